@@ -1,0 +1,47 @@
+#include "Platform/fs/NativePath.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "Platform/text/Cp1252.h"
+
+namespace {
+
+std::string MakeTempDir() {
+  char templ[] = "/tmp/nativepath-XXXXXX";
+  return mkdtemp(templ);
+}
+
+TEST(NativePath, MapsSeparatorsDriveAndText) {
+  EXPECT_EQ(platform::MapPath("C:\\Data\\a.txt"), "/Data/a.txt");
+  EXPECT_EQ(platform::MapPath("rel\\dir/x"), "rel/dir/x");
+  EXPECT_EQ(platform::MapPath("\xDC" "ber"), "\xC3\x9C" "ber");
+  EXPECT_EQ(platform::SystemPath("/a/\xC3\x9C" "ber"), "/a/\xDC" "ber");
+}
+
+TEST(NativePath, FindsNamesThatDifferOnlyInCase) {
+  std::string dir = MakeTempDir();
+  ASSERT_EQ(mkdir((dir + "/Sub").c_str(), 0700), 0);
+  std::ofstream(dir + "/Sub/File.TXT") << "x";
+  std::string sys = platform::SystemPath(dir);
+
+  EXPECT_EQ(platform::NativePath(sys + "\\sub\\file.txt"), dir + "/Sub/File.TXT");
+  // A missing name keeps its case, so it can be created.
+  EXPECT_EQ(platform::NativePath(sys + "\\SUB\\New.txt"), dir + "/Sub/New.txt");
+  EXPECT_EQ(platform::NativePath(sys + "\\none\\file.txt"), dir + "/none/file.txt");
+  std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(Cp1252, RoundTripsEveryByte) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(platform::Utf8ToCp1252(platform::Cp1252ToUtf8(all)), all);
+  EXPECT_EQ(platform::Utf8ToCp1252("\xE2\x82\xAC" "x\xE4\xB8\x80"), "\x80x?");
+  EXPECT_TRUE(platform::Cp1252EqualNoCase("M\xDCLLER", "m\xFCller"));
+}
+
+}  // namespace
