@@ -1,0 +1,135 @@
+#include "Platform/kernel/Process.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "Platform/fs/NativePath.h"
+#include "Platform/kernel/Error.h"
+#include "Platform/kernel/TextBuffer.h"
+
+namespace {
+
+// Copies a text with the truncation rule of GetModuleFileName: a text that
+// does not fit is cut to size - 1 characters and terminated, the answer is
+// size and the last error ERROR_INSUFFICIENT_BUFFER.
+DWORD CopyCut(const std::string& text, char* buffer, DWORD size) {
+    if (buffer == nullptr || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (text.size() >= size) {
+        std::memcpy(buffer, text.data(), size - 1);
+        buffer[size - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(text.size());
+}
+
+std::string ProgramPath() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return {};
+    return std::string(path, static_cast<size_t>(length));
+}
+
+// The loaded object that a module handle stands for: a handle from dlopen
+// (glibc hands out the object's link map) or an address inside the object.
+// The link-map chain is walked instead of trusting the handle, so a handle
+// that is neither answers nothing.
+const struct link_map* FindLoadedObject(const void* module) {
+    void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+    struct link_map* first = nullptr;
+    if (self == nullptr || dlinfo(self, RTLD_DI_LINKMAP, &first) != 0) return nullptr;
+    for (const struct link_map* map = first; map != nullptr; map = map->l_next) {
+        if (map == module) return map;
+    }
+    Dl_info info{};
+    struct link_map* containing = nullptr;
+    if (dladdr1(module, &info, reinterpret_cast<void**>(&containing), RTLD_DL_LINKMAP) != 0) {
+        return containing;
+    }
+    return nullptr;
+}
+
+std::string ModulePath(HMODULE module) {
+    if (module == nullptr) return ProgramPath();
+    const struct link_map* map = FindLoadedObject(module);
+    if (map == nullptr) return {};
+    // The main program has an empty name in its link map.
+    if (map->l_name == nullptr || map->l_name[0] == '\0') return ProgramPath();
+    char resolved[PATH_MAX];
+    if (realpath(map->l_name, resolved) != nullptr) return resolved;
+    return map->l_name;
+}
+
+struct DebugOutput {
+    std::mutex mutex;
+    platform::DebugOutputSink sink;
+};
+
+DebugOutput& Output() {
+    static DebugOutput* output = new DebugOutput;  // outlives static destructors
+    return *output;
+}
+
+void DefaultSink(const char* text) {
+    if (std::getenv("OZMAR_DEBUG_OUTPUT") == nullptr) return;
+    std::fputs(text, stderr);
+}
+
+}  // namespace
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
+    const std::string native = ModulePath(module);
+    if (native.empty()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return CopyCut(platform::SystemPath(native), buffer, size);
+}
+
+DWORD GetTempPathA(DWORD size, char* buffer) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = (folder != nullptr && folder[0] != '\0') ? folder : "/tmp";
+    if (path.back() != '/') path += '/';
+    return platform::CopyToBufferOrNeed(platform::SystemPath(path), buffer, size);
+}
+
+void OutputDebugStringA(const char* text) {
+    if (text == nullptr) return;
+    DebugOutput& output = Output();
+    std::lock_guard<std::mutex> lock(output.mutex);
+    if (output.sink) {
+        output.sink(text);
+    } else {
+        DefaultSink(text);
+    }
+}
+
+namespace platform {
+
+DebugOutputSink SetDebugOutputSink(DebugOutputSink sink) {
+    DebugOutput& output = Output();
+    std::lock_guard<std::mutex> lock(output.mutex);
+    DebugOutputSink previous = std::move(output.sink);
+    output.sink = std::move(sink);
+    return previous;
+}
+
+}  // namespace platform

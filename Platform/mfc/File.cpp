@@ -1,0 +1,308 @@
+#include "Platform/mfc/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "Platform/fs/NativePath.h"
+#include "Platform/kernel/FileLock.h"
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+IMPLEMENT_DYNAMIC(CMemFile, CFile)
+
+namespace {
+
+bool IsAbsolute(std::string_view name) {
+    return (!name.empty() && (name[0] == '\\' || name[0] == '/')) || (name.size() >= 2 && name[1] == ':');
+}
+
+// The name completed with the current directory when it is relative.
+CString FullPath(LPCTSTR lpszFileName) {
+    if (IsAbsolute(lpszFileName)) return lpszFileName;
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    if (ec) return lpszFileName;
+    return CString(platform::SystemPath(cwd).c_str()) + "/" + lpszFileName;
+}
+
+constexpr uint64_t kMaxPosition = 0xFFFFFFFFu;
+
+}  // namespace
+
+// --- CFile -----------------------------------------------------------------------------------
+
+CFile::CFile() : m_hFile(hFileNull), m_bCloseOnDelete(FALSE) {}
+
+CFile::CFile(int hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE) {}
+
+CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : CFile() {
+    CFileException error;
+    if (!Open(lpszFileName, nOpenFlags, &error)) throw error;
+}
+
+CFile::~CFile() {
+    if (m_hFile != hFileNull && m_bCloseOnDelete) ::close(m_hFile);
+}
+
+void CFile::ThrowErrno(int nErrno) const { CFileException::ThrowErrno(nErrno, m_strFileName); }
+
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
+    if (m_hFile != hFileNull && m_bCloseOnDelete) ::close(m_hFile);  // a wrapped descriptor stays open
+    m_hFile = hFileNull;
+    m_bCloseOnDelete = FALSE;
+    m_strFileName.Empty();
+    auto fail = [&](int cause, int nErrno) {
+        if (pError) *pError = CFileException(cause, nErrno, lpszFileName);
+        return FALSE;
+    };
+    if (!lpszFileName) return fail(CFileException::badPath, -1);
+
+    int flags = O_CLOEXEC;
+    switch (nOpenFlags & 3) {
+        case modeRead: flags |= O_RDONLY; break;
+        case modeWrite: flags |= O_WRONLY; break;
+        case modeReadWrite: flags |= O_RDWR; break;
+        default: return fail(CFileException::generic, EINVAL);
+    }
+    if (nOpenFlags & modeCreate) flags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
+
+    const std::string native = platform::NativePath(lpszFileName);
+    int fd;
+    do {
+        fd = ::open(native.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int nErrno = errno;
+        return fail(CFileException::ErrnoToException(nErrno), nErrno);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(CFileException::accessDenied, EISDIR);
+    }
+    m_hFile = fd;
+    m_bCloseOnDelete = TRUE;
+    m_strFileName = FullPath(lpszFileName);
+    return TRUE;
+}
+
+UINT CFile::Read(void* lpBuf, UINT nCount) {
+    auto* p = static_cast<char*>(lpBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        const ssize_t n = ::read(m_hFile, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        if (n == 0) break;
+        nDone += static_cast<UINT>(n);
+    }
+    return nDone;
+}
+
+void CFile::Write(const void* lpBuf, UINT nCount) {
+    const auto* p = static_cast<const char*>(lpBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        const ssize_t n = ::write(m_hFile, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        if (n == 0) AfxThrowFileException(CFileException::diskFull, ENOSPC, m_strFileName);
+        nDone += static_cast<UINT>(n);
+    }
+}
+
+LONG CFile::Seek(LONG lOff, UINT nFrom) {
+    int whence;
+    switch (nFrom) {
+        case begin: whence = SEEK_SET; break;
+        case current: whence = SEEK_CUR; break;
+        case end: whence = SEEK_END; break;
+        default: AfxThrowFileException(CFileException::badSeek, EINVAL, m_strFileName);
+    }
+    const off_t pos = ::lseek(m_hFile, lOff, whence);
+    if (pos < 0) {
+        if (errno == EINVAL) AfxThrowFileException(CFileException::badSeek, EINVAL, m_strFileName);
+        ThrowErrno(errno);
+    }
+    return static_cast<LONG>(pos);
+}
+
+void CFile::SeekToBegin() { Seek(0, begin); }
+
+DWORD CFile::SeekToEnd() { return static_cast<DWORD>(Seek(0, end)); }
+
+DWORD CFile::GetLength() const {
+    struct stat st;
+    if (::fstat(m_hFile, &st) != 0) ThrowErrno(errno);
+    return static_cast<DWORD>(st.st_size);
+}
+
+void CFile::SetLength(DWORD dwNewLen) {
+    if (::ftruncate(m_hFile, static_cast<off_t>(dwNewLen)) != 0) ThrowErrno(errno);
+}
+
+DWORD CFile::GetPosition() const {
+    const off_t pos = ::lseek(m_hFile, 0, SEEK_CUR);
+    if (pos < 0) ThrowErrno(errno);
+    return static_cast<DWORD>(pos);
+}
+
+void CFile::LockRange(DWORD dwPos, DWORD dwCount) {
+    if (!platform::LockFileRange(m_hFile, dwPos, dwCount))
+        AfxThrowFileException(CFileException::lockViolation, errno, m_strFileName);
+}
+
+void CFile::UnlockRange(DWORD dwPos, DWORD dwCount) {
+    if (!platform::UnlockFileRange(m_hFile, dwPos, dwCount))
+        AfxThrowFileException(CFileException::lockViolation, errno, m_strFileName);
+}
+
+void CFile::Flush() {
+    if (m_hFile == hFileNull) return;
+    // Pipes and terminals have nothing to write back.
+    if (::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(errno);
+}
+
+void CFile::Close() {
+    if (m_hFile == hFileNull) return;
+    const int fd = m_hFile;
+    const CString strFileName = m_strFileName;
+    m_hFile = hFileNull;
+    m_bCloseOnDelete = FALSE;
+    m_strFileName.Empty();
+    // After EINTR the descriptor is closed all the same on Linux.
+    if (::close(fd) != 0 && errno != EINTR) CFileException::ThrowErrno(errno, strFileName);
+}
+
+void CFile::Abort() {
+    if (m_hFile != hFileNull) ::close(m_hFile);
+    m_hFile = hFileNull;
+    m_bCloseOnDelete = FALSE;
+    m_strFileName.Empty();
+}
+
+CString CFile::GetFileName() const {
+    const std::string_view path(m_strFileName, static_cast<size_t>(m_strFileName.GetLength()));
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? m_strFileName : m_strFileName.Mid(static_cast<int>(slash) + 1);
+}
+
+CString CFile::GetFilePath() const { return m_strFileName; }
+
+// --- CMemFile --------------------------------------------------------------------------------
+
+CMemFile::CMemFile(UINT nGrowBytes)
+    : m_nGrowBytes(nGrowBytes), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0), m_lpBuffer(nullptr),
+      m_bAutoDelete(TRUE) {}
+
+CMemFile::CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes) : CMemFile(nGrowBytes) {
+    Attach(lpBuffer, nBufferSize, nGrowBytes);
+}
+
+CMemFile::~CMemFile() { FreeBuffer(); }
+
+void CMemFile::FreeBuffer() {
+    if (m_lpBuffer && m_bAutoDelete) std::free(m_lpBuffer);
+    m_lpBuffer = nullptr;
+    m_bAutoDelete = TRUE;  // whatever is allocated from now on is ours
+    m_nBufferSize = 0;
+    m_nFileSize = 0;
+    m_nPosition = 0;
+}
+
+void CMemFile::Attach(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes) {
+    FreeBuffer();
+    m_nGrowBytes = nGrowBytes;
+    m_lpBuffer = lpBuffer;
+    m_nBufferSize = lpBuffer ? nBufferSize : 0;
+    m_nFileSize = nGrowBytes == 0 ? m_nBufferSize : 0;
+    m_bAutoDelete = FALSE;
+}
+
+BYTE* CMemFile::Detach() {
+    BYTE* lpBuffer = m_lpBuffer;
+    m_lpBuffer = nullptr;  // the caller has it now
+    FreeBuffer();
+    return lpBuffer;
+}
+
+void CMemFile::GrowFile(DWORD dwNewLen) {
+    if (dwNewLen <= m_nBufferSize) return;
+    if (m_nGrowBytes == 0) AfxThrowMemoryException();
+    uint64_t nNewBufferSize = (static_cast<uint64_t>(dwNewLen) + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes;
+    nNewBufferSize = std::min(nNewBufferSize, kMaxPosition);
+    void* p = std::realloc(m_lpBuffer, static_cast<size_t>(nNewBufferSize));
+    if (!p) AfxThrowMemoryException();
+    m_lpBuffer = static_cast<BYTE*>(p);
+    m_nBufferSize = static_cast<DWORD>(nNewBufferSize);
+    m_bAutoDelete = TRUE;
+}
+
+BOOL CMemFile::Open(LPCTSTR, UINT, CFileException*) { AfxThrowNotSupportedException(); }
+
+UINT CMemFile::Read(void* lpBuf, UINT nCount) {
+    if (m_nPosition >= m_nFileSize) return 0;
+    const UINT nRead = std::min<DWORD>(nCount, m_nFileSize - m_nPosition);
+    std::memcpy(lpBuf, m_lpBuffer + m_nPosition, nRead);
+    m_nPosition += nRead;
+    return nRead;
+}
+
+void CMemFile::Write(const void* lpBuf, UINT nCount) {
+    if (nCount == 0) return;
+    const uint64_t nEnd = static_cast<uint64_t>(m_nPosition) + nCount;
+    if (nEnd > kMaxPosition) AfxThrowFileException(CFileException::diskFull);
+    GrowFile(static_cast<DWORD>(nEnd));
+    if (m_nPosition > m_nFileSize) std::memset(m_lpBuffer + m_nFileSize, 0, m_nPosition - m_nFileSize);
+    std::memcpy(m_lpBuffer + m_nPosition, lpBuf, nCount);
+    m_nPosition = static_cast<DWORD>(nEnd);
+    m_nFileSize = std::max(m_nFileSize, m_nPosition);
+}
+
+LONG CMemFile::Seek(LONG lOff, UINT nFrom) {
+    int64_t base;
+    switch (nFrom) {
+        case begin: base = 0; break;
+        case current: base = m_nPosition; break;
+        case end: base = m_nFileSize; break;
+        default: AfxThrowFileException(CFileException::badSeek);
+    }
+    const int64_t target = base + lOff;
+    if (target < 0 || static_cast<uint64_t>(target) > kMaxPosition) AfxThrowFileException(CFileException::badSeek);
+    m_nPosition = static_cast<DWORD>(target);
+    return static_cast<LONG>(m_nPosition);
+}
+
+DWORD CMemFile::GetLength() const { return m_nFileSize; }
+
+void CMemFile::SetLength(DWORD dwNewLen) {
+    GrowFile(dwNewLen);
+    if (dwNewLen > m_nFileSize) std::memset(m_lpBuffer + m_nFileSize, 0, dwNewLen - m_nFileSize);
+    m_nFileSize = dwNewLen;
+    m_nPosition = std::min(m_nPosition, dwNewLen);
+}
+
+DWORD CMemFile::GetPosition() const { return m_nPosition; }
+
+void CMemFile::LockRange(DWORD, DWORD) { AfxThrowNotSupportedException(); }
+
+void CMemFile::UnlockRange(DWORD, DWORD) { AfxThrowNotSupportedException(); }
+
+void CMemFile::Flush() {}
+
+void CMemFile::Close() { FreeBuffer(); }
+
+void CMemFile::Abort() { FreeBuffer(); }

@@ -1,0 +1,48 @@
+#pragma once
+// Read-modify-write of a whole file shared by several processes.
+//
+// The file is held under an exclusive open-file-description lock on all of
+// it, which only a writer of the file can take, and is then replaced in one
+// step: the new contents go to a temporary file in the same folder, which is
+// renamed over it.  Readers that do not lock therefore always see either the
+// old or the new file, whole.  A writer that finds the name replaced while
+// it waited for the lock locks the new file instead.
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class LockedFile {
+public:
+    LockedFile() = default;
+    ~LockedFile();
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    // Opens and locks the file, waiting for other writers.  A missing file is
+    // created empty with exactly newMode when create is set.  0 or an errno
+    // value (ENOENT when missing and not created, EACCES when not writable).
+    int Open(const std::string& path, mode_t newMode, bool create);
+
+    // The whole contents.  0 or an errno value.
+    int Read(std::string& contents) const;
+
+    // Replaces the contents, keeping the file's permission bits.  0 or an
+    // errno value; on failure the file is unchanged.
+    int Replace(std::string_view contents);
+
+    bool created() const { return created_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;  // the file's real path, so that a symbolic link stays one
+    mode_t mode_ = 0;
+    bool created_ = false;
+};
+
+// Reads a whole file without locking.  0 or an errno value.
+int ReadWholeFile(const std::string& path, std::string& contents);
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#include "Platform/ui/MessageBox.h"
+
+#include <atomic>
+
+#include "Platform/kernel/Process.h"
+
+namespace {
+
+platform::HeadlessMessageBoxes& DefaultBackend() {
+    static auto* backend = new platform::HeadlessMessageBoxes;  // outlives static destructors
+    return *backend;
+}
+
+std::atomic<platform::MessageBoxBackend*> g_backend{nullptr};
+
+}  // namespace
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+    platform::MessageBoxBackend* backend = g_backend.load();
+    if (backend == nullptr) backend = &DefaultBackend();
+    return backend->Show(owner, text != nullptr ? text : "", caption != nullptr ? caption : "",
+                         type);
+}
+
+namespace platform {
+
+MessageBoxBackend* SetMessageBoxBackend(MessageBoxBackend* backend) {
+    return g_backend.exchange(backend);
+}
+
+std::vector<int> MessageBoxButtons(UINT type) {
+    std::vector<int> buttons;
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL: buttons = {IDOK, IDCANCEL}; break;
+        case MB_ABORTRETRYIGNORE: buttons = {IDABORT, IDRETRY, IDIGNORE}; break;
+        case MB_YESNOCANCEL: buttons = {IDYES, IDNO, IDCANCEL}; break;
+        case MB_YESNO: buttons = {IDYES, IDNO}; break;
+        case MB_RETRYCANCEL: buttons = {IDRETRY, IDCANCEL}; break;
+        case MB_CANCELTRYCONTINUE: buttons = {IDCANCEL, IDTRYAGAIN, IDCONTINUE}; break;
+        default: buttons = {IDOK}; break;  // MB_OK and unknown types
+    }
+    if (type & MB_HELP) buttons.push_back(IDHELP);
+    return buttons;
+}
+
+int MessageBoxDefaultButton(UINT type) {
+    const std::vector<int> buttons = MessageBoxButtons(type);
+    const size_t index = (type & MB_DEFMASK) >> 8;
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+int HeadlessMessageBoxes::Show(HWND owner, const char* text, const char* caption, UINT type) {
+    const std::string line = std::string(caption) + ": " + text + "\n";
+    OutputDebugStringA(line.c_str());
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_.push_back({owner, caption, text, type});
+    if (answers_.empty()) return MessageBoxDefaultButton(type);
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+void HeadlessMessageBoxes::QueueAnswer(int answer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.push_back(answer);
+}
+
+std::vector<ShownMessageBox> HeadlessMessageBoxes::Shown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return shown_;
+}
+
+void HeadlessMessageBoxes::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.clear();
+    shown_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+// Clocks, process facts, the debugger output and byte-range locks.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Platform/kernel/Error.h"
+#include "Platform/kernel/FileLock.h"
+#include "Platform/kernel/Process.h"
+#include "Platform/kernel/Time.h"
+#include "tests/Platform/kernel/TestSupport.h"
+
+namespace {
+
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+
+TEST(Time, MillisecondClockAdvancesAndWallClockIsNow) {
+    const DWORD start = timeGetTime();
+    Sleep(20);
+    const auto elapsed = static_cast<LONG>(GetTickCount() - start);
+    EXPECT_GE(elapsed, 20);
+    EXPECT_LT(elapsed, 60000);
+
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    SYSTEMTIME system{};
+    GetLocalTime(&system);
+    EXPECT_EQ(system.wYear, local.tm_year + 1900);
+    EXPECT_EQ(system.wMonth, local.tm_mon + 1);
+    EXPECT_LT(system.wMilliseconds, 1000);
+    GetSystemTime(&system);
+    EXPECT_GE(system.wYear, 2024);
+}
+
+TEST(Process, IdsAndModuleFileNames) {
+    EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+    EXPECT_EQ(GetCurrentThreadId(), static_cast<DWORD>(gettid()));
+
+    char name[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, name, sizeof name);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(std::strlen(name), length);
+    EXPECT_EQ(name[0], '/');
+    const std::string program = name;
+    EXPECT_EQ(program.substr(program.rfind('/') + 1), program_invocation_short_name);
+
+    // Cut to size - 1, terminated, answering size.
+    char small[5];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 5u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::string(small), std::string(name, 4));
+
+    // A shared library, by its dlopen handle and by an address inside it.
+    void* libm = dlopen("libm.so.6", RTLD_NOW);
+    ASSERT_NE(libm, nullptr);
+    ASSERT_GT(GetModuleFileNameA(static_cast<HMODULE>(libm), name, sizeof name), 0u);
+    EXPECT_NE(std::string(name).find("libm"), std::string::npos) << name;
+    void* cosine = dlsym(libm, "cos");
+    ASSERT_GT(GetModuleFileNameA(static_cast<HMODULE>(cosine), name, sizeof name), 0u);
+    EXPECT_NE(std::string(name).find("libm"), std::string::npos) << name;
+    dlclose(libm);
+
+    // Something that is no module.
+    std::vector<char> heap(64);
+    EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(heap.data()), name, sizeof name), 0u);
+}
+
+TEST(Process, TempPathEndsInASeparator) {
+    ScopedEnv env("TMPDIR", "/var/tmp");
+    char path[MAX_PATH];
+    EXPECT_EQ(GetTempPathA(sizeof path, path), 9u);
+    EXPECT_STREQ(path, "/var/tmp/");
+    char small[4] = "abc";
+    EXPECT_EQ(GetTempPathA(sizeof small, small), 10u);  // the size needed
+    EXPECT_STREQ(small, "abc");
+    ScopedEnv none("TMPDIR", nullptr);
+    EXPECT_EQ(GetTempPathA(sizeof path, path), 5u);
+    EXPECT_STREQ(path, "/tmp/");
+}
+
+TEST(Process, DebugOutputGoesToTheInstalledSink) {
+    std::vector<std::string> seen;
+    platform::DebugOutputSink previous =
+        platform::SetDebugOutputSink([&](const char* text) { seen.emplace_back(text); });
+    OutputDebugStringA("one\n");
+    OutputDebugStringA(nullptr);
+    platform::SetDebugOutputSink(previous);
+    OutputDebugStringA("not seen");
+    EXPECT_EQ(seen, std::vector<std::string>{"one\n"});
+}
+
+TEST(FileLock, RangesExcludeOtherDescriptionsUntilUnlockedOrClosed) {
+    TempFolder folder;
+    const std::string path = folder / "locked";
+    testsupport::WriteFile(path, "0123456789");
+    const int first = open(path.c_str(), O_RDWR);
+    const int second = open(path.c_str(), O_RDWR);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+
+    EXPECT_TRUE(platform::LockFileRange(first, 2, 4));
+    EXPECT_FALSE(platform::LockFileRange(second, 5, 1));  // overlaps
+    EXPECT_TRUE(platform::LockFileRange(second, 6, 100));  // beyond the end is fine
+    EXPECT_FALSE(platform::LockFileRange(first, 0, 0));    // empty range
+    EXPECT_FALSE(platform::UnlockFileRange(first, 0, 2));  // nothing locked there
+
+    EXPECT_TRUE(platform::UnlockFileRange(first, 2, 4));
+    EXPECT_TRUE(platform::LockFileRange(second, 5, 1));
+    EXPECT_FALSE(platform::LockFileRange(first, 5, 1));
+    close(second);  // closing frees its locks
+    EXPECT_TRUE(platform::LockFileRange(first, 5, 1));
+    close(first);
+}
+
+}  // namespace

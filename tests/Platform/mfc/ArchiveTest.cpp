@@ -1,0 +1,355 @@
+#include "Platform/mfc/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/mfc/Collections.h"
+
+namespace {
+
+// A string object with a version word before the first object of its class
+// in each archive, the way the system's archived strings are written.
+class TaggedStr : public CObject {
+    DECLARE_SERIAL(TaggedStr)
+public:
+    TaggedStr() { ++s_live; }
+    explicit TaggedStr(const char* text) : m_text(text) { ++s_live; }
+    ~TaggedStr() override { --s_live; }
+
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) {
+            if (s_version == -1) {
+                s_version = 2;
+                ar << static_cast<WORD>(2);
+            }
+            ar << m_text;
+        } else {
+            if (s_version <= 1) {
+                WORD w;
+                ar >> w;
+                s_version = static_cast<short>(w);
+            }
+            ar >> m_text;
+        }
+    }
+
+    static short s_version;
+    static int s_live;
+    CString m_text;
+};
+short TaggedStr::s_version = -1;
+int TaggedStr::s_live = 0;
+IMPLEMENT_SERIAL(TaggedStr, CObject, 1)
+
+// Serial, but with nothing of its own to write.
+class Blank : public CObject {
+    DECLARE_SERIAL(Blank)
+};
+IMPLEMENT_SERIAL(Blank, CObject, 1)
+
+// Creatable, but not serial.
+class Plain : public CObject {
+    DECLARE_DYNCREATE(Plain)
+};
+IMPLEMENT_DYNCREATE(Plain, CObject)
+
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string out;
+    for (int b : bytes) out += static_cast<char>(b);
+    return out;
+}
+
+std::string Store(const std::function<void(CArchive&)>& write) {
+    TaggedStr::s_version = -1;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        write(ar);
+        ar.Close();
+    }
+    std::string out(file.GetLength(), '\0');
+    file.SeekToBegin();
+    file.Read(out.data(), static_cast<UINT>(out.size()));
+    return out;
+}
+
+// A memory file over the bytes, for loading.
+struct Loaded {
+    explicit Loaded(std::string data)
+        : bytes(std::move(data)),
+          file(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())),
+          ar(&file, CArchive::load) {
+        TaggedStr::s_version = -1;
+    }
+    std::string bytes;
+    CMemFile file;
+    CArchive ar;
+};
+
+TaggedStr* AsTagged(CObject* p) { return static_cast<TaggedStr*>(p); }
+
+const std::string kTwoTagged =
+    Bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + "TaggedStr" + Bytes({0x02, 0x00, 0x02}) + "ab" +
+    Bytes({0x01, 0x80, 0x02}) + "ab";
+
+TEST(Archive, WritesClassRecordOnceObjectsOnceAndNullAsZero) {
+    TaggedStr a("ab"), b("ab");
+    const std::string bytes = Store([&](CArchive& ar) { ar << &a << &b << &a << static_cast<CObject*>(nullptr); });
+    EXPECT_EQ(bytes, kTwoTagged + Bytes({0x02, 0x00, 0x00, 0x00}));
+
+    Loaded in(bytes);
+    TaggedStr *p1, *p2, *p3, *p4;
+    in.ar >> p1 >> p2 >> p3 >> p4;
+    EXPECT_EQ(p1->m_text, "ab");
+    EXPECT_EQ(p2->m_text, "ab");
+    EXPECT_NE(p1, p2);
+    EXPECT_EQ(p3, p1);
+    EXPECT_EQ(p4, nullptr);
+    delete p1;
+    delete p2;
+}
+
+TEST(Archive, ScalarsAreLittleEndian) {
+    const std::string bytes = Store([](CArchive& ar) {
+        ar << static_cast<BYTE>(0x12) << static_cast<WORD>(0x3456) << static_cast<LONG>(-2)
+           << static_cast<DWORD>(0x89ABCDEF) << static_cast<short>(-3) << 'x' << 1.0f << 1.0 << 7 << 8u;
+    });
+    EXPECT_EQ(bytes, Bytes({0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0xFD, 0xFF, 'x',
+                            0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 7, 0, 0, 0, 8, 0, 0, 0}));
+
+    Loaded in(bytes);
+    BYTE by;
+    WORD w;
+    LONG l;
+    DWORD dw;
+    short s;
+    char c;
+    float f;
+    double d;
+    int i;
+    unsigned u;
+    in.ar >> by >> w >> l >> dw >> s >> c >> f >> d >> i >> u;
+    EXPECT_EQ(by, 0x12);
+    EXPECT_EQ(w, 0x3456);
+    EXPECT_EQ(l, -2);
+    EXPECT_EQ(dw, 0x89ABCDEFu);
+    EXPECT_EQ(s, -3);
+    EXPECT_EQ(c, 'x');
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(d, 1.0);
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(u, 8u);
+    BYTE beyond;
+    EXPECT_THROW(in.ar >> beyond, CArchiveException);
+}
+
+TEST(Archive, StringLengthPrefixes) {
+    struct Case {
+        int length;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {0, Bytes({0x00})},
+        {254, Bytes({0xFE})},
+        {255, Bytes({0xFF, 0xFF, 0x00})},
+        {65533, Bytes({0xFF, 0xFD, 0xFF})},
+        {65534, Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})},
+        {200000, Bytes({0xFF, 0xFF, 0xFF, 0x40, 0x0D, 0x03, 0x00})},  // loaded in pieces
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        CString text;
+        for (int i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+        const std::string bytes = Store([&](CArchive& ar) { ar << text; });
+        EXPECT_EQ(bytes.substr(0, c.prefix.size()), c.prefix);
+        EXPECT_EQ(bytes.size(), c.prefix.size() + static_cast<size_t>(c.length));
+
+        Loaded in(bytes);
+        CString back("old");
+        in.ar >> back;
+        EXPECT_TRUE(back == text);
+    }
+}
+
+TEST(Archive, CountsBelowAndFromFFFF) {
+    const std::string bytes = Store([](CArchive& ar) {
+        ar.WriteCount(0xFFFE);
+        ar.WriteCount(0xFFFF);
+        ar.WriteCount(0x12345);
+    });
+    EXPECT_EQ(bytes, Bytes({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00}));
+    Loaded in(bytes);
+    EXPECT_EQ(in.ar.ReadCount(), 0xFFFEu);
+    EXPECT_EQ(in.ar.ReadCount(), 0xFFFFu);
+    EXPECT_EQ(in.ar.ReadCount(), 0x12345u);
+}
+
+TEST(Archive, IndicesFrom7FFFUseDwordTags) {
+    // Index 1 is the class Blank, objects take 2..0x7FFE; TaggedStr's class
+    // is then index 0x7FFF and its first object 0x8000.
+    std::vector<Blank> many(0x7FFD);
+    TaggedStr t1("x"), t2("y");
+    const std::string bytes = Store([&](CArchive& ar) {
+        for (Blank& e : many) ar << &e;
+        ar << &t1 << &t2 << &t1 << &many.back();
+    });
+    const std::string tail = Bytes({0x02, 0x00, 0x01}) + "x" +              // t1 after its class record
+                             Bytes({0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x80}) +  // class reference 0x7FFF
+                             Bytes({0x01}) + "y" +                          // t2's data
+                             Bytes({0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00}) +  // object 0x8000 (t1)
+                             Bytes({0xFE, 0x7F});                           // object 0x7FFE
+    ASSERT_GT(bytes.size(), tail.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+
+    Loaded in(bytes);
+    std::vector<CObject*> loaded;
+    for (size_t i = 0; i < many.size() + 4; ++i) loaded.push_back(in.ar.ReadObject(nullptr));
+    EXPECT_EQ(AsTagged(loaded[many.size()])->m_text, "x");
+    EXPECT_EQ(AsTagged(loaded[many.size() + 1])->m_text, "y");
+    EXPECT_EQ(loaded[many.size() + 2], loaded[many.size()]);
+    EXPECT_EQ(loaded[many.size() + 3], loaded[many.size() - 1]);
+    for (size_t i = 0; i < many.size() + 2; ++i) delete loaded[i];
+}
+
+TEST(Archive, LoadingErrors) {
+    const std::string name = "TaggedStr";
+    const std::string record = Bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + name;
+    const std::string first = record + Bytes({0x02, 0x00, 0x02}) + "ab";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int goodReads;  // objects read (with any class) before the failing read
+        const CRuntimeClass* requested;
+        int cause;
+    };
+    const Case cases[] = {
+        {"empty data", "", 0, nullptr, CArchiveException::endOfFile},
+        {"half a tag", Bytes({0xFF}), 0, nullptr, CArchiveException::endOfFile},
+        {"name cut short", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + "Tagg", 0, nullptr,
+         CArchiveException::endOfFile},
+        {"string cut short", record + Bytes({0x02, 0x00, 0x02}) + "a", 0, nullptr, CArchiveException::endOfFile},
+        {"forged string length", record + Bytes({0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F}) + "ab", 0,
+         nullptr, CArchiveException::endOfFile},
+        {"unknown class", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x03, 0x00}) + "Zzz", 0, nullptr,
+         CArchiveException::badClass},
+        {"name of 64 characters", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00}) + std::string(64, 'A'), 0, nullptr,
+         CArchiveException::badClass},
+        {"class not creatable", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x05, 0x00}) + "CFile", 0, nullptr,
+         CArchiveException::badClass},
+        {"class not requested", first, 0, RUNTIME_CLASS(CObList), CArchiveException::badClass},
+        {"object not of the requested class", first + Bytes({0x02, 0x00}), 1, RUNTIME_CLASS(CObList),
+         CArchiveException::badClass},
+        {"schema differs", Bytes({0xFF, 0xFF, 0x02, 0x00, 0x09, 0x00}) + name, 0, nullptr,
+         CArchiveException::badSchema},
+        {"object index never assigned", Bytes({0x01, 0x00}), 0, nullptr, CArchiveException::badIndex},
+        {"big object index never assigned", Bytes({0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00}), 0, nullptr,
+         CArchiveException::badIndex},
+        {"class index never assigned", Bytes({0x02, 0x80}), 0, nullptr, CArchiveException::badIndex},
+        {"class index 0", Bytes({0x00, 0x80}), 0, nullptr, CArchiveException::badIndex},
+        {"class where an object is expected", first + Bytes({0x01, 0x00}), 1, nullptr, CArchiveException::badIndex},
+        {"object where a class is expected", first + Bytes({0x02, 0x80}), 1, nullptr, CArchiveException::badIndex},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded in(c.bytes);
+        std::vector<CObject*> good;
+        for (int i = 0; i < c.goodReads; ++i) good.push_back(in.ar.ReadObject(nullptr));
+        try {
+            in.ar.ReadObject(c.requested);
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause);
+        }
+        for (CObject* p : good) delete p;
+        // An object whose data failed to load is not left behind.
+        EXPECT_EQ(TaggedStr::s_live, 0);
+    }
+}
+
+TEST(Archive, WrongDirectionAndNonSerialClasses) {
+    Loaded in(kTwoTagged);
+    try {
+        in.ar << static_cast<WORD>(1);
+        ADD_FAILURE();
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::readOnly);
+    }
+
+    CMemFile file;
+    CArchive out(&file, CArchive::store);
+    WORD w;
+    try {
+        out >> w;
+        ADD_FAILURE();
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::writeOnly);
+    }
+    Plain plain;
+    EXPECT_THROW(out << &plain, CNotSupportedException);
+}
+
+TEST(Archive, ReadIsShortAtTheEndAndCloseGivesBackReadAhead) {
+    CMemFile file;
+    file.Write("abcdef", 6);
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        char two[2];
+        EXPECT_EQ(ar.Read(two, 2), 2u);
+        ar.Close();
+    }
+    EXPECT_EQ(file.GetPosition(), 2u);
+
+    CArchive ar(&file, CArchive::load);
+    char rest[10] = {};
+    EXPECT_EQ(ar.Read(rest, sizeof rest), 4u);
+    EXPECT_STREQ(rest, "cdef");
+}
+
+TEST(Archive, StoringDestructorFlushesUnlessTold) {
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<WORD>(1);
+    }
+    EXPECT_EQ(file.GetLength(), 2u);
+    {
+        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+        ar << static_cast<WORD>(1);
+    }
+    EXPECT_EQ(file.GetLength(), 2u);
+}
+
+TEST(Archive, ObListStoresCountAndObjects) {
+    TaggedStr a("ab"), b("ab");
+    CObList list;
+    list.AddTail(&a);
+    list.AddTail(&b);
+    list.AddTail(&a);
+    list.AddTail(static_cast<CObject*>(nullptr));
+    const std::string bytes = Store([&](CArchive& ar) { ar << &list; });
+    EXPECT_EQ(bytes, Bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList" + Bytes({0x04, 0x00}) +
+                         Bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + "TaggedStr" + Bytes({0x02, 0x00, 0x02}) +
+                         "ab" + Bytes({0x03, 0x80, 0x02}) + "ab" + Bytes({0x04, 0x00, 0x00, 0x00}));
+
+    Loaded in(bytes);
+    CObList* back;
+    in.ar >> back;
+    ASSERT_EQ(back->GetCount(), 4);
+    POSITION pos = back->GetHeadPosition();
+    CObject* first = back->GetNext(pos);
+    CObject* second = back->GetNext(pos);
+    EXPECT_EQ(AsTagged(first)->m_text, "ab");
+    EXPECT_EQ(AsTagged(second)->m_text, "ab");
+    EXPECT_EQ(back->GetNext(pos), first);
+    EXPECT_EQ(back->GetNext(pos), nullptr);
+    delete first;
+    delete second;
+    delete back;
+}
+
+}  // namespace
