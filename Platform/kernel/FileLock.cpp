@@ -52,7 +52,12 @@ bool RangeIsLocked(int fd, struct flock range) {
 bool LockFileRange(int fd, uint64_t offset, uint64_t length) {
     struct flock lock;
     if (!MakeRange(fd, offset, length, lock)) return false;
-    lock.l_type = F_WRLCK;
+    // The kernel grants a write lock only on a descriptor open for writing.
+    // A read-only descriptor takes a read lock: it still excludes every
+    // writer's lock on the range, though not other readers' read locks.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return false;
+    lock.l_type = (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
     return SetRangeLock(fd, lock);
 }
 

@@ -50,8 +50,11 @@ std::string ProgramPath() {
 // that is neither answers nothing.
 const struct link_map* FindLoadedObject(const void* module) {
     void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+    if (self == nullptr) return nullptr;
     struct link_map* first = nullptr;
-    if (self == nullptr || dlinfo(self, RTLD_DI_LINKMAP, &first) != 0) return nullptr;
+    const bool listed = dlinfo(self, RTLD_DI_LINKMAP, &first) == 0;
+    dlclose(self);  // the main program stays loaded
+    if (!listed) return nullptr;
     for (const struct link_map* map = first; map != nullptr; map = map->l_next) {
         if (map == module) return map;
     }

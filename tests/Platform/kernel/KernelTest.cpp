@@ -120,4 +120,22 @@ TEST(FileLock, RangesExcludeOtherDescriptionsUntilUnlockedOrClosed) {
     close(first);
 }
 
+TEST(FileLock, AReadOnlyDescriptionLocksAgainstWriters) {
+    TempFolder folder;
+    const std::string path = folder / "locked";
+    testsupport::WriteFile(path, "0123456789");
+    const int reader = open(path.c_str(), O_RDONLY);
+    const int writer = open(path.c_str(), O_RDWR);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(writer, 0);
+
+    EXPECT_TRUE(platform::LockFileRange(reader, 0, 4));
+    EXPECT_FALSE(platform::LockFileRange(writer, 2, 1));
+    EXPECT_TRUE(platform::UnlockFileRange(reader, 0, 4));
+    EXPECT_TRUE(platform::LockFileRange(writer, 2, 1));
+    EXPECT_FALSE(platform::LockFileRange(reader, 0, 4));
+    close(reader);
+    close(writer);
+}
+
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(ProfileTest, ListsSectionsAndKeys) {
     std::string buffer(8, '#');
     EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer.data(), 8, file_.c_str()),
               6u);
-    EXPECT_EQ(buffer, "Main\0Ot\0\0"s);
+    EXPECT_EQ(buffer, "Main\0O\0\0"s);
 }
 
 TEST_F(ProfileTest, ReadsNumbers) {

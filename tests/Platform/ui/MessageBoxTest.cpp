@@ -1,0 +1,61 @@
+#include "Platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/kernel/Process.h"
+
+namespace {
+
+TEST(MessageBox, HeadlessAnswersTheDefaultButton) {
+    struct Case {
+        UINT type;
+        int expected;
+    } cases[] = {
+        {MB_OK | MB_ICONERROR, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},  // no third button: the first
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_SYSTEMMODAL, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCONTINUE},
+        {MB_OK | MB_HELP | MB_DEFBUTTON2, IDHELP},
+    };
+    platform::HeadlessMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend installed(&boxes);
+    for (const Case& c : cases) {
+        EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", c.type), c.expected) << std::hex << c.type;
+    }
+}
+
+TEST(MessageBox, ScriptedAnswersAndRecordOfBoxesShown) {
+    std::vector<std::string> output;
+    platform::DebugOutputSink previous =
+        platform::SetDebugOutputSink([&](const char* text) { output.emplace_back(text); });
+    platform::HeadlessMessageBoxes boxes;
+    {
+        platform::ScopedMessageBoxBackend installed(&boxes);
+        boxes.QueueAnswer(IDNO);
+        HWND owner = reinterpret_cast<HWND>(0x40);
+        EXPECT_EQ(MessageBoxA(owner, "Delete?", "Alert", MB_YESNO), IDNO);
+        EXPECT_EQ(MessageBoxA(nullptr, nullptr, "Log Error", MB_OK | MB_ICONERROR), IDOK);
+        const std::vector<platform::ShownMessageBox> shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].owner, owner);
+        EXPECT_EQ(shown[0].caption, "Alert");
+        EXPECT_EQ(shown[0].text, "Delete?");
+        EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(shown[1].text, "");
+    }
+    // The scoped backend is gone: the default headless one answers.
+    EXPECT_EQ(MessageBoxA(nullptr, "t", "c", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    platform::SetDebugOutputSink(previous);
+    EXPECT_EQ(output, (std::vector<std::string>{"Alert: Delete?\n", "Log Error: \n", "c: t\n"}));
+}
+
+}  // namespace
