@@ -49,3 +49,10 @@ char* strNormalizeFilepath(char* text);
 // strNormalizeFilepath, then a single name: separators become '-', a leading
 // '-' becomes 'm', a leading '.' 'd' and a trailing '.' '-'.
 char* strNormalizeFilename(char* text);
+
+class CString;
+
+// The decimal text of n with its digits grouped by three: ',' between the
+// groups, '.' when the engine's string language is German (2).  The sign
+// stands in front of the digits: -1234567 is "-1,234,567".
+CString ThousandsToCString(int n);

@@ -1,6 +1,7 @@
 #include "Sources/SystemHelpers.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -35,9 +36,10 @@ int checkdir(const char* base, const char* rest) {
     while (*end != '\0' && !IsSeparator(*end)) ++end;
 
     std::string level(base);
-    if (!level.empty() && !IsSeparator(level.back())) level += '\\';
+    // Behind a bare drive prefix ("C:") the path stays relative.
+    if (!level.empty() && !IsSeparator(level.back()) && level.back() != ':') level += '\\';
     level.append(rest, end);
-    // An existing level (any letter case) is entered as it is; a missing one
+    // An existing level (in any letter case) is used as it is; a missing one
     // is created.  A level that is a file, or that cannot be created, fails.
     if (!IsDirectory(level) && _mkdir(level.c_str()) != 0 && !IsDirectory(level)) return 1;
     return checkdir(level.c_str(), end);
@@ -47,23 +49,13 @@ int makedirs(const char* path) {
     if (path == nullptr || *path == '\0') return 1;
     if (_access(path, 0) == 0) return 0;
 
-    // A drive prefix is kept in the levels (the file layer drops it); a colon
-    // anywhere else is no valid name.
-    std::string base;
-    const char* rest = path;
-    if (std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
-        base.assign(rest, 2);
-        rest += 2;
-    }
-    for (const char* c = rest; *c != '\0'; ++c) {
-        if (*c == ':') return 1;
-    }
-    // An absolute path starts at the root of its drive.
-    if (IsSeparator(*rest)) {
-        base += '\\';
-        ++rest;
-    }
-    return checkdir(base.c_str(), rest);
+    // A drive prefix stays in front of every level (the file layer drops
+    // it); a colon anywhere else is no valid name.  An absolute path starts
+    // at the root of its drive.
+    std::size_t prefix = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' ? 2 : 0;
+    if (std::strchr(path + prefix, ':') != nullptr) return 1;
+    if (IsSeparator(path[prefix])) ++prefix;
+    return checkdir(std::string(path, prefix).c_str(), path + prefix);
 }
 
 Mutex::Mutex() : m_hMutex(CreateMutexA(nullptr, FALSE, nullptr)) {}
@@ -103,7 +95,8 @@ bool CSimpleLock::TryEnter() {
 
 CStackLock::CStackLock(CSimpleLock& lock, bool alreadyHeld) : m_lock(lock), m_bHolding(true) {
     if (alreadyHeld) {
-        m_lock.Entered();
+        // The caller's entry, already counted, becomes this holder's.
+        m_lock.m_dwThreadId = GetCurrentThreadId();
     } else {
         m_lock.Enter();
     }

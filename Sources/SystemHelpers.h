@@ -67,8 +67,9 @@ private:
 // Holds a CSimpleLock for its own lifetime.
 class CStackLock {
 public:
-    // With alreadyHeld the caller already holds the critical section: it is
-    // not entered again, but the destructor leaves it once all the same.
+    // With alreadyHeld the caller has entered the lock and hands that entry
+    // over: it is neither entered nor counted again, and the destructor
+    // leaves it once.
     explicit CStackLock(CSimpleLock& lock, bool alreadyHeld = false);
     ~CStackLock();
     CStackLock(const CStackLock&) = delete;

@@ -63,9 +63,8 @@ DWORD WyCFile::stSeek(LONG offset, int origin) {
             throw WyStreamException(WyStreamException::kSeekFailed, "WyCFile::stSeek - out of Bounds");
     }
     // An unknown origin is the file's to refuse.
-    return Translated(WyStreamException::kSeekFailed, kCaught, [&] {
-        return static_cast<DWORD>(m_pFile->Seek(offset, static_cast<UINT>(origin)));
-    });
+    return Translated(WyStreamException::kSeekFailed, kCaught,
+                      [&] { return static_cast<DWORD>(m_pFile->Seek(offset, static_cast<UINT>(origin))); });
 }
 
 int WyCFile::stLock(DWORD offset, DWORD length, DWORD /*flags*/) {

@@ -12,9 +12,7 @@ namespace {
 // cause and system error -1 and no file name.
 constexpr int kNoCause = -1;
 
-[[noreturn]] void ThrowDamaged() {
-    AfxThrowFileException(CFileException::endOfFile, -1, "Zlib-Fehler");
-}
+[[noreturn]] void ThrowDamaged() { AfxThrowFileException(CFileException::endOfFile, -1, "Zlib-Fehler"); }
 
 // Runs an operation on the stream and turns a stream exception into MFC's
 // file exception: the code becomes the cause, the text the file name.
@@ -77,8 +75,7 @@ LONG WyZCFileRead::Seek(LONG lOff, UINT nFrom) {
     }
     const int64_t target = base + lOff;
     if (target < 0) AfxThrowFileException(CFileException::badSeek, -1, nullptr);
-    const auto wanted =
-        static_cast<DWORD>(std::min<int64_t>(target, std::numeric_limits<DWORD>::max()));
+    const auto wanted = static_cast<DWORD>(std::min<int64_t>(target, std::numeric_limits<DWORD>::max()));
     AsFileError([&] {
         if (wanted < m_dwPosition) Restart();
         Skip(wanted - m_dwPosition);

@@ -40,9 +40,7 @@ public:
     DWORD GetLength() const override;
 
 private:
-    // Inflation state.  GetLength is const in CFile's interface but has to
-    // inflate to measure, so the state is mutable; it is a cache of what the
-    // source holds.
+    // Goes back to the start of the compressed data with a new zlib reader.
     void Restart() const;
     // Reads and discards up to `count` bytes; answers how many there were.
     DWORD Skip(DWORD count) const;
@@ -52,6 +50,8 @@ private:
 
     IWyReadSeek& m_source;
     DWORD m_dwStart;  // where the compressed data begins in the source
+    // The inflation state.  GetLength is const in CFile's interface but has
+    // to inflate to measure, so the state is mutable.
     mutable std::unique_ptr<WyZlibRead> m_pZlib;
     mutable DWORD m_dwPosition = 0;
     mutable std::optional<DWORD> m_dwLength;  // none until measured

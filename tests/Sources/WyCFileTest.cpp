@@ -1,9 +1,9 @@
-#include "Sources/WyCFile.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "Sources/WyCFile.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ TEST(WyCFileTest, ReadsWritesAndSeeksWithinTheFile) {
         int origin;
         int code;
     } cases[] = {
-        {6, IWySeek::kBegin, 0},  {0, IWySeek::kEnd, 0},     {-6, IWySeek::kEnd, 0},
-        {7, IWySeek::kBegin, 4},  {1, IWySeek::kEnd, 4},     {-7, IWySeek::kEnd, 4},
-        {3, IWySeek::kCurrent, 0}, {4, IWySeek::kCurrent, 4},    {-4, IWySeek::kCurrent, 4},
+        {6, IWySeek::kBegin, 0},   {0, IWySeek::kEnd, 0},     {-6, IWySeek::kEnd, 0},
+        {7, IWySeek::kBegin, 4},   {1, IWySeek::kEnd, 4},     {-7, IWySeek::kEnd, 4},
+        {3, IWySeek::kCurrent, 0}, {4, IWySeek::kCurrent, 4}, {-4, IWySeek::kCurrent, 4},
         {-1, IWySeek::kBegin, 4},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "Sources/WyZCFileRead.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,6 +7,7 @@
 
 #include "Platform/mfc/Archive.h"
 #include "Sources/WyCFile.h"
+#include "Sources/WyZCFileRead.h"
 
 namespace {
 
@@ -33,8 +32,7 @@ Bytes Compress(const Bytes& data) {
 // positioned at the compressed data.
 class Source {
 public:
-    Source(const Bytes& compressed, const std::string& prefix = "")
-        : stream_(&file_) {
+    Source(const Bytes& compressed, const std::string& prefix = "") : stream_(&file_) {
         file_.Write(prefix.data(), static_cast<UINT>(prefix.size()));
         file_.Write(compressed.data(), static_cast<UINT>(compressed.size()));
         file_.Seek(static_cast<LONG>(prefix.size()), CFile::begin);
@@ -156,8 +154,7 @@ TEST(WyZCFileReadTest, DamagedStreamEndsTheReadWithAnError) {
         ASSERT_EQ(file.Read(first, 10), 10u);
         EXPECT_EQ(first[9], data[9]);
 
-        for (auto operation : {std::function<void()>([&] { file.GetLength(); }),
-                               std::function<void()>([&] {
+        for (auto operation : {std::function<void()>([&] { file.GetLength(); }), std::function<void()>([&] {
                                    Bytes rest(kSize);
                                    file.Read(rest.data(), kSize);
                                })}) {

@@ -1,0 +1,63 @@
+#include "Sources/FilePath.h"
+
+#include "Platform/kernel/Io.h"
+#include "Platform/ui/MessageBox.h"
+#include "Sources/SystemHelpers.h"
+
+short FilePath::sm_versionFilePath = 0;
+static SerialInit initSerialFilePath(&FilePath::sm_versionFilePath);
+
+IMPLEMENT_SERIAL(FilePath, DObject, 1)
+
+FilePath::~FilePath() {
+    while (!m_list.IsEmpty()) static_cast<CObString*>(m_list.RemoveHead())->Kill();
+}
+
+void FilePath::AddDir(CObString* directory) {
+    if (directory == nullptr) return;
+    const int length = directory->GetLength();
+    if (length == 0 || directory->GetAt(length - 1) != '\\') *directory += '\\';
+    m_list.AddTail(directory);
+}
+
+CString FilePath::GetFirstFilePath() const {
+    if (m_list.IsEmpty()) return CString();
+    return *static_cast<const CObString*>(m_list.GetHead());
+}
+
+int FilePath::SearchFile(const char* name, CString& result) const {
+    if (name == nullptr) return -1;
+    if (_access(name, 0) == 0) {
+        result = name;
+        return 0;
+    }
+    for (POSITION pos = m_list.GetHeadPosition(); pos != nullptr;) {
+        CString candidate = *static_cast<const CObString*>(m_list.GetNext(pos)) + name;
+        if (_access(candidate, 0) == 0) {
+            result = std::move(candidate);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void FilePath::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionFilePath, 3);
+        ar.WriteObject(nullptr);  // the directories are not kept in the archive
+        return;
+    }
+    const short version = SerialInit::ReadVersion(ar, sm_versionFilePath, 2);
+    if (version == 1) {
+        VuzMessageBox("Old CAR/CAS file is incompatible", MB_OK);
+        AfxThrowNotSupportedException();
+    }
+    SerialInit::CheckVersion(version, 2, 3);
+    for (;;) {
+        CObString* directory;
+        ar >> directory;
+        if (directory == nullptr) break;
+        m_list.AddTail(directory);
+    }
+}

@@ -1,0 +1,140 @@
+#include "Sources/FilePath.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Platform/fs/NativePath.h"
+#include "Platform/ui/MessageBox.h"
+#include "tests/Sources/doubles/ArchiveBytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using doubles::Bytes;
+using doubles::ClassRecord;
+using doubles::Loading;
+using doubles::Stored;
+
+std::unique_ptr<FilePath> ReadFilePath(CArchive& ar) {
+    FilePath* p = nullptr;
+    ar >> p;
+    return std::unique_ptr<FilePath>(p);
+}
+
+CString DirAt(FilePath& path, int index) {
+    return *static_cast<CObString*>(path.GetPathList()->GetAt(path.GetPathList()->FindIndex(index)));
+}
+
+TEST(FilePath, AddDirEndsEveryDirectoryInABackslash) {
+    FilePath path;
+    EXPECT_EQ(path.GetFirstFilePath(), "");
+    path.AddDir(new CObString("C:\\Data"));
+    path.AddDir(new CObString("C:\\Sound\\"));
+    path.AddDir(nullptr);
+    ASSERT_EQ(path.GetPathList()->GetCount(), 2);
+    EXPECT_EQ(DirAt(path, 0), "C:\\Data\\");
+    EXPECT_EQ(DirAt(path, 1), "C:\\Sound\\");
+    EXPECT_EQ(path.GetFirstFilePath(), "C:\\Data\\");
+}
+
+TEST(FilePath, StoresVersionThreeAndAnEmptyList) {
+    FilePath path;
+    for (const char* dir : {"a", "b", "c"}) path.AddDir(new CObString(dir));
+    const std::string bytes = Stored([&](CArchive& ar) { ar << &path; });
+    EXPECT_EQ(bytes, ClassRecord("FilePath") + Bytes({0x03, 0x00, 0x00, 0x00}));
+
+    Loading in(bytes);
+    auto loaded = ReadFilePath(in.ar());
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->GetPathList()->IsEmpty());
+}
+
+TEST(FilePath, VersionTwoArchiveLoadsItsDirectories) {
+    // Indices: FilePath class 1, the FilePath 2, CObString class 3, the strings 4 and 5.
+    const std::string bytes = ClassRecord("FilePath") + Bytes({0x02, 0x00}) + ClassRecord("CObString") +
+                              Bytes({0x02, 0x00, 0x06}) + "C:\\a\\\\" + Bytes({0x03, 0x80, 0x03}) + "b\\\\" +
+                              Bytes({0x00, 0x00});
+    Loading in(bytes);
+    auto loaded = ReadFilePath(in.ar());
+    ASSERT_EQ(loaded->GetPathList()->GetCount(), 2);
+    EXPECT_EQ(DirAt(*loaded, 0), "C:\\a\\\\");
+    EXPECT_EQ(DirAt(*loaded, 1), "b\\\\");
+}
+
+TEST(FilePath, OldAndUnknownVersionsAreRefused) {
+    platform::HeadlessMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend backend(&boxes);
+
+    Loading old(ClassRecord("FilePath") + Bytes({0x01, 0x00, 0x00, 0x00}));
+    EXPECT_THROW(ReadFilePath(old.ar()), CNotSupportedException);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Old CAR/CAS file is incompatible");
+    EXPECT_EQ(boxes.Shown()[0].caption, "Alert");
+    EXPECT_EQ(boxes.Shown()[0].type, MB_OK);
+
+    Loading future(ClassRecord("FilePath") + Bytes({0x04, 0x00, 0x00, 0x00}));
+    EXPECT_THROW(ReadFilePath(future.ar()), CNotSupportedException);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+class FilePathSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/filepath-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        root_ = templ;
+        fs::create_directories(root_ + "/first");
+        fs::create_directories(root_ + "/second");
+        std::ofstream(root_ + "/second/Pic.WYC") << "x";
+        std::ofstream(root_ + "/first/both.wya") << "x";
+        std::ofstream(root_ + "/second/both.wya") << "x";
+        path_.AddDir(new CObString(Dir("first").c_str()));
+        path_.AddDir(new CObString(Dir("second").c_str()));
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // A directory as the system holds it: Windows separators, no trailing one.
+    std::string Dir(const std::string& name) const {
+        std::string s = platform::SystemPath(root_ + "/" + name);
+        for (char& c : s)
+            if (c == '/') c = '\\';
+        return s;
+    }
+
+    std::string root_;
+    FilePath path_;
+};
+
+TEST_F(FilePathSearch, TriesTheNameThenEachDirectoryInOrder) {
+    CString found;
+    const std::string absolute = Dir("second") + "\\Pic.WYC";
+    EXPECT_EQ(path_.SearchFile(absolute.c_str(), found), 0);
+    EXPECT_EQ(found, absolute.c_str());
+
+    EXPECT_EQ(path_.SearchFile("Pic.WYC", found), 0);
+    EXPECT_EQ(found, (Dir("second") + "\\Pic.WYC").c_str());
+
+    EXPECT_EQ(path_.SearchFile("both.wya", found), 0);
+    EXPECT_EQ(found, (Dir("first") + "\\both.wya").c_str());
+
+    // Letter case does not matter, in the name nor in the directory.
+    FilePath upper;
+    std::string dir = Dir("SECOND");
+    upper.AddDir(new CObString(dir.c_str()));
+    EXPECT_EQ(upper.SearchFile("pic.wyc", found), 0);
+    EXPECT_EQ(found, (dir + "\\pic.wyc").c_str());
+}
+
+TEST_F(FilePathSearch, MissingNameLeavesTheResultAlone) {
+    CString found("unchanged");
+    EXPECT_EQ(path_.SearchFile("none.wya", found), -1);
+    EXPECT_EQ(FilePath().SearchFile("none.wya", found), -1);
+    EXPECT_EQ(found, "unchanged");
+}
+
+}  // namespace

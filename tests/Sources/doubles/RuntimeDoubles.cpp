@@ -1,0 +1,56 @@
+#include "tests/Sources/doubles/RuntimeDoubles.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+std::map<const Project*, std::unique_ptr<MemoryPool>> g_pools;
+Project* g_currentProject = nullptr;
+int g_language = 0;
+
+}  // namespace
+
+MemoryPool* Project::GetMemoryPool() { return &doubles::PoolOf(this); }
+
+Project* Project::GetCurrentProject() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_currentProject;
+}
+
+int LocString::GetLanguage() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_language;
+}
+
+namespace doubles {
+
+MemoryPool& PoolOf(Project* project) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::unique_ptr<MemoryPool>& pool = g_pools[project];
+    if (!pool) pool = std::make_unique<MemoryPool>(kProjectBlockSize);
+    return *pool;
+}
+
+void ForgetProject(Project* project) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_pools.erase(project);
+}
+
+void SetCurrentProject(Project* project) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_currentProject = project;
+}
+
+void SetLanguage(int language) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_language = language;
+}
+
+ScopedLanguage::ScopedLanguage(int language) : previous_(LocString::GetLanguage()) { SetLanguage(language); }
+
+ScopedLanguage::~ScopedLanguage() { SetLanguage(previous_); }
+
+}  // namespace doubles
