@@ -141,10 +141,8 @@ WyString PrivateLogFolder() {
 // name is not a regular file.  A symbolic link is never followed.
 int OpenLogFile(const char* name) {
     const std::string path = platform::NativePath(name);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    } while (fd < 0 && errno == EINTR);
+    const int fd =
+        platform::OpenDescriptor(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -152,18 +150,6 @@ int OpenLogFile(const char* name) {
         return -1;
     }
     return fd;
-}
-
-// Writes all bytes; a failing write drops the rest (there is nowhere to
-// report it).
-void WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
 }
 
 // The line prefix for the current time, thread and process.
@@ -280,7 +266,7 @@ void TraceLog::WriteLocked(int level, const char* text, bool withPrefix) {
 
     line.append("\r\n");
     OutputDebugStringA(line.c_str());
-    WriteAll(fd, line.data(), line.size());
+    platform::WriteFully(fd, line.data(), line.size());  // a failure has nowhere to go
     if (level < kFlushBelow) ::fdatasync(fd);
 }
 
@@ -321,17 +307,14 @@ bool TraceLog::AppendFileToLog(const char* path) {
     LogLock lock(sm_hLogLockingMutex.load());
     if (!lock.Held()) return false;
     const std::string native = platform::NativePath(path);
-    int source;
-    do {
-        source = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    } while (source < 0 && errno == EINTR);
+    const int source = platform::OpenDescriptor(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (source < 0) return false;
     const int fd = sm_hLogFile;
     char piece[kAppendPiece];
+    // A failing write drops the rest of the piece: there is nowhere to report it.
     for (;;) {
-        const ssize_t n = ::read(source, piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
-        if (n > 0 && fd >= 0) WriteAll(fd, piece, static_cast<std::size_t>(n));
+        const ssize_t n = platform::ReadFully(source, piece, sizeof piece);
+        if (n > 0 && fd >= 0) platform::WriteFully(fd, piece, static_cast<std::size_t>(n));
         if (n < static_cast<ssize_t>(sizeof piece)) break;
     }
     ::close(source);

@@ -10,6 +10,7 @@
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/FileLock.h"
+#include "Platform/kernel/Io.h"
 #include "Platform/qvimage/DebugMonitor.h"
 
 namespace {
@@ -39,10 +40,7 @@ int OpenFile(const char* fileName, UINT flags) {
     const int openFlags = OpenFlags(flags);
     if (fileName == nullptr || openFlags < 0) return -1;
     const std::string path = platform::NativePath(fileName);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), openFlags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = platform::OpenDescriptor(path.c_str(), openFlags, 0666);
     if (fd < 0) return -1;
     // A directory is not a file.
     struct stat st;
@@ -77,41 +75,20 @@ void WyFile::Close() {
 }
 
 DWORD WyFile::stRead(void* buffer, DWORD count) {
-    DWORD done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(handle_, static_cast<char*>(buffer) + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw WyStreamException(WyStreamException::kReadFailed);
-        }
-        if (n == 0) break;
-        done += static_cast<DWORD>(n);
-    }
-    return done;
+    const ssize_t done = platform::ReadFully(handle_, buffer, count);
+    if (done < 0) throw WyStreamException(WyStreamException::kReadFailed);
+    return static_cast<DWORD>(done);
 }
 
 DWORD WyFile::stWrite(const void* buffer, DWORD count) {
-    DWORD done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(handle_, static_cast<const char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            throw WyStreamException(done == 0 ? WyStreamException::kWriteFailed
-                                              : WyStreamException::kShortWrite);
-        done += static_cast<DWORD>(n);
-    }
-    return done;
+    const std::size_t done = platform::WriteFully(handle_, buffer, count);
+    if (done < count)
+        throw WyStreamException(done == 0 ? WyStreamException::kWriteFailed : WyStreamException::kShortWrite);
+    return count;
 }
 
 DWORD WyFile::Seek(LONG offset, int origin) {
-    int whence;
-    switch (origin) {
-        case kBegin: whence = SEEK_SET; break;
-        case kCurrent: whence = SEEK_CUR; break;
-        case kEnd: whence = SEEK_END; break;
-        default: throw WyStreamException(WyStreamException::kSeekFailed);
-    }
-    const off_t pos = ::lseek(handle_, offset, whence);
+    const off_t pos = platform::SeekFrom(handle_, offset, origin);
     // Positions are 32-bit: one that does not fit is a failure, not a wrap.
     if (pos < 0 || static_cast<uint64_t>(pos) > std::numeric_limits<DWORD>::max())
         throw WyStreamException(WyStreamException::kSeekFailed);

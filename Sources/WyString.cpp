@@ -136,12 +136,12 @@ void AppendPrintf(std::string& out, const std::string& format, T value) {
   out.pop_back();
 }
 
-// Appends one insert of FormatMessage with a printf specification: `spec` is
+// Appends one insert of FormatMessage with a printf format: `spec` is
 // the text between the two '!' (flags, width, precision, length, conversion).
 void AppendFormatted(std::string& out, std::string_view spec, const WyString::MessageArg& arg) {
   using Kind = WyString::MessageArg::Kind;
   const auto fail = [] {
-    throw std::invalid_argument("FormatMessage: insert does not fit its specification");
+    throw std::invalid_argument("FormatMessage: insert does not fit its format");
   };
   std::size_t i = spec.find_first_not_of("-+ #0");
   if (i == std::string_view::npos) fail();
@@ -769,7 +769,7 @@ void WyString::FormatMessageArgs(const char* format, std::span<const MessageArg>
       if (number > args.size()) throw std::invalid_argument("FormatMessage: insert without an argument");
       const MessageArg& arg = args[number - 1];
       const char* close = p[1] == '!' ? std::strchr(p + 2, '!') : nullptr;
-      if (p[1] == '!' && !close) throw std::invalid_argument("FormatMessage: unterminated specification");
+      if (p[1] == '!' && !close) throw std::invalid_argument("FormatMessage: unterminated format");
       if (close) {
         AppendFormatted(out, std::string_view(p + 2, static_cast<std::size_t>(close - (p + 2))), arg);
         p = close;
@@ -794,23 +794,9 @@ WyString::operator const unsigned short*() {
   GetBuffer(ToLength(3 * static_cast<std::size_t>(offset)));
   auto* const wide = reinterpret_cast<unsigned short*>(m_pchData + offset);
   // Every Windows-1252 character lies in the Basic Multilingual Plane, so its
-  // UTF-8 form has at most three bytes and its UTF-16 form one unit.
-  const std::string utf8 = platform::Cp1252ToUtf8({m_pchData, static_cast<std::size_t>(length)});
-  unsigned short* out = wide;
-  for (std::size_t i = 0; i < utf8.size(); ++out) {
-    const auto byte = [&utf8](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(utf8[k])); };
-    const unsigned lead = byte(i);
-    if (lead < 0x80) {
-      *out = static_cast<unsigned short>(lead);
-      i += 1;
-    } else if (lead < 0xE0) {
-      *out = static_cast<unsigned short>(((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F));
-      i += 2;
-    } else {
-      *out = static_cast<unsigned short>(((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F));
-      i += 3;
-    }
-  }
-  *out = 0;
+  // UTF-16 form is one unit.
+  for (int i = 0; i < length; ++i)
+    wide[i] = static_cast<unsigned short>(platform::Cp1252ToCodePoint(static_cast<unsigned char>(m_pchData[i])));
+  wide[length] = 0;
   return wide;
 }

@@ -35,7 +35,7 @@ extern WyStringData* const WyDataNil;
 class WyString {
  public:
   // One argument of FormatMessage: a text for a plain insert, or a number or
-  // pointer for an insert with a printf specification ("%1!d!").
+  // pointer for an insert with a printf format ("%1!d!").
   class MessageArg {
    public:
     enum class Kind { Text, Integer, Pointer };
@@ -163,11 +163,11 @@ class WyString {
   void FormatV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
   // Formats with the message insert syntax: %1..%99 insert an argument (a text,
-  // or anything with a printf specification such as %2!d!), %n a line break
+  // or anything with a printf format such as %2!d!), %n a line break
   // "\r\n", %0 ends the message, and % before any other character gives that
   // character ("%%" is '%').  Throws std::invalid_argument when the message
   // cannot be formatted: an insert without its argument, a null text, a
-  // specification that does not fit its argument, a lone '%' at the end.
+  // format that does not fit its argument, a lone '%' at the end.
   template <typename... Args>
   void FormatMessage(const char* format, const Args&... args) {
     const std::array<MessageArg, sizeof...(Args)> list{MessageArg(args)...};

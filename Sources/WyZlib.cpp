@@ -126,43 +126,43 @@ void ZlibImplementation::EndInflate() {
 
 WyZlib::WyZlib() : ZlibImplementation(kWyZlibBufferSize) {}
 
-DWORD WyZlib::stInflate(IWyWrite& sink, IWyRead& source, DWORD limit) {
-    StartInflate();
+template <class Step>
+DWORD WyZlib::MovePieces(DWORD limit, Step step) {
     DWORD total = 0;
     try {
         Bytef piece[kPieceSize];
         for (DWORD remaining = RemainingFor(limit); remaining != 0;) {
-            const DWORD got = InflateRead(source, piece, std::min(remaining, kPieceSize));
-            if (got == 0) break;
-            sink.stWrite(piece, got);
-            total += got;
-            remaining -= got;
+            const DWORD moved = step(piece, std::min(remaining, kPieceSize));
+            if (moved == 0) break;
+            total += moved;
+            remaining -= moved;
         }
     } catch (...) {
         Abandon();
         throw;
     }
+    return total;
+}
+
+DWORD WyZlib::stInflate(IWyWrite& sink, IWyRead& source, DWORD limit) {
+    StartInflate();
+    const DWORD total = MovePieces(limit, [&](Bytef* piece, DWORD want) {
+        const DWORD got = InflateRead(source, piece, want);
+        if (got != 0) sink.stWrite(piece, got);
+        return got;
+    });
     EndInflate();
     return total;
 }
 
 DWORD WyZlib::stDeflate(IWyWrite& sink, IWyRead& source, DWORD limit) {
     StartDeflate();
-    DWORD total = 0;
-    try {
-        Bytef piece[kPieceSize];
-        for (DWORD remaining = RemainingFor(limit); remaining != 0;) {
-            const DWORD want = std::min(remaining, kPieceSize);
-            const DWORD got = std::min(source.stRead(piece, want), want);
-            if (got == 0) break;
-            DeflateWrite(sink, piece, got);
-            total += got;
-            remaining -= got;
-        }
-    } catch (...) {
-        Abandon();
-        throw;
-    }
+    const DWORD total = MovePieces(limit, [&](Bytef* piece, DWORD want) {
+        // A source that answers more than it was asked for is held to the piece.
+        const DWORD got = std::min(source.stRead(piece, want), want);
+        if (got != 0) DeflateWrite(sink, piece, got);
+        return got;
+    });
     FinishDeflate(sink);
     return total;
 }

@@ -90,6 +90,13 @@ public:
     // How the last stInflate ended, as WyZlibRead::GetError: 0 when the
     // compressed stream was complete (or the limit was reached first).
     int GetLastError() const { return InflateError(); }
+
+private:
+    // Moves pieces with `step` until `limit` bytes (0: no limit) are moved or
+    // a step moves none; answers the bytes moved.  When anything throws, the
+    // zlib stream is abandoned before the exception goes on.
+    template <class Step>
+    DWORD MovePieces(DWORD limit, Step step);
 };
 
 class WyZlibRead : public IWyRead, public ZlibImplementation {

@@ -91,29 +91,13 @@ POSITION CObList::GetHeadPosition() const { return PositionOf(m_pNodeHead); }
 
 POSITION CObList::GetTailPosition() const { return PositionOf(m_pNodeTail); }
 
-CObject*& CObList::GetNext(POSITION& rPosition) {
-    CNode* pNode = NodeAt(rPosition);
-    rPosition = PositionOf(pNode->pNext);
-    return pNode->data;
-}
+CObject*& CObList::GetNext(POSITION& rPosition) { return Step(rPosition, &CNode::pNext)->data; }
 
-CObject* CObList::GetNext(POSITION& rPosition) const {
-    CNode* pNode = NodeAt(rPosition);
-    rPosition = PositionOf(pNode->pNext);
-    return pNode->data;
-}
+CObject* CObList::GetNext(POSITION& rPosition) const { return Step(rPosition, &CNode::pNext)->data; }
 
-CObject*& CObList::GetPrev(POSITION& rPosition) {
-    CNode* pNode = NodeAt(rPosition);
-    rPosition = PositionOf(pNode->pPrev);
-    return pNode->data;
-}
+CObject*& CObList::GetPrev(POSITION& rPosition) { return Step(rPosition, &CNode::pPrev)->data; }
 
-CObject* CObList::GetPrev(POSITION& rPosition) const {
-    CNode* pNode = NodeAt(rPosition);
-    rPosition = PositionOf(pNode->pPrev);
-    return pNode->data;
-}
+CObject* CObList::GetPrev(POSITION& rPosition) const { return Step(rPosition, &CNode::pPrev)->data; }
 
 CObject*& CObList::GetAt(POSITION position) { return NodeAt(position)->data; }
 

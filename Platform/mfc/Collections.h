@@ -72,6 +72,12 @@ private:
 
     static CNode* NodeAt(POSITION position) { return reinterpret_cast<CNode*>(position); }
     static POSITION PositionOf(CNode* pNode) { return reinterpret_cast<POSITION>(pNode); }
+    // The node at rPosition; rPosition moves on along `link` (pNext or pPrev).
+    static CNode* Step(POSITION& rPosition, CNode* CNode::*link) {
+        CNode* pNode = NodeAt(rPosition);
+        rPosition = PositionOf(pNode->*link);
+        return pNode;
+    }
     CNode* NewNode(CNode* pPrev, CNode* pNext, CObject* data);
     void FreeNode(CNode* pNode);
     // A new node between two neighbours (null at either end of the list).

@@ -15,6 +15,7 @@
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/FileLock.h"
+#include "Platform/kernel/Io.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
@@ -76,10 +77,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     if (nOpenFlags & modeCreate) flags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
 
     const std::string native = platform::NativePath(lpszFileName);
-    int fd;
-    do {
-        fd = ::open(native.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = platform::OpenDescriptor(native.c_str(), flags, 0666);
     if (fd < 0) {
         const int nErrno = errno;
         return fail(CFileException::ErrnoToException(nErrno), nErrno);
@@ -96,43 +94,19 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
-    auto* p = static_cast<char*>(lpBuf);
-    UINT nDone = 0;
-    while (nDone < nCount) {
-        const ssize_t n = ::read(m_hFile, p + nDone, nCount - nDone);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno(errno);
-        }
-        if (n == 0) break;
-        nDone += static_cast<UINT>(n);
-    }
-    return nDone;
+    const ssize_t nDone = platform::ReadFully(m_hFile, lpBuf, nCount);
+    if (nDone < 0) ThrowErrno(errno);
+    return static_cast<UINT>(nDone);
 }
 
+// A write that takes no byte fails with ENOSPC, which is diskFull.
 void CFile::Write(const void* lpBuf, UINT nCount) {
-    const auto* p = static_cast<const char*>(lpBuf);
-    UINT nDone = 0;
-    while (nDone < nCount) {
-        const ssize_t n = ::write(m_hFile, p + nDone, nCount - nDone);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno(errno);
-        }
-        if (n == 0) AfxThrowFileException(CFileException::diskFull, ENOSPC, m_strFileName);
-        nDone += static_cast<UINT>(n);
-    }
+    if (platform::WriteFully(m_hFile, lpBuf, nCount) < nCount) ThrowErrno(errno);
 }
 
 LONG CFile::Seek(LONG lOff, UINT nFrom) {
-    int whence;
-    switch (nFrom) {
-        case begin: whence = SEEK_SET; break;
-        case current: whence = SEEK_CUR; break;
-        case end: whence = SEEK_END; break;
-        default: AfxThrowFileException(CFileException::badSeek, EINVAL, m_strFileName);
-    }
-    const off_t pos = ::lseek(m_hFile, lOff, whence);
+    // An unknown origin, like a target before the start, is EINVAL.
+    const off_t pos = platform::SeekFrom(m_hFile, lOff, static_cast<int>(nFrom));
     if (pos < 0) {
         if (errno == EINVAL) AfxThrowFileException(CFileException::badSeek, EINVAL, m_strFileName);
         ThrowErrno(errno);

@@ -43,42 +43,6 @@ char* Alloc(int nLength) {
     return p;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// 16-bit text (UTF-16) as Windows-1252; unpaired surrogates become '?'.
-std::string WideToCp1252(const unsigned short* lpsz) {
-    std::string utf8;
-    if (!lpsz) return utf8;
-    for (const unsigned short* p = lpsz; *p; ++p) {
-        char32_t unit = *p;
-        if (unit >= 0xD800 && unit < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-            AppendUtf8(utf8, 0x10000 + ((unit - 0xD800) << 10) + (p[1] - 0xDC00));
-            ++p;
-        } else if (unit >= 0xD800 && unit < 0xE000) {
-            utf8 += '?';
-        } else {
-            AppendUtf8(utf8, unit);
-        }
-    }
-    return platform::Utf8ToCp1252(utf8);
-}
-
 }  // namespace
 
 // --- construction and buffer management ---------------------------------------------------
@@ -114,7 +78,7 @@ CString::CString(LPCSTR lpch, int nLength) : CString() {
 CString::CString(const unsigned char* psz) : CString(reinterpret_cast<LPCSTR>(psz)) {}
 
 CString::CString(const unsigned short* lpsz) : CString() {
-    std::string text = WideToCp1252(lpsz);
+    const std::string text = platform::Utf16ToCp1252(lpsz);
     AssignCopy(text.data(), CheckedLength(static_cast<long long>(text.size())));
 }
 
@@ -224,7 +188,7 @@ CString& CString::operator=(LPCSTR lpsz) {
 CString& CString::operator=(const unsigned char* psz) { return *this = reinterpret_cast<LPCSTR>(psz); }
 
 CString& CString::operator=(const unsigned short* lpsz) {
-    std::string text = WideToCp1252(lpsz);
+    const std::string text = platform::Utf16ToCp1252(lpsz);
     AssignCopy(text.data(), CheckedLength(static_cast<long long>(text.size())));
     return *this;
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Platform/kernel/Io.h"
+
 namespace platform {
 namespace {
 
@@ -38,18 +40,6 @@ int ReadAll(int fd, std::string& contents) {
         contents.append(chunk, static_cast<size_t>(got));
         offset += got;
     }
-}
-
-int WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t put = write(fd, data.data(), data.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<size_t>(put));
-    }
-    return 0;
 }
 
 }  // namespace
@@ -106,7 +96,7 @@ int LockedFile::Replace(std::string_view contents) {
     const int out = mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) return errno;
     int err = fchmod(out, mode_) == 0 ? 0 : errno;
-    if (err == 0) err = WriteAll(out, contents);
+    if (err == 0 && WriteFully(out, contents.data(), contents.size()) != contents.size()) err = errno;
     if (err == 0 && fsync(out) != 0) err = errno;
     if (close(out) != 0 && err == 0) err = errno;
     if (err == 0 && rename(temp.data(), path_.c_str()) != 0) err = errno;

@@ -12,18 +12,8 @@ constexpr char32_t kHigh[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t CodePoint(unsigned char b) {
-  if (b >= 0x80 && b < 0xA0) return kHigh[b - 0x80];
-  return b;
-}
-
-int ByteOf(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] == cp) return 0x80 + i;
-  return -1;
-}
-
+// The UTF-8 form of a code point of the Basic Multilingual Plane (one to
+// three bytes), which every Windows-1252 character is.
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -37,12 +27,30 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// The byte of a code point, or '?' when Windows-1252 has none.
+char ByteOrQuestionMark(char32_t cp) {
+  const int byte = Cp1252FromCodePoint(cp);
+  return byte < 0 ? '?' : static_cast<char>(byte);
+}
+
 }  // namespace
+
+char32_t Cp1252ToCodePoint(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
+  return byte;
+}
+
+int Cp1252FromCodePoint(char32_t codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<int>(codePoint);
+  for (int i = 0; i < 32; ++i)
+    if (kHigh[i] == codePoint) return 0x80 + i;
+  return -1;
+}
 
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char b : text) AppendUtf8(out, CodePoint(b));
+  for (unsigned char b : text) AppendUtf8(out, Cp1252ToCodePoint(b));
   return out;
 }
 
@@ -82,9 +90,25 @@ std::string Utf8ToCp1252(std::string_view text) {
       ++i;
       continue;
     }
-    int mapped = ByteOf(cp);
-    out += mapped < 0 ? '?' : static_cast<char>(mapped);
+    out += ByteOrQuestionMark(cp);
     i += len;
+  }
+  return out;
+}
+
+std::string Utf16ToCp1252(const unsigned short* text) {
+  std::string out;
+  if (!text) return out;
+  for (const unsigned short* p = text; *p; ++p) {
+    const char32_t unit = *p;
+    if (unit >= 0xD800 && unit < 0xE000) {
+      // A surrogate: a pair stands for a character beyond the Basic
+      // Multilingual Plane, which Windows-1252 lacks like a lone one.
+      if (unit < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) ++p;
+      out += '?';
+      continue;
+    }
+    out += ByteOrQuestionMark(unit);
   }
   return out;
 }

@@ -1,17 +1,30 @@
 #pragma once
 // Text inside the system is 8-bit Windows-1252.  These convert at the edges
-// (file names, window captions, the terminal) to and from UTF-8.
+// (file names, window captions, the terminal) to and from Unicode: single
+// characters, UTF-8 and UTF-16.
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Every Windows-1252 byte has a UTF-8 form; the five unassigned bytes
-// (0x81, 0x8D, 0x8F, 0x90, 0x9D) pass through as the C1 controls of the same number.
+// The code point of a Windows-1252 byte.  Every code point lies in the Basic
+// Multilingual Plane.  The five unassigned bytes (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) stand for the C1 controls of the same number.
+char32_t Cp1252ToCodePoint(unsigned char byte);
+
+// The Windows-1252 byte of a code point, or -1 when the code page has none.
+int Cp1252FromCodePoint(char32_t codePoint);
+
+// Every Windows-1252 byte has a UTF-8 form.
 std::string Cp1252ToUtf8(std::string_view text);
 
 // Characters that Windows-1252 cannot hold, and malformed UTF-8, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
+
+// 16-bit text (UTF-16), up to its terminator, as Windows-1252; null is the
+// empty text.  Characters that Windows-1252 cannot hold, a surrogate pair
+// among them, become one '?' each, and so does an unpaired surrogate.
+std::string Utf16ToCp1252(const unsigned short* text);
 
 // Letter case of Windows-1252 for comparisons of file names: ASCII letters and
 // the accented Latin letters, both ways.

@@ -15,13 +15,8 @@ namespace {
 using doubles::Bytes;
 using doubles::ClassRecord;
 using doubles::Loading;
+using doubles::ReadOwned;
 using doubles::Stored;
-
-std::unique_ptr<CObString> ReadOne(CArchive& ar) {
-    CObString* p = nullptr;
-    ar >> p;
-    return std::unique_ptr<CObString>(p);
-}
 
 TEST(CObString, TwoStringsCarryOneVersionWordAndReadBack) {
     CObString a("ab"), b("ab");
@@ -29,8 +24,8 @@ TEST(CObString, TwoStringsCarryOneVersionWordAndReadBack) {
     EXPECT_EQ(bytes, ClassRecord("CObString") + Bytes({0x02, 0x00, 0x02}) + "ab" + Bytes({0x01, 0x80, 0x02}) + "ab");
 
     Loading in(bytes);
-    auto first = ReadOne(in.ar());
-    auto second = ReadOne(in.ar());
+    auto first = ReadOwned<CObString>(in.ar());
+    auto second = ReadOwned<CObString>(in.ar());
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(*first, "ab");
@@ -43,8 +38,8 @@ TEST(CObString, OldVersionArchiveCarriesAWordBeforeEveryObject) {
     const std::string bytes = ClassRecord("CObString") + Bytes({0x01, 0x00, 0x02}) + "ab" +
                               Bytes({0x01, 0x80, 0x01, 0x00, 0x03}) + "cde";
     Loading in(bytes);
-    auto first = ReadOne(in.ar());
-    auto second = ReadOne(in.ar());
+    auto first = ReadOwned<CObString>(in.ar());
+    auto second = ReadOwned<CObString>(in.ar());
     EXPECT_EQ(*first, "ab");
     EXPECT_EQ(*second, "cde");
 }
@@ -53,7 +48,7 @@ TEST(CObString, VersionOutsideTheAcceptedRangeIsNotSupported) {
     for (int version : {0, 3, 0xFFFF}) {
         SCOPED_TRACE(version);
         Loading in(ClassRecord("CObString") + Bytes({version & 0xFF, version >> 8, 0x02}) + "ab");
-        EXPECT_THROW(ReadOne(in.ar()), CNotSupportedException);
+        EXPECT_THROW(ReadOwned<CObString>(in.ar()), CNotSupportedException);
     }
 }
 

@@ -1,16 +1,14 @@
 #include "Sources/FilePath.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "Platform/fs/NativePath.h"
 #include "Platform/ui/MessageBox.h"
 #include "tests/Sources/doubles/ArchiveBytes.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -18,13 +16,8 @@ namespace fs = std::filesystem;
 using doubles::Bytes;
 using doubles::ClassRecord;
 using doubles::Loading;
+using doubles::ReadOwned;
 using doubles::Stored;
-
-std::unique_ptr<FilePath> ReadFilePath(CArchive& ar) {
-    FilePath* p = nullptr;
-    ar >> p;
-    return std::unique_ptr<FilePath>(p);
-}
 
 CString DirAt(FilePath& path, int index) {
     return *static_cast<CObString*>(path.GetPathList()->GetAt(path.GetPathList()->FindIndex(index)));
@@ -49,7 +42,7 @@ TEST(FilePath, StoresVersionThreeAndAnEmptyList) {
     EXPECT_EQ(bytes, ClassRecord("FilePath") + Bytes({0x03, 0x00, 0x00, 0x00}));
 
     Loading in(bytes);
-    auto loaded = ReadFilePath(in.ar());
+    auto loaded = ReadOwned<FilePath>(in.ar());
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->GetPathList()->IsEmpty());
 }
@@ -60,7 +53,7 @@ TEST(FilePath, VersionTwoArchiveLoadsItsDirectories) {
                               Bytes({0x02, 0x00, 0x06}) + "C:\\a\\\\" + Bytes({0x03, 0x80, 0x03}) + "b\\\\" +
                               Bytes({0x00, 0x00});
     Loading in(bytes);
-    auto loaded = ReadFilePath(in.ar());
+    auto loaded = ReadOwned<FilePath>(in.ar());
     ASSERT_EQ(loaded->GetPathList()->GetCount(), 2);
     EXPECT_EQ(DirAt(*loaded, 0), "C:\\a\\\\");
     EXPECT_EQ(DirAt(*loaded, 1), "b\\\\");
@@ -71,60 +64,48 @@ TEST(FilePath, OldAndUnknownVersionsAreRefused) {
     platform::ScopedMessageBoxBackend backend(&boxes);
 
     Loading old(ClassRecord("FilePath") + Bytes({0x01, 0x00, 0x00, 0x00}));
-    EXPECT_THROW(ReadFilePath(old.ar()), CNotSupportedException);
+    EXPECT_THROW(ReadOwned<FilePath>(old.ar()), CNotSupportedException);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Old CAR/CAS file is incompatible");
     EXPECT_EQ(boxes.Shown()[0].caption, "Alert");
     EXPECT_EQ(boxes.Shown()[0].type, MB_OK);
 
     Loading future(ClassRecord("FilePath") + Bytes({0x04, 0x00, 0x00, 0x00}));
-    EXPECT_THROW(ReadFilePath(future.ar()), CNotSupportedException);
+    EXPECT_THROW(ReadOwned<FilePath>(future.ar()), CNotSupportedException);
     EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 class FilePathSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/filepath-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
-        fs::create_directories(root_ + "/first");
-        fs::create_directories(root_ + "/second");
-        std::ofstream(root_ + "/second/Pic.WYC") << "x";
-        std::ofstream(root_ + "/first/both.wya") << "x";
-        std::ofstream(root_ + "/second/both.wya") << "x";
-        path_.AddDir(new CObString(Dir("first").c_str()));
-        path_.AddDir(new CObString(Dir("second").c_str()));
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    // A directory as the system holds it: Windows separators, no trailing one.
-    std::string Dir(const std::string& name) const {
-        std::string s = platform::SystemPath(root_ + "/" + name);
-        for (char& c : s)
-            if (c == '/') c = '\\';
-        return s;
+        fs::create_directories(folder_ / "first");
+        fs::create_directories(folder_ / "second");
+        testsupport::WriteFile(folder_ / "second/Pic.WYC", "x");
+        testsupport::WriteFile(folder_ / "first/both.wya", "x");
+        testsupport::WriteFile(folder_ / "second/both.wya", "x");
+        path_.AddDir(new CObString(folder_.SystemName("first").c_str()));
+        path_.AddDir(new CObString(folder_.SystemName("second").c_str()));
     }
 
-    std::string root_;
+    testsupport::TempFolder folder_;
     FilePath path_;
 };
 
 TEST_F(FilePathSearch, TriesTheNameThenEachDirectoryInOrder) {
     CString found;
-    const std::string absolute = Dir("second") + "\\Pic.WYC";
+    const std::string absolute = folder_.SystemName("second") + "\\Pic.WYC";
     EXPECT_EQ(path_.SearchFile(absolute.c_str(), found), 0);
     EXPECT_EQ(found, absolute.c_str());
 
     EXPECT_EQ(path_.SearchFile("Pic.WYC", found), 0);
-    EXPECT_EQ(found, (Dir("second") + "\\Pic.WYC").c_str());
+    EXPECT_EQ(found, (folder_.SystemName("second") + "\\Pic.WYC").c_str());
 
     EXPECT_EQ(path_.SearchFile("both.wya", found), 0);
-    EXPECT_EQ(found, (Dir("first") + "\\both.wya").c_str());
+    EXPECT_EQ(found, (folder_.SystemName("first") + "\\both.wya").c_str());
 
     // Letter case does not matter, in the name nor in the directory.
     FilePath upper;
-    std::string dir = Dir("SECOND");
+    std::string dir = folder_.SystemName("SECOND");
     upper.AddDir(new CObString(dir.c_str()));
     EXPECT_EQ(upper.SearchFile("pic.wyc", found), 0);
     EXPECT_EQ(found, (dir + "\\pic.wyc").c_str());

@@ -5,15 +5,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "Platform/registry/Registry.h"
 #include "Sources/QVRegistryMFC.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -21,20 +20,6 @@ namespace {
 // temporary folder.
 class QVRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvregistry-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        SaveAndSet("OZMAR_MACHINE_REGISTRY", dir_ + "/machine.reg", savedMachine_);
-        SaveAndSet("OZMAR_USER_REGISTRY", dir_ + "/user1.reg", savedUser_);
-    }
-
-    void TearDown() override {
-        Restore("OZMAR_MACHINE_REGISTRY", savedMachine_);
-        Restore("OZMAR_USER_REGISTRY", savedUser_);
-        std::filesystem::remove_all(dir_);
-    }
-
     // Binds `registry` to the product Ozmar\Suite\1 (short id "OZ") with its
     // settings file in the temporary folder.
     void Open(QVIRegistry& registry) {
@@ -46,12 +31,7 @@ protected:
         setenv("OZMAR_USER_REGISTRY", (dir_ + "/" + name).c_str(), 1);
     }
 
-    std::string IniText() const {
-        std::ifstream in(dir_ + "/Velmoor.ini", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string IniText() const { return testsupport::ReadFile(dir_ + "/Velmoor.ini"); }
 
     static bool KeyExists(HKEY root, const char* path) {
         HKEY key = nullptr;
@@ -60,23 +40,12 @@ protected:
         return true;
     }
 
-    std::string dir_;
+    testsupport::TempFolder folder_;
+    const std::string dir_ = folder_.path();
+    testsupport::ScopedEnv machineStore_{"OZMAR_MACHINE_REGISTRY", (folder_ / "machine.reg").c_str()};
+    testsupport::ScopedEnv userStore_{"OZMAR_USER_REGISTRY", (folder_ / "user1.reg").c_str()};
     QVRegistry registry_;
     QVIRegistry& r_ = registry_;
-
-private:
-    static void SaveAndSet(const char* name, const std::string& value,
-                           std::optional<std::string>& saved) {
-        if (const char* old = std::getenv(name)) saved = old;
-        setenv(name, value.c_str(), 1);
-    }
-    static void Restore(const char* name, const std::optional<std::string>& saved) {
-        if (saved) setenv(name, saved->c_str(), 1);
-        else unsetenv(name);
-    }
-
-    std::optional<std::string> savedMachine_;
-    std::optional<std::string> savedUser_;
 };
 
 TEST_F(QVRegistryTest, SettingsLandInIniFileUnderPrefixedSectionAndKey) {
@@ -316,16 +285,10 @@ TEST_F(QVRegistryTest, IniNameWithDotIniIsTheSettingsFile) {
 
 TEST_F(QVRegistryTest, InitFromFileReadsTheIdentity) {
     // No "Ozmar.inf" lies beside the test program: the current folder's is read.
-    struct CurrentFolder {
-        explicit CurrentFolder(const std::string& dir) { std::filesystem::current_path(dir); }
-        ~CurrentFolder() { std::filesystem::current_path(saved); }
-        std::filesystem::path saved = std::filesystem::current_path();
-    } inFolder(dir_);
-    {
-        std::ofstream inf(dir_ + "/Ozmar.inf", std::ios::binary);
-        inf << "[Full]\r\nCompany=Ozmar\r\nProduct=Suite\r\nVersion=1\r\nShortId=OZ\r\n"
-            << "[NoShortId]\r\nCompany=Ozmar\r\nProduct=Suite\r\nVersion=1\r\nShortId=\r\n";
-    }
+    const testsupport::ScopedCurrentFolder inFolder(dir_);
+    testsupport::WriteFile(dir_ + "/Ozmar.inf",
+                           "[Full]\r\nCompany=Ozmar\r\nProduct=Suite\r\nVersion=1\r\nShortId=OZ\r\n"
+                           "[NoShortId]\r\nCompany=Ozmar\r\nProduct=Suite\r\nVersion=1\r\nShortId=\r\n");
     EXPECT_EQ(r_.InitFromFile("NoShortId", nullptr), QVREG_INI_NOT_READABLE);
     EXPECT_EQ(r_.InitFromFile("Missing", nullptr), QVREG_INI_NOT_READABLE);
     EXPECT_EQ(r_.InitFromFile(nullptr, nullptr), QVREG_BAD_ARGUMENTS);

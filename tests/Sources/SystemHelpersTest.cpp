@@ -1,19 +1,18 @@
 #include "Sources/SystemHelpers.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
 
-#include "Platform/fs/NativePath.h"
 #include "Platform/kernel/Process.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Window.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -42,43 +41,31 @@ TEST(VuzMessageBox, ShowsAnAlertOverTheActiveWindow) {
 
 class MakedirsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/makedirs-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
-        cwd_ = fs::current_path();
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    // A path below the root as the system holds it: Windows separators.
-    std::string SystemName(const std::string& rest) const {
-        std::string s = platform::SystemPath(root_) + "\\" + rest;
-        for (char& c : s)
-            if (c == '/') c = '\\';
-        return s;
-    }
-
-    std::string root_;
-    fs::path cwd_;
+    testsupport::TempFolder folder_;
+    const std::string root_ = folder_.path();
+    const fs::path cwd_ = fs::current_path();
 };
 
 TEST_F(MakedirsTest, ExistingPathSucceedsAndMissingLevelsAreCreated) {
     fs::create_directory(root_ + "/a");
-    EXPECT_EQ(makedirs(SystemName("a").c_str()), 0);
-    EXPECT_EQ(makedirs(("C:" + SystemName("a\\b\\c")).c_str()), 0);
+    EXPECT_EQ(makedirs(folder_.SystemName("a").c_str()), 0);
+    EXPECT_EQ(makedirs(("C:" + folder_.SystemName("a\\b\\c")).c_str()), 0);
     EXPECT_TRUE(fs::is_directory(root_ + "/a/b/c"));
     // Existing levels in another letter case are used as they are.
-    EXPECT_EQ(makedirs(SystemName("A\\B\\d\\").c_str()), 0);
+    EXPECT_EQ(makedirs(folder_.SystemName("A\\B\\d\\").c_str()), 0);
     EXPECT_TRUE(fs::is_directory(root_ + "/a/b/d"));
     EXPECT_FALSE(fs::exists(root_ + "/A"));
     EXPECT_EQ(fs::current_path(), cwd_);
 }
 
 TEST_F(MakedirsTest, RelativePathIsCreatedBelowTheCurrentDirectory) {
-    fs::current_path(root_);
-    const int plain = makedirs("x\\y");
-    const int onDrive = makedirs("C:v\\w");  // relative to the drive's current directory
-    fs::current_path(cwd_);
+    int plain;
+    int onDrive;
+    {
+        const testsupport::ScopedCurrentFolder inRoot(root_);
+        plain = makedirs("x\\y");
+        onDrive = makedirs("C:v\\w");  // relative to the drive's current directory
+    }
     EXPECT_EQ(plain, 0);
     EXPECT_EQ(onDrive, 0);
     EXPECT_TRUE(fs::is_directory(root_ + "/x/y"));
@@ -86,9 +73,9 @@ TEST_F(MakedirsTest, RelativePathIsCreatedBelowTheCurrentDirectory) {
 }
 
 TEST_F(MakedirsTest, LevelThatIsAFileOrABadNameFails) {
-    std::ofstream(root_ + "/file") << "x";
-    EXPECT_NE(makedirs(SystemName("file\\sub").c_str()), 0);
-    EXPECT_NE(makedirs(SystemName("a:b").c_str()), 0);
+    testsupport::WriteFile(root_ + "/file", "x");
+    EXPECT_NE(makedirs(folder_.SystemName("file\\sub").c_str()), 0);
+    EXPECT_NE(makedirs(folder_.SystemName("a:b").c_str()), 0);
     EXPECT_FALSE(fs::exists(root_ + "/a:b"));
     EXPECT_NE(makedirs(""), 0);
 }

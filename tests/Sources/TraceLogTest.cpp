@@ -18,12 +18,14 @@
 #include "Platform/ui/MessageBox.h"
 #include "Sources/QVRegistry.h"
 #include "Sources/TraceLog.h"
-#include "tests/Platform/kernel/TestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using testsupport::ModeOf;
 using testsupport::ReadFile;
+using testsupport::ScopedCurrentFolder;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 using testsupport::WriteFile;
@@ -68,14 +70,12 @@ protected:
     TraceLogTest() { ::mkdir(runtime_.c_str(), 0700); }
 
     void SetUp() override {
-        std::filesystem::current_path(temp_.path());
         TraceLog::sf_InitTrace(nullptr, false);
         ASSERT_EQ(TraceLog::LogFileName(), LogFolder() + Today("foun"));
     }
     void TearDown() override {
         TraceLog::StopLogging(false);
         TraceLog::SetLogLevel(5);
-        std::filesystem::current_path(savedFolder_);
     }
 
     std::string LogFolder() const { return temp_ / "state/ozmar/logs/"; }
@@ -92,7 +92,7 @@ protected:
     ScopedEnv userStore_{"OZMAR_USER_REGISTRY", (temp_ / "user.reg").c_str()};
     ScopedEnv stateHome_{"XDG_STATE_HOME", (temp_ / "state").c_str()};
     ScopedEnv lockFolder_{"XDG_RUNTIME_DIR", runtime_.c_str()};
-    const std::filesystem::path savedFolder_ = std::filesystem::current_path();
+    ScopedCurrentFolder inTemp_{temp_.path()};
 };
 
 TEST_F(TraceLogTest, WritesPrefixedLinesToTheModulesDatedFile) {

@@ -4,24 +4,12 @@
 #include <string>
 
 #include "Sources/WyCFile.h"
+#include "tests/support/Streams.h"
 
 namespace {
 
-// Runs an operation and answers the code and text of the stream exception it
-// throws (code 0 when it throws none).
-struct Thrown {
-    int code = 0;
-    std::string text;
-};
-
-Thrown ThrownBy(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const WyStreamException& e) {
-        return {e.GetCode(), e.GetText() ? e.GetText() : "(null)"};
-    }
-    return {};
-}
+using testsupport::Thrown;
+using testsupport::ThrownBy;
 
 TEST(WyCFileTest, ReadsWritesAndSeeksWithinTheFile) {
     CMemFile file;

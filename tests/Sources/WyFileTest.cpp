@@ -5,55 +5,28 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Platform/fs/NativePath.h"
+#include "tests/support/Streams.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using testsupport::CodeOf;
+
 class WyFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/wyfile-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Native(const std::string& name) const { return dir_ + "/" + name; }
-    // The name as the system holds it: Windows separators.
-    std::string SystemName(const std::string& name) const {
-        std::string s = platform::SystemPath(Native(name));
-        for (char& c : s)
-            if (c == '/') c = '\\';
-        return s;
-    }
+    std::string Native(const std::string& name) const { return folder_ / name; }
     void Put(const std::string& name, const std::string& content) const {
-        std::ofstream(Native(name), std::ios::binary) << content;
+        testsupport::WriteFile(Native(name), content);
     }
-    std::string Get(const std::string& name) const {
-        std::ifstream in(Native(name), std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string Get(const std::string& name) const { return testsupport::ReadFile(Native(name)); }
 
-    std::string dir_;
+    testsupport::TempFolder folder_;
 };
-
-int CodeOf(auto&& operation) {
-    try {
-        operation();
-    } catch (const WyStreamException& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
 
 TEST_F(WyFileTest, OpenFlagTable) {
     struct Case {
@@ -86,7 +59,7 @@ TEST_F(WyFileTest, OpenFlagTable) {
         fs::remove(Native("f.bin"));
         if (c.exists) Put("f.bin", "abc");
         // Windows separators, and an existing file named in another case.
-        const std::string name = SystemName(c.exists ? "F.BIN" : "f.bin");
+        const std::string name = folder_.SystemName(c.exists ? "F.BIN" : "f.bin");
         if (!c.opens) {
             try {
                 WyFile file(name.c_str(), c.flags);
@@ -116,12 +89,12 @@ TEST_F(WyFileTest, OpenFlagTable) {
 
 TEST_F(WyFileTest, OpeningADirectoryFails) {
     fs::create_directory(Native("d"));
-    EXPECT_EQ(CodeOf([&] { WyFile(SystemName("d").c_str(), WyFile::modeRead); }), 7);
+    EXPECT_EQ(CodeOf([&] { WyFile(folder_.SystemName("d").c_str(), WyFile::modeRead); }), 7);
 }
 
 TEST_F(WyFileTest, ReadsSeeksAndMeasures) {
     Put("f.bin", "hello world");
-    WyFile file(SystemName("f.bin").c_str(), WyFile::modeRead);
+    WyFile file(folder_.SystemName("f.bin").c_str(), WyFile::modeRead);
     char buf[32] = {};
     EXPECT_EQ(file.stRead(buf, 0), 0u);
     EXPECT_EQ(file.stSeek(6, IWySeek::kBegin), 6u);
@@ -180,7 +153,7 @@ TEST_F(WyFileTest, WrappedDescriptorStaysOpen) {
 
 TEST_F(WyFileTest, RangeLocksExcludeOtherDescriptors) {
     Put("f.bin", std::string(100, 'x'));
-    const std::string name = SystemName("f.bin");
+    const std::string name = folder_.SystemName("f.bin");
     WyFile a(name.c_str(), WyFile::modeReadWrite | WyFile::shareDenyNone);
     WyFile b(name.c_str(), WyFile::modeReadWrite | WyFile::shareDenyNone);
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <functional>
 #include <string>
@@ -8,23 +7,18 @@
 #include "Platform/mfc/Archive.h"
 #include "Sources/WyCFile.h"
 #include "Sources/WyZCFileRead.h"
+#include "tests/support/ArchiveBytes.h"
+#include "tests/support/Streams.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
+using testsupport::Compress;
 
 // Bytes 0, 1, 2, ... 250, 0, 1, ...: every position tells where it is.
 Bytes Counting(size_t size) {
     Bytes out(size);
     for (size_t i = 0; i < size; ++i) out[i] = static_cast<BYTE>(i % 251);
-    return out;
-}
-
-Bytes Compress(const Bytes& data) {
-    uLongf size = compressBound(data.size());
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), Z_DEFAULT_COMPRESSION), Z_OK);
-    out.resize(size);
     return out;
 }
 
@@ -189,14 +183,9 @@ TEST(WyZCFileReadTest, SourceErrorsBecomeFileErrorsAndArchivesLoad) {
     EXPECT_EQ(error.osError, -1);
     EXPECT_EQ(error.fileName, "read failed");
 
-    CMemFile stored;
-    {
-        CArchive ar(&stored, CArchive::store);
-        ar << static_cast<DWORD>(0xCAFEBABE) << static_cast<WORD>(7);
-    }
-    Bytes plain(stored.GetLength());
-    stored.SeekToBegin();
-    stored.Read(plain.data(), static_cast<UINT>(plain.size()));
+    const std::string stored = testsupport::Stored(
+        [](CArchive& ar) { ar << static_cast<DWORD>(0xCAFEBABE) << static_cast<WORD>(7); });
+    const Bytes plain(stored.begin(), stored.end());
     Source source(Compress(plain));
     WyZCFileRead file(source.stream());
     CArchive ar(&file, CArchive::load);

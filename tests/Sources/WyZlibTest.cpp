@@ -4,52 +4,22 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/WyFile.h"
+#include "tests/support/Streams.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using Bytes = std::vector<Bytef>;
-
-// A source over bytes that counts its reads and can be told to fail.
-class MemorySource : public IWyRead {
-public:
-    explicit MemorySource(Bytes data) : data_(std::move(data)) {}
-    DWORD stRead(void* buffer, DWORD count) override {
-        ++reads;
-        if (failWith != 0) throw WyStreamException(failWith);
-        const DWORD n = static_cast<DWORD>(std::min<size_t>(count, data_.size() - pos_));
-        if (n != 0) std::memcpy(buffer, data_.data() + pos_, n);
-        pos_ += n;
-        return n;
-    }
-    int reads = 0;
-    int failWith = 0;
-
-private:
-    Bytes data_;
-    size_t pos_ = 0;
-};
-
-// A sink that keeps what it is given and can be told to fail.
-class MemorySink : public IWyWrite {
-public:
-    DWORD stWrite(const void* buffer, DWORD count) override {
-        if (failWith != 0) throw WyStreamException(failWith);
-        const auto* p = static_cast<const Bytef*>(buffer);
-        data.insert(data.end(), p, p + count);
-        return count;
-    }
-    Bytes data;
-    int failWith = 0;
-};
+using testsupport::CodeOf;
+using testsupport::Compress;
+using testsupport::MemorySink;
+using testsupport::MemorySource;
 
 // Text-like bytes with some repetition, so that they compress a little.
 Bytes Sample(size_t size) {
@@ -59,14 +29,6 @@ Bytes Sample(size_t size) {
         seed = seed * 1103515245u + 12345u;
         out[i] = static_cast<Bytef>("etaoin shrdlu\n"[(seed >> 16) % 14]);
     }
-    return out;
-}
-
-Bytes Compress(const Bytes& data) {
-    uLongf size = compressBound(data.size());
-    Bytes out(size);
-    EXPECT_EQ(compress2(out.data(), &size, data.data(), data.size(), Z_DEFAULT_COMPRESSION), Z_OK);
-    out.resize(size);
     return out;
 }
 
@@ -84,15 +46,6 @@ Bytes ReadAll(IWyRead& reader, DWORD piece) {
     Bytef buf[256];
     while (DWORD n = reader.stRead(buf, piece)) out.insert(out.end(), buf, buf + n);
     return out;
-}
-
-int CodeOf(auto&& operation) {
-    try {
-        operation();
-    } catch (const WyStreamException& e) {
-        return e.GetCode();
-    }
-    return 0;
 }
 
 TEST(WyZlib, DeflatesAnEmptySourceToACompleteStream) {
@@ -260,9 +213,8 @@ TEST(WyZlibWrite, AFailingSinkThrowsFromCloseAndIsTracedFromTheDestructor) {
 }
 
 TEST(WyZlib, RoundTripThroughAFile) {
-    char templ[] = "/tmp/wyzlib-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    const std::string name = std::string(templ) + "/data.z";
+    const testsupport::TempFolder folder;
+    const std::string name = folder / "data.z";
     Bytes data = Sample(20000);
     for (size_t i = 0; i < data.size(); i += 3) data[i] = static_cast<Bytef>(i * 7919 >> 3);
 
@@ -278,7 +230,6 @@ TEST(WyZlib, RoundTripThroughAFile) {
     WyZlibRead reader(file);
     EXPECT_EQ(ReadAll(reader, 77), data);
     EXPECT_EQ(reader.GetError(), 0);
-    std::filesystem::remove_all(templ);
 }
 
 }  // namespace

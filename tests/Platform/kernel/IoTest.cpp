@@ -11,7 +11,7 @@
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/Error.h"
-#include "tests/Platform/kernel/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include "Platform/kernel/FileLock.h"
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Time.h"
-#include "tests/Platform/kernel/TestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/Platform/kernel/TestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/mfc/Collections.h"
+#include "tests/support/ArchiveBytes.h"
 
 namespace {
 
@@ -57,37 +59,16 @@ class Plain : public CObject {
 };
 IMPLEMENT_DYNCREATE(Plain, CObject)
 
-std::string Bytes(std::initializer_list<int> bytes) {
-    std::string out;
-    for (int b : bytes) out += static_cast<char>(b);
-    return out;
-}
+using testsupport::Bytes;
 
+// Each archive starts with TaggedStr's version unknown, as a new file does.
 std::string Store(const std::function<void(CArchive&)>& write) {
     TaggedStr::s_version = -1;
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    std::string out(file.GetLength(), '\0');
-    file.SeekToBegin();
-    file.Read(out.data(), static_cast<UINT>(out.size()));
-    return out;
+    return testsupport::Stored(write);
 }
 
-// A memory file over the bytes, for loading.
-struct Loaded {
-    explicit Loaded(std::string data)
-        : bytes(std::move(data)),
-          file(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())),
-          ar(&file, CArchive::load) {
-        TaggedStr::s_version = -1;
-    }
-    std::string bytes;
-    CMemFile file;
-    CArchive ar;
+struct Loaded : testsupport::Loading {
+    explicit Loaded(std::string bytes) : testsupport::Loading(std::move(bytes)) { TaggedStr::s_version = -1; }
 };
 
 TaggedStr* AsTagged(CObject* p) { return static_cast<TaggedStr*>(p); }
@@ -103,7 +84,7 @@ TEST(Archive, WritesClassRecordOnceObjectsOnceAndNullAsZero) {
 
     Loaded in(bytes);
     TaggedStr *p1, *p2, *p3, *p4;
-    in.ar >> p1 >> p2 >> p3 >> p4;
+    in.ar() >> p1 >> p2 >> p3 >> p4;
     EXPECT_EQ(p1->m_text, "ab");
     EXPECT_EQ(p2->m_text, "ab");
     EXPECT_NE(p1, p2);
@@ -132,7 +113,7 @@ TEST(Archive, ScalarsAreLittleEndian) {
     double d;
     int i;
     unsigned u;
-    in.ar >> by >> w >> l >> dw >> s >> c >> f >> d >> i >> u;
+    in.ar() >> by >> w >> l >> dw >> s >> c >> f >> d >> i >> u;
     EXPECT_EQ(by, 0x12);
     EXPECT_EQ(w, 0x3456);
     EXPECT_EQ(l, -2);
@@ -144,7 +125,7 @@ TEST(Archive, ScalarsAreLittleEndian) {
     EXPECT_EQ(i, 7);
     EXPECT_EQ(u, 8u);
     BYTE beyond;
-    EXPECT_THROW(in.ar >> beyond, CArchiveException);
+    EXPECT_THROW(in.ar() >> beyond, CArchiveException);
 }
 
 TEST(Archive, StringLengthPrefixes) {
@@ -170,7 +151,7 @@ TEST(Archive, StringLengthPrefixes) {
 
         Loaded in(bytes);
         CString back("old");
-        in.ar >> back;
+        in.ar() >> back;
         EXPECT_TRUE(back == text);
     }
 }
@@ -183,9 +164,9 @@ TEST(Archive, CountsBelowAndFromFFFF) {
     });
     EXPECT_EQ(bytes, Bytes({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00}));
     Loaded in(bytes);
-    EXPECT_EQ(in.ar.ReadCount(), 0xFFFEu);
-    EXPECT_EQ(in.ar.ReadCount(), 0xFFFFu);
-    EXPECT_EQ(in.ar.ReadCount(), 0x12345u);
+    EXPECT_EQ(in.ar().ReadCount(), 0xFFFEu);
+    EXPECT_EQ(in.ar().ReadCount(), 0xFFFFu);
+    EXPECT_EQ(in.ar().ReadCount(), 0x12345u);
 }
 
 TEST(Archive, IndicesFrom7FFFUseDwordTags) {
@@ -207,7 +188,7 @@ TEST(Archive, IndicesFrom7FFFUseDwordTags) {
 
     Loaded in(bytes);
     std::vector<CObject*> loaded;
-    for (size_t i = 0; i < many.size() + 4; ++i) loaded.push_back(in.ar.ReadObject(nullptr));
+    for (size_t i = 0; i < many.size() + 4; ++i) loaded.push_back(in.ar().ReadObject(nullptr));
     EXPECT_EQ(AsTagged(loaded[many.size()])->m_text, "x");
     EXPECT_EQ(AsTagged(loaded[many.size() + 1])->m_text, "y");
     EXPECT_EQ(loaded[many.size() + 2], loaded[many.size()]);
@@ -257,9 +238,9 @@ TEST(Archive, LoadingErrors) {
         SCOPED_TRACE(c.what);
         Loaded in(c.bytes);
         std::vector<CObject*> good;
-        for (int i = 0; i < c.goodReads; ++i) good.push_back(in.ar.ReadObject(nullptr));
+        for (int i = 0; i < c.goodReads; ++i) good.push_back(in.ar().ReadObject(nullptr));
         try {
-            in.ar.ReadObject(c.requested);
+            in.ar().ReadObject(c.requested);
             ADD_FAILURE() << "no exception";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, c.cause);
@@ -273,7 +254,7 @@ TEST(Archive, LoadingErrors) {
 TEST(Archive, WrongDirectionAndNonSerialClasses) {
     Loaded in(kTwoTagged);
     try {
-        in.ar << static_cast<WORD>(1);
+        in.ar() << static_cast<WORD>(1);
         ADD_FAILURE();
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::readOnly);
@@ -338,7 +319,7 @@ TEST(Archive, ObListStoresCountAndObjects) {
 
     Loaded in(bytes);
     CObList* back;
-    in.ar >> back;
+    in.ar() >> back;
     ASSERT_EQ(back->GetCount(), 4);
     POSITION pos = back->GetHeadPosition();
     CObject* first = back->GetNext(pos);

@@ -7,32 +7,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Platform/fs/NativePath.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 class CFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/mfc-file-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        m_dir = templ;
         std::filesystem::create_directory(m_dir + "/Sub");
-        std::ofstream(m_dir + "/Sub/Data.BIN") << "0123456789";
-        m_sys = platform::SystemPath(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::string Contents(const std::string& native) {
-        std::ifstream in(native, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        WriteFile(m_dir + "/Sub/Data.BIN", "0123456789");
     }
 
-    std::string m_dir;  // native
-    std::string m_sys;  // as the system writes it
+    testsupport::TempFolder m_folder;
+    const std::string m_dir = m_folder.path();                        // native
+    const std::string m_sys = platform::SystemPath(m_folder.path());  // as the system writes it
 };
 
 TEST_F(CFileTest, ReadsWritesAndSeeksThroughBackslashNamesInAnyCase) {
@@ -55,7 +49,7 @@ TEST_F(CFileTest, ReadsWritesAndSeeksThroughBackslashNamesInAnyCase) {
     file.Write("XY", 2);
     file.SetLength(11);
     file.Flush();
-    EXPECT_EQ(Contents(m_dir + "/Sub/Data.BIN"), "01ab456789X");
+    EXPECT_EQ(ReadFile(m_dir + "/Sub/Data.BIN"), "01ab456789X");
 
     try {
         file.Seek(-1, CFile::begin);
@@ -72,13 +66,13 @@ TEST_F(CFileTest, CreateTruncatesUnlessToldAndFindsFoldersInAnyCase) {
         CFile created((m_sys + "\\SUB\\New.txt").c_str(), CFile::modeCreate | CFile::modeWrite);
         created.Write("new", 3);
     }
-    EXPECT_EQ(Contents(m_dir + "/Sub/New.txt"), "new");
+    EXPECT_EQ(ReadFile(m_dir + "/Sub/New.txt"), "new");
     {
         CFile kept((m_sys + "\\sub\\new.TXT").c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite);
         EXPECT_EQ(kept.GetLength(), 3u);
     }
     { CFile truncated((m_sys + "\\sub\\new.TXT").c_str(), CFile::modeCreate | CFile::modeWrite); }
-    EXPECT_EQ(Contents(m_dir + "/Sub/New.txt"), "");
+    EXPECT_EQ(ReadFile(m_dir + "/Sub/New.txt"), "");
 }
 
 TEST_F(CFileTest, OpenFailuresCarryCauseErrnoAndName) {

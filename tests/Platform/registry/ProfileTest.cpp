@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Platform/kernel/Error.h"
-#include "tests/Platform/kernel/TestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "Platform/qvimage/Registry.h"
-#include "tests/Platform/kernel/TestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

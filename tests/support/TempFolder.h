@@ -1,23 +1,29 @@
 #pragma once
-// Temporary folders and environment settings for the platform tests.
-#include <gtest/gtest.h>
+// Temporary folders and whole-file reads and writes for tests that work on
+// real files.
+#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <iterator>
 #include <string>
+#include <system_error>
+
+#include "Platform/fs/NativePath.h"
 
 namespace testsupport {
 
-// A fresh private folder, removed with everything in it at the end.
+// A fresh private folder (0700), removed with everything in it at the end.
+// Throws when none can be made, which fails the test that wanted it.
 class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "ozmar-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-        EXPECT_FALSE(path_.empty());
+        if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        path_ = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -26,48 +32,34 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
+    // The native path of the folder, and of a name in it.
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+    // A name in the folder as the system holds it: Windows-1252 text with
+    // Windows separators.
+    std::string SystemName(const std::string& name) const {
+        std::string text = platform::SystemPath(*this / name);
+        std::replace(text.begin(), text.end(), '/', '\\');
+        return text;
+    }
 
 private:
     std::string path_;
 };
 
-// Sets (or, with null, removes) an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
+// The whole file; empty when it cannot be read.
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Creates or replaces the file with `contents`.
 inline void WriteFile(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
+// The permission bits of a file, or 0xFFFF when it cannot be examined.
 inline unsigned ModeOf(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0xFFFFu;
