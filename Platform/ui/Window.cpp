@@ -1,26 +1,144 @@
 #include "Platform/ui/Window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
 #include <mutex>
-#include <utility>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "Platform/kernel/Error.h"
+#include "Platform/kernel/Handle.h"
+#include "Platform/kernel/Process.h"
+#include "Platform/kernel/Time.h"
+#include "Platform/text/Cp1252.h"
+#include "Platform/ui/SdlWindow.h"
+#include "Platform/ui/WindowBackend.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+struct WindowClass {
+    std::string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    int windowExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    int windows = 0;
+};
+
+// The client pixels of a top-level window (children draw into them).
+struct Surface {
+    std::recursive_mutex mutex;
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> pixels;  // 3 * width bytes per row, top-down
+    RECT dirty{0, 0, 0, 0};
+    std::unique_ptr<platform::ui::SdlWindow> sdl;
+    int presents = 0;
+
+    size_t Stride() const { return static_cast<size_t>(width) * 3; }
+    void Resize(int newWidth, int newHeight) {
+        std::vector<BYTE> resized(static_cast<size_t>(newWidth) * newHeight * 3, 0);
+        const size_t keep = static_cast<size_t>(std::min(width, newWidth)) * 3;
+        for (int row = 0; row < std::min(height, newHeight); ++row) {
+            std::memcpy(resized.data() + row * static_cast<size_t>(newWidth) * 3, pixels.data() + row * Stride(), keep);
+        }
+        pixels.swap(resized);
+        width = newWidth;
+        height = newHeight;
+        dirty = RECT{0, 0, 0, 0};
+    }
+    void AddDirty(const RECT& block) {
+        if (block.right <= block.left || block.bottom <= block.top) return;
+        if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) {
+            dirty = block;
+            return;
+        }
+        dirty = RECT{std::min(dirty.left, block.left), std::min(dirty.top, block.top),
+                     std::max(dirty.right, block.right), std::max(dirty.bottom, block.bottom)};
+    }
+    // With the mutex held.
+    void Present() {
+        if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) return;
+        if (sdl) {
+            sdl->Present(pixels.data(), static_cast<ptrdiff_t>(Stride()), width, height, dirty);
+            ++presents;
+        }
+        dirty = RECT{0, 0, 0, 0};
+    }
+};
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    UINT interval;
+    TIMERPROC procedure;
+    Clock::time_point due;
+};
+
+struct Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<MSG> posted;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+};
+
 struct WindowRecord {
-    HWND parent;
-    int clientWidth;
-    int clientHeight;
+    HWND parent = nullptr;  // WS_CHILD windows
+    HWND owner = nullptr;   // other windows created with a parent handle
+    std::shared_ptr<WindowClass> windowClass;  // null for plain records
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{};  // screen (top-level) or parent client coordinates
+    std::vector<LONG_PTR> extra;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    bool visible = false;
+    bool destroying = false;
+    bool invalid = false;
+    bool erase = false;
+    RECT update{};
+    std::string caption;
+    std::shared_ptr<Surface> surface;  // top-level windows
+    std::shared_ptr<Queue> queue;
+
+    int Width() const { return rect.right - rect.left; }
+    int Height() const { return rect.bottom - rect.top; }
 };
 
 struct Windows {
     std::mutex mutex;
     uintptr_t next = 0x20000;  // window handles are never reused
     std::unordered_map<uintptr_t, WindowRecord> records;
+    std::vector<HWND> order;  // creation order (later ones lie on top)
+    std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
+    ATOM nextAtom = 0xC000;
     HWND active = nullptr;
+    HWND focus = nullptr;
+    HWND capture = nullptr;
     int screenWidth = 1024;
     int screenHeight = 768;
+    std::unordered_map<DWORD, std::shared_ptr<Queue>> queues;
+    UINT_PTR nextTimerId = 1;
+    bool backendChosen = false;
+    platform::WindowBackendKind backend = platform::WindowBackendKind::Headless;
+    BYTE keys[256] = {};
 };
 
 Windows& State() {
@@ -30,28 +148,571 @@ Windows& State() {
 
 uintptr_t Key(HWND window) { return reinterpret_cast<uintptr_t>(window); }
 
-// Called with the state locked.
-const WindowRecord* Find(Windows& state, HWND window) {
+// The functions below taking `Windows&` are called with the mutex held.
+WindowRecord* Find(Windows& state, HWND window) {
     auto it = state.records.find(Key(window));
     return it == state.records.end() ? nullptr : &it->second;
 }
 
-}  // namespace
+std::shared_ptr<Queue> QueueOf(Windows& state, DWORD thread) {
+    auto& queue = state.queues[thread];
+    if (!queue) queue = std::make_shared<Queue>();
+    return queue;
+}
 
-BOOL DestroyWindow(HWND window) {
+HWND TopLevel(Windows& state, HWND window) {
+    for (WindowRecord* record = Find(state, window); record != nullptr && record->parent != nullptr;
+         record = Find(state, record->parent)) {
+        window = record->parent;
+    }
+    return window;
+}
+
+// The client origin of a window in its top-level window's client area.
+POINT OriginInTopLevel(Windows& state, HWND window) {
+    POINT origin{0, 0};
+    for (WindowRecord* record = Find(state, window); record != nullptr && record->parent != nullptr;
+         record = Find(state, record->parent)) {
+        origin.x += record->rect.left;
+        origin.y += record->rect.top;
+    }
+    return origin;
+}
+
+POINT OriginOnScreen(Windows& state, HWND window) {
+    POINT origin = OriginInTopLevel(state, window);
+    if (WindowRecord* top = Find(state, TopLevel(state, window))) {
+        origin.x += top->rect.left;
+        origin.y += top->rect.top;
+    }
+    return origin;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = platform::Cp1252ToLower(c);
+    return lower;
+}
+
+bool IsAtom(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+
+std::shared_ptr<WindowClass> FindClass(Windows& state, LPCSTR name) {
+    if (name == nullptr) return nullptr;
+    if (IsAtom(name)) {
+        const auto atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
+        for (const auto& [key, found] : state.classes) {
+            if (found->atom == atom) return found;
+        }
+        return nullptr;
+    }
+    auto it = state.classes.find(Lower(name));
+    return it == state.classes.end() ? nullptr : it->second;
+}
+
+platform::WindowBackendKind Backend(Windows& state) {
+    if (!state.backendChosen) {
+        state.backendChosen = true;
+        const char* chosen = std::getenv("OZMAR_WINDOW_BACKEND");
+        if (chosen != nullptr && Lower(chosen) == "sdl") state.backend = platform::WindowBackendKind::Sdl;
+    }
+    return state.backend;
+}
+
+void InvalidateLocked(Windows& state, HWND window, const RECT* rect, bool erase) {
+    WindowRecord* record = Find(state, window);
+    if (record == nullptr) return;
+    RECT area{0, 0, record->Width(), record->Height()};
+    if (rect != nullptr) {
+        area = RECT{std::max(area.left, rect->left), std::max(area.top, rect->top), std::min(area.right, rect->right),
+                    std::min(area.bottom, rect->bottom)};
+    }
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    record->update = record->invalid ? RECT{std::min(record->update.left, area.left),
+                                            std::min(record->update.top, area.top),
+                                            std::max(record->update.right, area.right),
+                                            std::max(record->update.bottom, area.bottom)}
+                                     : area;
+    record->invalid = true;
+    record->erase = record->erase || erase;
+    record->queue->wake.notify_all();
+}
+
+LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC procedure = nullptr;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr) return 0;
+        procedure = record->procedure;
+    }
+    return procedure != nullptr ? procedure(window, message, wParam, lParam)
+                                : DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateRecord(WindowRecord record) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (Find(state, window) == nullptr) return FALSE;
-    // Collect the window and its descendants, then drop them all.
-    std::vector<HWND> doomed{window};
-    for (size_t i = 0; i < doomed.size(); ++i) {
-        for (const auto& [key, record] : state.records) {
-            if (record.parent == doomed[i]) doomed.push_back(reinterpret_cast<HWND>(key));
+    if (record.parent != nullptr && Find(state, record.parent) == nullptr) return nullptr;
+    record.queue = QueueOf(state, GetCurrentThreadId());
+    if (record.parent == nullptr) {
+        record.surface = std::make_shared<Surface>();
+        record.surface->Resize(record.Width(), record.Height());
+        if (Backend(state) == platform::WindowBackendKind::Sdl) {
+            record.surface->sdl = platform::ui::SdlWindow::Create(
+                record.rect.left, record.rect.top, record.Width(), record.Height(),
+                platform::Cp1252ToUtf8(record.caption), record.visible);
         }
     }
+    if (record.windowClass) ++record.windowClass->windows;
+    const uintptr_t key = state.next;
+    state.next += 4;
+    state.records.emplace(key, std::move(record));
+    const auto window = reinterpret_cast<HWND>(key);
+    state.order.push_back(window);
+    return window;
+}
+
+// ---- Window device contexts ----------------------------------------------------
+
+class WindowSurface final : public platform::DeviceSurface {
+public:
+    explicit WindowSurface(HWND window) : window_(window) {}
+
+    bool BeginDraw(platform::DeviceView& view) override {
+        POINT origin{};
+        int width = 0, height = 0;
+        std::shared_ptr<Surface> surface;
+        {
+            Windows& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            WindowRecord* record = Find(state, window_);
+            WindowRecord* top = Find(state, TopLevel(state, window_));
+            if (record == nullptr || top == nullptr) return false;
+            origin = OriginInTopLevel(state, window_);
+            width = record->Width();
+            height = record->Height();
+            surface = top->surface;
+        }
+        // A child reaching left of or above its top-level window is not drawn.
+        if (origin.x < 0 || origin.y < 0) return false;
+        surface->mutex.lock();
+        view.width = std::clamp(surface->width - origin.x, 0, width);
+        view.height = std::clamp(surface->height - origin.y, 0, height);
+        view.stride = static_cast<ptrdiff_t>(surface->Stride());
+        view.bits = surface->pixels.data() + origin.y * view.stride + origin.x * 3;
+        held_ = std::move(surface);
+        origin_ = origin;
+        return true;
+    }
+
+    void EndDraw(const RECT* changed) override {
+        if (!held_) return;
+        if (changed != nullptr) {
+            held_->AddDirty(RECT{changed->left + origin_.x, changed->top + origin_.y, changed->right + origin_.x,
+                                 changed->bottom + origin_.y});
+        }
+        std::shared_ptr<Surface> surface = std::move(held_);
+        surface->mutex.unlock();
+    }
+
+    void Flush() override {
+        std::shared_ptr<Surface> surface;
+        {
+            Windows& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            WindowRecord* top = Find(state, TopLevel(state, window_));
+            if (top == nullptr) return;
+            surface = top->surface;
+        }
+        std::lock_guard<std::recursive_mutex> lock(surface->mutex);
+        surface->Present();
+    }
+
+    HWND window() const { return window_; }
+
+private:
+    HWND window_;
+    std::shared_ptr<Surface> held_;
+    POINT origin_{};
+};
+
+// The desktop: device capabilities, no pixels.
+class DesktopSurface final : public platform::DeviceSurface {
+public:
+    bool BeginDraw(platform::DeviceView&) override { return false; }
+    void EndDraw(const RECT*) override {}
+    void Flush() override {}
+};
+
+// ---- Message retrieval ------------------------------------------------------------
+
+bool InRange(UINT message, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+bool WindowMatches(Windows& state, HWND filter, HWND window) {
+    if (filter == nullptr) return true;
+    if (filter == reinterpret_cast<HWND>(-1)) return window == nullptr;
+    for (HWND w = window; w != nullptr;) {
+        if (w == filter) return true;
+        WindowRecord* record = Find(state, w);
+        w = record != nullptr ? record->parent : nullptr;
+    }
+    return false;
+}
+
+void UpdateKeyState(Windows& state, const MSG& msg) {
+    auto press = [&](int key, bool down) {
+        BYTE& entry = state.keys[key & 0xFF];
+        if (down && (entry & 0x80) == 0) entry ^= 0x01;
+        entry = static_cast<BYTE>(down ? (entry | 0x80) : (entry & ~0x80));
+    };
+    switch (msg.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: press(static_cast<int>(msg.wParam), true); break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP: press(static_cast<int>(msg.wParam), false); break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: press(VK_LBUTTON, true); break;
+        case WM_LBUTTONUP: press(VK_LBUTTON, false); break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK: press(VK_RBUTTON, true); break;
+        case WM_RBUTTONUP: press(VK_RBUTTON, false); break;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK: press(VK_MBUTTON, true); break;
+        case WM_MBUTTONUP: press(VK_MBUTTON, false); break;
+        default: break;
+    }
+}
+
+thread_local DWORD t_messageTime = 0;
+
+void RouteSdlInput(const platform::ui::SdlInput& input);
+
+// One attempt at taking a message; false when none is there.
+bool TakeMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
+    platform::ui::PumpSdlEvents(RouteSdlInput);
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::shared_ptr<Queue> queue = QueueOf(state, GetCurrentThreadId());
+    std::lock_guard<std::mutex> queueLock(queue->mutex);
+    // Posted messages; those of windows that are gone are dropped.
+    for (auto it = queue->posted.begin(); it != queue->posted.end();) {
+        if (it->hwnd != nullptr && Find(state, it->hwnd) == nullptr) {
+            it = queue->posted.erase(it);
+            continue;
+        }
+        if (WindowMatches(state, filter, it->hwnd) && InRange(it->message, first, last)) {
+            out = *it;
+            if (remove) {
+                queue->posted.erase(it);
+                UpdateKeyState(state, out);
+                t_messageTime = out.time;
+            }
+            return true;
+        }
+        ++it;
+    }
+    if (queue->quit && (filter == nullptr || filter == reinterpret_cast<HWND>(-1)) && InRange(WM_QUIT, first, last)) {
+        out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue->quitCode), 0, GetTickCount(), {0, 0}};
+        if (remove) queue->quit = false;
+        return true;
+    }
+    if (InRange(WM_PAINT, first, last)) {
+        for (HWND window : state.order) {
+            WindowRecord* record = Find(state, window);
+            if (record->invalid && record->visible && record->queue == queue &&
+                WindowMatches(state, filter, window)) {
+                out = MSG{window, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+                return true;
+            }
+        }
+    }
+    if (InRange(WM_TIMER, first, last)) {
+        const Clock::time_point now = Clock::now();
+        for (Timer& timer : queue->timers) {
+            if (timer.due <= now && WindowMatches(state, filter, timer.window)) {
+                out = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure),
+                          GetTickCount(), {0, 0}};
+                if (remove) timer.due = now + std::chrono::milliseconds(timer.interval);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Waits until the calling thread's queue may have something, the deadline
+// passes, or (with SDL on this thread) a short while for its events.
+void WaitForInput(Clock::time_point deadline) {
+    std::shared_ptr<Queue> queue;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        queue = QueueOf(state, GetCurrentThreadId());
+    }
+    std::unique_lock<std::mutex> lock(queue->mutex);
+    Clock::time_point until = deadline;
+    for (const Timer& timer : queue->timers) until = std::min(until, timer.due);
+    if (platform::ui::SdlRunsOnThisThread()) until = std::min(until, Clock::now() + std::chrono::milliseconds(5));
+    if (!queue->posted.empty() || queue->quit) return;
+    queue->wake.wait_until(lock, until);
+}
+
+// ---- SDL input ---------------------------------------------------------------------
+
+HWND WindowOfSdl(Windows& state, uint32_t id) {
+    for (HWND window : state.order) {
+        WindowRecord* record = Find(state, window);
+        if (record->surface && record->surface->sdl && record->surface->sdl->Id() == id) return window;
+    }
+    return nullptr;
+}
+
+// The deepest visible window under a point of a top-level client area;
+// point becomes relative to it.
+HWND WindowAt(Windows& state, HWND top, POINT& point) {
+    HWND found = top;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (auto it = state.order.rbegin(); it != state.order.rend(); ++it) {
+            WindowRecord* record = Find(state, *it);
+            if (record->parent != found || !record->visible) continue;
+            if (point.x >= record->rect.left && point.x < record->rect.right && point.y >= record->rect.top &&
+                point.y < record->rect.bottom) {
+                point.x -= record->rect.left;
+                point.y -= record->rect.top;
+                found = *it;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+void Post(Windows& state, const MSG& msg) {
+    WindowRecord* record = Find(state, msg.hwnd);
+    if (record == nullptr) return;
+    std::lock_guard<std::mutex> lock(record->queue->mutex);
+    record->queue->posted.push_back(msg);
+    record->queue->wake.notify_all();
+}
+
+void ResizeTopLevel(HWND window, int width, int height);
+
+void RouteSdlInput(const platform::ui::SdlInput& input) {
+    HWND top = nullptr;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        top = WindowOfSdl(state, input.windowId);
+        if (top == nullptr) return;
+        WindowRecord* record = Find(state, top);
+        if (input.expose) {
+            std::shared_ptr<Surface> surface = record->surface;
+            std::lock_guard<std::recursive_mutex> surfaceLock(surface->mutex);
+            surface->AddDirty(RECT{0, 0, surface->width, surface->height});
+            surface->Present();
+            return;
+        }
+        if (input.message != WM_SIZE) {
+            MSG msg{top, input.message, input.wParam, input.lParam, GetTickCount(), {input.x, input.y}};
+            const POINT screen = OriginOnScreen(state, top);
+            msg.pt = POINT{screen.x + input.x, screen.y + input.y};
+            if (input.message >= WM_MOUSEFIRST && input.message <= WM_MOUSELAST) {
+                POINT point{input.x, input.y};
+                HWND target = WindowAt(state, top, point);
+                if (state.capture != nullptr && Find(state, state.capture) != nullptr) {
+                    target = state.capture;
+                    const POINT origin = OriginOnScreen(state, target);
+                    point = POINT{msg.pt.x - origin.x, msg.pt.y - origin.y};
+                }
+                msg.hwnd = target;
+                WindowRecord* targetRecord = Find(state, target);
+                if (input.doubleClick && targetRecord->windowClass &&
+                    (targetRecord->windowClass->style & CS_DBLCLKS) != 0) {
+                    msg.message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+                }
+                // The wheel carries screen coordinates, the others client ones.
+                msg.lParam = input.message == WM_MOUSEWHEEL ? MAKELPARAM(msg.pt.x, msg.pt.y)
+                                                            : MAKELPARAM(point.x, point.y);
+            } else if (input.message != WM_CLOSE && state.focus != nullptr && TopLevel(state, state.focus) == top) {
+                msg.hwnd = state.focus;
+            }
+            Post(state, msg);
+            return;
+        }
+    }
+    ResizeTopLevel(top, input.x, input.y);
+}
+
+}  // namespace
+
+// ---- Classes -------------------------------------------------------------------
+
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
+    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) || windowClass->lpszClassName == nullptr ||
+        IsAtom(windowClass->lpszClassName) || windowClass->lpfnWndProc == nullptr || windowClass->cbWndExtra < 0 ||
+        windowClass->cbClsExtra < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::string key = Lower(windowClass->lpszClassName);
+    if (state.classes.count(key) != 0) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    auto created = std::make_shared<WindowClass>();
+    created->name = windowClass->lpszClassName;
+    created->atom = state.nextAtom++;
+    created->style = windowClass->style;
+    created->procedure = windowClass->lpfnWndProc;
+    created->windowExtra = windowClass->cbWndExtra;
+    created->instance = windowClass->hInstance;
+    created->icon = windowClass->hIcon;
+    created->cursor = windowClass->hCursor;
+    created->background = windowClass->hbrBackground;
+    const ATOM atom = created->atom;
+    state.classes.emplace(std::move(key), std::move(created));
+    return atom;
+}
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+    if (windowClass == nullptr) return RegisterClassExA(nullptr);
+    const WNDCLASSEXA extended{sizeof(WNDCLASSEXA),        windowClass->style,         windowClass->lpfnWndProc,
+                               windowClass->cbClsExtra,    windowClass->cbWndExtra,    windowClass->hInstance,
+                               windowClass->hIcon,         windowClass->hCursor,       windowClass->hbrBackground,
+                               windowClass->lpszMenuName,  windowClass->lpszClassName, nullptr};
+    return RegisterClassExA(&extended);
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE /*instance*/) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::shared_ptr<WindowClass> found = FindClass(state, className);
+    if (!found) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (found->windows > 0) {
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
+    state.classes.erase(Lower(found->name));
+    return TRUE;
+}
+
+BOOL GetClassInfoA(HINSTANCE /*instance*/, LPCSTR className, WNDCLASSA* windowClass) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::shared_ptr<WindowClass> found = FindClass(state, className);
+    if (!found || windowClass == nullptr) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *windowClass = WNDCLASSA{found->style,  found->procedure, 0, found->windowExtra, found->instance, found->icon,
+                             found->cursor, found->background, nullptr, className};
+    return TRUE;
+}
+
+// ---- Windows ---------------------------------------------------------------------
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter) {
+    WindowRecord record;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        record.windowClass = FindClass(state, className);
+        if (!record.windowClass) {
+            SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+            return nullptr;
+        }
+        if ((parent != nullptr && Find(state, parent) == nullptr) || ((style & WS_CHILD) != 0 && parent == nullptr)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+    }
+    const bool child = (style & WS_CHILD) != 0;
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) {
+        width = 640;
+        height = 480;
+    }
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    record.parent = child ? parent : nullptr;
+    record.owner = child ? nullptr : parent;
+    record.procedure = record.windowClass->procedure;
+    record.style = style & ~WS_VISIBLE;
+    record.exStyle = exStyle;
+    record.rect = RECT{x, y, static_cast<LONG>(static_cast<long long>(x) + width),
+                       static_cast<LONG>(static_cast<long long>(y) + height)};
+    record.extra.assign(static_cast<size_t>(record.windowClass->windowExtra / 4), 0);
+    record.id = child ? reinterpret_cast<LONG_PTR>(menu) : 0;
+    record.instance = instance;
+    record.caption = windowName != nullptr ? windowName : "";
+    HWND window = CreateRecord(std::move(record));
+    if (window == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    CREATESTRUCTA create{parameter, instance, menu,       parent,    height, width,
+                         y,         x,        static_cast<LONG>(style), windowName, className, exStyle};
+    const auto createParam = reinterpret_cast<LPARAM>(&create);
+    if (SendMessageA(window, WM_NCCREATE, 0, createParam) == 0 || SendMessageA(window, WM_CREATE, 0, createParam) == -1) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    if (!IsWindow(window)) return nullptr;
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    SendMessageA(window, WM_MOVE, 0, MAKELPARAM(x, y));
+    if ((style & WS_VISIBLE) != 0) ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+BOOL DestroyWindow(HWND window) {
+    std::vector<HWND> doomed{window};
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr || record->destroying) return FALSE;
+        // The window, then its descendants and the windows it owns.
+        for (size_t i = 0; i < doomed.size(); ++i) {
+            for (HWND other : state.order) {
+                WindowRecord* candidate = Find(state, other);
+                if ((candidate->parent == doomed[i] || candidate->owner == doomed[i]) && !candidate->destroying) {
+                    doomed.push_back(other);
+                }
+            }
+            Find(state, doomed[i])->destroying = true;
+        }
+    }
+    for (HWND gone : doomed) CallProcedure(gone, WM_DESTROY, 0, 0);
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) CallProcedure(*it, WM_NCDESTROY, 0, 0);
+    std::vector<std::shared_ptr<Surface>> surfaces;  // released outside the lock
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
     for (HWND gone : doomed) {
+        WindowRecord* record = Find(state, gone);
+        if (record->windowClass) --record->windowClass->windows;
+        if (record->surface) surfaces.push_back(record->surface);
+        {
+            std::lock_guard<std::mutex> queueLock(record->queue->mutex);
+            auto& timers = record->queue->timers;
+            timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == gone; }),
+                         timers.end());
+        }
         state.records.erase(Key(gone));
+        state.order.erase(std::find(state.order.begin(), state.order.end(), gone));
         if (state.active == gone) state.active = nullptr;
+        if (state.focus == gone) state.focus = nullptr;
+        if (state.capture == gone) state.capture = nullptr;
     }
     return TRUE;
 }
@@ -66,7 +727,25 @@ HWND GetParent(HWND window) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     const WindowRecord* record = Find(state, window);
-    return record != nullptr ? record->parent : nullptr;
+    if (record == nullptr) return nullptr;
+    if (record->parent != nullptr) return record->parent;
+    return (record->style & WS_POPUP) != 0 ? record->owner : nullptr;
+}
+
+HWND GetAncestor(HWND window, UINT flags) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const WindowRecord* record = Find(state, window);
+    if (record == nullptr) return nullptr;
+    if (flags == GA_PARENT) return record->parent;
+    return flags == GA_ROOT ? TopLevel(state, window) : nullptr;
+}
+
+BOOL IsChild(HWND parent, HWND window) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (parent == window || Find(state, parent) == nullptr) return FALSE;
+    return WindowMatches(state, parent, window) && Find(state, window) != nullptr ? TRUE : FALSE;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
@@ -74,8 +753,232 @@ BOOL GetClientRect(HWND window, RECT* rect) {
     std::lock_guard<std::mutex> lock(state.mutex);
     const WindowRecord* record = Find(state, window);
     if (record == nullptr || rect == nullptr) return FALSE;
-    *rect = RECT{0, 0, record->clientWidth, record->clientHeight};
+    *rect = RECT{0, 0, record->Width(), record->Height()};
     return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const WindowRecord* record = Find(state, window);
+    if (record == nullptr || rect == nullptr) return FALSE;
+    const POINT origin = OriginOnScreen(state, window);
+    *rect = RECT{origin.x, origin.y, origin.x + record->Width(), origin.y + record->Height()};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (Find(state, window) == nullptr || point == nullptr) return FALSE;
+    const POINT origin = OriginOnScreen(state, window);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (Find(state, window) == nullptr || point == nullptr) return FALSE;
+    const POINT origin = OriginOnScreen(state, window);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+namespace {
+
+// Resizes a top-level window after its SDL window changed size.
+void ResizeTopLevel(HWND window, int width, int height) {
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+BOOL SetWindowPos(HWND window, HWND /*insertAfter*/, int x, int y, int width, int height, UINT flags) {
+    bool resized = false, moved = false;
+    RECT rect{};
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr) return FALSE;
+        rect = record->rect;
+        if ((flags & SWP_NOMOVE) == 0) {
+            moved = x != rect.left || y != rect.top;
+            rect = RECT{x, y, x + record->Width(), y + record->Height()};
+        }
+        if ((flags & SWP_NOSIZE) == 0) {
+            width = std::max(width, 0);
+            height = std::max(height, 0);
+            resized = width != record->Width() || height != record->Height();
+            rect.right = rect.left + width;
+            rect.bottom = rect.top + height;
+        }
+        record->rect = rect;
+        if (record->surface) {
+            std::lock_guard<std::recursive_mutex> surfaceLock(record->surface->mutex);
+            if (resized) record->surface->Resize(rect.right - rect.left, rect.bottom - rect.top);
+            if (record->surface->sdl && (resized || moved)) {
+                record->surface->sdl->SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+            }
+        }
+        if (resized && (flags & SWP_NOREDRAW) == 0) InvalidateLocked(state, window, nullptr, true);
+    }
+    if (moved) SendMessageA(window, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
+    if (resized) {
+        SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
+    }
+    if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(window, SW_SHOW);
+    if ((flags & SWP_HIDEWINDOW) != 0) ShowWindow(window, SW_HIDE);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    const bool show = command != SW_HIDE;
+    bool before = false;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr) return FALSE;
+        before = record->visible;
+        if (before == show) return before ? TRUE : FALSE;
+        record->visible = show;
+        if (record->surface && record->surface->sdl) record->surface->sdl->Show(show);
+        if (show) InvalidateLocked(state, window, nullptr, true);
+    }
+    SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    return before ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    for (WindowRecord* record = Find(state, window); record != nullptr; record = Find(state, record->parent)) {
+        if (!record->visible) return FALSE;
+        if (record->parent == nullptr) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL BringWindowToTop(HWND window) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto it = std::find(state.order.begin(), state.order.end(), window);
+    if (it == state.order.end()) return FALSE;
+    state.order.erase(it);
+    state.order.push_back(window);
+    return TRUE;
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    if (record == nullptr) return FALSE;
+    record->caption = text != nullptr ? text : "";
+    if (record->surface && record->surface->sdl) record->surface->sdl->SetCaption(platform::Cp1252ToUtf8(record->caption));
+    return TRUE;
+}
+
+int GetWindowTextA(HWND window, LPSTR buffer, int size) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    if (record == nullptr || buffer == nullptr || size <= 0) return 0;
+    const size_t n = std::min(record->caption.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, record->caption.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+namespace {
+
+// The slot of a window data index, or null (with the error set).
+LONG_PTR* DataSlot(WindowRecord& record, int index) {
+    if (index >= 0) {
+        if (index % 4 != 0 || static_cast<size_t>(index / 4) >= record.extra.size()) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return nullptr;
+        }
+        return &record.extra[static_cast<size_t>(index / 4)];
+    }
+    if (index == GWLP_USERDATA) return &record.userData;
+    if (index == GWLP_ID) return &record.id;
+    SetLastError(ERROR_INVALID_INDEX);
+    return nullptr;
+}
+
+}  // namespace
+
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->procedure);
+        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->instance);
+        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(record->parent != nullptr ? record->parent : record->owner);
+        case GWL_STYLE: return static_cast<LONG_PTR>(record->style | (record->visible ? WS_VISIBLE : 0));
+        case GWL_EXSTYLE: return static_cast<LONG_PTR>(record->exStyle);
+        default: {
+            LONG_PTR* slot = DataSlot(*record, index);
+            return slot != nullptr ? *slot : 0;
+        }
+    }
+}
+
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+        case GWLP_WNDPROC: {
+            if (value == 0) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            const auto previous = reinterpret_cast<LONG_PTR>(record->procedure);
+            record->procedure = reinterpret_cast<WNDPROC>(value);
+            return previous;
+        }
+        case GWL_STYLE: {
+            const auto previous = static_cast<LONG_PTR>(record->style | (record->visible ? WS_VISIBLE : 0));
+            record->style = static_cast<DWORD>(value) & ~WS_VISIBLE;
+            return previous;
+        }
+        case GWL_EXSTYLE: return static_cast<LONG_PTR>(std::exchange(record->exStyle, static_cast<DWORD>(value)));
+        case GWLP_HINSTANCE:
+        case GWLP_HWNDPARENT:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+        default: {
+            LONG_PTR* slot = DataSlot(*record, index);
+            if (slot == nullptr) return 0;
+            SetLastError(ERROR_SUCCESS);
+            return std::exchange(*slot, value);
+        }
+    }
+}
+
+LONG GetWindowLongA(HWND window, int index) { return static_cast<LONG>(GetWindowLongPtrA(window, index)); }
+
+LONG SetWindowLongA(HWND window, int index, LONG value) {
+    return static_cast<LONG>(SetWindowLongPtrA(window, index, value));
 }
 
 HWND GetActiveWindow() {
@@ -91,6 +994,47 @@ HWND SetActiveWindow(HWND window) {
     return std::exchange(state.active, window);
 }
 
+HWND GetFocus() {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.focus;
+}
+
+HWND SetFocus(HWND window) {
+    HWND previous = nullptr;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (window != nullptr && Find(state, window) == nullptr) return nullptr;
+        previous = state.focus;
+        if (previous == window) return previous;
+        state.focus = window;
+    }
+    if (previous != nullptr) SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window != nullptr) SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND SetCapture(HWND window) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (Find(state, window) == nullptr) return nullptr;
+    return std::exchange(state.capture, window);
+}
+
+BOOL ReleaseCapture() {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.capture = nullptr;
+    return TRUE;
+}
+
+HWND GetCapture() {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.capture;
+}
+
 int GetSystemMetrics(int index) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -101,16 +1045,350 @@ int GetSystemMetrics(int index) {
     }
 }
 
-namespace platform {
+// ---- Painting and device contexts --------------------------------------------
 
-HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight) {
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (parent != nullptr && Find(state, parent) == nullptr) return nullptr;
-    const uintptr_t key = state.next;
-    state.next += 4;
-    state.records[key] = WindowRecord{parent, std::max(clientWidth, 0), std::max(clientHeight, 0)};
-    return reinterpret_cast<HWND>(key);
+    if (window == nullptr) {
+        for (HWND each : state.order) InvalidateLocked(state, each, nullptr, erase != FALSE);
+        return TRUE;
+    }
+    if (Find(state, window) == nullptr) return FALSE;
+    InvalidateLocked(state, window, rect, erase != FALSE);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND window, const RECT* rect) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    if (record == nullptr) return FALSE;
+    // The update area is one rectangle: validating part of it keeps it all
+    // unless the part covers it.
+    if (rect == nullptr || (rect->left <= record->update.left && rect->top <= record->update.top &&
+                            rect->right >= record->update.right && rect->bottom >= record->update.bottom)) {
+        record->invalid = false;
+        record->erase = false;
+        record->update = RECT{0, 0, 0, 0};
+    }
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL /*erase*/) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    if (record == nullptr) return FALSE;
+    if (rect != nullptr) *rect = record->invalid ? record->update : RECT{0, 0, 0, 0};
+    return record->invalid ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window) {
+    bool paint = false;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr) return FALSE;
+        paint = record->invalid && record->visible;
+    }
+    if (paint) SendMessageA(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+HDC GetDC(HWND window) {
+    if (window == nullptr) return platform::CreateSurfaceDC(std::make_shared<DesktopSurface>());
+    if (!IsWindow(window)) return nullptr;
+    return platform::CreateSurfaceDC(std::make_shared<WindowSurface>(window));
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+    std::shared_ptr<platform::DeviceSurface> surface = platform::SurfaceOfDC(dc);
+    if (!surface) return 0;
+    auto* windowSurface = dynamic_cast<WindowSurface*>(surface.get());
+    if (windowSurface != nullptr ? windowSurface->window() != window : window != nullptr) return 0;
+    surface->Flush();
+    return DeleteDC(dc) ? 1 : 0;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    if (paint == nullptr) return nullptr;
+    RECT update{};
+    bool erase = false;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr) return nullptr;
+        update = record->invalid ? record->update : RECT{0, 0, 0, 0};
+        erase = record->erase;
+        record->invalid = false;
+        record->erase = false;
+        record->update = RECT{0, 0, 0, 0};
+    }
+    *paint = PAINTSTRUCT{};
+    paint->hdc = GetDC(window);
+    paint->rcPaint = update;
+    paint->fErase = TRUE;
+    if (erase && paint->hdc != nullptr) {
+        paint->fErase = SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) != 0 ? FALSE : TRUE;
+    }
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
+    if (paint == nullptr) return FALSE;
+    ReleaseDC(window, paint->hdc);
+    return TRUE;
+}
+
+// ---- Messages ------------------------------------------------------------------
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    MSG msg{window, message, wParam, lParam, GetTickCount(), {0, 0}};
+    if (window == nullptr) {
+        std::shared_ptr<Queue> queue = QueueOf(state, GetCurrentThreadId());
+        std::lock_guard<std::mutex> queueLock(queue->mutex);
+        queue->posted.push_back(msg);
+        queue->wake.notify_all();
+        return TRUE;
+    }
+    if (Find(state, window) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    Post(state, msg);
+    return TRUE;
+}
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto it = state.queues.find(threadId);
+    if (it == state.queues.end()) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> queueLock(it->second->mutex);
+    it->second->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), {0, 0}});
+    it->second->wake.notify_all();
+    return TRUE;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallProcedure(window, message, wParam, lParam);
+}
+
+BOOL PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove) {
+    if (message == nullptr) return FALSE;
+    return TakeMessage(*message, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
+    if (message == nullptr) return -1;
+    if (window != nullptr && window != reinterpret_cast<HWND>(-1) && !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    while (!TakeMessage(*message, window, first, last, true)) WaitForInput(Clock::time_point::max());
+    return message->message == WM_QUIT ? FALSE : TRUE;
+}
+
+namespace {
+
+// The character a key types on a US layout, 0 for none.
+int KeyCharacter(int key, bool shift, bool capsLock) {
+    if (key >= 'A' && key <= 'Z') return (shift != capsLock) ? key : key - 'A' + 'a';
+    if (key >= '0' && key <= '9') return shift ? ")!@#$%^&*("[key - '0'] : key;
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return '0' + key - VK_NUMPAD0;
+    switch (key) {
+        case VK_SPACE: return ' ';
+        case VK_RETURN: return '\r';
+        case VK_BACK: return '\b';
+        case VK_TAB: return '\t';
+        case VK_ESCAPE: return 0x1B;
+        case VK_MULTIPLY: return '*';
+        case VK_ADD: return '+';
+        case VK_SUBTRACT: return '-';
+        case VK_DECIMAL: return '.';
+        case VK_DIVIDE: return '/';
+        case VK_OEM_1: return shift ? ':' : ';';
+        case VK_OEM_PLUS: return shift ? '+' : '=';
+        case VK_OEM_COMMA: return shift ? '<' : ',';
+        case VK_OEM_MINUS: return shift ? '_' : '-';
+        case VK_OEM_PERIOD: return shift ? '>' : '.';
+        case VK_OEM_2: return shift ? '?' : '/';
+        case VK_OEM_3: return shift ? '~' : '`';
+        case VK_OEM_4: return shift ? '{' : '[';
+        case VK_OEM_5: return shift ? '|' : '\\';
+        case VK_OEM_6: return shift ? '}' : ']';
+        case VK_OEM_7: return shift ? '"' : '\'';
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+BOOL TranslateMessage(const MSG* message) {
+    if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    if (GetKeyState(VK_CONTROL) < 0) return FALSE;
+    const int character = KeyCharacter(static_cast<int>(message->wParam), shift, capsLock);
+    if (character == 0) return FALSE;
+    const UINT charMessage = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    return PostMessageA(message->hwnd, charMessage, static_cast<WPARAM>(character), message->lParam);
+}
+
+LRESULT DispatchMessageA(const MSG* message) {
+    if (message == nullptr) return 0;
+    if (message->message == WM_TIMER && message->lParam != 0) {
+        reinterpret_cast<TIMERPROC>(message->lParam)(message->hwnd, WM_TIMER, message->wParam, GetTickCount());
+        return 0;
+    }
+    if (message->hwnd == nullptr) return 0;
+    return SendMessageA(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::shared_ptr<Queue> queue = QueueOf(state, GetCurrentThreadId());
+    std::lock_guard<std::mutex> queueLock(queue->mutex);
+    queue->quit = true;
+    queue->quitCode = exitCode;
+    queue->wake.notify_all();
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (message) {
+        case WM_NCCREATE: return TRUE;
+        case WM_CLOSE: DestroyWindow(window); return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_ERASEBKGND: {
+            HBRUSH background = nullptr;
+            {
+                Windows& state = State();
+                std::lock_guard<std::mutex> lock(state.mutex);
+                WindowRecord* record = Find(state, window);
+                if (record != nullptr && record->windowClass) background = record->windowClass->background;
+            }
+            RECT client{};
+            if (background == nullptr || !GetClientRect(window, &client)) return 0;
+            return FillRect(reinterpret_cast<HDC>(wParam), &client, background) != 0 ? 1 : 0;
+        }
+        case WM_NCHITTEST: return HTCLIENT;
+        default: return 0;
+    }
+}
+
+LRESULT CallWindowProcA(LRESULT (*procedure)(HWND, UINT, WPARAM, LPARAM), HWND window, UINT message, WPARAM wParam,
+                        LPARAM lParam) {
+    return procedure != nullptr ? procedure(window, message, wParam, lParam) : 0;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* /*handles*/, BOOL /*waitAll*/, DWORD milliseconds,
+                                DWORD wakeMask) {
+    if (count != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0xFFFFFFFFu;
+    }
+    // Messages a wake mask admits: posted and input (keys, mouse), paint, timers.
+    auto admitted = [wakeMask](UINT message) {
+        if (message == WM_PAINT) return (wakeMask & QS_PAINT) != 0;
+        if (message == WM_TIMER) return (wakeMask & QS_TIMER) != 0;
+        if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return (wakeMask & QS_KEY) != 0;
+        if (message == WM_MOUSEMOVE) return (wakeMask & QS_MOUSEMOVE) != 0;
+        if (message > WM_MOUSEMOVE && message <= WM_MOUSELAST) return (wakeMask & QS_MOUSEBUTTON) != 0;
+        return (wakeMask & QS_POSTMESSAGE) != 0;
+    };
+    const Clock::time_point deadline = milliseconds == INFINITE
+                                           ? Clock::time_point::max()
+                                           : Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        MSG msg;
+        if (TakeMessage(msg, nullptr, 0, 0, false) && admitted(msg.message)) return WAIT_OBJECT_0;
+        if (Clock::now() >= deadline) return WAIT_TIMEOUT;
+        WaitForInput(deadline);
+    }
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedure) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::shared_ptr<Queue> queue;
+    if (window != nullptr) {
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        queue = record->queue;
+    } else {
+        queue = QueueOf(state, GetCurrentThreadId());
+        id = state.nextTimerId++;
+    }
+    std::lock_guard<std::mutex> queueLock(queue->mutex);
+    const Timer timer{window, id, milliseconds, procedure, Clock::now() + std::chrono::milliseconds(milliseconds)};
+    auto it = std::find_if(queue->timers.begin(), queue->timers.end(),
+                           [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it != queue->timers.end()) *it = timer;
+    else queue->timers.push_back(timer);
+    queue->wake.notify_all();
+    return window != nullptr && id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::shared_ptr<Queue> queue;
+    if (window != nullptr) {
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr) return FALSE;
+        queue = record->queue;
+    } else {
+        queue = QueueOf(state, GetCurrentThreadId());
+    }
+    std::lock_guard<std::mutex> queueLock(queue->mutex);
+    auto it = std::find_if(queue->timers.begin(), queue->timers.end(),
+                           [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == queue->timers.end()) return FALSE;
+    queue->timers.erase(it);
+    return TRUE;
+}
+
+SHORT GetKeyState(int virtualKey) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    // The state byte widened with its sign, as Windows answers it.
+    return static_cast<SHORT>(static_cast<signed char>(state.keys[virtualKey & 0xFF]));
+}
+
+DWORD GetMessageTime() { return t_messageTime; }
+
+namespace platform {
+
+void ResetKeyState() {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    std::fill(std::begin(state.keys), std::end(state.keys), BYTE{0});
+}
+
+HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight) {
+    WindowRecord record;
+    record.parent = parent;
+    record.style = parent != nullptr ? WS_CHILD : 0;
+    record.rect = RECT{0, 0, std::max(clientWidth, 0), std::max(clientHeight, 0)};
+    record.visible = true;
+    return CreateRecord(std::move(record));
 }
 
 void SetHeadlessScreenSize(int width, int height) {
@@ -118,6 +1396,55 @@ void SetHeadlessScreenSize(int width, int height) {
     std::lock_guard<std::mutex> lock(state.mutex);
     state.screenWidth = width;
     state.screenHeight = height;
+}
+
+WindowBackendKind CurrentWindowBackend() {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return Backend(state);
+}
+
+void SelectWindowBackend(WindowBackendKind kind) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.backendChosen = true;
+    state.backend = kind;
+}
+
+bool WindowUsesSdl(HWND window) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* top = Find(state, TopLevel(state, window));
+    return top != nullptr && top->surface && top->surface->sdl != nullptr;
+}
+
+WindowPixels HeadlessWindowPixels(HWND window) {
+    WindowPixels pixels;
+    auto dc = std::make_shared<WindowSurface>(window);
+    DeviceView view;
+    if (!dc->BeginDraw(view)) return pixels;
+    pixels.width = view.width;
+    pixels.height = view.height;
+    pixels.bgr.resize(static_cast<size_t>(view.width) * view.height * 3);
+    for (int row = 0; row < view.height; ++row) {
+        std::memcpy(pixels.bgr.data() + static_cast<size_t>(row) * view.width * 3, view.bits + row * view.stride,
+                    static_cast<size_t>(view.width) * 3);
+    }
+    dc->EndDraw(nullptr);
+    return pixels;
+}
+
+int SdlPresentCount(HWND window) {
+    std::shared_ptr<Surface> surface;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* top = Find(state, TopLevel(state, window));
+        if (top == nullptr) return 0;
+        surface = top->surface;
+    }
+    std::lock_guard<std::recursive_mutex> lock(surface->mutex);
+    return surface->presents;
 }
 
 }  // namespace platform

@@ -1,0 +1,254 @@
+#include "Platform/ui/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace platform::ui {
+
+namespace {
+
+// SDL's video is started once, by the first thread that opens a window; its
+// events are pumped on that thread only.
+std::once_flag g_started;
+std::atomic<bool> g_videoReady{false};
+std::thread::id g_videoThread;
+
+bool StartVideo() {
+    std::call_once(g_started, [] {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            g_videoThread = std::this_thread::get_id();
+            g_videoReady = true;
+        }
+    });
+    return g_videoReady;
+}
+
+// SDL key codes as Windows virtual keys (0: no counterpart).
+int VirtualKey(SDL_Keycode key) {
+    if (key >= 'a' && key <= 'z') return static_cast<int>(key - 'a' + 'A');
+    if (key >= '0' && key <= '9') return static_cast<int>(key);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + static_cast<int>(key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return VK_NUMPAD0 + 1 + static_cast<int>(key - SDLK_KP_1);
+    switch (key) {
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_RETURN: return VK_RETURN;
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_END: return VK_END;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_INSERT: return VK_INSERT;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_PAUSE: return VK_PAUSE;
+        case SDLK_CAPSLOCK: return VK_CAPITAL;
+        case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+        case SDLK_SCROLLLOCK: return VK_SCROLL;
+        case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT: return VK_MENU;
+        case SDLK_LGUI: return VK_LWIN;
+        case SDLK_RGUI: return VK_RWIN;
+        case SDLK_APPLICATION: return VK_APPS;
+        case SDLK_KP_0: return VK_NUMPAD0;
+        case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+        case SDLK_KP_PLUS: return VK_ADD;
+        case SDLK_KP_MINUS: return VK_SUBTRACT;
+        case SDLK_KP_PERIOD: return VK_DECIMAL;
+        case SDLK_KP_DIVIDE: return VK_DIVIDE;
+        case SDLK_SEMICOLON: return VK_OEM_1;
+        case SDLK_EQUALS: return VK_OEM_PLUS;
+        case SDLK_COMMA: return VK_OEM_COMMA;
+        case SDLK_MINUS: return VK_OEM_MINUS;
+        case SDLK_PERIOD: return VK_OEM_PERIOD;
+        case SDLK_SLASH: return VK_OEM_2;
+        case SDLK_BACKQUOTE: return VK_OEM_3;
+        case SDLK_LEFTBRACKET: return VK_OEM_4;
+        case SDLK_BACKSLASH: return VK_OEM_5;
+        case SDLK_RIGHTBRACKET: return VK_OEM_6;
+        case SDLK_QUOTE: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+WPARAM MouseKeys(Uint32 buttons) {
+    WPARAM keys = 0;
+    if ((buttons & SDL_BUTTON_LMASK) != 0) keys |= MK_LBUTTON;
+    if ((buttons & SDL_BUTTON_RMASK) != 0) keys |= MK_RBUTTON;
+    if ((buttons & SDL_BUTTON_MMASK) != 0) keys |= MK_MBUTTON;
+    const SDL_Keymod mods = SDL_GetModState();
+    if ((mods & KMOD_SHIFT) != 0) keys |= MK_SHIFT;
+    if ((mods & KMOD_CTRL) != 0) keys |= MK_CONTROL;
+    return keys;
+}
+
+bool Translate(const SDL_Event& event, SdlInput& input) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            input.windowId = event.motion.windowID;
+            input.message = WM_MOUSEMOVE;
+            input.wParam = MouseKeys(event.motion.state);
+            input.x = event.motion.x;
+            input.y = event.motion.y;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            switch (event.button.button) {
+                case SDL_BUTTON_LEFT: input.message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+                case SDL_BUTTON_RIGHT: input.message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+                case SDL_BUTTON_MIDDLE: input.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+                default: return false;
+            }
+            input.windowId = event.button.windowID;
+            input.wParam = MouseKeys(SDL_GetMouseState(nullptr, nullptr));
+            input.x = event.button.x;
+            input.y = event.button.y;
+            input.doubleClick = down && event.button.clicks == 2;
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            input.windowId = event.wheel.windowID;
+            input.message = WM_MOUSEWHEEL;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            input.x = x;
+            input.y = y;
+            const auto delta = static_cast<SHORT>(event.wheel.y * WHEEL_DELTA);
+            input.wParam = MouseKeys(SDL_GetMouseState(nullptr, nullptr)) |
+                           (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int vk = VirtualKey(event.key.keysym.sym);
+            if (vk == 0) return false;
+            const bool down = event.type == SDL_KEYDOWN;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0 && vk != VK_MENU;
+            input.windowId = event.key.windowID;
+            input.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+            input.wParam = static_cast<WPARAM>(vk);
+            // Repeat count 1, scan code, context (Alt), previous state, transition.
+            DWORD data = 1 | ((static_cast<DWORD>(event.key.keysym.scancode) & 0xFF) << 16);
+            if (alt) data |= 1u << 29;
+            if (!down || event.key.repeat != 0) data |= 1u << 30;
+            if (!down) data |= 1u << 31;
+            input.lParam = static_cast<LPARAM>(data);
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            input.windowId = event.window.windowID;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: input.message = WM_CLOSE; return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    input.message = WM_SIZE;
+                    input.x = event.window.data1;
+                    input.y = event.window.data2;
+                    return true;
+                case SDL_WINDOWEVENT_EXPOSED: input.expose = true; return true;
+                default: return false;
+            }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+struct SdlWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+
+    ~Impl() {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+    }
+
+    // A new texture has no pixels yet: fresh tells the caller to upload all.
+    bool EnsureTexture(int width, int height, bool& fresh) {
+        fresh = false;
+        if (texture != nullptr && textureWidth == width && textureHeight == height) return true;
+        fresh = true;
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureWidth = width;
+        textureHeight = height;
+        return texture != nullptr;
+    }
+};
+
+SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlWindow::~SdlWindow() = default;
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(int x, int y, int width, int height, const std::string& captionUtf8,
+                                             bool visible) {
+    if (!StartVideo()) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    impl->window = SDL_CreateWindow(captionUtf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
+    if (impl->window == nullptr) return nullptr;
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+    if (impl->renderer == nullptr) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (impl->renderer == nullptr) return nullptr;
+    return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
+}
+
+uint32_t SdlWindow::Id() const { return SDL_GetWindowID(impl_->window); }
+
+void SdlWindow::Show(bool visible) {
+    if (visible) SDL_ShowWindow(impl_->window);
+    else SDL_HideWindow(impl_->window);
+}
+
+void SdlWindow::SetBounds(int x, int y, int width, int height) {
+    SDL_SetWindowPosition(impl_->window, x, y);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    if (w != width || h != height) SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
+}
+
+void SdlWindow::SetCaption(const std::string& captionUtf8) { SDL_SetWindowTitle(impl_->window, captionUtf8.c_str()); }
+
+void SdlWindow::Present(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& changed) {
+    bool fresh = false;
+    if (width <= 0 || height <= 0 || !impl_->EnsureTexture(width, height, fresh)) return;
+    const RECT block = fresh ? RECT{0, 0, width, height} : changed;
+    if (block.right > block.left && block.bottom > block.top) {
+        const SDL_Rect rect{block.left, block.top, block.right - block.left, block.bottom - block.top};
+        const BYTE* first = pixels + static_cast<ptrdiff_t>(block.top) * stride + static_cast<ptrdiff_t>(block.left) * 3;
+        SDL_UpdateTexture(impl_->texture, &rect, first, static_cast<int>(stride));
+    }
+    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+    SDL_RenderPresent(impl_->renderer);
+}
+
+bool SdlRunsOnThisThread() { return g_videoReady && g_videoThread == std::this_thread::get_id(); }
+
+void PumpSdlEvents(const std::function<void(const SdlInput&)>& sink) {
+    if (!SdlRunsOnThisThread()) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        SdlInput input;
+        if (Translate(event, input)) sink(input);
+    }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,54 @@
+// Presenting a 1024 x 768 true-colour back buffer to a window: a full-frame
+// BitBlt through a window DC, headless and through SDL's dummy video driver.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "Platform/gdi/Gdi.h"
+#include "Platform/ui/Window.h"
+#include "Platform/ui/WindowBackend.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+void Present(benchmark::State& state, platform::WindowBackendKind backend) {
+    if (backend == platform::WindowBackendKind::Sdl) setenv("SDL_VIDEODRIVER", "dummy", 0);
+    platform::SelectWindowBackend(backend);
+    HWND window = platform::CreateWindowRecord(nullptr, kWidth, kHeight);
+    if (backend == platform::WindowBackendKind::Sdl && !platform::WindowUsesSdl(window)) {
+        state.SkipWithError("SDL video is not available");
+        DestroyWindow(window);
+        return;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    HDC memory = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    auto* pixels = static_cast<BYTE*>(bits);
+    for (size_t i = 0; i < size_t{kWidth} * kHeight * 3; ++i) pixels[i] = static_cast<BYTE>(i * 7);
+
+    for (auto _ : state) {
+        HDC dc = GetDC(window);
+        BitBlt(dc, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
+        ReleaseDC(window, dc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 3);
+
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    DestroyWindow(window);
+    platform::SelectWindowBackend(platform::WindowBackendKind::Headless);
+}
+
+void BM_PresentHeadless(benchmark::State& state) { Present(state, platform::WindowBackendKind::Headless); }
+void BM_PresentSdlDummy(benchmark::State& state) { Present(state, platform::WindowBackendKind::Sdl); }
+
+BENCHMARK(BM_PresentHeadless)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentSdlDummy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
