@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/mfc/Collections.h"
+// A place in a collection; null is "none".
+struct AfxPosition {};
+typedef AfxPosition* POSITION;
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList {
