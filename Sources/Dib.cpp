@@ -108,6 +108,25 @@ PDIB Allocate(std::size_t size) {
     return reinterpret_cast<PDIB>(block);
 }
 
+void InitHeader(BITMAPINFOHEADER* h, int bits, int width, int height) {
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = width;
+    h->biHeight = height;
+    h->biPlanes = 1;
+    h->biBitCount = static_cast<WORD>(bits);
+    h->biCompression = BI_RGB;
+    h->biSizeImage = static_cast<DWORD>(RowSize(h) * RowCount(h));
+    h->biXPelsPerMeter = 0;
+    h->biYPelsPerMeter = 0;
+    h->biClrUsed = bits == 4 ? 16 : bits == 8 ? 256 : 0;
+    h->biClrImportant = 0;
+    RGBQUAD* colors = Colors(h);
+    for (DWORD i = 0; i < h->biClrUsed; ++i) {
+        const DWORD c = kStandardColors[i % kStandardColors.size()];
+        colors[i] = RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
+    }
+}
+
 }  // namespace dib
 
 extern "C" {
@@ -124,20 +143,7 @@ PDIB DibCreateEx(int bits, int width, int height, int extra) {
 
     PDIB dib = dib::Allocate(kCreatedHeaderRoom + static_cast<std::size_t>(extra) + imageSize);
     if (dib == nullptr) return nullptr;
-    dib->biSize = sizeof(BITMAPINFOHEADER);
-    dib->biWidth = width;
-    dib->biHeight = height;
-    dib->biPlanes = 1;
-    dib->biBitCount = static_cast<WORD>(bits);
-    dib->biCompression = BI_RGB;
-    dib->biSizeImage = static_cast<DWORD>(imageSize);
-    dib->biClrUsed = bits == 4 ? 16 : bits == 8 ? 256 : 0;
-
-    RGBQUAD* colors = dib::Colors(dib);
-    for (DWORD i = 0; i < dib->biClrUsed; ++i) {
-        const DWORD c = kStandardColors[i % kStandardColors.size()];
-        colors[i] = RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
-    }
+    dib::InitHeader(dib, bits, width, height);
     return dib;
 }
 

@@ -204,4 +204,9 @@ struct Deleter {
     void operator()(PDIB dib) const { DibFree(dib); }
 };
 
+// Fills a created DIB's header (40 bytes, one plane, BI_RGB, the image size
+// of its rows, no resolution) and gives 4- and 8-bit DIBs the 16 standard
+// colours, repeated over the colour table.
+void InitHeader(BITMAPINFOHEADER* h, int bits, int width, int height);
+
 }  // namespace dib

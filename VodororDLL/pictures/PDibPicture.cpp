@@ -19,13 +19,6 @@ constexpr uint64_t kTableAlignment = alignof(unsigned char*);
 // Every block size and DIB image size must fit the 32-bit size fields.
 constexpr uint64_t kMaxBytes = std::numeric_limits<uint32_t>::max();
 
-// The 16 standard colours as RGBQUAD values read as 32-bit numbers (blue in
-// the low byte, so 0x800000 is dark red).
-constexpr DWORD kStandardColours[16] = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
-
 uint64_t RoundUp(uint64_t value, uint64_t multiple) { return (value + multiple - 1) / multiple * multiple; }
 
 // a x b, or CMemoryException when the product exceeds kMaxBytes.
@@ -434,24 +427,7 @@ BITMAPINFOHEADER* PDibPicture::CreateDib(int bits, int width, int height) {
 void PDibPicture::DeleteDib(BITMAPINFOHEADER* dib) { DibFree(dib); }
 
 void PDibPicture::ReinitDib(BITMAPINFOHEADER* dib, int bits, int width, int height) {
-    if (dib == nullptr) return;
-    dib->biSize = sizeof(BITMAPINFOHEADER);
-    dib->biWidth = width;
-    dib->biHeight = height;
-    dib->biPlanes = 1;
-    dib->biBitCount = static_cast<WORD>(bits);
-    dib->biCompression = BI_RGB;
-    dib->biSizeImage = static_cast<DWORD>(Stride(bits, width) * Rows(height));
-    dib->biXPelsPerMeter = 0;
-    dib->biYPelsPerMeter = 0;
-    dib->biClrUsed = bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    dib->biClrImportant = 0;
-    RGBQUAD* colours = dib::Colors(dib);
-    for (DWORD i = 0; i < dib->biClrUsed; ++i) {
-        const DWORD value = kStandardColours[i % 16];
-        colours[i] =
-            RGBQUAD{static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16), 0};
-    }
+    if (dib != nullptr) dib::InitHeader(dib, bits, width, height);
 }
 
 void PDibPicture::CreateRowPointer(short bits, BITMAPINFOHEADER* dib, unsigned char*** table) {
