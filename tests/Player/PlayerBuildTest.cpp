@@ -7,6 +7,7 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "Sources/FilePath.h"
+#include "VodororDLL/pictures/BitmapPicture.h"
 
 namespace {
 
@@ -38,6 +39,17 @@ TEST(PlayerBuild, ArchivedObjectsStoreNothingButStillLoad) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(static_cast<const char*>(*loaded), "ab");
     DObject::Kill(loaded);
+}
+
+TEST(PlayerBuild, PictureNamesPointIntoTheStringPool) {
+    // The player's names live in the project's string pool: the picture
+    // keeps the pointer it is given and never frees it.
+    static const char pooled[] = "Background";
+    BitmapPicture picture;
+    picture.SetName(pooled);
+    EXPECT_EQ(picture.GetName(), pooled);
+    picture.SetName(nullptr);
+    EXPECT_STREQ(picture.GetName(), "");
 }
 
 }  // namespace
