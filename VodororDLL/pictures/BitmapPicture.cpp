@@ -147,6 +147,8 @@ BitmapPicture::AlphaTables BitmapPicture::ScreenTables() const {
 
 void BitmapPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, int32_t dstX, int32_t dstY,
                              int32_t srcX, int32_t srcY, int32_t width, int32_t height) {
+    // Only back buffers give a null target a meaning (their window).
+    if (!target) return;
     const BlitLineFunc op = table[BlitLineIndex(target->m_nFlags, m_nFlags)];
     if (!op) return;
     // The pixel size comes from the source: a target with colours of another

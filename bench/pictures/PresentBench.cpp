@@ -1,5 +1,7 @@
 // Presenting a 1024 x 768 true-colour back buffer to a window: a full-frame
-// BitBlt through a window DC, headless and through SDL's dummy video driver.
+// BitBlt through a window DC, headless and through SDL's dummy video driver;
+// and the back-buffer classes' own full-frame copy (the true-colour one, and
+// the one that halftones into 8 bits on the way), headless.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include "Platform/gdi/Gdi.h"
 #include "Platform/ui/Window.h"
 #include "Platform/ui/WindowBackend.h"
+#include "VodororDLL/pictures/WinGPicture.h"
 
 namespace {
 
@@ -48,7 +51,27 @@ void Present(benchmark::State& state, platform::WindowBackendKind backend) {
 void BM_PresentHeadless(benchmark::State& state) { Present(state, platform::WindowBackendKind::Headless); }
 void BM_PresentSdlDummy(benchmark::State& state) { Present(state, platform::WindowBackendKind::Sdl); }
 
+template <typename Buffer>
+void BM_PresentBackBuffer(benchmark::State& state) {
+    platform::SelectWindowBackend(platform::WindowBackendKind::Headless);
+    HWND window = platform::CreateWindowRecord(nullptr, kWidth, kHeight);
+    Buffer buffer(kWidth, kHeight, false);
+    for (int y = 0; y < kHeight; ++y) {
+        unsigned char* row = buffer.GetDataRow(y);
+        for (int i = 0; i < kWidth * 3; ++i) row[i] = static_cast<unsigned char>(i * 7 + y);
+    }
+    for (auto _ : state) {
+        buffer.Lock(window);
+        buffer.Blit(nullptr, 0, 0, nullptr);
+        buffer.Unlock();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 3);
+    DestroyWindow(window);
+}
+
 BENCHMARK(BM_PresentHeadless)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentSdlDummy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentBackBuffer<WinGPicture16M>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentBackBuffer<WinGPicture16Mon256>)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -146,4 +146,10 @@ TEST(BitmapPictureTest, ColoursOfAnotherDepthAreNotDrawn) {
     EXPECT_EQ(coverage->MaskRow(0), Bytes(4, 0));
 }
 
+TEST(BitmapPictureTest, ANullTargetIsNotDrawnInto) {
+    auto source = Make(4, 1, k16M | Picture::kNoAlpha);
+    source->Blit(nullptr, 0, 0, nullptr);
+    source->BlitInv(nullptr, 3, 0, nullptr);
+}
+
 }  // namespace
