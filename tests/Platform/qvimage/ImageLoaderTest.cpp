@@ -1,0 +1,424 @@
+#include "Platform/qvimage/ImageLoader.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using ByteVector = std::vector<BYTE>;
+
+std::size_t Stride(int width, int bits) { return static_cast<std::size_t>((width * bits + 31) / 32 * 4); }
+
+// A packed DIB in a byte vector: header, `colours` table entries, rows.
+struct TestDib {
+    ByteVector block;
+
+    TestDib(int width, int height, int bits, int colours = 0)
+        : block(sizeof(BITMAPINFOHEADER) + 4 * static_cast<std::size_t>(colours) +
+                Stride(width, bits) * static_cast<std::size_t>(height < 0 ? -height : height)) {
+        BITMAPINFOHEADER& h = *header();
+        h.biSize = sizeof(BITMAPINFOHEADER);
+        h.biWidth = width;
+        h.biHeight = height;
+        h.biPlanes = 1;
+        h.biBitCount = static_cast<WORD>(bits);
+        h.biClrUsed = static_cast<DWORD>(colours);
+    }
+    BITMAPINFOHEADER* header() { return reinterpret_cast<BITMAPINFOHEADER*>(block.data()); }
+    RGBQUAD* colours() { return reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER)); }
+    // Row r of the memory (bottom row for bottom-up DIBs).
+    BYTE* row(int r) {
+        const BITMAPINFOHEADER& h = *header();
+        return block.data() + sizeof(BITMAPINFOHEADER) + 4 * h.biClrUsed + r * Stride(h.biWidth, h.biBitCount);
+    }
+};
+
+// The rows of a loaded DIB, `bytesPerRow` bytes each, bottom row first.
+std::vector<ByteVector> Rows(const BITMAPINFOHEADER* dib, int bytesPerRow) {
+    const auto* bits = reinterpret_cast<const BYTE*>(dib) + dib->biSize + 4 * dib->biClrUsed;
+    std::vector<ByteVector> rows;
+    for (int y = 0; y < dib->biHeight; ++y) {
+        const BYTE* row = bits + y * Stride(dib->biWidth, dib->biBitCount);
+        rows.emplace_back(row, row + bytesPerRow);
+    }
+    return rows;
+}
+
+ByteVector Contents(CFile& file) {
+    ByteVector bytes(file.GetLength());
+    file.SeekToBegin();
+    bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
+    return bytes;
+}
+
+// A loader over a copy of the bytes in a memory file.
+struct Loaded {
+    CMemFile file;
+    ImageLoader loader;
+    explicit Loaded(const ByteVector& bytes) : loader(Filled(file, bytes)) {}
+    static CFile* Filled(CMemFile& file, const ByteVector& bytes) {
+        if (!bytes.empty()) file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.SeekToBegin();
+        return &file;
+    }
+};
+
+// A 24-bit gradient: blue with x, green with y, red fixed.
+TestDib Gradient(int width, int height) {
+    TestDib dib(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            BYTE* p = dib.row(y) + 3 * x;
+            p[0] = static_cast<BYTE>(x * 255 / (width - 1));
+            p[1] = static_cast<BYTE>(y * 255 / (height - 1));
+            p[2] = 200;
+        }
+    return dib;
+}
+
+ByteVector SaveAs(BITMAPINFOHEADER* image, BITMAPINFOHEADER* mask, int type, int quality = 75) {
+    ImageLoader saver;
+    saver.SetImage(image);
+    saver.SetMask(mask);
+    saver.SetJpgQuality(quality);
+    CMemFile out;
+    const DWORD size = saver.Save(&out, type);
+    EXPECT_EQ(saver.HadError(), 0);
+    ByteVector bytes = Contents(out);
+    EXPECT_EQ(size, bytes.size());
+    return bytes;
+}
+
+// Encodes top-down rows with libpng as the given colour type and depth.
+ByteVector WritePng(int width, int height, int colourType, int depth, const std::vector<ByteVector>& rows,
+                    const std::vector<png_color>& palette = {}, const ByteVector& transparency = {}) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ByteVector out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* v = static_cast<ByteVector*>(png_get_io_ptr(p));
+            v->insert(v->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!transparency.empty())
+        png_set_tRNS(png, info, transparency.data(), static_cast<int>(transparency.size()), nullptr);
+    png_write_info(png, info);
+    for (const ByteVector& row : rows) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(ImageLoader, JpegRoundTripKeepsTheGradientBottomUp) {
+    TestDib gradient = Gradient(37, 21);  // odd width: padded rows
+    const ByteVector jpeg = SaveAs(gradient.header(), nullptr, ImageLoader::kTypeJpeg, 90);
+    ASSERT_GT(jpeg.size(), 3u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+
+    Loaded loaded(jpeg);
+    ImageLoader& loader = loaded.loader;
+    EXPECT_EQ(loader.GetType(), ImageLoader::kTypeJpeg);
+    ASSERT_EQ(loader.HadError(), 0);
+    const BITMAPINFOHEADER* dib = loader.ImageDIB();
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->biSize, 40u);
+    EXPECT_EQ(dib->biWidth, 37);
+    EXPECT_EQ(dib->biHeight, 21);
+    EXPECT_EQ(dib->biBitCount, 24);
+    EXPECT_EQ(dib->biSizeImage, Stride(37, 24) * 21);
+    EXPECT_EQ(loader.Width(), 37);
+    EXPECT_EQ(loader.Height(), 21);
+    EXPECT_EQ(loader.MaskDIB(), nullptr);
+    EXPECT_FALSE(loader.HasAlphaChannel());
+
+    const auto expected = Rows(gradient.header(), 3 * 37);
+    const auto actual = Rows(dib, 3 * 37);
+    int worst = 0;
+    for (int y = 0; y < 21; ++y)
+        for (int i = 0; i < 3 * 37; ++i) worst = std::max(worst, std::abs(expected[y][i] - actual[y][i]));
+    EXPECT_LE(worst, 12);
+}
+
+TEST(ImageLoader, PngDecodesColourAndMaskExactly) {
+    // 3 x 2 RGBA, top row first in the file.
+    const std::vector<ByteVector> rgba = {{10, 20, 30, 255, 40, 50, 60, 0, 70, 80, 90, 128},
+                                          {1, 2, 3, 1, 4, 5, 6, 254, 7, 8, 9, 255}};
+    Loaded loaded(WritePng(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
+    ImageLoader& loader = loaded.loader;
+    EXPECT_EQ(loader.GetType(), ImageLoader::kTypePng);
+    ASSERT_EQ(loader.HadError(), 0);
+    EXPECT_TRUE(loader.HasAlphaChannel());
+    const BITMAPINFOHEADER* mask = loader.MaskDIB();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->biBitCount, 8);
+    EXPECT_EQ(mask->biClrUsed, 256u);
+    const auto* greys = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(mask) + 40);
+    EXPECT_EQ(greys[77].rgbBlue, 77);
+    EXPECT_EQ(greys[77].rgbRed, 77);
+    // Bottom-up: DIB row 0 is the file's last row.
+    EXPECT_EQ(Rows(loader.ImageDIB(), 9), (std::vector<ByteVector>{{3, 2, 1, 6, 5, 4, 9, 8, 7},
+                                                                   {30, 20, 10, 60, 50, 40, 90, 80, 70}}));
+    EXPECT_EQ(Rows(mask, 3), (std::vector<ByteVector>{{254, 1, 0}, {0, 255, 127}}));
+}
+
+TEST(ImageLoader, PngGreyPaletteAndSixteenBitBecomeTwentyFourBit) {
+    struct Case {
+        const char* name;
+        ByteVector png;
+        ByteVector colours;  // the single DIB row
+        ByteVector mask;     // empty: no mask
+    };
+    const std::vector<Case> cases = {
+        {"grey 8", WritePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 200}}), {0, 0, 0, 200, 200, 200}, {}},
+        {"grey 1", WritePng(2, 1, PNG_COLOR_TYPE_GRAY, 1, {{0x40}}), {0, 0, 0, 255, 255, 255}, {}},
+        {"palette with tRNS",
+         WritePng(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{1, 0}}, {{255, 0, 0}, {0, 0, 255}}, {255, 64}),
+         {255, 0, 0, 0, 0, 255},
+         {191, 0}},
+        {"rgb 16", WritePng(1, 1, PNG_COLOR_TYPE_RGB, 16, {{0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00}}), {0, 128, 255}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded(c.png);
+        ASSERT_EQ(loaded.loader.HadError(), 0);
+        EXPECT_EQ(loaded.loader.ImageDIB()->biBitCount, 24);
+        EXPECT_EQ(Rows(loaded.loader.ImageDIB(), static_cast<int>(c.colours.size()))[0], c.colours);
+        if (c.mask.empty()) {
+            EXPECT_EQ(loaded.loader.MaskDIB(), nullptr);
+        } else {
+            ASSERT_NE(loaded.loader.MaskDIB(), nullptr);
+            EXPECT_EQ(Rows(loaded.loader.MaskDIB(), 2)[0], c.mask);
+        }
+    }
+}
+
+TEST(ImageLoader, PngSaveWritesTheMaskAsAlphaAndReadsBackExactly) {
+    TestDib colours = Gradient(5, 3);
+    TestDib mask(5, 3, 8, 256);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) mask.row(y)[x] = static_cast<BYTE>(x * 60 + y);
+
+    Loaded loaded(SaveAs(colours.header(), mask.header(), ImageLoader::kTypePng));
+    ASSERT_EQ(loaded.loader.HadError(), 0);
+    EXPECT_EQ(loaded.loader.GetType(), ImageLoader::kTypePng);
+    EXPECT_EQ(Rows(loaded.loader.ImageDIB(), 15), Rows(colours.header(), 15));
+    EXPECT_EQ(Rows(loaded.loader.MaskDIB(), 5), Rows(mask.header(), 5));
+}
+
+TEST(ImageLoader, SavesPalettedAndTopDownDibsThroughTheirColours) {
+    // 4-bit, top-down, 3 x 2: indexes 0 1 2 / 2 1 5 (5 is beyond the table: black).
+    TestDib dib(3, -2, 4, 3);
+    dib.colours()[0] = {1, 2, 3, 0};
+    dib.colours()[1] = {4, 5, 6, 0};
+    dib.colours()[2] = {7, 8, 9, 0};
+    dib.row(0)[0] = 0x01;
+    dib.row(0)[1] = 0x20;
+    dib.row(1)[0] = 0x21;
+    dib.row(1)[1] = 0x50;
+
+    Loaded loaded(SaveAs(dib.header(), nullptr, ImageLoader::kTypePng));
+    ASSERT_EQ(loaded.loader.HadError(), 0);
+    EXPECT_EQ(loaded.loader.ImageDIB()->biHeight, 2);
+    EXPECT_EQ(Rows(loaded.loader.ImageDIB(), 9),
+              (std::vector<ByteVector>{{7, 8, 9, 4, 5, 6, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}));
+}
+
+TEST(ImageLoader, SaveRefusesWhatItCannotWrite) {
+    TestDib colours = Gradient(4, 4);
+    TestDib smallMask(2, 2, 8, 256);
+    TestDib rle(4, 4, 8, 256);
+    rle.header()->biCompression = BI_RLE8;
+    struct Case {
+        const char* name;
+        BITMAPINFOHEADER* image;
+        BITMAPINFOHEADER* mask;
+        int type;
+        int error;
+    };
+    const Case cases[] = {
+        {"no image", nullptr, nullptr, ImageLoader::kTypeJpeg, ImageLoader::kErrorWrite},
+        {"compressed image", rle.header(), nullptr, ImageLoader::kTypePng, ImageLoader::kErrorWrite},
+        {"mask of another size", colours.header(), smallMask.header(), ImageLoader::kTypePng,
+         ImageLoader::kErrorWrite},
+        {"bmp", colours.header(), nullptr, ImageLoader::kTypeBmp, ImageLoader::kErrorFormat},
+        {"tif", colours.header(), nullptr, 2, ImageLoader::kErrorFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageLoader saver;
+        saver.SetImage(c.image);
+        saver.SetMask(c.mask);
+        CMemFile out;
+        EXPECT_EQ(saver.Save(&out, c.type), 0u);
+        EXPECT_EQ(saver.HadError(), c.error);
+        EXPECT_EQ(out.GetLength(), 0u);
+    }
+}
+
+// A BMP file: 14-byte file header in front of a packed DIB.
+ByteVector BmpFile(TestDib& dib, std::uint32_t pixelOffset = 0) {
+    ByteVector file(14);
+    file[0] = 'B';
+    file[1] = 'M';
+    const auto size = static_cast<std::uint32_t>(14 + dib.block.size());
+    if (pixelOffset == 0) pixelOffset = static_cast<std::uint32_t>(14 + 40 + 4 * dib.header()->biClrUsed);
+    std::memcpy(&file[2], &size, 4);
+    std::memcpy(&file[10], &pixelOffset, 4);
+    file.insert(file.end(), dib.block.begin(), dib.block.end());
+    return file;
+}
+
+TEST(ImageLoader, ReadsBmpFilesIntoTwentyFourBits) {
+    TestDib dib(2, -2, 8, 2);  // top-down
+    dib.colours()[0] = {10, 20, 30, 0};
+    dib.colours()[1] = {40, 50, 60, 0};
+    dib.row(0)[0] = 1;  // top row: 1 0
+    dib.row(1)[1] = 1;  // bottom row: 0 1
+    Loaded loaded(BmpFile(dib));
+    EXPECT_EQ(loaded.loader.GetType(), ImageLoader::kTypeBmp);
+    ASSERT_EQ(loaded.loader.HadError(), 0);
+    EXPECT_EQ(loaded.loader.ImageDIB()->biBitCount, 24);
+    EXPECT_EQ(Rows(loaded.loader.ImageDIB(), 6),
+              (std::vector<ByteVector>{{10, 20, 30, 40, 50, 60}, {40, 50, 60, 10, 20, 30}}));
+}
+
+TEST(ImageLoader, DamagedFilesGiveAnErrorAndNoPicture) {
+    TestDib gradient = Gradient(16, 16);
+    const ByteVector jpeg = SaveAs(gradient.header(), nullptr, ImageLoader::kTypeJpeg, 90);
+    const ByteVector png = WritePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 200}});
+
+    ByteVector hugeJpeg = jpeg;  // the frame header's height and width become 65000
+    for (std::size_t i = 2; i + 8 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+            hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xFD;
+            hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0xE8;
+            break;
+        }
+    ByteVector badCrc = png;
+    badCrc[png.size() - 20] ^= 0x55;  // inside the image data chunk
+
+    TestDib hugeDib(1, 1, 24);
+    hugeDib.header()->biWidth = 100000;
+    hugeDib.header()->biHeight = 100000;
+    TestDib small(2, 2, 24);
+    TestDib rle(2, 2, 8, 256);
+    rle.header()->biCompression = BI_RLE8;
+    TestDib manyColours(2, 2, 4, 16);
+    manyColours.header()->biClrUsed = 17;
+
+    struct Case {
+        const char* name;
+        ByteVector bytes;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, ImageLoader::kErrorFormat},
+        {"gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, ImageLoader::kErrorFormat},
+        {"jpeg magic only", {0xFF, 0xD8, 0xFF}, ImageLoader::kErrorData},
+        {"jpeg cut in half", ByteVector(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), ImageLoader::kErrorData},
+        {"jpeg without its end", ByteVector(jpeg.begin(), jpeg.end() - 2), ImageLoader::kErrorData},
+        {"jpeg 65000 x 65000", hugeJpeg, ImageLoader::kErrorData},
+        {"png signature only", ByteVector(png.begin(), png.begin() + 8), ImageLoader::kErrorData},
+        {"png cut before its end", ByteVector(png.begin(), png.end() - 12), ImageLoader::kErrorData},
+        {"png data crc", badCrc, ImageLoader::kErrorData},
+        {"bmp magic only", {'B', 'M'}, ImageLoader::kErrorData},
+        {"bmp 100000 x 100000", BmpFile(hugeDib), ImageLoader::kErrorData},
+        {"bmp pixels cut", [&] { ByteVector b = BmpFile(small); b.pop_back(); return b; }(),
+         ImageLoader::kErrorData},
+        {"bmp pixel offset past the end", BmpFile(small, 0x7FFFFFF0), ImageLoader::kErrorData},
+        {"bmp pixel offset inside the header", BmpFile(small, 20), ImageLoader::kErrorData},
+        {"bmp rle", BmpFile(rle), ImageLoader::kErrorData},
+        {"bmp colour table too long", BmpFile(manyColours), ImageLoader::kErrorData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded(c.bytes);
+        EXPECT_EQ(loaded.loader.HadError(), c.error);
+        EXPECT_EQ(loaded.loader.ImageDIB(), nullptr);
+        EXPECT_EQ(loaded.loader.MaskDIB(), nullptr);
+        EXPECT_EQ(loaded.loader.Width(), 0);
+    }
+}
+
+TEST(ImageLoader, KeepDibMemoryHandsBothDibsToTheCaller) {
+    const std::vector<ByteVector> rgba = {{10, 20, 30, 0}};
+    BITMAPINFOHEADER* image;
+    BITMAPINFOHEADER* mask;
+    {
+        Loaded loaded(WritePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
+        image = loaded.loader.ImageDIB();
+        mask = loaded.loader.MaskDIB();
+        loaded.loader.KeepDibMemory();
+        EXPECT_EQ(loaded.loader.ImageDIB(), image);
+        loaded.loader.PreferedLoadingSize(1, 1);  // nothing is decoded again once handed over
+        EXPECT_EQ(loaded.loader.ImageDIB(), image);
+    }
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(Rows(image, 3)[0], (ByteVector{30, 20, 10}));
+    EXPECT_EQ(Rows(mask, 1)[0], (ByteVector{255}));
+    delete[] reinterpret_cast<BYTE*>(image);
+    delete[] reinterpret_cast<BYTE*>(mask);
+}
+
+TEST(ImageLoader, PreferedLoadingSizeDecodesJpegAtTheSmallestScaleNotBelowIt) {
+    TestDib gradient = Gradient(64, 40);
+    const ByteVector jpeg = SaveAs(gradient.header(), nullptr, ImageLoader::kTypeJpeg);
+    struct Case {
+        int askedWidth, askedHeight, width, height;
+    };
+    const Case cases[] = {
+        {16, 10, 16, 10}, {17, 10, 32, 20}, {8, 5, 8, 5}, {1, 1, 8, 5},     {0, 20, 32, 20},
+        {33, 0, 64, 40},  {-1, -1, 64, 40}, {0, 0, 64, 40}, {100, 100, 64, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.askedWidth << " x " << c.askedHeight);
+        Loaded loaded(jpeg);
+        ASSERT_EQ(loaded.loader.Width(), 64);  // decoded in full first, then again when asked
+        loaded.loader.PreferedLoadingSize(c.askedWidth, c.askedHeight);
+        EXPECT_EQ(loaded.loader.HadError(), 0);
+        EXPECT_EQ(loaded.loader.Width(), c.width);
+        EXPECT_EQ(loaded.loader.Height(), c.height);
+        EXPECT_EQ(loaded.loader.ImageDIB()->biHeight, c.height);
+    }
+}
+
+TEST(ImageLoader, LoadsByPathAndReportsUnreadableFiles) {
+    testsupport::TempFolder folder;
+    TestDib gradient = Gradient(4, 3);
+    const ByteVector png = SaveAs(gradient.header(), nullptr, ImageLoader::kTypePng);
+    testsupport::WriteFile(folder / "Pic.PNG", std::string(png.begin(), png.end()));
+
+    ImageLoader loader(folder.SystemName("pic.png").c_str(), 0, false);  // any letter case
+    ASSERT_EQ(loader.HadError(), 0);
+    EXPECT_EQ(loader.GetType(), ImageLoader::kTypePng);
+    EXPECT_EQ(Rows(loader.ImageDIB(), 12), Rows(gradient.header(), 12));
+
+    ImageLoader missing(folder.SystemName("none.png").c_str(), 0, false);
+    EXPECT_EQ(missing.HadError(), ImageLoader::kErrorRead);
+    EXPECT_EQ(missing.ImageDIB(), nullptr);
+    EXPECT_EQ(missing.GetType(), ImageLoader::kTypeNone);
+}
+
+TEST(ImageLoader, IsImageGoesByTheExtension) {
+    for (const char* name : {"a.jpg", "A.JPEG", "x\\y.Png", "dir.x/b.bmp", "c.tar.jpg"})
+        EXPECT_TRUE(ImageLoader::IsImage(name, 0)) << name;
+    for (const char* name : {"", "jpg", "a.jpgx", "a.gif", "pic.png\\x", "a.jp", "a."})
+        EXPECT_FALSE(ImageLoader::IsImage(name, 0)) << name;
+}
+
+}  // namespace
