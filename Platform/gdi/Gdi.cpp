@@ -75,6 +75,7 @@ struct Pen : GdiObject {
 
 struct Font : GdiObject {
     Font() : GdiObject(OBJ_FONT) {}
+    std::shared_ptr<platform::FontObject> face;  // null for stock fonts
 };
 
 struct DeviceContext : GdiObject {
@@ -496,7 +497,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         }
         case OBJ_BRUSH: return std::exchange(context->brush, object);
         case OBJ_PEN: return std::exchange(context->pen, object);
-        case OBJ_FONT: return std::exchange(context->font, object);
+        case OBJ_FONT: {
+            // A DC starts with the stock font, which is what the first selection answers.
+            const HGDIOBJ previous = std::exchange(context->font, object);
+            return previous ? previous : state.stock[SYSTEM_FONT];
+        }
         default: return nullptr;
     }
 }
@@ -557,6 +562,10 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
             const LOGBRUSH logBrush{brush.style, brush.colour, 0};
             if (buffer != nullptr) std::memcpy(buffer, &logBrush, sizeof(logBrush));
             return sizeof(LOGBRUSH);
+        }
+        case OBJ_FONT: {
+            const auto& font = static_cast<Font&>(*it->second);
+            return font.face ? font.face->Describe(size, buffer) : 0;
         }
         default: return 0;
     }
@@ -855,6 +864,22 @@ HDC CreateSurfaceDC(std::shared_ptr<DeviceSurface> surface) {
     Objects& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     return static_cast<HDC>(state.Add(std::make_shared<DeviceContext>(std::move(surface))));
+}
+
+HFONT AddFontObject(std::shared_ptr<FontObject> face) {
+    if (!face) return nullptr;
+    auto font = std::make_shared<Font>();
+    font->face = std::move(face);
+    Objects& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return static_cast<HFONT>(state.Add(std::move(font)));
+}
+
+std::shared_ptr<FontObject> FontObjectOf(HGDIOBJ handle) {
+    Objects& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto font = state.Find<Font>(handle);
+    return font ? font->face : nullptr;
 }
 
 std::shared_ptr<DeviceSurface> SurfaceOfDC(HDC dc) {

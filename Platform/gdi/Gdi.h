@@ -43,7 +43,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // into a DC; stock objects are never deleted (TRUE, nothing happens).
 BOOL DeleteObject(HGDIOBJ object);
 // Bitmaps: BITMAP (or DIBSECTION for a DIB section when size allows it);
-// palettes: the entry count as a WORD; brushes: LOGBRUSH.  With a null buffer
+// palettes: the entry count as a WORD; brushes: LOGBRUSH; fonts made by
+// CreateFontIndirectA: LOGFONTA (stock fonts answer 0).  With a null buffer
 // the size needed.  0 on failure.
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 #define GetObject GetObjectA
@@ -137,6 +138,21 @@ public:
     // Makes what was drawn visible (called by ReleaseDC, EndPaint, GdiFlush).
     virtual void Flush() = 0;
 };
+
+// What the text layer (Platform/gdi/Text.h) keeps behind an HFONT.
+class FontObject {
+public:
+    virtual ~FontObject() = default;
+    // GetObject's answer for the font (its LOGFONTA): the bytes written, the
+    // size needed with a null buffer, 0 when size is too small.
+    virtual int Describe(int size, void* buffer) const = 0;
+};
+
+// A new font handle for the object; SelectObject, DeleteObject, GetObject and
+// GetObjectType treat it like any GDI object.
+HFONT AddFontObject(std::shared_ptr<FontObject> font);
+// The object behind a font handle; null for stock fonts and other handles.
+std::shared_ptr<FontObject> FontObjectOf(HGDIOBJ font);
 
 // A device context over a surface (owned by the DC).
 HDC CreateSurfaceDC(std::shared_ptr<DeviceSurface> surface);
