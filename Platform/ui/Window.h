@@ -119,6 +119,7 @@ typedef HMENU__* HMENU;
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_SWAPBUTTON 23
 
 struct WNDCLASSA {
     UINT style;
@@ -229,7 +230,8 @@ HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
-// SM_CXSCREEN and SM_CYSCREEN: the screen size; 0 for other indexes.
+// SM_CXSCREEN and SM_CYSCREEN: the screen size; 0 for other indexes (so
+// SM_SWAPBUTTON: the mouse buttons are not swapped).
 int GetSystemMetrics(int index);
 
 // ---- Painting and device contexts --------------------------------------------

@@ -134,13 +134,12 @@ void BitmapPicture::BlitInv_(BitmapPicture* target, int32_t dstX, int32_t dstY, 
     DrawRows(sm_pBlitLineInvFuncs, target, dstX, dstY, srcX, srcY, width, height);
 }
 
-BitmapPicture::AlphaTables BitmapPicture::ScreenTables() const {
+BitmapPicture::AlphaTables BitmapPicture::TablesOf(const LiveScreen* screen) {
     AlphaTables tables;
-    if (m_pScreen && m_pScreen->GetAlphaLevelCount() > 0 && m_pScreen->GetAlphaIndex() &&
-        m_pScreen->GetAlphaAlphaTab()) {
-        tables.pAlphaIndex = m_pScreen->GetAlphaIndex();
-        tables.pAlphaAlphaTab = m_pScreen->GetAlphaAlphaTab();
-        tables.levels = m_pScreen->GetAlphaLevelCount();
+    if (screen && screen->GetAlphaLevelCount() > 0 && screen->GetAlphaIndex() && screen->GetAlphaAlphaTab()) {
+        tables.pAlphaIndex = screen->GetAlphaIndex();
+        tables.pAlphaAlphaTab = screen->GetAlphaAlphaTab();
+        tables.levels = screen->GetAlphaLevelCount();
     }
     return tables;
 }
@@ -154,7 +153,7 @@ void BitmapPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, i
     // The pixel size comes from the source: a target with colours of another
     // depth would be written past its rows.
     if (!(target->m_nFlags & kMaskOnly) && ((target->m_nFlags ^ m_nFlags) & kTrueColour)) return;
-    const AlphaTables tables = ScreenTables();
+    const AlphaTables tables = TablesOf(m_pScreen);
     const bool trueColour = (m_nFlags & kTrueColour) != 0;
     const auto colourAt = [trueColour](const BitmapPicture* picture, int32_t row, int32_t column) {
         return trueColour ? picture->GetDataRow_Secure_16M(row, column)

@@ -25,6 +25,8 @@ public:
         const unsigned char* pAlphaAlphaTab = nullptr;
         int levels = 0;
     };
+    // The alpha tables of a screen; none (levels 0) without complete tables.
+    static AlphaTables TablesOf(const LiveScreen* screen);
 
     // One row of a block: (target colour, target mask, source colour, source
     // mask, width, alpha tables).  Mirrored operations get the block's
@@ -119,7 +121,6 @@ private:
     bool HasDataRows() const { return m_ppDataRows && m_nYSize > 0 && m_ppDataRows[0]; }
     bool HasMaskRows() const { return m_ppMaskRows && m_nYSize > 0 && m_ppMaskRows[0]; }
     int32_t BytesPerPixel() const { return (m_nFlags & kTrueColour) ? 3 : 1; }
-    AlphaTables ScreenTables() const;
     // Fills the inclusive block with the colour and mask; no version change.
     void Fill(unsigned char r, unsigned char g, unsigned char b, unsigned char mask, int32_t left, int32_t bottom,
               int32_t right, int32_t top);
