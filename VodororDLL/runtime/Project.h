@@ -6,6 +6,7 @@
 #include "Platform/mfc/String.h"
 
 class MemoryPool;
+class Picture;
 class StringPool;
 
 class Project : public CObject {
@@ -22,6 +23,12 @@ public:
     // Looks the name up along the project's search paths (then its master
     // project's): 0 with the full path in `path`, -1 when not found.
     int SearchFile(const char* name, CString& path);
+
+    // The project takes the picture over and deletes it with itself.
+    void AddPicture(Picture* picture);
+    // Takes the picture out of the project's pictures without deleting it;
+    // null is ignored.
+    void RemovePicture(Picture* picture);
 };
 
 // Reads a Project object, or a reference to the project being loaded.
