@@ -137,7 +137,7 @@ PDIB DibCreateEx(int bits, int width, int height, int extra) {
     if (!IsSupportedBitCount(static_cast<unsigned>(bits)) || width <= 0 || height <= 0 || extra < 0) {
         return nullptr;
     }
-    const std::uint64_t rowSize = (static_cast<std::uint64_t>(bits) * static_cast<std::uint64_t>(width) + 31) / 32 * 4;
+    const std::uint64_t rowSize = platform::DibRowBytes(static_cast<std::uint64_t>(bits), width);
     if (!dib::FitsImageLimit(rowSize, static_cast<std::uint64_t>(height))) return nullptr;
     const std::uint64_t imageSize = rowSize * static_cast<std::uint64_t>(height);
 

@@ -145,8 +145,7 @@ inline unsigned BitCount(const BITMAPINFOHEADER* h) {
 
 // Bytes per pixel row: ((bits * width + 31) / 32) * 4.
 inline std::uint64_t RowSize(const BITMAPINFOHEADER* h) {
-    const std::uint64_t width = h->biWidth > 0 ? static_cast<std::uint64_t>(h->biWidth) : 0;
-    return (BitCount(h) * width + 31) / 32 * 4;
+    return platform::DibRowBytes(BitCount(h), h->biWidth);
 }
 
 // The number of rows, whatever the row order.

@@ -276,7 +276,7 @@ BOOL xlatRle8(const unsigned char* rle, DWORD length, unsigned char* pixels, LON
     if (width <= 0 || height <= 0) return FALSE;
     const std::uint64_t w = static_cast<std::uint64_t>(width);
     const std::uint64_t h = static_cast<std::uint64_t>(height);
-    const std::uint64_t rowSize = (8 * w + 31) / 32 * 4;
+    const std::uint64_t rowSize = platform::DibRowBytes(8, width);
     std::memset(pixels, 0, static_cast<std::size_t>(rowSize * h));
 
     // Pixels that fall outside the rows are dropped.

@@ -24,10 +24,7 @@ struct Raster {
     std::array<DWORD, 3> masks{};
 };
 
-// Bytes in one row of a DIB of that depth (a multiple of 4).
-inline size_t DibRowBytes(int bits, int width) {
-    return ((static_cast<size_t>(bits) * static_cast<size_t>(width) + 31) / 32) * 4;
-}
+using ::platform::DibRowBytes;
 
 // The masks a 16- or 32-bit raster without BI_BITFIELDS uses.
 std::array<DWORD, 3> DefaultMasks(int bits);

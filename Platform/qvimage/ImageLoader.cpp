@@ -33,7 +33,9 @@ constexpr const char* kTraceChannel = "ImageLoader";
 constexpr std::size_t kHeaderSize = sizeof(BITMAPINFOHEADER);
 constexpr std::size_t kBmpFileHeaderSize = 14;
 
-std::uint64_t RowBytes(std::uint64_t width, unsigned bits) { return (width * bits + 31) / 32 * 4; }
+std::uint64_t RowBytes(std::uint64_t width, unsigned bits) {
+    return platform::DibRowBytes(bits, static_cast<int64_t>(width));
+}
 
 BITMAPINFOHEADER* HeaderOf(const Block& block) { return reinterpret_cast<BITMAPINFOHEADER*>(block.get()); }
 

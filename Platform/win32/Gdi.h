@@ -5,6 +5,16 @@
 #include "Platform/win32/Geometry.h"
 #include "Platform/win32/WinTypes.h"
 
+namespace platform {
+
+// Bytes in one row of a DIB: bits x width rounded up to whole 32-bit words;
+// none for a width below 1.
+constexpr uint64_t DibRowBytes(uint64_t bits, int64_t width) {
+    return width > 0 ? (bits * static_cast<uint64_t>(width) + 31) / 32 * 4 : 0;
+}
+
+}  // namespace platform
+
 // ---- Handles -------------------------------------------------------------
 // Each kind is a distinct pointer type; HGDIOBJ is untyped, as on Windows, so
 // any GDI handle converts to it and SelectObject's answer is cast back.

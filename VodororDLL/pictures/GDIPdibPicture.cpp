@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Platform/win32/Gdi.h"
 #include "Platform/kernel/Error.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
@@ -20,7 +21,7 @@ struct DibInfo {
     RGBQUAD colours[256];
 };
 
-int Stride(int bits, int width) { return ((bits * width + 31) / 32) * 4; }
+int Stride(int bits, int width) { return static_cast<int>(platform::DibRowBytes(static_cast<uint64_t>(bits), width)); }
 
 BITMAPINFOHEADER* NewInfo(int bits, int width, int height, bool greyRamp) {
     auto* info = new DibInfo{};

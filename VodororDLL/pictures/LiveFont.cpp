@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/win32/Gdi.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/ShapePicture.h"
 
@@ -28,7 +29,7 @@ inline uint16_t BigEndian16(const u8* p) { return static_cast<uint16_t>(p[0] << 
 
 // Bytes of a glyph bitmap row of `width` pixels: padded to 4 bytes.
 inline size_t GlyphStride(int64_t width, int bitsPerPixel) {
-    return static_cast<size_t>((std::max<int64_t>(width, 0) * bitsPerPixel + 31) / 32 * 4);
+    return static_cast<size_t>(platform::DibRowBytes(static_cast<uint64_t>(bitsPerPixel), width));
 }
 
 // The glyph bitmap of a character (rows top first, padded to 4 bytes) with

@@ -37,12 +37,8 @@ unsigned Depth(int bits) {
     return bits == -8 || bits == PDibPicture::kMaskBitCount ? 8u : static_cast<unsigned>(std::abs(bits));
 }
 
-// Bytes of a pixel row: ((bits x width + 31) / 32) x 4; no row for a
-// negative width.  The widest row, 32 x (2^31 - 1) bits, fits easily.
-uint64_t Stride(int bits, int64_t width) {
-    if (width <= 0) return 0;
-    return (uint64_t{Depth(bits)} * static_cast<uint64_t>(width) + 31) / 32 * 4;
-}
+// Bytes of a pixel row; no row for a negative width.
+uint64_t Stride(int bits, int64_t width) { return platform::DibRowBytes(Depth(bits), width); }
 
 uint64_t Rows(int64_t height) { return static_cast<uint64_t>(height < 0 ? -height : height); }
 

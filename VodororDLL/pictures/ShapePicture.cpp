@@ -19,7 +19,9 @@ constexpr int32_t kLongestForeground = 64;
 constexpr int32_t kLongestBackground = 128;
 
 // Bytes of a DIB row of `bits` per pixel: padded to 4 bytes.
-inline size_t Stride(int64_t width, int bits) { return static_cast<size_t>((width * bits + 31) / 32 * 4); }
+inline size_t Stride(int64_t width, int bits) {
+    return static_cast<size_t>(platform::DibRowBytes(static_cast<uint64_t>(bits), width));
+}
 
 // Reads a coded row pixel by pixel.
 class ShapeReader {
