@@ -114,6 +114,10 @@ DWORD GetTempPathA(DWORD size, char* buffer) {
     return platform::CopyToBufferOrNeed(platform::SystemPath(path), buffer, size);
 }
 
+HANDLE GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
+
+DWORD WaitForInputIdle(HANDLE, DWORD) { return 0; }
+
 void OutputDebugStringA(const char* text) {
     if (text == nullptr) return;
     DebugOutput& output = Output();

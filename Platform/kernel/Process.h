@@ -22,6 +22,15 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 // including the terminator (and the buffer is left alone).
 DWORD GetTempPathA(DWORD size, char* buffer);
 
+// The pseudo-handle of the calling process ((HANDLE)-1, as on Windows); it
+// needs no CloseHandle.
+HANDLE GetCurrentProcess();
+
+// Waits until the process waits for user input with no input pending.  The
+// platform keeps no input queue that another thread could watch, so it
+// answers 0 (ready) at once for any handle and time-out.
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
+
 // Sends text to the debugger output (see platform::SetDebugOutputSink).
 void OutputDebugStringA(const char* text);
 

@@ -1,0 +1,261 @@
+#include "Platform/com/ClassRegistry.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "Platform/text/Cp1252.h"
+
+namespace platform::com {
+namespace {
+
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
+};
+
+// ProgIDs are registry key names: letter case does not count.
+std::string ProgIdKey(std::string_view progId) {
+    std::string key(progId);
+    for (char& c : key) c = Cp1252ToLower(c);
+    return key;
+}
+
+struct Entry {
+    ClassInfo info;
+    IClassFactory* factory;
+};
+
+class Registry {
+public:
+    HRESULT Register(const ClassInfo& info, IClassFactory* factory) {
+        factory->AddRef();
+        IClassFactory* replaced = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = classes_.find(info.clsid); it != classes_.end()) {
+                replaced = it->second.factory;
+                ForgetProgIds(it->second.info);
+                classes_.erase(it);
+            }
+            classes_.emplace(info.clsid, Entry{info, factory});
+            if (!info.progId.empty()) {
+                progIds_[ProgIdKey(info.progId)] = info.clsid;
+                if (!info.versionIndependentProgId.empty())
+                    curVers_[ProgIdKey(info.versionIndependentProgId)] = ProgIdKey(info.progId);
+            }
+        }
+        // A class object is released outside the lock: its last release may
+        // call back into the registry.
+        if (replaced) replaced->Release();
+        return S_OK;
+    }
+
+    HRESULT Unregister(REFCLSID clsid) {
+        IClassFactory* factory = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = classes_.find(clsid);
+            if (it == classes_.end()) return REGDB_E_CLASSNOTREG;
+            factory = it->second.factory;
+            ForgetProgIds(it->second.info);
+            classes_.erase(it);
+        }
+        factory->Release();
+        return S_OK;
+    }
+
+    std::optional<ClassInfo> Find(REFCLSID clsid) {
+        std::lock_guard lock(mutex_);
+        auto it = classes_.find(clsid);
+        if (it == classes_.end()) return std::nullopt;
+        return it->second.info;
+    }
+
+    // The class object with a reference for the caller, or null.  The caller
+    // uses it outside the lock, since creating an object may call back into
+    // the registry (a filter looks up its own ProgID while it is built).
+    IClassFactory* AcquireClassObject(REFCLSID clsid) {
+        std::lock_guard lock(mutex_);
+        auto it = classes_.find(clsid);
+        if (it == classes_.end()) return nullptr;
+        it->second.factory->AddRef();
+        return it->second.factory;
+    }
+
+    std::optional<CLSID> FindProgId(std::string_view progId) {
+        std::lock_guard lock(mutex_);
+        std::string key = ProgIdKey(progId);
+        if (auto it = progIds_.find(key); it != progIds_.end()) return it->second;
+        if (auto cur = curVers_.find(key); cur != curVers_.end())
+            if (auto it = progIds_.find(cur->second); it != progIds_.end()) return it->second;
+        return std::nullopt;
+    }
+
+private:
+    // Drops the ProgIDs of a registration that still name it (a later
+    // registration may have taken them over).
+    void ForgetProgIds(const ClassInfo& info) {
+        if (info.progId.empty()) return;
+        const std::string key = ProgIdKey(info.progId);
+        if (auto it = progIds_.find(key); it != progIds_.end() && it->second == info.clsid) progIds_.erase(it);
+        if (info.versionIndependentProgId.empty()) return;
+        auto cur = curVers_.find(ProgIdKey(info.versionIndependentProgId));
+        if (cur != curVers_.end() && cur->second == key && !progIds_.contains(key)) curVers_.erase(cur);
+    }
+
+    std::mutex mutex_;
+    std::map<CLSID, Entry, GuidLess> classes_;
+    std::map<std::string, CLSID> progIds_;      // versioned ProgID key -> class
+    std::map<std::string, std::string> curVers_;  // version-independent key -> versioned key
+};
+
+// Made on first use and never destroyed: at process end the class objects
+// may belong to code that is already gone, so they are not released then.
+Registry& TheRegistry() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+class FunctionClassFactory final : public IClassFactory {
+public:
+    explicit FunctionClassFactory(CreateFunction create) : create_(create) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *ppv = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG refs = --refs_;
+        if (refs == 0) delete this;
+        return refs;
+    }
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return create_(riid, ppv);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    ~FunctionClassFactory() = default;
+
+    CreateFunction create_;
+    std::atomic<ULONG> refs_{1};
+};
+
+// The class object of a class in one of the given contexts, with a reference
+// for the caller, or null.  Every registered class is an in-process server.
+IClassFactory* AcquireClassObject(REFCLSID clsid, DWORD context) {
+    if (!(context & CLSCTX_INPROC_SERVER)) return nullptr;
+    return TheRegistry().AcquireClassObject(clsid);
+}
+
+// Per-thread initialisation: the count of successful calls and the
+// concurrency model of the first.
+struct ThreadInit {
+    int count = 0;
+    DWORD model = 0;
+};
+thread_local ThreadInit t_init;
+
+}  // namespace
+
+HRESULT RegisterClassObject(const ClassInfo& info, IClassFactory* factory) {
+    if (!factory || info.clsid == CLSID_NULL) return E_INVALIDARG;
+    return TheRegistry().Register(info, factory);
+}
+
+HRESULT UnregisterClassObject(REFCLSID clsid) { return TheRegistry().Unregister(clsid); }
+
+std::optional<ClassInfo> FindClass(REFCLSID clsid) { return TheRegistry().Find(clsid); }
+
+HRESULT ClsidFromProgId(std::string_view progId, CLSID& clsid) {
+    const std::optional<CLSID> found = TheRegistry().FindProgId(progId);
+    clsid = found.value_or(CLSID_NULL);
+    return found ? S_OK : CO_E_CLASSSTRING;
+}
+
+std::string ProgIdFromClsid(REFCLSID clsid) {
+    std::optional<ClassInfo> info = TheRegistry().Find(clsid);
+    return info ? std::move(info->progId) : std::string();
+}
+
+IClassFactory* CreateClassFactory(CreateFunction create) { return new FunctionClassFactory(create); }
+
+LPOLESTR AllocWideString(std::string_view text) {
+    auto* wide = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
+    if (!wide) return nullptr;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        wide[i] = static_cast<OLECHAR>(Cp1252ToCodePoint(static_cast<unsigned char>(text[i])));
+    wide[text.size()] = 0;
+    return wide;
+}
+
+}  // namespace platform::com
+
+HRESULT CoInitialize(LPVOID pvReserved) { return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED); }
+
+HRESULT CoInitializeEx(LPVOID, DWORD dwCoInit) {
+    auto& init = platform::com::t_init;
+    const DWORD model = dwCoInit & COINIT_APARTMENTTHREADED;
+    if (init.count == 0) {
+        init.model = model;
+    } else if (init.model != model) {
+        return RPC_E_CHANGED_MODE;
+    }
+    return init.count++ == 0 ? S_OK : S_FALSE;
+}
+
+void CoUninitialize() {
+    auto& init = platform::com::t_init;
+    if (init.count > 0) --init.count;
+}
+
+HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_INVALIDARG;
+    *ppv = nullptr;
+    IClassFactory* factory = platform::com::AcquireClassObject(rclsid, dwClsContext);
+    if (!factory) return REGDB_E_CLASSNOTREG;
+    const HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+}
+
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_INVALIDARG;
+    *ppv = nullptr;
+    IClassFactory* factory = platform::com::AcquireClassObject(rclsid, dwClsContext);
+    if (!factory) return REGDB_E_CLASSNOTREG;
+    const HRESULT hr = factory->CreateInstance(pUnkOuter, riid, ppv);
+    factory->Release();
+    return hr;
+}
+
+HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
+    if (!lpszProgID || !lpclsid) return E_INVALIDARG;
+    return platform::com::ClsidFromProgId(platform::Utf16ToCp1252(lpszProgID), *lpclsid);
+}
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
+    if (!lplpszProgID) return E_INVALIDARG;
+    *lplpszProgID = nullptr;
+    const std::string progId = platform::com::ProgIdFromClsid(clsid);
+    if (progId.empty()) return REGDB_E_CLASSNOTREG;
+    *lplpszProgID = platform::com::AllocWideString(progId);
+    return *lplpszProgID ? S_OK : E_OUTOFMEMORY;
+}
+
+LPVOID CoTaskMemAlloc(std::size_t cb) { return std::malloc(cb ? cb : 1); }
+
+void CoTaskMemFree(LPVOID pv) { std::free(pv); }
