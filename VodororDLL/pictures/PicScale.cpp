@@ -79,8 +79,9 @@ inline uint64_t WeightSum(const int32_t* row, const int* horz, int from, int to)
     return sum;
 }
 
-// Opacity-weighted colour and mask of one destination pixel.
-template <bool Guard>
+// Opacity-weighted colour and mask of one destination pixel; without
+// `WithColour` (a picture without colours) the mask only.
+template <bool Guard, bool WithColour = true>
 void SampleColourAndMask(const PicScale::Grid& vert, const PicScale::Grid& horz, const int32_t* table,
                          unsigned char* const* colourRows, unsigned char* const* maskRows, unsigned char* colourOut,
                          unsigned char* maskOut) {
@@ -99,15 +100,19 @@ void SampleColourAndMask(const PicScale::Grid& vert, const PicScale::Grid& horz,
             WeightSum(row, hw, 0, horz.nFirstValid) + WeightSum(row, hw, horz.nEndValid, horz.nTaps);
         uint64_t rowMask = outside * 255;
         uint64_t rowTotal = outside;
-        const unsigned char* c = colourRows[vert.nSecondOffset + k] + (horz.nFirstOffset + 3 * horz.nFirstValid);
+        const unsigned char* c =
+            WithColour ? colourRows[vert.nSecondOffset + k] + (horz.nFirstOffset + 3 * horz.nFirstValid) : nullptr;
         const unsigned char* m = maskRows[vert.nSecondOffset + k] + (horz.nSecondOffset + horz.nFirstValid);
-        for (int j = horz.nFirstValid; j < horz.nEndValid; ++j, c += 3, ++m) {
+        for (int j = horz.nFirstValid; j < horz.nEndValid; ++j, ++m) {
             const uint64_t w = static_cast<uint32_t>(row[hw[j]]);
             rowMask += w * *m;
             rowTotal += w;
-            if (*m != 255) {
-                for (int b = 0; b < 3; ++b) colour[b] += Guard ? (w * c[b]) >> 8 : w * c[b];
-                colourWeight += w;
+            if constexpr (WithColour) {
+                if (*m != 255) {
+                    for (int b = 0; b < 3; ++b) colour[b] += Guard ? (w * c[b]) >> 8 : w * c[b];
+                    colourWeight += w;
+                }
+                c += 3;
             }
         }
         maskSum += Guard ? rowMask >> 8 : rowMask;
@@ -121,7 +126,7 @@ void SampleColourAndMask(const PicScale::Grid& vert, const PicScale::Grid& horz,
     } else {
         maskSum += (before + after) * 255;
     }
-    if (colourWeight != 0) {
+    if (WithColour && colourWeight != 0) {
         for (int b = 0; b < 3; ++b) {
             colourOut[b] = static_cast<unsigned char>((colour[b] + colourWeight / 2) / colourWeight);
         }
@@ -167,42 +172,6 @@ void SampleColour(const PicScale::Grid& vert, const PicScale::Grid& horz, const 
     if (total == 0) return;
     const auto weight = static_cast<Sum>(total);
     for (int b = 0; b < 3; ++b) colourOut[b] = static_cast<unsigned char>((colour[b] + weight / 2) / weight);
-}
-
-// Mask of one destination pixel of a picture without colours.
-template <bool Guard>
-void SampleMask(const PicScale::Grid& vert, const PicScale::Grid& horz, const int32_t* table,
-                unsigned char* const* maskRows, unsigned char* maskOut) {
-    uint64_t maskSum = 0, total = 0, before = 0, after = 0;
-    const int* vw = vert.pWeights;
-    const int* hw = horz.pWeights;
-    for (int k = 0; k < vert.nTaps; ++k) {
-        const int32_t* row = table + vw[k];
-        if (k < vert.nFirstValid || k >= vert.nEndValid) {
-            (k < vert.nFirstValid ? before : after) += WeightSum(row, hw, 0, horz.nTaps);
-            continue;
-        }
-        const uint64_t outside =
-            WeightSum(row, hw, 0, horz.nFirstValid) + WeightSum(row, hw, horz.nEndValid, horz.nTaps);
-        uint64_t rowMask = outside * 255;
-        uint64_t rowTotal = outside;
-        const unsigned char* m = maskRows[vert.nSecondOffset + k] + (horz.nSecondOffset + horz.nFirstValid);
-        for (int j = horz.nFirstValid; j < horz.nEndValid; ++j, ++m) {
-            const uint64_t w = static_cast<uint32_t>(row[hw[j]]);
-            rowMask += w * *m;
-            rowTotal += w;
-        }
-        maskSum += Guard ? rowMask >> 8 : rowMask;
-        total += rowTotal;
-    }
-    total += before + after;
-    if (Guard) {
-        maskSum += ((before * 255) >> 8) + ((after * 255) >> 8);
-        total >>= 8;
-    } else {
-        maskSum += (before + after) * 255;
-    }
-    *maskOut = total != 0 ? static_cast<unsigned char>((maskSum + total / 2) / total) : 255;
 }
 
 // Whether a destination pixel's sums are kept in 256ths.
@@ -563,9 +532,9 @@ void PicScale::SampleArea(const Image& source, const Image& destination) const {
             for (int x = 0; x < width; ++x) {
                 const Grid& horz = m_pHorzGrid[x];
                 if (NeedsGuard(vert, horz)) {
-                    SampleMask<true>(vert, horz, table, source.mask, mask + x);
+                    SampleColourAndMask<true, false>(vert, horz, table, nullptr, source.mask, nullptr, mask + x);
                 } else {
-                    SampleMask<false>(vert, horz, table, source.mask, mask + x);
+                    SampleColourAndMask<false, false>(vert, horz, table, nullptr, source.mask, nullptr, mask + x);
                 }
             }
         }

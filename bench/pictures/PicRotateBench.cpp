@@ -19,6 +19,7 @@
 
 #include "VodororDLL/pictures/PDibPicture.h"
 #include "VodororDLL/pictures/PicRotate.h"
+#include "bench/pictures/Peers.h"
 
 namespace {
 
@@ -112,36 +113,14 @@ MagickWand* MakeWand() {
 
 // Magick turns clockwise for positive angles, ours counter-clockwise.
 void BM_MagickRotate(benchmark::State& state) {
-    static const bool started = [] {
-        MagickWandGenesis();
-        return true;
-    }();
-    static const MagickSizeType defaultThreads = MagickGetResourceLimit(ThreadResource);
-    (void)started;
-    const auto threads = state.range(0);
-    MagickSetResourceLimit(ThreadResource, threads != 0 ? static_cast<MagickSizeType>(threads) : defaultThreads);
-
+    peers::UseThreads(state.range(0));
     MagickWand* source = MakeWand();
-    if (source == nullptr) state.SkipWithError("MagickConstituteImage failed");
     PixelWand* background = NewPixelWand();
     PixelSetColor(background, "none");
-    for (auto _ : state) {
-        if (source == nullptr) break;
-        state.PauseTiming();
-        MagickWand* wand = CloneMagickWand(source);
-        state.ResumeTiming();
-        const bool done = MagickRotateImage(wand, background, -kDegrees) == MagickTrue;
-        state.PauseTiming();
-        DestroyMagickWand(wand);
-        state.ResumeTiming();
-        if (!done) {
-            state.SkipWithError("MagickRotateImage failed");
-            break;
-        }
-    }
+    peers::TimeOnCopies(state, source, "MagickRotateImage failed",
+                        [background](MagickWand* wand) { return MagickRotateImage(wand, background, -kDegrees); });
     DestroyPixelWand(background);
     if (source != nullptr) DestroyMagickWand(source);
-    MagickSetResourceLimit(ThreadResource, defaultThreads);
     SetRate(state);
 }
 BENCHMARK(BM_MagickRotate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

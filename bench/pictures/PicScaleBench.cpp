@@ -27,6 +27,7 @@
 
 #include "VodororDLL/pictures/PDibPicture.h"
 #include "VodororDLL/pictures/PicScale.h"
+#include "bench/pictures/Peers.h"
 
 namespace {
 
@@ -121,23 +122,7 @@ BENCHMARK(BM_PicScale_Masked)->Arg(kShrink)->Arg(kGrow)->Unit(benchmark::kMillis
 
 // Starts the libraries once and sets their threads to argument 1 (0: their
 // default).  libvips keeps no operation cache, so every iteration computes.
-void UseThreads(const benchmark::State& state) {
-    static const struct Libraries {
-        int vipsThreads = 0;
-        MagickSizeType magickThreads = 0;
-        Libraries() {
-            if (VIPS_INIT("pictures_bench") != 0) vips_error_exit(nullptr);
-            vips_cache_set_max(0);
-            vipsThreads = vips_concurrency_get();
-            MagickWandGenesis();
-            magickThreads = MagickGetResourceLimit(ThreadResource);
-        }
-    } libraries;
-    const auto threads = state.range(1);
-    vips_concurrency_set(threads != 0 ? static_cast<int>(threads) : libraries.vipsThreads);
-    MagickSetResourceLimit(ThreadResource,
-                           threads != 0 ? static_cast<MagickSizeType>(threads) : libraries.magickThreads);
-}
+void UseThreads(const benchmark::State& state) { peers::UseThreads(state.range(1)); }
 
 void VipsRun(benchmark::State& state, bool withMask) {
     UseThreads(state);
@@ -181,24 +166,13 @@ void MagickRun(benchmark::State& state, bool withMask) {
     MagickWand* source = NewMagickWand();
     if (MagickConstituteImage(source, kWidth, kHeight, withMask ? "BGRA" : "BGR", CharPixel, pixels.data()) !=
         MagickTrue) {
-        state.SkipWithError("MagickConstituteImage failed");
+        source = DestroyMagickWand(source);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        MagickWand* wand = CloneMagickWand(source);
-        state.ResumeTiming();
-        const bool done = MagickResizeImage(wand, static_cast<std::size_t>(DestWidth(state)),
-                                            static_cast<std::size_t>(DestHeight(state)), GaussianFilter,
-                                            1.0) == MagickTrue;
-        state.PauseTiming();
-        DestroyMagickWand(wand);
-        state.ResumeTiming();
-        if (!done) {
-            state.SkipWithError("MagickResizeImage failed");
-            break;
-        }
-    }
-    DestroyMagickWand(source);
+    peers::TimeOnCopies(state, source, "MagickResizeImage failed", [&state](MagickWand* wand) {
+        return MagickResizeImage(wand, static_cast<std::size_t>(DestWidth(state)),
+                                 static_cast<std::size_t>(DestHeight(state)), GaussianFilter, 1.0);
+    });
+    if (source != nullptr) DestroyMagickWand(source);
     SetRate(state);
 }
 

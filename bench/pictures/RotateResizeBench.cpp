@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Sources/Dib.h"
+#include "bench/pictures/Peers.h"
 #include "VodororDLL/pictures/PDibPicture.h"
 #include "VodororDLL/pictures/ResizeImage.h"
 #include "VodororDLL/pictures/RotateImage.h"
@@ -86,29 +87,8 @@ void SetRate(benchmark::State& state, int sourcePixels) {
                                                   benchmark::Counter::kIsRate);
 }
 
-// Starts the libraries once.  libvips keeps no operation cache, so every
-// iteration computes its result.
-struct Libraries {
-    int vipsThreads = 0;
-    MagickSizeType magickThreads = 0;
-
-    Libraries() {
-        if (VIPS_INIT("pictures_bench") != 0) vips_error_exit(nullptr);
-        vips_cache_set_max(0);
-        vipsThreads = vips_concurrency_get();
-        MagickWandGenesis();
-        magickThreads = MagickGetResourceLimit(ThreadResource);
-    }
-};
-
 // Sets the libraries' threads to the benchmark's argument (0: their default).
-void UseThreads(const benchmark::State& state) {
-    static const Libraries libraries;
-    const auto threads = state.range(0);
-    vips_concurrency_set(threads != 0 ? static_cast<int>(threads) : libraries.vipsThreads);
-    MagickSetResourceLimit(ThreadResource,
-                           threads != 0 ? static_cast<MagickSizeType>(threads) : libraries.magickThreads);
-}
+void UseThreads(const benchmark::State& state) { peers::UseThreads(state.range(0)); }
 
 // A MagickWand holding the DIB's pixels (with alpha 255 - mask when a mask is
 // given).
@@ -226,20 +206,9 @@ BENCHMARK(BM_VipsResize)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseReal
 void BM_MagickResizeLanczos(benchmark::State& state) {
     UseThreads(state);
     const Wand source(ResizeSource().get(), nullptr);
-    if (source.wand == nullptr) state.SkipWithError("MagickConstituteImage failed");
-    for (auto _ : state) {
-        state.PauseTiming();
-        MagickWand* wand = CloneMagickWand(source.wand);
-        state.ResumeTiming();
-        const bool done = MagickResizeImage(wand, kResizedWidth, kResizedHeight, LanczosFilter, 1.0) == MagickTrue;
-        state.PauseTiming();
-        DestroyMagickWand(wand);
-        state.ResumeTiming();
-        if (!done) {
-            state.SkipWithError("MagickResizeImage failed");
-            break;
-        }
-    }
+    peers::TimeOnCopies(state, source.wand, "MagickResizeImage failed", [](MagickWand* wand) {
+        return MagickResizeImage(wand, kResizedWidth, kResizedHeight, LanczosFilter, 1.0);
+    });
     SetRate(state, kResizeWidth * kResizeHeight);
 }
 BENCHMARK(BM_MagickResizeLanczos)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -282,22 +251,10 @@ void BM_MagickRotate_Alpha(benchmark::State& state) {
     UseThreads(state);
     const RotateSource& data = TestRotateSource();
     const Wand source(data.picture.get(), data.mask.get());
-    if (source.wand == nullptr) state.SkipWithError("MagickConstituteImage failed");
     PixelWand* background = NewPixelWand();
     PixelSetColor(background, "none");
-    for (auto _ : state) {
-        state.PauseTiming();
-        MagickWand* wand = CloneMagickWand(source.wand);
-        state.ResumeTiming();
-        const bool done = MagickRotateImage(wand, background, -kDegrees) == MagickTrue;
-        state.PauseTiming();
-        DestroyMagickWand(wand);
-        state.ResumeTiming();
-        if (!done) {
-            state.SkipWithError("MagickRotateImage failed");
-            break;
-        }
-    }
+    peers::TimeOnCopies(state, source.wand, "MagickRotateImage failed",
+                        [background](MagickWand* wand) { return MagickRotateImage(wand, background, -kDegrees); });
     DestroyPixelWand(background);
     SetRate(state, kRotateSize * kRotateSize);
 }

@@ -360,3 +360,20 @@ TEST(PicScaleTest, RefusesWhatItCannotScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of mask only is sampled on its mask: the inside keeps its
+// uniform value, the border is pulled towards transparent by the taps that
+// fall outside the source.
+TEST(PicScaleTest, MaskOnlyPictureSamplesItsMask) {
+    const PicturePtr source = MakePicture(40, 40, nullptr, [](int, int) { return 100; });
+    const Scaled scaled = ScaleInto(*source, 0, 0, 0.5);
+    ASSERT_EQ(scaled.result, 0);
+    ASSERT_EQ(scaled.picture->GetPictureHeader(), nullptr);
+    ASSERT_NE(scaled.picture->GetMaskHeader(), nullptr);
+    EXPECT_EQ(Mask(*scaled.picture, 10, 10), 100);
+    EXPECT_GT(Mask(*scaled.picture, 0, 0), 100);
+}
+
+}  // namespace
