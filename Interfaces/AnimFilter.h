@@ -30,20 +30,11 @@ static_assert(sizeof(ColorRGBA) == 4);
 struct IAnimFilterCreator;
 struct IAnimMessageStruct;
 
-// {9E3E9786-86C0-11D1-B7F9-006097818B85}
-inline constexpr IID IID_IAnimFilter = {0x9E3E9786, 0x86C0, 0x11D1, {0xB7, 0xF9, 0x00, 0x60, 0x97, 0x81, 0x8B, 0x85}};
-// {9E3E9787-86C0-11D1-B7F9-006097818B85}
-inline constexpr IID IID_IAnimFilterSrcCallsThis = {
-    0x9E3E9787, 0x86C0, 0x11D1, {0xB7, 0xF9, 0x00, 0x60, 0x97, 0x81, 0x8B, 0x85}};
-// {9E3E9790-86C0-11D1-B7F9-006097818B85}
-inline constexpr IID IID_IAnimFilterDestCallsThis = {
-    0x9E3E9790, 0x86C0, 0x11D1, {0xB7, 0xF9, 0x00, 0x60, 0x97, 0x81, 0x8B, 0x85}};
-// {9E3E9791-86C0-11D1-B7F9-006097818B85}
-inline constexpr IID IID_IAnimFilterParameter = {
-    0x9E3E9791, 0x86C0, 0x11D1, {0xB7, 0xF9, 0x00, 0x60, 0x97, 0x81, 0x8B, 0x85}};
-// {9E3E9793-86C0-11D1-B7F9-006097818B85}
-inline constexpr IID IID_IAnimFilterChain = {
-    0x9E3E9793, 0x86C0, 0x11D1, {0xB7, 0xF9, 0x00, 0x60, 0x97, 0x81, 0x8B, 0x85}};
+inline constexpr IID IID_IAnimFilter = platform::GuidFromText("{9E3E9786-86C0-11D1-B7F9-006097818B85}");
+inline constexpr IID IID_IAnimFilterSrcCallsThis = platform::GuidFromText("{9E3E9787-86C0-11D1-B7F9-006097818B85}");
+inline constexpr IID IID_IAnimFilterDestCallsThis = platform::GuidFromText("{9E3E9790-86C0-11D1-B7F9-006097818B85}");
+inline constexpr IID IID_IAnimFilterParameter = platform::GuidFromText("{9E3E9791-86C0-11D1-B7F9-006097818B85}");
+inline constexpr IID IID_IAnimFilterChain = platform::GuidFromText("{9E3E9793-86C0-11D1-B7F9-006097818B85}");
 
 // Identity, links and the parameter-change protocol of a filter.  Slots
 // 3-11 are COM operations; 12-15 are plain members called only inside the
