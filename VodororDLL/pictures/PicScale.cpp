@@ -318,51 +318,6 @@ PicScale::PicScale(double gauss) : m_dGauss(gauss) { BuildExpTable(); }
 
 PicScale::~PicScale() = default;
 
-void PicScale::SetWanted(int width, int height, double factor) {
-    m_nDestWidth = width;
-    m_nDestHeight = height;
-    m_dScale = factor;
-}
-
-int PicScale::Scale(PDibPicture* source, PDibPicture** destination, int width, int height) {
-    SetWanted(width, height, 1.0);
-    return Do(source, destination);
-}
-int PicScale::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination,
-                    int width, int height) {
-    SetWanted(width, height, 1.0);
-    return Do(sourcePicture, sourceMask, destination);
-}
-int PicScale::Scale(PDibPicture* source, BITMAPINFOHEADER** destinationPicture, BITMAPINFOHEADER** destinationMask,
-                    int width, int height) {
-    SetWanted(width, height, 1.0);
-    return Do(source, destinationPicture, destinationMask);
-}
-int PicScale::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask,
-                    BITMAPINFOHEADER** destinationPicture, BITMAPINFOHEADER** destinationMask, int width, int height) {
-    SetWanted(width, height, 1.0);
-    return Do(sourcePicture, sourceMask, destinationPicture, destinationMask);
-}
-int PicScale::Scale(PDibPicture* source, PDibPicture** destination, double factor) {
-    SetWanted(0, 0, factor);
-    return Do(source, destination);
-}
-int PicScale::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination,
-                    double factor) {
-    SetWanted(0, 0, factor);
-    return Do(sourcePicture, sourceMask, destination);
-}
-int PicScale::Scale(PDibPicture* source, BITMAPINFOHEADER** destinationPicture, BITMAPINFOHEADER** destinationMask,
-                    double factor) {
-    SetWanted(0, 0, factor);
-    return Do(source, destinationPicture, destinationMask);
-}
-int PicScale::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask,
-                    BITMAPINFOHEADER** destinationPicture, BITMAPINFOHEADER** destinationMask, double factor) {
-    SetWanted(0, 0, factor);
-    return Do(sourcePicture, sourceMask, destinationPicture, destinationMask);
-}
-
 // ---- Size step ----------------------------------------------------------
 
 bool PicScale::PrepareGrid(int sourceSize, int& destinationSize, double& factor, int multiplier, int hotspot,

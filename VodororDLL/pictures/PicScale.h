@@ -26,7 +26,7 @@
 // 2 x this x (1 - f).
 extern double SHARPEN_AT_50_PERCENT;
 
-class PicScale : public PictureCalc {
+class PicScale : public PictureScaling {
 public:
     // The source window of one destination column or row of area sampling.
     struct Grid {
@@ -71,30 +71,13 @@ public:
     PicScale(const PicScale&) = delete;
     PicScale& operator=(const PicScale&) = delete;
 
-    // To width x height.  A width of 0 keeps the source's width; a height of
-    // 0 scales the height by the factor of the width.
-    // The result is 0, or 1 when the bicubic method could not get its
-    // working memory or has fewer than 2 source columns to work on (the
-    // destination is then made but not filled).  -1, with the destination
-    // untouched, refuses a source without colour or mask, a colour part of
-    // another depth than 24 bits, a mask of another depth than 8 bits or of
-    // another size than the colours, and a factor that is no positive number
-    // or gives sizes or windows beyond int.
-    int Scale(PDibPicture* source, PDibPicture** destination, int width, int height);
-    int Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination, int width,
-              int height);
-    int Scale(PDibPicture* source, BITMAPINFOHEADER** destinationPicture, BITMAPINFOHEADER** destinationMask,
-              int width, int height);
-    int Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, BITMAPINFOHEADER** destinationPicture,
-              BITMAPINFOHEADER** destinationMask, int width, int height);
-    // By a factor: each size becomes round(size x factor), at least 1.
-    int Scale(PDibPicture* source, PDibPicture** destination, double factor);
-    int Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination,
-              double factor);
-    int Scale(PDibPicture* source, BITMAPINFOHEADER** destinationPicture, BITMAPINFOHEADER** destinationMask,
-              double factor);
-    int Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, BITMAPINFOHEADER** destinationPicture,
-              BITMAPINFOHEADER** destinationMask, double factor);
+    // Scale (of PictureScaling) answers 0, or 1 when the bicubic method
+    // could not get its working memory or has fewer than 2 source columns to
+    // work on (the destination is then made but not filled).  -1, with the
+    // destination untouched, refuses a source without colour or mask, a
+    // colour part of another depth than 24 bits, a mask of another depth than
+    // 8 bits or of another size than the colours, and a factor that is no
+    // positive number or gives sizes or windows beyond int.
 
 protected:
     int NeedDestSize(BITMAPINFOHEADER* sourcePicture, unsigned char** sourceRows, BITMAPINFOHEADER* sourceMask,
@@ -119,7 +102,6 @@ private:
     struct WorkRows;
 
     static void BuildExpTable();
-    void SetWanted(int width, int height, double factor);
 
     // Builds the grid of one direction for a source of sourceSize pixels:
     // derives the destination size from the factor when none is wanted, else
@@ -165,13 +147,8 @@ private:
     std::unique_ptr<Grid[]> m_pHorzGrid;
     std::unique_ptr<Grid[]> m_pVertGrid;
     double m_dGauss;
-    int m_nDestWidth = 0;
-    int m_nDestHeight = 0;
-    int m_nSrcWidth = 0;
-    int m_nSrcHeight = 0;
     int m_nNewHotX = 0;
     int m_nNewHotY = 0;
-    double m_dScale = 1.0;
     std::unique_ptr<int[]> m_pHorzWeights;
     std::unique_ptr<int[]> m_pVertWeights;
 

@@ -337,56 +337,56 @@ int PicBrightness::Calculate(BITMAPINFOHEADER* sourcePicture, unsigned char** so
     return anyClipped;
 }
 
-// ---- PicQuickScale ---------------------------------------------------------------------
+// ---- PictureScaling and PicQuickScale ------------------------------------------------
 
-void PicQuickScale::SetWanted(int width, int height, double factor) {
+void PictureScaling::SetWanted(int width, int height, double factor) {
     m_nDestWidth = width;
     m_nDestHeight = height;
     m_dScale = factor;
 }
 
-int PicQuickScale::Scale(PDibPicture* source, PDibPicture** destination, int width, int height) {
+int PictureScaling::Scale(PDibPicture* source, PDibPicture** destination, int width, int height) {
     SetWanted(width, height, 1.0);
     return Do(source, destination);
 }
 
-int PicQuickScale::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination,
+int PictureScaling::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination,
                          int width, int height) {
     SetWanted(width, height, 1.0);
     return Do(sourcePicture, sourceMask, destination);
 }
 
-int PicQuickScale::Scale(PDibPicture* source, BITMAPINFOHEADER** destinationPicture,
+int PictureScaling::Scale(PDibPicture* source, BITMAPINFOHEADER** destinationPicture,
                          BITMAPINFOHEADER** destinationMask, int width, int height) {
     SetWanted(width, height, 1.0);
     return Do(source, destinationPicture, destinationMask);
 }
 
-int PicQuickScale::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask,
+int PictureScaling::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask,
                          BITMAPINFOHEADER** destinationPicture, BITMAPINFOHEADER** destinationMask, int width,
                          int height) {
     SetWanted(width, height, 1.0);
     return Do(sourcePicture, sourceMask, destinationPicture, destinationMask);
 }
 
-int PicQuickScale::Scale(PDibPicture* source, PDibPicture** destination, double factor) {
+int PictureScaling::Scale(PDibPicture* source, PDibPicture** destination, double factor) {
     SetWanted(0, 0, factor);
     return Do(source, destination);
 }
 
-int PicQuickScale::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination,
+int PictureScaling::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination,
                          double factor) {
     SetWanted(0, 0, factor);
     return Do(sourcePicture, sourceMask, destination);
 }
 
-int PicQuickScale::Scale(PDibPicture* source, BITMAPINFOHEADER** destinationPicture,
+int PictureScaling::Scale(PDibPicture* source, BITMAPINFOHEADER** destinationPicture,
                          BITMAPINFOHEADER** destinationMask, double factor) {
     SetWanted(0, 0, factor);
     return Do(source, destinationPicture, destinationMask);
 }
 
-int PicQuickScale::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask,
+int PictureScaling::Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask,
                          BITMAPINFOHEADER** destinationPicture, BITMAPINFOHEADER** destinationMask, double factor) {
     SetWanted(0, 0, factor);
     return Do(sourcePicture, sourceMask, destinationPicture, destinationMask);

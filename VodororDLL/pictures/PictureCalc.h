@@ -136,13 +136,12 @@ protected:
     int m_nBrightness = 0;
 };
 
-// Nearest-neighbour scaling of a 24-bit picture and its mask with integer
-// error terms; filtered pictures use it to follow a size change.
-class PicQuickScale : public PictureCalc {
+// What every scaling operation shares: the wanted size or factor, given in
+// the four source/destination forms, and the source size of the run.
+class PictureScaling : public PictureCalc {
 public:
     // To width x height.  A width of 0 keeps the source width; a height of 0
-    // follows the width's factor.  The result is 0, or -1 when refused (no
-    // source, an empty one, or colour data of another depth than 24 bits).
+    // follows the width's factor.
     int Scale(PDibPicture* source, PDibPicture** destination, int width, int height);
     int Scale(BITMAPINFOHEADER* sourcePicture, BITMAPINFOHEADER* sourceMask, PDibPicture** destination, int width,
               int height);
@@ -160,6 +159,22 @@ public:
               BITMAPINFOHEADER** destinationMask, double factor);
 
 protected:
+    int m_nDestWidth = 0;   // wanted size, 0: derived from the factor
+    int m_nDestHeight = 0;
+    int m_nSrcWidth = 0;    // source size of the current run
+    int m_nSrcHeight = 0;
+    double m_dScale = 1.0;  // the factor
+
+private:
+    void SetWanted(int width, int height, double factor);
+};
+
+// Nearest-neighbour scaling of a 24-bit picture and its mask with integer
+// error terms; filtered pictures use it to follow a size change.  The result
+// of Scale is 0, or -1 when refused (no source, an empty one, or colour data
+// of another depth than 24 bits).
+class PicQuickScale : public PictureScaling {
+protected:
     int NeedDestSize(BITMAPINFOHEADER* sourcePicture, unsigned char** sourceRows, BITMAPINFOHEADER* sourceMask,
                      unsigned char** sourceMaskRows, int hotX, int hotY, int origWidth, int origHeight, int& bits,
                      int& width, int& height, int& withPicture, int& withMask) override;
@@ -169,15 +184,6 @@ protected:
                   unsigned char** destinationMaskRows) override;
     // Scales the hotspot, rounding to the nearest with halves rounded down.
     int SetNewHotspot(int x, int y, int& newX, int& newY) override;
-
-    int m_nDestWidth = 0;
-    int m_nDestHeight = 0;
-    int m_nSrcWidth = 0;
-    int m_nSrcHeight = 0;
-    double m_dScale = 1.0;
-
-private:
-    void SetWanted(int width, int height, double factor);
 };
 
 // Crops a picture to the pixels whose mask byte is below a threshold.
