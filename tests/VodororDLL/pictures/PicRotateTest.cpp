@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VodororDLL/pictures/PDibPicture.h"
+#include "tests/VodororDLL/pictures/CoordinatePicture.h"
 
 namespace {
 
@@ -22,20 +23,9 @@ struct Probe : PicRotate {
     const PDibPicture* Work() const { return m_pWork.get(); }
 };
 
-// A 24-bit picture whose pixel (x, y) is blue x, green y, red 200 + (x + y) % 50,
-// with every mask byte `mask` (no mask for -1).
+// Pixel (x, y) is blue x, green y, red 200 + (x + y) % 50.
 PicturePtr MakePicture(int width, int height, int mask) {
-    auto picture = std::make_unique<PDibPicture>(24, width, height, 1, mask >= 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned char* p = picture->GetDataRow(y, x);
-            p[0] = static_cast<unsigned char>(x);
-            p[1] = static_cast<unsigned char>(y);
-            p[2] = static_cast<unsigned char>(200 + (x + y) % 50);
-            if (mask >= 0) *picture->GetMaskRow(y, x) = static_cast<unsigned char>(mask);
-        }
-    }
-    return picture;
+    return testpictures::CoordinatePicture(width, height, mask, [](int x, int y) { return 200 + (x + y) % 50; });
 }
 
 PicturePtr Rotated(PicRotate& rotate, PDibPicture& source, double angle) {

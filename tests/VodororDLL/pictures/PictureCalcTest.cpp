@@ -9,6 +9,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/pictures/PDibPicture.h"
+#include "tests/VodororDLL/pictures/CoordinatePicture.h"
 
 namespace {
 
@@ -18,20 +19,9 @@ struct DibDeleter {
     void operator()(BITMAPINFOHEADER* dib) const { PDibPicture::DeleteDib(dib); }
 };
 
-// A 24-bit picture whose pixel (x, y) is blue x, green y, red 7, with every
-// mask byte `mask` (no mask for -1).
+// Pixel (x, y) is blue x, green y, red 7.
 PicturePtr MakePicture(int width, int height, int mask = 0) {
-    auto picture = std::make_unique<PDibPicture>(24, width, height, 1, mask >= 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned char* p = picture->GetDataRow(y, x);
-            p[0] = static_cast<unsigned char>(x);
-            p[1] = static_cast<unsigned char>(y);
-            p[2] = 7;
-            if (mask >= 0) *picture->GetMaskRow(y, x) = static_cast<unsigned char>(mask);
-        }
-    }
-    return picture;
+    return testpictures::CoordinatePicture(width, height, mask, [](int, int) { return 7; });
 }
 
 // The default steps made callable: a plain copy.
