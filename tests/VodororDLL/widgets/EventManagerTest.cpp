@@ -26,7 +26,12 @@ std::vector<UINT> Messages(const Receiver& receiver) {
     return messages;
 }
 
+// Objects made outside any page (by other tests of this program) move the id
+// counter on; with no manager alive, this starts the registry afresh.
+void StartWithoutManagers() { CommonObjectEventManager::FreeStatics(); }
+
 TEST(EventManagerIdsTest, IdsStartAtFirstIdAndRestartAfterLastManager) {
+    StartWithoutManagers();
     {
         CommonObjectEventManager first(nullptr);
         {
@@ -353,6 +358,7 @@ TEST(EventManagerLifetimeTest, ManagerDestroysTopLevelAncestorsOfItsObjectsOnly)
 }
 
 TEST(EventManagerLifetimeTest, LastManagerUnregistersObjectsItDidNotMake) {
+    StartWithoutManagers();
     auto manager = std::make_unique<CommonObjectEventManager>(nullptr);
     auto outsider = std::make_unique<Receiver>();  // belongs to no page
     const LONG oldID = outsider->GetID();
