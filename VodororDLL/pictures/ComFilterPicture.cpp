@@ -427,12 +427,7 @@ bool ComFilterPicture::ParametricResize(int32_t width, int32_t height) {
     if (!m_pSrcPic->ParametricResize(width, height)) return false;
     {
         BlitLocker lock(this);
-        m_nXSize = m_pSrcPic->GetXSize();
-        m_nYSize = m_pSrcPic->GetYSize();
-        m_nOrigXSize = m_pSrcPic->GetOrigXSize();
-        m_nOrigYSize = m_pSrcPic->GetOrigYSize();
-        m_nHotX = m_pSrcPic->GetHotX();
-        m_nHotY = m_pSrcPic->GetHotY();
+        TakeGeometry(CurrentSourceGeometry());
     }
     SyncBlit();
     SetChanged();
@@ -624,18 +619,21 @@ void ComFilterPicture::DetectChanges() {
 
 void ComFilterPicture::EnterPassThrough() {
     BlitLocker lock(this);
-    const SourceGeometry g{m_pSrcPic->GetXSize(),     m_pSrcPic->GetYSize(), m_pSrcPic->GetOrigXSize(),
-                           m_pSrcPic->GetOrigYSize(), m_pSrcPic->GetHotX(),  m_pSrcPic->GetHotY()};
+    const SourceGeometry g = CurrentSourceGeometry();
     if (m_bPassThrough && g.width == m_nXSize && g.height == m_nYSize && g.origWidth == m_nOrigXSize &&
         g.origHeight == m_nOrigYSize && g.hotX == m_nHotX && g.hotY == m_nHotY) {
         return;
     }
     m_bPassThrough = true;
     Reinit(24, 1, 1, 1, 1, 0);
-    m_nXSize = g.width;
-    m_nYSize = g.height;
-    SetOrigSize(g.origWidth, g.origHeight);
-    Picture::SetHotspot(g.hotX, g.hotY);
+    TakeGeometry(g);
+}
+
+void ComFilterPicture::TakeGeometry(const SourceGeometry& geometry) {
+    m_nXSize = geometry.width;
+    m_nYSize = geometry.height;
+    SetOrigSize(geometry.origWidth, geometry.origHeight);
+    Picture::SetHotspot(geometry.hotX, geometry.hotY);
 }
 
 void ComFilterPicture::LeavePassThrough() {

@@ -395,7 +395,10 @@ private:
     // The source's geometry, or the remembered one without a source (blit
     // lock held).
     SourceGeometry CurrentSourceGeometry() const;
-    void RememberSourceGeometry();
+    // Keeps the geometry as the source's while the source is absent.
+    void RememberGeometry(const SourceGeometry& geometry);
+    // Makes the geometry this picture's own size, original size and hotspot.
+    void TakeGeometry(const SourceGeometry& geometry);
     void PushGeometry(const SourceGeometry& geometry);
     void DeleteSource();
     // Whether a pull must fetch the source first (blit lock held).

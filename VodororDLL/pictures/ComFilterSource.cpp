@@ -59,13 +59,13 @@ void ComFilterPicture::DeleteSource() {
     m_pSrcPic = nullptr;
 }
 
-void ComFilterPicture::RememberSourceGeometry() {
-    m_nSrcWidth = m_pSrcPic->GetXSize();
-    m_nSrcHeight = m_pSrcPic->GetYSize();
-    m_nSrcOrigWidth = m_pSrcPic->GetOrigXSize();
-    m_nSrcOrigHeight = m_pSrcPic->GetOrigYSize();
-    m_nSrcHotX = m_pSrcPic->GetHotX();
-    m_nSrcHotY = m_pSrcPic->GetHotY();
+void ComFilterPicture::RememberGeometry(const SourceGeometry& geometry) {
+    m_nSrcWidth = geometry.width;
+    m_nSrcHeight = geometry.height;
+    m_nSrcOrigWidth = geometry.origWidth;
+    m_nSrcOrigHeight = geometry.origHeight;
+    m_nSrcHotX = geometry.hotX;
+    m_nSrcHotY = geometry.hotY;
 }
 
 bool ComFilterPicture::NeedsReload() const {
@@ -129,7 +129,7 @@ void ComFilterPicture::ReleasePicture() {
         BlitLocker lock(this);
         if (m_nJobState == 0 || m_nJobState == 3) {
             if (m_pSrcPic) {
-                RememberSourceGeometry();
+                RememberGeometry(CurrentSourceGeometry());
                 DeleteSource();
                 m_bReloadOnNextBlit = true;
                 m_nSrcVersion = -1;
@@ -145,12 +145,7 @@ void ComFilterPicture::ReleasePicture(int width, int height, int origWidth, int 
     JobStack::Lock jobs;
     BlitLocker lock(this);
     if (m_nJobState == 0 || m_nJobState == 3) {
-        m_nSrcWidth = width;
-        m_nSrcHeight = height;
-        m_nSrcOrigWidth = origWidth;
-        m_nSrcOrigHeight = origHeight;
-        m_nSrcHotX = hotX;
-        m_nSrcHotY = hotY;
+        RememberGeometry({width, height, origWidth, origHeight, hotX, hotY});
         m_bReloadOnNextBlit = true;
         m_nSrcVersion = -1;
     } else {
@@ -161,7 +156,7 @@ void ComFilterPicture::ReleasePicture(int width, int height, int origWidth, int 
 void ComFilterPicture::SaveMemory(bool save) {
     BlitLocker lock(this);
     if (save && !m_bPassThrough) {
-        if (m_pSrcPic) RememberSourceGeometry();
+        if (m_pSrcPic) RememberGeometry(CurrentSourceGeometry());
         DeleteSource();
         m_bReloadOnNextBlit = true;
     }
@@ -170,7 +165,7 @@ void ComFilterPicture::SaveMemory(bool save) {
 
 void ComFilterPicture::CompletePendingRelease() {
     if (!m_bReleasePending || !m_pSrcPic) return;
-    RememberSourceGeometry();
+    RememberGeometry(CurrentSourceGeometry());
     m_bReloadOnNextBlit = true;
     m_nSrcVersion = -1;
     m_bReleasePending = false;
