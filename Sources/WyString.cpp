@@ -793,10 +793,6 @@ WyString::operator const unsigned short*() {
   const int offset = (length + 2) & ~1;
   GetBuffer(ToLength(3 * static_cast<std::size_t>(offset)));
   auto* const wide = reinterpret_cast<unsigned short*>(m_pchData + offset);
-  // Every Windows-1252 character lies in the Basic Multilingual Plane, so its
-  // UTF-16 form is one unit.
-  for (int i = 0; i < length; ++i)
-    wide[i] = static_cast<unsigned short>(platform::Cp1252ToCodePoint(static_cast<unsigned char>(m_pchData[i])));
-  wide[length] = 0;
+  platform::Cp1252ToUtf16(std::string_view(m_pchData, static_cast<std::size_t>(length)), wide);
   return wide;
 }

@@ -196,9 +196,7 @@ IClassFactory* CreateClassFactory(CreateFunction create) { return new FunctionCl
 LPOLESTR AllocWideString(std::string_view text) {
     auto* wide = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
     if (!wide) return nullptr;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        wide[i] = static_cast<OLECHAR>(Cp1252ToCodePoint(static_cast<unsigned char>(text[i])));
-    wide[text.size()] = 0;
+    Cp1252ToUtf16(text, wide);
     return wide;
 }
 

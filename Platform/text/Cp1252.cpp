@@ -96,6 +96,11 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+void Cp1252ToUtf16(std::string_view text, unsigned short* out) {
+    for (const char c : text) *out++ = static_cast<unsigned short>(Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+    *out = 0;
+}
+
 std::string Utf16ToCp1252(const unsigned short* text) {
   std::string out;
   if (!text) return out;

@@ -21,6 +21,11 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Characters that Windows-1252 cannot hold, and malformed UTF-8, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
 
+// Writes the text as UTF-16 into `out`, one unit per byte (every code point
+// lies in the Basic Multilingual Plane), and a terminator after it: `out`
+// must hold text.size() + 1 units.
+void Cp1252ToUtf16(std::string_view text, unsigned short* out);
+
 // 16-bit text (UTF-16), up to its terminator, as Windows-1252; null is the
 // empty text.  Characters that Windows-1252 cannot hold, a surrogate pair
 // among them, become one '?' each, and so does an unpaired surrogate.
