@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Platform/win32/Gdi.h"
+#include "Platform/win32/GdiTypes.h"
 
 typedef BITMAPINFOHEADER* PDIB;
 

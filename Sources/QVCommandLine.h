@@ -17,36 +17,36 @@
 
 class QVCommandLine {
 public:
-  QVCommandLine() = default;
+    QVCommandLine() = default;
 
-  // Copies the value of the first parameter called `name` whose value fits
-  // `buffer` (value plus NUL) and returns its length plus 1; 0 when there is
-  // none.  With bufferSize above 0 the buffer is emptied first.  With no
-  // buffer (null, size 0) it returns the length plus 1 of the first match.
-  int GetStringParameter(char* buffer, int bufferSize, const char* name);
+    // Copies the value of the first parameter called `name` whose value fits
+    // `buffer` (value plus NUL) and returns its length plus 1; 0 when there is
+    // none.  With bufferSize above 0 the buffer is emptied first.  With no
+    // buffer (null, size 0) it returns the length plus 1 of the first match.
+    int GetStringParameter(char* buffer, int bufferSize, const char* name);
 
-  // The value of `name` as a number (atol), or defaultValue when absent.
-  LONG GetLongParameter(const char* name, LONG defaultValue);
+    // The value of `name` as a number (atol), or defaultValue when absent.
+    LONG GetLongParameter(const char* name, LONG defaultValue);
 
-  // Puts name="value" in front of the command line, so it overrides an
-  // earlier parameter of the same name.  The value is not escaped.
-  static void AddParameter(const char* name, const char* value);
-  static void AddParameter(const char* name, LONG value);
+    // Puts name="value" in front of the command line, so it overrides an
+    // earlier parameter of the same name.  The value is not escaped.
+    static void AddParameter(const char* name, const char* value);
+    static void AddParameter(const char* name, LONG value);
 
-  // Sets the program's own command line: `text` when none is set, otherwise
-  // `text`, a blank and the previous one.
-  static void UseStaticCommandLine(const char* text);
-  // Lookups use the process command line again.
-  static void ClearStaticCommandLine();
+    // Sets the program's own command line: `text` when none is set, otherwise
+    // `text`, a blank and the previous one.
+    static void UseStaticCommandLine(const char* text);
+    // Lookups use the process command line again.
+    static void ClearStaticCommandLine();
 
 private:
-  // The scanning cursor: where the next word starts, null at the end.
-  const char* m_pCursor = nullptr;
+    // The scanning cursor: where the next word starts, null at the end.
+    const char* m_pCursor = nullptr;
 
-  bool ReadWord(const char*& word, int& length);
-  void SkipBlanks();
+    bool ReadWord(const char*& word, int& length);
+    void SkipBlanks();
 
-  // The static command line (null while none is set), under its lock.
-  static std::unique_ptr<char[]> sm_pStaticCommandLine;
-  static std::mutex sm_csStaticCommandLine;
+    // The static command line (null while none is set), under its lock.
+    static std::unique_ptr<char[]> sm_pStaticCommandLine;
+    static std::mutex sm_csStaticCommandLine;
 };

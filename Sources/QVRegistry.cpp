@@ -11,7 +11,7 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Security.h"
 #include "Platform/kernel/Sync.h"
-#include "Platform/qvimage/Registry.h"
+#include "Platform/qvimage/RegistryKeys.h"
 #include "Platform/registry/Profile.h"
 #include "Platform/registry/Registry.h"
 

@@ -6,12 +6,8 @@
 
 // ASCII letter case, the runtime's rule in the C locale: only 'A'..'Z' and
 // 'a'..'z' change; bytes above 0x7F stay as they are.
-constexpr char AsciiToUpper(char c) noexcept {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr char AsciiToLower(char c) noexcept {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+constexpr char AsciiToUpper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char AsciiToLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // strstr with ASCII letters of either case matching: a pointer into text at
 // the first match, or null.  A null or empty pattern matches at the start; a
@@ -33,10 +29,10 @@ int WYstrilexcmp(const char* a, const char* b);
 char* strNEWcpy(char*& target, const char* source, bool keepOld = false);
 
 // In-place byte operations.  Each returns text; a null text gives null.
-char* strREPLACE(char* text, const char* set, char ch);        // bytes in set become ch
+char* strREPLACE(char* text, const char* set, char ch);           // bytes in set become ch
 char* strREPLACErange(char* text, char low, char high, char ch);  // bytes low..high (unsigned)
-char* strMakeRemotePath(char* text);                            // '\' becomes '/'
-char* strTRIM(char* text, char ch);                             // leading and trailing runs of ch
+char* strMakeRemotePath(char* text);                              // '\' becomes '/'
+char* strTRIM(char* text, char ch);                               // leading and trailing runs of ch
 char* strLTRIM(char* text, char ch);
 char* strRTRIM(char* text, char ch);
 

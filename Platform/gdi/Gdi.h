@@ -12,7 +12,7 @@
 // (FALSE, null, 0 or GDI_ERROR) and never crash.
 #include <memory>
 
-#include "Platform/win32/Gdi.h"
+#include "Platform/win32/GdiTypes.h"
 
 // ---- Device contexts and objects -------------------------------------------
 // A memory DC (a null dc or any DC as model) with the stock 1 x 1 monochrome

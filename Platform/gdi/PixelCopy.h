@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Platform/win32/Gdi.h"
+#include "Platform/win32/GdiTypes.h"
 
 namespace platform::gdi {
 

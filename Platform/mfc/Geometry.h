@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Platform/win32/Geometry.h"
+#include "Platform/win32/WinGeometry.h"
 
 class CSize;
 

@@ -19,7 +19,7 @@
 
 #include "Platform/mfc/File.h"
 #include "Platform/mfc/String.h"
-#include "Platform/win32/Gdi.h"
+#include "Platform/win32/GdiTypes.h"
 
 class ImageLoader {
 public:

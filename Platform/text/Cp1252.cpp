@@ -6,94 +6,94 @@ namespace platform {
 namespace {
 
 // Code points of the bytes 0x80..0x9F; the unassigned ones map to themselves.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // The UTF-8 form of a code point of the Basic Multilingual Plane (one to
 // three bytes), which every Windows-1252 character is.
 void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 // The byte of a code point, or '?' when Windows-1252 has none.
 char ByteOrQuestionMark(char32_t cp) {
-  const int byte = Cp1252FromCodePoint(cp);
-  return byte < 0 ? '?' : static_cast<char>(byte);
+    const int byte = Cp1252FromCodePoint(cp);
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 }  // namespace
 
 char32_t Cp1252ToCodePoint(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
-  return byte;
+    if (byte >= 0x80 && byte < 0xA0) return kHigh[byte - 0x80];
+    return byte;
 }
 
 int Cp1252FromCodePoint(char32_t codePoint) {
-  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<int>(codePoint);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] == codePoint) return 0x80 + i;
-  return -1;
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<int>(codePoint);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == codePoint) return 0x80 + i;
+    return -1;
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char b : text) AppendUtf8(out, Cp1252ToCodePoint(b));
-  return out;
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char b : text) AppendUtf8(out, Cp1252ToCodePoint(b));
+    return out;
 }
 
 std::string Utf8ToCp1252(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    char32_t cp;
-    size_t len;
-    if (b < 0x80) {
-      cp = b;
-      len = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      len = 4;
-    } else {
-      out += '?';
-      ++i;
-      continue;
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        char32_t cp;
+        size_t len;
+        if (b < 0x80) {
+            cp = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            len = 4;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        bool ok = i + len <= text.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            unsigned char c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        out += ByteOrQuestionMark(cp);
+        i += len;
     }
-    bool ok = i + len <= text.size();
-    for (size_t k = 1; ok && k < len; ++k) {
-      unsigned char c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += ByteOrQuestionMark(cp);
-    i += len;
-  }
-  return out;
+    return out;
 }
 
 void Cp1252ToUtf16(std::string_view text, unsigned short* out) {
@@ -102,40 +102,40 @@ void Cp1252ToUtf16(std::string_view text, unsigned short* out) {
 }
 
 std::string Utf16ToCp1252(const unsigned short* text) {
-  std::string out;
-  if (!text) return out;
-  for (const unsigned short* p = text; *p; ++p) {
-    const char32_t unit = *p;
-    if (unit >= 0xD800 && unit < 0xE000) {
-      // A surrogate: a pair stands for a character beyond the Basic
-      // Multilingual Plane, which Windows-1252 lacks like a lone one.
-      if (unit < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) ++p;
-      out += '?';
-      continue;
+    std::string out;
+    if (!text) return out;
+    for (const unsigned short* p = text; *p; ++p) {
+        const char32_t unit = *p;
+        if (unit >= 0xD800 && unit < 0xE000) {
+            // A surrogate: a pair stands for a character beyond the Basic
+            // Multilingual Plane, which Windows-1252 lacks like a lone one.
+            if (unit < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) ++p;
+            out += '?';
+            continue;
+        }
+        out += ByteOrQuestionMark(unit);
     }
-    out += ByteOrQuestionMark(unit);
-  }
-  return out;
+    return out;
 }
 
 char Cp1252ToLower(char c) {
-  unsigned char b = static_cast<unsigned char>(c);
-  if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
-  if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);
-  switch (b) {
-    case 0x8A: return static_cast<char>(0x9A);
-    case 0x8C: return static_cast<char>(0x9C);
-    case 0x8E: return static_cast<char>(0x9E);
-    case 0x9F: return static_cast<char>(0xFF);
-    default: return c;
-  }
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
+    if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);
+    switch (b) {
+        case 0x8A: return static_cast<char>(0x9A);
+        case 0x8C: return static_cast<char>(0x9C);
+        case 0x8E: return static_cast<char>(0x9E);
+        case 0x9F: return static_cast<char>(0xFF);
+        default: return c;
+    }
 }
 
 bool Cp1252EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Cp1252ToLower(a[i]) != Cp1252ToLower(b[i])) return false;
-  return true;
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Cp1252ToLower(a[i]) != Cp1252ToLower(b[i])) return false;
+    return true;
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // timers and the keyboard and mouse button state.  Keys are Windows
 // virtual-key numbers; the SDL backend translates its events at the edge.
 #include "Platform/kernel/Handle.h"
-#include "Platform/win32/Geometry.h"
+#include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
 
 typedef uintptr_t UINT_PTR;

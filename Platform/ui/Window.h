@@ -10,7 +10,7 @@
 // top-level window's client pixels.
 #include "Platform/gdi/Gdi.h"
 #include "Platform/ui/Messages.h"
-#include "Platform/win32/Geometry.h"
+#include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
 
 #ifndef ERROR_INVALID_INDEX

@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "tests/VodororDLL/doubles/TestFilters.h"
-#include "VodororDLL/pictures/ComFilterPicture.h"
+#include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
 namespace {

@@ -15,21 +15,21 @@ constexpr int kTextLength = 10000;
 
 template <typename String>
 void Copy(benchmark::State& state) {
-  const String source(std::string(static_cast<std::size_t>(state.range(0)), 'x').c_str());
-  for (auto _ : state) {
-    String copy(source);
-    benchmark::DoNotOptimize(copy);
-  }
+    const String source(std::string(static_cast<std::size_t>(state.range(0)), 'x').c_str());
+    for (auto _ : state) {
+        String copy(source);
+        benchmark::DoNotOptimize(copy);
+    }
 }
 
 template <typename String>
 void Append(benchmark::State& state) {
-  for (auto _ : state) {
-    String text;
-    for (int length = 0; length < kTextLength; length += 10) text += kPiece;
-    benchmark::DoNotOptimize(text);
-  }
-  state.SetBytesProcessed(state.iterations() * kTextLength);
+    for (auto _ : state) {
+        String text;
+        for (int length = 0; length < kTextLength; length += 10) text += kPiece;
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(state.iterations() * kTextLength);
 }
 
 BENCHMARK_TEMPLATE(Copy, WyString)->Arg(32)->Arg(1000);

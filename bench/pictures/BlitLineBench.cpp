@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "VodororDLL/pictures/BitmapPicture.h"
+#include "VodororDLL/pictures/base/BitmapPicture.h"
 
 namespace {
 

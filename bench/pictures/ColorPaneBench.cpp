@@ -3,8 +3,8 @@
 // megapixels per second.
 #include <benchmark/benchmark.h>
 
-#include "VodororDLL/pictures/ColorPanePicture.h"
-#include "VodororDLL/pictures/PDibPicture.h"
+#include "VodororDLL/pictures/simple/ColorPanePicture.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 
 namespace {
 

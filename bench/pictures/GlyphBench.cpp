@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "VodororDLL/pictures/LiveFont.h"
-#include "VodororDLL/pictures/ShapePicture.h"
+#include "VodororDLL/pictures/fonts/LiveFont.h"
+#include "VodororDLL/pictures/simple/ShapePicture.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <random>
 #include <vector>
 
-#include "VodororDLL/pictures/PDibPicture.h"
-#include "VodororDLL/pictures/PicRotate.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/pictures/calculations/PicRotate.h"
 #include "bench/pictures/Peers.h"
 
 namespace {

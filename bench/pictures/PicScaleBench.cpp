@@ -25,8 +25,8 @@
 #include <random>
 #include <vector>
 
-#include "VodororDLL/pictures/PDibPicture.h"
-#include "VodororDLL/pictures/PicScale.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/pictures/calculations/PicScale.h"
 #include "bench/pictures/Peers.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "Platform/qvimage/ImageLoader.h"
 #include "Sources/Dib.h"
 #include "Sources/WyStream.h"
-#include "VodororDLL/pictures/PictureArchive.h"
+#include "VodororDLL/pictures/sprites/PictureArchive.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Platform/gdi/Gdi.h"
 #include "Platform/ui/Window.h"
 #include "Platform/ui/WindowBackend.h"
-#include "VodororDLL/pictures/WinGPicture.h"
+#include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "VodororDLL/pictures/RectWithZOrder.h"
+#include "VodororDLL/pictures/base/RectWithZOrder.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 
 #include "Sources/Dib.h"
 #include "bench/pictures/Peers.h"
-#include "VodororDLL/pictures/PDibPicture.h"
-#include "VodororDLL/pictures/ResizeImage.h"
-#include "VodororDLL/pictures/RotateImage.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/pictures/calculations/ResizeImage.h"
+#include "VodororDLL/pictures/calculations/RotateImage.h"
 
 namespace {
 

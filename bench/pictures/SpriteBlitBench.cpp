@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "VodororDLL/pictures/ObjectPicture.h"
-#include "VodororDLL/pictures/PDibPicture.h"
+#include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "Sources/FilePath.h"
-#include "VodororDLL/pictures/BitmapPicture.h"
+#include "VodororDLL/pictures/base/BitmapPicture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Sources/StringFunctions.h"
-#include "tests/Sources/doubles/ArchiveBytes.h"
+#include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/Sources/doubles/RuntimeDoubles.h"
 
 namespace {

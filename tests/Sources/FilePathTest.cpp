@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Platform/ui/MessageBox.h"
-#include "tests/Sources/doubles/ArchiveBytes.h"
+#include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/qvimage/Registry.h"
+#include "Platform/qvimage/RegistryKeys.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "VodororDLL/pictures/BitmapPicture.h"
+#include "VodororDLL/pictures/base/BitmapPicture.h"
 
 namespace doubles {
 

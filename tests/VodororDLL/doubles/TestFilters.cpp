@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "VodororDLL/pictures/ComFilterPicture.h"
+#include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 
 namespace doubles {
 

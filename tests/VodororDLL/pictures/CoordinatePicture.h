@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "VodororDLL/pictures/PDibPicture.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 
 namespace testpictures {
 

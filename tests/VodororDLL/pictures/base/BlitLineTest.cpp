@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/VodororDLL/doubles/AlphaScreen.h"
+#include "tests/VodororDLL/doubles/MemoryBitmap.h"
+#include "VodororDLL/pictures/base/BitmapPicture.h"
+
+namespace {
+
+using doubles::AlphaScreen;
+using doubles::MemoryBitmap;
+using Bytes = std::vector<unsigned char>;
+
+constexpr uint32_t kM = Picture::kMaskOnly;
+constexpr uint32_t kP = Picture::kNoAlpha;
+constexpr uint32_t k16M = Picture::kTrueColour;
+
+// Three source pixels with masks 0, 128 and 255.
+const Bytes kSourceMask{0, 128, 255};
+const Bytes kSource16M{10, 20, 30, 200, 100, 50, 1, 2, 3};
+const Bytes kSource256{5, 2, 9};
+// A uniform target, so that a mirrored draw gives the forward result with
+// its pixels in reverse order.
+const Bytes kTarget16M{60, 90, 120, 60, 90, 120, 60, 90, 120};
+const Bytes kTarget256{40, 40, 40};
+
+struct SlotCase {
+    const char* name;
+    uint32_t sourceFlags;
+    uint32_t targetFlags;
+    unsigned char targetMask;  // initial mask of every target pixel
+    Bytes colours;             // expected target colours (empty: the target has none)
+    Bytes masks;               // expected target masks (empty: the target has none)
+};
+
+std::unique_ptr<MemoryBitmap> MakeSource(uint32_t flags) {
+    auto source = std::make_unique<MemoryBitmap>(3, 1, flags);
+    if (source->DataRows()) source->SetColourRow(0, (flags & k16M) ? kSource16M : kSource256);
+    if (source->MaskRows()) source->SetMaskRow(0, kSourceMask);
+    return source;
+}
+
+std::unique_ptr<MemoryBitmap> MakeTarget(const SlotCase& c) {
+    // Rows of both kinds also for the flags that rule both out (no operation).
+    auto target = std::make_unique<MemoryBitmap>(3, 1, c.targetFlags, !(c.targetFlags & kM) || (c.targetFlags & kP),
+                                                 !(c.targetFlags & kP) || (c.targetFlags & kM));
+    if (target->DataRows()) target->SetColourRow(0, (c.targetFlags & k16M) ? kTarget16M : kTarget256);
+    if (target->MaskRows()) target->SetMaskRow(0, Bytes(3, c.targetMask));
+    return target;
+}
+
+Bytes ReversePixels(const Bytes& bytes, size_t pixelBytes) {
+    Bytes reversed;
+    for (size_t i = bytes.size(); i >= pixelBytes; i -= pixelBytes) {
+        reversed.insert(reversed.end(), bytes.begin() + static_cast<long>(i - pixelBytes),
+                        bytes.begin() + static_cast<long>(i));
+    }
+    return reversed;
+}
+
+// Every slot of the operation tables, by source and target flags; slots
+// without an operation leave the target as it was.  Partly transparent
+// 256-colour pixels draw opaque here, as no screen is set.
+const SlotCase kSlotCases[] = {
+    {"16M_PM_PM over opaque", k16M, k16M, 0, {10, 20, 30, 129, 94, 85, 60, 90, 120}, {0, 0, 0}},
+    {"16M_PM_PM over transparent", k16M, k16M, 255, {10, 20, 30, 200, 100, 50, 60, 90, 120}, {0, 128, 255}},
+    {"16M_P_PM", k16M | kP, k16M, 255, {10, 20, 30, 200, 100, 50, 1, 2, 3}, {0, 0, 0}},
+    {"16M_PM_M", k16M, kM, 77, {}, {0, 128, 255}},
+    {"16M_M_M", k16M | kM, kM, 77, {}, {0, 128, 255}},
+    {"16M_P_M", k16M | kP, kM, 77, {}, {0, 0, 0}},
+    {"16M__M", k16M | kM | kP, kM, 77, {}, {0, 0, 0}},
+    {"16M_PM_P", k16M, k16M | kP, 0, {10, 20, 30, 129, 94, 85, 60, 90, 120}, {}},
+    {"16M_P_P", k16M | kP, k16M | kP, 0, {10, 20, 30, 200, 100, 50, 1, 2, 3}, {}},
+    {"256_PM_PM", 0, 0, 255, {5, 2, 40}, {0, 0, 255}},
+    {"256_P_PM", kP, 0, 255, {5, 2, 9}, {0, 0, 0}},
+    {"256_PM_M", 0, kM, 77, {}, {0, 128, 255}},
+    {"256_M_M", kM, kM, 77, {}, {0, 128, 255}},
+    {"256_P_M", kP, kM, 77, {}, {0, 0, 0}},
+    {"256__M", kM | kP, kM, 77, {}, {0, 0, 0}},
+    {"256_PM_P", 0, kP, 0, {5, 2, 40}, {}},
+    {"256_P_P", kP, kP, 0, {5, 2, 9}, {}},
+    {"no operation: mask-only source into colours", k16M | kM, k16M, 255, kTarget16M, {255, 255, 255}},
+    {"no operation: 256 mask-only source into colour only", kM, kP, 0, kTarget256, {}},
+    {"no operation: target flags 3", k16M, k16M | kM | kP, 77, kTarget16M, {77, 77, 77}},
+};
+
+TEST(BlitLineTest, EverySlotDrawsItsRuleForwardAndMirrored) {
+    for (const SlotCase& c : kSlotCases) {
+        SCOPED_TRACE(c.name);
+        const auto source = MakeSource(c.sourceFlags);
+        const auto forward = MakeTarget(c);
+        source->Blit(forward.get(), 0, 0, nullptr);
+        EXPECT_EQ(forward->ColourRow(0), c.colours);
+        EXPECT_EQ(forward->MaskRow(0), c.masks);
+
+        const auto mirrored = MakeTarget(c);
+        source->BlitInv(mirrored.get(), 0, 0, nullptr);
+        EXPECT_EQ(mirrored->ColourRow(0), ReversePixels(c.colours, (c.targetFlags & k16M) ? 3 : 1));
+        EXPECT_EQ(mirrored->MaskRow(0), ReversePixels(c.masks, 1));
+        EXPECT_TRUE(forward->PaddingIntact() && mirrored->PaddingIntact());
+    }
+}
+
+TEST(BlitLineTest, TrueColourOverPartlyTransparentTargetWeighsBothMasks) {
+    // s = (200, 100, 50), a = 128 over t = (60, 90, 120), d = 100.
+    Bytes colour{60, 90, 120};
+    Bytes mask{100};
+    const Bytes source{200, 100, 50};
+    const Bytes sourceMask{128};
+    BitmapPicture::BlitLine_16M_PM_PM(colour.data(), mask.data(), source.data(), sourceMask.data(), 1, {});
+    EXPECT_EQ(colour, (Bytes{146, 96, 76}));
+    EXPECT_EQ(mask, Bytes{50});
+}
+
+TEST(BlitLineTest, NullPointerRowsAreLeftAlone) {
+    Bytes colour{7, 7, 7};
+    const Bytes source{1, 2, 3};
+    const Bytes sourceMask{0};
+    // A colour-and-mask operation whose target has no mask row writes nothing.
+    BitmapPicture::BlitLine_16M_PM_PM(colour.data(), nullptr, source.data(), sourceMask.data(), 1, {});
+    BitmapPicture::BlitLine_Inv_16M_P_PM(colour.data(), nullptr, source.data(), nullptr, 1, {});
+    EXPECT_EQ(colour, (Bytes{7, 7, 7}));
+}
+
+// The true-colour rules written out pixel by pixel, as the oracle of the
+// fast row operations.
+void ReferenceOver(unsigned char* t, unsigned char* d, const unsigned char* s, unsigned a) {
+    if (a == 0) {
+        std::copy(s, s + 3, t);
+        if (d) *d = 0;
+        return;
+    }
+    if (a == 255) return;
+    const unsigned dm = d ? *d : 0;
+    if (dm == 0) {
+        for (int c = 0; c < 3; ++c) t[c] = static_cast<unsigned char>((s[c] * (255 - a) + t[c] * a) / 255);
+    } else if (dm == 255) {
+        std::copy(s, s + 3, t);
+        *d = static_cast<unsigned char>(a);
+    } else {
+        const unsigned sw = (255 - a) * 255;
+        const unsigned tw = (255 - dm) * a;
+        for (int c = 0; c < 3; ++c) t[c] = static_cast<unsigned char>((s[c] * sw + t[c] * tw) / (sw + tw));
+        *d = static_cast<unsigned char>(dm * a / 255);
+    }
+}
+
+TEST(BlitLineTest, LongTrueColourRowsMatchThePixelRules) {
+    // 300 pixels in stretches that take each path of the row operations:
+    // transparent, opaque, mixed over an opaque target, mixed over a mixed
+    // target, with stretch ends off the operations' internal chunk bounds.
+    constexpr int kWidth = 300;
+    std::mt19937 random(7);
+    auto byte = [&] { return static_cast<unsigned char>(random() & 0xFF); };
+    Bytes source(kWidth * 3), sourceMask(kWidth), target(kWidth * 3), targetMask(kWidth);
+    for (auto& b : source) b = byte();
+    for (auto& b : target) b = byte();
+    for (int i = 0; i < kWidth; ++i) {
+        const unsigned char pick = byte();
+        if (i < 70) {
+            sourceMask[i] = 255;
+        } else if (i < 140) {
+            sourceMask[i] = 0;
+        } else {
+            sourceMask[i] = pick < 40 ? 0 : pick > 215 ? 255 : pick;
+        }
+        targetMask[i] = (i < 200) ? 0 : (pick % 3 == 0 ? 0 : pick % 3 == 1 ? 255 : byte());
+    }
+
+    for (bool withMask : {true, false}) {
+        SCOPED_TRACE(withMask ? "PM_PM" : "PM_P");
+        Bytes expected = target, expectedMask = targetMask;
+        for (int i = 0; i < kWidth; ++i) {
+            ReferenceOver(&expected[3 * i], withMask ? &expectedMask[i] : nullptr, &source[3 * i], sourceMask[i]);
+        }
+        Bytes forward = target, forwardMask = targetMask;
+        auto op = withMask ? BitmapPicture::BlitLine_16M_PM_PM : BitmapPicture::BlitLine_16M_PM_P;
+        op(forward.data(), forwardMask.data(), source.data(), sourceMask.data(), kWidth, {});
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(forwardMask, withMask ? expectedMask : targetMask);
+
+        // Mirrored: the same target pixels, reached from the right end, with
+        // the target reversed so that each pixel meets the same partner.
+        Bytes mirrored = ReversePixels(target, 3), mirroredMask = ReversePixels(targetMask, 1);
+        auto inv = withMask ? BitmapPicture::BlitLine_Inv_16M_PM_PM : BitmapPicture::BlitLine_Inv_16M_PM_P;
+        inv(mirrored.data() + 3 * (kWidth - 1), mirroredMask.data() + kWidth - 1, source.data(), sourceMask.data(),
+            kWidth, {});
+        EXPECT_EQ(ReversePixels(mirrored, 3), expected);
+        EXPECT_EQ(ReversePixels(mirroredMask, 1), withMask ? expectedMask : targetMask);
+    }
+}
+
+// A screen with three alpha levels: level k shifts the index below by 10 k;
+// the alpha-alpha table holds 100 + its position.
+AlphaScreen MakeScreen() {
+    Bytes index(3 * 256);
+    for (int level = 1; level <= 3; ++level) {
+        for (int t = 0; t < 256; ++t) index[(level - 1) * 256 + t] = static_cast<unsigned char>(t + 10 * level);
+    }
+    return AlphaScreen(3, index, {100, 101, 102, 103, 104, 105});
+}
+
+struct Case256 {
+    const char* name;
+    unsigned char s, a, t, d;     // source colour and mask, target colour and mask before
+    unsigned char colour, mask;  // target after
+};
+
+TEST(BlitLineTest, TranslucentPalettePixelsMixThroughTheScreenTables) {
+    const Case256 cases[] = {
+        {"level over opaque: alpha index row s - 1", 2, 2, 40, 0, 60, 0},
+        {"level over transparent: mask a, colour kept", 2, 2, 40, 255, 40, 2},
+        {"levels 3 and 1 combine at 3 * 2 / 2 + 0", 3, 3, 40, 1, 40, 103},
+        {"levels 1 and 2 combine at 2 * 1 / 2 + 0", 1, 1, 40, 2, 40, 101},
+        {"levels 2 and 2 combine at 2 * 1 / 2 + 1", 2, 2, 40, 2, 40, 102},
+        {"levels above N count as N", 9, 200, 40, 7, 40, 105},
+        {"colour 0 counts as level 1", 0, 1, 40, 0, 50, 0},
+        {"opaque source", 9, 0, 40, 3, 9, 0},
+        {"transparent source", 9, 255, 40, 3, 40, 3},
+    };
+    AlphaScreen screen = MakeScreen();
+    for (const Case256& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryBitmap source(1, 1, 0);
+        source.SetColourRow(0, {c.s});
+        source.SetMaskRow(0, {c.a});
+        source.SetScreen(&screen);
+        MemoryBitmap target(1, 1, 0);
+        target.SetColourRow(0, {c.t});
+        target.SetMaskRow(0, {c.d});
+        source.Blit(&target, 0, 0, nullptr);
+        EXPECT_EQ(target.ColourRow(0), Bytes{c.colour});
+        EXPECT_EQ(target.MaskRow(0), Bytes{c.mask});
+
+        // Into a target without mask only the alpha index applies.
+        MemoryBitmap opaque(1, 1, kP);
+        opaque.SetColourRow(0, {c.t});
+        source.Blit(&opaque, 0, 0, nullptr);
+        const unsigned char expected = c.a == 0 ? c.s : c.a == 255 ? c.t : static_cast<unsigned char>(
+                                                                               c.t + 10 * std::clamp<int>(c.s, 1, 3));
+        EXPECT_EQ(opaque.ColourRow(0), Bytes{expected});
+    }
+}
+
+TEST(BlitLineTest, TranslucentPalettePixelsDrawOpaqueWithoutAlphaTables) {
+    AlphaScreen empty(0, {}, {});
+    for (LiveScreen* screen : {static_cast<LiveScreen*>(nullptr), static_cast<LiveScreen*>(&empty)}) {
+        MemoryBitmap source(1, 1, 0);
+        source.SetColourRow(0, {2});
+        source.SetMaskRow(0, {2});
+        source.SetScreen(screen);
+        MemoryBitmap target(1, 1, 0);
+        target.SetColourRow(0, {40});
+        target.SetMaskRow(0, {1});
+        source.Blit(&target, 0, 0, nullptr);
+        EXPECT_EQ(target.ColourRow(0), Bytes{2});
+        EXPECT_EQ(target.MaskRow(0), Bytes{0});
+    }
+}
+
+}  // namespace
