@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 
+#include "Platform/text/Cp1252.h"
 #include "Platform/ui/HeadlessWindowBackend.h"
 #include "Platform/ui/SdlWindowBackend.h"
 
@@ -75,6 +77,12 @@ std::vector<WindowBackend*> StartedWindowBackends() {
     std::vector<WindowBackend*> backends;
     for (const auto& [name, backend] : started.backends) backends.push_back(backend.get());
     return backends;
+}
+
+void OfferClipboardText(const char* text, size_t size) {
+    if (text == nullptr) return;
+    const std::string_view bytes(text, size);
+    CurrentWindowBackend().OfferClipboardText(Cp1252ToUtf8(bytes.substr(0, bytes.find('\0'))));
 }
 
 }  // namespace platform::ui

@@ -112,6 +112,11 @@ WindowBackend* SelectWindowBackend(WindowBackend* backend);
 // The backends made so far (their events are pumped).
 std::vector<WindowBackend*> StartedWindowBackends();
 
+// Hands text put on the process's clipboard as CF_TEXT (Windows-1252, up to
+// the first NUL or size bytes) to the backend of new windows, for other
+// programs.
+void OfferClipboardText(const char* text, size_t size);
+
 // The native window showing the window's top-level window (null for a
 // handle that is not a window).  Defined by the window layer.
 std::shared_ptr<NativeWindow> NativeWindowOf(HWND window);
