@@ -52,8 +52,8 @@ public:
     virtual void SetBounds(int x, int y, int width, int height) = 0;
     virtual void SetCaption(const std::string& captionUtf8) = 0;
     // Shows the block (left, top, right, bottom; right and bottom excluded)
-    // of the client pixels; the rest is as presented before (all of it is
-    // given, for a window that has lost what it showed).
+    // of the client pixels (all of them are given); the rest stays as
+    // presented before, unless the native window lost it and takes it anew.
     void Present(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& block) {
         ++presents_;
         Draw(pixels, stride, width, height, block);
