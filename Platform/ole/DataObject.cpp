@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Platform/ui/WindowBackend.h"
+
 namespace {
 
 struct GlobalBlock {
@@ -209,6 +211,10 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
     if (slot != nullptr && slot != data)
         GlobalFree(slot);
     slot = data;
+    if (format == CF_TEXT) {  // other programs see the text through the window backend
+        platform::ui::OfferClipboardText(static_cast<const char*>(GlobalLock(data)), GlobalSize(data));
+        GlobalUnlock(data);
+    }
     return data;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/ui/MessageBox.h"
 
 #include <atomic>
+#include <string>
 
 #include "Platform/kernel/Process.h"
 
@@ -18,15 +19,12 @@ std::atomic<platform::MessageBoxBackend*> g_backend{nullptr};
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     platform::MessageBoxBackend* backend = g_backend.load();
     if (backend == nullptr) backend = &DefaultBackend();
-    return backend->Show(owner, text != nullptr ? text : "", caption != nullptr ? caption : "",
-                         type);
+    return backend->Show(owner, text != nullptr ? text : "", caption != nullptr ? caption : "", type);
 }
 
 namespace platform {
 
-MessageBoxBackend* SetMessageBoxBackend(MessageBoxBackend* backend) {
-    return g_backend.exchange(backend);
-}
+MessageBoxBackend* SetMessageBoxBackend(MessageBoxBackend* backend) { return g_backend.exchange(backend); }
 
 std::vector<int> MessageBoxButtons(UINT type) {
     std::vector<int> buttons;
@@ -49,31 +47,10 @@ int MessageBoxDefaultButton(UINT type) {
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
-int HeadlessMessageBoxes::Show(HWND owner, const char* text, const char* caption, UINT type) {
+int HeadlessMessageBoxes::Show(HWND /*owner*/, const char* text, const char* caption, UINT type) {
     const std::string line = std::string(caption) + ": " + text + "\n";
     OutputDebugStringA(line.c_str());
-    std::lock_guard<std::mutex> lock(mutex_);
-    shown_.push_back({owner, caption, text, type});
-    if (answers_.empty()) return MessageBoxDefaultButton(type);
-    const int answer = answers_.front();
-    answers_.pop_front();
-    return answer;
-}
-
-void HeadlessMessageBoxes::QueueAnswer(int answer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    answers_.push_back(answer);
-}
-
-std::vector<ShownMessageBox> HeadlessMessageBoxes::Shown() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return shown_;
-}
-
-void HeadlessMessageBoxes::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    answers_.clear();
-    shown_.clear();
+    return MessageBoxDefaultButton(type);
 }
 
 }  // namespace platform

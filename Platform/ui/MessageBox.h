@@ -1,12 +1,9 @@
 #pragma once
 // Message boxes.  Every box goes through one backend: the headless one
 // (the default) writes the caption and text to the debugger output and
-// answers the box's default button; a windowed one comes with the window
-// layer.  Tests install a HeadlessMessageBoxes of their own to script the
+// answers the box's default button, keeping nothing.  Tests install a
+// RecordingMessageBoxes (Platform/ui/RecordingMessageBoxes.h) to script the
 // answers and to read back the boxes shown.
-#include <deque>
-#include <mutex>
-#include <string>
 #include <vector>
 
 #include "Platform/win32/WinTypes.h"
@@ -89,35 +86,18 @@ std::vector<int> MessageBoxButtons(UINT type);
 // the first when there are fewer.
 int MessageBoxDefaultButton(UINT type);
 
-struct ShownMessageBox {
-    HWND owner;
-    std::string caption;
-    std::string text;
-    UINT type;
-};
-
 // The headless backend: writes "<caption>: <text>" to the debugger output and
-// answers the next scripted answer, or the box's default button when none is
-// queued.  Records every box.  Thread-safe.
+// answers the box's default button.  Keeps nothing, so it serves any number
+// of boxes.  Thread-safe.
 class HeadlessMessageBoxes : public MessageBoxBackend {
 public:
     int Show(HWND owner, const char* text, const char* caption, UINT type) override;
-
-    void QueueAnswer(int answer);
-    std::vector<ShownMessageBox> Shown() const;
-    void Clear();  // forgets the boxes shown and the queued answers
-
-private:
-    mutable std::mutex mutex_;
-    std::deque<int> answers_;
-    std::vector<ShownMessageBox> shown_;
 };
 
 // Installs a backend for the lifetime of the object, then restores the previous one.
 class ScopedMessageBoxBackend {
 public:
-    explicit ScopedMessageBoxBackend(MessageBoxBackend* backend)
-        : previous_(SetMessageBoxBackend(backend)) {}
+    explicit ScopedMessageBoxBackend(MessageBoxBackend* backend) : previous_(SetMessageBoxBackend(backend)) {}
     ~ScopedMessageBoxBackend() { SetMessageBoxBackend(previous_); }
     ScopedMessageBoxBackend(const ScopedMessageBoxBackend&) = delete;
     ScopedMessageBoxBackend& operator=(const ScopedMessageBoxBackend&) = delete;

@@ -198,12 +198,12 @@ BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProcA(LRESULT (*procedure)(HWND, UINT, WPARAM, LPARAM), HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcA(LRESULT (*procedure)(HWND, UINT, WPARAM, LPARAM), HWND window, UINT message, WPARAM wParam,
+                        LPARAM lParam);
 // Waits for input only (count must be 0): WAIT_OBJECT_0 (0) when the queue
 // has something for the wake mask, else WAIT_TIMEOUT (0x102) after the time
 // (INFINITE waits).  A handle count other than 0 fails (0xFFFFFFFF).
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
-                                DWORD wakeMask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 
 // Timers post WM_TIMER (wParam the id, lParam the procedure) when due and no
 // other message waits.  SetTimer with a null window answers a new id; an id

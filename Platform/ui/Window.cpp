@@ -18,7 +18,6 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Time.h"
 #include "Platform/text/Cp1252.h"
-#include "Platform/ui/SdlWindow.h"
 #include "Platform/ui/WindowBackend.h"
 
 namespace {
@@ -45,8 +44,7 @@ struct Surface {
     int height = 0;
     std::vector<BYTE> pixels;  // 3 * width bytes per row, top-down
     RECT dirty{0, 0, 0, 0};
-    std::unique_ptr<platform::ui::SdlWindow> sdl;
-    int presents = 0;
+    std::shared_ptr<platform::ui::NativeWindow> native;  // what shows the pixels
 
     size_t Stride() const { return static_cast<size_t>(width) * 3; }
     void Resize(int newWidth, int newHeight) {
@@ -72,10 +70,7 @@ struct Surface {
     // With the mutex held.
     void Present() {
         if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) return;
-        if (sdl) {
-            sdl->Present(pixels.data(), static_cast<ptrdiff_t>(Stride()), width, height, dirty);
-            ++presents;
-        }
+        native->Present(pixels.data(), static_cast<ptrdiff_t>(Stride()), width, height, dirty);
         dirty = RECT{0, 0, 0, 0};
     }
 };
@@ -98,8 +93,8 @@ struct Queue {
 };
 
 struct WindowRecord {
-    HWND parent = nullptr;  // WS_CHILD windows
-    HWND owner = nullptr;   // other windows created with a parent handle
+    HWND parent = nullptr;                     // WS_CHILD windows
+    HWND owner = nullptr;                      // other windows created with a parent handle
     std::shared_ptr<WindowClass> windowClass;  // null for plain records
     WNDPROC procedure = nullptr;
     DWORD style = 0;
@@ -126,18 +121,14 @@ struct Windows {
     std::mutex mutex;
     uintptr_t next = 0x20000;  // window handles are never reused
     std::unordered_map<uintptr_t, WindowRecord> records;
-    std::vector<HWND> order;  // creation order (later ones lie on top)
+    std::vector<HWND> order;                                      // creation order (later ones lie on top)
     std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
     ATOM nextAtom = 0xC000;
     HWND active = nullptr;
     HWND focus = nullptr;
     HWND capture = nullptr;
-    int screenWidth = 1024;
-    int screenHeight = 768;
     std::unordered_map<DWORD, std::shared_ptr<Queue>> queues;
     UINT_PTR nextTimerId = 1;
-    bool backendChosen = false;
-    platform::WindowBackendKind backend = platform::WindowBackendKind::Headless;
     BYTE keys[256] = {};
 };
 
@@ -209,15 +200,6 @@ std::shared_ptr<WindowClass> FindClass(Windows& state, LPCSTR name) {
     return it == state.classes.end() ? nullptr : it->second;
 }
 
-platform::WindowBackendKind Backend(Windows& state) {
-    if (!state.backendChosen) {
-        state.backendChosen = true;
-        const char* chosen = std::getenv("OZMAR_WINDOW_BACKEND");
-        if (chosen != nullptr && Lower(chosen) == "sdl") state.backend = platform::WindowBackendKind::Sdl;
-    }
-    return state.backend;
-}
-
 void InvalidateLocked(Windows& state, HWND window, const RECT* rect, bool erase) {
     WindowRecord* record = Find(state, window);
     if (record == nullptr) return;
@@ -227,11 +209,10 @@ void InvalidateLocked(Windows& state, HWND window, const RECT* rect, bool erase)
                     std::min(area.bottom, rect->bottom)};
     }
     if (area.right <= area.left || area.bottom <= area.top) return;
-    record->update = record->invalid ? RECT{std::min(record->update.left, area.left),
-                                            std::min(record->update.top, area.top),
-                                            std::max(record->update.right, area.right),
-                                            std::max(record->update.bottom, area.bottom)}
-                                     : area;
+    record->update =
+        record->invalid ? RECT{std::min(record->update.left, area.left), std::min(record->update.top, area.top),
+                               std::max(record->update.right, area.right), std::max(record->update.bottom, area.bottom)}
+                        : area;
     record->invalid = true;
     record->erase = record->erase || erase;
     record->queue->wake.notify_all();
@@ -258,11 +239,14 @@ HWND CreateRecord(WindowRecord record) {
     if (record.parent == nullptr) {
         record.surface = std::make_shared<Surface>();
         record.surface->Resize(record.Width(), record.Height());
-        if (Backend(state) == platform::WindowBackendKind::Sdl) {
-            record.surface->sdl = platform::ui::SdlWindow::Create(
-                record.rect.left, record.rect.top, record.Width(), record.Height(),
-                platform::Cp1252ToUtf8(record.caption), record.visible);
+        const std::string caption = platform::Cp1252ToUtf8(record.caption);
+        std::unique_ptr<platform::ui::NativeWindow> native = platform::ui::CurrentWindowBackend().Open(
+            record.rect.left, record.rect.top, record.Width(), record.Height(), caption, record.visible);
+        if (!native) {
+            native = platform::ui::FallbackWindowBackend().Open(record.rect.left, record.rect.top, record.Width(),
+                                                                record.Height(), caption, record.visible);
         }
+        record.surface->native = std::move(native);
     }
     if (record.windowClass) ++record.windowClass->windows;
     const uintptr_t key = state.next;
@@ -388,11 +372,15 @@ void UpdateKeyState(Windows& state, const MSG& msg) {
 
 thread_local DWORD t_messageTime = 0;
 
-void RouteSdlInput(const platform::ui::SdlInput& input);
+void RouteInput(const platform::ui::WindowInput& input);
+
+void PumpBackends() {
+    for (platform::ui::WindowBackend* backend : platform::ui::StartedWindowBackends()) backend->PumpEvents(RouteInput);
+}
 
 // One attempt at taking a message; false when none is there.
 bool TakeMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
-    platform::ui::PumpSdlEvents(RouteSdlInput);
+    PumpBackends();
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     std::shared_ptr<Queue> queue = QueueOf(state, GetCurrentThreadId());
@@ -422,8 +410,7 @@ bool TakeMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     if (InRange(WM_PAINT, first, last)) {
         for (HWND window : state.order) {
             WindowRecord* record = Find(state, window);
-            if (record->invalid && record->visible && record->queue == queue &&
-                WindowMatches(state, filter, window)) {
+            if (record->invalid && record->visible && record->queue == queue && WindowMatches(state, filter, window)) {
                 out = MSG{window, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
                 return true;
             }
@@ -433,7 +420,7 @@ bool TakeMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
         const Clock::time_point now = Clock::now();
         for (Timer& timer : queue->timers) {
             if (timer.due <= now && WindowMatches(state, filter, timer.window)) {
-                out = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure),
+                out = MSG{timer.window,   WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure),
                           GetTickCount(), {0, 0}};
                 if (remove) timer.due = now + std::chrono::milliseconds(timer.interval);
                 return true;
@@ -444,7 +431,7 @@ bool TakeMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
 }
 
 // Waits until the calling thread's queue may have something, the deadline
-// passes, or (with SDL on this thread) a short while for its events.
+// passes, or (when a backend's events come up on this thread) a short while.
 void WaitForInput(Clock::time_point deadline) {
     std::shared_ptr<Queue> queue;
     {
@@ -455,17 +442,19 @@ void WaitForInput(Clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(queue->mutex);
     Clock::time_point until = deadline;
     for (const Timer& timer : queue->timers) until = std::min(until, timer.due);
-    if (platform::ui::SdlRunsOnThisThread()) until = std::min(until, Clock::now() + std::chrono::milliseconds(5));
+    for (platform::ui::WindowBackend* backend : platform::ui::StartedWindowBackends()) {
+        if (backend->EventsArriveOnThisThread()) until = std::min(until, Clock::now() + std::chrono::milliseconds(5));
+    }
     if (!queue->posted.empty() || queue->quit) return;
     queue->wake.wait_until(lock, until);
 }
 
-// ---- SDL input ---------------------------------------------------------------------
+// ---- Backend input -----------------------------------------------------------------
 
-HWND WindowOfSdl(Windows& state, uint32_t id) {
+HWND WindowOfNative(Windows& state, const platform::ui::NativeWindow* native) {
     for (HWND window : state.order) {
         WindowRecord* record = Find(state, window);
-        if (record->surface && record->surface->sdl && record->surface->sdl->Id() == id) return window;
+        if (record->surface && record->surface->native.get() == native) return window;
     }
     return nullptr;
 }
@@ -502,12 +491,12 @@ void Post(Windows& state, const MSG& msg) {
 
 void ResizeTopLevel(HWND window, int width, int height);
 
-void RouteSdlInput(const platform::ui::SdlInput& input) {
+void RouteInput(const platform::ui::WindowInput& input) {
     HWND top = nullptr;
     {
         Windows& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
-        top = WindowOfSdl(state, input.windowId);
+        top = WindowOfNative(state, input.target);
         if (top == nullptr) return;
         WindowRecord* record = Find(state, top);
         if (input.expose) {
@@ -536,8 +525,8 @@ void RouteSdlInput(const platform::ui::SdlInput& input) {
                     msg.message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
                 }
                 // The wheel carries screen coordinates, the others client ones.
-                msg.lParam = input.message == WM_MOUSEWHEEL ? MAKELPARAM(msg.pt.x, msg.pt.y)
-                                                            : MAKELPARAM(point.x, point.y);
+                msg.lParam =
+                    input.message == WM_MOUSEWHEEL ? MAKELPARAM(msg.pt.x, msg.pt.y) : MAKELPARAM(point.x, point.y);
             } else if (input.message != WM_CLOSE && state.focus != nullptr && TopLevel(state, state.focus) == top) {
                 msg.hwnd = state.focus;
             }
@@ -583,10 +572,10 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     if (windowClass == nullptr) return RegisterClassExA(nullptr);
-    const WNDCLASSEXA extended{sizeof(WNDCLASSEXA),        windowClass->style,         windowClass->lpfnWndProc,
-                               windowClass->cbClsExtra,    windowClass->cbWndExtra,    windowClass->hInstance,
-                               windowClass->hIcon,         windowClass->hCursor,       windowClass->hbrBackground,
-                               windowClass->lpszMenuName,  windowClass->lpszClassName, nullptr};
+    const WNDCLASSEXA extended{sizeof(WNDCLASSEXA),       windowClass->style,         windowClass->lpfnWndProc,
+                               windowClass->cbClsExtra,   windowClass->cbWndExtra,    windowClass->hInstance,
+                               windowClass->hIcon,        windowClass->hCursor,       windowClass->hbrBackground,
+                               windowClass->lpszMenuName, windowClass->lpszClassName, nullptr};
     return RegisterClassExA(&extended);
 }
 
@@ -614,8 +603,9 @@ BOOL GetClassInfoA(HINSTANCE /*instance*/, LPCSTR className, WNDCLASSA* windowCl
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    *windowClass = WNDCLASSA{found->style,  found->procedure, 0, found->windowExtra, found->instance, found->icon,
-                             found->cursor, found->background, nullptr, className};
+    *windowClass =
+        WNDCLASSA{found->style,  found->procedure,  0,       found->windowExtra, found->instance, found->icon,
+                  found->cursor, found->background, nullptr, className};
     return TRUE;
 }
 
@@ -661,10 +651,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    CREATESTRUCTA create{parameter, instance, menu,       parent,    height, width,
-                         y,         x,        static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTA create{parameter,  instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                         windowName, className, exStyle};
     const auto createParam = reinterpret_cast<LPARAM>(&create);
-    if (SendMessageA(window, WM_NCCREATE, 0, createParam) == 0 || SendMessageA(window, WM_CREATE, 0, createParam) == -1) {
+    if (SendMessageA(window, WM_NCCREATE, 0, createParam) == 0 ||
+        SendMessageA(window, WM_CREATE, 0, createParam) == -1) {
         DestroyWindow(window);
         return nullptr;
     }
@@ -789,7 +780,7 @@ BOOL ScreenToClient(HWND window, POINT* point) {
 
 namespace {
 
-// Resizes a top-level window after its SDL window changed size.
+// Resizes a top-level window after its native window changed size.
 void ResizeTopLevel(HWND window, int width, int height) {
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -820,8 +811,8 @@ BOOL SetWindowPos(HWND window, HWND /*insertAfter*/, int x, int y, int width, in
         if (record->surface) {
             std::lock_guard<std::recursive_mutex> surfaceLock(record->surface->mutex);
             if (resized) record->surface->Resize(rect.right - rect.left, rect.bottom - rect.top);
-            if (record->surface->sdl && (resized || moved)) {
-                record->surface->sdl->SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+            if (resized || moved) {
+                record->surface->native->SetBounds(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
             }
         }
         if (resized && (flags & SWP_NOREDRAW) == 0) InvalidateLocked(state, window, nullptr, true);
@@ -850,7 +841,10 @@ BOOL ShowWindow(HWND window, int command) {
         before = record->visible;
         if (before == show) return before ? TRUE : FALSE;
         record->visible = show;
-        if (record->surface && record->surface->sdl) record->surface->sdl->Show(show);
+        if (record->surface) {
+            std::lock_guard<std::recursive_mutex> surfaceLock(record->surface->mutex);
+            record->surface->native->Show(show);
+        }
         if (show) InvalidateLocked(state, window, nullptr, true);
     }
     SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -883,7 +877,10 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
     WindowRecord* record = Find(state, window);
     if (record == nullptr) return FALSE;
     record->caption = text != nullptr ? text : "";
-    if (record->surface && record->surface->sdl) record->surface->sdl->SetCaption(platform::Cp1252ToUtf8(record->caption));
+    if (record->surface) {
+        std::lock_guard<std::recursive_mutex> surfaceLock(record->surface->mutex);
+        record->surface->native->SetCaption(platform::Cp1252ToUtf8(record->caption));
+    }
     return TRUE;
 }
 
@@ -928,7 +925,8 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
     switch (index) {
         case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->procedure);
         case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->instance);
-        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(record->parent != nullptr ? record->parent : record->owner);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(record->parent != nullptr ? record->parent : record->owner);
         case GWL_STYLE: return static_cast<LONG_PTR>(record->style | (record->visible ? WS_VISIBLE : 0));
         case GWL_EXSTYLE: return static_cast<LONG_PTR>(record->exStyle);
         default: {
@@ -963,9 +961,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
         }
         case GWL_EXSTYLE: return static_cast<LONG_PTR>(std::exchange(record->exStyle, static_cast<DWORD>(value)));
         case GWLP_HINSTANCE:
-        case GWLP_HWNDPARENT:
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
+        case GWLP_HWNDPARENT: SetLastError(ERROR_INVALID_INDEX); return 0;
         default: {
             LONG_PTR* slot = DataSlot(*record, index);
             if (slot == nullptr) return 0;
@@ -1036,13 +1032,9 @@ HWND GetCapture() {
 }
 
 int GetSystemMetrics(int index) {
-    Windows& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    switch (index) {
-        case SM_CXSCREEN: return state.screenWidth;
-        case SM_CYSCREEN: return state.screenHeight;
-        default: return 0;
-    }
+    if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
+    const SIZE screen = platform::ui::CurrentWindowBackend().ScreenSize();
+    return index == SM_CXSCREEN ? screen.cx : screen.cy;
 }
 
 // ---- Painting and device contexts --------------------------------------------
@@ -1132,7 +1124,8 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     paint->rcPaint = update;
     paint->fErase = TRUE;
     if (erase && paint->hdc != nullptr) {
-        paint->fErase = SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) != 0 ? FALSE : TRUE;
+        paint->fErase =
+            SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) != 0 ? FALSE : TRUE;
     }
     return paint->hdc;
 }
@@ -1310,9 +1303,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* /*handles*/, BOOL /*w
         if (message > WM_MOUSEMOVE && message <= WM_MOUSELAST) return (wakeMask & QS_MOUSEBUTTON) != 0;
         return (wakeMask & QS_POSTMESSAGE) != 0;
     };
-    const Clock::time_point deadline = milliseconds == INFINITE
-                                           ? Clock::time_point::max()
-                                           : Clock::now() + std::chrono::milliseconds(milliseconds);
+    const Clock::time_point deadline =
+        milliseconds == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         MSG msg;
         if (TakeMessage(msg, nullptr, 0, 0, false) && admitted(msg.message)) return WAIT_OBJECT_0;
@@ -1340,8 +1332,10 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
     const Timer timer{window, id, milliseconds, procedure, Clock::now() + std::chrono::milliseconds(milliseconds)};
     auto it = std::find_if(queue->timers.begin(), queue->timers.end(),
                            [&](const Timer& t) { return t.window == window && t.id == id; });
-    if (it != queue->timers.end()) *it = timer;
-    else queue->timers.push_back(timer);
+    if (it != queue->timers.end())
+        *it = timer;
+    else
+        queue->timers.push_back(timer);
     queue->wake.notify_all();
     return window != nullptr && id == 0 ? 1 : id;
 }
@@ -1391,60 +1385,11 @@ HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight) {
     return CreateRecord(std::move(record));
 }
 
-void SetHeadlessScreenSize(int width, int height) {
-    Windows& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.screenWidth = width;
-    state.screenHeight = height;
-}
+}  // namespace platform
 
-WindowBackendKind CurrentWindowBackend() {
-    Windows& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    return Backend(state);
-}
-
-void SelectWindowBackend(WindowBackendKind kind) {
-    Windows& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.backendChosen = true;
-    state.backend = kind;
-}
-
-bool WindowUsesSdl(HWND window) {
+std::shared_ptr<platform::ui::NativeWindow> platform::ui::NativeWindowOf(HWND window) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     WindowRecord* top = Find(state, TopLevel(state, window));
-    return top != nullptr && top->surface && top->surface->sdl != nullptr;
+    return top != nullptr && top->surface ? top->surface->native : nullptr;
 }
-
-WindowPixels HeadlessWindowPixels(HWND window) {
-    WindowPixels pixels;
-    auto dc = std::make_shared<WindowSurface>(window);
-    DeviceView view;
-    if (!dc->BeginDraw(view)) return pixels;
-    pixels.width = view.width;
-    pixels.height = view.height;
-    pixels.bgr.resize(static_cast<size_t>(view.width) * view.height * 3);
-    for (int row = 0; row < view.height; ++row) {
-        std::memcpy(pixels.bgr.data() + static_cast<size_t>(row) * view.width * 3, view.bits + row * view.stride,
-                    static_cast<size_t>(view.width) * 3);
-    }
-    dc->EndDraw(nullptr);
-    return pixels;
-}
-
-int SdlPresentCount(HWND window) {
-    std::shared_ptr<Surface> surface;
-    {
-        Windows& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        WindowRecord* top = Find(state, TopLevel(state, window));
-        if (top == nullptr) return 0;
-        surface = top->surface;
-    }
-    std::lock_guard<std::recursive_mutex> lock(surface->mutex);
-    return surface->presents;
-}
-
-}  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // The window layer: window classes, windows with their data, geometry,
 // painting and device contexts over the client area.  Messages, timers and
-// input state are in Platform/ui/Messages.h; the backends (headless, SDL2)
-// in Platform/ui/WindowBackend.h.
+// input state are in Platform/ui/Messages.h; what shows top-level windows
+// (headless, SDL2) in Platform/ui/WindowBackend.h.
 //
 // Windows have no frame: the window rectangle and the client area have the
 // same size.  A top-level window's rectangle is in screen coordinates, a
@@ -62,8 +62,7 @@ typedef HMENU__* HMENU;
 #define WS_THICKFRAME 0x00040000u
 #define WS_MINIMIZEBOX 0x00020000u
 #define WS_MAXIMIZEBOX 0x00010000u
-#define WS_OVERLAPPEDWINDOW \
-    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 
 #define WS_EX_TOPMOST 0x00000008u
@@ -230,8 +229,9 @@ HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
-// SM_CXSCREEN and SM_CYSCREEN: the screen size; 0 for other indexes (so
-// SM_SWAPBUTTON: the mouse buttons are not swapped).
+// SM_CXSCREEN and SM_CYSCREEN: the screen size the backend of new windows
+// answers; 0 for other indexes (so SM_SWAPBUTTON: the mouse buttons are not
+// swapped).
 int GetSystemMetrics(int index);
 
 // ---- Painting and device contexts --------------------------------------------
@@ -259,8 +259,5 @@ namespace platform {
 // (null: top-level; a parent that is not a window gives null) and a client
 // size (negative values count as 0).  Shown.
 HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight);
-
-// The size of the screen, 1024 x 768 until changed.
-void SetHeadlessScreenSize(int width, int height);
 
 }  // namespace platform

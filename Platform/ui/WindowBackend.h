@@ -1,46 +1,124 @@
 #pragma once
-// The two window backends and what tests read back.
+// What shows top-level windows.  The window layer keeps every window's
+// client pixels (24 bits, blue, green, red, rows top-down) and hands them to
+// a backend: it opens one native window per top-level window, presents
+// changed blocks of pixels in it, pumps its events as window messages,
+// answers the screen size and takes text put on the clipboard.
 //
-// Every top-level window keeps its client pixels (24 bits, blue, green, red,
-// rows top-down); drawing through a window DC writes them.  The headless
-// backend keeps nothing more.  The SDL2 backend opens a real window per
-// top-level window and, when a DC is released (or GdiFlush), uploads the
-// changed block into a streaming texture (SDL_PIXELFORMAT_BGR24) and presents
-// it; its events become window messages.
-//
-// The backend of a new top-level window is the process's current choice:
-// OZMAR_WINDOW_BACKEND=headless|sdl at the first use, headless by default;
-// SelectWindowBackend changes it.  When SDL cannot start, the window is
-// headless.
+// Backends are chosen by name from one table (WindowBackend.cpp):
+// "headless" (the first entry, the default and the fallback) and "sdl".
+// OZMAR_WINDOW_BACKEND names the process's backend, read once at the first
+// use; an unset or unknown name gives the headless one.  A top-level window
+// whose backend cannot open it (SDL's video does not start) is headless.
+#include <atomic>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
 
-namespace platform {
+namespace platform::ui {
 
-enum class WindowBackendKind { Headless, Sdl };
+class NativeWindow;
+class WindowBackend;
 
-WindowBackendKind CurrentWindowBackend();
-void SelectWindowBackend(WindowBackendKind kind);
-// Whether the top-level window (or the top-level window of a child) is shown
-// through SDL.
-bool WindowUsesSdl(HWND window);
-
-// A window's client pixels.
-struct WindowPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<BYTE> bgr;  // rows top-down, 3 * width bytes each, no padding
-
-    const BYTE* At(int x, int y) const { return bgr.data() + (static_cast<size_t>(y) * width + x) * 3; }
+// An event of a native window, in Windows terms, for the layer to route.
+struct WindowInput {
+    NativeWindow* target = nullptr;
+    UINT message = 0;  // WM_*
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;  // keys: the key data; others: 0
+    int x = 0;          // mouse position in the client area; WM_SIZE: the new size
+    int y = 0;
+    bool doubleClick = false;
+    bool expose = false;  // the window needs its pixels again (no message)
 };
 
-// The client area of a window as drawn so far (empty for a handle that is
-// not a window).
-WindowPixels HeadlessWindowPixels(HWND window);
+// A backend's window showing one top-level window.  Called with the layer's
+// lock of that window's pixels held.
+class NativeWindow {
+public:
+    virtual ~NativeWindow() = default;
+    NativeWindow(const NativeWindow&) = delete;
+    NativeWindow& operator=(const NativeWindow&) = delete;
 
-// How many times the SDL backend presented the window (0 for headless ones).
-int SdlPresentCount(HWND window);
+    WindowBackend& Backend() const { return backend_; }
 
-}  // namespace platform
+    virtual void Show(bool visible) = 0;
+    virtual void SetBounds(int x, int y, int width, int height) = 0;
+    virtual void SetCaption(const std::string& captionUtf8) = 0;
+    // Shows the block (left, top, right, bottom; right and bottom excluded)
+    // of the client pixels (all of them are given); the rest stays as
+    // presented before, unless the native window lost it and takes it anew.
+    void Present(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& block) {
+        ++presents_;
+        Draw(pixels, stride, width, height, block);
+    }
+    int Presents() const { return presents_.load(); }
+
+protected:
+    explicit NativeWindow(WindowBackend& backend) : backend_(backend) {}
+    virtual void Draw(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& block) = 0;
+
+private:
+    WindowBackend& backend_;
+    std::atomic<int> presents_{0};
+};
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+
+    virtual const char* Name() const = 0;
+    // A native window, or null when the backend cannot open one.
+    virtual std::unique_ptr<NativeWindow> Open(int x, int y, int width, int height, const std::string& captionUtf8,
+                                               bool visible) = 0;
+    // Hands the pending events of the backend's windows, those it takes on
+    // the calling thread, to the sink.
+    virtual void PumpEvents(const std::function<void(const WindowInput&)>& sink) = 0;
+    // Whether events may come up on the calling thread that no one posts, so
+    // that a thread waiting for messages must look again after a short while.
+    virtual bool EventsArriveOnThisThread() const = 0;
+    // The size of the screen the backend's windows are on.
+    virtual SIZE ScreenSize() = 0;
+    // Text put on the process's clipboard (UTF-8), for the backend to offer
+    // to other programs.
+    virtual void OfferClipboardText(const std::string& textUtf8) = 0;
+};
+
+// One line of the table of backends.
+struct WindowBackendEntry {
+    const char* name;
+    std::unique_ptr<WindowBackend> (*make)();
+};
+
+// The table; the first entry is the default.
+const std::vector<WindowBackendEntry>& WindowBackendTable();
+// The backend of that name (letter case ignored), made at the first use and
+// kept for the process; null for a name the table does not have.
+WindowBackend* WindowBackendNamed(std::string_view name);
+// The default backend, which can always open a window.
+WindowBackend& FallbackWindowBackend();
+// The backend new top-level windows use: the one a SelectWindowBackend
+// installed, else the process's choice (OZMAR_WINDOW_BACKEND).
+WindowBackend& CurrentWindowBackend();
+// Installs the backend of new top-level windows (null: the process's choice
+// again) and answers the previous installation.
+WindowBackend* SelectWindowBackend(WindowBackend* backend);
+// The backends made so far (their events are pumped).
+std::vector<WindowBackend*> StartedWindowBackends();
+
+// Hands text put on the process's clipboard as CF_TEXT (Windows-1252, up to
+// the first NUL or size bytes) to the backend of new windows, for other
+// programs.
+void OfferClipboardText(const char* text, size_t size);
+
+// The native window showing the window's top-level window (null for a
+// handle that is not a window).  Defined by the window layer.
+std::shared_ptr<NativeWindow> NativeWindowOf(HWND window);
+
+}  // namespace platform::ui

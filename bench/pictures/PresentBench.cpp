@@ -5,10 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "Platform/gdi/Gdi.h"
+#include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
-#include "Platform/ui/WindowBackend.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 
 namespace {
@@ -16,11 +17,11 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-void Present(benchmark::State& state, platform::WindowBackendKind backend) {
-    if (backend == platform::WindowBackendKind::Sdl) setenv("SDL_VIDEODRIVER", "dummy", 0);
-    platform::SelectWindowBackend(backend);
+void Present(benchmark::State& state, const char* backend) {
+    if (std::string(backend) == "sdl") setenv("SDL_VIDEODRIVER", "dummy", 0);
+    platform::ScopedWindowBackend selected(backend);
     HWND window = platform::CreateWindowRecord(nullptr, kWidth, kHeight);
-    if (backend == platform::WindowBackendKind::Sdl && !platform::WindowUsesSdl(window)) {
+    if (platform::WindowBackendName(window) != backend) {
         state.SkipWithError("SDL video is not available");
         DestroyWindow(window);
         return;
@@ -45,15 +46,14 @@ void Present(benchmark::State& state, platform::WindowBackendKind backend) {
     DeleteObject(bitmap);
     DeleteDC(memory);
     DestroyWindow(window);
-    platform::SelectWindowBackend(platform::WindowBackendKind::Headless);
 }
 
-void BM_PresentHeadless(benchmark::State& state) { Present(state, platform::WindowBackendKind::Headless); }
-void BM_PresentSdlDummy(benchmark::State& state) { Present(state, platform::WindowBackendKind::Sdl); }
+void BM_PresentHeadless(benchmark::State& state) { Present(state, "headless"); }
+void BM_PresentSdlDummy(benchmark::State& state) { Present(state, "sdl"); }
 
 template <typename Buffer>
 void BM_PresentBackBuffer(benchmark::State& state) {
-    platform::SelectWindowBackend(platform::WindowBackendKind::Headless);
+    platform::ScopedWindowBackend headless("headless");
     HWND window = platform::CreateWindowRecord(nullptr, kWidth, kHeight);
     Buffer buffer(kWidth, kHeight, false);
     for (int y = 0; y < kHeight; ++y) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -87,7 +88,7 @@ TEST(StrCurrDate, FollowsTheUsersIntlSettings) {
 }
 
 TEST(FileIoErrorBox, ShowsDefaultOrHostTexts) {
-    platform::HeadlessMessageBoxes boxes;
+    platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);
     boxes.QueueAnswer(IDRETRY);
     EXPECT_EQ(FileIoErrorBox(MB_RETRYCANCEL), IDRETRY);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/support/TempFolder.h"
 
@@ -60,7 +61,7 @@ TEST(FilePath, VersionTwoArchiveLoadsItsDirectories) {
 }
 
 TEST(FilePath, OldAndUnknownVersionsAreRefused) {
-    platform::HeadlessMessageBoxes boxes;
+    platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);
 
     Loading old(ClassRecord("FilePath") + Bytes({0x01, 0x00, 0x00, 0x00}));

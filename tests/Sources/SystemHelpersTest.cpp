@@ -10,6 +10,7 @@
 
 #include "Platform/kernel/Process.h"
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(VuzMessageBox, ShowsAnAlertOverTheActiveWindow) {
-    platform::HeadlessMessageBoxes boxes;
+    platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);
     HWND window = platform::CreateWindowRecord(nullptr, 200, 100);
     HWND previous = SetActiveWindow(window);

@@ -16,6 +16,7 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Time.h"
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "Sources/QVRegistry.h"
 #include "Sources/TraceLog.h"
 #include "tests/support/ScopedEnv.h"
@@ -299,7 +300,7 @@ TEST_F(TraceLogTest, UnopenableLogFileShowsOneBoxAndDisablesLogging) {
     WriteFile(target, "");
     std::filesystem::create_symlink(target, TraceLog::LogFileName());
 
-    platform::HeadlessMessageBoxes boxes;
+    platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend scoped(&boxes);
     TraceLog::sf_InitTrace(nullptr, false);
     TraceLog(0) << "lost";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/kernel/Process.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(MessageBox, ScriptedAnswersAndRecordOfBoxesShown) {
     std::vector<std::string> output;
     platform::DebugOutputSink previous =
         platform::SetDebugOutputSink([&](const char* text) { output.emplace_back(text); });
-    platform::HeadlessMessageBoxes boxes;
+    platform::RecordingMessageBoxes boxes;
     {
         platform::ScopedMessageBoxBackend installed(&boxes);
         boxes.QueueAnswer(IDNO);
@@ -56,6 +57,21 @@ TEST(MessageBox, ScriptedAnswersAndRecordOfBoxesShown) {
     EXPECT_EQ(boxes.Shown().size(), 2u);
     platform::SetDebugOutputSink(previous);
     EXPECT_EQ(output, (std::vector<std::string>{"Alert: Delete?\n", "Log Error: \n", "c: t\n"}));
+}
+
+// The default backend writes and answers but keeps nothing: it has no state
+// besides its virtual table, however many boxes it shows.
+TEST(MessageBox, TheDefaultBackendKeepsNoBoxes) {
+    static_assert(sizeof(platform::HeadlessMessageBoxes) == sizeof(void*));
+    int lines = 0;
+    platform::DebugOutputSink previous = platform::SetDebugOutputSink([&](const char*) { ++lines; });
+    platform::HeadlessMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend installed(&boxes);
+    const std::string text(1000, 'x');
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(MessageBoxA(nullptr, text.c_str(), "c", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    platform::SetDebugOutputSink(previous);
+    EXPECT_EQ(lines, 1000);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/kernel/Error.h"
+#include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
-#include "Platform/ui/WindowBackend.h"
 
 namespace {
 
@@ -149,8 +149,8 @@ TEST(WindowMessages, WindowLongsArePointerSizedSlotsAtByteOffsets) {
 
 TEST(WindowMessages, ChildWindowsGeometryAndMouseCapture) {
     TestClass windowClass("GeometryTestClass");
-    HWND top = CreateWindowExA(0, "GeometryTestClass", "", WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr, nullptr,
-                               nullptr);
+    HWND top =
+        CreateWindowExA(0, "GeometryTestClass", "", WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr, nullptr, nullptr);
     HWND child = CreateWindowExA(0, "GeometryTestClass", "", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, top, nullptr,
                                  nullptr, nullptr);
     ASSERT_NE(child, nullptr);
@@ -215,8 +215,9 @@ TEST(WindowPresent, ABottomUpBlockLandsOnTheMatchingWindowRows) {
     BackBuffer buffer(100, 100);
     const size_t stride = 300;
     for (size_t i = 0; i < stride * 100; ++i) buffer.bits[i] = 0x40;  // everything grey
-    buffer.bits[0] = 0xFF;                                             // bottom-left pixel blue
+    buffer.bits[0] = 0xFF;                                            // bottom-left pixel blue
     PresentBlock(window, buffer.dc, 100, 0, 0, 10, 5);
+    EXPECT_EQ(platform::WindowPresentCount(window), 1);
 
     const platform::WindowPixels pixels = platform::HeadlessWindowPixels(window);
     ASSERT_EQ(pixels.width, 100);
@@ -252,18 +253,109 @@ TEST(WindowPresent, ABottomUpBlockLandsOnTheMatchingWindowRows) {
 
 TEST(WindowPresent, SdlDummyDriverOpensAWindowAndPresents) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const platform::WindowBackendKind before = platform::CurrentWindowBackend();
-    platform::SelectWindowBackend(platform::WindowBackendKind::Sdl);
-    HWND window = platform::CreateWindowRecord(nullptr, 64, 48);
-    platform::SelectWindowBackend(before);
-    ASSERT_TRUE(platform::WindowUsesSdl(window));
+    HWND window = nullptr;
+    {
+        platform::ScopedWindowBackend sdl("sdl");
+        ASSERT_TRUE(sdl.Selected());
+        window = platform::CreateWindowRecord(nullptr, 64, 48);
+    }
+    ASSERT_EQ(platform::WindowBackendName(window), "sdl");
     BackBuffer buffer(64, 48);
     buffer.bits[0] = 0x80;
     PresentBlock(window, buffer.dc, 48, 0, 0, 64, 48);
-    EXPECT_EQ(platform::SdlPresentCount(window), 1);
+    EXPECT_EQ(platform::WindowPresentCount(window), 1);
     EXPECT_EQ(platform::HeadlessWindowPixels(window).At(0, 47)[0], 0x80);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);  // SDL events pass through
+    DestroyWindow(window);
+}
+
+// Input a backend delivers is routed by the layer: mouse input to the deepest
+// visible window under the point (or the capture), double clicks for classes
+// that want them, keys to the focus, size changes and exposure of the native
+// window.  Routing does not depend on the backend; the headless one injects.
+TEST(WindowInput, BackendInputIsRoutedLikeWindowsInput) {
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = Recorder;
+    windowClass.lpszClassName = "InputTestClass";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    HWND top = nullptr;
+    {
+        platform::ScopedWindowBackend headless("headless");
+        top =
+            CreateWindowExA(0, "InputTestClass", "", WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    }
+    HWND child =
+        CreateWindowExA(0, "InputTestClass", "", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, top, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    Drain();
+    auto next = [](MSG& msg) { return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE; };
+    using Input = platform::ui::WindowInput;
+    MSG msg{};
+
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_LBUTTONDOWN, MK_LBUTTON, 0, 15, 25, true, false}));
+    EXPECT_FALSE(platform::InjectWindowInput(child, Input{}));  // only top-level windows have native ones
+    ASSERT_TRUE(next(msg));
+    EXPECT_EQ(msg.hwnd, child);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONDBLCLK));
+    EXPECT_EQ(msg.lParam, MAKELPARAM(5, 5));
+    EXPECT_EQ(msg.pt.x, 115);
+    EXPECT_EQ(msg.pt.y, 75);
+
+    SetCapture(top);
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_MOUSEMOVE, 0, 0, 15, 25, false, false}));
+    ASSERT_TRUE(next(msg));
+    EXPECT_EQ(msg.hwnd, top);
+    EXPECT_EQ(msg.lParam, MAKELPARAM(15, 25));
+    ReleaseCapture();
+
+    SetFocus(child);
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_KEYDOWN, 'A', 1, 0, 0, false, false}));
+    ASSERT_TRUE(next(msg));
+    EXPECT_EQ(msg.hwnd, child);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_LT(GetKeyState('A'), 0);
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_KEYUP, 'A', 0, 0, 0, false, false}));
+    Drain();
+
+    Log().clear();
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_SIZE, 0, 0, 120, 60, false, false}));
+    Drain();
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(top, &client));
+    EXPECT_EQ(client.right, 120);
+    EXPECT_EQ(client.bottom, 60);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().front(), static_cast<UINT>(WM_SIZE));
+
+    const int presents = platform::WindowPresentCount(top);
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, 0, 0, 0, 0, 0, false, true}));
+    Drain();
+    EXPECT_EQ(platform::WindowPresentCount(top), presents + 1);  // shown again at once
+
+    DestroyWindow(top);
+    UnregisterClassA("InputTestClass", nullptr);
+}
+
+TEST(WindowBackends, OneTableByNameHeadlessFirst) {
+    const auto& table = platform::ui::WindowBackendTable();
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_STREQ(table[0].name, "headless");
+    EXPECT_STREQ(table[1].name, "sdl");
+    EXPECT_EQ(platform::ui::WindowBackendNamed("SDL"), platform::ui::WindowBackendNamed("sdl"));
+    EXPECT_EQ(platform::ui::WindowBackendNamed("x11"), nullptr);
+    EXPECT_EQ(&platform::ui::FallbackWindowBackend(), platform::ui::WindowBackendNamed("headless"));
+    platform::ScopedWindowBackend unknown("x11");
+    EXPECT_FALSE(unknown.Selected());
+
+    // The process's backend is the one OZMAR_WINDOW_BACKEND names (these
+    // tests run once without it and once with "sdl"); headless otherwise.
+    const char* named = std::getenv("OZMAR_WINDOW_BACKEND");
+    const std::string expected = named != nullptr && std::string(named) == "sdl" ? "sdl" : "headless";
+    HWND window = platform::CreateWindowRecord(nullptr, 8, 8);
+    EXPECT_EQ(platform::WindowBackendName(window), expected);
+    EXPECT_EQ(platform::WindowBackendName(reinterpret_cast<HWND>(0x4)), "");
     DestroyWindow(window);
 }
 

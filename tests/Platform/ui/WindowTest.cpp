@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ui/HeadlessWindowTesting.h"
+
 namespace {
 
 TEST(Window, RecordsParentsClientSizesAndTheActiveWindow) {
@@ -32,8 +34,10 @@ TEST(Window, RecordsParentsClientSizesAndTheActiveWindow) {
 }
 
 TEST(Window, ScreenSizeOfTheHeadlessScreen) {
+    // Also SDL's dummy video driver has a 1024 x 768 desktop.
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    platform::ScopedWindowBackend headless("headless");
     platform::SetHeadlessScreenSize(800, 600);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);

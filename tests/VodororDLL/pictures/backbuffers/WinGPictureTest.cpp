@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
-#include "Platform/ui/WindowBackend.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 
@@ -393,7 +394,7 @@ TEST(WinGPictureTest, BufferThatCannotBeMadeIsReportedAndStaysEmpty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::HeadlessMessageBoxes boxes;
+        platform::RecordingMessageBoxes boxes;
         platform::ScopedMessageBoxBackend scoped(&boxes);
         platform::DebugMonitorCapture capture;
 

@@ -6,6 +6,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/base/Palette.h"
 
@@ -53,7 +54,7 @@ TEST(PaletteTest, PrematureEndIsReportedAndKeepsWhatWasRead) {
         Bytes bytes = PaletteSection(256);
         bytes.resize(c.length);
         CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-        platform::HeadlessMessageBoxes boxes;
+        platform::RecordingMessageBoxes boxes;
         platform::ScopedMessageBoxBackend scoped(&boxes);
 
         Palette palette;

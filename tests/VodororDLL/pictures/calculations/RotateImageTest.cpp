@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 
 namespace {
@@ -195,7 +196,7 @@ TEST(RotateImageTest, RefusesPicturesThatDoNotFitAndThenHasNoImage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::HeadlessMessageBoxes boxes;
+        platform::RecordingMessageBoxes boxes;
         platform::ScopedMessageBoxBackend scoped(&boxes);
         Image picture(c.pictureBits, 4, 3);
         Image mask(c.maskBits, c.maskWidth, c.maskHeight);
@@ -208,7 +209,7 @@ TEST(RotateImageTest, RefusesPicturesThatDoNotFitAndThenHasNoImage) {
         EXPECT_EQ(boxes.Shown()[0].caption, "Alert");
         EXPECT_EQ(Turn(rotate, 90, 0, 0).result, -4);
     }
-    platform::HeadlessMessageBoxes boxes;
+    platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend scoped(&boxes);
     RotateImage rotate;
     EXPECT_EQ(Turn(rotate, 30, 0, 0).result, -4);

@@ -12,6 +12,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "tests/support/Streams.h"
@@ -239,7 +240,7 @@ TEST(PictureArchiveTest, BadRecordsAreRefused) {
         Bytes content = writer.Content(c.total + 3);
         content.resize(content.size() - c.cutContent);
         testsupport::MemorySource source(content);
-        platform::HeadlessMessageBoxes boxes;
+        platform::RecordingMessageBoxes boxes;
         platform::ScopedMessageBoxBackend scoped(&boxes);
         platform::DebugMonitorCapture trace;
 
@@ -262,7 +263,7 @@ TEST(PictureArchiveTest, DamagedCompressedContentIsRefused) {
     Bytes file = writer.File(3);
     file.resize(file.size() - 3);  // the stream's end and check sum are missing
     testsupport::MemorySource source(file);
-    platform::HeadlessMessageBoxes boxes;
+    platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend scoped(&boxes);
     EXPECT_THROW(PictureArchive::Load(source), CUserException);
 }

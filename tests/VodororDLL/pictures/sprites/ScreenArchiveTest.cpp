@@ -9,6 +9,7 @@
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST(ScreenArchiveTest, FailuresNameTheirStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace);
-        platform::HeadlessMessageBoxes boxes;
+        platform::RecordingMessageBoxes boxes;
         platform::ScopedMessageBoxBackend scoped(&boxes);
         platform::DebugMonitorCapture trace;
         EXPECT_THROW(Read(c.bytes), CUserException);

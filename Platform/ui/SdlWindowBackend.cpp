@@ -1,4 +1,4 @@
-#include "Platform/ui/SdlWindow.h"
+#include "Platform/ui/SdlWindowBackend.h"
 
 #include <SDL.h>
 
@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+
+#include "Platform/ui/Messages.h"
 
 namespace platform::ui {
 
@@ -97,10 +99,11 @@ WPARAM MouseKeys(Uint32 buttons) {
     return keys;
 }
 
-bool Translate(const SDL_Event& event, SdlInput& input) {
+// The event in Windows terms; the SDL window id in windowId.
+bool Translate(const SDL_Event& event, WindowInput& input, uint32_t& windowId) {
     switch (event.type) {
         case SDL_MOUSEMOTION:
-            input.windowId = event.motion.windowID;
+            windowId = event.motion.windowID;
             input.message = WM_MOUSEMOVE;
             input.wParam = MouseKeys(event.motion.state);
             input.x = event.motion.x;
@@ -115,7 +118,7 @@ bool Translate(const SDL_Event& event, SdlInput& input) {
                 case SDL_BUTTON_MIDDLE: input.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
                 default: return false;
             }
-            input.windowId = event.button.windowID;
+            windowId = event.button.windowID;
             input.wParam = MouseKeys(SDL_GetMouseState(nullptr, nullptr));
             input.x = event.button.x;
             input.y = event.button.y;
@@ -123,15 +126,15 @@ bool Translate(const SDL_Event& event, SdlInput& input) {
             return true;
         }
         case SDL_MOUSEWHEEL: {
-            input.windowId = event.wheel.windowID;
+            windowId = event.wheel.windowID;
             input.message = WM_MOUSEWHEEL;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             input.x = x;
             input.y = y;
             const auto delta = static_cast<SHORT>(event.wheel.y * WHEEL_DELTA);
-            input.wParam = MouseKeys(SDL_GetMouseState(nullptr, nullptr)) |
-                           (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
+            input.wParam =
+                MouseKeys(SDL_GetMouseState(nullptr, nullptr)) | (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
             return true;
         }
         case SDL_KEYDOWN:
@@ -140,7 +143,7 @@ bool Translate(const SDL_Event& event, SdlInput& input) {
             if (vk == 0) return false;
             const bool down = event.type == SDL_KEYDOWN;
             const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0 && vk != VK_MENU;
-            input.windowId = event.key.windowID;
+            windowId = event.key.windowID;
             input.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
             input.wParam = static_cast<WPARAM>(vk);
             // Repeat count 1, scan code, context (Alt), previous state, transition.
@@ -152,7 +155,7 @@ bool Translate(const SDL_Event& event, SdlInput& input) {
             return true;
         }
         case SDL_WINDOWEVENT:
-            input.windowId = event.window.windowID;
+            windowId = event.window.windowID;
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: input.message = WM_CLOSE; return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -167,88 +170,122 @@ bool Translate(const SDL_Event& event, SdlInput& input) {
     }
 }
 
+bool VideoRunsOnThisThread() { return g_videoReady && g_videoThread == std::this_thread::get_id(); }
+
 }  // namespace
 
-struct SdlWindow::Impl {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
-
-    ~Impl() {
-        if (texture != nullptr) SDL_DestroyTexture(texture);
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-        if (window != nullptr) SDL_DestroyWindow(window);
+class SdlWindowBackend::Window final : public NativeWindow {
+public:
+    Window(SdlWindowBackend& backend, SDL_Window* window, SDL_Renderer* renderer)
+        : NativeWindow(backend), backend_(backend), window_(window), renderer_(renderer), id_(SDL_GetWindowID(window)) {
+        std::lock_guard<std::mutex> lock(backend_.mutex_);
+        backend_.windows_[id_] = this;
+    }
+    ~Window() override {
+        {
+            std::lock_guard<std::mutex> lock(backend_.mutex_);
+            backend_.windows_.erase(id_);
+        }
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
     }
 
+    void Show(bool visible) override {
+        if (visible)
+            SDL_ShowWindow(window_);
+        else
+            SDL_HideWindow(window_);
+    }
+
+    void SetBounds(int x, int y, int width, int height) override {
+        SDL_SetWindowPosition(window_, x, y);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != width || h != height) SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
+    }
+
+    void SetCaption(const std::string& captionUtf8) override { SDL_SetWindowTitle(window_, captionUtf8.c_str()); }
+
+protected:
+    void Draw(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& changed) override {
+        bool fresh = false;
+        if (width <= 0 || height <= 0 || !EnsureTexture(width, height, fresh)) return;
+        const RECT block = fresh ? RECT{0, 0, width, height} : changed;
+        if (block.right > block.left && block.bottom > block.top) {
+            const SDL_Rect rect{block.left, block.top, block.right - block.left, block.bottom - block.top};
+            const BYTE* first =
+                pixels + static_cast<ptrdiff_t>(block.top) * stride + static_cast<ptrdiff_t>(block.left) * 3;
+            SDL_UpdateTexture(texture_, &rect, first, static_cast<int>(stride));
+        }
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
     // A new texture has no pixels yet: fresh tells the caller to upload all.
     bool EnsureTexture(int width, int height, bool& fresh) {
         fresh = false;
-        if (texture != nullptr && textureWidth == width && textureHeight == height) return true;
+        if (texture_ != nullptr && textureWidth_ == width && textureHeight_ == height) return true;
         fresh = true;
-        if (texture != nullptr) SDL_DestroyTexture(texture);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height);
-        textureWidth = width;
-        textureHeight = height;
-        return texture != nullptr;
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureWidth_ = width;
+        textureHeight_ = height;
+        return texture_ != nullptr;
     }
+
+    SdlWindowBackend& backend_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    uint32_t id_;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
 };
 
-SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-SdlWindow::~SdlWindow() = default;
-
-std::unique_ptr<SdlWindow> SdlWindow::Create(int x, int y, int width, int height, const std::string& captionUtf8,
-                                             bool visible) {
+std::unique_ptr<NativeWindow> SdlWindowBackend::Open(int x, int y, int width, int height,
+                                                     const std::string& captionUtf8, bool visible) {
     if (!StartVideo()) return nullptr;
-    auto impl = std::make_unique<Impl>();
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-    impl->window = SDL_CreateWindow(captionUtf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
-    if (impl->window == nullptr) return nullptr;
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
-    if (impl->renderer == nullptr) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (impl->renderer == nullptr) return nullptr;
-    return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
-}
-
-uint32_t SdlWindow::Id() const { return SDL_GetWindowID(impl_->window); }
-
-void SdlWindow::Show(bool visible) {
-    if (visible) SDL_ShowWindow(impl_->window);
-    else SDL_HideWindow(impl_->window);
-}
-
-void SdlWindow::SetBounds(int x, int y, int width, int height) {
-    SDL_SetWindowPosition(impl_->window, x, y);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(impl_->window, &w, &h);
-    if (w != width || h != height) SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
-}
-
-void SdlWindow::SetCaption(const std::string& captionUtf8) { SDL_SetWindowTitle(impl_->window, captionUtf8.c_str()); }
-
-void SdlWindow::Present(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& changed) {
-    bool fresh = false;
-    if (width <= 0 || height <= 0 || !impl_->EnsureTexture(width, height, fresh)) return;
-    const RECT block = fresh ? RECT{0, 0, width, height} : changed;
-    if (block.right > block.left && block.bottom > block.top) {
-        const SDL_Rect rect{block.left, block.top, block.right - block.left, block.bottom - block.top};
-        const BYTE* first = pixels + static_cast<ptrdiff_t>(block.top) * stride + static_cast<ptrdiff_t>(block.left) * 3;
-        SDL_UpdateTexture(impl_->texture, &rect, first, static_cast<int>(stride));
+    SDL_Window* window = SDL_CreateWindow(captionUtf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
+    if (window == nullptr) return nullptr;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) {
+        SDL_DestroyWindow(window);
+        return nullptr;
     }
-    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-    SDL_RenderPresent(impl_->renderer);
+    return std::make_unique<Window>(*this, window, renderer);
 }
 
-bool SdlRunsOnThisThread() { return g_videoReady && g_videoThread == std::this_thread::get_id(); }
-
-void PumpSdlEvents(const std::function<void(const SdlInput&)>& sink) {
-    if (!SdlRunsOnThisThread()) return;
+void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>& sink) {
+    if (!VideoRunsOnThisThread()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        SdlInput input;
-        if (Translate(event, input)) sink(input);
+        WindowInput input;
+        uint32_t windowId = 0;
+        if (!Translate(event, input, windowId)) continue;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = windows_.find(windowId);
+            if (found == windows_.end()) continue;
+            input.target = found->second;
+        }
+        sink(input);
     }
+}
+
+bool SdlWindowBackend::EventsArriveOnThisThread() const { return VideoRunsOnThisThread(); }
+
+SIZE SdlWindowBackend::ScreenSize() {
+    SDL_DisplayMode mode{};
+    if (!StartVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return SIZE{1024, 768};
+    return SIZE{mode.w, mode.h};
+}
+
+void SdlWindowBackend::OfferClipboardText(const std::string& textUtf8) {
+    if (VideoRunsOnThisThread()) SDL_SetClipboardText(textUtf8.c_str());
 }
 
 }  // namespace platform::ui

@@ -1,0 +1,53 @@
+#include "Platform/ui/HeadlessWindowBackend.h"
+
+namespace platform::ui {
+
+namespace {
+
+class HeadlessWindow final : public NativeWindow {
+public:
+    explicit HeadlessWindow(WindowBackend& backend) : NativeWindow(backend) {}
+    void Show(bool) override {}
+    void SetBounds(int, int, int, int) override {}
+    void SetCaption(const std::string&) override {}
+
+protected:
+    void Draw(const BYTE*, ptrdiff_t, int, int, const RECT&) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<NativeWindow> HeadlessWindowBackend::Open(int, int, int, int, const std::string&, bool) {
+    return std::make_unique<HeadlessWindow>(*this);
+}
+
+void HeadlessWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>& sink) {
+    std::deque<WindowInput> pending;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending.swap(injected_);
+    }
+    for (const WindowInput& input : pending) sink(input);
+}
+
+bool HeadlessWindowBackend::EventsArriveOnThisThread() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !injected_.empty();
+}
+
+SIZE HeadlessWindowBackend::ScreenSize() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return screen_;
+}
+
+void HeadlessWindowBackend::SetScreenSize(int width, int height) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    screen_ = SIZE{width, height};
+}
+
+void HeadlessWindowBackend::Inject(const WindowInput& input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    injected_.push_back(input);
+}
+
+}  // namespace platform::ui

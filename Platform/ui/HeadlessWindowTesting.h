@@ -1,0 +1,61 @@
+#pragma once
+// Test hooks of the window layer: what a window shows, how often it was
+// presented, which backend shows it, input injected as if it came from the
+// backend, the backend of new windows and the headless screen size.  For
+// tests and benchmarks only; product code does not include this header.
+#include <string>
+#include <vector>
+
+#include "Platform/ui/WindowBackend.h"
+
+namespace platform {
+
+// A window's client pixels.
+struct WindowPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> bgr;  // rows top-down, 3 * width bytes each, no padding
+
+    const BYTE* At(int x, int y) const { return bgr.data() + (static_cast<size_t>(y) * width + x) * 3; }
+};
+
+// The client area of a window as drawn so far, whatever backend shows it
+// (empty for a handle that is not a window).
+WindowPixels HeadlessWindowPixels(HWND window);
+
+// How many times the window's top-level window was presented (0 for a handle
+// that is not a window).
+int WindowPresentCount(HWND window);
+
+// The name of the backend showing the window's top-level window ("" for a
+// handle that is not a window).
+std::string WindowBackendName(HWND window);
+
+// Hands an event to the layer through the headless backend, as if the
+// top-level window's native window had it: mouse positions are in its client
+// area, keys go to the focus.  The event arrives at the next message
+// retrieval.  False for a child window and for a window the headless backend
+// does not show.
+bool InjectWindowInput(HWND topLevel, const ui::WindowInput& input);
+
+// The size the headless backend answers for the screen (1024 x 768 until
+// changed).
+void SetHeadlessScreenSize(int width, int height);
+
+// New top-level windows use the named backend while the object lives.
+class ScopedWindowBackend {
+public:
+    // An unknown name leaves the choice as it is (Selected() is false).
+    explicit ScopedWindowBackend(const char* name);
+    ~ScopedWindowBackend();
+    ScopedWindowBackend(const ScopedWindowBackend&) = delete;
+    ScopedWindowBackend& operator=(const ScopedWindowBackend&) = delete;
+
+    bool Selected() const { return selected_; }
+
+private:
+    bool selected_ = false;
+    ui::WindowBackend* previous_ = nullptr;
+};
+
+}  // namespace platform

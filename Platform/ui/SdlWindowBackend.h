@@ -1,0 +1,36 @@
+#pragma once
+// The SDL2 window backend: one SDL window per top-level window, showing the
+// client pixels through a streaming SDL_PIXELFORMAT_BGR24 texture; SDL's
+// events become window messages.  SDL's video is started once, by the first
+// thread that opens a window or asks for the screen, and its events are
+// pumped on that thread only.
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+#include "Platform/ui/WindowBackend.h"
+
+namespace platform::ui {
+
+class SdlWindowBackend final : public WindowBackend {
+public:
+    const char* Name() const override { return "sdl"; }
+    // Null when SDL's video cannot start or the window cannot be made.
+    std::unique_ptr<NativeWindow> Open(int x, int y, int width, int height, const std::string& captionUtf8,
+                                       bool visible) override;
+    void PumpEvents(const std::function<void(const WindowInput&)>& sink) override;
+    bool EventsArriveOnThisThread() const override;
+    // The desktop size of the first display; 1024 x 768 when SDL cannot tell.
+    SIZE ScreenSize() override;
+    // Given to SDL's clipboard on the thread that runs SDL's video.
+    void OfferClipboardText(const std::string& textUtf8) override;
+
+private:
+    class Window;
+    friend class Window;
+
+    std::mutex mutex_;
+    std::unordered_map<uint32_t, NativeWindow*> windows_;  // by SDL window id
+};
+
+}  // namespace platform::ui
