@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -334,6 +335,30 @@ TEST_F(RegistryTest, ParsesAStoreOncePerChangeAndSeesEveryChange) {
     EXPECT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, nullptr, nullptr), ERROR_BADDB);
     EXPECT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, nullptr, nullptr), ERROR_BADDB);
     EXPECT_EQ(parsesSince(), 4u);
+    RegCloseKey(key);
+}
+
+// Threads share the parsed stores: readers keep the tree they got while a
+// writer's change replaces it.
+TEST_F(RegistryTest, ThreadsReadWhileAnotherWrites) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Threads");
+    SetString(key, "n", "0");
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const std::string n = GetString(key, "N");
+                if (n.size() != 1 || n[0] < '0' || n[0] > '9') ++bad;
+            }
+        });
+    }
+    for (char digit = '1'; digit <= '9'; ++digit) SetString(key, "n", std::string(1, digit));
+    done = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(GetString(key, "n"), "9");
     RegCloseKey(key);
 }
 
