@@ -109,9 +109,11 @@ int QVCommandLine::GetStringParameter(char* buffer, int bufferSize, const char* 
         if (*m_pCursor != '=') continue;  // not a parameter: the next word
         while (*m_pCursor == '=') ++m_pCursor;
         SkipBlanks();
-        const char* value = nullptr;
+        // A value word that the end of the text cuts off is empty, as it is
+        // when a blank or '=' ends it at once.
+        const char* value = m_pCursor;
         int valueLength = 0;
-        if (!ReadWord(value, valueLength)) break;
+        if (*m_pCursor && !ReadWord(value, valueLength)) break;
         SkipBlanks();
         if (wordLength != nameLength || !EqualNoCase(word, name, nameLength)) continue;
         if (sizing) return valueLength + 1;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -89,9 +90,12 @@ std::string FormatValue(double value) {
 }
 
 bool ParseValue(const std::string& text, bool& value) {
-    if (text == "true") value = true;
-    else if (text == "false") value = false;
-    else return false;
+    if (text == "true")
+        value = true;
+    else if (text == "false")
+        value = false;
+    else
+        return false;
     return true;
 }
 
@@ -111,16 +115,14 @@ bool IsEmptyKey(HKEY root, const std::string& path) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD subKeys = 0, values = 0, maxValueName = 0;
-    bool empty = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
-                                  &values, &maxValueName, nullptr, nullptr, nullptr) ==
-                     ERROR_SUCCESS &&
+    bool empty = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, &maxValueName,
+                                  nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
                  subKeys == 0;
     std::vector<char> name(maxValueName + 1);
     for (DWORD i = 0; empty && i < values; ++i) {
         DWORD nameSize = static_cast<DWORD>(name.size());
         DWORD dataSize = 0;
-        empty = RegEnumValueA(key, i, name.data(), &nameSize, nullptr, nullptr, nullptr,
-                              &dataSize) == ERROR_SUCCESS &&
+        empty = RegEnumValueA(key, i, name.data(), &nameSize, nullptr, nullptr, nullptr, &dataSize) == ERROR_SUCCESS &&
                 nameSize == 0 && dataSize == 0;
     }
     RegCloseKey(key);
@@ -162,9 +164,7 @@ private:
 
 }  // namespace
 
-QVRegistry::QVRegistry(const char* section, const char* iniName) {
-    InitFromFile(section, iniName);
-}
+QVRegistry::QVRegistry(const char* section, const char* iniName) { InitFromFile(section, iniName); }
 
 // ---------------------------------------------------------------------------
 // Identity and settings file
@@ -186,12 +186,11 @@ int QVRegistry::InitFromFile(const char* section, const char* iniName) {
         if (buffer[0] == '\0') return QVREG_INI_NOT_READABLE;
         values[i] = buffer;
     }
-    return Init(values[0].c_str(), values[1].c_str(), values[2].c_str(), values[3].c_str(),
-                iniName);
+    return Init(values[0].c_str(), values[1].c_str(), values[2].c_str(), values[3].c_str(), iniName);
 }
 
-int QVRegistry::Init(const char* company, const char* product, const char* version,
-                     const char* shortId, const char* iniName) {
+int QVRegistry::Init(const char* company, const char* product, const char* version, const char* shortId,
+                     const char* iniName) {
     if (iniName == nullptr) iniName = shortId;
     m_pszCompany = company ? company : "";
     m_pszProduct = product ? product : "";
@@ -238,9 +237,8 @@ const std::string& QVRegistry::SettingsFile() {
 
 int QVRegistry::FlushIniFile() {
     if (!m_bInitialized) return QVREG_NOT_INITIALIZED;
-    return WritePrivateProfileStringA(nullptr, nullptr, nullptr, SettingsFile().c_str())
-               ? QVREG_OK
-               : QVREG_INI_NOT_WRITABLE;
+    return WritePrivateProfileStringA(nullptr, nullptr, nullptr, SettingsFile().c_str()) ? QVREG_OK
+                                                                                         : QVREG_INI_NOT_WRITABLE;
 }
 
 int QVRegistry::GetIniPath(WyString& path) {
@@ -266,7 +264,9 @@ namespace {
 
 const char* ErrorText(int code) {
     switch (code) {
-        case -1: return "QVRegistry - Fehler: \xFC" "bergebener Puffer zu klein f\xFCr Registry Eintrag";
+        case -1:
+            return "QVRegistry - Fehler: \xFC"
+                   "bergebener Puffer zu klein f\xFCr Registry Eintrag";
         case -2: return "QVRegistry - Fehler: Registry-Key nicht lesbar";
         case -3: return "QVRegistry - Fehler: Registry-Key existiert nicht";
         case -4: return "QVRegistry - Fehler: Registry-Key nicht schreibbar";
@@ -274,11 +274,17 @@ const char* ErrorText(int code) {
         case -6: return "QVRegistry - Fehler: falsche/fehlende Aufrufparameter";
         case -7: return "QVRegistry - Fehler: Ini-Datei nicht schreibbar";
         case -8: return "QVRegistry - Fehler: Ini-Datei nicht lesbar";
-        case -9: return "QVRegistry - Fehler: \xFC" "bergebener Puffer zu klein f\xFCr Pfad und Name";
+        case -9:
+            return "QVRegistry - Fehler: \xFC"
+                   "bergebener Puffer zu klein f\xFCr Pfad und Name";
         case -10: return "QVRegistry - Fehler: noch nicht initialisiert";
         case -11: return "QVRegistry - Fehler: Datenkonvertierung";
-        case -12: return "QVRegistry - Fehler: Default l\xE4" "nger als Platz in Ziel";
-        case -13: return "QVRegistry - Warnung: Existierender Registry-Key wurde nicht \xFC" "berschrieben";
+        case -12:
+            return "QVRegistry - Fehler: Default l\xE4"
+                   "nger als Platz in Ziel";
+        case -13:
+            return "QVRegistry - Warnung: Existierender Registry-Key wurde nicht \xFC"
+                   "berschrieben";
         default: return "QVRegistry - Fehler: kein g\xFCltiger Fehlercode";
     }
 }
@@ -305,8 +311,7 @@ std::string QVRegistry::RegistryKeyPath(const char* key) const {
 
 void* QVRegistry::GetSecurityDescriptorWithNullDacl() {
     void* descriptor = LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH);
-    if (descriptor != nullptr &&
-        !InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION)) {
+    if (descriptor != nullptr && !InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION)) {
         descriptor = LocalFree(descriptor);
     }
     return descriptor;
@@ -327,8 +332,7 @@ int QVRegistry::ReadRegistryText(HKEY root, const char* key, std::string& text) 
     }
     if (result == ERROR_SUCCESS) {
         data.resize(size);
-        result = RegQueryValueExA(handle, "", nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                                  &size);
+        result = RegQueryValueExA(handle, "", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
     }
     RegCloseKey(handle);
     if (result != ERROR_SUCCESS) return QVREG_KEY_NOT_READABLE;
@@ -337,13 +341,11 @@ int QVRegistry::ReadRegistryText(HKEY root, const char* key, std::string& text) 
 }
 
 int QVRegistry::WriteRegistryText(HKEY root, const char* key, const char* value) {
-    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), GetSecurityDescriptorWithNullDacl(),
-                                 FALSE};
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), GetSecurityDescriptorWithNullDacl(), FALSE};
     HKEY handle = nullptr;
     DWORD disposition = 0;
-    const LONG created = RegCreateKeyExA(root, RegistryKeyPath(key).c_str(), 0, nullptr,
-                                         REG_OPTION_NON_VOLATILE, KEY_WRITE, &security, &handle,
-                                         &disposition);
+    const LONG created = RegCreateKeyExA(root, RegistryKeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_WRITE, &security, &handle, &disposition);
     LocalFree(security.lpSecurityDescriptor);
     if (created != ERROR_SUCCESS) return QVREG_KEY_NOT_CREATED;
     // Stored without its terminating zero.
@@ -373,8 +375,7 @@ int QVRegistry::ReadKeyFromRegistry(HKEY root, const char* key, char* buffer, DW
     return QVREG_OK;
 }
 
-int QVRegistry::WriteKeyToRegistry(HKEY root, const char* key, const char* value,
-                                   bool keepExisting) {
+int QVRegistry::WriteKeyToRegistry(HKEY root, const char* key, const char* value, bool keepExisting) {
     if (!m_bInitialized) return QVREG_NOT_INITIALIZED;
     if (IsEmpty(key) || value == nullptr) return QVREG_BAD_ARGUMENTS;
     std::string existing;
@@ -392,35 +393,30 @@ int QVRegistry::CheckListArguments(const char* section, const char* name) const 
     return IsEmpty(section) || IsEmpty(name) ? QVREG_BAD_ARGUMENTS : QVREG_OK;
 }
 
-int QVRegistry::ReadNthKeyFromRegistry(HKEY root, const char* section, const char* name, int n,
-                                       WyString& value) {
+int QVRegistry::ReadNthKeyFromRegistry(HKEY root, const char* section, const char* name, int n, WyString& value) {
     if (const int check = CheckListArguments(section, name)) return check;
     if (n < 0) return QVREG_BAD_ARGUMENTS;
     return ReadKeyFromRegistry(root, ListEntryName(section, name, n).c_str(), value);
 }
 
-int QVRegistry::ReadNthKeyFromRegistry(HKEY root, const char* section, const char* name, int n,
-                                       char* buffer, DWORD size) {
+int QVRegistry::ReadNthKeyFromRegistry(HKEY root, const char* section, const char* name, int n, char* buffer,
+                                       DWORD size) {
     if (const int check = CheckListArguments(section, name)) return check;
     if (n < 0) return QVREG_BAD_ARGUMENTS;
     return ReadKeyFromRegistry(root, ListEntryName(section, name, n).c_str(), buffer, size);
 }
 
-int QVRegistry::WriteNthKeyToRegistry(HKEY root, const char* section, const char* name,
-                                      const char* value) {
+int QVRegistry::WriteNthKeyToRegistry(HKEY root, const char* section, const char* name, const char* value) {
     if (const int check = CheckListArguments(section, name)) return check;
     if (value == nullptr) return QVREG_BAD_ARGUMENTS;
     int n = 0;
-    for (std::string entry; ReadRegistryText(root, ListEntryName(section, name, n).c_str(), entry) ==
-                            QVREG_OK;
-         ++n) {
+    for (std::string entry; ReadRegistryText(root, ListEntryName(section, name, n).c_str(), entry) == QVREG_OK; ++n) {
         if (entry == value) return QVREG_OK;
     }
     return WriteRegistryText(root, ListEntryName(section, name, n).c_str(), value);
 }
 
-int QVRegistry::DeleteNthKeyFromRegistry(HKEY root, const char* section, const char* name,
-                                         const char* value) {
+int QVRegistry::DeleteNthKeyFromRegistry(HKEY root, const char* section, const char* name, const char* value) {
     if (const int check = CheckListArguments(section, name)) return check;
     if (value == nullptr) return QVREG_BAD_ARGUMENTS;
     auto read = [&](int n, std::string& entry) {
@@ -435,8 +431,7 @@ int QVRegistry::DeleteNthKeyFromRegistry(HKEY root, const char* section, const c
     // Move every later entry one place down; the last place then goes.
     int last = found;
     while (read(last + 1, entry)) {
-        const int moved = WriteRegistryText(root, ListEntryName(section, name, last).c_str(),
-                                            entry.c_str());
+        const int moved = WriteRegistryText(root, ListEntryName(section, name, last).c_str(), entry.c_str());
         if (moved != QVREG_OK) return moved;
         ++last;
     }
@@ -477,8 +472,7 @@ int QVRegistry::RemoveAllEntriesFromRegistry() {
     char hive[256];
     for (DWORD i = 0;; ++i) {
         DWORD size = sizeof hive;
-        if (RegEnumKeyExA(HKEY_USERS, i, hive, &size, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
+        if (RegEnumKeyExA(HKEY_USERS, i, hive, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
             break;
         }
         DeleteKeyAndAllSubkeys(HKEY_USERS, (std::string(hive) + '\\' + base).c_str());
@@ -495,23 +489,33 @@ int QVRegistry::CheckNames(const char* section, const char* key) const {
 }
 
 int QVRegistry::UserIdent(std::string& ident) {
+    // A number read from the registry; 0 when there is none, -1 when it is
+    // beyond the numbers an int holds.
     auto readNumber = [this](HKEY root, const char* key) {
         std::string text;
+        if (ReadRegistryText(root, key, text) != QVREG_OK) return 0;
         int number = 0;
-        if (ReadRegistryText(root, key, text) != QVREG_OK || !ParseValue(text, number)) return 0;
+        const char* end = text.data() + text.size();
+        const auto parsed = std::from_chars(text.data(), end, number);
+        if (parsed.ec == std::errc::result_out_of_range && parsed.ptr == end && text[0] != '-') return -1;
+        if (parsed.ec != std::errc() || parsed.ptr != end) return 0;
         return number > 0 ? number : 0;
     };
 
     int number = readNumber(HKEY_CURRENT_USER, kUser);
-    if (number == 0) {
+    if (number <= 0) {
         // Read, count up and write "LastUser" as one step, so that no two
         // processes hand out the same number; look at "User" again inside,
         // since another process of this user may just have been given one.
         SettingsLock lock;
         if (!lock.Held()) return QVREG_KEY_NOT_WRITABLE;
         number = readNumber(HKEY_CURRENT_USER, kUser);
-        if (number == 0) {
-            number = readNumber(HKEY_LOCAL_MACHINE, kLastUser) + 1;
+        if (number <= 0) {
+            // Every number up to the largest int has been handed out: there
+            // is no next one, and starting again at 1 would share numbers.
+            const int last = readNumber(HKEY_LOCAL_MACHINE, kLastUser);
+            if (last < 0 || last == std::numeric_limits<int>::max()) return QVREG_CONVERSION;
+            number = last + 1;
             char text[16];
             std::snprintf(text, sizeof text, "%.4d", number);
             int result = WriteRegistryText(HKEY_LOCAL_MACHINE, kLastUser, text);
@@ -525,8 +529,8 @@ int QVRegistry::UserIdent(std::string& ident) {
     return QVREG_OK;
 }
 
-int QVRegistry::SettingName(Level level, const char* section, const char* key,
-                            std::string& iniSection, std::string& iniKey) {
+int QVRegistry::SettingName(Level level, const char* section, const char* key, std::string& iniSection,
+                            std::string& iniKey) {
     SettingsFile();  // may change the section prefix
     iniSection = m_pszSectionPrefix + kNameSeparator + section;
     iniKey = key;
@@ -538,20 +542,17 @@ int QVRegistry::SettingName(Level level, const char* section, const char* key,
     return QVREG_OK;
 }
 
-int QVRegistry::WriteSetting(Level level, const char* section, const char* key,
-                             const char* value) {
+int QVRegistry::WriteSetting(Level level, const char* section, const char* key, const char* value) {
     if (const int check = CheckNames(section, key)) return check;
     if (level == Level::User && IsEmpty(value)) return QVREG_BAD_ARGUMENTS;
     std::string iniSection, iniKey;
     if (const int result = SettingName(level, section, key, iniSection, iniKey)) return result;
-    return WritePrivateProfileStringA(iniSection.c_str(), iniKey.c_str(), value,
-                                      m_pszIniFile.c_str())
+    return WritePrivateProfileStringA(iniSection.c_str(), iniKey.c_str(), value, m_pszIniFile.c_str())
                ? QVREG_OK
                : QVREG_INI_NOT_WRITABLE;
 }
 
-int QVRegistry::ReadSetting(Level level, const char* section, const char* key,
-                            std::string& text) {
+int QVRegistry::ReadSetting(Level level, const char* section, const char* key, std::string& text) {
     if (const int check = CheckNames(section, key)) return check;
     std::string iniSection, iniKey;
     if (const int result = SettingName(level, section, key, iniSection, iniKey)) return result;
@@ -559,8 +560,8 @@ int QVRegistry::ReadSetting(Level level, const char* section, const char* key,
     DWORD length = 0;
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
-        length = GetPrivateProfileStringA(iniSection.c_str(), iniKey.c_str(), "", buffer.data(),
-                                          size, m_pszIniFile.c_str());
+        length =
+            GetPrivateProfileStringA(iniSection.c_str(), iniKey.c_str(), "", buffer.data(), size, m_pszIniFile.c_str());
         if (length < size - 1) break;
         buffer.resize(buffer.size() * 2);
     }
@@ -577,29 +578,26 @@ int QVRegistry::ReadSetting(Level level, const char* section, const char* key, W
     return result;
 }
 
-int QVRegistry::ReadSetting(Level level, const char* section, const char* key, char* buffer,
-                            DWORD size) {
+int QVRegistry::ReadSetting(Level level, const char* section, const char* key, char* buffer, DWORD size) {
     if (const int check = CheckNames(section, key)) return check;
     if (buffer == nullptr || size == 0) return QVREG_BAD_ARGUMENTS;
     std::string iniSection, iniKey;
     if (const int result = SettingName(level, section, key, iniSection, iniKey)) return result;
-    GetPrivateProfileStringA(iniSection.c_str(), iniKey.c_str(), "", buffer, size,
-                             m_pszIniFile.c_str());
+    GetPrivateProfileStringA(iniSection.c_str(), iniKey.c_str(), "", buffer, size, m_pszIniFile.c_str());
     return buffer[0] == '\0' ? QVREG_INI_NOT_READABLE : QVREG_OK;
 }
 
-int QVRegistry::ReadSettingOr(Level level, const char* section, const char* key,
-                              const char* defaultValue, WyString& value) {
+int QVRegistry::ReadSettingOr(Level level, const char* section, const char* key, const char* defaultValue,
+                              WyString& value) {
     if (ReadSetting(level, section, key, value) != QVREG_OK) value = defaultValue ? defaultValue : "";
     return QVREG_OK;
 }
 
-int QVRegistry::ReadSettingOr(Level level, const char* section, const char* key,
-                              const char* defaultValue, char* buffer, DWORD size) {
+int QVRegistry::ReadSettingOr(Level level, const char* section, const char* key, const char* defaultValue, char* buffer,
+                              DWORD size) {
     if (buffer == nullptr || size == 0) return QVREG_BAD_ARGUMENTS;
     if (ReadSetting(level, section, key, buffer, size) == QVREG_OK) return QVREG_OK;
-    return CopyCut(defaultValue ? defaultValue : "", buffer, size) ? QVREG_OK
-                                                                   : QVREG_DEFAULT_TOO_LONG;
+    return CopyCut(defaultValue ? defaultValue : "", buffer, size) ? QVREG_OK : QVREG_DEFAULT_TOO_LONG;
 }
 
 template <class T>
@@ -620,8 +618,7 @@ int QVRegistry::ReadTyped(Level level, const char* section, const char* key, T* 
 }
 
 template <class T>
-int QVRegistry::ReadTypedOr(Level level, const char* section, const char* key, T defaultValue,
-                            T* value) {
+int QVRegistry::ReadTypedOr(Level level, const char* section, const char* key, T defaultValue, T* value) {
     if (value == nullptr) return QVREG_BAD_ARGUMENTS;
     if (ReadTyped(level, section, key, value) != QVREG_OK) *value = defaultValue;
     return QVREG_OK;
@@ -653,21 +650,20 @@ int QVRegistry::ReadPath(Level level, const char* section, const char* key, WySt
     return result;
 }
 
-int QVRegistry::ReadPath(Level level, const char* section, const char* key, char* buffer,
-                         DWORD size) {
+int QVRegistry::ReadPath(Level level, const char* section, const char* key, char* buffer, DWORD size) {
     const int result = ReadSetting(level, section, key, buffer, size);
     return result == QVREG_OK ? EndWithSeparator(buffer, size) : result;
 }
 
-int QVRegistry::ReadPathOr(Level level, const char* section, const char* key,
-                           const char* defaultValue, WyString& value) {
+int QVRegistry::ReadPathOr(Level level, const char* section, const char* key, const char* defaultValue,
+                           WyString& value) {
     const int result = ReadSettingOr(level, section, key, defaultValue, value);
     EndWithSeparator(value);
     return result;
 }
 
-int QVRegistry::ReadPathOr(Level level, const char* section, const char* key,
-                           const char* defaultValue, char* buffer, DWORD size) {
+int QVRegistry::ReadPathOr(Level level, const char* section, const char* key, const char* defaultValue, char* buffer,
+                           DWORD size) {
     const int result = ReadSettingOr(level, section, key, defaultValue, buffer, size);
     if (result == QVREG_BAD_ARGUMENTS) return result;
     const int separator = EndWithSeparator(buffer, size);
@@ -677,18 +673,10 @@ int QVRegistry::ReadPathOr(Level level, const char* section, const char* key,
 // ---------------------------------------------------------------------------
 // The interface operations of both levels
 
-int QVRegistry::SetUserKey(const char* s, const char* k, bool v) {
-    return WriteTyped(Level::User, s, k, v);
-}
-int QVRegistry::SetUserKey(const char* s, const char* k, double v) {
-    return WriteTyped(Level::User, s, k, v);
-}
-int QVRegistry::SetUserKey(const char* s, const char* k, int v) {
-    return WriteTyped(Level::User, s, k, v);
-}
-int QVRegistry::SetUserKey(const char* s, const char* k, const char* v) {
-    return WriteSetting(Level::User, s, k, v);
-}
+int QVRegistry::SetUserKey(const char* s, const char* k, bool v) { return WriteTyped(Level::User, s, k, v); }
+int QVRegistry::SetUserKey(const char* s, const char* k, double v) { return WriteTyped(Level::User, s, k, v); }
+int QVRegistry::SetUserKey(const char* s, const char* k, int v) { return WriteTyped(Level::User, s, k, v); }
+int QVRegistry::SetUserKey(const char* s, const char* k, const char* v) { return WriteSetting(Level::User, s, k, v); }
 
 int QVRegistry::GetUserKey(const char* s, const char* k, bool d, bool* v) {
     return ReadTypedOr(Level::User, s, k, d, v);
@@ -696,9 +684,7 @@ int QVRegistry::GetUserKey(const char* s, const char* k, bool d, bool* v) {
 int QVRegistry::GetUserKey(const char* s, const char* k, double d, double* v) {
     return ReadTypedOr(Level::User, s, k, d, v);
 }
-int QVRegistry::GetUserKey(const char* s, const char* k, int d, int* v) {
-    return ReadTypedOr(Level::User, s, k, d, v);
-}
+int QVRegistry::GetUserKey(const char* s, const char* k, int d, int* v) { return ReadTypedOr(Level::User, s, k, d, v); }
 int QVRegistry::GetUserKey(const char* s, const char* k, const char* d, WyString& v) {
     return ReadSettingOr(Level::User, s, k, d, v);
 }
@@ -706,18 +692,10 @@ int QVRegistry::GetUserKey(const char* s, const char* k, const char* d, char* b,
     return ReadSettingOr(Level::User, s, k, d, b, n);
 }
 
-int QVRegistry::GetUserKey(const char* s, const char* k, bool* v) {
-    return ReadTyped(Level::User, s, k, v);
-}
-int QVRegistry::GetUserKey(const char* s, const char* k, double* v) {
-    return ReadTyped(Level::User, s, k, v);
-}
-int QVRegistry::GetUserKey(const char* s, const char* k, int* v) {
-    return ReadTyped(Level::User, s, k, v);
-}
-int QVRegistry::GetUserKey(const char* s, const char* k, WyString& v) {
-    return ReadSetting(Level::User, s, k, v);
-}
+int QVRegistry::GetUserKey(const char* s, const char* k, bool* v) { return ReadTyped(Level::User, s, k, v); }
+int QVRegistry::GetUserKey(const char* s, const char* k, double* v) { return ReadTyped(Level::User, s, k, v); }
+int QVRegistry::GetUserKey(const char* s, const char* k, int* v) { return ReadTyped(Level::User, s, k, v); }
+int QVRegistry::GetUserKey(const char* s, const char* k, WyString& v) { return ReadSetting(Level::User, s, k, v); }
 int QVRegistry::GetUserKey(const char* s, const char* k, char* b, DWORD n) {
     return ReadSetting(Level::User, s, k, b, n);
 }
@@ -728,22 +706,14 @@ int QVRegistry::GetUserPath(const char* s, const char* k, const char* d, WyStrin
 int QVRegistry::GetUserPath(const char* s, const char* k, const char* d, char* b, DWORD n) {
     return ReadPathOr(Level::User, s, k, d, b, n);
 }
-int QVRegistry::GetUserPath(const char* s, const char* k, WyString& v) {
-    return ReadPath(Level::User, s, k, v);
-}
+int QVRegistry::GetUserPath(const char* s, const char* k, WyString& v) { return ReadPath(Level::User, s, k, v); }
 int QVRegistry::GetUserPath(const char* s, const char* k, char* b, DWORD n) {
     return ReadPath(Level::User, s, k, b, n);
 }
 
-int QVRegistry::SetMachineKey(const char* s, const char* k, bool v) {
-    return WriteTyped(Level::Machine, s, k, v);
-}
-int QVRegistry::SetMachineKey(const char* s, const char* k, double v) {
-    return WriteTyped(Level::Machine, s, k, v);
-}
-int QVRegistry::SetMachineKey(const char* s, const char* k, int v) {
-    return WriteTyped(Level::Machine, s, k, v);
-}
+int QVRegistry::SetMachineKey(const char* s, const char* k, bool v) { return WriteTyped(Level::Machine, s, k, v); }
+int QVRegistry::SetMachineKey(const char* s, const char* k, double v) { return WriteTyped(Level::Machine, s, k, v); }
+int QVRegistry::SetMachineKey(const char* s, const char* k, int v) { return WriteTyped(Level::Machine, s, k, v); }
 int QVRegistry::SetMachineKey(const char* s, const char* k, const char* v) {
     return WriteSetting(Level::Machine, s, k, v);
 }
@@ -764,15 +734,9 @@ int QVRegistry::GetMachineKey(const char* s, const char* k, const char* d, char*
     return ReadSettingOr(Level::Machine, s, k, d, b, n);
 }
 
-int QVRegistry::GetMachineKey(const char* s, const char* k, bool* v) {
-    return ReadTyped(Level::Machine, s, k, v);
-}
-int QVRegistry::GetMachineKey(const char* s, const char* k, double* v) {
-    return ReadTyped(Level::Machine, s, k, v);
-}
-int QVRegistry::GetMachineKey(const char* s, const char* k, int* v) {
-    return ReadTyped(Level::Machine, s, k, v);
-}
+int QVRegistry::GetMachineKey(const char* s, const char* k, bool* v) { return ReadTyped(Level::Machine, s, k, v); }
+int QVRegistry::GetMachineKey(const char* s, const char* k, double* v) { return ReadTyped(Level::Machine, s, k, v); }
+int QVRegistry::GetMachineKey(const char* s, const char* k, int* v) { return ReadTyped(Level::Machine, s, k, v); }
 int QVRegistry::GetMachineKey(const char* s, const char* k, WyString& v) {
     return ReadSetting(Level::Machine, s, k, v);
 }
@@ -786,9 +750,7 @@ int QVRegistry::GetMachinePath(const char* s, const char* k, const char* d, WySt
 int QVRegistry::GetMachinePath(const char* s, const char* k, const char* d, char* b, DWORD n) {
     return ReadPathOr(Level::Machine, s, k, d, b, n);
 }
-int QVRegistry::GetMachinePath(const char* s, const char* k, WyString& v) {
-    return ReadPath(Level::Machine, s, k, v);
-}
+int QVRegistry::GetMachinePath(const char* s, const char* k, WyString& v) { return ReadPath(Level::Machine, s, k, v); }
 int QVRegistry::GetMachinePath(const char* s, const char* k, char* b, DWORD n) {
     return ReadPath(Level::Machine, s, k, b, n);
 }

@@ -20,10 +20,13 @@
 // on, and (in names and components) blanks, '@', '[', ']' and '\' are written
 // as %XX; data keeps inner blanks.  Anything else makes the store damaged.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,37 +67,86 @@ bool FoldedLess(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-struct Key {
+// Hashing and equality of names without regard to case, for the look-up
+// tables of a key.  Both take any string view, so a look-up copies nothing.
+struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const {
+        uint64_t hash = 14695981039346656037u;  // FNV-1a
+        for (char c : name) {
+            hash ^= static_cast<unsigned char>(platform::Cp1252ToLower(c));
+            hash *= 1099511628211u;
+        }
+        return static_cast<size_t>(hash);
+    }
+};
+
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return platform::Cp1252EqualNoCase(a, b); }
+};
+
+template <class T>
+using FoldedMap = std::unordered_map<std::string, T, FoldedHash, FoldedEqual>;
+
+// A key with its values and subkeys, each also reachable through a hash table
+// by name, so that finding one does not depend on how many there are.
+class Key {
+public:
     std::string name;
-    std::vector<Value> values;               // in the order they were first set
-    std::vector<std::unique_ptr<Key>> subkeys;  // in case-insensitive name order
+
+    const std::vector<Value>& values() const { return values_; }
+    const std::vector<std::unique_ptr<Key>>& subkeys() const { return subkeys_; }
 
     Key* Subkey(std::string_view wanted) const {
-        for (const auto& subkey : subkeys) {
-            if (platform::Cp1252EqualNoCase(subkey->name, wanted)) return subkey.get();
-        }
-        return nullptr;
+        const auto it = subkeyNamed_.find(wanted);
+        return it != subkeyNamed_.end() ? it->second : nullptr;
     }
 
+    // A new subkey; there must be none of that name yet.
     Key* AddSubkey(std::string_view wanted) {
-        auto at = std::lower_bound(subkeys.begin(), subkeys.end(), wanted,
-                                   [](const std::unique_ptr<Key>& k, std::string_view n) {
-                                       return FoldedLess(k->name, n);
-                                   });
+        auto at =
+            std::lower_bound(subkeys_.begin(), subkeys_.end(), wanted,
+                             [](const std::unique_ptr<Key>& k, std::string_view n) { return FoldedLess(k->name, n); });
         auto key = std::make_unique<Key>();
         key->name = std::string(wanted);
-        return subkeys.insert(at, std::move(key))->get();
+        Key* added = subkeys_.insert(at, std::move(key))->get();
+        subkeyNamed_.emplace(added->name, added);
+        return added;
+    }
+
+    void RemoveSubkey(Key* doomed) {
+        subkeyNamed_.erase(doomed->name);
+        std::erase_if(subkeys_, [doomed](const auto& k) { return k.get() == doomed; });
     }
 
     const Value* FindValue(std::string_view wanted) const {
-        for (const Value& value : values) {
-            if (platform::Cp1252EqualNoCase(value.name, wanted)) return &value;
-        }
-        return nullptr;
+        const auto it = valueAt_.find(wanted);
+        return it != valueAt_.end() ? &values_[it->second] : nullptr;
     }
-    Value* FindValue(std::string_view wanted) {
-        return const_cast<Value*>(std::as_const(*this).FindValue(wanted));
+    Value* FindValue(std::string_view wanted) { return const_cast<Value*>(std::as_const(*this).FindValue(wanted)); }
+
+    // Adds a value after the others; there must be none of that name yet.
+    void AddValue(Value value) {
+        valueAt_.emplace(value.name, values_.size());
+        values_.push_back(std::move(value));
     }
+
+    bool RemoveValue(std::string_view wanted) {
+        const auto it = valueAt_.find(wanted);
+        if (it == valueAt_.end()) return false;
+        const size_t at = it->second;
+        valueAt_.erase(it);
+        values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(at));
+        for (size_t i = at; i < values_.size(); ++i) valueAt_[values_[i].name] = i;
+        return true;
+    }
+
+private:
+    std::vector<Value> values_;                  // in the order they were first set
+    std::vector<std::unique_ptr<Key>> subkeys_;  // in case-insensitive name order
+    FoldedMap<size_t> valueAt_;                  // name -> place in values_
+    FoldedMap<Key*> subkeyNamed_;
 };
 
 using Path = std::vector<std::string>;
@@ -106,6 +158,8 @@ Key* Walk(Key* key, const Path& path) {
     }
     return key;
 }
+
+const Key* Walk(const Key* key, const Path& path) { return Walk(const_cast<Key*>(key), path); }
 
 // ---------------------------------------------------------------------------
 // The text form
@@ -169,8 +223,8 @@ const char* TypeToken(const Value& value) {
 }
 
 void FormatKey(const Key& key, std::string& path, bool isRoot, std::string& out) {
-    if (!isRoot || !key.values.empty()) out += "[" + path + "]\n";
-    for (const Value& value : key.values) {
+    if (!isRoot || !key.values().empty()) out += "[" + path + "]\n";
+    for (const Value& value : key.values()) {
         if (value.name.empty()) {
             out += '@';
         } else {
@@ -193,7 +247,7 @@ void FormatKey(const Key& key, std::string& path, bool isRoot, std::string& out)
         }
         out += '\n';
     }
-    for (const auto& subkey : key.subkeys) {
+    for (const auto& subkey : key.subkeys()) {
         const size_t length = path.size();
         if (!isRoot) path += '\\';
         AppendEscaped(path, subkey->name, Field::Component);
@@ -246,16 +300,15 @@ bool ParseValueLine(std::string_view line, Key& key) {
         const auto dword = static_cast<uint32_t>(number);
         value.type = REG_DWORD;
         value.data.assign(reinterpret_cast<const char*>(&dword), 4);
-        key.values.push_back(std::move(value));
+        key.AddValue(std::move(value));
         return true;
-    } else if (token.size() > 1 && token[0] == 't' &&
-               ParseNumber(token.substr(1), 0xFFFFFFFFu, number)) {
+    } else if (token.size() > 1 && token[0] == 't' && ParseNumber(token.substr(1), 0xFFFFFFFFu, number)) {
         value.type = static_cast<DWORD>(number);
     } else {
         return false;
     }
     if (!Unescape(dataText, value.data)) return false;
-    key.values.push_back(std::move(value));
+    key.AddValue(std::move(value));
     return true;
 }
 
@@ -267,10 +320,8 @@ Key* ParseKeyLine(std::string_view line, Key& root) {
     for (;;) {
         const size_t end = inner.find('\\', start);
         std::string component;
-        if (!Unescape(inner.substr(start, end == std::string_view::npos ? end : end - start),
-                      component) ||
-            component.empty() || component.size() > kMaxKeyNameLength ||
-            component.find('\\') != std::string::npos) {
+        if (!Unescape(inner.substr(start, end == std::string_view::npos ? end : end - start), component) ||
+            component.empty() || component.size() > kMaxKeyNameLength || component.find('\\') != std::string::npos) {
             return nullptr;
         }
         Key* next = key->Subkey(component);
@@ -347,20 +398,214 @@ LONG ErrorFromErrno(int err) {
     }
 }
 
-// Loads a store; a missing file is an empty store.
-LONG LoadStore(const std::string& file, Key& root) {
-    std::string text;
-    const int err = platform::ReadWholeFile(file, text);
-    if (err == ENOENT || err == ENOTDIR) return ERROR_SUCCESS;
+// ---------------------------------------------------------------------------
+// Parsed stores, kept between calls
+//
+// A store is parsed once per change of its file, not at every call.  The
+// cache keeps, for each store file, the text last read, the tree parsed from
+// it and the identity of the file it came from: device, inode, size, and the
+// times of last modification and of last status change in nanoseconds.  Every
+// call compares that identity with what stat(2) says of the store's name.
+// - Writers replace the file by renaming a new one over it, so every change
+//   they make gives the name another inode.  The cache keeps the file it read
+//   open, so that its inode number cannot go to a new file meanwhile.
+// - A file changed in place (an editor, a script) shows another size or
+//   another time.  Two such changes within one tick of the file system's
+//   clock can leave every field alike, so while the last change of the file
+//   is less than kSettleNanoseconds older than the moment the cache last read
+//   it, the file is read again and compared byte for byte.
+// When the identity differs the file is read; when its bytes are the ones
+// already parsed (the same contents written again, or a change that this
+// process wrote) the tree is kept, else the text is parsed again.
+
+// Longer than the tick of any file system's clock (FAT counts in 2 s).
+constexpr int64_t kSettleNanoseconds = 2'100'000'000;
+constexpr size_t kMaxCachedStores = 8;
+
+std::atomic<unsigned> g_storeParses{0};
+
+// Parses a store's text; the tree, or null when the text is not a store.
+std::shared_ptr<Key> ParseCounted(std::string_view text) {
+    g_storeParses.fetch_add(1, std::memory_order_relaxed);
+    auto root = std::make_shared<Key>();
+    if (!ParseStore(text, *root)) return nullptr;
+    return root;
+}
+
+int64_t Nanoseconds(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    int64_t changed = 0;
+
+    static FileStamp Of(const struct stat& status) {
+        return {status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+
+int64_t RealTimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// Reads a whole file from an open descriptor, `size` long as far as known.
+// 0 or an errno value.
+int ReadDescriptor(int fd, off_t size, std::string& text) {
+    text.clear();
+    text.reserve(static_cast<size_t>(std::max<off_t>(size, 0)));
+    char chunk[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = pread(fd, chunk, sizeof chunk, offset);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (got == 0) return 0;
+        text.append(chunk, static_cast<size_t>(got));
+        offset += got;
+    }
+}
+
+class OpenFile {
+public:
+    OpenFile() = default;
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OpenFile& operator=(OpenFile&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+struct CachedStore {
+    std::string text;  // the bytes the tree was parsed from
+    bool parsed = false;
+    std::shared_ptr<const Key> root;  // null: the text is not a store
+    // The file those bytes were read from, while known: its identity, the file
+    // itself held open, and whether it had settled when last read.
+    bool stamped = false;
+    FileStamp stamp;
+    OpenFile file;
+    bool settled = false;
+    uint64_t lastUse = 0;
+};
+
+struct StoreCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, CachedStore> stores;  // by store file name
+    uint64_t uses = 0;
+};
+
+StoreCache& Cache() {
+    static auto* cache = new StoreCache;  // outlives static destructors
+    return *cache;
+}
+
+// The entry of a store file, made room for when new.  Under the cache lock.
+CachedStore& CacheEntry(StoreCache& cache, const std::string& file) {
+    if (cache.stores.size() >= kMaxCachedStores && cache.stores.find(file) == cache.stores.end()) {
+        auto oldest = std::min_element(cache.stores.begin(), cache.stores.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+        cache.stores.erase(oldest);
+    }
+    CachedStore& entry = cache.stores[file];
+    entry.lastUse = ++cache.uses;
+    return entry;
+}
+
+LONG ReadError(int err) {
     if (err == EACCES || err == EPERM) return ERROR_ACCESS_DENIED;
-    if (err != 0) return ERROR_CANTREAD;
-    return ParseStore(text, root) ? ERROR_SUCCESS : ERROR_BADDB;
+    return ERROR_CANTREAD;
+}
+
+const std::shared_ptr<const Key>& EmptyStore() {
+    static const auto* empty = new std::shared_ptr<const Key>(std::make_shared<Key>());
+    return *empty;
+}
+
+// The tree of a store as its file holds it now; a missing file is an empty
+// store.  The tree is shared and never changed.
+LONG CurrentStore(const std::string& file, std::shared_ptr<const Key>& root) {
+    StoreCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    struct stat named {};
+    if (stat(file.c_str(), &named) != 0) {
+        const int err = errno;
+        cache.stores.erase(file);
+        if (err != ENOENT && err != ENOTDIR) return ReadError(err);
+        root = EmptyStore();
+        return ERROR_SUCCESS;
+    }
+    CachedStore& entry = CacheEntry(cache, file);
+    const bool sameFile = entry.stamped && entry.stamp == FileStamp::Of(named);
+    if (!sameFile || !entry.settled) {
+        const int64_t readAt = RealTimeNow();
+        OpenFile opened(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat before {};
+        struct stat after {};
+        std::string text;
+        if (opened.fd() < 0 || fstat(opened.fd(), &before) != 0) {
+            const int err = errno;
+            cache.stores.erase(file);
+            if (err != ENOENT && err != ENOTDIR) return ReadError(err);
+            root = EmptyStore();
+            return ERROR_SUCCESS;
+        }
+        if (const int err = ReadDescriptor(opened.fd(), before.st_size, text)) {
+            cache.stores.erase(file);
+            return ReadError(err);
+        }
+        if (!entry.parsed || text != entry.text) {
+            entry.text = std::move(text);
+            entry.root = ParseCounted(entry.text);
+            entry.parsed = true;
+        }
+        const FileStamp stamp = FileStamp::Of(before);
+        // Trust the identity only when the file did not change while it was read.
+        entry.stamped = fstat(opened.fd(), &after) == 0 && FileStamp::Of(after) == stamp;
+        entry.stamp = stamp;
+        entry.file = entry.stamped ? std::move(opened) : OpenFile();
+        entry.settled = readAt - std::max(stamp.modified, stamp.changed) > kSettleNanoseconds;
+    }
+    if (entry.root == nullptr) return ERROR_BADDB;
+    root = entry.root;
+    return ERROR_SUCCESS;
+}
+
+// Takes the tree of a store that this process has just written, with the
+// text written, so that the next read need not parse it again.
+void RememberWritten(const std::string& file, std::string text, std::shared_ptr<const Key> root) {
+    StoreCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    CachedStore& entry = CacheEntry(cache, file);
+    entry.text = std::move(text);
+    entry.parsed = true;
+    entry.root = std::move(root);
+    entry.stamped = false;  // the next read checks the file's bytes
+    entry.file = OpenFile();
+    entry.settled = false;
 }
 
 // Creates the folders above the store that are missing.
 int MakeFolders(const std::string& file, mode_t mode) {
-    for (size_t slash = file.find('/', 1); slash != std::string::npos;
-         slash = file.find('/', slash + 1)) {
+    for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1)) {
         const std::string folder = file.substr(0, slash);
         if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return errno;
     }
@@ -384,19 +629,21 @@ bool StoreWritable(const std::string& file) {
 // A change of a store: reads it under the lock, lets `change` alter the tree
 // (answering an error, or success with `changed` set when there is something
 // to write) and writes it back.
-LONG ModifyStore(Hive hive, const std::string& file,
-                 const std::function<LONG(Key& root, bool& changed)>& change) {
+LONG ModifyStore(Hive hive, const std::string& file, const std::function<LONG(Key& root, bool& changed)>& change) {
     if (const int err = MakeFolders(file, FolderMode(hive))) return ErrorFromErrno(err);
     platform::LockedFile locked;
     if (const int err = locked.Open(file, StoreMode(hive), true)) return ErrorFromErrno(err);
     std::string text;
     if (locked.Read(text) != 0) return ERROR_CANTREAD;
-    Key root;
-    if (!ParseStore(text, root)) return ERROR_BADDB;
+    std::shared_ptr<Key> root = ParseCounted(text);
+    if (root == nullptr) return ERROR_BADDB;
     bool changed = false;
-    const LONG result = change(root, changed);
+    const LONG result = change(*root, changed);
     if (result != ERROR_SUCCESS || !changed) return result;
-    return ErrorFromErrno(locked.Replace(FormatStore(root)));
+    text = FormatStore(*root);
+    if (const int err = locked.Replace(text)) return ErrorFromErrno(err);
+    RememberWritten(file, std::move(text), std::move(root));
+    return ERROR_SUCCESS;
 }
 
 // ---------------------------------------------------------------------------
@@ -424,9 +671,7 @@ OpenKeys& Keys() {
 
 bool Resolve(HKEY key, KeyRef& ref) {
     if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_USERS) {
-        ref.hive = key == HKEY_LOCAL_MACHINE ? Hive::Machine
-                   : key == HKEY_CURRENT_USER ? Hive::User
-                                              : Hive::Users;
+        ref.hive = key == HKEY_LOCAL_MACHINE ? Hive::Machine : key == HKEY_CURRENT_USER ? Hive::User : Hive::Users;
         ref.file = ref.hive == Hive::Users ? std::string() : StoreFile(ref.hive);
         ref.path.clear();
         ref.access = KEY_ALL_ACCESS;
@@ -486,13 +731,14 @@ LONG Descend(const KeyRef& base, const char* subKey, KeyRef& ref) {
 // Runs `use` on the key of a handle, read from its store.  `missing` is the
 // answer when the key is not there.
 LONG WithKey(const KeyRef& ref, LONG missing, const std::function<LONG(const Key&)>& use) {
-    Key root;
     if (ref.hive == Hive::Users) {
-        root.AddSubkey(UserHiveName());  // the only hive this account reaches
-        return use(root);
+        Key users;
+        users.AddSubkey(UserHiveName());  // the only hive this account reaches
+        return use(users);
     }
-    if (const LONG result = LoadStore(ref.file, root)) return result;
-    const Key* key = Walk(&root, ref.path);
+    std::shared_ptr<const Key> root;
+    if (const LONG result = CurrentStore(ref.file, root)) return result;
+    const Key* key = Walk(root.get(), ref.path);
     return key != nullptr ? use(*key) : missing;
 }
 
@@ -512,9 +758,7 @@ LONG ChangeKey(const KeyRef& ref, const std::function<LONG(Key&, bool&)>& change
     });
 }
 
-bool WantsWrite(REGSAM access) {
-    return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK)) != 0;
-}
+bool WantsWrite(REGSAM access) { return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK)) != 0; }
 
 LONG CopyName(std::string_view name, char* buffer, DWORD* size) {
     if (name.size() + 1 > *size) return ERROR_MORE_DATA;
@@ -563,8 +807,8 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM desired, HKEY* re
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM desired,
-                     SECURITY_ATTRIBUTES*, HKEY* result, DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM desired, SECURITY_ATTRIBUTES*,
+                     HKEY* result, DWORD* disposition) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     KeyRef base;
@@ -611,12 +855,10 @@ LONG RegCloseKey(HKEY key) {
     }
     OpenKeys& keys = Keys();
     std::lock_guard<std::mutex> lock(keys.mutex);
-    return keys.keys.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS
-                                                                   : ERROR_INVALID_HANDLE;
+    return keys.keys.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data,
-                      DWORD* dataSize) {
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize) {
     return WithHandle(key, KEY_QUERY_VALUE, [&](const KeyRef& ref) {
         return WithKey(ref, ERROR_KEY_DELETED, [&](const Key& found) {
             const Value* value = found.FindValue(valueName != nullptr ? valueName : "");
@@ -626,8 +868,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
     });
 }
 
-LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data,
-                    DWORD dataSize) {
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
     if (data == nullptr && dataSize != 0) return ERROR_INVALID_PARAMETER;
     const std::string name = valueName != nullptr ? valueName : "";
     if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
@@ -638,7 +879,7 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
                 value->type = type;
                 value->data = bytes;
             } else {
-                found.values.push_back({name, type, bytes});
+                found.AddValue({name, type, bytes});
             }
             changed = true;
             return ERROR_SUCCESS;
@@ -651,9 +892,7 @@ LONG RegDeleteValueA(HKEY key, const char* valueName) {
     return WithHandle(key, KEY_SET_VALUE, [&](const KeyRef& ref) {
         if (ref.hive == Hive::Users) return ERROR_FILE_NOT_FOUND;
         return ChangeKey(ref, [&](Key& found, bool& changed) {
-            Value* value = found.FindValue(name);
-            if (value == nullptr) return ERROR_FILE_NOT_FOUND;
-            found.values.erase(found.values.begin() + (value - found.values.data()));
+            if (!found.RemoveValue(name)) return ERROR_FILE_NOT_FOUND;
             changed = true;
             return ERROR_SUCCESS;
         });
@@ -673,20 +912,20 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey) {
         Key* parent = Walk(&root, parentPath);
         Key* doomed = parent != nullptr ? parent->Subkey(ref.path.back()) : nullptr;
         if (doomed == nullptr) return ERROR_FILE_NOT_FOUND;
-        if (!doomed->subkeys.empty()) return ERROR_ACCESS_DENIED;
-        std::erase_if(parent->subkeys, [doomed](const auto& k) { return k.get() == doomed; });
+        if (!doomed->subkeys().empty()) return ERROR_ACCESS_DENIED;
+        parent->RemoveSubkey(doomed);
         changed = true;
         return ERROR_SUCCESS;
     });
 }
 
-LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char* keyClass,
-                   DWORD* classSize, FILETIME* lastWriteTime) {
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char* keyClass, DWORD* classSize,
+                   FILETIME* lastWriteTime) {
     if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER;
     return WithHandle(key, KEY_ENUMERATE_SUB_KEYS, [&](const KeyRef& ref) {
         return WithKey(ref, ERROR_KEY_DELETED, [&](const Key& found) {
-            if (index >= found.subkeys.size()) return ERROR_NO_MORE_ITEMS;
-            if (const LONG error = CopyName(found.subkeys[index]->name, name, nameSize)) {
+            if (index >= found.subkeys().size()) return ERROR_NO_MORE_ITEMS;
+            if (const LONG error = CopyName(found.subkeys()[index]->name, name, nameSize)) {
                 return error;
             }
             ClearClass(keyClass, classSize);
@@ -696,38 +935,37 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, c
     });
 }
 
-LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD*,
-                   DWORD* type, BYTE* data, DWORD* dataSize) {
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD*, DWORD* type, BYTE* data,
+                   DWORD* dataSize) {
     if (valueName == nullptr || valueNameSize == nullptr) return ERROR_INVALID_PARAMETER;
     return WithHandle(key, KEY_QUERY_VALUE, [&](const KeyRef& ref) {
         return WithKey(ref, ERROR_KEY_DELETED, [&](const Key& found) {
-            if (index >= found.values.size()) return ERROR_NO_MORE_ITEMS;
-            const Value& value = found.values[index];
+            if (index >= found.values().size()) return ERROR_NO_MORE_ITEMS;
+            const Value& value = found.values()[index];
             if (const LONG error = CopyName(value.name, valueName, valueNameSize)) return error;
             return CopyData(value, type, data, dataSize);
         });
     });
 }
 
-LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* subKeys,
-                      DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
-                      DWORD* maxValueNameLength, DWORD* maxValueLength,
+LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLength,
+                      DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
                       DWORD* securityDescriptorSize, FILETIME* lastWriteTime) {
     return WithHandle(key, KEY_QUERY_VALUE, [&](const KeyRef& ref) {
         return WithKey(ref, ERROR_KEY_DELETED, [&](const Key& found) {
             size_t longestKey = 0;
-            for (const auto& subkey : found.subkeys) longestKey = std::max(longestKey, subkey->name.size());
+            for (const auto& subkey : found.subkeys()) longestKey = std::max(longestKey, subkey->name.size());
             size_t longestName = 0;
             size_t longestData = 0;
-            for (const Value& value : found.values) {
+            for (const Value& value : found.values()) {
                 longestName = std::max(longestName, value.name.size());
                 longestData = std::max(longestData, value.data.size());
             }
             ClearClass(keyClass, classSize);
-            if (subKeys != nullptr) *subKeys = static_cast<DWORD>(found.subkeys.size());
+            if (subKeys != nullptr) *subKeys = static_cast<DWORD>(found.subkeys().size());
             if (maxSubKeyLength != nullptr) *maxSubKeyLength = static_cast<DWORD>(longestKey);
             if (maxClassLength != nullptr) *maxClassLength = 0;
-            if (values != nullptr) *values = static_cast<DWORD>(found.values.size());
+            if (values != nullptr) *values = static_cast<DWORD>(found.values().size());
             if (maxValueNameLength != nullptr) *maxValueNameLength = static_cast<DWORD>(longestName);
             if (maxValueLength != nullptr) *maxValueLength = static_cast<DWORD>(longestData);
             if (securityDescriptorSize != nullptr) *securityDescriptorSize = 0;
@@ -736,3 +974,5 @@ LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD*
         });
     });
 }
+
+unsigned platform::RegistryStoreParses() { return g_storeParses.load(std::memory_order_relaxed); }

@@ -14,7 +14,9 @@
 // case-insensitive name order, values in the order they were first set.
 // Several processes share a store: every change is a read-modify-write under
 // a lock, written to a temporary file that replaces the store, so readers
-// always see a whole store.  The machine store is created with mode 0644 and
+// always see a whole store.  A process parses a store once per change of its
+// file and answers from the parsed tree until the file changes again, by
+// whatever process.  The machine store is created with mode 0644 and
 // the user store with 0600; a security descriptor never widens that.  A store
 // that cannot be parsed is left as it is and every operation on it answers
 // ERROR_BADDB.
@@ -67,20 +69,17 @@ typedef BYTE* LPBYTE;
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM desired, HKEY* result);
 
 // A volatile key is kept like a non-volatile one.
-LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options,
-                     REGSAM desired, SECURITY_ATTRIBUTES* security, HKEY* result,
-                     DWORD* disposition);
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM desired,
+                     SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition);
 
 LONG RegCloseKey(HKEY key);
 
 // Data is given back exactly as it was set (a string value holds its
 // terminating zero only when the writer included it).  A null data pointer
 // with a size pointer asks for the size only.
-LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                      DWORD* dataSize);
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataSize);
 
-LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD dataSize);
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 
 LONG RegDeleteValueA(HKEY key, const char* valueName);
 
@@ -90,14 +89,21 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey);
 
 // nameSize: in, the buffer's size in characters with the terminator; out, the
 // name's length without it.  Last-write times are reported as zero.
-LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
-                   char* keyClass, DWORD* classSize, FILETIME* lastWriteTime);
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* keyClass,
+                   DWORD* classSize, FILETIME* lastWriteTime);
 
-LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD* reserved,
-                   DWORD* type, BYTE* data, DWORD* dataSize);
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* valueNameSize, DWORD* reserved, DWORD* type,
+                   BYTE* data, DWORD* dataSize);
 
 // Keys have no class (empty) and no security descriptor (size 0).
-LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved,
-                      DWORD* subKeys, DWORD* maxSubKeyLength, DWORD* maxClassLength,
-                      DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
-                      DWORD* securityDescriptorSize, FILETIME* lastWriteTime);
+LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved, DWORD* subKeys,
+                      DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength,
+                      DWORD* maxValueLength, DWORD* securityDescriptorSize, FILETIME* lastWriteTime);
+
+namespace platform {
+
+// How many times this process has parsed the text of a store, for
+// diagnostics: once per change of a store file, not once per call.
+unsigned RegistryStoreParses();
+
+}  // namespace platform

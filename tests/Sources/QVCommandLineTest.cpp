@@ -55,6 +55,11 @@ TEST_F(QVCommandLineTest, WordSyntax) {
         {"a=\"open", "a", "<none>"},        // a value without closing quote ends the scan
         {"\"open a=1", "a", "<none>"},      // so does such a word
         {"a=\"\" b=2", "a", ""},            // an empty quoted value
+        {"a=1 x=", "x", ""},                // a value cut off by the end is empty
+        {"x==", "x", ""},                   // ... also after several '='
+        {"x= \t", "x", ""},                 // ... and after blanks
+        {"x= =b", "x", ""},                 // a value ended by '=' is empty
+        {"x= b=2", "x", "b"},               // blanks before a value are skipped
         {"\ta\t=\t7\t", "a", "7"},          // tabs count as blanks
     };
     for (const auto& c : cases) {

@@ -27,9 +27,7 @@ protected:
         ASSERT_EQ(registry.RegisterPath(dir_.c_str()), QVREG_OK);
     }
 
-    void UseUserStore(const std::string& name) {
-        setenv("OZMAR_USER_REGISTRY", (dir_ + "/" + name).c_str(), 1);
-    }
+    void UseUserStore(const std::string& name) { setenv("OZMAR_USER_REGISTRY", (dir_ + "/" + name).c_str(), 1); }
 
     std::string IniText() const { return testsupport::ReadFile(dir_ + "/Velmoor.ini"); }
 
@@ -94,6 +92,40 @@ TEST_F(QVRegistryTest, EachUserKeepsHisOwnNumber) {
     WyString last;
     EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_LOCAL_MACHINE, "LastUser", last), QVREG_OK);
     EXPECT_STREQ(last, "0002");
+}
+
+TEST_F(QVRegistryTest, NoUserNumberBeyondTheLargestInt) {
+    Open(r_);
+    const struct {
+        const char* lastUser;
+        int result;
+    } cases[] = {
+        {"2147483646", QVREG_OK},  // the last number there is
+        {"2147483647", QVREG_CONVERSION},
+        {"99999999999", QVREG_CONVERSION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastUser);
+        UseUserStore(std::string("new-") + c.lastUser + ".reg");
+        ASSERT_EQ(r_.WriteKeyToRegistry(HKEY_LOCAL_MACHINE, "LastUser", c.lastUser, false), QVREG_OK);
+        EXPECT_EQ(r_.SetUserKey("View", "Width", 1), c.result);
+        WyString user;
+        if (c.result == QVREG_OK) {
+            EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_CURRENT_USER, "User", user), QVREG_OK);
+            EXPECT_STREQ(user, "2147483647");
+            EXPECT_NE(IniText().find("User2147483647_#_Width=1"), std::string::npos);
+        } else {
+            // Nothing handed out, nothing written.
+            EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_CURRENT_USER, "User", user), QVREG_KEY_MISSING);
+            WyString last;
+            EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_LOCAL_MACHINE, "LastUser", last), QVREG_OK);
+            EXPECT_STREQ(last, c.lastUser);
+        }
+    }
+    // A user who has a number keeps using it.
+    UseUserStore("new-2147483646.reg");
+    EXPECT_EQ(r_.SetUserKey("View", "Width", 2), QVREG_OK);
+    EXPECT_NE(IniText().find("User2147483647_#_Width=2"), std::string::npos);
 }
 
 TEST_F(QVRegistryTest, ConcurrentProcessesNeverShareAUserNumber) {
@@ -172,8 +204,7 @@ TEST_F(QVRegistryTest, TextGettersWithDefaults) {
     char buffer[6];
     EXPECT_EQ(r_.GetUserKey("S", "Name", "Default", buffer, sizeof buffer), QVREG_OK);
     EXPECT_STREQ(buffer, "Anna");
-    EXPECT_EQ(r_.GetUserKey("S", "Other", "Default", buffer, sizeof buffer),
-              QVREG_DEFAULT_TOO_LONG);
+    EXPECT_EQ(r_.GetUserKey("S", "Other", "Default", buffer, sizeof buffer), QVREG_DEFAULT_TOO_LONG);
     EXPECT_STREQ(buffer, "Defau");
     EXPECT_EQ(r_.GetUserKey("S", "Other", "Def", buffer, sizeof buffer), QVREG_OK);
     EXPECT_STREQ(buffer, "Def");
@@ -230,12 +261,9 @@ TEST_F(QVRegistryTest, StatusCodesOfBadCalls) {
 
     // Registry values: missing key, too small a buffer, a key without a value,
     // keeping an existing value.
-    EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_LOCAL_MACHINE, "Nothing", buffer, sizeof buffer),
-              QVREG_KEY_MISSING);
-    ASSERT_EQ(r_.WriteKeyToRegistry(HKEY_LOCAL_MACHINE, "Long", "0123456789abcdef", false),
-              QVREG_OK);
-    EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_LOCAL_MACHINE, "Long", buffer, sizeof buffer),
-              QVREG_BUFFER_TOO_SMALL);
+    EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_LOCAL_MACHINE, "Nothing", buffer, sizeof buffer), QVREG_KEY_MISSING);
+    ASSERT_EQ(r_.WriteKeyToRegistry(HKEY_LOCAL_MACHINE, "Long", "0123456789abcdef", false), QVREG_OK);
+    EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_LOCAL_MACHINE, "Long", buffer, sizeof buffer), QVREG_BUFFER_TOO_SMALL);
     ASSERT_EQ(r_.WriteKeyToRegistry(HKEY_LOCAL_MACHINE, "Parent\\Child", "v", false), QVREG_OK);
     EXPECT_EQ(r_.ReadKeyFromRegistry(HKEY_LOCAL_MACHINE, "Parent", text), QVREG_KEY_NOT_READABLE);
     EXPECT_EQ(r_.WriteKeyToRegistry(HKEY_LOCAL_MACHINE, "Long", "new", true), QVREG_KEPT_EXISTING);
@@ -246,11 +274,17 @@ TEST_F(QVRegistryTest, StatusCodesOfBadCalls) {
 TEST_F(QVRegistryTest, ErrorTexts) {
     WyString text;
     EXPECT_EQ(r_.GetError(-1, text), QVREG_OK);
-    EXPECT_STREQ(text, "QVRegistry - Fehler: \xFC" "bergebener Puffer zu klein f\xFCr Registry Eintrag");
+    EXPECT_STREQ(text,
+                 "QVRegistry - Fehler: \xFC"
+                 "bergebener Puffer zu klein f\xFCr Registry Eintrag");
     r_.GetError(-12, text);
-    EXPECT_STREQ(text, "QVRegistry - Fehler: Default l\xE4" "nger als Platz in Ziel");
+    EXPECT_STREQ(text,
+                 "QVRegistry - Fehler: Default l\xE4"
+                 "nger als Platz in Ziel");
     r_.GetError(-13, text);
-    EXPECT_STREQ(text, "QVRegistry - Warnung: Existierender Registry-Key wurde nicht \xFC" "berschrieben");
+    EXPECT_STREQ(text,
+                 "QVRegistry - Warnung: Existierender Registry-Key wurde nicht \xFC"
+                 "berschrieben");
     for (int unknown : {0, -14, 3}) {
         r_.GetError(unknown, text);
         EXPECT_STREQ(text, "QVRegistry - Fehler: kein g\xFCltiger Fehlercode");
@@ -331,14 +365,11 @@ TEST_F(QVRegistryTest, NumberedListsAddOnceAndCloseGapsOnDelete) {
     EXPECT_EQ(r_.DeleteNthKeyFromRegistry(root, "Plugins", "Path", "beta"), QVREG_OK);
     EXPECT_EQ(r_.DeleteNthKeyFromRegistry(root, "Plugins", "Path", "absent"), QVREG_OK);
     char buffer[16];
-    EXPECT_EQ(r_.ReadNthKeyFromRegistry(root, "Plugins", "Path", 0, buffer, sizeof buffer),
-              QVREG_OK);
+    EXPECT_EQ(r_.ReadNthKeyFromRegistry(root, "Plugins", "Path", 0, buffer, sizeof buffer), QVREG_OK);
     EXPECT_STREQ(buffer, "alpha");
-    EXPECT_EQ(r_.ReadNthKeyFromRegistry(root, "Plugins", "Path", 1, buffer, sizeof buffer),
-              QVREG_OK);
+    EXPECT_EQ(r_.ReadNthKeyFromRegistry(root, "Plugins", "Path", 1, buffer, sizeof buffer), QVREG_OK);
     EXPECT_STREQ(buffer, "gamma");
-    EXPECT_EQ(r_.ReadNthKeyFromRegistry(root, "Plugins", "Path", 2, buffer, sizeof buffer),
-              QVREG_KEY_MISSING);
+    EXPECT_EQ(r_.ReadNthKeyFromRegistry(root, "Plugins", "Path", 2, buffer, sizeof buffer), QVREG_KEY_MISSING);
 
     // Deleting the last entries removes the keys above them that are left empty.
     EXPECT_EQ(r_.DeleteNthKeyFromRegistry(root, "Plugins", "Path", "alpha"), QVREG_OK);
@@ -401,8 +432,7 @@ TEST_F(QVRegistryTest, MfcTwinForwardsThroughItsBuffer) {
     EXPECT_EQ(m.SetMachineKey(CString("View"), CString("Long"), CString('x', 600)), QVREG_OK);
     EXPECT_EQ(m.GetMachineKey(CString("View"), CString("Long"), text), QVREG_OK);
     EXPECT_EQ(text.GetLength(), 511);
-    EXPECT_EQ(m.GetMachinePath(CString("View"), CString("None"), CString("C:\\x"), text),
-              QVREG_OK);
+    EXPECT_EQ(m.GetMachinePath(CString("View"), CString("None"), CString("C:\\x"), text), QVREG_OK);
     EXPECT_STREQ(text, "C:\\x\\");
 }
 
