@@ -141,3 +141,16 @@ struct IAnimFilterChain : IUnknown {
 protected:
     ~IAnimFilterChain() = default;
 };
+
+template <>
+struct platform::com::InterfaceTraits<IAnimFilter> : platform::com::InterfaceIs<IID_IAnimFilter> {};
+template <>
+struct platform::com::InterfaceTraits<IAnimFilterSrcCallsThis>
+    : platform::com::InterfaceIs<IID_IAnimFilterSrcCallsThis> {};
+template <>
+struct platform::com::InterfaceTraits<IAnimFilterDestCallsThis>
+    : platform::com::InterfaceIs<IID_IAnimFilterDestCallsThis> {};
+template <>
+struct platform::com::InterfaceTraits<IAnimFilterParameter> : platform::com::InterfaceIs<IID_IAnimFilterParameter> {};
+template <>
+struct platform::com::InterfaceTraits<IAnimFilterChain> : platform::com::InterfaceIs<IID_IAnimFilterChain> {};

@@ -11,50 +11,17 @@ namespace {
 
 constexpr const char* kTraceChannel = "DataObject";
 
-// Answers `object` with one more reference for a known interface, else
-// E_NOINTERFACE and null.
-template <class Interface>
-HRESULT Query(Interface* object, REFIID riid, const IID& own, void** ppvObject) {
-    if (ppvObject == nullptr)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == own) {
-        object->AddRef();
-        *ppvObject = object;
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // CDataXferObj
 
-IDataObject* CDataXferObj::Create() {
-    return new (std::nothrow) CDataXferObj;
-}
+IDataObject* CDataXferObj::Create() { return new (std::nothrow) CDataXferObj; }
 
 CDataXferObj::~CDataXferObj() {
     for (Entry& entry : m_entries) {
-        if (entry.owned)
-            ReleaseStgMedium(&entry.medium);
+        if (entry.owned) ReleaseStgMedium(&entry.medium);
     }
-}
-
-HRESULT CDataXferObj::QueryInterface(REFIID riid, void** ppvObject) {
-    return Query(static_cast<IDataObject*>(this), riid, IID_IDataObject, ppvObject);
-}
-
-ULONG CDataXferObj::AddRef() {
-    return ++m_cRef;
-}
-
-ULONG CDataXferObj::Release() {
-    const ULONG count = --m_cRef;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 const CDataXferObj::Entry* CDataXferObj::Find(const FORMATETC& request) const {
@@ -65,50 +32,42 @@ const CDataXferObj::Entry* CDataXferObj::Find(const FORMATETC& request) const {
 }
 
 HRESULT CDataXferObj::GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) {
-    if (pformatetcIn == nullptr || pmedium == nullptr)
-        return E_INVALIDARG;
+    if (pformatetcIn == nullptr || pmedium == nullptr) return E_INVALIDARG;
     const Entry* entry = Find(*pformatetcIn);
-    if (entry == nullptr)
-        return DV_E_FORMATETC;
+    if (entry == nullptr) return DV_E_FORMATETC;
     STGMEDIUM out = entry->medium;
     if (out.tymed == TYMED_HGLOBAL) {
         // The receiver gets a block of its own and frees it with GlobalFree.
         out.pUnkForRelease = nullptr;
         if (entry->medium.hGlobal != nullptr) {
             out.hGlobal = OleDuplicateData(entry->medium.hGlobal, entry->format.cfFormat, 0);
-            if (out.hGlobal == nullptr)
-                return E_OUTOFMEMORY;
+            if (out.hGlobal == nullptr) return E_OUTOFMEMORY;
         }
     } else {
         // A medium that cannot be copied stays the object's: releasing it
         // releases the object, which keeps the medium alive until then.
         AddRef();
-        out.pUnkForRelease = static_cast<IDataObject*>(this);
+        out.pUnkForRelease = GetUnknown();
     }
     *pmedium = out;
     return S_OK;
 }
 
-HRESULT CDataXferObj::GetDataHere(FORMATETC*, STGMEDIUM*) {
-    return DV_E_FORMATETC;
-}
+HRESULT CDataXferObj::GetDataHere(FORMATETC*, STGMEDIUM*) { return DV_E_FORMATETC; }
 
 HRESULT CDataXferObj::QueryGetData(FORMATETC* pformatetc) {
-    if (pformatetc == nullptr)
-        return E_INVALIDARG;
+    if (pformatetc == nullptr) return E_INVALIDARG;
     return Find(*pformatetc) != nullptr ? S_OK : DV_E_FORMATETC;
 }
 
 HRESULT CDataXferObj::GetCanonicalFormatEtc(FORMATETC*, FORMATETC* pformatetcOut) {
     QVDebugMonitor(kTraceChannel, "In CDataXferObj::GetCanonicalFormatEtc");
-    if (pformatetcOut != nullptr)
-        pformatetcOut->ptd = nullptr;
+    if (pformatetcOut != nullptr) pformatetcOut->ptd = nullptr;
     return E_NOTIMPL;
 }
 
 HRESULT CDataXferObj::SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease) {
-    if (pformatetc == nullptr || pmedium == nullptr)
-        return E_INVALIDARG;
+    if (pformatetc == nullptr || pmedium == nullptr) return E_INVALIDARG;
     try {
         m_entries.push_back({*pformatetc, *pmedium, fRelease != FALSE});
     } catch (const std::bad_alloc&) {
@@ -118,22 +77,17 @@ HRESULT CDataXferObj::SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fR
 }
 
 HRESULT CDataXferObj::EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) {
-    if (ppenumFormatEtc == nullptr)
-        return E_POINTER;
+    if (ppenumFormatEtc == nullptr) return E_POINTER;
     *ppenumFormatEtc = nullptr;
-    if (dwDirection != DATADIR_GET)
-        return E_NOTIMPL;
+    if (dwDirection != DATADIR_GET) return E_NOTIMPL;
     CEnumFormatEtc* enumerator = nullptr;
     try {
         std::vector<FORMATETC> formats;
         formats.reserve(m_entries.size());
-        for (const Entry& entry : m_entries)
-            formats.push_back(entry.format);
+        for (const Entry& entry : m_entries) formats.push_back(entry.format);
         enumerator = CEnumFormatEtc::Create(std::move(formats));
-    } catch (const std::bad_alloc&) {
-    }
-    if (enumerator == nullptr)
-        return E_OUTOFMEMORY;
+    } catch (const std::bad_alloc&) {}
+    if (enumerator == nullptr) return E_OUTOFMEMORY;
     enumerator->AddRef();
     *ppenumFormatEtc = enumerator;
     return S_OK;
@@ -144,9 +98,7 @@ HRESULT CDataXferObj::DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) {
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-HRESULT CDataXferObj::DUnadvise(DWORD) {
-    return OLE_E_ADVISENOTSUPPORTED;
-}
+HRESULT CDataXferObj::DUnadvise(DWORD) { return OLE_E_ADVISENOTSUPPORTED; }
 
 HRESULT CDataXferObj::EnumDAdvise(IEnumSTATDATA**) {
     QVDebugMonitor(kTraceChannel, "In CDataXferObj::EnumDAdvise");
@@ -159,44 +111,23 @@ HRESULT CDataXferObj::EnumDAdvise(IEnumSTATDATA**) {
 CDataXferObj::CEnumFormatEtc::CEnumFormatEtc(std::vector<FORMATETC> formats, ULONG index)
     : m_index(index), m_formats(std::move(formats)) {}
 
-CDataXferObj::CEnumFormatEtc* CDataXferObj::CEnumFormatEtc::Create(std::vector<FORMATETC> formats,
-                                                                   ULONG index) {
+CDataXferObj::CEnumFormatEtc* CDataXferObj::CEnumFormatEtc::Create(std::vector<FORMATETC> formats, ULONG index) {
     return new (std::nothrow) CEnumFormatEtc(std::move(formats), index);
 }
 
-HRESULT CDataXferObj::CEnumFormatEtc::QueryInterface(REFIID riid, void** ppvObject) {
-    return Query(static_cast<IEnumFORMATETC*>(this), riid, IID_IEnumFORMATETC, ppvObject);
-}
-
-ULONG CDataXferObj::CEnumFormatEtc::AddRef() {
-    return ++m_cRef;
-}
-
-ULONG CDataXferObj::CEnumFormatEtc::Release() {
-    const ULONG count = --m_cRef;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 HRESULT CDataXferObj::CEnumFormatEtc::Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) {
-    if (pceltFetched == nullptr && celt != 1)
-        return E_POINTER;
-    if (pceltFetched != nullptr)
-        *pceltFetched = 0;
-    if (rgelt == nullptr || m_index >= m_formats.size())
-        return S_FALSE;
+    if (pceltFetched == nullptr && celt != 1) return E_POINTER;
+    if (pceltFetched != nullptr) *pceltFetched = 0;
+    if (rgelt == nullptr || m_index >= m_formats.size()) return S_FALSE;
     const ULONG count = std::min<ULONG>(celt, static_cast<ULONG>(m_formats.size() - m_index));
     std::copy_n(m_formats.begin() + m_index, count, rgelt);
     m_index += count;
-    if (pceltFetched != nullptr)
-        *pceltFetched = count;
+    if (pceltFetched != nullptr) *pceltFetched = count;
     return S_OK;
 }
 
 HRESULT CDataXferObj::CEnumFormatEtc::Skip(ULONG celt) {
-    if (static_cast<std::size_t>(m_index) + celt >= m_formats.size())
-        return S_FALSE;
+    if (static_cast<std::size_t>(m_index) + celt >= m_formats.size()) return S_FALSE;
     m_index += celt;
     return S_OK;
 }
@@ -207,16 +138,13 @@ HRESULT CDataXferObj::CEnumFormatEtc::Reset() {
 }
 
 HRESULT CDataXferObj::CEnumFormatEtc::Clone(IEnumFORMATETC** ppenum) {
-    if (ppenum == nullptr)
-        return E_POINTER;
+    if (ppenum == nullptr) return E_POINTER;
     CEnumFormatEtc* copy = nullptr;
     try {
         copy = Create(m_formats, m_index);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     *ppenum = copy;
-    if (copy == nullptr)
-        return E_OUTOFMEMORY;
+    if (copy == nullptr) return E_OUTOFMEMORY;
     copy->AddRef();
     return S_OK;
 }
@@ -226,8 +154,7 @@ HRESULT CDataXferObj::CEnumFormatEtc::Clone(IEnumFORMATETC** ppenum) {
 
 int WyClipboard::RegisterFormatHGlobal(FORMATETC* format, const char* name) {
     const UINT number = RegisterClipboardFormatA(name);
-    if (number == 0)
-        return -1;
+    if (number == 0) return -1;
     return SetFormatHGlobal(format, static_cast<CLIPFORMAT>(number));
 }
 
@@ -240,28 +167,23 @@ int WyClipboard::SetMediumDataHGlobal(STGMEDIUM* medium, DWORD bytes, const void
     medium->tymed = TYMED_HGLOBAL;
     medium->pUnkForRelease = nullptr;
     medium->hGlobal = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, bytes);
-    if (medium->hGlobal == nullptr)
-        return -2;
+    if (medium->hGlobal == nullptr) return -2;
     void* target = GlobalLock(medium->hGlobal);
     if (target == nullptr) {
         medium->hGlobal = GlobalFree(medium->hGlobal);
         return -3;
     }
-    if (bytes != 0)
-        std::memcpy(target, source, bytes);
+    if (bytes != 0) std::memcpy(target, source, bytes);
     GlobalUnlock(medium->hGlobal);
     return 0;
 }
 
 int WyClipboard::GetMediumDataHGlobal(const STGMEDIUM* medium, DWORD bytes, void* target) {
-    if (medium == nullptr || medium->tymed != TYMED_HGLOBAL || medium->hGlobal == nullptr)
-        return -4;
+    if (medium == nullptr || medium->tymed != TYMED_HGLOBAL || medium->hGlobal == nullptr) return -4;
     const void* source = GlobalLock(medium->hGlobal);
-    if (source == nullptr)
-        return -3;
+    if (source == nullptr) return -3;
     const bool fits = bytes <= GlobalSize(medium->hGlobal);
-    if (fits && bytes != 0)
-        std::memcpy(target, source, bytes);
+    if (fits && bytes != 0) std::memcpy(target, source, bytes);
     GlobalUnlock(medium->hGlobal);
     return fits ? 0 : -3;
 }

@@ -3,6 +3,7 @@
 // describe formats and fill or read global-memory media.
 #include <vector>
 
+#include "Platform/com/ComObject.h"
 #include "Platform/ole/DataObject.h"
 
 // Holds whatever formats a sender puts into it, in the order they were set.
@@ -10,8 +11,8 @@
 // it; the others stay the sender's.  GetData hands out a copy of a global
 // block (or, for other media, the stored handle with the object itself as
 // release object), so a receiver's release never frees the stored data.
-// Reference counts are plain counters: one thread uses the object.
-class CDataXferObj final : public IDataObject {
+// One thread uses the object (the reference count is atomic all the same).
+class CDataXferObj final : public platform::com::ComObject<IDataObject> {
 public:
     class CEnumFormatEtc;
 
@@ -19,15 +20,10 @@ public:
     // memory); the caller takes its first reference.
     static IDataObject* Create();
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium) override;
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* pformatetc) override;
-    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC* pformatectIn,
-                                                    FORMATETC* pformatetcOut) override;
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* pformatetcOut) override;
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease) override;
     HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) override;
     HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* pformatetc, DWORD advf, IAdviseSink* pAdvSink,
@@ -43,26 +39,19 @@ private:
     };
 
     CDataXferObj() = default;
-    ~CDataXferObj();
-    CDataXferObj(const CDataXferObj&) = delete;
-    CDataXferObj& operator=(const CDataXferObj&) = delete;
+    ~CDataXferObj() override;
 
     // The first entry with the request's format number and aspect, or null.
     const Entry* Find(const FORMATETC& request) const;
 
-    ULONG m_cRef = 0;
     std::vector<Entry> m_entries;
 };
 
 // Enumerates its own copy of a data object's formats.
-class CDataXferObj::CEnumFormatEtc final : public IEnumFORMATETC {
+class CDataXferObj::CEnumFormatEtc final : public platform::com::ComObject<IEnumFORMATETC> {
 public:
     // A new enumerator with a reference count of 0 (null when out of memory).
     static CEnumFormatEtc* Create(std::vector<FORMATETC> formats, ULONG index = 0);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) override;
     HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override;
@@ -71,9 +60,8 @@ public:
 
 private:
     CEnumFormatEtc(std::vector<FORMATETC> formats, ULONG index);
-    ~CEnumFormatEtc() = default;
+    ~CEnumFormatEtc() override = default;
 
-    ULONG m_cRef = 0;
     ULONG m_index;
     std::vector<FORMATETC> m_formats;
 };

@@ -1,11 +1,11 @@
 #include "Platform/com/ClassRegistry.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "Platform/com/ComObject.h"
 #include "Platform/text/Cp1252.h"
 
 namespace platform::com {
@@ -107,7 +107,7 @@ private:
 
     std::mutex mutex_;
     std::map<CLSID, Entry, GuidLess> classes_;
-    std::map<std::string, CLSID> progIds_;      // versioned ProgID key -> class
+    std::map<std::string, CLSID> progIds_;        // versioned ProgID key -> class
     std::map<std::string, std::string> curVers_;  // version-independent key -> versioned key
 };
 
@@ -118,26 +118,9 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-class FunctionClassFactory final : public IClassFactory {
+class FunctionClassFactory final : public ComObject<IClassFactory> {
 public:
     explicit FunctionClassFactory(CreateFunction create) : create_(create) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
-    }
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -148,10 +131,9 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
 private:
-    ~FunctionClassFactory() = default;
+    ~FunctionClassFactory() override = default;
 
     CreateFunction create_;
-    std::atomic<ULONG> refs_{1};
 };
 
 // The class object of a class in one of the given contexts, with a reference
@@ -191,7 +173,11 @@ std::string ProgIdFromClsid(REFCLSID clsid) {
     return info ? std::move(info->progId) : std::string();
 }
 
-IClassFactory* CreateClassFactory(CreateFunction create) { return new FunctionClassFactory(create); }
+IClassFactory* CreateClassFactory(CreateFunction create) {
+    auto* factory = new FunctionClassFactory(create);
+    factory->AddRef();
+    return factory;
+}
 
 LPOLESTR AllocWideString(std::string_view text) {
     auto* wide = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));

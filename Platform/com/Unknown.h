@@ -140,6 +140,26 @@ protected:
     ~IClassFactory() = default;
 };
 
+namespace platform::com {
+
+// What the object base (ComObject.h) knows of an interface: its id and the
+// interface it extends.  Declared next to every interface:
+//   template <> struct platform::com::InterfaceTraits<IThing> : platform::com::InterfaceIs<IID_IThing> {};
+// An interface that extends another names it as second argument.
+template <class Interface>
+struct InterfaceTraits;
+
+template <const IID& kIid, class Extends = IUnknown>
+struct InterfaceIs {
+    static constexpr const IID& iid = kIid;
+    using Base = Extends;
+};
+
+}  // namespace platform::com
+
+template <>
+struct platform::com::InterfaceTraits<IClassFactory> : platform::com::InterfaceIs<IID_IClassFactory> {};
+
 // Where a class's objects may run.  Every class of the registry is an
 // in-process server.
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;

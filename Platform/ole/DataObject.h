@@ -109,6 +109,11 @@ protected:
     ~IDataObject() = default;
 };
 
+template <>
+struct platform::com::InterfaceTraits<IEnumFORMATETC> : platform::com::InterfaceIs<IID_IEnumFORMATETC> {};
+template <>
+struct platform::com::InterfaceTraits<IDataObject> : platform::com::InterfaceIs<IID_IDataObject> {};
+
 // ---------------------------------------------------------------------------
 // Clipboard.  Format names are registered per process without regard to
 // letter case; their numbers start at 0xC000.  The clipboard itself lives in

@@ -1,9 +1,7 @@
 // The job stack of filtered pictures and the one job thread that calculates
 // them, highest priority first.
 //
-// Job states: 0 idle, 1 scheduled, 2 calculating, 3 locked while idle,
-// 4 locked while scheduled (listed but skipped), 5 calculating while a lock
-// waits for the calculation to end.
+// A picture's place on the stack is its JobState (ComFilterPicture.h).
 //
 // The synchronisation objects are never destroyed: the thread may still run
 // when the process ends without JobThread::Stop.
@@ -94,21 +92,21 @@ void JobStack::StopLowerPriorityLocked(int priority) {
 void JobStack::PutLocked(ComFilterPicture* picture) {
     if (picture->m_bDeleting) return;
     picture->m_bWaitingForSource = false;
-    if (picture->m_nJobState == 0) {
+    if (picture->m_nJobState == JobState::kIdle) {
         InsertByPriority(picture);
-        picture->m_nJobState = 1;
-    } else if (picture->m_nJobState == 3) {
+        picture->m_nJobState = JobState::kScheduled;
+    } else if (picture->m_nJobState == JobState::kLockedIdle) {
         InsertByPriority(picture);
-        picture->m_nJobState = 4;
+        picture->m_nJobState = JobState::kLockedScheduled;
     }
 }
 
 ComFilterPicture* JobStack::TakeNextLocked() {
     for (auto it = sm_listScheduled.begin(); it != sm_listScheduled.end(); ++it) {
         ComFilterPicture* picture = *it;
-        if (picture->m_nJobState != 1) continue;
+        if (picture->m_nJobState != JobState::kScheduled) continue;
         sm_listScheduled.erase(it);
-        picture->m_nJobState = 2;
+        picture->m_nJobState = JobState::kCalculating;
         sm_pCalculatingPicture = picture;
         return picture;
     }
@@ -129,7 +127,7 @@ void JobStack::Put(ComFilterPicture* picture) {
 void JobStack::SetPriority(ComFilterPicture* picture, int priority) {
     Lock lock;
     picture->m_nPriority = priority;
-    if (picture->m_nJobState == 1 || picture->m_nJobState == 4) {
+    if (picture->m_nJobState == JobState::kScheduled || picture->m_nJobState == JobState::kLockedScheduled) {
         sm_listScheduled.remove(picture);
         InsertByPriority(picture);
     }
@@ -145,19 +143,15 @@ void JobStack::LockPicture(ComFilterPicture* picture) {
     Lock lock;
     ++picture->m_nLockCount;
     switch (picture->m_nJobState) {
-    case 2:
-    case 5:
-        picture->m_nJobState = 5;
-        StopCalculating();
-        WaitWhileCalculating(lock.Get(), picture);
-        break;
-    case 1:
-    case 4:
-        picture->m_nJobState = 4;
-        break;
-    default:
-        picture->m_nJobState = 3;
-        break;
+        case JobState::kCalculating:
+        case JobState::kCalculatingLockWaiting:
+            picture->m_nJobState = JobState::kCalculatingLockWaiting;
+            StopCalculating();
+            WaitWhileCalculating(lock.Get(), picture);
+            break;
+        case JobState::kScheduled:
+        case JobState::kLockedScheduled: picture->m_nJobState = JobState::kLockedScheduled; break;
+        default: picture->m_nJobState = JobState::kLockedIdle; break;
     }
 }
 
@@ -165,28 +159,29 @@ void JobStack::UnlockPicture(ComFilterPicture* picture, int recalc) {
     Lock lock;
     if (picture->m_nLockCount <= 0) return;
     if (--picture->m_nLockCount > 0) return;
-    if (picture->m_nJobState == 4) {
+    if (picture->m_nJobState == JobState::kLockedScheduled) {
         if (recalc && picture->m_pSrc) {
             bool changed = false;
             int version = -1;
             picture->m_pSrc->IsChanged(&changed, version, false);
         }
-        picture->m_nJobState = 1;
+        picture->m_nJobState = JobState::kScheduled;
         JobThread::StartLocked();
-    } else if (picture->m_nJobState == 3) {
-        picture->m_nJobState = 0;
+    } else if (picture->m_nJobState == JobState::kLockedIdle) {
+        picture->m_nJobState = JobState::kIdle;
     }
 }
 
 void JobStack::Delete(ComFilterPicture* picture) {
     Lock lock;
     picture->m_bDeleting = true;  // a stopped calculation is not put back
-    if (picture->m_nJobState == 2 || picture->m_nJobState == 5) {
+    if (picture->m_nJobState == JobState::kCalculating || picture->m_nJobState == JobState::kCalculatingLockWaiting) {
         if (sm_pCalculatingPicture == picture) StopCalculating();
         WaitWhileCalculating(lock.Get(), picture);
     }
-    if (picture->m_nJobState == 1 || picture->m_nJobState == 4) sm_listScheduled.remove(picture);
-    picture->m_nJobState = 0;
+    if (picture->m_nJobState == JobState::kScheduled || picture->m_nJobState == JobState::kLockedScheduled)
+        sm_listScheduled.remove(picture);
+    picture->m_nJobState = JobState::kIdle;
     picture->m_bWaitingForSource = false;
     if (sm_pFinishedPicture == picture) sm_pFinishedPicture = nullptr;
 }
@@ -200,7 +195,8 @@ void JobStack::CalculateFinished() {
     Lock lock;
     ComFilterPicture* picture = sm_pCalculatingPicture;
     if (!picture) return;
-    picture->m_nJobState = picture->m_nJobState == 5 ? 3 : 0;
+    picture->m_nJobState =
+        picture->m_nJobState == JobState::kCalculatingLockWaiting ? JobState::kLockedIdle : JobState::kIdle;
     if (picture->m_pSrc) picture->m_pSrc->StopBlit(false);
     picture->m_bDestChanged = false;
     sm_pCalculatingPicture = nullptr;
@@ -212,14 +208,14 @@ void JobStack::CalculateCancelAndRedo(bool reschedule) {
     Lock lock;
     ComFilterPicture* picture = sm_pCalculatingPicture;
     if (!picture) return;
-    const bool locked = picture->m_nJobState == 5;
+    const bool locked = picture->m_nJobState == JobState::kCalculatingLockWaiting;
     if (picture->m_bDeleting) {
-        picture->m_nJobState = 0;
+        picture->m_nJobState = JobState::kIdle;
     } else if (reschedule) {
-        picture->m_nJobState = locked ? 4 : 1;
+        picture->m_nJobState = locked ? JobState::kLockedScheduled : JobState::kScheduled;
         InsertByPriority(picture);
     } else {
-        picture->m_nJobState = locked ? 3 : 0;
+        picture->m_nJobState = locked ? JobState::kLockedIdle : JobState::kIdle;
         picture->m_bWaitingForSource = true;
     }
     if (picture->m_pSrc) picture->m_pSrc->StopBlit(false);
@@ -239,7 +235,7 @@ void ComFilterPicture::SetCalculatePriority(int priority) { JobStack::SetPriorit
 
 int ComFilterPicture::GetJobState() const {
     JobStack::Lock lock;
-    return m_nJobState;
+    return static_cast<int>(m_nJobState);
 }
 
 void ComFilterPicture::RescheduleIfWaitingForSource() {

@@ -150,21 +150,6 @@ HRESULT DummyComFilterPicture::SetSize(int width, int height) {
     return S_OK;
 }
 
-// ---- IUnknown -----------------------------------------------------------------
-
-HRESULT ComFilterPicture::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IAnimFilterSrcCallsThis) {
-        *object = static_cast<IAnimFilterSrcCallsThis*>(this);
-    } else if (riid == IID_IAnimFilterDestCallsThis) {
-        *object = static_cast<IAnimFilterDestCallsThis*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    return S_OK;
-}
-
 // ---- IAnimFilterSrcCallsThis ---------------------------------------------------
 
 HRESULT ComFilterPicture::SetSize(int width, int height) {
@@ -593,7 +578,7 @@ void ComFilterPicture::DetectChanges() {
     if (!m_pSrc || !MaySendEvents()) return;
     {
         JobStack::Lock lock;
-        if (m_nJobState != 0 && m_nJobState != 1) return;
+        if (m_nJobState != JobState::kIdle && m_nJobState != JobState::kScheduled) return;
         bool changed = false;
         if (m_bCalculate) m_pSrc->IsChanged(&changed, m_nChainVersion, true);
         if (changed) {
@@ -608,7 +593,7 @@ void ComFilterPicture::DetectChanges() {
                 LeavePassThrough();
             }
             JobStack::StopLowerPriorityLocked(m_nPriority);
-            if (m_nJobState == 0) {
+            if (m_nJobState == JobState::kIdle) {
                 JobStack::PutLocked(this);
                 JobThread::StartLocked();
             }

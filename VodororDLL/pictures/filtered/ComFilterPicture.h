@@ -19,7 +19,9 @@
 // page lock only while its picture is not calculating.
 //
 // Ownership: the project owns the picture and deletes it; AddRef and Release
-// do nothing.  The picture owns its source unless KeepSrc(true) was asked.
+// do nothing and answer 0.  QueryInterface answers IUnknown and
+// IAnimFilterSrcCallsThis with the first face, IAnimFilterDestCallsThis with
+// the second.  The picture owns its source unless KeepSrc(true) was asked.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -29,19 +31,19 @@
 #include <thread>
 
 #include "Interfaces/AnimFilter.h"
+#include "Platform/com/ComObject.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/mfc/String.h"
 #include "Platform/mfc/SyncObjects.h"
 #include "Sources/SystemHelpers.h"
-#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/widgets/CommonObjectBase.h"
 
 struct COEvent;
 
 class ComFilterPicture : public PDibPicture,
-                         public IAnimFilterSrcCallsThis,
-                         public IAnimFilterDestCallsThis,
+                         public platform::com::UncountedComObject<IAnimFilterSrcCallsThis, IAnimFilterDestCallsThis>,
                          public CommonObjectBase {
 public:
     // What a creator that wants the picture's engine events passes as user
@@ -120,6 +122,17 @@ public:
 
     class JobThread;
 
+    // Where a picture stands on the job stack; the numbers are what
+    // GetJobState answers.
+    enum class JobState : int {
+        kIdle = 0,                    // not scheduled, not locked
+        kScheduled = 1,               // listed, waiting for the job thread
+        kCalculating = 2,             // the calculating picture
+        kLockedIdle = 3,              // locked while idle
+        kLockedScheduled = 4,         // locked while scheduled: listed but skipped
+        kCalculatingLockWaiting = 5,  // calculating, a lock waits for the end
+    };
+
     // The process-wide list of pictures waiting for calculation, highest
     // priority first, and the picture being calculated.  Every operation
     // runs under the job-stack lock (waits release it).
@@ -127,7 +140,8 @@ public:
     public:
         JobStack() = delete;
 
-        // States 0 and 3: inserted by priority (0 -> 1, 3 -> 4).
+        // Idle and locked-idle pictures are inserted by priority and become
+        // scheduled and locked-scheduled.
         static void Put(ComFilterPicture* picture);
         // Sets the priority, re-sorts a listed picture, and stops the running
         // calculation when its priority is lower.
@@ -143,14 +157,16 @@ public:
         // Takes the picture off the job stack, stopping and waiting for its
         // calculation first.
         static void Delete(ComFilterPicture* picture);
-        // The first listed picture in state 1 (state 4 is skipped): it leaves
-        // the list and becomes the calculating picture.  Null when none.
+        // The first scheduled picture (locked-scheduled ones are skipped): it
+        // leaves the list and becomes the calculating picture.  Null when none.
         static ComFilterPicture* GetNextToCalculate();
-        // The calculating picture is done (2 -> 0, 5 -> 3).
+        // The calculating picture is done: calculating -> idle,
+        // calculating-lock-waiting -> locked-idle.
         static void CalculateFinished();
         // The calculation stopped or failed.  With reschedule the picture goes
-        // back on the list (2 -> 1, 5 -> 4); without (its source could not be
-        // fetched) it waits for the next change (2 -> 0, 5 -> 3).
+        // back on the list (scheduled, or locked-scheduled when a lock waits);
+        // without (its source could not be fetched) it waits for the next
+        // change (idle, or locked-idle).
         static void CalculateCancelAndRedo(bool reschedule = true);
         // Stops and waits until no picture calculates; returns holding the
         // job-stack lock, which Unlock releases.
@@ -237,40 +253,37 @@ public:
     // A picture without a source picture whose geometry is known; the
     // source is fetched through the reload event on the first pull.
     ComFilterPicture(int imgID, int srcWidth, int srcHeight, const char* descriptor, const char* dispatcher,
-                     unsigned short reloadEvent, unsigned short calculatedEvent, int srcOrigWidth,
-                     int srcOrigHeight, int srcHotX, int srcHotY, void* userParm);
+                     unsigned short reloadEvent, unsigned short calculatedEvent, int srcOrigWidth, int srcOrigHeight,
+                     int srcHotX, int srcHotY, void* userParm);
     ~ComFilterPicture() override;
 
-    // ---- IUnknown (both interfaces) ----
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return 0; }
-    ULONG Release() override { return 0; }
-
     // ---- IAnimFilterSrcCallsThis: the last filter calls these ----
-    HRESULT SetSize(int width, int height) override;
-    HRESULT SetHotspot(int x, int y) override;
-    HRESULT SetOrigsize(int width, int height) override;
-    HRESULT SetMaxsize(int width, int height) override;
-    HRESULT GetBestFitPictureSizeWithCurrentParameters(int* width, int* height, double scale) override;
-    HRESULT SetScaleFactor(double factor) override;
-    HRESULT LockTarget() override;
-    HRESULT UnlockTarget() override;
-    HRESULT SetMeAsSrc(IUnknown* source) override;
-    HRESULT ResolveDescriptors(const char* text, char** result) override;
-    HRESULT GetDPI(double* dpi) override;
-    HRESULT SendEvent(const char* dispatcher, unsigned int message, void* data) override;
-    HRESULT Request(const char* name) override;
-    HRESULT Unrequest(const char* name) override;
+    HRESULT STDMETHODCALLTYPE SetSize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE SetHotspot(int x, int y) override;
+    HRESULT STDMETHODCALLTYPE SetOrigsize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE SetMaxsize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* width, int* height,
+                                                                         double scale) override;
+    HRESULT STDMETHODCALLTYPE SetScaleFactor(double factor) override;
+    HRESULT STDMETHODCALLTYPE LockTarget() override;
+    HRESULT STDMETHODCALLTYPE UnlockTarget() override;
+    HRESULT STDMETHODCALLTYPE SetMeAsSrc(IUnknown* source) override;
+    HRESULT STDMETHODCALLTYPE ResolveDescriptors(const char* text, char** result) override;
+    HRESULT STDMETHODCALLTYPE GetDPI(double* dpi) override;
+    HRESULT STDMETHODCALLTYPE SendEvent(const char* dispatcher, unsigned int message, void* data) override;
+    HRESULT STDMETHODCALLTYPE Request(const char* name) override;
+    HRESULT STDMETHODCALLTYPE Unrequest(const char* name) override;
 
     // ---- IAnimFilterDestCallsThis: the first filter calls these ----
-    HRESULT Blit(int dstX, int dstY, int srcX, int srcY, int width, int height, unsigned char** rows,
-                 unsigned char** maskRows) override;
-    HRESULT StopBlit(bool stop) override;
-    HRESULT IsChanged(bool* changed, int& version, bool useVersion) override;
-    HRESULT GetPictureInfo(int* width, int* height, int* hotX, int* hotY, int* origWidth, int* origHeight) override;
-    HRESULT SetMeAsDest(IUnknown* dest) override;
-    HRESULT TransformColor(ColorRGBA& color) override;
-    HRESULT HandleEvent(IAnimMessageStruct* message) override;
+    HRESULT STDMETHODCALLTYPE Blit(int dstX, int dstY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                                   unsigned char** maskRows) override;
+    HRESULT STDMETHODCALLTYPE StopBlit(bool stop) override;
+    HRESULT STDMETHODCALLTYPE IsChanged(bool* changed, int& version, bool useVersion) override;
+    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* width, int* height, int* hotX, int* hotY, int* origWidth,
+                                             int* origHeight) override;
+    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override;
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
+    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct* message) override;
 
     // ---- Picture overrides ----
     using PDibPicture::Blit;
@@ -312,7 +325,7 @@ public:
     void LockChain();
     void UnlockChain(int recalc);
     void SetCalculatePriority(int priority);
-    // The job state 0-5 (for diagnostics).
+    // The job state as its number 0-5 (for diagnostics).
     int GetJobState() const;
 
     static void LockThread();
@@ -415,8 +428,8 @@ private:
     // After a successful background calculation (blit lock held).
     void CompletePendingRelease();
     // Draws the source's block as Blit_ / BlitInv_ would draw this picture's.
-    void DrawSourceBlock(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
-                         int32_t width, int32_t height, void* context, bool mirrored);
+    void DrawSourceBlock(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t width,
+                         int32_t height, void* context, bool mirrored);
     static void SetSymbolPic(PDibPicture*& symbol, Picture* picture);
     // Copies colour rows (when both have the same depth) and mask rows of
     // `from` to (dx, dy) of `to`, clipped to `to`.
@@ -431,7 +444,7 @@ private:
     void RescheduleIfWaitingForSource();
 
     // Job stack (guarded by the job-stack lock).
-    int m_nJobState = 0;
+    JobState m_nJobState = JobState::kIdle;
     int m_nLockCount = 0;
     int m_nPriority = 0;
     bool m_bReleasePending = false;
@@ -531,5 +544,5 @@ public:
                           int srcOrigHeight, int srcHotX, int srcHotY, void* userParm);
     ~DummyComFilterPicture() override;
 
-    HRESULT SetSize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE SetSize(int width, int height) override;
 };

@@ -127,7 +127,7 @@ void ComFilterPicture::ReleasePicture() {
     {
         JobStack::Lock jobs;
         BlitLocker lock(this);
-        if (m_nJobState == 0 || m_nJobState == 3) {
+        if (m_nJobState == JobState::kIdle || m_nJobState == JobState::kLockedIdle) {
             if (m_pSrcPic) {
                 RememberGeometry(CurrentSourceGeometry());
                 DeleteSource();
@@ -144,7 +144,7 @@ void ComFilterPicture::ReleasePicture() {
 void ComFilterPicture::ReleasePicture(int width, int height, int origWidth, int origHeight, int hotX, int hotY) {
     JobStack::Lock jobs;
     BlitLocker lock(this);
-    if (m_nJobState == 0 || m_nJobState == 3) {
+    if (m_nJobState == JobState::kIdle || m_nJobState == JobState::kLockedIdle) {
         RememberGeometry({width, height, origWidth, origHeight, hotX, hotY});
         m_bReloadOnNextBlit = true;
         m_nSrcVersion = -1;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/com/ComObject.h"
 #include "Platform/com/Guid.h"
 #include "Platform/text/Cp1252.h"
 
@@ -26,42 +27,34 @@ protected:
 
 std::atomic<int> g_liveWidgets{0};
 
+}  // namespace
+
+template <>
+struct platform::com::InterfaceTraits<IWidget> : platform::com::InterfaceIs<IID_IWidget> {};
+
+namespace {
+
 // Looks up its own ProgID while it is built, as a filter does, so creating
 // one calls back into the registry.
 template <const CLSID& kClsid>
-class Widget final : public IWidget {
+class Widget final : public platform::com::ComObject<IWidget> {
 public:
     Widget() : name_(platform::com::ProgIdFromClsid(kClsid)) { ++g_liveWidgets; }
 
     static HRESULT Create(REFIID riid, void** ppv) {
         auto* widget = new Widget;
+        widget->AddRef();
         const HRESULT hr = widget->QueryInterface(riid, ppv);
         widget->Release();
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IWidget) {
-            *ppv = static_cast<IWidget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG refs = --refs_;
-        if (refs == 0) delete this;
-        return refs;
-    }
     const std::string& Name() override { return name_; }
 
 private:
-    ~Widget() { --g_liveWidgets; }
+    ~Widget() override { --g_liveWidgets; }
 
     std::string name_;
-    std::atomic<ULONG> refs_{1};
 };
 
 HRESULT Register(const CLSID& clsid, const char* progId, platform::com::CreateFunction create) {
@@ -96,8 +89,9 @@ TEST_F(ClassRegistryTest, CreatesRegisteredClassByClsidAndProgId) {
 
     for (const CLSID& clsid : {kWidgetV1, byProgId}) {
         IWidget* widget = nullptr;
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IWidget, reinterpret_cast<void**>(&widget)),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IWidget, reinterpret_cast<void**>(&widget)),
+            S_OK);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->Name(), "OzTest.Widget.1");
 

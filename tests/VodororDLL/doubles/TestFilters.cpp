@@ -33,35 +33,11 @@ HRESULT QueryLink(IUnknown* link, REFIID riid, void** out) {
 
 }  // namespace
 
-TestFilter::TestFilter(std::string name) : m_strName(std::move(name)) {}
+TestFilter::TestFilter(std::string name) : m_strName(std::move(name)) { AddRef(); }
 
 TestFilter::~TestFilter() {
     if (m_pSource) m_pSource->Release();
     if (m_pDest) m_pDest->Release();
-}
-
-HRESULT TestFilter::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IAnimFilter) {
-        *object = static_cast<IAnimFilter*>(this);
-    } else if (riid == IID_IAnimFilterSrcCallsThis) {
-        *object = static_cast<IAnimFilterSrcCallsThis*>(this);
-    } else if (riid == IID_IAnimFilterDestCallsThis) {
-        *object = static_cast<IAnimFilterDestCallsThis*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG TestFilter::AddRef() { return ++m_nRefs; }
-
-ULONG TestFilter::Release() {
-    const ULONG left = --m_nRefs;
-    if (left == 0) delete this;
-    return left;
 }
 
 HRESULT TestFilter::GetName(char* buffer, int length) {
@@ -251,8 +227,7 @@ HRESULT TestFilter::IsChanged(bool* changed, int& version, bool track) {
     return S_OK;
 }
 
-HRESULT TestFilter::GetPictureInfo(int* width, int* height, int* hotX, int* hotY, int* origWidth,
-                                   int* origHeight) {
+HRESULT TestFilter::GetPictureInfo(int* width, int* height, int* hotX, int* hotY, int* origWidth, int* origHeight) {
     bool changed = false;
     int version = -1;
     IsChanged(&changed, version, false);
@@ -302,8 +277,7 @@ void HoldableFilter::Hold(bool hold) {
 
 bool HoldableFilter::WaitUntilEntered(int count, int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_holdMutex);
-    return m_holdChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return m_nEntered >= count; });
+    return m_holdChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_nEntered >= count; });
 }
 
 int HoldableFilter::EnteredCount() {
@@ -328,16 +302,6 @@ HRESULT HoldableFilter::StopBlit(bool stop) {
     std::lock_guard<std::mutex> lock(m_holdMutex);
     m_holdChanged.notify_all();
     return S_OK;
-}
-
-HRESULT CountingChain::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IAnimFilterChain) {
-        *object = static_cast<IAnimFilterChain*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
 }
 
 HRESULT CountingChain::GetCount(int* count) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Interfaces/AnimFilter.h"
+#include "Platform/com/ComObject.h"
 
 class ComFilterPicture;
 
@@ -16,75 +17,71 @@ namespace doubles {
 
 // The base: links, geometry, change flags and versions, and a Blit that
 // pulls from the source and then changes the rows in place, testing the stop
-// flag before each row.  Created with one reference.
-class TestFilter : public IAnimFilter, public IAnimFilterSrcCallsThis, public IAnimFilterDestCallsThis {
+// flag before each row.  Created with one reference; IUnknown is the
+// IAnimFilter face.
+class TestFilter : public platform::com::ComObject<IAnimFilter, IAnimFilterSrcCallsThis, IAnimFilterDestCallsThis> {
 public:
     explicit TestFilter(std::string name);
 
-    // IUnknown (one for the three faces).
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-
     // IAnimFilter.
-    HRESULT GetName(char* buffer, int length) override;
-    HRESULT CreateInfoObject(REFIID riid, void** out) override;
-    HRESULT GetPriority(int* priority) override;
-    HRESULT GetType(int* type) override;
-    HRESULT QueryDest(REFIID riid, void** out) override;
-    HRESULT QuerySource(REFIID riid, void** out) override;
-    HRESULT SetDest(IUnknown* dest) override;
-    HRESULT SetSource(IUnknown* source) override;
-    HRESULT CreateDialog(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, int length) override;
+    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE GetPriority(int* priority) override;
+    HRESULT STDMETHODCALLTYPE GetType(int* type) override;
+    HRESULT STDMETHODCALLTYPE QueryDest(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE QuerySource(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE SetDest(IUnknown* dest) override;
+    HRESULT STDMETHODCALLTYPE SetSource(IUnknown* source) override;
+    HRESULT STDMETHODCALLTYPE CreateDialog(REFIID riid, void** out) override;
     void SetClassId(CLSID) override {}
     bool IsParamChanged() override { return false; }
     void AcceptParams() override {}
     void GetSrcSizeForDestSize(int width, int height, int* srcWidth, int* srcHeight) override;
 
     // IAnimFilterSrcCallsThis.
-    HRESULT SetSize(int width, int height) override;
-    HRESULT SetHotspot(int x, int y) override;
-    HRESULT SetOrigsize(int width, int height) override;
-    HRESULT SetMaxsize(int width, int height) override;
-    HRESULT GetBestFitPictureSizeWithCurrentParameters(int* width, int* height, double scale) override;
-    HRESULT SetScaleFactor(double factor) override;
-    HRESULT LockTarget() override;
-    HRESULT UnlockTarget() override;
-    HRESULT SetMeAsSrc(IUnknown* source) override;
-    HRESULT ResolveDescriptors(const char* text, char** result) override;
-    HRESULT GetDPI(double* dpi) override;
-    HRESULT SendEvent(const char* dispatcher, unsigned int message, void* data) override;
-    HRESULT Request(const char* name) override;
-    HRESULT Unrequest(const char* name) override;
+    HRESULT STDMETHODCALLTYPE SetSize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE SetHotspot(int x, int y) override;
+    HRESULT STDMETHODCALLTYPE SetOrigsize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE SetMaxsize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* width, int* height,
+                                                                         double scale) override;
+    HRESULT STDMETHODCALLTYPE SetScaleFactor(double factor) override;
+    HRESULT STDMETHODCALLTYPE LockTarget() override;
+    HRESULT STDMETHODCALLTYPE UnlockTarget() override;
+    HRESULT STDMETHODCALLTYPE SetMeAsSrc(IUnknown* source) override;
+    HRESULT STDMETHODCALLTYPE ResolveDescriptors(const char* text, char** result) override;
+    HRESULT STDMETHODCALLTYPE GetDPI(double* dpi) override;
+    HRESULT STDMETHODCALLTYPE SendEvent(const char* dispatcher, unsigned int message, void* data) override;
+    HRESULT STDMETHODCALLTYPE Request(const char* name) override;
+    HRESULT STDMETHODCALLTYPE Unrequest(const char* name) override;
 
     // IAnimFilterDestCallsThis.
-    HRESULT Blit(int dstX, int dstY, int srcX, int srcY, int width, int height, unsigned char** rows,
-                 unsigned char** maskRows) override;
-    HRESULT StopBlit(bool stop) override;
-    HRESULT IsChanged(bool* changed, int& version, bool track) override;
-    HRESULT GetPictureInfo(int* width, int* height, int* hotX, int* hotY, int* origWidth, int* origHeight) override;
-    HRESULT SetMeAsDest(IUnknown* dest) override;
-    HRESULT TransformColor(ColorRGBA& color) override;
-    HRESULT HandleEvent(IAnimMessageStruct* message) override;
+    HRESULT STDMETHODCALLTYPE Blit(int dstX, int dstY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                                   unsigned char** maskRows) override;
+    HRESULT STDMETHODCALLTYPE StopBlit(bool stop) override;
+    HRESULT STDMETHODCALLTYPE IsChanged(bool* changed, int& version, bool track) override;
+    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* width, int* height, int* hotX, int* hotY, int* origWidth,
+                                             int* origHeight) override;
+    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override;
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
+    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct* message) override;
 
     // Complete Blit calls so far.
     int BlitCount() const { return m_nBlits; }
 
 protected:
-    virtual ~TestFilter();
+    ~TestFilter() override;
     // Changes one row in place (identity here).
     virtual void ProcessRow(unsigned char* row, unsigned char* maskRow, int width);
     bool StopRequested() const { return m_bStop; }
 
 private:
     struct Geometry {
-        int width = 0, height = 0, origWidth = 0, origHeight = 0, hotX = 0, hotY = 0, maxWidth = -1,
-            maxHeight = -1;
+        int width = 0, height = 0, origWidth = 0, origHeight = 0, hotX = 0, hotY = 0, maxWidth = -1, maxHeight = -1;
         bool operator==(const Geometry&) const = default;
     };
 
     std::string m_strName;
-    std::atomic<ULONG> m_nRefs{1};
     std::mutex m_mutex;  // geometry and links
     Geometry m_input, m_accepted, m_output;
     std::atomic<bool> m_bOutputChanged{false};
@@ -106,7 +103,7 @@ public:
 class InvertFilter : public TestFilter {
 public:
     InvertFilter() : TestFilter("QVFilter.Invert.1") {}
-    HRESULT TransformColor(ColorRGBA& color) override;
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
 
 protected:
     void ProcessRow(unsigned char* row, unsigned char* maskRow, int width) override;
@@ -124,9 +121,9 @@ public:
     bool WaitUntilEntered(int count, int timeoutMs = 10000);
     int EnteredCount();
 
-    HRESULT Blit(int dstX, int dstY, int srcX, int srcY, int width, int height, unsigned char** rows,
-                 unsigned char** maskRows) override;
-    HRESULT StopBlit(bool stop) override;
+    HRESULT STDMETHODCALLTYPE Blit(int dstX, int dstY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                                   unsigned char** maskRows) override;
+    HRESULT STDMETHODCALLTYPE StopBlit(bool stop) override;
 
 private:
     std::mutex m_holdMutex;
@@ -135,35 +132,32 @@ private:
     int m_nEntered = 0;
 };
 
-// A chain object that answers only GetCount.
-class CountingChain : public IAnimFilterChain {
+// A chain object that answers only GetCount; its owner deletes it.
+class CountingChain : public platform::com::UncountedComObject<IAnimFilterChain> {
 public:
     explicit CountingChain(int count) : m_nCount(count) {}
-    virtual ~CountingChain() = default;
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT SetSource(IUnknown*) override { return E_NOTIMPL; }
-    HRESULT SetDest(IUnknown*) override { return E_NOTIMPL; }
-    HRESULT GetCount(int* count) override;
-    HRESULT QueryFilterByIndex(int, REFIID, void**) override { return E_NOTIMPL; }
-    HRESULT QueryFilterByName(const char*, REFIID, void**) override { return E_NOTIMPL; }
-    HRESULT InsertByPriority(IUnknown*) override { return E_NOTIMPL; }
-    HRESULT InsertAt(int, IUnknown*) override { return E_NOTIMPL; }
-    HRESULT Clear() override { return E_NOTIMPL; }
-    HRESULT RemoveAt(int) override { return E_NOTIMPL; }
-    HRESULT RemoveByName(const char*) override { return E_NOTIMPL; }
-    HRESULT RemoveByNameUnlocked(const char*) override { return E_NOTIMPL; }
-    HRESULT Sync(int, int) override { return E_NOTIMPL; }
-    HRESULT GetChainAsText(char*, int, const char*, const char*, bool) override { return E_NOTIMPL; }
-    HRESULT SetChainFromTextLocked(const char*, const char*, const char*, IAnimFilterCreator*) override {
+    HRESULT STDMETHODCALLTYPE SetSource(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetDest(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCount(int* count) override;
+    HRESULT STDMETHODCALLTYPE QueryFilterByIndex(int, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryFilterByName(const char*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InsertByPriority(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InsertAt(int, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clear() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RemoveAt(int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RemoveByName(const char*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RemoveByNameUnlocked(const char*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Sync(int, int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetChainAsText(char*, int, const char*, const char*, bool) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetChainFromTextLocked(const char*, const char*, const char*,
+                                                     IAnimFilterCreator*) override {
         return E_NOTIMPL;
     }
-    HRESULT SetChainFromText(const char*, const char*, const char*, IAnimFilterCreator*) override {
+    HRESULT STDMETHODCALLTYPE SetChainFromText(const char*, const char*, const char*, IAnimFilterCreator*) override {
         return E_NOTIMPL;
     }
-    HRESULT Reserved(intptr_t) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved(intptr_t) override { return S_OK; }
 
 private:
     int m_nCount;
