@@ -3,18 +3,15 @@
 // The data come from outside, so every field is checked before it is used:
 // sizes are worked out in 64 bits against kDibMaxImageBytes and every read
 // must deliver all the bytes it asks for.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Io.h"
+#include "Platform/kernel/NativeFile.h"
 #include "Platform/kernel/Resources.h"
 #include "Sources/Dib.h"
 
@@ -50,24 +47,27 @@ public:
 
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(int fd) : fd_(fd) {}
+    // Reads through a descriptor that stays the caller's.
+    explicit FileSource(int fd) : file_(platform::File::Wrap(fd)) {}
 
     bool Read(void* buffer, std::size_t count) override {
-        return platform::ReadFully(fd_, buffer, count) == static_cast<ssize_t>(count);
+        std::size_t done = 0;
+        return file_.Read(buffer, count, done) == 0 && done == count;
     }
     bool SeekTo(std::uint64_t position) override {
+        std::int64_t reached = 0;
         return position <= static_cast<std::uint64_t>(LLONG_MAX) &&
-               platform::SeekFrom(fd_, static_cast<off_t>(position), 0) >= 0;
+               file_.Seek(static_cast<std::int64_t>(position), 0, reached) == 0;
     }
     bool Tell(std::uint64_t& position) override {
-        const off_t here = platform::SeekFrom(fd_, 0, 1);
-        if (here < 0) return false;
+        std::int64_t here = 0;
+        if (file_.Position(here) != 0) return false;
         position = static_cast<std::uint64_t>(here);
         return true;
     }
 
 private:
-    int fd_;
+    platform::File file_;
 };
 
 class MemorySource final : public ByteSource {
@@ -257,12 +257,8 @@ PDIB DibReadDib(int file, LONG offset) {
 PDIB DibOpenFile(const char* name) {
     if (name == nullptr) return nullptr;
     if (!IS_INTRESOURCE(name)) {
-        const int fd = platform::OpenDescriptor(platform::NativePath(name).c_str(), O_RDONLY | O_CLOEXEC, 0);
-        if (fd >= 0) {
-            PDIB dib = DibReadDib(fd, 0);
-            close(fd);
-            return dib;
-        }
+        platform::File file;
+        if (file.Open(platform::NativePath(name), {}) == 0) return DibReadDib(file.Descriptor(), 0);
     }
     return ReadResource(nullptr, name);
 }

@@ -1,14 +1,10 @@
 #include "Sources/TraceLog.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +13,10 @@
 #include <tuple>
 
 #include "Platform/fs/NativePath.h"
+#include "Platform/fs/UserFolders.h"
 #include "Platform/kernel/Handle.h"
 #include "Platform/kernel/Io.h"
+#include "Platform/kernel/NativeFile.h"
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/kernel/Time.h"
@@ -51,6 +49,8 @@ static_assert(sizeof kSeparatorLine - 1 == 63);
 constexpr std::size_t kAppendPiece = 4096;
 
 std::atomic<DWORD> dwCurrentTime{0};
+// The day a test fixed as today, as year << 16 | month << 8 | day; 0: none.
+std::atomic<std::uint32_t> g_fixedToday{0};
 
 // Holds the log's mutex for its lifetime, when it can be taken within the
 // time-out.  A mutex whose holder died is taken all the same.
@@ -109,47 +109,56 @@ WyString ConfiguredLogFolder() {
     return folder;
 }
 
-std::string StateHome() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return state;  // relative values are not valid
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env != nullptr && env[0] == '/') {
-        home = env;
-    } else {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        char buffer[4096];
-        if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-            home = found->pw_dir;
-    }
-    return home + "/.local/state";
-}
-
 // The user's own log folder, $XDG_STATE_HOME/ozmar/logs (by default
 // ~/.local/state/ozmar/logs), made private when it is created; as the
 // system's text with a trailing separator.
 WyString PrivateLogFolder() {
-    const std::string state = StateHome();
+    const std::string state = platform::UserStateFolder();
     makedirs(platform::SystemPath(state).c_str());
     const std::string product = state + "/ozmar";
     const std::string logs = product + "/logs";
-    for (const std::string& folder : {product, logs}) ::mkdir(folder.c_str(), 0700);
+    for (const std::string& folder : {product, logs}) platform::MakeFolder(folder, 0700);
     return WyString(platform::SystemPath(logs + "/").c_str());
 }
 
 // Opens (or creates) the log file for appending; -1 when that fails or the
 // name is not a regular file.  A symbolic link is never followed.
 int OpenLogFile(const char* name) {
-    const std::string path = platform::NativePath(name);
-    const int fd =
-        platform::OpenDescriptor(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
+    platform::FileOpenOptions options;
+    options.access = platform::FileAccess::ReadWrite;
+    options.share = platform::FileShare::DenyNone;
+    options.creation = platform::FileCreation::OpenAlways;
+    options.mode = 0600;
+    options.append = true;
+    options.noFollow = true;
+    platform::File file;
+    if (file.Open(platform::NativePath(name), options) != 0) return -1;
+    platform::FileStatus status;
+    if (file.Status(status) != 0 || status.kind != platform::FileKind::Regular) return -1;
+    return file.Release();
+}
+
+// Appends bytes to the log with the mutex held.  When the file takes only
+// part of them (a full disk), that part is cut off again, so that the file
+// holds whole lines only; nobody else writes while the mutex is held.
+bool AppendWhole(platform::File& log, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    if (log.Write(data, size, done) == 0) return true;
+    std::uint64_t length = 0;
+    if (done != 0 && log.Length(length) == 0 && length >= done) log.SetLength(length - done);
+    return false;
+}
+
+// Today, or the day a test fixed.
+SYSTEMTIME Today() {
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    if (const std::uint32_t fixed = g_fixedToday.load()) {
+        today.wYear = static_cast<WORD>(fixed >> 16);
+        today.wMonth = static_cast<WORD>((fixed >> 8) & 0xFF);
+        today.wDay = static_cast<WORD>(fixed & 0xFF);
     }
-    return fd;
+    return today;
 }
 
 // The line prefix for the current time, thread and process.
@@ -157,8 +166,8 @@ std::size_t FormatPrefix(char (&prefix)[64]) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     const int length =
-        std::snprintf(prefix, sizeof prefix, "%02d:%02d:%02d.%03d  %4x %4x :%4x\t", now.wHour, now.wMinute,
-                      now.wSecond, now.wMilliseconds, 0u, static_cast<unsigned>(GetCurrentProcessId()),
+        std::snprintf(prefix, sizeof prefix, "%02d:%02d:%02d.%03d  %4x %4x :%4x\t", now.wHour, now.wMinute, now.wSecond,
+                      now.wMilliseconds, 0u, static_cast<unsigned>(GetCurrentProcessId()),
                       static_cast<unsigned>(GetCurrentThreadId()));
     return static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof prefix) - 1));
 }
@@ -173,9 +182,9 @@ int NumberAt(const std::string& name, std::size_t position) {
 // links and other users' files are left alone.
 void DeleteOwnLogFile(const std::string& name) {
     const std::string path = platform::NativePath(name);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid())
-        ::unlink(path.c_str());
+    platform::FileStatus status;
+    if (platform::LinkStatus(path, status) == 0 && status.kind == platform::FileKind::Regular && status.ownedByUser)
+        platform::RemoveFile(path);
 }
 
 }  // namespace
@@ -184,7 +193,7 @@ void TraceLog::ReplaceLogFile(int fd) {
     // Under the mutex, so that no line is being written to the old file.
     LogLock lock(sm_hLogLockingMutex.load());
     const int old = sm_hLogFile.exchange(fd);
-    if (old >= 0) ::close(old);
+    if (old >= 0) platform::File::Adopt(old).Close();
 }
 
 void TraceLog::sf_InitTrace(HMODULE module, bool startLine) {
@@ -202,8 +211,7 @@ void TraceLog::sf_InitTrace(HMODULE module, bool startLine) {
     }
     if (temporary || sm_strLogDir.IsEmpty()) sm_strLogDir = PrivateLogFolder();
 
-    SYSTEMTIME today;
-    GetLocalTime(&today);
+    const SYSTEMTIME today = Today();
     int keepYear = today.wYear;
     int keepMonth = today.wMonth - 1;
     if (keepMonth == 0) {
@@ -212,9 +220,9 @@ void TraceLog::sf_InitTrace(HMODULE module, bool startLine) {
     }
     TrimLogfiles(keepYear, keepMonth, today.wDay);
 
-    const int nameLength = std::snprintf(sm_acLogFileName, sizeof sm_acLogFileName,
-                                         "%s%s(%04d-%02d-%02d).log", static_cast<const char*>(sm_strLogDir),
-                                         sm_acFile, today.wYear, today.wMonth, today.wDay);
+    const int nameLength =
+        std::snprintf(sm_acLogFileName, sizeof sm_acLogFileName, "%s%s(%04d-%02d-%02d).log",
+                      static_cast<const char*>(sm_strLogDir), sm_acFile, today.wYear, today.wMonth, today.wDay);
     int fd = -1;
     if (nameLength > 0 && static_cast<std::size_t>(nameLength) < sizeof sm_acLogFileName) {
         makedirs(sm_strLogDir);
@@ -266,8 +274,9 @@ void TraceLog::WriteLocked(int level, const char* text, bool withPrefix) {
 
     line.append("\r\n");
     OutputDebugStringA(line.c_str());
-    platform::WriteFully(fd, line.data(), line.size());  // a failure has nowhere to go
-    if (level < kFlushBelow) ::fdatasync(fd);
+    platform::File log = platform::File::Wrap(fd);
+    AppendWhole(log, line.data(), line.size());  // a lost line has nowhere to be reported
+    if (level < kFlushBelow) log.DataSync();
 }
 
 void TraceLog::Write(const char* text, bool withPrefix) { Write(-1, text, withPrefix); }
@@ -306,24 +315,37 @@ bool TraceLog::AppendFileToLog(const char* path) {
 
     LogLock lock(sm_hLogLockingMutex.load());
     if (!lock.Held()) return false;
-    const std::string native = platform::NativePath(path);
-    const int source = platform::OpenDescriptor(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (source < 0) return false;
-    const int fd = sm_hLogFile;
+    platform::FileOpenOptions options;
+    options.access = platform::FileAccess::Read;
+    options.share = platform::FileShare::DenyNone;
+    options.creation = platform::FileCreation::OpenAlways;
+    options.mode = 0600;
+    platform::File source;
+    if (source.Open(platform::NativePath(path), options) != 0) return false;
+    platform::File log = platform::File::Wrap(sm_hLogFile);
     char piece[kAppendPiece];
-    // A failing write drops the rest of the piece: there is nowhere to report it.
+    // A failing read or write ends the copy (there is nowhere to report it);
+    // the pieces copied before stay.
     for (;;) {
-        const ssize_t n = platform::ReadFully(source, piece, sizeof piece);
-        if (n > 0 && fd >= 0) platform::WriteFully(fd, piece, static_cast<std::size_t>(n));
-        if (n < static_cast<ssize_t>(sizeof piece)) break;
+        std::size_t got = 0;
+        const int readError = source.Read(piece, sizeof piece, got);
+        if (got > 0 && log.IsOpen() && !AppendWhole(log, piece, got)) break;
+        if (readError != 0 || got < sizeof piece) break;
     }
-    ::close(source);
+    source.Close();
     Format(0, "%s", kSeparatorLine);
     Format(0, "%s", kSeparatorLine);
     return true;
 }
 
 void TraceLog::SetLogLevel(int level) { sm_LogLevel = level; }
+
+void TraceLog::sf_SetToday(const SYSTEMTIME* today) {
+    g_fixedToday = today == nullptr ? 0
+                                    : static_cast<std::uint32_t>(today->wYear) << 16 |
+                                          static_cast<std::uint32_t>(today->wMonth & 0xFF) << 8 |
+                                          static_cast<std::uint32_t>(today->wDay & 0xFF);
+}
 
 void TraceLog::StopLogging(bool deleteFile) {
     ReplaceLogFile(-1);

@@ -18,6 +18,8 @@
 #include "Platform/win32/WinTypes.h"
 #include "Sources/WyString.h"
 
+struct SYSTEMTIME;
+
 class TraceLog {
 public:
     // A writer whose own level is `level` (used where a call passes -1).
@@ -54,6 +56,10 @@ public:
     bool AppendFileToLog(const char* path);
 
     static void SetLogLevel(int level);
+    // Fixes the day that sf_InitTrace takes as today, for the file name and
+    // the removal of old logs (year, month and day are used); null returns
+    // to the local clock.  For tests of the date rules.
+    static void sf_SetToday(const SYSTEMTIME* today);
     // Closes the log file (writes do nothing until the next sf_InitTrace);
     // with deleteFile, also deletes it.
     static void StopLogging(bool deleteFile);

@@ -1,16 +1,12 @@
 #include "Sources/WyFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/FileLock.h"
-#include "Platform/kernel/Io.h"
 #include "Platform/qvimage/DebugMonitor.h"
 
 namespace {
@@ -18,79 +14,74 @@ namespace {
 constexpr UINT kAccessMask = 0x0003;
 constexpr UINT kShareMask = 0x0070;
 
-// The open(2) flags for the open flags, or -1 for an unknown access or
-// sharing value.
-int OpenFlags(UINT flags) {
-    int result;
+// The platform's open options for the open flags; none for an unknown access
+// or sharing value.
+std::optional<platform::FileOpenOptions> OpenOptions(UINT flags) {
+    platform::FileOpenOptions options;
     switch (flags & kAccessMask) {
-        case WyFile::modeRead: result = O_RDONLY; break;
-        case WyFile::modeWrite: result = O_WRONLY; break;
-        case WyFile::modeReadWrite: result = O_RDWR; break;
-        default: return -1;
+        case WyFile::modeRead: options.access = platform::FileAccess::Read; break;
+        case WyFile::modeWrite: options.access = platform::FileAccess::Write; break;
+        case WyFile::modeReadWrite: options.access = platform::FileAccess::ReadWrite; break;
+        default: return std::nullopt;
     }
-    if ((flags & kShareMask) > WyFile::shareDenyNone) return -1;
+    switch (flags & kShareMask) {
+        case WyFile::shareCompat:
+        case WyFile::shareExclusive: options.share = platform::FileShare::Exclusive; break;
+        case WyFile::shareDenyWrite: options.share = platform::FileShare::DenyWrite; break;
+        case WyFile::shareDenyRead: options.share = platform::FileShare::DenyRead; break;
+        case WyFile::shareDenyNone: options.share = platform::FileShare::DenyNone; break;
+        default: return std::nullopt;
+    }
     if (flags & WyFile::modeCreate) {
-        result |= O_CREAT;
-        if (!(flags & WyFile::modeNoTruncate)) result |= O_TRUNC;
+        options.creation = (flags & WyFile::modeNoTruncate) ? platform::FileCreation::OpenAlways
+                                                            : platform::FileCreation::CreateAlways;
     }
-    return result | O_CLOEXEC;
+    return options;
 }
 
-int OpenFile(const char* fileName, UINT flags) {
-    const int openFlags = OpenFlags(flags);
-    if (fileName == nullptr || openFlags < 0) return -1;
-    const std::string path = platform::NativePath(fileName);
-    const int fd = platform::OpenDescriptor(path.c_str(), openFlags, 0666);
-    if (fd < 0) return -1;
-    // A directory is not a file.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+// The open file; empty when it cannot be opened (a directory is not a file).
+platform::File OpenFile(const char* fileName, UINT flags) {
+    platform::File file;
+    const std::optional<platform::FileOpenOptions> options = OpenOptions(flags);
+    if (fileName != nullptr && options) file.Open(platform::NativePath(fileName), *options);
+    return file;
 }
 
 }  // namespace
 
-WyFile::WyFile(const char* fileName, UINT openFlags)
-    : handle_(OpenFile(fileName, openFlags)), owned_(true) {
-    if (handle_ < 0) throw WyStreamException(WyStreamException::kOpenFailed, fileName ? fileName : "");
+WyFile::WyFile(const char* fileName, UINT openFlags) : m_file(OpenFile(fileName, openFlags)) {
+    if (!m_file.IsOpen()) throw WyStreamException(WyStreamException::kOpenFailed, fileName ? fileName : "");
 }
 
 WyFile::~WyFile() {
-    if (owned_ && handle_ >= 0 && ::close(handle_) != 0)
-        QVDebugMonitor("WyFile", "closing descriptor %d failed: %s", handle_, std::strerror(errno));
+    const int descriptor = m_file.Descriptor();
+    if (const int error = m_file.Close())
+        QVDebugMonitor("WyFile", "closing descriptor %d failed: %s", descriptor, std::strerror(error));
 }
 
 void WyFile::Close() {
-    const int handle = handle_;
-    const bool owned = owned_;
-    handle_ = -1;
-    owned_ = false;
     // The descriptor is released even when close reports an error, so it is
     // never closed twice.
-    if (owned && handle >= 0 && ::close(handle) != 0)
-        throw WyStreamException(WyStreamException::kCloseFailed);
+    if (m_file.Close() != 0) throw WyStreamException(WyStreamException::kCloseFailed);
 }
 
 DWORD WyFile::stRead(void* buffer, DWORD count) {
-    const ssize_t done = platform::ReadFully(handle_, buffer, count);
-    if (done < 0) throw WyStreamException(WyStreamException::kReadFailed);
+    std::size_t done = 0;
+    if (m_file.Read(buffer, count, done) != 0) throw WyStreamException(WyStreamException::kReadFailed);
     return static_cast<DWORD>(done);
 }
 
 DWORD WyFile::stWrite(const void* buffer, DWORD count) {
-    const std::size_t done = platform::WriteFully(handle_, buffer, count);
-    if (done < count)
+    std::size_t done = 0;
+    if (m_file.Write(buffer, count, done) != 0)
         throw WyStreamException(done == 0 ? WyStreamException::kWriteFailed : WyStreamException::kShortWrite);
     return count;
 }
 
 DWORD WyFile::Seek(LONG offset, int origin) {
-    const off_t pos = platform::SeekFrom(handle_, offset, origin);
+    std::int64_t pos = 0;
     // Positions are 32-bit: one that does not fit is a failure, not a wrap.
-    if (pos < 0 || static_cast<uint64_t>(pos) > std::numeric_limits<DWORD>::max())
+    if (m_file.Seek(offset, origin, pos) != 0 || static_cast<uint64_t>(pos) > std::numeric_limits<DWORD>::max())
         throw WyStreamException(WyStreamException::kSeekFailed);
     return static_cast<DWORD>(pos);
 }
@@ -101,21 +92,22 @@ DWORD WyFile::stSeek(LONG offset, int origin) { return Seek(offset, origin); }
 
 DWORD WyFile::stLength() {
     const DWORD pos = Seek(0, kCurrent);
-    const off_t end = ::lseek(handle_, 0, SEEK_END);
+    std::int64_t end = 0;
+    const int endError = m_file.Seek(0, kEnd, end);
     // Back to where we were before judging the end, so that a failure does
     // not leave the position moved.
-    const off_t back = ::lseek(handle_, static_cast<off_t>(pos), SEEK_SET);
-    if (end < 0 || back != static_cast<off_t>(pos) ||
+    std::int64_t back = -1;
+    const int backError = m_file.Seek(pos, kBegin, back);
+    if (endError != 0 || backError != 0 || back != static_cast<std::int64_t>(pos) ||
         static_cast<uint64_t>(end) > std::numeric_limits<DWORD>::max())
         throw WyStreamException(WyStreamException::kSeekFailed);
     return static_cast<DWORD>(end);
 }
 
 int WyFile::stLock(DWORD offset, DWORD length, DWORD /*flags*/) {
-    return platform::LockFileRange(handle_, offset, length) ? 0 : -1;
+    return m_file.LockRange(offset, length) == 0 ? 0 : -1;
 }
 
 void WyFile::stUnlock(DWORD offset, DWORD length) {
-    if (!platform::UnlockFileRange(handle_, offset, length))
-        throw WyStreamException(WyStreamException::kUnlockFailed);
+    if (m_file.UnlockRange(offset, length) != 0) throw WyStreamException(WyStreamException::kUnlockFailed);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A stream over an operating-system file descriptor.  Failures throw
+// A stream over an operating-system file (platform::File).  Failures throw
 // WyStreamException with the file codes (1 read, 2 write, 3 short write,
 // 4 position/seek/length, 6 unlock, 7 open, 8 close).
+#include "Platform/kernel/NativeFile.h"
 #include "Sources/WyStream.h"
 
 class WyFile : public IWyReadWrite {
@@ -26,7 +27,7 @@ public:
     // No file.
     WyFile() = default;
     // Wraps an open descriptor; it stays open when this object goes.
-    explicit WyFile(int handle) : handle_(handle) {}
+    explicit WyFile(int handle) : m_file(platform::File::Wrap(handle)) {}
     // Opens `fileName` (system text, any separator and letter case).
     // Failure, or flags with an unknown access or sharing value, throws
     // code 7 with the file name.
@@ -62,6 +63,5 @@ public:
 private:
     DWORD Seek(LONG offset, int origin);
 
-    int handle_ = -1;
-    bool owned_ = false;
+    platform::File m_file;  // owned when this object opened it
 };

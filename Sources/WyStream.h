@@ -86,18 +86,18 @@ public:
     static constexpr int kNoMemory = -10;
     static constexpr int kWrongState = -11;
 
-    explicit WyStreamException(int code) : code_(code) {}
-    WyStreamException(int code, std::string text) : code_(code), text_(std::move(text)) {}
+    explicit WyStreamException(int code) : m_code(code) {}
+    WyStreamException(int code, std::string text) : m_code(code), m_text(std::move(text)) {}
     virtual ~WyStreamException() = default;
 
     WyStreamException(const WyStreamException&) = default;
     WyStreamException& operator=(const WyStreamException&) = default;
 
-    int GetCode() const { return code_; }
+    int GetCode() const { return m_code; }
     // The text, or null when there is none.
-    const char* GetText() const { return text_ ? text_->c_str() : nullptr; }
+    const char* GetText() const { return m_text ? m_text->c_str() : nullptr; }
 
 private:
-    int code_;
-    std::optional<std::string> text_;
+    int m_code;
+    std::optional<std::string> m_text;
 };

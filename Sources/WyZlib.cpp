@@ -20,106 +20,104 @@ DWORD RemainingFor(DWORD limit) { return limit != 0 ? limit : std::numeric_limit
 }  // namespace
 
 ZlibImplementation::ZlibImplementation(uInt bufferSize)
-    : buffer_(new (std::nothrow) Bytef[bufferSize]), bufferSize_(bufferSize) {
-    if (!buffer_) ThrowZlib(WyStreamException::kNoMemory);
+    : m_buffer(new (std::nothrow) Bytef[bufferSize]), m_bufferSize(bufferSize) {
+    if (!m_buffer) ThrowZlib(WyStreamException::kNoMemory);
 }
 
 ZlibImplementation::~ZlibImplementation() { Abandon(); }
 
 void ZlibImplementation::Abandon() noexcept {
-    if (state_ == kDeflating)
-        deflateEnd(&stream_);
-    else if (state_ != kIdle)
-        inflateEnd(&stream_);
-    state_ = kIdle;
+    if (m_state == kDeflating)
+        deflateEnd(&m_stream);
+    else if (m_state != kIdle)
+        inflateEnd(&m_stream);
+    m_state = kIdle;
 }
 
 void ZlibImplementation::WriteOutput(IWyWrite& sink) {
-    const uInt have = bufferSize_ - stream_.avail_out;
-    if (have != 0) sink.stWrite(buffer_.get(), have);
-    stream_.next_out = buffer_.get();
-    stream_.avail_out = bufferSize_;
+    const uInt have = m_bufferSize - m_stream.avail_out;
+    if (have != 0) sink.stWrite(m_buffer.get(), have);
+    m_stream.next_out = m_buffer.get();
+    m_stream.avail_out = m_bufferSize;
 }
 
 void ZlibImplementation::StartDeflate() {
-    if (state_ != kIdle) ThrowZlib(WyStreamException::kWrongState);
-    stream_ = z_stream{};
-    if (deflateInit(&stream_, Z_DEFAULT_COMPRESSION) != Z_OK)
-        ThrowZlib(WyStreamException::kDeflateInitFailed);
-    state_ = kDeflating;
+    if (m_state != kIdle) ThrowZlib(WyStreamException::kWrongState);
+    m_stream = z_stream{};
+    if (deflateInit(&m_stream, Z_DEFAULT_COMPRESSION) != Z_OK) ThrowZlib(WyStreamException::kDeflateInitFailed);
+    m_state = kDeflating;
 }
 
 void ZlibImplementation::DeflateWrite(IWyWrite& sink, const void* data, DWORD count) {
-    if (state_ != kDeflating) ThrowZlib(WyStreamException::kWrongState);
-    stream_.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    stream_.avail_in = count;
-    while (stream_.avail_in != 0) {
-        stream_.next_out = buffer_.get();
-        stream_.avail_out = bufferSize_;
-        if (deflate(&stream_, Z_NO_FLUSH) != Z_OK) ThrowZlib(WyStreamException::kDeflateFailed);
+    if (m_state != kDeflating) ThrowZlib(WyStreamException::kWrongState);
+    m_stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+    m_stream.avail_in = count;
+    while (m_stream.avail_in != 0) {
+        m_stream.next_out = m_buffer.get();
+        m_stream.avail_out = m_bufferSize;
+        if (deflate(&m_stream, Z_NO_FLUSH) != Z_OK) ThrowZlib(WyStreamException::kDeflateFailed);
         WriteOutput(sink);
     }
 }
 
 void ZlibImplementation::FinishDeflate(IWyWrite& sink) {
-    if (state_ != kDeflating) ThrowZlib(WyStreamException::kWrongState);
+    if (m_state != kDeflating) ThrowZlib(WyStreamException::kWrongState);
     try {
         // Input a failed write left unconsumed is the caller's and may be gone.
-        stream_.next_in = nullptr;
-        stream_.avail_in = 0;
+        m_stream.next_in = nullptr;
+        m_stream.avail_in = 0;
         int result;
         do {
-            stream_.next_out = buffer_.get();
-            stream_.avail_out = bufferSize_;
-            result = deflate(&stream_, Z_FINISH);
-            if (result != Z_OK && result != Z_STREAM_END)
-                ThrowZlib(WyStreamException::kDeflateFailed);
+            m_stream.next_out = m_buffer.get();
+            m_stream.avail_out = m_bufferSize;
+            result = deflate(&m_stream, Z_FINISH);
+            if (result != Z_OK && result != Z_STREAM_END) ThrowZlib(WyStreamException::kDeflateFailed);
             WriteOutput(sink);
         } while (result != Z_STREAM_END);
     } catch (...) {
         Abandon();
         throw;
     }
-    state_ = kIdle;
-    if (deflateEnd(&stream_) != Z_OK) ThrowZlib(WyStreamException::kDeflateEndFailed);
+    m_state = kIdle;
+    if (deflateEnd(&m_stream) != Z_OK) ThrowZlib(WyStreamException::kDeflateEndFailed);
 }
 
 void ZlibImplementation::StartInflate() {
-    if (state_ != kIdle) ThrowZlib(WyStreamException::kWrongState);
-    stream_ = z_stream{};
-    if (inflateInit(&stream_) != Z_OK) ThrowZlib(WyStreamException::kInflateInitFailed);
-    state_ = kInflating;
-    inflateError_ = 0;
+    if (m_state != kIdle) ThrowZlib(WyStreamException::kWrongState);
+    m_stream = z_stream{};
+    if (inflateInit(&m_stream) != Z_OK) ThrowZlib(WyStreamException::kInflateInitFailed);
+    m_state = kInflating;
+    m_inflateError = 0;
 }
 
 DWORD ZlibImplementation::InflateRead(IWyRead& source, void* buffer, DWORD count) {
-    if (state_ == kInflateEnded) return 0;
-    if (state_ != kInflating) ThrowZlib(WyStreamException::kWrongState);
+    if (m_state == kInflateEnded) return 0;
+    if (m_state != kInflating) ThrowZlib(WyStreamException::kWrongState);
     if (count == 0) return 0;
-    stream_.next_out = static_cast<Bytef*>(buffer);
-    stream_.avail_out = count;
+    m_stream.next_out = static_cast<Bytef*>(buffer);
+    m_stream.avail_out = count;
     for (;;) {
-        if (stream_.avail_in == 0) {
-            stream_.next_in = buffer_.get();
-            stream_.avail_in = std::min<DWORD>(source.stRead(buffer_.get(), bufferSize_), bufferSize_);
+        if (m_stream.avail_in == 0) {
+            m_stream.next_in = m_buffer.get();
+            m_stream.avail_in = std::min<DWORD>(source.stRead(m_buffer.get(), m_bufferSize), m_bufferSize);
         }
         // Anything but OK ends the stream: its regular end, damaged data, or
         // no progress because the source has nothing more.
-        const int result = inflate(&stream_, Z_NO_FLUSH);
+        const int result = inflate(&m_stream, Z_NO_FLUSH);
         if (result != Z_OK) {
-            state_ = kInflateEnded;
-            if (result != Z_STREAM_END) inflateError_ = result;
+            m_state = kInflateEnded;
+            if (result != Z_STREAM_END) m_inflateError = result;
             break;
         }
-        if (stream_.avail_out == 0) break;
+        if (m_stream.avail_out == 0) break;
     }
-    return count - stream_.avail_out;
+    return count - m_stream.avail_out;
 }
 
 void ZlibImplementation::EndInflate() {
-    if (state_ != kInflating && state_ != kInflateEnded) ThrowZlib(WyStreamException::kWrongState);
-    state_ = kIdle;
-    if (inflateEnd(&stream_) != Z_OK) ThrowZlib(WyStreamException::kInflateEndFailed);
+    if (m_state != kInflating && m_state != kInflateEnded) ThrowZlib(WyStreamException::kWrongState);
+    m_state = kIdle;
+    if (inflateEnd(&m_stream) != Z_OK) ThrowZlib(WyStreamException::kInflateEndFailed);
 }
 
 // WyZlib
@@ -169,9 +167,7 @@ DWORD WyZlib::stDeflate(IWyWrite& sink, IWyRead& source, DWORD limit) {
 
 // WyZlibRead
 
-WyZlibRead::WyZlibRead(IWyRead& source) : ZlibImplementation(kStreamBufferSize), source_(source) {
-    StartInflate();
-}
+WyZlibRead::WyZlibRead(IWyRead& source) : ZlibImplementation(kStreamBufferSize), m_source(source) { StartInflate(); }
 
 WyZlibRead::~WyZlibRead() {
     if (GetState() == kIdle) return;
@@ -182,20 +178,18 @@ WyZlibRead::~WyZlibRead() {
     }
 }
 
-DWORD WyZlibRead::stRead(void* buffer, DWORD count) { return InflateRead(source_, buffer, count); }
+DWORD WyZlibRead::stRead(void* buffer, DWORD count) { return InflateRead(m_source, buffer, count); }
 
 void WyZlibRead::Close() { EndInflate(); }
 
 // WyZlibWrite
 
-WyZlibWrite::WyZlibWrite(IWyWrite& sink) : ZlibImplementation(kStreamBufferSize), sink_(sink) {
-    StartDeflate();
-}
+WyZlibWrite::WyZlibWrite(IWyWrite& sink) : ZlibImplementation(kStreamBufferSize), m_sink(sink) { StartDeflate(); }
 
 WyZlibWrite::~WyZlibWrite() {
     if (GetState() != kDeflating) return;
     try {
-        FinishDeflate(sink_);
+        FinishDeflate(m_sink);
     } catch (const WyStreamException& e) {
         QVDebugMonitor("WyZlib", "finishing the deflate stream failed (%d)", e.GetCode());
     } catch (...) {
@@ -204,8 +198,8 @@ WyZlibWrite::~WyZlibWrite() {
 }
 
 DWORD WyZlibWrite::stWrite(const void* buffer, DWORD count) {
-    DeflateWrite(sink_, buffer, count);
+    DeflateWrite(m_sink, buffer, count);
     return 0;
 }
 
-void WyZlibWrite::Close() { FinishDeflate(sink_); }
+void WyZlibWrite::Close() { FinishDeflate(m_sink); }

@@ -33,7 +33,7 @@ protected:
     // Allocates the staging buffer (-10 when that fails).
     explicit ZlibImplementation(uInt bufferSize);
 
-    State GetState() const { return state_; }
+    State GetState() const { return m_state; }
 
     // Deflating.  Output goes to the sink whenever the staging buffer holds
     // some; FinishDeflate writes the rest, the end of the deflate data and
@@ -51,7 +51,7 @@ protected:
     void EndInflate();
     // 0 while inflating or after a regular end, kSourceEnded when the source
     // ran out early, zlib's error result otherwise.  Kept until the next start.
-    int InflateError() const { return inflateError_; }
+    int InflateError() const { return m_inflateError; }
 
     // Releases whatever stream is open without judging zlib's result; idle after.
     void Abandon() noexcept;
@@ -59,11 +59,11 @@ protected:
 private:
     void WriteOutput(IWyWrite& sink);
 
-    z_stream stream_{};
-    std::unique_ptr<Bytef[]> buffer_;
-    const uInt bufferSize_;
-    State state_ = kIdle;
-    int inflateError_ = 0;
+    z_stream m_stream{};
+    std::unique_ptr<Bytef[]> m_buffer;
+    const uInt m_bufferSize;
+    State m_state = kIdle;
+    int m_inflateError = 0;
 };
 
 class IWyCompressor {
@@ -119,7 +119,7 @@ public:
     int GetError() const { return InflateError(); }
 
 private:
-    IWyRead& source_;
+    IWyRead& m_source;
 };
 
 class WyZlibWrite : public IWyWrite, public ZlibImplementation {
@@ -139,5 +139,5 @@ public:
     void Close();
 
 private:
-    IWyWrite& sink_;
+    IWyWrite& m_sink;
 };

@@ -43,8 +43,7 @@ bool GlobMatch(std::string_view pattern, std::string_view name) {
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' ||
-                    platform::Cp1252ToLower(pattern[p]) == platform::Cp1252ToLower(name[n]))) {
+                   (pattern[p] == '?' || platform::Cp1252ToLower(pattern[p]) == platform::Cp1252ToLower(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {
@@ -131,64 +130,12 @@ std::vector<FoundFile> FindFiles(const char* pattern) {
         std::string name = SystemPath(native);
         if (!WildcardMatch(wildcard.c_str(), name.c_str())) continue;
         struct stat info {};
-        const bool isDirectory =
-            fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        const bool isDirectory = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
         found.push_back({std::move(name), isDirectory});
     }
     closedir(dir);
-    std::sort(found.begin(), found.end(),
-              [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
     return found;
-}
-
-int OpenDescriptor(const char* native, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(native, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-ssize_t ReadFully(int fd, void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-std::size_t WriteFully(int fd, const void* data, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd, static_cast<const char*>(data) + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
-
-off_t SeekFrom(int fd, off_t offset, int origin) {
-    int whence;
-    switch (origin) {
-        case 0: whence = SEEK_SET; break;
-        case 1: whence = SEEK_CUR; break;
-        case 2: whence = SEEK_END; break;
-        default: errno = EINVAL; return -1;
-    }
-    return ::lseek(fd, offset, whence);
 }
 
 }  // namespace platform

@@ -1,8 +1,6 @@
 #pragma once
 // The runtime library's file-system calls and their Win32 twins.  Every name
 // is a name as the system holds it and goes through platform::NativePath.
-#include <sys/types.h>
-
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -44,25 +42,5 @@ std::vector<FoundFile> FindFiles(const char* pattern);
 
 // Whether a name matches a Windows wildcard pattern as FindFiles matches it.
 bool WildcardMatch(const char* pattern, const char* name);
-
-// Descriptor calls that go on after a signal interrupts them, and transfers
-// that go on after a partial read or write, so that callers see only whole
-// results and real errors.
-
-// open(2) of a native path: the descriptor, or -1 with errno.
-int OpenDescriptor(const char* native, int flags, mode_t mode);
-
-// Reads until `count` bytes are in or the file ends: the bytes read, or -1
-// with errno when a read fails.
-ssize_t ReadFully(int fd, void* buffer, std::size_t count);
-
-// Writes all `count` bytes: the bytes written, fewer when a write fails, with
-// errno telling why (ENOSPC when the system took no byte).
-std::size_t WriteFully(int fd, const void* data, std::size_t count);
-
-// Moves the position from a Windows origin (0 the start, 1 the current
-// position, 2 the end): the new position, or -1 with errno (EINVAL for
-// another origin or a target before the start).
-off_t SeekFrom(int fd, off_t offset, int origin);
 
 }  // namespace platform

@@ -1,9 +1,5 @@
 #include "Platform/mfc/File.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -14,8 +10,6 @@
 #include <string_view>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/FileLock.h"
-#include "Platform/kernel/Io.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
@@ -41,25 +35,28 @@ constexpr uint64_t kMaxPosition = 0xFFFFFFFFu;
 
 // --- CFile -----------------------------------------------------------------------------------
 
-CFile::CFile() : m_hFile(hFileNull), m_bCloseOnDelete(FALSE) {}
+CFile::CFile() : m_hFile(hFileNull) {}
 
-CFile::CFile(int hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE) {}
+CFile::CFile(int hFile) : m_hFile(hFile), m_file(platform::File::Wrap(hFile)) {}
 
 CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : CFile() {
     CFileException error;
     if (!Open(lpszFileName, nOpenFlags, &error)) throw error;
 }
 
-CFile::~CFile() {
-    if (m_hFile != hFileNull && m_bCloseOnDelete) ::close(m_hFile);
-}
+CFile::~CFile() = default;  // m_file closes a descriptor this object opened
 
 void CFile::ThrowErrno(int nErrno) const { CFileException::ThrowErrno(nErrno, m_strFileName); }
 
-BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
-    if (m_hFile != hFileNull && m_bCloseOnDelete) ::close(m_hFile);  // a wrapped descriptor stays open
+void CFile::Detach() {
+    m_file.Release();
     m_hFile = hFileNull;
-    m_bCloseOnDelete = FALSE;
+    m_strFileName.Empty();
+}
+
+BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
+    m_file = platform::File();  // closes a file this object opened; a wrapped one stays open
+    m_hFile = hFileNull;
     m_strFileName.Empty();
     auto fail = [&](int cause, int nErrno) {
         if (pError) *pError = CFileException(cause, nErrno, lpszFileName);
@@ -67,49 +64,45 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     };
     if (!lpszFileName) return fail(CFileException::badPath, -1);
 
-    int flags = O_CLOEXEC;
+    platform::FileOpenOptions options;
     switch (nOpenFlags & 3) {
-        case modeRead: flags |= O_RDONLY; break;
-        case modeWrite: flags |= O_WRONLY; break;
-        case modeReadWrite: flags |= O_RDWR; break;
+        case modeRead: options.access = platform::FileAccess::Read; break;
+        case modeWrite: options.access = platform::FileAccess::Write; break;
+        case modeReadWrite: options.access = platform::FileAccess::ReadWrite; break;
         default: return fail(CFileException::generic, EINVAL);
     }
-    if (nOpenFlags & modeCreate) flags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
-
-    const std::string native = platform::NativePath(lpszFileName);
-    const int fd = platform::OpenDescriptor(native.c_str(), flags, 0666);
-    if (fd < 0) {
-        const int nErrno = errno;
+    if (nOpenFlags & modeCreate) {
+        options.creation =
+            (nOpenFlags & modeNoTruncate) ? platform::FileCreation::OpenAlways : platform::FileCreation::CreateAlways;
+    }
+    if (const int nErrno = m_file.Open(platform::NativePath(lpszFileName), options)) {
+        // A folder cannot be opened as a file.
+        if (nErrno == EISDIR) return fail(CFileException::accessDenied, EISDIR);
         return fail(CFileException::ErrnoToException(nErrno), nErrno);
     }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(CFileException::accessDenied, EISDIR);
-    }
-    m_hFile = fd;
-    m_bCloseOnDelete = TRUE;
+    m_hFile = m_file.Descriptor();
     m_strFileName = FullPath(lpszFileName);
     return TRUE;
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
-    const ssize_t nDone = platform::ReadFully(m_hFile, lpBuf, nCount);
-    if (nDone < 0) ThrowErrno(errno);
+    std::size_t nDone = 0;
+    if (const int nErrno = m_file.Read(lpBuf, nCount, nDone)) ThrowErrno(nErrno);
     return static_cast<UINT>(nDone);
 }
 
 // A write that takes no byte fails with ENOSPC, which is diskFull.
 void CFile::Write(const void* lpBuf, UINT nCount) {
-    if (platform::WriteFully(m_hFile, lpBuf, nCount) < nCount) ThrowErrno(errno);
+    std::size_t nDone = 0;
+    if (const int nErrno = m_file.Write(lpBuf, nCount, nDone)) ThrowErrno(nErrno);
 }
 
 LONG CFile::Seek(LONG lOff, UINT nFrom) {
     // An unknown origin, like a target before the start, is EINVAL.
-    const off_t pos = platform::SeekFrom(m_hFile, lOff, static_cast<int>(nFrom));
-    if (pos < 0) {
-        if (errno == EINVAL) AfxThrowFileException(CFileException::badSeek, EINVAL, m_strFileName);
-        ThrowErrno(errno);
+    int64_t pos = 0;
+    if (const int nErrno = m_file.Seek(lOff, static_cast<int>(nFrom), pos)) {
+        if (nErrno == EINVAL) AfxThrowFileException(CFileException::badSeek, EINVAL, m_strFileName);
+        ThrowErrno(nErrno);
     }
     return static_cast<LONG>(pos);
 }
@@ -119,53 +112,50 @@ void CFile::SeekToBegin() { Seek(0, begin); }
 DWORD CFile::SeekToEnd() { return static_cast<DWORD>(Seek(0, end)); }
 
 DWORD CFile::GetLength() const {
-    struct stat st;
-    if (::fstat(m_hFile, &st) != 0) ThrowErrno(errno);
-    return static_cast<DWORD>(st.st_size);
+    uint64_t nLength = 0;
+    if (const int nErrno = m_file.Length(nLength)) ThrowErrno(nErrno);
+    return static_cast<DWORD>(nLength);
 }
 
 void CFile::SetLength(DWORD dwNewLen) {
-    if (::ftruncate(m_hFile, static_cast<off_t>(dwNewLen)) != 0) ThrowErrno(errno);
+    if (const int nErrno = m_file.SetLength(dwNewLen)) ThrowErrno(nErrno);
 }
 
 DWORD CFile::GetPosition() const {
-    const off_t pos = ::lseek(m_hFile, 0, SEEK_CUR);
-    if (pos < 0) ThrowErrno(errno);
+    int64_t pos = 0;
+    if (const int nErrno = m_file.Position(pos)) ThrowErrno(nErrno);
     return static_cast<DWORD>(pos);
 }
 
 void CFile::LockRange(DWORD dwPos, DWORD dwCount) {
-    if (!platform::LockFileRange(m_hFile, dwPos, dwCount))
-        AfxThrowFileException(CFileException::lockViolation, errno, m_strFileName);
+    if (const int nErrno = m_file.LockRange(dwPos, dwCount))
+        AfxThrowFileException(CFileException::lockViolation, nErrno, m_strFileName);
 }
 
 void CFile::UnlockRange(DWORD dwPos, DWORD dwCount) {
-    if (!platform::UnlockFileRange(m_hFile, dwPos, dwCount))
-        AfxThrowFileException(CFileException::lockViolation, errno, m_strFileName);
+    if (const int nErrno = m_file.UnlockRange(dwPos, dwCount))
+        AfxThrowFileException(CFileException::lockViolation, nErrno, m_strFileName);
 }
 
 void CFile::Flush() {
     if (m_hFile == hFileNull) return;
     // Pipes and terminals have nothing to write back.
-    if (::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno(errno);
+    const int nErrno = m_file.Sync();
+    if (nErrno != 0 && nErrno != EINVAL && nErrno != EROFS) ThrowErrno(nErrno);
 }
 
 void CFile::Close() {
     if (m_hFile == hFileNull) return;
-    const int fd = m_hFile;
+    // A wrapped descriptor is closed too, as Windows closes the handle.
+    platform::File file = platform::File::Adopt(m_file.Release());
     const CString strFileName = m_strFileName;
-    m_hFile = hFileNull;
-    m_bCloseOnDelete = FALSE;
-    m_strFileName.Empty();
-    // After EINTR the descriptor is closed all the same on Linux.
-    if (::close(fd) != 0 && errno != EINTR) CFileException::ThrowErrno(errno, strFileName);
+    Detach();
+    if (const int nErrno = file.Close()) CFileException::ThrowErrno(nErrno, strFileName);
 }
 
 void CFile::Abort() {
-    if (m_hFile != hFileNull) ::close(m_hFile);
-    m_hFile = hFileNull;
-    m_bCloseOnDelete = FALSE;
-    m_strFileName.Empty();
+    if (m_hFile != hFileNull) platform::File::Adopt(m_file.Release()).Close();
+    Detach();
 }
 
 CString CFile::GetFileName() const {
@@ -179,7 +169,11 @@ CString CFile::GetFilePath() const { return m_strFileName; }
 // --- CMemFile --------------------------------------------------------------------------------
 
 CMemFile::CMemFile(UINT nGrowBytes)
-    : m_nGrowBytes(nGrowBytes), m_nPosition(0), m_nBufferSize(0), m_nFileSize(0), m_lpBuffer(nullptr),
+    : m_nGrowBytes(nGrowBytes),
+      m_nPosition(0),
+      m_nBufferSize(0),
+      m_nFileSize(0),
+      m_lpBuffer(nullptr),
       m_bAutoDelete(TRUE) {}
 
 CMemFile::CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes) : CMemFile(nGrowBytes) {

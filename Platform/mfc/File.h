@@ -1,8 +1,10 @@
 #pragma once
-// MFC's binary file over a POSIX file descriptor, and the memory file.
+// MFC's binary file over the platform's file (a descriptor), and the memory
+// file.
 // Names go through platform::NativePath ('\' separators, any letter case,
 // Windows-1252 text).  Positions and lengths are 32-bit, as on Windows.
 // Failures throw CFileException by value.
+#include "Platform/kernel/NativeFile.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/Object.h"
 #include "Platform/mfc/String.h"
@@ -72,12 +74,15 @@ public:
     virtual CString GetFileName() const;
     virtual CString GetFilePath() const;
 
-    int m_hFile;  // hFileNull when no file is open
+    int m_hFile;  // the descriptor number; hFileNull when no file is open
 
 protected:
     [[noreturn]] void ThrowErrno(int nErrno) const;
+    // Forgets the file without closing it.
+    void Detach();
 
-    BOOL m_bCloseOnDelete;
+    platform::File m_file;  // owns the descriptor when this object opened it
+
     CString m_strFileName;
 };
 

@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-#include "Platform/kernel/Io.h"
 
 namespace platform {
 namespace {
@@ -26,90 +25,85 @@ int LockWhole(int fd) {
     return 0;
 }
 
-int ReadAll(int fd, std::string& contents) {
+// Reads the file from its start to its end.
+int ReadAll(File& file, std::string& contents) {
     contents.clear();
+    std::int64_t position = 0;
+    if (const int err = file.Seek(0, 0, position)) return err;
     char chunk[16384];
-    off_t offset = 0;
     for (;;) {
-        const ssize_t got = pread(fd, chunk, sizeof chunk, offset);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (got == 0) return 0;
-        contents.append(chunk, static_cast<size_t>(got));
-        offset += got;
+        std::size_t got = 0;
+        if (const int err = file.Read(chunk, sizeof chunk, got)) return err;
+        contents.append(chunk, got);
+        if (got < sizeof chunk) return 0;
     }
 }
 
 }  // namespace
 
-LockedFile::~LockedFile() {
-    if (fd_ >= 0) close(fd_);  // frees the lock
-}
-
-int LockedFile::Open(const std::string& path, mode_t newMode, bool create) {
+int LockedFile::Open(const std::string& path, unsigned newMode, bool create) {
+    FileOpenOptions existing;
+    existing.access = FileAccess::ReadWrite;
+    FileOpenOptions created = existing;
+    created.creation = FileCreation::CreateNew;
+    created.mode = newMode;
     for (;;) {
         created_ = false;
-        int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT && create) {
-            fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, newMode);
-            if (fd < 0 && errno == EEXIST) continue;  // another process was quicker
-            if (fd >= 0) {
+        File file;
+        int err = file.Open(path, existing);
+        if (err == ENOENT && create) {
+            err = file.Open(path, created);
+            if (err == EEXIST) continue;  // another process was quicker
+            if (err == 0) {
                 created_ = true;
-                fchmod(fd, newMode);  // exactly, whatever the umask
+                fchmod(file.Descriptor(), static_cast<mode_t>(newMode));  // exactly, whatever the umask
             }
         }
-        if (fd < 0) return errno;
-        if (const int err = LockWhole(fd)) {
-            close(fd);
-            return err;
-        }
+        if (err != 0) return err;
+        if (const int lockErr = LockWhole(file.Descriptor())) return lockErr;
         // The file may have been replaced while we waited: then lock the new one.
         struct stat held {};
         struct stat named {};
-        if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
-            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
-            close(fd);
+        if (fstat(file.Descriptor(), &held) != 0 || stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+            held.st_ino != named.st_ino)
             continue;
-        }
         char real[PATH_MAX];
         path_ = realpath(path.c_str(), real) != nullptr ? real : path;
         mode_ = held.st_mode & 07777;
-        if (fd_ >= 0) close(fd_);
-        fd_ = fd;
+        file_ = std::move(file);
         return 0;
     }
 }
 
-int LockedFile::Read(std::string& contents) const {
-    if (fd_ < 0) return EBADF;
-    return ReadAll(fd_, contents);
+int LockedFile::Read(std::string& contents) {
+    if (!file_.IsOpen()) return EBADF;
+    return ReadAll(file_, contents);
 }
 
 int LockedFile::Replace(std::string_view contents) {
-    if (fd_ < 0) return EBADF;
+    if (!file_.IsOpen()) return EBADF;
     std::vector<char> temp(path_.begin(), path_.end());
     const std::string suffix = ".XXXXXX";
     temp.insert(temp.end(), suffix.begin(), suffix.end());
     temp.push_back('\0');
-    const int out = mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) return errno;
-    int err = fchmod(out, mode_) == 0 ? 0 : errno;
-    if (err == 0 && WriteFully(out, contents.data(), contents.size()) != contents.size()) err = errno;
-    if (err == 0 && fsync(out) != 0) err = errno;
-    if (close(out) != 0 && err == 0) err = errno;
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    File out = File::Adopt(fd);
+    // Only a temporary file that is whole and durable takes the name.
+    int err = fchmod(out.Descriptor(), static_cast<mode_t>(mode_)) == 0 ? 0 : errno;
+    std::size_t done = 0;
+    if (err == 0) err = out.Write(contents.data(), contents.size(), done);
+    if (err == 0) err = out.Sync();
+    if (const int closeErr = out.Close(); err == 0) err = closeErr;
     if (err == 0 && rename(temp.data(), path_.c_str()) != 0) err = errno;
     if (err != 0) unlink(temp.data());
     return err;
 }
 
 int ReadWholeFile(const std::string& path, std::string& contents) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int err = ReadAll(fd, contents);
-    close(fd);
-    return err;
+    File file;
+    if (const int err = file.Open(path, {})) return err;
+    return ReadAll(file, contents);
 }
 
 }  // namespace platform

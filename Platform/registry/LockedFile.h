@@ -7,38 +7,40 @@
 // renamed over it.  Readers that do not lock therefore always see either the
 // old or the new file, whole.  A writer that finds the name replaced while
 // it waited for the lock locks the new file instead.
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
+
+#include "Platform/kernel/NativeFile.h"
 
 namespace platform {
 
 class LockedFile {
 public:
     LockedFile() = default;
-    ~LockedFile();
+    ~LockedFile() = default;  // closing the file frees the lock
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 
     // Opens and locks the file, waiting for other writers.  A missing file is
     // created empty with exactly newMode when create is set.  0 or an errno
     // value (ENOENT when missing and not created, EACCES when not writable).
-    int Open(const std::string& path, mode_t newMode, bool create);
+    int Open(const std::string& path, unsigned newMode, bool create);
 
     // The whole contents.  0 or an errno value.
-    int Read(std::string& contents) const;
+    int Read(std::string& contents);
 
-    // Replaces the contents, keeping the file's permission bits.  0 or an
-    // errno value; on failure the file is unchanged.
+    // Replaces the contents, keeping the file's permission bits: written to
+    // the temporary file, made durable, and only then renamed into place.
+    // 0 or an errno value; on failure the file is unchanged and the
+    // temporary file is gone.
     int Replace(std::string_view contents);
 
     bool created() const { return created_; }
 
 private:
-    int fd_ = -1;
+    File file_;
     std::string path_;  // the file's real path, so that a symbolic link stays one
-    mode_t mode_ = 0;
+    unsigned mode_ = 0;
     bool created_ = false;
 };
 

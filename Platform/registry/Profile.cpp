@@ -49,8 +49,7 @@ struct Line {
         const size_t equals = text.find('=');
         if (equals == std::string::npos) return std::nullopt;
         std::string_view value = Trim(std::string_view(text).substr(equals + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front()) {
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
         }
         return value;
@@ -102,8 +101,7 @@ std::optional<Section> FindSection(const std::vector<Line>& lines, std::string_v
 }
 
 // The first line of the section with that key.
-std::optional<size_t> FindKey(const std::vector<Line>& lines, const Section& section,
-                              std::string_view key) {
+std::optional<size_t> FindKey(const std::vector<Line>& lines, const Section& section, std::string_view key) {
     const std::string_view wanted = Trim(key);
     for (size_t i = section.header + 1; i < section.end; ++i) {
         const auto lineKey = lines[i].Key();
@@ -112,9 +110,15 @@ std::optional<size_t> FindKey(const std::vector<Line>& lines, const Section& sec
     return std::nullopt;
 }
 
+// The file's lines; none when it cannot be read.  A file that exists but
+// fails to read sets the last error, so the default answer can be told from
+// a missing value.
 std::vector<Line> ReadLines(const char* fileName) {
     std::string contents;
-    if (platform::ReadWholeFile(platform::NativePath(fileName), contents) != 0) return {};
+    if (const int err = platform::ReadWholeFile(platform::NativePath(fileName), contents)) {
+        if (err != ENOENT && err != ENOTDIR) platform::SetLastErrorFromErrno(err);
+        return {};
+    }
     return SplitLines(contents);
 }
 
@@ -160,15 +164,12 @@ DWORD CopyList(const std::vector<std::string_view>& names, char* buffer, DWORD s
     return size - 2;
 }
 
-bool HasLineBreak(const char* text) {
-    return text != nullptr && std::strpbrk(text, "\r\n") != nullptr;
-}
+bool HasLineBreak(const char* text) { return text != nullptr && std::strpbrk(text, "\r\n") != nullptr; }
 
 // Whether a key would read back as the same key.
 bool IsWritableKey(std::string_view key) {
     key = Trim(key);
-    return key.find('=') == std::string_view::npos && (key.empty() || (key.front() != '[' &&
-                                                                        key.front() != ';'));
+    return key.find('=') == std::string_view::npos && (key.empty() || (key.front() != '[' && key.front() != ';'));
 }
 
 // Applies a write to the lines; false when nothing changes.
@@ -210,8 +211,8 @@ bool Apply(std::vector<Line>& lines, const char* section, const char* key, const
 
 }  // namespace
 
-DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
-                               char* buffer, DWORD size, const char* fileName) {
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer, DWORD size,
+                               const char* fileName) {
     if (buffer == nullptr || size == 0 || fileName == nullptr) return 0;
     if (section == nullptr || key == nullptr) {
         const std::vector<Line> lines = ReadLines(fileName);
@@ -234,8 +235,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
     return CopyText(fallback, buffer, size);
 }
 
-UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
-                           const char* fileName) {
+UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue, const char* fileName) {
     if (section == nullptr || key == nullptr || fileName == nullptr) {
         return static_cast<UINT>(defaultValue);
     }
@@ -269,11 +269,10 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
     return negative ? 0u - number : number;
 }
 
-BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* fileName) {
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName) {
     if (section == nullptr && key == nullptr && value == nullptr) return TRUE;  // nothing cached
-    if (section == nullptr || fileName == nullptr || HasLineBreak(section) ||
-        HasLineBreak(key) || HasLineBreak(value) || (key != nullptr && !IsWritableKey(key))) {
+    if (section == nullptr || fileName == nullptr || HasLineBreak(section) || HasLineBreak(key) ||
+        HasLineBreak(value) || (key != nullptr && !IsWritableKey(key))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -101,8 +101,7 @@ TEST_F(TraceLogTest, WritesPrefixedLinesToTheModulesDatedFile) {
     EXPECT_EQ(ModeOf(TraceLog::LogFileName()), 0600u);
 
     std::string debugOutput;
-    platform::DebugOutputSink previous =
-        platform::SetDebugOutputSink([&](const char* text) { debugOutput += text; });
+    platform::DebugOutputSink previous = platform::SetDebugOutputSink([&](const char* text) { debugOutput += text; });
     TraceLog::sf_InitTrace(nullptr, true);  // again, with the start line
     TraceLog(2) << "hello";
     platform::SetDebugOutputSink(previous);
@@ -119,8 +118,7 @@ TEST_F(TraceLogTest, WritesPrefixedLinesToTheModulesDatedFile) {
 }
 
 TEST_F(TraceLogTest, LogFolderComesFromTheActiveDataPathsSettings) {
-    WriteFile(temp_ / "Ozmar.inf",
-              "[VOVuzarev]\r\nCompany=Ozmar\r\nProduct=Suite\r\nVersion=1\r\nShortId=VOV\r\n");
+    WriteFile(temp_ / "Ozmar.inf", "[VOVuzarev]\r\nCompany=Ozmar\r\nProduct=Suite\r\nVersion=1\r\nShortId=VOV\r\n");
     QVRegistry machine;
     QVIRegistry& settings = machine;
     ASSERT_EQ(settings.Init("Ozmar", "Suite", "1", "VOV", nullptr), QVREG_OK);
@@ -147,8 +145,7 @@ TEST_F(TraceLogTest, LevelBelowTheThresholdIsWritten) {
         bool written;
     } cases[] = {{5, 4, true}, {5, 5, false}, {10, 9, true}, {10, 10, false}, {0, 0, false}};
     for (const Case& c : cases) {
-        const std::string text =
-            "threshold " + std::to_string(c.threshold) + " level " + std::to_string(c.level);
+        const std::string text = "threshold " + std::to_string(c.threshold) + " level " + std::to_string(c.level);
         SCOPED_TRACE(text);
         TraceLog::SetLogLevel(c.threshold);
         TraceLog(c.level).Format(-1, "%s", text.c_str());  // -1: the writer's level
@@ -204,8 +201,7 @@ TEST_F(TraceLogTest, WrapperLogsExceptionsOfItsArguments) {
     EXPECT_EQ(TextOf(Lines(LogText()).back()), "value 42");
     const int line = __LINE__ + 1;
     WY_TRACE(9, "%s", Throwing());  // even at a level that would not be written
-    EXPECT_EQ(TextOf(Lines(LogText()).back()),
-              "Exception in logging " + std::to_string(line) + "," + __FILE__);
+    EXPECT_EQ(TextOf(Lines(LogText()).back()), "Exception in logging " + std::to_string(line) + "," + __FILE__);
 }
 
 TEST_F(TraceLogTest, TrimLogfilesDeletesOnlyOlderLogsOfTheKnownForms) {
@@ -233,23 +229,39 @@ TEST_F(TraceLogTest, TrimLogfilesDeletesOnlyOlderLogsOfTheKnownForms) {
     EXPECT_TRUE(std::filesystem::exists(TraceLog::LogFileName()));
 }
 
+// Setting up removes the logs dated before the same day of the previous
+// month, compared field by field (31 March keeps nothing of February).
 TEST_F(TraceLogTest, SettingUpDeletesLogsOlderThanAMonth) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    int year = now.wYear;
-    int month = now.wMonth - 1;
-    if (month == 0) {
-        month = 12;
-        --year;
+    struct Case {
+        WORD year, month, day;  // today
+        const char* deleted;    // the newest log that goes
+        const char* kept;       // the oldest log that stays
+    } cases[] = {
+        {2005, 1, 15, "Abcd(2004-12-14).log", "Abcd(2004-12-15).log"},
+        {2005, 1, 1, "Abcd(2004-11-30).log", "Abcd(2004-12-01).log"},  // back into the previous year
+        {2005, 3, 1, "Abcd(2005-01-31).log", "Abcd(2005-02-01).log"},
+        {2004, 3, 1, "Abcd(2004-01-31).log", "Abcd(2004-02-01).log"},  // leap year
+        {2005, 3, 31, "Abcd(2005-02-28).log", "Abcd(2005-03-01).log"},
+        {2004, 3, 31, "Abcd(2004-02-29).log", "Abcd(2004-03-01).log"},
+    };
+    struct ClockBack {
+        ~ClockBack() { TraceLog::sf_SetToday(nullptr); }
+    } clockBack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(DateName("today", c.year, c.month, c.day));
+        WriteFile(LogFolder() + c.deleted, "old");
+        WriteFile(LogFolder() + c.kept, "old");
+        SYSTEMTIME today{};
+        today.wYear = c.year;
+        today.wMonth = c.month;
+        today.wDay = c.day;
+        TraceLog::sf_SetToday(&today);
+        TraceLog::sf_InitTrace(nullptr, false);
+        EXPECT_EQ(TraceLog::LogFileName(), LogFolder() + DateName("foun", c.year, c.month, c.day));
+        EXPECT_FALSE(std::filesystem::exists(LogFolder() + c.deleted));
+        EXPECT_TRUE(std::filesystem::exists(LogFolder() + c.kept));
+        std::filesystem::remove(LogFolder() + c.kept);
     }
-    // Day 0 sorts before day 1, so this works on the first of a month too.
-    const std::string older = LogFolder() + DateName("Abcd", year, month, now.wDay - 1);
-    const std::string kept = LogFolder() + DateName("Abcd", year, month, now.wDay);
-    WriteFile(older, "old");
-    WriteFile(kept, "old");
-    TraceLog::sf_InitTrace(nullptr, false);
-    EXPECT_FALSE(std::filesystem::exists(older));
-    EXPECT_TRUE(std::filesystem::exists(kept));
 }
 
 TEST_F(TraceLogTest, AppendFileToLogCopiesTheFileBetweenSeparators) {
@@ -262,8 +274,8 @@ TEST_F(TraceLogTest, AppendFileToLogCopiesTheFileBetweenSeparators) {
 
     const std::string dashes(63, '-');
     const std::string prefix = PrefixPattern();
-    const std::string header = prefix + dashes + "\r\n" + prefix + "Appending File " + Literal(path) +
-                               "\r\n" + prefix + dashes + "\r\n" + prefix + dashes + "\r\n";
+    const std::string header = prefix + dashes + "\r\n" + prefix + "Appending File " + Literal(path) + "\r\n" + prefix +
+                               dashes + "\r\n" + prefix + dashes + "\r\n";
     const std::string footer = prefix + dashes + "\r\n" + prefix + dashes + "\r\n";
     const std::string text = LogText();
     ASSERT_GT(text.size(), payload.size());
@@ -309,8 +321,8 @@ TEST_F(TraceLogTest, UnopenableLogFileShowsOneBoxAndDisablesLogging) {
     const std::vector<platform::ShownMessageBox> shown = boxes.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Log Error");
-    EXPECT_EQ(shown[0].text, std::string("Error creating or opening the log file ") +
-                                 TraceLog::LogFileName() + "\nLogging is disabled");
+    EXPECT_EQ(shown[0].text, std::string("Error creating or opening the log file ") + TraceLog::LogFileName() +
+                                 "\nLogging is disabled");
     EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_EQ(ReadFile(target), "");
     EXPECT_TRUE(std::filesystem::is_symlink(TraceLog::LogFileName()));

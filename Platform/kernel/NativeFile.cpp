@@ -1,0 +1,228 @@
+#include "Platform/kernel/NativeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include "Platform/kernel/FileLock.h"
+#include "Platform/kernel/IoFaults.h"
+
+namespace platform {
+namespace {
+
+int OpenFlags(const FileOpenOptions& options) {
+    int flags = O_CLOEXEC;
+    switch (options.access) {
+        case FileAccess::Read: flags |= O_RDONLY; break;
+        case FileAccess::Write: flags |= O_WRONLY; break;
+        case FileAccess::ReadWrite: flags |= O_RDWR; break;
+    }
+    switch (options.creation) {
+        case FileCreation::OpenExisting: break;
+        case FileCreation::OpenAlways: flags |= O_CREAT; break;
+        case FileCreation::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+        case FileCreation::CreateNew: flags |= O_CREAT | O_EXCL; break;
+    }
+    if (options.append) flags |= O_APPEND;
+    if (options.noFollow) flags |= O_NOFOLLOW;
+    return flags;
+}
+
+void Describe(const struct stat& info, FileStatus& status) {
+    if (S_ISREG(info.st_mode)) {
+        status.kind = FileKind::Regular;
+    } else if (S_ISDIR(info.st_mode)) {
+        status.kind = FileKind::Directory;
+    } else if (S_ISLNK(info.st_mode)) {
+        status.kind = FileKind::Link;
+    } else {
+        status.kind = FileKind::Other;
+    }
+    status.ownedByUser = info.st_uid == geteuid();
+    status.length = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// Reads until `count` bytes are in or the file ends.
+int ReadLoop(int fd, char* buffer, std::size_t count, std::size_t& done) {
+    while (done < count) {
+        const ssize_t n = ::read(fd, buffer + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int WriteLoop(int fd, const char* data, std::size_t count, std::size_t& done) {
+    while (done < count) {
+        const ssize_t n = ::write(fd, data + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+File File::Adopt(int descriptor) { return File(descriptor, true); }
+
+File File::Wrap(int descriptor) { return File(descriptor, false); }
+
+File::~File() {
+    if (owned_ && descriptor_ >= 0) ::close(descriptor_);
+}
+
+File::File(File&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), owned_(std::exchange(other.owned_, false)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (owned_ && descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        owned_ = std::exchange(other.owned_, false);
+    }
+    return *this;
+}
+
+int File::Open(const std::string& native, const FileOpenOptions& options) {
+    Close();
+    int fd;
+    do {
+        fd = ::open(native.c_str(), OpenFlags(options), static_cast<mode_t>(options.mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    descriptor_ = fd;
+    owned_ = true;
+    return 0;
+}
+
+int File::Release() {
+    owned_ = false;
+    return std::exchange(descriptor_, -1);
+}
+
+int File::Close() {
+    const int fd = std::exchange(descriptor_, -1);
+    const bool owned = std::exchange(owned_, false);
+    if (!owned || fd < 0) return 0;
+    // After EINTR the descriptor is closed all the same on Linux.
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+int File::Read(void* buffer, std::size_t count, std::size_t& done) {
+    done = 0;
+    if (descriptor_ < 0) return EBADF;
+    const IoFault fault = CheckIoFault(IoOperation::Read, count);
+    const std::size_t allowed = fault.error != 0 ? std::min(fault.passed, count) : count;
+    const int error = ReadLoop(descriptor_, static_cast<char*>(buffer), allowed, done);
+    return error != 0 ? error : fault.error;
+}
+
+int File::Write(const void* data, std::size_t count, std::size_t& done) {
+    done = 0;
+    if (descriptor_ < 0) return EBADF;
+    const IoFault fault = CheckIoFault(IoOperation::Write, count);
+    const std::size_t allowed = fault.error != 0 ? std::min(fault.passed, count) : count;
+    const int error = WriteLoop(descriptor_, static_cast<const char*>(data), allowed, done);
+    return error != 0 ? error : fault.error;
+}
+
+int File::Seek(std::int64_t offset, int origin, std::int64_t& position) {
+    int whence;
+    switch (origin) {
+        case 0: whence = SEEK_SET; break;
+        case 1: whence = SEEK_CUR; break;
+        case 2: whence = SEEK_END; break;
+        default: return EINVAL;
+    }
+    if (descriptor_ < 0) return EBADF;
+    if (const IoFault fault = CheckIoFault(IoOperation::Seek, 0); fault.error != 0) return fault.error;
+    const off_t result = ::lseek(descriptor_, static_cast<off_t>(offset), whence);
+    if (result < 0) return errno;
+    position = result;
+    return 0;
+}
+
+int File::Position(std::int64_t& position) const {
+    if (descriptor_ < 0) return EBADF;
+    if (const IoFault fault = CheckIoFault(IoOperation::Seek, 0); fault.error != 0) return fault.error;
+    const off_t result = ::lseek(descriptor_, 0, SEEK_CUR);
+    if (result < 0) return errno;
+    position = result;
+    return 0;
+}
+
+int File::Length(std::uint64_t& length) const {
+    FileStatus status;
+    const int error = Status(status);
+    if (error == 0) length = status.length;
+    return error;
+}
+
+int File::SetLength(std::uint64_t length) {
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return EFBIG;
+    int rc;
+    do {
+        rc = ::ftruncate(descriptor_, static_cast<off_t>(length));
+    } while (rc != 0 && errno == EINTR);
+    return rc != 0 ? errno : 0;
+}
+
+int File::Sync() {
+    if (descriptor_ < 0) return EBADF;
+    if (const IoFault fault = CheckIoFault(IoOperation::Sync, 0); fault.error != 0) return fault.error;
+    return ::fsync(descriptor_) != 0 ? errno : 0;
+}
+
+int File::DataSync() {
+    if (descriptor_ < 0) return EBADF;
+    if (const IoFault fault = CheckIoFault(IoOperation::Sync, 0); fault.error != 0) return fault.error;
+    return ::fdatasync(descriptor_) != 0 ? errno : 0;
+}
+
+int File::LockRange(std::uint64_t offset, std::uint64_t length) {
+    return LockFileRange(descriptor_, offset, length) ? 0 : errno;
+}
+
+int File::UnlockRange(std::uint64_t offset, std::uint64_t length) {
+    return UnlockFileRange(descriptor_, offset, length) ? 0 : errno;
+}
+
+int File::Status(FileStatus& status) const {
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0) return errno;
+    Describe(info, status);
+    return 0;
+}
+
+int LinkStatus(const std::string& native, FileStatus& status) {
+    struct stat info {};
+    if (::lstat(native.c_str(), &info) != 0) return errno;
+    Describe(info, status);
+    return 0;
+}
+
+int RemoveFile(const std::string& native) { return ::unlink(native.c_str()) != 0 ? errno : 0; }
+
+int MakeFolder(const std::string& native, unsigned mode) {
+    return ::mkdir(native.c_str(), static_cast<mode_t>(mode)) != 0 ? errno : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+#pragma once
+// The one file type under CFile, WyFile, the trace log, the DIB reader and
+// the settings files: an open file of the operating system, owned (closed
+// when the object goes) or wrapped (left open).  Names are native paths
+// (UTF-8, '/'): callers map the system's names with platform::NativePath.
+//
+// Every call answers 0 or an errno value.  Reads, writes, seeks and syncs go
+// on after a signal interrupts them and after partial transfers, so callers
+// see whole results and real errors; each of them first asks the fault seam
+// of Platform/kernel/IoFaults.h.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class FileAccess { Read, Write, ReadWrite };
+
+// The Windows share modes.  Linux has no mandatory sharing: the value is
+// accepted and not enforced; processes coordinate through explicit locks.
+enum class FileShare { Exclusive, DenyWrite, DenyRead, DenyNone };
+
+enum class FileCreation {
+    OpenExisting,  // only an existing file (ENOENT otherwise)
+    OpenAlways,    // an existing file as it is, or a new empty one
+    CreateAlways,  // a new empty file, emptying an existing one
+    CreateNew,     // only a new file (EEXIST when the name exists)
+};
+
+struct FileOpenOptions {
+    FileAccess access = FileAccess::Read;
+    FileShare share = FileShare::DenyNone;
+    FileCreation creation = FileCreation::OpenExisting;
+    unsigned mode = 0666;   // permission bits of a new file, less the umask
+    bool append = false;    // every write goes to the end of the file
+    bool noFollow = false;  // a symbolic link as the last component fails (ELOOP)
+};
+
+enum class FileKind { Regular, Directory, Link, Other };
+
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    bool ownedByUser = false;  // owned by the process's effective user
+    std::uint64_t length = 0;
+};
+
+class File {
+public:
+    File() = default;
+    // An open descriptor that the object closes when it goes.
+    static File Adopt(int descriptor);
+    // An open descriptor that the object uses and leaves open.
+    static File Wrap(int descriptor);
+
+    // Closes an owned descriptor; an error there is lost (call Close to see it).
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens a file (close-on-exec, binary), closing what the object held
+    // before.  A directory is refused with EISDIR.
+    int Open(const std::string& native, const FileOpenOptions& options);
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    // The descriptor number, -1 when none is open.
+    int Descriptor() const { return descriptor_; }
+    // Gives the descriptor up without closing it; the object is then empty.
+    int Release();
+    // Closes an owned descriptor (a wrapped one is only let go); after an
+    // error the descriptor is released all the same.
+    int Close();
+
+    // Reads until `count` bytes are in or the file ends; `done` tells how
+    // many arrived, also when an error stopped the read.
+    int Read(void* buffer, std::size_t count, std::size_t& done);
+    // Writes all `count` bytes; on error `done` tells how many the file took
+    // (ENOSPC when the system took none and gave no reason).
+    int Write(const void* data, std::size_t count, std::size_t& done);
+    // Moves the position from a Windows origin (0 the start, 1 the current
+    // position, 2 the end) and answers it; EINVAL for another origin or a
+    // target before the start.
+    int Seek(std::int64_t offset, int origin, std::int64_t& position);
+    int Position(std::int64_t& position) const;
+    int Length(std::uint64_t& length) const;
+    int SetLength(std::uint64_t length);
+    // Makes the data (and, with Sync, every attribute) durable.
+    int Sync();
+    int DataSync();
+
+    // Byte-range locks as platform::LockFileRange and UnlockFileRange.
+    int LockRange(std::uint64_t offset, std::uint64_t length);
+    int UnlockRange(std::uint64_t offset, std::uint64_t length);
+
+    int Status(FileStatus& status) const;
+
+private:
+    File(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {}
+
+    int descriptor_ = -1;
+    bool owned_ = false;
+};
+
+// The status of a name; a symbolic link is described, not followed.
+int LinkStatus(const std::string& native, FileStatus& status);
+// Removes a name (not a directory).
+int RemoveFile(const std::string& native);
+// Creates one directory with these permission bits, less the umask (EEXIST
+// when the name exists).
+int MakeFolder(const std::string& native, unsigned mode);
+
+}  // namespace platform
