@@ -483,8 +483,8 @@ bool RunPngDecode(PngDecoder& d) {
     const unsigned channels = alpha ? 4 : 3;
     if (png_get_channels(d.png, d.info) != channels || png_get_bit_depth(d.png, d.info) != 8) return false;
     // Picture, mask, staging rows and row table together stay within the cap.
-    std::uint64_t total = DibBytes(width, height, 24) + std::uint64_t{height} * sizeof(png_bytep);
-    if (alpha) total += DibBytes(width, height, 8) + std::uint64_t{width} * channels * height;
+    const std::uint64_t total = DibBytes(width, height, 24) + std::uint64_t{height} * sizeof(png_bytep) +
+                                (alpha ? DibBytes(width, height, 8) + std::uint64_t{width} * channels * height : 0);
     if (total > ImageLoader::kMaxImageBytes) return false;
 
     d.image = NewDib(width, height, 24);
