@@ -211,12 +211,23 @@ void MakeBottomUp(PDIB dib) {
     for (; low < high; low += rowSize, high -= rowSize) std::swap_ranges(low, low + rowSize, high);
 }
 
+// Whether the source holds `count` more bytes; its position stays.  A
+// header of a few bytes can claim hundreds of MiB of pixels, which are not
+// allocated before they are known to be there.
+bool HoldsBytes(ByteSource& source, std::uint64_t count) {
+    std::uint64_t here = 0;
+    BYTE last;
+    return count == 0 || (source.Tell(here) && source.SeekTo(here + count - 1) && source.Read(&last, 1) &&
+                          source.SeekTo(here));
+}
+
 // Reads a whole DIB at the source's position: headers, colour table, pixels.
 PDIB ReadPacked(ByteSource& source) {
     DibPtr info = ReadInfo(source);
     if (!info) return nullptr;
     const std::uint64_t infoSize = dib::PixelOffset(info.get());
     const std::uint64_t imageSize = info->biSizeImage;
+    if (!HoldsBytes(source, imageSize)) return nullptr;
     DibPtr dib(dib::Allocate(static_cast<std::size_t>(infoSize + imageSize)));
     if (!dib) return nullptr;
     std::memcpy(dib.get(), info.get(), static_cast<std::size_t>(infoSize));

@@ -54,10 +54,16 @@ void FilePath::Serialize(CArchive& ar) {
         AfxThrowNotSupportedException();
     }
     SerialInit::CheckVersion(version, 2, 3);
+    // The list owns its directories: each must be a new object, and a
+    // directory already listed is refused as well.
     for (;;) {
-        CObString* directory;
-        ar >> directory;
+        auto* directory = static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
         if (directory == nullptr) break;
         m_list.AddTail(directory);
+        for (POSITION pos = m_list.GetHeadPosition(); pos != nullptr;) {
+            const auto* listed = static_cast<const CObString*>(m_list.GetNext(pos));
+            if (listed != directory && listed->CompareNoCase(*directory) == 0)
+                AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        }
     }
 }

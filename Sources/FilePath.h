@@ -5,7 +5,10 @@
 // at version 2 carries it before every FilePath, accepted 2..3) and a
 // null-terminated run of CObString objects.  The directories themselves are
 // never stored: a stored list is always empty.  Version 1 archives are
-// refused with a message box.
+// refused with a message box.  Loading takes each directory over, so it
+// accepts only new objects: a reference to an object already in the archive,
+// or a directory equal (in any letter case) to one already listed, throws
+// CArchiveException badIndex.
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"

@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr WORD wNullTag = 0;                  // a null object
-constexpr WORD wNewClassTag = 0xFFFF;         // a class record follows
-constexpr WORD wClassTag = 0x8000;            // or-ed with the index of a class already read
-constexpr WORD wBigObjectTag = 0x7FFF;        // a DWORD tag follows
-constexpr DWORD dwBigClassTag = 0x80000000;   // the class flag of a DWORD tag
-constexpr DWORD nMaxMapCount = 0x7FFFFFFE;    // the last index a DWORD tag can carry
+constexpr WORD wNullTag = 0;                 // a null object
+constexpr WORD wNewClassTag = 0xFFFF;        // a class record follows
+constexpr WORD wClassTag = 0x8000;           // or-ed with the index of a class already read
+constexpr WORD wBigObjectTag = 0x7FFF;       // a DWORD tag follows
+constexpr DWORD dwBigClassTag = 0x80000000;  // the class flag of a DWORD tag
+constexpr DWORD nMaxMapCount = 0x7FFFFFFE;   // the last index a DWORD tag can carry
 
 constexpr int kMinBufSize = 128;
 
@@ -91,8 +91,7 @@ void CArchive::Put(const BYTE* p, UINT n) {
 
 void CArchive::Get(BYTE* p, UINT n) {
     CheckLoading();
-    if (static_cast<UINT>(m_lpBufMax - m_lpBufCur) < n && FillBuffer(n) < n)
-        ThrowArchive(CArchiveException::endOfFile);
+    if (static_cast<UINT>(m_lpBufMax - m_lpBufCur) < n && FillBuffer(n) < n) ThrowArchive(CArchiveException::endOfFile);
     std::memcpy(p, m_lpBufCur, n);
     m_lpBufCur += n;
 }
@@ -171,16 +170,35 @@ U CArchive::GetLE() {
     BYTE bytes[sizeof(U)];
     Get(bytes, sizeof(U));
     U value = 0;
-    for (size_t i = 0; i < sizeof(U); ++i) value = static_cast<U>(value | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
+    for (size_t i = 0; i < sizeof(U); ++i)
+        value = static_cast<U>(value | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
     return value;
 }
 
-CArchive& CArchive::operator<<(BYTE by) { PutLE<BYTE>(by); return *this; }
-CArchive& CArchive::operator<<(WORD w) { PutLE<WORD>(w); return *this; }
-CArchive& CArchive::operator<<(LONG l) { PutLE<DWORD>(static_cast<DWORD>(l)); return *this; }
-CArchive& CArchive::operator<<(DWORD dw) { PutLE<DWORD>(dw); return *this; }
-CArchive& CArchive::operator<<(short w) { PutLE<WORD>(static_cast<WORD>(w)); return *this; }
-CArchive& CArchive::operator<<(char ch) { PutLE<BYTE>(static_cast<BYTE>(ch)); return *this; }
+CArchive& CArchive::operator<<(BYTE by) {
+    PutLE<BYTE>(by);
+    return *this;
+}
+CArchive& CArchive::operator<<(WORD w) {
+    PutLE<WORD>(w);
+    return *this;
+}
+CArchive& CArchive::operator<<(LONG l) {
+    PutLE<DWORD>(static_cast<DWORD>(l));
+    return *this;
+}
+CArchive& CArchive::operator<<(DWORD dw) {
+    PutLE<DWORD>(dw);
+    return *this;
+}
+CArchive& CArchive::operator<<(short w) {
+    PutLE<WORD>(static_cast<WORD>(w));
+    return *this;
+}
+CArchive& CArchive::operator<<(char ch) {
+    PutLE<BYTE>(static_cast<BYTE>(ch));
+    return *this;
+}
 
 CArchive& CArchive::operator<<(float f) {
     DWORD bits;
@@ -196,12 +214,30 @@ CArchive& CArchive::operator<<(double d) {
     return *this;
 }
 
-CArchive& CArchive::operator>>(BYTE& by) { by = GetLE<BYTE>(); return *this; }
-CArchive& CArchive::operator>>(WORD& w) { w = GetLE<WORD>(); return *this; }
-CArchive& CArchive::operator>>(LONG& l) { l = static_cast<LONG>(GetLE<DWORD>()); return *this; }
-CArchive& CArchive::operator>>(DWORD& dw) { dw = GetLE<DWORD>(); return *this; }
-CArchive& CArchive::operator>>(short& w) { w = static_cast<short>(GetLE<WORD>()); return *this; }
-CArchive& CArchive::operator>>(char& ch) { ch = static_cast<char>(GetLE<BYTE>()); return *this; }
+CArchive& CArchive::operator>>(BYTE& by) {
+    by = GetLE<BYTE>();
+    return *this;
+}
+CArchive& CArchive::operator>>(WORD& w) {
+    w = GetLE<WORD>();
+    return *this;
+}
+CArchive& CArchive::operator>>(LONG& l) {
+    l = static_cast<LONG>(GetLE<DWORD>());
+    return *this;
+}
+CArchive& CArchive::operator>>(DWORD& dw) {
+    dw = GetLE<DWORD>();
+    return *this;
+}
+CArchive& CArchive::operator>>(short& w) {
+    w = static_cast<short>(GetLE<WORD>());
+    return *this;
+}
+CArchive& CArchive::operator>>(char& ch) {
+    ch = static_cast<char>(GetLE<BYTE>());
+    return *this;
+}
 
 CArchive& CArchive::operator>>(float& f) {
     const DWORD bits = GetLE<DWORD>();
@@ -286,8 +322,10 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     WORD wTag;
     *this >> wTag;
     DWORD obTag;
-    if (wTag == wBigObjectTag) *this >> obTag;
-    else obTag = (static_cast<DWORD>(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
+    if (wTag == wBigObjectTag)
+        *this >> obTag;
+    else
+        obTag = (static_cast<DWORD>(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
 
     if (!(obTag & dwBigClassTag)) {
         if (!pObTag) ThrowArchive(CArchiveException::badIndex);
@@ -308,23 +346,33 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
         if (!pClassRef) ThrowArchive(CArchiveException::badIndex);  // not a class
         nSchema = pClassRef->m_wSchema;
     }
-    if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
-        ThrowArchive(CArchiveException::badClass);
+    if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested)) ThrowArchive(CArchiveException::badClass);
     if (pSchema) *pSchema = nSchema;
     return pClassRef;
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
+    return ReadObjectOf(pClassRefRequested, false);
+}
+
+CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested) {
+    return ReadObjectOf(pClassRefRequested, true);
+}
+
+CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bOwned) {
     CheckLoading();
     DWORD obTag = 0;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, nullptr, &obTag);
     if (!pClassRef) {
+        if (obTag == wNullTag) return nullptr;
         const LoadEntry& entry = LoadedAt(obTag);
-        if (entry.pClass) ThrowArchive(CArchiveException::badIndex);  // a class, not an object
+        // A class is no object; an owner takes only what its own read made.
+        if (entry.pClass || entry.bGone || bOwned) ThrowArchive(CArchiveException::badIndex);
         if (entry.pObject && pClassRefRequested && !entry.pObject->IsKindOf(pClassRefRequested))
             ThrowArchive(CArchiveException::badClass);
         return entry.pObject;
     }
+    if (m_nLoadDepth >= kMaxLoadDepth) ThrowArchive(CArchiveException::generic);
 
     // The index is taken before the object's data is read, as it was given
     // before its data was written.
@@ -333,13 +381,22 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
     CObject* pOb = pClassRef->CreateObject();
     if (!pOb) AfxThrowMemoryException();
     m_loadArray[nIndex].pObject = pOb;
+    ++m_nLoadDepth;
     try {
         pOb->Serialize(*this);
     } catch (...) {
-        m_loadArray[nIndex].pObject = nullptr;
+        --m_nLoadDepth;
+        // The object goes, and with it what it owns: every object entered
+        // since belongs to its data, so none of them may be handed out again.
+        for (size_t i = nIndex; i < m_loadArray.size(); ++i) {
+            if (m_loadArray[i].pClass) continue;
+            m_loadArray[i].pObject = nullptr;
+            m_loadArray[i].bGone = true;
+        }
         delete pOb;
         throw;
     }
+    --m_nLoadDepth;
     return pOb;
 }
 

@@ -24,7 +24,9 @@
 // carries, that cannot be created, or that is not the requested class or
 // derived from it; badSchema when the stored schema differs from the class's;
 // badIndex for an index never assigned or of the wrong kind (a class where an
-// object is expected, or the reverse).  Writing to a loading archive throws
+// object is expected, or the reverse, an object whose load failed, and a
+// reference where an owning read asks for a new object); generic for objects
+// nested deeper than kMaxLoadDepth.  Writing to a loading archive throws
 // readOnly, reading from a storing one writeOnly.
 #include <memory>
 #include <unordered_map>
@@ -67,8 +69,8 @@ public:
 
     CArchive& operator<<(BYTE by);
     CArchive& operator<<(WORD w);
-    CArchive& operator<<(LONG l);   // also int
-    CArchive& operator<<(DWORD dw); // also unsigned
+    CArchive& operator<<(LONG l);    // also int
+    CArchive& operator<<(DWORD dw);  // also unsigned
     CArchive& operator<<(short w);
     CArchive& operator<<(char ch);
     CArchive& operator<<(float f);
@@ -83,12 +85,22 @@ public:
     CArchive& operator>>(float& f);
     CArchive& operator>>(double& d);
 
+    // Objects whose data hold objects nest their reads; a new object deeper
+    // than this throws generic before it is made, long before the stack ends.
+    static constexpr UINT kMaxLoadDepth = 1000;
+
     // Loading with a requested class accepts that class and classes derived
     // from it; null accepts any class.  A new object is made through its
     // class record; when its Serialize throws, the object is deleted before
-    // the exception goes on.
+    // the exception goes on, and the archive forgets it and every object read
+    // within it (a later reference to one of them throws badIndex).
     void WriteObject(const CObject* pOb);
     CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+    // For a field or list that owns what it reads: as ReadObject, but only
+    // null or a new object, which this read creates, is accepted; a
+    // reference to an object already in the archive throws badIndex, so no
+    // object gets two owners.
+    CObject* ReadOwnedObject(const CRuntimeClass* pClassRefRequested);
 
     void WriteClass(const CRuntimeClass* pClassRef);
     // A class record; *pSchema gets its stored schema.  When the record is
@@ -110,6 +122,7 @@ private:
     struct LoadEntry {
         CObject* pObject;
         CRuntimeClass* pClass;
+        bool bGone = false;  // an object whose load failed, deleted
     };
 
     void CheckStoring() const;
@@ -128,6 +141,7 @@ private:
     void WriteIndexTag(DWORD nIndex, DWORD dwFlag);
     DWORD NextIndex();
     const LoadEntry& LoadedAt(DWORD nIndex) const;
+    CObject* ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bOwned);
 
     CFile* m_pFile;
     UINT m_nMode;
@@ -137,9 +151,10 @@ private:
     BYTE* m_lpBufCur;
     BYTE* m_lpBufMax;  // storing: the end of the buffer; loading: the end of the bytes read
 
-    DWORD m_nMapCount;                                   // storing: the next index
-    std::unordered_map<const void*, DWORD> m_storeMap;   // classes and objects written
-    std::vector<LoadEntry> m_loadArray;                  // loading: entry 0 is the null object
+    DWORD m_nMapCount;                                  // storing: the next index
+    std::unordered_map<const void*, DWORD> m_storeMap;  // classes and objects written
+    std::vector<LoadEntry> m_loadArray;                 // loading: entry 0 is the null object
+    UINT m_nLoadDepth = 0;                              // loading: new objects being read
 };
 
 CArchive& operator<<(CArchive& ar, const CObject* pOb);

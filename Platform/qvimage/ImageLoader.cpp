@@ -39,6 +39,11 @@ std::uint64_t RowBytes(std::uint64_t width, unsigned bits) {
 
 BITMAPINFOHEADER* HeaderOf(const Block& block) { return reinterpret_cast<BITMAPINFOHEADER*>(block.get()); }
 
+// The bytes NewDib takes for a DIB of that size.
+std::uint64_t DibBytes(std::uint64_t width, std::uint64_t height, unsigned bits) {
+    return kHeaderSize + (bits == 8 ? 256 * sizeof(RGBQUAD) : 0) + RowBytes(width, bits) * height;
+}
+
 // A new bottom-up DIB of 24 bits (no colour table) or 8 bits (256 greys),
 // zeroed; null when it would exceed ImageLoader::kMaxImageBytes or memory
 // runs out.  new BYTE[] so that DibFree can release it.
@@ -94,8 +99,8 @@ struct DibView {
 // a header that describes no picture this library converts.
 bool DescribeDib(const BITMAPINFOHEADER& header, DibView& view) {
     const unsigned bits = header.biBitCount;
-    if (header.biSize < kHeaderSize || header.biCompression != BI_RGB || header.biWidth <= 0 ||
-        header.biHeight == 0 || header.biHeight == INT32_MIN)
+    if (header.biSize < kHeaderSize || header.biCompression != BI_RGB || header.biWidth <= 0 || header.biHeight == 0 ||
+        header.biHeight == INT32_MIN)
         return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
     const std::uint32_t tableMax = bits <= 8 ? 1u << bits : 0;
@@ -247,6 +252,35 @@ struct JpegDecoder {
     ~JpegDecoder() { jpeg_destroy_decompress(&info); }
 };
 
+// Whether the file can hold the first scan that its header announces.  With
+// Huffman coding every block of the scan's components takes one bit at least
+// (its DC code), so the scan's blocks may not exceed 8 per byte of file.  A
+// progressive first scan must be a DC scan.  Arithmetic coding has no such
+// bound; the cap on the whole decode holds it.
+bool JpegDataCanHold(const jpeg_decompress_struct& info, std::size_t fileBytes) {
+    if (info.progressive_mode && info.Ss != 0) return false;
+    if (info.arith_code) return true;
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        blocks += std::uint64_t{info.cur_comp_info[i]->width_in_blocks} * info.cur_comp_info[i]->height_in_blocks;
+    return blocks <= 8 * std::uint64_t{fileBytes};
+}
+
+// The coefficient arrays libjpeg keeps for the whole image when it comes in
+// several scans (progressive, or components in scans of their own).
+std::uint64_t JpegCoefficientBytes(jpeg_decompress_struct& info) {
+    if (!jpeg_has_multiple_scans(&info)) return 0;
+    std::uint64_t total = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](std::uint64_t n, std::uint64_t step) { return (n + step - 1) / step * step; };
+        total += roundUp(component.width_in_blocks, static_cast<std::uint64_t>(component.h_samp_factor)) *
+                 roundUp(component.height_in_blocks, static_cast<std::uint64_t>(component.v_samp_factor)) *
+                 sizeof(JBLOCK);
+    }
+    return total;
+}
+
 bool RunJpegDecode(JpegDecoder& d) {
     d.info.err = SetUpJpegErrors(d.errors);
     if (setjmp(d.errors.jump)) return false;
@@ -254,12 +288,19 @@ bool RunJpegDecode(JpegDecoder& d) {
     jpeg_mem_src(&d.info, d.file.data(), d.file.size());
     jpeg_read_header(&d.info, TRUE);
     // The full-size picture bounds what libjpeg allocates for any scale.
-    if (std::uint64_t{d.info.image_width} * d.info.image_height * 3 > ImageLoader::kMaxImageBytes) return false;
+    const std::uint64_t pixels = std::uint64_t{d.info.image_width} * d.info.image_height;
+    if (pixels * 3 > ImageLoader::kMaxImageBytes) return false;
+    if (!JpegDataCanHold(d.info, d.file.size())) return false;
+    d.info.mem->max_memory_to_use = static_cast<long>(ImageLoader::kMaxImageBytes);
     d.info.out_color_space = JCS_EXT_BGR;
     d.info.scale_num = 1;
-    d.info.scale_denom =
-        JpegScaleDenominator(d.info.image_width, d.info.image_height, d.askedWidth, d.askedHeight);
+    d.info.scale_denom = JpegScaleDenominator(d.info.image_width, d.info.image_height, d.askedWidth, d.askedHeight);
     jpeg_calc_output_dimensions(&d.info);
+    // The picture and, for a picture in several scans, libjpeg's coefficients
+    // of the whole image (kept until the last scan) stay within the cap.
+    if (DibBytes(d.info.output_width, d.info.output_height, 24) + JpegCoefficientBytes(d.info) >
+        ImageLoader::kMaxImageBytes)
+        return false;
     d.image = NewDib(d.info.output_width, d.info.output_height, 24);
     if (!d.image) return false;
     jpeg_start_decompress(&d.info);
@@ -395,12 +436,37 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
     d.position += count;
 }
 
+// Deflate codes at most 1032 bytes per byte of compressed data (a match of
+// 258 bytes in two one-bit codes), so image data of n bytes inflate to at
+// most 1032 n bytes.
+constexpr std::uint64_t kDeflateMostPerByte = 1032;
+
+// The bytes of image data (IDAT) in the chunks that the file holds whole.
+std::uint64_t PngImageDataBytes(Bytes file) {
+    constexpr std::size_t kSignature = 8;
+    constexpr std::size_t kChunkFrame = 12;  // length, type, CRC
+    std::uint64_t total = 0;
+    for (std::size_t at = kSignature; at <= file.size() && file.size() - at >= kChunkFrame;) {
+        const unsigned char* chunk = file.data() + at;
+        const std::uint32_t length =
+            std::uint32_t{chunk[0]} << 24 | std::uint32_t{chunk[1]} << 16 | std::uint32_t{chunk[2]} << 8 | chunk[3];
+        if (length > file.size() - at - kChunkFrame) break;
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0) total += length;
+        at += kChunkFrame + length;
+    }
+    return total;
+}
+
 bool RunPngDecode(PngDecoder& d) {
     if (setjmp(png_jmpbuf(d.png))) return false;
     png_set_read_fn(d.png, &d, PngRead);
     png_read_info(d.png, d.info);
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
+    // The pixels the header announces must fit into what the image data can
+    // inflate to, or nothing is allocated for them.
+    const std::uint64_t sourceBits = std::uint64_t{png_get_bit_depth(d.png, d.info)} * png_get_channels(d.png, d.info);
+    if (std::uint64_t{width} * height * sourceBits / 8 > kDeflateMostPerByte * PngImageDataBytes(d.file)) return false;
     const int colourType = png_get_color_type(d.png, d.info);
     const bool transparency = png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
     const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
@@ -416,6 +482,10 @@ bool RunPngDecode(PngDecoder& d) {
     png_read_update_info(d.png, d.info);
     const unsigned channels = alpha ? 4 : 3;
     if (png_get_channels(d.png, d.info) != channels || png_get_bit_depth(d.png, d.info) != 8) return false;
+    // Picture, mask, staging rows and row table together stay within the cap.
+    const std::uint64_t total = DibBytes(width, height, 24) + std::uint64_t{height} * sizeof(png_bytep) +
+                                (alpha ? DibBytes(width, height, 8) + std::uint64_t{width} * channels * height : 0);
+    if (total > ImageLoader::kMaxImageBytes) return false;
 
     d.image = NewDib(width, height, 24);
     if (!d.image) return false;
@@ -674,8 +744,8 @@ DWORD ImageLoader::Save(CFile* file, int type) {
         return 0;
     }
     if (!file || !ViewOfDib(saveImage_, image) ||
-        (withMask && (!ViewOfDib(saveMask_, mask) || mask.bits != 8 || mask.width != image.width ||
-                      mask.height != image.height))) {
+        (withMask &&
+         (!ViewOfDib(saveMask_, mask) || mask.bits != 8 || mask.width != image.width || mask.height != image.height))) {
         error_ = kErrorWrite;
         return 0;
     }

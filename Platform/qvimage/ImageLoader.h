@@ -29,14 +29,16 @@ public:
     // HadError values.
     enum : int {
         kErrorNone = 0,
-        kErrorRead = 1,     // the file could not be read
-        kErrorFormat = 2,   // not a format the loader knows (or saves)
-        kErrorData = 3,     // damaged, truncated or too large picture data
-        kErrorWrite = 4,    // Save had nothing to encode or could not write
+        kErrorRead = 1,    // the file could not be read
+        kErrorFormat = 2,  // not a format the loader knows (or saves)
+        kErrorData = 3,    // damaged, truncated or too large picture data
+        kErrorWrite = 4,   // Save had nothing to encode or could not write
     };
 
-    // Pictures whose DIB image would exceed this many bytes are refused
-    // before anything is allocated for them.
+    // A picture whose decode would take more than this many bytes in all
+    // (picture, mask, staging and the decoder's whole-image buffers), or
+    // whose header announces more pixels than the file's data can hold, is
+    // refused (kErrorData) before anything is allocated for it.
     static constexpr std::size_t kMaxImageBytes = 512u * 1024u * 1024u;
 
     // An empty loader, for saving.

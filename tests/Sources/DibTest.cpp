@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/kernel/Resources.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -336,6 +337,25 @@ TEST_F(DibFiles, DamagedHeadersAndDataAreRefused) {
         SCOPED_TRACE(fixture.name);
         EXPECT_EQ(LoadFile(fixture.bytes), nullptr);
         EXPECT_EQ(LoadResource(fixture.bytes), nullptr);
+    }
+}
+
+TEST_F(DibFiles, ForgedImageSizeIsRefusedBeforeAllocating) {
+    Header h;  // 8192 x 16384 x 24 bits: 384 MiB, and one byte of pixels
+    h.width = 8192;
+    h.height = 16384;
+    h.bits = 24;
+    Bytes bmp = FileHeader(54, 55);
+    Append(bmp, InfoHeader(h));
+    bmp.push_back(0);
+    ASSERT_EQ(bmp.size(), 55u);
+    for (bool resource : {false, true}) {
+        SCOPED_TRACE(resource ? "resource" : "file");
+        DibPtr dib;
+        const std::size_t largest =
+            testsupport::LargestAllocation::During([&] { dib = resource ? LoadResource(bmp) : LoadFile(bmp); });
+        EXPECT_EQ(dib, nullptr);
+        EXPECT_LT(largest, 1u << 20);
     }
 }
 

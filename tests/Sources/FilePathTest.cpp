@@ -76,6 +76,35 @@ TEST(FilePath, OldAndUnknownVersionsAreRefused) {
     EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
+TEST(FilePath, OwnsWhatItLoadsOnceAndRefusesReferencesAndDuplicates) {
+    // Indices: FilePath class 1, the FilePath 2, CObString class 3, the string "a" 4.
+    const std::string head =
+        ClassRecord("FilePath") + Bytes({0x02, 0x00}) + ClassRecord("CObString") + Bytes({0x02, 0x00, 0x01}) + "a";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int cause;
+    };
+    const Case cases[] = {
+        {"the string again by its index", head + Bytes({0x04, 0x00, 0x00, 0x00}), CArchiveException::badIndex},
+        {"the FilePath itself by its index", head + Bytes({0x02, 0x00, 0x00, 0x00}), CArchiveException::badIndex},
+        {"the same directory twice", head + Bytes({0x03, 0x80, 0x01}) + "A" + Bytes({0x00, 0x00}),
+         CArchiveException::badIndex},
+        {"two directories, then the end of the data", head + Bytes({0x03, 0x80, 0x01}) + "b",
+         CArchiveException::endOfFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loading in(c.bytes);
+        try {
+            ReadOwned<FilePath>(in.ar());
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause);
+        }
+    }
+}
+
 class FilePathSearch : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -186,8 +186,9 @@ void Font::Load(CArchive& ar) {
         DObject::Kill(std::exchange(m_pName, nullptr));
         m_pszPoolName = pool->Load(ar);
     } else {
-        CObString* name = nullptr;
-        ar >> name;
+        // The font owns its name: a reference to an object already in the
+        // archive (a letter's name, another font's) throws badIndex.
+        auto* name = static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
         DObject::Kill(std::exchange(m_pName, name));
         m_pszPoolName = nullptr;
     }

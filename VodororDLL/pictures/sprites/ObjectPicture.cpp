@@ -47,6 +47,14 @@ StringPool* NamePool() {
 }
 #endif
 
+#ifndef VODOROR_PLAYER
+// A name the picture owns: null or a new object, never a reference to an
+// object that something else already owns (CArchiveException badIndex).
+CObString* ReadOwnedString(CArchive& ar) {
+    return static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
+}
+#endif
+
 short ReadShort(CArchive& ar) {
     short value = 0;
     ar >> value;
@@ -130,14 +138,9 @@ void ObjectPicture::Load(CArchive& ar) {
 #ifndef VODOROR_PLAYER
     if (authoring) {
         if (version == 14) {
-            CObString* picFile = nullptr;
-            CObString* maskFile = nullptr;
-            ar >> picFile;
-            std::swap(m_pPicFile, picFile);
-            DObject::Kill(picFile);
-            ar >> maskFile;
-            std::swap(m_pMaskFile, maskFile);
-            DObject::Kill(maskFile);
+            // The picture owns both names: each must be a new object.
+            DObject::Kill(std::exchange(m_pPicFile, ReadOwnedString(ar)));
+            DObject::Kill(std::exchange(m_pMaskFile, ReadOwnedString(ar)));
             ar >> m_pProject;
         }
         if (version >= 11) ar >> m_sJPegQuality;
@@ -166,10 +169,7 @@ void ObjectPicture::Load(CArchive& ar) {
     if (StringPool* pool = NamePool()) {
         SetName(pool->Load(ar));
     } else {
-        CObString* name = nullptr;
-        ar >> name;
-        std::swap(m_pName, name);
-        DObject::Kill(name);
+        DObject::Kill(std::exchange(m_pName, ReadOwnedString(ar)));
     }
     constexpr short kLastWithSourceFiles = 12;
 #endif

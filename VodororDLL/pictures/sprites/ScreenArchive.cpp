@@ -15,6 +15,9 @@ namespace {
 // not hold fails at its end instead of allocating it first.
 constexpr UINT kReadChunk = 1u << 20;
 
+// The alpha levels 1 ... N are the mask values of 256-colour sprites.
+constexpr DWORD kMaxAlphaLevels = 255;
+
 // A failed step: the text goes to the debug monitor and, with a line feed
 // where `boxLineFeed` says so, to the message box; then the activation ends.
 [[noreturn]] void Fail(const char* text, bool boxLineFeed) {
@@ -82,8 +85,8 @@ bool Decode(BYTE* out, DWORD size, const BYTE* in, DWORD length, bool ascending)
 
 // Reads a table of `size` bytes stored in `stored` bytes: raw when the two
 // are equal, else in its code.
-void ReadTable(CFile& file, std::vector<BYTE>& table, DWORD size, DWORD stored, bool ascending,
-               const char* rawText, bool rawLineFeed, const char* codedText) {
+void ReadTable(CFile& file, std::vector<BYTE>& table, DWORD size, DWORD stored, bool ascending, const char* rawText,
+               bool rawLineFeed, const char* codedText) {
     if (stored == size) {
         if (!ReadPiece(file, table, size)) Fail(rawText, rawLineFeed);
         return;
@@ -132,6 +135,9 @@ void ScreenArchive::LoadSprites(CFile& inflated, ScreenArchiveContents& out) {
     }
     if (indexStored <= 2) return;
     const DWORD levels = count[0] | count[1] << 8;
+    // Alpha levels are mask bytes: a count above 255 cannot be used, and its
+    // alpha-alpha table alone would take up to 2 GB.
+    if (levels > kMaxAlphaLevels) Fail("LiveScreen256::LoadSprites - number of Alpha indices - premature EOF", true);
 
     std::vector<BYTE> index;
     ReadTable(inflated, index, levels * 256, indexStored - 2, true,

@@ -15,11 +15,11 @@ class CFile;
 
 struct ScreenArchiveContents {
     Palette palette;
-    BYTE backgroundIndex = 0;        // read, not used by the runtime
-    std::vector<BYTE> spriteData;    // the 256-colour sprite rows of the screen
-    int alphaLevels = 0;             // N; 0 with empty tables when there are none
-    std::vector<BYTE> alphaIndex;    // N x 256: row k - 1 maps a palette index at level k
-    std::vector<BYTE> alphaAlphaTab; // N (N + 1) / 2: levels u >= v at (u - 1) u / 2 + (v - 1)
+    BYTE backgroundIndex = 0;         // read, not used by the runtime
+    std::vector<BYTE> spriteData;     // the 256-colour sprite rows of the screen
+    int alphaLevels = 0;              // N; 0 with empty tables when there are none
+    std::vector<BYTE> alphaIndex;     // N x 256: row k - 1 maps a palette index at level k
+    std::vector<BYTE> alphaAlphaTab;  // N (N + 1) / 2: levels u >= v at (u - 1) u / 2 + (v - 1)
 };
 
 class ScreenArchive {
@@ -32,6 +32,8 @@ public:
     // Data that end early, a table whose code does not give exactly its
     // size, or an alpha-alpha entry above N show the step's "premature EOF"
     // message box, trace it on "VodororDLL_Error" and throw CUserException.
+    // So does an N above 255 when tables follow (levels are mask bytes),
+    // with the text of the count's step, before any table is allocated.
     static void LoadSprites(CFile& inflated, ScreenArchiveContents& out);
 
     // Decode the alpha-index code and the run-length code of `length` input

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,23 @@ class Plain : public CObject {
 };
 IMPLEMENT_DYNCREATE(Plain, CObject)
 
+// Owns the object it reads first, then reads a WORD and fails when it is
+// 0xDEAD, as a load that finds damage after a part it has taken over.
+class Holder : public CObject {
+    DECLARE_SERIAL(Holder)
+public:
+    ~Holder() override { delete m_pHeld; }
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) return;
+        m_pHeld = ar.ReadOwnedObject(nullptr);
+        WORD w;
+        ar >> w;
+        if (w == 0xDEAD) AfxThrowArchiveException(CArchiveException::generic);
+    }
+    CObject* m_pHeld = nullptr;
+};
+IMPLEMENT_SERIAL(Holder, CObject, 1)
+
 using testsupport::Bytes;
 
 // Each archive starts with TaggedStr's version unknown, as a new file does.
@@ -73,9 +91,8 @@ struct Loaded : testsupport::Loading {
 
 TaggedStr* AsTagged(CObject* p) { return static_cast<TaggedStr*>(p); }
 
-const std::string kTwoTagged =
-    Bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + "TaggedStr" + Bytes({0x02, 0x00, 0x02}) + "ab" +
-    Bytes({0x01, 0x80, 0x02}) + "ab";
+const std::string kTwoTagged = Bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + "TaggedStr" + Bytes({0x02, 0x00, 0x02}) +
+                               "ab" + Bytes({0x01, 0x80, 0x02}) + "ab";
 
 TEST(Archive, WritesClassRecordOnceObjectsOnceAndNullAsZero) {
     TaggedStr a("ab"), b("ab");
@@ -99,8 +116,9 @@ TEST(Archive, ScalarsAreLittleEndian) {
         ar << static_cast<BYTE>(0x12) << static_cast<WORD>(0x3456) << static_cast<LONG>(-2)
            << static_cast<DWORD>(0x89ABCDEF) << static_cast<short>(-3) << 'x' << 1.0f << 1.0 << 7 << 8u;
     });
-    EXPECT_EQ(bytes, Bytes({0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0xFD, 0xFF, 'x',
-                            0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 7, 0, 0, 0, 8, 0, 0, 0}));
+    EXPECT_EQ(bytes, Bytes({0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0xFD,
+                            0xFF, 'x',  0x00, 0x00, 0x80, 0x3F, 0,    0,    0,    0,    0,    0,
+                            0xF0, 0x3F, 7,    0,    0,    0,    8,    0,    0,    0}));
 
     Loaded in(bytes);
     BYTE by;
@@ -215,8 +233,7 @@ TEST(Archive, LoadingErrors) {
         {"string cut short", record + Bytes({0x02, 0x00, 0x02}) + "a", 0, nullptr, CArchiveException::endOfFile},
         {"forged string length", record + Bytes({0x02, 0x00, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F}) + "ab", 0,
          nullptr, CArchiveException::endOfFile},
-        {"unknown class", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x03, 0x00}) + "Zzz", 0, nullptr,
-         CArchiveException::badClass},
+        {"unknown class", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x03, 0x00}) + "Zzz", 0, nullptr, CArchiveException::badClass},
         {"name of 64 characters", Bytes({0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00}) + std::string(64, 'A'), 0, nullptr,
          CArchiveException::badClass},
         {"class not creatable", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x05, 0x00}) + "CFile", 0, nullptr,
@@ -314,8 +331,8 @@ TEST(Archive, ObListStoresCountAndObjects) {
     list.AddTail(static_cast<CObject*>(nullptr));
     const std::string bytes = Store([&](CArchive& ar) { ar << &list; });
     EXPECT_EQ(bytes, Bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList" + Bytes({0x04, 0x00}) +
-                         Bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + "TaggedStr" + Bytes({0x02, 0x00, 0x02}) +
-                         "ab" + Bytes({0x03, 0x80, 0x02}) + "ab" + Bytes({0x04, 0x00, 0x00, 0x00}));
+                         Bytes({0xFF, 0xFF, 0x01, 0x00, 0x09, 0x00}) + "TaggedStr" + Bytes({0x02, 0x00, 0x02}) + "ab" +
+                         Bytes({0x03, 0x80, 0x02}) + "ab" + Bytes({0x04, 0x00, 0x00, 0x00}));
 
     Loaded in(bytes);
     CObList* back;
@@ -331,6 +348,82 @@ TEST(Archive, ObListStoresCountAndObjects) {
     delete first;
     delete second;
     delete back;
+}
+
+TEST(Archive, OwnedReadTakesOnlyNewObjects) {
+    Loaded in(kTwoTagged + Bytes({0x00, 0x00, 0x02, 0x00}));
+    std::unique_ptr<CObject> first(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)));
+    std::unique_ptr<CObject> second(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)));
+    EXPECT_EQ(AsTagged(first.get())->m_text, "ab");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(in.ar().ReadOwnedObject(nullptr), nullptr);
+    try {
+        in.ar().ReadOwnedObject(nullptr);  // the first object again
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+}
+
+TEST(Archive, ObjectsOfAFailedLoadCannotBeReferredToAgain) {
+    // Indices: Holder class 1, the holder 2, TaggedStr class 3, the held string 4.
+    const std::string holder = testsupport::ClassRecord("Holder") + testsupport::ClassRecord("TaggedStr") +
+                               Bytes({0x02, 0x00, 0x02}) + "ab" + Bytes({0xAD, 0xDE});
+    for (int index : {2, 4}) {
+        SCOPED_TRACE(index);
+        Loaded in(holder + Bytes({index, 0x00}));
+        EXPECT_THROW(in.ar().ReadObject(nullptr), CArchiveException);
+        EXPECT_EQ(TaggedStr::s_live, 0);
+        try {
+            in.ar().ReadObject(nullptr);
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+        }
+    }
+    // The class records stay usable.
+    Loaded in(holder + Bytes({0x03, 0x80, 0x01}) + "c");
+    EXPECT_THROW(in.ar().ReadObject(nullptr), CArchiveException);
+    std::unique_ptr<CObject> next(in.ar().ReadObject(nullptr));
+    EXPECT_EQ(AsTagged(next.get())->m_text, "c");
+}
+
+// Lists of one list each, `depth` lists in all; the innermost is empty.
+std::string NestedLists(UINT depth) {
+    std::string bytes = Bytes({0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}) + "CObList";
+    bytes.reserve(bytes.size() + 4 * std::size_t{depth});
+    for (UINT level = 1; level <= depth; ++level) {
+        if (level > 1) bytes += Bytes({0x01, 0x80});
+        bytes += Bytes({level < depth ? 1 : 0, 0x00});
+    }
+    return bytes;
+}
+
+void DeleteNested(CObject* list) {
+    while (list) {
+        auto* outer = static_cast<CObList*>(list);
+        list = outer->IsEmpty() ? nullptr : outer->GetHead();
+        delete outer;
+    }
+}
+
+TEST(Archive, NestingIsBounded) {
+    {
+        Loaded in(NestedLists(CArchive::kMaxLoadDepth));
+        CObject* lists = in.ar().ReadObject(nullptr);
+        EXPECT_NE(lists, nullptr);
+        DeleteNested(lists);
+    }
+    for (UINT depth : {CArchive::kMaxLoadDepth + 1, 50000u}) {
+        SCOPED_TRACE(depth);
+        Loaded in(NestedLists(depth));
+        try {
+            in.ar().ReadObject(nullptr);
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::generic);
+        }
+    }
 }
 
 }  // namespace

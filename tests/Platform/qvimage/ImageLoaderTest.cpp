@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <jpeglib.h>
+#include <cstdio>  // before jpeglib.h
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -170,8 +174,8 @@ TEST(ImageLoader, PngDecodesColourAndMaskExactly) {
     EXPECT_EQ(greys[77].rgbBlue, 77);
     EXPECT_EQ(greys[77].rgbRed, 77);
     // Bottom-up: DIB row 0 is the file's last row.
-    EXPECT_EQ(Rows(loader.ImageDIB(), 9), (std::vector<ByteVector>{{3, 2, 1, 6, 5, 4, 9, 8, 7},
-                                                                   {30, 20, 10, 60, 50, 40, 90, 80, 70}}));
+    EXPECT_EQ(Rows(loader.ImageDIB(), 9),
+              (std::vector<ByteVector>{{3, 2, 1, 6, 5, 4, 9, 8, 7}, {30, 20, 10, 60, 50, 40, 90, 80, 70}}));
     EXPECT_EQ(Rows(mask, 3), (std::vector<ByteVector>{{254, 1, 0}, {0, 255, 127}}));
 }
 
@@ -252,8 +256,7 @@ TEST(ImageLoader, SaveRefusesWhatItCannotWrite) {
     const Case cases[] = {
         {"no image", nullptr, nullptr, ImageLoader::kTypeJpeg, ImageLoader::kErrorWrite},
         {"compressed image", rle.header(), nullptr, ImageLoader::kTypePng, ImageLoader::kErrorWrite},
-        {"mask of another size", colours.header(), smallMask.header(), ImageLoader::kTypePng,
-         ImageLoader::kErrorWrite},
+        {"mask of another size", colours.header(), smallMask.header(), ImageLoader::kTypePng, ImageLoader::kErrorWrite},
         {"bmp", colours.header(), nullptr, ImageLoader::kTypeBmp, ImageLoader::kErrorFormat},
         {"tif", colours.header(), nullptr, 2, ImageLoader::kErrorFormat},
     };
@@ -337,7 +340,12 @@ TEST(ImageLoader, DamagedFilesGiveAnErrorAndNoPicture) {
         {"png data crc", badCrc, ImageLoader::kErrorData},
         {"bmp magic only", {'B', 'M'}, ImageLoader::kErrorData},
         {"bmp 100000 x 100000", BmpFile(hugeDib), ImageLoader::kErrorData},
-        {"bmp pixels cut", [&] { ByteVector b = BmpFile(small); b.pop_back(); return b; }(),
+        {"bmp pixels cut",
+         [&] {
+             ByteVector b = BmpFile(small);
+             b.pop_back();
+             return b;
+         }(),
          ImageLoader::kErrorData},
         {"bmp pixel offset past the end", BmpFile(small, 0x7FFFFFF0), ImageLoader::kErrorData},
         {"bmp pixel offset inside the header", BmpFile(small, 20), ImageLoader::kErrorData},
@@ -352,6 +360,136 @@ TEST(ImageLoader, DamagedFilesGiveAnErrorAndNoPicture) {
         EXPECT_EQ(loaded.loader.MaskDIB(), nullptr);
         EXPECT_EQ(loaded.loader.Width(), 0);
     }
+}
+
+// A PNG chunk: big-endian length, type, data, CRC over type and data.
+void AppendPngChunk(ByteVector& png, const char* type, const ByteVector& data) {
+    const auto put32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<BYTE>(v >> shift));
+    };
+    put32(static_cast<std::uint32_t>(data.size()));
+    const std::size_t crcStart = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = crcStart; i < png.size(); ++i) {
+        crc ^= png[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    put32(~crc);
+}
+
+// Signature, IHDR of an 8-bit RGBA picture, one IDAT of `dataBytes` bytes
+// (not a valid stream) and IEND.
+ByteVector PngHeader(std::uint32_t width, std::uint32_t height, std::size_t dataBytes) {
+    ByteVector png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ByteVector header;
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<BYTE>(v >> shift));
+    header.insert(header.end(), {8, PNG_COLOR_TYPE_RGB_ALPHA, 0, 0, 0});
+    AppendPngChunk(png, "IHDR", header);
+    AppendPngChunk(png, "IDAT", ByteVector(dataBytes, 0x78));
+    AppendPngChunk(png, "IEND", {});
+    return png;
+}
+
+// A progressive JPEG of a 24-bit bottom-up DIB, written with libjpeg.
+ByteVector ProgressiveJpeg(TestDib& dib) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(dib.header()->biWidth);
+    info.image_height = static_cast<JDIMENSION>(dib.header()->biHeight);
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = dib.row(static_cast<int>(info.image_height - 1 - info.next_scanline));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    ByteVector out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// Sets the width and height in the frame header (SOF0 or SOF2).
+void SetJpegSize(ByteVector& jpeg, int width, int height) {
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = static_cast<BYTE>(height >> 8);
+            jpeg[i + 6] = static_cast<BYTE>(height);
+            jpeg[i + 7] = static_cast<BYTE>(width >> 8);
+            jpeg[i + 8] = static_cast<BYTE>(width);
+            return;
+        }
+}
+
+TEST(ImageLoader, ProgressiveJpegDecodes) {
+    TestDib gradient = Gradient(40, 30);
+    Loaded loaded(ProgressiveJpeg(gradient));
+    ASSERT_EQ(loaded.loader.HadError(), 0);
+    EXPECT_EQ(loaded.loader.Width(), 40);
+    EXPECT_EQ(loaded.loader.Height(), 30);
+    EXPECT_NEAR(Rows(loaded.loader.ImageDIB(), 3 * 40)[29][3 * 39], 255, 12);  // blue at the top right
+}
+
+TEST(ImageLoader, ForgedSizesAreRefusedBeforeAnythingIsAllocatedForThem) {
+    TestDib tall(1, 1, 24);  // 8192 x 16384 x 24 bits: 384 MiB, and one byte of pixels
+    tall.header()->biWidth = 8192;
+    tall.header()->biHeight = 16384;
+    ByteVector bmp = BmpFile(tall);
+    bmp.resize(55);
+
+    TestDib gradient = Gradient(16, 16);
+    ByteVector jpeg = SaveAs(gradient.header(), nullptr, ImageLoader::kTypeJpeg, 90);
+    SetJpegSize(jpeg, 10000, 10000);  // 286 MiB
+    // 12000 x 12000 progressive: 412 MiB of picture and 412 MiB of
+    // coefficients; a comment of 600 KB makes the file long enough for the
+    // blocks of its first scan.
+    ByteVector progressive = ProgressiveJpeg(gradient);
+    SetJpegSize(progressive, 12000, 12000);
+    for (int i = 0; i < 10; ++i) {
+        const ByteVector comment = {0xFF, 0xFE, 0xEA, 0x60};  // 60,000 bytes with the length
+        progressive.insert(progressive.begin() + 2, comment.begin(), comment.end());
+        progressive.insert(progressive.begin() + 6, 59998, ' ');
+    }
+
+    struct Case {
+        const char* name;
+        ByteVector bytes;
+    };
+    const std::vector<Case> cases = {
+        {"55-byte bmp header", bmp},
+        // 16384 x 8192 with alpha: picture, mask and staging rows would take
+        // 1 GiB, each of them within the cap; 12 bytes of data inflate to
+        // 12 KiB at most.
+        {"69-byte png header", PngHeader(16384, 8192, 12)},
+        // The data could inflate to the 512 MiB of its rows, but the buffers
+        // of the decode together exceed the cap.
+        {"png over the cap in all", PngHeader(16384, 8192, 520 * 1024 + 1)},
+        {"jpeg header of 10000 x 10000", jpeg},
+        {"progressive jpeg over the cap in all", progressive},
+    };
+    ASSERT_EQ(cases[0].bytes.size(), 55u);
+    ASSERT_EQ(cases[1].bytes.size(), 69u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded(c.bytes);
+        int error = 0;
+        const std::size_t largest = testsupport::LargestAllocation::During([&] { error = loaded.loader.HadError(); });
+        EXPECT_EQ(error, ImageLoader::kErrorData);
+        EXPECT_EQ(loaded.loader.ImageDIB(), nullptr);
+        EXPECT_LT(largest, 2u << 20);
+    }
+    if (!testsupport::LargestAllocation::Available()) GTEST_SKIP() << "allocations are measured in sanitizer builds";
 }
 
 TEST(ImageLoader, KeepDibMemoryHandsBothDibsToTheCaller) {
@@ -382,7 +520,7 @@ TEST(ImageLoader, PreferedLoadingSizeDecodesJpegAtTheSmallestScaleNotBelowIt) {
         int askedWidth, askedHeight, width, height;
     };
     const Case cases[] = {
-        {16, 10, 16, 10}, {17, 10, 32, 20}, {8, 5, 8, 5}, {1, 1, 8, 5},     {0, 20, 32, 20},
+        {16, 10, 16, 10}, {17, 10, 32, 20}, {8, 5, 8, 5},   {1, 1, 8, 5},       {0, 20, 32, 20},
         {33, 0, 64, 40},  {-1, -1, 64, 40}, {0, 0, 64, 40}, {100, 100, 64, 40},
     };
     for (const Case& c : cases) {

@@ -64,8 +64,8 @@ TEST(PictureFont, SubPixelFontMeasuresInQuarterPixels) {
     set.Add("f440", 50, false);  // 'D' is not loaded
     Font font(set.base(), "sub", "f", 0, 12, 3, 16);
 
-    EXPECT_EQ(font.GetLength("ABC"), 5);   // (5 + 6 + 7 + 3) / 4
-    EXPECT_EQ(font.GetLength("A"), 2);     // a remainder counts as a whole pixel
+    EXPECT_EQ(font.GetLength("ABC"), 5);    // (5 + 6 + 7 + 3) / 4
+    EXPECT_EQ(font.GetLength("A"), 2);      // a remainder counts as a whole pixel
     EXPECT_EQ(font.GetLength("ABCDE"), 5);  // missing and unloaded letters add nothing
     EXPECT_EQ(font.GetLength(nullptr), 0);
 
@@ -118,7 +118,7 @@ TEST(PictureFont, UpperCaseTableIsCodePage1252) {
     const struct {
         int code;
         int upper;
-    } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'{', '{'}, {'A', 'A'}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E},
+    } cases[] = {{'a', 'A'},   {'z', 'Z'},   {'{', '{'},   {'A', 'A'},   {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E},
                  {0xE0, 0xC0}, {0xFE, 0xDE}, {0xF7, 0xF7}, {0xDF, 0xDF}, {0xFF, 0x9F}, {0xB5, 0xB5}};
     for (const auto& c : cases) EXPECT_EQ(Font::e_acToupper[c.code], c.upper) << c.code;
     int mapped = 0;
@@ -186,7 +186,7 @@ TEST(PictureFont, ShortenWithEllipsisAsPath) {
         {"C:\\dir1\\dir2\\file", 7, true, "file"},
         {"C:\\dir1\\dir2\\file", 3, true, "file..."},
         {"\\\\server\\share\\file", 18, true, "\\\\...\\share\\file"},  // the doubled separator stays
-        {"dir/sub\\name.txt", 12, true, "...\\name.txt"},  // the later of both separators is the last
+        {"dir/sub\\name.txt", 12, true, "...\\name.txt"},               // the later of both separators is the last
         {"dir/sub/longname.txt", 8, true, "longn..."},
         {"abcdefgh", 7, true, "abcd..."},  // without separators as a plain text
     };
@@ -293,10 +293,29 @@ TEST(PictureFontArchive, EachVersionReadsItsFieldsAndLetterCount) {
     EXPECT_EQ(v5.font->GetAscent(), 0);
 
     // Version 6, sub-pixel and upper-case: four phases of each kept code.
-    Loaded v6 = Load(FontRecord(Int16s({6, 9, 2, 12}) + testsupport::Bytes({1}) + Int16s({1}) + Nulls(4 * 196) + Name("six")));
+    Loaded v6 =
+        Load(FontRecord(Int16s({6, 9, 2, 12}) + testsupport::Bytes({1}) + Int16s({1}) + Nulls(4 * 196) + Name("six")));
     EXPECT_STREQ(v6.font->GetFontName(), "six");
     EXPECT_EQ(v6.font->GetAscent(), 9);
     EXPECT_EQ(v6.font->GetLinespacing(), 12);
+}
+
+TEST(PictureFontArchive, ANameOfAnotherObjectIsRefused) {
+    // Indices: Font class 1, the first font 2, CObString class 3, its name 4;
+    // the second font names object 4 as its own.
+    const std::string bytes =
+        FontRecord(Int16s({1}) + Nulls(256) + Name("one")) + Int16s({0x8001, 1}) + Nulls(256) + Int16s({4});
+    SerialInit::ResetVersion();
+    testsupport::Loading loading(bytes);
+    auto first = testsupport::ReadOwned<Font>(loading.ar());
+    ASSERT_TRUE(first);
+    try {
+        testsupport::ReadOwned<Font>(loading.ar());
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+    EXPECT_STREQ(first->GetFontName(), "one");
 }
 
 TEST(PictureFontArchive, VersionsOutside1To6AreRefused) {

@@ -272,6 +272,30 @@ TEST(ObjectPictureArchive, Version14StoresAndReloadsUnchanged) {
     EXPECT_EQ(StorePicture(*reloaded), bytes);
 }
 
+TEST(ObjectPictureArchive, Version14NamesMustBeObjectsOfTheirOwn) {
+    // Indices: CObString class 1, the picture file name 2.
+    const std::string picFile =
+        Int16s({14}) + testsupport::ClassRecord("CObString") + Int16s({2}) + testsupport::Bytes({1}) + "x";
+    // Quality, tolerance, scale, flags, weight, geometry.
+    const std::string fields = Int16s({75, 255, 100, 0, 1, 1, 1, 0, 0});
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"mask file = picture file", picFile + Int16s({2, 0}) + fields + Int16s({0, 1, 1})},
+        {"name = picture file", picFile + Int16s({0, 0}) + fields + Int16s({2, 1, 1})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            LoadPicture(c.bytes);
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+        }
+    }
+}
+
 TEST(ObjectPictureArchive, CasProjectsKeepTheNameInTheStringPool) {
     Project project;
     StringPool pool;

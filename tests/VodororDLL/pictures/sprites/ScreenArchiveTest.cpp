@@ -10,6 +10,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
+#include "tests/support/LargestAllocation.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST(ScreenArchiveTest, ReadsPiecesRawOrCoded) {
     const Bytes index = TwoLevelIndex();
     const Bytes alphaAlpha{1, 2, 2};
     // Ascending codes of 66 values and a last one of 58, from 0 and from 7.
-    const Bytes codedIndex{0xFF, 0x00, 0xFF, 0x42, 0xFF, 0x84, 0xF7, 0xC6, 0xFF, 0x07, 0xFF, 0x49, 0xFF, 0x8B, 0xF7, 0xCD};
+    const Bytes codedIndex{0xFF, 0x00, 0xFF, 0x42, 0xFF, 0x84, 0xF7, 0xC6,
+                           0xFF, 0x07, 0xFF, 0x49, 0xFF, 0x8B, 0xF7, 0xCD};
     // Stored longer than its size, so coded: two literals.
     const Bytes codedAlphaAlpha{0x00, 0x01, 0x01, 0x02, 0x02};
     struct Case {
@@ -128,7 +130,14 @@ TEST(ScreenArchiveTest, CodesDecodeExactly) {
         {"fill of 3", true, {0x80, 0x09}, Bytes(3, 0x09)},
         {"fill of 66", true, {0xBF, 0x09}, Bytes(66, 0x09)},
         {"ascending from 0xFE", true, {0xC0, 0xFE}, {0xFE, 0xFF, 0x00}},
-        {"ascending of 66", true, {0xFF, 0x10}, [] { Bytes b; for (int i = 0; i < 66; ++i) b.push_back(BYTE(0x10 + i)); return b; }()},
+        {"ascending of 66",
+         true,
+         {0xFF, 0x10},
+         [] {
+             Bytes b;
+             for (int i = 0; i < 66; ++i) b.push_back(BYTE(0x10 + i));
+             return b;
+         }()},
         {"mixed", true, {0x01, 0xAA, 0xBB, 0x81, 0x00, 0xC1, 0x05}, {0xAA, 0xBB, 0, 0, 0, 0, 5, 6, 7, 8}},
         {"run-length literal of 128", false, literal128, expected128},
         {"run-length fill of 3", false, {0x80, 0x04}, Bytes(3, 0x04)},
@@ -153,12 +162,9 @@ TEST(ScreenArchiveTest, CodesThatDoNotFitAreRefused) {
         DWORD size;
     };
     const Case cases[] = {
-        {"run past the output", {0x81, 0x01}, 3},
-        {"literal past the output", {0x02, 1, 2, 3}, 2},
-        {"literal cut short", {0x02, 1, 2}, 3},
-        {"run without its byte", {0x01, 1, 2, 0x80}, 5},
-        {"output short", {0x80, 0x01}, 4},
-        {"no input", {}, 1},
+        {"run past the output", {0x81, 0x01}, 3}, {"literal past the output", {0x02, 1, 2, 3}, 2},
+        {"literal cut short", {0x02, 1, 2}, 3},   {"run without its byte", {0x01, 1, 2, 0x80}, 5},
+        {"output short", {0x80, 0x01}, 4},        {"no input", {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +192,8 @@ TEST(ScreenArchiveTest, FailuresNameTheirStep) {
     const Bytes oversizedRun{0xBF, 0x00};  // 66 bytes into a table of 1
     const Bytes levelAboveN{3};
     const Case cases[] = {
-        {Bytes(good.begin(), good.begin() + 772), "LiveScreen256::Activate - m_BackgroundColorIdx - premature EOF", false},
+        {Bytes(good.begin(), good.begin() + 772), "LiveScreen256::Activate - m_BackgroundColorIdx - premature EOF",
+         false},
         {Bytes(good.begin(), good.begin() + spritesAt + 3), prefix + "Sprite data length - premature EOF", true},
         {Bytes(good.begin(), good.begin() + indexAt - 1), prefix + "Sprite data - premature EOF", true},
         {Bytes(good.begin(), good.begin() + indexAt + 2), prefix + "Alpha index length - premature EOF", true},
@@ -197,15 +204,21 @@ TEST(ScreenArchiveTest, FailuresNameTheirStep) {
          prefix + "compressed Alpha index - premature EOF", false},
         {Bytes(good.begin(), good.begin() + pairsAt + 3), prefix + "Alpha Alpha Tab length - premature EOF", false},
         {Bytes(good.begin(), good.end() - 1), prefix + "Alpha Alpha Tab - premature EOF\n", false},
-        {Archive(sprites, 1, Bytes(256, 0), &oversizedRun), prefix + "compressed Alpha Alpha Tab - premature EOF", false},
+        {Archive(sprites, 1, Bytes(256, 0), &oversizedRun), prefix + "compressed Alpha Alpha Tab - premature EOF",
+         false},
         {Archive(sprites, 1, Bytes(256, 0), &levelAboveN), prefix + "Alpha Alpha Tab - premature EOF\n", false},
+        // Levels are mask bytes; 65,535 of them would make a table of 2 GB.
+        {Archive(sprites, 256, {0x80, 0x00}, &alphaAlpha), prefix + "number of Alpha indices - premature EOF", true},
+        {Archive(sprites, 65535, {0x80, 0x00}, &alphaAlpha), prefix + "number of Alpha indices - premature EOF", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace);
         platform::RecordingMessageBoxes boxes;
         platform::ScopedMessageBoxBackend scoped(&boxes);
         platform::DebugMonitorCapture trace;
-        EXPECT_THROW(Read(c.bytes), CUserException);
+        const std::size_t largest =
+            testsupport::LargestAllocation::During([&] { EXPECT_THROW(Read(c.bytes), CUserException); });
+        EXPECT_LT(largest, 64u * 1024);  // no table is allocated ahead of its data
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text, c.boxLineFeed ? c.trace + "\n" : c.trace);
         EXPECT_EQ(trace.Entries(), (std::vector<platform::DebugMonitorCapture::Entry>{{"VodororDLL_Error", c.trace}}));
