@@ -135,6 +135,19 @@ int File::Read(void* buffer, std::size_t count, std::size_t& done) {
     return error != 0 ? error : fault.error;
 }
 
+int File::ReadToEnd(std::string& contents) {
+    contents.clear();
+    std::int64_t position = 0;
+    if (const int err = Seek(0, 0, position)) return err;
+    char chunk[65536];
+    for (;;) {
+        std::size_t got = 0;
+        if (const int err = Read(chunk, sizeof chunk, got)) return err;
+        contents.append(chunk, got);
+        if (got < sizeof chunk) return 0;
+    }
+}
+
 int File::Write(const void* data, std::size_t count, std::size_t& done) {
     done = 0;
     if (descriptor_ < 0) return EBADF;

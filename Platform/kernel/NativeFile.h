@@ -75,6 +75,8 @@ public:
     // Reads until `count` bytes are in or the file ends; `done` tells how
     // many arrived, also when an error stopped the read.
     int Read(void* buffer, std::size_t count, std::size_t& done);
+    // Reads the whole file, from its start to its end, into `contents`.
+    int ReadToEnd(std::string& contents);
     // Writes all `count` bytes; on error `done` tells how many the file took
     // (ENOSPC when the system took none and gave no reason).
     int Write(const void* data, std::size_t count, std::size_t& done);

@@ -25,20 +25,6 @@ int LockWhole(int fd) {
     return 0;
 }
 
-// Reads the file from its start to its end.
-int ReadAll(File& file, std::string& contents) {
-    contents.clear();
-    std::int64_t position = 0;
-    if (const int err = file.Seek(0, 0, position)) return err;
-    char chunk[16384];
-    for (;;) {
-        std::size_t got = 0;
-        if (const int err = file.Read(chunk, sizeof chunk, got)) return err;
-        contents.append(chunk, got);
-        if (got < sizeof chunk) return 0;
-    }
-}
-
 }  // namespace
 
 int LockedFile::Open(const std::string& path, unsigned newMode, bool create) {
@@ -77,7 +63,7 @@ int LockedFile::Open(const std::string& path, unsigned newMode, bool create) {
 
 int LockedFile::Read(std::string& contents) {
     if (!file_.IsOpen()) return EBADF;
-    return ReadAll(file_, contents);
+    return file_.ReadToEnd(contents);
 }
 
 int LockedFile::Replace(std::string_view contents) {
@@ -103,7 +89,7 @@ int LockedFile::Replace(std::string_view contents) {
 int ReadWholeFile(const std::string& path, std::string& contents) {
     File file;
     if (const int err = file.Open(path, {})) return err;
-    return ReadAll(file, contents);
+    return file.ReadToEnd(contents);
 }
 
 }  // namespace platform

@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/kernel/NativeFile.h"
 #include "Platform/registry/LockedFile.h"
 #include "Platform/text/Cp1252.h"
 
@@ -453,46 +454,6 @@ int64_t RealTimeNow() {
     return Nanoseconds(now);
 }
 
-// Reads a whole file from an open descriptor, `size` long as far as known.
-// 0 or an errno value.
-int ReadDescriptor(int fd, off_t size, std::string& text) {
-    text.clear();
-    text.reserve(static_cast<size_t>(std::max<off_t>(size, 0)));
-    char chunk[65536];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t got = pread(fd, chunk, sizeof chunk, offset);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (got == 0) return 0;
-        text.append(chunk, static_cast<size_t>(got));
-        offset += got;
-    }
-}
-
-class OpenFile {
-public:
-    OpenFile() = default;
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-    OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    OpenFile& operator=(OpenFile&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
 struct CachedStore {
     std::string text;  // the bytes the tree was parsed from
     bool parsed = false;
@@ -501,7 +462,7 @@ struct CachedStore {
     // itself held open, and whether it had settled when last read.
     bool stamped = false;
     FileStamp stamp;
-    OpenFile file;
+    platform::File file;
     bool settled = false;
     uint64_t lastUse = 0;
 };
@@ -557,18 +518,19 @@ LONG CurrentStore(const std::string& file, std::shared_ptr<const Key>& root) {
     const bool sameFile = entry.stamped && entry.stamp == FileStamp::Of(named);
     if (!sameFile || !entry.settled) {
         const int64_t readAt = RealTimeNow();
-        OpenFile opened(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        platform::File opened;
         struct stat before {};
         struct stat after {};
         std::string text;
-        if (opened.fd() < 0 || fstat(opened.fd(), &before) != 0) {
-            const int err = errno;
+        int err = opened.Open(file, {});
+        if (err == 0 && fstat(opened.Descriptor(), &before) != 0) err = errno;
+        if (err != 0) {
             cache.stores.erase(file);
             if (err != ENOENT && err != ENOTDIR) return ReadError(err);
             root = EmptyStore();
             return ERROR_SUCCESS;
         }
-        if (const int err = ReadDescriptor(opened.fd(), before.st_size, text)) {
+        if ((err = opened.ReadToEnd(text)) != 0) {
             cache.stores.erase(file);
             return ReadError(err);
         }
@@ -579,9 +541,9 @@ LONG CurrentStore(const std::string& file, std::shared_ptr<const Key>& root) {
         }
         const FileStamp stamp = FileStamp::Of(before);
         // Trust the identity only when the file did not change while it was read.
-        entry.stamped = fstat(opened.fd(), &after) == 0 && FileStamp::Of(after) == stamp;
+        entry.stamped = fstat(opened.Descriptor(), &after) == 0 && FileStamp::Of(after) == stamp;
         entry.stamp = stamp;
-        entry.file = entry.stamped ? std::move(opened) : OpenFile();
+        entry.file = entry.stamped ? std::move(opened) : platform::File();
         entry.settled = readAt - std::max(stamp.modified, stamp.changed) > kSettleNanoseconds;
     }
     if (entry.root == nullptr) return ERROR_BADDB;
@@ -599,7 +561,7 @@ void RememberWritten(const std::string& file, std::string text, std::shared_ptr<
     entry.parsed = true;
     entry.root = std::move(root);
     entry.stamped = false;  // the next read checks the file's bytes
-    entry.file = OpenFile();
+    entry.file = platform::File();
     entry.settled = false;
 }
 
