@@ -1,9 +1,8 @@
-// Kept apart from the pool itself: it is the one place where the foundation
-// calls into the runtime's Project, so programs that use archived objects
-// without the runtime do not need it.
+// Kept apart from the pool itself: it calls into the runtime, so programs
+// that use archived objects without the runtime do not need it.
 #include "Sources/DObject.h"
-#include "VodororDLL/runtime/Project.h"
+#include "Sources/RuntimeServices.h"
 
 void MemoryPool::UseMemoryPoolOfProject(Project* project) {
-    DObject::UseMemoryPool(project != nullptr ? project->GetMemoryPool() : nullptr);
+    DObject::UseMemoryPool(project != nullptr ? RuntimeMemoryPoolOf(project) : nullptr);
 }

@@ -1,10 +1,10 @@
 #include "Platform/mfc/String.h"
+#include "Sources/RuntimeServices.h"
 #include "Sources/StringFunctions.h"
-#include "VodororDLL/runtime/LocString.h"
 
 CString ThousandsToCString(int n) {
     constexpr int kGerman = 2;
-    const char separator = LocString::GetLanguage() == kGerman ? '.' : ',';
+    const char separator = RuntimeLanguage() == kGerman ? '.' : ',';
     // The magnitude as unsigned, which also holds that of the most negative int.
     unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <mutex>
 
-#include "tests/VodororDLL/doubles/TestFilters.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "bench/support/BenchFilters.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ PDibPicture* MakeSource(int size) {
     return picture;
 }
 
-doubles::TestFilter* MakeFilter(bool invert) {
-    if (invert) return new doubles::InvertFilter;
-    return new doubles::IdentityFilter;
+benchsupport::BenchFilter* MakeFilter(bool invert) {
+    if (invert) return new benchsupport::InvertFilter;
+    return new benchsupport::IdentityFilter;
 }
 
 // The job thread ends before the statics it uses.
@@ -84,7 +84,7 @@ struct Setup {
         line.picture()->KeepSrc(true);
     }
     std::unique_ptr<PDibPicture> source;
-    doubles::FilterLine line;
+    benchsupport::FilterLine line;
 };
 
 void BM_JobThreadLatency(benchmark::State& state) {

@@ -13,14 +13,14 @@ int g_language = 0;
 
 }  // namespace
 
-MemoryPool* Project::GetMemoryPool() { return &doubles::PoolOf(this); }
+MemoryPool* RuntimeMemoryPoolOf(Project* project) { return &doubles::PoolOf(project); }
 
 Project* Project::GetCurrentProject() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_currentProject;
 }
 
-int LocString::GetLanguage() {
+int RuntimeLanguage() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_language;
 }
@@ -49,7 +49,7 @@ void SetLanguage(int language) {
     g_language = language;
 }
 
-ScopedLanguage::ScopedLanguage(int language) : previous_(LocString::GetLanguage()) { SetLanguage(language); }
+ScopedLanguage::ScopedLanguage(int language) : previous_(RuntimeLanguage()) { SetLanguage(language); }
 
 ScopedLanguage::~ScopedLanguage() { SetLanguage(previous_); }
 

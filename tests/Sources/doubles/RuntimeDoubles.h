@@ -3,21 +3,21 @@
 // foundation's tests: each Project owns a MemoryPool of 65,000-byte blocks,
 // the current project and the string language are set by the test.
 #include "Sources/DObject.h"
-#include "VodororDLL/runtime/LocString.h"
+#include "Sources/RuntimeServices.h"
 #include "VodororDLL/runtime/Project.h"
 
 namespace doubles {
 
 inline constexpr unsigned kProjectBlockSize = 65000;
 
-// The pool that Project::GetMemoryPool answers for this project (made on
+// The pool that RuntimeMemoryPoolOf answers for this project (made on
 // first use, freed with ForgetProject).
 MemoryPool& PoolOf(Project* project);
 void ForgetProject(Project* project);
 
 void SetCurrentProject(Project* project);
 
-// What LocString::GetLanguage answers until changed (initially 0).
+// What RuntimeLanguage answers until changed (initially 0).
 void SetLanguage(int language);
 
 // Sets the language for its lifetime, then puts the previous one back.

@@ -1,0 +1,33 @@
+// The runtime services that the engine's pictures refer to, for benchmarks
+// that link the engine without its runtime.  The benchmarks never load or
+// store archived pictures, so every archive service refuses (a generic
+// archive exception) and there is no current project.
+#include "Platform/mfc/Exceptions.h"
+#include "VodororDLL/runtime/PictureCompilers.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/SourceFile.h"
+#include "VodororDLL/runtime/StringPool.h"
+
+Project* Project::GetCurrentProject() { return nullptr; }
+
+int Project::IsCAS() { return 0; }
+
+StringPool* Project::GetStringPool() { return nullptr; }
+
+int Project::SearchFile(const char*, CString&) { return -1; }
+
+CArchive& operator>>(CArchive&, Project*&) { AfxThrowArchiveException(CArchiveException::generic); }
+
+CObString SourceFile::GetPureFileName() const { return CObString(); }
+
+CArchive& operator>>(CArchive&, SourceFile*&) { AfxThrowArchiveException(CArchiveException::generic); }
+
+void StringPool::Store(CArchive&, const char*) { AfxThrowArchiveException(CArchiveException::generic); }
+
+const char* StringPool::Load(CArchive&) { AfxThrowArchiveException(CArchiveException::generic); }
+
+void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
+
+void BetaAnim::AddPicture(ObjectPicture*) {}
+
+void GammaAnim::AddPicture(ObjectPicture*) {}
