@@ -14,7 +14,7 @@
 
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
-#include "bench/support/BenchFilters.h"
+#include "fixtures/filters/StandInFilters.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ PDibPicture* MakeSource(int size) {
     return picture;
 }
 
-benchsupport::BenchFilter* MakeFilter(bool invert) {
-    if (invert) return new benchsupport::InvertFilter;
-    return new benchsupport::IdentityFilter;
+fixtures::StandInFilter* MakeFilter(bool invert) {
+    if (invert) return new fixtures::InvertFilter;
+    return new fixtures::IdentityFilter;
 }
 
 // The job thread ends before the statics it uses.
@@ -84,7 +84,7 @@ struct Setup {
         line.picture()->KeepSrc(true);
     }
     std::unique_ptr<PDibPicture> source;
-    benchsupport::FilterLine line;
+    fixtures::FilterLine line;
 };
 
 void BM_JobThreadLatency(benchmark::State& state) {

@@ -15,7 +15,7 @@ case_() {
     local expected="$1" file="$2" include="$3"
     local tree="$work/tree"
     rm -rf "$tree"
-    mkdir -p "$tree"/{Platform,Sources,VodororDLL,Interfaces,tests,bench}
+    mkdir -p "$tree"/{Platform,Sources,VodororDLL,Interfaces,tests,bench,fixtures}
     mkdir -p "$tree/$(dirname "$file")"
     printf '// A file of the tree.\n#include <vector>\n%s\n' "$include" >"$tree/$file"
     local output status
@@ -41,6 +41,7 @@ case_ fail Platform/kernel/Example.cpp '#include "Sources/WyString.h"'
 case_ fail VodororDLL/Example.cpp '#include "tests/support/Streams.h"'
 case_ fail bench/Example.cpp '#include "tests/support/Streams.h"'
 case_ fail Sources/Example.cpp '  #  include <unistd.h>'
+case_ fail VodororDLL/Example.cpp '#include "fixtures/filters/Example.h"'
 
 case_ pass Sources/WyZlib.h '#include <zlib.h>'
 case_ pass Sources/Example.cpp '#include "Platform/mfc/File.h"'
@@ -50,6 +51,8 @@ case_ pass Platform/ui/Example.cpp '#include <SDL.h>'
 case_ pass VodororDLL/Example.cpp '#include "Sources/WyString.h"'
 case_ pass tests/Example.cpp '#include <unistd.h>'
 case_ pass bench/Example.cpp '#include <zlib.h>'
+case_ pass bench/Example.cpp '#include "fixtures/filters/Example.h"'
+case_ pass tests/Example.cpp '#include "fixtures/filters/Example.h"'
 
 # Every offending line is listed, not only the first.
 tree="$work/tree"

@@ -5,12 +5,12 @@
 #include <array>
 #include <memory>
 
-#include "tests/VodororDLL/doubles/TestFilters.h"
+#include "fixtures/filters/StandInFilters.h"
 #include "tests/VodororDLL/pictures/filtered/FilterTestSupport.h"
 
-using doubles::FilterLine;
-using doubles::IdentityFilter;
-using doubles::InvertFilter;
+using fixtures::FilterLine;
+using fixtures::IdentityFilter;
+using fixtures::InvertFilter;
 using filtertest::DiffPixels;
 using filtertest::EventRecorder;
 using filtertest::MakeSource;
@@ -46,7 +46,7 @@ TEST(ComFilterPicture, FilterLinesComputeThroughEveryFilter) {
     for (const Case& c : {Case{"one invert", 1, true}, Case{"invert twice", 2, false}, Case{"identity", 0, false}}) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<PDibPicture> source(MakeSource(9, 4, 3));
-        std::vector<doubles::TestFilter*> filters;
+        std::vector<fixtures::StandInFilter*> filters;
         for (int i = 0; i < c.inverts; ++i) filters.push_back(new InvertFilter);
         if (filters.empty()) filters.push_back(new IdentityFilter);
         FilterLine line(NewPicture(source.get(), "none"), filters);
@@ -54,7 +54,7 @@ TEST(ComFilterPicture, FilterLinesComputeThroughEveryFilter) {
         line.picture()->ForceCalc();
         ASSERT_EQ(line.picture()->GetXSize(), 9);
         EXPECT_EQ(DiffPixels(source.get(), line.picture(), 0, 0, c.inverted), "");
-        EXPECT_EQ(line.filter<doubles::TestFilter>(0)->BlitCount(), 1);
+        EXPECT_EQ(line.filter<fixtures::StandInFilter>(0)->BlitCount(), 1);
     }
 }
 

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "tests/VodororDLL/doubles/TestFilters.h"
+#include "fixtures/filters/StandInFilters.h"
 #include "tests/VodororDLL/pictures/filtered/FilterTestSupport.h"
 
-using doubles::FilterLine;
-using doubles::HoldableFilter;
-using doubles::IdentityFilter;
+using fixtures::FilterLine;
+using fixtures::HoldableFilter;
+using fixtures::IdentityFilter;
 using filtertest::DiffPixels;
 using filtertest::EventRecorder;
 using filtertest::MakeSource;
@@ -33,7 +33,7 @@ public:
 
 // A picture over a kept source, announcing to the recorder's dispatcher.
 struct Scheduled {
-    Scheduled(const EventRecorder& recorder, std::vector<doubles::TestFilter*> filters, int seed = 0,
+    Scheduled(const EventRecorder& recorder, std::vector<fixtures::StandInFilter*> filters, int seed = 0,
               bool withChain = false)
         : source(MakeSource(6, 5, seed)),
           line(new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(), kReload, kCalculated, nullptr,
@@ -145,7 +145,7 @@ TEST(FilterJobDelete, DeletingWhileCalculatingWaitsForTheStop) {
 
 TEST(FilterJobDelete, ScheduledPictureLeavesTheList) {
     EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
-    auto doomed = std::make_unique<Scheduled>(recorder, std::vector<doubles::TestFilter*>{});
+    auto doomed = std::make_unique<Scheduled>(recorder, std::vector<fixtures::StandInFilter*>{});
     Scheduled kept(recorder, {});
     ComFilterPicture::LockThread();
     doomed->picture()->DetectChanges();
@@ -215,7 +215,7 @@ TEST(FilterJobRelease, FailedReloadWaitsForAReloadRequest) {
 
 TEST(FilterJobPassThrough, OneFilterIgnoredAsScaleFilterShowsTheSourceDirectly) {
     EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
-    Scheduled a(recorder, {new doubles::InvertFilter}, 0, true);
+    Scheduled a(recorder, {new fixtures::InvertFilter}, 0, true);
     a.source->SetHotspot(2, 1);
     a.picture()->IgnoreScaleFilter(true);
     a.picture()->DetectChanges();
