@@ -86,14 +86,6 @@ std::string Inflated(const std::string& packed) {
     return {sink.data.begin(), sink.data.end()};
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 // The names in a folder.
 std::set<std::string> Entries(const std::string& folder) {
     std::set<std::string> names;
@@ -380,7 +372,7 @@ void FaultInjection::TraceLogLines() {
     WriteFile(appended, payload);
     const std::string dashes(63, '-');
     std::vector<std::string> expected = {"one", "two", dashes, "Appending File " + appended, dashes, dashes};
-    for (const std::string& line : Lines(payload)) expected.push_back(line);
+    for (const std::string& line : testsupport::CrLfLines(payload)) expected.push_back(line);
     for (const char* line : {dashes.c_str(), dashes.c_str(), "three"}) expected.push_back(line);
 
     Drive(
@@ -399,7 +391,7 @@ void FaultInjection::TraceLogLines() {
             const std::string text = ReadFile(TraceLog::LogFileName());
             ASSERT_TRUE(text.empty() || text.ends_with("\r\n")) << "a line was cut";
             std::vector<std::string> lines;
-            for (const std::string& line : Lines(text)) {
+            for (const std::string& line : testsupport::CrLfLines(text)) {
                 const std::size_t tab = line.find('\t');
                 lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
             }

@@ -45,14 +45,6 @@ std::string Literal(const std::string& text) {
     return std::regex_replace(text, special, R"(\$&)");
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 // The text of a prefixed line.
 std::string TextOf(const std::string& line) { return line.substr(line.find('\t') + 1); }
 
@@ -181,7 +173,7 @@ TEST_F(TraceLogTest, FormatCutsLongLinesWithAnOverflowMarker) {
         SCOPED_TRACE(length);
         const std::string text = digits.substr(0, length);
         TraceLog(0).Format(0, "%s", text.c_str());
-        const std::string written = TextOf(Lines(LogText()).back());
+        const std::string written = TextOf(testsupport::CrLfLines(LogText()).back());
         ASSERT_EQ(written.size(), 4095u);
         if (length <= 4095) {
             EXPECT_EQ(written, text);
@@ -191,17 +183,18 @@ TEST_F(TraceLogTest, FormatCutsLongLinesWithAnOverflowMarker) {
     }
     // A wide text without a narrow form cannot be formatted.
     TraceLog(2).Format(2, "%ls", L"\u0100");
-    EXPECT_EQ(TextOf(Lines(LogText()).back()), "Error in formatting Parameters for Log!!!!");
+    EXPECT_EQ(TextOf(testsupport::CrLfLines(LogText()).back()), "Error in formatting Parameters for Log!!!!");
 }
 
 const char* Throwing() { throw std::runtime_error("no text"); }
 
 TEST_F(TraceLogTest, WrapperLogsExceptionsOfItsArguments) {
     WY_TRACE(3, "value %d", 42);
-    EXPECT_EQ(TextOf(Lines(LogText()).back()), "value 42");
+    EXPECT_EQ(TextOf(testsupport::CrLfLines(LogText()).back()), "value 42");
     const int line = __LINE__ + 1;
     WY_TRACE(9, "%s", Throwing());  // even at a level that would not be written
-    EXPECT_EQ(TextOf(Lines(LogText()).back()), "Exception in logging " + std::to_string(line) + "," + __FILE__);
+    EXPECT_EQ(TextOf(testsupport::CrLfLines(LogText()).back()),
+              "Exception in logging " + std::to_string(line) + "," + __FILE__);
 }
 
 TEST_F(TraceLogTest, TrimLogfilesDeletesOnlyOlderLogsOfTheKnownForms) {
@@ -354,7 +347,7 @@ TEST_F(TraceLogTest, LinesOfTwoProcessesNeverInterleave) {
     }
 
     const std::string text = LogText();
-    const std::vector<std::string> lines = Lines(text);
+    const std::vector<std::string> lines = testsupport::CrLfLines(text);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kProcesses * kLines));
     const std::regex prefix(R"(\d\d:\d\d:\d\d\.\d{3}     0 [ 0-9a-f]{4,} :[ 0-9a-f]{4,}\t)");
     int next[kProcesses] = {};

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Platform/fs/NativePath.h"
 
@@ -63,6 +64,16 @@ inline void WriteFile(const std::string& path, const std::string& contents) {
 inline unsigned ModeOf(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0xFFFFu;
+}
+
+// The lines of a text whose lines end in "\r\n" (a trace log); a last line
+// without its ending is left out.
+inline std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 }  // namespace testsupport
