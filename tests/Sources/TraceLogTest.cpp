@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -298,27 +299,39 @@ TEST_F(TraceLogTest, StopLoggingClosesAndOptionallyDeletesTheFile) {
 }
 
 // The log file is never opened through a link: the set-up fails, says so
-// once per process, and nothing is written anywhere.
+// once per process, and nothing is written anywhere.  The box is shown once
+// per process, so the test runs in a process of its own (the other tests of
+// the program may have shown it already).
 TEST_F(TraceLogTest, UnopenableLogFileShowsOneBoxAndDisablesLogging) {
-    TraceLog::StopLogging(true);
-    const std::string target = temp_ / "elsewhere";
-    WriteFile(target, "");
-    std::filesystem::create_symlink(target, TraceLog::LogFileName());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [this] {
+        TraceLog::StopLogging(true);
+        const std::string target = temp_ / "elsewhere";
+        WriteFile(target, "");
+        std::filesystem::create_symlink(target, TraceLog::LogFileName());
 
-    platform::RecordingMessageBoxes boxes;
-    platform::ScopedMessageBoxBackend scoped(&boxes);
-    TraceLog::sf_InitTrace(nullptr, false);
-    TraceLog(0) << "lost";
-    TraceLog::sf_InitTrace(nullptr, false);
+        platform::RecordingMessageBoxes boxes;
+        platform::ScopedMessageBoxBackend scoped(&boxes);
+        TraceLog::sf_InitTrace(nullptr, false);
+        TraceLog(0) << "lost";
+        TraceLog::sf_InitTrace(nullptr, false);
 
-    const std::vector<platform::ShownMessageBox> shown = boxes.Shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, "Log Error");
-    EXPECT_EQ(shown[0].text, std::string("Error creating or opening the log file ") + TraceLog::LogFileName() +
-                                 "\nLogging is disabled");
-    EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONERROR);
-    EXPECT_EQ(ReadFile(target), "");
-    EXPECT_TRUE(std::filesystem::is_symlink(TraceLog::LogFileName()));
+        const std::vector<platform::ShownMessageBox> shown = boxes.Shown();
+        const std::string expected =
+            std::string("Error creating or opening the log file ") + TraceLog::LogFileName() + "\nLogging is disabled";
+        const bool ok = shown.size() == 1 && shown[0].caption == "Log Error" && shown[0].text == expected &&
+                        (shown[0].type & MB_ICONMASK) == MB_ICONERROR && ReadFile(target).empty() &&
+                        std::filesystem::is_symlink(TraceLog::LogFileName());
+        if (!ok) {
+            std::fprintf(stderr, "boxes shown: %zu\n", shown.size());
+            for (const platform::ShownMessageBox& box : shown)
+                std::fprintf(stderr, "%s: %s (type %u)\n", box.caption.c_str(), box.text.c_str(), box.type);
+            std::fprintf(stderr, "target holds %zu bytes\n", ReadFile(target).size());
+        }
+        std::fflush(stderr);
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 // Two processes write long lines at once; every line of the file is whole.
