@@ -44,7 +44,7 @@ bool InjectWindowInput(HWND topLevel, const ui::WindowInput& input) {
     auto* headless = native ? dynamic_cast<ui::HeadlessWindowBackend*>(&native->Backend()) : nullptr;
     if (headless == nullptr) return false;
     ui::WindowInput injected = input;
-    injected.target = native.get();
+    injected.target = native->Serial();
     headless->Inject(injected);
     return true;
 }

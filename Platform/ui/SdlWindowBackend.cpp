@@ -270,7 +270,7 @@ void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>&
             std::lock_guard<std::mutex> lock(mutex_);
             auto found = windows_.find(windowId);
             if (found == windows_.end()) continue;
-            input.target = found->second;
+            input.target = found->second->Serial();
         }
         sink(input);
     }

@@ -451,10 +451,10 @@ void WaitForInput(Clock::time_point deadline) {
 
 // ---- Backend input -----------------------------------------------------------------
 
-HWND WindowOfNative(Windows& state, const platform::ui::NativeWindow* native) {
+HWND WindowOfNative(Windows& state, uint64_t serial) {
     for (HWND window : state.order) {
         WindowRecord* record = Find(state, window);
-        if (record->surface && record->surface->native.get() == native) return window;
+        if (record->surface && record->surface->native && record->surface->native->Serial() == serial) return window;
     }
     return nullptr;
 }

@@ -12,6 +12,7 @@
 // whose backend cannot open it (SDL's video does not start) is headless.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +29,8 @@ class WindowBackend;
 
 // An event of a native window, in Windows terms, for the layer to route.
 struct WindowInput {
-    NativeWindow* target = nullptr;
-    UINT message = 0;  // WM_*
+    uint64_t target = 0;  // the Serial() of the native window
+    UINT message = 0;     // WM_*
     WPARAM wParam = 0;
     LPARAM lParam = 0;  // keys: the key data; others: 0
     int x = 0;          // mouse position in the client area; WM_SIZE: the new size
@@ -47,6 +48,9 @@ public:
     NativeWindow& operator=(const NativeWindow&) = delete;
 
     WindowBackend& Backend() const { return backend_; }
+    // Numbers native windows in the order they are made, never twice, so an
+    // event of a window that is gone never reaches a newer one.
+    uint64_t Serial() const { return serial_; }
 
     virtual void Show(bool visible) = 0;
     virtual void SetBounds(int x, int y, int width, int height) = 0;
@@ -61,11 +65,17 @@ public:
     int Presents() const { return presents_.load(); }
 
 protected:
-    explicit NativeWindow(WindowBackend& backend) : backend_(backend) {}
+    explicit NativeWindow(WindowBackend& backend) : backend_(backend), serial_(NextSerial()) {}
     virtual void Draw(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& block) = 0;
 
 private:
+    static uint64_t NextSerial() {
+        static std::atomic<uint64_t> next{1};
+        return next.fetch_add(1, std::memory_order_relaxed);
+    }
+
     WindowBackend& backend_;
+    const uint64_t serial_;
     std::atomic<int> presents_{0};
 };
 

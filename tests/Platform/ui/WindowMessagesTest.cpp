@@ -294,7 +294,7 @@ TEST(WindowInput, BackendInputIsRoutedLikeWindowsInput) {
     using Input = platform::ui::WindowInput;
     MSG msg{};
 
-    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_LBUTTONDOWN, MK_LBUTTON, 0, 15, 25, true, false}));
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{0, WM_LBUTTONDOWN, MK_LBUTTON, 0, 15, 25, true, false}));
     EXPECT_FALSE(platform::InjectWindowInput(child, Input{}));  // only top-level windows have native ones
     ASSERT_TRUE(next(msg));
     EXPECT_EQ(msg.hwnd, child);
@@ -304,23 +304,23 @@ TEST(WindowInput, BackendInputIsRoutedLikeWindowsInput) {
     EXPECT_EQ(msg.pt.y, 75);
 
     SetCapture(top);
-    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_MOUSEMOVE, 0, 0, 15, 25, false, false}));
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{0, WM_MOUSEMOVE, 0, 0, 15, 25, false, false}));
     ASSERT_TRUE(next(msg));
     EXPECT_EQ(msg.hwnd, top);
     EXPECT_EQ(msg.lParam, MAKELPARAM(15, 25));
     ReleaseCapture();
 
     SetFocus(child);
-    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_KEYDOWN, 'A', 1, 0, 0, false, false}));
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{0, WM_KEYDOWN, 'A', 1, 0, 0, false, false}));
     ASSERT_TRUE(next(msg));
     EXPECT_EQ(msg.hwnd, child);
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
     EXPECT_LT(GetKeyState('A'), 0);
-    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_KEYUP, 'A', 0, 0, 0, false, false}));
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{0, WM_KEYUP, 'A', 0, 0, 0, false, false}));
     Drain();
 
     Log().clear();
-    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, WM_SIZE, 0, 0, 120, 60, false, false}));
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{0, WM_SIZE, 0, 0, 120, 60, false, false}));
     Drain();
     RECT client{};
     ASSERT_TRUE(GetClientRect(top, &client));
@@ -330,7 +330,7 @@ TEST(WindowInput, BackendInputIsRoutedLikeWindowsInput) {
     EXPECT_EQ(Log().front(), static_cast<UINT>(WM_SIZE));
 
     const int presents = platform::WindowPresentCount(top);
-    ASSERT_TRUE(platform::InjectWindowInput(top, Input{nullptr, 0, 0, 0, 0, 0, false, true}));
+    ASSERT_TRUE(platform::InjectWindowInput(top, Input{0, 0, 0, 0, 0, 0, false, true}));
     Drain();
     EXPECT_EQ(platform::WindowPresentCount(top), presents + 1);  // shown again at once
 
