@@ -5,5 +5,6 @@
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
+#include "Platform/mfc/MapStringToPtr.h"
 #include "Platform/mfc/Object.h"
 #include "Platform/mfc/String.h"

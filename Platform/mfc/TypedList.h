@@ -3,6 +3,8 @@
 // values whose nodes come from blocks of nBlockSize nodes; a node's value is
 // built when the node is taken and destroyed when it is given back, and the
 // last removal gives every block back.  Values are compared with ==.
+// Positions stay valid until their element is removed, so a walk with
+// GetNext may remove the element it was just given.
 // CPtrList is the list of untyped pointers.
 #include <cassert>
 #include <memory>
@@ -10,9 +12,7 @@
 #include <utility>
 #include <vector>
 
-// A place in a collection; null is "none".
-struct AfxPosition {};
-typedef AfxPosition* POSITION;
+#include "Platform/mfc/CollectionPosition.h"
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList {

@@ -81,6 +81,32 @@ TEST(CList, PointerListsCompareAddresses) {
     EXPECT_EQ(list.GetAt(list.Find(&values[2])), &values[2]);
     EXPECT_EQ(list.Find(nullptr), nullptr);
     EXPECT_EQ(list.GetHead(), &values[0]);
+
+    // A list argument appends the other list's elements, not the list itself.
+    CPtrList other;
+    other.AddTail(&values[1]);
+    list.AddTail(&other);
+    list.AddHead(&other);
+    EXPECT_EQ(Forward(list), (std::vector<void*>{&values[1], &values[0], &values[1], &values[2], &values[1]}));
+}
+
+// The MFC way of removing while walking: GetNext has already moved past the
+// element, so its position can go.  An element inserted before the position
+// the walk goes to next lies behind the walk and is not visited.
+TEST(CList, ElementsMayBeRemovedWhileWalking) {
+    int values[6] = {};
+    CPtrList list(2);
+    for (int& value : values) list.AddTail(&value);
+    std::vector<void*> visited;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION current = pos;
+        void* element = list.GetNext(pos);
+        visited.push_back(element);
+        if (element != &values[2]) list.RemoveAt(current);
+        if (element == &values[0]) list.InsertBefore(pos, &values[5]);
+    }
+    EXPECT_EQ(visited, (std::vector<void*>{&values[0], &values[1], &values[2], &values[3], &values[4], &values[5]}));
+    EXPECT_EQ(Forward(list), (std::vector<void*>{&values[5], &values[2]}));
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "Platform/kernel/Random.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform::crt {
+namespace {
+
+std::atomic<uint32_t> g_state{1};
+
+uint32_t Step(uint32_t x) { return x * 214013u + 2531011u; }
+
+}  // namespace
+
+void srand(unsigned int seed) { g_state.store(seed, std::memory_order_relaxed); }
+
+int rand() {
+    uint32_t x = g_state.load(std::memory_order_relaxed);
+    while (!g_state.compare_exchange_weak(x, Step(x), std::memory_order_relaxed)) {}
+    return static_cast<int>((Step(x) >> 16) & 0x7FFF);
+}
+
+}  // namespace platform::crt
