@@ -111,13 +111,18 @@ __attribute__((no_sanitize("vptr"))) decltype(auto) CallPageFunction(Page* page,
     return (page->*function)(static_cast<Args&&>(args)...);
 }
 
-namespace page_registry __attribute__((visibility("hidden"))) {
+// Registers a class record in the module's chain.
+struct __attribute__((visibility("hidden"))) PageListInitializer {
+    explicit PageListInitializer(PageListNode* node) { LinkAtFront(sm_pFirstPageClass, node); }
 
-    // Puts `node` at the front of the list that starts at `head`.  A node that is
-    // already in the list (registered twice) stays where it is: linking it again
-    // would close the list into a ring.  A null node is ignored.
+    // The head of the module's chain; null before the first registration.
+    static inline PageListNode* sm_pFirstPageClass = nullptr;
+
+    // Puts `node` at the front of the list that starts at `head`.  A node that
+    // is already in the list (registered twice) stays where it is: linking it
+    // again would close the list into a ring.  A null node is ignored.
     template <typename Node>
-    void LinkAtFront(Node * &head, Node * node) {
+    static void LinkAtFront(Node*& head, Node* node) {
         if (node == nullptr) return;
         for (Node* listed = head; listed != nullptr; listed = listed->m_pNext) {
             if (listed == node) return;
@@ -125,22 +130,13 @@ namespace page_registry __attribute__((visibility("hidden"))) {
         node->m_pNext = head;
         head = node;
     }
-
-}  // namespace )
-
-// Registers a class record in the module's chain.
-struct __attribute__((visibility("hidden"))) PageListInitializer {
-    explicit PageListInitializer(PageListNode* node) { page_registry::LinkAtFront(sm_pFirstPageClass, node); }
-
-    // The head of the module's chain; null before the first registration.
-    static inline PageListNode* sm_pFirstPageClass = nullptr;
 };
 
 // Registers a function node in the list `List` of a class record.
 template <typename Node, Node* PageListNode::*List>
 struct __attribute__((visibility("hidden"))) PageFunctionListInitializer {
     PageFunctionListInitializer(PageListNode* node, Node* function) {
-        if (node != nullptr) page_registry::LinkAtFront(node->*List, function);
+        if (node != nullptr) PageListInitializer::LinkAtFront(node->*List, function);
     }
 };
 
