@@ -8,6 +8,12 @@ struct POINT {
 };
 typedef POINT* LPPOINT;
 
+// The point of OLE drag and drop (screen coordinates).
+struct POINTL {
+    LONG x;
+    LONG y;
+};
+
 struct SIZE {
     LONG cx;
     LONG cy;

@@ -1,8 +1,34 @@
 #pragma once
 // One running page of a project.  The runtime grows the class; the members
-// here are those the filtered pictures' job thread calls.
+// here are those the filtered pictures' job thread calls and those of the
+// page-class registry (VodororDLL/runtime/PageClassRegistry.h).
+class AniWindow;
+class DynaPage;
+class Project;
+class TransformMatrix;
+struct PageListNode;
+
 class Page {
 public:
+    virtual ~Page() = default;
+
+    // The class record of the page's class.  A plain page answers pagePage;
+    // a page class of a page-class library overrides it with its own record.
+    virtual PageListNode* GetPageListNode();
+
+    // The engine's own class record "Page", the only record of the engine's
+    // chain.  Its constructor is the CreatePage below.
+    static PageListNode pagePage;
+
+    // Allocates and constructs a plain page with the constructor's arguments
+    // (mother page, position and z-order, the compiled page script, the
+    // parameter, the slot that holds the page, the page that opened it, the
+    // placing and the dragging matrix).  It is the constructor function of the
+    // record "Page".
+    static Page* CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z,
+                            DynaPage* dynaPage, const char* param, Page** slot, Page* opener,
+                            TransformMatrix* placement, TransformMatrix* drag);
+
     // Enter and leave the page lock, which a page holds for the work of its
     // turn.  Recursive, like the critical section it stands for.
     static void Lock();
