@@ -298,11 +298,17 @@ TEST(ObjectPictureArchive, Version14NamesMustBeObjectsOfTheirOwn) {
 
 TEST(ObjectPictureArchive, CasProjectsKeepTheNameInTheStringPool) {
     Project project;
-    StringPool pool;
-    doubles::ScopedProjectServices services({&project, true, &pool, {}});
+    StringPool writing(1);
+    doubles::ScopedProjectServices services({&project, true, &writing, {}});
     ObjectPicture original(nullptr, "pooled", "a.bmp", nullptr);
     original.SetPicGeometry(1, 1, 0, 0, 1, 1);
-    auto reloaded = LoadPicture(StorePicture(original));
+    const std::string bytes = StorePicture(original);
+    // The name is the pool's first text: index 0, then the text.
+    EXPECT_NE(bytes.find(testsupport::Bytes({0, 0, 0, 0, 6}) + "pooled"), std::string::npos);
+
+    StringPool reading(0);
+    doubles::Services().pool = &reading;
+    auto reloaded = LoadPicture(bytes);
     EXPECT_STREQ(reloaded->GetName(), "pooled");
     EXPECT_EQ(reloaded->GetFlags(), original.GetFlags());
 }
