@@ -5,8 +5,6 @@
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/runtime/PictureCompilers.h"
 #include "VodororDLL/runtime/Project.h"
-#include "VodororDLL/runtime/SourceFile.h"
-#include "VodororDLL/runtime/StringPool.h"
 
 Project* Project::GetCurrentProject() { return nullptr; }
 
@@ -17,14 +15,6 @@ StringPool* Project::GetStringPool() { return nullptr; }
 int Project::SearchFile(const char*, CString&) { return -1; }
 
 CArchive& operator>>(CArchive&, Project*&) { AfxThrowArchiveException(CArchiveException::generic); }
-
-CObString SourceFile::GetPureFileName() const { return CObString(); }
-
-CArchive& operator>>(CArchive&, SourceFile*&) { AfxThrowArchiveException(CArchiveException::generic); }
-
-void StringPool::Store(CArchive&, const char*) { AfxThrowArchiveException(CArchiveException::generic); }
-
-const char* StringPool::Load(CArchive&) { AfxThrowArchiveException(CArchiveException::generic); }
 
 void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 

@@ -194,7 +194,8 @@ void Font::Load(CArchive& ar) {
     }
 }
 
-void Font::Store(CArchive& ar) {
+void Font::Store([[maybe_unused]] CArchive& ar) {
+#ifndef VODOROR_PLAYER
     SerialInit::StoreVersion(ar, sm_versionFont, kCurrentVersion);
     ar << m_sAscent << m_sDescent << m_sLineSpacing << static_cast<BYTE>(m_bSubPixel ? 1 : 0) << m_sUpperCase;
     for (int i = 0; i < LetterCount(); ++i) {
@@ -207,4 +208,5 @@ void Font::Store(CArchive& ar) {
     // A name read from a string pool becomes an object of its own here.
     if (!m_pName && m_pszPoolName) m_pName = new CObString(m_pszPoolName);
     ar.WriteObject(m_pName);
+#endif
 }

@@ -262,18 +262,27 @@ TEST(PictureFontArchive, UpperCaseFontStoresOnlyItsOwnLettersAndReloads) {
 
 TEST(PictureFontArchive, SubPixelFontInAStringPoolProject) {
     Project project;
-    StringPool pool;
-    doubles::ScopedProjectServices services({&project, true, &pool, {}});
+    StringPool writing(1);
+    doubles::ScopedProjectServices services({&project, true, &writing, {}});
     LetterSet set;
     set.Add("s200", 2);
     set.Add("s410", 5);
     Font original(set.base(), "pooled", "s", 0, 0, 0, 0);
     const std::string bytes = Stored(original);
+    // The font's name is the pool's third text, after its two letters' names.
+    const std::string pooledName = testsupport::Bytes({2, 0, 0, 0, 6}) + "pooled";
+    ASSERT_GE(bytes.size(), pooledName.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - pooledName.size()), pooledName);
 
+    StringPool reading(0);
+    doubles::Services().pool = &reading;
     Loaded loaded = Load(bytes);
     EXPECT_STREQ(loaded.font->GetFontName(), "pooled");
     EXPECT_EQ(loaded.font->GetLength(" A"), 2);
     EXPECT_EQ(loaded.letters.size(), 2u);
+
+    StringPool rewriting(1);
+    doubles::Services().pool = &rewriting;
     EXPECT_EQ(Stored(*loaded.font), bytes);
 }
 

@@ -12,6 +12,7 @@
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/VodororDLL/doubles/ProjectDouble.h"
 #include "tests/support/ArchiveBytes.h"
+#include "VodororDLL/runtime/SourceFile.h"
 #include "VodororDLL/runtime/StringPool.h"
 
 namespace {
@@ -244,6 +245,41 @@ TEST(ObjectPictureArchive, Version11ExchangesTheOldFlagPairs) {
     }
 }
 
+TEST(ObjectPictureArchive, OldArchivesNameTheFilesThroughSourceFiles) {
+    // Indices: SourceFile class 1, the source file 2.  A tag for object 2
+    // follows the picture so that the test can free the source file, which
+    // the picture does not own.
+    const std::string source = testsupport::ClassRecord("SourceFile") + Int16s({2}) + testsupport::Bytes({12}) +
+                               "C:\\art\\a.bmp" + Int16s({0});
+    const std::string head = Int16s({11, 80, 200, 50, 0, 3, 4, 5, 1, 2, 0});
+    const struct {
+        const char* what;
+        std::string sources;
+        const char* maskFile;
+        int hotX;
+    } cases[] = {
+        {"picture and mask", source + Int16s({2}), "/art/a.bmp", 1},
+        {"picture only: the hotspot goes to 0", source + Int16s({0}), "", 0},
+    };
+    Project project;
+    doubles::ScopedProjectServices services({nullptr, false, nullptr, {{"C:\\art\\a.bmp", "/art/a.bmp"}}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SerialInit::ResetVersion();
+        testsupport::Loading loading(head + c.sources + Int16s({6, 7, 2}));
+        ObjectPicture picture(&project, nullptr, nullptr, nullptr);
+        picture.Serialize(loading.ar());
+        SourceFile* read = nullptr;
+        loading.ar() >> read;
+        std::unique_ptr<SourceFile> owned(read);
+        ASSERT_TRUE(owned);
+        EXPECT_STREQ(picture.GetPicFilename(), "/art/a.bmp");
+        EXPECT_STREQ(picture.GetMaskFilename(), c.maskFile);
+        EXPECT_EQ(picture.GetHotX(), c.hotX);
+        EXPECT_EQ(picture.GetOrigYSize(), 7);
+    }
+}
+
 TEST(ObjectPictureArchive, VersionsOutside10To14AreRefused) {
     for (int version : {9, 15}) {
         std::string bytes = Version11(0);
@@ -298,11 +334,17 @@ TEST(ObjectPictureArchive, Version14NamesMustBeObjectsOfTheirOwn) {
 
 TEST(ObjectPictureArchive, CasProjectsKeepTheNameInTheStringPool) {
     Project project;
-    StringPool pool;
-    doubles::ScopedProjectServices services({&project, true, &pool, {}});
+    StringPool writing(1);
+    doubles::ScopedProjectServices services({&project, true, &writing, {}});
     ObjectPicture original(nullptr, "pooled", "a.bmp", nullptr);
     original.SetPicGeometry(1, 1, 0, 0, 1, 1);
-    auto reloaded = LoadPicture(StorePicture(original));
+    const std::string bytes = StorePicture(original);
+    // The name is the pool's first text: index 0, then the text.
+    EXPECT_NE(bytes.find(testsupport::Bytes({0, 0, 0, 0, 6}) + "pooled"), std::string::npos);
+
+    StringPool reading(0);
+    doubles::Services().pool = &reading;
+    auto reloaded = LoadPicture(bytes);
     EXPECT_STREQ(reloaded->GetName(), "pooled");
     EXPECT_EQ(reloaded->GetFlags(), original.GetFlags());
 }
