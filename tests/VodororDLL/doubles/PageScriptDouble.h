@@ -11,10 +11,10 @@
 namespace doubles {
 
 struct PageScriptServices {
-    std::map<std::string, LONG> variables;         // Page::GetValue
-    std::map<std::string, std::string> textCalls;  // component answers to text calls, by function
-    std::map<std::string, LONG> numberCalls;       // component answers to number calls, by function
-    std::vector<std::string> offered;              // "function(parameter)" of every call offered
+    std::map<std::string, LONG> variables{};         // Page::GetValue
+    std::map<std::string, std::string> textCalls{};  // component answers to text calls, by function
+    std::map<std::string, LONG> numberCalls{};       // component answers to number calls, by function
+    std::vector<std::string> offered{};              // "function(parameter)" of every call offered
 };
 
 PageScriptServices& PageScript();
