@@ -108,6 +108,14 @@ int SimpString::GetActualChoice(Page*) { return 0; }
 
 CString SimpString::DoCast(Page*, DynaCloneHandler* handler) const { return Rewritten(GetName(), handler); }
 
+SimpString* SimpString::LoadHeld(CArchive& ar) {
+    const auto projectOwned = [](const CObject* object) {
+        const auto* string = dynamic_cast<const SimpString*>(object);
+        return string != nullptr && string->OwnedByProject() != 0;
+    };
+    return static_cast<SimpString*>(ar.ReadOwnedObject(RUNTIME_CLASS(SimpString), projectOwned));
+}
+
 void SimpString::KillHeld(SimpString* string) {
     if (string && !string->OwnedByProject()) delete string;
 }
@@ -181,7 +189,7 @@ void ProcString::Serialize(CArchive& ar) {
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionProcString, kProcStringPerObject, kProcStringOldest, kProcStringVersion);
-    SetParm(static_cast<SimpString*>(ar.ReadOwnedObject(RUNTIME_CLASS(SimpString))));
+    SetParm(LoadHeld(ar));
     ar >> m_pProject;
 }
 

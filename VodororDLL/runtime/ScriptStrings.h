@@ -14,8 +14,9 @@
 //                     the text as a name
 //   ProcString        the SimpString part, version 3 (accepted 2..3, per
 //                     object while <= 2); the parameter (a SimpString object
-//                     of any kind, or null); the project (a Project object,
-//                     a reference to the project being archived)
+//                     of any kind, or null; see LoadHeld); the project (a
+//                     Project object, a reference to the project being
+//                     archived)
 //   ProcChoiceString  the ProcString part, version 1 (accepted 1); each
 //                     choice as a name, then a null name
 #include "Platform/mfc/Archive.h"
@@ -67,6 +68,11 @@ public:
 
     void Serialize(CArchive& ar) override;
 
+    // Reads a string for a holder: null, a new string of any kind, or a
+    // reference to a string the project owns (a localised string, which a
+    // script may use in many places).  A reference to any other string, which
+    // has an owner already, is CArchiveException badIndex.
+    static SimpString* LoadHeld(CArchive& ar);
     // Deletes a holder's string unless the project owns it; null is ignored.
     static void KillHeld(SimpString* string);
 

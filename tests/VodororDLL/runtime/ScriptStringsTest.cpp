@@ -60,6 +60,18 @@ public:
     PageListNode* GetPageListNode() override { return &recordDerived; }
 };
 
+// A string the project owns, as its localised strings are.
+class SharedString : public SimpString {
+    DECLARE_SERIAL(SharedString)
+public:
+    explicit SharedString(const char* text) : SimpString(text) {}
+    int OwnedByProject() const override { return 1; }
+
+private:
+    SharedString() = default;
+};
+IMPLEMENT_SERIAL(SharedString, SimpString, 1)
+
 std::unique_ptr<ProcString> Call(const char* function, const char* parameter, Project* project = nullptr) {
     auto string = std::make_unique<ProcString>(function, project);
     if (parameter) string->SetParm(new SimpString(parameter));
@@ -286,6 +298,37 @@ TEST(ScriptStringArchive, CasFormsPoolTheTexts) {
     EXPECT_EQ(loaded->GetNumberOfChoices(), 3);
     EXPECT_STREQ(loaded->GetChoice(1, nullptr), "Fn");
     EXPECT_EQ(loaded->GetParm(), nullptr);
+}
+
+TEST(ScriptStringArchive, ParametersTheProjectOwnsMayBeShared) {
+    // Two calls with the same project-owned parameter: the second refers to
+    // it, and neither call frees it.
+    auto* shared = new SharedString("loc");
+    auto one = Call("A", nullptr);
+    auto two = Call("B", nullptr);
+    one->SetParm(shared);
+    two->SetParm(shared);
+    SerialInit::ResetVersion();
+    const std::string bytes = Stored([&](CArchive& ar) {
+        ar.WriteObject(one.get());
+        ar.WriteObject(two.get());
+    });
+    one.reset();
+    two.reset();
+    delete shared;
+
+    SerialInit::ResetVersion();
+    Loading in(bytes);
+    auto first = testsupport::ReadOwned<ProcString>(in.ar());
+    auto second = testsupport::ReadOwned<ProcString>(in.ar());
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first->GetParm(), nullptr);
+    EXPECT_EQ(second->GetParm(), first->GetParm());
+    EXPECT_STREQ(second->GetParm()->GetName(), "loc");
+    SimpString* owned = first->GetParm();
+    first.reset();
+    second.reset();
+    delete owned;  // as the project does
 }
 
 TEST(ScriptStringArchive, VersionTwoCarriesTheWordWithEveryString) {
