@@ -359,7 +359,12 @@ CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested) {
     return ReadObjectOf(pClassRefRequested, true);
 }
 
-CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bOwned) {
+CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested, bool (*isShared)(const CObject*)) {
+    return ReadObjectOf(pClassRefRequested, true, isShared);
+}
+
+CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bOwned,
+                                bool (*isShared)(const CObject*)) {
     CheckLoading();
     DWORD obTag = 0;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, nullptr, &obTag);
@@ -367,7 +372,9 @@ CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bO
         if (obTag == wNullTag) return nullptr;
         const LoadEntry& entry = LoadedAt(obTag);
         // A class is no object; an owner takes only what its own read made.
-        if (entry.pClass || entry.bGone || bOwned) ThrowArchive(CArchiveException::badIndex);
+        if (entry.pClass || entry.bGone) ThrowArchive(CArchiveException::badIndex);
+        if (bOwned && !(isShared && entry.pObject && isShared(entry.pObject)))
+            ThrowArchive(CArchiveException::badIndex);
         if (entry.pObject && pClassRefRequested && !entry.pObject->IsKindOf(pClassRefRequested))
             ThrowArchive(CArchiveException::badClass);
         return entry.pObject;

@@ -101,6 +101,10 @@ public:
     // reference to an object already in the archive throws badIndex, so no
     // object gets two owners.
     CObject* ReadOwnedObject(const CRuntimeClass* pClassRefRequested);
+    // As ReadOwnedObject, but a reference is accepted when `isShared` answers
+    // true for the object it names: an object that another owner keeps and
+    // that the reader never frees (a project's localised strings).
+    CObject* ReadOwnedObject(const CRuntimeClass* pClassRefRequested, bool (*isShared)(const CObject*));
 
     void WriteClass(const CRuntimeClass* pClassRef);
     // A class record; *pSchema gets its stored schema.  When the record is
@@ -141,7 +145,8 @@ private:
     void WriteIndexTag(DWORD nIndex, DWORD dwFlag);
     DWORD NextIndex();
     const LoadEntry& LoadedAt(DWORD nIndex) const;
-    CObject* ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bOwned);
+    CObject* ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bOwned,
+                          bool (*isShared)(const CObject*) = nullptr);
 
     CFile* m_pFile;
     UINT m_nMode;

@@ -1,7 +1,10 @@
 #pragma once
 // One running page of a project.  The runtime grows the class; the members
-// here are those the filtered pictures' job thread calls and those of the
-// page-class registry (VodororDLL/runtime/PageClassRegistry.h).
+// here are those the filtered pictures' job thread calls, those of the
+// page-class registry (VodororDLL/runtime/PageClassRegistry.h) and those the
+// script strings and values evaluate through.
+#include "Platform/win32/WinTypes.h"
+
 class AniWindow;
 class DynaPage;
 class Project;
@@ -19,6 +22,22 @@ public:
     // The engine's own class record "Page", the only record of the engine's
     // chain.  Its constructor is the CreatePage below.
     static PageListNode pagePage;
+
+    // The object on which the page class's member functions are called; a
+    // page answers itself.
+    virtual Page* PtrUmbastler2() { return this; }
+
+    // The page's variable of that name, evaluated for the page; 0 when the
+    // page has none.
+    LONG GetValue(const char* name);
+
+    // Offers a script call to the page's component.  0 when the component
+    // answered, non-zero when it did not (also when the page has none).  The
+    // number form sets *result to -1 first and then to the component's
+    // number; the text form points *result at a process-wide 1024-character
+    // buffer holding the component's text, which the next call overwrites.
+    int COMFunktionsAufruf(const char* function, const char* parameter, LONG* result);
+    int COMFunktionsAufruf(const char* function, const char* parameter, char** result);
 
     // Allocates and constructs a plain page with the constructor's arguments
     // (mother page, position and z-order, the compiled page script, the

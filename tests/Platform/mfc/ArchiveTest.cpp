@@ -350,6 +350,9 @@ TEST(Archive, ObListStoresCountAndObjects) {
     delete back;
 }
 
+// The object OwnedReadTakesReferencesOnlyToSharedObjects lets be shared.
+const CObject* sharedObject = nullptr;
+
 TEST(Archive, OwnedReadTakesOnlyNewObjects) {
     Loaded in(kTwoTagged + Bytes({0x00, 0x00, 0x02, 0x00}));
     std::unique_ptr<CObject> first(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)));
@@ -363,6 +366,23 @@ TEST(Archive, OwnedReadTakesOnlyNewObjects) {
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
     }
+}
+
+TEST(Archive, OwnedReadTakesReferencesOnlyToSharedObjects) {
+    // Objects 2 and 3 are TaggedStrs; the next two reads refer to 2 and 3.
+    const auto sharedFirst = [](const CObject* object) { return object == sharedObject; };
+    Loaded in(kTwoTagged + Bytes({0x02, 0x00, 0x03, 0x00}));
+    std::unique_ptr<CObject> first(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr), sharedFirst));
+    std::unique_ptr<CObject> second(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr), sharedFirst));
+    sharedObject = first.get();
+    EXPECT_EQ(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr), sharedFirst), first.get());
+    try {
+        in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr), sharedFirst);  // the second is not shared
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+    sharedObject = nullptr;
 }
 
 TEST(Archive, ObjectsOfAFailedLoadCannotBeReferredToAgain) {
