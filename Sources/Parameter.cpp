@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "Platform/mfc/String.h"
+#include "Sources/StringFunctions.h"
 
 namespace {
 
@@ -48,33 +49,8 @@ int HexDigit(char c) {
 
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
 
-// A text value as it is written: quoted, with C-style backslash escapes for
-// control bytes, the quote and the backslash, and octal escapes for other
-// control bytes and 0x80..0xA0.
-std::string Escape(std::string_view text) {
-    static constexpr char kLetters[] = "abtnvfr";  // BEL (7) .. CR (13)
-    std::string out = "\"";
-    out.reserve(text.size() + 2);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 7 && byte <= 13) {
-            out += '\\';
-            out += kLetters[byte - 7];
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || (byte >= 0x80 && byte <= 0xA0)) {
-            out += '\\';
-            out += static_cast<char>('0' + (byte >> 6));
-            out += static_cast<char>('0' + ((byte >> 3) & 7));
-            out += static_cast<char>('0' + (byte & 7));
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
+// A text value as it is written: quoted, with C-style escapes (CEscaped).
+std::string Escape(std::string_view text) { return "\"" + CEscaped(text) + "\""; }
 
 // Reads a quoted value whose opening quote stands at `pos`.  Returns the
 // position behind the closing quote (the end of the text when it has none);

@@ -145,3 +145,27 @@ char* strNormalizeFilename(char* text) {
     if (length && text[length - 1] == '.') text[length - 1] = '-';
     return text;
 }
+
+std::string CEscaped(std::string_view text) {
+    static constexpr char kLetters[] = "abtnvfr";  // bytes 7 to 13
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 7 && byte <= 13) {
+            out += '\\';
+            out += kLetters[byte - 7];
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || (byte >= 0x80 && byte <= 0xA0)) {
+            out += '\\';
+            out += static_cast<char>('0' + (byte >> 6));
+            out += static_cast<char>('0' + ((byte >> 3) & 7));
+            out += static_cast<char>('0' + (byte & 7));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

@@ -3,6 +3,8 @@
 // and case-blind comparison of list entries, heap copies, in-place byte
 // replacement and trimming, and safe file names.
 #include <array>
+#include <string>
+#include <string_view>
 
 // ASCII letter case, the runtime's rule in the C locale: only 'A'..'Z' and
 // 'a'..'z' change; bytes above 0x7F stay as they are.
@@ -22,6 +24,12 @@ extern const std::array<unsigned char, 256> s_WYstrilexcmp_tab;
 // Accent- and case-blind comparison: the difference of the first pair of
 // mapped bytes that differ, or 0 when a's text ends first in equality.
 int WYstrilexcmp(const char* a, const char* b);
+
+// The text with C-style backslash escapes: \a \b \t \n \v \f \r for bytes
+// 7 to 13, \" and \\ for the quote and the backslash, and three octal
+// digits for the other bytes below 0x20 and for 0x80 to 0xA0.  Used where
+// texts are written back as script or parameter source.
+std::string CEscaped(std::string_view text);
 
 // Gives target a new heap copy of source (allocated with new[]; an empty text
 // for a null source) and returns it.  Unless keepOld is set, target's old text

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Platform/mfc/Exceptions.h"
+#include "Sources/StringFunctions.h"
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
@@ -33,16 +34,10 @@ constexpr short kProcStringPerObject = 2;
 constexpr short kProcChoiceStringVersion = 1;
 constexpr short kProcChoiceStringPerObject = 0;
 
-// The current project's string pool when it archives names through one.
-StringPool* NamePool() {
-    Project* project = Project::GetCurrentProject();
-    return (project && project->IsCAS()) ? project->GetStringPool() : nullptr;
-}
-
 // A name the string owns: a pooled text, or null or a new CObString (a
 // reference to an object already in the archive is badIndex).
 CObString* LoadName(CArchive& ar) {
-    if (StringPool* pool = NamePool()) {
+    if (StringPool* pool = StringPool::OfCurrentProject()) {
         const char* text = pool->Load(ar);
         return text ? new CObString(text) : nullptr;
     }
@@ -51,7 +46,7 @@ CObString* LoadName(CArchive& ar) {
 
 #ifndef VODOROR_PLAYER
 void StoreName(CArchive& ar, const CObString* name) {
-    if (StringPool* pool = NamePool()) {
+    if (StringPool* pool = StringPool::OfCurrentProject()) {
         pool->Store(ar, name ? static_cast<const char*>(*name) : nullptr);
     } else {
         ar.WriteObject(name);
@@ -66,26 +61,8 @@ CString Rewritten(const CString& text, DynaCloneHandler* handler) {
 }  // namespace
 
 CString DoEscapes(const CString& text) {
-    static constexpr char kLetters[] = "abtnvfr";  // bytes 7 to 13
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 7 && byte <= 13) {
-            out += '\\';
-            out += kLetters[byte - 7];
-        } else if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-        } else if (byte < 0x20 || (byte >= 0x80 && byte <= 0xA0)) {
-            out += '\\';
-            out += static_cast<char>('0' + (byte >> 6));
-            out += static_cast<char>('0' + ((byte >> 3) & 7));
-            out += static_cast<char>('0' + (byte & 7));
-        } else {
-            out += static_cast<char>(byte);
-        }
-    }
-    return out;
+    const std::string escaped = CEscaped({static_cast<const char*>(text), static_cast<size_t>(text.GetLength())});
+    return CString(escaped.c_str());
 }
 
 // ---- SimpString --------------------------------------------------------------

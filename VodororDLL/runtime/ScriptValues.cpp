@@ -34,12 +34,6 @@ constexpr short kRndValueVersion = 2;
 constexpr short kRndValueOldest = 1;
 constexpr short kRndValuePerObject = 1;
 
-// The current project's string pool when it archives names through one.
-StringPool* NamePool() {
-    Project* project = Project::GetCurrentProject();
-    return (project && project->IsCAS()) ? project->GetStringPool() : nullptr;
-}
-
 }  // namespace
 
 // ---- Value -------------------------------------------------------------------
@@ -77,7 +71,7 @@ void VarValue::Serialize(CArchive& ar) {
         if (!kStoresArchives) return;
 #ifndef VODOROR_PLAYER
         SerialInit::StoreVersion(ar, sm_versionVarValue, kVarValueVersion);
-        if (StringPool* pool = NamePool()) {
+        if (StringPool* pool = StringPool::OfCurrentProject()) {
             pool->Store(ar, m_pName ? static_cast<const char*>(*m_pName) : nullptr);
         } else {
             ar.WriteObject(m_pName);
@@ -88,7 +82,7 @@ void VarValue::Serialize(CArchive& ar) {
     const short version =
         SerialInit::LoadVersion(ar, sm_versionVarValue, kVarValuePerObject, kVarValueOldest, kVarValueVersion);
     CObString* name = nullptr;
-    if (StringPool* pool = NamePool()) {
+    if (StringPool* pool = StringPool::OfCurrentProject()) {
         if (const char* text = pool->Load(ar)) name = new CObString(text);
     } else {
         // The value owns its name: null or a new object.

@@ -5,6 +5,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/String.h"
 #include "Sources/SystemHelpers.h"
+#include "VodororDLL/runtime/Project.h"
 
 namespace {
 
@@ -72,4 +73,9 @@ const char* StringPool::Load(CArchive& ar) {
     m_pTexts->push_back(text);
     ++m_nCount;
     return text;
+}
+
+StringPool* StringPool::OfCurrentProject() {
+    Project* project = Project::GetCurrentProject();
+    return (project && project->IsCAS()) ? project->GetStringPool() : nullptr;
 }

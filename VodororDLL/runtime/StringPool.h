@@ -34,6 +34,10 @@ public:
     StringPool(const StringPool&) = delete;
     StringPool& operator=(const StringPool&) = delete;
 
+    // The current project's pool when it archives names through one (a CAS
+    // project), else null.
+    static StringPool* OfCurrentProject();
+
     // Non-zero for a pool made for writing.
     int IsStoring() const { return m_pIndices != nullptr; }
     // The texts written (writing) or read (reading) so far.

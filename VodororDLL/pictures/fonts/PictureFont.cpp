@@ -42,12 +42,6 @@ constexpr std::array<unsigned char, 256> MakeToupper() {
 constexpr std::string_view kEllipsis = "...";
 constexpr std::string_view kSeparators = "\\/";
 
-// The current project's string pool when it archives names through one.
-StringPool* NamePool() {
-    Project* project = Project::GetCurrentProject();
-    return (project && project->IsCAS()) ? project->GetStringPool() : nullptr;
-}
-
 // Appends the ellipsis, then takes one character at a time from in front of
 // it while the text does not fit and keeps at least four characters of its
 // own.  Answers whether the text changed.
@@ -182,7 +176,7 @@ void Font::Load(CArchive& ar) {
         if (IsStoredLetter(i)) ar >> m_ppLetters[i];
     }
 
-    if (StringPool* pool = NamePool()) {
+    if (StringPool* pool = StringPool::OfCurrentProject()) {
         DObject::Kill(std::exchange(m_pName, nullptr));
         m_pszPoolName = pool->Load(ar);
     } else {
@@ -201,7 +195,7 @@ void Font::Store([[maybe_unused]] CArchive& ar) {
     for (int i = 0; i < LetterCount(); ++i) {
         if (IsStoredLetter(i)) ar.WriteObject(m_ppLetters ? m_ppLetters[i] : nullptr);
     }
-    if (StringPool* pool = NamePool()) {
+    if (StringPool* pool = StringPool::OfCurrentProject()) {
         pool->Store(ar, m_pName || m_pszPoolName ? GetFontName() : nullptr);
         return;
     }

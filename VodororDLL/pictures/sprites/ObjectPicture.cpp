@@ -40,14 +40,6 @@ uint32_t SwapOldFlagPairs(uint32_t flags) {
 }
 
 #ifndef VODOROR_PLAYER
-// The current project's string pool when it archives names through one.
-StringPool* NamePool() {
-    Project* project = Project::GetCurrentProject();
-    return (project && project->IsCAS()) ? project->GetStringPool() : nullptr;
-}
-#endif
-
-#ifndef VODOROR_PLAYER
 // A name the picture owns: null or a new object, never a reference to an
 // object that something else already owns (CArchiveException badIndex).
 CObString* ReadOwnedString(CArchive& ar) {
@@ -166,7 +158,7 @@ void ObjectPicture::Load(CArchive& ar) {
     SetName(pool->Load(ar));
     constexpr short kLastWithSourceFiles = 13;
 #else
-    if (StringPool* pool = NamePool()) {
+    if (StringPool* pool = StringPool::OfCurrentProject()) {
         SetName(pool->Load(ar));
     } else {
         DObject::Kill(std::exchange(m_pName, ReadOwnedString(ar)));
@@ -212,7 +204,7 @@ void ObjectPicture::Store([[maybe_unused]] CArchive& ar) {
     if (authoring) ar << m_sWeight;
     ar << static_cast<short>(m_nXSize) << static_cast<short>(m_nYSize) << static_cast<short>(m_nHotX)
        << static_cast<short>(m_nHotY);
-    if (StringPool* pool = NamePool()) {
+    if (StringPool* pool = StringPool::OfCurrentProject()) {
         pool->Store(ar, m_pName ? static_cast<const char*>(*m_pName) : nullptr);
     } else {
         ar.WriteObject(m_pName);
