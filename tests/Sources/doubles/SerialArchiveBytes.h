@@ -3,6 +3,7 @@
 // every archive starts with SerialInit::ResetVersion, as each archive of the
 // system does, so that version words are written and read as in a new file.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -24,5 +25,17 @@ class Loading : public testsupport::Loading {
 public:
     explicit Loading(std::string bytes) : testsupport::Loading(std::move(bytes)) { SerialInit::ResetVersion(); }
 };
+
+// Reads one object of class T (or null) from archive bytes.  `known`, when
+// given, is entered into the archive first, as the object its bytes refer
+// back to (the project of the engine's archived objects).
+template <class T>
+std::unique_ptr<T> LoadObject(const std::string& bytes, CObject* known = nullptr) {
+    Loading in(bytes);
+    if (known) in.ar().MapObject(known);
+    T* object = nullptr;
+    in.ar() >> object;
+    return std::unique_ptr<T>(object);
+}
 
 }  // namespace doubles

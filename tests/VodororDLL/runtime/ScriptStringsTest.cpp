@@ -13,6 +13,7 @@
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/scripts/DynaCloneHandler.h"
+#include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/VodororDLL/doubles/ProjectDouble.h"
 #include "tests/support/ArchiveBytes.h"
@@ -229,16 +230,6 @@ std::string NextCObString(int index, const std::string& text) {
     return Bytes({index, 0x80, static_cast<int>(text.size())}) + text;
 }
 
-template <class T>
-std::unique_ptr<T> Load(const std::string& bytes, Project* project = nullptr) {
-    SerialInit::ResetVersion();
-    Loading in(bytes);
-    if (project) in.ar().MapObject(project);
-    T* object = nullptr;
-    in.ar() >> object;
-    return std::unique_ptr<T>(object);
-}
-
 TEST(ScriptStringArchive, CarFormsByteForByte) {
     Project project;
     auto string = Call("Call", "p", &project);
@@ -255,7 +246,7 @@ TEST(ScriptStringArchive, CarFormsByteForByte) {
                                  NextCObString(4, "p") + Bytes({1, 0});  // the project
     EXPECT_EQ(bytes, expected);
 
-    auto loaded = Load<ProcString>(bytes, &project);
+    auto loaded = doubles::LoadObject<ProcString>(bytes, &project);
     ASSERT_TRUE(loaded);
     EXPECT_STREQ(loaded->GetName(), "Call");
     ASSERT_NE(loaded->GetParm(), nullptr);
@@ -292,7 +283,7 @@ TEST(ScriptStringArchive, CasFormsPoolTheTexts) {
 
     StringPool reading(0);
     doubles::ScopedProjectServices services({.current = &project, .cas = true, .pool = &reading, .files = {}});
-    auto loaded = Load<ProcChoiceString>(bytes, &project);
+    auto loaded = doubles::LoadObject<ProcChoiceString>(bytes, &project);
     ASSERT_TRUE(loaded);
     EXPECT_STREQ(loaded->GetChoiceID(), "Fn");
     EXPECT_EQ(loaded->GetNumberOfChoices(), 3);
@@ -357,14 +348,14 @@ TEST(ScriptStringArchive, RefusesOtherVersionsAndSharedParts) {
     };
     for (const auto& c : unsupported) {
         SCOPED_TRACE(c.what);
-        EXPECT_THROW(Load<SimpString>(c.bytes), CNotSupportedException);
+        EXPECT_THROW(doubles::LoadObject<SimpString>(c.bytes), CNotSupportedException);
     }
 
     // A parameter is owned: a reference to the string's own name is refused.
     const std::string shared = ClassRecord("ProcString") + Bytes({3, 0}) + ClassRecord("CObString") + Bytes({2, 0, 1}) +
                                "f" + Bytes({3, 0}) + Bytes({4, 0});  // object 4: the name
     try {
-        Load<ProcString>(shared);
+        doubles::LoadObject<ProcString>(shared);
         ADD_FAILURE() << "no exception";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badIndex);

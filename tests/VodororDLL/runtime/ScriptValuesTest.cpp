@@ -12,6 +12,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/StringPool.h"
+#include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/VodororDLL/doubles/ProjectDouble.h"
 #include "tests/support/ArchiveBytes.h"
@@ -22,16 +23,6 @@ using testsupport::Bytes;
 using testsupport::ClassRecord;
 using testsupport::Loading;
 using testsupport::Stored;
-
-template <class T>
-std::unique_ptr<T> Load(const std::string& bytes, Project* project = nullptr) {
-    SerialInit::ResetVersion();
-    Loading in(bytes);
-    if (project) in.ar().MapObject(project);
-    T* object = nullptr;
-    in.ar() >> object;
-    return std::unique_ptr<T>(object);
-}
 
 TEST(ScriptValues, ConstantsAndPageVariables) {
     doubles::ScopedPageScript script({.variables = {{"score", 42}, {"", 7}}});
@@ -99,7 +90,7 @@ TEST(ScriptValueArchive, VarValueVersionsAndPooledNames) {
     // carries the words with every object (the Value word 1 likewise).
     const std::string v3 = ClassRecord("VarValue") + Bytes({2, 0, 0, 0, 0, 0, 3, 0}) + ClassRecord("CObString") +
                            Bytes({2, 0, 1}) + "n" + Bytes({1, 0});
-    auto three = Load<VarValue>(v3, &project);
+    auto three = doubles::LoadObject<VarValue>(v3, &project);
     ASSERT_TRUE(three);
     EXPECT_STREQ(three->GetName(), "n");
 
@@ -114,11 +105,12 @@ TEST(ScriptValueArchive, VarValueVersionsAndPooledNames) {
 
     for (int version : {1, 5}) {
         SCOPED_TRACE(version);
-        EXPECT_THROW(Load<VarValue>(ClassRecord("VarValue") + Bytes({2, 0, 0, 0, 0, 0, version, 0, 0, 0})),
-                     CNotSupportedException);
+        EXPECT_THROW(
+            doubles::LoadObject<VarValue>(ClassRecord("VarValue") + Bytes({2, 0, 0, 0, 0, 0, version, 0, 0, 0})),
+            CNotSupportedException);
     }
-    EXPECT_THROW(Load<Value>(ClassRecord("Value") + Bytes({3, 0, 0, 0, 0, 0})), CNotSupportedException);
-    EXPECT_THROW(Load<Value>(ClassRecord("RndValue") + Bytes({2, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0})),
+    EXPECT_THROW(doubles::LoadObject<Value>(ClassRecord("Value") + Bytes({3, 0, 0, 0, 0, 0})), CNotSupportedException);
+    EXPECT_THROW(doubles::LoadObject<Value>(ClassRecord("RndValue") + Bytes({2, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0})),
                  CNotSupportedException);
 
     // CAS: the name is a pooled text.
@@ -133,7 +125,7 @@ TEST(ScriptValueArchive, VarValueVersionsAndPooledNames) {
     EXPECT_EQ(bytes, ClassRecord("VarValue") + Bytes({2, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 5}) + "score");
     StringPool reading(0);
     doubles::ScopedProjectServices services({.current = &project, .cas = true, .pool = &reading, .files = {}});
-    auto loaded = Load<VarValue>(bytes);
+    auto loaded = doubles::LoadObject<VarValue>(bytes);
     ASSERT_TRUE(loaded);
     EXPECT_STREQ(loaded->GetName(), "score");
 }
