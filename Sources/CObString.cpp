@@ -5,6 +5,10 @@ static SerialInit initSerialCObString(&CObString::sm_versionCObString);
 
 IMPLEMENT_SERIAL(CObString, DObject, 1)
 
+CObString* CObString::ReadOwned(CArchive& ar) {
+    return static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
+}
+
 CObString& CObString::operator=(const CString& text) {
     CString::operator=(text);
     return *this;

@@ -22,6 +22,11 @@ public:
     CObString(LPCSTR text, int length) : CString(text, length) {}
     ~CObString() override = default;
 
+    // Reads a name string that the reader owns: null or a new object; a
+    // reference to an object already in the archive is CArchiveException
+    // badIndex, so no name gets two owners.
+    static CObString* ReadOwned(CArchive& ar);
+
     CObString& operator=(const CObString& other) = default;
     CObString& operator=(CObString&& other) noexcept = default;
     CObString& operator=(const CString& text);

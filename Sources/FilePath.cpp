@@ -57,7 +57,7 @@ void FilePath::Serialize(CArchive& ar) {
     // The list owns its directories: each must be a new object, and a
     // directory already listed is refused as well.
     for (;;) {
-        auto* directory = static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
+        auto* directory = CObString::ReadOwned(ar);
         if (directory == nullptr) break;
         m_list.AddTail(directory);
         for (POSITION pos = m_list.GetHeadPosition(); pos != nullptr;) {

@@ -34,26 +34,6 @@ constexpr short kProcStringPerObject = 2;
 constexpr short kProcChoiceStringVersion = 1;
 constexpr short kProcChoiceStringPerObject = 0;
 
-// A name the string owns: a pooled text, or null or a new CObString (a
-// reference to an object already in the archive is badIndex).
-CObString* LoadName(CArchive& ar) {
-    if (StringPool* pool = StringPool::OfCurrentProject()) {
-        const char* text = pool->Load(ar);
-        return text ? new CObString(text) : nullptr;
-    }
-    return static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
-}
-
-#ifndef VODOROR_PLAYER
-void StoreName(CArchive& ar, const CObString* name) {
-    if (StringPool* pool = StringPool::OfCurrentProject()) {
-        pool->Store(ar, name ? static_cast<const char*>(*name) : nullptr);
-    } else {
-        ar.WriteObject(name);
-    }
-}
-#endif
-
 CString Rewritten(const CString& text, DynaCloneHandler* handler) {
     return handler ? handler->StringReplace(text) : text;
 }
@@ -106,12 +86,12 @@ void SimpString::Serialize(CArchive& ar) {
         if (!kStoresArchives) return;
 #ifndef VODOROR_PLAYER
         SerialInit::StoreVersion(ar, sm_versionSimpString, kSimpStringVersion);
-        StoreName(ar, m_pString);
+        StringPool::StoreName(ar, m_pString);
 #endif
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionSimpString, kSimpStringPerObject, kSimpStringOldest, kSimpStringVersion);
-    DObject::Kill(std::exchange(m_pString, LoadName(ar)));
+    DObject::Kill(std::exchange(m_pString, StringPool::LoadOwnedName(ar)));
 }
 
 // ---- ProcString --------------------------------------------------------------
@@ -240,14 +220,14 @@ void ProcChoiceString::Serialize(CArchive& ar) {
 #ifndef VODOROR_PLAYER
         SerialInit::StoreVersion(ar, sm_versionProcChoiceString, kProcChoiceStringVersion);
         for (POSITION pos = m_Choices.GetHeadPosition(); pos;) {
-            StoreName(ar, static_cast<const CObString*>(m_Choices.GetNext(pos)));
+            StringPool::StoreName(ar, static_cast<const CObString*>(m_Choices.GetNext(pos)));
         }
-        StoreName(ar, nullptr);
+        StringPool::StoreName(ar, nullptr);
 #endif
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionProcChoiceString, kProcChoiceStringPerObject, kProcChoiceStringVersion,
                             kProcChoiceStringVersion);
     KillChoices();
-    while (CObString* text = LoadName(ar)) m_Choices.AddTail(text);
+    while (CObString* text = StringPool::LoadOwnedName(ar)) m_Choices.AddTail(text);
 }

@@ -71,24 +71,13 @@ void VarValue::Serialize(CArchive& ar) {
         if (!kStoresArchives) return;
 #ifndef VODOROR_PLAYER
         SerialInit::StoreVersion(ar, sm_versionVarValue, kVarValueVersion);
-        if (StringPool* pool = StringPool::OfCurrentProject()) {
-            pool->Store(ar, m_pName ? static_cast<const char*>(*m_pName) : nullptr);
-        } else {
-            ar.WriteObject(m_pName);
-        }
+        StringPool::StoreName(ar, m_pName);
 #endif
         return;
     }
     const short version =
         SerialInit::LoadVersion(ar, sm_versionVarValue, kVarValuePerObject, kVarValueOldest, kVarValueVersion);
-    CObString* name = nullptr;
-    if (StringPool* pool = StringPool::OfCurrentProject()) {
-        if (const char* text = pool->Load(ar)) name = new CObString(text);
-    } else {
-        // The value owns its name: null or a new object.
-        name = static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
-    }
-    DObject::Kill(std::exchange(m_pName, name));
+    DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
     if (version <= kVarValueLastWithProject) {
         Project* project = nullptr;
         ar >> project;

@@ -79,3 +79,21 @@ StringPool* StringPool::OfCurrentProject() {
     Project* project = Project::GetCurrentProject();
     return (project && project->IsCAS()) ? project->GetStringPool() : nullptr;
 }
+
+CObString* StringPool::LoadOwnedName(CArchive& ar) {
+    if (StringPool* pool = OfCurrentProject()) {
+        const char* text = pool->Load(ar);
+        return text ? new CObString(text) : nullptr;
+    }
+    return CObString::ReadOwned(ar);
+}
+
+#ifndef VODOROR_PLAYER
+void StringPool::StoreName(CArchive& ar, const CObString* name) {
+    if (StringPool* pool = OfCurrentProject()) {
+        pool->Store(ar, name ? static_cast<const char*>(*name) : nullptr);
+    } else {
+        ar.WriteObject(name);
+    }
+}
+#endif

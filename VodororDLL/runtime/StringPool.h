@@ -23,6 +23,7 @@
 
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/MapStringToPtr.h"
+#include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
 class StringPool : public DObject {
@@ -52,6 +53,16 @@ public:
     // writing: a message box, then CUserException.  A new text cut short by
     // the end of the data is CArchiveException endOfFile.
     const char* Load(CArchive& ar);
+
+    // A name that an archived object owns, as CAS and CAR archives hold it:
+    // through the current project's pool when it has one (a new CObString of
+    // the text, null for none), else a CObString object of its own
+    // (CObString::ReadOwned).
+    static CObString* LoadOwnedName(CArchive& ar);
+#ifndef VODOROR_PLAYER
+    // Writes such a name (null allowed) the same way.
+    static void StoreName(CArchive& ar, const CObString* name);
+#endif
 
     static constexpr DWORD kNullIndex = 0xFFFFFFFF;
 

@@ -182,7 +182,7 @@ void Font::Load(CArchive& ar) {
     } else {
         // The font owns its name: a reference to an object already in the
         // archive (a letter's name, another font's) throws badIndex.
-        auto* name = static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
+        auto* name = CObString::ReadOwned(ar);
         DObject::Kill(std::exchange(m_pName, name));
         m_pszPoolName = nullptr;
     }

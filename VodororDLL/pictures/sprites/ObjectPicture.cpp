@@ -39,14 +39,6 @@ uint32_t SwapOldFlagPairs(uint32_t flags) {
     return out;
 }
 
-#ifndef VODOROR_PLAYER
-// A name the picture owns: null or a new object, never a reference to an
-// object that something else already owns (CArchiveException badIndex).
-CObString* ReadOwnedString(CArchive& ar) {
-    return static_cast<CObString*>(ar.ReadOwnedObject(RUNTIME_CLASS(CObString)));
-}
-#endif
-
 short ReadShort(CArchive& ar) {
     short value = 0;
     ar >> value;
@@ -131,8 +123,8 @@ void ObjectPicture::Load(CArchive& ar) {
     if (authoring) {
         if (version == 14) {
             // The picture owns both names: each must be a new object.
-            DObject::Kill(std::exchange(m_pPicFile, ReadOwnedString(ar)));
-            DObject::Kill(std::exchange(m_pMaskFile, ReadOwnedString(ar)));
+            DObject::Kill(std::exchange(m_pPicFile, CObString::ReadOwned(ar)));
+            DObject::Kill(std::exchange(m_pMaskFile, CObString::ReadOwned(ar)));
             ar >> m_pProject;
         }
         if (version >= 11) ar >> m_sJPegQuality;
@@ -161,7 +153,7 @@ void ObjectPicture::Load(CArchive& ar) {
     if (StringPool* pool = StringPool::OfCurrentProject()) {
         SetName(pool->Load(ar));
     } else {
-        DObject::Kill(std::exchange(m_pName, ReadOwnedString(ar)));
+        DObject::Kill(std::exchange(m_pName, CObString::ReadOwned(ar)));
     }
     constexpr short kLastWithSourceFiles = 12;
 #endif
