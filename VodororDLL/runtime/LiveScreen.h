@@ -1,16 +1,26 @@
 #pragma once
 // The drawing screen of a page.  The runtime grows the class; the members
-// here are those the pictures read: the alpha tables of a 256-colour screen,
-// through which translucent 256-colour pixels are mixed; and the screen's
-// page, whose values the script positions of its objects evaluate.
+// here are those the pictures and the project call: the alpha tables of a
+// 256-colour screen, through which translucent 256-colour pixels are mixed;
+// the screen's page, whose values the script positions of its objects
+// evaluate; and the screen's life as the project activates it.
 //
 // Alpha index: N rows of 256 bytes; row k - 1 maps the palette index of the
 // pixel below to the index drawn there at alpha level k (k = 1 ... N).
 // Alpha-alpha table: N (N + 1) / 2 bytes combining two alpha levels u >= v
 // into one, at (u - 1) u / 2 + (v - 1).  A screen without alpha tables
 // (a true-colour screen, or an archive with N = 0) has null tables and N 0.
+#include "Platform/mfc/Collections.h"
+#include "Platform/win32/WinTypes.h"
+#include "VodororDLL/pictures/base/RectWithZOrder.h"
 
+class ActiveObject;
+class BaseObject;
 class Page;
+class Picture;
+class Project;
+class SoundServer;
+class TextObject;
 
 class LiveScreen {
 public:
@@ -23,10 +33,44 @@ public:
     const unsigned char* GetAlphaIndex() const { return m_pAlphaIndex; }
     const unsigned char* GetAlphaAlphaTab() const { return m_pAlphaAlphaTab; }
     Page* GetPage() const { return m_pPage; }
+    long GetSizeX() const { return m_nSizeX; }
+    long GetSizeY() const { return m_nSizeY; }
+
+    // Loads the screen's base objects and its sound set: 0 when the screen
+    // is ready, non-zero on failure.
+    int Activate(CObList* objects, const char* name, SoundServer* sounds);
+    void Deactivate(SoundServer* sounds);
+    // Takes the back buffers of a screen of the same size and colour mode.
+    void GetBuffersFrom(LiveScreen* other);
+    void ReleaseBuffers();
+    void Redraw(HWND window);
+    void AnimationCycle(HWND window, DWORD time);
+    void LoadBaseObjects(BaseObject* object, CObList* objects, Project* project, SoundServer* sounds);
+    void UnloadBaseObjects(BaseObject* object, CObList* objects, SoundServer* sounds);
+    // The base objects loaded for the screen, in load order.
+    CObList* GetBaseObjects() { return &m_BaseObjects; }
+    ActiveObject* GetObjectAt(CPoint32 point);
+    TextObject* GetTextAt(int x, int y);
+    void AssertPictureIsUnused(Picture* picture);
 
 protected:
     unsigned char* m_pAlphaIndex = nullptr;     // N x 256 bytes
     unsigned char* m_pAlphaAlphaTab = nullptr;  // N (N + 1) / 2 bytes
     int m_nAlphaLevels = 0;                     // N
     Page* m_pPage = nullptr;                    // the page of the screen
+    long m_nSizeX = 0;
+    long m_nSizeY = 0;
+    CObList m_BaseObjects{10};
+};
+
+// The screen with a 256-colour palette.
+class LiveScreen256 : public LiveScreen {
+public:
+    LiveScreen256(Project* project, long width, long height, Page* page);
+};
+
+// The true-colour screen.
+class LiveScreen16M : public LiveScreen {
+public:
+    LiveScreen16M(Project* project, long width, long height, Page* page);
 };

@@ -1,19 +1,55 @@
 #pragma once
 // One running page of a project.  The runtime grows the class; the members
 // here are those the filtered pictures' job thread calls, those of the
-// page-class registry (VodororDLL/runtime/PageClassRegistry.h) and those the
-// script strings and values evaluate through.
+// page-class registry (VodororDLL/runtime/PageClassRegistry.h), those the
+// script strings and values evaluate through and those the project's run
+// loop and lookups call.
 #include "Platform/win32/WinTypes.h"
 
 class AniWindow;
 class DynaPage;
+class LiveScreen;
 class Project;
 class TransformMatrix;
 struct PageListNode;
 
 class Page {
 public:
+    // Thrown from a page turn: the kind (0 when the page window was
+    // destroyed) and a return code.
+    struct Exception {
+        int kind;
+        int code;
+    };
+
     virtual ~Page() = default;
+
+    // Creates and starts a page of the named compiled page script: a page of
+    // a library class when the script names one (Project::GetPageConstructor),
+    // in a window of its own when the window-page table lists it.  The page
+    // clears *slot when it ends.  Null when the page cannot be made.
+    static Page* CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z,
+                            TransformMatrix* placement, TransformMatrix* drag, const char* name, const char* param,
+                            Page** slot, Page* opener);
+
+    // One turn of the page's loop; the page's result.  May throw Exception.
+    int Run();
+    // Ends and deletes the page.
+    virtual void Kill();
+    // The slot that holds the page, cleared when it ends.
+    void SetPageSlot(Page** slot) { m_ppSlot = slot; }
+
+    Project* GetProject() const { return m_pProject; }
+    DynaPage* GetDynaPage() const { return m_pDynaPage; }
+    LiveScreen* GetScreen() const { return m_pScreen; }
+    // The mother page; null for a top page.
+    Page* GetMother() const { return m_pMother; }
+    // With a null name, the child page after `after` (the first for null);
+    // null at the end.
+    Page* FindChildPage(const char* name, Page* after);
+    // True when the page shows in a window of its own; fills the frame
+    // margins of that window (each pointer may be null).
+    bool IsWinWinPage(int* left, int* bottom, int* right, int* top);
 
     // The class record of the page's class.  A plain page answers pagePage;
     // a page class of a page-class library overrides it with its own record.
@@ -57,4 +93,11 @@ public:
     // and answer the count.
     static int IncrementActiveThreads();
     static int DecrementActiveThreads();
+
+protected:
+    Project* m_pProject = nullptr;
+    DynaPage* m_pDynaPage = nullptr;
+    LiveScreen* m_pScreen = nullptr;
+    Page* m_pMother = nullptr;
+    Page** m_ppSlot = nullptr;
 };

@@ -1,27 +1,50 @@
 #include "tests/VodororDLL/doubles/BaseObjectDouble.h"
 
+#include <map>
+
+#include "tests/VodororDLL/doubles/NamedDeclaration.h"
+
 namespace {
 
-std::map<const BaseObject*, std::map<std::string, ObjectPicture*>>& Pictures() {
-    static std::map<const BaseObject*, std::map<std::string, ObjectPicture*>> pictures;
-    return pictures;
+struct Contents {
+    std::map<std::string, ObjectPicture*> pictures;
+    std::map<std::string, FrameCtrl*> frames;
+};
+
+std::map<const BaseObject*, Contents>& Entered() {
+    static std::map<const BaseObject*, Contents> entered;
+    return entered;
 }
 
 }  // namespace
 
+DOUBLES_NAMED_DECLARATION_WITHOUT_DESTRUCTOR(BaseObject)
+
+BaseObject::~BaseObject() {
+    Entered().erase(this);
+    DObject::Kill(m_pName);
+}
+
+const char* BaseObject::GetName() const { return m_pName != nullptr ? static_cast<const char*>(*m_pName) : nullptr; }
+
 ObjectPicture* BaseObject::Pic(const char* name) {
-    const auto object = Pictures().find(this);
-    if (object == Pictures().end() || !name) return nullptr;
-    const auto found = object->second.find(name);
-    return found == object->second.end() ? nullptr : found->second;
+    const auto object = Entered().find(this);
+    return object == Entered().end() ? nullptr : doubles::FindByName(object->second.pictures, name);
+}
+
+FrameCtrl* BaseObject::Frames(const char* name) {
+    const auto object = Entered().find(this);
+    return object == Entered().end() ? nullptr : doubles::FindByName(object->second.frames, name);
 }
 
 namespace doubles {
 
-PictureBaseObject::PictureBaseObject() { Pictures()[this]; }
+void AddPicture(const BaseObject* object, const std::string& name, ObjectPicture* picture) {
+    Entered()[object].pictures[name] = picture;
+}
 
-PictureBaseObject::~PictureBaseObject() { Pictures().erase(this); }
-
-void PictureBaseObject::Add(const std::string& name, ObjectPicture* picture) { Pictures()[this][name] = picture; }
+void AddFrameCtrl(const BaseObject* object, const std::string& name, FrameCtrl* frames) {
+    Entered()[object].frames[name] = frames;
+}
 
 }  // namespace doubles
