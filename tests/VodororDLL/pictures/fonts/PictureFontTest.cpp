@@ -10,7 +10,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/StringPool.h"
-#include "tests/VodororDLL/doubles/BaseObjectDouble.h"
+#include "fixtures/runtime/BaseObjectStandIn.h"
 #include "tests/VodororDLL/doubles/ProjectDouble.h"
 #include "tests/support/ArchiveBytes.h"
 
