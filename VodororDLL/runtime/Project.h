@@ -25,6 +25,7 @@
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"
+#include "Platform/mfc/SyncObjects.h"
 #include "Platform/ui/Window.h"
 #include "Platform/win32/GdiTypes.h"
 #include "Platform/win32/WinTypes.h"
@@ -238,6 +239,8 @@ private:
     // Loads a page-class library and appends it to this project's libraries
     // and the master's.
     void LoadLibraryA(const char* file);
+    // The lock of the picture pools of all projects.
+    static CCriticalSection& PicturesLock();
     template <typename Element>
     Element* SearchList(CObList Project::*list, const char* name);
     Picture* PicOnScreens(const char* name, LiveScreen* screen);
