@@ -128,14 +128,16 @@ void StoreList(CArchive& ar, const CObList& list) {
 // The localised strings that a project's map took over from an archive, so
 // that no other list of the archive (another project in it) takes one of
 // them again.  A string leaves the set when its project deletes it.
+// Made on first use and never destroyed, for projects deleted while the
+// process ends.
 std::mutex& ListedLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::set<const CObject*>& ListedLocStrings() {
-    static std::set<const CObject*> strings;
-    return strings;
+    static auto* strings = new std::set<const CObject*>;
+    return *strings;
 }
 
 // A localised string that no project has taken over: one that a holder read
@@ -357,6 +359,8 @@ void Project::SerializeStore(CArchive& ar) {
     // pool; while this project is written, that is this project, whatever
     // the caller left current.
     Project* const caller = std::exchange(sm_pProject, this);
+    // The archive has a pool of its own; one set before belongs to its maker.
+    m_pStringPool = nullptr;
     DObject::SetBlockAlloc(1);
     const ScopeExit end([this, caller] {
         DObject::Kill(std::exchange(m_pStringPool, nullptr));
@@ -364,7 +368,7 @@ void Project::SerializeStore(CArchive& ar) {
         sm_pProject = caller;
     });
     const bool cas = m_bCAS != 0;
-    m_pStringPool = cas ? new StringPool(1) : nullptr;
+    if (cas) m_pStringPool = new StringPool(1);
     DObject::SetMemSaved(cas ? 1 : 0);
 
     SerialInit::StoreVersion(ar, sm_versionProject, kCurrentVersion);
@@ -404,6 +408,8 @@ void Project::SerializeStore(CArchive& ar) {
 
 void Project::SerializeLoad(CArchive& ar) {
     sm_pProject = this;
+    // The archive has a pool of its own; one set before belongs to its maker.
+    m_pStringPool = nullptr;
     DObject::SetBlockAlloc(1);
     const ScopeExit end([this] {
         DObject::Kill(std::exchange(m_pStringPool, nullptr));
@@ -423,10 +429,7 @@ void Project::SerializeLoad(CArchive& ar) {
 #endif
     m_bCAS = cas ? 1 : 0;
     DObject::SetMemSaved(m_bCAS);
-    if (cas) {
-        DObject::Kill(m_pStringPool);
-        m_pStringPool = new StringPool(0);
-    }
+    if (cas) m_pStringPool = new StringPool(0);
 
     const CRuntimeClass* const nameClass = RUNTIME_CLASS(CObString);
     // A name this project keeps in place of another (a later load replaces
@@ -455,9 +458,11 @@ void Project::SerializeLoad(CArchive& ar) {
     // every file is its own pair.
     if (!cas) {
         LoadList<CObString>(ar, nameClass, [this, version](CObString* file) {
-            m_AuthoringLibFiles.AddTail(file);
-            if (version < 20) m_PairedAuthoringNames.AddTail(new CObString(*file));
+            // The list takes the name last: a library that fails to load
+            // leaves the name to LoadList to delete.
             LoadLibraryA(*file);
+            if (version < 20) m_PairedAuthoringNames.AddTail(new CObString(*file));
+            m_AuthoringLibFiles.AddTail(file);
         });
     }
 #endif
@@ -494,11 +499,11 @@ void Project::SerializeLoad(CArchive& ar) {
     // Item 12: the player library files (each its own pair before version
     // 20); the player loads them.
     LoadList<CObString>(ar, nameClass, [this, version](CObString* file) {
-        m_PlayerLibFiles.AddTail(file);
-        if (version < 20) m_PairedPlayerNames.AddTail(new CObString(*file));
 #ifdef VODOROR_PLAYER
         LoadLibraryA(*file);
 #endif
+        if (version < 20) m_PairedPlayerNames.AddTail(new CObString(*file));
+        m_PlayerLibFiles.AddTail(file);
     });
     // Items 13 to 16: cursors, pages, localised strings, text fields.
     LoadList<DynaCursor>(ar, RUNTIME_CLASS(DynaCursor), m_Cursors);
