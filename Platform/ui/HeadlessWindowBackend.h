@@ -1,8 +1,9 @@
 #pragma once
 // The headless window backend: its windows show nothing (the layer keeps
 // their pixels), the screen is 1024 x 768 until changed, the pointer stays
-// where it was last put (0, 0 at first), the clipboard stays in the process.  Its events are those injected (tests,
-// through Platform/ui/HeadlessWindowTesting.h).
+// where it was last put (0, 0 at first), the clipboard stays in the process.
+// Its events are those injected (tests, through
+// Platform/ui/HeadlessWindowTesting.h).
 #include <deque>
 #include <mutex>
 
