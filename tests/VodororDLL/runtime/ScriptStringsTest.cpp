@@ -15,7 +15,7 @@
 #include "VodororDLL/scripts/DynaCloneHandler.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
-#include "tests/VodororDLL/doubles/ProjectDouble.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -231,7 +231,8 @@ std::string NextCObString(int index, const std::string& text) {
 }
 
 TEST(ScriptStringArchive, CarFormsByteForByte) {
-    Project project;
+    auto owner = testing_projects::MakeProject();
+    Project& project = *owner;
     auto string = Call("Call", "p", &project);
     SerialInit::ResetVersion();
     // Index 1 is the project.
@@ -259,12 +260,13 @@ TEST(ScriptStringArchive, CarFormsByteForByte) {
 }
 
 TEST(ScriptStringArchive, CasFormsPoolTheTexts) {
-    Project project;
+    auto owner = testing_projects::MakeProject();
+    Project& project = *owner;
     auto string = Choice("Fn", nullptr, {"a", "Fn", ""}, &project);
     StringPool writing(1);
     std::string bytes;
     {
-        doubles::ScopedProjectServices services({.current = &project, .cas = true, .pool = &writing, .files = {}});
+        testing_projects::ScopedCurrentProject current(project, &writing);
         SerialInit::ResetVersion();
         bytes = Stored([&](CArchive& ar) {
             ar.MapObject(&project);
@@ -282,7 +284,7 @@ TEST(ScriptStringArchive, CasFormsPoolTheTexts) {
     EXPECT_EQ(bytes, expected);
 
     StringPool reading(0);
-    doubles::ScopedProjectServices services({.current = &project, .cas = true, .pool = &reading, .files = {}});
+    testing_projects::ScopedCurrentProject current(project, &reading);
     auto loaded = doubles::LoadObject<ProcChoiceString>(bytes, &project);
     ASSERT_TRUE(loaded);
     EXPECT_STREQ(loaded->GetChoiceID(), "Fn");

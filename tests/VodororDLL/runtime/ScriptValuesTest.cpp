@@ -14,7 +14,7 @@
 #include "VodororDLL/runtime/StringPool.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
-#include "tests/VodororDLL/doubles/ProjectDouble.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -85,7 +85,8 @@ TEST(ScriptValueArchive, FormsByteForByte) {
 }
 
 TEST(ScriptValueArchive, VarValueVersionsAndPooledNames) {
-    Project project;
+    auto owner = testing_projects::MakeProject();
+    Project& project = *owner;
     // Version 3 skips the project reference behind the name; version 2 also
     // carries the words with every object (the Value word 1 likewise).
     const std::string v3 = ClassRecord("VarValue") + Bytes({2, 0, 0, 0, 0, 0, 3, 0}) + ClassRecord("CObString") +
@@ -118,13 +119,13 @@ TEST(ScriptValueArchive, VarValueVersionsAndPooledNames) {
     VarValue pooled("score");
     std::string bytes;
     {
-        doubles::ScopedProjectServices services({.current = &project, .cas = true, .pool = &writing, .files = {}});
+        testing_projects::ScopedCurrentProject current(project, &writing);
         SerialInit::ResetVersion();
         bytes = Stored([&](CArchive& ar) { ar.WriteObject(&pooled); });
     }
     EXPECT_EQ(bytes, ClassRecord("VarValue") + Bytes({2, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 5}) + "score");
     StringPool reading(0);
-    doubles::ScopedProjectServices services({.current = &project, .cas = true, .pool = &reading, .files = {}});
+    testing_projects::ScopedCurrentProject current(project, &reading);
     auto loaded = doubles::LoadObject<VarValue>(bytes);
     ASSERT_TRUE(loaded);
     EXPECT_STREQ(loaded->GetName(), "score");

@@ -7,6 +7,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
 #include "VodororDLL/runtime/Project.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -51,10 +52,10 @@ TEST(SourceFile, RefusesVersionsOutsideOneToTwo) {
 
 TEST(SourceFile, ReadsTheProjectReferenceWithoutKeepingIt) {
     // Index 1 is the project being read; the class is 2, the source file 3.
-    Project project;
+    auto project = testing_projects::MakeProject();
     SerialInit::ResetVersion();
     Loading in(ClassRecord("SourceFile") + Bytes({2, 0, 1}) + "p" + Bytes({1, 0}) + Bytes({3, 0}));
-    in.ar().MapObject(&project);
+    in.ar().MapObject(project.get());
     auto file = ReadOwned<SourceFile>(in.ar());
     ASSERT_TRUE(file);
     EXPECT_STREQ(file->GetPureFileName(), "p");

@@ -11,7 +11,7 @@
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/StringPool.h"
 #include "fixtures/runtime/BaseObjectStandIn.h"
-#include "tests/VodororDLL/doubles/ProjectDouble.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -261,9 +261,9 @@ TEST(PictureFontArchive, UpperCaseFontStoresOnlyItsOwnLettersAndReloads) {
 }
 
 TEST(PictureFontArchive, SubPixelFontInAStringPoolProject) {
-    Project project;
+    auto project = testing_projects::MakeProject();
     StringPool writing(1);
-    doubles::ScopedProjectServices services({&project, true, &writing, {}});
+    testing_projects::ScopedCurrentProject current(*project, &writing);
     LetterSet set;
     set.Add("s200", 2);
     set.Add("s410", 5);
@@ -275,14 +275,14 @@ TEST(PictureFontArchive, SubPixelFontInAStringPoolProject) {
     EXPECT_EQ(bytes.substr(bytes.size() - pooledName.size()), pooledName);
 
     StringPool reading(0);
-    doubles::Services().pool = &reading;
+    ProjectTestAccess::SetCAS(*project, 1, &reading);
     Loaded loaded = Load(bytes);
     EXPECT_STREQ(loaded.font->GetFontName(), "pooled");
     EXPECT_EQ(loaded.font->GetLength(" A"), 2);
     EXPECT_EQ(loaded.letters.size(), 2u);
 
     StringPool rewriting(1);
-    doubles::Services().pool = &rewriting;
+    ProjectTestAccess::SetCAS(*project, 1, &rewriting);
     EXPECT_EQ(Stored(*loaded.font), bytes);
 }
 

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <set>
 
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/simple/ImagePool.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/Project.h"
-#include "tests/VodororDLL/doubles/ProjectPictures.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
 
@@ -29,7 +31,6 @@ private:
 class ImagePoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        doubles::RegisteredPictures().clear();
         animSetTime(1000);
     }
     void TearDown() override { animSetTime(0); }
@@ -37,16 +38,17 @@ protected:
     // Adds a tracked picture under the name; false when added.
     bool Add(const char* name, int timeToLive) { return pool.AddImage(name, timeToLive, new TrackedPicture(alive)); }
     bool Registered(const Picture* picture) const {
-        const auto& pictures = doubles::RegisteredPictures();
-        return std::any_of(pictures.begin(), pictures.end(), [&](const auto& entry) {
-            return entry.first == &project && entry.second == picture;
-        });
+        const auto& pictures = *project->GetPicturePool();
+        return std::any_of(pictures.begin(), pictures.end(), [&](const auto& entry) { return entry.second == picture; });
     }
     size_t Pictures() const { return alive.size(); }
 
-    Project project;
+    // The project's pictures, in the project's picture pool.
+    const std::multimap<std::string, Picture*>& PoolEntries() const { return *project->GetPicturePool(); }
+
+    testing_projects::ProjectPtr project = testing_projects::MakeProject();
     std::set<const Picture*> alive;
-    ImagePool pool{&project};
+    ImagePool pool{project.get()};
 };
 
 TEST_F(ImagePoolTest, AddingRegistersAndASecondPictureOfTheNameIsDeleted) {
@@ -58,7 +60,7 @@ TEST_F(ImagePoolTest, AddingRegistersAndASecondPictureOfTheNameIsDeleted) {
     auto* second = new TrackedPicture(alive);
     EXPECT_TRUE(pool.AddImage("thumb", 0, second));
     EXPECT_EQ(alive, std::set<const Picture*>{first});
-    EXPECT_EQ(doubles::RegisteredPictures().size(), 1u);
+    EXPECT_EQ(PoolEntries().size(), 1u);
 
     // Names are compared with letter case; a picture keeps its own name without one given.
     EXPECT_FALSE(Add("Thumb", 0));
@@ -73,7 +75,7 @@ TEST_F(ImagePoolTest, TimeToLiveZeroDropsOnUnlockAndLocksCount) {
     ASSERT_FALSE(Add("a", 0));
     EXPECT_FALSE(pool.UnlockImage("a"));
     EXPECT_EQ(Pictures(), 0u);
-    EXPECT_TRUE(doubles::RegisteredPictures().empty());
+    EXPECT_TRUE(PoolEntries().empty());
 
     ASSERT_FALSE(Add("b", 0));
     EXPECT_FALSE(pool.SetTimeToLive("b", 50));  // locked: only stored
@@ -140,8 +142,8 @@ TEST_F(ImagePoolTest, DibImagesWrapTheDibsAndThePoolFreesThem) {
     BITMAPINFOHEADER* picture = PDibPicture::CreateDib(24, 4, 3);
     BITMAPINFOHEADER* mask = PDibPicture::CreateDib(-8, 4, 3);
     ASSERT_FALSE(pool.AddImage("dib", 0, picture, mask, -1, 20, 2, 1));
-    ASSERT_EQ(doubles::RegisteredPictures().size(), 1u);
-    auto* pic = dynamic_cast<PDibPicture*>(doubles::RegisteredPictures()[0].second);
+    ASSERT_EQ(PoolEntries().size(), 1u);
+    auto* pic = dynamic_cast<PDibPicture*>(PoolEntries().begin()->second);
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ(pic->GetPictureHeader(), picture);
     EXPECT_EQ(pic->GetMaskHeader(), mask);
@@ -156,19 +158,19 @@ TEST_F(ImagePoolTest, DibImagesWrapTheDibsAndThePoolFreesThem) {
     // A second image of the name frees its DIBs; only a mask is enough for an image.
     EXPECT_TRUE(pool.AddImage("dib", 0, PDibPicture::CreateDib(24, 2, 2), nullptr, -1, -1, 0, 0));
     EXPECT_FALSE(pool.AddImage("mask", 0, nullptr, PDibPicture::CreateDib(-8, 2, 2), -1, -1, 0, 0));
-    EXPECT_EQ(doubles::RegisteredPictures().size(), 2u);
+    EXPECT_EQ(PoolEntries().size(), 2u);
     // The rest is freed by the pool's destructor (the leak checker watches).
 }
 
 TEST_F(ImagePoolTest, DestroyingThePoolDropsEveryEntry) {
     {
-        ImagePool other(&project);
+        ImagePool other(project.get());
         ASSERT_FALSE(other.AddImage("x", -1, new TrackedPicture(alive)));
         ASSERT_FALSE(other.AddImage("y", 0, new TrackedPicture(alive)));
-        EXPECT_EQ(doubles::RegisteredPictures().size(), 2u);
+        EXPECT_EQ(PoolEntries().size(), 2u);
     }
     EXPECT_EQ(Pictures(), 0u);
-    EXPECT_TRUE(doubles::RegisteredPictures().empty());
+    EXPECT_TRUE(PoolEntries().empty());
 }
 
 }  // namespace

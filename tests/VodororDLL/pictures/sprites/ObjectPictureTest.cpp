@@ -10,8 +10,9 @@
 #include "tests/VodororDLL/doubles/AlphaScreen.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
-#include "tests/VodororDLL/doubles/ProjectDouble.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/support/TempFolder.h"
 #include "VodororDLL/runtime/SourceFile.h"
 #include "VodororDLL/runtime/StringPool.h"
 
@@ -249,32 +250,36 @@ TEST(ObjectPictureArchive, OldArchivesNameTheFilesThroughSourceFiles) {
     // Indices: SourceFile class 1, the source file 2.  A tag for object 2
     // follows the picture so that the test can free the source file, which
     // the picture does not own.
-    const std::string source = testsupport::ClassRecord("SourceFile") + Int16s({2}) + testsupport::Bytes({12}) +
-                               "C:\\art\\a.bmp" + Int16s({0});
+    const std::string source = testsupport::ClassRecord("SourceFile") + Int16s({2}) + testsupport::Bytes({5}) +
+                               "a.bmp" + Int16s({0});
     const std::string head = Int16s({11, 80, 200, 50, 0, 3, 4, 5, 1, 2, 0});
     const struct {
         const char* what;
         std::string sources;
-        const char* maskFile;
+        bool hasMask;
         int hotX;
     } cases[] = {
-        {"picture and mask", source + Int16s({2}), "/art/a.bmp", 1},
-        {"picture only: the hotspot goes to 0", source + Int16s({0}), "", 0},
+        {"picture and mask", source + Int16s({2}), true, 1},
+        {"picture only: the hotspot goes to 0", source + Int16s({0}), false, 0},
     };
-    Project project;
-    doubles::ScopedProjectServices services({nullptr, false, nullptr, {{"C:\\art\\a.bmp", "/art/a.bmp"}}});
+    // The source file names a file that the project's search path finds.
+    testsupport::TempFolder art;
+    testsupport::WriteFile(art / "a.bmp", "x");
+    auto project = testing_projects::MakeProject();
+    project->AddFilePath(art.SystemName("").c_str());
+    const std::string found = art.SystemName("a.bmp");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SerialInit::ResetVersion();
         testsupport::Loading loading(head + c.sources + Int16s({6, 7, 2}));
-        ObjectPicture picture(&project, nullptr, nullptr, nullptr);
+        ObjectPicture picture(project.get(), nullptr, nullptr, nullptr);
         picture.Serialize(loading.ar());
         SourceFile* read = nullptr;
         loading.ar() >> read;
         std::unique_ptr<SourceFile> owned(read);
         ASSERT_TRUE(owned);
-        EXPECT_STREQ(picture.GetPicFilename(), "/art/a.bmp");
-        EXPECT_STREQ(picture.GetMaskFilename(), c.maskFile);
+        EXPECT_STREQ(picture.GetPicFilename(), found.c_str());
+        EXPECT_STREQ(picture.GetMaskFilename(), c.hasMask ? found.c_str() : "");
         EXPECT_EQ(picture.GetHotX(), c.hotX);
         EXPECT_EQ(picture.GetOrigYSize(), 7);
     }
@@ -333,9 +338,9 @@ TEST(ObjectPictureArchive, Version14NamesMustBeObjectsOfTheirOwn) {
 }
 
 TEST(ObjectPictureArchive, CasProjectsKeepTheNameInTheStringPool) {
-    Project project;
+    auto project = testing_projects::MakeProject();
     StringPool writing(1);
-    doubles::ScopedProjectServices services({&project, true, &writing, {}});
+    testing_projects::ScopedCurrentProject current(*project, &writing);
     ObjectPicture original(nullptr, "pooled", "a.bmp", nullptr);
     original.SetPicGeometry(1, 1, 0, 0, 1, 1);
     const std::string bytes = StorePicture(original);
@@ -343,7 +348,7 @@ TEST(ObjectPictureArchive, CasProjectsKeepTheNameInTheStringPool) {
     EXPECT_NE(bytes.find(testsupport::Bytes({0, 0, 0, 0, 6}) + "pooled"), std::string::npos);
 
     StringPool reading(0);
-    doubles::Services().pool = &reading;
+    ProjectTestAccess::SetCAS(*project, 1, &reading);
     auto reloaded = LoadPicture(bytes);
     EXPECT_STREQ(reloaded->GetName(), "pooled");
     EXPECT_EQ(reloaded->GetFlags(), original.GetFlags());
@@ -352,11 +357,13 @@ TEST(ObjectPictureArchive, CasProjectsKeepTheNameInTheStringPool) {
 // ---- Authoring services ----------------------------------------------------
 
 TEST(ObjectPictureAuthoring, FindsItsFilesAndHandsItselfToTheCompilers) {
-    Project project;
-    doubles::ScopedProjectServices services({nullptr, false, nullptr, {{"hero.bmp", "/data/hero.bmp"}}});
-    ObjectPicture picture(&project, "hero", "hero.bmp", "missing.bmp");
+    testsupport::TempFolder data;
+    testsupport::WriteFile(data / "hero.bmp", "x");
+    auto project = testing_projects::MakeProject();
+    project->AddFilePath(data.SystemName("").c_str());
+    ObjectPicture picture(project.get(), "hero", "hero.bmp", "missing.bmp");
     EXPECT_EQ(picture.GetFlags(), 0x00C8u);
-    EXPECT_STREQ(picture.GetPicFilename(), "/data/hero.bmp");
+    EXPECT_STREQ(picture.GetPicFilename(), data.SystemName("hero.bmp").c_str());
     EXPECT_STREQ(picture.GetMaskFilename(), "");
 
     doubles::RecordedCompilerCalls() = {};
