@@ -4,6 +4,8 @@
 // libraries, and files along the search paths.  A slave project falls back
 // to its master.
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "Platform/mfc/SyncObjects.h"
 #include "Sources/CObString.h"
@@ -32,6 +34,14 @@ Element* FindNamed(CObList& list, const char* name) {
         if (element != nullptr && element->IsNamed(name)) return element;
     }
     return nullptr;
+}
+
+// The value of the first entry with exactly that key (a multimap's find may
+// answer any of them), or null.
+template <typename Value>
+Value* FirstEntry(const std::multimap<std::string, Value*>& map, const char* key) {
+    const auto found = map.lower_bound(key);
+    return found != map.end() && found->first == key ? found->second : nullptr;
 }
 
 // The first picture of that name among the base objects of the list.
@@ -120,8 +130,7 @@ DynaCursor* Project::GetCursor(const char* name) { return SearchList<DynaCursor>
 LocString* Project::GetLocString(const char* name) {
     if (name == nullptr) return nullptr;
     for (Project* project = this; project != nullptr; project = project->m_pMaster) {
-        const auto found = project->m_LocStrings.find(name);
-        if (found != project->m_LocStrings.end()) return found->second;
+        if (LocString* string = FirstEntry(project->m_LocStrings, name)) return string;
     }
     return nullptr;
 }
@@ -163,8 +172,7 @@ Picture* Project::PicInPools(const char* name) {
     for (Project* project = this; project != nullptr; project = project == this ? m_pMaster : nullptr) {
         {
             CSingleLock lock(&PicturesLock(), TRUE);
-            const auto found = project->m_Pictures.find(name);
-            if (found != project->m_Pictures.end()) return found->second;
+            if (Picture* picture = FirstEntry(project->m_Pictures, name)) return picture;
         }
         for (BaseObject* object : project->m_BaseObjects) {
             if (object == nullptr || object->GetName() != nullptr) continue;

@@ -347,9 +347,9 @@ TEST(ProjectLookups, FrameControlsComeFromTheScreenThenUnnamedBaseObjects) {
     EXPECT_EQ(project->Frames("masters", &screen), masters);
     EXPECT_EQ(project->Frames("named", &screen), nullptr);
 
-    RunOneTurn(*project, [&](ScriptedPage& page) {
+    RunOneTurn(*master, [&](ScriptedPage& page) {
         page.SetScreen(&screen);
-        EXPECT_EQ(project->Frames("both", nullptr), onScreen) << "the main screen stands in for none";
+        EXPECT_EQ(project->Frames("both", nullptr), onScreen) << "the master's main screen stands in for none";
         page.SetScreen(nullptr);
     });
 }

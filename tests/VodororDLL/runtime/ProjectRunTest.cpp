@@ -87,7 +87,9 @@ TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
         EXPECT_EQ(created, c.created);
         EXPECT_EQ(project->GetMainPage(), nullptr);
         ASSERT_EQ(boxes.Shown().size(), c.box ? 1u : 0u);
-        if (c.box) EXPECT_EQ(boxes.Shown()[0].text, "Project::Run - No first page given!\n");
+        if (c.box) {
+            EXPECT_EQ(boxes.Shown()[0].text, "Project::Run - No first page given!\n");
+        }
     }
 }
 
