@@ -148,7 +148,8 @@ LiveScreen* Project::PictureScreen(LiveScreen* screen) {
     while (screen != nullptr && IsMenuPage(screen->GetPage())) {
         Page* parent = screen->GetPage()->GetMother();
         screen = parent != nullptr ? parent->GetScreen() : nullptr;
-        // A menu page as the main page gives way to nothing else.
+        // The walk ends at the main screen, which also stands in for a
+        // parent without a screen (a menu page that is the main page).
         if (screen == nullptr || screen == mainScreen) return mainScreen;
     }
     return HasBaseObjects(screen) ? screen : mainScreen;
