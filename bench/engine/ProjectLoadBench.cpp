@@ -13,10 +13,8 @@
 // (as an MFC archive tracks every object it reads), the localised strings
 // entered into a multimap by name.
 //
-// Counters: `archive_bytes`; on the later benchmarks of the run, the load
-// time and archive size as a percentage of those of CAR (`pct_CAR_time`,
-// `pct_CAR_bytes`) and, for the peer, of CAS (`pct_CAS_time`,
-// `pct_CAS_bytes`).
+// Each load is timed alone (`archive_bytes` gives its archive's size); a
+// fourth benchmark loads the three in turn and reports their ratios.
 #include <benchmark/benchmark.h>
 
 #include <boost/archive/binary_iarchive.hpp>
@@ -26,8 +24,10 @@
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <list>
@@ -117,20 +117,16 @@ Project* BuildProject(const std::vector<const std::string*>& names) {
     return project;
 }
 
-// Writes the project alone into an archive, as saving does: CAR, or CAS with
-// the project current and the memory-saved flag on while it writes.
+// Writes the project alone into an archive, CAR or CAS; afterwards the
+// project is in the CAR form again and the memory-saved flag (which writing
+// sets for the kind) is off, as saving leaves them.
 Bytes Save(Project& project, bool cas) {
     struct Form {
         Project& project;
-        Form(Project& p, bool on) : project(p) {
-            ProjectTestAccess::SetCAS(project, on ? 1 : 0);
-            Project::SetCurrentProject(on ? &project : nullptr);
-            DObject::SetMemSaved(on ? 1 : 0);
-        }
+        Form(Project& p, bool on) : project(p) { ProjectTestAccess::SetCAS(project, on ? 1 : 0); }
         ~Form() {
-            DObject::SetMemSaved(0);
-            Project::SetCurrentProject(nullptr);
             ProjectTestAccess::SetCAS(project, 0);
+            DObject::SetMemSaved(0);
         }
     } form(project, cas);
     SerialInit::ResetVersion();
@@ -362,76 +358,94 @@ const Archives& TheArchives() {
     return archives;
 }
 
-// The mean load time of each kind measured so far in this run, in seconds.
-std::map<std::string, double>& LoadTimes() {
-    static std::map<std::string, double> times;
-    return times;
-}
-
-// Records this benchmark's load time and size, and its share of those
-// measured before it in the run.
-void Report(benchmark::State& state, const char* kind, double seconds, std::size_t bytes) {
-    const Archives& archives = TheArchives();
-    const double mean = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
-    LoadTimes()[kind] = mean;
-    state.SetItemsProcessed(state.iterations() * kDeclarations);
-    state.counters["archive_bytes"] = static_cast<double>(bytes);
-    const struct {
-        const char* kind;
-        std::size_t bytes;
-    } earlier[] = {{"CAR", archives.car.size()}, {"CAS", archives.cas.size()}};
-    for (const auto& other : earlier) {
-        if (std::string(other.kind) == kind) break;
-        const auto found = LoadTimes().find(other.kind);
-        if (found == LoadTimes().end() || found->second <= 0.0) continue;
-        state.counters[std::string("pct_") + other.kind + "_time"] = 100.0 * mean / found->second;
-        state.counters[std::string("pct_") + other.kind + "_bytes"] =
-            100.0 * static_cast<double>(bytes) / static_cast<double>(other.bytes);
-    }
-}
-
 using Clock = std::chrono::steady_clock;
 
+// One load, timed; the project is then deleted (not timed).
+double TimedLoad(Bytes& archive) {
+    const auto start = Clock::now();
+    Project* project = Load(archive);
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    benchmark::DoNotOptimize(project);
+    DeleteProject(project);
+    return elapsed.count();
+}
+
+double TimedPeerLoad(const std::string& archive) {
+    const auto start = Clock::now();
+    peer::Project* project = peer::Load(archive);
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    benchmark::DoNotOptimize(project);
+    delete project;
+    return elapsed.count();
+}
+
+// Skips the benchmark when the archives could not be made.
+bool Ready(benchmark::State& state) {
+    if (TheArchives().error.empty()) return true;
+    state.SkipWithError(TheArchives().error.c_str());
+    return false;
+}
+
 void BM_LoadProject(benchmark::State& state, bool cas) {
-    const Archives& archives = TheArchives();
-    if (!archives.error.empty()) {
-        state.SkipWithError(archives.error.c_str());
-        return;
-    }
-    Bytes archive = cas ? archives.cas : archives.car;
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        Project* project = Load(archive);
-        const std::chrono::duration<double> elapsed = Clock::now() - start;
-        benchmark::DoNotOptimize(project);
-        DeleteProject(project);
-        seconds += elapsed.count();
-        state.SetIterationTime(elapsed.count());
-    }
-    Report(state, cas ? "CAS" : "CAR", seconds, archive.size());
+    if (!Ready(state)) return;
+    Bytes archive = cas ? TheArchives().cas : TheArchives().car;
+    for (auto _ : state) state.SetIterationTime(TimedLoad(archive));
+    state.SetItemsProcessed(state.iterations() * kDeclarations);
+    state.counters["archive_bytes"] = static_cast<double>(archive.size());
 }
 BENCHMARK_CAPTURE(BM_LoadProject, CAR, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadProject, CAS, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Peer_BoostLoad(benchmark::State& state) {
-    const Archives& archives = TheArchives();
-    if (!archives.error.empty()) {
-        state.SkipWithError(archives.error.c_str());
-        return;
-    }
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        peer::Project* project = peer::Load(archives.boost);
-        const std::chrono::duration<double> elapsed = Clock::now() - start;
-        benchmark::DoNotOptimize(project);
-        delete project;
-        seconds += elapsed.count();
-        state.SetIterationTime(elapsed.count());
-    }
-    Report(state, "Boost", seconds, archives.boost.size());
+    if (!Ready(state)) return;
+    for (auto _ : state) state.SetIterationTime(TimedPeerLoad(TheArchives().boost));
+    state.SetItemsProcessed(state.iterations() * kDeclarations);
+    state.counters["archive_bytes"] = static_cast<double>(TheArchives().boost.size());
 }
 BENCHMARK(BM_Peer_BoostLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+double Percent(double part, double whole) { return whole > 0.0 ? 100.0 * part / whole : 0.0; }
+
+// The three loads side by side: each iteration loads CAR, CAS and the peer
+// (in a rotating order), so that whatever else the machine does falls on all
+// three alike.  The counters are the median load times as percentages of one
+// another (`CAS_pct_CAR`: CAS's time as a percentage of CAR's), and the
+// archive sizes likewise (`..._bytes`).  The time shown is that of the three
+// loads together.
+void BM_LoadRatios(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Bytes car = TheArchives().car;
+    Bytes cas = TheArchives().cas;
+    const std::string& boost = TheArchives().boost;
+    std::vector<double> carTimes, casTimes, boostTimes;
+    int turn = 0;
+    for (auto _ : state) {
+        double seconds = 0.0;
+        for (int step = 0; step < 3; ++step) {
+            switch ((turn + step) % 3) {
+                case 0: seconds += carTimes.emplace_back(TimedLoad(car)); break;
+                case 1: seconds += casTimes.emplace_back(TimedLoad(cas)); break;
+                default: seconds += boostTimes.emplace_back(TimedPeerLoad(boost)); break;
+            }
+        }
+        turn = (turn + 1) % 3;
+        state.SetIterationTime(seconds);
+    }
+    const double carTime = Median(carTimes), casTime = Median(casTimes), boostTime = Median(boostTimes);
+    state.counters["CAS_pct_CAR"] = Percent(casTime, carTime);
+    state.counters["Boost_pct_CAR"] = Percent(boostTime, carTime);
+    state.counters["Boost_pct_CAS"] = Percent(boostTime, casTime);
+    const auto size = [](std::size_t bytes) { return static_cast<double>(bytes); };
+    state.counters["CAS_pct_CAR_bytes"] = Percent(size(cas.size()), size(car.size()));
+    state.counters["Boost_pct_CAR_bytes"] = Percent(size(boost.size()), size(car.size()));
+}
+BENCHMARK(BM_LoadRatios)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
