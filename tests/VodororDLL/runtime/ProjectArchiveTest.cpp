@@ -9,7 +9,6 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
-#include "Sources/FilePath.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/LocString.h"
@@ -128,14 +127,13 @@ TEST(ProjectArchive, TwoProjectsInOneArchiveCarryOneVersionWordAndAFlagEach) {
     SetCas(*cas);
     const std::string bytes = Store({car.get(), cas.get()});
     const std::string first = Store({car.get()});
-    const std::string second = Bytes({0x01, 0x80,                    // the class by reference, no version word
-                                      1,    0,                       // CAS
-                                      0,    0,    0,    0,    0, 0,  // items 4, 7, 8
-                                      0xFF, 0xFF, 0xFF, 0xFF,        // no first page, pooled
-                                      0,    0,                       // item 11: the null object only
-                                      0,    0,    0,    0,    0, 0, 0, 0, 0, 0,  // items 12 to 16
-                                      0,                                         // the name
-                                      0,    0,    0,    0,    0, 0});            // items 20 to 22
+    const std::string second = Bytes({0x01, 0x80}) +              // the class by reference, no version word
+                               Bytes({1, 0}) +                    // CAS
+                               std::string(2 * 3, '\0') +         // items 4, 7, 8
+                               Bytes({0xFF, 0xFF, 0xFF, 0xFF}) +  // no first page, pooled
+                               std::string(2 * 6, '\0') +         // item 11 (the null object only) to 16
+                               std::string(1, '\0') +             // the name
+                               std::string(2 * 3, '\0');          // items 20 to 22
     EXPECT_EQ(bytes, first + second);
 
     const auto loaded = Load(bytes, 2);
