@@ -239,6 +239,9 @@ private:
     // Loads a page-class library and appends it to this project's libraries
     // and the master's.
     void LoadLibraryA(const char* file);
+    // The first project constructed in the process; when it is destroyed, its
+    // master (or null) takes its place.
+    static Project* FirstProject();
     // The lock of the picture pools of all projects.
     static CCriticalSection& PicturesLock();
     template <typename Element>
@@ -264,6 +267,7 @@ private:
     CObString* m_pSourceFileName = nullptr;
 #endif
     unsigned long m_nDatBufSize = 0;
+    // From std::malloc; the destructor gives it back with std::free.
     void* m_pDatBuf = nullptr;
     ColorMode m_ColorMode = kColor256;
     CObList m_Pages{10};

@@ -1,0 +1,110 @@
+// The player build reads the compact project archive (and only that kind)
+// and stores nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Sources/CObString.h"
+#include "Sources/DObject.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "fixtures/runtime/DynaLibStandIn.h"
+#include "tests/VodororDLL/support/ProjectArchiveText.h"
+#include "tests/support/ArchiveBytes.h"
+
+namespace {
+
+using testing_projects::ArchiveText;
+
+// A compact project archive of the version, as the authoring build of that
+// version wrote it, with one element in each list.
+std::string CompactArchive(int version, bool cas = true) {
+    ArchiveText b;
+    b.Project(version, cas);
+    if (version >= 20) b.NameList({"pair-p"});
+    b.NameList({"lib16.dll"});
+    b.DeclarationList("Bubble", "bubble", cas);
+    if (version < 19) b.Name("src.prj");
+    if (version < 18) b.Null();  // the pictures of old archives
+    b.Pooled("First");
+    b.Null();
+    b.NameList({"play.dll"});
+    b.DeclarationList("DynaCursor", "cursor", cas);
+    b.DeclarationList("DynaPage", "First", cas);
+    b.Loc("hello", cas);
+    b.Null();
+    b.DeclarationList("TextField", "field", cas);
+    if (version < 19) b.String("dest");
+    b.String("name");
+    if (version < 19) b.String("file");
+    b.Null();
+    b.DeclarationList("BaseObject", "objects", cas);
+    b.Null();
+    return b.str();
+}
+
+Project* Load(const std::string& bytes) {
+    SerialInit::ResetVersion();
+    testsupport::Loading in(bytes);
+    Project* project = nullptr;
+    try {
+        in.ar() >> project;
+    } catch (...) {
+        DObject::SetMemSaved(0);
+        throw;
+    }
+    DObject::UseMemoryPool(nullptr);
+    DObject::SetMemSaved(0);
+    BYTE more = 0;
+    EXPECT_THROW(in.ar() >> more, CArchiveException) << "bytes left after the project";
+    return project;
+}
+
+std::vector<std::string> Texts(const CObList* names) {
+    std::vector<std::string> texts;
+    for (POSITION pos = names->GetHeadPosition(); pos != nullptr;) {
+        texts.emplace_back(static_cast<const char*>(*static_cast<const CObString*>(names->GetNext(pos))));
+    }
+    return texts;
+}
+
+TEST(ProjectPlayerBuild, ReadsCompactArchivesOfEveryVersionAndLoadsThePlayerLibraries) {
+    for (const int version : {16, 17, 18, 19, 20}) {
+        SCOPED_TRACE(version);
+        doubles::ScopedLibraries libraries({});
+        Project* project = Load(CompactArchive(version));
+        EXPECT_TRUE(project->IsCAS());
+        EXPECT_STREQ(project->GetFirstPage(), "First");
+        EXPECT_STREQ(project->GetName(), "name");
+        EXPECT_EQ(doubles::Libraries().made, std::vector<std::string>{"play.dll"});
+        EXPECT_EQ(project->GetLibraries()->GetCount(), 1);
+        EXPECT_EQ(Texts(project->GetPairedPlayerNames()),
+                  std::vector<std::string>{version < 20 ? "play.dll" : "pair-p"});
+        EXPECT_EQ(Texts(project->GetLibrary16Names()), std::vector<std::string>{"lib16.dll"});
+        EXPECT_EQ(project->GetOldPictures() != nullptr, version < 18);
+        ASSERT_EQ(project->GetPages()->GetCount(), 1);
+        EXPECT_STREQ(static_cast<DynaPage*>(project->GetPages()->GetHead())->GetName(), "First");
+        EXPECT_EQ(project->GetLocStringListPtr()->count("hello"), 1u);
+        EXPECT_EQ(project->GetCollectionListPtr()->size(), 1u);
+        delete project;
+        EXPECT_EQ(doubles::Libraries().alive, 0);
+        EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
+    }
+}
+
+TEST(ProjectPlayerBuild, RefusesTheAuthoringKindAndStoresNothing) {
+    EXPECT_THROW(Load(CompactArchive(20, false)), CNotSupportedException);
+    EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
+    EXPECT_EQ(Project::GetCurrentProject(), nullptr);
+
+    Project* project = new Project;
+    DObject::UseMemoryPool(nullptr);
+    SerialInit::ResetVersion();
+    EXPECT_EQ(testsupport::Stored([&](CArchive& ar) { ar << project; }).size(),
+              testsupport::ClassRecord("Project").size());
+    delete project;
+}
+
+}  // namespace

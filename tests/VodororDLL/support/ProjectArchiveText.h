@@ -1,0 +1,123 @@
+#pragma once
+// Project archives written by hand, item by item, for the tests of the
+// project's reader (the authoring and the player build): objects and classes
+// get the archive's indices in order of first appearance, class version
+// words are written before a class's first object only, and pooled names
+// follow the string pool's form.  Only short texts (below 255 bytes).
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+
+#include "tests/support/ArchiveBytes.h"
+
+namespace testing_projects {
+
+class ArchiveText {
+public:
+    // The first index the archive hands out (1 unless the test maps objects
+    // into the archive first).
+    explicit ArchiveText(unsigned nextIndex = 1) : next_(nextIndex) {}
+
+    const std::string& str() const { return out_; }
+
+    ArchiveText& Raw(const std::string& bytes) {
+        out_ += bytes;
+        return *this;
+    }
+    ArchiveText& Word(unsigned w) {
+        return Raw(testsupport::Bytes({static_cast<int>(w & 0xFF), static_cast<int>(w >> 8)}));
+    }
+    ArchiveText& Dword(unsigned d) { return Word(d & 0xFFFF).Word(d >> 16); }
+    ArchiveText& Null() { return Word(0); }
+    // A reference to an object already in the archive.
+    ArchiveText& Ref(unsigned index) { return Word(index); }
+    ArchiveText& String(const std::string& text) {
+        return Raw(testsupport::Bytes({static_cast<int>(text.size())}) + text);
+    }
+
+    // The class record (new or by reference) of a new object; answers the
+    // object's index.
+    unsigned Object(const std::string& cls) {
+        const auto known = classes_.find(cls);
+        if (known != classes_.end()) {
+            Word(0x8000 | known->second);
+        } else {
+            Raw(testsupport::ClassRecord(cls));
+            classes_[cls] = next_++;
+        }
+        return next_++;
+    }
+    // A class's version word, before its first object only.
+    ArchiveText& Version(const std::string& cls, unsigned version) {
+        if (versions_.emplace(cls).second) Word(version);
+        return *this;
+    }
+
+    // A name string object (CObString, version 2).
+    unsigned Name(const std::string& text) {
+        const unsigned index = Object("CObString");
+        Version("CObString", 2).String(text);
+        return index;
+    }
+    // A list of name strings: each as an object, then the null object.
+    ArchiveText& NameList(std::initializer_list<const char*> texts) {
+        for (const char* text : texts) Name(text);
+        return Null();
+    }
+    // A pooled name of the project being written (see NewPool).
+    ArchiveText& Pooled(const std::string& text) {
+        const auto known = pooled_.find(text);
+        if (known != pooled_.end()) return Dword(known->second);
+        const unsigned index = static_cast<unsigned>(pooled_.size());
+        pooled_[text] = index;
+        return Dword(index).String(text);
+    }
+    ArchiveText& PooledNull() { return Dword(0xFFFFFFFF); }
+    // A name as the archive kind holds it.
+    ArchiveText& NameOf(const std::string& text, bool cas) {
+        if (cas) return Pooled(text);
+        Name(text);
+        return *this;
+    }
+    // Each project of an archive pools its names afresh.
+    ArchiveText& NewPool() {
+        pooled_.clear();
+        return *this;
+    }
+
+    // A declaration stand-in (DynaPage, Bubble...): the class and its name.
+    unsigned Declaration(const std::string& cls, const std::string& name, bool cas) {
+        const unsigned index = Object(cls);
+        NameOf(name, cas);
+        return index;
+    }
+    // A list of one declaration.
+    ArchiveText& DeclarationList(const std::string& cls, const std::string& name, bool cas) {
+        Declaration(cls, name, cas);
+        return Null();
+    }
+    // A localised string: SimpString's version word (3) and its name.
+    unsigned Loc(const std::string& name, bool cas) {
+        const unsigned index = Object("LocString");
+        Version("SimpString", 3).NameOf(name, cas);
+        return index;
+    }
+    // A project's start: its class, the version word before the first
+    // project only, and the CAS flag.
+    ArchiveText& Project(unsigned version, bool cas) {
+        NewPool();
+        Object("Project");
+        if (versions_.emplace("Project").second) Word(version);
+        return Word(cas ? 1 : 0);
+    }
+
+private:
+    std::string out_;
+    unsigned next_;
+    std::map<std::string, unsigned> classes_;
+    std::map<std::string, unsigned> pooled_;
+    std::set<std::string> versions_;  // classes whose version word is written
+};
+
+}  // namespace testing_projects
