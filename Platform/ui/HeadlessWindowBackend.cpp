@@ -45,6 +45,16 @@ void HeadlessWindowBackend::SetScreenSize(int width, int height) {
     screen_ = SIZE{width, height};
 }
 
+POINT HeadlessWindowBackend::CursorPosition() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cursor_;
+}
+
+void HeadlessWindowBackend::SetCursorPosition(int x, int y) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cursor_ = POINT{x, y};
+}
+
 void HeadlessWindowBackend::Inject(const WindowInput& input) {
     std::lock_guard<std::mutex> lock(mutex_);
     injected_.push_back(input);

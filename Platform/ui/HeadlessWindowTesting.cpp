@@ -53,6 +53,10 @@ void SetHeadlessScreenSize(int width, int height) {
     static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).SetScreenSize(width, height);
 }
 
+void SetHeadlessCursorPos(int x, int y) {
+    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).SetCursorPosition(x, y);
+}
+
 ScopedWindowBackend::ScopedWindowBackend(const char* name) {
     ui::WindowBackend* backend = ui::WindowBackendNamed(name != nullptr ? name : "");
     if (backend == nullptr) return;

@@ -42,6 +42,10 @@ bool InjectWindowInput(HWND topLevel, const ui::WindowInput& input);
 // changed).
 void SetHeadlessScreenSize(int width, int height);
 
+// The position the headless backend answers for the mouse pointer, in
+// screen coordinates (0, 0 until changed).
+void SetHeadlessCursorPos(int x, int y);
+
 // New top-level windows use the named backend while the object lives.
 class ScopedWindowBackend {
 public:

@@ -284,6 +284,14 @@ SIZE SdlWindowBackend::ScreenSize() {
     return SIZE{mode.w, mode.h};
 }
 
+POINT SdlWindowBackend::CursorPosition() {
+    int x = 0;
+    int y = 0;
+    if (!StartVideo()) return POINT{0, 0};
+    SDL_GetGlobalMouseState(&x, &y);
+    return POINT{x, y};
+}
+
 void SdlWindowBackend::OfferClipboardText(const std::string& textUtf8) {
     if (VideoRunsOnThisThread()) SDL_SetClipboardText(textUtf8.c_str());
 }

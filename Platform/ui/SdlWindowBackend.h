@@ -22,6 +22,8 @@ public:
     bool EventsArriveOnThisThread() const override;
     // The desktop size of the first display; 1024 x 768 when SDL cannot tell.
     SIZE ScreenSize() override;
+    // SDL's global mouse position; 0, 0 when SDL cannot tell.
+    POINT CursorPosition() override;
     // Given to SDL's clipboard on the thread that runs SDL's video.
     void OfferClipboardText(const std::string& textUtf8) override;
 

@@ -1037,6 +1037,12 @@ int GetSystemMetrics(int index) {
     return index == SM_CXSCREEN ? screen.cx : screen.cy;
 }
 
+BOOL GetCursorPos(POINT* point) {
+    if (point == nullptr) return FALSE;
+    *point = platform::ui::CurrentWindowBackend().CursorPosition();
+    return TRUE;
+}
+
 // ---- Painting and device contexts --------------------------------------------
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {

@@ -233,6 +233,9 @@ HWND GetCapture();
 // answers; 0 for other indexes (so SM_SWAPBUTTON: the mouse buttons are not
 // swapped).
 int GetSystemMetrics(int index);
+// The mouse pointer's position on the screen, as the backend of new windows
+// answers it; FALSE for a null point.
+BOOL GetCursorPos(POINT* point);
 
 // ---- Painting and device contexts --------------------------------------------
 // A null rect means the whole client area; a null window every window.  The

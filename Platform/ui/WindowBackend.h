@@ -95,6 +95,8 @@ public:
     virtual bool EventsArriveOnThisThread() const = 0;
     // The size of the screen the backend's windows are on.
     virtual SIZE ScreenSize() = 0;
+    // The mouse pointer's position on that screen.
+    virtual POINT CursorPosition() = 0;
     // Text put on the process's clipboard (UTF-8), for the backend to offer
     // to other programs.
     virtual void OfferClipboardText(const std::string& textUtf8) = 0;

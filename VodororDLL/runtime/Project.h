@@ -244,9 +244,25 @@ private:
     static Project* FirstProject();
     // The lock of the picture pools of all projects.
     static CCriticalSection& PicturesLock();
+    // Frees the data buffer (the remembered size stays).
+    void ReleaseDatBuf();
+    // The first element of the list named `name` (Element::IsNamed), in this
+    // project and then up the master chain.
     template <typename Element>
     Element* SearchList(CObList Project::*list, const char* name);
+    // The first result of the library function for `name`, over this
+    // project's libraries and then up the master chain.
+    template <typename Result>
+    Result SearchLibraries(Result (DynaLib::*function)(const char*), const char* name);
+    // The screen whose base objects a picture lookup asks: a menu page's
+    // screen gives way to its parent page's, and the main screen stands in
+    // for none and for a screen without base objects.
+    LiveScreen* PictureScreen(LiveScreen* screen);
+    // The picture on the screen's base objects, then on those of the screens
+    // of the screen's child pages that show in windows of their own.
     Picture* PicOnScreens(const char* name, LiveScreen* screen);
+    // The picture in this project's pool and unnamed base objects, then in
+    // the master's.
     Picture* PicInPools(const char* name);
     void SerializeStore(CArchive& ar);
     void SerializeLoad(CArchive& ar);

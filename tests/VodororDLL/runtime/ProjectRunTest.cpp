@@ -1,0 +1,370 @@
+// The project at run time: the main loop, the main page and screen, screen
+// activation, the mouse position, the sound set, the data buffer and the
+// project lock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/ui/Window.h"
+#include "VodororDLL/runtime/Project.h"
+#include "fixtures/runtime/BaseObjectStandIn.h"
+#include "fixtures/runtime/LiveScreenStandIn.h"
+#include "fixtures/runtime/PageRunStandIn.h"
+#include "fixtures/runtime/SoundServerStandIn.h"
+#include "tests/VodororDLL/support/TestProjects.h"
+
+namespace {
+
+using doubles::ScriptedPage;
+using testing_projects::MakeProject;
+using Calls = std::vector<std::string>;
+
+// Runs the project from a main page "Main" whose one turn does `body` and
+// ends the page.
+int RunOneTurn(Project& project, const std::function<void(ScriptedPage&)>& body) {
+    doubles::PageRunServices services;
+    services.pages["Main"] = [&body](ScriptedPage& page, int) {
+        body(page);
+        page.End();
+        return 0;
+    };
+    doubles::ScopedPageRuns runs(std::move(services));
+    return project.Run(nullptr, "Main", nullptr);
+}
+
+TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
+    // A page that answers 10 x its turn and ends in the given turn.
+    const auto endingIn = [](int last) {
+        return [last](ScriptedPage& page, int turn) {
+            if (turn == last) page.End();
+            return 10 * turn;
+        };
+    };
+    const struct {
+        const char* label;
+        const char* stored;  // the project's first page name
+        const char* given;   // Run's first page
+        std::map<std::string, doubles::PageTurn> pages;
+        int result;
+        Calls created;
+        bool box;
+    } cases[] = {
+        {"nothing named", nullptr, nullptr, {}, -1, {}, true},
+        {"an empty name, none stored", nullptr, "", {}, -1, {}, true},
+        {"an unknown page", nullptr, "Nowhere", {}, -1, {"Nowhere"}, false},
+        {"the stored page, ending in turn 3", "Start", nullptr, {{"Start", endingIn(3)}}, 30, {"Start"}, false},
+        {"the stored page, ending in turn 1", "Start", "", {{"Start", endingIn(1)}}, 10, {"Start"}, false},
+        {"the given page before the stored one", "Start", "Other", {{"Other", endingIn(2)}}, 20, {"Other"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto project = MakeProject();
+        project->SetFirstPage(c.stored);
+        platform::RecordingMessageBoxes boxes;
+        platform::ScopedMessageBoxBackend backend(&boxes);
+        doubles::PageRunServices services;
+        services.pages = c.pages;
+        doubles::ScopedPageRuns runs(std::move(services));
+
+        EXPECT_EQ(project->Run(nullptr, c.given, "param"), c.result);
+
+        Calls created;
+        for (const auto& creation : doubles::PageRuns().created) {
+            created.push_back(creation.name);
+            EXPECT_EQ(creation.param, "param");
+            EXPECT_EQ(creation.project, project.get());
+            EXPECT_NE(creation.slot, nullptr);
+        }
+        EXPECT_EQ(created, c.created);
+        EXPECT_EQ(project->GetMainPage(), nullptr);
+        ASSERT_EQ(boxes.Shown().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes.Shown()[0].text, "Project::Run - No first page given!\n");
+        }
+    }
+}
+
+TEST(ProjectRun, ADestroyedWindowEndsTheRunWithTheExceptionsCode) {
+    auto project = MakeProject();
+    doubles::PageRunServices services;
+    services.pages["Main"] = [](ScriptedPage&, int turn) -> int {
+        if (turn == 2) throw Page::Exception{0, 7};
+        return 1;
+    };
+    doubles::ScopedPageRuns runs(std::move(services));
+    platform::DebugMonitorCapture monitor;
+
+    EXPECT_EQ(project->Run(nullptr, "Main", nullptr), 7);
+
+    const auto entries = monitor.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].first, "VodororDLL_Error");
+    EXPECT_EQ(entries[0].second, "Project::Run - catch: Window destroyed");
+    // The page of the destroyed window is left as it is.
+    EXPECT_TRUE(doubles::PageRuns().killed.empty());
+    ASSERT_NE(project->GetMainPage(), nullptr);
+    project->GetMainPage()->Kill();
+}
+
+TEST(ProjectRun, AnyOtherPageExceptionKillsTheMainPageAndPassesOn) {
+    auto project = MakeProject();
+    doubles::PageRunServices services;
+    services.pages["Main"] = [](ScriptedPage&, int) -> int { throw Page::Exception{1, 3}; };
+    doubles::ScopedPageRuns runs(std::move(services));
+
+    try {
+        project->Run(nullptr, "Main", nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const Page::Exception& exception) {
+        EXPECT_EQ(exception.kind, 1);
+        EXPECT_EQ(exception.code, 3);
+    }
+    EXPECT_EQ(doubles::PageRuns().killed, Calls{"Main"});
+    EXPECT_EQ(project->GetMainPage(), nullptr);
+}
+
+TEST(ProjectRun, ScreenCallsGoToTheTopMastersMainScreen) {
+    doubles::ScopedScreens screens;
+    ActiveObject* const object = reinterpret_cast<ActiveObject*>(&screens);
+    doubles::Screens().objectAt = object;
+    auto master = MakeProject();
+    auto slave = MakeProject();
+    slave->Add2MasterProject(master.get());
+
+    // Without a main page nothing is drawn or found.
+    EXPECT_EQ(slave->GetMainPage(), nullptr);
+    EXPECT_EQ(slave->AnimationCycle(nullptr, 5), 0);
+    EXPECT_EQ(slave->GetObjectAt(1, 2), nullptr);
+    EXPECT_EQ(slave->GetTextAt(1, 2), nullptr);
+    slave->Redraw(nullptr);
+    EXPECT_TRUE(doubles::Screens().calls.empty());
+
+    RunOneTurn(*master, [&](ScriptedPage& page) {
+        EXPECT_EQ(slave->GetMainPage(), &page);
+        EXPECT_EQ(slave->GetMainScreen(), nullptr);  // the page has no screen yet
+        doubles::PageScreen screen(&page);
+        page.SetScreen(&screen);
+        EXPECT_EQ(slave->GetMainScreen(), &screen);
+        EXPECT_EQ(master->GetMainScreen(), &screen);
+
+        EXPECT_EQ(slave->AnimationCycle(nullptr, 1234), 1);
+        slave->Redraw(nullptr);
+        EXPECT_EQ(slave->GetObjectAt(1, 2), object);
+        slave->ScreenUpdates(0);
+        slave->Redraw(nullptr);  // screen updates off: nothing
+        EXPECT_EQ(doubles::CallsOf(&screen), (Calls{"cycle 1234", "redraw"}));
+        page.SetScreen(nullptr);
+    });
+}
+
+TEST(ProjectRun, TheMousePositionIsSampledOncePerCycle) {
+    auto project = MakeProject();
+    HWND window = platform::CreateWindowRecord(nullptr, 200, 100);
+    ASSERT_NE(window, nullptr);
+    MoveWindow(window, 100, 50, 200, 100, FALSE);
+    POINT point{};
+
+    platform::SetHeadlessCursorPos(130, 70);
+    project->SetWindowHandle(window);
+    project->GetMousePos(&point);
+    EXPECT_EQ(point.x, 30);
+    EXPECT_EQ(point.y, 20);
+    platform::SetHeadlessCursorPos(140, 90);
+    project->GetMousePos(&point);
+    EXPECT_EQ(point.x, 30) << "kept until the next cycle";
+
+    EXPECT_EQ(project->AnimationCycle(nullptr, 0), 0);
+    project->GetMousePos(&point);
+    EXPECT_EQ(point.x, 40);
+    EXPECT_EQ(point.y, 40);
+
+    // Without a window of its own, the window with the focus.
+    project->SetWindowHandle(nullptr);
+    SetFocus(window);
+    project->AnimationCycle(nullptr, 0);
+    platform::SetHeadlessCursorPos(101, 51);
+    project->GetMousePos(&point);
+    EXPECT_EQ(point.x, 1);
+    EXPECT_EQ(point.y, 1);
+
+    SetFocus(nullptr);
+    DestroyWindow(window);
+    platform::SetHeadlessCursorPos(0, 0);
+}
+
+TEST(ProjectRun, ActivateScreenChoosesTheColourMode) {
+    const struct {
+        Project::ColorMode defaultMode;
+        int mode;
+        const char* made;
+        Project::ColorMode colorMode;
+    } cases[] = {
+        {Project::kColor256, 0, "new256 640x480", Project::kColor256},
+        {Project::kColor16M, 0, "new16M 640x480", Project::kColor16M},
+        {Project::kColor16M, 1, "new256 640x480", Project::kColor256},
+        {Project::kColor256, 2, "new16M 640x480", Project::kColor16M},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(c.defaultMode);
+        doubles::ScopedScreens screens;
+        auto project = MakeProject();
+        project->SetColorMode(c.defaultMode);
+
+        std::unique_ptr<LiveScreen> screen(
+            project->ActivateScreen(nullptr, "First", 640, 480, c.mode, nullptr, nullptr));
+
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(doubles::CallsOf(screen.get()), (Calls{c.made, "activate First"}));
+        EXPECT_EQ(project->GetColorMode(), c.colorMode);
+        EXPECT_EQ(project->GetScreenUpdates(), 0);
+    }
+}
+
+TEST(ProjectRun, ActivateScreenTakesOverOrReleasesTheOldScreensBuffers) {
+    const struct {
+        const char* label;
+        int oldMode;
+        int newMode;
+        long width;
+        Calls oldScreen;
+        Calls newScreen;
+    } cases[] = {
+        {"true colour, same size", 2, 2, 640, {}, {"new16M 640x480", "buffers from", "activate Next"}},
+        {"256 colours, same size", 1, 1, 640, {"deactivate"}, {"new256 640x480", "buffers from", "activate Next"}},
+        {"256 colours to true colour",
+         1,
+         2,
+         640,
+         {"deactivate", "release buffers"},
+         {"new16M 640x480", "activate Next"}},
+        {"true colour to 256 colours",
+         2,
+         1,
+         640,
+         {"deactivate", "release buffers"},
+         {"new256 640x480", "activate Next"}},
+        {"true colour, new size", 2, 2, 800, {"release buffers"}, {"new16M 800x480", "activate Next"}},
+        {"256 colours, new size", 1, 1, 800, {"deactivate", "release buffers"}, {"new256 800x480", "activate Next"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        doubles::ScopedScreens screens;
+        auto project = MakeProject();
+        SoundServer* sounds = project->GetSoundServer();
+        RunOneTurn(*project, [&](ScriptedPage& page) {
+            std::unique_ptr<LiveScreen> old(
+                project->ActivateScreen(nullptr, "First", 640, 480, c.oldMode, &page, sounds));
+            page.SetScreen(old.get());
+            doubles::Screens().calls.clear();
+
+            std::unique_ptr<LiveScreen> next(
+                project->ActivateScreen(nullptr, "Next", c.width, 480, c.newMode, &page, sounds));
+
+            EXPECT_EQ(doubles::CallsOf(old.get()), c.oldScreen);
+            EXPECT_EQ(doubles::CallsOf(next.get()), c.newScreen);
+            EXPECT_EQ(next->GetPage(), &page);
+            page.SetScreen(nullptr);
+        });
+    }
+}
+
+TEST(ProjectRun, AScreenThatCannotBeActivatedIsReportedAndThrown) {
+    doubles::ScreenServices services;
+    services.failing = {"Missing"};
+    doubles::ScopedScreens screens(std::move(services));
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend backend(&boxes);
+    auto project = MakeProject();
+
+    // The screen made for it is not left behind (the leak check sees it).
+    EXPECT_THROW(project->ActivateScreen(nullptr, "Missing", 640, 480, 2, nullptr, nullptr), CUserException);
+
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Screen \"Missing\" not available\n");
+    ASSERT_EQ(doubles::Screens().calls.size(), 2u);
+    EXPECT_EQ(doubles::Screens().calls[1].call, "activate Missing");
+}
+
+TEST(ProjectRun, BaseObjectsLoadWithTheTopMastersSoundSet) {
+    doubles::ScopedScreens screens;
+    doubles::SoundServers() = {};
+    {
+        auto master = MakeProject();
+        auto slave = MakeProject();
+        slave->Add2MasterProject(master.get());
+        doubles::PageScreen screen(nullptr);
+        BaseObject object("Things");
+
+        slave->LoadBaseObjects(&screen, &object, nullptr);
+        slave->UnloadBaseObjects(&screen, &object, nullptr);
+
+        EXPECT_EQ(doubles::CallsOf(&screen), (Calls{"load base objects", "unload base objects"}));
+        EXPECT_EQ(slave->GetSoundServer(), master->GetSoundServer());
+        EXPECT_EQ(doubles::SoundServers().made, 1);
+    }
+    EXPECT_EQ(doubles::SoundServers().alive, 0);
+}
+
+TEST(ProjectRun, TheDataBufferOnlyGrows) {
+    auto project = MakeProject();
+    void* buffer = project->GetDatBuf(200);
+    ASSERT_NE(buffer, nullptr);
+    std::memset(buffer, 1, 200);
+    EXPECT_EQ(project->GetDatBuf(100), buffer);
+
+    project->SetADatLen(300);  // a new buffer of 300 bytes
+    std::memset(project->GetDatBuf(0), 2, 300);
+    project->SetADatLen(50);  // never smaller
+    std::memset(project->GetDatBuf(0), 3, 300);
+    void* larger = project->GetDatBuf(400);
+    std::memset(larger, 4, 400);
+    EXPECT_EQ(project->GetDatBuf(400), larger);
+
+    // Without a buffer, SetADatLen only remembers the size.
+    auto other = MakeProject();
+    other->SetADatLen(64);
+    std::memset(other->GetDatBuf(10), 5, 64);
+}
+
+TEST(ProjectRun, TheProjectLockIsTakenWithoutWaiting) {
+    ASSERT_EQ(Project::LockProject(), 1);
+    EXPECT_EQ(Project::LockProject(), 0);
+    EXPECT_EQ(std::async(std::launch::async, [] { return Project::LockProject(); }).get(), 0);
+    Project::UnlockProject();
+    EXPECT_EQ(std::async(std::launch::async, [] { return Project::LockProject(); }).get(), 1);
+    Project::UnlockProject();
+}
+
+TEST(ProjectRun, AssertPictureIsUnusedAsksTheFirstProjectsMainScreen) {
+    doubles::ScopedScreens screens;
+    auto first = MakeProject();
+    auto later = MakeProject();
+    Project::AssertPictureIsUnused(nullptr);  // no main screen: nothing
+
+    RunOneTurn(*later, [&](ScriptedPage& page) {
+        doubles::PageScreen screen(&page);
+        page.SetScreen(&screen);
+        Project::AssertPictureIsUnused(nullptr);
+        EXPECT_TRUE(doubles::CallsOf(&screen).empty()) << "not the first project's screen";
+        page.SetScreen(nullptr);
+    });
+    RunOneTurn(*first, [&](ScriptedPage& page) {
+        doubles::PageScreen screen(&page);
+        page.SetScreen(&screen);
+        Project::AssertPictureIsUnused(nullptr);
+        EXPECT_EQ(doubles::CallsOf(&screen), Calls{"assert unused"});
+        page.SetScreen(nullptr);
+    });
+}
+
+}  // namespace
