@@ -271,35 +271,21 @@ const char* Project::GetSourceFileName() const {
 
 // ---- The compiler's adders --------------------------------------------------
 
-void Project::AddPage(DynaPage* page) {
-    if (page == nullptr) return;
-    m_Pages.AddTail(page);
-    if (m_pMaster != nullptr) m_pMaster->m_Pages.AddTail(page);
+void Project::AddToLists(CObList Project::*list, CObject* element) {
+    if (element == nullptr) return;
+    (this->*list).AddTail(element);
+    if (m_pMaster != nullptr) (m_pMaster->*list).AddTail(element);
 }
 
-void Project::AddFont(Font* font) {
-    if (font == nullptr) return;
-    m_Fonts.AddTail(font);
-    if (m_pMaster != nullptr) m_pMaster->m_Fonts.AddTail(font);
-}
+void Project::AddPage(DynaPage* page) { AddToLists(&Project::m_Pages, page); }
 
-void Project::AddTextField(TextField* field) {
-    if (field == nullptr) return;
-    m_TextFields.AddTail(field);
-    if (m_pMaster != nullptr) m_pMaster->m_TextFields.AddTail(field);
-}
+void Project::AddFont(Font* font) { AddToLists(&Project::m_Fonts, font); }
 
-void Project::AddCursor(DynaCursor* cursor) {
-    if (cursor == nullptr) return;
-    m_Cursors.AddTail(cursor);
-    if (m_pMaster != nullptr) m_pMaster->m_Cursors.AddTail(cursor);
-}
+void Project::AddTextField(TextField* field) { AddToLists(&Project::m_TextFields, field); }
 
-void Project::AddBubble(Bubble* bubble) {
-    if (bubble == nullptr) return;
-    m_Bubbles.AddTail(bubble);
-    if (m_pMaster != nullptr) m_pMaster->m_Bubbles.AddTail(bubble);
-}
+void Project::AddCursor(DynaCursor* cursor) { AddToLists(&Project::m_Cursors, cursor); }
+
+void Project::AddBubble(Bubble* bubble) { AddToLists(&Project::m_Bubbles, bubble); }
 
 void Project::AddBaseObject(BaseObject* object) {
     if (object == nullptr) return;

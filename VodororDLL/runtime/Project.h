@@ -236,6 +236,13 @@ private:
     // Sets the archive form directly, for the engine's tests.
     friend struct ProjectTestAccess;
 
+#ifndef VODOROR_PLAYER
+    // Appends the element (null is ignored) to the list of this project and,
+    // when a master exists, to the master's.
+    void AddToLists(CObList Project::*list, CObject* element);
+#endif
+    // The project without a master above this one.
+    Project* TopMaster();
     // Loads a page-class library and appends it to this project's libraries
     // and the master's.
     void LoadLibraryA(const char* file);

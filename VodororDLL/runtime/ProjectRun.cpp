@@ -80,11 +80,13 @@ int Project::Run(AniWindow* window, const char* firstPage, const char* parameter
 
 // ---- The main page and its screen --------------------------------------------
 
-Page* Project::GetMainPage() {
+Project* Project::TopMaster() {
     Project* top = this;
     while (top->m_pMaster != nullptr) top = top->m_pMaster;
-    return top->m_pMainPage;
+    return top;
 }
+
+Page* Project::GetMainPage() { return TopMaster()->m_pMainPage; }
 
 LiveScreen* Project::GetMainScreen() {
     Page* page = GetMainPage();
@@ -179,8 +181,7 @@ void Project::UnloadBaseObjects(LiveScreen* screen, BaseObject* object, CObList*
 }
 
 SoundServer* Project::GetSoundServer() {
-    Project* top = this;
-    while (top->m_pMaster != nullptr) top = top->m_pMaster;
+    Project* top = TopMaster();
     if (top->m_pSoundServer == nullptr) top->m_pSoundServer = new SoundServer(top);
     return top->m_pSoundServer;
 }

@@ -12,11 +12,18 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/DynaLibStandIn.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
 
 using testing_projects::ArchiveText;
+using testing_projects::Texts;
+
+// The one project of the archive.
+testing_projects::ProjectPtr Load(const std::string& bytes) {
+    return std::move(testing_projects::LoadProjects(bytes).front());
+}
 
 // A compact project archive of the version, as the authoring build of that
 // version wrote it, with one element in each list.
@@ -45,36 +52,11 @@ std::string CompactArchive(int version, bool cas = true) {
     return b.str();
 }
 
-Project* Load(const std::string& bytes) {
-    SerialInit::ResetVersion();
-    testsupport::Loading in(bytes);
-    Project* project = nullptr;
-    try {
-        in.ar() >> project;
-    } catch (...) {
-        DObject::SetMemSaved(0);
-        throw;
-    }
-    DObject::UseMemoryPool(nullptr);
-    DObject::SetMemSaved(0);
-    BYTE more = 0;
-    EXPECT_THROW(in.ar() >> more, CArchiveException) << "bytes left after the project";
-    return project;
-}
-
-std::vector<std::string> Texts(const CObList* names) {
-    std::vector<std::string> texts;
-    for (POSITION pos = names->GetHeadPosition(); pos != nullptr;) {
-        texts.emplace_back(static_cast<const char*>(*static_cast<const CObString*>(names->GetNext(pos))));
-    }
-    return texts;
-}
-
 TEST(ProjectPlayerBuild, ReadsCompactArchivesOfEveryVersionAndLoadsThePlayerLibraries) {
     for (const int version : {16, 17, 18, 19, 20}) {
         SCOPED_TRACE(version);
         doubles::ScopedLibraries libraries({});
-        Project* project = Load(CompactArchive(version));
+        auto project = Load(CompactArchive(version));
         EXPECT_TRUE(project->IsCAS());
         EXPECT_STREQ(project->GetFirstPage(), "First");
         EXPECT_STREQ(project->GetName(), "name");
@@ -88,7 +70,7 @@ TEST(ProjectPlayerBuild, ReadsCompactArchivesOfEveryVersionAndLoadsThePlayerLibr
         EXPECT_STREQ(static_cast<DynaPage*>(project->GetPages()->GetHead())->GetName(), "First");
         EXPECT_EQ(project->GetLocStringListPtr()->count("hello"), 1u);
         EXPECT_EQ(project->GetCollectionListPtr()->size(), 1u);
-        delete project;
+        project.reset();
         EXPECT_EQ(doubles::Libraries().alive, 0);
         EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
     }
@@ -99,12 +81,10 @@ TEST(ProjectPlayerBuild, RefusesTheAuthoringKindAndStoresNothing) {
     EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
     EXPECT_EQ(Project::GetCurrentProject(), nullptr);
 
-    Project* project = new Project;
-    DObject::UseMemoryPool(nullptr);
+    auto project = testing_projects::MakeProject();
     SerialInit::ResetVersion();
-    EXPECT_EQ(testsupport::Stored([&](CArchive& ar) { ar << project; }).size(),
+    EXPECT_EQ(testsupport::Stored([&](CArchive& ar) { ar << project.get(); }).size(),
               testsupport::ClassRecord("Project").size());
-    delete project;
 }
 
 }  // namespace

@@ -114,9 +114,12 @@ TEST(DObject, WithoutAPoolObjectsComeFromTheHeap) {
 }
 
 TEST(DObject, ObjectsOfTheSelectedPoolCountDownAndTheLastFreesIt) {
-    Project project;
-    MemoryPool& pool = doubles::PoolOf(&project);
-    MemoryPool::UseMemoryPoolOfProject(&project);
+    // The foundation treats a project as a handle that the runtime maps to
+    // its pool; the stand-in never looks behind it.
+    char handle = 0;
+    Project* project = reinterpret_cast<Project*>(&handle);
+    MemoryPool& pool = doubles::PoolOf(project);
+    MemoryPool::UseMemoryPoolOfProject(project);
     ASSERT_EQ(DObject::GetMemoryPool(), &pool);
     DObject::SetBlockAlloc(1);
     EXPECT_EQ(DObject::GetBlockAlloc(), 1);
@@ -138,7 +141,7 @@ TEST(DObject, ObjectsOfTheSelectedPoolCountDownAndTheLastFreesIt) {
     DObject::SetBlockAlloc(0);
     MemoryPool::UseMemoryPoolOfProject(nullptr);
     EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
-    doubles::ForgetProject(&project);
+    doubles::ForgetProject(project);
 }
 
 TEST(DObject, SelectingTheSelectedPoolIsTracedAndLeavesTheLockBalanced) {

@@ -8,17 +8,11 @@ namespace {
 
 std::mutex g_mutex;
 std::map<const Project*, std::unique_ptr<MemoryPool>> g_pools;
-Project* g_currentProject = nullptr;
 int g_language = 0;
 
 }  // namespace
 
 MemoryPool* RuntimeMemoryPoolOf(Project* project) { return &doubles::PoolOf(project); }
-
-Project* Project::GetCurrentProject() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_currentProject;
-}
 
 int RuntimeLanguage() {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -37,11 +31,6 @@ MemoryPool& PoolOf(Project* project) {
 void ForgetProject(Project* project) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_pools.erase(project);
-}
-
-void SetCurrentProject(Project* project) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_currentProject = project;
 }
 
 void SetLanguage(int language) {

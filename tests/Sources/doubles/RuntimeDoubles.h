@@ -1,10 +1,9 @@
 #pragma once
 // Stand-ins for the runtime services the foundation library calls, for the
 // foundation's tests: each Project owns a MemoryPool of 65,000-byte blocks,
-// the current project and the string language are set by the test.
+// and the string language is set by the test.
 #include "Sources/DObject.h"
 #include "Sources/RuntimeServices.h"
-#include "VodororDLL/runtime/Project.h"
 
 namespace doubles {
 
@@ -14,8 +13,6 @@ inline constexpr unsigned kProjectBlockSize = 65000;
 // first use, freed with ForgetProject).
 MemoryPool& PoolOf(Project* project);
 void ForgetProject(Project* project);
-
-void SetCurrentProject(Project* project);
 
 // What RuntimeLanguage answers until changed (initially 0).
 void SetLanguage(int language);

@@ -9,7 +9,6 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
-#include "Sources/FilePath.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/LocString.h"
@@ -26,8 +25,10 @@
 namespace {
 
 using testing_projects::ArchiveText;
+using testing_projects::LoadProjects;
 using testing_projects::MakeProject;
 using testing_projects::ProjectPtr;
+using testing_projects::Texts;
 using testsupport::Bytes;
 using testsupport::ClassRecord;
 
@@ -41,42 +42,9 @@ std::string Store(const std::vector<Project*>& projects) {
     return bytes;
 }
 
-// Reads `count` projects as the loader does (each into its own pool, no
-// pool selected afterwards) and checks that nothing is left unread.
-std::vector<ProjectPtr> Load(const std::string& bytes, int count = 1, const std::vector<CObject*>& mapped = {}) {
-    SerialInit::ResetVersion();
-    testsupport::Loading in(bytes);
-    for (CObject* object : mapped) in.ar().MapObject(object);
-    std::vector<ProjectPtr> projects;
-    for (int i = 0; i < count; ++i) {
-        Project* project = nullptr;
-        try {
-            in.ar() >> project;
-        } catch (...) {
-            DObject::SetMemSaved(0);
-            throw;
-        }
-        DObject::UseMemoryPool(nullptr);
-        projects.emplace_back(project);
-    }
-    DObject::SetMemSaved(0);
-    BYTE more = 0;
-    EXPECT_THROW(in.ar() >> more, CArchiveException) << "bytes left after the projects";
-    return projects;
-}
-
-ProjectPtr LoadOne(const std::string& bytes) { return std::move(Load(bytes).front()); }
+ProjectPtr LoadOne(const std::string& bytes) { return std::move(LoadProjects(bytes).front()); }
 
 void SetCas(Project& project) { ProjectTestAccess::SetCAS(project, 1, nullptr); }
-
-std::vector<std::string> Texts(const CObList* names) {
-    std::vector<std::string> texts;
-    if (names == nullptr) return texts;
-    for (POSITION pos = names->GetHeadPosition(); pos != nullptr;) {
-        texts.emplace_back(static_cast<const char*>(*static_cast<const CObString*>(names->GetNext(pos))));
-    }
-    return texts;
-}
 
 std::vector<std::string> PageNames(Project& project) {
     std::vector<std::string> names;
@@ -128,17 +96,16 @@ TEST(ProjectArchive, TwoProjectsInOneArchiveCarryOneVersionWordAndAFlagEach) {
     SetCas(*cas);
     const std::string bytes = Store({car.get(), cas.get()});
     const std::string first = Store({car.get()});
-    const std::string second = Bytes({0x01, 0x80,                    // the class by reference, no version word
-                                      1,    0,                       // CAS
-                                      0,    0,    0,    0,    0, 0,  // items 4, 7, 8
-                                      0xFF, 0xFF, 0xFF, 0xFF,        // no first page, pooled
-                                      0,    0,                       // item 11: the null object only
-                                      0,    0,    0,    0,    0, 0, 0, 0, 0, 0,  // items 12 to 16
-                                      0,                                         // the name
-                                      0,    0,    0,    0,    0, 0});            // items 20 to 22
+    const std::string second = Bytes({0x01, 0x80}) +              // the class by reference, no version word
+                               Bytes({1, 0}) +                    // CAS
+                               std::string(2 * 3, '\0') +         // items 4, 7, 8
+                               Bytes({0xFF, 0xFF, 0xFF, 0xFF}) +  // no first page, pooled
+                               std::string(2 * 6, '\0') +         // item 11 (the null object only) to 16
+                               std::string(1, '\0') +             // the name
+                               std::string(2 * 3, '\0');          // items 20 to 22
     EXPECT_EQ(bytes, first + second);
 
-    const auto loaded = Load(bytes, 2);
+    const auto loaded = LoadProjects(bytes, 2);
     EXPECT_FALSE(loaded[0]->IsCAS());
     EXPECT_TRUE(loaded[1]->IsCAS());
     EXPECT_EQ(loaded[1]->GetStringPool(), nullptr);  // the pool goes with the archive
@@ -313,7 +280,7 @@ TEST(ProjectArchive, VersionsOutsideSixteenToTwentyAreRefusedBeforeAnyList) {
         SCOPED_TRACE(version);
         // An unknown class follows: reading any list would fail differently.
         const std::string bytes = kProjectClass + Bytes({version, 0, 0, 0}) + ClassRecord("NoSuchClass");
-        EXPECT_THROW(Load(bytes), CNotSupportedException);
+        EXPECT_THROW(LoadProjects(bytes), CNotSupportedException);
         ExpectArchiveStateReset();
         EXPECT_EQ(DObject::GetBlockAlloc(), 0);
     }
@@ -437,7 +404,7 @@ TEST(ProjectArchive, AListNeverOwnsAnObjectTwice) {
         for (const bool cas : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (cas ? " CAS" : " CAR"));
             const std::string bytes = VersionArchive(20, cas, c.extra);
-            EXPECT_EQ(Cause([&] { Load(bytes); }), CArchiveException::badIndex);
+            EXPECT_EQ(Cause([&] { LoadProjects(bytes); }), CArchiveException::badIndex);
             ExpectArchiveStateReset();
         }
     }
@@ -449,7 +416,7 @@ TEST(ProjectArchive, ALocalisedStringIsOwnedByOneProjectOfTheArchive) {
     ArchiveText b;
     const Written first = WriteVersion(b, 20, false);
     WriteVersion(b, 20, false, {{}, [&](ArchiveText& t, const Written&) { t.Ref(first.string); }});
-    EXPECT_EQ(Cause([&] { Load(b.str(), 2); }), CArchiveException::badIndex);
+    EXPECT_EQ(Cause([&] { LoadProjects(b.str(), 2); }), CArchiveException::badIndex);
     ExpectArchiveStateReset();
 }
 
@@ -459,7 +426,7 @@ TEST(ProjectArchive, TheListTakesOverALocalisedStringAHolderIntroduced) {
     auto* held = new LocString("held");
     ArchiveText b(2);  // index 1: the string, entered as a holder would
     WriteVersion(b, 20, false, {{}, [](ArchiveText& t, const Written&) { t.Ref(1); }});
-    auto project = std::move(Load(b.str(), 1, {held}).front());
+    auto project = std::move(LoadProjects(b.str(), 1, {held}).front());
     const auto entry = project->GetLocStringListPtr()->find("held");
     ASSERT_NE(entry, project->GetLocStringListPtr()->end());
     EXPECT_EQ(entry->second, held);
@@ -477,7 +444,7 @@ TEST(ProjectArchive, AnArchiveCutShortAnywhereLeavesNothingBehind) {
         const std::string bytes = FullArchive(cas);
         for (std::size_t length = 0; length < bytes.size(); ++length) {
             SCOPED_TRACE(length);
-            EXPECT_THROW(Load(bytes.substr(0, length)), CArchiveException);
+            EXPECT_THROW(LoadProjects(bytes.substr(0, length)), CArchiveException);
             ExpectArchiveStateReset();
             ASSERT_EQ(doubles::Libraries().alive, 0);
         }

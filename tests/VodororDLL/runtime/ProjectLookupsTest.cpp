@@ -31,19 +31,7 @@ using doubles::PageScreen;
 using doubles::ScriptedPage;
 using testing_projects::MakeProject;
 using testing_projects::ProjectPtr;
-
-// Runs the project from a main page "Main" whose one turn does `body` and
-// ends the page.
-void RunOneTurn(Project& project, const std::function<void(ScriptedPage&)>& body) {
-    doubles::PageRunServices services;
-    services.pages["Main"] = [&body](ScriptedPage& page, int) {
-        body(page);
-        page.End();
-        return 0;
-    };
-    doubles::ScopedPageRuns runs(std::move(services));
-    project.Run(nullptr, "Main", nullptr);
-}
+using testing_projects::RunOneTurn;
 
 // A project with a master that has a master: bottom -> mid -> top.  The
 // slaves are destroyed first (members go in reverse order), each detaching

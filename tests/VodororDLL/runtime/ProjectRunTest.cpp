@@ -26,20 +26,8 @@ namespace {
 
 using doubles::ScriptedPage;
 using testing_projects::MakeProject;
+using testing_projects::RunOneTurn;
 using Calls = std::vector<std::string>;
-
-// Runs the project from a main page "Main" whose one turn does `body` and
-// ends the page.
-int RunOneTurn(Project& project, const std::function<void(ScriptedPage&)>& body) {
-    doubles::PageRunServices services;
-    services.pages["Main"] = [&body](ScriptedPage& page, int) {
-        body(page);
-        page.End();
-        return 0;
-    };
-    doubles::ScopedPageRuns runs(std::move(services));
-    return project.Run(nullptr, "Main", nullptr);
-}
 
 TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
     // A page that answers 10 x its turn and ends in the given turn.

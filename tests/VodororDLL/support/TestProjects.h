@@ -3,11 +3,19 @@
 // one (its own memory pool, selected by EObject::operator new, then no pool
 // selected again) and deleted with its pool.  ProjectTestAccess sets the
 // archive form that saving (a CAS project with its string pool) would set.
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Platform/mfc/Exceptions.h"
+#include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/StringPool.h"
+#include "fixtures/runtime/PageRunStandIn.h"
+#include "tests/support/ArchiveBytes.h"
 
 struct ProjectTestAccess {
     static void SetCAS(Project& project, int cas, StringPool* pool) {
@@ -48,5 +56,54 @@ public:
 private:
     Project& project_;
 };
+
+// Reads `count` projects as the loader does (each into its own pool, no
+// pool selected afterwards), the objects `mapped` known to the archive
+// first, and checks that nothing is left unread.
+inline std::vector<ProjectPtr> LoadProjects(const std::string& bytes, int count = 1,
+                                            const std::vector<CObject*>& mapped = {}) {
+    SerialInit::ResetVersion();
+    testsupport::Loading in(bytes);
+    for (CObject* object : mapped) in.ar().MapObject(object);
+    std::vector<ProjectPtr> projects;
+    for (int i = 0; i < count; ++i) {
+        Project* project = nullptr;
+        try {
+            in.ar() >> project;
+        } catch (...) {
+            DObject::SetMemSaved(0);
+            throw;
+        }
+        DObject::UseMemoryPool(nullptr);
+        projects.emplace_back(project);
+    }
+    DObject::SetMemSaved(0);
+    BYTE more = 0;
+    EXPECT_THROW(in.ar() >> more, CArchiveException) << "bytes left after the projects";
+    return projects;
+}
+
+// The texts of a list of name strings; none for a null list.
+inline std::vector<std::string> Texts(const CObList* names) {
+    std::vector<std::string> texts;
+    if (names == nullptr) return texts;
+    for (POSITION pos = names->GetHeadPosition(); pos != nullptr;) {
+        texts.emplace_back(static_cast<const char*>(*static_cast<const CObString*>(names->GetNext(pos))));
+    }
+    return texts;
+}
+
+// Runs the project from a main page "Main" whose one turn does `body` and
+// ends the page; the result of Run.
+inline int RunOneTurn(Project& project, const std::function<void(doubles::ScriptedPage&)>& body) {
+    doubles::PageRunServices services;
+    services.pages["Main"] = [&body](doubles::ScriptedPage& page, int) {
+        body(page);
+        page.End();
+        return 0;
+    };
+    doubles::ScopedPageRuns runs(std::move(services));
+    return project.Run(nullptr, "Main", nullptr);
+}
 
 }  // namespace testing_projects
