@@ -74,8 +74,7 @@ struct Mailbox {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Mail> queue;
-    bool open = false;    // m_hwndSnd: the thread's mailbox exists
-    bool signal = false;  // a wake without a message (completion, close)
+    bool open = false;  // m_hwndSnd: the thread's mailbox exists
 };
 Mailbox g_mailbox;
 std::thread g_thread;
@@ -410,12 +409,16 @@ bool Running() {
 // limit for a negative value).
 void WaitForWake(int ms) {
     std::unique_lock<std::mutex> lock(g_mailbox.mutex);
-    auto ready = [] { return !g_mailbox.queue.empty() || g_mailbox.signal || !g_mailbox.open; };
+    // A completed block (the callback only notifies) ends the wait too,
+    // unless the loading thread does the filling.
+    auto ready = [] {
+        return !g_mailbox.queue.empty() || !g_mailbox.open ||
+               (m_bBlockFinished.load() != 0 && m_bLoadStrategy.load() != 1);
+    };
     if (ms < 0)
         g_mailbox.wake.wait(lock, ready);
     else
         g_mailbox.wake.wait_for(lock, std::chrono::milliseconds(ms), ready);
-    g_mailbox.signal = false;
 }
 
 void DispatchingLoop();
@@ -501,7 +504,6 @@ void StopThreadAndFree() {
     {
         std::lock_guard<std::mutex> mailLock(g_mailbox.mutex);
         g_mailbox.queue.clear();
-        g_mailbox.signal = false;
     }
     g_tmpMem.reset();
     m_MAXWAVES = kFirstWaveSlot;
@@ -956,7 +958,6 @@ int StartOutput(const char* path) {
     {
         std::lock_guard<std::mutex> mailLock(g_mailbox.mutex);
         g_mailbox.open = true;
-        g_mailbox.signal = false;
         g_mailbox.queue.clear();
     }
     try {
