@@ -247,6 +247,29 @@ TEST_F(SoundEngineEnds, AStoppedWaveReportsNothingAndALoopedOneNeverEnds) {
     FreeMemoryWave(shortWave);
 }
 
+void ExitFromEnd(DWORD_PTR, DWORD_PTR) {
+    ExitSound();
+    RecordEnd(0, 0);
+}
+
+TEST_F(SoundEngineEnds, ExitSoundFromAnEndFunctionClosesAndTheNextCallFinishes) {
+    SoundRig rig;
+    ASSERT_EQ(rig.Start(22050), 0);
+    LPWAVEHDREX wave = MemoryWave(Constant(10, 3));
+    const int id = PlayMemoryWave(wave);
+    ASSERT_NE(id, 0);
+    SetNotifyCallBack(id, &ExitFromEnd, 0, 0);
+    ASSERT_TRUE(WaitFor([] { return soundlib::m_bHave2Notify.load() == 1; }));
+    Now() = Now() + 100000;
+    ASSERT_TRUE(WaitFor([] { return EndCalls() == 1; }));
+    ASSERT_TRUE(WaitFor([] { return !soundlib::SoundThreadRunning(); }));
+    EXPECT_EQ(PlayMemoryWave(wave), 0);
+    EXPECT_EQ(ExitSound(), 1);  // joins the ended thread and frees the ring
+    EXPECT_FALSE(soundlib::RingExists());
+    EXPECT_EQ(rig.Start(), 0);
+    FreeMemoryWave(wave);
+}
+
 TEST(SoundEngineFilling, TheNormalStrategyKeepsAtMostFifteenBlocksQueued) {
     SoundRig rig;
     ASSERT_EQ(rig.Start(), 0);
