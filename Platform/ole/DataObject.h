@@ -29,6 +29,9 @@ BOOL GlobalUnlock(HGLOBAL block);
 std::size_t GlobalSize(HGLOBAL block);
 // Frees the block and answers null; a bad handle is answered unchanged.
 HGLOBAL GlobalFree(HGLOBAL block);
+// The live block whose memory starts at `address` (what GlobalLock
+// answered), or null.
+HGLOBAL GlobalHandle(LPCVOID address);
 
 // ---------------------------------------------------------------------------
 // Formats and media.
@@ -94,14 +97,11 @@ struct IDataObject : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium) = 0;
     virtual HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* pformatetc) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC* pformatectIn,
-                                                            FORMATETC* pformatetcOut) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium,
-                                              BOOL fRelease) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD dwDirection,
-                                                    IEnumFORMATETC** ppenumFormatEtc) = 0;
-    virtual HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* pformatetc, DWORD advf,
-                                              IAdviseSink* pAdvSink, DWORD* pdwConnection) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* pformatetcOut) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, BOOL fRelease) = 0;
+    virtual HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD dwDirection, IEnumFORMATETC** ppenumFormatEtc) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* pformatetc, DWORD advf, IAdviseSink* pAdvSink,
+                                              DWORD* pdwConnection) = 0;
     virtual HRESULT STDMETHODCALLTYPE DUnadvise(DWORD dwConnection) = 0;
     virtual HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA** ppenumAdvise) = 0;
 
