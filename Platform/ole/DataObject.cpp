@@ -65,7 +65,8 @@ LPVOID GlobalLock(HGLOBAL handle) {
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.lock);
     GlobalBlock* block = Find(heap, handle);
-    if (block == nullptr) return nullptr;
+    if (block == nullptr)
+        return nullptr;
     ++block->locks;
     return block->data.get();
 }
@@ -74,7 +75,8 @@ BOOL GlobalUnlock(HGLOBAL handle) {
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.lock);
     GlobalBlock* block = Find(heap, handle);
-    if (block == nullptr || block->locks == 0) return FALSE;
+    if (block == nullptr || block->locks == 0)
+        return FALSE;
     return --block->locks != 0 ? TRUE : FALSE;
 }
 
@@ -86,11 +88,13 @@ std::size_t GlobalSize(HGLOBAL handle) {
 }
 
 HGLOBAL GlobalHandle(LPCVOID address) {
-    if (address == nullptr) return nullptr;
+    if (address == nullptr)
+        return nullptr;
     GlobalHeap& heap = Heap();
     std::lock_guard guard(heap.lock);
     for (GlobalBlock* block : heap.blocks)
-        if (block->data.get() == address) return block;
+        if (block->data.get() == address)
+            return block;
     return nullptr;
 }
 
@@ -98,7 +102,8 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
     GlobalHeap& heap = Heap();
     std::unique_lock guard(heap.lock);
     GlobalBlock* block = Find(heap, handle);
-    if (block == nullptr) return handle;
+    if (block == nullptr)
+        return handle;
     heap.blocks.erase(block);
     guard.unlock();
     delete block;
@@ -106,7 +111,8 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
 }
 
 void ReleaseStgMedium(STGMEDIUM* medium) {
-    if (medium == nullptr) return;
+    if (medium == nullptr)
+        return;
     if (medium->pUnkForRelease != nullptr)
         medium->pUnkForRelease->Release();
     else if (medium->tymed == TYMED_HGLOBAL && medium->hGlobal != nullptr)
@@ -115,7 +121,8 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
 
 HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT /*format*/, UINT /*flags*/) {
     const void* from = GlobalLock(source);
-    if (from == nullptr) return nullptr;
+    if (from == nullptr)
+        return nullptr;
     const std::size_t bytes = GlobalSize(source);
     HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, bytes);
     if (copy != nullptr) {
@@ -146,7 +153,8 @@ struct NoCaseLess {
 struct Clipboard {
     ~Clipboard() { Empty(); }
     void Empty() {
-        for (auto& [format, block] : data) GlobalFree(block);
+        for (auto& [format, block] : data)
+            GlobalFree(block);
         data.clear();
     }
 
@@ -164,13 +172,16 @@ Clipboard& TheClipboard() {
 }  // namespace
 
 UINT RegisterClipboardFormatA(LPCSTR name) {
-    if (name == nullptr || *name == '\0') return 0;
+    if (name == nullptr || *name == '\0')
+        return 0;
     Clipboard& board = TheClipboard();
     std::lock_guard guard(board.lock);
     auto found = board.formatNames.find(name);
-    if (found != board.formatNames.end()) return found->second;
+    if (found != board.formatNames.end())
+        return found->second;
     const UINT format = kFirstRegisteredFormat + static_cast<UINT>(board.formatNames.size());
-    if (format > kLastRegisteredFormat) return 0;
+    if (format > kLastRegisteredFormat)
+        return 0;
     board.formatNames.emplace(name, format);
     return format;
 }
@@ -178,7 +189,8 @@ UINT RegisterClipboardFormatA(LPCSTR name) {
 BOOL OpenClipboard(HWND /*owner*/) {
     Clipboard& board = TheClipboard();
     std::lock_guard guard(board.lock);
-    if (board.open) return FALSE;
+    if (board.open)
+        return FALSE;
     board.open = true;
     return TRUE;
 }
@@ -186,7 +198,8 @@ BOOL OpenClipboard(HWND /*owner*/) {
 BOOL CloseClipboard() {
     Clipboard& board = TheClipboard();
     std::lock_guard guard(board.lock);
-    if (!board.open) return FALSE;
+    if (!board.open)
+        return FALSE;
     board.open = false;
     return TRUE;
 }
@@ -194,7 +207,8 @@ BOOL CloseClipboard() {
 BOOL EmptyClipboard() {
     Clipboard& board = TheClipboard();
     std::lock_guard guard(board.lock);
-    if (!board.open) return FALSE;
+    if (!board.open)
+        return FALSE;
     board.Empty();
     return TRUE;
 }
@@ -202,9 +216,11 @@ BOOL EmptyClipboard() {
 HANDLE SetClipboardData(UINT format, HANDLE data) {
     Clipboard& board = TheClipboard();
     std::lock_guard guard(board.lock);
-    if (!board.open || format == 0 || !IsLiveBlock(data)) return nullptr;
+    if (!board.open || format == 0 || !IsLiveBlock(data))
+        return nullptr;
     HGLOBAL& slot = board.data[format];
-    if (slot != nullptr && slot != data) GlobalFree(slot);
+    if (slot != nullptr && slot != data)
+        GlobalFree(slot);
     slot = data;
     if (format == CF_TEXT) {  // other programs see the text through the window backend
         platform::ui::OfferClipboardText(static_cast<const char*>(GlobalLock(data)), GlobalSize(data));
@@ -216,7 +232,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 HANDLE GetClipboardData(UINT format) {
     Clipboard& board = TheClipboard();
     std::lock_guard guard(board.lock);
-    if (!board.open) return nullptr;
+    if (!board.open)
+        return nullptr;
     auto found = board.data.find(format);
     return found != board.data.end() ? found->second : nullptr;
 }
