@@ -213,7 +213,12 @@ LPWAVEHDREX LoadCollectedWave(const char* name) {
     LPWAVEHDREX record = soundlib::NewWaveRecord();
     if (record == nullptr) return nullptr;
     ReadWaveRecord(stored, *record);
-    if (record->bDataFollows == 1) record->dwDataStart = entry.dwPosition + static_cast<DWORD>(kWaveRecordFileSize);
+    const std::uint64_t behindRecord = std::uint64_t{entry.dwPosition} + kWaveRecordFileSize;
+    if (record->bDataFollows == 1) record->dwDataStart = static_cast<DWORD>(behindRecord);
+    if (behindRecord > 0xFFFFFFFFu) {
+        FreeLoaded(record);
+        return nullptr;
+    }
 
     const DWORD total = record->header.dwBufferLength;
     const DWORD inMemory = std::min<DWORD>(soundlib::m_usBlockLen, total);
@@ -286,7 +291,7 @@ HGLOBAL GetCollectedWaveData(const char* name, void* header, int size) {
     const DWORD length = Le32(stored + kWaveRecordBufferLengthOffset);
     const DWORD bytes = StoredDataBytes(length, Le16(stored + kWaveRecordEightBitOffset) == 1);
     const std::uint64_t dataStart = std::uint64_t{position} + kWaveRecordFileSize;
-    if (!Inside(file, dataStart, bytes)) return nullptr;
+    if (length == 0 || !Inside(file, dataStart, bytes)) return nullptr;
 
     HGLOBAL data = GlobalAlloc(GHND, std::size_t{length} + soundlib::kDataSlack);
     if (data == nullptr) return nullptr;
