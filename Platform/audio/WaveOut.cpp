@@ -231,3 +231,15 @@ MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume) {
     device->volume.store(volume);
     return MMSYSERR_NOERROR;
 }
+
+namespace platform::audio {
+
+void LockQueuedData(HWAVEOUT device) {
+    if (IsOpen(device)) device->mutex.lock();
+}
+
+void UnlockQueuedData(HWAVEOUT device) {
+    if (IsOpen(device)) device->mutex.unlock();
+}
+
+}  // namespace platform::audio

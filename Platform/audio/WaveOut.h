@@ -140,3 +140,14 @@ MMRESULT waveOutRestart(HWAVEOUT device);
 // Volume: left channel in the low word, right in the high word, 0xFFFF full.
 MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD* volume);
 MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
+
+namespace platform::audio {
+
+// Holds an open device's lock so that the caller may change the data of
+// blocks it has queued: meanwhile the device's thread reads no block (its
+// next pull waits) and no block completes.  The holder calls no waveOut
+// function until it unlocks.  A null or closed device is ignored.
+void LockQueuedData(HWAVEOUT device);
+void UnlockQueuedData(HWAVEOUT device);
+
+}  // namespace platform::audio

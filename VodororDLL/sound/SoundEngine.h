@@ -152,8 +152,13 @@ void CloseDevice();
 int QueuedBlocks();
 // Whether the ring exists.
 bool RingExists();
-// Hands a record (and separately its data) the library holds to the sound
-// thread to be freed (through the mailbox when it runs, else at once).
+// Enters a playing copy (and its data block) into the set the library
+// holds; false when memory runs out.
+bool HoldWave(LPWAVEHDREX wave);
+// Frees a held copy and its data: through the sound thread's mailbox when
+// called on another thread while the thread runs, else at once.
 void FreeHeldWave(LPWAVEHDREX wave);
+// Frees a held copy and its data at once.
+void FreeHeldWaveNow(LPWAVEHDREX wave);
 
 }  // namespace soundlib
