@@ -207,7 +207,21 @@ void Transfer(LPWAVEHDREX wave, BYTE* block, BYTE* data, bool add) {
         wave->dwBufferPos = m;
         Place(block, n, data, within(0, m), add, v);
         n += m;
-        if (n >= L) return;
+        if (n >= L) {
+            // A looping wave that fills the block exactly to its own end
+            // starts from its beginning in the next block (left at its end,
+            // it would count as ended and fall silent for good).
+            if (wave->dwMixed >= wave->dwTotalLength) {
+                wave->dwMixed = 0;
+                wave->dwBufferPos = 0;
+                if (wave->nFile != nullptr) {
+                    wave->dwBytesRead = 0;
+                    wave->dwFilePos = wave->dwDataStart;
+                    GetNextAdditionalBlock(wave);
+                }
+            }
+            return;
+        }
     }
 }
 
