@@ -14,6 +14,7 @@
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/WaveCollection.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
+#include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -340,6 +341,48 @@ TEST_F(WaveCollectionTest, ClosingForgetsTheCollectionAndCutsOffItsStreams) {
     EXPECT_EQ(QueryCollectedWaveSize("c"), 3u);
     EXPECT_EQ(SetWaveCollection(folder_.SystemName("missing.dat").c_str(), nullptr), 0);
     EXPECT_EQ(QueryFilesInCollection(), 0);
+}
+
+// Collection waves played on the fake device: what the output carries is the
+// wave's data, streamed from behind its record or from the data file, in
+// 16 bits or widened from 8 (the last sample of a short last refill is 0).
+TEST(CollectedWavePlayback, StreamedAndWholeWavesSoundAsStored) {
+    soundtest::SoundRig rig;
+    const std::string music = Pattern(3 * 8192 + 100, 1);
+    const std::string narrow = Pattern(6000, 2);
+    std::vector<std::int16_t> widened;
+    for (char byte : narrow) widened.push_back(static_cast<std::int16_t>(static_cast<signed char>(byte) * 255));
+    widened.back() = 0;
+    const std::string click = Pattern(1000, 3);
+    const CollectionFile file = soundfixtures::Collection(
+        {{"Music", 0, 1, music}, {"Narrow", 0, 2, narrow, true, false}, {"Click", 0, 3, click}});
+    soundtest::WriteFile(rig.folder() / "waves.dat", file.bytes);
+    ASSERT_EQ(SetWaveCollection(rig.folder().SystemName("waves.dat").c_str(), nullptr), 1);
+    ASSERT_EQ(rig.Start(), 0);
+    SetLoadStrategy(1);
+
+    const struct {
+        const char* name;
+        std::string sound;
+    } cases[] = {{"music", music}, {"narrow", soundfixtures::Samples(widened)}, {"click", click}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wave wave = Load(c.name);
+        ASSERT_TRUE(wave);
+        const int id = PlayMemoryWave(wave.get());
+        ASSERT_NE(id, 0);
+        soundlib::ReadBlocks();
+        std::string output;
+        for (std::size_t i = 0; i < rig.fake().Queued(); ++i) {
+            const std::vector<BYTE> block = rig.fake().QueuedBlock(i);
+            output.append(block.begin(), block.end());
+        }
+        ASSERT_GE(output.size(), c.sound.size() + 2);
+        EXPECT_EQ(output.substr(0, c.sound.size()), c.sound);
+        EXPECT_EQ(output.substr(c.sound.size() + 1, 2), std::string(2, '\0'));  // silence after the end
+        StopPlayingMemoryWave(id, 0);
+    }
+    CloseWaveCollection();
 }
 
 }  // namespace
