@@ -547,6 +547,19 @@ void StopThreadAndFree() {
 
 }  // namespace
 
+namespace {
+
+// A process that ends with the output started (no ExitSound) shuts it down
+// here, before the state above is destroyed: a running std::thread must not
+// be destroyed.
+struct ShutDownAtExit {
+    ~ShutDownAtExit() {
+        if (g_thread.joinable()) ExitSound();
+    }
+} g_shutDownAtExit;
+
+}  // namespace
+
 DWORD SoundNow() { return g_clock.load()(); }
 SoundClock SetSoundClock(SoundClock clock) { return g_clock.exchange(clock != nullptr ? clock : &timeGetTime); }
 
