@@ -245,37 +245,6 @@ void ClearMarkers(const _WAVEHDREX* block) {
     for (auto& info : m_alpBlockOffsets) info.marker[i] = 0;
 }
 
-// Mixes every playing wave into one block (AddAdditionalSounds); 1 when a
-// wave contributed.
-int AddAdditionalSounds(LPWAVEHDREX block) {
-    if (m_bInAdding.load() != 0) return 0;
-    m_bAdding.store(1);
-    if (m_bClosed.load() != 0) {
-        m_bAdding.store(0);
-        return 0;
-    }
-    const bool up = g_walkUp;
-    g_walkUp = !g_walkUp;
-    bool first = true;
-    int any = 0;
-    for (int k = kFirstWaveSlot; k < m_MAXWAVES; ++k) {
-        const int slot = up ? k : m_MAXWAVES - 1 - (k - kFirstWaveSlot);
-        LPWAVEHDREX wave = m_lpWaveHdr[slot];
-        if (wave == nullptr || wave->bSuspended != 0 || wave->dwMixed >= wave->dwTotalLength || wave->hData == nullptr)
-            continue;
-        auto* data = static_cast<BYTE*>(GlobalLock(wave->hData));
-        if (data != nullptr && block->header.lpData != nullptr) {
-            StorePositions(slot, block, wave);
-            Transfer(wave, BlockData(block), data, !first);
-            first = false;
-            any = 1;
-        }
-        if (data != nullptr) GlobalUnlock(wave->hData);
-    }
-    m_bAdding.store(0);
-    return any;
-}
-
 // Hands a block to the device (it was marked queued by the caller).
 void SendBlock(LPWAVEHDREX block) {
     waveOutUnprepareHeader(m_hWaveOut, &block->header, sizeof(WAVEHDR));
@@ -765,6 +734,37 @@ BOOL GetNextAdditionalBlock(LPWAVEHDREX wave) {
     wave->dwBytesRead += produced;
     GlobalUnlock(wave->hData);
     return 1;
+}
+
+// Mixes every playing wave into one block (AddAdditionalSounds); 1 when a
+// wave contributed.
+int AddAdditionalSounds(LPWAVEHDREX block) {
+    if (m_bInAdding.load() != 0) return 0;
+    m_bAdding.store(1);
+    if (m_bClosed.load() != 0) {
+        m_bAdding.store(0);
+        return 0;
+    }
+    const bool up = g_walkUp;
+    g_walkUp = !g_walkUp;
+    bool first = true;
+    int any = 0;
+    for (int k = kFirstWaveSlot; k < m_MAXWAVES; ++k) {
+        const int slot = up ? k : m_MAXWAVES - 1 - (k - kFirstWaveSlot);
+        LPWAVEHDREX wave = m_lpWaveHdr[slot];
+        if (wave == nullptr || wave->bSuspended != 0 || wave->dwMixed >= wave->dwTotalLength || wave->hData == nullptr)
+            continue;
+        auto* data = static_cast<BYTE*>(GlobalLock(wave->hData));
+        if (data != nullptr && block->header.lpData != nullptr) {
+            StorePositions(slot, block, wave);
+            Transfer(wave, BlockData(block), data, !first);
+            first = false;
+            any = 1;
+        }
+        if (data != nullptr) GlobalUnlock(wave->hData);
+    }
+    m_bAdding.store(0);
+    return any;
 }
 
 void ReadBlocks() {

@@ -296,11 +296,11 @@ TEST(SoundEngineFilling, TwoCollectionStreamsFillOneAfterAnotherAndNotWithEleven
     const std::vector<int16_t> samples = Constant(10000, 7);
     soundtest::WriteFile(rig.folder() / "data.bin",
                          std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
-    platform::File file;
-    ASSERT_EQ(file.Open(rig.folder() / "data.bin", platform::FileOpenOptions{}), 0);
+    auto file = std::make_shared<platform::File>();
+    ASSERT_EQ(file->Open(rig.folder() / "data.bin", platform::FileOpenOptions{}), 0);
     auto streamed = [&file] {
         LPWAVEHDREX record = soundlib::NewWaveRecord();
-        record->nFile = &file;
+        record->nFile = file;
         record->dwTotalLength = 20000;
         record->header.dwBufferLength = record->dwLoadedLength = 8192;
         return record;
