@@ -48,7 +48,7 @@ std::string BlockBytes(HGLOBAL block, std::size_t size) {
 
 // `size` bytes of a file the library opened, from `position`; empty when
 // they cannot be read.
-std::string FileBytes(platform::File* file, DWORD position, std::size_t size) {
+std::string FileBytes(const std::shared_ptr<platform::File>& file, DWORD position, std::size_t size) {
     std::string bytes(size, '\0');
     std::int64_t at = 0;
     std::size_t done = 0;
@@ -330,7 +330,7 @@ TEST_F(WaveCollectionTest, ClosingForgetsTheCollectionAndCutsOffItsStreams) {
     EXPECT_EQ(QueryFilesInCollection(), 0);
     EXPECT_EQ(Load("long"), nullptr);
     EXPECT_EQ(QueryCollectedWaveSize("long"), 0u);
-    // The loaded record's file is closed, not gone: reading it fails.
+    // The loaded record's file is closed: reading through it fails.
     EXPECT_FALSE(stream->nFile->IsOpen());
     EXPECT_EQ(FileBytes(stream->nFile, stream->dwDataStart, 16), "");
 
