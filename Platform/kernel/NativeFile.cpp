@@ -45,6 +45,8 @@ void Describe(const struct stat& info, FileStatus& status) {
     }
     status.ownedByUser = info.st_uid == geteuid();
     status.length = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    status.fileNumber = static_cast<std::uint64_t>(info.st_ino);
 }
 
 // Reads until `count` bytes are in or the file ends.

@@ -42,6 +42,10 @@ struct FileStatus {
     FileKind kind = FileKind::Other;
     bool ownedByUser = false;  // owned by the process's effective user
     std::uint64_t length = 0;
+    // The file's identity: two names or descriptors with equal device and
+    // file numbers lead to one file.
+    std::uint64_t device = 0;
+    std::uint64_t fileNumber = 0;
 };
 
 class File {

@@ -87,6 +87,17 @@ std::size_t GlobalSize(HGLOBAL handle) {
     return block != nullptr ? block->size : 0;
 }
 
+HGLOBAL GlobalHandle(LPCVOID address) {
+    if (address == nullptr)
+        return nullptr;
+    GlobalHeap& heap = Heap();
+    std::lock_guard guard(heap.lock);
+    for (GlobalBlock* block : heap.blocks)
+        if (block->data.get() == address)
+            return block;
+    return nullptr;
+}
+
 HGLOBAL GlobalFree(HGLOBAL handle) {
     GlobalHeap& heap = Heap();
     std::unique_lock guard(heap.lock);

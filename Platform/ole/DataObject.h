@@ -29,6 +29,9 @@ BOOL GlobalUnlock(HGLOBAL block);
 std::size_t GlobalSize(HGLOBAL block);
 // Frees the block and answers null; a bad handle is answered unchanged.
 HGLOBAL GlobalFree(HGLOBAL block);
+// The live block whose memory starts at `address` (what GlobalLock
+// answered), or null.
+HGLOBAL GlobalHandle(LPCVOID address);
 
 // ---------------------------------------------------------------------------
 // Formats and media.
