@@ -35,6 +35,8 @@ void* MemoryPool::Alloc(std::size_t size, int count) {
             m_pFirstBlock = block;
         }
         m_pLastBlock = block;
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        m_blockStarts.insert(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), start), start);
         m_nFill = kFirstOffset;
     }
     // Counted only once the allocation stands, so that a failed one cannot
@@ -63,23 +65,19 @@ void MemoryPool::FreeAllBlocks() {
         block = next;
     }
     m_pFirstBlock = m_pLastBlock = nullptr;
+    m_blockStarts.clear();
     m_nFill = m_nBlockSize;
 }
 
 bool MemoryPool::Owns(const void* p) const {
+    // The block with the highest start at or below the address is the only
+    // one that can hold it.
     const auto address = reinterpret_cast<std::uintptr_t>(p);
-    for (const Block* block = m_pFirstBlock; block != nullptr; block = block->pNext) {
-        const auto start = reinterpret_cast<std::uintptr_t>(block);
-        if (address >= start && address - start < m_nBlockSize) return true;
-    }
-    return false;
+    const auto above = std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), address);
+    return above != m_blockStarts.begin() && address - *(above - 1) < m_nBlockSize;
 }
 
-int MemoryPool::GetBlockCount() const {
-    int count = 0;
-    for (const Block* block = m_pFirstBlock; block != nullptr; block = block->pNext) ++count;
-    return count;
-}
+int MemoryPool::GetBlockCount() const { return static_cast<int>(m_blockStarts.size()); }
 
 // --- DObject -----------------------------------------------------------------
 

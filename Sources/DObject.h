@@ -10,6 +10,8 @@
 // unless the archive was written at an old version (at or below the class's
 // per-object limit), where every object carries its own word.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/Exceptions.h"
@@ -71,6 +73,10 @@ private:
     int m_nUseCount = 0;
     Block* m_pFirstBlock = nullptr;
     Block* m_pLastBlock = nullptr;
+    // The blocks' start addresses in ascending order, so that Owns finds a
+    // pointer's block in logarithmic time: a project freed with automatic
+    // delete on asks once for every object.
+    std::vector<std::uintptr_t> m_blockStarts;
     std::size_t m_nBlockSize;
     std::size_t m_nFill;  // bytes used in the last block; the block size while there is none
     int m_bBlockAlloc = 0;

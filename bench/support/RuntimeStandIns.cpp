@@ -2,7 +2,7 @@
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
 // picture compilers take nothing, and pages are not built yet: the
 // constructor function of the engine's class record "Page" constructs
-// nothing.
+// nothing, and a page has no component to answer a script's call.
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PictureCompilers.h"
 
@@ -16,3 +16,10 @@ Page* Page::CreatePage(AniWindow*, Project*, Page*, int, int, short, DynaPage*, 
                        TransformMatrix*, TransformMatrix*) {
     return nullptr;
 }
+
+int Page::COMFunktionsAufruf(const char*, const char*, LONG* result) {
+    *result = -1;
+    return -1;
+}
+
+int Page::COMFunktionsAufruf(const char*, const char*, char**) { return -1; }
