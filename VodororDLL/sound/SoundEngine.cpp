@@ -74,8 +74,7 @@ struct Mailbox {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Mail> queue;
-    bool open = false;    // m_hwndSnd: the thread's mailbox exists
-    bool signal = false;  // a wake without a message (completion, close)
+    bool open = false;  // m_hwndSnd: the thread's mailbox exists
 };
 Mailbox g_mailbox;
 std::thread g_thread;
@@ -207,7 +206,21 @@ void Transfer(LPWAVEHDREX wave, BYTE* block, BYTE* data, bool add) {
         wave->dwBufferPos = m;
         Place(block, n, data, within(0, m), add, v);
         n += m;
-        if (n >= L) return;
+        if (n >= L) {
+            // A looping wave that fills the block exactly to its own end
+            // starts from its beginning in the next block (left at its end,
+            // it would count as ended and fall silent for good).
+            if (wave->dwMixed >= wave->dwTotalLength) {
+                wave->dwMixed = 0;
+                wave->dwBufferPos = 0;
+                if (wave->nFile != nullptr) {
+                    wave->dwBytesRead = 0;
+                    wave->dwFilePos = wave->dwDataStart;
+                    GetNextAdditionalBlock(wave);
+                }
+            }
+            return;
+        }
     }
 }
 
@@ -229,37 +242,6 @@ void ClearMarkers(const _WAVEHDREX* block) {
     const LONG i = block->nBlockIndex;
     if (i < 0 || i >= kRingBlocks) return;
     for (auto& info : m_alpBlockOffsets) info.marker[i] = 0;
-}
-
-// Mixes every playing wave into one block (AddAdditionalSounds); 1 when a
-// wave contributed.
-int AddAdditionalSounds(LPWAVEHDREX block) {
-    if (m_bInAdding.load() != 0) return 0;
-    m_bAdding.store(1);
-    if (m_bClosed.load() != 0) {
-        m_bAdding.store(0);
-        return 0;
-    }
-    const bool up = g_walkUp;
-    g_walkUp = !g_walkUp;
-    bool first = true;
-    int any = 0;
-    for (int k = kFirstWaveSlot; k < m_MAXWAVES; ++k) {
-        const int slot = up ? k : m_MAXWAVES - 1 - (k - kFirstWaveSlot);
-        LPWAVEHDREX wave = m_lpWaveHdr[slot];
-        if (wave == nullptr || wave->bSuspended != 0 || wave->dwMixed >= wave->dwTotalLength || wave->hData == nullptr)
-            continue;
-        auto* data = static_cast<BYTE*>(GlobalLock(wave->hData));
-        if (data != nullptr && block->header.lpData != nullptr) {
-            StorePositions(slot, block, wave);
-            Transfer(wave, BlockData(block), data, !first);
-            first = false;
-            any = 1;
-        }
-        if (data != nullptr) GlobalUnlock(wave->hData);
-    }
-    m_bAdding.store(0);
-    return any;
 }
 
 // Hands a block to the device (it was marked queued by the caller).
@@ -427,12 +409,16 @@ bool Running() {
 // limit for a negative value).
 void WaitForWake(int ms) {
     std::unique_lock<std::mutex> lock(g_mailbox.mutex);
-    auto ready = [] { return !g_mailbox.queue.empty() || g_mailbox.signal || !g_mailbox.open; };
+    // A completed block (the callback only notifies) ends the wait too,
+    // unless the loading thread does the filling.
+    auto ready = [] {
+        return !g_mailbox.queue.empty() || !g_mailbox.open ||
+               (m_bBlockFinished.load() != 0 && m_bLoadStrategy.load() != 1);
+    };
     if (ms < 0)
         g_mailbox.wake.wait(lock, ready);
     else
         g_mailbox.wake.wait_for(lock, std::chrono::milliseconds(ms), ready);
-    g_mailbox.signal = false;
 }
 
 void DispatchingLoop();
@@ -518,7 +504,6 @@ void StopThreadAndFree() {
     {
         std::lock_guard<std::mutex> mailLock(g_mailbox.mutex);
         g_mailbox.queue.clear();
-        g_mailbox.signal = false;
     }
     g_tmpMem.reset();
     m_MAXWAVES = kFirstWaveSlot;
@@ -530,6 +515,19 @@ void StopThreadAndFree() {
     m_bInAdding.store(0);
     m_bAdding.store(0);
 }
+
+}  // namespace
+
+namespace {
+
+// A process that ends with the output started (no ExitSound) shuts it down
+// here, before the state above is destroyed: a running std::thread must not
+// be destroyed.
+struct ShutDownAtExit {
+    ~ShutDownAtExit() {
+        if (g_thread.joinable()) ExitSound();
+    }
+} g_shutDownAtExit;
 
 }  // namespace
 
@@ -740,6 +738,37 @@ BOOL GetNextAdditionalBlock(LPWAVEHDREX wave) {
     return 1;
 }
 
+// Mixes every playing wave into one block (AddAdditionalSounds); 1 when a
+// wave contributed.
+int AddAdditionalSounds(LPWAVEHDREX block) {
+    if (m_bInAdding.load() != 0) return 0;
+    m_bAdding.store(1);
+    if (m_bClosed.load() != 0) {
+        m_bAdding.store(0);
+        return 0;
+    }
+    const bool up = g_walkUp;
+    g_walkUp = !g_walkUp;
+    bool first = true;
+    int any = 0;
+    for (int k = kFirstWaveSlot; k < m_MAXWAVES; ++k) {
+        const int slot = up ? k : m_MAXWAVES - 1 - (k - kFirstWaveSlot);
+        LPWAVEHDREX wave = m_lpWaveHdr[slot];
+        if (wave == nullptr || wave->bSuspended != 0 || wave->dwMixed >= wave->dwTotalLength || wave->hData == nullptr)
+            continue;
+        auto* data = static_cast<BYTE*>(GlobalLock(wave->hData));
+        if (data != nullptr && block->header.lpData != nullptr) {
+            StorePositions(slot, block, wave);
+            Transfer(wave, BlockData(block), data, !first);
+            first = false;
+            any = 1;
+        }
+        if (data != nullptr) GlobalUnlock(wave->hData);
+    }
+    m_bAdding.store(0);
+    return any;
+}
+
 void ReadBlocks() {
     if (g_filling.load() || m_bInAdding.load() != 0 || m_bInInterrupt.load() != 0 || m_nCurrentlyPlaying.load() <= 0)
         return;
@@ -929,7 +958,6 @@ int StartOutput(const char* path) {
     {
         std::lock_guard<std::mutex> mailLock(g_mailbox.mutex);
         g_mailbox.open = true;
-        g_mailbox.signal = false;
         g_mailbox.queue.clear();
     }
     try {

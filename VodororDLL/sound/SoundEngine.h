@@ -136,6 +136,10 @@ bool OpenWaveFile(const char* path, platform::File& file, WAVEFORMATEX& format, 
 // the device.  Takes the mutex (callers may hold it); does nothing while
 // another fill runs, a wave is being added or the callback updates the ring.
 void ReadBlocks();
+// Mixes every playing wave (slots 22 to m_MAXWAVES - 1) into one block, the
+// first copied, the others added, and records their positions; 1 when a
+// wave contributed.  Call with the mutex held and the block's data cleared.
+int AddAdditionalSounds(LPWAVEHDREX block);
 // Refills a streamed wave's buffer from its file; 1 when data was read.
 BOOL GetNextAdditionalBlock(LPWAVEHDREX wave);
 // Mixes the queued blocks again after a change (group volume, stop).

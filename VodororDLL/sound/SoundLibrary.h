@@ -39,7 +39,10 @@ int PlayWave(const char* path);
 // The new sound thread starts only after the old one has ended.
 int PlayDifferentWave(const char* path);
 // Shuts the output down: ends and joins the sound thread, closes the device
-// and frees the ring and every wave the library holds.  Answers 1.
+// and frees the ring and every wave the library holds.  Answers 1.  Call it
+// without holding the library's mutex (the thread may be waiting for it);
+// from an end function it only closes, and the next PlayWave or ExitSound
+// finishes the work.
 int ExitSound();
 // During screen loading (load strategy 1), fills free blocks from the
 // calling thread when at least 19 of the 22 are free.  Answers 0.

@@ -82,7 +82,9 @@ void DeleteCopy(LPWAVEHDREX copy) {
 // PlayMemoryWaveW: starts a playing copy of a loaded wave.
 int PlayMemoryWaveW(int group, LPWAVEHDREX record, int looped) {
     LockSound lock;
-    if (GetVolume(group) == 0 || record == nullptr || !IsLoadedWaveRecord(record) || !RingExists()) return 0;
+    if (GetVolume(group) == 0 || record == nullptr || !IsLoadedWaveRecord(record) || !RingExists() ||
+        m_bClosed.load() != 0)
+        return 0;
     int slot = kFirstWaveSlot;
     while (slot < kTableSize && m_lpWaveHdr[slot] != nullptr) ++slot;
     if (slot == kTableSize) return 0;  // 78 waves play already

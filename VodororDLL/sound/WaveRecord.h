@@ -3,7 +3,9 @@
 //
 // In memory the record starts with the device's WAVEHDR and carries its
 // pointers (data blocks, end function and its two values, the file a wave
-// streams from) at their own size.  On disk the record is 204 bytes, the
+// streams from) at their own size.  The file is shared by the collection
+// and every record that streams from it: once the collection closes it,
+// reads through a record fail instead of reaching a freed object.  On disk the record is 204 bytes, the
 // form the collection and quick-loader files store (ReadWaveRecord,
 // WriteWaveRecord): 32-bit little-endian fields at fixed offsets, the name
 // in 56 bytes.  Fields that carry pointers are written as 0 and not read
@@ -11,6 +13,7 @@
 // with it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Platform/audio/WaveOut.h"
 #include "Platform/kernel/Resources.h"  // HGLOBAL
@@ -51,7 +54,7 @@ struct _WAVEHDREX {
     platform::audio::SharedWord<LONG> bBlockDone;     // 96: block: 1 completed, 0 queued
     LONG nGroup;                                      // 100: its low 16 bits index the group volumes
     DWORD dwLengthMs;                                 // 104: block: when handed to the device; wave: length estimate
-    platform::File* nFile;                            // 108: file the wave streams from, null for a wave in memory
+    std::shared_ptr<platform::File> nFile;            // 108: file the wave streams from, null for a wave in memory
     DWORD dwTotalLength;                              // 112: bytes of 16-bit samples
     DWORD dwFilePos;                                  // 116
     DWORD dwBytesRead;                                // 120: 16-bit bytes produced from the file
