@@ -46,23 +46,13 @@ WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Every file the collection has opened.  Files are closed, never deleted:
-// a loaded streamed record keeps its file's address, and reading through a
-// closed file fails instead of reaching freed memory.  Made on first use and
-// never destroyed.
-std::vector<std::unique_ptr<platform::File>>& OpenedFiles() {
-    static auto* files = new std::vector<std::unique_ptr<platform::File>>;
-    return *files;
-}
-
 // Opens a file as the system names it; null when it cannot be opened.
-platform::File* OpenCollectionFile(const char* path, platform::FileAccess access) {
-    auto file = std::make_unique<platform::File>();
+std::shared_ptr<platform::File> OpenCollectionFile(const char* path, platform::FileAccess access) {
+    auto file = std::make_shared<platform::File>();
     platform::FileOpenOptions options;
     options.access = access;
     if (file->Open(platform::NativePath(path), options) != 0) return nullptr;
-    OpenedFiles().push_back(std::move(file));
-    return OpenedFiles().back().get();
+    return file;
 }
 
 bool LengthOf(const platform::File& file, std::uint64_t& length) { return file.Length(length) == 0; }
@@ -121,9 +111,10 @@ void EntryBytes(const WaveDirectoryEntry& entry, BYTE* raw) {
     std::memcpy(raw + 61, entry.reserved, sizeof entry.reserved);
 }
 
-void CloseCollectionFile(platform::File*& file) {
+// Closes a file that records may still share, and lets it go.
+void CloseCollectionFile(std::shared_ptr<platform::File>& file) {
     if (file != nullptr) file->Close();
-    file = nullptr;
+    file.reset();
 }
 
 // The index among `directory` as GetWaveIndex finds it.
@@ -175,9 +166,9 @@ int SetWaveCollection(const char* dataPath, const char* quickPath) {
     if (m_waveColl.dataFile != nullptr || m_waveColl.quickLoader != nullptr) CloseWaveCollection();
     m_waveColl.directory.clear();
     if (dataPath == nullptr) return 0;
-    platform::File* data = OpenCollectionFile(dataPath, platform::FileAccess::Read);
+    std::shared_ptr<platform::File> data = OpenCollectionFile(dataPath, platform::FileAccess::Read);
     if (data == nullptr) return 0;
-    platform::File* quick = nullptr;
+    std::shared_ptr<platform::File> quick;
     if (quickPath != nullptr && quickPath[0] != '\0')
         quick = OpenCollectionFile(quickPath, platform::FileAccess::ReadWrite);
     if (!ReadDirectory(quick != nullptr ? *quick : *data, m_waveColl.directory)) {
@@ -206,20 +197,26 @@ LPWAVEHDREX LoadCollectedWave(const char* name) {
     const int index = soundlib::GetWaveIndex(name);
     if (index < 0 || m_waveColl.dataFile == nullptr) return nullptr;
     const WaveDirectoryEntry& entry = m_waveColl.directory[static_cast<std::size_t>(index)];
-    platform::File* recordFile = m_waveColl.quickLoader != nullptr ? m_waveColl.quickLoader : m_waveColl.dataFile;
+    const std::shared_ptr<platform::File>& recordFile =
+        m_waveColl.quickLoader != nullptr ? m_waveColl.quickLoader : m_waveColl.dataFile;
 
     BYTE stored[kWaveRecordFileSize];
     if (!ReadAt(*recordFile, entry.dwPosition, stored, sizeof stored)) return nullptr;
     LPWAVEHDREX record = soundlib::NewWaveRecord();
     if (record == nullptr) return nullptr;
     ReadWaveRecord(stored, *record);
-    if (record->bDataFollows == 1) record->dwDataStart = entry.dwPosition + static_cast<DWORD>(kWaveRecordFileSize);
+    const std::uint64_t behindRecord = std::uint64_t{entry.dwPosition} + kWaveRecordFileSize;
+    if (record->bDataFollows == 1) record->dwDataStart = static_cast<DWORD>(behindRecord);
+    if (behindRecord > 0xFFFFFFFFu) {
+        FreeLoaded(record);
+        return nullptr;
+    }
 
     const DWORD total = record->header.dwBufferLength;
     const DWORD inMemory = std::min<DWORD>(soundlib::m_usBlockLen, total);
     const bool eightBit = record->b8Bit == 1;
     // The data lies behind the record when it follows it, else in the data file.
-    platform::File* dataFile = record->bDataFollows == 1 ? recordFile : m_waveColl.dataFile;
+    const std::shared_ptr<platform::File>& dataFile = record->bDataFollows == 1 ? recordFile : m_waveColl.dataFile;
     if (total == 0 || !Inside(*dataFile, record->dwDataStart, StoredDataBytes(total, eightBit))) {
         FreeLoaded(record);
         return nullptr;
@@ -286,7 +283,7 @@ HGLOBAL GetCollectedWaveData(const char* name, void* header, int size) {
     const DWORD length = Le32(stored + kWaveRecordBufferLengthOffset);
     const DWORD bytes = StoredDataBytes(length, Le16(stored + kWaveRecordEightBitOffset) == 1);
     const std::uint64_t dataStart = std::uint64_t{position} + kWaveRecordFileSize;
-    if (!Inside(file, dataStart, bytes)) return nullptr;
+    if (length == 0 || !Inside(file, dataStart, bytes)) return nullptr;
 
     HGLOBAL data = GlobalAlloc(GHND, std::size_t{length} + soundlib::kDataSlack);
     if (data == nullptr) return nullptr;
@@ -397,7 +394,7 @@ int SaveQuickLoader(const char* path) {
     // The directory's positions must be data-file positions: a collection
     // opened with a quick loader has the quick loader's.
     if (path == nullptr || m_waveColl.dataFile == nullptr || m_waveColl.quickLoader != nullptr) return 0;
-    if (NamesOpenFile(path, {m_waveColl.dataFile, m_waveColl.quickLoader})) return 0;
+    if (NamesOpenFile(path, {m_waveColl.dataFile.get(), m_waveColl.quickLoader.get()})) return 0;
     const std::string native = platform::NativePath(path);
     platform::File out;
     platform::FileOpenOptions options;

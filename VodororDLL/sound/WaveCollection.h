@@ -27,6 +27,7 @@
 // the collection's state and the lookup the library's other files use.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Platform/win32/WinTypes.h"
@@ -50,10 +51,11 @@ struct WaveDirectoryEntry {
 
 struct COLLECTION {
     std::vector<WaveDirectoryEntry> directory;  // the entry count is its size
-    // The open files, null when none.  A file once opened is never deleted
-    // (only closed), since loaded streamed records keep pointing at it.
-    platform::File* dataFile = nullptr;
-    platform::File* quickLoader = nullptr;
+    // The open files, null when none.  A streamed record shares the file it
+    // streams from; closing the collection closes the files, so reads
+    // through such a record fail from then on.
+    std::shared_ptr<platform::File> dataFile;
+    std::shared_ptr<platform::File> quickLoader;
 };
 
 // Guarded by m_hIOMutex.
