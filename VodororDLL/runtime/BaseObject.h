@@ -8,6 +8,7 @@
 
 class FrameCtrl;
 class ObjectPicture;
+class SoundServer;
 
 class BaseObject : public DObject {
     DECLARE_SERIAL(BaseObject)
@@ -25,6 +26,9 @@ public:
     const char* GetName() const;
     // Non-zero when the object has exactly that name.
     int IsNamed(const char* name) const;
+    // Lets every frame control pass the sound set to its sound nodes and
+    // conditions, which enter the names of their sounds (AddSound).
+    void CollectSounds(SoundServer* server);
 
     void Serialize(CArchive& ar) override;
 
