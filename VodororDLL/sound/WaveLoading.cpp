@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr std::size_t kReadPiece = 8192;
+// The file is read in pieces of its 128 KB read buffer, straight into the
+// wave's data.
+constexpr std::size_t kReadPiece = 131072;
 
 // Reads `size` bytes in pieces of kReadPiece and then the rest.
 bool ReadData(platform::File& file, BYTE* data, DWORD size) {
@@ -29,14 +31,15 @@ bool ReadData(platform::File& file, BYTE* data, DWORD size) {
     return true;
 }
 
-// Two arithmetic shifts by one bit: every sample at a quarter (-3 gives -1).
+// Two arithmetic shifts by one bit, that is one by two: every sample at a
+// quarter (-3 gives -1).  Samples are in the host's order, as the mixer
+// reads them.
 void Quieten(BYTE* data, DWORD size) {
     for (DWORD i = 0; i + 1 < size; i += 2) {
-        auto sample = static_cast<std::int16_t>(data[i] | (data[i + 1] << 8));
-        sample = static_cast<std::int16_t>(sample >> 1);
-        sample = static_cast<std::int16_t>(sample >> 1);
-        data[i] = static_cast<BYTE>(sample & 0xFF);
-        data[i + 1] = static_cast<BYTE>((sample >> 8) & 0xFF);
+        std::int16_t sample;
+        std::memcpy(&sample, data + i, 2);
+        sample = static_cast<std::int16_t>(sample >> 2);
+        std::memcpy(data + i, &sample, 2);
     }
 }
 
