@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/audio/WaveOut.h"
+#include "Platform/kernel/BackendChoice.h"
 
 namespace platform::audio {
 
@@ -60,10 +61,7 @@ public:
     virtual std::unique_ptr<AudioOutput> Open(const WAVEFORMATEX& format, BlockSource& source) = 0;
 };
 
-struct AudioBackendEntry {
-    const char* name;
-    std::unique_ptr<AudioBackend> (*make)();
-};
+using AudioBackendEntry = platform::BackendEntry<AudioBackend>;
 
 // The table; the first entry is the default.
 const std::vector<AudioBackendEntry>& AudioBackendTable();

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/kernel/BackendChoice.h"
 #include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
 
@@ -103,10 +104,7 @@ public:
 };
 
 // One line of the table of backends.
-struct WindowBackendEntry {
-    const char* name;
-    std::unique_ptr<WindowBackend> (*make)();
-};
+using WindowBackendEntry = platform::BackendEntry<WindowBackend>;
 
 // The table; the first entry is the default.
 const std::vector<WindowBackendEntry>& WindowBackendTable();
