@@ -116,6 +116,29 @@ TEST_F(NodeSequenceTest, PictureNodesKeepTheirRhythmWhenTurnsComeLate) {
     EXPECT_EQ(doubles::ObjectRecord(&object).killflag, 0);
 }
 
+TEST_F(NodeSequenceTest, TheRhythmGoesOnWhenTheClockWraps) {
+    NodeSequence* sequence = Start(0xFFFFFF00u, Frames("Walk", InOrder({Pic(0), Pic(1), Pic(2), Pic(3)})));
+    EXPECT_EQ(sequence->PicAt(0xFFFFFF00u, 0), P(0));
+    // 0x130 ms later, past the wrap: the third picture ends at 0x68.
+    EXPECT_EQ(sequence->PicAt(0x30, 0), P(2));
+    EXPECT_EQ(sequence->GetNextTime(), 0x68u);
+    EXPECT_EQ(doubles::PageRecord(&page).maxWaits.back(), 0x38u);
+}
+
+TEST(PlainSequences, FixedAndEmptySequences) {
+    int picture = 0;
+    auto* shown = reinterpret_cast<Picture*>(&picture);
+    FixedSequence fixed(nullptr, nullptr);
+    fixed.Reinit(shown);
+    EXPECT_TRUE(fixed.IsFixedSequence());
+    EXPECT_EQ(fixed.PicAt(12345, 17), shown);
+    EmptySequence* empty = EmptySequence::GetTheEmptySequence();
+    EXPECT_EQ(empty, EmptySequence::GetTheEmptySequence());
+    EXPECT_FALSE(empty->IsFixedSequence());
+    EXPECT_EQ(empty->PicAt(0, 0), nullptr);
+    EXPECT_EQ(empty->GetRepCondList(), nullptr);
+}
+
 TEST_F(NodeSequenceTest, DurationsOfZeroOrBelowShowForOneTurn) {
     for (const LONG duration : {0, -50}) {
         SCOPED_TRACE(duration);
