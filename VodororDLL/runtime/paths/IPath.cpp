@@ -34,8 +34,8 @@ AFX_IMPLEMENT_RUNTIMECLASS(IPath, DObject, 1, IPath::CreateObject)
     return ar;
 }
 
-const int IPath::offsetfactorx[32] = {4,  4,  4,  4,  4,  3,  2,  1,  0,  -1, -2, -3, -4, -4, -4, -4,
-                                      -4, -4, -4, -4, -4, -3, -2, -1, 0,  1,  2,  3,  4,  4,  4,  4};
+const int IPath::offsetfactorx[32] = {4,  4,  4,  4,  4,  3,  2,  1,  0, -1, -2, -3, -4, -4, -4, -4,
+                                      -4, -4, -4, -4, -4, -3, -2, -1, 0, 1,  2,  3,  4,  4,  4,  4};
 const int IPath::offsetfactory[32] = {0, 1,  2,  3,  4,  4,  4,  4,  4,  4,  4,  4,  4,  3,  2,  1,
                                       0, -1, -2, -3, -4, -4, -4, -4, -4, -4, -4, -4, -4, -3, -2, -1};
 
@@ -57,8 +57,8 @@ constexpr int64_t kArrivalTolerance = 3;
 bool ReachedAlong(int64_t e, int64_t step) { return e * (e - step) <= 1; }
 
 short ToShort(int64_t v) {
-    return static_cast<short>(std::clamp<int64_t>(v, std::numeric_limits<short>::min(),
-                                                  std::numeric_limits<short>::max()));
+    return static_cast<short>(
+        std::clamp<int64_t>(v, std::numeric_limits<short>::min(), std::numeric_limits<short>::max()));
 }
 
 // A signed time difference; the engine clock wraps.
@@ -91,7 +91,8 @@ IPath::~IPath() {
 }
 
 void IPath::DeleteDestinations() {
-    for (POSITION pos = m_Destinations.GetHeadPosition(); pos;) DObject::Kill(static_cast<Position*>(m_Destinations.GetNext(pos)));
+    for (POSITION pos = m_Destinations.GetHeadPosition(); pos;)
+        DObject::Kill(static_cast<Position*>(m_Destinations.GetNext(pos)));
     m_Destinations.RemoveAll();
 }
 
@@ -312,7 +313,9 @@ void IPath::Accelerate(ActIPath* ap, DWORD now) {
     if (dv == 0) return;
     int64_t speed = ap->m_nSpeed + dv;
     ap->m_dwTimeAccel += static_cast<DWORD>(dv * 1000 / a);
-    if (m_pSpeedVar) speed = std::clamp<int64_t>(speed, m_pSpeedVar->GetFirst(), std::max(m_pSpeedVar->GetFirst(), m_pSpeedVar->GetSecond()));
+    if (m_pSpeedVar)
+        speed = std::clamp<int64_t>(speed, m_pSpeedVar->GetFirst(),
+                                    std::max(m_pSpeedVar->GetFirst(), m_pSpeedVar->GetSecond()));
     ap->m_nSpeed = ToShort(speed);
     ap->RecalcVSpeed();
 }
@@ -340,8 +343,9 @@ void IPath::ChangeDir(ActIPath* ap, DWORD now) {
         // A free coordinate of the destination does not steer.
         const int64_t ex = ap->m_nDestX == kFree ? 0 : static_cast<int64_t>(ap->m_nDestX) - ap->m_nX;
         const int64_t ey = ap->m_nDestY == kFree ? 0 : static_cast<int64_t>(ap->m_nDestY) - ap->m_nY;
-        const int target = Path::CalcDirection(CPoint32(static_cast<int32_t>(std::clamp<int64_t>(ex, INT32_MIN + 1, INT32_MAX)),
-                                                        static_cast<int32_t>(std::clamp<int64_t>(ey, INT32_MIN + 1, INT32_MAX))));
+        const int target =
+            Path::CalcDirection(CPoint32(static_cast<int32_t>(std::clamp<int64_t>(ex, INT32_MIN + 1, INT32_MAX)),
+                                         static_cast<int32_t>(std::clamp<int64_t>(ey, INT32_MIN + 1, INT32_MAX))));
         if (std::max(std::llabs(ex), std::llabs(ey)) < ap->m_nLastStep) {
             direction = target;
         } else {

@@ -57,8 +57,7 @@ CPoint32 LinearPath::PositionAt(DWORD time) {
         if (delta == 0) return to;
         return static_cast<int32_t>(from + d * delta / span);
     };
-    const int32_t majorPos =
-        static_cast<int32_t>((alongX ? m_From.x : m_From.y) + (major < 0 ? -d : d));
+    const int32_t majorPos = static_cast<int32_t>((alongX ? m_From.x : m_From.y) + (major < 0 ? -d : d));
     if (alongX) return CPoint32(majorPos, minor(dy, m_From.y, m_To.y));
     return CPoint32(minor(dx, m_From.x, m_To.x), majorPos);
 }

@@ -27,8 +27,8 @@ public:
 };
 
 Position* At(int x, int y) {
-    return new Position(new Value(x == kFree ? 0 : x), new Value(y == kFree ? 0 : y), x == kFree ? K::kFree : K::kAbsolute,
-                        y == kFree ? K::kFree : K::kAbsolute);
+    return new Position(new Value(x == kFree ? 0 : x), new Value(y == kFree ? 0 : y),
+                        x == kFree ? K::kFree : K::kAbsolute, y == kFree ? K::kFree : K::kAbsolute);
 }
 
 // An object on a page, and a description to start it on.
