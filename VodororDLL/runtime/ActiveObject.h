@@ -4,6 +4,7 @@
 #include "Platform/mfc/Object.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 
+class IPath;
 class LiveScreen;
 class Sequence;
 
@@ -24,6 +25,15 @@ public:
     void MoveTo(CPoint32 target, int duration);
     // The object's current position on its page.
     CPoint32 GetCurrentPosition();
+
+    // Used by the node sequences: the end of the object, the mirror mode
+    // its sequence hands it each turn, its z-order, a new compiled path (the
+    // engine clock's now), and its path's direction (0..31) at a time.
+    void SetKillflag(int flag);
+    void SetMirrorMode(short mode);
+    short GetZOrder() const;
+    void SetIPath(IPath* path);
+    int CurrentDirection(unsigned long time);
 
 protected:
     LiveScreen* m_pScreen = nullptr;
