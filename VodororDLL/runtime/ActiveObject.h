@@ -1,7 +1,10 @@
 #pragma once
 // One moving picture on a page's drawing screen.  The runtime grows the
 // class; the members here are those the script positions use.
+#include <map>
+
 #include "Platform/mfc/Object.h"
+#include "Platform/mfc/String.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 
 class LiveScreen;
@@ -24,6 +27,14 @@ public:
     void MoveTo(CPoint32 target, int duration);
     // The object's current position on its page.
     CPoint32 GetCurrentPosition();
+
+    // Kill callbacks: the members the kill serializers call (conditions
+    // family).  The callback gets its datum, the dying object, whether the
+    // page's object map holds it and its entry there.
+    using KillCallback = void (*)(void* data, ActiveObject* dying, bool inMap,
+                                  std::map<CString, ActiveObject*>::iterator entry);
+    void SetKillCallback(KillCallback callback, void* data);
+    void ClearKillCallback(KillCallback callback, void* data);
 
 protected:
     LiveScreen* m_pScreen = nullptr;
