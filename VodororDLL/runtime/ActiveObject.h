@@ -28,13 +28,17 @@ public:
     // The object's current position on its page.
     CPoint32 GetCurrentPosition();
 
-    // Kill callbacks: the members the kill serializers call (conditions
-    // family).  The callback gets its datum, the dying object, whether the
-    // page's object map holds it and its entry there.
+    // Kill callbacks and hit tests: the members the serializers and
+    // conditions call (conditions family).  A kill callback gets its datum,
+    // the dying object, whether the page's object map holds it and its entry
+    // there.
     using KillCallback = void (*)(void* data, ActiveObject* dying, bool inMap,
                                   std::map<CString, ActiveObject*>::iterator entry);
     void SetKillCallback(KillCallback callback, void* data);
     void ClearKillCallback(KillCallback callback, void* data);
+    // The object when (x, y) lies within its picture rectangle (byPixels 0)
+    // or on its opaque pixels (byPixels 1); else null.
+    ActiveObject* IsObjectAt_always(int x, int y, int byPixels);
 
 protected:
     LiveScreen* m_pScreen = nullptr;

@@ -95,7 +95,8 @@ public:
     static int IncrementActiveThreads();
     static int DecrementActiveThreads();
 
-    // Callback serializers: the members they call (conditions family).
+    // Callback serializers and conditions: the members they call (conditions
+    // family).
     // Raises the page's flag that some serializer is triggered (any thread).
     void CallBackSerializerTriggered();
     // Removes the serializer from the page's list and deletes it.
@@ -103,6 +104,9 @@ public:
     // Sets the function and datum called when a node sequence reaches a
     // callback node of that name; null and null clear them.
     void SetNodeCallback(const char* name, void (*callback)(void* data, short number), void* data);
+    // The page's mouse position in page coordinates, sampled once per turn.
+    short GetMouseX() const;
+    short GetMouseY() const;
 
 protected:
     Project* m_pProject = nullptr;

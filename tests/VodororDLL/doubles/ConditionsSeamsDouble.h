@@ -3,6 +3,7 @@
 // serializers and conditions call, for the engine's tests: each page's
 // serializers live in a CallBackSerializerList the test binds to the page;
 // node callbacks and kill callbacks are recorded so that a test can fire them.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -37,5 +38,15 @@ bool HasNodeCallback(Page& page, const std::string& name);
 void KillActiveObject(ActiveObject& object, bool inMap = false, std::map<CString, ActiveObject*>::iterator entry = {});
 // How many kill callbacks the object holds.
 int KillCallbackCount(ActiveObject& object);
+
+// The page's mouse position (Page::GetMouseX, GetMouseY); (0, 0) unless set.
+void SetPageMouse(Page& page, short x, short y);
+// The hit test of an object (ActiveObject::IsObjectAt_always): whether
+// (x, y) is on the object, by rectangle or by pixels.  Without one, nothing
+// is on the object.
+using HitTest = std::function<bool(int x, int y, bool byPixels)>;
+void SetHitTest(ActiveObject& object, HitTest test);
+// Forgets the page's and the object's records.
+void ForgetSeams(Page* page, ActiveObject* object);
 
 }  // namespace doubles
