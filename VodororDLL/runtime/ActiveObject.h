@@ -7,6 +7,7 @@
 #include "Platform/mfc/String.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 
+class IPath;
 class LiveScreen;
 class Sequence;
 
@@ -39,6 +40,15 @@ public:
     // The object when (x, y) lies within its picture rectangle (byPixels 0)
     // or on its opaque pixels (byPixels 1); else null.
     ActiveObject* IsObjectAt_always(int x, int y, int byPixels);
+
+    // Used by the node sequences: the end of the object, the mirror mode
+    // its sequence hands it each turn, its z-order, a new compiled path (the
+    // engine clock's now), and its path's direction (0..31) at a time.
+    void SetKillflag(int flag);
+    void SetMirrorMode(short mode);
+    short GetZOrder() const;
+    void SetIPath(IPath* path);
+    int CurrentDirection(unsigned long time);
 
 protected:
     LiveScreen* m_pScreen = nullptr;

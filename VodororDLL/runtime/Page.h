@@ -108,6 +108,11 @@ public:
     short GetMouseX() const;
     short GetMouseY() const;
 
+    // Used by the node sequences: lowers the top page's wait of this turn
+    // to `ms`, and calls the node callback of that name.
+    void SetMaxWait(DWORD ms);
+    void NodeCallback(const char* name, short value);
+
 protected:
     Project* m_pProject = nullptr;
     DynaPage* m_pDynaPage = nullptr;

@@ -37,6 +37,7 @@ class ChildSequence : public Sequence {
 public:
     ChildSequence(ActiveObject* object, Sequence* father) : Sequence(0, object), father_(father) {}
     Sequence* GetFather() override { return father_; }
+    Picture* PicAt(unsigned long, int) override { return nullptr; }
 
 private:
     Sequence* father_;
@@ -53,11 +54,11 @@ struct Scene {
 
     Scene() {
         father.MoveTo(CPoint32(1000, 2000), 0);
-        father.SetSequence(new Sequence(0, &father));
+        father.SetSequence(new FixedSequence(nullptr, &father));
         object.MoveTo(CPoint32(100, 200), 0);
         object.SetSequence(new ChildSequence(&object, father.GetSequence()));
         orphan.MoveTo(CPoint32(100, 200), 0);
-        orphan.SetSequence(new Sequence(0, &orphan));
+        orphan.SetSequence(new FixedSequence(nullptr, &orphan));
     }
 };
 

@@ -1,0 +1,59 @@
+// The node that calls the page back.
+#include "VodororDLL/runtime/sequences/CallbackNode.h"
+
+#include <utility>
+
+#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/sequences/NodeSequence.h"
+
+short CallbackNode::sm_versionCallbackNode = -1;
+static SerialInit initSerialCallbackNode(&CallbackNode::sm_versionCallbackNode);
+
+IMPLEMENT_SERIAL(CallbackNode, Node, 1)
+
+namespace {
+
+constexpr short kCallbackVersion = 4;
+constexpr short kCallbackOldest = 1;
+constexpr short kCallbackPerObject = 2;
+constexpr short kCallbackFirstWithName = 2;
+constexpr short kCallbackLastWithProject = 3;
+
+}  // namespace
+
+CallbackNode::CallbackNode(const char* name, short number) : m_nNumber(number) {
+    if (name) m_pName = new CObString(name);
+}
+
+CallbackNode::~CallbackNode() { DObject::Kill(m_pName); }
+
+CString CallbackNode::GetName() const { return m_pName ? CString(*m_pName) : CString(); }
+
+void CallbackNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    if (Page* page = sequence->GetPage())
+        page->NodeCallback(m_pName ? static_cast<const char*>(*m_pName) : "", m_nNumber);
+    AniCycleToFather(sequence, time);
+}
+
+void CallbackNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionCallbackNode, kCallbackVersion);
+        StringPool::StoreName(ar, m_pName);
+        ar << m_nNumber;
+#endif
+        return;
+    }
+    const short version =
+        SerialInit::LoadVersion(ar, sm_versionCallbackNode, kCallbackPerObject, kCallbackOldest, kCallbackVersion);
+    if (version >= kCallbackFirstWithName) DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
+    ar >> m_nNumber;
+    if (version <= kCallbackLastWithProject) {
+        Project* project = nullptr;
+        ar >> project;
+    }
+}

@@ -1,0 +1,135 @@
+// Continue nodes: releasing a waiting repeat condition of another sequence.
+#include "VodororDLL/runtime/sequences/ContinueNodes.h"
+
+#include "Platform/mfc/Exceptions.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Sources/SystemHelpers.h"
+#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
+#include "VodororDLL/runtime/sequences/NodeSequence.h"
+
+short ContinueNode::sm_versionContinueNode = -1;
+static SerialInit initSerialContinueNode(&ContinueNode::sm_versionContinueNode);
+short ChildContinueNode::sm_versionChildContinueNode = -1;
+static SerialInit initSerialChildContinueNode(&ChildContinueNode::sm_versionChildContinueNode);
+short FatherContinueNode::sm_versionFatherContinueNode = -1;
+static SerialInit initSerialFatherContinueNode(&FatherContinueNode::sm_versionFatherContinueNode);
+
+IMPLEMENT_SERIAL(ContinueNode, Node, 1)
+IMPLEMENT_SERIAL(ChildContinueNode, ContinueNode, 1)
+IMPLEMENT_SERIAL(FatherContinueNode, ContinueNode, 1)
+
+namespace {
+
+constexpr short kContinueVersion = 2;
+constexpr short kContinueOldest = 1;
+constexpr short kContinuePerObject = 1;
+constexpr short kChildVersion = 3;
+constexpr short kChildOldest = 2;
+constexpr short kChildPerObject = 2;
+constexpr short kFatherVersion = 2;
+constexpr short kFatherOldest = 1;
+constexpr short kFatherPerObject = 1;
+
+}  // namespace
+
+// ---- ContinueNode ------------------------------------------------------------
+
+void ContinueNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    if (NodeSequence* target = GetContNS(sequence)) {
+        ConditionList* conditions = target->GetRepCondList();
+        POSITION pos = conditions ? conditions->GetHeadPosition() : nullptr;
+        while (pos) {
+            Condition* condition = conditions->GetNext(pos);
+            if (condition && condition->m_bWaitContinue) {
+                condition->m_bWaitContinue = 0;
+                break;
+            }
+        }
+    }
+    AniCycleToFather(sequence, time);
+}
+
+NodeSequence* ContinueNode::GetContNS(NodeSequence*) { return nullptr; }
+
+void ContinueNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionContinueNode, kContinueVersion);
+        return;
+    }
+    if (GetRuntimeClass() == RUNTIME_CLASS(ContinueNode)) {
+        VuzMessageBox("Object of pure virtual class ContinueNode in archive");
+        AfxThrowUserException();
+    }
+    SerialInit::LoadVersion(ar, sm_versionContinueNode, kContinuePerObject, kContinueOldest, kContinueVersion);
+}
+
+// ---- ChildContinueNode -------------------------------------------------------
+
+#ifndef VODOROR_PLAYER
+ChildContinueNode::ChildContinueNode(const CObString& childFrameCtrlName)
+    : m_pChildName(new CObString(childFrameCtrlName)) {}
+#endif
+
+ChildContinueNode::~ChildContinueNode() {
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pChildName);
+#endif
+}
+
+NodeSequence* ChildContinueNode::GetContNS(NodeSequence* sequence) {
+    return sequence ? sequence->GetChild(m_pChildFrameCtrl) : nullptr;
+}
+
+#ifndef VODOROR_PLAYER
+void ChildContinueNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pChildName) {
+        FrameCtrl* found = object ? object->Frames(*m_pChildName) : nullptr;
+        if (!found) {
+            CString text;
+            text.Format("ccntnode: FrameCtrl %s not found!", static_cast<const char*>(*m_pChildName));
+            QVDebugMonitor("VodororDLL_Error", "%s", static_cast<const char*>(text));
+            VuzMessageBox(text);
+            AfxThrowUserException();
+        }
+        m_pChildFrameCtrl = found;
+    }
+    ContinueNode::SetFrameCtrls(object, frameCtrl);
+}
+
+void ChildContinueNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    if (m_pChildFrameCtrl == oldFrameCtrl) m_pChildFrameCtrl = newFrameCtrl;
+    ContinueNode::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
+}
+#endif
+
+void ChildContinueNode::Serialize(CArchive& ar) {
+    ContinueNode::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionChildContinueNode, kChildVersion);
+        ar.WriteObject(m_pChildFrameCtrl);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionChildContinueNode, kChildPerObject, kChildOldest, kChildVersion);
+    m_pChildFrameCtrl = static_cast<FrameCtrl*>(ar.ReadObject(RUNTIME_CLASS(FrameCtrl)));
+}
+
+// ---- FatherContinueNode ------------------------------------------------------
+
+NodeSequence* FatherContinueNode::GetContNS(NodeSequence* sequence) {
+    return sequence ? sequence->GetNodeFather() : nullptr;
+}
+
+void FatherContinueNode::Serialize(CArchive& ar) {
+    ContinueNode::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionFatherContinueNode, kFatherVersion);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionFatherContinueNode, kFatherPerObject, kFatherOldest, kFatherVersion);
+}

@@ -1,0 +1,125 @@
+// Die, goto and gosub nodes.
+#include "VodororDLL/runtime/sequences/JumpNodes.h"
+
+#include <utility>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Sources/SystemHelpers.h"
+#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
+#include "VodororDLL/runtime/sequences/NodeSequence.h"
+
+short DieNode::sm_versionDieNode = -1;
+static SerialInit initSerialDieNode(&DieNode::sm_versionDieNode);
+short GotoNode::sm_versionGotoNode = -1;
+static SerialInit initSerialGotoNode(&GotoNode::sm_versionGotoNode);
+short GosubNode::sm_versionGosubNode = -1;
+static SerialInit initSerialGosubNode(&GosubNode::sm_versionGosubNode);
+
+IMPLEMENT_SERIAL(DieNode, Node, 1)
+IMPLEMENT_SERIAL(GotoNode, Node, 1)
+IMPLEMENT_SERIAL(GosubNode, GotoNode, 1)
+
+namespace {
+
+constexpr short kJumpVersion = 2;
+constexpr short kJumpOldest = 1;
+constexpr short kJumpPerObject = 1;
+
+// The version steps of a kind whose words follow the same rule.
+short Version(CArchive& ar, short& word) {
+    if (ar.IsStoring()) {
+        SerialInit::StoreVersion(ar, word, kJumpVersion);
+        return kJumpVersion;
+    }
+    return SerialInit::LoadVersion(ar, word, kJumpPerObject, kJumpOldest, kJumpVersion);
+}
+
+}  // namespace
+
+// ---- DieNode -----------------------------------------------------------------
+
+void DieNode::StartCycle(NodeSequence* sequence, unsigned long) {
+    sequence->SetKillflag();
+    sequence->SetCurNode(nullptr);
+}
+
+void DieNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring() && !kStoresArchives) return;
+    Version(ar, sm_versionDieNode);
+}
+
+// ---- GotoNode ----------------------------------------------------------------
+
+#ifndef VODOROR_PLAYER
+GotoNode::GotoNode(const CObString& frameCtrlName) : m_pFrameCtrlName(new CObString(frameCtrlName)) {}
+#endif
+
+GotoNode::~GotoNode() {
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pFrameCtrlName);
+#endif
+}
+
+unsigned long GotoNode::JumpTime(NodeSequence* sequence, unsigned long time) {
+    return sequence->GetNextTime() ? sequence->GetNextTime() : time;
+}
+
+void GotoNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    sequence->Goto(JumpTime(sequence, time), m_pFrameCtrl);
+}
+
+#ifndef VODOROR_PLAYER
+void GotoNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pFrameCtrlName) {
+        FrameCtrl* found = object ? object->Frames(*m_pFrameCtrlName) : nullptr;
+        if (!found) {
+            CString text;
+            text.Format("FrameCtrl %s not found!\n", static_cast<const char*>(*m_pFrameCtrlName));
+            VuzMessageBox(text);
+            AfxThrowUserException();
+        }
+        m_pFrameCtrl = found;
+    }
+    Node::SetFrameCtrls(object, frameCtrl);
+}
+
+void GotoNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
+}
+#endif
+
+void GotoNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        Version(ar, sm_versionGotoNode);
+        ar.WriteObject(m_pFrameCtrl);
+        return;
+    }
+    Version(ar, sm_versionGotoNode);
+    // A reference: base objects own frame controls.
+    m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadObject(RUNTIME_CLASS(FrameCtrl)));
+}
+
+// ---- GosubNode ---------------------------------------------------------------
+
+void GosubNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    sequence->SetCurNode(this);
+    sequence->Gosub(JumpTime(sequence, time), m_pFrameCtrl);
+}
+
+void GosubNode::Serialize(CArchive& ar) {
+    // The Node part, then the frame control under this kind's own word.
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        Version(ar, sm_versionGosubNode);
+        ar.WriteObject(m_pFrameCtrl);
+        return;
+    }
+    Version(ar, sm_versionGosubNode);
+    m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadObject(RUNTIME_CLASS(FrameCtrl)));
+}

@@ -1,0 +1,94 @@
+// Named picture nodes.
+#include "VodororDLL/runtime/sequences/PictureNodes.h"
+
+#include <utility>
+
+#include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/ScriptStrings.h"
+#include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/sequences/NodeSequence.h"
+
+short NamedPicNode::sm_versionNamedPicNode = -1;
+static SerialInit initSerialNamedPicNode(&NamedPicNode::sm_versionNamedPicNode);
+short NamedPicMNode::sm_versionNamedPicMNode = -1;
+static SerialInit initSerialNamedPicMNode(&NamedPicMNode::sm_versionNamedPicMNode);
+
+IMPLEMENT_SERIAL(NamedPicNode, Node, 1)
+IMPLEMENT_SERIAL(NamedPicMNode, NamedPicNode, 1)
+
+namespace {
+
+constexpr short kPicVersion = 1;
+constexpr short kPicOldest = 1;
+constexpr short kPicPerObject = 0;
+// How long a picture without a duration shows.
+constexpr unsigned long kDefaultDuration = 120;
+
+}  // namespace
+
+NamedPicNode::NamedPicNode(SimpString* picName, Value* duration) : m_pPicName(picName), m_pDuration(duration) {}
+
+NamedPicNode::~NamedPicNode() {
+    SimpString::KillHeld(m_pPicName);
+    DObject::Kill(m_pDuration);
+}
+
+void NamedPicNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    Page* page = sequence->GetPage();
+    sequence->SetPicStart(sequence->GetNextTime());
+    if (m_pDuration) {
+        const LONG duration = m_pDuration->GetValue(page);
+        // A duration below 0 counts as 0: it would put the end of the
+        // display before the last one and keep the catch-up loop running.
+        if (duration <= 0) {
+            sequence->SetNextTime(time);
+        } else {
+            sequence->SetNextTime(sequence->GetNextTime() + static_cast<unsigned long>(duration));
+        }
+    } else {
+        sequence->SetNextTime(sequence->GetNextTime() + kDefaultDuration);
+    }
+    sequence->SetCurNode(this);
+
+    ActiveObject* object = sequence->GetActiveObject();
+    Project* project = page ? page->GetProject() : nullptr;
+    Picture* picture = nullptr;
+    if (project) {
+        const CString name = SimpString::Char(m_pPicName, page, nullptr);
+        picture = project->Pic(name, object ? object->GetScreen() : nullptr, 0);
+    }
+    sequence->SetCurPicture(picture);
+    sequence->SetMirror(!picture || picture->IsMaskOnly() ? -1 : GetMirrored());
+}
+
+const char* NamedPicNode::GetPicName() {
+    m_strPicName = SimpString::Char(m_pPicName, nullptr, nullptr);
+    return m_strPicName;
+}
+
+void NamedPicNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionNamedPicNode, kPicVersion);
+        ar.WriteObject(m_pPicName);
+        ar.WriteObject(m_pDuration);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionNamedPicNode, kPicPerObject, kPicOldest, kPicVersion);
+    SimpString::KillHeld(std::exchange(m_pPicName, SimpString::LoadHeld(ar)));
+    DObject::Kill(std::exchange(m_pDuration, static_cast<Value*>(ar.ReadOwnedObject(RUNTIME_CLASS(Value)))));
+}
+
+void NamedPicMNode::Serialize(CArchive& ar) {
+    NamedPicNode::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionNamedPicMNode, kPicVersion);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionNamedPicMNode, kPicPerObject, kPicOldest, kPicVersion);
+}
