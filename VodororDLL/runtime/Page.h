@@ -4,6 +4,7 @@
 // page-class registry (VodororDLL/runtime/PageClassRegistry.h), those the
 // script strings and values evaluate through and those the project's run
 // loop and lookups call.
+#include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
 
 class AniWindow;
@@ -75,6 +76,12 @@ public:
     // buffer holding the component's text, which the next call overwrites.
     int COMFunktionsAufruf(const char* function, const char* parameter, LONG* result);
     int COMFunktionsAufruf(const char* function, const char* parameter, char** result);
+
+    // Motion paths: the members they call (paths family).
+    // Lowers the top page's wait before its next turn to `ms` when smaller.
+    void SetMaxWait(DWORD ms);
+    // The page's mouse position in page coordinates, as sampled this turn.
+    void GetMousePos(POINT* point) const;
 
     // Allocates and constructs a plain page with the constructor's arguments
     // (mother page, position and z-order, the compiled page script, the

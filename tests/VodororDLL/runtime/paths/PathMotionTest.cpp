@@ -1,0 +1,264 @@
+// Motion paths: directions, straight runs, the archived motion of the plain
+// kinds (sub-pixel time stamps, destinations, acceleration, gravity) and the
+// page's wait for the next pixel.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/ScriptPositions.h"
+#include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/paths/IPathKinds.h"
+#include "VodororDLL/runtime/paths/Path.h"
+#include "tests/VodororDLL/doubles/PathSeamsDouble.h"
+
+namespace {
+
+using K = Position::AbsRel;
+constexpr int32_t kFree = Position::kFreeCoordinate;
+constexpr DWORD kStart = 5000;
+
+class PageScreen : public LiveScreen {
+public:
+    explicit PageScreen(Page* page) { m_pPage = page; }
+};
+
+Position* At(int x, int y) {
+    return new Position(new Value(x == kFree ? 0 : x), new Value(y == kFree ? 0 : y),
+                        x == kFree ? K::kFree : K::kAbsolute, y == kFree ? K::kFree : K::kAbsolute);
+}
+
+// An object on a page, and a description to start it on.
+struct Scene {
+    Page page;
+    PageScreen screen{&page};
+    ActiveObject object{&screen, 0};
+
+    Scene() { pathseams::Reset(); }
+
+    // A straight-run description from (0, 0) at the speed and direction.
+    static std::unique_ptr<LinearIPath> Run(int speed, int direction) {
+        auto path = std::make_unique<LinearIPath>();
+        path->SetIniPos(At(0, 0));
+        path->SetIniSpeed(new Value(speed));
+        path->SetIniDir(new Value(direction));
+        return path;
+    }
+    std::unique_ptr<ActIPath> Start(IPath* path) { return std::make_unique<ActIPath>(&object, path, kStart); }
+};
+
+TEST(Path, CalcDirectionQuantisesToTheRing) {
+    struct Case {
+        CPoint32 v;
+        int direction;
+    };
+    for (const Case& c : std::vector<Case>{{{0, 0}, 0},
+                                           {{10, 0}, 0},
+                                           {{10, 10}, 4},
+                                           {{0, 10}, 8},
+                                           {{-10, 0}, 16},
+                                           {{0, -10}, 24},
+                                           {{10, -1}, 0},
+                                           {{10, -3}, 31},
+                                           {{-10, 3}, 15},
+                                           {{3, 10}, 7},
+                                           {{INT32_MIN, INT32_MIN}, 20}}) {
+        EXPECT_EQ(Path::CalcDirection(c.v), c.direction) << c.v.x << "," << c.v.y;
+    }
+}
+
+TEST(Path, ImmediateAndLinearPaths) {
+    ImmediatePath stand(7, -3);
+    EXPECT_EQ(stand.PositionAt(123), CPoint32(7, -3));
+    EXPECT_EQ(stand.CurrentDirection(123), 0);
+    EXPECT_EQ(stand.NewIPath(nullptr, 1), 1);
+
+    // 100 px/s from (0, 0) to (200, 50): x is the major axis.
+    LinearPath run(1000, 100, CPoint32(0, 0), CPoint32(200, 50));
+    EXPECT_EQ(run.CurrentDirection(0), Path::CalcDirection(CPoint32(200, 50)));
+    EXPECT_EQ(run.PositionAt(1000), CPoint32(0, 0));
+    EXPECT_EQ(run.PositionAt(2000), CPoint32(100, 25));
+    // An earlier time answers the later position.
+    EXPECT_EQ(run.PositionAt(1500), CPoint32(100, 25));
+    EXPECT_EQ(run.PositionAt(9000), CPoint32(200, 50));
+
+    // Backwards along y; a zero minor delta lands on the target's coordinate.
+    LinearPath down(0, 10, CPoint32(5, 0), CPoint32(5, -100));
+    EXPECT_EQ(down.PositionAt(2000), CPoint32(5, -20));
+    // Ten minutes at a high speed stay exact (the product passes 32 bits).
+    LinearPath far(0, 100000, CPoint32(0, 0), CPoint32(INT32_MAX, 0));
+    EXPECT_EQ(far.PositionAt(600000), CPoint32(60000000, 0));
+}
+
+TEST(ActIPath, VelocityOfDirections) {
+    struct Case {
+        int direction;
+        int vx, vy;
+    };
+    for (const Case& c : std::vector<Case>{{0, 8, 0}, {4, 8, 8}, {12, -8, 8}, {5, 6, 8}, {21, -6, -8}, {24, 0, -8}}) {
+        Scene scene;
+        ImmedIPath path;
+        path.SetIniSpeed(new Value(8));
+        path.SetIniDir(new Value(c.direction));
+        auto ap = scene.Start(&path);
+        EXPECT_EQ(ap->m_nVx, c.vx) << c.direction;
+        EXPECT_EQ(ap->m_nVy, c.vy) << c.direction;
+    }
+}
+
+TEST(LinearIPath, MovesExactlyOverManyShortTurns) {
+    struct Case {
+        int speed;
+        int direction;
+        DWORD duration;
+        int turn;  // ms between turns; 0: asked once
+        CPoint32 end;
+    };
+    for (const Case& c : std::vector<Case>{{100, 0, 1000, 0, {100, 0}},
+                                           {100, 0, 1000, 7, {100, 0}},
+                                           {100, 4, 1000, 3, {100, 100}},
+                                           {37, 16, 2000, 11, {-74, 0}},
+                                           // Ten minutes at speed 1000: 2.4e9 quarter-pixel ms.
+                                           {1000, 0, 600000, 0, {600000, 0}},
+                                           {1000, 20, 600000, 0, {-600000, -600000}}}) {
+        Scene scene;
+        auto path = Scene::Run(c.speed, c.direction);
+        auto ap = scene.Start(path.get());
+        if (c.turn)
+            for (DWORD t = kStart + c.turn; t < kStart + c.duration; t += c.turn) ap->PositionAt(t);
+        EXPECT_EQ(ap->PositionAt(kStart + c.duration), c.end) << c.speed << " " << c.direction << " " << c.turn;
+    }
+}
+
+TEST(LinearIPath, DestinationsStopTheObject) {
+    {
+        // Two destinations 2 px apart passed in one step: the first is taken
+        // exactly, the second on the next turn, and the object stops there.
+        Scene scene;
+        auto path = Scene::Run(100, 0);
+        path->AddDest(At(10, 0));
+        path->AddDest(At(12, 0));
+        auto ap = scene.Start(path.get());
+        EXPECT_EQ(ap->PositionAt(kStart + 1000), CPoint32(10, 0));
+        EXPECT_EQ(ap->PositionAt(kStart + 1010), CPoint32(12, 0));
+        EXPECT_EQ(ap->m_nSpeed, 0);
+        EXPECT_EQ(ap->m_bHasDest, 0);
+        EXPECT_EQ(ap->PositionAt(kStart + 5000), CPoint32(12, 0));
+    }
+    {
+        // Only x fixed: the object stops when its x is reached, whatever y.
+        Scene scene;
+        auto path = Scene::Run(100, 4);
+        path->AddDest(At(50, kFree));
+        auto ap = scene.Start(path.get());
+        EXPECT_EQ(ap->PositionAt(kStart + 1000), CPoint32(50, 100));
+        EXPECT_EQ(ap->m_nSpeed, 0);
+    }
+    {
+        // Passing through: no clipping, and the speed is kept after the last.
+        Scene scene;
+        auto path = Scene::Run(100, 0);
+        path->AddDest(At(10, 0));
+        path->SetNostop();
+        auto ap = scene.Start(path.get());
+        EXPECT_EQ(ap->PositionAt(kStart + 1000), CPoint32(100, 0));
+        EXPECT_EQ(ap->m_nSpeed, 100);
+        EXPECT_EQ(ap->PositionAt(kStart + 2000), CPoint32(200, 0));
+    }
+    {
+        // The object turns toward a destination off its direction and
+        // arrives on it.
+        Scene scene;
+        auto path = Scene::Run(100, 16);
+        path->AddDest(At(100, 50));
+        auto ap = scene.Start(path.get());
+        EXPECT_EQ(ap->m_nDirection, Path::CalcDirection(CPoint32(100, 50)));
+        for (DWORD t = kStart; t <= kStart + 3000; t += 20) ap->PositionAt(t);
+        EXPECT_EQ(CPoint32(ap->m_nX, ap->m_nY), CPoint32(100, 50));
+        EXPECT_EQ(ap->m_nSpeed, 0);
+    }
+}
+
+TEST(LinearIPath, AccelerationUpToTheMaximumSpeed) {
+    Scene scene;
+    auto path = Scene::Run(95, 0);
+    path->SetAccel(new Value(10));
+    path->SetMaxSpeed(100);
+    auto ap = scene.Start(path.get());
+    ap->PositionAt(kStart + 1000);
+    EXPECT_EQ(ap->m_nSpeed, 105);  // the maximum stops acceleration, it does not clamp
+    ap->PositionAt(kStart + 3000);
+    EXPECT_EQ(ap->m_nSpeed, 105);
+
+    // Speed bounds clamp; a negative acceleration slows down.
+    Scene slow;
+    auto braking = Scene::Run(50, 0);
+    braking->SetAccel(new Value(-30));
+    braking->SetSpeedVar(new Pair(20, 80));
+    auto bp = slow.Start(braking.get());
+    bp->PositionAt(kStart + 500);
+    EXPECT_EQ(bp->m_nSpeed, 35);
+    bp->PositionAt(kStart + 2000);
+    EXPECT_EQ(bp->m_nSpeed, 20);
+    EXPECT_EQ(bp->m_nVx, 20);
+}
+
+TEST(GravIPath, FallsUpToTheMaximumSpeed) {
+    Scene scene;
+    GravIPath path;
+    path.SetIniPos(At(0, 1000));
+    path.SetIniSpeed(new Value(0));
+    path.SetGrav(100);
+    path.SetMaxSpeed(150);
+    auto ap = scene.Start(&path);
+    EXPECT_EQ(path.PositionAt(ap.get(), kStart + 1000), CPoint32(0, 1000));
+    EXPECT_EQ(ap->m_nVy, -100);
+    EXPECT_EQ(ap->m_nSpeed, 100);
+    EXPECT_EQ(ap->m_nDirection, 24);
+    // Falls 100 px in the next second, and the pull stops at 150.
+    path.PositionAt(ap.get(), kStart + 2000);
+    EXPECT_EQ(ap->m_nY, 900);
+    EXPECT_EQ(ap->m_nVy, -150);
+    path.PositionAt(ap.get(), kStart + 9000);
+    EXPECT_EQ(ap->m_nVy, -150);
+}
+
+TEST(IPath, AsksThePageToTurnAtTheNextPixel) {
+    struct Case {
+        int speed;
+        int direction;
+        DWORD wait;
+    };
+    // One pixel takes 4000 / speed / entry ms, in every direction.
+    for (const Case& c : std::vector<Case>{{100, 0, 10}, {100, 16, 10}, {100, 24, 10}, {100, 21, 10}, {-100, 0, 10}}) {
+        Scene scene;
+        auto path = Scene::Run(c.speed, c.direction);
+        auto ap = scene.Start(path.get());
+        ap->PositionAt(kStart + 4);
+        EXPECT_EQ(pathseams::g_maxWait, c.wait - 4) << c.speed << " " << c.direction;
+    }
+    Scene standing;
+    auto still = Scene::Run(0, 0);
+    auto ap = standing.Start(still.get());
+    ap->PositionAt(kStart + 4);
+    EXPECT_EQ(pathseams::g_maxWait, 0xFFFFFFFFu);
+}
+
+TEST(ActIPath, NewIPathSwitchesInPlace) {
+    Scene scene;
+    auto first = Scene::Run(100, 0);
+    auto ap = scene.Start(first.get());
+    ap->PositionAt(kStart + 1000);
+    // Without an initial position the object keeps its place.
+    LinearIPath second;
+    second.SetIniDir(new Value(8));
+    EXPECT_EQ(ap->NewIPath(&second, kStart + 1000), 0);
+    EXPECT_EQ(ap->GetIPath(), &second);
+    EXPECT_EQ(ap->PositionAt(kStart + 2000), CPoint32(100, 100));
+    EXPECT_EQ(ap->CurrentDirection(kStart + 2000), 8);
+}
+
+}  // namespace
