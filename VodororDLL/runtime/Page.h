@@ -77,9 +77,7 @@ public:
     int COMFunktionsAufruf(const char* function, const char* parameter, LONG* result);
     int COMFunktionsAufruf(const char* function, const char* parameter, char** result);
 
-    // Motion paths: the members they call (paths family).
-    // Lowers the top page's wait before its next turn to `ms` when smaller.
-    void SetMaxWait(DWORD ms);
+    // Motion paths: the member they call besides SetMaxWait (paths family).
     // The page's mouse position in page coordinates, as sampled this turn.
     void GetMousePos(POINT* point) const;
 

@@ -18,7 +18,9 @@
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/conditions/Condition.h"
 
 short IPath::sm_versionIPath = -1;
 static SerialInit initSerialIPath(&IPath::sm_versionIPath);
@@ -250,6 +252,20 @@ int IPath::CheckDest(ActIPath* ap, LONG& dx, LONG& dy) {
         dy = static_cast<LONG>(ey);
     }
     return 1;
+}
+
+void IPath::CheckDestConditionList(ActIPath* ap) {
+    ActiveObject* object = ap->m_pActiveObject;
+    Sequence* sequence = object ? object->GetSequence() : nullptr;
+    ConditionList* conditions = sequence ? sequence->GetRepCondList() : nullptr;
+    if (!conditions) return;
+    for (POSITION pos = conditions->GetHeadPosition(); pos;) {
+        Condition* condition = conditions->GetNext(pos);
+        if (condition && condition->m_bWaitPath) {
+            condition->m_bWaitPath = 0;
+            return;
+        }
+    }
 }
 
 int IPath::Move(ActIPath* ap, DWORD now) {

@@ -32,7 +32,7 @@ struct MouseScene : ::testing::Test {
     ActiveObject object{&screen, 0};
 
     void SetUp() override {
-        pathseams::Reset();
+        pathseams::g_mouse = POINT{0, 0};
         platform::ResetKeyState();
         MouseGridPath::HonorCtrl(false);
     }

@@ -14,7 +14,6 @@
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
-#include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {

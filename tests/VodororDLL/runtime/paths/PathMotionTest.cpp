@@ -3,6 +3,7 @@
 // page's wait for the next pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
-#include "tests/VodororDLL/doubles/PathSeamsDouble.h"
+#include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 
 namespace {
 
@@ -37,7 +40,14 @@ struct Scene {
     PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 
-    Scene() { pathseams::Reset(); }
+    Scene() { doubles::PageRecord(&page).maxWaits.clear(); }
+    ~Scene() { doubles::PageRecord(&page).maxWaits.clear(); }
+
+    // The smallest wait the page was asked for; 0xFFFFFFFF for none.
+    unsigned long MaxWait() {
+        const auto& waits = doubles::PageRecord(&page).maxWaits;
+        return waits.empty() ? 0xFFFFFFFFu : *std::min_element(waits.begin(), waits.end());
+    }
 
     // A straight-run description from (0, 0) at the speed and direction.
     static std::unique_ptr<LinearIPath> Run(int speed, int direction) {
@@ -238,13 +248,72 @@ TEST(IPath, AsksThePageToTurnAtTheNextPixel) {
         auto path = Scene::Run(c.speed, c.direction);
         auto ap = scene.Start(path.get());
         ap->PositionAt(kStart + 4);
-        EXPECT_EQ(pathseams::g_maxWait, c.wait - 4) << c.speed << " " << c.direction;
+        EXPECT_EQ(scene.MaxWait(), c.wait - 4) << c.speed << " " << c.direction;
     }
     Scene standing;
     auto still = Scene::Run(0, 0);
     auto ap = standing.Start(still.get());
     ap->PositionAt(kStart + 4);
-    EXPECT_EQ(pathseams::g_maxWait, 0xFFFFFFFFu);
+    EXPECT_EQ(standing.MaxWait(), 0xFFFFFFFFu);
+}
+
+// A sequence whose repeat conditions the test sets: an outer one waiting
+// for the path at the tail, one not waiting, one waiting at the head.
+class WaitingSequence : public Sequence {
+public:
+    explicit WaitingSequence(ActiveObject* object) : Sequence(0, object) {
+        for (short waits : {1, 0, 1}) {
+            conditions_.AddHead(new Condition(nullptr, 0, nullptr));
+            conditions_.GetHead()->m_bWaitPath = waits;
+        }
+    }
+    ~WaitingSequence() override {
+        while (!conditions_.IsEmpty()) delete conditions_.RemoveHead();
+    }
+    Picture* PicAt(unsigned long, int) override { return nullptr; }
+    ConditionList* GetRepCondList() override { return &conditions_; }
+
+    std::vector<short> Waiting() {
+        std::vector<short> flags;
+        for (POSITION pos = conditions_.GetHeadPosition(); pos;) flags.push_back(conditions_.GetNext(pos)->m_bWaitPath);
+        return flags;
+    }
+
+private:
+    ConditionList conditions_;
+};
+
+TEST(IPath, TheLastDestinationReleasesOneWaitingCondition) {
+    Scene scene;
+    auto* sequence = new WaitingSequence(&scene.object);
+    scene.object.SetSequence(sequence);
+    auto path = Scene::Run(100, 0);
+    path->AddDest(At(10, 0));
+    path->AddDest(At(20, 0));
+    auto ap = scene.Start(path.get());
+    ap->PositionAt(kStart + 150);  // passes the first only
+    EXPECT_EQ(sequence->Waiting(), (std::vector<short>{1, 0, 1}));
+    ap->PositionAt(kStart + 300);
+    EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 1}));
+    ap->PositionAt(kStart + 400);  // standing: nothing more is released
+    EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 1}));
+
+    // Standing kinds release a condition every turn.
+    ImmedIPath stand;
+    ActIPath still(&scene.object, &stand, kStart);
+    still.PositionAt(kStart + 1);
+    EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 0}));
+    scene.object.SetSequence(nullptr);
+}
+
+TEST(JoystickIPath, FollowsTheDestinationNotYetTaken) {
+    Scene scene;
+    JoystickIPath path;
+    path.SetIniPos(At(5, 6));
+    path.AddDest(At(1, 1));  // taken at the start
+    path.AddDest(At(30, kFree));
+    auto ap = scene.Start(&path);
+    EXPECT_EQ(ap->PositionAt(kStart + 10), CPoint32(30, 6));
 }
 
 TEST(ActIPath, NewIPathSwitchesInPlace) {
