@@ -100,8 +100,7 @@ public:
     static int IncrementActiveThreads();
     static int DecrementActiveThreads();
 
-    // Callback serializers and conditions: the members they call (conditions
-    // family).
+    // Callback serializers: the members they call (conditions family).
     // Raises the page's flag that some serializer is triggered (any thread).
     void CallBackSerializerTriggered();
     // Removes the serializer from the page's list and deletes it.
@@ -109,9 +108,6 @@ public:
     // Sets the function and datum called when a node sequence reaches a
     // callback node of that name; null and null clear them.
     void SetNodeCallback(const char* name, void (*callback)(void* data, short number), void* data);
-    // The page's mouse position in page coordinates, sampled once per turn.
-    short GetMouseX() const;
-    short GetMouseY() const;
 
     // Used by the node sequences: lowers the top page's wait of this turn
     // to `ms`, and calls the node callback of that name.

@@ -10,6 +10,7 @@
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/paths/IPath.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 short ConditionControl::sm_versionConditionControl = -1;
@@ -20,6 +21,8 @@ short CountConditionControl::sm_versionCountConditionControl = -1;
 static SerialInit initSerialCountConditionControl(&CountConditionControl::sm_versionCountConditionControl);
 short MouseConditionControl::sm_versionMouseConditionControl = -1;
 static SerialInit initSerialMouseConditionControl(&MouseConditionControl::sm_versionMouseConditionControl);
+short NewPathConditionControl::sm_versionNewPathConditionControl = -1;
+static SerialInit initSerialNewPathConditionControl(&NewPathConditionControl::sm_versionNewPathConditionControl);
 
 // ConditionControl is abstract: an archive that names the class itself is
 // refused.
@@ -36,6 +39,7 @@ AFX_IMPLEMENT_RUNTIMECLASS(ConditionControl, DObject, 1, ConditionControl::Creat
 IMPLEMENT_SERIAL(PathConditionControl, ConditionControl, 1)
 IMPLEMENT_SERIAL(CountConditionControl, ConditionControl, 1)
 IMPLEMENT_SERIAL(MouseConditionControl, ConditionControl, 1)
+IMPLEMENT_SERIAL(NewPathConditionControl, PathConditionControl, 1)
 
 namespace {
 
@@ -54,6 +58,18 @@ constexpr short kMouseConditionControlPerObject = 2;
 // Versions 2 and 3 hold a project reference before the kind.
 constexpr short kMouseFirstWithProject = 2;
 constexpr short kMouseLastWithProject = 3;
+constexpr short kNewPathConditionControlVersion = 2;
+constexpr short kNewPathConditionControlOldest = 1;
+constexpr short kNewPathConditionControlPerObject = 1;
+
+// Set when the path a NewPathConditionControl reads is a reference to an
+// object already in the archive rather than a new one.
+thread_local bool t_bPathWasReference = false;
+
+bool NotePathReference(const CObject*) {
+    t_bPathWasReference = true;
+    return true;
+}
 
 }  // namespace
 
@@ -129,8 +145,10 @@ int MouseConditionControl::Check(NodeSequence* sequence, unsigned long, Conditio
     ActiveObject* const object = sequence != nullptr ? sequence->GetActiveObject() : nullptr;
     Page* const page = sequence != nullptr ? sequence->GetPage() : nullptr;
     if (object == nullptr || page == nullptr) return 0;
-    const int x = page->GetMouseX();
-    const int y = page->GetMouseY();
+    POINT mouse{0, 0};
+    page->GetMousePos(&mouse);
+    const int x = mouse.x;
+    const int y = mouse.y;
     switch (m_eMouseCondition) {
         case kInsideRect: return object->IsObjectAt_always(x, y, 0) != nullptr;
         case kOutsideRect: return object->IsObjectAt_always(x, y, 0) == nullptr;
@@ -157,4 +175,50 @@ void MouseConditionControl::Serialize(CArchive& ar) {
     int32_t condition = 0;
     ar >> condition;
     m_eMouseCondition = static_cast<MouseConditions>(condition);
+}
+
+// ---- NewPathConditionControl -------------------------------------------------
+
+NewPathConditionControl::~NewPathConditionControl() {
+    if (m_bOwnsPath) DObject::Kill(m_pPath);
+}
+
+void NewPathConditionControl::Init(NodeSequence* sequence, unsigned long time, Condition* condition) {
+    ActiveObject* const object = sequence != nullptr ? sequence->GetActiveObject() : nullptr;
+    if (object != nullptr) object->SetIPath(m_pPath);
+    PathConditionControl::Init(sequence, time, condition);
+}
+
+#ifndef VODOROR_PLAYER
+void NewPathConditionControl::ReplacePath(IPath* old, IPath* replacement) {
+    if (m_pPath == old) m_pPath = replacement;
+}
+#endif
+
+void NewPathConditionControl::Serialize(CArchive& ar) {
+    PathConditionControl::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionNewPathConditionControl, kNewPathConditionControlVersion);
+        ar << m_pPath << m_bOwnsPath;
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionNewPathConditionControl, kNewPathConditionControlPerObject,
+                            kNewPathConditionControlOldest, kNewPathConditionControlVersion);
+    // Whether the path is owned comes after it: read it as possibly shared,
+    // noting whether it was a reference, and refuse an owned reference.
+    const bool outer = std::exchange(t_bPathWasReference, false);
+    auto* path = static_cast<IPath*>(ar.ReadOwnedObject(RUNTIME_CLASS(IPath), &NotePathReference));
+    const bool reference = std::exchange(t_bPathWasReference, outer);
+    short owns = 0;
+    try {
+        ar >> owns;
+    } catch (...) {
+        if (!reference) DObject::Kill(path);
+        throw;
+    }
+    if (owns && reference) AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    if (m_bOwnsPath) DObject::Kill(m_pPath);
+    m_pPath = path;
+    m_bOwnsPath = owns;
 }

@@ -17,6 +17,12 @@
 //   MouseConditionControl  version 4 (accepted 1..4, per object while <= 2);
 //                          versions 2 and 3 first hold a Project reference,
 //                          read and dropped; the kind (32 bits)
+//   NewPathConditionControl  the PathConditionControl part, version 2
+//                          (accepted 1..2, per object while <= 1); the path
+//                          (an IPath object or a reference to one); whether
+//                          the control owns it (16 bits).  An owned path
+//                          must be new in this archive: a reference to one
+//                          already read is badIndex (it has another owner).
 #include "Platform/mfc/Archive.h"
 #include "Platform/win32/WinTypes.h"
 #include "Sources/DObject.h"
@@ -122,4 +128,33 @@ protected:
     MouseConditionControl() = default;
 
     MouseConditions m_eMouseCondition = kInsideRect;
+};
+
+// Gives the object a path of its own when the repeat starts and repeats
+// until the path has reached its last destination.
+class NewPathConditionControl : public PathConditionControl {
+    DECLARE_SERIAL(NewPathConditionControl)
+public:
+    // Takes the path over when `ownsPath` is non-zero.
+    NewPathConditionControl(IPath* path, short ownsPath) : m_pPath(path), m_bOwnsPath(ownsPath) {}
+    ~NewPathConditionControl() override;
+
+    // Hands the path to the sequence's object (ActiveObject::SetIPath), then
+    // waits for its end.
+    void Init(NodeSequence* sequence, unsigned long time, Condition* condition) override;
+#ifndef VODOROR_PLAYER
+    void ReplacePath(IPath* old, IPath* replacement) override;
+#endif
+    IPath* GetPath() const { return m_pPath; }
+    short GetOwnsPath() const { return m_bOwnsPath; }
+
+    void Serialize(CArchive& ar) override;
+
+    static short sm_versionNewPathConditionControl;
+
+protected:
+    NewPathConditionControl() = default;
+
+    IPath* m_pPath = nullptr;
+    short m_bOwnsPath = 0;
 };

@@ -21,7 +21,6 @@ struct SeamState {
     std::map<Page*, CallBackSerializerList*> lists;
     std::map<Page*, std::map<std::string, NodeCallback>> nodeCallbacks;
     std::map<ActiveObject*, std::vector<std::pair<ActiveObject::KillCallback, void*>>> killCallbacks;
-    std::map<const Page*, std::pair<short, short>> mouse;
     std::map<ActiveObject*, doubles::HitTest> hitTests;
 };
 
@@ -49,18 +48,6 @@ void Page::ClearCallback(CallBackSerializer* serializer) {
 void Page::SetNodeCallback(const char* name, void (*callback)(void*, short), void* data) {
     std::lock_guard guard(State().lock);
     State().nodeCallbacks[this][name != nullptr ? name : ""] = {callback, data};
-}
-
-short Page::GetMouseX() const {
-    std::lock_guard guard(State().lock);
-    const auto found = State().mouse.find(this);
-    return found == State().mouse.end() ? 0 : found->second.first;
-}
-
-short Page::GetMouseY() const {
-    std::lock_guard guard(State().lock);
-    const auto found = State().mouse.find(this);
-    return found == State().mouse.end() ? 0 : found->second.second;
 }
 
 ActiveObject* ActiveObject::IsObjectAt_always(int x, int y, int byPixels) {
@@ -140,11 +127,6 @@ int KillCallbackCount(ActiveObject& object) {
     return found == State().killCallbacks.end() ? 0 : static_cast<int>(found->second.size());
 }
 
-void SetPageMouse(Page& page, short x, short y) {
-    std::lock_guard guard(State().lock);
-    State().mouse[&page] = {x, y};
-}
-
 void SetHitTest(ActiveObject& object, HitTest test) {
     std::lock_guard guard(State().lock);
     State().hitTests[&object] = std::move(test);
@@ -152,7 +134,6 @@ void SetHitTest(ActiveObject& object, HitTest test) {
 
 void ForgetSeams(Page* page, ActiveObject* object) {
     std::lock_guard guard(State().lock);
-    State().mouse.erase(page);
     State().nodeCallbacks.erase(page);
     State().hitTests.erase(object);
     State().killCallbacks.erase(object);

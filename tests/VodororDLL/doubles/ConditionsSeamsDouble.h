@@ -39,8 +39,6 @@ void KillActiveObject(ActiveObject& object, bool inMap = false, std::map<CString
 // How many kill callbacks the object holds.
 int KillCallbackCount(ActiveObject& object);
 
-// The page's mouse position (Page::GetMouseX, GetMouseY); (0, 0) unless set.
-void SetPageMouse(Page& page, short x, short y);
 // The hit test of an object (ActiveObject::IsObjectAt_always): whether
 // (x, y) is on the object, by rectangle or by pixels.  Without one, nothing
 // is on the object.

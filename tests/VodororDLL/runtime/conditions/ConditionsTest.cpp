@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
@@ -13,11 +14,14 @@
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
+#include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "fixtures/runtime/LiveScreenStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
+#include "tests/VodororDLL/doubles/PathSeamsDouble.h"
+#include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -83,11 +87,12 @@ TEST_F(ConditionsTest, MouseConditionsFollowTheObjectsRectangleOrPixels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.x << "," << c.y);
-        doubles::SetPageMouse(page, c.x, c.y);
+        pathseams::g_mouse = {c.x, c.y};
         MouseConditionControl control(static_cast<MouseConditionControl::MouseConditions>(c.kind));
         Condition condition(&sequence, 0, &control);
         EXPECT_EQ(condition.Check(&sequence, 0), c.answer);
     }
+    pathseams::g_mouse = {0, 0};
 }
 
 TEST_F(ConditionsTest, PathConditionsWaitUntilThePathReleasesThem) {
@@ -99,6 +104,27 @@ TEST_F(ConditionsTest, PathConditionsWaitUntilThePathReleasesThem) {
     EXPECT_NE(condition.Check(&sequence, 0), 0);
     condition.m_bWaitPath = 0;  // the path reached its last destination
     EXPECT_EQ(condition.Check(&sequence, 0), 0);
+}
+
+TEST_F(ConditionsTest, NewPathConditionsGiveTheObjectTheirPath) {
+    doubles::ResetSequenceSeams();
+    auto* owned = new LinearIPath;
+    NewPathConditionControl control(owned, 1);
+    Condition condition(&sequence, 0, &control);
+    EXPECT_EQ(doubles::ObjectRecord(&object).paths, (std::vector<IPath*>{owned}));
+    EXPECT_NE(condition.Check(&sequence, 0), 0);
+    condition.m_bWaitPath = 0;
+    EXPECT_EQ(condition.Check(&sequence, 0), 0);
+
+    // Only the path it uses is replaced.
+    LinearIPath other;
+    LinearIPath replacement;
+    control.ReplacePath(&other, &replacement);
+    EXPECT_EQ(control.GetPath(), owned);
+    NewPathConditionControl shared(&other, 0);  // not deleted with the control
+    shared.ReplacePath(&other, &replacement);
+    EXPECT_EQ(shared.GetPath(), &replacement);
+    doubles::ResetSequenceSeams();
 }
 
 TEST(ConditionControlArchive, FormsByteForByte) {
@@ -166,6 +192,54 @@ TEST(ConditionControlArchive, OldVersionsAndRefusals) {
     EXPECT_THROW(doubles::LoadObject<CountConditionControl>(
                      ClassRecord("CountConditionControl") + Bytes({2, 0, 2, 0, 1, 0}), &shared),
                  CArchiveException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConditionControlArchive, NewPathControlsOwnOnlyNewPaths) {
+    // One control owns its path, the next refers to it without owning it.
+    auto* path = new LinearIPath;
+    NewPathConditionControl owner(path, 1);
+    NewPathConditionControl user(path, 0);
+    const std::string bytes = doubles::Stored([&](CArchive& ar) {
+        ar.WriteObject(&owner);
+        ar.WriteObject(&user);
+    });
+    {
+        doubles::Loading in(bytes);
+        auto first = testsupport::ReadOwned<NewPathConditionControl>(in.ar());
+        auto second = testsupport::ReadOwned<NewPathConditionControl>(in.ar());
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->GetOwnsPath(), 1);
+        EXPECT_EQ(second->GetOwnsPath(), 0);
+        ASSERT_NE(first->GetPath(), nullptr);
+        EXPECT_EQ(second->GetPath(), first->GetPath());
+        EXPECT_TRUE(first->GetPath()->IsKindOf(RUNTIME_CLASS(LinearIPath)));
+    }
+
+    // The same bytes with the second control owning the path would give it
+    // two owners: refused.
+    std::string forged = doubles::Stored([&](CArchive& ar) {
+        ar.WriteObject(&owner);
+        ar.WriteObject(&user);
+    });
+    ASSERT_EQ(forged.substr(forged.size() - 2), Bytes({0, 0}));
+    forged.replace(forged.size() - 2, 2, Bytes({1, 0}));
+    doubles::Loading in(forged);
+    auto first = testsupport::ReadOwned<NewPathConditionControl>(in.ar());
+    ASSERT_TRUE(first);
+    try {
+        testsupport::ReadOwned<NewPathConditionControl>(in.ar());
+        ADD_FAILURE() << "loaded";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+
+    // A new path whose ownership word is cut off is not leaked.
+    const std::string alone = doubles::Stored([&](CArchive& ar) { ar.WriteObject(&owner); });
+    EXPECT_THROW(doubles::LoadObject<NewPathConditionControl>(alone.substr(0, alone.size() - 2)), CArchiveException);
 }
 
 }  // namespace
