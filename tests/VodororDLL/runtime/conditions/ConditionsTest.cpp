@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/mfc/Exceptions.h"
@@ -22,6 +25,7 @@
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
+#include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -125,6 +129,36 @@ TEST_F(ConditionsTest, NewPathConditionsGiveTheObjectTheirPath) {
     shared.ReplacePath(&other, &replacement);
     EXPECT_EQ(shared.GetPath(), &replacement);
     doubles::ResetSequenceSeams();
+}
+
+std::atomic<int> g_soundEnds{0};
+void CountSoundEnd(DWORD_PTR, DWORD_PTR) { ++g_soundEnds; }
+
+TEST(ConditionRecord, ADeletedConditionHearsNoMoreOfItsSound) {
+    soundtest::SoundRig rig;
+    ASSERT_EQ(rig.Start(22050), 0);  // 500 ms per block
+    LPWAVEHDREX silence = soundtest::MemoryWave(std::vector<int16_t>(64, 0));
+    LPWAVEHDREX wave = soundtest::MemoryWave(std::vector<int16_t>(100, 3));
+    ASSERT_NE(PlayMemoryWaveLooped(silence), 0);
+    ASSERT_TRUE(soundtest::WaitFor([&] { return rig.fake().Queued() == 8; }));
+    const int kept = PlayMemoryWave(wave);
+    const int dropped = PlayMemoryWave(wave);
+    ASSERT_NE(kept, 0);
+    ASSERT_NE(dropped, 0);
+    g_soundEnds = 0;
+    SetNotifyCallBack(static_cast<DWORD>(kept), &CountSoundEnd, 0, 0);
+    SetNotifyCallBack(static_cast<DWORD>(dropped), &CountSoundEnd, 0, 0);
+    {
+        PathConditionControl control;
+        Condition condition(nullptr, 0, &control);
+        condition.m_nSound = dropped;
+    }
+    soundtest::Now() = soundtest::Now() + 1000000;
+    ASSERT_TRUE(soundtest::WaitFor([] { return g_soundEnds.load() >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(g_soundEnds.load(), 1);  // only the sound no condition held
+    FreeMemoryWave(silence);
+    FreeMemoryWave(wave);
 }
 
 TEST(ConditionControlArchive, FormsByteForByte) {
