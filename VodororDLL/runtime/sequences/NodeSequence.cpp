@@ -16,7 +16,7 @@
 #include "VodororDLL/sound/SoundLibrary.h"
 
 NodeSequence::NodeSequence(unsigned long start, FrameCtrl* frameCtrl, ActiveObject* object)
-    : Sequence(start, object), m_dwNextTime(start), m_pFrameCtrl(frameCtrl) {}
+    : Sequence(start, object), m_dwNextTime(static_cast<DWORD>(start)), m_pFrameCtrl(frameCtrl) {}
 
 NodeSequence::~NodeSequence() {
     while (!m_ReturnStack.IsEmpty()) ReturnState::Kill(m_ReturnStack.RemoveHead());
@@ -100,7 +100,7 @@ Picture* NodeSequence::Goto(unsigned long time, FrameCtrl* frameCtrl) {
         DropConditions(m_ReturnStack.GetHead()->GetRepCondCount());
     }
     m_pFrameCtrl = frameCtrl;
-    m_dwNextTime = time;
+    m_dwNextTime = static_cast<DWORD>(time);
     m_dwStartTime = time;
     m_pCurNode = nullptr;
     // Inside PicAt the jump is taken by PicAt's loop; from outside, at once.
@@ -115,7 +115,7 @@ Picture* NodeSequence::Goto(unsigned long time, FrameCtrl* frameCtrl) {
 Picture* NodeSequence::Gosub(unsigned long time, FrameCtrl* frameCtrl) {
     m_ReturnStack.AddHead(new ReturnState(m_pFrameCtrl, m_pCurNode, m_RepCondList.GetCount()));
     m_pFrameCtrl = frameCtrl;
-    m_dwNextTime = time;
+    m_dwNextTime = static_cast<DWORD>(time);
     m_dwStartTime = time;
     m_pCurNode = nullptr;
     if (m_nPicAtDepth > 0) {

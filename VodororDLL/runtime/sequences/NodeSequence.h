@@ -12,6 +12,7 @@
 // "VodororDLL_Error" gets a line.
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/TypedList.h"
+#include "Platform/win32/WinTypes.h"
 #include "VodororDLL/runtime/Sequence.h"
 
 class FrameCtrl;
@@ -61,7 +62,9 @@ public:
 
     // The state the nodes read and set.
     unsigned long GetNextTime() const { return m_dwNextTime; }
-    void SetNextTime(unsigned long time) { m_dwNextTime = time; }
+    // Times are the engine clock's 32-bit milliseconds, which wrap: they are
+    // kept to 32 bits and compared by their signed difference.
+    void SetNextTime(unsigned long time) { m_dwNextTime = static_cast<DWORD>(time); }
     unsigned long GetPicStart() const { return m_dwPicStart; }
     void SetPicStart(unsigned long time) { m_dwPicStart = time; }
     Node* GetCurNode() const { return m_pCurNode; }
