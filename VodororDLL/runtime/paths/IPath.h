@@ -59,7 +59,7 @@ public:
 
     const char* GetName() const;
     void AddIntoMap(CMapStringToPtr* map);
-    static void Kill(IPath* path) { delete path; }
+    // Kill: DObject's (deletes a non-null path).
 
 #ifndef VODOROR_PLAYER
     // Authoring: the compiler fills a description.  The object setters take

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/kernel/Random.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Page.h"
@@ -304,6 +305,53 @@ TEST(IPath, TheLastDestinationReleasesOneWaitingCondition) {
     still.PositionAt(kStart + 1);
     EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 0}));
     scene.object.SetSequence(nullptr);
+}
+
+// A random walk as the random-walk kind will do it: turn, then move.
+class Walk : public IPath {
+public:
+    CPoint32 PositionAt(ActIPath* ap, DWORD time) override {
+        ChangeDir(ap, time);
+        Move(ap, time);
+        return CPoint32(ap->m_nX, ap->m_nY);
+    }
+};
+
+TEST(IPath, ChangeDirTurnsAtRandomAndSteersWithinTheDeviation) {
+    struct Case {
+        int direction;
+        int steered;
+    };
+    // Toward (1000, 0), direction 0, with a deviation of -2..2 and no random
+    // turns: a direction off by more than the deviation comes to its edge.
+    for (const Case& c : std::vector<Case>{{8, 2}, {2, 2}, {31, 31}, {28, 30}, {0, 0}}) {
+        Scene scene;
+        Walk walk;
+        walk.SetIniPos(At(0, 0));
+        walk.SetIniSpeed(new Value(10));
+        walk.SetIniDir(new Value(c.direction));
+        walk.SetDirKeep(32767);
+        walk.SetDirVar(new Pair(-2, 2));
+        walk.AddDest(At(1000, 0));
+        auto ap = scene.Start(&walk);
+        ap->PositionAt(kStart + 500);
+        EXPECT_EQ(ap->m_nDirection, c.steered) << c.direction;
+    }
+
+    // Without resistance a turn comes once 100 ms have passed: the first
+    // draws of seed 1 are 41 (41 % 3 > 0: turn) and 18467 (bit 1 set: +1).
+    Scene scene;
+    Walk walk;
+    walk.SetIniSpeed(new Value(10));
+    walk.SetIniDir(new Value(31));
+    auto ap = scene.Start(&walk);
+    platform::crt::srand(1);
+    ap->PositionAt(kStart + 99);
+    EXPECT_EQ(ap->m_nDirection, 31);
+    ap->PositionAt(kStart + 300);
+    EXPECT_EQ(ap->m_nDirection, 0);
+    EXPECT_EQ(ap->m_nVx, 10);
+    EXPECT_EQ(ap->m_dwTimeDir, kStart + 300);
 }
 
 TEST(JoystickIPath, FollowsTheDestinationNotYetTaken) {
