@@ -8,6 +8,7 @@
 #include "Platform/win32/WinTypes.h"
 
 class AniWindow;
+class CallBackSerializer;
 class DynaPage;
 class LiveScreen;
 class Project;
@@ -98,6 +99,15 @@ public:
     // and answer the count.
     static int IncrementActiveThreads();
     static int DecrementActiveThreads();
+
+    // Callback serializers: the members they call (conditions family).
+    // Raises the page's flag that some serializer is triggered (any thread).
+    void CallBackSerializerTriggered();
+    // Removes the serializer from the page's list and deletes it.
+    void ClearCallback(CallBackSerializer* serializer);
+    // Sets the function and datum called when a node sequence reaches a
+    // callback node of that name; null and null clear them.
+    void SetNodeCallback(const char* name, void (*callback)(void* data, short number), void* data);
 
     // Used by the node sequences: lowers the top page's wait of this turn
     // to `ms`, and calls the node callback of that name.

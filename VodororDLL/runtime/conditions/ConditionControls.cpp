@@ -1,0 +1,224 @@
+// The archived halves of repeat conditions: set-up, checks and archive forms.
+#include "VodororDLL/runtime/conditions/ConditionControls.h"
+
+#include <utility>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Sources/SystemHelpers.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/paths/IPath.h"
+#include "VodororDLL/runtime/sequences/NodeSequence.h"
+
+short ConditionControl::sm_versionConditionControl = -1;
+static SerialInit initSerialConditionControl(&ConditionControl::sm_versionConditionControl);
+short PathConditionControl::sm_versionPathConditionControl = -1;
+static SerialInit initSerialPathConditionControl(&PathConditionControl::sm_versionPathConditionControl);
+short CountConditionControl::sm_versionCountConditionControl = -1;
+static SerialInit initSerialCountConditionControl(&CountConditionControl::sm_versionCountConditionControl);
+short MouseConditionControl::sm_versionMouseConditionControl = -1;
+static SerialInit initSerialMouseConditionControl(&MouseConditionControl::sm_versionMouseConditionControl);
+short NewPathConditionControl::sm_versionNewPathConditionControl = -1;
+static SerialInit initSerialNewPathConditionControl(&NewPathConditionControl::sm_versionNewPathConditionControl);
+
+// ConditionControl is abstract: an archive that names the class itself is
+// refused.
+CObject* ConditionControl::CreateObject() {
+    VuzMessageBox("Object of pure virtual class ConditionControl in archive");
+    AfxThrowUserException();
+}
+AFX_IMPLEMENT_RUNTIMECLASS(ConditionControl, DObject, 1, ConditionControl::CreateObject)
+[[maybe_unused]] CArchive& operator>>(CArchive& ar, ConditionControl*& pOb) {
+    pOb = static_cast<ConditionControl*>(ar.ReadObject(RUNTIME_CLASS(ConditionControl)));
+    return ar;
+}
+
+IMPLEMENT_SERIAL(PathConditionControl, ConditionControl, 1)
+IMPLEMENT_SERIAL(CountConditionControl, ConditionControl, 1)
+IMPLEMENT_SERIAL(MouseConditionControl, ConditionControl, 1)
+IMPLEMENT_SERIAL(NewPathConditionControl, PathConditionControl, 1)
+
+namespace {
+
+constexpr short kConditionControlVersion = 2;
+constexpr short kConditionControlOldest = 1;
+constexpr short kConditionControlPerObject = 1;
+constexpr short kPathConditionControlVersion = 2;
+constexpr short kPathConditionControlOldest = 1;
+constexpr short kPathConditionControlPerObject = 1;
+constexpr short kCountConditionControlVersion = 2;
+constexpr short kCountConditionControlOldest = 1;
+constexpr short kCountConditionControlPerObject = 1;
+constexpr short kMouseConditionControlVersion = 4;
+constexpr short kMouseConditionControlOldest = 1;
+constexpr short kMouseConditionControlPerObject = 2;
+// Versions 2 and 3 hold a project reference before the kind.
+constexpr short kMouseFirstWithProject = 2;
+constexpr short kMouseLastWithProject = 3;
+constexpr short kNewPathConditionControlVersion = 2;
+constexpr short kNewPathConditionControlOldest = 1;
+constexpr short kNewPathConditionControlPerObject = 1;
+
+// Set when the path a NewPathConditionControl reads is a reference to an
+// object already in the archive rather than a new one.
+thread_local bool t_bPathWasReference = false;
+
+bool NotePathReference(const CObject*) {
+    t_bPathWasReference = true;
+    return true;
+}
+
+}  // namespace
+
+// ---- ConditionControl --------------------------------------------------------
+
+#ifndef VODOROR_PLAYER
+void ConditionControl::SetFrameCtrls(BaseObject*, FrameCtrl*) {}
+
+void ConditionControl::ReplacePath(IPath*, IPath*) {}
+#endif
+
+void ConditionControl::CollectSounds(SoundServer*) {}
+
+void ConditionControl::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionConditionControl, kConditionControlVersion);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionConditionControl, kConditionControlPerObject, kConditionControlOldest,
+                            kConditionControlVersion);
+}
+
+// ---- PathConditionControl ----------------------------------------------------
+
+int PathConditionControl::Check(NodeSequence*, unsigned long, Condition* condition) { return condition->m_bWaitPath; }
+
+void PathConditionControl::Init(NodeSequence*, unsigned long, Condition* condition) { condition->m_bWaitPath = 1; }
+
+void PathConditionControl::Serialize(CArchive& ar) {
+    ConditionControl::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionPathConditionControl, kPathConditionControlVersion);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionPathConditionControl, kPathConditionControlPerObject,
+                            kPathConditionControlOldest, kPathConditionControlVersion);
+}
+
+// ---- CountConditionControl ---------------------------------------------------
+
+CountConditionControl::CountConditionControl(Value* count) : m_pCount(count) {}
+
+CountConditionControl::~CountConditionControl() { DObject::Kill(m_pCount); }
+
+void CountConditionControl::Init(NodeSequence* sequence, unsigned long, Condition* condition) {
+    Page* const page = sequence != nullptr ? sequence->GetPage() : nullptr;
+    condition->m_nCount = static_cast<short>(m_pCount != nullptr ? m_pCount->GetValue(page) : 0);
+}
+
+int CountConditionControl::Check(NodeSequence*, unsigned long, Condition* condition) {
+    condition->m_nCount = static_cast<short>(condition->m_nCount - 1);
+    return condition->m_nCount != 0;
+}
+
+void CountConditionControl::Serialize(CArchive& ar) {
+    ConditionControl::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionCountConditionControl, kCountConditionControlVersion);
+        ar << m_pCount;
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionCountConditionControl, kCountConditionControlPerObject,
+                            kCountConditionControlOldest, kCountConditionControlVersion);
+    DObject::Kill(std::exchange(m_pCount, static_cast<Value*>(ar.ReadOwnedObject(RUNTIME_CLASS(Value)))));
+}
+
+// ---- MouseConditionControl ---------------------------------------------------
+
+int MouseConditionControl::Check(NodeSequence* sequence, unsigned long, Condition*) {
+    ActiveObject* const object = sequence != nullptr ? sequence->GetActiveObject() : nullptr;
+    Page* const page = sequence != nullptr ? sequence->GetPage() : nullptr;
+    if (object == nullptr || page == nullptr) return 0;
+    POINT mouse{0, 0};
+    page->GetMousePos(&mouse);
+    const int x = mouse.x;
+    const int y = mouse.y;
+    switch (m_eMouseCondition) {
+        case kInsideRect: return object->IsObjectAt_always(x, y, 0) != nullptr;
+        case kOutsideRect: return object->IsObjectAt_always(x, y, 0) == nullptr;
+        case kOnPixels: return object->IsObjectAt_always(x, y, 1) != nullptr;
+        case kOffPixels: return object->IsObjectAt_always(x, y, 1) == nullptr;
+    }
+    return 0;
+}
+
+void MouseConditionControl::Serialize(CArchive& ar) {
+    ConditionControl::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionMouseConditionControl, kMouseConditionControlVersion);
+        ar << static_cast<int32_t>(m_eMouseCondition);
+        return;
+    }
+    const short version = SerialInit::LoadVersion(ar, sm_versionMouseConditionControl, kMouseConditionControlPerObject,
+                                                  kMouseConditionControlOldest, kMouseConditionControlVersion);
+    if (version >= kMouseFirstWithProject && version <= kMouseLastWithProject) {
+        Project* project = nullptr;
+        ar >> project;
+    }
+    int32_t condition = 0;
+    ar >> condition;
+    m_eMouseCondition = static_cast<MouseConditions>(condition);
+}
+
+// ---- NewPathConditionControl -------------------------------------------------
+
+NewPathConditionControl::~NewPathConditionControl() {
+    if (m_bOwnsPath) DObject::Kill(m_pPath);
+}
+
+void NewPathConditionControl::Init(NodeSequence* sequence, unsigned long time, Condition* condition) {
+    ActiveObject* const object = sequence != nullptr ? sequence->GetActiveObject() : nullptr;
+    if (object != nullptr) object->SetIPath(m_pPath);
+    PathConditionControl::Init(sequence, time, condition);
+}
+
+#ifndef VODOROR_PLAYER
+void NewPathConditionControl::ReplacePath(IPath* old, IPath* replacement) {
+    if (m_pPath == old) m_pPath = replacement;
+}
+#endif
+
+void NewPathConditionControl::Serialize(CArchive& ar) {
+    PathConditionControl::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionNewPathConditionControl, kNewPathConditionControlVersion);
+        ar << m_pPath << m_bOwnsPath;
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionNewPathConditionControl, kNewPathConditionControlPerObject,
+                            kNewPathConditionControlOldest, kNewPathConditionControlVersion);
+    // Whether the path is owned comes after it: read it as possibly shared,
+    // noting whether it was a reference, and refuse an owned reference.
+    const bool outer = std::exchange(t_bPathWasReference, false);
+    auto* path = static_cast<IPath*>(ar.ReadOwnedObject(RUNTIME_CLASS(IPath), &NotePathReference));
+    const bool reference = std::exchange(t_bPathWasReference, outer);
+    short owns = 0;
+    try {
+        ar >> owns;
+    } catch (...) {
+        if (!reference) DObject::Kill(path);
+        throw;
+    }
+    if (owns && reference) AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    if (m_bOwnsPath) DObject::Kill(m_pPath);
+    m_pPath = path;
+    m_bOwnsPath = owns;
+}

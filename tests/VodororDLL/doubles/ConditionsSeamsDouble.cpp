@@ -1,0 +1,142 @@
+// Pages and active objects are not built yet: the members the callback
+// serializers call, over per-page and per-object records of this file.
+#include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
+
+namespace {
+
+struct NodeCallback {
+    void (*callback)(void*, short);
+    void* data;
+};
+
+struct SeamState {
+    std::mutex lock;
+    std::map<Page*, CallBackSerializerList*> lists;
+    std::map<Page*, std::map<std::string, NodeCallback>> nodeCallbacks;
+    std::map<ActiveObject*, std::vector<std::pair<ActiveObject::KillCallback, void*>>> killCallbacks;
+    std::map<ActiveObject*, doubles::HitTest> hitTests;
+};
+
+SeamState& State() {
+    static SeamState state;
+    return state;
+}
+
+CallBackSerializerList* ListOf(Page* page) {
+    std::lock_guard guard(State().lock);
+    const auto found = State().lists.find(page);
+    return found == State().lists.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+void Page::CallBackSerializerTriggered() {
+    if (CallBackSerializerList* list = ListOf(this)) list->SetTriggered();
+}
+
+void Page::ClearCallback(CallBackSerializer* serializer) {
+    if (CallBackSerializerList* list = ListOf(this)) list->Remove(serializer);
+}
+
+void Page::SetNodeCallback(const char* name, void (*callback)(void*, short), void* data) {
+    std::lock_guard guard(State().lock);
+    State().nodeCallbacks[this][name != nullptr ? name : ""] = {callback, data};
+}
+
+ActiveObject* ActiveObject::IsObjectAt_always(int x, int y, int byPixels) {
+    doubles::HitTest test;
+    {
+        std::lock_guard guard(State().lock);
+        const auto found = State().hitTests.find(this);
+        if (found == State().hitTests.end()) return nullptr;
+        test = found->second;
+    }
+    return test(x, y, byPixels != 0) ? this : nullptr;
+}
+
+void ActiveObject::SetKillCallback(KillCallback callback, void* data) {
+    std::lock_guard guard(State().lock);
+    auto& callbacks = State().killCallbacks[this];
+    callbacks.insert(callbacks.begin(), {callback, data});
+}
+
+void ActiveObject::ClearKillCallback(KillCallback callback, void* data) {
+    std::lock_guard guard(State().lock);
+    auto& callbacks = State().killCallbacks[this];
+    for (auto it = callbacks.begin(); it != callbacks.end(); ++it) {
+        if (it->first == callback && it->second == data) {
+            callbacks.erase(it);
+            return;
+        }
+    }
+}
+
+namespace doubles {
+
+ScopedPageCallbacks::ScopedPageCallbacks(Page& page, CallBackSerializerList& list) : page_(&page) {
+    std::lock_guard guard(State().lock);
+    State().lists[page_] = &list;
+}
+
+ScopedPageCallbacks::~ScopedPageCallbacks() {
+    std::lock_guard guard(State().lock);
+    State().lists.erase(page_);
+    State().nodeCallbacks.erase(page_);
+}
+
+bool ReachNode(Page& page, const std::string& name, short number) {
+    NodeCallback found{};
+    {
+        std::lock_guard guard(State().lock);
+        const auto& callbacks = State().nodeCallbacks[&page];
+        const auto it = callbacks.find(name);
+        if (it == callbacks.end() || it->second.callback == nullptr) return false;
+        found = it->second;
+    }
+    found.callback(found.data, number);
+    return true;
+}
+
+bool HasNodeCallback(Page& page, const std::string& name) {
+    std::lock_guard guard(State().lock);
+    const auto& callbacks = State().nodeCallbacks[&page];
+    const auto it = callbacks.find(name);
+    return it != callbacks.end() && it->second.callback != nullptr;
+}
+
+void KillActiveObject(ActiveObject& object, bool inMap, std::map<CString, ActiveObject*>::iterator entry) {
+    std::vector<std::pair<ActiveObject::KillCallback, void*>> callbacks;
+    {
+        std::lock_guard guard(State().lock);
+        callbacks = std::move(State().killCallbacks[&object]);
+        State().killCallbacks.erase(&object);
+    }
+    for (const auto& [callback, data] : callbacks) callback(data, &object, inMap, entry);
+}
+
+int KillCallbackCount(ActiveObject& object) {
+    std::lock_guard guard(State().lock);
+    const auto found = State().killCallbacks.find(&object);
+    return found == State().killCallbacks.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+void SetHitTest(ActiveObject& object, HitTest test) {
+    std::lock_guard guard(State().lock);
+    State().hitTests[&object] = std::move(test);
+}
+
+void ForgetSeams(Page* page, ActiveObject* object) {
+    std::lock_guard guard(State().lock);
+    State().nodeCallbacks.erase(page);
+    State().hitTests.erase(object);
+    State().killCallbacks.erase(object);
+}
+
+}  // namespace doubles
