@@ -99,25 +99,20 @@ Picture* NodeSequence::Goto(unsigned long time, FrameCtrl* frameCtrl) {
     } else {
         DropConditions(m_ReturnStack.GetHead()->GetRepCondCount());
     }
+    return JumpTo(time, frameCtrl);
+}
+
+Picture* NodeSequence::Gosub(unsigned long time, FrameCtrl* frameCtrl) {
+    m_ReturnStack.AddHead(new ReturnState(m_pFrameCtrl, m_pCurNode, m_RepCondList.GetCount()));
+    return JumpTo(time, frameCtrl);
+}
+
+Picture* NodeSequence::JumpTo(unsigned long time, FrameCtrl* frameCtrl) {
     m_pFrameCtrl = frameCtrl;
     m_dwNextTime = static_cast<DWORD>(time);
     m_dwStartTime = time;
     m_pCurNode = nullptr;
     // Inside PicAt the jump is taken by PicAt's loop; from outside, at once.
-    if (m_nPicAtDepth > 0) {
-        m_bJumped = true;
-        m_dwJumpTime = time;
-        return m_pCurPicture;
-    }
-    return PicAt(time, DirectionAt(time));
-}
-
-Picture* NodeSequence::Gosub(unsigned long time, FrameCtrl* frameCtrl) {
-    m_ReturnStack.AddHead(new ReturnState(m_pFrameCtrl, m_pCurNode, m_RepCondList.GetCount()));
-    m_pFrameCtrl = frameCtrl;
-    m_dwNextTime = static_cast<DWORD>(time);
-    m_dwStartTime = time;
-    m_pCurNode = nullptr;
     if (m_nPicAtDepth > 0) {
         m_bJumped = true;
         m_dwJumpTime = time;

@@ -83,6 +83,8 @@ private:
     bool CountJump();
     // The object's direction at `time`, for the root after a jump.
     int DirectionAt(unsigned long time) const;
+    // Continues with the frame control from its start (Goto and Gosub).
+    Picture* JumpTo(unsigned long time, FrameCtrl* frameCtrl);
     // Deletes conditions from the head until at most `count` are left.
     void DropConditions(int count);
     void ForgetChildren();
