@@ -147,23 +147,26 @@ void BaseObject::Load(Project* project) {
     CString path;
     const CString fileName = CString(m_pFileName != nullptr ? static_cast<const char*>(*m_pFileName) : "") + ".WYC";
     if (project->SearchFile(fileName, path) != 0) return;
-    PictureArchiveContents contents;
-    {
-        WyFile file(path, WyFile::modeRead);
-        contents = PictureArchive::Load(file);
-    }
-    const auto size = static_cast<DWORD>(contents.sprites.size());
-    unsigned char* buffer = AllocSpriteBuf(size);
-    if (size != 0) std::memcpy(buffer, contents.sprites.data(), size);
-    m_dwSpriteCommitted = size;
-    unsigned char* cursor = buffer;
     try {
+        PictureArchiveContents contents;
+        {
+            WyFile file(path, WyFile::modeRead);
+            contents = PictureArchive::Load(file);
+        }
+        const auto size = static_cast<DWORD>(contents.sprites.size());
+        unsigned char* buffer = AllocSpriteBuf(size);
+        if (size != 0) std::memcpy(buffer, contents.sprites.data(), size);
+        m_dwSpriteCommitted = size;
+        unsigned char* cursor = buffer;
         for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
             static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->LoadData(nullptr, 1, &cursor, buffer + size);
     } catch (...) {
-        // No picture keeps rows of a buffer that is let go.
+        // The screen that failed holds nothing, and no picture keeps rows of
+        // a buffer that is let go.
+        --m_sLoadCounter;
         UnloadPictures();
         m_dwSpriteCommitted = 0;
+        m_SpriteBuf.clear();
         throw;
     }
 }
@@ -266,6 +269,21 @@ void BaseObject::KillAllFrameCtrls() {
 void BaseObject::KillAllPaths() {
     m_PathMap.RemoveAll();
     KillList<IPath>(m_Paths);
+}
+
+void BaseObject::Add2AlphaAnim(AlphaAnim* anim) {
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2AlphaAnim(anim);
+}
+
+void BaseObject::Add2BetaAnim(BetaAnim* anim) {
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2BetaAnim(anim);
+}
+
+void BaseObject::Add2GammaAnim(GammaAnim* anim) {
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2GammaAnim(anim);
 }
 
 void BaseObject::SetFrameCtrls() {

@@ -14,7 +14,10 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class AlphaAnim;
+class BetaAnim;
 class FrameCtrl;
+class GammaAnim;
 class IPath;
 class LiveScreen;
 class ObjectPicture;
@@ -36,7 +39,8 @@ public:
     // Loads the pixel data for a true-colour screen: counts the screen, and
     // the first one reads "<file name>.WYC" found along the project's search
     // paths (a missing file leaves the pictures without data).  A damaged
-    // archive fails as the picture archive reader says.
+    // archive fails as the picture archive reader says; the failed screen is
+    // not counted and no picture keeps data.
     void Load(Project* project);
     // Lets one true-colour screen's hold go; the last one releases the data.
     // Never loaded by a true-colour screen: the pictures' data is released.
@@ -87,6 +91,10 @@ public:
     void KillAllPaths();
     // Resolves the frame controls' references by name.
     void SetFrameCtrls();
+    // Hand every picture to a picture compiler, in list order.
+    void Add2AlphaAnim(AlphaAnim* anim);
+    void Add2BetaAnim(BetaAnim* anim);
+    void Add2GammaAnim(GammaAnim* anim);
 #endif
 
 private:
