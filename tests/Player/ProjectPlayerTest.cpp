@@ -47,7 +47,7 @@ std::string CompactArchive(int version, bool cas = true) {
     b.String("name");
     if (version < 19) b.String("file");
     b.Null();
-    b.DeclarationList("BaseObject", "objects", cas);
+    b.BaseObjectList("objects", cas);
     b.Null();
     return b.str();
 }

@@ -331,7 +331,7 @@ Written WriteVersion(ArchiveText& b, int version, bool cas, const Extra& extra =
     b.String("name");
     if (authoringNames) b.String("file");
     b.Null();
-    b.DeclarationList("BaseObject", "objects", cas);
+    b.BaseObjectList("objects", cas);
     b.Null();
     return written;
 }

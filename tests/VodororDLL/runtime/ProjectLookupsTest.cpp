@@ -11,14 +11,15 @@
 #include "Sources/FilePath.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/LocString.h"
 #include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/scripts/Bubble.h"
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/TextField.h"
-#include "fixtures/runtime/BaseObjectStandIn.h"
 #include "fixtures/runtime/DynaLibStandIn.h"
 #include "fixtures/runtime/LiveScreenStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
@@ -52,15 +53,23 @@ struct TestPicture : ObjectPicture {
     TestPicture() : ObjectPicture(nullptr, nullptr, nullptr, nullptr) {}
 };
 
-// A base object (named or not) with one picture.
-BaseObject* ObjectWith(const char* objectName, const std::string& pictureName, ObjectPicture* picture) {
+// A new picture of that name, which the base object owns; only its address
+// matters.
+ObjectPicture* AddPicture(BaseObject* object, const char* pictureName) {
+    auto* picture = new ObjectPicture(nullptr, pictureName, nullptr, nullptr);
+    object->AddPicture(picture);
+    return picture;
+}
+
+// A base object (named or not) with one picture, which `picture` is set to.
+BaseObject* ObjectWith(const char* objectName, const char* pictureName, ObjectPicture*& picture) {
     auto* object = new BaseObject(objectName);
-    doubles::AddPicture(object, pictureName, picture);
+    picture = AddPicture(object, pictureName);
     return object;
 }
 
 TEST(ProjectLookups, DeclarationsFallBackAlongTheMasterChain) {
-    doubles::PictureBaseObject letters;  // fonts need a base object for their letters
+    BaseObject letters;  // fonts need a base object for their letters
     using Add = std::function<void*(Project&, const char*)>;
     using Find = std::function<void*(Project&, const char*)>;
     const auto listed = [](CObList* (Project::*list)(), auto make) {
@@ -157,17 +166,18 @@ TEST(ProjectLookups, LibrariesAreAskedInLoadOrderThenUpTheChain) {
 
 TEST(ProjectLookups, PicturesOnTheScreenComeBeforeThePools) {
     doubles::ScopedScreens screens;
-    TestPicture onScreen, inPool, poolOnly, unnamedOnly, namedOnly, inMasterPool, masterUnnamed;
+    TestPicture inPool, poolOnly, inMasterPool;
+    ObjectPicture *onScreen, *unnamedOnly, *namedOnly, *masterUnnamed;
     auto master = MakeProject();
     auto project = MakeProject();
     project->Add2MasterProject(master.get());
     project->GetPicturePool()->emplace("pic", &inPool);
     project->GetPicturePool()->emplace("poolOnly", &poolOnly);
-    project->GetCollectionListPtr()->push_back(ObjectWith(nullptr, "unnamedOnly", &unnamedOnly));
-    project->GetCollectionListPtr()->push_back(ObjectWith("Named", "namedOnly", &namedOnly));
+    project->GetCollectionListPtr()->push_back(ObjectWith(nullptr, "unnamedOnly", unnamedOnly));
+    project->GetCollectionListPtr()->push_back(ObjectWith("Named", "namedOnly", namedOnly));
     master->GetPicturePool()->emplace("masterPool", &inMasterPool);
-    master->GetCollectionListPtr()->push_back(ObjectWith(nullptr, "masterUnnamed", &masterUnnamed));
-    std::unique_ptr<BaseObject> shown(ObjectWith("Shown", "pic", &onScreen));
+    master->GetCollectionListPtr()->push_back(ObjectWith(nullptr, "masterUnnamed", masterUnnamed));
+    std::unique_ptr<BaseObject> shown(ObjectWith("Shown", "pic", onScreen));
 
     // Without a main page only the pools are asked.
     EXPECT_EQ(project->Pic("pic", nullptr), &inPool);
@@ -187,16 +197,16 @@ TEST(ProjectLookups, PicturesOnTheScreenComeBeforeThePools) {
             int screensOnly;
             Picture* found;
         } cases[] = {
-            {"pic", &mainScreen, 0, &onScreen},
-            {"pic", nullptr, 0, &onScreen},       // the main screen stands in for none
-            {"pic", &emptyScreen, 0, &onScreen},  // and for one without base objects
+            {"pic", &mainScreen, 0, onScreen},
+            {"pic", nullptr, 0, onScreen},       // the main screen stands in for none
+            {"pic", &emptyScreen, 0, onScreen},  // and for one without base objects
             {"poolOnly", &mainScreen, 0, &poolOnly},
             {"poolOnly", &mainScreen, 1, nullptr},
-            {"unnamedOnly", &mainScreen, 0, &unnamedOnly},
+            {"unnamedOnly", &mainScreen, 0, unnamedOnly},
             {"unnamedOnly", &mainScreen, 1, nullptr},
             {"namedOnly", &mainScreen, 0, nullptr},
             {"masterPool", &mainScreen, 0, &inMasterPool},
-            {"masterUnnamed", &mainScreen, 0, &masterUnnamed},
+            {"masterUnnamed", &mainScreen, 0, masterUnnamed},
             {"none", &mainScreen, 0, nullptr},
             {nullptr, &mainScreen, 0, nullptr},
         };
@@ -211,22 +221,22 @@ TEST(ProjectLookups, PicturesOnTheScreenComeBeforeThePools) {
 
 TEST(ProjectLookups, MenuPagesDrawFromTheirParentPagesPictures) {
     doubles::ScopedScreens screens;
-    TestPicture parentShared, menuShared, parentOnly;
-    std::unique_ptr<BaseObject> parentObject(ObjectWith("Parent", "shared", &parentShared));
-    doubles::AddPicture(parentObject.get(), "parentOnly", &parentOnly);
-    std::unique_ptr<BaseObject> menuObject(ObjectWith("Menu", "shared", &menuShared));
+    ObjectPicture *parentShared, *menuShared;
+    std::unique_ptr<BaseObject> parentObject(ObjectWith("Parent", "shared", parentShared));
+    ObjectPicture* parentOnly = AddPicture(parentObject.get(), "parentOnly");
+    std::unique_ptr<BaseObject> menuObject(ObjectWith("Menu", "shared", menuShared));
     const struct {
         const char* script;
         Picture* shared;
     } cases[] = {
-        {"WinDynaMenuPage", &parentShared},
-        {"WinMenuPage", &parentShared},
-        {"WinIconMenuPage", &parentShared},
-        {"WinToolbarMenuPage", &parentShared},
-        {"WinToolbarSubMenuPage", &parentShared},
-        {"WinZeroMenuPage", &parentShared},
-        {"winmenupage", &menuShared},
-        {"OtherPage", &menuShared},
+        {"WinDynaMenuPage", parentShared},
+        {"WinMenuPage", parentShared},
+        {"WinIconMenuPage", parentShared},
+        {"WinToolbarMenuPage", parentShared},
+        {"WinToolbarSubMenuPage", parentShared},
+        {"WinZeroMenuPage", parentShared},
+        {"winmenupage", menuShared},
+        {"OtherPage", menuShared},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -246,7 +256,7 @@ TEST(ProjectLookups, MenuPagesDrawFromTheirParentPagesPictures) {
             EXPECT_EQ(project->Pic("shared", &menuScreen, 1), c.shared);
             // Not found on the page's own screen: the parent page's screen is
             // asked next, menu or not.
-            EXPECT_EQ(project->Pic("parentOnly", &menuScreen, 1), &parentOnly);
+            EXPECT_EQ(project->Pic("parentOnly", &menuScreen, 1), parentOnly);
             page.SetScreen(nullptr);
         });
     }
@@ -254,8 +264,8 @@ TEST(ProjectLookups, MenuPagesDrawFromTheirParentPagesPictures) {
 
 TEST(ProjectLookups, AMenuPageAsTheMainPageFindsItsOwnPictures) {
     doubles::ScopedScreens screens;
-    TestPicture picture;
-    std::unique_ptr<BaseObject> object(ObjectWith("Menu", "pic", &picture));
+    ObjectPicture* picture;
+    std::unique_ptr<BaseObject> object(ObjectWith("Menu", "pic", picture));
     auto project = MakeProject();
     RunOneTurn(*project, [&](ScriptedPage& page) {
         DynaPage script("WinMenuPage");
@@ -264,7 +274,7 @@ TEST(ProjectLookups, AMenuPageAsTheMainPageFindsItsOwnPictures) {
         mainScreen.Load(object.get());
         page.SetScreen(&mainScreen);
 
-        EXPECT_EQ(project->Pic("pic", &mainScreen, 1), &picture);
+        EXPECT_EQ(project->Pic("pic", &mainScreen, 1), picture);
         EXPECT_EQ(project->Pic("none", &mainScreen, 1), nullptr);
         page.SetScreen(nullptr);
     });
@@ -272,10 +282,10 @@ TEST(ProjectLookups, AMenuPageAsTheMainPageFindsItsOwnPictures) {
 
 TEST(ProjectLookups, ChildPagesInWindowsOfTheirOwnLendTheirScreensPictures) {
     doubles::ScopedScreens screens;
-    TestPicture inWindow, inPlace, onMain;
-    std::unique_ptr<BaseObject> mainObject(ObjectWith("Main", "main", &onMain));
-    std::unique_ptr<BaseObject> windowObject(ObjectWith("Window", "window", &inWindow));
-    std::unique_ptr<BaseObject> placeObject(ObjectWith("Place", "place", &inPlace));
+    ObjectPicture *inWindow, *inPlace, *onMain;
+    std::unique_ptr<BaseObject> mainObject(ObjectWith("Main", "main", onMain));
+    std::unique_ptr<BaseObject> windowObject(ObjectWith("Window", "window", inWindow));
+    std::unique_ptr<BaseObject> placeObject(ObjectWith("Place", "place", inPlace));
     auto project = MakeProject();
     RunOneTurn(*project, [&](ScriptedPage& page) {
         PageScreen mainScreen(&page);
@@ -294,37 +304,39 @@ TEST(ProjectLookups, ChildPagesInWindowsOfTheirOwnLendTheirScreensPictures) {
         inPlacePage.SetScreen(&placeScreen);
         windowPage.SetScreen(&windowScreen);
 
-        EXPECT_EQ(project->Pic("window", &mainScreen, 1), &inWindow);
+        EXPECT_EQ(project->Pic("window", &mainScreen, 1), inWindow);
         EXPECT_EQ(project->Pic("place", &mainScreen, 1), nullptr);
         // From the in-place child: its own screen, then its parent's, whose
         // window children count too.
-        EXPECT_EQ(project->Pic("window", &placeScreen, 1), &inWindow);
-        EXPECT_EQ(project->Pic("main", &placeScreen, 1), &onMain);
+        EXPECT_EQ(project->Pic("window", &placeScreen, 1), inWindow);
+        EXPECT_EQ(project->Pic("main", &placeScreen, 1), onMain);
         page.SetScreen(nullptr);
     });
 }
 
 TEST(ProjectLookups, FrameControlsComeFromTheScreenThenUnnamedBaseObjects) {
     doubles::ScopedScreens screens;
-    int marks[4];
-    FrameCtrl* const onScreen = reinterpret_cast<FrameCtrl*>(&marks[0]);
-    FrameCtrl* const unnamed = reinterpret_cast<FrameCtrl*>(&marks[1]);
-    FrameCtrl* const named = reinterpret_cast<FrameCtrl*>(&marks[2]);
-    FrameCtrl* const masters = reinterpret_cast<FrameCtrl*>(&marks[3]);
     auto master = MakeProject();
     auto project = MakeProject();
     project->Add2MasterProject(master.get());
-    const auto addObject = [](Project& p, const char* objectName, const char* frameName, FrameCtrl* frames) {
-        auto* object = new BaseObject(objectName);
-        doubles::AddFrameCtrl(object, frameName, frames);
-        p.GetCollectionListPtr()->push_back(object);
+    // A frame control of that name, which the base object owns.
+    const auto addFrames = [](BaseObject* object, const char* frameName) {
+        auto* frames = new FrameCtrl(CObString(frameName));
+        object->AddFrameCtrl(frames);
+        return frames;
     };
-    addObject(*project, nullptr, "unnamed", unnamed);
-    addObject(*project, nullptr, "both", unnamed);
-    addObject(*project, "Named", "named", named);
-    addObject(*master, nullptr, "masters", masters);
+    auto* unnamedObject = new BaseObject(nullptr);
+    FrameCtrl* const unnamed = addFrames(unnamedObject, "unnamed");
+    addFrames(unnamedObject, "both");
+    project->GetCollectionListPtr()->push_back(unnamedObject);
+    auto* namedObject = new BaseObject("Named");
+    addFrames(namedObject, "named");
+    project->GetCollectionListPtr()->push_back(namedObject);
+    auto* mastersObject = new BaseObject(nullptr);
+    FrameCtrl* const masters = addFrames(mastersObject, "masters");
+    master->GetCollectionListPtr()->push_back(mastersObject);
     BaseObject shown("Shown");
-    doubles::AddFrameCtrl(&shown, "both", onScreen);
+    FrameCtrl* const onScreen = addFrames(&shown, "both");
     PageScreen screen(nullptr), emptyScreen(nullptr);
     screen.Load(&shown);
 

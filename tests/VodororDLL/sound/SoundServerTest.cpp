@@ -11,9 +11,10 @@
 
 #include "Platform/mfc/Collections.h"
 #include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
-#include "fixtures/runtime/BaseObjectStandIn.h"
+#include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -42,10 +43,15 @@ protected:
     }
     void OpenCollection() { ASSERT_EQ(SetWaveCollection(collection_.c_str(), nullptr), 1); }
 
-    // A base object that names these sounds, in this order.
+    // A base object whose one frame control names these sounds, in this
+    // order.
     BaseObject* Naming(const std::vector<std::string>& names) {
         objects_.push_back(std::make_unique<BaseObject>("Things"));
-        for (const std::string& name : names) doubles::AddSoundName(objects_.back().get(), name);
+        auto* root = new doubles::InOrderNode;
+        for (const std::string& name : names) root->AddChild(new doubles::SoundNameNode(name));
+        auto* frames = new FrameCtrl(CObString("sounds"));
+        frames->AddNode(root, -1);
+        objects_.back()->AddFrameCtrl(frames);
         return objects_.back().get();
     }
     // Loads the set of these base objects.

@@ -97,6 +97,26 @@ public:
         Declaration(cls, name, cas);
         return Null();
     }
+    // A base object at the current version (11) with a name and neither a
+    // file name, a script nor elements.  Compact (CAS) archives save memory:
+    // they leave out the compiler settings and the script name.
+    unsigned BaseObject(const std::string& name, bool cas) {
+        const unsigned index = Object("BaseObject");
+        Version("BaseObject", 11).Dword(0);  // the sprite-data size
+        if (cas) {
+            PooledNull();  // no file name
+        } else {
+            Null().Word(0xFFFF).Dword(0);  // no file name; JPEG quality -1, no undo antialiasing
+        }
+        NameOf(name, cas);
+        if (!cas) String("");  // the script name
+        Null().Null().Null();  // no pictures, frame controls or paths
+        return index;
+    }
+    ArchiveText& BaseObjectList(const std::string& name, bool cas) {
+        BaseObject(name, cas);
+        return Null();
+    }
     // A localised string: SimpString's version word (3) and its name.
     unsigned Loc(const std::string& name, bool cas) {
         const unsigned index = Object("LocString");

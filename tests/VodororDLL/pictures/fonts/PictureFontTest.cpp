@@ -9,8 +9,8 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/StringPool.h"
-#include "fixtures/runtime/BaseObjectStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
@@ -22,17 +22,16 @@ namespace {
 class LetterSet {
 public:
     ObjectPicture* Add(const std::string& name, int width, bool loaded = true) {
-        auto& letter = owned_.emplace_back(std::make_unique<ObjectPicture>(nullptr, name.c_str(), "l.bmp", nullptr));
+        auto* letter = new ObjectPicture(nullptr, name.c_str(), "l.bmp", nullptr);
         const short size = loaded ? 0 : 1;
         letter->SetPicGeometry(size, size, 0, 0, static_cast<short>(width), 1);
-        base_.Add(name, letter.get());
-        return letter.get();
+        base_.AddPicture(letter);  // the base object owns its letters
+        return letter;
     }
     BaseObject* base() { return &base_; }
 
 private:
-    std::vector<std::unique_ptr<ObjectPicture>> owned_;
-    doubles::PictureBaseObject base_;
+    BaseObject base_;
 };
 
 // A plain font with every printable ASCII character one pixel wide, so a

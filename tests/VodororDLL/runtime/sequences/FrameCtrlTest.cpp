@@ -10,6 +10,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
+#include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/ScriptStrings.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/StringPool.h"
@@ -18,7 +19,6 @@
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 #include "VodororDLL/runtime/sequences/Node.h"
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
-#include "fixtures/runtime/BaseObjectStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
@@ -118,10 +118,10 @@ TEST(FrameCtrl, ADirectionUsedTwiceIsRefused) {
 TEST(FrameCtrl, NamesAreResolvedOnceAndReplacedFrameControlsFollow) {
     platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);
-    BaseObject base("Object");
-    FrameCtrl target(CObString("Target"));
-    FrameCtrl other(CObString("Other"));
-    doubles::AddFrameCtrl(&base, "Target", &target);
+    BaseObject base("Object");  // owns target and other
+    auto* target = new FrameCtrl(CObString("Target"));
+    auto* other = new FrameCtrl(CObString("Target"));  // takes the name over
+    base.AddFrameCtrl(target);
 
     FrameCtrl frames(CObString("Main"));
     auto* root = new Node;
@@ -134,21 +134,21 @@ TEST(FrameCtrl, NamesAreResolvedOnceAndReplacedFrameControlsFollow) {
     frames.AddNode(root, -1);
     frames.SetFrameCtrls(&base);
     EXPECT_TRUE(frames.IsResolved());
-    EXPECT_EQ(jump->GetFrameCtrl(), &target);
-    EXPECT_EQ(call->GetFrameCtrl(), &target);
-    EXPECT_EQ(poke->GetChildFrameCtrl(), &target);
+    EXPECT_EQ(jump->GetFrameCtrl(), target);
+    EXPECT_EQ(call->GetFrameCtrl(), target);
+    EXPECT_EQ(poke->GetChildFrameCtrl(), target);
 
     // A second resolution does nothing.
-    doubles::AddFrameCtrl(&base, "Target", &other);
+    base.AddFrameCtrl(other);
     frames.SetFrameCtrls(&base);
-    EXPECT_EQ(jump->GetFrameCtrl(), &target);
+    EXPECT_EQ(jump->GetFrameCtrl(), target);
 
-    frames.ReplaceFrameCtrl(&frames, &other);
-    EXPECT_EQ(jump->GetFrameCtrl(), &target);
-    frames.ReplaceFrameCtrl(&target, &other);
-    EXPECT_EQ(jump->GetFrameCtrl(), &other);
-    EXPECT_EQ(call->GetFrameCtrl(), &other);
-    EXPECT_EQ(poke->GetChildFrameCtrl(), &other);
+    frames.ReplaceFrameCtrl(&frames, other);
+    EXPECT_EQ(jump->GetFrameCtrl(), target);
+    frames.ReplaceFrameCtrl(target, other);
+    EXPECT_EQ(jump->GetFrameCtrl(), other);
+    EXPECT_EQ(call->GetFrameCtrl(), other);
+    EXPECT_EQ(poke->GetChildFrameCtrl(), other);
     EXPECT_TRUE(boxes.Shown().empty());
 
     platform::DebugMonitorCapture capture;
@@ -169,13 +169,15 @@ TEST(FrameCtrl, NamesAreResolvedOnceAndReplacedFrameControlsFollow) {
 // A frame control whose roots hold every archived node kind, and a second
 // one that the jumps name; both written to one archive and read back.
 struct ArchivedPair {
-    std::unique_ptr<FrameCtrl> target = std::make_unique<FrameCtrl>(CObString("Target"));
+    // The base object owns the target, as a project's base object would.
+    std::unique_ptr<BaseObject> owner = std::make_unique<BaseObject>("Object");
+    FrameCtrl* target = nullptr;
     std::unique_ptr<FrameCtrl> main = std::make_unique<FrameCtrl>(CObString("Main"));
 
     static ArchivedPair Make() {
         ArchivedPair pair;
-        BaseObject base("Object");
-        doubles::AddFrameCtrl(&base, "Target", pair.target.get());
+        pair.target = new FrameCtrl(CObString("Target"));
+        pair.owner->AddFrameCtrl(pair.target);
         pair.target->AddNode(new DieNode, -1);
 
         auto* root = new Node;
@@ -193,14 +195,14 @@ struct ArchivedPair {
         root->AddChild(new FatherContinueNode);
         pair.main->AddNode(root, Mask(0, 7) | Mask(24, 31));
         pair.main->AddNode(new DieNode, Mask(8, 23));
-        pair.main->SetFrameCtrls(&base);
+        pair.main->SetFrameCtrls(pair.owner.get());
         return pair;
     }
 
     std::string Write() const {
         SerialInit::ResetVersion();
         return Stored([&](CArchive& ar) {
-            ar.WriteObject(target.get());
+            ar.WriteObject(target);
             ar.WriteObject(main.get());
         });
     }
@@ -209,7 +211,8 @@ struct ArchivedPair {
         SerialInit::ResetVersion();
         Loading in(bytes);
         ArchivedPair pair;
-        pair.target = ReadOwned<FrameCtrl>(in.ar());
+        pair.target = ReadOwned<FrameCtrl>(in.ar()).release();
+        pair.owner->AddFrameCtrl(pair.target);
         pair.main = ReadOwned<FrameCtrl>(in.ar());
         return pair;
     }
@@ -231,9 +234,9 @@ struct ArchivedPair {
             }
             if (node->GetPicName()) out += std::string(" ") + node->GetPicName();
             if (auto* jump = dynamic_cast<GotoNode*>(node))
-                out += jump->GetFrameCtrl() == target.get() ? " ->target" : " ->?";
+                out += jump->GetFrameCtrl() == target ? " ->target" : " ->?";
             if (auto* poke = dynamic_cast<ChildContinueNode*>(node)) {
-                out += poke->GetChildFrameCtrl() == target.get() ? " ->target" : " ->?";
+                out += poke->GetChildFrameCtrl() == target ? " ->target" : " ->?";
             }
             out += "\n";
         }

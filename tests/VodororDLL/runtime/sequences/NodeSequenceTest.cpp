@@ -15,6 +15,7 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptStrings.h"
@@ -25,7 +26,6 @@
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
-#include "fixtures/runtime/BaseObjectStandIn.h"
 #include "fixtures/runtime/LiveScreenStandIn.h"
 #include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
@@ -77,7 +77,7 @@ protected:
         auto* frameCtrl = new FrameCtrl(CObString(name));
         frameCtrl->AddNode(root, -1);
         frames.emplace_back(frameCtrl);
-        doubles::AddFrameCtrl(&base, name, frameCtrl);
+        base.AddFrameCtrl(frameCtrl);  // the base object owns it
         return frameCtrl;
     }
     void Resolve() {
@@ -96,7 +96,7 @@ protected:
     doubles::PageScreen screen{&page};
     TestPicture pics[6];
     BaseObject base{"Object"};
-    std::vector<std::unique_ptr<FrameCtrl>> frames;
+    std::vector<FrameCtrl*> frames;  // owned by base
     ActiveObject object{&screen, 7};
 };
 
@@ -169,9 +169,9 @@ TEST_F(NodeSequenceTest, AGosubResumesAfterItselfWhenTheCalledRootEnds) {
     NodeSequence* sequence = Start(1000, Frames("Main", InOrder({new GosubNode(CObString("Sub")), Pic(1)})));
 
     EXPECT_EQ(sequence->PicAt(1000, 0), P(2));
-    EXPECT_EQ(sequence->GetFrameCtrl(), frames[0].get());
+    EXPECT_EQ(sequence->GetFrameCtrl(), frames[0]);
     EXPECT_EQ(sequence->PicAt(1121, 0), P(1));
-    EXPECT_EQ(sequence->GetFrameCtrl(), frames[1].get());
+    EXPECT_EQ(sequence->GetFrameCtrl(), frames[1]);
     EXPECT_EQ(sequence->GetNextTime(), 1240u);
     sequence->PicAt(1241, 0);
     EXPECT_EQ(doubles::ObjectRecord(&object).killflag, 1);
@@ -245,6 +245,7 @@ TEST_F(NodeSequenceTest, AFrameControlWithoutARootForTheDirectionShowsNothingUnt
     auto* frameCtrl = new FrameCtrl(CObString("Turn"));
     frameCtrl->AddNode(Pic(1), 1 << 8);
     frames.emplace_back(frameCtrl);
+    base.AddFrameCtrl(frameCtrl);
     NodeSequence* sequence = Start(1000, frameCtrl);
 
     EXPECT_EQ(sequence->PicAt(1000, 0), nullptr);
