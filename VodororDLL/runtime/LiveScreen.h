@@ -10,6 +10,8 @@
 // Alpha-alpha table: N (N + 1) / 2 bytes combining two alpha levels u >= v
 // into one, at (u - 1) u / 2 + (v - 1).  A screen without alpha tables
 // (a true-colour screen, or an archive with N = 0) has null tables and N 0.
+#include <map>
+
 #include "Platform/mfc/Collections.h"
 #include "Platform/win32/WinTypes.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
@@ -25,7 +27,7 @@ class TextObject;
 class LiveScreen {
 public:
     LiveScreen() = default;
-    virtual ~LiveScreen() = default;
+    virtual ~LiveScreen();
     LiveScreen(const LiveScreen&) = delete;
     LiveScreen& operator=(const LiveScreen&) = delete;
 
@@ -53,6 +55,24 @@ public:
     TextObject* GetTextAt(int x, int y);
     void AssertPictureIsUnused(Picture* picture);
 
+    // The active objects: entered by their constructor after every object
+    // of the same z-order; removed (deleted at the next cycle's start);
+    // re-sorted at the next cycle after a z-order change; drawn this cycle.
+    void AddObject(ActiveObject* object, short zOrder);
+    void RemoveObject(ActiveObject* object);
+    void ChangeZOrder(ActiveObject* object);
+    void AddToClipdrawList(ActiveObject* object);
+    // Forgets every reference to an object being deleted.
+    void ForgetObject(ActiveObject* object);
+    // Deletes the removed objects; the start of a cycle.
+    void DeleteRemovedObjects();
+    // Deletes every active object at once.
+    void KillAllActObjs();
+    // The objects from back to front.
+    const std::multimap<int, ActiveObject*>& GetObjects() const { return m_Objects; }
+    int GetClipdrawCount() const { return m_nClipdrawCount; }
+    ActiveObject* const* GetClipdrawList() const { return m_ppClipdraw; }
+
 protected:
     unsigned char* m_pAlphaIndex = nullptr;     // N x 256 bytes
     unsigned char* m_pAlphaAlphaTab = nullptr;  // N (N + 1) / 2 bytes
@@ -61,6 +81,12 @@ protected:
     long m_nSizeX = 0;
     long m_nSizeY = 0;
     CObList m_BaseObjects{10};
+    std::multimap<int, ActiveObject*> m_Objects;
+    CPtrList m_RemoveList{10};
+    CPtrList m_ZOrderChanged{10};
+    int m_nClipdrawCapacity = 0;
+    int m_nClipdrawCount = 0;
+    ActiveObject** m_ppClipdraw = nullptr;
 };
 
 // The screen with a 256-colour palette.

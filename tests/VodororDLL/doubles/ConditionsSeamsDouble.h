@@ -33,18 +33,7 @@ bool ReachNode(Page& page, const std::string& name, short number);
 // Whether the page has a node callback of that name.
 bool HasNodeCallback(Page& page, const std::string& name);
 
-// Calls the object's kill callbacks, the latest first, as a dying object
-// does; then forgets them.
-void KillActiveObject(ActiveObject& object, bool inMap = false, std::map<CString, ActiveObject*>::iterator entry = {});
-// How many kill callbacks the object holds.
-int KillCallbackCount(ActiveObject& object);
-
-// The hit test of an object (ActiveObject::IsObjectAt_always): whether
-// (x, y) is on the object, by rectangle or by pixels.  Without one, nothing
-// is on the object.
-using HitTest = std::function<bool(int x, int y, bool byPixels)>;
-void SetHitTest(ActiveObject& object, HitTest test);
-// Forgets the page's and the object's records.
-void ForgetSeams(Page* page, ActiveObject* object);
+// Forgets the page's records.
+void ForgetSeams(Page* page);
 
 }  // namespace doubles
