@@ -11,6 +11,7 @@
 // into one, at (u - 1) u / 2 + (v - 1).  A screen without alpha tables
 // (a true-colour screen, or an archive with N = 0) has null tables and N 0.
 #include <map>
+#include <vector>
 
 #include "Platform/mfc/Collections.h"
 #include "Platform/win32/WinTypes.h"
@@ -18,6 +19,7 @@
 
 class ActiveObject;
 class BaseObject;
+class BitmapPicture;
 class Page;
 class Picture;
 class Project;
@@ -51,7 +53,10 @@ public:
     void UnloadBaseObjects(BaseObject* object, CObList* objects, SoundServer* sounds);
     // The base objects loaded for the screen, in load order.
     CObList* GetBaseObjects() { return &m_BaseObjects; }
+    // The first object, from the front back, that answers the hit test of
+    // its flags (GetObjectAt) or a pixel test (GetAnyObjectAt).
     ActiveObject* GetObjectAt(CPoint32 point);
+    ActiveObject* GetAnyObjectAt(CPoint32 point);
     TextObject* GetTextAt(int x, int y);
     void AssertPictureIsUnused(Picture* picture);
 
@@ -62,6 +67,12 @@ public:
     void RemoveObject(ActiveObject* object);
     void ChangeZOrder(ActiveObject* object);
     void AddToClipdrawList(ActiveObject* object);
+    // The back buffer, owned; null before activation.
+    BitmapPicture* GetCurrentBitmap() const { return m_pBitmap; }
+    // Cleared by every cycle that redrew something; the page sets it before
+    // the cycle.
+    static bool sm_bIdle;
+
     // Forgets every reference to an object being deleted.
     void ForgetObject(ActiveObject* object);
     // Deletes the removed objects; the start of a cycle.
@@ -74,6 +85,15 @@ public:
     ActiveObject* const* GetClipdrawList() const { return m_ppClipdraw; }
 
 protected:
+    // The objects' part of a cycle: removed objects handed back as dirty and
+    // deleted, objects prepared, re-sorted, their rectangles collected, the
+    // dirty areas cleared and drawn.
+    void AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time);
+    // Copies the dirty rectangles of the back buffer to the window.
+    void ToScreen(HWND window, CRectWithZOrderList& dirty);
+
+    BitmapPicture* m_pBitmap = nullptr;
+    int32_t m_nBitmapChangeCount = 0;
     unsigned char* m_pAlphaIndex = nullptr;     // N x 256 bytes
     unsigned char* m_pAlphaAlphaTab = nullptr;  // N (N + 1) / 2 bytes
     int m_nAlphaLevels = 0;                     // N
@@ -87,6 +107,7 @@ protected:
     int m_nClipdrawCapacity = 0;
     int m_nClipdrawCount = 0;
     ActiveObject** m_ppClipdraw = nullptr;
+    std::vector<ActiveObject*>* m_pPreparing = nullptr;  // the cycle's walk
 };
 
 // The screen with a 256-colour palette.
@@ -99,4 +120,9 @@ public:
 class LiveScreen16M : public LiveScreen {
 public:
     LiveScreen16M(Project* project, long width, long height, Page* page);
+
+protected:
+    // Makes the true-colour back buffer when there is none; either way marks
+    // it changed, so that the next cycle redraws everything.
+    void AllocateBitmap();
 };

@@ -1,12 +1,14 @@
 // The drawing screen's bookkeeping of its active objects.
 #include <cstring>
 
+#include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 
 LiveScreen::~LiveScreen() {
     KillAllActObjs();
     delete[] m_ppClipdraw;
+    delete m_pBitmap;
     ActiveObject::ClearFree();
 }
 
@@ -45,6 +47,11 @@ void LiveScreen::ForgetObject(ActiveObject* object) {
     }
     if (POSITION pos = m_RemoveList.Find(object)) m_RemoveList.RemoveAt(pos);
     if (POSITION pos = m_ZOrderChanged.Find(object)) m_ZOrderChanged.RemoveAt(pos);
+    if (m_pPreparing != nullptr) {
+        for (ActiveObject*& entry : *m_pPreparing) {
+            if (entry == object) entry = nullptr;
+        }
+    }
     int kept = 0;
     for (int i = 0; i < m_nClipdrawCount; ++i) {
         if (m_ppClipdraw[i] != object) m_ppClipdraw[kept++] = m_ppClipdraw[i];
