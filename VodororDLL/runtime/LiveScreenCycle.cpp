@@ -65,8 +65,11 @@ void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
 void LiveScreen::ToScreen(HWND window, CRectWithZOrderList& dirty) {
     if (m_pPage != nullptr && !dirty.IsEmpty() && m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr))
         m_pBitmap->DrawMyBorder(window);
+    // Every dirty rectangle, whatever its z-order, one by one: the dirty-list
+    // blit draws into pictures only, not into the locked window.
     m_pBitmap->Lock(window);
-    m_pBitmap->Blit(nullptr, 0, 0, nullptr, 32767, dirty, nullptr);
+    for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;)
+        m_pBitmap->Blit(nullptr, 0, 0, nullptr, *dirty.GetNext(pos));
     m_pBitmap->Unlock();
 }
 
