@@ -77,6 +77,10 @@ public:
     void ForgetObject(ActiveObject* object);
     // Deletes the removed objects; the start of a cycle.
     void DeleteRemovedObjects();
+    // Removes every object's kill callbacks without calling them.
+    void ClearAllAOKillCBs();
+    // Lets every object read its page window's frame offsets again.
+    void RefreshAllWindowsOffsets();
     // Deletes every active object at once.
     void KillAllActObjs();
     // The objects from back to front.

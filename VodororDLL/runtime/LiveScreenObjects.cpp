@@ -63,7 +63,16 @@ void LiveScreen::DeleteRemovedObjects() {
     while (!m_RemoveList.IsEmpty()) delete static_cast<ActiveObject*>(m_RemoveList.GetHead());
 }
 
+void LiveScreen::ClearAllAOKillCBs() {
+    for (const auto& entry : m_Objects) entry.second->ClearAllKillCallbacks();
+}
+
+void LiveScreen::RefreshAllWindowsOffsets() {
+    for (const auto& entry : m_Objects) entry.second->RefreshWindowsOffsets();
+}
+
 void LiveScreen::KillAllActObjs() {
+    for (const auto& entry : m_Objects) entry.second->StopSounds();
     m_RemoveList.RemoveAll();
     m_ZOrderChanged.RemoveAll();
     m_nClipdrawCount = 0;

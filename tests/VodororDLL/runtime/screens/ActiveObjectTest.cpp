@@ -98,6 +98,31 @@ TEST(ActiveObjectClip, RectanglesAreCopiedAndRaisedToTheScreen) {
     ActiveObject::ClearFree();
 }
 
+TEST(ActiveObjectKill, CallbacksRunNewestFirstUnlessTheScreenClearedThem) {
+    static std::vector<int> calls;
+    calls.clear();
+    const auto record = [](void* data, ActiveObject*, bool, ActiveObject::PageIterator) {
+        calls.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+    };
+    auto* object = new ActiveObject(nullptr, 0);
+    object->SetKillCallback(record, reinterpret_cast<void*>(1));
+    object->SetKillCallback(record, reinterpret_cast<void*>(2));
+    object->SetKillCallback(record, reinterpret_cast<void*>(1));    // the same pair twice
+    object->ClearKillCallback(record, reinterpret_cast<void*>(1));  // the newest match only
+    delete object;
+    EXPECT_EQ(calls, (std::vector<int>{2, 1}));
+
+    calls.clear();
+    {
+        doubles::ScopedScreens screens;
+        TestScreen screen;
+        auto* onScreen = new ActiveObject(&screen, 0);
+        onScreen->SetKillCallback(record, reinterpret_cast<void*>(3));
+        screen.ClearAllAOKillCBs();
+    }
+    EXPECT_TRUE(calls.empty());
+}
+
 struct Moves {
     std::vector<CPoint32> seen;
     static void Record(void* data, int x, int y) { static_cast<Moves*>(data)->seen.emplace_back(x, y); }
