@@ -2,7 +2,8 @@
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
 // picture compilers take nothing, and pages are not built yet: the
 // constructor function of the engine's class record "Page" constructs
-// nothing, and a page has no component to answer a script's call.
+// nothing, a page has no component to answer a script's call, no
+// variables and no wait to lower.
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PictureCompilers.h"
 
@@ -23,3 +24,7 @@ int Page::COMFunktionsAufruf(const char*, const char*, LONG* result) {
 }
 
 int Page::COMFunktionsAufruf(const char*, const char*, char**) { return -1; }
+
+LONG Page::GetValue(const char*) { return 0; }
+
+void Page::SetMaxWait(DWORD) {}
