@@ -1,14 +1,12 @@
 #pragma once
-// Stand-ins for the page and active-object members that the callback
-// serializers and conditions call, for the engine's tests: each page's
-// serializers live in a CallBackSerializerList the test binds to the page;
-// node callbacks and kill callbacks are recorded so that a test can fire them.
-#include <functional>
+// Stand-ins for the page members that the callback serializers and
+// conditions call, for the engine's tests: each page's serializers live in
+// a CallBackSerializerList the test binds to the page; node callbacks are
+// recorded so that a test can fire them.
 #include <map>
 #include <string>
 
 #include "Platform/mfc/String.h"
-#include "VodororDLL/runtime/ActiveObject.h"
 
 class CallBackSerializerList;
 class Page;
