@@ -7,6 +7,7 @@
 #include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
 
+class ActiveObject;
 class AniWindow;
 class CallBackSerializer;
 class DynaPage;
@@ -113,6 +114,10 @@ public:
     // to `ms`, and calls the node callback of that name.
     void SetMaxWait(DWORD ms);
     void NodeCallback(const char* name, short value);
+
+    // Active objects: forgets the object's entry in the page's map of
+    // named objects (screens family).
+    void RemoveActiveObjectFromMap(ActiveObject* object);
 
 protected:
     Project* m_pProject = nullptr;

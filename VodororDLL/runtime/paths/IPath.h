@@ -58,6 +58,8 @@ public:
     virtual void Init(ActIPath* ap, ActiveObject* object);
 
     const char* GetName() const;
+    // Whether the description sets the start position itself.
+    bool HasInitialPosition() const { return m_pIniPos != nullptr; }
     void AddIntoMap(CMapStringToPtr* map);
     // Kill: DObject's (deletes a non-null path).
 

@@ -1,4 +1,4 @@
-// Pages and active objects are not built yet: the members the callback
+// Pages are not built yet: the members the callback
 // serializers call, over per-page and per-object records of this file.
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 
@@ -20,8 +20,6 @@ struct SeamState {
     std::mutex lock;
     std::map<Page*, CallBackSerializerList*> lists;
     std::map<Page*, std::map<std::string, NodeCallback>> nodeCallbacks;
-    std::map<ActiveObject*, std::vector<std::pair<ActiveObject::KillCallback, void*>>> killCallbacks;
-    std::map<ActiveObject*, doubles::HitTest> hitTests;
 };
 
 SeamState& State() {
@@ -48,34 +46,6 @@ void Page::ClearCallback(CallBackSerializer* serializer) {
 void Page::SetNodeCallback(const char* name, void (*callback)(void*, short), void* data) {
     std::lock_guard guard(State().lock);
     State().nodeCallbacks[this][name != nullptr ? name : ""] = {callback, data};
-}
-
-ActiveObject* ActiveObject::IsObjectAt_always(int x, int y, int byPixels) {
-    doubles::HitTest test;
-    {
-        std::lock_guard guard(State().lock);
-        const auto found = State().hitTests.find(this);
-        if (found == State().hitTests.end()) return nullptr;
-        test = found->second;
-    }
-    return test(x, y, byPixels != 0) ? this : nullptr;
-}
-
-void ActiveObject::SetKillCallback(KillCallback callback, void* data) {
-    std::lock_guard guard(State().lock);
-    auto& callbacks = State().killCallbacks[this];
-    callbacks.insert(callbacks.begin(), {callback, data});
-}
-
-void ActiveObject::ClearKillCallback(KillCallback callback, void* data) {
-    std::lock_guard guard(State().lock);
-    auto& callbacks = State().killCallbacks[this];
-    for (auto it = callbacks.begin(); it != callbacks.end(); ++it) {
-        if (it->first == callback && it->second == data) {
-            callbacks.erase(it);
-            return;
-        }
-    }
 }
 
 namespace doubles {
@@ -111,32 +81,9 @@ bool HasNodeCallback(Page& page, const std::string& name) {
     return it != callbacks.end() && it->second.callback != nullptr;
 }
 
-void KillActiveObject(ActiveObject& object, bool inMap, std::map<CString, ActiveObject*>::iterator entry) {
-    std::vector<std::pair<ActiveObject::KillCallback, void*>> callbacks;
-    {
-        std::lock_guard guard(State().lock);
-        callbacks = std::move(State().killCallbacks[&object]);
-        State().killCallbacks.erase(&object);
-    }
-    for (const auto& [callback, data] : callbacks) callback(data, &object, inMap, entry);
-}
-
-int KillCallbackCount(ActiveObject& object) {
-    std::lock_guard guard(State().lock);
-    const auto found = State().killCallbacks.find(&object);
-    return found == State().killCallbacks.end() ? 0 : static_cast<int>(found->second.size());
-}
-
-void SetHitTest(ActiveObject& object, HitTest test) {
-    std::lock_guard guard(State().lock);
-    State().hitTests[&object] = std::move(test);
-}
-
-void ForgetSeams(Page* page, ActiveObject* object) {
+void ForgetSeams(Page* page) {
     std::lock_guard guard(State().lock);
     State().nodeCallbacks.erase(page);
-    State().hitTests.erase(object);
-    State().killCallbacks.erase(object);
 }
 
 }  // namespace doubles

@@ -15,8 +15,13 @@
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
+#include "VodororDLL/pictures/backbuffers/WinGPicture.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/Sequence.h"
 #include "fixtures/runtime/LiveScreenStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -121,8 +126,6 @@ TEST(ProjectRun, AnyOtherPageExceptionKillsTheMainPageAndPassesOn) {
 
 TEST(ProjectRun, ScreenCallsGoToTheTopMastersMainScreen) {
     doubles::ScopedScreens screens;
-    ActiveObject* const object = reinterpret_cast<ActiveObject*>(&screens);
-    doubles::Screens().objectAt = object;
     auto master = MakeProject();
     auto slave = MakeProject();
     slave->Add2MasterProject(master.get());
@@ -138,17 +141,27 @@ TEST(ProjectRun, ScreenCallsGoToTheTopMastersMainScreen) {
     RunOneTurn(*master, [&](ScriptedPage& page) {
         EXPECT_EQ(slave->GetMainPage(), &page);
         EXPECT_EQ(slave->GetMainScreen(), nullptr);  // the page has no screen yet
+        UniPicture picture(4, 4, 10, 20, 30, 0);
         doubles::PageScreen screen(&page);
+        screen.UseBuffer(new WinGPicture16M(8, 8, false));
         page.SetScreen(&screen);
         EXPECT_EQ(slave->GetMainScreen(), &screen);
         EXPECT_EQ(master->GetMainScreen(), &screen);
 
+        // A clickable object at the origin, drawn by the first cycle.
+        auto* object = new ActiveObject(&screen, 0);
+        object->SetSequence(new FixedSequence(&picture, object));
+        object->MoveTo(CPoint32(0, 0), 0);
+        object->SetObjectFlags(1);
+        LiveScreen::sm_bIdle = true;
         EXPECT_EQ(slave->AnimationCycle(nullptr, 1234), 1);
+        EXPECT_FALSE(LiveScreen::sm_bIdle);
+        EXPECT_EQ(object->GetCurrentPic(), &picture);
         slave->Redraw(nullptr);
         EXPECT_EQ(slave->GetObjectAt(1, 2), object);
+        EXPECT_EQ(slave->GetObjectAt(5, 2), nullptr);
         slave->ScreenUpdates(0);
         slave->Redraw(nullptr);  // screen updates off: nothing
-        EXPECT_EQ(doubles::CallsOf(&screen), (Calls{"cycle 1234", "redraw"}));
         page.SetScreen(nullptr);
     });
 }
@@ -332,24 +345,35 @@ TEST(ProjectRun, TheProjectLockIsTakenWithoutWaiting) {
     Project::UnlockProject();
 }
 
+// An object that records the pictures it is asked about.
+class AskedObject : public ActiveObject {
+public:
+    using ActiveObject::ActiveObject;
+    void AssertPictureIsUnused_2(Picture* picture) override { asked.push_back(picture); }
+    std::vector<Picture*> asked;
+};
+
 TEST(ProjectRun, AssertPictureIsUnusedAsksTheFirstProjectsMainScreen) {
     doubles::ScopedScreens screens;
     auto first = MakeProject();
     auto later = MakeProject();
     Project::AssertPictureIsUnused(nullptr);  // no main screen: nothing
+    UniPicture picture(1, 1, 0, 0, 0, 0);
 
     RunOneTurn(*later, [&](ScriptedPage& page) {
         doubles::PageScreen screen(&page);
+        AskedObject object(&screen, 0);
         page.SetScreen(&screen);
-        Project::AssertPictureIsUnused(nullptr);
-        EXPECT_TRUE(doubles::CallsOf(&screen).empty()) << "not the first project's screen";
+        Project::AssertPictureIsUnused(&picture);
+        EXPECT_TRUE(object.asked.empty()) << "not the first project's screen";
         page.SetScreen(nullptr);
     });
     RunOneTurn(*first, [&](ScriptedPage& page) {
         doubles::PageScreen screen(&page);
+        AskedObject object(&screen, 0);
         page.SetScreen(&screen);
-        Project::AssertPictureIsUnused(nullptr);
-        EXPECT_EQ(doubles::CallsOf(&screen), Calls{"assert unused"});
+        Project::AssertPictureIsUnused(&picture);
+        EXPECT_EQ(object.asked, std::vector<Picture*>{&picture});
         page.SetScreen(nullptr);
     });
 }

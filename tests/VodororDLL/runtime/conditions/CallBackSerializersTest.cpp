@@ -113,30 +113,34 @@ TEST_F(CallBackSerializers, EventCallbacksRunDoneOrCancelNeverBoth) {
 }
 
 TEST_F(CallBackSerializers, KillCallbacksReportTheDeadObjectNextTurnAndGo) {
-    ActiveObject watched(nullptr, 0);
-    ActiveObject other(nullptr, 0);
-    std::map<CString, ActiveObject*> objects{{CString("ball"), &watched}};
-    auto* kill = new KillCallBackSerializer(AsPage(&RecordingPage::OnKill), &watched, &page);
+    auto* watched = new ActiveObject(nullptr, 0);
+    auto* other = new ActiveObject(nullptr, 0);
+    std::map<CString, ActiveObject*> objects{{CString("ball"), watched}};
+    watched->SetMapIteratorInPage(objects.begin());
+    auto* kill = new KillCallBackSerializer(AsPage(&RecordingPage::OnKill), watched, &page);
     page.callbacks.Add(kill);
-    EXPECT_EQ(doubles::KillCallbackCount(watched), 1);
 
     // Another object's death is not this serializer's business.
-    KillCallBackSerializer::staticKillCallback(kill, &other, true, objects.begin());
+    KillCallBackSerializer::staticKillCallback(kill, other, true, objects.begin());
     page.callbacks.Deliver();
     EXPECT_TRUE(page.calls.empty());
 
-    doubles::KillActiveObject(watched, true, objects.begin());
+    delete watched;
     EXPECT_TRUE(page.calls.empty());
     page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"kill object in map ball"}));
     EXPECT_TRUE(page.callbacks.IsEmpty());
 
-    // Deleted before its object dies, it takes its callback off the object.
-    auto* early = new KillCallBackSerializer(AsPage(&RecordingPage::OnKill), &other, &page);
+    // Deleted before its object dies, it takes its callback off the object:
+    // the object's death then calls nothing (a freed serializer would be
+    // reported by the address sanitizer).
+    auto* early = new KillCallBackSerializer(AsPage(&RecordingPage::OnKill), other, &page);
     page.callbacks.Add(early);
-    EXPECT_EQ(doubles::KillCallbackCount(other), 1);
     page.callbacks.Remove(early);
-    EXPECT_EQ(doubles::KillCallbackCount(other), 0);
+    delete other;
+    page.callbacks.Deliver();
+    EXPECT_EQ(page.calls.size(), 1u);
+    ActiveObject::ClearFree();
 }
 
 TEST_F(CallBackSerializers, ATriggerMayClearTheNextSerializer) {

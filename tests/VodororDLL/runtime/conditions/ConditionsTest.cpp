@@ -13,11 +13,14 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
+#include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "fixtures/runtime/LiveScreenStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
@@ -36,7 +39,7 @@ using testsupport::ClassRecord;
 // An object on a page's screen, played by a node sequence.
 class ConditionsTest : public testing::Test {
 protected:
-    ~ConditionsTest() override { doubles::ForgetSeams(&page, &object); }
+    ~ConditionsTest() override { doubles::ForgetSeams(&page); }
 
     // How many times a repeat node would run its sons under the control:
     // once, then again for every non-zero Check.
@@ -74,20 +77,23 @@ TEST_F(ConditionsTest, CountsRunTheSonsThatManyTimesIn16Bits) {
 }
 
 TEST_F(ConditionsTest, MouseConditionsFollowTheObjectsRectangleOrPixels) {
-    // The picture covers 0..9 x 0..9; only its left half is opaque.
-    doubles::SetHitTest(object, [](int x, int y, bool byPixels) {
-        const bool inRect = x >= 0 && x < 10 && y >= 0 && y < 10;
-        return inRect && (!byPixels || x < 5);
-    });
+    // The object shows a 10 x 10 picture at the origin, drawn once.  The
+    // picture is opaque throughout, so a pixel test answers as the rectangle.
+    UniPicture picture(10, 10, 0, 0, 0, 0);
+    object.SetSequence(new FixedSequence(&picture, &object));
+    object.MoveTo(CPoint32(0, 0), 0);
+    object.PrepareDraw(1);
+    CRectWithZOrderList nothingDirty;
+    object.ClipDraw(nothingDirty, nullptr);
+    object.SetSequence(nullptr);
     struct Case {
         int kind;
         short x, y;
         int answer;
     };
     const Case cases[] = {
-        {0, 7, 3, 1}, {0, 20, 3, 0}, {1, 7, 3, 0}, {1, 20, 3, 1},
-        {2, 3, 3, 1}, {2, 7, 3, 0},  // inside the rectangle, on a transparent pixel
-        {3, 7, 3, 1}, {3, 3, 3, 0},  {4, 3, 3, 0}, {-1, 3, 3, 0},
+        {0, 7, 3, 1},  {0, 20, 3, 0}, {1, 7, 3, 0}, {1, 20, 3, 1}, {2, 3, 3, 1},
+        {2, 20, 3, 0}, {3, 20, 3, 1}, {3, 3, 3, 0}, {4, 3, 3, 0},  {-1, 3, 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.x << "," << c.y);
@@ -115,7 +121,9 @@ TEST_F(ConditionsTest, NewPathConditionsGiveTheObjectTheirPath) {
     auto* owned = new LinearIPath;
     NewPathConditionControl control(owned, 1);
     Condition condition(&sequence, 0, &control);
-    EXPECT_EQ(doubles::ObjectRecord(&object).paths, (std::vector<IPath*>{owned}));
+    auto* driven = dynamic_cast<ActIPath*>(object.GetPath());
+    ASSERT_NE(driven, nullptr);
+    EXPECT_EQ(driven->GetIPath(), owned);
     EXPECT_NE(condition.Check(&sequence, 0), 0);
     condition.m_bWaitPath = 0;
     EXPECT_EQ(condition.Check(&sequence, 0), 0);

@@ -21,6 +21,8 @@
 #include "VodororDLL/runtime/ScriptStrings.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/paths/IPathKinds.h"
+#include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/CallbackNode.h"
 #include "VodororDLL/runtime/sequences/ContinueNodes.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
@@ -65,11 +67,12 @@ class NodeSequenceTest : public ::testing::Test {
 protected:
     NodeSequenceTest() {
         for (int i = 0; i < 6; ++i) project->GetPicturePool()->emplace("p" + std::to_string(i), &pics[i]);
-        doubles::ObjectRecord(&object).zOrder = 7;
+        object.ChangeZOrderWithoutSort(7);
     }
     ~NodeSequenceTest() override {
         object.SetSequence(nullptr);
         doubles::ResetSequenceSeams();
+        ActiveObject::ClearFree();
     }
 
     // A frame control of that name with one root for every direction.
@@ -113,7 +116,7 @@ TEST_F(NodeSequenceTest, PictureNodesKeepTheirRhythmWhenTurnsComeLate) {
     EXPECT_EQ(sequence->GetPicStart(), 1360u);
     EXPECT_EQ(sequence->GetNextTime(), 1480u);
     EXPECT_EQ(doubles::PageRecord(&page).maxWaits.back(), 80u);
-    EXPECT_EQ(doubles::ObjectRecord(&object).killflag, 0);
+    EXPECT_EQ(object.GetKillflag(), 0);
 }
 
 TEST_F(NodeSequenceTest, TheRhythmGoesOnWhenTheClockWraps) {
@@ -154,10 +157,10 @@ TEST_F(NodeSequenceTest, DurationsOfZeroOrBelowShowForOneTurn) {
 TEST_F(NodeSequenceTest, ARootEndingOutsideAnyGosubEndsTheObject) {
     NodeSequence* sequence = Start(1000, Frames("Once", Pic(0)));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(0));
-    EXPECT_EQ(doubles::ObjectRecord(&object).killflag, 0);
+    EXPECT_EQ(object.GetKillflag(), 0);
     sequence->PicAt(1121, 0);
     EXPECT_TRUE(sequence->GetKillflag());
-    EXPECT_EQ(doubles::ObjectRecord(&object).killflag, 1);
+    EXPECT_EQ(object.GetKillflag(), 1);
     // An ended sequence starts nothing again.
     Node* last = sequence->GetCurNode();
     EXPECT_EQ(sequence->PicAt(5000, 0), P(0));
@@ -174,7 +177,7 @@ TEST_F(NodeSequenceTest, AGosubResumesAfterItselfWhenTheCalledRootEnds) {
     EXPECT_EQ(sequence->GetFrameCtrl(), frames[1]);
     EXPECT_EQ(sequence->GetNextTime(), 1240u);
     sequence->PicAt(1241, 0);
-    EXPECT_EQ(doubles::ObjectRecord(&object).killflag, 1);
+    EXPECT_EQ(object.GetKillflag(), 1);
 }
 
 TEST_F(NodeSequenceTest, AGotoAfterNestedGosubsKeepsTheConditionsOfTheOuterLevels) {
@@ -219,13 +222,13 @@ TEST_F(NodeSequenceTest, JumpsThatReachNoPictureEndTheSequenceWithATrace) {
         SCOPED_TRACE(c.what);
         frames.clear();
         doubles::ResetSequenceSeams();
-        doubles::ObjectRecord(&object);
+        object.SetKillflag(0);
         platform::DebugMonitorCapture capture;
         NodeSequence* sequence = Start(1000, Frames("Loop", c.root));
 
         EXPECT_EQ(sequence->PicAt(1000, 0), nullptr);
         EXPECT_TRUE(sequence->GetKillflag());
-        EXPECT_EQ(doubles::ObjectRecord(&object).killflag, 1);
+        EXPECT_EQ(object.GetKillflag(), 1);
         int errors = 0;
         for (const auto& [channel, text] : capture.Entries()) errors += channel == "VodororDLL_Error";
         EXPECT_EQ(errors, 1);
@@ -265,7 +268,7 @@ TEST_F(NodeSequenceTest, PictureNodesHandTheirMirrorModeToTheObject) {
                           Case{new NamedPicMNode(new SimpString("missing"), nullptr), nullptr, -1}}) {
         NodeSequence* sequence = Start(1000, Frames("Show", c.node));
         EXPECT_EQ(sequence->PicAt(1000, 0), c.picture);
-        EXPECT_EQ(doubles::ObjectRecord(&object).mirror, c.mirror);
+        EXPECT_EQ(object.GetMirrorMode(), c.mirror);
     }
     EXPECT_STREQ(frames[1]->GetNode(0)->GetPicName(), "p1");
 }
@@ -285,7 +288,7 @@ TEST_F(NodeSequenceTest, ADieNodeEndsTheSequence) {
     EXPECT_EQ(sequence->PicAt(1000, 0), nullptr);
     EXPECT_TRUE(sequence->GetKillflag());
     EXPECT_EQ(sequence->GetCurNode(), nullptr);
-    EXPECT_EQ(doubles::ObjectRecord(&object).killflag, 1);
+    EXPECT_EQ(object.GetKillflag(), 1);
 }
 
 // A father with conditions [not waiting, waiting, waiting] and a child
@@ -304,13 +307,15 @@ TEST_F(NodeSequenceTest, ContinueNodesReleaseTheFirstWaitingConditionOfTheOtherS
     Condition* first = push(father, 1);
     Condition* second = push(father, 1);
 
-    int path = 0;
+    LinearIPath path;
     EXPECT_EQ(father->AddChild(childFrames, nullptr), nullptr);
-    NodeSequence* child = father->AddChild(childFrames, reinterpret_cast<IPath*>(&path));
+    NodeSequence* child = father->AddChild(childFrames, &path);
     ASSERT_NE(child, nullptr);
     std::unique_ptr<ActiveObject> childObject(child->GetActiveObject());
     EXPECT_EQ(childObject->GetScreen(), &screen);
-    EXPECT_EQ(doubles::ObjectRecord(childObject.get()).paths, std::vector<IPath*>{reinterpret_cast<IPath*>(&path)});
+    auto* driven = dynamic_cast<ActIPath*>(childObject->GetPath());
+    ASSERT_NE(driven, nullptr);
+    EXPECT_EQ(driven->GetIPath(), &path);
     EXPECT_EQ(childObject->GetSequence(), child);
     EXPECT_EQ(child->GetFather(), father);
     EXPECT_EQ(father->GetChild(childFrames), child);
@@ -335,9 +340,8 @@ TEST_F(NodeSequenceTest, ContinueNodesReleaseTheFirstWaitingConditionOfTheOtherS
 TEST_F(NodeSequenceTest, EndingOrRestartingAFatherEndsItsChildren) {
     FrameCtrl* childFrames = Frames("Child", Pic(0));
     NodeSequence* father = Start(1000, Frames("Father", InOrder({new PushConditionNode, Pic(1)})));
-    int path = 0;
-    std::unique_ptr<ActiveObject> childObject(
-        father->AddChild(childFrames, reinterpret_cast<IPath*>(&path))->GetActiveObject());
+    LinearIPath path;
+    std::unique_ptr<ActiveObject> childObject(father->AddChild(childFrames, &path)->GetActiveObject());
     auto* child = static_cast<NodeSequence*>(childObject->GetSequence());
 
     EXPECT_EQ(father->PicAt(1000, 0), P(1));
@@ -355,9 +359,9 @@ TEST_F(NodeSequenceTest, EndingOrRestartingAFatherEndsItsChildren) {
 
     // A child that dies leaves its father's list; a father that dies ends
     // its children.
-    NodeSequence* second = father->AddChild(childFrames, reinterpret_cast<IPath*>(&path));
+    NodeSequence* second = father->AddChild(childFrames, &path);
     std::unique_ptr<ActiveObject> secondObject(second->GetActiveObject());
-    NodeSequence* third = father->AddChild(childFrames, reinterpret_cast<IPath*>(&path));
+    NodeSequence* third = father->AddChild(childFrames, &path);
     std::unique_ptr<ActiveObject> thirdObject(third->GetActiveObject());
     secondObject.reset();
     EXPECT_EQ(father->GetChild(childFrames), third);

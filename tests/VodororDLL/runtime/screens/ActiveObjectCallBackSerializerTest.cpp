@@ -1,0 +1,51 @@
+// Serializers watching an active object drop themselves when it dies.
+#include "VodororDLL/runtime/ActiveObjectCallBackSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
+#include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
+
+namespace {
+
+class ListPage : public Page {
+public:
+    CallBackSerializerList callbacks;
+};
+
+// The smallest serializer of the kind: it has nothing to deliver.
+class Watching : public ActiveObjectCallBackSerializer {
+public:
+    using ActiveObjectCallBackSerializer::ActiveObjectCallBackSerializer;
+
+protected:
+    void Trigger() override {}
+};
+
+TEST(ActiveObjectCallBackSerializer, TheWatchedObjectsDeathDropsTheSerializer) {
+    ListPage page;
+    doubles::ScopedPageCallbacks bound{page, page.callbacks};
+    auto* watched = new ActiveObject(nullptr, 0);
+    auto* other = new ActiveObject(nullptr, 0);
+    auto* serializer = new Watching(watched, &page);
+    page.callbacks.Add(serializer);
+    EXPECT_EQ(serializer->GetActiveObject(), watched);
+
+    // Another object's death is not its business.
+    ActiveObjectCallBackSerializer::staticAOKillCallback(serializer, other, false, {});
+    EXPECT_TRUE(page.callbacks.Contains(serializer));
+
+    delete watched;
+    EXPECT_TRUE(page.callbacks.IsEmpty());
+
+    // Deleted first, a serializer takes its callback off the object, whose
+    // death then calls nothing (the address sanitizer would report it).
+    auto* early = new Watching(other, &page);
+    page.callbacks.Add(early);
+    page.callbacks.Remove(early);
+    delete other;
+    ActiveObject::ClearFree();
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The drawing screen's cycle with real objects: dirty rectangles, drawing
+// order, hit tests, removal and the copy to a headless window.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/Window.h"
+#include "VodororDLL/pictures/base/BitmapPicture.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/Sequence.h"
+#include "fixtures/runtime/LiveScreenStandIn.h"
+
+namespace {
+
+using Bgr = std::array<unsigned char, 3>;
+constexpr Bgr kWhite{255, 255, 255};
+constexpr Bgr kRed{0, 0, 200};
+constexpr Bgr kBlue{200, 0, 0};
+constexpr Bgr kGreen{0, 200, 0};
+constexpr int kSize = 64;
+
+// A true-colour screen with its back buffer, as activation makes it.
+class TestScreen : public LiveScreen16M {
+public:
+    TestScreen() : LiveScreen16M(nullptr, kSize, kSize, nullptr) { AllocateBitmap(); }
+};
+
+// An opaque one-colour square at a point, clickable.
+struct Square {
+    Square(LiveScreen& screen, short z, Bgr colour, CPoint32 at)
+        : picture(20, 20, colour[2], colour[1], colour[0], 0), object(new ActiveObject(&screen, z)) {
+        object->SetSequence(new FixedSequence(&picture, object));
+        object->MoveTo(at, 0);
+        object->SetObjectFlags(1);
+    }
+    bool Covers(int x, int y) const {
+        const CPoint32 at = object->GetNewPosition();
+        return x >= at.x && x < at.x + 20 && y >= at.y && y < at.y + 20;
+    }
+    UniPicture picture;
+    ActiveObject* object;  // owned by the screen
+};
+
+class ScreenCycle : public testing::Test {
+protected:
+    ScreenCycle() : window(platform::CreateWindowRecord(nullptr, kSize, kSize)) {}
+    ~ScreenCycle() override { DestroyWindow(window); }
+
+    void Cycle(DWORD time = 1) { screen.AnimationCycle(window, time); }
+
+    Bgr BufferPixel(int x, int y) const {
+        const unsigned char* p = screen.GetCurrentBitmap()->GetDataRow(y, x);
+        return Bgr{p[0], p[1], p[2]};
+    }
+    // Window rows run top-down, buffer rows bottom-up.
+    Bgr WindowPixel(const platform::WindowPixels& pixels, int x, int y) const {
+        const BYTE* p = pixels.At(x, kSize - 1 - y);
+        return Bgr{p[0], p[1], p[2]};
+    }
+    // The buffer and the window against an image composed pixel by pixel.
+    void ExpectImage(const std::function<Bgr(int, int)>& expected) {
+        const auto pixels = platform::HeadlessWindowPixels(window);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                ASSERT_EQ(BufferPixel(x, y), expected(x, y)) << "buffer " << x << "," << y;
+                ASSERT_EQ(WindowPixel(pixels, x, y), expected(x, y)) << "window " << x << "," << y;
+            }
+        }
+    }
+
+    doubles::ScopedScreens screens;
+    HWND window;
+    TestScreen screen;
+};
+
+TEST_F(ScreenCycle, MovingTheLowerObjectRedrawsOnlyItsOldAndNewAreas) {
+    Square lower(screen, 1, kRed, CPoint32(10, 10));
+    Square upper(screen, 2, kBlue, CPoint32(20, 20));
+    Cycle();
+    const auto composed = [&](int x, int y) { return upper.Covers(x, y) ? kBlue : lower.Covers(x, y) ? kRed : kWhite; };
+    ExpectImage(composed);
+
+    // A pixel changed behind the screen's back, away from both objects, is
+    // copied to the window only when something dirties it.
+    unsigned char* marker = screen.GetCurrentBitmap()->GetDataRow(60, 2);
+    marker[0] = kGreen[0], marker[1] = kGreen[1], marker[2] = kGreen[2];
+    lower.object->MoveTo(CPoint32(40, 30), 0);
+    Cycle(2);
+    const auto pixels = platform::HeadlessWindowPixels(window);
+    EXPECT_EQ(WindowPixel(pixels, 2, 60), kWhite) << "copied outside the dirty areas";
+    marker[0] = marker[1] = marker[2] = 255;
+    ExpectImage(composed);
+    EXPECT_EQ(lower.object->GetCurrentPosition(), CPoint32(40, 30));
+}
+
+TEST_F(ScreenCycle, EqualZOrderPutsTheLaterObjectInFrontAndFindsItFirst) {
+    Square first(screen, 3, kRed, CPoint32(10, 10));
+    Square later(screen, 3, kBlue, CPoint32(15, 15));
+    Cycle();
+    ExpectImage([&](int x, int y) { return later.Covers(x, y) ? kBlue : first.Covers(x, y) ? kRed : kWhite; });
+    EXPECT_EQ(screen.GetObjectAt(CPoint32(17, 17)), later.object);
+    EXPECT_EQ(screen.GetObjectAt(CPoint32(11, 11)), first.object);
+    EXPECT_EQ(screen.GetObjectAt(CPoint32(50, 50)), nullptr);
+
+    // Brought to the front within its z-order, the first object covers the
+    // later one after the next cycle's re-sort.
+    first.object->PutToFrontWithinSameZOrder();
+    Cycle(2);
+    EXPECT_EQ(first.object->GetZOrder(), 3);
+    EXPECT_EQ(screen.GetObjectAt(CPoint32(17, 17)), first.object);
+    ExpectImage([&](int x, int y) { return first.Covers(x, y) ? kRed : later.Covers(x, y) ? kBlue : kWhite; });
+}
+
+TEST_F(ScreenCycle, AnUnchangedEmptyScreenCopiesNothing) {
+    Cycle();
+    const int presents = platform::WindowPresentCount(window);
+    LiveScreen::sm_bIdle = true;
+    Cycle(2);
+    EXPECT_TRUE(LiveScreen::sm_bIdle);
+    EXPECT_EQ(platform::WindowPresentCount(window), presents);
+
+    // A changed buffer (after activation, say) redraws the whole screen.
+    screen.GetCurrentBitmap()->SetChanged();
+    Cycle(3);
+    EXPECT_FALSE(LiveScreen::sm_bIdle);
+}
+
+TEST_F(ScreenCycle, AKilledObjectIsRepaintedFromWhatLiesBehind) {
+    Square behind(screen, 1, kRed, CPoint32(10, 10));
+    Square killed(screen, 2, kBlue, CPoint32(20, 20));
+    Cycle();
+    killed.object->Kill3();
+    killed.object->Kill3();  // twice in one turn: still deleted once
+    Cycle(2);
+    EXPECT_EQ(screen.GetObjects().size(), 1u);
+    ExpectImage([&](int x, int y) { return behind.Covers(x, y) ? kRed : kWhite; });
+    EXPECT_EQ(screen.GetObjectAt(CPoint32(35, 35)), nullptr);
+    EXPECT_GE(ActiveObject::PendingFreeCount(), 1);
+    ActiveObject::ClearFree();
+    EXPECT_EQ(ActiveObject::PendingFreeCount(), 0);
+}
+
+TEST_F(ScreenCycle, KillingTheClipObjectUnclipsTheOther) {
+    Square clip(screen, 1, kRed, CPoint32(0, 0));
+    Square clipped(screen, 2, kBlue, CPoint32(10, 10));
+    clipped.object->SetClipRect(clip.object);
+    Cycle();
+    // Only the part over the clip object shows.
+    ExpectImage([&](int x, int y) {
+        return clipped.Covers(x, y) && clip.Covers(x, y) ? kBlue : clip.Covers(x, y) ? kRed : kWhite;
+    });
+    EXPECT_EQ(screen.GetObjectAt(CPoint32(25, 25)), nullptr) << "outside the clip";
+
+    clip.object->Kill3();
+    Cycle(2);
+    EXPECT_EQ(clipped.object->GetClip(), nullptr);
+    Cycle(3);
+    ExpectImage([&](int x, int y) { return clipped.Covers(x, y) ? kBlue : kWhite; });
+    EXPECT_EQ(screen.GetObjectAt(CPoint32(25, 25)), clipped.object);
+}
+
+}  // namespace
