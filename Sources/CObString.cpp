@@ -1,7 +1,6 @@
 #include "Sources/CObString.h"
 
-short CObString::sm_versionCObString = 0;
-static SerialInit initSerialCObString(&CObString::sm_versionCObString);
+IMPLEMENT_SERIAL_VERSION(CObString);
 
 IMPLEMENT_SERIAL(CObString, DObject, 1)
 

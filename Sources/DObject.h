@@ -180,4 +180,10 @@ private:
     UINT m_nCode;
 };
 
+// Defines the static version word sm_version<class> of an archived class
+// and registers it (-1 until an archive writes or reads it).
+#define IMPLEMENT_SERIAL_VERSION(class_name)             \
+    short class_name::sm_version##class_name = -1;       \
+    [[maybe_unused]] static SerialInit initSerial##class_name(&class_name::sm_version##class_name)
+
 [[noreturn]] void VuzThrowLockException();

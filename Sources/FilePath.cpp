@@ -4,8 +4,7 @@
 #include "Platform/ui/MessageBox.h"
 #include "Sources/SystemHelpers.h"
 
-short FilePath::sm_versionFilePath = 0;
-static SerialInit initSerialFilePath(&FilePath::sm_versionFilePath);
+IMPLEMENT_SERIAL_VERSION(FilePath);
 
 IMPLEMENT_SERIAL(FilePath, DObject, 1)
 

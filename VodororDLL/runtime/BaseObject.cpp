@@ -14,8 +14,7 @@
 
 IMPLEMENT_SERIAL(BaseObject, DObject, 1)
 
-short BaseObject::sm_versionBaseObject = -1;
-static SerialInit initSerialBaseObject(&BaseObject::sm_versionBaseObject);
+IMPLEMENT_SERIAL_VERSION(BaseObject);
 
 namespace {
 

@@ -152,8 +152,7 @@ bool IsUnlistedLocString(const CObject* object) {
 
 // ---- Class, statics ---------------------------------------------------------
 
-short Project::sm_versionProject = 0;
-static SerialInit initSerialProject(&Project::sm_versionProject);
+IMPLEMENT_SERIAL_VERSION(Project);
 
 Project* Project::sm_pProject = nullptr;
 

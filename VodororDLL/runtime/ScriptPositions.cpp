@@ -9,10 +9,8 @@
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 
-short Position::sm_versionPosition = -1;
-static SerialInit initSerialPosition(&Position::sm_versionPosition);
-short Pair::sm_versionPair = -1;
-static SerialInit initSerialPair(&Pair::sm_versionPair);
+IMPLEMENT_SERIAL_VERSION(Position);
+IMPLEMENT_SERIAL_VERSION(Pair);
 
 IMPLEMENT_SERIAL(Position, DObject, 1)
 IMPLEMENT_SERIAL(Pair, DObject, 1)

@@ -12,12 +12,9 @@
 #include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/scripts/DynaCloneHandler.h"
 
-short SimpString::sm_versionSimpString = -1;
-static SerialInit initSerialSimpString(&SimpString::sm_versionSimpString);
-short ProcString::sm_versionProcString = -1;
-static SerialInit initSerialProcString(&ProcString::sm_versionProcString);
-short ProcChoiceString::sm_versionProcChoiceString = -1;
-static SerialInit initSerialProcChoiceString(&ProcChoiceString::sm_versionProcChoiceString);
+IMPLEMENT_SERIAL_VERSION(SimpString);
+IMPLEMENT_SERIAL_VERSION(ProcString);
+IMPLEMENT_SERIAL_VERSION(ProcChoiceString);
 
 IMPLEMENT_SERIAL(SimpString, DObject, 1)
 IMPLEMENT_SERIAL(ProcString, SimpString, 1)

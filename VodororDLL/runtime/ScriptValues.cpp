@@ -9,12 +9,9 @@
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/StringPool.h"
 
-short Value::sm_versionValue = -1;
-static SerialInit initSerialValue(&Value::sm_versionValue);
-short VarValue::sm_versionVarValue = -1;
-static SerialInit initSerialVarValue(&VarValue::sm_versionVarValue);
-short RndValue::sm_versionRndValue = -1;
-static SerialInit initSerialRndValue(&RndValue::sm_versionRndValue);
+IMPLEMENT_SERIAL_VERSION(Value);
+IMPLEMENT_SERIAL_VERSION(VarValue);
+IMPLEMENT_SERIAL_VERSION(RndValue);
 
 IMPLEMENT_SERIAL(Value, DObject, 1)
 IMPLEMENT_SERIAL(VarValue, Value, 1)

@@ -11,8 +11,7 @@ constexpr short kPerObjectVersionLimit = 1;
 
 }  // namespace
 
-short SourceFile::sm_versionSourceFile = 0;
-static SerialInit initSerialSourceFile(&SourceFile::sm_versionSourceFile);
+IMPLEMENT_SERIAL_VERSION(SourceFile);
 
 IMPLEMENT_SERIAL(SourceFile, DObject, 1)
 

@@ -13,8 +13,7 @@
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/StringPool.h"
 
-short Font::sm_versionFont = -1;
-static SerialInit initSerialFont(&Font::sm_versionFont);
+IMPLEMENT_SERIAL_VERSION(Font);
 
 IMPLEMENT_SERIAL(Font, DObject, 1)
 

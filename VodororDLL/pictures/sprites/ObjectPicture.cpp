@@ -14,8 +14,7 @@
 #include "VodororDLL/runtime/PictureCompilers.h"
 #endif
 
-short ObjectPicture::sm_versionObjectPicture = -1;
-static SerialInit initSerialObjectPicture(&ObjectPicture::sm_versionObjectPicture);
+IMPLEMENT_SERIAL_VERSION(ObjectPicture);
 
 // Picture has no run-time class of its own: the nearest is DObject's.
 IMPLEMENT_SERIAL(ObjectPicture, DObject, 1)

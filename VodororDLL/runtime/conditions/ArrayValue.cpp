@@ -5,8 +5,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 
-short ArrayValue::sm_versionArrayValue = -1;
-static SerialInit initSerialArrayValue(&ArrayValue::sm_versionArrayValue);
+IMPLEMENT_SERIAL_VERSION(ArrayValue);
 
 IMPLEMENT_SERIAL(ArrayValue, Value, 1)
 

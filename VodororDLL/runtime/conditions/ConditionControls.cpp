@@ -13,16 +13,11 @@
 #include "VodororDLL/runtime/paths/IPath.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
-short ConditionControl::sm_versionConditionControl = -1;
-static SerialInit initSerialConditionControl(&ConditionControl::sm_versionConditionControl);
-short PathConditionControl::sm_versionPathConditionControl = -1;
-static SerialInit initSerialPathConditionControl(&PathConditionControl::sm_versionPathConditionControl);
-short CountConditionControl::sm_versionCountConditionControl = -1;
-static SerialInit initSerialCountConditionControl(&CountConditionControl::sm_versionCountConditionControl);
-short MouseConditionControl::sm_versionMouseConditionControl = -1;
-static SerialInit initSerialMouseConditionControl(&MouseConditionControl::sm_versionMouseConditionControl);
-short NewPathConditionControl::sm_versionNewPathConditionControl = -1;
-static SerialInit initSerialNewPathConditionControl(&NewPathConditionControl::sm_versionNewPathConditionControl);
+IMPLEMENT_SERIAL_VERSION(ConditionControl);
+IMPLEMENT_SERIAL_VERSION(PathConditionControl);
+IMPLEMENT_SERIAL_VERSION(CountConditionControl);
+IMPLEMENT_SERIAL_VERSION(MouseConditionControl);
+IMPLEMENT_SERIAL_VERSION(NewPathConditionControl);
 
 // ConditionControl is abstract: an archive that names the class itself is
 // refused.

@@ -22,8 +22,7 @@
 #include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 
-short IPath::sm_versionIPath = -1;
-static SerialInit initSerialIPath(&IPath::sm_versionIPath);
+IMPLEMENT_SERIAL_VERSION(IPath);
 
 // IPath is abstract: an archive that names the class itself is refused.
 CObject* IPath::CreateObject() {

@@ -10,16 +10,11 @@
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 
-short LinearIPath::sm_versionLinearIPath = -1;
-static SerialInit initSerialLinearIPath(&LinearIPath::sm_versionLinearIPath);
-short GravIPath::sm_versionGravIPath = -1;
-static SerialInit initSerialGravIPath(&GravIPath::sm_versionGravIPath);
-short ImmedIPath::sm_versionImmedIPath = -1;
-static SerialInit initSerialImmedIPath(&ImmedIPath::sm_versionImmedIPath);
-short JoystickIPath::sm_versionJoystickIPath = -1;
-static SerialInit initSerialJoystickIPath(&JoystickIPath::sm_versionJoystickIPath);
-short KeyboardIPath::sm_versionKeyboardIPath = -1;
-static SerialInit initSerialKeyboardIPath(&KeyboardIPath::sm_versionKeyboardIPath);
+IMPLEMENT_SERIAL_VERSION(LinearIPath);
+IMPLEMENT_SERIAL_VERSION(GravIPath);
+IMPLEMENT_SERIAL_VERSION(ImmedIPath);
+IMPLEMENT_SERIAL_VERSION(JoystickIPath);
+IMPLEMENT_SERIAL_VERSION(KeyboardIPath);
 
 IMPLEMENT_SERIAL(LinearIPath, IPath, 1)
 IMPLEMENT_SERIAL(GravIPath, IPath, 1)

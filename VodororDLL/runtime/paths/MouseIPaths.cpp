@@ -7,8 +7,7 @@
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/Page.h"
 
-short MouseIPath::sm_versionMouseIPath = -1;
-static SerialInit initSerialMouseIPath(&MouseIPath::sm_versionMouseIPath);
+IMPLEMENT_SERIAL_VERSION(MouseIPath);
 
 IMPLEMENT_SERIAL(MouseIPath, IPath, 1)
 

@@ -8,8 +8,7 @@
 #include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
-short CallbackNode::sm_versionCallbackNode = -1;
-static SerialInit initSerialCallbackNode(&CallbackNode::sm_versionCallbackNode);
+IMPLEMENT_SERIAL_VERSION(CallbackNode);
 
 IMPLEMENT_SERIAL(CallbackNode, Node, 1)
 

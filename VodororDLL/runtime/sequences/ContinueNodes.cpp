@@ -9,12 +9,9 @@
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
-short ContinueNode::sm_versionContinueNode = -1;
-static SerialInit initSerialContinueNode(&ContinueNode::sm_versionContinueNode);
-short ChildContinueNode::sm_versionChildContinueNode = -1;
-static SerialInit initSerialChildContinueNode(&ChildContinueNode::sm_versionChildContinueNode);
-short FatherContinueNode::sm_versionFatherContinueNode = -1;
-static SerialInit initSerialFatherContinueNode(&FatherContinueNode::sm_versionFatherContinueNode);
+IMPLEMENT_SERIAL_VERSION(ContinueNode);
+IMPLEMENT_SERIAL_VERSION(ChildContinueNode);
+IMPLEMENT_SERIAL_VERSION(FatherContinueNode);
 
 IMPLEMENT_SERIAL(ContinueNode, Node, 1)
 IMPLEMENT_SERIAL(ChildContinueNode, ContinueNode, 1)

@@ -8,8 +8,7 @@
 #include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/sequences/Node.h"
 
-short FrameCtrl::sm_versionFrameCtrl = -1;
-static SerialInit initSerialFrameCtrl(&FrameCtrl::sm_versionFrameCtrl);
+IMPLEMENT_SERIAL_VERSION(FrameCtrl);
 
 IMPLEMENT_SERIAL(FrameCtrl, DObject, 1)
 

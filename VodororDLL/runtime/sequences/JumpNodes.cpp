@@ -9,12 +9,9 @@
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
-short DieNode::sm_versionDieNode = -1;
-static SerialInit initSerialDieNode(&DieNode::sm_versionDieNode);
-short GotoNode::sm_versionGotoNode = -1;
-static SerialInit initSerialGotoNode(&GotoNode::sm_versionGotoNode);
-short GosubNode::sm_versionGosubNode = -1;
-static SerialInit initSerialGosubNode(&GosubNode::sm_versionGosubNode);
+IMPLEMENT_SERIAL_VERSION(DieNode);
+IMPLEMENT_SERIAL_VERSION(GotoNode);
+IMPLEMENT_SERIAL_VERSION(GosubNode);
 
 IMPLEMENT_SERIAL(DieNode, Node, 1)
 IMPLEMENT_SERIAL(GotoNode, Node, 1)

@@ -9,8 +9,7 @@
 #include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
-short Node::sm_versionNode = -1;
-static SerialInit initSerialNode(&Node::sm_versionNode);
+IMPLEMENT_SERIAL_VERSION(Node);
 
 IMPLEMENT_SERIAL(Node, DObject, 1)
 

@@ -11,10 +11,8 @@
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
-short NamedPicNode::sm_versionNamedPicNode = -1;
-static SerialInit initSerialNamedPicNode(&NamedPicNode::sm_versionNamedPicNode);
-short NamedPicMNode::sm_versionNamedPicMNode = -1;
-static SerialInit initSerialNamedPicMNode(&NamedPicMNode::sm_versionNamedPicMNode);
+IMPLEMENT_SERIAL_VERSION(NamedPicNode);
+IMPLEMENT_SERIAL_VERSION(NamedPicMNode);
 
 IMPLEMENT_SERIAL(NamedPicNode, Node, 1)
 IMPLEMENT_SERIAL(NamedPicMNode, NamedPicNode, 1)
