@@ -10,10 +10,13 @@
 // Alpha-alpha table: N (N + 1) / 2 bytes combining two alpha levels u >= v
 // into one, at (u - 1) u / 2 + (v - 1).  A screen without alpha tables
 // (a true-colour screen, or an archive with N = 0) has null tables and N 0.
+#include <array>
 #include <map>
 #include <vector>
 
 #include "Platform/mfc/Collections.h"
+#include "Platform/mfc/String.h"
+#include "Platform/win32/GdiTypes.h"
 #include "Platform/win32/WinTypes.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 
@@ -40,23 +43,41 @@ public:
     long GetSizeX() const { return m_nSizeX; }
     long GetSizeY() const { return m_nSizeY; }
 
-    // Loads the screen's base objects and its sound set: 0 when the screen
-    // is ready, non-zero on failure.
-    int Activate(CObList* objects, const char* name, SoundServer* sounds);
-    void Deactivate(SoundServer* sounds);
-    // Takes the back buffers of a screen of the same size and colour mode.
-    void GetBuffersFrom(LiveScreen* other);
-    void ReleaseBuffers();
+    // Takes the base objects of the list (null: none), remembers the archive
+    // name and loads the sound set: 0 when the screen is ready, non-zero on
+    // failure (the screen then holds no base object).  A null sound server
+    // skips every sound step here and below.
+    virtual int Activate(CObList* objects, const char* name, SoundServer* sounds);
+    // Sets the base objects aside, unloaded, until Reactivate.
+    virtual void Deactivate(SoundServer* sounds);
+    // Loads the base objects set aside again; `previous` is the screen shown
+    // until now, whose back buffer is taken over when it fits.
+    virtual void Reactivate(SoundServer* sounds, LiveScreen* previous);
+    // Takes the back buffer of a screen of the same colour depth and size,
+    // cleared, and leaves that screen without one; a screen that does not
+    // fit releases its buffers instead.
+    virtual void GetBuffersFrom(LiveScreen* other);
+    virtual void ReleaseBuffers();
+    // 24 for true colour, 8 for 256 colours; 0 for a screen of neither kind,
+    // which loads no pixel data.
+    virtual int GetBitsPerPixel() const { return 0; }
     void Redraw(HWND window);
     void AnimationCycle(HWND window, DWORD time);
-    void LoadBaseObjects(BaseObject* object, CObList* objects, Project* project, SoundServer* sounds);
-    void UnloadBaseObjects(BaseObject* object, CObList* objects, SoundServer* sounds);
+    // One base object, or every member of a list: a true-colour screen loads
+    // their pixel data; either way they join the screen and the sound set is
+    // made again.
+    virtual void LoadBaseObjects(BaseObject* object, CObList* objects, Project* project, SoundServer* sounds);
+    // Unloads one base object of the screen, or every member of a list (which
+    // leave the screen unless the list is the screen's own), and makes the
+    // sound set again.
+    virtual void UnloadBaseObjects(BaseObject* object, CObList* objects, SoundServer* sounds);
     // The base objects loaded for the screen, in load order.
     CObList* GetBaseObjects() { return &m_BaseObjects; }
     // The first object, from the front back, that answers the hit test of
     // its flags (GetObjectAt) or a pixel test (GetAnyObjectAt).
     ActiveObject* GetObjectAt(CPoint32 point);
     ActiveObject* GetAnyObjectAt(CPoint32 point);
+    // The screen holds no text objects yet: always null.
     TextObject* GetTextAt(int x, int y);
     void AssertPictureIsUnused(Picture* picture);
 
@@ -88,7 +109,16 @@ public:
     int GetClipdrawCount() const { return m_nClipdrawCount; }
     ActiveObject* const* GetClipdrawList() const { return m_ppClipdraw; }
 
+    Project* GetProject() const { return m_pProject; }
+    // The archive name given to the last Activate; "" before.
+    const char* GetArchiveName() const { return m_ArchiveName; }
+
 protected:
+    LiveScreen(Project* project, long width, long height, Page* page);
+    void SetSoundSet(SoundServer* sounds);
+    // Deletes the back buffer.
+    void DeleteBitmap();
+
     // The objects' part of a cycle: removed objects handed back as dirty and
     // deleted, objects prepared, re-sorted, their rectangles collected, the
     // dirty areas cleared and drawn.
@@ -105,6 +135,9 @@ protected:
     long m_nSizeX = 0;
     long m_nSizeY = 0;
     CObList m_BaseObjects{10};
+    CObList m_InactiveBaseObjects{10};  // set aside while deactivated
+    Project* m_pProject = nullptr;
+    CString m_ArchiveName;  // a copy: the caller's text need not outlive the screen
     std::multimap<int, ActiveObject*> m_Objects;
     CPtrList m_RemoveList{10};
     CPtrList m_ZOrderChanged{10};
@@ -114,16 +147,45 @@ protected:
     std::vector<ActiveObject*>* m_pPreparing = nullptr;  // the cycle's walk
 };
 
-// The screen with a 256-colour palette.
+// The screen with a 256-colour palette: palette, sprite data and alpha
+// tables come from the screen archive "<name>.WYA".
 class LiveScreen256 : public LiveScreen {
 public:
     LiveScreen256(Project* project, long width, long height, Page* page);
+    ~LiveScreen256() override;
+
+    // Reads the archive (not found: -1; damaged: 1, after its message) and
+    // hands the sprite data to the base objects' pictures in list order.
+    int Activate(CObList* objects, const char* name, SoundServer* sounds) override;
+    void Reactivate(SoundServer* sounds, LiveScreen* previous) override;
+    void GetBuffersFrom(LiveScreen* other) override;
+    void ReleaseBuffers() override;
+    int GetBitsPerPixel() const override { return 8; }
+    const RGBQUAD* GetPaletteEntries() const { return m_Palette.data(); }
+
+private:
+    void AllocateBitmap();
+    void FreeAlphaTables();
+    // Lets go of the pictures' data taken from this screen's sprite data.
+    void UnloadSpriteData();
+
+    std::array<RGBQUAD, 256> m_Palette{};
+    std::vector<unsigned char> m_SpriteData;  // owned, read by the pictures
+    std::vector<unsigned char> m_AlphaIndex;
+    std::vector<unsigned char> m_AlphaAlphaTab;
 };
 
-// The true-colour screen.
+// The true-colour screen; every base object loads its own picture archive.
 class LiveScreen16M : public LiveScreen {
 public:
     LiveScreen16M(Project* project, long width, long height, Page* page);
+    ~LiveScreen16M() override;
+
+    // Allocates the back buffer and loads every base object's pixel data; a
+    // damaged picture archive answers 1 with every load undone.
+    int Activate(CObList* objects, const char* name, SoundServer* sounds) override;
+    void Reactivate(SoundServer* sounds, LiveScreen* previous) override;
+    int GetBitsPerPixel() const override { return 24; }
 
 protected:
     // Makes the true-colour back buffer when there is none; either way marks

@@ -21,18 +21,18 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/TextField.h"
 #include "fixtures/runtime/DynaLibStandIn.h"
-#include "fixtures/runtime/LiveScreenStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
+#include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using doubles::PageScreen;
 using doubles::ScriptedPage;
 using testing_projects::MakeProject;
 using testing_projects::ProjectPtr;
 using testing_projects::RunOneTurn;
+using testing_screens::PageScreen;
 
 // A project with a master that has a master: bottom -> mid -> top.  The
 // slaves are destroyed first (members go in reverse order), each detaching
@@ -165,7 +165,6 @@ TEST(ProjectLookups, LibrariesAreAskedInLoadOrderThenUpTheChain) {
 }
 
 TEST(ProjectLookups, PicturesOnTheScreenComeBeforeThePools) {
-    doubles::ScopedScreens screens;
     TestPicture inPool, poolOnly, inMasterPool;
     ObjectPicture *onScreen, *unnamedOnly, *namedOnly, *masterUnnamed;
     auto master = MakeProject();
@@ -220,7 +219,6 @@ TEST(ProjectLookups, PicturesOnTheScreenComeBeforeThePools) {
 }
 
 TEST(ProjectLookups, MenuPagesDrawFromTheirParentPagesPictures) {
-    doubles::ScopedScreens screens;
     ObjectPicture *parentShared, *menuShared;
     std::unique_ptr<BaseObject> parentObject(ObjectWith("Parent", "shared", parentShared));
     ObjectPicture* parentOnly = AddPicture(parentObject.get(), "parentOnly");
@@ -263,7 +261,6 @@ TEST(ProjectLookups, MenuPagesDrawFromTheirParentPagesPictures) {
 }
 
 TEST(ProjectLookups, AMenuPageAsTheMainPageFindsItsOwnPictures) {
-    doubles::ScopedScreens screens;
     ObjectPicture* picture;
     std::unique_ptr<BaseObject> object(ObjectWith("Menu", "pic", picture));
     auto project = MakeProject();
@@ -281,7 +278,6 @@ TEST(ProjectLookups, AMenuPageAsTheMainPageFindsItsOwnPictures) {
 }
 
 TEST(ProjectLookups, ChildPagesInWindowsOfTheirOwnLendTheirScreensPictures) {
-    doubles::ScopedScreens screens;
     ObjectPicture *inWindow, *inPlace, *onMain;
     std::unique_ptr<BaseObject> mainObject(ObjectWith("Main", "main", onMain));
     std::unique_ptr<BaseObject> windowObject(ObjectWith("Window", "window", inWindow));
@@ -315,7 +311,6 @@ TEST(ProjectLookups, ChildPagesInWindowsOfTheirOwnLendTheirScreensPictures) {
 }
 
 TEST(ProjectLookups, FrameControlsComeFromTheScreenThenUnnamedBaseObjects) {
-    doubles::ScopedScreens screens;
     auto master = MakeProject();
     auto project = MakeProject();
     project->Add2MasterProject(master.get());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
@@ -22,9 +23,11 @@
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/Sequence.h"
-#include "fixtures/runtime/LiveScreenStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
+#include "tests/VodororDLL/support/PageScreen.h"
+#include "tests/VodororDLL/support/ScreenFiles.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -125,7 +128,6 @@ TEST(ProjectRun, AnyOtherPageExceptionKillsTheMainPageAndPassesOn) {
 }
 
 TEST(ProjectRun, ScreenCallsGoToTheTopMastersMainScreen) {
-    doubles::ScopedScreens screens;
     auto master = MakeProject();
     auto slave = MakeProject();
     slave->Add2MasterProject(master.get());
@@ -136,13 +138,12 @@ TEST(ProjectRun, ScreenCallsGoToTheTopMastersMainScreen) {
     EXPECT_EQ(slave->GetObjectAt(1, 2), nullptr);
     EXPECT_EQ(slave->GetTextAt(1, 2), nullptr);
     slave->Redraw(nullptr);
-    EXPECT_TRUE(doubles::Screens().calls.empty());
 
     RunOneTurn(*master, [&](ScriptedPage& page) {
         EXPECT_EQ(slave->GetMainPage(), &page);
         EXPECT_EQ(slave->GetMainScreen(), nullptr);  // the page has no screen yet
         UniPicture picture(4, 4, 10, 20, 30, 0);
-        doubles::PageScreen screen(&page);
+        testing_screens::PageScreen screen(&page);
         screen.UseBuffer(new WinGPicture16M(8, 8, false));
         page.SetScreen(&screen);
         EXPECT_EQ(slave->GetMainScreen(), &screen);
@@ -201,30 +202,48 @@ TEST(ProjectRun, TheMousePositionIsSampledOncePerCycle) {
     platform::SetHeadlessCursorPos(0, 0);
 }
 
+// A project whose search folder holds the 256-colour screen archives
+// "First.WYA" and "Next.WYA".
+class ProjectScreens {
+public:
+    ProjectScreens() {
+        std::filesystem::create_directory(folder / "data");
+        project->AddFilePath(folder.SystemName("data").c_str());
+        const auto archive = testing_screens::ScreenArchiveFile(testing_screens::InflatedScreenArchive({}, 0, {}, {}));
+        for (const char* name : {"First.WYA", "Next.WYA"})
+            testing_screens::WriteBytes(folder / (std::string("data/") + name), archive);
+    }
+    testsupport::TempFolder folder;
+    testing_projects::ProjectPtr project = MakeProject();
+};
+
 TEST(ProjectRun, ActivateScreenChoosesTheColourMode) {
     const struct {
         Project::ColorMode defaultMode;
         int mode;
-        const char* made;
+        int bitsPerPixel;
         Project::ColorMode colorMode;
     } cases[] = {
-        {Project::kColor256, 0, "new256 640x480", Project::kColor256},
-        {Project::kColor16M, 0, "new16M 640x480", Project::kColor16M},
-        {Project::kColor16M, 1, "new256 640x480", Project::kColor256},
-        {Project::kColor256, 2, "new16M 640x480", Project::kColor16M},
+        {Project::kColor256, 0, 8, Project::kColor256},
+        {Project::kColor16M, 0, 24, Project::kColor16M},
+        {Project::kColor16M, 1, 8, Project::kColor256},
+        {Project::kColor256, 2, 24, Project::kColor16M},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         SCOPED_TRACE(c.defaultMode);
-        doubles::ScopedScreens screens;
-        auto project = MakeProject();
+        ProjectScreens screens;
+        Project* project = screens.project.get();
         project->SetColorMode(c.defaultMode);
 
         std::unique_ptr<LiveScreen> screen(
             project->ActivateScreen(nullptr, "First", 640, 480, c.mode, nullptr, nullptr));
 
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(doubles::CallsOf(screen.get()), (Calls{c.made, "activate First"}));
+        EXPECT_EQ(screen->GetBitsPerPixel(), c.bitsPerPixel);
+        EXPECT_EQ(screen->GetSizeX(), 640);
+        EXPECT_STREQ(screen->GetArchiveName(), "First");
+        EXPECT_NE(screen->GetCurrentBitmap(), nullptr);
         EXPECT_EQ(project->GetColorMode(), c.colorMode);
         EXPECT_EQ(project->GetScreenUpdates(), 0);
     }
@@ -236,42 +255,38 @@ TEST(ProjectRun, ActivateScreenTakesOverOrReleasesTheOldScreensBuffers) {
         int oldMode;
         int newMode;
         long width;
-        Calls oldScreen;
-        Calls newScreen;
+        bool deactivated;  // the old screen's base objects set aside
+        bool taken;        // the new screen has the old one's buffer
     } cases[] = {
-        {"true colour, same size", 2, 2, 640, {}, {"new16M 640x480", "buffers from", "activate Next"}},
-        {"256 colours, same size", 1, 1, 640, {"deactivate"}, {"new256 640x480", "buffers from", "activate Next"}},
-        {"256 colours to true colour",
-         1,
-         2,
-         640,
-         {"deactivate", "release buffers"},
-         {"new16M 640x480", "activate Next"}},
-        {"true colour to 256 colours",
-         2,
-         1,
-         640,
-         {"deactivate", "release buffers"},
-         {"new256 640x480", "activate Next"}},
-        {"true colour, new size", 2, 2, 800, {"release buffers"}, {"new16M 800x480", "activate Next"}},
-        {"256 colours, new size", 1, 1, 800, {"deactivate", "release buffers"}, {"new256 800x480", "activate Next"}},
+        {"true colour, same size", 2, 2, 640, false, true},     {"256 colours, same size", 1, 1, 640, true, true},
+        {"256 colours to true colour", 1, 2, 640, true, false}, {"true colour to 256 colours", 2, 1, 640, true, false},
+        {"true colour, new size", 2, 2, 800, false, false},     {"256 colours, new size", 1, 1, 800, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        doubles::ScopedScreens screens;
-        auto project = MakeProject();
+        ProjectScreens screens;
+        Project* project = screens.project.get();
         SoundServer* sounds = project->GetSoundServer();
+        BaseObject object("Things");
+        CObList objects;
+        objects.AddTail(&object);
         RunOneTurn(*project, [&](ScriptedPage& page) {
             std::unique_ptr<LiveScreen> old(
-                project->ActivateScreen(nullptr, "First", 640, 480, c.oldMode, &page, sounds));
+                project->ActivateScreen(&objects, "First", 640, 480, c.oldMode, &page, sounds));
             page.SetScreen(old.get());
-            doubles::Screens().calls.clear();
+            BitmapPicture* buffer = old->GetCurrentBitmap();
+            ASSERT_NE(buffer, nullptr);
 
             std::unique_ptr<LiveScreen> next(
                 project->ActivateScreen(nullptr, "Next", c.width, 480, c.newMode, &page, sounds));
 
-            EXPECT_EQ(doubles::CallsOf(old.get()), c.oldScreen);
-            EXPECT_EQ(doubles::CallsOf(next.get()), c.newScreen);
+            EXPECT_EQ(old->GetBaseObjects()->GetCount(), c.deactivated ? 0 : 1);
+            EXPECT_EQ(old->GetCurrentBitmap(), nullptr) << "taken or released";
+            ASSERT_NE(next->GetCurrentBitmap(), nullptr);
+            if (c.taken) {
+                EXPECT_EQ(next->GetCurrentBitmap(), buffer);
+            }
+            EXPECT_EQ(next->GetBitsPerPixel(), c.newMode == 1 ? 8 : 24);
             EXPECT_EQ(next->GetPage(), &page);
             page.SetScreen(nullptr);
         });
@@ -279,34 +294,31 @@ TEST(ProjectRun, ActivateScreenTakesOverOrReleasesTheOldScreensBuffers) {
 }
 
 TEST(ProjectRun, AScreenThatCannotBeActivatedIsReportedAndThrown) {
-    doubles::ScreenServices services;
-    services.failing = {"Missing"};
-    doubles::ScopedScreens screens(std::move(services));
     platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);
-    auto project = MakeProject();
+    ProjectScreens screens;
 
     // The screen made for it is not left behind (the leak check sees it).
-    EXPECT_THROW(project->ActivateScreen(nullptr, "Missing", 640, 480, 2, nullptr, nullptr), CUserException);
+    EXPECT_THROW(screens.project->ActivateScreen(nullptr, "Missing", 640, 480, 1, nullptr, nullptr), CUserException);
 
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Screen \"Missing\" not available\n");
-    ASSERT_EQ(doubles::Screens().calls.size(), 2u);
-    EXPECT_EQ(doubles::Screens().calls[1].call, "activate Missing");
 }
 
 TEST(ProjectRun, BaseObjectsLoadWithTheTopMastersSoundSet) {
-    doubles::ScopedScreens screens;
     auto master = MakeProject();
     auto slave = MakeProject();
     slave->Add2MasterProject(master.get());
-    doubles::PageScreen screen(nullptr);
+    LiveScreen16M screen(slave.get(), 8, 8, nullptr);
     BaseObject object("Things");
 
     slave->LoadBaseObjects(&screen, &object, nullptr);
+    EXPECT_EQ(screen.GetBaseObjects()->GetCount(), 1);
+    EXPECT_EQ(object.GetLoadCounter(), 1);
     slave->UnloadBaseObjects(&screen, &object, nullptr);
+    EXPECT_EQ(screen.GetBaseObjects()->GetCount(), 0);
+    EXPECT_EQ(object.GetLoadCounter(), 0);
 
-    EXPECT_EQ(doubles::CallsOf(&screen), (Calls{"load base objects", "unload base objects"}));
     // One set for the whole chain, made once; the master deletes it (the
     // leak check sees a set that nobody deletes).
     SoundServer* sounds = master->GetSoundServer();
@@ -354,14 +366,13 @@ public:
 };
 
 TEST(ProjectRun, AssertPictureIsUnusedAsksTheFirstProjectsMainScreen) {
-    doubles::ScopedScreens screens;
     auto first = MakeProject();
     auto later = MakeProject();
     Project::AssertPictureIsUnused(nullptr);  // no main screen: nothing
     UniPicture picture(1, 1, 0, 0, 0, 0);
 
     RunOneTurn(*later, [&](ScriptedPage& page) {
-        doubles::PageScreen screen(&page);
+        testing_screens::PageScreen screen(&page);
         AskedObject object(&screen, 0);
         page.SetScreen(&screen);
         Project::AssertPictureIsUnused(&picture);
@@ -369,7 +380,7 @@ TEST(ProjectRun, AssertPictureIsUnusedAsksTheFirstProjectsMainScreen) {
         page.SetScreen(nullptr);
     });
     RunOneTurn(*first, [&](ScriptedPage& page) {
-        doubles::PageScreen screen(&page);
+        testing_screens::PageScreen screen(&page);
         AskedObject object(&screen, 0);
         page.SetScreen(&screen);
         Project::AssertPictureIsUnused(&picture);

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/VodororDLL/doubles/AlphaScreen.h"
-#include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
+#include "tests/VodororDLL/doubles/MemoryBitmap.h"
+#include "tests/VodororDLL/support/AlphaScreen.h"
 
 namespace {
 
-using doubles::AlphaScreen;
 using doubles::MemoryBitmap;
+using testing_screens::AlphaScreen;
 using Bytes = std::vector<unsigned char>;
 
 constexpr uint32_t kM = Picture::kMaskOnly;
@@ -196,19 +196,20 @@ TEST(BlitLineTest, LongTrueColourRowsMatchThePixelRules) {
     }
 }
 
-// A screen with three alpha levels: level k shifts the index below by 10 k;
-// the alpha-alpha table holds 100 + its position.
+// A screen with three alpha levels: level k shifts the index below by 10 k.
+// The alpha-alpha table (entries are levels, at most 3) tells the positions
+// the cases use apart: 1 -> 1, 2 -> 2, 3 -> 3, 5 -> 0.
 AlphaScreen MakeScreen() {
     Bytes index(3 * 256);
     for (int level = 1; level <= 3; ++level) {
         for (int t = 0; t < 256; ++t) index[(level - 1) * 256 + t] = static_cast<unsigned char>(t + 10 * level);
     }
-    return AlphaScreen(3, index, {100, 101, 102, 103, 104, 105});
+    return AlphaScreen(3, index, {2, 1, 2, 3, 1, 0});
 }
 
 struct Case256 {
     const char* name;
-    unsigned char s, a, t, d;     // source colour and mask, target colour and mask before
+    unsigned char s, a, t, d;    // source colour and mask, target colour and mask before
     unsigned char colour, mask;  // target after
 };
 
@@ -216,10 +217,10 @@ TEST(BlitLineTest, TranslucentPalettePixelsMixThroughTheScreenTables) {
     const Case256 cases[] = {
         {"level over opaque: alpha index row s - 1", 2, 2, 40, 0, 60, 0},
         {"level over transparent: mask a, colour kept", 2, 2, 40, 255, 40, 2},
-        {"levels 3 and 1 combine at 3 * 2 / 2 + 0", 3, 3, 40, 1, 40, 103},
-        {"levels 1 and 2 combine at 2 * 1 / 2 + 0", 1, 1, 40, 2, 40, 101},
-        {"levels 2 and 2 combine at 2 * 1 / 2 + 1", 2, 2, 40, 2, 40, 102},
-        {"levels above N count as N", 9, 200, 40, 7, 40, 105},
+        {"levels 3 and 1 combine at 3 * 2 / 2 + 0", 3, 3, 40, 1, 40, 3},
+        {"levels 1 and 2 combine at 2 * 1 / 2 + 0", 1, 1, 40, 2, 40, 1},
+        {"levels 2 and 2 combine at 2 * 1 / 2 + 1", 2, 2, 40, 2, 40, 2},
+        {"levels above N count as N", 9, 200, 40, 7, 40, 0},
         {"colour 0 counts as level 1", 0, 1, 40, 0, 50, 0},
         {"opaque source", 9, 0, 40, 3, 9, 0},
         {"transparent source", 9, 255, 40, 3, 40, 3},
@@ -242,8 +243,9 @@ TEST(BlitLineTest, TranslucentPalettePixelsMixThroughTheScreenTables) {
         MemoryBitmap opaque(1, 1, kP);
         opaque.SetColourRow(0, {c.t});
         source.Blit(&opaque, 0, 0, nullptr);
-        const unsigned char expected = c.a == 0 ? c.s : c.a == 255 ? c.t : static_cast<unsigned char>(
-                                                                               c.t + 10 * std::clamp<int>(c.s, 1, 3));
+        const unsigned char expected = c.a == 0     ? c.s
+                                       : c.a == 255 ? c.t
+                                                    : static_cast<unsigned char>(c.t + 10 * std::clamp<int>(c.s, 1, 3));
         EXPECT_EQ(opaque.ColourRow(0), Bytes{expected});
     }
 }

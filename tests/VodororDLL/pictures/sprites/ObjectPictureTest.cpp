@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "Sources/CObString.h"
-#include "tests/VodororDLL/doubles/AlphaScreen.h"
+#include "VodororDLL/runtime/SourceFile.h"
+#include "VodororDLL/runtime/StringPool.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
+#include "tests/VodororDLL/support/AlphaScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/TempFolder.h"
-#include "VodororDLL/runtime/SourceFile.h"
-#include "VodororDLL/runtime/StringPool.h"
 
 namespace {
 
@@ -43,12 +43,12 @@ void Load(ObjectPicture& sprite, Format f, Bytes& buffer, LiveScreen* screen = n
 }
 
 // An alpha screen of 3 levels whose level k maps index t to t + 100 k.
-doubles::AlphaScreen ThreeLevels() {
+testing_screens::AlphaScreen ThreeLevels() {
     Bytes index(3 * 256);
     for (int k = 0; k < 3; ++k) {
         for (int t = 0; t < 256; ++t) index[k * 256 + t] = static_cast<unsigned char>(t + 100 * (k + 1));
     }
-    return doubles::AlphaScreen(3, index, Bytes(6, 0));
+    return testing_screens::AlphaScreen(3, index, Bytes(6, 0));
 }
 
 struct RowCase {
@@ -80,7 +80,7 @@ TEST_P(SpriteRows, DrawIntoTarget) {
     const RowCase& c = GetParam();
     auto sprite = Sprite(c.format, c.width, 1);
     Bytes buffer = c.row;
-    doubles::AlphaScreen screen = ThreeLevels();
+    testing_screens::AlphaScreen screen = ThreeLevels();
     Load(*sprite, c.format, buffer, c.screen ? &screen : nullptr);
 
     MemoryBitmap target(c.targetWidth, 1, c.targetFlags);
@@ -106,27 +106,88 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"A_OneRunFillsTheWidth", Format::kA, {0x05, 0x11}, 7, 0, 7, 0, false, Bytes(7, 0x11), Bytes(7, 0)},
         RowCase{"A_RunEnteredAtOffset3", Format::kA, {0x05, 0x11}, 7, 0, 2, -3, false, {0x11, 0x11}, {0, 0}},
         RowCase{"A_LiteralEnteredAtOffset1", Format::kA, {0x42, 1, 2, 3}, 3, 0, 2, -1, false, {2, 3}, {0, 0}},
-        RowCase{"A_TranslucentOverTransparentSetsOnlyTheMask", Format::kA, {0xA0, 2}, 1, 0, 1, 0, false, {7}, {2},
-                7, 255, true},
-        RowCase{"A_TranslucentRunOverOpaqueMixesThroughTheScreen", Format::kA, {0x80, 2}, 2, 0, 2, 0, false,
-                {205, 205}, {0, 0}, 5, 0, true},
-        RowCase{"A_IntoMaskOnly", Format::kA, {0x00, 5, 0x80, 2, 0xC0}, 5, kMaskOnlyTarget, 5, 0, false, {},
+        RowCase{"A_TranslucentOverTransparentSetsOnlyTheMask",
+                Format::kA,
+                {0xA0, 2},
+                1,
+                0,
+                1,
+                0,
+                false,
+                {7},
+                {2},
+                7,
+                255,
+                true},
+        RowCase{"A_TranslucentRunOverOpaqueMixesThroughTheScreen",
+                Format::kA,
+                {0x80, 2},
+                2,
+                0,
+                2,
+                0,
+                false,
+                {205, 205},
+                {0, 0},
+                5,
+                0,
+                true},
+        RowCase{"A_IntoMaskOnly",
+                Format::kA,
+                {0x00, 5, 0x80, 2, 0xC0},
+                5,
+                kMaskOnlyTarget,
+                5,
+                0,
+                false,
+                {},
                 {0, 0, 127, 127, 255}},
         RowCase{"B_RunAndLiteral", Format::kB, {0x81, 7, 8, 0x00, 9}, 4, kColourOnly, 4, 0, false, {7, 8, 9, 9}, {}},
-        RowCase{"C_OpaqueHalfTransparent", Format::kC, kRowC, 3, kTc, 3, 0, false,
-                {10, 20, 30, 40, 50, 60, 0, 0, 0}, {0, 0x80, 255}},
-        RowCase{"C_EnteredInsideARunAfterTransparentPixels", Format::kC, {0xC0, 0x00, 0x00, 1, 2, 3, 4, 5, 6}, 3,
-                kTc, 1, -2, false, {4, 5, 6}, {0}},
+        RowCase{"C_OpaqueHalfTransparent",
+                Format::kC,
+                kRowC,
+                3,
+                kTc,
+                3,
+                0,
+                false,
+                {10, 20, 30, 40, 50, 60, 0, 0, 0},
+                {0, 0x80, 255}},
+        RowCase{"C_EnteredInsideARunAfterTransparentPixels",
+                Format::kC,
+                {0xC0, 0x00, 0x00, 1, 2, 3, 4, 5, 6},
+                3,
+                kTc,
+                1,
+                -2,
+                false,
+                {4, 5, 6},
+                {0}},
         RowCase{"C_IntoMaskOnly", Format::kC, kRowC, 3, kMaskOnlyTarget, 3, 0, false, {}, {0, 0x80, 255}},
-        RowCase{"C_Mirrored", Format::kC, kRowC, 3, kTc, 3, 0, true, {0, 0, 0, 40, 50, 60, 10, 20, 30},
-                {255, 0x80, 0}},
-        RowCase{"D_RawBytesAtOffset", Format::kD, {1, 2, 3, 4, 5, 6}, 2, kTc | kColourOnly, 1, -1, false,
-                {4, 5, 6}, {}},
+        RowCase{"C_Mirrored", Format::kC, kRowC, 3, kTc, 3, 0, true, {0, 0, 0, 40, 50, 60, 10, 20, 30}, {255, 0x80, 0}},
+        RowCase{
+            "D_RawBytesAtOffset", Format::kD, {1, 2, 3, 4, 5, 6}, 2, kTc | kColourOnly, 1, -1, false, {4, 5, 6}, {}},
         RowCase{"E_CoveredAndTransparent", Format::kE, {0x01, 0x80}, 3, kMaskOnlyTarget, 3, 0, false, {}, {0, 0, 255}},
-        RowCase{"A_MirroredWritesRightToLeft", Format::kA, {0x43, 1, 2, 3, 4}, 4, 0, 10, 6, true,
-                {0, 0, 0, 0, 0, 0, 4, 3, 2, 1}, {}},
-        RowCase{"A_MirroredCutOnTheRight", Format::kA, {0x43, 1, 2, 3, 4}, 4, 0, 10, 7, true,
-                {0, 0, 0, 0, 0, 0, 0, 4, 3, 2}, {}}),
+        RowCase{"A_MirroredWritesRightToLeft",
+                Format::kA,
+                {0x43, 1, 2, 3, 4},
+                4,
+                0,
+                10,
+                6,
+                true,
+                {0, 0, 0, 0, 0, 0, 4, 3, 2, 1},
+                {}},
+        RowCase{"A_MirroredCutOnTheRight",
+                Format::kA,
+                {0x43, 1, 2, 3, 4},
+                4,
+                0,
+                10,
+                7,
+                true,
+                {0, 0, 0, 0, 0, 0, 0, 4, 3, 2},
+                {}}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 // Rows that do not cover exactly the width inside the buffer.
@@ -157,15 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRow{"A_CodesEndBeforeTheWidth", Format::kA, {0x05, 0x11}, 8},
                     BadRow{"B_LiteralCut", Format::kB, {0x82, 1, 2}, 3},
                     BadRow{"C_ColoursMissing", Format::kC, {0x81, 0x00, 0x80, 0xC0, 1, 2, 3, 4, 5}, 3},
-                    BadRow{"D_ShortRow", Format::kD, {1, 2, 3, 4, 5}, 2},
-                    BadRow{"E_NoCodes", Format::kE, {}, 1}),
+                    BadRow{"D_ShortRow", Format::kD, {1, 2, 3, 4, 5}, 2}, BadRow{"E_NoCodes", Format::kE, {}, 1}),
     [](const testing::TestParamInfo<BadRow>& info) { return std::string(info.param.name); });
 
 TEST(ObjectPictureLoad, RowsFollowEachOtherAndUnloadForgetsThem) {
     // Two format C rows: the second row's codes start behind the first row's
     // colours.
     auto sprite = Sprite(Format::kC, 2, 2);
-    Bytes buffer = {0x00, 0x00, 1, 2, 3, 4, 5, 6,         // run of two opaque pixels
+    Bytes buffer = {0x00, 0x00, 1,    2, 3, 4, 5,  6,        // run of two opaque pixels
                     0x81, 0x00, 0x40, 7, 8, 9, 10, 11, 12};  // literal: masks 0 and 0x40
     Load(*sprite, Format::kC, buffer);
     ASSERT_EQ(sprite->IsLoaded(), 1);
@@ -250,8 +310,8 @@ TEST(ObjectPictureArchive, OldArchivesNameTheFilesThroughSourceFiles) {
     // Indices: SourceFile class 1, the source file 2.  A tag for object 2
     // follows the picture so that the test can free the source file, which
     // the picture does not own.
-    const std::string source = testsupport::ClassRecord("SourceFile") + Int16s({2}) + testsupport::Bytes({5}) +
-                               "a.bmp" + Int16s({0});
+    const std::string source =
+        testsupport::ClassRecord("SourceFile") + Int16s({2}) + testsupport::Bytes({5}) + "a.bmp" + Int16s({0});
     const std::string head = Int16s({11, 80, 200, 50, 0, 3, 4, 5, 1, 2, 0});
     const struct {
         const char* what;

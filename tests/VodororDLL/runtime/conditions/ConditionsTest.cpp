@@ -22,12 +22,12 @@
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
-#include "fixtures/runtime/LiveScreenStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
+#include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -51,7 +51,7 @@ protected:
     }
 
     Page page;
-    doubles::PageScreen screen{&page};
+    testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
     NodeSequence sequence{0, nullptr, &object};
 };

@@ -10,7 +10,6 @@
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/OnButton.h"
 #include "VodororDLL/runtime/Sequence.h"
-#include "fixtures/runtime/LiveScreenStandIn.h"
 #include "fixtures/runtime/ScreenSeamsStandIn.h"
 
 namespace {
@@ -49,7 +48,6 @@ TEST(ActiveObjectZOrder, KeysForceOneResortAndPutTheObjectInFront) {
 }
 
 TEST(ActiveObjectZOrder, ANewZOrderResortsTheObjectAtTheNextCycle) {
-    doubles::ScopedScreens screens;
     TestScreen screen;
     UniPicture picture(4, 4, 1, 2, 3, 0);
     auto* object = new ActiveObject(&screen, 5);
@@ -114,7 +112,6 @@ TEST(ActiveObjectKill, CallbacksRunNewestFirstUnlessTheScreenClearedThem) {
 
     calls.clear();
     {
-        doubles::ScopedScreens screens;
         TestScreen screen;
         auto* onScreen = new ActiveObject(&screen, 0);
         onScreen->SetKillCallback(record, reinterpret_cast<void*>(3));
@@ -129,7 +126,6 @@ struct Moves {
 };
 
 TEST(ActiveObjectCycle, RedrawRedrawsAStandingObjectAndReportsItsPosition) {
-    doubles::ScopedScreens screens;
     TestScreen screen;
     UniPicture picture(4, 4, 1, 2, 3, 0);
     auto* object = new ActiveObject(&screen, 0);
@@ -150,7 +146,6 @@ TEST(ActiveObjectCycle, RedrawRedrawsAStandingObjectAndReportsItsPosition) {
 }
 
 TEST(ActiveObjectCycle, AMaskOnlyPictureDirtiesNothingButKeepsItsButtonVisible) {
-    doubles::ScopedScreens screens;
     TestScreen screen;
     screen.AnimationCycle(nullptr, 1);  // the first full redraw
     EmptyPicture mask(10, 10, 0, 0);
@@ -171,7 +166,6 @@ TEST(ActiveObjectCycle, AMaskOnlyPictureDirtiesNothingButKeepsItsButtonVisible) 
 }
 
 TEST(ActiveObjectCycle, AnObjectEndedByItsSequenceIsGoneNextCycleAndFreedAfterTheTurn) {
-    doubles::ScopedScreens screens;
     TestScreen screen;
     UniPicture picture(4, 4, 1, 2, 3, 0);
     auto* object = new ActiveObject(&screen, 0);

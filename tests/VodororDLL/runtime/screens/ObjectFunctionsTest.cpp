@@ -10,7 +10,6 @@
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/Sequence.h"
-#include "fixtures/runtime/LiveScreenStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -34,7 +33,6 @@ protected:
         project->GetPicturePool()->emplace("box", &box);
     }
 
-    doubles::ScopedScreens screens;
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
     UniPicture ball{4, 4, 1, 2, 3, 0};
     UniPicture box{8, 8, 4, 5, 6, 0};

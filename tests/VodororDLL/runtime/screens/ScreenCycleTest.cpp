@@ -13,7 +13,6 @@
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Sequence.h"
-#include "fixtures/runtime/LiveScreenStandIn.h"
 
 namespace {
 
@@ -73,7 +72,6 @@ protected:
         }
     }
 
-    doubles::ScopedScreens screens;
     HWND window;
     TestScreen screen;
 };

@@ -28,9 +28,9 @@
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
-#include "fixtures/runtime/LiveScreenStandIn.h"
 #include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
+#include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -96,7 +96,7 @@ protected:
 
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
     TestPage page{project.get()};
-    doubles::PageScreen screen{&page};
+    testing_screens::PageScreen screen{&page};
     TestPicture pics[6];
     BaseObject base{"Object"};
     std::vector<FrameCtrl*> frames;  // owned by base
