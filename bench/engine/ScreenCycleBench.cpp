@@ -9,7 +9,8 @@
 //
 // Counters: "cleared" and "drawn" are the pixels cleared and drawn per
 // cycle (the screen's: the area of its dirty rectangles, and of each drawn
-// object's rectangle within the dirty rectangles it is drawn into);
+// object's rectangle within the dirty rectangles it is drawn into); "rects"
+// the number of the screen's dirty rectangles per cycle;
 // "xPixman" is the cycle's time over pixman's cycle on the same scene, both
 // timed in the same process one after the other (above 1: slower).
 #include <benchmark/benchmark.h>
@@ -157,6 +158,7 @@ public:
     struct Work {
         int64_t cleared = 0;
         int64_t drawn = 0;
+        int64_t rectangles = 0;
     };
     // AnimationCycle, with its dirty rectangles looked at before the copy.
     Work CountedCycle(HWND window, DWORD time) {
@@ -166,6 +168,7 @@ public:
             dirty.AddTail(new CRectWithZOrder(0, 0, m_nSizeX + 1, m_nSizeY + 1, -32768));
         AnimationCyclePart1(dirty, time);
         Work work;
+        work.rectangles = dirty.GetCount();
         for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;) {
             const CRectWithZOrder& r = *dirty.GetNext(pos);
             const int64_t w = std::min<int64_t>(r.right, m_nSizeX - 1) - std::max(r.left, 0) + 1;
@@ -325,9 +328,11 @@ void ScreenCycle(benchmark::State& state, bool everything) {
         const BenchScreen::Work work = scene.CountedCycle(everything);
         total.cleared += work.cleared;
         total.drawn += work.drawn;
+        total.rectangles += work.rectangles;
     }
     state.counters["cleared"] = static_cast<double>(total.cleared) / kComparedCycles;
     state.counters["drawn"] = static_cast<double>(total.drawn) / kComparedCycles;
+    state.counters["rects"] = static_cast<double>(total.rectangles) / kComparedCycles;
     const double screen = SecondsPerCycle(scene, [&scene, everything] { scene.Cycle(everything); });
     state.counters["xPixman"] = screen / PixmanSecondsPerCycle(moving);
 }
