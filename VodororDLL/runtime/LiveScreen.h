@@ -24,6 +24,7 @@ class ActiveObject;
 class BaseObject;
 class BitmapPicture;
 class Page;
+class PDibPicture;
 class Picture;
 class Project;
 class SoundServer;
@@ -35,6 +36,10 @@ public:
     virtual ~LiveScreen();
     LiveScreen(const LiveScreen&) = delete;
     LiveScreen& operator=(const LiveScreen&) = delete;
+
+    // 0: a page screen is never a zombie; the child screen answers otherwise.
+    virtual int IsZombie() { return 0; }
+    virtual bool IsLiveScreenChild() { return false; }
 
     int GetAlphaLevelCount() const { return m_nAlphaLevels; }
     const unsigned char* GetAlphaIndex() const { return m_pAlphaIndex; }
@@ -62,7 +67,20 @@ public:
     // which loads no pixel data.
     virtual int GetBitsPerPixel() const { return 0; }
     void Redraw(HWND window);
+    // Paints the paint rectangle from the back buffer (nothing without one).
+    void Redraw(PAINTSTRUCT* paint);
     void AnimationCycle(HWND window, DWORD time);
+    // A new size: nothing when unchanged; otherwise the back buffer goes and
+    // the kinds make one of the new size, marked changed, so the next cycle
+    // redraws everything.  A screen of neither kind only stores the size.
+    virtual void Resize(int width, int height);
+    // Copies the back buffer into `picture` at 0, 0: a new PDibPicture of the
+    // screen's depth and size (colours only) when null, else that picture
+    // re-initialised to them.  A 256-colour snapshot carries the screen's
+    // palette.  Without a back buffer, or on a screen of neither kind,
+    // nothing happens; a given picture of another depth throws
+    // CNotSupportedException from its Reinit, unchanged.
+    void Snapshot(PDibPicture*& picture);
     // One base object, or every member of a list: a true-colour screen loads
     // their pixel data; either way they join the screen and the sound set is
     // made again.
@@ -118,6 +136,11 @@ protected:
     void SetSoundSet(SoundServer* sounds);
     // Deletes the back buffer.
     void DeleteBitmap();
+    // The version last seen belonged to a buffer the screen no longer has:
+    // a picture's versions count up from 0, so no buffer matches -1 and the
+    // next cycle redraws the next buffer whole, even when its version equals
+    // the old one's.
+    void ForgetBitmapVersion() { m_nBitmapChangeCount = -1; }
 
     // The objects' part of a cycle: removed objects handed back as dirty and
     // deleted, objects prepared, re-sorted, their rectangles collected, the
@@ -162,6 +185,7 @@ public:
     void ReleaseBuffers() override;
     int GetBitsPerPixel() const override { return 8; }
     const RGBQUAD* GetPaletteEntries() const { return m_Palette.data(); }
+    void Resize(int width, int height) override;
 
 private:
     void AllocateBitmap();
@@ -186,6 +210,7 @@ public:
     int Activate(CObList* objects, const char* name, SoundServer* sounds) override;
     void Reactivate(SoundServer* sounds, LiveScreen* previous) override;
     int GetBitsPerPixel() const override { return 24; }
+    void Resize(int width, int height) override;
 
 protected:
     // Makes the true-colour back buffer when there is none; either way marks

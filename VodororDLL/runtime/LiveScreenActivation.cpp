@@ -26,6 +26,7 @@ void LiveScreen::SetSoundSet(SoundServer* sounds) {
 void LiveScreen::DeleteBitmap() {
     delete m_pBitmap;
     m_pBitmap = nullptr;
+    ForgetBitmapVersion();
 }
 
 int LiveScreen::Activate(CObList* objects, const char* name, SoundServer* sounds) {
@@ -93,6 +94,7 @@ void LiveScreen::GetBuffersFrom(LiveScreen* other) {
     DeleteBitmap();
     m_pBitmap = other->m_pBitmap;
     other->m_pBitmap = nullptr;
+    other->ForgetBitmapVersion();
     m_pBitmap->Clear();
 }
 
