@@ -19,6 +19,7 @@
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
+#include "tests/VodororDLL/support/ScreenFiles.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/Streams.h"
@@ -26,7 +27,8 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using testing_screens::Bytes;
+using testing_screens::PictureArchiveFile;
 using testing_projects::ArchiveText;
 using testsupport::Loading;
 using testsupport::ReadOwned;
@@ -41,34 +43,6 @@ ObjectPicture* Sprite(const char* name, int width, int height) {
     return sprite;
 }
 
-void PutDword(Bytes& out, DWORD v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-// A picture archive file with raw true-colour records of the given rows.
-Bytes PictureArchiveFile(const std::vector<std::pair<int, Bytes>>& records) {
-    Bytes content(4, 0);
-    DWORD total = 0;
-    for (const auto& [width, rows] : records) {
-        PutDword(content, static_cast<DWORD>(rows.size()));
-        PutDword(content, static_cast<DWORD>(rows.size()));
-        content.push_back(0x01);  // colour, no mask
-        content.push_back(0);     // raw
-        const int height = static_cast<int>(rows.size()) / (3 * width);
-        for (const int v : {width, height, 0, 0, 0}) {
-            content.push_back(static_cast<unsigned char>(v));
-            content.push_back(static_cast<unsigned char>(v >> 8));
-        }
-        content.insert(content.end(), rows.begin(), rows.end());
-        total += static_cast<DWORD>(rows.size());
-    }
-    for (int i = 0; i < 4; ++i) content[i] = static_cast<unsigned char>(total >> (8 * i));
-    Bytes file;
-    PutDword(file, static_cast<DWORD>(content.size()));
-    const Bytes packed = testsupport::Compress(content);
-    file.insert(file.end(), packed.begin(), packed.end());
-    return file;
-}
 
 // A base object "Things" with two pictures (1x1 and 2x1) whose data lies in
 // "things.WYC" of a project's search folder.
