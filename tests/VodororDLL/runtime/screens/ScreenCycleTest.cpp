@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Platform/ui/HeadlessWindowTesting.h"
@@ -160,6 +161,45 @@ TEST_F(ScreenCycle, KillingTheClipObjectUnclipsTheOther) {
     Cycle(3);
     ExpectImage([&](int x, int y) { return clipped.Covers(x, y) ? kBlue : kWhite; });
     EXPECT_EQ(screen.GetObjectAt(CPoint32(25, 25)), clipped.object);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenCycle, ManyDirtyAreasRedrawTheWholeScreen) {
+    // 150 small squares, each moved two pixels: more dirty areas than the
+    // screen walks, so it redraws the whole buffer (a pixel changed behind
+    // its back far from every square is cleared too) and the image stays
+    // right.
+    std::vector<std::unique_ptr<UniPicture>> pictures;
+    std::vector<ActiveObject*> objects;
+    std::vector<CPoint32> places;
+    for (int i = 0; i < 150; ++i) {
+        pictures.push_back(std::make_unique<UniPicture>(2, 2, kRed[2], kRed[1], kRed[0], 0));
+        auto* object = new ActiveObject(&screen, 1);
+        object->SetSequence(new FixedSequence(pictures.back().get(), object));
+        places.emplace_back(4 * (i % 16), 4 * (i / 16));
+        object->MoveTo(places.back(), 0);
+        objects.push_back(object);
+    }
+    Cycle();
+    unsigned char* marker = screen.GetCurrentBitmap()->GetDataRow(60, 62);
+    marker[0] = kGreen[0], marker[1] = kGreen[1], marker[2] = kGreen[2];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        places[i].x += 2;
+        objects[i]->MoveTo(places[i], 0);
+    }
+    Cycle(2);
+    EXPECT_EQ(BufferPixel(62, 60), kWhite);
+    ExpectImage([&](int x, int y) {
+        for (const CPoint32& at : places) {
+            if (x >= at.x && x < at.x + 2 && y >= at.y && y < at.y + 2) return kRed;
+        }
+        return kWhite;
+    });
+    screen.KillAllActObjs();
+    Cycle(3);
 }
 
 }  // namespace
