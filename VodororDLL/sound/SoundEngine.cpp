@@ -598,33 +598,31 @@ bool OpenWaveFile(const char* path, platform::File& file, WAVEFORMATEX& format, 
         std::size_t done = 0;
         return file.Read(to, n, done) == 0 && done == n;
     };
-    auto get32 = [](const BYTE* b) { return DWORD(b[0]) | DWORD(b[1]) << 8 | DWORD(b[2]) << 16 | DWORD(b[3]) << 24; };
-    auto get16 = [](const BYTE* b) { return static_cast<WORD>(b[0] | b[1] << 8); };
     BYTE riff[12];
     if (!read(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return false;
     // The chunks of the RIFF form, within the form's size and the file's.
-    const std::uint64_t end = std::min<std::uint64_t>(length, 8 + std::uint64_t{get32(riff + 4)});
+    const std::uint64_t end = std::min<std::uint64_t>(length, 8 + std::uint64_t{LoadLe32(riff + 4)});
     std::uint64_t position = 12;
     bool haveFormat = false;
     while (position + 8 <= end) {
         std::int64_t at = 0;
         BYTE chunk[8];
         if (file.Seek(static_cast<std::int64_t>(position), 0, at) != 0 || !read(chunk, sizeof chunk)) return false;
-        const DWORD size = get32(chunk + 4);
+        const DWORD size = LoadLe32(chunk + 4);
         const std::uint64_t body = position + 8;
         if (body + size > end) return false;
         if (!haveFormat && std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16 || size > 1024) return false;
             BYTE bytes[1024];
             if (!read(bytes, size)) return false;
-            format.wFormatTag = get16(bytes);
-            format.nChannels = get16(bytes + 2);
-            format.nSamplesPerSec = get32(bytes + 4);
-            format.nAvgBytesPerSec = get32(bytes + 8);
-            format.nBlockAlign = get16(bytes + 12);
-            format.wBitsPerSample = get16(bytes + 14);
-            format.cbSize = size >= 18 ? get16(bytes + 16) : 0;
+            format.wFormatTag = LoadLe16(bytes);
+            format.nChannels = LoadLe16(bytes + 2);
+            format.nSamplesPerSec = LoadLe32(bytes + 4);
+            format.nAvgBytesPerSec = LoadLe32(bytes + 8);
+            format.nBlockAlign = LoadLe16(bytes + 12);
+            format.wBitsPerSample = LoadLe16(bytes + 14);
+            format.cbSize = size >= 18 ? LoadLe16(bytes + 16) : 0;
             if (format.wFormatTag != WAVE_FORMAT_PCM) return false;
             haveFormat = true;
         } else if (haveFormat && std::memcmp(chunk, "data", 4) == 0) {

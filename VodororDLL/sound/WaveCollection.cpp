@@ -13,6 +13,7 @@
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/NativeFile.h"
 #include "Platform/ole/DataObject.h"
+#include "Sources/StringFunctions.h"
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/WaveRecord.h"
@@ -34,17 +35,6 @@ using soundlib::WaveDirectoryEntry;
 std::atomic<char> m_cCurrentLanguage{0};
 
 constexpr std::size_t kLongestLookupName = 255;
-
-DWORD Le32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-           (static_cast<DWORD>(p[3]) << 24);
-}
-void PutLe32(BYTE* p, DWORD value) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(value >> (8 * i));
-}
-WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Opens a file as the system names it; null when it cannot be opened.
 std::shared_ptr<platform::File> OpenCollectionFile(const char* path, platform::FileAccess access) {
@@ -83,7 +73,7 @@ bool WriteAt(platform::File& file, std::uint64_t position, const void* data, std
 bool ReadDirectory(platform::File& file, std::vector<WaveDirectoryEntry>& directory) {
     BYTE head[4];
     if (!ReadAt(file, 0, head, sizeof head)) return false;
-    const auto count = static_cast<std::int32_t>(Le32(head));
+    const auto count = static_cast<std::int32_t>(LoadLe32(head));
     if (count < 0 || !Inside(file, 4, static_cast<std::uint64_t>(count) * kDirectoryEntrySize)) return false;
     std::vector<BYTE> bytes(static_cast<std::size_t>(count) * kDirectoryEntrySize);
     if (!bytes.empty() && !ReadAt(file, 4, bytes.data(), bytes.size())) return false;
@@ -93,9 +83,9 @@ bool ReadDirectory(platform::File& file, std::vector<WaveDirectoryEntry>& direct
         WaveDirectoryEntry& entry = entries[i];
         if (std::memchr(raw, 0, kDirectoryNameSize) == nullptr) return false;
         std::memcpy(entry.szName, raw, kDirectoryNameSize);
-        std::transform(entry.szName, entry.szName + kDirectoryNameSize, entry.szName, UpperAscii);
-        entry.dwPosition = Le32(raw + 52);
-        entry.dwPlayTime = Le32(raw + 56);
+        std::transform(entry.szName, entry.szName + kDirectoryNameSize, entry.szName, AsciiToUpper);
+        entry.dwPosition = LoadLe32(raw + 52);
+        entry.dwPlayTime = LoadLe32(raw + 56);
         entry.cLanguage = static_cast<char>(raw[60]);
         std::memcpy(entry.reserved, raw + 61, sizeof entry.reserved);
     }
@@ -105,8 +95,8 @@ bool ReadDirectory(platform::File& file, std::vector<WaveDirectoryEntry>& direct
 
 void EntryBytes(const WaveDirectoryEntry& entry, BYTE* raw) {
     std::memcpy(raw, entry.szName, kDirectoryNameSize);
-    PutLe32(raw + 52, entry.dwPosition);
-    PutLe32(raw + 56, entry.dwPlayTime);
+    StoreLe32(raw + 52, entry.dwPosition);
+    StoreLe32(raw + 56, entry.dwPlayTime);
     raw[60] = static_cast<BYTE>(entry.cLanguage);
     std::memcpy(raw + 61, entry.reserved, sizeof entry.reserved);
 }
@@ -121,7 +111,7 @@ void CloseCollectionFile(std::shared_ptr<platform::File>& file) {
 int FindWave(const std::vector<WaveDirectoryEntry>& directory, const char* name) {
     if (name == nullptr) return -1;
     char wanted[kLongestLookupName + 1] = {};
-    for (std::size_t i = 0; i < kLongestLookupName && name[i] != '\0'; ++i) wanted[i] = UpperAscii(name[i]);
+    for (std::size_t i = 0; i < kLongestLookupName && name[i] != '\0'; ++i) wanted[i] = AsciiToUpper(name[i]);
     const char language = m_cCurrentLanguage.load();
     for (std::size_t i = 0; i < directory.size(); ++i) {
         const WaveDirectoryEntry& entry = directory[i];
@@ -280,8 +270,8 @@ HGLOBAL GetCollectedWaveData(const char* name, void* header, int size) {
     const DWORD position = directory[static_cast<std::size_t>(index)].dwPosition;
     BYTE stored[kWaveRecordFileSize];
     if (!ReadAt(file, position, stored, sizeof stored)) return nullptr;
-    const DWORD length = Le32(stored + kWaveRecordBufferLengthOffset);
-    const DWORD bytes = StoredDataBytes(length, Le16(stored + kWaveRecordEightBitOffset) == 1);
+    const DWORD length = LoadLe32(stored + kWaveRecordBufferLengthOffset);
+    const DWORD bytes = StoredDataBytes(length, LoadLe16(stored + kWaveRecordEightBitOffset) == 1);
     const std::uint64_t dataStart = std::uint64_t{position} + kWaveRecordFileSize;
     if (length == 0 || !Inside(file, dataStart, bytes)) return nullptr;
 
@@ -356,7 +346,7 @@ bool NamesOpenFile(const char* path, std::initializer_list<const platform::File*
 bool WriteQuickLoader(platform::File& data, platform::File& out) {
     std::vector<WaveDirectoryEntry> directory = m_waveColl.directory;
     BYTE head[4];
-    PutLe32(head, static_cast<DWORD>(directory.size()));
+    StoreLe32(head, static_cast<DWORD>(directory.size()));
     if (!WriteAt(out, 0, head, sizeof head)) return false;
     std::uint64_t at = 4 + directory.size() * kDirectoryEntrySize;
     std::vector<BYTE> copy;
@@ -365,15 +355,15 @@ bool WriteQuickLoader(platform::File& data, platform::File& out) {
         if (!ReadAt(data, entry.dwPosition, stored, sizeof stored)) return false;
         const std::uint64_t dataStart = std::uint64_t{entry.dwPosition} + kWaveRecordFileSize;
         if (at > 0xFFFFFFFFu || dataStart > 0xFFFFFFFFu) return false;
-        PutLe32(stored + kWaveRecordDataStartOffset, static_cast<DWORD>(dataStart));
+        StoreLe32(stored + kWaveRecordDataStartOffset, static_cast<DWORD>(dataStart));
         entry.dwPosition = static_cast<DWORD>(at);
         if (!WriteAt(out, at, stored, sizeof stored)) return false;
         at += kWaveRecordFileSize;
         // The copy holds what the loaders read behind a record: its data
         // length (dwBufferLength) of 16-bit bytes, half of it for 8-bit data.
-        const DWORD length = Le32(stored + kWaveRecordBufferLengthOffset);
-        if (length < soundlib::m_usBlockLen || Le16(stored + kWaveRecordDataFollowsOffset) == 1) {
-            const DWORD bytes = StoredDataBytes(length, Le16(stored + kWaveRecordEightBitOffset) == 1);
+        const DWORD length = LoadLe32(stored + kWaveRecordBufferLengthOffset);
+        if (length < soundlib::m_usBlockLen || LoadLe16(stored + kWaveRecordDataFollowsOffset) == 1) {
+            const DWORD bytes = StoredDataBytes(length, LoadLe16(stored + kWaveRecordEightBitOffset) == 1);
             if (!Inside(data, dataStart, bytes)) return false;
             copy.resize(bytes);
             if (bytes != 0 && (!ReadAt(data, dataStart, copy.data(), bytes) || !WriteAt(out, at, copy.data(), bytes)))

@@ -4,24 +4,13 @@
 
 namespace {
 
-DWORD Get32(const BYTE* bytes, std::size_t offset) {
-    return static_cast<DWORD>(bytes[offset]) | static_cast<DWORD>(bytes[offset + 1]) << 8 |
-           static_cast<DWORD>(bytes[offset + 2]) << 16 | static_cast<DWORD>(bytes[offset + 3]) << 24;
-}
+DWORD Get32(const BYTE* bytes, std::size_t offset) { return LoadLe32(bytes + offset); }
 
-WORD Get16(const BYTE* bytes, std::size_t offset) { return static_cast<WORD>(bytes[offset] | bytes[offset + 1] << 8); }
+WORD Get16(const BYTE* bytes, std::size_t offset) { return LoadLe16(bytes + offset); }
 
-void Put32(BYTE* bytes, std::size_t offset, DWORD value) {
-    bytes[offset] = static_cast<BYTE>(value);
-    bytes[offset + 1] = static_cast<BYTE>(value >> 8);
-    bytes[offset + 2] = static_cast<BYTE>(value >> 16);
-    bytes[offset + 3] = static_cast<BYTE>(value >> 24);
-}
+void Put32(BYTE* bytes, std::size_t offset, DWORD value) { StoreLe32(bytes + offset, value); }
 
-void Put16(BYTE* bytes, std::size_t offset, WORD value) {
-    bytes[offset] = static_cast<BYTE>(value);
-    bytes[offset + 1] = static_cast<BYTE>(value >> 8);
-}
+void Put16(BYTE* bytes, std::size_t offset, WORD value) { StoreLe16(bytes + offset, value); }
 
 LONG GetLong(const BYTE* bytes, std::size_t offset) { return static_cast<LONG>(Get32(bytes, offset)); }
 

@@ -69,6 +69,21 @@ struct _WAVEHDREX {
 };
 typedef _WAVEHDREX* LPWAVEHDREX;
 
+// The little-endian fields of the sound library's files (wave records,
+// collection directories, RIFF chunks).
+inline DWORD LoadLe32(const BYTE* bytes) {
+    return static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 | static_cast<DWORD>(bytes[2]) << 16 |
+           static_cast<DWORD>(bytes[3]) << 24;
+}
+inline WORD LoadLe16(const BYTE* bytes) { return static_cast<WORD>(bytes[0] | bytes[1] << 8); }
+inline void StoreLe32(BYTE* bytes, DWORD value) {
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+}
+inline void StoreLe16(BYTE* bytes, WORD value) {
+    bytes[0] = static_cast<BYTE>(value);
+    bytes[1] = static_cast<BYTE>(value >> 8);
+}
+
 // Reads the 204-byte stored form into a record.  Pointer-carrying fields
 // (lpData, lpNext, reserved, lpNextBlock, hwndNotify, dwCallbackUser,
 // dwCallbackData, lpfnNotify, nFile, hData) become null or 0; the name is
