@@ -65,12 +65,25 @@ void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
     m_nClipdrawCount = 0;
     const int width = m_pBitmap->GetXSize();
     const int height = m_pBitmap->GetYSize();
-    for (const auto& entry : m_Objects) entry.second->PrepareRectlist(dirty, width, height);
-    if (m_nClipdrawCount == 0) return;
-    if (dirty.GetCount() > kMostDirtyAreas) {
-        while (!dirty.IsEmpty()) delete dirty.RemoveHead();
-        dirty.AddTail(new CRectWithZOrder(0, 0, m_nSizeX + 1, m_nSizeY + 1, -32768));
+    // Once the areas pass the bound the whole screen is redrawn: the objects
+    // still to come do their bookkeeping into a scratch list, which stays
+    // small, instead of cutting their areas into a list that is thrown away.
+    bool whole = false;
+    CRectWithZOrderList scratch(16);
+    for (const auto& entry : m_Objects) {
+        if (whole) {
+            entry.second->PrepareRectlist(scratch, width, height);
+            while (!scratch.IsEmpty()) delete scratch.RemoveHead();
+            continue;
+        }
+        entry.second->PrepareRectlist(dirty, width, height);
+        if (dirty.GetCount() > kMostDirtyAreas) {
+            while (!dirty.IsEmpty()) delete dirty.RemoveHead();
+            dirty.AddTail(new CRectWithZOrder(0, 0, m_nSizeX + 1, m_nSizeY + 1, -32768));
+            whole = true;
+        }
     }
+    if (m_nClipdrawCount == 0) return;
     m_pBitmap->Clear(255, 255, 255, 255, dirty);
     for (int i = 0; i < m_nClipdrawCount; ++i) m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
 }

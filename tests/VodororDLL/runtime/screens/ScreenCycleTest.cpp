@@ -198,8 +198,19 @@ TEST_F(ScreenCycle, ManyDirtyAreasRedrawTheWholeScreen) {
         }
         return kWhite;
     });
-    screen.KillAllActObjs();
+    // The objects past the bound kept their areas too: moving the last one
+    // alone afterwards clears exactly where it was.
+    places.back().y += 2;
+    objects.back()->MoveTo(places.back(), 0);
     Cycle(3);
+    ExpectImage([&](int x, int y) {
+        for (const CPoint32& at : places) {
+            if (x >= at.x && x < at.x + 2 && y >= at.y && y < at.y + 2) return kRed;
+        }
+        return kWhite;
+    });
+    screen.KillAllActObjs();
+    Cycle(4);
 }
 
 }  // namespace
