@@ -1,22 +1,15 @@
 // The runtime services that the engine's pictures refer to and that the
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
-// picture compilers take nothing, and pages are not built yet: the
-// constructor function of the engine's class record "Page" constructs
-// nothing, a page has no component to answer a script's call and no
-// variables, and its turn has no wait to lower.
-#include "VodororDLL/runtime/Page.h"
+// picture compilers take nothing, and of the pages not built yet: a page has no component to answer a script's call and
+// no variables, and its turn has no wait to lower.
 #include "VodororDLL/runtime/PictureCompilers.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 
 void BetaAnim::AddPicture(ObjectPicture*) {}
 
 void GammaAnim::AddPicture(ObjectPicture*) {}
-
-Page* Page::CreatePage(AniWindow*, Project*, Page*, int, int, short, DynaPage*, const char*, Page**, Page*,
-                       TransformMatrix*, TransformMatrix*) {
-    return nullptr;
-}
 
 int Page::COMFunktionsAufruf(const char*, const char*, LONG* result) {
     *result = -1;

@@ -6,10 +6,10 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPath.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace doubles {
 

@@ -1,6 +1,7 @@
 // Repeat conditions: the run-time records their controls set up and check,
 // and the controls' archive forms.
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
@@ -50,7 +51,7 @@ protected:
         return runs;
     }
 
-    Page page;
+    testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
     NodeSequence sequence{0, nullptr, &object};

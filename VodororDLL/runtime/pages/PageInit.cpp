@@ -1,0 +1,227 @@
+// A page's initialisation, its window margins, and how it follows size
+// changes and redraws.
+#include <algorithm>
+#include <cstring>
+
+#include "Sources/SystemHelpers.h"
+#include "Sources/TraceLog.h"
+#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/sound/SoundServer.h"
+
+namespace {
+
+constexpr LONG kPageWindowTag = static_cast<LONG>(0xCAFEBABEu);
+
+// The window longs of a page window that hold its margins.
+constexpr int kFirstMarginsLong = 4;
+constexpr int kSecondMarginsLong = 8;
+
+bool IsPageWindow(HWND window) { return window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kPageWindowTag; }
+
+// The anchors by index, with their place as fractions of the page: the
+// horizontal and the vertical position in halves (0 edge, 1 centre, 2 far
+// edge).  They are created in the order of kCreationOrder.
+struct AnchorPlace {
+    const char* name;
+    int halvesX;
+    int halvesY;
+};
+constexpr AnchorPlace kAnchors[9] = {{"$LB", 0, 0}, {"$CB", 1, 0}, {"$RB", 2, 0}, {"$LC", 0, 1}, {"$CC", 1, 1},
+                                     {"$RC", 2, 1}, {"$LT", 0, 2}, {"$CT", 1, 2}, {"$RT", 2, 2}};
+constexpr int kCreationOrder[9] = {4, 0, 1, 2, 3, 5, 6, 7, 8};
+
+int Place(int halves, int size) { return halves == 0 ? 0 : halves == 1 ? size / 2 : size; }
+
+}  // namespace
+
+bool Page::IsWinWinPage(int* left, int* bottom, int* right, int* top) {
+    HWND topWindow = GetTopPage()->m_hWnd;
+    const bool own = m_hWnd != topWindow && std::strcmp(PageName(), "SlideShowDescriptorPage") != 0;
+    const DWORD first = own ? static_cast<DWORD>(GetWindowLongA(m_hWnd, kFirstMarginsLong)) : 0;
+    const DWORD second = own ? static_cast<DWORD>(GetWindowLongA(m_hWnd, kSecondMarginsLong)) : 0;
+    if (left != nullptr) *left = static_cast<int>(first & 0xFFFF);
+    if (bottom != nullptr) *bottom = static_cast<int>(first >> 16);
+    if (right != nullptr) *right = static_cast<int>(second & 0xFFFF);
+    if (top != nullptr) *top = static_cast<int>(second >> 16);
+    return own;
+}
+
+void Page::PlaceAnchors(int width, int height, bool create) {
+    for (int index : kCreationOrder) {
+        const AnchorPlace& place = kAnchors[index];
+        const int x = Place(place.halvesX, width);
+        const int y = Place(place.halvesY, height);
+        if (create) {
+            auto* anchor = new TransformMatrix(x, y);
+            anchor->SetName(place.name);
+            m_pAnchors[index] = anchor;
+            m_TransformMatrices.push_back(anchor);
+        } else if (m_pAnchors[index] != nullptr) {
+            m_pAnchors[index]->Reinit(x, y, 1);
+        }
+    }
+}
+
+void Page::InitWithSubclass() {
+    if (m_nInitState != 0) return;
+    const bool menu = IsMenuPage();
+    if (!menu) WY_TRACE(9, "Page::InitWithSubclass %s starting", PageName());
+
+    int width = 0;
+    int height = 0;
+    if (m_pDynaPage != nullptr) {
+        m_pDynaPage->QueryBaseObjectsAndFilename(m_BaseObjects, m_strScreenFile);
+        width = m_pDynaPage->GetWidth();
+        height = m_pDynaPage->GetHeight();
+    }
+    if (width > 1 && height > 1) {
+        m_nStoredWidth = width;
+        m_nStoredHeight = height;
+    }
+    width = width == -1 ? GetDisplaySizeX(m_hWnd) : width == 0 ? 10 : width;
+    height = height == -1 ? GetDisplaySizeY(m_hWnd) : height == 0 ? 10 : height;
+
+    // The screen and the button of a child page, in its mother's window or
+    // in a window of its own, come with the child screens and child-page
+    // buttons; a top page takes the project's screen.
+    const bool childInMothersWindow = m_pMotherPage != nullptr && !IsPageWindow(m_hWnd);
+    if (m_pMotherPage == nullptr && m_pProject != nullptr) {
+        SoundServer* sounds = m_pProject->GetSoundServer();
+        const int mode = m_pDynaPage != nullptr ? m_pDynaPage->GetColorMode() : 0;
+        if (m_pOpener != nullptr) {
+            const int mapped = mode == 0 ? m_pProject->GetDefaultColorMode() : mode - 1;
+            if (mapped == m_pProject->GetColorMode() && mapped != 0) {
+                m_pScreen =
+                    m_pProject->ActivateScreen(&m_BaseObjects, m_strScreenFile, width, height, mode, this, nullptr);
+                m_pOpener->Deactivate(sounds);
+                sounds->LoadNewSet(&m_BaseObjects);
+            } else {
+                m_pOpener->Deactivate(nullptr);
+                m_pScreen =
+                    m_pProject->ActivateScreen(&m_BaseObjects, m_strScreenFile, width, height, mode, this, sounds);
+            }
+        } else {
+            m_pScreen = m_pProject->ActivateScreen(&m_BaseObjects, m_strScreenFile, width, height, mode, this, sounds);
+        }
+        if (m_pWindow != nullptr) m_pWindow->SetSize(width, height);
+    }
+
+    if (!childInMothersWindow && m_pDummyWindow != nullptr) {
+        m_pDummyWindow->SetOnMessage(WM_DESTROY, static_cast<DummyWindow::HandlervWL>(&Page::Destroy));
+        m_pDummyWindow->SetOnMessage(WM_SETCURSOR, static_cast<DummyWindow::HandlerWLR>(&Page::OnSetCursor));
+        m_pDummyWindow->SetOnMessage(WM_QUERYNEWPALETTE, static_cast<DummyWindow::Handler_R>(&Page::OnQueryNewPalette));
+        m_pDummyWindow->SetOnMessage(WM_PAINT, static_cast<DummyWindow::Handlerv_R>(&Page::OnPaint));
+        m_pDummyWindow->SetOnMessage(0x402, static_cast<DummyWindow::HandlervWL>(&Page::PerformSingleStep));
+    }
+
+    if (m_ppPageSlot != nullptr) *m_ppPageSlot = this;
+    m_nInitState = 1;
+
+    if (!menu) {
+        if (m_pMotherPage == nullptr) {
+            PlaceAnchors(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), true);
+        } else {
+            PlaceAnchors(width, height, true);
+        }
+    }
+
+    InitCallbackSequences(m_pDynaPage);
+    if (m_pDynaPage != nullptr) m_pDynaPage->Start(this);
+    InitKeySet(m_pDynaPage);
+    m_bHasKeySequence = HasKeySequence(m_pDynaPage);
+
+    // Keys and the wheel reach every page that has a dispatcher of its own;
+    // a child page in its mother's window has none that receives messages.
+    if (m_pDummyWindow != nullptr) {
+        m_pDummyWindow->SetOnMessage(WM_KEYDOWN, static_cast<DummyWindow::HandlervWLR>(&Page::DynaKeyDownHandler));
+        m_pDummyWindow->SetOnMessage(WM_SYSKEYDOWN, static_cast<DummyWindow::HandlervWLR>(&Page::DynaKeyDownHandler));
+        m_pDummyWindow->SetOnMessage(WM_KEYUP, static_cast<DummyWindow::HandlervWLR>(&Page::DynaKeyUp));
+        m_pDummyWindow->SetOnMessage(WM_SYSKEYUP, static_cast<DummyWindow::HandlervWLR>(&Page::DynaKeyUp));
+        m_pDummyWindow->SetOnMessage(WM_MOUSEWHEEL, static_cast<DummyWindow::HandlervWLR>(&Page::DynaMouseWheel));
+    }
+
+    if (!menu) WY_TRACE(-1, "Page::InitWithSubclass before  RunInitSequence %s", PageName());
+    RunInitSequence(m_pDynaPage);
+    if (!menu) WY_TRACE(-1, "Page::InitWithSubclass after RunInitSequence %s", PageName());
+
+    if (childInMothersWindow) {
+        GetTopPage()->SetActivePage(this);
+    } else {
+        if (m_pDummyWindow != nullptr) {
+            m_pDummyWindow->SetOnMessage(WM_CHAR, static_cast<DummyWindow::HandlervWLR>(&Page::DynaChar));
+            m_pDummyWindow->SetOnMessage(WM_LBUTTONDOWN, static_cast<DummyWindow::HandlervWLR>(&Page::OnLButtonDown));
+            m_pDummyWindow->SetOnMessage(WM_LBUTTONUP, static_cast<DummyWindow::HandlervWLR>(&Page::OnLButtonUp));
+            m_pDummyWindow->SetOnMessage(WM_RBUTTONDOWN, static_cast<DummyWindow::HandlervWLR>(&Page::OnRButtonDown));
+            m_pDummyWindow->SetOnMessage(WM_RBUTTONUP, static_cast<DummyWindow::HandlervWLR>(&Page::OnRButtonUp));
+            m_pDummyWindow->SetOnMessage(0x404, static_cast<DummyWindow::HandlervWL>(&Page::OnEnable));
+        }
+        m_pDynaCursor = GetDynaCursor(m_pDynaPage);
+        // The cursor declaration is applied when the page cursors are built.
+    }
+
+    if (!menu) WY_TRACE(9, "Page::InitWithSubclass %s ending", PageName());
+}
+
+void Page::FrameSizeChanged(int width, int height) {
+    if (m_pScreen == nullptr) return;
+    const int scriptWidth = m_pDynaPage != nullptr ? m_pDynaPage->GetWidth() : 0;
+    const int scriptHeight = m_pDynaPage != nullptr ? m_pDynaPage->GetHeight() : 0;
+    if (scriptWidth == -1 || scriptHeight == -1) {
+        const int newWidth = scriptWidth == -1 ? GetDisplaySizeX(m_hWnd) : scriptWidth;
+        const int newHeight = scriptHeight == -1 ? GetDisplaySizeY(m_hWnd) : scriptHeight;
+        m_pScreen->Resize(newWidth, newHeight);
+        // Tiled pictures stretched to the page follow with the simple
+        // pictures' tiling; the lists stay empty until then.
+        if (m_pMotherPage == nullptr) {
+            PlaceAnchors(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), false);
+        } else {
+            PlaceAnchors(newWidth, newHeight, false);
+        }
+        CheckTransformMatrices();
+        for (Page* child : m_ChildPages) {
+            if (child != nullptr) child->FrameSizeChanged(width, height);
+        }
+    }
+    if (m_pMotherPage == nullptr && m_pWindow != nullptr) {
+        m_pWindow->SetSize(m_pScreen->GetSizeX(), m_pScreen->GetSizeY());
+    }
+    FrameSizeChangedHookBeforeAnimationCycle();
+    if (m_pMotherPage == nullptr) AnimationCycle(0);
+}
+
+void Page::SetSize(int width, int height) {
+    if (m_pScreen == nullptr) return;
+    if (width == -1) width = m_pScreen->GetSizeX();
+    if (height == -1) height = m_pScreen->GetSizeY();
+    m_pScreen->Resize(width, height);
+    int left = 0, bottom = 0, right = 0, top = 0;
+    if (IsWinWinPage(&left, &bottom, &right, &top) && m_pWindow != nullptr) {
+        m_pWindow->SetSize(std::max(width - left - right, -1), std::max(height - bottom - top, -1));
+    }
+    if (m_pMotherPage != nullptr) {
+        PlaceAnchors(width, height, false);
+        CheckTransformMatrices();
+    }
+    for (Page* child : m_ChildPages) {
+        if (child != nullptr) child->FrameSizeChanged(m_pScreen->GetSizeX(), m_pScreen->GetSizeY());
+    }
+    if (m_pMotherPage == nullptr && m_pWindow != nullptr) {
+        m_pWindow->SetSize(m_pScreen->GetSizeX(), m_pScreen->GetSizeY());
+    }
+    // A window child button's last display rectangle follows with the
+    // child-page buttons.
+}
+
+void Page::Redraw() {
+    // A child page with a window of its own redraws through its button when
+    // the child-page buttons exist; every page now asks the project.
+    if (m_pProject != nullptr) m_pProject->Redraw(m_hWnd);
+}
+
+int Page::GetDisplaySizeX(HWND window) { return ::GetDisplaySizeX(window); }
+
+int Page::GetDisplaySizeY(HWND window) { return ::GetDisplaySizeY(window); }

@@ -1,0 +1,357 @@
+// A page's construction, its creation by name, its destruction and its
+// values and node callbacks.
+#include <cstring>
+#include <string>
+
+#include "Platform/mfc/String.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/Messages.h"
+#include "Platform/ui/Window.h"
+#include "Sources/SystemHelpers.h"
+#include "Sources/TraceLog.h"
+#include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/PageClassRegistry.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/TransformMatrix.h"
+#include "VodororDLL/runtime/WinWinPages.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
+#include "VodororDLL/runtime/pages/PageNames.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/widgets/CommonObjectEventManager.h"
+
+HICON Page::hStaticWindowsCursor = nullptr;
+bool Page::bPageIsBeingDestructedFlag = false;
+
+namespace {
+
+// The tag in GWL_USERDATA of a page's own window.
+constexpr LONG kPageWindowTag = static_cast<LONG>(0xCAFEBABEu);
+
+// The message that tells the widget collection that its page ends, and the
+// one posted to the page dispatcher when the active page goes.
+constexpr UINT kPageEndsMessage = 0x4001;
+constexpr UINT kActivePageGoneMessage = 0x4005;
+
+bool IsPageWindow(HWND window) { return window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kPageWindowTag; }
+
+// The text with its line feeds replaced by blanks, for one trace line.
+std::string OnOneLine(const char* text) {
+    std::string line = text != nullptr ? text : "";
+    for (char& c : line) {
+        if (c == '\n') c = ' ';
+    }
+    return line;
+}
+
+}  // namespace
+
+// ---- Construction -------------------------------------------------------------
+
+Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
+           const char* param, Page** slot, Page* opener, TransformMatrix* placement, TransformMatrix* drag)
+    : DWndClient(window),
+      m_pOpener(opener),
+      m_nZOrder(z),
+      m_pMotherPage(mother),
+      m_nX(x),
+      m_nY(y),
+      m_ppPageSlot(slot),
+      m_pTransformMatrix(placement),
+      m_pDragMatrix(drag),
+      m_pProject(project),
+      m_pWindow(window),
+      m_pDynaPage(dynaPage) {
+    m_pEventManager = new CommonObjectEventManager(this);
+    m_pCommonObjects = new PageCommonObjectCollection(m_pEventManager, this);
+
+    const char* name = PageName();
+    if (std::strcmp(name, "StartUpScreenPage") != 0 && std::strcmp(name, "AutoUnion") != 0) {
+        WinWinPages::Initialize();
+    }
+
+    if (m_pProject != nullptr) m_pProject->SetWindowHandle(m_hWnd);
+    m_strParam = param != nullptr ? param : "";
+    m_bTrackWindowRect = true;
+
+    // The mouse in page coordinates: y counts up from the page's bottom row.
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    ScreenToClient(m_hWnd, &cursor);
+    const int height = m_pDynaPage != nullptr ? m_pDynaPage->GetHeight() : 0;
+    m_nMouseX = static_cast<short>(x + cursor.x);
+    m_nMouseY = static_cast<short>(y + height - cursor.y - 1);
+
+    if (!IsMenuPage()) {
+        const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
+        WY_TRACE(0, "Opening Page %s, Class: %s Pos %d,%d Param: %s", name, static_cast<const char*>(className), x, y,
+                 OnOneLine(param).c_str());
+    }
+
+    // The page component and the page window's registration for drops come
+    // with the platform's OLE and the page components.
+
+    m_ClickKeys.RemoveAll();
+    m_RClickKeys.RemoveAll();
+    m_pDynaEdit = nullptr;
+    m_pTextEdit = nullptr;
+    // The arrow cursor comes with the platform's cursors; null shows the
+    // window's own.
+    m_hDefaultCursor = nullptr;
+}
+
+Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
+                       const char* param, Page** slot, Page* opener, TransformMatrix* placement,
+                       TransformMatrix* drag) {
+    return new Page(window, project, mother, x, y, z, dynaPage, param, slot, opener, placement, drag);
+}
+
+Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z,
+                       TransformMatrix* placement, TransformMatrix* drag, const char* name, const char* param,
+                       Page** slot, Page* opener) {
+    const char* fullName = name != nullptr ? name : "";
+    const char* scriptName = pages::ScriptNameOf(fullName);
+    DynaPage* script = project != nullptr ? project->GetPage(scriptName) : nullptr;
+    if (script == nullptr) {
+        CString message;
+        message.Format("Page %s not found, return to previous page", scriptName);
+        QVDebugMonitor("VodororDLL_Page", "%s", static_cast<const char*>(message));
+        VuzMessageBox(message);
+        return nullptr;
+    }
+
+    const CString className = script->GetPageClassName();
+    PageConstructor constructor = nullptr;
+    if (!className.IsEmpty()) constructor = project->GetPageConstructor(className);
+    if (constructor == nullptr) constructor = project->GetPageConstructor(scriptName);
+
+    // A window of its own: a listed page, or the child of a window page that
+    // no row lists (it takes its mother's margins).
+    int left = 0, bottom = 0, right = 0, top = 0, kind = 0;
+    bool child = false, dropTarget = false;
+    bool windowPage = WinWinPages::GetPageInfo(fullName, &left, &bottom, &right, &top, &child, &kind, &dropTarget);
+    if (!windowPage && mother != nullptr && std::strcmp(fullName, "SlideShowDescriptorPage") != 0 &&
+        mother->IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
+        windowPage =
+            WinWinPages::GetPageInfo(mother->PageName(), &left, &bottom, &right, &top, nullptr, nullptr, nullptr);
+        child = false;
+        kind = 0;
+        dropTarget = false;
+    }
+    if (windowPage) {
+        CPoint32 corner(x, y);
+        CPoint32 upper(x, y + script->GetHeight());
+        if (placement != nullptr) {
+            corner = placement->Apply(corner);
+            upper = placement->Apply(upper);
+        }
+        if (drag != nullptr) {
+            corner = drag->Apply(corner);
+            upper = drag->Apply(upper);
+        }
+        RECT rect{corner.x, GetSystemMetrics(SM_CYSCREEN) - upper.y, 0, 0};
+        HWND parent = mother != nullptr ? mother->m_hWnd : (window != nullptr ? window->GetHWnd() : nullptr);
+        window = new AniWindow(parent, child ? WS_CHILD : WS_POPUP, &rect, "Quorvantel", 0);
+        HWND own = window->GetHWnd();
+        SetWindowLongA(own, GWL_USERDATA, kPageWindowTag);
+        // The margins by position: the table's second and fourth in the high
+        // words.
+        SetWindowLongA(own, 4, static_cast<LONG>(static_cast<DWORD>(bottom) << 16 | (left & 0xFFFF)));
+        SetWindowLongA(own, 8, static_cast<LONG>(static_cast<DWORD>(top) << 16 | (right & 0xFFFF)));
+        const DWORD editor = std::strcmp(fullName, "InlineEditorPage") == 0 ? 1 : 0;
+        SetWindowLongA(own, 12,
+                       static_cast<LONG>(editor << 24 | (static_cast<DWORD>(kind) & 0xFF) << 16 |
+                                         static_cast<DWORD>(dropTarget ? 1 : 0) << 8 | (child ? 1u : 0u)));
+    }
+
+    Page* page = constructor != nullptr
+                     ? constructor(window, project, mother, x, y, z, script, param, slot, opener, placement, drag)
+                     : new Page(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
+    if (page == nullptr) {
+        if (windowPage) delete window;
+        return nullptr;
+    }
+    page->InitWithSubclass();
+    project->ClearAbort();
+
+    // Input that arrived for the page window before the page existed is
+    // dropped; a dropped mouse message ends the idle state.
+    MSG pending;
+    while (PeekMessageA(&pending, page->m_hWnd, WM_KEYFIRST, 0x108, PM_REMOVE)) {}
+    while (PeekMessageA(&pending, page->m_hWnd, WM_MOUSEFIRST, 0x209, PM_REMOVE)) {
+        LiveScreen::sm_bIdle = false;
+        Page::sm_bIdle = false;
+    }
+
+    if (!windowPage) ShowWindow(page->m_hWnd, SW_SHOW);
+    if (!windowPage || child) page->DuringRunLoop(0);
+
+    project->ScreenUpdates(1);
+    page->Redraw();
+    UpdateWindow(page->m_hWnd);
+    page->m_nInitState = 2;
+    page->BeforeRunLoopHook();
+    page->PostInitHook();
+    page->RunPostInitSequence(script);
+    return page;
+}
+
+// ---- Destruction --------------------------------------------------------------
+
+void Page::DestroyWithSubClass() {
+    if (m_pEventManager != nullptr) m_pEventManager->SetNoRearrange(true);
+    // Buttons come with the page's buttons; until then the multimap and the
+    // retired set hold nothing.
+    m_Buttons.clear();
+    m_ButtonsToDelete.clear();
+}
+
+Page::~Page() {
+    bPageIsBeingDestructedFlag = true;
+    if (!IsMenuPage()) {
+        const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
+        WY_TRACE(-1, "Closing Page %s Class:%s Param: %s", PageName(), static_cast<const char*>(className),
+                 OnOneLine(m_strParam).c_str());
+    }
+    if (m_pCommonObjects != nullptr) {
+        CommonObjectEventManager::SendSimpleEvent(m_pCommonObjects->GetID(), kPageEndsMessage, 0);
+    }
+    m_nInitState = 0;
+
+    for (TimerCallback* timer : m_Timers) timer->Kill(this);
+    m_Timers.clear();
+    if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);
+
+    Page* top = GetTopPage();
+    if (top->m_pCurDynaEdit == m_pDynaEdit && top->m_pCurTextEdit == m_pTextEdit) {
+        top->m_pCurDynaEdit = nullptr;
+        top->m_pCurTextEdit = nullptr;
+        top->m_bEditFocus = false;
+    }
+    if (top->m_pActivePage == this) {
+        top->m_pActivePage = nullptr;
+        const LONG dispatcher = CommonObjectEventManager::staticGetDispatcher("PageEventDispatcher");
+        if (dispatcher != 0) {
+            CommonObjectEventManager::staticPostEvent(0, dispatcher, kActivePageGoneMessage, nullptr, 0, 0);
+        }
+    }
+    for (auto& [object, deleter] : m_OwnedObjects) deleter(object);
+    m_OwnedObjects.clear();
+
+    // Children go before this page's matrices, event manager and screen.  A
+    // child inside this page's window shares its screen with this page.
+    const std::list<Page*> children = m_ChildPages;
+    for (Page* child : children) {
+        if (child == nullptr) continue;
+        child->m_pMotherPage = nullptr;
+        if (!IsPageWindow(child->m_hWnd)) child->m_pScreen = nullptr;
+        child->Kill();
+    }
+    m_ChildPages.clear();
+    if (m_pReturnPage != nullptr) {
+        Page* returnPage = m_pReturnPage;
+        m_pReturnPage = nullptr;
+        returnPage->Kill();
+    }
+
+    for (TransformMatrix* matrix : m_TransformMatrices) {
+        for (TransformMatrix*& anchor : m_pAnchors) {
+            if (anchor == matrix) anchor = nullptr;
+        }
+        TransformMatrix::Kill(matrix);
+    }
+    m_TransformMatrices.clear();
+    delete m_pEventManager;  // destroys the widget collection with it
+    m_pEventManager = nullptr;
+    m_pCommonObjects = nullptr;
+    bPageIsBeingDestructedFlag = false;
+
+    if (IsPageWindow(m_hWnd) && std::strcmp(PageName(), "SlideShowDescriptorPage") != 0) {
+        Lock();
+        AniWindow::Lock();
+        delete m_pScreen;
+        m_pScreen = nullptr;
+        // The dispatcher leaves the window before the window goes.
+        delete m_pDummyWindow;
+        m_pDummyWindow = nullptr;
+        delete m_pWindow;
+        m_pWindow = nullptr;
+        AniWindow::Unlock();
+        Unlock();
+    } else if (m_pMotherPage == nullptr) {
+        delete m_pScreen;
+        m_pScreen = nullptr;
+    }
+
+    for (POSITION position = m_Values.GetHeadPosition(); position != nullptr;) {
+        static_cast<DObject*>(m_Values.GetNext(position))->Kill();
+    }
+    m_Values.RemoveAll();
+    for (POSITION position = m_NodeCallbacks.GetStartPosition(); position != nullptr;) {
+        CString key;
+        void* record = nullptr;
+        m_NodeCallbacks.GetNextAssoc(position, key, record);
+        static_cast<NCB*>(record)->Kill();
+    }
+    m_NodeCallbacks.RemoveAll();
+    for (Picture* picture : m_PicturesToDelete) {
+        if (m_pProject != nullptr) m_pProject->RemovePicture(picture);
+        delete picture;
+    }
+    m_PicturesToDelete.clear();
+
+    if (m_pMotherPage != nullptr) m_pMotherPage->NotifyChildPageRemoved(this);
+}
+
+void Page::Kill() {
+    DestroyWithSubClass();
+    delete this;
+}
+
+void Page::NotifyChildPageRemoved(Page* child) {
+    // The buttons that call back into the child learn it is gone when the
+    // page's buttons are built; the child's entry leaves the list.
+    for (Page*& entry : m_ChildPages) {
+        if (entry == child) entry = nullptr;
+    }
+}
+
+// ---- Page data ----------------------------------------------------------------
+
+Page* Page::GetTopPage() {
+    Page* page = this;
+    while (page->m_pMotherPage != nullptr) page = page->m_pMotherPage;
+    return page;
+}
+
+bool Page::IsMenuPage() const { return pages::IsMenuPageName(PageName()); }
+
+const char* Page::PageName() const {
+    const char* name = m_pDynaPage != nullptr ? m_pDynaPage->GetName() : nullptr;
+    return name != nullptr ? name : "";
+}
+
+void Page::SetValue(const char* name, Value* value, int owned) {
+    if (owned) {
+        void* earlier = nullptr;
+        if (m_ValuesByName.Lookup(name, earlier)) {
+            POSITION position = m_Values.Find(static_cast<CObject*>(earlier));
+            if (position != nullptr) {
+                m_Values.RemoveAt(position);
+                static_cast<DObject*>(earlier)->Kill();
+            }
+        }
+        m_Values.AddTail(value);
+    }
+    m_ValuesByName[name] = value;
+}
+
+void Page::DeletePicOnPageDestruct(Picture* picture) { m_PicturesToDelete.push_back(picture); }
+
+void Page::SetSingleStepper(void (*stepper)(void*), void (*cancel)(void*), void* data) {
+    m_pSingleStepper = stepper;
+    m_pSingleStepCancel = cancel;
+    m_pSingleStepData = data;
+}
