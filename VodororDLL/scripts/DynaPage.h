@@ -21,6 +21,10 @@ public:
 
     void Serialize(CArchive& ar) override;
 
+    // Drawing screens: the member they call (screens family).
+    // The name of the compiled page script, which names the page's screen.
+    const char* GetPageName() const;
+
 protected:
     CObString* m_pName = nullptr;
 };
