@@ -2,14 +2,10 @@
 // Node kinds that the node sequences' tests build trees with and that are not
 // built yet: a composite node that runs its sons in order (as the sequence
 // nodes will), and a node that pushes a repeat condition and passes on (as a
-// repeat node does when it starts), and a node that names a sound when the
-// sounds are collected (as the sound nodes will).
-#include <string>
-
+// repeat node does when it starts).
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/sequences/Node.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
-#include "VodororDLL/sound/SoundServer.h"
 
 namespace doubles {
 
@@ -47,16 +43,6 @@ public:
 
 private:
     bool waits_;
-};
-
-// Enters its sound's name into the set being collected.
-class SoundNameNode : public Node {
-public:
-    explicit SoundNameNode(std::string name) : name_(std::move(name)) {}
-    void CollectSounds(SoundServer* server) override { server->AddSound(name_.c_str()); }
-
-private:
-    std::string name_;
 };
 
 }  // namespace doubles

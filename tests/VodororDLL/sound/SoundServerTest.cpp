@@ -12,6 +12,7 @@
 #include "Platform/mfc/Collections.h"
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
+#include "VodororDLL/runtime/sequences/SoundNodes.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
 #include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
@@ -48,7 +49,10 @@ protected:
     BaseObject* Naming(const std::vector<std::string>& names) {
         objects_.push_back(std::make_unique<BaseObject>("Things"));
         auto* root = new doubles::InOrderNode;
-        for (const std::string& name : names) root->AddChild(new doubles::SoundNameNode(name));
+        for (const std::string& name : names) {
+            const CObString text(name.c_str());
+            root->AddChild(new SoundNode(&text));
+        }
         auto* frames = new FrameCtrl(CObString("sounds"));
         frames->AddNode(root, -1);
         objects_.back()->AddFrameCtrl(frames);
