@@ -12,6 +12,7 @@
 #include "Platform/mfc/Collections.h"
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
+#include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
 #include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
@@ -47,7 +48,7 @@ protected:
     // order.
     BaseObject* Naming(const std::vector<std::string>& names) {
         objects_.push_back(std::make_unique<BaseObject>("Things"));
-        auto* root = new doubles::InOrderNode;
+        auto* root = new SeqNode;
         for (const std::string& name : names) root->AddChild(new doubles::SoundNameNode(name));
         auto* frames = new FrameCtrl(CObString("sounds"));
         frames->AddNode(root, -1);
