@@ -35,6 +35,7 @@ public:
     virtual int GetMirrored() { return 0; }
 
     ObjectPicture* GetObjectPicture() const { return m_pPicture; }
+    Value* GetDuration() const { return m_pDuration; }
     void Serialize(CArchive& ar) override;
 
     static short sm_versionPicNode;
