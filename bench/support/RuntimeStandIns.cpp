@@ -3,7 +3,8 @@
 // picture compilers take nothing, and pages are not built yet: the
 // constructor function of the engine's class record "Page" constructs
 // nothing, a page has no component to answer a script's call and no
-// variables, and its turn has no wait to lower.
+// variables, its turn has no wait to lower and its mouse stands at the
+// origin.
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PictureCompilers.h"
 
@@ -28,3 +29,5 @@ int Page::COMFunktionsAufruf(const char*, const char*, char**) { return -1; }
 LONG Page::GetValue(const char*) { return 0; }
 
 void Page::SetMaxWait(DWORD) {}
+
+void Page::GetMousePos(POINT* point) const { *point = POINT{0, 0}; }

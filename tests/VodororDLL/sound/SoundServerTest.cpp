@@ -13,9 +13,9 @@
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/SoundNodes.h"
+#include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
-#include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -48,7 +48,7 @@ protected:
     // order.
     BaseObject* Naming(const std::vector<std::string>& names) {
         objects_.push_back(std::make_unique<BaseObject>("Things"));
-        auto* root = new doubles::InOrderNode;
+        auto* root = new SeqNode;
         for (const std::string& name : names) {
             const CObString text(name.c_str());
             root->AddChild(new SoundNode(&text));

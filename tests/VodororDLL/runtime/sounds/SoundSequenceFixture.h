@@ -26,7 +26,7 @@
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
-#include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
+#include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
@@ -75,7 +75,7 @@ struct ProjectScreen : testing_screens::PageScreen {
 inline Node* Pic(int index) { return new NamedPicNode(new SimpString(("p" + std::to_string(index)).c_str()), nullptr); }
 
 inline Node* InOrder(std::initializer_list<Node*> sons) {
-    auto* node = new doubles::InOrderNode;
+    auto* node = new SeqNode;
     for (Node* son : sons) node->AddChild(son);
     return node;
 }
