@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
@@ -10,15 +9,6 @@
 namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
-
-// Truncation toward zero that stays defined outside the int range: such
-// values saturate, and NaN counts as 0.
-int Truncate(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -168,13 +158,6 @@ void TransformMatrix::Multiply() {
     m_e = e;
     m_f = f;
     CheckPureTranslate();
-}
-
-void TransformMatrix::ApplyGeneral(int& x, int& y) const {
-    const double dx = x;
-    const double dy = y;
-    x = Truncate(m_a * dx + m_b * dy + m_c);
-    y = Truncate(m_d * dx + m_e * dy + m_f);
 }
 
 void TransformMatrix::ApplyInverse(int& x, int& y) const {

@@ -14,6 +14,7 @@
 // A pure translation (identity linear part) keeps its translation as two
 // integers, clamped to the optional bounds: Apply is then two integer
 // additions.  Page thread only.
+#include <algorithm>
 #include <memory>
 
 #include "Platform/mfc/String.h"
@@ -108,8 +109,20 @@ public:
     int GetIntX() const { return m_nIntX; }
     int GetIntY() const { return m_nIntY; }
 
+    // Truncation toward zero that stays defined outside the int range: such
+    // values saturate, and NaN counts as the minimum.
+    static int Truncate(double value) {
+        // max(lo, NaN) is lo; both become single min and max instructions.
+        return static_cast<int>(std::min(std::max(-2147483648.0, value), 2147483647.0));
+    }
+
 private:
-    void ApplyGeneral(int& x, int& y) const;
+    void ApplyGeneral(int& x, int& y) const {
+        const double dx = x;
+        const double dy = y;
+        x = Truncate(m_a * dx + m_b * dy + m_c);
+        y = Truncate(m_d * dx + m_e * dy + m_f);
+    }
     void CheckPureTranslate();
     void Multiply();
     // The integer translation (c, f), truncated and clamped to the bounds.
