@@ -3,8 +3,9 @@
 // picture compilers take nothing, and pages are not built yet: the
 // constructor function of the engine's class record "Page" constructs
 // nothing, a page has no component to answer a script's call and no
-// variables, its turn has no wait to lower and its mouse stands at the
-// origin.
+// variables, its turn has no wait to lower, its mouse stands at the origin,
+// and the bindings that the engine's objects refer to (matrix changes, node
+// callbacks) reach a page that keeps no list, so nothing is delivered.
 #include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PictureCompilers.h"
 
@@ -31,3 +32,9 @@ LONG Page::GetValue(const char*) { return 0; }
 void Page::SetMaxWait(DWORD) {}
 
 void Page::GetMousePos(POINT* point) const { *point = POINT{0, 0}; }
+
+void Page::CallBackSerializerTriggered() {}
+
+void Page::ClearCallback(CallBackSerializer*) {}
+
+void Page::SetNodeCallback(const char*, void (*)(void*, short), void*) {}
