@@ -7,7 +7,7 @@
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/OnButton.h"
 #include "VodororDLL/runtime/Sequence.h"
-#include "VodororDLL/runtime/TransformMatrix.h"
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPath.h"
 #include "VodororDLL/runtime/paths/Path.h"
@@ -92,7 +92,8 @@ void ActiveObject::SetSequence(Sequence* sequence) {
 }
 
 CPoint32 ActiveObject::Transformed(CPoint32 point) const {
-    return m_pTransformMatrix != nullptr ? m_pTransformMatrix->Apply(point) : point;
+    if (m_pTransformMatrix != nullptr) m_pTransformMatrix->Apply(point);
+    return point;
 }
 
 void ActiveObject::SetPath(Path* path) {
@@ -124,7 +125,8 @@ void ActiveObject::MoveTo(CPoint32 target, int duration) {
         SetPath(new ImmediatePath(target.x, target.y));
         return;
     }
-    const CPoint32 start = m_pTransformMatrix != nullptr ? m_pTransformMatrix->ApplyInverse(m_DrawnPos) : m_DrawnPos;
+    CPoint32 start = m_DrawnPos;
+    if (m_pTransformMatrix != nullptr) m_pTransformMatrix->ApplyInverse(start);
     SetPath(new LinearPath(animTimeGetTime(), duration, start, target));
 }
 

@@ -13,9 +13,13 @@
 #include "Platform/mfc/MapStringToPtr.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
+#ifndef VODOROR_PLAYER
+#include "VodororDLL/compiler/Parse.h"
+#endif
 
 class AlphaAnim;
 class BetaAnim;
+class CProgressDlg;
 class FrameCtrl;
 class GammaAnim;
 class IPath;
@@ -95,6 +99,25 @@ public:
     void Add2AlphaAnim(AlphaAnim* anim);
     void Add2BetaAnim(BetaAnim* anim);
     void Add2GammaAnim(GammaAnim* anim);
+
+    // The project whose search paths CompileScript looks along; the script
+    // compiler sets it.
+    void SetProject(Project* project) { m_pProject = project; }
+    // Compile the picture archive "<directory>\<file name>.WYC" from the
+    // pictures (Compile16M), or only read its content size from the archive
+    // there (QuickCompile); the size is kept as the object's data size.  A
+    // directory that already ends in a backslash gets none added.  The
+    // dialog may be null; the project is not used.
+    void Compile16M(CProgressDlg* progress, const char* directory, Project* project);
+    void QuickCompile(CProgressDlg* progress, const char* directory, Project* project);
+    // Parses the object's sequence script, found along the project's search
+    // paths, into the object.  The all-zero record without a script name or
+    // when the parse succeeds; the parser's error record after a parse
+    // error, traced and, unless quiet, printed on standard output.  A script
+    // that is not found (or no project to look in): a message box, then
+    // CUserException.  Quiet sends the parser's own messages to message
+    // boxes, else to standard output.
+    Parse::PARSEERROR CompileScript(bool quiet);
 #endif
 
 private:

@@ -95,7 +95,8 @@ public:
     // its flags (GetObjectAt) or a pixel test (GetAnyObjectAt).
     ActiveObject* GetObjectAt(CPoint32 point);
     ActiveObject* GetAnyObjectAt(CPoint32 point);
-    // The screen holds no text objects yet: always null.
+    // The first text object, in the order they were added, that the point
+    // hits; null when none.
     TextObject* GetTextAt(int x, int y);
     void AssertPictureIsUnused(Picture* picture);
 
@@ -106,6 +107,12 @@ public:
     void RemoveObject(ActiveObject* object);
     void ChangeZOrder(ActiveObject* object);
     void AddToClipdrawList(ActiveObject* object);
+    // The text objects, in the order they were added (z is not used).
+    // Removing a text the screen holds clears its screen pointer, deletes it
+    // when `deleteIt` is non-zero and drops its entry; any other text is
+    // left alone.
+    void AddObject(TextObject* text, short zOrder);
+    void RemoveObject(TextObject* text, int deleteIt);
     // The back buffer, owned; null before activation.
     BitmapPicture* GetCurrentBitmap() const { return m_pBitmap; }
     // Cleared by every cycle that redrew something; the page sets it before
@@ -120,7 +127,7 @@ public:
     void ClearAllAOKillCBs();
     // Lets every object read its page window's frame offsets again.
     void RefreshAllWindowsOffsets();
-    // Deletes every active object at once.
+    // Deletes every active object at once, then kills every text object.
     void KillAllActObjs();
     // The objects from back to front.
     const std::multimap<int, ActiveObject*>& GetObjects() const { return m_Objects; }
@@ -132,6 +139,7 @@ public:
     const char* GetArchiveName() const { return m_ArchiveName; }
 
 protected:
+    // Takes the name of the page's compiled script, when the page has one.
     LiveScreen(Project* project, long width, long height, Page* page);
     void SetSoundSet(SoundServer* sounds);
     // Deletes the back buffer.
@@ -168,6 +176,13 @@ protected:
     int m_nClipdrawCount = 0;
     ActiveObject** m_ppClipdraw = nullptr;
     std::vector<ActiveObject*>* m_pPreparing = nullptr;  // the cycle's walk
+    CPtrList m_TextObjects{10};
+    CString m_Name;  // the page script's name; "" without one
+
+private:
+    // The first non-null answer of `test` over the text objects in list
+    // order, else null.
+    TextObject* Search(TextObject* (TextObject::*test)(int, int), int x, int y);
 };
 
 // The screen with a 256-colour palette: palette, sprite data and alpha

@@ -6,6 +6,8 @@
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
 
@@ -16,6 +18,10 @@ LiveScreen::LiveScreen(Project* project, long width, long height, Page* page)
                            static_cast<int>(height));
     } catch (...) {
         TraceLog{0}.Format(0, "Exception in logging %d,%s", __LINE__, __FILE__);
+    }
+    if (page != nullptr && page->GetDynaPage() != nullptr) {
+        const char* name = page->GetDynaPage()->GetPageName();
+        if (name != nullptr) m_Name = name;
     }
 }
 
@@ -99,8 +105,6 @@ void LiveScreen::GetBuffersFrom(LiveScreen* other) {
 }
 
 void LiveScreen::ReleaseBuffers() { DeleteBitmap(); }
-
-TextObject* LiveScreen::GetTextAt(int, int) { return nullptr; }
 
 // ---- True colour -------------------------------------------------------------
 

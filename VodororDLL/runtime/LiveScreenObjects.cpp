@@ -1,7 +1,9 @@
 // The drawing screen's bookkeeping of its active objects.
 #include <cstring>
+#include <vector>
 
 #include "VodororDLL/pictures/base/BitmapPicture.h"
+#include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 
@@ -77,4 +79,37 @@ void LiveScreen::KillAllActObjs() {
     m_ZOrderChanged.RemoveAll();
     m_nClipdrawCount = 0;
     while (!m_Objects.empty()) delete m_Objects.begin()->second;
+
+    // A text's Kill leaves the screen, which takes its entry out of the list
+    // being walked: walk a copy, and kill only texts the screen still holds.
+    std::vector<TextObject*> texts;
+    texts.reserve(static_cast<std::size_t>(m_TextObjects.GetCount()));
+    for (POSITION pos = m_TextObjects.GetHeadPosition(); pos != nullptr;)
+        texts.push_back(static_cast<TextObject*>(m_TextObjects.GetNext(pos)));
+    for (TextObject* text : texts) {
+        if (m_TextObjects.Find(text) != nullptr) text->Kill();
+    }
+    m_TextObjects.RemoveAll();
+}
+
+void LiveScreen::AddObject(TextObject* text, short) { m_TextObjects.AddTail(text); }
+
+void LiveScreen::RemoveObject(TextObject* text, int deleteIt) {
+    POSITION pos = m_TextObjects.Find(text);
+    if (pos == nullptr) return;
+    // The entry goes first: the text's destructor must find nothing to
+    // remove, and the list never holds a deleted text.
+    m_TextObjects.RemoveAt(pos);
+    text->SetLiveScreen(nullptr);
+    if (deleteIt != 0) delete text;
+}
+
+TextObject* LiveScreen::GetTextAt(int x, int y) { return Search(&TextObject::IsTextAt, x, y); }
+
+TextObject* LiveScreen::Search(TextObject* (TextObject::*test)(int, int), int x, int y) {
+    for (POSITION pos = m_TextObjects.GetHeadPosition(); pos != nullptr;) {
+        auto* text = static_cast<TextObject*>(m_TextObjects.GetNext(pos));
+        if (TextObject* found = (text->*test)(x, y)) return found;
+    }
+    return nullptr;
 }

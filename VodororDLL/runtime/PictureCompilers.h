@@ -1,7 +1,11 @@
 #pragma once
 // The picture compilers of the authoring build, as the sprite pictures hand
-// themselves to them.  The project compiler grows these classes.
+// themselves to them and the base objects compile their picture archives.
+// The project compiler grows these classes.
 #ifndef VODOROR_PLAYER
+#include "Platform/win32/WinTypes.h"
+
+class CProgressDlg;
 class ObjectPicture;
 
 // The 256-colour screen compiler: queues a picture with its palette weight.
@@ -13,12 +17,22 @@ public:
 // The quick compiler that computes picture geometry.
 class BetaAnim {
 public:
+    // Reports to the dialog; none is allowed.
+    explicit BetaAnim(CProgressDlg* progress);
     void AddPicture(ObjectPicture* picture);
+    // The first 4 bytes of path + ".WYC" (the archive's content size); 0
+    // when the file cannot be opened or is shorter.
+    DWORD QuickCompile3(const char* path);
 };
 
 // The true-colour base-object archive compiler.
 class GammaAnim {
 public:
+    // Reports to the dialog; none is allowed.
+    explicit GammaAnim(CProgressDlg* progress);
     void AddPicture(ObjectPicture* picture);
+    // Writes the queued pictures' archive path + ".WYC"; answers the result
+    // of its compression (0 when no picture is queued).
+    DWORD CompressCompile(const char* path);
 };
 #endif

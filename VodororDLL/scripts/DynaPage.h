@@ -25,6 +25,10 @@ public:
 
     void Serialize(CArchive& ar) override;
 
+    // Drawing screens: the member they call (screens family).
+    // The name of the compiled page script, which names the page's screen.
+    const char* GetPageName() const;
+
     // Pages: the members their construction and initialisation call (pages
     // family).  The page class named by the script ("" for none); the page
     // component's class id in text form ("" for none); the page size (-1:

@@ -4,6 +4,8 @@
 // it at the head of its node sequence's repeat-condition list, which owns it;
 // after each run of the node's sons the head condition's Check tells whether
 // the sons run again.  The archived, shared half is the ConditionControl.
+#include <atomic>
+
 class ConditionControl;
 class NodeSequence;
 
@@ -29,4 +31,8 @@ public:
     int m_nSound = -1;                       // sound whose end notification is held; -1 none
     unsigned long m_dwEnd = 0;               // end time (timer conditions)
     ConditionControl* m_pControl = nullptr;  // not owned
+    // Raised on the sound thread when the sound the condition waits for has
+    // ended (sound conditions); only the page thread's Check acts on it, so
+    // the other fields are never written from the sound thread.
+    std::atomic<int> m_bSoundEnded{0};
 };

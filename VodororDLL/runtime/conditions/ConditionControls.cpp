@@ -11,6 +11,7 @@
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPath.h"
+#include "VodororDLL/runtime/sequences/ActionNodes.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 IMPLEMENT_SERIAL_VERSION(ConditionControl);
@@ -176,6 +177,9 @@ void MouseConditionControl::Serialize(CArchive& ar) {
 
 NewPathConditionControl::~NewPathConditionControl() {
     if (m_bOwnsPath) DObject::Kill(m_pPath);
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pPathNode);
+#endif
 }
 
 void NewPathConditionControl::Init(NodeSequence* sequence, unsigned long time, Condition* condition) {
@@ -185,6 +189,17 @@ void NewPathConditionControl::Init(NodeSequence* sequence, unsigned long time, C
 }
 
 #ifndef VODOROR_PLAYER
+void NewPathConditionControl::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pPathNode == nullptr) return;
+    m_pPathNode->SetFrameCtrls(object, frameCtrl);
+    short owns = 0;
+    IPath* path = m_pPathNode->GetIPath(owns);
+    DObject::Kill(std::exchange(m_pPathNode, nullptr));
+    if (m_bOwnsPath && m_pPath != path) DObject::Kill(m_pPath);
+    m_pPath = path;
+    m_bOwnsPath = owns;
+}
+
 void NewPathConditionControl::ReplacePath(IPath* old, IPath* replacement) {
     if (m_pPath == old) m_pPath = replacement;
 }

@@ -7,7 +7,7 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Project.h"
-#include "VodororDLL/runtime/TransformMatrix.h"
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/sound/SoundServer.h"

@@ -14,7 +14,7 @@
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptValues.h"
-#include "VodororDLL/runtime/TransformMatrix.h"
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/WinWinPages.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
@@ -144,12 +144,12 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
         CPoint32 corner(x, y);
         CPoint32 upper(x, y + script->GetHeight());
         if (placement != nullptr) {
-            corner = placement->Apply(corner);
-            upper = placement->Apply(upper);
+            placement->Apply(corner);
+            placement->Apply(upper);
         }
         if (drag != nullptr) {
-            corner = drag->Apply(corner);
-            upper = drag->Apply(upper);
+            drag->Apply(corner);
+            drag->Apply(upper);
         }
         RECT rect{corner.x, GetSystemMetrics(SM_CYSCREEN) - upper.y, 0, 0};
         HWND parent = mother != nullptr ? mother->m_hWnd : (window != nullptr ? window->GetHWnd() : nullptr);

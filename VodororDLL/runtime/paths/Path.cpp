@@ -15,10 +15,13 @@ int Path::CalcDirection(CPoint32 v) {
     const int64_t ax = std::llabs(static_cast<int64_t>(v.x));
     const int64_t ay = std::llabs(static_cast<int64_t>(v.y));
     if (ax == 0 && ay == 0) return 0;
-    // a: the step 0..8 within the quarter, from +x (0) to +y (8).
-    const int64_t a = ay < ax ? (ay * 8 / ax + 1) / 2 : 8 - (ax * 8 / ay + 1) / 2;
-    const int64_t b = v.x < 0 ? 16 - a : a;
-    return static_cast<int>((v.y < 0 ? -b : b) & 31);
+    // The step 0..8 within the first quarter, from +x (0) through the
+    // diagonal (4) to +y (8); divisions truncate toward zero.
+    int64_t a = ax > ay ? (ay * 8 / ax + 1) / 2 : 8 - (ax * 8 / ay + 1) / 2;
+    // Mirrored into the quarter of the vector.
+    if (v.x < 0) a = 16 - a;
+    if (v.y < 0) a = 32 - a;
+    return static_cast<int>(a & 31);
 }
 
 // ---- ImmediatePath -----------------------------------------------------------
@@ -31,6 +34,7 @@ int ImmediatePath::CurrentDirection(DWORD) { return 0; }
 
 LinearPath::LinearPath(DWORD startTime, int speed, CPoint32 from, CPoint32 to)
     : Path(startTime, speed),
+      m_nSpeed(speed),
       m_From(from),
       m_To(to),
       m_nDirection(CalcDirection(CPoint32(to.x - from.x, to.y - from.y))) {}
@@ -47,7 +51,7 @@ CPoint32 LinearPath::PositionAt(DWORD time) {
     const int64_t dy = static_cast<int64_t>(m_To.y) - m_From.y;
     // Distance along the major axis so far; in 64 bits, as a long run at a
     // high speed passes 32 bits.
-    const int64_t d = static_cast<int64_t>(time - m_dwStartTime) * m_nPathSpeed / 1000;
+    const int64_t d = static_cast<int64_t>(time - m_dwStartTime) * m_nSpeed / 1000;
     const bool alongX = std::llabs(dx) > std::llabs(dy);
     const int64_t major = alongX ? dx : dy;
     const int64_t span = std::llabs(major);

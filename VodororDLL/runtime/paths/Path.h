@@ -1,7 +1,8 @@
 #pragma once
 // Run-time paths: where one active object is at a given time.  A Path has a
-// start time and a speed; ImmediatePath stands at one point; LinearPath runs
-// from one point to another at a constant speed.
+// start time (0 for paths that do not move); ImmediatePath stands at one
+// point; LinearPath runs from one point to another at a constant speed.
+// RelativePath (RelativePath.h) and ActIPath (IPath.h) are the other kinds.
 //
 // Directions are 0..31 around the compass: 0 is +x, 8 is +y, 16 is -x and
 // 24 is -y.  Times are engine-clock milliseconds.
@@ -13,7 +14,9 @@ class IPath;
 
 class Path : public CObject {
 public:
-    Path(DWORD startTime, int speed) : m_dwStartTime(startTime), m_nPathSpeed(speed) {}
+    // The second argument is not kept: a kind that moves at a speed keeps
+    // its own.
+    Path(DWORD startTime, int) : m_dwStartTime(startTime) {}
     ~Path() override = default;
     Path(const Path&) = delete;
     Path& operator=(const Path&) = delete;
@@ -34,7 +37,6 @@ public:
 
 protected:
     DWORD m_dwStartTime;
-    int m_nPathSpeed;
 };
 
 // Stands at one point and does not move.
@@ -64,6 +66,7 @@ public:
     int CurrentDirection(DWORD time) override;
 
 protected:
+    int m_nSpeed;  // pixels per second along the major axis
     CPoint32 m_From;
     CPoint32 m_To;
     int m_nDirection;

@@ -13,6 +13,30 @@ void AlphaAnim::AddPicture(ObjectPicture* picture, unsigned long weight) {
     doubles::RecordedCompilerCalls().alpha.emplace_back(picture, weight);
 }
 
+BetaAnim::BetaAnim(CProgressDlg* progress) { doubles::RecordedCompilerCalls().betaDialogs.push_back(progress); }
+
 void BetaAnim::AddPicture(ObjectPicture* picture) { doubles::RecordedCompilerCalls().beta.push_back(picture); }
 
+DWORD BetaAnim::QuickCompile3(const char* path) {
+    doubles::RecordedCompilerCalls().quickCompiled.emplace_back(path);
+    return doubles::RecordedCompilerCalls().quickSize;
+}
+
+GammaAnim::GammaAnim(CProgressDlg* progress) { doubles::RecordedCompilerCalls().gammaDialogs.push_back(progress); }
+
 void GammaAnim::AddPicture(ObjectPicture* picture) { doubles::RecordedCompilerCalls().gamma.push_back(picture); }
+
+DWORD GammaAnim::CompressCompile(const char* path) {
+    doubles::RecordedCompilerCalls().compressed.emplace_back(path);
+    return doubles::RecordedCompilerCalls().compressedSize;
+}
+
+void CProgressDlg::SetWindowTextA(const char* text) {
+    doubles::RecordedCompilerCalls().progress.push_back(std::string("title ") + text);
+}
+
+void CProgressDlg::StepIt() { doubles::RecordedCompilerCalls().progress.emplace_back("step"); }
+
+void CProgressDlg::SetStatus(const char* text) {
+    doubles::RecordedCompilerCalls().progress.push_back(std::string("status ") + text);
+}

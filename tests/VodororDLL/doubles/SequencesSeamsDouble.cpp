@@ -1,5 +1,5 @@
-// Active objects and pages are not built yet: the members the node sequences
-// call, recorded per object and per page.
+// Pages are not built yet: the members the node sequences
+// call, recorded per page.
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 
 #include "VodororDLL/runtime/pages/Page.h"

@@ -12,9 +12,10 @@
 #include "Platform/mfc/Collections.h"
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
+#include "VodororDLL/runtime/sequences/SoundNodes.h"
+#include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
-#include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -47,8 +48,11 @@ protected:
     // order.
     BaseObject* Naming(const std::vector<std::string>& names) {
         objects_.push_back(std::make_unique<BaseObject>("Things"));
-        auto* root = new doubles::InOrderNode;
-        for (const std::string& name : names) root->AddChild(new doubles::SoundNameNode(name));
+        auto* root = new SeqNode;
+        for (const std::string& name : names) {
+            const CObString text(name.c_str());
+            root->AddChild(new SoundNode(&text));
+        }
         auto* frames = new FrameCtrl(CObString("sounds"));
         frames->AddNode(root, -1);
         objects_.back()->AddFrameCtrl(frames);

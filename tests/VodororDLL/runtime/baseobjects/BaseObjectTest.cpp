@@ -27,9 +27,9 @@
 
 namespace {
 
+using testing_projects::ArchiveText;
 using testing_screens::Bytes;
 using testing_screens::PictureArchiveFile;
-using testing_projects::ArchiveText;
 using testsupport::Loading;
 using testsupport::ReadOwned;
 using testsupport::Stored;
@@ -42,7 +42,6 @@ ObjectPicture* Sprite(const char* name, int width, int height) {
                            static_cast<short>(height));
     return sprite;
 }
-
 
 // A base object "Things" with two pictures (1x1 and 2x1) whose data lies in
 // "things.WYC" of a project's search folder.
@@ -277,8 +276,8 @@ TEST(BaseObjectEditing, ReplacedElementsLeaveNoOldEntryAndPicturesGoToTheCompile
     ObjectPicture* second = Sprite("second", 1, 1);
     object.AddPicture(first);
     object.AddPicture(second);
-    BetaAnim beta;
-    GammaAnim gamma;
+    BetaAnim beta{nullptr};
+    GammaAnim gamma{nullptr};
     object.Add2BetaAnim(&beta);
     object.Add2GammaAnim(&gamma);
     EXPECT_EQ(doubles::RecordedCompilerCalls().beta, (std::vector<ObjectPicture*>{first, second}));

@@ -17,6 +17,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
+#include "VodororDLL/runtime/paths/RandIPath.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 
@@ -75,6 +76,8 @@ TEST(Path, CalcDirectionQuantisesToTheRing) {
                                            {{0, -10}, 24},
                                            {{10, -1}, 0},
                                            {{10, -3}, 31},
+                                           {{3, 4}, 5},
+                                           {{-4, -3}, 19},
                                            {{-10, 3}, 15},
                                            {{3, 10}, 7},
                                            {{INT32_MIN, INT32_MIN}, 20}}) {
@@ -308,16 +311,7 @@ TEST(IPath, TheLastDestinationReleasesOneWaitingCondition) {
     scene.object.SetSequence(nullptr);
 }
 
-// A random walk as the random-walk kind will do it: turn, then move.
-class Walk : public IPath {
-public:
-    CPoint32 PositionAt(ActIPath* ap, DWORD time) override {
-        ChangeDir(ap, time);
-        Move(ap, time);
-        return CPoint32(ap->m_nX, ap->m_nY);
-    }
-};
-
+// ChangeDir, through the random walk (which turns only with a deviation).
 TEST(IPath, ChangeDirTurnsAtRandomAndSteersWithinTheDeviation) {
     struct Case {
         int direction;
@@ -327,7 +321,7 @@ TEST(IPath, ChangeDirTurnsAtRandomAndSteersWithinTheDeviation) {
     // turns: a direction off by more than the deviation comes to its edge.
     for (const Case& c : std::vector<Case>{{8, 2}, {2, 2}, {31, 31}, {28, 30}, {0, 0}}) {
         Scene scene;
-        Walk walk;
+        RandIPath walk;
         walk.SetIniPos(At(0, 0));
         walk.SetIniSpeed(new Value(10));
         walk.SetIniDir(new Value(c.direction));
@@ -342,9 +336,10 @@ TEST(IPath, ChangeDirTurnsAtRandomAndSteersWithinTheDeviation) {
     // Without resistance a turn comes once 100 ms have passed: the first
     // draws of seed 1 are 41 (41 % 3 > 0: turn) and 18467 (bit 1 set: +1).
     Scene scene;
-    Walk walk;
+    RandIPath walk;
     walk.SetIniSpeed(new Value(10));
     walk.SetIniDir(new Value(31));
+    walk.SetDirVar(new Pair(-2, 2));
     auto ap = scene.Start(&walk);
     platform::crt::srand(1);
     ap->PositionAt(kStart + 99);

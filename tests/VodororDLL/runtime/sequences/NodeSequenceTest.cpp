@@ -21,6 +21,7 @@
 #include "VodororDLL/runtime/ScriptStrings.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/conditions/RepetitionConditions.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
@@ -29,15 +30,12 @@
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
-#include "tests/VodororDLL/doubles/SequenceNodeDoubles.h"
+#include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
-
-using doubles::InOrderNode;
-using doubles::PushConditionNode;
 
 struct TestPicture : ObjectPicture {
     // An object picture without files counts as mask-only: this one has
@@ -57,7 +55,14 @@ Node* Pic(int index, const LONG* duration = nullptr) {
 }
 
 Node* InOrder(std::initializer_list<Node*> sons) {
-    auto* node = new InOrderNode;
+    auto* node = new SeqNode;
+    for (Node* son : sons) node->AddChild(son);
+    return node;
+}
+
+// A repeat node of the control around the sons.
+Node* Repeat(ConditionControl* control, std::initializer_list<Node*> sons) {
+    auto* node = new RepNode(control);
     for (Node* son : sons) node->AddChild(son);
     return node;
 }
@@ -181,33 +186,35 @@ TEST_F(NodeSequenceTest, AGosubResumesAfterItselfWhenTheCalledRootEnds) {
     EXPECT_EQ(object.GetKillflag(), 1);
 }
 
+// Outer: Rep(wait) { gosub Middle, p5 }; Middle: Rep(count 1) { gosub Inner };
+// Inner: Rep(wait) { Rep(wait) { goto Last } }; Last: p0.
 TEST_F(NodeSequenceTest, AGotoAfterNestedGosubsKeepsTheConditionsOfTheOuterLevels) {
-    auto* outer = new PushConditionNode;
-    auto* middle = new PushConditionNode;
-    auto* inner1 = new PushConditionNode;
-    auto* inner2 = new PushConditionNode;
+    auto* outer = new WaitConditionControl;
+    auto* middle = new CountConditionControl(new Value(1));
     Frames("Last", Pic(0));
-    Frames("Inner", InOrder({inner1, inner2, new GotoNode(CObString("Last"))}));
-    Frames("Middle", InOrder({middle, new GosubNode(CObString("Inner"))}));
-    NodeSequence* sequence = Start(1000, Frames("Outer", InOrder({outer, new GosubNode(CObString("Middle")), Pic(5)})));
+    Frames("Inner",
+           Repeat(new WaitConditionControl, {Repeat(new WaitConditionControl, {new GotoNode(CObString("Last"))})}));
+    Frames("Middle", Repeat(middle, {new GosubNode(CObString("Inner"))}));
+    NodeSequence* sequence = Start(1000, Frames("Outer", Repeat(outer, {new GosubNode(CObString("Middle")), Pic(5)})));
 
+    // The goto drops the two conditions pushed since the innermost gosub.
     EXPECT_EQ(sequence->PicAt(1000, 0), P(0));
     ConditionList* conditions = sequence->GetRepCondList();
     ASSERT_EQ(conditions->GetCount(), 2);
-    EXPECT_EQ(conditions->GetHead(), middle->last);
-    EXPECT_EQ(conditions->GetTail(), outer->last);
+    EXPECT_EQ(conditions->GetHead()->m_pControl, middle);
+    EXPECT_EQ(conditions->GetTail()->m_pControl, outer);
 
-    // The goto's frame control returns into the middle level, which returns
-    // to the outer one: each return drops what its gosub's level pushed.
+    // The goto's frame control returns into the middle level, whose
+    // repetition ends and returns to the outer one.
     EXPECT_EQ(sequence->PicAt(1121, 0), P(5));
     ASSERT_EQ(conditions->GetCount(), 1);
-    EXPECT_EQ(conditions->GetHead(), outer->last);
+    EXPECT_EQ(conditions->GetHead()->m_pControl, outer);
 }
 
 TEST_F(NodeSequenceTest, AGotoOutsideAnyGosubDropsEveryCondition) {
     Frames("Next", Pic(1));
     NodeSequence* sequence =
-        Start(1000, Frames("First", InOrder({new PushConditionNode, new GotoNode(CObString("Next"))})));
+        Start(1000, Frames("First", Repeat(new WaitConditionControl, {new GotoNode(CObString("Next"))})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
     EXPECT_TRUE(sequence->GetRepCondList()->IsEmpty());
 }
@@ -340,7 +347,7 @@ TEST_F(NodeSequenceTest, ContinueNodesReleaseTheFirstWaitingConditionOfTheOtherS
 
 TEST_F(NodeSequenceTest, EndingOrRestartingAFatherEndsItsChildren) {
     FrameCtrl* childFrames = Frames("Child", Pic(0));
-    NodeSequence* father = Start(1000, Frames("Father", InOrder({new PushConditionNode, Pic(1)})));
+    NodeSequence* father = Start(1000, Frames("Father", Repeat(new WaitConditionControl, {Pic(1)})));
     LinearIPath path;
     std::unique_ptr<ActiveObject> childObject(father->AddChild(childFrames, &path)->GetActiveObject());
     auto* child = static_cast<NodeSequence*>(childObject->GetSequence());
@@ -387,10 +394,10 @@ TEST(NodeTree, BuildingWalkingAndRefusals) {
     platform::ScopedMessageBoxBackend backend(&boxes);
 
     // root(a(b), c)
-    auto root = std::make_unique<InOrderNode>();
-    auto* a = new InOrderNode;
-    auto* b = new InOrderNode;
-    auto* c = new InOrderNode;
+    auto root = std::make_unique<SeqNode>();
+    auto* a = new SeqNode;
+    auto* b = new SeqNode;
+    auto* c = new SeqNode;
     root->AddChild(a);
     b->Add2Father(a);
     root->AddChild(c);

@@ -1,0 +1,33 @@
+#pragma once
+// A text drawn with a picture font on a drawing screen.  The rich text grows
+// the class; the members here are those the screens call (screens family),
+// and the constructor with which a text enters its screen.
+class Font;
+class LiveScreen;
+class Page;
+class TransformMatrix;
+
+namespace TextObjectNS {
+// How the text lies against its position; the rich text gives the values.
+enum Alignment : int;
+}  // namespace TextObjectNS
+
+class TextObject {
+public:
+    // Enters the text into the screen's text list (LiveScreen::AddObject).
+    TextObject(Font* font, const char* text, int x, int y, TextObjectNS::Alignment alignment, Page* page,
+               LiveScreen* screen, short zOrder, TransformMatrix* matrix);
+    // Leaves the screen it still knows (LiveScreen::RemoveObject, not
+    // deleting).
+    virtual ~TextObject();
+    TextObject(const TextObject&) = delete;
+    TextObject& operator=(const TextObject&) = delete;
+
+    // This object when the point hits the text, else null.
+    TextObject* IsTextAt(int x, int y);
+    // Leaves the screen and deletes the object.
+    void Kill();
+    // The screen the text is on; the screen clears it when it lets the text
+    // go, so that the text no longer reaches the screen.
+    void SetLiveScreen(LiveScreen* screen);
+};

@@ -1,0 +1,377 @@
+// Path, set, self-set, start and unchain nodes.
+#include "VodororDLL/runtime/sequences/ActionNodes.h"
+
+#include <utility>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Sources/SystemHelpers.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/paths/IPath.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
+#include "VodororDLL/runtime/sequences/NodeSequence.h"
+
+IMPLEMENT_SERIAL_VERSION(PathNode);
+IMPLEMENT_SERIAL_VERSION(SetNode);
+IMPLEMENT_SERIAL_VERSION(SelfSetNode);
+IMPLEMENT_SERIAL_VERSION(StartNode);
+IMPLEMENT_SERIAL_VERSION(UnchainNode);
+
+IMPLEMENT_SERIAL(PathNode, Node, 1)
+IMPLEMENT_SERIAL(SetNode, Node, 1)
+IMPLEMENT_SERIAL(SelfSetNode, Node, 1)
+IMPLEMENT_SERIAL(StartNode, Node, 1)
+IMPLEMENT_SERIAL(UnchainNode, Node, 1)
+
+namespace {
+
+struct VersionRule {
+    short current;
+    short oldest;
+    short perObject;
+};
+constexpr VersionRule kPathNodeVersion{2, 1, 1};
+constexpr VersionRule kSetNodeVersion{3, 2, 2};
+constexpr VersionRule kSelfSetNodeVersion{2, 1, 1};
+constexpr VersionRule kStartNodeVersion{2, 1, 1};
+constexpr VersionRule kUnchainNodeVersion{3, 2, 2};
+
+void StoreVersion(CArchive& ar, short& word, const VersionRule& rule) {
+    SerialInit::StoreVersion(ar, word, rule.current);
+}
+
+void LoadVersion(CArchive& ar, short& word, const VersionRule& rule) {
+    SerialInit::LoadVersion(ar, word, rule.perObject, rule.oldest, rule.current);
+}
+
+// Set while a path is read when the read met a reference to an object
+// already in the archive rather than a new one.
+thread_local bool t_bPathWasReference = false;
+
+bool NotePathReference(const CObject*) {
+    t_bPathWasReference = true;
+    return true;
+}
+
+FrameCtrl* ReadFrameCtrl(CArchive& ar) {
+    // A reference: base objects own frame controls.
+    return static_cast<FrameCtrl*>(ar.ReadObject(RUNTIME_CLASS(FrameCtrl)));
+}
+
+#ifndef VODOROR_PLAYER
+// The base object's frame control of that name; a missing one is a message
+// box and CUserException.
+FrameCtrl* FindFrameCtrl(BaseObject* object, const CObString& name) {
+    FrameCtrl* found = object ? object->Frames(name) : nullptr;
+    if (!found) {
+        CString text;
+        text.Format("FrameCtrl %s not found!\n", static_cast<const char*>(name));
+        VuzMessageBox(text);
+        AfxThrowUserException();
+    }
+    return found;
+}
+#endif
+
+}  // namespace
+
+// ---- NodePath ----------------------------------------------------------------
+
+NodePath::~NodePath() {
+    if (m_bOwned) DObject::Kill(m_pPath);
+    DropPending();
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pPathNode);
+#endif
+}
+
+void NodePath::Set(IPath* path, short owned) {
+    if (m_bOwned && m_pPath != path) DObject::Kill(m_pPath);
+    m_pPath = path;
+    m_bOwned = owned;
+}
+
+#ifndef VODOROR_PLAYER
+void NodePath::Resolve(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (!m_pPathNode) return;
+    m_pPathNode->SetFrameCtrls(object, frameCtrl);
+    short owned = 0;
+    IPath* path = m_pPathNode->GetIPath(owned);
+    DObject::Kill(std::exchange(m_pPathNode, nullptr));
+    Set(path, owned);
+}
+
+void NodePath::Replace(IPath* oldPath, IPath* newPath) {
+    if (m_pPath == oldPath) m_pPath = newPath;
+}
+#endif
+
+void NodePath::WritePath(CArchive& ar) const { ar.WriteObject(m_pPath); }
+
+void NodePath::WriteFlag(CArchive& ar) const { ar << m_bOwned; }
+
+void NodePath::ReadPath(CArchive& ar) {
+    DropPending();
+    const bool outer = std::exchange(t_bPathWasReference, false);
+    m_pPending = static_cast<IPath*>(ar.ReadOwnedObject(RUNTIME_CLASS(IPath), &NotePathReference));
+    m_bPendingIsReference = std::exchange(t_bPathWasReference, outer);
+}
+
+void NodePath::ReadFlag(CArchive& ar) {
+    short owned = 0;
+    try {
+        ar >> owned;
+    } catch (...) {
+        DropPending();
+        throw;
+    }
+    // An owned path that another owner read first would be deleted twice.
+    if (owned && m_bPendingIsReference) {
+        m_pPending = nullptr;
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    }
+    Set(std::exchange(m_pPending, nullptr), owned);
+}
+
+void NodePath::DropPending() {
+    if (!m_bPendingIsReference) DObject::Kill(m_pPending);
+    m_pPending = nullptr;
+    m_bPendingIsReference = false;
+}
+
+// ---- PathNode ----------------------------------------------------------------
+
+PathNode::~PathNode() {
+    if (m_bPathOwned) DObject::Kill(m_pPath);
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pPathName);
+#endif
+}
+
+void PathNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    ActiveObject* object = sequence->GetActiveObject();
+    if (object && m_pPath) object->SetIPath(m_pPath);
+    AniCycleToFather(sequence, time);
+}
+
+#ifndef VODOROR_PLAYER
+void PathNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pPathName) {
+        IPath* found = object ? object->Paths(*m_pPathName) : nullptr;
+        if (!found) {
+            CString text;
+            text.Format("IPath %s not found!\n", static_cast<const char*>(*m_pPathName));
+            VuzMessageBox(text);
+            AfxThrowUserException();
+        }
+        if (m_bPathOwned && m_pPath != found) DObject::Kill(m_pPath);
+        m_pPath = found;
+        m_bPathOwned = 0;
+        DObject::Kill(std::exchange(m_pPathName, nullptr));
+    }
+    Node::SetFrameCtrls(object, frameCtrl);
+}
+
+void PathNode::ReplacePath(IPath* oldPath, IPath* newPath) {
+    if (m_pPath == oldPath) m_pPath = newPath;
+    Node::ReplacePath(oldPath, newPath);
+}
+#endif
+
+void PathNode::SetIPath(IPath* path) {
+    if (m_bPathOwned && m_pPath != path) DObject::Kill(m_pPath);
+    m_pPath = path;
+    m_bPathOwned = 1;
+}
+
+IPath* PathNode::GetIPath(short& owned) {
+    owned = std::exchange(m_bPathOwned, short{0});
+    return std::exchange(m_pPath, nullptr);
+}
+
+void PathNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        StoreVersion(ar, sm_versionPathNode, kPathNodeVersion);
+        ar.WriteObject(m_pPath);
+        return;
+    }
+    LoadVersion(ar, sm_versionPathNode, kPathNodeVersion);
+    auto* path = static_cast<IPath*>(ar.ReadObject(RUNTIME_CLASS(IPath)));
+    if (m_bPathOwned && m_pPath != path) DObject::Kill(m_pPath);
+    m_pPath = path;
+    m_bPathOwned = 0;
+}
+
+// ---- SetNode -----------------------------------------------------------------
+
+SetNode::~SetNode() {
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pFrameCtrlName);
+#endif
+}
+
+void SetNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    NodeSequence* child = m_pFrameCtrl ? sequence->GetChild(m_pFrameCtrl) : nullptr;
+    ActiveObject* object = child ? child->GetActiveObject() : nullptr;
+    if (object && m_Path.Get()) object->SetIPath(m_Path.Get());
+    AniCycleToFather(sequence, time);
+}
+
+#ifndef VODOROR_PLAYER
+void SetNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pFrameCtrlName) m_pFrameCtrl = FindFrameCtrl(object, *m_pFrameCtrlName);
+    m_Path.Resolve(object, frameCtrl);
+    Node::SetFrameCtrls(object, frameCtrl);
+}
+
+void SetNode::ReplacePath(IPath* oldPath, IPath* newPath) {
+    m_Path.Replace(oldPath, newPath);
+    Node::ReplacePath(oldPath, newPath);
+}
+
+void SetNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
+}
+#endif
+
+void SetNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        StoreVersion(ar, sm_versionSetNode, kSetNodeVersion);
+        ar.WriteObject(m_pFrameCtrl);
+        m_Path.WritePath(ar);
+        m_Path.WriteFlag(ar);
+        return;
+    }
+    LoadVersion(ar, sm_versionSetNode, kSetNodeVersion);
+    m_pFrameCtrl = ReadFrameCtrl(ar);
+    m_Path.ReadPath(ar);
+    m_Path.ReadFlag(ar);
+}
+
+// ---- SelfSetNode -------------------------------------------------------------
+
+void SelfSetNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    ActiveObject* object = sequence->GetActiveObject();
+    if (object && m_Path.Get()) object->SetIPath(m_Path.Get());
+    AniCycleToFather(sequence, time);
+}
+
+#ifndef VODOROR_PLAYER
+void SelfSetNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    m_Path.Resolve(object, frameCtrl);
+    Node::SetFrameCtrls(object, frameCtrl);
+}
+
+void SelfSetNode::ReplacePath(IPath* oldPath, IPath* newPath) {
+    m_Path.Replace(oldPath, newPath);
+    Node::ReplacePath(oldPath, newPath);
+}
+#endif
+
+void SelfSetNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        StoreVersion(ar, sm_versionSelfSetNode, kSelfSetNodeVersion);
+        m_Path.WritePath(ar);
+        m_Path.WriteFlag(ar);
+        return;
+    }
+    LoadVersion(ar, sm_versionSelfSetNode, kSelfSetNodeVersion);
+    m_Path.ReadPath(ar);
+    m_Path.ReadFlag(ar);
+}
+
+// ---- StartNode ---------------------------------------------------------------
+
+StartNode::~StartNode() {
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pFrameCtrlName);
+#endif
+}
+
+void StartNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    if (m_Path.Get()) sequence->AddChild(m_pFrameCtrl, m_Path.Get());
+    AniCycleToFather(sequence, time);
+}
+
+#ifndef VODOROR_PLAYER
+void StartNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pFrameCtrlName) m_pFrameCtrl = FindFrameCtrl(object, *m_pFrameCtrlName);
+    m_Path.Resolve(object, frameCtrl);
+    Node::SetFrameCtrls(object, frameCtrl);
+}
+
+void StartNode::ReplacePath(IPath* oldPath, IPath* newPath) {
+    m_Path.Replace(oldPath, newPath);
+    Node::ReplacePath(oldPath, newPath);
+}
+
+void StartNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
+}
+#endif
+
+void StartNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        StoreVersion(ar, sm_versionStartNode, kStartNodeVersion);
+        m_Path.WritePath(ar);
+        ar.WriteObject(m_pFrameCtrl);
+        m_Path.WriteFlag(ar);
+        return;
+    }
+    LoadVersion(ar, sm_versionStartNode, kStartNodeVersion);
+    m_Path.ReadPath(ar);
+    try {
+        m_pFrameCtrl = ReadFrameCtrl(ar);
+    } catch (...) {
+        m_Path.DropPending();
+        throw;
+    }
+    m_Path.ReadFlag(ar);
+}
+
+// ---- UnchainNode -------------------------------------------------------------
+
+UnchainNode::~UnchainNode() {
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pFrameCtrlName);
+#endif
+}
+
+void UnchainNode::StartCycle(NodeSequence* sequence, unsigned long time) {
+    if (NodeSequence* child = m_pFrameCtrl ? sequence->GetChild(m_pFrameCtrl) : nullptr) child->Unchain();
+    AniCycleToFather(sequence, time);
+}
+
+#ifndef VODOROR_PLAYER
+void UnchainNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pFrameCtrlName) m_pFrameCtrl = FindFrameCtrl(object, *m_pFrameCtrlName);
+    Node::SetFrameCtrls(object, frameCtrl);
+}
+
+void UnchainNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
+}
+#endif
+
+void UnchainNode::Serialize(CArchive& ar) {
+    Node::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        StoreVersion(ar, sm_versionUnchainNode, kUnchainNodeVersion);
+        ar.WriteObject(m_pFrameCtrl);
+        return;
+    }
+    LoadVersion(ar, sm_versionUnchainNode, kUnchainNodeVersion);
+    m_pFrameCtrl = ReadFrameCtrl(ar);
+}

@@ -1,0 +1,72 @@
+// TransformMatrix::Apply in points per second, for a pure translation (two
+// integer additions) and for a general matrix (six coefficients in floating
+// point, truncated), against cairo's cairo_matrix_transform_point on the
+// same matrices and points.  Each iteration maps 4,096 points in place; the
+// engine's points are the 32-bit integers objects carry, cairo's the doubles
+// it works with (both kept in a std::vector, read and written back).  The
+// points start again from the same values at every iteration.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
+
+namespace {
+
+constexpr std::size_t kPoints = 4096;
+
+struct Coefficients {
+    double a, b, c, d, e, f;
+};
+constexpr Coefficients kTranslation{1, 0, 37, 0, 1, -21};
+constexpr Coefficients kGeneral{0.8660254037844387, -0.5, 37.25, 0.5, 0.8660254037844387, -21.5};
+
+std::vector<CPoint32> IntegerPoints() {
+    std::vector<CPoint32> points(kPoints);
+    for (std::size_t i = 0; i < kPoints; ++i)
+        points[i] = CPoint32(static_cast<int>(i % 640), static_cast<int>((i * 7) % 480));
+    return points;
+}
+
+void EngineApply(benchmark::State& state, const Coefficients& k) {
+    const TransformMatrix matrix(k.a, k.b, k.c, k.d, k.e, k.f);
+    const std::vector<CPoint32> start = IntegerPoints();
+    std::vector<CPoint32> points = start;
+    for (auto _ : state) {
+        points = start;
+        for (CPoint32& point : points) matrix.Apply(point);
+        benchmark::DoNotOptimize(points.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
+}
+
+void CairoApply(benchmark::State& state, const Coefficients& k) {
+    cairo_matrix_t matrix;
+    // cairo's xx, yx, xy, yy, x0, y0 are a, d, b, e, c, f.
+    cairo_matrix_init(&matrix, k.a, k.d, k.b, k.e, k.c, k.f);
+    std::vector<double> start(2 * kPoints);
+    const std::vector<CPoint32> integers = IntegerPoints();
+    for (std::size_t i = 0; i < kPoints; ++i) {
+        start[2 * i] = integers[i].x;
+        start[2 * i + 1] = integers[i].y;
+    }
+    std::vector<double> points = start;
+    for (auto _ : state) {
+        points = start;
+        for (std::size_t i = 0; i < kPoints; ++i)
+            cairo_matrix_transform_point(&matrix, &points[2 * i], &points[2 * i + 1]);
+        benchmark::DoNotOptimize(points.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
+}
+
+BENCHMARK_CAPTURE(EngineApply, Translation, kTranslation);
+BENCHMARK_CAPTURE(CairoApply, Translation, kTranslation);
+BENCHMARK_CAPTURE(EngineApply, General, kGeneral);
+BENCHMARK_CAPTURE(CairoApply, General, kGeneral);
+
+}  // namespace

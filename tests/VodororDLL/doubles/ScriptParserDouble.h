@@ -1,0 +1,22 @@
+#pragma once
+// A sequence-script parser for the engine's tests: it records how it was
+// set up and answers the outcome the test set, without reading the file.
+#include <string>
+
+#include "VodororDLL/compiler/SequenceScriptParser.h"
+
+namespace doubles {
+
+struct ScriptParserCalls {
+    int parsers = 0;               // parsers made
+    std::string infile;            // the last SetInfile's name
+    BaseObject* object = nullptr;  // the last SetBaseObject's object
+    int errorBox = -1;             // m_bErrorBox when the last parse ran
+    int result = 0;                // what yyparse answers
+    Parse::PARSEERROR error{};     // what GetLastError answers after a parse
+};
+
+// The calls since the test last reset it (ScriptParser() = {}).
+ScriptParserCalls& ScriptParser();
+
+}  // namespace doubles

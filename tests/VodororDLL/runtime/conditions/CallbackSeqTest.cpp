@@ -1,0 +1,49 @@
+// A sequence made from code runs its function with the page, the kind and
+// its datum; one without a function does nothing.
+#include "tests/VodororDLL/support/BarePage.h"
+#include "VodororDLL/runtime/conditions/CallbackSeq.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "VodororDLL/runtime/pages/Page.h"
+
+namespace {
+
+struct Call {
+    Page* page;
+    DynaSeq::SeqKind kind;
+    intptr_t datum;
+};
+
+std::vector<Call>& Calls() {
+    static std::vector<Call> calls;
+    return calls;
+}
+
+void Record(Page* page, DynaSeq::SeqKind kind, intptr_t datum) { Calls().push_back({page, kind, datum}); }
+
+TEST(CallbackSeq, ExecuteCallsTheFunctionWithPageKindAndDatum) {
+    Calls().clear();
+    testing_pages::BarePage page;
+    int target = 0;
+    const auto datum = reinterpret_cast<intptr_t>(&target);  // a datum may carry a pointer
+    CallbackSeq sequence(&Record, datum);
+    DynaSeq& asScript = sequence;  // run through the script sequence's slot
+    asScript.Execute(&page, nullptr, DynaSeq::kDrag);
+    asScript.Execute(nullptr, nullptr, DynaSeq::kRightClick);
+    ASSERT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(Calls()[0].page, &page);
+    EXPECT_EQ(Calls()[0].kind, DynaSeq::kDrag);
+    EXPECT_EQ(Calls()[0].datum, datum);
+    EXPECT_EQ(Calls()[1].page, nullptr);
+    EXPECT_EQ(Calls()[1].kind, DynaSeq::kRightClick);
+
+    Calls().clear();
+    CallbackSeq empty(nullptr, 7);
+    empty.Execute(&page, nullptr, DynaSeq::kClick);
+    EXPECT_TRUE(Calls().empty());
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The jumping motion description: the object stands on the destination
+// after the one it approaches, as far as that destination fixes it, and
+// each turn releases the first condition waiting for the path.
+#include "tests/VodororDLL/support/BarePage.h"
+#include "VodororDLL/runtime/paths/SplineIPath.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/ScriptPositions.h"
+#include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/conditions/Condition.h"
+#include "tests/VodororDLL/support/PageScreen.h"
+
+namespace {
+
+using K = Position::AbsRel;
+constexpr int32_t kFree = Position::kFreeCoordinate;
+
+Position* At(int x, int y) {
+    return new Position(new Value(x == kFree ? 0 : x), new Value(y == kFree ? 0 : y),
+                        x == kFree ? K::kFree : K::kAbsolute, y == kFree ? K::kFree : K::kAbsolute);
+}
+
+// A sequence with repeat conditions the test reads: from the head, one
+// waiting for the path, one not, one waiting.
+class WaitingSequence : public Sequence {
+public:
+    explicit WaitingSequence(ActiveObject* object) : Sequence(0, object) {
+        for (short waits : {1, 0, 1}) {
+            conditions_.AddHead(new Condition(nullptr, 0, nullptr));
+            conditions_.GetHead()->m_bWaitPath = waits;
+        }
+    }
+    ~WaitingSequence() override {
+        while (!conditions_.IsEmpty()) delete conditions_.RemoveHead();
+    }
+    Picture* PicAt(unsigned long, int) override { return nullptr; }
+    ConditionList* GetRepCondList() override { return &conditions_; }
+
+    std::vector<short> Waiting() {
+        std::vector<short> flags;
+        for (POSITION pos = conditions_.GetHeadPosition(); pos;) flags.push_back(conditions_.GetNext(pos)->m_bWaitPath);
+        return flags;
+    }
+
+private:
+    ConditionList conditions_;
+};
+
+struct Scene {
+    testing_pages::BarePage page;
+    testing_screens::PageScreen screen{&page};
+    ActiveObject object{&screen, 0};
+};
+
+TEST(SplineIPath, JumpsToTheFixedCoordinatesOfTheNextDestination) {
+    struct Case {
+        std::vector<CPoint32> destinations;  // the first is the target taken at the start
+        CPoint32 position;
+    };
+    for (const Case& c : std::vector<Case>{{{{50, 60}, {kFree, 200}}, {5, 200}},
+                                           {{{50, 60}, {300, kFree}}, {300, 6}},
+                                           {{{50, 60}, {300, 400}, {7, 8}}, {300, 400}},
+                                           {{{50, 60}, {kFree, kFree}}, {5, 6}},
+                                           {{{50, 60}}, {5, 6}},
+                                           {{}, {5, 6}}}) {
+        Scene scene;
+        SplineIPath path;
+        path.SetIniPos(At(5, 6));
+        for (CPoint32 d : c.destinations) path.AddDest(At(d.x, d.y));
+        ActIPath ap(&scene.object, &path, 1000);
+        EXPECT_EQ(ap.PositionAt(1010), c.position) << c.destinations.size();
+        // Time plays no part, and the path moves no further by itself.
+        EXPECT_EQ(ap.PositionAt(90000), c.position);
+    }
+}
+
+TEST(SplineIPath, EachTurnReleasesTheFirstWaitingCondition) {
+    Scene scene;
+    auto* sequence = new WaitingSequence(&scene.object);
+    scene.object.SetSequence(sequence);
+    SplineIPath path;
+    path.SetIniPos(At(5, 6));
+    path.AddDest(At(50, 60));
+    path.AddDest(At(kFree, 200));
+    ActIPath ap(&scene.object, &path, 1000);
+    EXPECT_EQ(sequence->Waiting(), (std::vector<short>{1, 0, 1}));
+    EXPECT_EQ(ap.PositionAt(1010), CPoint32(5, 200));
+    EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 1}));
+    ap.PositionAt(1020);
+    EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 0}));
+    scene.object.SetSequence(nullptr);
+}
+
+}  // namespace
