@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "VodororDLL/runtime/pages/Page.h"
-#include "tests/VodororDLL/support/BarePage.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 namespace testing_pages {
 

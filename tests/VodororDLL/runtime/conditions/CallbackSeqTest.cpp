@@ -1,7 +1,7 @@
 // A sequence made from code runs its function with the page, the kind and
 // its datum; one without a function does nothing.
-#include "tests/VodororDLL/support/BarePage.h"
 #include "VodororDLL/runtime/conditions/CallbackSeq.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The mouse path that shows the mouse position: it renders only when the
 // mouse has moved, adds its offset, and by default writes "x,y" in 8-point
 // Arial into its own formatted-text picture.
-#include "tests/VodororDLL/support/BarePage.h"
 #include "VodororDLL/runtime/paths/MousePathWithPosDispl.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The random walk: turns only with a direction variance, moves for the time
 // passed in the direction it then has, and accelerates as a straight run.
-#include "tests/VodororDLL/support/BarePage.h"
 #include "VodororDLL/runtime/paths/RandIPath.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
 #include "Platform/kernel/Random.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Run-time paths at an offset from another object: following it while it
 // lives, standing at the offset after its death, and leaving no callback
 // behind when the path dies first.
-#include "tests/VodororDLL/support/BarePage.h"
 #include "VodororDLL/runtime/paths/RelativePath.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // The jumping motion description: the object stands on the destination
 // after the one it approaches, as far as that destination fixes it, and
 // each turn releases the first condition waiting for the path.
-#include "tests/VodororDLL/support/BarePage.h"
 #include "VodororDLL/runtime/paths/SplineIPath.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {

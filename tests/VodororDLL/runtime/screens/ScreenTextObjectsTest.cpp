@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/VodororDLL/support/BarePage.h"
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/TextObjectStandIn.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/VodororDLL/support/BarePage.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/sequences/ObjectPictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
+#include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace sequence_scene {
