@@ -372,6 +372,8 @@ protected:
     bool HasKeySequence(DynaPage* script);
     DynaCursor* GetDynaCursor(DynaPage* script);
 
+    // Stops and frees the page's sounds as the page ends.
+    void ReleaseSounds();
     // The nine anchors at the positions for a page of that size.
     void PlaceAnchors(int width, int height, bool create);
     // Whether the page's script is one of the menu pages.

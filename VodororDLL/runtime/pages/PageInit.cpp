@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Interfaces/AnimPage.h"
 #include "Sources/SystemHelpers.h"
 #include "Sources/TraceLog.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/ChildPageScreens.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
@@ -21,6 +24,22 @@ constexpr int kFirstMarginsLong = 4;
 constexpr int kSecondMarginsLong = 8;
 
 bool IsPageWindow(HWND window) { return window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kPageWindowTag; }
+
+// The margins a page window carries, by position: left, bottom, right, top
+// as the window-page table names them.
+struct WindowMargins {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+};
+
+WindowMargins MarginsOf(HWND window) {
+    const DWORD first = static_cast<DWORD>(GetWindowLongA(window, kFirstMarginsLong));
+    const DWORD second = static_cast<DWORD>(GetWindowLongA(window, kSecondMarginsLong));
+    return {static_cast<int>(first & 0xFFFF), static_cast<int>(first >> 16), static_cast<int>(second & 0xFFFF),
+            static_cast<int>(second >> 16)};
+}
 
 // The anchors by index, with their place as fractions of the page: the
 // horizontal and the vertical position in halves (0 edge, 1 centre, 2 far
@@ -41,12 +60,11 @@ int Place(int halves, int size) { return halves == 0 ? 0 : halves == 1 ? size / 
 bool Page::IsWinWinPage(int* left, int* bottom, int* right, int* top) {
     HWND topWindow = GetTopPage()->m_hWnd;
     const bool own = m_hWnd != topWindow && std::strcmp(PageName(), "SlideShowDescriptorPage") != 0;
-    const DWORD first = own ? static_cast<DWORD>(GetWindowLongA(m_hWnd, kFirstMarginsLong)) : 0;
-    const DWORD second = own ? static_cast<DWORD>(GetWindowLongA(m_hWnd, kSecondMarginsLong)) : 0;
-    if (left != nullptr) *left = static_cast<int>(first & 0xFFFF);
-    if (bottom != nullptr) *bottom = static_cast<int>(first >> 16);
-    if (right != nullptr) *right = static_cast<int>(second & 0xFFFF);
-    if (top != nullptr) *top = static_cast<int>(second >> 16);
+    const WindowMargins margins = own ? MarginsOf(m_hWnd) : WindowMargins{};
+    if (left != nullptr) *left = margins.left;
+    if (bottom != nullptr) *bottom = margins.bottom;
+    if (right != nullptr) *right = margins.right;
+    if (top != nullptr) *top = margins.top;
     return own;
 }
 
@@ -85,12 +103,54 @@ void Page::InitWithSubclass() {
     width = width == -1 ? GetDisplaySizeX(m_hWnd) : width == 0 ? 10 : width;
     height = height == -1 ? GetDisplaySizeY(m_hWnd) : height == 0 ? 10 : height;
 
-    // The screen and the button of a child page, in its mother's window or
-    // in a window of its own, come with the child screens and child-page
-    // buttons; a top page takes the project's screen.
-    const bool childInMothersWindow = m_pMotherPage != nullptr && !IsPageWindow(m_hWnd);
-    if (m_pMotherPage == nullptr && m_pProject != nullptr) {
-        SoundServer* sounds = m_pProject->GetSoundServer();
+    // Screen and button: a page with a window of its own, a child page in
+    // its mother's window, or a top page in the host's window.
+    const bool slideShow = std::strcmp(PageName(), "SlideShowDescriptorPage") == 0;
+    const bool ownWindow =
+        !slideShow && (IsPageWindow(m_hWnd) ||
+                       (m_pMotherPage != nullptr && m_pMotherPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr)));
+    const bool childInMothersWindow = !ownWindow && m_pMotherPage != nullptr;
+    SoundServer* sounds = m_pProject != nullptr ? m_pProject->GetSoundServer() : nullptr;
+    if (ownWindow) {
+        LiveScreen* current = m_pProject != nullptr ? m_pProject->GetMainScreen() : nullptr;
+        auto* screen = new WinLiveScreen(m_pProject, width, height, this, true, current, m_nX, m_nY, m_nZOrder);
+        m_pScreen = screen;
+        screen->Activate(&m_BaseObjects, m_strScreenFile, nullptr);
+        OnButton* button = new WinChildPageOnButton(screen, m_pMotherPage, this);
+        m_pMyOnButton = button;
+        if (ActiveObject* object = button->GetActObj()) object->SetTransformMatrix(m_pTransformMatrix);
+        button->SetDragData(new OnButton::DragData(m_pDragMatrix, -32768, -32768, 32767, 32767, 20));
+        button->SetState(4);
+        const WindowMargins margins = MarginsOf(m_hWnd);
+        if (m_pWindow != nullptr) {
+            m_pWindow->SetSize(std::max(width - margins.left - margins.right, -1),
+                               std::max(height - margins.bottom - margins.top, -1));
+        }
+        if (m_pMotherPage != nullptr) m_pMotherPage->SetOnButton(button);
+        if (std::strcmp(PageName(), "InfoScrollPage") != 0) {
+            button->Down();
+            SetFocus(m_hWnd);
+        }
+    } else if (childInMothersWindow) {
+        auto* screen =
+            new LiveScreenChild(m_pProject, width, height, this, true, m_pMotherPage->m_pScreen, m_nX, m_nY, m_nZOrder);
+        m_pScreen = screen;
+        OnButton* button = new ChildPageOnButton(screen, m_pMotherPage, this);
+        m_pMyOnButton = button;
+        m_pMotherPage->SetOnButton(button);
+        if (m_pTransformMatrix != nullptr) {
+            if (ActiveObject* object = button->GetActObj()) {
+                object->SetTransformMatrix(m_pTransformMatrix);
+                button->SetDragData(new OnButton::DragData(m_pDragMatrix, -32768, -32768, 32767, 32767, 20));
+            }
+        }
+        if (m_pOpener != nullptr) {
+            screen->ActivateChild(&m_BaseObjects, m_strScreenFile);
+            m_pOpener->Deactivate(sounds);
+        } else {
+            screen->Activate(&m_BaseObjects, m_strScreenFile, sounds);
+        }
+    } else if (m_pProject != nullptr) {
         const int mode = m_pDynaPage != nullptr ? m_pDynaPage->GetColorMode() : 0;
         if (m_pOpener != nullptr) {
             const int mapped = mode == 0 ? m_pProject->GetDefaultColorMode() : mode - 1;
@@ -163,6 +223,7 @@ void Page::InitWithSubclass() {
         // The cursor declaration is applied when the page cursors are built.
     }
 
+    if (m_pComPage != nullptr) m_pComPage->PageInitialized();
     if (!menu) WY_TRACE(9, "Page::InitWithSubclass %s ending", PageName());
 }
 

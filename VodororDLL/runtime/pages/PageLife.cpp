@@ -1,8 +1,14 @@
 // A page's construction, its creation by name, its destruction and its
 // values and node callbacks.
 #include <cstring>
+#include <set>
 #include <string>
 
+#include <optional>
+#include <string_view>
+
+#include "Interfaces/AnimPage.h"
+#include "Platform/com/ClassRegistry.h"
 #include "Platform/mfc/String.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Messages.h"
@@ -10,11 +16,15 @@
 #include "Sources/SystemHelpers.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/COAnimPage.h"
 #include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/OnButton.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/WinWinPages.h"
+#include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
@@ -44,6 +54,48 @@ std::string OnOneLine(const char* text) {
         if (c == '\n') c = ' ';
     }
     return line;
+}
+
+// What a page keeps of its component: the page interface and the runnable,
+// each with one reference (null when the component lacks it).
+struct Component {
+    IAnimComPage* comPage = nullptr;
+    IAnimRunnable* runnable = nullptr;
+};
+
+// Creates the component of that class id (text form) from the registry of
+// installed components and asks it for its interfaces.  A component that
+// links itself gets a new component object of the page, which it keeps only
+// by a reference of its own.  Any failure leaves that part out.
+Component CreateComponent(const CString& classId, Page* page) {
+    Component component;
+    const std::optional<GUID> clsid = platform::ParseGuid(std::string_view(classId, classId.GetLength()));
+    if (!clsid) return component;
+    IUnknown* unknown = nullptr;
+    if (FAILED(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&unknown))) ||
+        unknown == nullptr) {
+        return component;
+    }
+    IAnimLinkable* linkable = nullptr;
+    if (SUCCEEDED(unknown->QueryInterface(IID_IAnimLinkable, reinterpret_cast<void**>(&linkable))) &&
+        linkable != nullptr) {
+        auto* pageObject = new COAnimPage(nullptr, page, false);
+        pageObject->AddRef();
+        IUnknown* linked = nullptr;
+        linkable->Link(pageObject, &linked);
+        if (linked != nullptr) linked->Release();
+        pageObject->Release();
+        linkable->Release();
+    }
+    if (FAILED(unknown->QueryInterface(IID_IAnimComPage, reinterpret_cast<void**>(&component.comPage)))) {
+        component.comPage = nullptr;
+    }
+    if (FAILED(unknown->QueryInterface(IID_IAnimRunnable, reinterpret_cast<void**>(&component.runnable)))) {
+        component.runnable = nullptr;
+    }
+    unknown->Release();
+    return component;
 }
 
 }  // namespace
@@ -90,8 +142,17 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
                  OnOneLine(param).c_str());
     }
 
-    // The page component and the page window's registration for drops come
-    // with the platform's OLE and the page components.
+    if (m_pDynaPage != nullptr) {
+        const CString componentName = m_pDynaPage->GetComponentName();
+        if (!componentName.IsEmpty()) {
+            const Component component = CreateComponent(componentName, this);
+            m_pComPage = component.comPage;
+            if (component.runnable != nullptr) m_Runnables[componentName] = component.runnable;
+        }
+    }
+
+    // The page window's registration for drops waits for the platform's OLE
+    // (RegisterDragDrop, CoLockObjectExternal): see EnableDragAndDrop.
 
     m_ClickKeys.RemoveAll();
     m_RClickKeys.RemoveAll();
@@ -195,6 +256,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
     page->BeforeRunLoopHook();
     page->PostInitHook();
     page->RunPostInitSequence(script);
+    if (page->m_pComPage != nullptr) page->m_pComPage->PageStarted();
     return page;
 }
 
@@ -202,9 +264,20 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
 
 void Page::DestroyWithSubClass() {
     if (m_pEventManager != nullptr) m_pEventManager->SetNoRearrange(true);
-    // Buttons come with the page's buttons; until then the multimap and the
-    // retired set hold nothing.
-    m_Buttons.clear();
+    // The buttons of child pages stay: each child retires its own when it
+    // ends (the destructor kills the children).
+    std::set<OnButton*> childButtons;
+    for (Page* child : m_ChildPages) {
+        if (child != nullptr && child->m_pMyOnButton != nullptr) childButtons.insert(child->m_pMyOnButton);
+    }
+    const std::multimap<short, OnButton*> buttons = m_Buttons;
+    for (const auto& [z, button] : buttons) {
+        if (childButtons.count(button) != 0) continue;
+        const bool hadPage = button->ClearPagePtr();
+        RemoveOnButtonFromLists(button);
+        if (hadPage) delete button;
+    }
+    for (OnButton* button : m_ButtonsToDelete) button->Kill();
     m_ButtonsToDelete.clear();
 }
 
@@ -220,6 +293,18 @@ Page::~Page() {
     }
     m_nInitState = 0;
 
+    for (POSITION position = m_Runnables.GetStartPosition(); position != nullptr;) {
+        CString name;
+        void* runnable = nullptr;
+        m_Runnables.GetNextAssoc(position, name, runnable);
+        static_cast<IAnimRunnable*>(runnable)->Release();
+    }
+    m_Runnables.RemoveAll();
+    if (m_pComPage != nullptr) m_pComPage->Release();
+    m_pComPage = nullptr;
+
+    for (CallBackSerializer* serializer : m_Callbacks) CallBackSerializer::Kill(serializer);
+    m_Callbacks.clear();
     for (TimerCallback* timer : m_Timers) timer->Kill(this);
     m_Timers.clear();
     if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);
@@ -240,16 +325,39 @@ Page::~Page() {
     for (auto& [object, deleter] : m_OwnedObjects) deleter(object);
     m_OwnedObjects.clear();
 
+    // A child page retires its button on its mother, which kills it after
+    // the turn (or when it ends itself); a page without mother owns its
+    // button.
+    if (m_pMyOnButton != nullptr) {
+        OnButton* button = m_pMyOnButton;
+        m_pMyOnButton = nullptr;
+        if (m_pMotherPage != nullptr) {
+            if (m_pMotherPage->m_ButtonsToDelete.insert(button).second) {
+                m_pMotherPage->RemoveOnButtonFromLists(button);
+                button->ClearPagePtr();
+                button->SetState(0);
+                if (ActiveObject* object = button->GetActObj()) object->SetKillflag(2);
+            }
+            button->ForgetChildPage();
+        } else {
+            button->Kill();
+        }
+    }
+    ReleaseSounds();
+
     // Children go before this page's matrices, event manager and screen.  A
     // child inside this page's window shares its screen with this page.
+    // A child keeps its link to this page while it ends, so that it retires
+    // its button here; the buttons retired are killed at once.
     const std::list<Page*> children = m_ChildPages;
+    m_ChildPages.clear();
     for (Page* child : children) {
         if (child == nullptr) continue;
-        child->m_pMotherPage = nullptr;
         if (!IsPageWindow(child->m_hWnd)) child->m_pScreen = nullptr;
         child->Kill();
     }
-    m_ChildPages.clear();
+    for (OnButton* button : m_ButtonsToDelete) button->Kill();
+    m_ButtonsToDelete.clear();
     if (m_pReturnPage != nullptr) {
         Page* returnPage = m_pReturnPage;
         m_pReturnPage = nullptr;

@@ -34,6 +34,8 @@ void Page::AddSound(CString, short, int) {}
 
 void Page::StopSound(CString) {}
 
+void Page::ReleaseSounds() {}
+
 void Page::CreateDefaultCursor(const char*, short, short, int) {}
 
 void Page::SetButtonCursor(const char* name) { m_strButtonCursor = name; }
