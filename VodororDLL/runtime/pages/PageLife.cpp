@@ -282,6 +282,9 @@ void Page::DestroyWithSubClass() {
 }
 
 Page::~Page() {
+    // The variable that holds the page forgets it; one that holds another
+    // page by now (the page that replaced this one) is left alone.
+    if (m_ppPageSlot != nullptr && *m_ppPageSlot == this) *m_ppPageSlot = nullptr;
     bPageIsBeingDestructedFlag = true;
     if (!IsMenuPage()) {
         const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
