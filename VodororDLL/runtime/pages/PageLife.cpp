@@ -151,15 +151,17 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
         }
     }
 
-    // The page window's registration for drops waits for the platform's OLE
-    // (RegisterDragDrop, CoLockObjectExternal): see EnableDragAndDrop.
+    // Drops: a top page, and a window page whose drop flag (byte 1 of window
+    // long 12) is set, register the page window; other pages use their
+    // mother's registration.
+    EnableDragAndDrop();
 
     m_ClickKeys.RemoveAll();
     m_RClickKeys.RemoveAll();
     m_pDynaEdit = nullptr;
     m_pTextEdit = nullptr;
-    // The arrow cursor comes with the platform's cursors; null shows the
-    // window's own.
+    // WAITING FOR THE PLATFORM'S CURSORS: LoadCursorA(nullptr, IDC_ARROW).
+    // Until then null, which shows the window's own cursor.
     m_hDefaultCursor = nullptr;
 }
 
