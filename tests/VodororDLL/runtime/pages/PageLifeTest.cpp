@@ -19,12 +19,17 @@
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
+#include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/DynaLibStandIn.h"
 #include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageScriptStandIn.h"
+#include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -40,6 +45,7 @@ class MotherPage : public Page {
 public:
     using Page::Page;
     void Adopt(Page* child) { m_ChildPages.push_back(child); }
+    LONG CollectionId() const { return m_pCommonObjects->GetID(); }
 };
 
 struct EndingSeen {
@@ -309,6 +315,45 @@ TEST_F(Pages, AComponentIsLinkedToldOfTheInitialisationAndTheStartAndReleasedWit
         without->Kill();
     }
     platform::com::UnregisterClassObject(kFakeComponent);
+}
+
+// ---- The widget collection ----------------------------------------------------
+
+// A sequence that records the pages it runs on.
+class RecordingSeq : public DynaSeq {
+public:
+    void Execute(Page* page, DynaCloneHandler* handler, SeqKind kind) override {
+        runs.push_back({page, handler, kind});
+    }
+    struct Run {
+        Page* page;
+        DynaCloneHandler* handler;
+        SeqKind kind;
+    };
+    std::vector<Run> runs;
+};
+
+TEST_F(Pages, TheWidgetCollectionRunsTheHoldRepeatOfScriptButtons) {
+    Script("Top", 20, 20, "MotherPage");
+    auto* page = static_cast<MotherPage*>(Create("Top"));
+    ASSERT_NE(page, nullptr);
+    RecordingSeq down, rightDown;
+    DynaButton button, bare;
+    doubles::ScriptButtons()[&button] = {&down, &rightDown};
+
+    const LONG collection = page->CollectionId();
+    EXPECT_NE(CommonObjectEventManager::staticSendEvent(0, collection, 0x4000, &button, 0, 0), 0);
+    EXPECT_NE(CommonObjectEventManager::staticSendEvent(0, collection, 0x4004, &button, 0, 0), 0);
+    EXPECT_NE(CommonObjectEventManager::staticSendEvent(0, collection, 0x4004, &button, 0, 0), 0);
+    EXPECT_NE(CommonObjectEventManager::staticSendEvent(0, collection, 0x4000, &bare, 0, 0), 0)
+        << "a declaration without the sequence is handled too";
+    ASSERT_EQ(down.runs.size(), 1u);
+    EXPECT_EQ(down.runs[0].page, page);
+    EXPECT_EQ(down.runs[0].handler, nullptr);
+    EXPECT_EQ(down.runs[0].kind, DynaSeq::kPage);
+    EXPECT_EQ(rightDown.runs.size(), 2u);
+    page->Kill();
+    doubles::ScriptButtons().clear();
 }
 
 // ---- Initialisation -------------------------------------------------------------
