@@ -446,7 +446,18 @@ const char* Page::PageName() const {
     return name != nullptr ? name : "";
 }
 
+LONG Page::GetValue(const char* name) {
+    if (name == nullptr) name = "";
+    void* value = nullptr;
+    if (!m_ValuesByName.Lookup(name, value) || value == nullptr) {
+        QVDebugMonitor("VodororDLL_Page", "Project - Value %s not found", name);
+        return 0;
+    }
+    return static_cast<Value*>(value)->GetValue(this);
+}
+
 void Page::SetValue(const char* name, Value* value, int owned) {
+    if (name == nullptr) name = "";
     if (owned) {
         void* earlier = nullptr;
         if (m_ValuesByName.Lookup(name, earlier)) {

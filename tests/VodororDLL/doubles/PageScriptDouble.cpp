@@ -22,12 +22,6 @@ void Offer(const char* function, const char* parameter) {
 
 }  // namespace
 
-LONG Page::GetValue(const char* name) {
-    const auto& variables = doubles::PageScript().variables;
-    const auto found = variables.find(name ? name : "");
-    return found == variables.end() ? 0 : found->second;
-}
-
 int Page::COMFunktionsAufruf(const char* function, const char* parameter, LONG* result) {
     Offer(function, parameter);
     *result = -1;

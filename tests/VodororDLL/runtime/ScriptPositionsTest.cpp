@@ -14,7 +14,6 @@
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -66,8 +65,8 @@ struct Scene {
 Position Make(LONG x, LONG y, K xKind, K yKind) { return Position(new Value(x), new Value(y), xKind, yKind); }
 
 TEST(Position, TargetsByKind) {
-    doubles::ScopedPageScript script({.variables = {{"dx", 7}}});
     Scene scene;
+    scene.page.SetValue("dx", new Value(7), 1);
     const struct {
         const char* what;
         K xKind;

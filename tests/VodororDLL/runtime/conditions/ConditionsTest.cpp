@@ -25,7 +25,6 @@
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
@@ -58,7 +57,7 @@ protected:
 };
 
 TEST_F(ConditionsTest, CountsRunTheSonsThatManyTimesIn16Bits) {
-    doubles::ScopedPageScript script({.variables = {{"n", 4}}});
+    page.SetValue("n", new Value(4), 1);
     struct Case {
         Value* count;
         int runs;

@@ -17,6 +17,7 @@
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
@@ -315,6 +316,40 @@ TEST_F(Pages, AComponentIsLinkedToldOfTheInitialisationAndTheStartAndReleasedWit
         without->Kill();
     }
     platform::com::UnregisterClassObject(kFakeComponent);
+}
+
+// ---- Values ---------------------------------------------------------------------
+
+// A value that counts the live values of its kind.
+class CountedValue : public Value {
+public:
+    explicit CountedValue(LONG value) : Value(value) { ++Alive(); }
+    ~CountedValue() override { --Alive(); }
+    static int& Alive() {
+        static int alive = 0;
+        return alive;
+    }
+};
+
+TEST_F(Pages, ValuesByNameOwnedOnesReplacedAndDeletedWithThePage) {
+    Script("Values", 20, 20);
+    Page* page = Create("Values");
+    ASSERT_NE(page, nullptr);
+    CountedValue shared(5);
+    page->SetValue("n", new CountedValue(1), 1);
+    page->SetValue("n", new CountedValue(2), 1);
+    EXPECT_EQ(CountedValue::Alive(), 2) << "the earlier owned value of the name is deleted";
+    EXPECT_EQ(page->GetValue("n"), 2);
+    page->SetValue("shared", &shared, 0);
+    EXPECT_EQ(page->GetValue("shared"), 5);
+
+    platform::DebugMonitorCapture monitor;
+    EXPECT_EQ(page->GetValue("missing"), 0);
+    ASSERT_EQ(monitor.Entries().size(), 1u);
+    EXPECT_EQ(monitor.Entries()[0],
+              (platform::DebugMonitorCapture::Entry{"VodororDLL_Page", "Project - Value missing not found"}));
+    page->Kill();
+    EXPECT_EQ(CountedValue::Alive(), 1) << "only the value the page did not own is left";
 }
 
 // ---- The widget collection ----------------------------------------------------
