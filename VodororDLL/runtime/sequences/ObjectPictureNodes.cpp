@@ -59,7 +59,7 @@ void PicNode::Serialize(CArchive& ar) {
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionPicNode, kPicNodePerObject, kPicNodeOldest, kPicNodeVersion);
-    m_pPicture = static_cast<ObjectPicture*>(ar.ReadObject(RUNTIME_CLASS(ObjectPicture)));
+    m_pPicture = static_cast<ObjectPicture*>(ar.ReadReferenceObject(RUNTIME_CLASS(ObjectPicture)));
     DObject::Kill(std::exchange(m_pDuration, static_cast<Value*>(ar.ReadOwnedObject(RUNTIME_CLASS(Value)))));
 }
 
