@@ -74,12 +74,13 @@ struct Drag {
     bool escape = false;
     bool done = false;
     HRESULT result = DRAGDROP_S_CANCEL;
-    DWORD effect = DROPEFFECT_NONE;  // the answer
-    HWND targetWindow = nullptr;     // the registered window under the pointer
-    IDropTarget* target = nullptr;   // its target (one reference), null when it refused
+    DWORD effect = DROPEFFECT_NONE;    // the answer
+    HWND targetWindow = nullptr;       // the registered window under the pointer
+    IDropTarget* target = nullptr;     // its target (one reference), null when it refused
     DWORD accepted = DROPEFFECT_NONE;  // what the target answered last
     bool busy = false;
-    std::deque<POINT> pending;  // steps that came up while one was running
+    // Steps that came up while one was running, with the key state of then.
+    std::deque<std::pair<POINT, DWORD>> pending;
 };
 
 DWORD KeyState() {
@@ -103,13 +104,13 @@ void LeaveTarget(Drag& drag) {
     drag.accepted = DROPEFFECT_NONE;
 }
 
-void Finish(Drag& drag, HRESULT answer) {
+void Finish(Drag& drag, HRESULT answer, DWORD keys) {
     drag.done = true;
     drag.effect = DROPEFFECT_NONE;
     const POINTL point{drag.point.x, drag.point.y};
     if (answer == DRAGDROP_S_DROP && drag.target != nullptr && drag.accepted != DROPEFFECT_NONE) {
         DWORD effect = drag.okEffects;
-        const HRESULT dropped = drag.target->Drop(drag.data, KeyState(), point, &effect);
+        const HRESULT dropped = drag.target->Drop(drag.data, keys, point, &effect);
         drag.target->Release();
         drag.target = nullptr;
         drag.result = FAILED(dropped) ? dropped : DRAGDROP_S_DROP;
@@ -121,12 +122,11 @@ void Finish(Drag& drag, HRESULT answer) {
 }
 
 // One step at the drag's point: ask the source, then tell the target.
-void Step(Drag& drag) {
-    const DWORD keys = KeyState();
+void Step(Drag& drag, DWORD keys) {
     const BOOL escape = drag.escape || GetKeyState(VK_ESCAPE) < 0 ? TRUE : FALSE;
     const HRESULT asked = drag.source->QueryContinueDrag(escape, keys);
     if (asked != S_OK) {
-        Finish(drag, asked);
+        Finish(drag, asked, keys);
         return;
     }
     const POINTL point{drag.point.x, drag.point.y};
@@ -154,13 +154,14 @@ void Step(Drag& drag) {
 // Steps to a point; a step asked for while one runs (a target's call pumps
 // messages) waits until that one has returned.
 void Feed(Drag& drag, POINT point) {
-    drag.pending.push_back(point);
+    drag.pending.emplace_back(point, KeyState());
     if (drag.busy) return;
     drag.busy = true;
     while (!drag.pending.empty() && !drag.done) {
-        drag.point = drag.pending.front();
+        const auto [next, keys] = drag.pending.front();
         drag.pending.pop_front();
-        Step(drag);
+        drag.point = next;
+        Step(drag, keys);
     }
     drag.pending.clear();
     drag.busy = false;

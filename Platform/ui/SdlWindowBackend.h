@@ -46,7 +46,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<uint32_t, NativeWindow*> windows_;  // by SDL window id
     std::atomic<int> wantedPointer_{32512};
-    int shownPointer_ = 32512;  // video thread only; SDL starts with its arrow
+    int shownPointer_ = 32512;                      // video thread only; SDL starts with its arrow
     std::unordered_map<int, SDL_Cursor*> cursors_;  // by system cursor id, video thread only
 };
 

@@ -166,7 +166,8 @@ TEST(EnabledWindows, DisablingSendsEnableDropsInputAndTakesTheFocus) {
 
     // A click over the disabled child goes to the window beneath it.
     Received_().clear();
-    ASSERT_TRUE(platform::InjectWindowInput(windows.top, Input{0, WM_LBUTTONDOWN, MK_LBUTTON, 0, 15, 25, false, false}));
+    ASSERT_TRUE(
+        platform::InjectWindowInput(windows.top, Input{0, WM_LBUTTONDOWN, MK_LBUTTON, 0, 15, 25, false, false}));
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.hwnd, windows.top);
