@@ -157,7 +157,10 @@ bool Translate(const SDL_Event& event, WindowInput& input, uint32_t& windowId) {
         case SDL_WINDOWEVENT:
             windowId = event.window.windowID;
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: input.message = WM_CLOSE; return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    input.message = WM_SYSCOMMAND;
+                    input.wParam = SC_CLOSE;
+                    return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     input.message = WM_SIZE;
                     input.x = event.window.data1;

@@ -540,7 +540,8 @@ void RouteInput(const platform::ui::WindowInput& input) {
                 // The wheel carries screen coordinates, the others client ones.
                 msg.lParam =
                     input.message == WM_MOUSEWHEEL ? MAKELPARAM(msg.pt.x, msg.pt.y) : MAKELPARAM(point.x, point.y);
-            } else if (input.message != WM_CLOSE && state.focus != nullptr && TopLevel(state, state.focus) == top) {
+            } else if (input.message >= WM_KEYFIRST && input.message <= WM_KEYLAST && state.focus != nullptr &&
+                       TopLevel(state, state.focus) == top) {
                 msg.hwnd = state.focus;
             }
             Post(state, msg);
@@ -877,6 +878,13 @@ BOOL IsWindowVisible(HWND window) {
         if (record->parent == nullptr) return TRUE;
     }
     return FALSE;
+}
+
+BOOL IsZoomed(HWND window) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    return record != nullptr && (record->style & WS_MAXIMIZE) != 0 ? TRUE : FALSE;
 }
 
 BOOL BringWindowToTop(HWND window) {
@@ -1334,6 +1342,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         case WM_NCCREATE: return TRUE;
         case WM_CLOSE: DestroyWindow(window); return 0;
+        case WM_SYSCOMMAND:
+            // The close box asks through a system command; the window decides on WM_CLOSE.
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(window, WM_CLOSE, 0, 0);
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             BeginPaint(window, &paint);

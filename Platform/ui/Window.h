@@ -208,6 +208,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 // Answers whether the window was visible before.
 BOOL ShowWindow(HWND window, int command);
 BOOL IsWindowVisible(HWND window);
+// Whether the window's style says it is maximised (WS_MAXIMIZE); the layer
+// itself never maximises a window.
+BOOL IsZoomed(HWND window);
 BOOL BringWindowToTop(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);

@@ -185,6 +185,23 @@ TEST(EnabledWindows, DisablingSendsEnableDropsInputAndTakesTheFocus) {
     platform::ResetKeyState();
 }
 
+// The close box arrives as WM_SYSCOMMAND SC_CLOSE at the top-level window
+// (not the focus); DefWindowProc turns it into WM_CLOSE, which a window may
+// refuse by not passing it on.
+TEST(CloseRequests, TheCloseBoxAsksThroughASystemCommand) {
+    Windows windows;
+    SetFocus(windows.child);
+    ASSERT_TRUE(platform::InjectWindowInput(windows.top, Input{0, WM_SYSCOMMAND, SC_CLOSE, 0, 0, 0, false, false}));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, windows.top);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_SYSCOMMAND));
+    DispatchMessageA(&msg);
+    EXPECT_EQ(MessagesOf(windows.top, WM_CLOSE).size(), 1u);
+    EXPECT_FALSE(IsWindow(windows.top));  // DefWindowProc's WM_CLOSE destroys it
+    EXPECT_FALSE(IsZoomed(windows.top));
+}
+
 TEST(PumpWaits, TheTimeoutAskedIsRecordedAndALimitShortensTheWait) {
     platform::TakeMessageWaits();
     {
