@@ -374,6 +374,21 @@ void UpdateKeyState(Windows& state, const MSG& msg) {
 
 thread_local DWORD t_messageTime = 0;
 
+// Windows under the pointer that backend mouse input found on this thread,
+// with the mouse message: they are asked for their cursor (WM_SETCURSOR)
+// before the next message is handed out by PeekMessage or GetMessage (not
+// inside MsgWaitForMultipleObjects, which only looks).
+thread_local std::vector<std::pair<HWND, UINT>> t_cursorQueries;
+
+void AskForCursors() {
+    if (t_cursorQueries.empty()) return;
+    std::vector<std::pair<HWND, UINT>> queries;
+    queries.swap(t_cursorQueries);
+    for (const auto& [window, message] : queries) {
+        SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, message));
+    }
+}
+
 // What MsgWaitForMultipleObjects was asked for on this thread (the latest
 // kMaxWaitLog), and the longest it really waits (tests).
 constexpr size_t kMaxWaitLog = 256;
@@ -501,7 +516,6 @@ void ResizeTopLevel(HWND window, int width, int height);
 
 void RouteInput(const platform::ui::WindowInput& input) {
     HWND top = nullptr;
-    HWND pointed = nullptr;  // is asked for its cursor (WM_SETCURSOR)
     {
         Windows& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -529,7 +543,7 @@ void RouteInput(const platform::ui::WindowInput& input) {
                     const POINT origin = OriginOnScreen(state, target);
                     point = POINT{msg.pt.x - origin.x, msg.pt.y - origin.y};
                 } else if (Find(state, target)->queue == QueueOf(state, GetCurrentThreadId())) {
-                    pointed = target;
+                    t_cursorQueries.emplace_back(target, input.message);
                 }
                 msg.hwnd = target;
                 WindowRecord* targetRecord = Find(state, target);
@@ -545,13 +559,8 @@ void RouteInput(const platform::ui::WindowInput& input) {
                 msg.hwnd = state.focus;
             }
             Post(state, msg);
-            if (pointed == nullptr) return;
+            return;
         }
-    }
-    if (pointed != nullptr) {
-        // As the pointer moves over a window, the window picks the cursor.
-        SendMessageA(pointed, WM_SETCURSOR, reinterpret_cast<WPARAM>(pointed), MAKELPARAM(HTCLIENT, input.message));
-        return;
     }
     ResizeTopLevel(top, input.x, input.y);
 }
@@ -1244,7 +1253,9 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove) {
     if (message == nullptr) return FALSE;
-    return TakeMessage(*message, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    const bool taken = TakeMessage(*message, window, first, last, (remove & PM_REMOVE) != 0);
+    AskForCursors();
+    return taken ? TRUE : FALSE;
 }
 
 BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
@@ -1253,7 +1264,11 @@ BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    while (!TakeMessage(*message, window, first, last, true)) WaitForInput(Clock::time_point::max());
+    while (!TakeMessage(*message, window, first, last, true)) {
+        AskForCursors();
+        WaitForInput(Clock::time_point::max());
+    }
+    AskForCursors();
     return message->message == WM_QUIT ? FALSE : TRUE;
 }
 

@@ -107,6 +107,9 @@ TEST(Cursors, PointerInputSendsSetCursorAndTheClassCursorIsShown) {
     Windows windows(LoadCursorA(nullptr, IDC_ICON));
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     ASSERT_TRUE(platform::InjectWindowInput(windows.top, Input{0, WM_MOUSEMOVE, 0, 0, 15, 25, false, false}));
+    // Waiting for input only looks: the window is asked when messages are taken.
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_TRUE(Received_().empty());
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_MOUSEMOVE));
