@@ -232,6 +232,17 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                                 : DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Enters the record under a new handle, on top of the window order; the
+// caller holds the state's lock.
+HWND EnterRecord(Windows& state, WindowRecord record) {
+    const uintptr_t key = state.next;
+    state.next += 4;
+    state.records.emplace(key, std::move(record));
+    const auto window = reinterpret_cast<HWND>(key);
+    state.order.push_back(window);
+    return window;
+}
+
 HWND CreateRecord(WindowRecord record) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -250,12 +261,7 @@ HWND CreateRecord(WindowRecord record) {
         record.surface->native = std::move(native);
     }
     if (record.windowClass) ++record.windowClass->windows;
-    const uintptr_t key = state.next;
-    state.next += 4;
-    state.records.emplace(key, std::move(record));
-    const auto window = reinterpret_cast<HWND>(key);
-    state.order.push_back(window);
-    return window;
+    return EnterRecord(state, std::move(record));
 }
 
 // ---- Window device contexts ----------------------------------------------------
@@ -1521,12 +1527,7 @@ HWND CreateMessageWindow(WNDPROC procedure) {
     WindowRecord record;
     record.procedure = procedure;
     record.queue = QueueOf(state, GetCurrentThreadId());
-    const uintptr_t key = state.next;
-    state.next += 4;
-    state.records.emplace(key, std::move(record));
-    const auto window = reinterpret_cast<HWND>(key);
-    state.order.push_back(window);
-    return window;
+    return EnterRecord(state, std::move(record));
 }
 
 }  // namespace platform
