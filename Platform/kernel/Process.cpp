@@ -107,6 +107,21 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
     return CopyCut(platform::SystemPath(native), buffer, size);
 }
 
+HMODULE GetModuleHandleA(LPCSTR moduleName) {
+    if (moduleName != nullptr) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return nullptr;
+    }
+    // The program's link map, the first of the chain.
+    void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+    struct link_map* first = nullptr;
+    if (self != nullptr) {
+        if (dlinfo(self, RTLD_DI_LINKMAP, &first) != 0) first = nullptr;
+        dlclose(self);
+    }
+    return reinterpret_cast<HMODULE>(first);
+}
+
 DWORD GetTempPathA(DWORD size, char* buffer) {
     const char* folder = std::getenv("TMPDIR");
     std::string path = (folder != nullptr && folder[0] != '\0') ? folder : "/tmp";

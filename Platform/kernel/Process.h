@@ -17,6 +17,10 @@ DWORD GetCurrentThreadId();
 // answer is the length without the terminator.  0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 
+// Null name: the running program's handle (GetModuleFileNameA takes it).
+// Names are not looked up: null with ERROR_CALL_NOT_IMPLEMENTED.
+HMODULE GetModuleHandleA(LPCSTR moduleName);
+
 // $TMPDIR, else "/tmp", always with a trailing '/'.  Answers the length
 // without the terminator, or, when the buffer is too small, the size needed
 // including the terminator (and the buffer is left alone).

@@ -352,29 +352,52 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
-    return ReadObjectOf(pClassRefRequested, false);
+    return ReadObjectOf(pClassRefRequested, ReadKind::kPlain);
 }
 
 CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested) {
-    return ReadObjectOf(pClassRefRequested, true);
+    return ReadObjectOf(pClassRefRequested, ReadKind::kOwned);
 }
 
 CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested, bool (*isShared)(const CObject*)) {
-    return ReadObjectOf(pClassRefRequested, true, isShared);
+    return ReadObjectOf(pClassRefRequested, ReadKind::kOwned, isShared);
 }
 
-CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bOwned,
-                                bool (*isShared)(const CObject*)) {
+CObject* CArchive::ReadReferenceObject(const CRuntimeClass* pClassRefRequested, bool* pbNew) {
+    return ReadObjectOf(pClassRefRequested, ReadKind::kReference, nullptr, pbNew);
+}
+
+void CArchive::ClaimObject(const CObject* pOb) {
     CheckLoading();
+    // Claims follow their reads closely: search from the newest entry.
+    for (auto it = m_loadArray.rbegin(); it != m_loadArray.rend(); ++it) {
+        if (it->pClass || it->pObject != pOb) continue;
+        if (!it->bUnclaimed) break;
+        it->bUnclaimed = false;
+        return;
+    }
+    ThrowArchive(CArchiveException::badIndex);
+}
+
+CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, ReadKind kind,
+                                bool (*isShared)(const CObject*), bool* pbNew) {
+    CheckLoading();
+    if (pbNew) *pbNew = false;
     DWORD obTag = 0;
     CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, nullptr, &obTag);
     if (!pClassRef) {
         if (obTag == wNullTag) return nullptr;
-        const LoadEntry& entry = LoadedAt(obTag);
-        // A class is no object; an owner takes only what its own read made.
+        LoadedAt(obTag);  // range check
+        LoadEntry& entry = m_loadArray[obTag];
+        // A class is no object; an owner takes only what its own read made,
+        // an unclaimed object or one that `isShared` names.
         if (entry.pClass || entry.bGone) ThrowArchive(CArchiveException::badIndex);
-        if (bOwned && !(isShared && entry.pObject && isShared(entry.pObject)))
-            ThrowArchive(CArchiveException::badIndex);
+        if (kind == ReadKind::kOwned) {
+            if (entry.bUnclaimed)
+                entry.bUnclaimed = false;
+            else if (!(isShared && entry.pObject && isShared(entry.pObject)))
+                ThrowArchive(CArchiveException::badIndex);
+        }
         if (entry.pObject && pClassRefRequested && !entry.pObject->IsKindOf(pClassRefRequested))
             ThrowArchive(CArchiveException::badClass);
         return entry.pObject;
@@ -388,6 +411,7 @@ CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bO
     CObject* pOb = pClassRef->CreateObject();
     if (!pOb) AfxThrowMemoryException();
     m_loadArray[nIndex].pObject = pOb;
+    m_loadArray[nIndex].bUnclaimed = kind == ReadKind::kReference;
     ++m_nLoadDepth;
     try {
         pOb->Serialize(*this);
@@ -404,6 +428,7 @@ CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bO
         throw;
     }
     --m_nLoadDepth;
+    if (pbNew) *pbNew = true;
     return pOb;
 }
 

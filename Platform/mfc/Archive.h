@@ -105,6 +105,15 @@ public:
     // true for the object it names: an object that another owner keeps and
     // that the reader never frees (a project's localised strings).
     CObject* ReadOwnedObject(const CRuntimeClass* pClassRefRequested, bool (*isShared)(const CObject*));
+    // For a field that refers to an object that an owner elsewhere in the
+    // archive keeps: null, a reference, or a new object, which this read
+    // creates without owning it.  Such an object is unclaimed until one owner
+    // takes it: an owned read that meets a reference to it, or ClaimObject.
+    // *pbNew (when given) tells whether this read created the object.
+    CObject* ReadReferenceObject(const CRuntimeClass* pClassRefRequested, bool* pbNew = nullptr);
+    // The reader of an object read with ReadReferenceObject becomes its owner;
+    // throws badIndex when it has an owner already (or is no loaded object).
+    void ClaimObject(const CObject* pOb);
 
     void WriteClass(const CRuntimeClass* pClassRef);
     // A class record; *pSchema gets its stored schema.  When the record is
@@ -126,7 +135,8 @@ private:
     struct LoadEntry {
         CObject* pObject;
         CRuntimeClass* pClass;
-        bool bGone = false;  // an object whose load failed, deleted
+        bool bGone = false;       // an object whose load failed, deleted
+        bool bUnclaimed = false;  // made by a reference read; no owner yet
     };
 
     void CheckStoring() const;
@@ -145,8 +155,9 @@ private:
     void WriteIndexTag(DWORD nIndex, DWORD dwFlag);
     DWORD NextIndex();
     const LoadEntry& LoadedAt(DWORD nIndex) const;
-    CObject* ReadObjectOf(const CRuntimeClass* pClassRefRequested, bool bOwned,
-                          bool (*isShared)(const CObject*) = nullptr);
+    enum class ReadKind { kPlain, kOwned, kReference };
+    CObject* ReadObjectOf(const CRuntimeClass* pClassRefRequested, ReadKind kind,
+                          bool (*isShared)(const CObject*) = nullptr, bool* pbNew = nullptr);
 
     CFile* m_pFile;
     UINT m_nMode;

@@ -45,6 +45,27 @@ void HeadlessWindowBackend::SetScreenSize(int width, int height) {
     screen_ = SIZE{width, height};
 }
 
+RECT HeadlessWindowBackend::VirtualScreen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (virtualScreen_.right > virtualScreen_.left && virtualScreen_.bottom > virtualScreen_.top) return virtualScreen_;
+    return RECT{0, 0, screen_.cx, screen_.cy};
+}
+
+void HeadlessWindowBackend::SetVirtualScreen(const RECT& box) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    virtualScreen_ = box;
+}
+
+void HeadlessWindowBackend::ShowPointer(int systemCursor) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pointer_ = systemCursor;
+}
+
+int HeadlessWindowBackend::ShownPointer() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pointer_;
+}
+
 POINT HeadlessWindowBackend::CursorPosition() {
     std::lock_guard<std::mutex> lock(mutex_);
     return cursor_;

@@ -1,7 +1,8 @@
 #pragma once
 // The headless window backend: its windows show nothing (the layer keeps
 // their pixels), the screen is 1024 x 768 until changed, the pointer stays
-// where it was last put (0, 0 at first), the clipboard stays in the process.
+// where it was last put (0, 0 at first), the pointer shape shown is only
+// recorded, the clipboard stays in the process.
 // Its events are those injected (tests, through
 // Platform/ui/HeadlessWindowTesting.h).
 #include <deque>
@@ -19,18 +20,27 @@ public:
     void PumpEvents(const std::function<void(const WindowInput&)>& sink) override;
     bool EventsArriveOnThisThread() const override;
     SIZE ScreenSize() override;
+    // The screen's rectangle until a virtual screen is set.
+    RECT VirtualScreen() override;
     POINT CursorPosition() override;
+    void ShowPointer(int systemCursor) override;
     void OfferClipboardText(const std::string&) override {}
 
     void SetScreenSize(int width, int height);
+    // An empty rectangle: the screen's again.
+    void SetVirtualScreen(const RECT& box);
     void SetCursorPosition(int x, int y);
+    // The system cursor last shown (32512, the arrow, at first).
+    int ShownPointer() const;
     // Queues an event of one of this backend's windows for the next pump.
     void Inject(const WindowInput& input);
 
 private:
     mutable std::mutex mutex_;
     SIZE screen_{1024, 768};
+    RECT virtualScreen_{0, 0, 0, 0};
     POINT cursor_{0, 0};
+    int pointer_ = 32512;
     std::deque<WindowInput> injected_;
 };
 

@@ -57,6 +57,14 @@ void SetHeadlessCursorPos(int x, int y) {
     static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).SetCursorPosition(x, y);
 }
 
+void SetHeadlessVirtualScreen(const RECT& box) {
+    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).SetVirtualScreen(box);
+}
+
+int HeadlessShownCursor() {
+    return static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).ShownPointer();
+}
+
 ScopedWindowBackend::ScopedWindowBackend(const char* name) {
     ui::WindowBackend* backend = ui::WindowBackendNamed(name != nullptr ? name : "");
     if (backend == nullptr) return;

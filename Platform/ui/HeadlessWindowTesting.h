@@ -46,6 +46,36 @@ void SetHeadlessScreenSize(int width, int height);
 // screen coordinates (0, 0 until changed).
 void SetHeadlessCursorPos(int x, int y);
 
+// The virtual screen (the box around all displays) the headless backend
+// answers; an empty rectangle: the screen's rectangle again (the default).
+void SetHeadlessVirtualScreen(const RECT& box);
+
+// The system cursor the headless backend shows (32512 the arrow, 32641 none
+// of its own, 32648 the no-entry sign, 0 no pointer).
+int HeadlessShownCursor();
+
+// The timeouts (milliseconds, INFINITE as such) MsgWaitForMultipleObjects
+// was asked for on the calling thread since the last call, oldest first (at
+// most the latest 256).
+std::vector<DWORD> TakeMessageWaits();
+
+// The longest MsgWaitForMultipleObjects really waits on the calling thread
+// (INFINITE: as asked, the default; 0: it only looks); when the limit ends
+// the wait it answers WAIT_TIMEOUT.  Answers the previous limit.
+DWORD SetMessageWaitLimit(DWORD milliseconds);
+
+// Sets the calling thread's message wait limit while the object lives.
+class ScopedMessageWaitLimit {
+public:
+    explicit ScopedMessageWaitLimit(DWORD milliseconds) : previous_(SetMessageWaitLimit(milliseconds)) {}
+    ~ScopedMessageWaitLimit() { SetMessageWaitLimit(previous_); }
+    ScopedMessageWaitLimit(const ScopedMessageWaitLimit&) = delete;
+    ScopedMessageWaitLimit& operator=(const ScopedMessageWaitLimit&) = delete;
+
+private:
+    DWORD previous_;
+};
+
 // New top-level windows use the named backend while the object lives.
 class ScopedWindowBackend {
 public:

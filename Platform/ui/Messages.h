@@ -64,6 +64,8 @@ typedef uintptr_t UINT_PTR;
 #define WM_MOUSEFIRST WM_MOUSEMOVE
 #define WM_MOUSELAST WM_MOUSEWHEEL
 
+// WM_SYSCOMMAND commands (the low four bits are the system's own).
+#define SC_CLOSE 0xF060
 // WM_SIZE kinds.
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1

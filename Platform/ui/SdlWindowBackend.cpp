@@ -157,7 +157,10 @@ bool Translate(const SDL_Event& event, WindowInput& input, uint32_t& windowId) {
         case SDL_WINDOWEVENT:
             windowId = event.window.windowID;
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: input.message = WM_CLOSE; return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    input.message = WM_SYSCOMMAND;
+                    input.wParam = SC_CLOSE;
+                    return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     input.message = WM_SIZE;
                     input.x = event.window.data1;
@@ -261,6 +264,7 @@ std::unique_ptr<NativeWindow> SdlWindowBackend::Open(int x, int y, int width, in
 
 void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>& sink) {
     if (!VideoRunsOnThisThread()) return;
+    ApplyPointer();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         WindowInput input;
@@ -290,6 +294,51 @@ POINT SdlWindowBackend::CursorPosition() {
     if (!StartVideo()) return POINT{0, 0};
     SDL_GetGlobalMouseState(&x, &y);
     return POINT{x, y};
+}
+
+RECT SdlWindowBackend::VirtualScreen() {
+    RECT box{0, 0, 0, 0};
+    if (StartVideo()) {
+        const int displays = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < displays; ++i) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(i, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) continue;
+            const RECT r{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+            box = box.right > box.left ? RECT{std::min(box.left, r.left), std::min(box.top, r.top),
+                                              std::max(box.right, r.right), std::max(box.bottom, r.bottom)}
+                                       : r;
+        }
+    }
+    if (box.right > box.left) return box;
+    const SIZE screen = ScreenSize();
+    return RECT{0, 0, screen.cx, screen.cy};
+}
+
+void SdlWindowBackend::ShowPointer(int systemCursor) {
+    wantedPointer_ = systemCursor;
+    if (VideoRunsOnThisThread()) ApplyPointer();
+}
+
+void SdlWindowBackend::ApplyPointer() {
+    const int wanted = wantedPointer_.load();
+    if (wanted == shownPointer_) return;
+    shownPointer_ = wanted;
+    if (wanted == 0) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_Cursor*& cursor = cursors_[wanted];
+    if (cursor == nullptr) {
+        if (wanted == 32641) {
+            // The page draws its own pointer: SDL's is an empty 8 x 8 shape.
+            static const Uint8 kClear[8] = {};
+            cursor = SDL_CreateCursor(kClear, kClear, 8, 8, 0, 0);
+        } else {
+            cursor = SDL_CreateSystemCursor(wanted == 32648 ? SDL_SYSTEM_CURSOR_NO : SDL_SYSTEM_CURSOR_ARROW);
+        }
+    }
+    if (cursor != nullptr) SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_ENABLE);
 }
 
 void SdlWindowBackend::OfferClipboardText(const std::string& textUtf8) {

@@ -4,11 +4,14 @@
 // events become window messages.  SDL's video is started once, by the first
 // thread that opens a window or asks for the screen, and its events are
 // pumped on that thread only.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
 #include "Platform/ui/WindowBackend.h"
+
+struct SDL_Cursor;
 
 namespace platform::ui {
 
@@ -22,8 +25,14 @@ public:
     bool EventsArriveOnThisThread() const override;
     // The desktop size of the first display; 1024 x 768 when SDL cannot tell.
     SIZE ScreenSize() override;
+    // The box around the bounds of SDL's displays; the screen when SDL
+    // cannot tell.
+    RECT VirtualScreen() override;
     // SDL's global mouse position; 0, 0 when SDL cannot tell.
     POINT CursorPosition() override;
+    // SDL's system cursors (32641: a blank cursor; 0: SDL hides the pointer),
+    // set on the thread that runs SDL's video, at once or at its next pump.
+    void ShowPointer(int systemCursor) override;
     // Given to SDL's clipboard on the thread that runs SDL's video.
     void OfferClipboardText(const std::string& textUtf8) override;
 
@@ -31,8 +40,14 @@ private:
     class Window;
     friend class Window;
 
+    // On the video thread: shows the pointer wanted when it changed.
+    void ApplyPointer();
+
     std::mutex mutex_;
     std::unordered_map<uint32_t, NativeWindow*> windows_;  // by SDL window id
+    std::atomic<int> wantedPointer_{32512};
+    int shownPointer_ = 32512;                      // video thread only; SDL starts with its arrow
+    std::unordered_map<int, SDL_Cursor*> cursors_;  // by system cursor id, video thread only
 };
 
 }  // namespace platform::ui

@@ -18,6 +18,7 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Time.h"
 #include "Platform/text/Cp1252.h"
+#include "Platform/ui/Cursor.h"
 #include "Platform/ui/WindowBackend.h"
 
 namespace {
@@ -231,6 +232,17 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                                 : DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Enters the record under a new handle, on top of the window order; the
+// caller holds the state's lock.
+HWND EnterRecord(Windows& state, WindowRecord record) {
+    const uintptr_t key = state.next;
+    state.next += 4;
+    state.records.emplace(key, std::move(record));
+    const auto window = reinterpret_cast<HWND>(key);
+    state.order.push_back(window);
+    return window;
+}
+
 HWND CreateRecord(WindowRecord record) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -249,12 +261,7 @@ HWND CreateRecord(WindowRecord record) {
         record.surface->native = std::move(native);
     }
     if (record.windowClass) ++record.windowClass->windows;
-    const uintptr_t key = state.next;
-    state.next += 4;
-    state.records.emplace(key, std::move(record));
-    const auto window = reinterpret_cast<HWND>(key);
-    state.order.push_back(window);
-    return window;
+    return EnterRecord(state, std::move(record));
 }
 
 // ---- Window device contexts ----------------------------------------------------
@@ -278,6 +285,7 @@ public:
             height = record->Height();
             surface = top->surface;
         }
+        if (!surface) return false;  // a message-only window has no pixels
         // A child reaching left of or above its top-level window is not drawn.
         if (origin.x < 0 || origin.y < 0) return false;
         surface->mutex.lock();
@@ -306,7 +314,7 @@ public:
             Windows& state = State();
             std::lock_guard<std::mutex> lock(state.mutex);
             WindowRecord* top = Find(state, TopLevel(state, window_));
-            if (top == nullptr) return;
+            if (top == nullptr || !top->surface) return;
             surface = top->surface;
         }
         std::lock_guard<std::recursive_mutex> lock(surface->mutex);
@@ -371,6 +379,27 @@ void UpdateKeyState(Windows& state, const MSG& msg) {
 }
 
 thread_local DWORD t_messageTime = 0;
+
+// Windows under the pointer that backend mouse input found on this thread,
+// with the mouse message: they are asked for their cursor (WM_SETCURSOR)
+// before the next message is handed out by PeekMessage or GetMessage (not
+// inside MsgWaitForMultipleObjects, which only looks).
+thread_local std::vector<std::pair<HWND, UINT>> t_cursorQueries;
+
+void AskForCursors() {
+    if (t_cursorQueries.empty()) return;
+    std::vector<std::pair<HWND, UINT>> queries;
+    queries.swap(t_cursorQueries);
+    for (const auto& [window, message] : queries) {
+        SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, message));
+    }
+}
+
+// What MsgWaitForMultipleObjects was asked for on this thread (the latest
+// kMaxWaitLog), and the longest it really waits (tests).
+constexpr size_t kMaxWaitLog = 256;
+thread_local std::deque<DWORD> t_messageWaits;
+thread_local DWORD t_messageWaitLimit = INFINITE;
 
 void RouteInput(const platform::ui::WindowInput& input);
 
@@ -467,7 +496,7 @@ HWND WindowAt(Windows& state, HWND top, POINT& point) {
         deeper = false;
         for (auto it = state.order.rbegin(); it != state.order.rend(); ++it) {
             WindowRecord* record = Find(state, *it);
-            if (record->parent != found || !record->visible) continue;
+            if (record->parent != found || !record->visible || (record->style & WS_DISABLED) != 0) continue;
             if (point.x >= record->rect.left && point.x < record->rect.right && point.y >= record->rect.top &&
                 point.y < record->rect.bottom) {
                 point.x -= record->rect.left;
@@ -507,6 +536,8 @@ void RouteInput(const platform::ui::WindowInput& input) {
             return;
         }
         if (input.message != WM_SIZE) {
+            // A disabled top-level window takes no input.
+            if ((record->style & WS_DISABLED) != 0) return;
             MSG msg{top, input.message, input.wParam, input.lParam, GetTickCount(), {input.x, input.y}};
             const POINT screen = OriginOnScreen(state, top);
             msg.pt = POINT{screen.x + input.x, screen.y + input.y};
@@ -517,6 +548,8 @@ void RouteInput(const platform::ui::WindowInput& input) {
                     target = state.capture;
                     const POINT origin = OriginOnScreen(state, target);
                     point = POINT{msg.pt.x - origin.x, msg.pt.y - origin.y};
+                } else if (Find(state, target)->queue == QueueOf(state, GetCurrentThreadId())) {
+                    t_cursorQueries.emplace_back(target, input.message);
                 }
                 msg.hwnd = target;
                 WindowRecord* targetRecord = Find(state, target);
@@ -527,7 +560,8 @@ void RouteInput(const platform::ui::WindowInput& input) {
                 // The wheel carries screen coordinates, the others client ones.
                 msg.lParam =
                     input.message == WM_MOUSEWHEEL ? MAKELPARAM(msg.pt.x, msg.pt.y) : MAKELPARAM(point.x, point.y);
-            } else if (input.message != WM_CLOSE && state.focus != nullptr && TopLevel(state, state.focus) == top) {
+            } else if (input.message >= WM_KEYFIRST && input.message <= WM_KEYLAST && state.focus != nullptr &&
+                       TopLevel(state, state.focus) == top) {
                 msg.hwnd = state.focus;
             }
             Post(state, msg);
@@ -861,6 +895,13 @@ BOOL IsWindowVisible(HWND window) {
     return FALSE;
 }
 
+BOOL IsZoomed(HWND window) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    return record != nullptr && (record->style & WS_MAXIMIZE) != 0 ? TRUE : FALSE;
+}
+
 BOOL BringWindowToTop(HWND window) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -1025,6 +1066,34 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
+BOOL EnableWindow(HWND window, BOOL enable) {
+    bool wasDisabled = false;
+    bool loseFocus = false;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        wasDisabled = (record->style & WS_DISABLED) != 0;
+        if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
+        record->style = enable ? (record->style & ~WS_DISABLED) : (record->style | WS_DISABLED);
+        loseFocus = !enable && state.focus != nullptr && WindowMatches(state, window, state.focus);
+    }
+    if (loseFocus) SetFocus(nullptr);
+    SendMessageA(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord* record = Find(state, window);
+    return record != nullptr && (record->style & WS_DISABLED) == 0 ? TRUE : FALSE;
+}
+
 HWND GetCapture() {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -1032,9 +1101,16 @@ HWND GetCapture() {
 }
 
 int GetSystemMetrics(int index) {
-    if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
-    const SIZE screen = platform::ui::CurrentWindowBackend().ScreenSize();
-    return index == SM_CXSCREEN ? screen.cx : screen.cy;
+    switch (index) {
+        case SM_CXSCREEN: return platform::ui::CurrentWindowBackend().ScreenSize().cx;
+        case SM_CYSCREEN: return platform::ui::CurrentWindowBackend().ScreenSize().cy;
+        case SM_XVIRTUALSCREEN: return platform::ui::CurrentWindowBackend().VirtualScreen().left;
+        case SM_CXVIRTUALSCREEN: {
+            const RECT box = platform::ui::CurrentWindowBackend().VirtualScreen();
+            return box.right - box.left;
+        }
+        default: return 0;
+    }
 }
 
 BOOL GetCursorPos(POINT* point) {
@@ -1183,7 +1259,9 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove) {
     if (message == nullptr) return FALSE;
-    return TakeMessage(*message, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    const bool taken = TakeMessage(*message, window, first, last, (remove & PM_REMOVE) != 0);
+    AskForCursors();
+    return taken ? TRUE : FALSE;
 }
 
 BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
@@ -1192,7 +1270,11 @@ BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    while (!TakeMessage(*message, window, first, last, true)) WaitForInput(Clock::time_point::max());
+    while (!TakeMessage(*message, window, first, last, true)) {
+        AskForCursors();
+        WaitForInput(Clock::time_point::max());
+    }
+    AskForCursors();
     return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -1262,10 +1344,29 @@ void PostQuitMessage(int exitCode) {
     queue->wake.notify_all();
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_SETCURSOR: {
+            // The parent may choose first; else the class cursor, if any.
+            HWND parent = GetParent(window);
+            if (parent != nullptr && SendMessageA(parent, WM_SETCURSOR, wParam, lParam) != 0) return TRUE;
+            HCURSOR cursor = nullptr;
+            {
+                Windows& state = State();
+                std::lock_guard<std::mutex> lock(state.mutex);
+                WindowRecord* record = Find(state, window);
+                if (record != nullptr && record->windowClass) cursor = record->windowClass->cursor;
+            }
+            if (cursor == nullptr || LOWORD(lParam) != HTCLIENT) return FALSE;
+            SetCursor(cursor);
+            return TRUE;
+        }
         case WM_NCCREATE: return TRUE;
         case WM_CLOSE: DestroyWindow(window); return 0;
+        case WM_SYSCOMMAND:
+            // The close box asks through a system command; the window decides on WM_CLOSE.
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(window, WM_CLOSE, 0, 0);
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             BeginPaint(window, &paint);
@@ -1309,8 +1410,11 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* /*handles*/, BOOL /*w
         if (message > WM_MOUSEMOVE && message <= WM_MOUSELAST) return (wakeMask & QS_MOUSEBUTTON) != 0;
         return (wakeMask & QS_POSTMESSAGE) != 0;
     };
+    if (t_messageWaits.size() == kMaxWaitLog) t_messageWaits.pop_front();
+    t_messageWaits.push_back(milliseconds);
+    const DWORD waited = std::min(milliseconds, t_messageWaitLimit);
     const Clock::time_point deadline =
-        milliseconds == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(milliseconds);
+        waited == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(waited);
     for (;;) {
         MSG msg;
         if (TakeMessage(msg, nullptr, 0, 0, false) && admitted(msg.message)) return WAIT_OBJECT_0;
@@ -1389,6 +1493,41 @@ HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight) {
     record.rect = RECT{0, 0, std::max(clientWidth, 0), std::max(clientHeight, 0)};
     record.visible = true;
     return CreateRecord(std::move(record));
+}
+
+std::vector<DWORD> TakeMessageWaits() {
+    std::vector<DWORD> waits(t_messageWaits.begin(), t_messageWaits.end());
+    t_messageWaits.clear();
+    return waits;
+}
+
+DWORD SetMessageWaitLimit(DWORD milliseconds) { return std::exchange(t_messageWaitLimit, milliseconds); }
+
+HWND WindowAtScreenPoint(POINT point) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    for (auto it = state.order.rbegin(); it != state.order.rend(); ++it) {
+        WindowRecord* record = Find(state, *it);
+        if (record->parent != nullptr || !record->surface || !record->visible) continue;
+        if (point.x < record->rect.left || point.x >= record->rect.right || point.y < record->rect.top ||
+            point.y >= record->rect.bottom) {
+            continue;
+        }
+        if ((record->style & WS_DISABLED) != 0) return nullptr;
+        POINT local{point.x - record->rect.left, point.y - record->rect.top};
+        return WindowAt(state, *it, local);
+    }
+    return nullptr;
+}
+
+HWND CreateMessageWindow(WNDPROC procedure) {
+    if (procedure == nullptr) return nullptr;
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    WindowRecord record;
+    record.procedure = procedure;
+    record.queue = QueueOf(state, GetCurrentThreadId());
+    return EnterRecord(state, std::move(record));
 }
 
 }  // namespace platform

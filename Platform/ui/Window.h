@@ -118,7 +118,10 @@ typedef HMENU__* HMENU;
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CYCAPTION 4
 #define SM_SWAPBUTTON 23
+#define SM_XVIRTUALSCREEN 76
+#define SM_CXVIRTUALSCREEN 78
 
 struct WNDCLASSA {
     UINT style;
@@ -205,6 +208,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 // Answers whether the window was visible before.
 BOOL ShowWindow(HWND window, int command);
 BOOL IsWindowVisible(HWND window);
+// Whether the window's style says it is maximised (WS_MAXIMIZE); the layer
+// itself never maximises a window.
+BOOL IsZoomed(HWND window);
 BOOL BringWindowToTop(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR buffer, int size);
@@ -224,14 +230,23 @@ HWND SetActiveWindow(HWND window);
 // WM_SETFOCUS and answers the previous focus.
 HWND GetFocus();
 HWND SetFocus(HWND window);
+// A disabled window (WS_DISABLED) takes no mouse or keyboard input: mouse
+// input over a disabled child goes to the enabled window beneath it, input
+// of a disabled top-level window is dropped.  Disabling takes the focus away
+// from the window and its descendants.  EnableWindow sends WM_ENABLE when the
+// state changes and answers whether the window was disabled before.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
 // Mouse capture: mouse input goes to this window.
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
 // SM_CXSCREEN and SM_CYSCREEN: the screen size the backend of new windows
-// answers; 0 for other indexes (so SM_SWAPBUTTON: the mouse buttons are not
-// swapped).
+// answers; SM_XVIRTUALSCREEN and SM_CXVIRTUALSCREEN: the left edge and width
+// of the box around all its displays; SM_CYCAPTION: 0, since windows have no
+// frame (a title bar a desktop draws lies outside the window rectangle); 0
+// for other indexes (so SM_SWAPBUTTON: the mouse buttons are not swapped).
 int GetSystemMetrics(int index);
 // The mouse pointer's position on the screen, as the backend of new windows
 // answers it; FALSE for a null point.
@@ -262,5 +277,15 @@ namespace platform {
 // (null: top-level; a parent that is not a window gives null) and a client
 // size (negative values count as 0).  Shown.
 HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight);
+
+// A window that only takes messages (as one under HWND_MESSAGE): no class,
+// no pixels, never shown, under no point of the screen.  Null without a
+// procedure.
+HWND CreateMessageWindow(WNDPROC procedure);
+
+// The deepest visible, enabled window under a point of the screen (of
+// top-level windows, the one made or brought to the top last lies above);
+// null where no window is, or where the window on top is disabled.
+HWND WindowAtScreenPoint(POINT point);
 
 }  // namespace platform

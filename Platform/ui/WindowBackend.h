@@ -96,8 +96,14 @@ public:
     virtual bool EventsArriveOnThisThread() const = 0;
     // The size of the screen the backend's windows are on.
     virtual SIZE ScreenSize() = 0;
+    // The box around all displays of the screen, in screen coordinates.
+    virtual RECT VirtualScreen() = 0;
     // The mouse pointer's position on that screen.
     virtual POINT CursorPosition() = 0;
+    // Shows the pointer over the backend's windows as the system cursor of
+    // that id (32512 the arrow, 32641 no pointer of its own, 32648 the
+    // no-entry sign; 0: no pointer).  Any thread may call it.
+    virtual void ShowPointer(int systemCursor) = 0;
     // Text put on the process's clipboard (UTF-8), for the backend to offer
     // to other programs.
     virtual void OfferClipboardText(const std::string& textUtf8) = 0;

@@ -58,15 +58,6 @@ constexpr short kNewPathConditionControlVersion = 2;
 constexpr short kNewPathConditionControlOldest = 1;
 constexpr short kNewPathConditionControlPerObject = 1;
 
-// Set when the path a NewPathConditionControl reads is a reference to an
-// object already in the archive rather than a new one.
-thread_local bool t_bPathWasReference = false;
-
-bool NotePathReference(const CObject*) {
-    t_bPathWasReference = true;
-    return true;
-}
-
 }  // namespace
 
 // ---- ConditionControl --------------------------------------------------------
@@ -215,19 +206,19 @@ void NewPathConditionControl::Serialize(CArchive& ar) {
     }
     SerialInit::LoadVersion(ar, sm_versionNewPathConditionControl, kNewPathConditionControlPerObject,
                             kNewPathConditionControlOldest, kNewPathConditionControlVersion);
-    // Whether the path is owned comes after it: read it as possibly shared,
-    // noting whether it was a reference, and refuse an owned reference.
-    const bool outer = std::exchange(t_bPathWasReference, false);
-    auto* path = static_cast<IPath*>(ar.ReadOwnedObject(RUNTIME_CLASS(IPath), &NotePathReference));
-    const bool reference = std::exchange(t_bPathWasReference, outer);
+    // Whether the path is owned comes after it: read it as a reference (a
+    // base object's path, which its list claims), then claim it when owned;
+    // a path with an owner already is refused.
+    bool isNew = false;
+    auto* path = static_cast<IPath*>(ar.ReadReferenceObject(RUNTIME_CLASS(IPath), &isNew));
     short owns = 0;
     try {
         ar >> owns;
+        if (owns && path) ar.ClaimObject(path);
     } catch (...) {
-        if (!reference) DObject::Kill(path);
+        if (isNew) DObject::Kill(path);
         throw;
     }
-    if (owns && reference) AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     if (m_bOwnsPath) DObject::Kill(m_pPath);
     m_pPath = path;
     m_bOwnsPath = owns;

@@ -44,18 +44,9 @@ void LoadVersion(CArchive& ar, short& word, const VersionRule& rule) {
     SerialInit::LoadVersion(ar, word, rule.perObject, rule.oldest, rule.current);
 }
 
-// Set while a path is read when the read met a reference to an object
-// already in the archive rather than a new one.
-thread_local bool t_bPathWasReference = false;
-
-bool NotePathReference(const CObject*) {
-    t_bPathWasReference = true;
-    return true;
-}
-
 FrameCtrl* ReadFrameCtrl(CArchive& ar) {
     // A reference: base objects own frame controls.
-    return static_cast<FrameCtrl*>(ar.ReadObject(RUNTIME_CLASS(FrameCtrl)));
+    return static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
 }
 
 #ifndef VODOROR_PLAYER
@@ -112,23 +103,21 @@ void NodePath::WriteFlag(CArchive& ar) const { ar << m_bOwned; }
 
 void NodePath::ReadPath(CArchive& ar) {
     DropPending();
-    const bool outer = std::exchange(t_bPathWasReference, false);
-    m_pPending = static_cast<IPath*>(ar.ReadOwnedObject(RUNTIME_CLASS(IPath), &NotePathReference));
-    m_bPendingIsReference = std::exchange(t_bPathWasReference, outer);
+    bool isNew = false;
+    m_pPending = static_cast<IPath*>(ar.ReadReferenceObject(RUNTIME_CLASS(IPath), &isNew));
+    m_bPendingIsReference = !isNew;
 }
 
 void NodePath::ReadFlag(CArchive& ar) {
     short owned = 0;
     try {
         ar >> owned;
+        // An owned path becomes this node's; one with an owner already
+        // would be deleted twice and is refused.
+        if (owned && m_pPending) ar.ClaimObject(m_pPending);
     } catch (...) {
         DropPending();
         throw;
-    }
-    // An owned path that another owner read first would be deleted twice.
-    if (owned && m_bPendingIsReference) {
-        m_pPending = nullptr;
-        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     }
     Set(std::exchange(m_pPending, nullptr), owned);
 }
@@ -198,7 +187,8 @@ void PathNode::Serialize(CArchive& ar) {
         return;
     }
     LoadVersion(ar, sm_versionPathNode, kPathNodeVersion);
-    auto* path = static_cast<IPath*>(ar.ReadObject(RUNTIME_CLASS(IPath)));
+    // A reference: base objects own their paths.
+    auto* path = static_cast<IPath*>(ar.ReadReferenceObject(RUNTIME_CLASS(IPath)));
     if (m_bPathOwned && m_pPath != path) DObject::Kill(m_pPath);
     m_pPath = path;
     m_bPathOwned = 0;

@@ -112,7 +112,7 @@ void ChildContinueNode::Serialize(CArchive& ar) {
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionChildContinueNode, kChildPerObject, kChildOldest, kChildVersion);
-    m_pChildFrameCtrl = static_cast<FrameCtrl*>(ar.ReadObject(RUNTIME_CLASS(FrameCtrl)));
+    m_pChildFrameCtrl = static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
 }
 
 // ---- FatherContinueNode ------------------------------------------------------

@@ -98,7 +98,7 @@ void GotoNode::Serialize(CArchive& ar) {
     }
     Version(ar, sm_versionGotoNode);
     // A reference: base objects own frame controls.
-    m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadObject(RUNTIME_CLASS(FrameCtrl)));
+    m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
 }
 
 // ---- GosubNode ---------------------------------------------------------------
@@ -118,5 +118,5 @@ void GosubNode::Serialize(CArchive& ar) {
         return;
     }
     Version(ar, sm_versionGosubNode);
-    m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadObject(RUNTIME_CLASS(FrameCtrl)));
+    m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
 }

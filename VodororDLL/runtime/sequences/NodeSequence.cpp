@@ -6,8 +6,10 @@
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
+#include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
@@ -222,4 +224,28 @@ void NodeSequence::Restart() {
     m_nMirror = 0;
     m_nLastSound = -1;
     m_dwNextTime = animTimeGetTime();
+}
+
+void NodeSequence::BeginPictureDisplay(Node* node, Value* duration, unsigned long time) {
+    // How long a picture without a duration shows.
+    constexpr unsigned long kDefaultDuration = 120;
+    SetPicStart(GetNextTime());
+    if (duration) {
+        const LONG ms = duration->GetValue(GetPage());
+        // A duration below 0 counts as 0: it would put the end of the
+        // display before the last one and keep the catch-up loop running.
+        if (ms <= 0) {
+            SetNextTime(time);
+        } else {
+            SetNextTime(GetNextTime() + static_cast<unsigned long>(ms));
+        }
+    } else {
+        SetNextTime(GetNextTime() + kDefaultDuration);
+    }
+    SetCurNode(node);
+}
+
+void NodeSequence::ShowPicture(Picture* picture, int mirrored) {
+    SetCurPicture(picture);
+    SetMirror(!picture || picture->IsMaskOnly() ? -1 : mirrored);
 }

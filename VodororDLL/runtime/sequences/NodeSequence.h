@@ -20,6 +20,7 @@ class IPath;
 class Node;
 class Page;
 class ReturnState;
+class Value;
 
 class NodeSequence : public Sequence {
 public:
@@ -76,6 +77,15 @@ public:
     FrameCtrl* GetFrameCtrl() const { return m_pFrameCtrl; }
     // The page of the object's screen; null when there is none.
     Page* GetPage() const;
+
+    // A picture node's display begins: it starts where the previous display
+    // ended and lasts the duration evaluated for the page (120 ms without
+    // one; 0 or less: only the turn at `time`), so late turns do not make an
+    // animation drift.  The node becomes the current one.
+    void BeginPictureDisplay(Node* node, Value* duration, unsigned long time);
+    // Shows the picture, mirrored as given (-1, no mirroring, for none or a
+    // mask-only picture).
+    void ShowPicture(Picture* picture, int mirrored);
 
 private:
     // Counts a jump of this PicAt; false once the limit is passed (the

@@ -21,30 +21,14 @@ constexpr short kPicNodePerObject = 2;
 constexpr short kPicMNodeVersion = 2;
 constexpr short kPicMNodeOldest = 1;
 constexpr short kPicMNodePerObject = 1;
-// How long a picture without a duration shows.
-constexpr unsigned long kDefaultDuration = 120;
 
 }  // namespace
 
 PicNode::~PicNode() { DObject::Kill(m_pDuration); }
 
 void PicNode::StartCycle(NodeSequence* sequence, unsigned long time) {
-    sequence->SetPicStart(sequence->GetNextTime());
-    if (m_pDuration) {
-        const LONG duration = m_pDuration->GetValue(sequence->GetPage());
-        // A duration below 0 counts as 0: it would put the end of the
-        // display before the last one and keep the catch-up loop running.
-        if (duration <= 0) {
-            sequence->SetNextTime(time);
-        } else {
-            sequence->SetNextTime(sequence->GetNextTime() + static_cast<unsigned long>(duration));
-        }
-    } else {
-        sequence->SetNextTime(sequence->GetNextTime() + kDefaultDuration);
-    }
-    sequence->SetCurNode(this);
-    sequence->SetCurPicture(m_pPicture);
-    sequence->SetMirror(!m_pPicture || m_pPicture->IsMaskOnly() ? -1 : GetMirrored());
+    sequence->BeginPictureDisplay(this, m_pDuration, time);
+    sequence->ShowPicture(m_pPicture, GetMirrored());
 }
 
 const char* PicNode::GetPicName() { return m_pPicture ? m_pPicture->GetName() : nullptr; }
@@ -59,7 +43,7 @@ void PicNode::Serialize(CArchive& ar) {
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionPicNode, kPicNodePerObject, kPicNodeOldest, kPicNodeVersion);
-    m_pPicture = static_cast<ObjectPicture*>(ar.ReadObject(RUNTIME_CLASS(ObjectPicture)));
+    m_pPicture = static_cast<ObjectPicture*>(ar.ReadReferenceObject(RUNTIME_CLASS(ObjectPicture)));
     DObject::Kill(std::exchange(m_pDuration, static_cast<Value*>(ar.ReadOwnedObject(RUNTIME_CLASS(Value)))));
 }
 

@@ -22,8 +22,6 @@ namespace {
 constexpr short kPicVersion = 1;
 constexpr short kPicOldest = 1;
 constexpr short kPicPerObject = 0;
-// How long a picture without a duration shows.
-constexpr unsigned long kDefaultDuration = 120;
 
 }  // namespace
 
@@ -36,20 +34,7 @@ NamedPicNode::~NamedPicNode() {
 
 void NamedPicNode::StartCycle(NodeSequence* sequence, unsigned long time) {
     Page* page = sequence->GetPage();
-    sequence->SetPicStart(sequence->GetNextTime());
-    if (m_pDuration) {
-        const LONG duration = m_pDuration->GetValue(page);
-        // A duration below 0 counts as 0: it would put the end of the
-        // display before the last one and keep the catch-up loop running.
-        if (duration <= 0) {
-            sequence->SetNextTime(time);
-        } else {
-            sequence->SetNextTime(sequence->GetNextTime() + static_cast<unsigned long>(duration));
-        }
-    } else {
-        sequence->SetNextTime(sequence->GetNextTime() + kDefaultDuration);
-    }
-    sequence->SetCurNode(this);
+    sequence->BeginPictureDisplay(this, m_pDuration, time);
 
     ActiveObject* object = sequence->GetActiveObject();
     Project* project = page ? page->GetProject() : nullptr;
@@ -58,8 +43,7 @@ void NamedPicNode::StartCycle(NodeSequence* sequence, unsigned long time) {
         const CString name = SimpString::Char(m_pPicName, page, nullptr);
         picture = project->Pic(name, object ? object->GetScreen() : nullptr, 0);
     }
-    sequence->SetCurPicture(picture);
-    sequence->SetMirror(!picture || picture->IsMaskOnly() ? -1 : GetMirrored());
+    sequence->ShowPicture(picture, GetMirrored());
 }
 
 const char* NamedPicNode::GetPicName() {

@@ -53,6 +53,15 @@ TEST(Process, IdsAndModuleFileNames) {
     const std::string program = name;
     EXPECT_EQ(program.substr(program.rfind('/') + 1), program_invocation_short_name);
 
+    // The program's own handle names the program.
+    const HMODULE self = GetModuleHandleA(nullptr);
+    ASSERT_NE(self, nullptr);
+    char selfName[MAX_PATH];
+    ASSERT_EQ(GetModuleFileNameA(self, selfName, sizeof selfName), length);
+    EXPECT_EQ(std::string(selfName), program);
+    EXPECT_EQ(GetModuleHandleA("libm.so.6"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+
     // Cut to size - 1, terminated, answering size.
     char small[5];
     EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 5u);
@@ -108,7 +117,7 @@ TEST(FileLock, RangesExcludeOtherDescriptionsUntilUnlockedOrClosed) {
     ASSERT_GE(second, 0);
 
     EXPECT_TRUE(platform::LockFileRange(first, 2, 4));
-    EXPECT_FALSE(platform::LockFileRange(second, 5, 1));  // overlaps
+    EXPECT_FALSE(platform::LockFileRange(second, 5, 1));   // overlaps
     EXPECT_TRUE(platform::LockFileRange(second, 6, 100));  // beyond the end is fine
     EXPECT_FALSE(platform::LockFileRange(first, 0, 0));    // empty range
     EXPECT_FALSE(platform::UnlockFileRange(first, 0, 2));  // nothing locked there

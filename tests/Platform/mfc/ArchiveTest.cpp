@@ -385,6 +385,49 @@ TEST(Archive, OwnedReadTakesReferencesOnlyToSharedObjects) {
     sharedObject = nullptr;
 }
 
+void ExpectBadIndex(const std::function<void()>& read) {
+    try {
+        read();
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+}
+
+TEST(Archive, AnObjectFirstReadAsAReferenceGetsOneOwner) {
+    // Objects 2 and 3 are TaggedStrs, the first read by a field that only
+    // refers to it, the second by a plain read; references follow.
+    {
+        Loaded in(kTwoTagged + Bytes({0x02, 0x00, 0x02, 0x00}));
+        bool isNew = false;
+        std::unique_ptr<CObject> first(in.ar().ReadReferenceObject(RUNTIME_CLASS(TaggedStr), &isNew));
+        EXPECT_TRUE(isNew);
+        std::unique_ptr<CObject> second(in.ar().ReadObject(RUNTIME_CLASS(TaggedStr)));
+        EXPECT_EQ(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)), first.get());   // its owner's list
+        ExpectBadIndex([&] { in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)); });  // a second owner
+    }
+    {
+        // A plain read keeps what it made.
+        Loaded in(kTwoTagged + Bytes({0x03, 0x00}));
+        std::unique_ptr<CObject> first(in.ar().ReadReferenceObject(RUNTIME_CLASS(TaggedStr)));
+        std::unique_ptr<CObject> second(in.ar().ReadObject(RUNTIME_CLASS(TaggedStr)));
+        ExpectBadIndex([&] { in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)); });
+    }
+    {
+        // A field that learns afterwards that it owns what it referred to.
+        Loaded in(kTwoTagged + Bytes({0x02, 0x00, 0x02, 0x00}));
+        std::unique_ptr<CObject> first(in.ar().ReadReferenceObject(RUNTIME_CLASS(TaggedStr)));
+        std::unique_ptr<CObject> second(in.ar().ReadObject(RUNTIME_CLASS(TaggedStr)));
+        bool isNew = true;
+        EXPECT_EQ(in.ar().ReadReferenceObject(RUNTIME_CLASS(TaggedStr), &isNew), first.get());
+        EXPECT_FALSE(isNew);
+        in.ar().ClaimObject(first.get());
+        ExpectBadIndex([&] { in.ar().ClaimObject(first.get()); });
+        ExpectBadIndex([&] { in.ar().ClaimObject(second.get()); });
+        ExpectBadIndex([&] { in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)); });
+    }
+}
+
 TEST(Archive, ObjectsOfAFailedLoadCannotBeReferredToAgain) {
     // Indices: Holder class 1, the holder 2, TaggedStr class 3, the held string 4.
     const std::string holder = testsupport::ClassRecord("Holder") + testsupport::ClassRecord("TaggedStr") +

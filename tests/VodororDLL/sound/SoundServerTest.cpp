@@ -11,6 +11,7 @@
 
 #include "Platform/mfc/Collections.h"
 #include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/conditions/SoundConditions.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/SoundNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
@@ -92,6 +93,22 @@ TEST_F(SoundServerTest, ASetHasTheWavesAndPlayTimesOfItsNames) {
     }
     EXPECT_EQ(sounds.GetSound(nullptr), nullptr);
     EXPECT_EQ(sounds.GetSoundLength(nullptr), 1000u);
+}
+
+TEST_F(SoundServerTest, ConditionsOfRepeatNodesNameTheirSoundsToo) {
+    // A repeat that waits while "BELL" plays, around a node playing "DOOR".
+    objects_.push_back(std::make_unique<BaseObject>("Repeating"));
+    const CObString bell("BELL"), door("DOOR");
+    auto* repeat = new RepNode(new SoundConditionControl(&bell, nullptr));
+    repeat->AddChild(new SoundNode(&door));
+    auto* frames = new FrameCtrl(CObString("loop"));
+    frames->AddNode(repeat, -1);
+    objects_.back()->AddFrameCtrl(frames);
+    SoundServer sounds(nullptr);
+    LoadSet(sounds, {objects_.back().get()});
+    EXPECT_NE(sounds.GetSound("BELL"), nullptr);
+    EXPECT_NE(sounds.GetSound("DOOR"), nullptr);
+    EXPECT_EQ(sounds.GetSound("WIND"), nullptr);
 }
 
 TEST_F(SoundServerTest, WavesThatStayInTheSetAreNotLoadedAgain) {

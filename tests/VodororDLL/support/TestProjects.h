@@ -57,6 +57,25 @@ private:
     Project& project_;
 };
 
+// The compact (CAS) form: `write` runs with a test project current whose
+// strings go through a fresh pool, then `check` gets those bytes with the
+// project current again, reading through a pool of its own.  Answers the
+// bytes.
+template <typename Write, typename Check>
+std::string CompactRoundTrip(Write write, Check check) {
+    auto project = MakeProject();
+    std::string bytes;
+    {
+        StringPool pool(1);
+        ScopedCurrentProject current(*project, &pool);
+        bytes = write();
+    }
+    StringPool pool(0);
+    ScopedCurrentProject current(*project, &pool);
+    check(bytes);
+    return bytes;
+}
+
 // Reads `count` projects as the loader does (each into its own pool, no
 // pool selected afterwards), the objects `mapped` known to the archive
 // first, and checks that nothing is left unread.

@@ -15,8 +15,10 @@
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
+#include "VodororDLL/runtime/sequences/ActionNodes.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
+#include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/ScreenFiles.h"
@@ -226,6 +228,41 @@ TEST(BaseObjectArchive, OldArchivesCarryAVersionWordBeforeEveryObject) {
         Loading badIn(bad.str());
         EXPECT_THROW(ReadOwned<BaseObject>(badIn.ar()), CNotSupportedException);
     }
+}
+
+TEST(BaseObjectArchive, NodesMayReferToPathsAndFrameControlsStoredAfterThem) {
+    // The frame control "a" comes first: its path node refers to the base
+    // object's path, which is stored after the frame controls, and its goto
+    // to the frame control "b", stored after it.  The base object's lists
+    // own both; the nodes refer to them.
+    SerialInit::ResetVersion();
+    BaseObject original("refs");
+    auto* a = new FrameCtrl(CObString("a"));
+    auto* root = new SeqNode;
+    root->AddChild(new PathNode(new CObString("line")));
+    root->AddChild(new GotoNode(CObString("b")));
+    a->AddNode(root, -1);
+    original.AddFrameCtrl(a);
+    auto* b = new FrameCtrl(CObString("b"));
+    b->AddNode(new GotoNode(CObString("a")), -1);
+    original.AddFrameCtrl(b);
+    auto* path = new LinearIPath;
+    path->SetName("line");
+    original.AddPath(path);
+    original.SetFrameCtrls();
+    const std::string bytes = Stored([&](CArchive& ar) { ar << &original; });
+
+    SerialInit::ResetVersion();
+    Loading in(bytes);
+    const auto back = ReadOwned<BaseObject>(in.ar());
+    ASSERT_TRUE(back);
+    FrameCtrl* backA = back->Frames("a");
+    ASSERT_TRUE(backA && back->Frames("b") && back->Paths("line"));
+    Node* pathNode = backA->GetNode(0)->GetFirstSon();
+    ASSERT_NE(pathNode, nullptr);
+    EXPECT_EQ(static_cast<PathNode*>(pathNode)->PeekIPath(), back->Paths("line"));
+    EXPECT_FALSE(static_cast<PathNode*>(pathNode)->IsPathOwned());
+    EXPECT_EQ(static_cast<GotoNode*>(pathNode->GetNext())->GetFrameCtrl(), back->Frames("b"));
 }
 
 TEST(BaseObjectArchive, AnElementReadTwiceIsRefused) {

@@ -19,6 +19,7 @@
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/paths/RandIPath.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
+#include "tests/VodororDLL/runtime/paths/WaitingSequence.h"
 #include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
@@ -262,31 +263,7 @@ TEST(IPath, AsksThePageToTurnAtTheNextPixel) {
     EXPECT_EQ(standing.MaxWait(), 0xFFFFFFFFu);
 }
 
-// A sequence whose repeat conditions the test sets: an outer one waiting
-// for the path at the tail, one not waiting, one waiting at the head.
-class WaitingSequence : public Sequence {
-public:
-    explicit WaitingSequence(ActiveObject* object) : Sequence(0, object) {
-        for (short waits : {1, 0, 1}) {
-            conditions_.AddHead(new Condition(nullptr, 0, nullptr));
-            conditions_.GetHead()->m_bWaitPath = waits;
-        }
-    }
-    ~WaitingSequence() override {
-        while (!conditions_.IsEmpty()) delete conditions_.RemoveHead();
-    }
-    Picture* PicAt(unsigned long, int) override { return nullptr; }
-    ConditionList* GetRepCondList() override { return &conditions_; }
-
-    std::vector<short> Waiting() {
-        std::vector<short> flags;
-        for (POSITION pos = conditions_.GetHeadPosition(); pos;) flags.push_back(conditions_.GetNext(pos)->m_bWaitPath);
-        return flags;
-    }
-
-private:
-    ConditionList conditions_;
-};
+using testing_paths::WaitingSequence;
 
 TEST(IPath, TheLastDestinationReleasesOneWaitingCondition) {
     Scene scene;

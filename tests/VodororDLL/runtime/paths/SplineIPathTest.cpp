@@ -14,6 +14,7 @@
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "tests/VodororDLL/runtime/paths/WaitingSequence.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {
@@ -26,31 +27,7 @@ Position* At(int x, int y) {
                         x == kFree ? K::kFree : K::kAbsolute, y == kFree ? K::kFree : K::kAbsolute);
 }
 
-// A sequence with repeat conditions the test reads: from the head, one
-// waiting for the path, one not, one waiting.
-class WaitingSequence : public Sequence {
-public:
-    explicit WaitingSequence(ActiveObject* object) : Sequence(0, object) {
-        for (short waits : {1, 0, 1}) {
-            conditions_.AddHead(new Condition(nullptr, 0, nullptr));
-            conditions_.GetHead()->m_bWaitPath = waits;
-        }
-    }
-    ~WaitingSequence() override {
-        while (!conditions_.IsEmpty()) delete conditions_.RemoveHead();
-    }
-    Picture* PicAt(unsigned long, int) override { return nullptr; }
-    ConditionList* GetRepCondList() override { return &conditions_; }
-
-    std::vector<short> Waiting() {
-        std::vector<short> flags;
-        for (POSITION pos = conditions_.GetHeadPosition(); pos;) flags.push_back(conditions_.GetNext(pos)->m_bWaitPath);
-        return flags;
-    }
-
-private:
-    ConditionList conditions_;
-};
+using testing_paths::WaitingSequence;
 
 struct Scene {
     testing_pages::BarePage page;

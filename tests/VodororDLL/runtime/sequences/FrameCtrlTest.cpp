@@ -270,17 +270,10 @@ TEST(FrameCtrlArchive, FrameControlsAndNodeTreesReadBackAsWritten) {
     EXPECT_EQ(read.Write(), bytes);
 
     // The compact form: names through the project's string pool.
-    auto project = testing_projects::MakeProject();
-    std::string pooled;
-    {
-        StringPool pool(1);
-        testing_projects::ScopedCurrentProject current(*project, &pool);
-        pooled = written.Write();
-    }
+    const std::string pooled = testing_projects::CompactRoundTrip(
+        [&] { return written.Write(); },
+        [&](const std::string& compact) { EXPECT_EQ(ArchivedPair::Read(compact).Describe(), expected); });
     EXPECT_NE(pooled, bytes);
-    StringPool pool(0);
-    testing_projects::ScopedCurrentProject current(*project, &pool);
-    EXPECT_EQ(ArchivedPair::Read(pooled).Describe(), expected);
 }
 
 TEST(FrameCtrlArchive, DamagedOrForeignArchivesAreRefused) {

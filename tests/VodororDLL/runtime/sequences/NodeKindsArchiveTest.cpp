@@ -177,17 +177,10 @@ TEST(NodeKindsArchive, TreesReadBackAsWrittenInBothForms) {
     EXPECT_EQ(read.Write(), bytes);
 
     // The compact form: names through the project's string pool.
-    auto project = testing_projects::MakeProject();
-    std::string pooled;
-    {
-        StringPool pool(1);
-        testing_projects::ScopedCurrentProject current(*project, &pool);
-        pooled = written.Write();
-    }
+    const std::string pooled = testing_projects::CompactRoundTrip(
+        [&] { return written.Write(); },
+        [&](const std::string& compact) { EXPECT_EQ(ArchivedTree::Read(compact).Describe(), expected); });
     EXPECT_NE(pooled, bytes);
-    StringPool pool(0);
-    testing_projects::ScopedCurrentProject current(*project, &pool);
-    EXPECT_EQ(ArchivedTree::Read(pooled).Describe(), expected);
 }
 
 // The set node writes its frame control before its path, the start node

@@ -202,19 +202,9 @@ TEST(SoundConditionArchive, FormsAndRoundTripsInBothArchiveForms) {
     EXPECT_EQ(read(car), expected);
 
     // Names through the string pool; a condition without a name keeps none.
-    auto project = testing_projects::MakeProject();
-    std::string cas;
-    {
-        StringPool pool(1);
-        testing_projects::ScopedCurrentProject current(*project, &pool);
-        cas = write();
-    }
+    const std::string cas =
+        testing_projects::CompactRoundTrip(write, [&](const std::string& bytes) { EXPECT_EQ(read(bytes), expected); });
     EXPECT_NE(cas, car);
-    {
-        StringPool pool(0);
-        testing_projects::ScopedCurrentProject current(*project, &pool);
-        EXPECT_EQ(read(cas), expected);
-    }
 
     // Versions outside 3..4 are refused.
     for (const int version : {2, 5}) {

@@ -175,17 +175,9 @@ TEST(SoundNodeArchive, EveryKindReadsBackInBothArchiveForms) {
     const std::string car = write();
     EXPECT_EQ(describe(read(car).get()), expected);
 
-    auto project = testing_projects::MakeProject();
-    std::string cas;
-    {
-        StringPool pool(1);
-        testing_projects::ScopedCurrentProject current(*project, &pool);
-        cas = write();
-    }
+    const std::string cas = testing_projects::CompactRoundTrip(
+        write, [&](const std::string& bytes) { EXPECT_EQ(describe(read(bytes).get()), expected); });
     EXPECT_NE(cas, car);
-    StringPool pool(0);
-    testing_projects::ScopedCurrentProject current(*project, &pool);
-    EXPECT_EQ(describe(read(cas).get()), expected);
 }
 
 TEST(SoundNodeArchive, VersionWordsComeAgainWhileBelowTheCurrentAndOldOnesAreRefused) {
