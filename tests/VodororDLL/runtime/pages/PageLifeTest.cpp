@@ -243,6 +243,15 @@ TEST_F(Pages, AChildOfAWindowPageThatNoRowListsTakesItsMothersMargins) {
     int left = -1, bottom = -1, right = -1, upper = -1;
     EXPECT_TRUE(inner->IsWinWinPage(&left, &bottom, &right, &upper));
     EXPECT_EQ((std::vector<int>{left, bottom, right, upper}), (std::vector<int>{0, 10, 2, 10}));
+
+    // Resizing a window page sizes its window less the margins and tells
+    // its window button.
+    menu->SetSize(120, 70);
+    RECT client{};
+    GetClientRect(menu->m_hWnd, &client);
+    EXPECT_EQ(client.right, 118);
+    EXPECT_EQ(client.bottom, 50);
+    EXPECT_EQ(doubles::ButtonRecords()[menu->GetMyOnButton()].displayRectUpdates, 1);
     inner->Kill();
     menu->Kill();
     top->Kill();
