@@ -215,7 +215,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
             drag->Apply(upper);
         }
         RECT rect{corner.x, GetSystemMetrics(SM_CYSCREEN) - upper.y, 0, 0};
-        HWND parent = mother != nullptr ? mother->m_hWnd : (window != nullptr ? window->GetHWnd() : nullptr);
+        HWND parent = mother != nullptr ? mother->m_hWnd : nullptr;
         window = new AniWindow(parent, child ? WS_CHILD : WS_POPUP, &rect, "Quorvantel", 0);
         HWND own = window->GetHWnd();
         SetWindowLongA(own, GWL_USERDATA, kPageWindowTag);

@@ -147,6 +147,19 @@ TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     EXPECT_EQ(slot_, nullptr) << "a page clears the slot that still holds it";
 }
 
+TEST_F(Pages, InputPendingForThePageWindowIsDroppedAtCreation) {
+    Script("Start", 20, 20);
+    PostMessageA(host_.GetHWnd(), WM_KEYDOWN, 'A', 0);
+    PostMessageA(host_.GetHWnd(), WM_LBUTTONDOWN, 0, 0);
+    PostMessageA(host_.GetHWnd(), WM_USER, 0, 0);
+    Page* page = Create("Start");
+    ASSERT_NE(page, nullptr);
+    MSG message{};
+    EXPECT_FALSE(PeekMessageA(&message, host_.GetHWnd(), WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_TRUE(PeekMessageA(&message, host_.GetHWnd(), WM_USER, WM_USER, PM_REMOVE)) << "other messages stay";
+    page->Kill();
+}
+
 TEST_F(Pages, AnUnknownPageIsReportedAndGivesNull) {
     platform::DebugMonitorCapture monitor;
     slot_ = reinterpret_cast<Page*>(&slot_);
