@@ -191,14 +191,15 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
     if (constructor == nullptr) constructor = project->GetPageConstructor(scriptName);
 
     // A window of its own: a listed page, or the child of a window page that
-    // no row lists (it takes its mother's margins).
+    // no row lists.  That child takes the margins its mother's window
+    // carries: those of the mother's row, or the ones the mother took in
+    // turn when no row lists it either.
     int left = 0, bottom = 0, right = 0, top = 0, kind = 0;
     bool child = false, dropTarget = false;
     bool windowPage = WinWinPages::GetPageInfo(fullName, &left, &bottom, &right, &top, &child, &kind, &dropTarget);
     if (!windowPage && mother != nullptr && std::strcmp(fullName, "SlideShowDescriptorPage") != 0 &&
-        mother->IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
-        windowPage =
-            WinWinPages::GetPageInfo(mother->PageName(), &left, &bottom, &right, &top, nullptr, nullptr, nullptr);
+        mother->IsWinWinPage(&left, &bottom, &right, &top)) {
+        windowPage = true;
         child = false;
         kind = 0;
         dropTarget = false;

@@ -265,6 +265,13 @@ TEST_F(Pages, AChildOfAWindowPageThatNoRowListsTakesItsMothersMargins) {
     EXPECT_EQ(client.right, 118);
     EXPECT_EQ(client.bottom, 50);
     EXPECT_EQ(doubles::ButtonRecords()[menu->GetMyOnButton()].displayRectUpdates, 1);
+    // Its child, listed nowhere either, takes the same margins.
+    Script("Innermost", 10, 10);
+    Page* innermost = Create("Innermost", inner);
+    ASSERT_NE(innermost, nullptr);
+    EXPECT_EQ(GetWindowLongA(innermost->m_hWnd, GWL_USERDATA), kPageWindowTag);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(innermost->m_hWnd, 8)), 10u << 16 | 2);
+    innermost->Kill();
     inner->Kill();
     menu->Kill();
     top->Kill();
