@@ -288,6 +288,9 @@ Page::~Page() {
     // The variable that holds the page forgets it; one that holds another
     // page by now (the page that replaced this one) is left alone.
     if (m_ppPageSlot != nullptr && *m_ppPageSlot == this) *m_ppPageSlot = nullptr;
+    // Children end inside this destructor: the flag stays set until the
+    // outermost page has ended.
+    const bool outerDestruction = bPageIsBeingDestructedFlag;
     bPageIsBeingDestructedFlag = true;
     if (!IsMenuPage()) {
         const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
@@ -380,7 +383,7 @@ Page::~Page() {
     delete m_pEventManager;  // destroys the widget collection with it
     m_pEventManager = nullptr;
     m_pCommonObjects = nullptr;
-    bPageIsBeingDestructedFlag = false;
+    bPageIsBeingDestructedFlag = outerDestruction;
 
     if (IsPageWindow(m_hWnd) && std::strcmp(PageName(), "SlideShowDescriptorPage") != 0) {
         Lock();

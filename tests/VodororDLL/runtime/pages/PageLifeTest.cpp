@@ -47,12 +47,22 @@ public:
     using Page::Page;
     void Adopt(Page* child) { m_ChildPages.push_back(child); }
     LONG CollectionId() const { return m_pCommonObjects->GetID(); }
+    void Own(TransformMatrix* matrix) { m_TransformMatrices.push_back(matrix); }
 };
 
 struct EndingSeen {
     size_t motherMatrices = 0;
     bool motherScreen = false;
     bool destructing = false;
+};
+
+// A matrix that notes whether a page's destruction is still under way when
+// it is killed (after the page's children ended).
+class WatchingMatrix : public TransformMatrix {
+public:
+    WatchingMatrix() : TransformMatrix(0, 0) {}
+    ~WatchingMatrix() override { flagSeen = Page::IsPageBeingDestructed(); }
+    static inline bool flagSeen = false;
 };
 
 class ChildPage : public Page {
@@ -526,9 +536,12 @@ TEST_F(Pages, DestroyingAMotherKillsEachChildWhichRetiresItsButtonFirst) {
     EXPECT_EQ(doubles::ButtonRecords()[button].kind, "ChildPageOnButton");
     ChildPage::Seen() = {};
     doubles::PageInputCalls().clear();
+    static_cast<MotherPage*>(top)->Own(new WatchingMatrix);
+    WatchingMatrix::flagSeen = false;
 
     top->Kill();
-    EXPECT_EQ(ChildPage::Seen().motherMatrices, 9u) << "the child ends before its mother's anchors";
+    EXPECT_TRUE(WatchingMatrix::flagSeen) << "the ended child does not end its mother's destruction";
+    EXPECT_EQ(ChildPage::Seen().motherMatrices, 10u) << "the child ends before its mother's matrices";
     EXPECT_TRUE(ChildPage::Seen().motherScreen) << "and before its mother's screen";
     EXPECT_TRUE(ChildPage::Seen().destructing);
     const doubles::ButtonRecord& record = doubles::ButtonRecords()[button];
