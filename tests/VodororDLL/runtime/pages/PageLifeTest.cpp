@@ -90,6 +90,10 @@ Page* Make(AniWindow* window, Project* project, Page* mother, int x, int y, shor
 class Pages : public testing::Test {
 protected:
     Pages() {
+        // Pages of other tests may have used the same addresses.
+        doubles::PageInputCalls().clear();
+        doubles::ButtonRecords().clear();
+        doubles::ForgetPageScripts();
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
         doubles::LibraryServices libraries;
