@@ -6,9 +6,9 @@
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/OnButton.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPath.h"
 #include "VodororDLL/runtime/paths/Path.h"
 

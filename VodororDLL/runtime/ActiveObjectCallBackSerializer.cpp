@@ -1,6 +1,6 @@
 #include "VodororDLL/runtime/ActiveObjectCallBackSerializer.h"
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 ActiveObjectCallBackSerializer::ActiveObjectCallBackSerializer(ActiveObject* object, Page* page)
     : m_pActiveObject(object), m_pPage(page) {

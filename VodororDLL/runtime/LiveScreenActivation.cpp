@@ -6,7 +6,7 @@
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"

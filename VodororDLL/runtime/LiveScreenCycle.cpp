@@ -6,7 +6,7 @@
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 bool LiveScreen::sm_bIdle = false;
 

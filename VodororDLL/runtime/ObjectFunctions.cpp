@@ -4,9 +4,9 @@
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 // The record "Page": the plain page, constructible by name, without base and
 // without functions of its own.

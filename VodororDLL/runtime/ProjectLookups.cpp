@@ -16,8 +16,8 @@
 #include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/LocString.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/Bubble.h"
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaLib.h"
@@ -146,7 +146,7 @@ HICON Project::LoadIconA(const char* name) { return SearchLibraries(&DynaLib::Lo
 LiveScreen* Project::PictureScreen(LiveScreen* screen) {
     LiveScreen* mainScreen = GetMainScreen();
     while (screen != nullptr && IsMenuPage(screen->GetPage())) {
-        Page* parent = screen->GetPage()->GetMother();
+        Page* parent = screen->GetPage()->GetMotherPage();
         screen = parent != nullptr ? parent->GetScreen() : nullptr;
         // The walk ends at the main screen, which also stands in for a
         // parent without a screen (a menu page that is the main page).
@@ -195,7 +195,7 @@ Picture* Project::Pic(const char* name, LiveScreen* screen, int screensOnly) {
         }
         // Not found for this screen: try again with the parent page's.
         Page* page = screen != nullptr ? screen->GetPage() : nullptr;
-        Page* parent = page != nullptr ? page->GetMother() : nullptr;
+        Page* parent = page != nullptr ? page->GetMotherPage() : nullptr;
         if (parent == nullptr || parent->GetScreen() == nullptr) return nullptr;
         screen = parent->GetScreen();
     }

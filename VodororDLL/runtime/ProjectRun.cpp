@@ -12,8 +12,8 @@
 #include "Sources/SystemHelpers.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/sound/SoundServer.h"
 
 // A trace line of the screen activation.  Formatting that throws is reported

@@ -6,10 +6,10 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/StringFunctions.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/DynaCloneHandler.h"
 
 IMPLEMENT_SERIAL_VERSION(SimpString);

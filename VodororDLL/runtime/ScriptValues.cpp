@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "Platform/kernel/Random.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 IMPLEMENT_SERIAL_VERSION(Value);
 IMPLEMENT_SERIAL_VERSION(VarValue);

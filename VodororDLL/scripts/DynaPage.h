@@ -3,8 +3,12 @@
 // page scripts grow the class; the members here are those the project
 // archives and looks up.
 #include "Platform/mfc/Archive.h"
+#include "Platform/mfc/Collections.h"
+#include "Platform/mfc/String.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
+
+class Page;
 
 class DynaPage : public DObject {
     DECLARE_SERIAL(DynaPage)
@@ -24,6 +28,20 @@ public:
     // Drawing screens: the member they call (screens family).
     // The name of the compiled page script, which names the page's screen.
     const char* GetPageName() const;
+
+    // Pages: the members their construction and initialisation call (pages
+    // family).  The page class named by the script ("" for none); the page
+    // component's class id in text form ("" for none); the page size (-1:
+    // the display's, 0: none given); the colour mode (0 default, 1, 2).
+    CString GetPageClassName() const;
+    CString GetComponentName() const;
+    int GetWidth() const;
+    int GetHeight() const;
+    int GetColorMode() const;
+    // Fills the base objects of the page's screen and its screen file.
+    void QueryBaseObjectsAndFilename(CObList& objects, CString& screenFile) const;
+    // Starts the script on the page (its values and objects).
+    void Start(Page* page);
 
 protected:
     CObString* m_pName = nullptr;

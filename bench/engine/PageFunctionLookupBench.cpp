@@ -19,13 +19,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace {
 
 class BenchPage : public Page {
 public:
+    BenchPage() : Page(nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
     void Call(const char* param) { benchmark::DoNotOptimize(param); }
 };
 

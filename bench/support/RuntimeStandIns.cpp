@@ -1,13 +1,12 @@
 // The runtime services that the engine's pictures refer to and that the
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
-// picture compilers take nothing, and pages are not built yet: the
-// constructor function of the engine's class record "Page" constructs
-// nothing, a page has no component to answer a script's call and no
-// variables, its turn has no wait to lower, its mouse stands at the origin,
-// and the bindings that the engine's objects refer to (matrix changes, node
-// callbacks) reach a page that keeps no list, so nothing is delivered.
-#include "VodororDLL/runtime/Page.h"
+// picture compilers take nothing, and of the page's services not built yet:
+// a page has no component to answer a script's call, its turn has no wait
+// to lower, its mouse stands at the origin, and the bindings that the
+// engine's objects refer to (matrix changes, node callbacks) reach a page
+// that keeps no list, so nothing is delivered.
 #include "VodororDLL/runtime/PictureCompilers.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 
@@ -15,19 +14,12 @@ void BetaAnim::AddPicture(ObjectPicture*) {}
 
 void GammaAnim::AddPicture(ObjectPicture*) {}
 
-Page* Page::CreatePage(AniWindow*, Project*, Page*, int, int, short, DynaPage*, const char*, Page**, Page*,
-                       TransformMatrix*, TransformMatrix*) {
-    return nullptr;
-}
-
 int Page::COMFunktionsAufruf(const char*, const char*, LONG* result) {
     *result = -1;
     return -1;
 }
 
 int Page::COMFunktionsAufruf(const char*, const char*, char**) { return -1; }
-
-LONG Page::GetValue(const char*) { return 0; }
 
 void Page::SetMaxWait(DWORD) {}
 

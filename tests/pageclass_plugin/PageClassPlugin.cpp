@@ -17,13 +17,14 @@
 
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace {
 
 class PluginPageA : public Page {
 public:
+    using Page::Page;
     PageListNode* GetPageListNode() override;
 
     void Mark(const char* param) { lastCall_ = 100 + static_cast<LONG>(std::strlen(param)); }
@@ -44,6 +45,7 @@ struct CallCounter {
 
 class PluginPageB : public CallCounter, public PluginPageA {
 public:
+    using PluginPageA::PluginPageA;
     PageListNode* GetPageListNode() override;
 
     void FirstTwice(const char*) { lastCall_ = 1; }
@@ -60,9 +62,9 @@ public:
 };
 
 template <typename T>
-Page* Create(AniWindow*, Project*, Page*, int, int, short, DynaPage*, const char*, Page**, Page*, TransformMatrix*,
-             TransformMatrix*) {
-    return new T;
+Page* Create(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* script,
+             const char* param, Page** slot, Page* opener, TransformMatrix* placement, TransformMatrix* drag) {
+    return new T(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
 }
 
 constinit PageListNode recordA = {

@@ -14,7 +14,7 @@
 #include "Platform/kernel/Time.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 // ---- CallBackSerializer ------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 
 // ---- PosCallBackSerializer ---------------------------------------------------

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Platform/ui/Messages.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 IMPLEMENT_SERIAL_VERSION(MouseIPath);
 

@@ -5,8 +5,8 @@
 #include "Sources/CObString.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 IMPLEMENT_SERIAL_VERSION(Node);

@@ -5,10 +5,10 @@
 
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptStrings.h"
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 IMPLEMENT_SERIAL_VERSION(NamedPicNode);

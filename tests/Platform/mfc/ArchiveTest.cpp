@@ -403,7 +403,7 @@ TEST(Archive, AnObjectFirstReadAsAReferenceGetsOneOwner) {
         std::unique_ptr<CObject> first(in.ar().ReadReferenceObject(RUNTIME_CLASS(TaggedStr), &isNew));
         EXPECT_TRUE(isNew);
         std::unique_ptr<CObject> second(in.ar().ReadObject(RUNTIME_CLASS(TaggedStr)));
-        EXPECT_EQ(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)), first.get());  // its owner's list
+        EXPECT_EQ(in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)), first.get());   // its owner's list
         ExpectBadIndex([&] { in.ar().ReadOwnedObject(RUNTIME_CLASS(TaggedStr)); });  // a second owner
     }
     {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace {
 

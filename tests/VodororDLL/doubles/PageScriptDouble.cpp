@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace doubles {
 
@@ -21,12 +21,6 @@ void Offer(const char* function, const char* parameter) {
 }
 
 }  // namespace
-
-LONG Page::GetValue(const char* name) {
-    const auto& variables = doubles::PageScript().variables;
-    const auto found = variables.find(name ? name : "");
-    return found == variables.end() ? 0 : found->second;
-}
 
 int Page::COMFunktionsAufruf(const char* function, const char* parameter, LONG* result) {
     Offer(function, parameter);

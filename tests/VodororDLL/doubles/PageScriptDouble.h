@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the page services that script strings and values call, for
-// the engine's tests: the page's variables and its component's answers, set
-// by the test for every page alike.
+// the engine's tests: its component's answers, set by the test for every
+// page alike.
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +11,6 @@
 namespace doubles {
 
 struct PageScriptServices {
-    std::map<std::string, LONG> variables{};         // Page::GetValue
     std::map<std::string, std::string> textCalls{};  // component answers to text calls, by function
     std::map<std::string, LONG> numberCalls{};       // component answers to number calls, by function
     std::vector<std::string> offered{};              // "function(parameter)" of every call offered

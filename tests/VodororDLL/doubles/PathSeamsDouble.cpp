@@ -1,7 +1,7 @@
 // Pages are not built yet: the member that motion paths call.
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace pathseams {
 POINT g_mouse{0, 0};

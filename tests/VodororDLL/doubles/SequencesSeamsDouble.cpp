@@ -2,7 +2,7 @@
 // call, recorded per page.
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace doubles {
 namespace {

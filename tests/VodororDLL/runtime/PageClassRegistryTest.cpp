@@ -9,8 +9,9 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 // The engine's export, linked into this program with the engine.
 extern "C" PageListNode* GetFirstPageClass();
@@ -41,7 +42,7 @@ TEST(PageClassRegistry, EngineChainIsTheSingleRecordPage) {
     EXPECT_EQ(FindPageClass(first, "page"), nullptr);
     EXPECT_EQ(FindPageClass(first, nullptr), nullptr);
 
-    Page plain;
+    testing_pages::BarePage plain;
     EXPECT_EQ(plain.GetPageListNode(), &Page::pagePage);
 }
 

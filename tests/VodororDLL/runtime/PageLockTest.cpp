@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace {
 

@@ -55,7 +55,7 @@ TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
     } cases[] = {
         {"nothing named", nullptr, nullptr, {}, -1, {}, true},
         {"an empty name, none stored", nullptr, "", {}, -1, {}, true},
-        {"an unknown page", nullptr, "Nowhere", {}, -1, {"Nowhere"}, false},
+        {"an unknown page", nullptr, "Nowhere", {}, -1, {}, true},
         {"the stored page, ending in turn 3", "Start", nullptr, {{"Start", endingIn(3)}}, 30, {"Start"}, false},
         {"the stored page, ending in turn 1", "Start", "", {{"Start", endingIn(1)}}, 10, {"Start"}, false},
         {"the given page before the stored one", "Start", "Other", {{"Other", endingIn(2)}}, 20, {"Other"}, false},
@@ -69,6 +69,7 @@ TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
         doubles::PageRunServices services;
         services.pages = c.pages;
         doubles::ScopedPageRuns runs(std::move(services));
+        doubles::PreparePages(*project);
 
         EXPECT_EQ(project->Run(nullptr, c.given, "param"), c.result);
 
@@ -83,7 +84,9 @@ TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
         EXPECT_EQ(project->GetMainPage(), nullptr);
         ASSERT_EQ(boxes.Shown().size(), c.box ? 1u : 0u);
         if (c.box) {
-            EXPECT_EQ(boxes.Shown()[0].text, "Project::Run - No first page given!\n");
+            EXPECT_EQ(boxes.Shown()[0].text, c.given != nullptr && *c.given != '\0'
+                                                 ? "Page Nowhere not found, return to previous page"
+                                                 : "Project::Run - No first page given!\n");
         }
     }
 }
@@ -96,6 +99,7 @@ TEST(ProjectRun, ADestroyedWindowEndsTheRunWithTheExceptionsCode) {
         return 1;
     };
     doubles::ScopedPageRuns runs(std::move(services));
+    doubles::PreparePages(*project);
     platform::DebugMonitorCapture monitor;
 
     EXPECT_EQ(project->Run(nullptr, "Main", nullptr), 7);
@@ -115,6 +119,7 @@ TEST(ProjectRun, AnyOtherPageExceptionKillsTheMainPageAndPassesOn) {
     doubles::PageRunServices services;
     services.pages["Main"] = [](ScriptedPage&, int) -> int { throw Page::Exception{1, 3}; };
     doubles::ScopedPageRuns runs(std::move(services));
+    doubles::PreparePages(*project);
 
     try {
         project->Run(nullptr, "Main", nullptr);

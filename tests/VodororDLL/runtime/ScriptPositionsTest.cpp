@@ -1,6 +1,7 @@
 // Script positions: targets by kind, the arrival test, and the archive forms
 // of positions and pairs.
 #include "VodororDLL/runtime/ScriptPositions.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,9 @@
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -46,7 +46,7 @@ private:
 // An object at (100, 200) whose sequence was started from the sequence of
 // a father object at (1000, 2000).
 struct Scene {
-    Page page;
+    testing_pages::BarePage page;
     PageScreen screen{&page};
     ActiveObject father{&screen, 0};
     ActiveObject object{&screen, 0};
@@ -65,8 +65,8 @@ struct Scene {
 Position Make(LONG x, LONG y, K xKind, K yKind) { return Position(new Value(x), new Value(y), xKind, yKind); }
 
 TEST(Position, TargetsByKind) {
-    doubles::ScopedPageScript script({.variables = {{"dx", 7}}});
     Scene scene;
+    scene.page.SetValue("dx", new Value(7), 1);
     const struct {
         const char* what;
         K xKind;

@@ -1,6 +1,7 @@
 // Script strings: rendering for a page through the component and the page
 // class's functions, script source, and the archive forms.
 #include "VodororDLL/runtime/ScriptStrings.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,9 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/DynaCloneHandler.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
@@ -37,7 +38,7 @@ struct Renamer : DynaCloneHandler {
 // A page class whose base class has the functions: "Shout" (text) and
 // "Pick" (text choice, the index the parameter names, counting the choices
 // it is handed).
-class BasePage : public Page {
+class BasePage : public testing_pages::BarePage {
 public:
     CString Shout(const char* parameter) { return CString("!") + parameter; }
     CString ShoutY(const char* parameter) { return CString("Y:") + parameter; }

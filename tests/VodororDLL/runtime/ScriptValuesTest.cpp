@@ -1,5 +1,6 @@
 // Script numbers: evaluation for a page and the archive forms.
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,9 @@
 
 #include "Platform/kernel/Random.h"
 #include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
@@ -25,8 +25,9 @@ using testsupport::Loading;
 using testsupport::Stored;
 
 TEST(ScriptValues, ConstantsAndPageVariables) {
-    doubles::ScopedPageScript script({.variables = {{"score", 42}, {"", 7}}});
-    Page page;
+    testing_pages::BarePage page;
+    page.SetValue("score", new Value(42), 1);
+    page.SetValue("", new Value(7), 1);
     EXPECT_EQ(Value(-5).GetValue(&page), -5);
     EXPECT_EQ(Value(-5).IsRegularValue(), 1);
     EXPECT_EQ(Value(-5).IsArrayValue(), 0);

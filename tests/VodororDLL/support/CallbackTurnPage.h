@@ -8,14 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 namespace testing_pages {
 
-class CallbackTurnPage : public Page {
+class CallbackTurnPage : public BarePage {
 public:
     // Declared first: the bindings the list deletes last may still call.
     std::vector<std::string> calls;

@@ -122,6 +122,7 @@ inline int RunOneTurn(Project& project, const std::function<void(doubles::Script
         return 0;
     };
     doubles::ScopedPageRuns runs(std::move(services));
+    doubles::PreparePages(project);
     return project.Run(nullptr, "Main", nullptr);
 }
 

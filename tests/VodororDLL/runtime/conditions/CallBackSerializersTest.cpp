@@ -1,6 +1,7 @@
 // Callback serializers: deferred delivery of node, kill and event callbacks
 // in the page's turn.
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,15 @@
 #include <vector>
 
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 
 namespace {
 
 // A page that records the calls of its members, on the page that
 // PtrUmbastler2 answers.
-class RecordingPage : public Page {
+class RecordingPage : public testing_pages::BarePage {
 public:
     std::vector<std::string> calls;
     CallBackSerializerList callbacks;

@@ -1,12 +1,13 @@
 // A sequence made from code runs its function with the page, the kind and
 // its datum; one without a function does nothing.
 #include "VodororDLL/runtime/conditions/CallbackSeq.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void Record(Page* page, DynaSeq::SeqKind kind, intptr_t datum) { Calls().push_ba
 
 TEST(CallbackSeq, ExecuteCallsTheFunctionWithPageKindAndDatum) {
     Calls().clear();
-    Page page;
+    testing_pages::BarePage page;
     int target = 0;
     const auto datum = reinterpret_cast<intptr_t>(&target);  // a datum may carry a pointer
     CallbackSeq sequence(&Record, datum);

@@ -1,6 +1,7 @@
 // Repeat conditions: the run-time records their controls set up and check,
 // and the controls' archive forms.
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,15 @@
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
@@ -50,14 +50,14 @@ protected:
         return runs;
     }
 
-    Page page;
+    testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
     NodeSequence sequence{0, nullptr, &object};
 };
 
 TEST_F(ConditionsTest, CountsRunTheSonsThatManyTimesIn16Bits) {
-    doubles::ScopedPageScript script({.variables = {{"n", 4}}});
+    page.SetValue("n", new Value(4), 1);
     struct Case {
         Value* count;
         int runs;

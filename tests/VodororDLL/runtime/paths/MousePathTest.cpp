@@ -8,9 +8,10 @@
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void PressCtrl() {
 }
 
 struct MouseScene : ::testing::Test {
-    Page page;
+    testing_pages::BarePage page;
     PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 

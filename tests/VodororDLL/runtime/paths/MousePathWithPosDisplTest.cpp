@@ -2,6 +2,7 @@
 // mouse has moved, adds its offset, and by default writes "x,y" in 8-point
 // Arial into its own formatted-text picture.
 #include "VodororDLL/runtime/paths/MousePathWithPosDispl.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/doubles/RichTextSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
@@ -17,7 +18,7 @@
 namespace {
 
 struct PosDisplScene : ::testing::Test {
-    Page page;
+    testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 

@@ -9,11 +9,12 @@
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
+#include "tests/VodororDLL/support/BarePage.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(IPathArchive, SettingsAndDestinationsRoundTrip) {
 
     // And the copy moves as the original: from (1, 2) at speed 50 upward,
     // turned toward (10, 20).
-    Page page;
+    testing_pages::BarePage page;
     PageScreen screen(&page);
     ActiveObject object(&screen, 0);
     ActIPath ap(&object, loaded.get(), 1000);

@@ -10,16 +10,17 @@
 #include "Platform/kernel/Random.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/paths/RandIPath.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/runtime/paths/WaitingSequence.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ Position* At(int x, int y) {
 
 // An object on a page, and a description to start it on.
 struct Scene {
-    Page page;
+    testing_pages::BarePage page;
     PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 

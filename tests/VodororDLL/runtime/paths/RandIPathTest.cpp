@@ -1,14 +1,15 @@
 // The random walk: turns only with a direction variance, moves for the time
 // passed in the direction it then has, and accelerates as a straight run.
 #include "VodororDLL/runtime/paths/RandIPath.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
 #include "Platform/kernel/Random.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {
@@ -17,7 +18,7 @@ using K = Position::AbsRel;
 constexpr DWORD kStart = 5000;
 
 struct Scene {
-    Page page;
+    testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 };

@@ -2,19 +2,20 @@
 // lives, standing at the offset after its death, and leaving no callback
 // behind when the path dies first.
 #include "VodororDLL/runtime/paths/RelativePath.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {
 
 struct RelativePathScene : ::testing::Test {
-    Page page;
+    testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
 
     // A new object on the screen, which the test deletes (its death).

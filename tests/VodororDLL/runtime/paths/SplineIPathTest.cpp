@@ -2,17 +2,18 @@
 // after the one it approaches, as far as that destination fixes it, and
 // each turn releases the first condition waiting for the path.
 #include "VodororDLL/runtime/paths/SplineIPath.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/runtime/paths/WaitingSequence.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
@@ -29,7 +30,7 @@ Position* At(int x, int y) {
 using testing_paths::WaitingSequence;
 
 struct Scene {
-    Page page;
+    testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 };

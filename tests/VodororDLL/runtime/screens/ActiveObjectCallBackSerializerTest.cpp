@@ -1,15 +1,16 @@
 // Serializers watching an active object drop themselves when it dies.
 #include "VodororDLL/runtime/ActiveObjectCallBackSerializer.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 
 namespace {
 
-class ListPage : public Page {
+class ListPage : public testing_pages::BarePage {
 public:
     CallBackSerializerList callbacks;
 };

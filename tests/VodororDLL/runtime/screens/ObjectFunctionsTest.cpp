@@ -1,5 +1,6 @@
 // The engine's object functions on a page with a drawing screen.
 #include "VodororDLL/runtime/ObjectFunctions.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,9 @@
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -19,7 +20,7 @@ public:
     explicit TestScreen(Page* page) : LiveScreen16M(nullptr, 64, 64, page) { AllocateBitmap(); }
 };
 
-struct TestPage : Page {
+struct TestPage : testing_pages::BarePage {
     TestPage(Project* project, LiveScreen* screen) {
         m_pProject = project;
         m_pScreen = screen;

@@ -9,9 +9,10 @@
 
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/TextObjectStandIn.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
     using LiveScreen::m_Name;
 };
 
-class ScriptedPage : public Page {
+class ScriptedPage : public testing_pages::BarePage {
 public:
     explicit ScriptedPage(DynaPage* script) { m_pDynaPage = script; }
 };

@@ -2,6 +2,7 @@
 // the repeat conditions a jump keeps, continue, callback and die nodes, and
 // the life of child sequences.
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,12 @@
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptStrings.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/conditions/RepetitionConditions.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/CallbackNode.h"
@@ -43,7 +44,7 @@ struct TestPicture : ObjectPicture {
     void MakeMaskOnly() { m_nFlags |= kMaskOnly; }
 };
 
-struct TestPage : Page {
+struct TestPage : testing_pages::BarePage {
     explicit TestPage(Project* project) { m_pProject = project; }
 };
 

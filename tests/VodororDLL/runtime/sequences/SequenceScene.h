@@ -11,14 +11,15 @@
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/sequences/ObjectPictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
+#include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace sequence_scene {
@@ -87,7 +88,7 @@ public:
         return sequence;
     }
 
-    Page page;
+    testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
     BaseObject base{"Object"};
     ActiveObject object{&screen, 7};

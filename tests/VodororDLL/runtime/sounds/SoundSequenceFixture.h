@@ -17,17 +17,18 @@
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/Page.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptStrings.h"
 #include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
+#include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
-#include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
+#include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"
@@ -62,7 +63,7 @@ struct TestPicture : ObjectPicture {
     TestPicture() : ObjectPicture(nullptr, nullptr, nullptr, nullptr) { m_nFlags &= ~kMaskOnly; }
 };
 
-struct TestPage : Page {
+struct TestPage : testing_pages::BarePage {
     explicit TestPage(Project* project) { m_pProject = project; }
 };
 

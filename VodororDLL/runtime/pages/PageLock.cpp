@@ -1,7 +1,7 @@
 // The page lock and the count of background threads working for pages.
 #include <mutex>
 
-#include "VodororDLL/runtime/Page.h"
+#include "VodororDLL/runtime/pages/Page.h"
 
 namespace {
 
@@ -25,6 +25,8 @@ ThreadUsage& Usage() {
 }
 
 }  // namespace
+
+bool Page::sm_bIdle = false;
 
 void Page::Lock() { PageSync().lock(); }
 

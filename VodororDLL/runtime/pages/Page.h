@@ -1,0 +1,495 @@
+#pragma once
+// One running page of a project: the object a compiled page script comes
+// alive in.  It owns the page's drawing screen, the button that stands for it
+// on its mother page, its objects, texts, edit fields, buttons, menus,
+// timers, callbacks, sounds and page component, and it receives its window's
+// messages.  Pages form trees: a child page is shown inside its mother's
+// screen or window; the top of the chain is the top page.  Page classes
+// derive from Page, override its virtual operations and are found by class
+// name in the page-class registry (PageClassRegistry.h).
+//
+// The definitions are split by service: PageLife.cpp (construction, creation
+// by name, destruction, values), PageInit.cpp (initialisation and sizing),
+// EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
+// and run loop), PageNavigation.cpp, PageTimers.cpp (timers, callbacks,
+// sounds, cursors), PageComponents.cpp (components, drag and drop, scripts)
+// and PageLock.cpp (the page lock and the thread count).
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/com/Unknown.h"
+#include "Platform/mfc/Collections.h"
+#include "Platform/mfc/MapStringToPtr.h"
+#include "Platform/mfc/String.h"
+#include "Platform/ui/Window.h"
+#include "Platform/win32/WinGeometry.h"
+#include "Platform/win32/WinTypes.h"
+#include "VodororDLL/runtime/pages/EngineWindow.h"
+
+class ActiveMenu;
+class ActiveObject;
+class CallBackSerializer;
+class CommonObjectEventManager;
+class COEvent;
+class DynaButton;
+class DynaCom;
+class DynaCursor;
+class DynaEdit;
+class DynaFormattedText;
+class DynaPage;
+class DynaSeq;
+class FormattedTextApplication;
+class FormattedTextPicture;
+class IPath;
+class LiveScreen;
+class MouseIPath;
+class OnButton;
+class Picture;
+class PageCommonObjectCollection;
+class Project;
+class SoundServer;
+class TextEdit;
+class TextObject;
+class TiledPicture;
+class TransMatChangedCallBackSerializer;
+class TransformMatrix;
+class Value;
+struct IAnimComPage;
+struct IAnimRunnable;
+struct IDataObject;
+struct PageListNode;
+
+class Page : public DWndClient, public IUnknown {
+public:
+    // Thrown from a page turn: the kill flag (0 when the page window was
+    // destroyed) and a return code.
+    struct Exception {
+        int kind;
+        int code;
+    };
+
+    // A queued navigation request.
+    struct NavigateRequest {
+        enum RequestType : int32_t { kGoto = 0, kGosub = 1, kReturn = 2, kAbort = 3, kNothing = 4, kKillPage = 5 };
+        NavigateRequest(RequestType type, short code);
+        NavigateRequest(RequestType type, const CString& page, const CString& param);
+        NavigateRequest(RequestType type, const CString& page, const CString& param, int x, int y, short z,
+                        TransformMatrix* matrix, Project* project);
+        NavigateRequest(RequestType type, Page* page);
+
+        RequestType m_Type;
+        CString m_strPage;
+        CString m_strParam;
+        int m_nX = 0;
+        int m_nY = 0;
+        short m_nZ = 0;
+        TransformMatrix* m_pMatrix = nullptr;
+        Project* m_pProject = nullptr;
+        int m_nCode = 0;
+        Page* m_pPage = nullptr;
+    };
+
+    // A page timer: one allocation, owned by the page's timer list until it
+    // fires or is cancelled.
+    struct TimerCallback {
+        DWORD m_dwRemaining = 0;
+        DWORD m_dwUnused = 0;
+        void (Page::*m_pCallback)(DWORD) = nullptr;
+        void (Page::*m_pCancelCallback)(DWORD) = nullptr;
+        void (*m_pDirectCallback)(DWORD) = nullptr;
+        void (*m_pDirectCancelCallback)(DWORD) = nullptr;
+        DWORD m_dwData = 0;
+        // Calls the cancel callbacks with the data, then frees the timer.
+        void Kill(Page* page);
+    };
+
+    // A node callback by name.
+    struct NCB {
+        void (*m_pCallback)(void* data, short value) = nullptr;
+        void* m_pData = nullptr;
+        void Kill() { delete this; }
+    };
+
+    // A sound started by AddSound: the wave, a heap copy of its name and the
+    // playing handle.  Deleting it frees the name and the wave.
+    struct SoundCallbackData {
+        SoundCallbackData(void* wave, const char* name, DWORD id);
+        ~SoundCallbackData();
+        SoundCallbackData(const SoundCallbackData&) = delete;
+        SoundCallbackData& operator=(const SoundCallbackData&) = delete;
+        void* m_pWave;
+        char* m_pName;
+        DWORD m_dwId;
+    };
+
+    // ---- Construction and destruction (PageLife.cpp) -----------------------
+
+    // Stores the arguments and builds the page's event manager, widget
+    // collection, component and drop target; InitWithSubclass brings the page
+    // to life.  A null window gives a page without window (nothing attached).
+    Page(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
+         const char* param, Page** slot, Page* opener, TransformMatrix* placement, TransformMatrix* drag);
+    ~Page() override;
+
+    // Creates and starts a page of the named compiled page script: a page of
+    // a library class when the script names one (Project::GetPageConstructor),
+    // in a window of its own when the window-page table lists it.  The page
+    // stores itself in *slot and clears it when it ends.  Null when the
+    // script does not exist.
+    static Page* CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z,
+                            TransformMatrix* placement, TransformMatrix* drag, const char* name, const char* param,
+                            Page** slot, Page* opener);
+    // Allocates and constructs a plain page with the constructor's arguments;
+    // the constructor function of the engine's class record "Page".
+    static Page* CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z,
+                            DynaPage* dynaPage, const char* param, Page** slot, Page* opener,
+                            TransformMatrix* placement, TransformMatrix* drag);
+
+    // The engine's own class record "Page".  Its constructor is the second
+    // CreatePage.
+    static PageListNode pagePage;
+
+    // ---- Virtual operations, in slot order after DWndClient's ---------------
+
+    DWndClient* PtrUmbastler() override { return this; }
+    void FrameSizeChanged(int width, int height) override;
+    // The class record of the page's class; a page class returns its own.
+    virtual PageListNode* GetPageListNode();
+    // DestroyWithSubClass, then deletes the page.
+    virtual void Kill();
+    // The object the page class's member functions are called on.
+    virtual Page* PtrUmbastler2() { return this; }
+    // Non-zero lets the system close command through; a page refuses (0).
+    virtual int AnswerCloseRequest() { return 0; }
+    virtual void Redraw();
+    virtual void SetSize(int width, int height);
+    virtual void FrameSizeChangedHookBeforeAnimationCycle() {}
+    virtual void DuringRunLoop(DWORD time);
+    virtual void DuringRunLoopHookBefore(DWORD time);
+    virtual void DuringRunLoopHookAfter(DWORD time);
+    virtual void InitWithSubclass();
+    virtual void DestroyWithSubClass();
+    virtual void LeavePage();
+    virtual void BeforeRunLoopHook() {}
+    virtual void PostInitHook() {}
+    virtual void PostReinitHook() {}
+    virtual void Deactivate(SoundServer* sounds);
+    virtual void Reactivate(SoundServer* sounds, LiveScreen* previous);
+    // Non-zero refuses a go-to or go-sub; a page accepts every move.
+    virtual int GotoGosubFilter(const char* page, const char* param);
+    virtual void Return(int code);
+    virtual void Abort(int code);
+    virtual void DynaKeyDown(UINT key, LPARAM lParam, bool& handled, int repeat);
+    virtual FormattedTextApplication* GetFormattedTextApplication(DynaFormattedText* text);
+    virtual void DisableAllButtons();
+    virtual void EnableAllButtons();
+    virtual LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam, bool& handled);
+    virtual void NotifyChildPageRemoved(Page* child);
+    virtual void NotifyDown();
+    virtual DWORD DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect);
+    virtual DWORD DragLeave();
+    virtual int IsInDrag();
+    virtual int GetDisplaySizeX(HWND window);
+    virtual int GetDisplaySizeY(HWND window);
+    virtual void PositionChanged(int, int) {}
+
+    // ---- COM identity (PageComponents.cpp) ---------------------------------
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    // Count the page's references; they never delete the page.
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // ---- Page data (PageLife.cpp) -------------------------------------------
+
+    Project* GetProject() const { return m_pProject; }
+    DynaPage* GetDynaPage() const { return m_pDynaPage; }
+    LiveScreen* GetScreen() const { return m_pScreen; }
+    AniWindow* GetAniWindow() const { return m_pWindow; }
+    // The mother page; null for a top page.
+    Page* GetMotherPage() const { return m_pMotherPage; }
+    // The top page of the chain (this page when it has no mother).
+    Page* GetTopPage();
+    OnButton* GetMyOnButton() const { return m_pMyOnButton; }
+    short GetZOrder() const { return m_nZOrder; }
+    int GetX() const { return m_nX; }
+    int GetY() const { return m_nY; }
+    const CString& GetParam() const { return m_strParam; }
+    int GetInitState() const { return m_nInitState; }
+    Page* GetReturnPage() const { return m_pReturnPage; }
+    const std::list<Page*>& GetChildPages() const { return m_ChildPages; }
+    // The slot that holds the page, cleared when it ends.
+    void SetPageSlot(Page** slot) { m_ppPageSlot = slot; }
+    Page** GetPageSlot() const { return m_ppPageSlot; }
+    // The anchor "$LB".."$RT" by index (LB, CB, RB, LC, CC, RC, LT, CT, RT).
+    TransformMatrix* GetAnchor(int index) const { return m_pAnchors[index]; }
+    const std::list<TransformMatrix*>& GetTransformMatrices() const { return m_TransformMatrices; }
+
+    // True when the page shows in a window of its own (its window is not the
+    // top page's, and it is not a "SlideShowDescriptorPage"); fills the four
+    // window margins by position: left, bottom, right, top as the
+    // window-page table names them (each pointer may be null, 0 when false).
+    bool IsWinWinPage(int* left, int* bottom, int* right, int* top);
+
+    // The page's value of that name, evaluated for the page; 0 (with a trace
+    // line) when the page has none.
+    LONG GetValue(const char* name);
+    // Enters a value under the name; an owned value replaces and deletes an
+    // earlier owned one of that name.
+    void SetValue(const char* name, Value* value, int owned);
+    // The picture is removed from the project and deleted with the page.
+    void DeletePicOnPageDestruct(Picture* picture);
+    // Sets the function and datum called when a node sequence reaches a
+    // callback node of that name; null and null clear them.
+    void SetNodeCallback(const char* name, void (*callback)(void* data, short number), void* data);
+    // Calls the node callback of that name, if it has a function.
+    void NodeCallback(const char* name, short value);
+    // Stores the single-step continuation (performed by PerformSingleStep).
+    void SetSingleStepper(void (*stepper)(void*), void (*cancel)(void*), void* data);
+
+    // The process-wide flag set while any page's destructor runs.
+    static bool IsPageBeingDestructed() { return bPageIsBeingDestructedFlag; }
+
+    // ---- Turn and run loop (PageRun.cpp, PageLock.cpp) ----------------------
+
+    // One turn of the page's loop; the page's result.  May throw Exception.
+    int Run();
+    void ActualizeMousePosition();
+    // Lowers the top page's wait of this turn to `ms`.
+    void SetMaxWait(DWORD ms);
+    void CheckTransformMatrices();
+    void AnimationCycle(DWORD time);
+    // Raises the page's flag that some serializer is triggered (any thread).
+    void CallBackSerializerTriggered();
+    // Enter and leave the page lock, which a page holds for the work of its
+    // turn.  Recursive, like the critical section it stands for.
+    static void Lock();
+    static void Unlock();
+    static bool GetIdleState();
+    // Count the background threads working on pictures of running pages:
+    // add 1 and answer the new count; subtract 1 when the count is above 0
+    // and answer the count.
+    static int IncrementActiveThreads();
+    static int DecrementActiveThreads();
+
+    // ---- Navigation (PageNavigation.cpp) ------------------------------------
+
+    void Goto(const char* page, const char* param);
+    void Gosub(const char* page, const char* param);
+    Page* ChildPage(const char* page, const char* param, int x, int y, short z, TransformMatrix* matrix,
+                    Project* project);
+
+    // ---- Timers, callbacks, sounds and cursors (PageTimers.cpp) ------------
+
+    TimerCallback* SetTimer(DWORD ms, void (Page::*callback)(DWORD), DWORD data, void (Page::*cancelCallback)(DWORD));
+    TimerCallback* SetTimerDirect(DWORD ms, void (*callback)(DWORD), DWORD data, void (*cancelCallback)(DWORD));
+    void CancelTimer(TimerCallback* timer);
+    void SetTimerToKillOnClickCancel(TimerCallback* timer, DynaSeq* seq);
+    void SetTimerToKillOnRClickCancel(TimerCallback* timer, DynaSeq* seq);
+    void SetTimerToKillOnOutof(TimerCallback* timer, DynaSeq* seq);
+    void SetTimerToKillOnInto(TimerCallback* timer, DynaSeq* seq);
+    void DynaClickCancel(DynaButton* button);
+    void DynaRClickCancel(DynaButton* button);
+    // Removes the serializer from the page's list and deletes it.
+    void ClearCallback(CallBackSerializer* serializer);
+    // Active objects: forgets the object's entry in the page's map of
+    // named objects.
+    void RemoveActiveObjectFromMap(ActiveObject* object);
+    void AddSound(CString name, short group, int looped);
+    void StopSound(CString name);
+    void SoundCallback(const char*) {}
+    void CreateDefaultCursor(const char* name, short hotX, short hotY, int mode);
+    void SetButtonCursor(const char* name);
+    void SetRButtonCursor(const char* name);
+    void SetRLButtonCursor(const char* name);
+    void SetFocusCursor(const char* name);
+    void SetWaitingCursor(const char* name);
+    HICON SetWindowsCursor(HICON cursor);
+    static HICON SetStaticWindowsCursor(HICON cursor);
+    void SetCursor(const char* name);
+    void SetCursor(DynaCursor* cursor);
+    void SetDynaCursor(DynaCursor* cursor);
+    DynaCursor* GetDynaCursor();
+    void SetLastDynaCom(DynaCom* command) { m_pLastDynaCom = command; }
+    DynaCom* GetLastDynaCom() const { return m_pLastDynaCom; }
+
+    // ---- Components, drag and drop, scripts (PageComponents.cpp) ----------
+
+    // Offers a script call to the page's components.  0 when one answered,
+    // -1 when none did (also when the page has none).  The number form sets
+    // *result to -1 first; the text form points *result at a process-wide
+    // 1024-character buffer holding the component's text, which the next
+    // call overwrites.
+    int COMFunktionsAufruf(const char* function, const char* parameter, LONG* result);
+    int COMFunktionsAufruf(const char* function, const char* parameter, char** result);
+    int CallValueFunc(const char* function, const char* parameter);
+    void COMAddAnimRunnable(const char* name, IAnimRunnable* runnable);
+    void COMRemoveAnimRunnable(const char* name);
+    void COMDuringRunLoopBefore(DWORD time);
+    void COMDuringRunLoopAfter(DWORD time);
+    void COMEventKey(UINT key);
+    int EnableDragAndDrop();
+    DWORD DoDragDrop(IDataObject* data, DWORD okEffects, DWORD* effect);
+    // With a null name, the child page after `after` (the first for null);
+    // null at the end.
+    Page* FindChildPage(const char* name, Page* after);
+
+    // ---- Input (Runtime III; seams until built) -----------------------------
+
+    // The page's mouse position in page coordinates, as sampled this turn.
+    void GetMousePos(POINT* point) const;
+    // Makes the page the top page's page with the input focus.
+    void SetActivePage(Page* page);
+    // Enters the button in the page's button multimap.
+    void SetOnButton(OnButton* button);
+    // Takes the button out of the page's lists.
+    void RemoveOnButtonFromLists(OnButton* button);
+
+protected:
+    // Window message handlers (InitWithSubclass registers them).
+    void Destroy(WPARAM wParam, LPARAM lParam);
+    LRESULT OnQueryNewPalette(bool& handled);
+    void OnPaint(bool& handled);
+    void PerformSingleStep(WPARAM wParam, LPARAM lParam);
+    void DynaKeyDownHandler(WPARAM key, LPARAM lParam, bool& handled);
+    void DynaKeyUp(WPARAM key, LPARAM lParam, bool& handled);
+    void DynaMouseWheel(WPARAM wParam, LPARAM lParam, bool& handled);
+    void DynaChar(WPARAM key, LPARAM lParam, bool& handled);
+    void OnLButtonDown(WPARAM wParam, LPARAM lParam, bool& handled);
+    void OnLButtonUp(WPARAM wParam, LPARAM lParam, bool& handled);
+    void OnRButtonDown(WPARAM wParam, LPARAM lParam, bool& handled);
+    void OnRButtonUp(WPARAM wParam, LPARAM lParam, bool& handled);
+    void OnEnable(WPARAM wParam, LPARAM lParam);
+
+    // Script sequences of the page and its super pages (Runtime III).
+    void RunInitSequence(DynaPage* script);
+    void RunPostInitSequence(DynaPage* script);
+    void InitCallbackSequences(DynaPage* script);
+    void InitKeySet(DynaPage* script);
+    bool HasKeySequence(DynaPage* script);
+    DynaCursor* GetDynaCursor(DynaPage* script);
+
+    // Stops and frees the page's sounds as the page ends.
+    void ReleaseSounds();
+    // Stretches the tiled pictures that follow the page's width or height (-1:
+    // that side does not change).
+    void StretchTiledPictures(int width, int height);
+    // The nine anchors at the positions for a page of that size.
+    void PlaceAnchors(int width, int height, bool create);
+    // Whether the page's script is one of the menu pages.
+    bool IsMenuPage() const;
+    // The page script's name ("" without script).
+    const char* PageName() const;
+
+    // ---- Fields, in declaration order ---------------------------------------
+
+    TransformMatrix* m_pAnchors[9] = {};
+    int m_nInitState = 0;
+    Page* m_pOpener = nullptr;
+    std::list<NavigateRequest> m_NavigateRequests;
+    std::list<TextEdit*> m_EditFields;
+    DynaEdit* m_pDynaEdit = nullptr;
+    DynaEdit* m_pCurDynaEdit = nullptr;
+    TextEdit* m_pTextEdit = nullptr;
+    TextEdit* m_pCurTextEdit = nullptr;
+    bool m_bEditFocus = false;
+    Page* m_pActivePage = nullptr;
+    std::map<CString, ActiveMenu*> m_Menus;
+    short m_nZOrder = 0;
+    Page* m_pMotherPage = nullptr;
+    OnButton* m_pMyOnButton = nullptr;
+    std::list<Page*> m_ChildPages;
+    LiveScreen* m_pScreen = nullptr;
+    int m_nX = 0;
+    int m_nY = 0;
+    Page** m_ppPageSlot = nullptr;
+    Page* m_pReturnPage = nullptr;
+    TransformMatrix* m_pTransformMatrix = nullptr;
+    TransformMatrix* m_pDragMatrix = nullptr;
+    int m_nInputCounters[4] = {};       // input counters (Runtime III)
+    IUnknown* m_pDropTarget = nullptr;  // the embedded drop target (Runtime III seam)
+    IUnknown* m_pDropSource = nullptr;  // the embedded drop source (Runtime III seam)
+    int m_bDropTargetRegistered = 0;
+    int m_bInDrag = 0;
+    CObList m_Values;
+    CMapStringToPtr m_ValuesByName;
+    std::list<void*> m_UnusedList;
+    CMapStringToPtr m_NodeCallbacks;
+    Project* m_pProject = nullptr;
+    AniWindow* m_pWindow = nullptr;
+    ActiveObject* m_pCursorObject = nullptr;
+    int m_bHasFocus = 0;
+    CString m_strParam;
+    CommonObjectEventManager* m_pEventManager = nullptr;
+    PageCommonObjectCollection* m_pCommonObjects = nullptr;
+    std::vector<OnButton*> m_VisibleButtons;
+    std::vector<OnButton*> m_ButtonsUnderMouse;
+    CMapStringToPtr m_Runnables;
+    IAnimComPage* m_pComPage = nullptr;
+    std::list<TimerCallback*> m_Timers;
+    DWORD m_dwLastTimerCheck = 0;
+    DWORD m_dwMaxWait = 1000;
+    std::multimap<short, OnButton*> m_Buttons;
+    std::set<OnButton*> m_ButtonsToDelete;
+    std::list<CallBackSerializer*> m_Callbacks;
+    bool m_bCallbackTriggered = false;
+    MouseIPath* m_pCursorPath = nullptr;
+    CString m_strDefaultCursor;
+    CString m_strButtonCursor;
+    CString m_strRButtonCursor;
+    CString m_strRLButtonCursor;
+    CString m_strFocusCursor;
+    CString m_strWaitingCursor;
+    CString m_strCurrentCursor;
+    HCURSOR m_hDefaultCursor = nullptr;
+    IPath* m_pPath = nullptr;
+    short m_nHotX = 0;
+    short m_nHotY = 0;
+    short m_nMouseX = 0;
+    short m_nMouseY = 0;
+    int m_nExitCode = 0;
+    int m_nUnused1 = 0;
+    int m_nUnused2 = 0;
+    DynaPage* m_pDynaPage = nullptr;
+    std::map<CString, ActiveObject*> m_Objects;
+    std::map<CString, OnButton*> m_NamedButtons;
+    std::map<CString, FormattedTextPicture*> m_FormattedTexts;
+    std::map<CString, TextObject*> m_TextObjects;
+    CMapStringToPtr m_ClickKeys;
+    CMapStringToPtr m_RClickKeys;
+    CMapStringToPtr m_Sounds;
+    CMapStringToPtr m_SoundSerializers;
+    std::map<DynaSeq*, TimerCallback*> m_KillOnClickCancel;
+    std::map<DynaSeq*, TimerCallback*> m_KillOnInto;
+    std::map<DynaSeq*, TimerCallback*> m_KillOnOutof;
+    std::map<DynaSeq*, TimerCallback*> m_KillOnRClickCancel;
+    std::map<void*, void*> m_ObjectKillSeqs;
+    std::map<void*, void (*)(void*)> m_OwnedObjects;  // object -> its deleter
+    std::list<TiledPicture*> m_WidthTiledPictures;
+    std::list<TiledPicture*> m_HeightTiledPictures;
+    std::list<Picture*> m_PicturesToDelete;
+    std::map<CString, CString> m_TextMap;
+    bool m_bHasKeySequence = false;
+    DynaCom* m_pLastDynaCom = nullptr;
+    void (*m_pSingleStepper)(void*) = nullptr;
+    void (*m_pSingleStepCancel)(void*) = nullptr;
+    void* m_pSingleStepData = nullptr;
+    CObList m_BaseObjects;
+    CString m_strScreenFile;
+    DynaCursor* m_pDynaCursor = nullptr;
+    DynaCursor* m_pCurDynaCursor = nullptr;
+    std::list<TransformMatrix*> m_TransformMatrices;
+    bool m_bTrackWindowRect = true;
+    RECT m_rcWindow{};
+    int m_nStoredWidth = 0;
+    int m_nStoredHeight = 0;
+    std::list<std::list<std::pair<OnButton*, int>>> m_ButtonStateStack;
+    int m_nRefCount = 0;
+
+    static bool sm_bIdle;  // the last two animation cycles drew nothing
+    static HICON hStaticWindowsCursor;
+    static bool bPageIsBeingDestructedFlag;
+};

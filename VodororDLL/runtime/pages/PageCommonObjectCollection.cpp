@@ -1,0 +1,21 @@
+#include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
+
+#include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/widgets/CommonObjectEventManager.h"
+
+PageCommonObjectCollection::PageCommonObjectCollection(CommonObjectEventManager* manager, Page* page) : m_pPage(page) {
+    m_pManager = manager;
+}
+
+bool PageCommonObjectCollection::HandleEvent(COEvent* event) {
+    if (event->message != kHoldRepeat && event->message != kRightHoldRepeat) {
+        return ICommonObjectCollection::HandleEvent(event);
+    }
+    auto* button = reinterpret_cast<DynaButton*>(event->data);
+    if (button != nullptr) {
+        DynaSeq* sequence = event->message == kHoldRepeat ? button->GetDownSeq() : button->GetRDownSeq();
+        if (sequence != nullptr) sequence->Execute(m_pPage, nullptr, DynaSeq::kPage);
+    }
+    return true;
+}

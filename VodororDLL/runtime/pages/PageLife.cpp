@@ -1,0 +1,485 @@
+// A page's construction, its creation by name, its destruction and its
+// values and node callbacks.
+#include <cstring>
+#include <set>
+#include <string>
+
+#include <optional>
+#include <string_view>
+
+#include "Interfaces/AnimPage.h"
+#include "Platform/com/ClassRegistry.h"
+#include "Platform/mfc/String.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/Messages.h"
+#include "Platform/ui/Window.h"
+#include "Sources/SystemHelpers.h"
+#include "Sources/TraceLog.h"
+#include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/COAnimPage.h"
+#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/OnButton.h"
+#include "VodororDLL/runtime/PageClassRegistry.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/WinWinPages.h"
+#include "VodororDLL/runtime/conditions/CallBackSerializers.h"
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
+#include "VodororDLL/runtime/pages/PageNames.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/widgets/CommonObjectEventManager.h"
+
+HICON Page::hStaticWindowsCursor = nullptr;
+bool Page::bPageIsBeingDestructedFlag = false;
+
+namespace {
+
+// The tag in GWL_USERDATA of a page's own window.
+constexpr LONG kPageWindowTag = static_cast<LONG>(0xCAFEBABEu);
+
+// The message that tells the widget collection that its page ends, and the
+// one posted to the page dispatcher when the active page goes.
+constexpr UINT kPageEndsMessage = 0x4001;
+constexpr UINT kActivePageGoneMessage = 0x4005;
+
+bool IsPageWindow(HWND window) { return window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kPageWindowTag; }
+
+// The text with its line feeds replaced by blanks, for one trace line.
+std::string OnOneLine(const char* text) {
+    std::string line = text != nullptr ? text : "";
+    for (char& c : line) {
+        if (c == '\n') c = ' ';
+    }
+    return line;
+}
+
+// What a page keeps of its component: the page interface and the runnable,
+// each with one reference (null when the component lacks it).
+struct Component {
+    IAnimComPage* comPage = nullptr;
+    IAnimRunnable* runnable = nullptr;
+};
+
+// Creates the component of that class id (text form) from the registry of
+// installed components and asks it for its interfaces.  A component that
+// links itself gets a new component object of the page, which it keeps only
+// by a reference of its own.  Any failure leaves that part out.
+Component CreateComponent(const CString& classId, Page* page) {
+    Component component;
+    const std::optional<GUID> clsid = platform::ParseGuid(std::string_view(classId, classId.GetLength()));
+    if (!clsid) return component;
+    IUnknown* unknown = nullptr;
+    if (FAILED(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&unknown))) ||
+        unknown == nullptr) {
+        return component;
+    }
+    IAnimLinkable* linkable = nullptr;
+    if (SUCCEEDED(unknown->QueryInterface(IID_IAnimLinkable, reinterpret_cast<void**>(&linkable))) &&
+        linkable != nullptr) {
+        auto* pageObject = new COAnimPage(nullptr, page, false);
+        pageObject->AddRef();
+        IUnknown* linked = nullptr;
+        linkable->Link(pageObject, &linked);
+        if (linked != nullptr) linked->Release();
+        pageObject->Release();
+        linkable->Release();
+    }
+    if (FAILED(unknown->QueryInterface(IID_IAnimComPage, reinterpret_cast<void**>(&component.comPage)))) {
+        component.comPage = nullptr;
+    }
+    if (FAILED(unknown->QueryInterface(IID_IAnimRunnable, reinterpret_cast<void**>(&component.runnable)))) {
+        component.runnable = nullptr;
+    }
+    unknown->Release();
+    return component;
+}
+
+}  // namespace
+
+// ---- Construction -------------------------------------------------------------
+
+Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
+           const char* param, Page** slot, Page* opener, TransformMatrix* placement, TransformMatrix* drag)
+    : DWndClient(window),
+      m_pOpener(opener),
+      m_nZOrder(z),
+      m_pMotherPage(mother),
+      m_nX(x),
+      m_nY(y),
+      m_ppPageSlot(slot),
+      m_pTransformMatrix(placement),
+      m_pDragMatrix(drag),
+      m_pProject(project),
+      m_pWindow(window),
+      m_pDynaPage(dynaPage) {
+    m_pEventManager = new CommonObjectEventManager(this);
+    m_pCommonObjects = new PageCommonObjectCollection(m_pEventManager, this);
+
+    const char* name = PageName();
+    if (std::strcmp(name, "StartUpScreenPage") != 0 && std::strcmp(name, "AutoUnion") != 0) {
+        WinWinPages::Initialize();
+    }
+
+    if (m_pProject != nullptr) m_pProject->SetWindowHandle(m_hWnd);
+    m_strParam = param != nullptr ? param : "";
+    m_bTrackWindowRect = true;
+
+    // The mouse in page coordinates: y counts up from the page's bottom row.
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    ScreenToClient(m_hWnd, &cursor);
+    const int height = m_pDynaPage != nullptr ? m_pDynaPage->GetHeight() : 0;
+    m_nMouseX = static_cast<short>(x + cursor.x);
+    m_nMouseY = static_cast<short>(y + height - cursor.y - 1);
+
+    if (!IsMenuPage()) {
+        const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
+        WY_TRACE(0, "Opening Page %s, Class: %s Pos %d,%d Param: %s", name, static_cast<const char*>(className), x, y,
+                 OnOneLine(param).c_str());
+    }
+
+    if (m_pDynaPage != nullptr) {
+        const CString componentName = m_pDynaPage->GetComponentName();
+        if (!componentName.IsEmpty()) {
+            const Component component = CreateComponent(componentName, this);
+            m_pComPage = component.comPage;
+            if (component.runnable != nullptr) m_Runnables[componentName] = component.runnable;
+        }
+    }
+
+    // Drops: a top page, and a window page whose drop flag (byte 1 of window
+    // long 12) is set, register the page window; other pages use their
+    // mother's registration.
+    EnableDragAndDrop();
+
+    m_ClickKeys.RemoveAll();
+    m_RClickKeys.RemoveAll();
+    m_pDynaEdit = nullptr;
+    m_pTextEdit = nullptr;
+    // WAITING FOR THE PLATFORM'S CURSORS: LoadCursorA(nullptr, IDC_ARROW).
+    // Until then null, which shows the window's own cursor.
+    m_hDefaultCursor = nullptr;
+}
+
+Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
+                       const char* param, Page** slot, Page* opener, TransformMatrix* placement,
+                       TransformMatrix* drag) {
+    return new Page(window, project, mother, x, y, z, dynaPage, param, slot, opener, placement, drag);
+}
+
+Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z,
+                       TransformMatrix* placement, TransformMatrix* drag, const char* name, const char* param,
+                       Page** slot, Page* opener) {
+    const char* fullName = name != nullptr ? name : "";
+    const char* scriptName = pages::ScriptNameOf(fullName);
+    DynaPage* script = project != nullptr ? project->GetPage(scriptName) : nullptr;
+    if (script == nullptr) {
+        CString message;
+        message.Format("Page %s not found, return to previous page", scriptName);
+        QVDebugMonitor("VodororDLL_Page", "%s", static_cast<const char*>(message));
+        VuzMessageBox(message);
+        return nullptr;
+    }
+
+    const CString className = script->GetPageClassName();
+    PageConstructor constructor = nullptr;
+    if (!className.IsEmpty()) constructor = project->GetPageConstructor(className);
+    if (constructor == nullptr) constructor = project->GetPageConstructor(scriptName);
+
+    // A window of its own: a listed page, or the child of a window page that
+    // no row lists.  That child takes the margins its mother's window
+    // carries: those of the mother's row, or the ones the mother took in
+    // turn when no row lists it either.
+    int left = 0, bottom = 0, right = 0, top = 0, kind = 0;
+    bool child = false, dropTarget = false;
+    bool windowPage = WinWinPages::GetPageInfo(fullName, &left, &bottom, &right, &top, &child, &kind, &dropTarget);
+    if (!windowPage && mother != nullptr && std::strcmp(fullName, "SlideShowDescriptorPage") != 0 &&
+        mother->IsWinWinPage(&left, &bottom, &right, &top)) {
+        windowPage = true;
+        child = false;
+        kind = 0;
+        dropTarget = false;
+    }
+    if (windowPage) {
+        CPoint32 corner(x, y);
+        CPoint32 upper(x, y + script->GetHeight());
+        if (placement != nullptr) {
+            placement->Apply(corner);
+            placement->Apply(upper);
+        }
+        if (drag != nullptr) {
+            drag->Apply(corner);
+            drag->Apply(upper);
+        }
+        RECT rect{corner.x, GetSystemMetrics(SM_CYSCREEN) - upper.y, 0, 0};
+        HWND parent = mother != nullptr ? mother->m_hWnd : nullptr;
+        window = new AniWindow(parent, child ? WS_CHILD : WS_POPUP, &rect, "Quorvantel", 0);
+        HWND own = window->GetHWnd();
+        SetWindowLongA(own, GWL_USERDATA, kPageWindowTag);
+        // The margins by position: the table's second and fourth in the high
+        // words.
+        SetWindowLongA(own, 4, static_cast<LONG>(static_cast<DWORD>(bottom) << 16 | (left & 0xFFFF)));
+        SetWindowLongA(own, 8, static_cast<LONG>(static_cast<DWORD>(top) << 16 | (right & 0xFFFF)));
+        const DWORD editor = std::strcmp(fullName, "InlineEditorPage") == 0 ? 1 : 0;
+        SetWindowLongA(own, 12,
+                       static_cast<LONG>(editor << 24 | (static_cast<DWORD>(kind) & 0xFF) << 16 |
+                                         static_cast<DWORD>(dropTarget ? 1 : 0) << 8 | (child ? 1u : 0u)));
+    }
+
+    Page* page = constructor != nullptr
+                     ? constructor(window, project, mother, x, y, z, script, param, slot, opener, placement, drag)
+                     : new Page(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
+    if (page == nullptr) {
+        if (windowPage) delete window;
+        return nullptr;
+    }
+    page->InitWithSubclass();
+    project->ClearAbort();
+
+    // Input that arrived for the page window before the page existed is
+    // dropped; a dropped mouse message ends the idle state.
+    MSG pending;
+    while (PeekMessageA(&pending, page->m_hWnd, WM_KEYFIRST, 0x108, PM_REMOVE)) {}
+    while (PeekMessageA(&pending, page->m_hWnd, WM_MOUSEFIRST, 0x209, PM_REMOVE)) {
+        LiveScreen::sm_bIdle = false;
+        Page::sm_bIdle = false;
+    }
+
+    if (!windowPage) ShowWindow(page->m_hWnd, SW_SHOW);
+    if (!windowPage || child) page->DuringRunLoop(0);
+
+    project->ScreenUpdates(1);
+    page->Redraw();
+    UpdateWindow(page->m_hWnd);
+    page->m_nInitState = 2;
+    page->BeforeRunLoopHook();
+    page->PostInitHook();
+    page->RunPostInitSequence(script);
+    if (page->m_pComPage != nullptr) page->m_pComPage->PageStarted();
+    return page;
+}
+
+// ---- Destruction --------------------------------------------------------------
+
+void Page::DestroyWithSubClass() {
+    if (m_pEventManager != nullptr) m_pEventManager->SetNoRearrange(true);
+    // The buttons of child pages stay: each child retires its own when it
+    // ends (the destructor kills the children).
+    std::set<OnButton*> childButtons;
+    for (Page* child : m_ChildPages) {
+        if (child != nullptr && child->m_pMyOnButton != nullptr) childButtons.insert(child->m_pMyOnButton);
+    }
+    const std::multimap<short, OnButton*> buttons = m_Buttons;
+    for (const auto& [z, button] : buttons) {
+        if (childButtons.count(button) != 0) continue;
+        const bool hadPage = button->ClearPagePtr();
+        RemoveOnButtonFromLists(button);
+        if (hadPage) delete button;
+    }
+    for (OnButton* button : m_ButtonsToDelete) button->Kill();
+    m_ButtonsToDelete.clear();
+}
+
+Page::~Page() {
+    // The variable that holds the page forgets it; one that holds another
+    // page by now (the page that replaced this one) is left alone.
+    if (m_ppPageSlot != nullptr && *m_ppPageSlot == this) *m_ppPageSlot = nullptr;
+    // Children end inside this destructor: the flag stays set until the
+    // outermost page has ended.
+    const bool outerDestruction = bPageIsBeingDestructedFlag;
+    bPageIsBeingDestructedFlag = true;
+    if (!IsMenuPage()) {
+        const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
+        WY_TRACE(-1, "Closing Page %s Class:%s Param: %s", PageName(), static_cast<const char*>(className),
+                 OnOneLine(m_strParam).c_str());
+    }
+    if (m_pCommonObjects != nullptr) {
+        CommonObjectEventManager::SendSimpleEvent(m_pCommonObjects->GetID(), kPageEndsMessage, 0);
+    }
+    m_nInitState = 0;
+
+    for (POSITION position = m_Runnables.GetStartPosition(); position != nullptr;) {
+        CString name;
+        void* runnable = nullptr;
+        m_Runnables.GetNextAssoc(position, name, runnable);
+        static_cast<IAnimRunnable*>(runnable)->Release();
+    }
+    m_Runnables.RemoveAll();
+    if (m_pComPage != nullptr) m_pComPage->Release();
+    m_pComPage = nullptr;
+
+    for (CallBackSerializer* serializer : m_Callbacks) CallBackSerializer::Kill(serializer);
+    m_Callbacks.clear();
+    for (TimerCallback* timer : m_Timers) timer->Kill(this);
+    m_Timers.clear();
+    if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);
+
+    Page* top = GetTopPage();
+    if (top->m_pCurDynaEdit == m_pDynaEdit && top->m_pCurTextEdit == m_pTextEdit) {
+        top->m_pCurDynaEdit = nullptr;
+        top->m_pCurTextEdit = nullptr;
+        top->m_bEditFocus = false;
+    }
+    if (top->m_pActivePage == this) {
+        top->m_pActivePage = nullptr;
+        const LONG dispatcher = CommonObjectEventManager::staticGetDispatcher("PageEventDispatcher");
+        if (dispatcher != 0) {
+            CommonObjectEventManager::staticPostEvent(0, dispatcher, kActivePageGoneMessage, nullptr, 0, 0);
+        }
+    }
+    for (auto& [object, deleter] : m_OwnedObjects) deleter(object);
+    m_OwnedObjects.clear();
+
+    // A child page retires its button on its mother, which kills it after
+    // the turn (or when it ends itself); a page without mother owns its
+    // button.
+    if (m_pMyOnButton != nullptr) {
+        OnButton* button = m_pMyOnButton;
+        m_pMyOnButton = nullptr;
+        if (m_pMotherPage != nullptr) {
+            if (m_pMotherPage->m_ButtonsToDelete.insert(button).second) {
+                m_pMotherPage->RemoveOnButtonFromLists(button);
+                button->ClearPagePtr();
+                button->SetState(0);
+                if (ActiveObject* object = button->GetActObj()) object->SetKillflag(2);
+            }
+            button->ForgetChildPage();
+        } else {
+            button->Kill();
+        }
+    }
+    ReleaseSounds();
+
+    // Children go before this page's matrices, event manager and screen.  A
+    // child inside this page's window shares its screen with this page.
+    // A child keeps its link to this page while it ends, so that it retires
+    // its button here; the buttons retired are killed at once.
+    const std::list<Page*> children = m_ChildPages;
+    m_ChildPages.clear();
+    for (Page* child : children) {
+        if (child == nullptr) continue;
+        if (!IsPageWindow(child->m_hWnd)) child->m_pScreen = nullptr;
+        child->Kill();
+    }
+    for (OnButton* button : m_ButtonsToDelete) button->Kill();
+    m_ButtonsToDelete.clear();
+    if (m_pReturnPage != nullptr) {
+        Page* returnPage = m_pReturnPage;
+        m_pReturnPage = nullptr;
+        returnPage->Kill();
+    }
+
+    for (TransformMatrix* matrix : m_TransformMatrices) {
+        for (TransformMatrix*& anchor : m_pAnchors) {
+            if (anchor == matrix) anchor = nullptr;
+        }
+        TransformMatrix::Kill(matrix);
+    }
+    m_TransformMatrices.clear();
+    delete m_pEventManager;  // destroys the widget collection with it
+    m_pEventManager = nullptr;
+    m_pCommonObjects = nullptr;
+    bPageIsBeingDestructedFlag = outerDestruction;
+
+    if (IsPageWindow(m_hWnd) && std::strcmp(PageName(), "SlideShowDescriptorPage") != 0) {
+        Lock();
+        AniWindow::Lock();
+        delete m_pScreen;
+        m_pScreen = nullptr;
+        // The dispatcher leaves the window before the window goes.
+        delete m_pDummyWindow;
+        m_pDummyWindow = nullptr;
+        delete m_pWindow;
+        m_pWindow = nullptr;
+        AniWindow::Unlock();
+        Unlock();
+    } else if (m_pMotherPage == nullptr) {
+        delete m_pScreen;
+        m_pScreen = nullptr;
+    }
+
+    for (POSITION position = m_Values.GetHeadPosition(); position != nullptr;) {
+        static_cast<DObject*>(m_Values.GetNext(position))->Kill();
+    }
+    m_Values.RemoveAll();
+    for (POSITION position = m_NodeCallbacks.GetStartPosition(); position != nullptr;) {
+        CString key;
+        void* record = nullptr;
+        m_NodeCallbacks.GetNextAssoc(position, key, record);
+        static_cast<NCB*>(record)->Kill();
+    }
+    m_NodeCallbacks.RemoveAll();
+    for (Picture* picture : m_PicturesToDelete) {
+        if (m_pProject != nullptr) m_pProject->RemovePicture(picture);
+        delete picture;
+    }
+    m_PicturesToDelete.clear();
+
+    if (m_pMotherPage != nullptr) m_pMotherPage->NotifyChildPageRemoved(this);
+}
+
+void Page::Kill() {
+    DestroyWithSubClass();
+    delete this;
+}
+
+void Page::NotifyChildPageRemoved(Page* child) {
+    // The buttons that call back into the child learn it is gone when the
+    // page's buttons are built; the child's entry leaves the list.
+    for (Page*& entry : m_ChildPages) {
+        if (entry == child) entry = nullptr;
+    }
+}
+
+// ---- Page data ----------------------------------------------------------------
+
+Page* Page::GetTopPage() {
+    Page* page = this;
+    while (page->m_pMotherPage != nullptr) page = page->m_pMotherPage;
+    return page;
+}
+
+bool Page::IsMenuPage() const { return pages::IsMenuPageName(PageName()); }
+
+const char* Page::PageName() const {
+    const char* name = m_pDynaPage != nullptr ? m_pDynaPage->GetName() : nullptr;
+    return name != nullptr ? name : "";
+}
+
+LONG Page::GetValue(const char* name) {
+    if (name == nullptr) name = "";
+    void* value = nullptr;
+    if (!m_ValuesByName.Lookup(name, value) || value == nullptr) {
+        QVDebugMonitor("VodororDLL_Page", "Project - Value %s not found", name);
+        return 0;
+    }
+    return static_cast<Value*>(value)->GetValue(this);
+}
+
+void Page::SetValue(const char* name, Value* value, int owned) {
+    if (name == nullptr) name = "";
+    if (owned) {
+        void* earlier = nullptr;
+        if (m_ValuesByName.Lookup(name, earlier)) {
+            POSITION position = m_Values.Find(static_cast<CObject*>(earlier));
+            if (position != nullptr) {
+                m_Values.RemoveAt(position);
+                static_cast<DObject*>(earlier)->Kill();
+            }
+        }
+        m_Values.AddTail(value);
+    }
+    m_ValuesByName[name] = value;
+}
+
+void Page::DeletePicOnPageDestruct(Picture* picture) { m_PicturesToDelete.push_back(picture); }
+
+void Page::SetSingleStepper(void (*stepper)(void*), void (*cancel)(void*), void* data) {
+    m_pSingleStepper = stepper;
+    m_pSingleStepCancel = cancel;
+    m_pSingleStepData = data;
+}
