@@ -11,6 +11,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/mfc/String.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/Cursor.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "Sources/SystemHelpers.h"
@@ -160,9 +161,7 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
     m_RClickKeys.RemoveAll();
     m_pDynaEdit = nullptr;
     m_pTextEdit = nullptr;
-    // WAITING FOR THE PLATFORM'S CURSORS: LoadCursorA(nullptr, IDC_ARROW).
-    // Until then null, which shows the window's own cursor.
-    m_hDefaultCursor = nullptr;
+    m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
 }
 
 Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
