@@ -264,6 +264,9 @@ protected:
     // A drag start or step with that side's data.
     void StartDrag(DragData* data);
     void DragStep(DragData* data, bool right);
+    // The point the drag value moves: the matrix's image of (0, 0), or the
+    // button's own position.
+    CPoint32 DragOrigin(const DragData* data) const;
     // Calls the drop function or the component for a drag over or a drop.
     int ExecDropFunc(bool drop, IDataObject* data, DWORD keyState, POINTL point, DWORD* effect);
     void AttachObject();
@@ -313,4 +316,11 @@ protected:
     OLEDragAndDropData* m_pOLEDragAndDropData = nullptr;
     PageMapIterator m_itPageMap{};
     bool m_bPageMapValid = false;
+    // The screen draws the button once a cycle, but the page may take
+    // several drag steps in one: the margin compares the button's last
+    // display rectangle with the drag origin it was drawn at, not the one
+    // the last step set.
+    CRect2 m_DragRect{};
+    CPoint32 m_DragRectOrigin{};
+    CPoint32 m_DragOriginSet{};
 };

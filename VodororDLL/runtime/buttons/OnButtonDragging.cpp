@@ -133,7 +133,17 @@ void OnButton::BeginRDrag() {
     }
 }
 
+CPoint32 OnButton::DragOrigin(const DragData* data) const {
+    if (data->m_pMatrix == nullptr) return CPoint32(m_nX, m_nY);
+    int x = 0;
+    int y = 0;
+    data->m_pMatrix->Apply(x, y);
+    return CPoint32(x, y);
+}
+
 void OnButton::StartDrag(DragData* data) {
+    m_DragRect = GetLastDisplayRect();
+    m_DragRectOrigin = m_DragOriginSet = DragOrigin(data);
     const POINT mouse = MouseOf(m_pTopPage);
     data->m_nStartX = mouse.x;
     data->m_nStartY = mouse.y;
@@ -159,16 +169,17 @@ void OnButton::DragStep(DragData* data, bool right) {
     const int margin = data->m_nScreenMargin;
     if (margin != DragData::kNoScreenLimit && !IsWinChildPage()) {
         const CRect2 r = GetLastDisplayRect();
+        if (r.left != m_DragRect.left || r.top != m_DragRect.top || r.right != m_DragRect.right ||
+            r.bottom != m_DragRect.bottom) {
+            // Redrawn since the last step, at the origin that step set.
+            m_DragRect = r;
+            m_DragRectOrigin = m_DragOriginSet;
+        }
         LiveScreen* screen = m_pActObj != nullptr ? m_pActObj->GetScreen() : nullptr;
         const int w = screen != nullptr ? static_cast<int>(screen->GetSizeX()) : kDefaultScreenWidth;
         const int h = screen != nullptr ? static_cast<int>(screen->GetSizeY()) : kDefaultScreenHeight;
-        int ox = m_nX;
-        int oy = m_nY;
-        if (data->m_pMatrix != nullptr) {
-            ox = 0;
-            oy = 0;
-            data->m_pMatrix->Apply(ox, oy);
-        }
+        const int ox = m_DragRectOrigin.x;
+        const int oy = m_DragRectOrigin.y;
         // Horizontally at least `margin` pixels of the button stay on
         // screen; vertically the whole button stays `margin` pixels inside.
         if (r.left - ox + vx > w - margin) vx = w - margin - r.left + ox;
@@ -182,6 +193,7 @@ void OnButton::DragStep(DragData* data, bool right) {
     } else {
         MoveTo(vx, vy);
     }
+    m_DragOriginSet = DragOrigin(data);
 }
 
 bool OnButton::CancelDrag() {
