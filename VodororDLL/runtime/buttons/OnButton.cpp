@@ -279,9 +279,7 @@ void OnButton::Refresh() {
     StateSetPictures* set = ShownSet();
     const int entry = ChainEntry(*set, m_eState);
     if (m_eState == Hidden || entry < 0) {
-        if (m_pShown != nullptr || m_pActObj->GetSequence() == nullptr) {
-            m_pActObj->SetSequence(EmptySequence::GetTheEmptySequence());
-        }
+        m_pActObj->SetSequence(EmptySequence::GetTheEmptySequence());
         m_pShown = nullptr;
         return;
     }
