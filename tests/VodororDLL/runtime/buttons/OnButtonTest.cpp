@@ -99,16 +99,15 @@ TEST(OnButtonPictures, AnInactivePictureAloneShowsInEveryStateButHiddenAndMask) 
     ButtonTestPage page;
     UniPicture inactive(20, 20, 1, 2, 3, 0);
     auto button = page.MakeButton(10, 10, &inactive);
-    for (int state = 13; state >= 0; --state) {
+    for (int state = 0; state <= 13; ++state) {
+        if (state == 12) continue;
         button->SetState(state);
-        Picture* expected = (state == 0 || state == 12) ? nullptr : &inactive;
-        EXPECT_EQ(Shown(*button), expected) << "state " << state;
-        if (state == 12) button->SetState(11);  // never happens: Mask stays
-        if (state == 12) {
-            EXPECT_EQ(button->GetState(), OnButton::Mask) << "state 12 is sticky";
-            break;
-        }
+        EXPECT_EQ(Shown(*button), state == 0 ? nullptr : &inactive) << "state " << state;
     }
+    button->SetState(12);
+    EXPECT_EQ(Shown(*button), nullptr) << "Mask shows only a mask";
+    button->SetState(4);
+    EXPECT_EQ(button->GetState(), OnButton::Mask) << "state 12 is sticky";
 }
 
 TEST(OnButtonPictures, StateChainsFallBackInOrder) {
