@@ -5,7 +5,7 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/OnButton.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"

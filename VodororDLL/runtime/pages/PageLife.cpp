@@ -20,7 +20,7 @@
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/COAnimPage.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/OnButton.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptValues.h"
