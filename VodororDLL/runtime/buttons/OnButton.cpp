@@ -1,6 +1,7 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 
 #include "Platform/kernel/Time.h"
+#include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/ActiveObject.h"
@@ -33,10 +34,6 @@ bool IsMenuWindowPage(Page* page) {
     }
     return false;
 }
-
-// The system's double-click time.  The window layer's GetDoubleClickTime
-// takes this place once it exists; 500 ms is its default.
-DWORD DoubleClickTime() { return 500; }
 
 // Fills the entry by name: a picture of that name, else a frame control of
 // that name (which may be null); an empty name leaves the entry absent.
@@ -477,7 +474,7 @@ bool OnButton::IsSecondPress(bool right) {
     m_pPage->GetMousePos(&mouse);
     if (mouse.x != last.x || mouse.y != last.y) return false;
     // Clock words wrap: compare the difference as signed.
-    return static_cast<int32_t>(last.time + DoubleClickTime() - timeGetTime()) >= 0;
+    return static_cast<int32_t>(last.time + GetDoubleClickTime() - timeGetTime()) >= 0;
 }
 
 void OnButton::DownOrDoubleClick() {
