@@ -343,10 +343,74 @@ public:
     void GetMousePos(POINT* point) const;
     // Makes the page the top page's page with the input focus.
     void SetActivePage(Page* page);
-    // Enters the button in the page's button multimap.
-    void SetOnButton(OnButton* button);
-    // Takes the button out of the page's lists.
+
+    // ---- Buttons and menus (PageButtons.cpp) --------------------------------
+
+    // A saved entry of a disable-all level: kind 0 a button and its state,
+    // kind 1 the top page's edit focus (flag, edit, declaration, active page).
+    struct OnButtonPlusSavedState {
+        explicit OnButtonPlusSavedState(OnButton* button);
+        OnButtonPlusSavedState(TextEdit* edit, DynaEdit* declaration, int editFocus, Page* activePage);
+        int32_t m_nKind;
+        OnButton* m_pButton = nullptr;
+        int m_nState = 0;
+        bool m_bEditFocus = false;
+        TextEdit* m_pTextEdit = nullptr;
+        DynaEdit* m_pDynaEdit = nullptr;
+        Page* m_pActivePage = nullptr;
+    };
+
+    // A button callback: a member function of the page class, given the
+    // button's callback data.
+    using ButtonCallback = void (Page::*)(void*);
+
+    // Enters the button into the button map after every button of its
+    // z-order (so it is hit before them); returns it.
+    OnButton* SetOnButton(OnButton* button);
+    // The button of that name; null for a null or empty or unknown name.
+    OnButton* GetOnButton(const char* name);
+    void EnableButton(const char* name);
+    void DisableButton(const char* name);
+    void SetButtonPressed(const char* name, int pressed);
+    void MoveButtonTo(const char* name, int x, int y);
+    // Moves the button after the others of z-order z, for drawing and hits.
+    void ChangeZOrderOfButtonTo(const char* name, short z);
+    void ChangeZOrderOfButtonTo(OnButton* button, short z);
+    void KillButton(const char* name);
+    // Retire a button: it leaves the page's lists at once and is deleted
+    // after the turn, so a callback may remove its own button.
+    void RemoveButton(const char* name);
+    void RemoveButton(OnButton* button);
+    // Detaches the button, takes it out of the lists and deletes it if it
+    // still had this page as owner.
+    void RemoveOnButton(OnButton* button);
+    // Takes the button out of the page's button map, name map, pressed and
+    // last-press records, under-mouse list, key maps and saved levels.
     void RemoveOnButtonFromLists(OnButton* button);
+    // Forgets the saved edit-focus entries of a page that ends, on every
+    // disable-all level of this (top) page.
+    void ForgetSavedStatesOfPage(Page* page);
+    // The open menu of that name; null when none is open.
+    ActiveMenu* FindMenu(const char* name);
+    // Closes the open menu of that name.
+    void MenuOff(const char* name);
+    // Counts the button as visible in this animation cycle.
+    void SetButtonIsVisible(OnButton* button);
+    void ResetVisibleButtons() { m_VisibleButtons.clear(); }
+    const std::vector<OnButton*>& GetVisibleButtons() const { return m_VisibleButtons; }
+    // The buttons whose check-in succeeded and that no check-out took out.
+    void AddButtonUnderMouse(OnButton* button);
+    void ForgetButtonUnderMouse(OnButton* button);
+    const std::vector<OnButton*>& GetButtonsUnderMouse() const { return m_ButtonsUnderMouse; }
+    // The last left (right) press: button, position, timeGetTime().
+    OnButton* GetLastPressButton(bool right) const { return right ? m_pLastRButton : m_pLastLButton; }
+    void GetLastPressPosition(bool right, int* x, int* y) const;
+    DWORD GetLastPressTime(bool right) const { return right ? m_dwLastRTime : m_dwLastLTime; }
+
+    // Buttons and menus: the members they call (page input family).  The
+    // focus and no-focus sequences of the page's super pages, then its own.
+    void RunFocusSequence();
+    void RunNoFocusSequence();
 
 protected:
     // Window message handlers (InitWithSubclass registers them).
@@ -363,6 +427,21 @@ protected:
     void OnRButtonDown(WPARAM wParam, LPARAM lParam, bool& handled);
     void OnRButtonUp(WPARAM wParam, LPARAM lParam, bool& handled);
     void OnEnable(WPARAM wParam, LPARAM lParam);
+
+    // Buttons and menus: a button with exactly these arguments and this page
+    // as owner, entered into the button map but not the name map.  Pictures
+    // in the order disabled, inactive, active, right-active,
+    // right-left-active, focus, mask; callbacks Down, RDown, Click, RClick,
+    // DoubleClick, DoubleRClick, CancelClick, CancelRClick, Into, Outof,
+    // CancelDrag.
+    OnButton* SetOnButton(int x, int y, short zOrder, ActiveObject* object, const char* disabledName, Picture* disabled,
+                          const char* inactiveName, Picture* inactive, const char* activeName, Picture* active,
+                          const char* rActiveName, Picture* rActive, const char* rlActiveName, Picture* rlActive,
+                          const char* focusName, Picture* focus, const char* maskName, Picture* mask,
+                          void* callbackData, ButtonCallback down, ButtonCallback rDown, ButtonCallback click,
+                          ButtonCallback rClick, ButtonCallback doubleClick, ButtonCallback doubleRClick,
+                          ButtonCallback cancelClick, ButtonCallback cancelRClick, ButtonCallback into,
+                          ButtonCallback outof, ButtonCallback cancelDrag, bool keepCursor);
 
     // Script sequences of the page and its super pages (Runtime III).
     void RunInitSequence(DynaPage* script);
@@ -390,7 +469,9 @@ protected:
     int m_nInitState = 0;
     Page* m_pOpener = nullptr;
     std::list<NavigateRequest> m_NavigateRequests;
-    std::list<TextEdit*> m_EditFields;
+    // The edit fields activated on the page with their declarations (null
+    // for an edit given directly).
+    std::list<std::pair<DynaEdit*, TextEdit*>> m_EditFields;
     DynaEdit* m_pDynaEdit = nullptr;
     DynaEdit* m_pCurDynaEdit = nullptr;
     TextEdit* m_pTextEdit = nullptr;
@@ -486,7 +567,19 @@ protected:
     RECT m_rcWindow{};
     int m_nStoredWidth = 0;
     int m_nStoredHeight = 0;
-    std::list<std::list<std::pair<OnButton*, int>>> m_ButtonStateStack;
+    // The disable-all levels, the newest first.
+    std::list<std::list<OnButtonPlusSavedState>> m_ButtonStateStack;
+    // Page input: the buttons pressed now and the last presses.
+    OnButton* m_pLPressedButton = nullptr;
+    OnButton* m_pRPressedButton = nullptr;
+    OnButton* m_pLastLButton = nullptr;
+    OnButton* m_pLastRButton = nullptr;
+    DWORD m_dwLastLTime = 0;
+    DWORD m_dwLastRTime = 0;
+    int m_nLastLX = 0;
+    int m_nLastLY = 0;
+    int m_nLastRX = 0;
+    int m_nLastRY = 0;
     int m_nRefCount = 0;
 
     static bool sm_bIdle;  // the last two animation cycles drew nothing

@@ -318,6 +318,7 @@ Page::~Page() {
     if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);
 
     Page* top = GetTopPage();
+    if (top != this) top->ForgetSavedStatesOfPage(this);
     if (top->m_pCurDynaEdit == m_pDynaEdit && top->m_pCurTextEdit == m_pTextEdit) {
         top->m_pCurDynaEdit = nullptr;
         top->m_pCurTextEdit = nullptr;
