@@ -8,6 +8,11 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class DynaEdit;
+class DynaFormattedText;
+class DynaGroup;
+class DynaObject;
+class DynaText;
 class Page;
 
 class DynaPage : public DObject {
@@ -42,6 +47,16 @@ public:
     void QueryBaseObjectsAndFilename(CObList& objects, CString& screenFile) const;
     // Starts the script on the page (its values and objects).
     void Start(Page* page);
+
+    // Page objects, texts and edit fields: the members they call (page
+    // objects family).  The declaration of that name in this script or its
+    // super pages; null when there is none.
+    DynaObject* SearchObject(const char* name);
+    DynaEdit* SearchEdit(const char* name);
+    DynaEdit* SearchScrollList(const char* name);
+    DynaGroup* SearchGroup(const char* name);
+    DynaText* SearchText(const char* name);
+    DynaFormattedText* SearchFormattedText(const char* name);
 
 protected:
     CObString* m_pName = nullptr;

@@ -39,6 +39,9 @@ class DynaCom;
 class DynaCursor;
 class DynaEdit;
 class DynaFormattedText;
+class DynaText;
+class Font;
+class TextField;
 class DynaPage;
 class DynaSeq;
 class FormattedTextApplication;
@@ -61,6 +64,9 @@ struct IAnimComPage;
 struct IAnimRunnable;
 struct IDataObject;
 struct PageListNode;
+namespace TextObjectNS {
+enum Alignment : int;
+}  // namespace TextObjectNS
 
 class Page : public DWndClient, public IUnknown {
 public:
@@ -407,6 +413,60 @@ public:
     void GetLastPressPosition(bool right, int* x, int* y) const;
     DWORD GetLastPressTime(bool right) const { return right ? m_dwLastRTime : m_dwLastLTime; }
 
+    // ---- Objects, texts, edit fields and matrices (PageObjects.cpp) ---------
+
+    // The declared object of that name activated on the page, else an object
+    // of the picture of that name.
+    ActiveObject* Object(const char* name);
+    // An object of a picture or frame-control name, or of a tiled picture
+    // (width or height 0: the page's, following its size), entered by name;
+    // null when it cannot be made.
+    ActiveObject* AddObject(const char* name, const char* picture, long x, long y, DynaSeq* killSeq, short zOrder,
+                            int tiled, long width, long height, const char* matrixName);
+    ActiveObject* GetAO(const char* name);
+    void KillObject(const char* name);
+    // Forgets the name; the object plays its declared dying picture, or is
+    // killed at once.
+    void RemoveObject(const char* name);
+    void MoveObjectTo(const char* name, int x, int y);
+    TiledPicture* GetTiledPicOfObject(const char* name);
+
+    // Gives the declared text (or formatted text) of that name a new text.
+    void Text(const char* name, const char* text);
+    // The page's text value of that name; "" or null removes the name.
+    void SetTextText(const char* name, const char* text);
+    CString GetText(const char* name);
+    TextObject* AddText(DynaText* declaration, const char* name, Font* font, TextField* field, long x, long y,
+                        TextObjectNS::Alignment alignment, const char* text, short zOrder, const char* matrixName,
+                        const char* format);
+    TextObject* FindTextA(const char* name);
+    void AddFormattedText(const char* name, FormattedTextPicture* picture);
+    FormattedTextPicture* FindFormattedText(const char* name);
+
+    // Activates the edit field (or scroll list) and gives it the keyboard,
+    // unless another page has the input focus.
+    TextEdit* Edit(const char* name);
+    void Edit(TextEdit* edit);
+    // The live field of the declaration of that name; null when there is
+    // none on the page.
+    TextEdit* SearchEdit(const char* name);
+    void KillEdit(const char* name);
+    void KillEdit(TextEdit* edit);
+    // The top page's edit loses the keyboard and its active page the focus.
+    void NoEditFocus();
+    // The field's text, or the page text it shows; valid until that text
+    // changes.
+    const char* GetEditText(const char* name);
+    // Shows the text in the field and gives it the keyboard; on the active
+    // page a field that was not the page's edit selects all of a new text.
+    void SetEditText(const char* name, const char* text);
+
+    // The page's matrix of that name, made once from the group declaration.
+    TransformMatrix* GetTransformMatrix(const char* name);
+    void AddTransformMatrix(TransformMatrix* matrix);
+    void GetGroupPosition(const char* name, int* x, int* y);
+    void SetGroupPosition(const char* name, int x, int y);
+
     // Buttons and menus: the members they call (page input family).  The
     // focus and no-focus sequences of the page's super pages, then its own.
     void RunFocusSequence();
@@ -442,6 +502,10 @@ protected:
                           ButtonCallback rClick, ButtonCallback doubleClick, ButtonCallback doubleRClick,
                           ButtonCallback cancelClick, ButtonCallback cancelRClick, ButtonCallback into,
                           ButtonCallback outof, ButtonCallback cancelDrag, bool keepCursor);
+
+    // Objects: the kill callback of every object AddObject made; it runs in
+    // the turn after the object died.
+    void DynaObjectKilled(ActiveObject* object, bool inMap, std::map<CString, ActiveObject*>::iterator entry);
 
     // Script sequences of the page and its super pages (Runtime III).
     void RunInitSequence(DynaPage* script);
@@ -548,7 +612,7 @@ protected:
     std::map<DynaSeq*, TimerCallback*> m_KillOnOutof;
     std::map<DynaSeq*, TimerCallback*> m_KillOnRClickCancel;
     std::map<void*, void*> m_ObjectKillSeqs;
-    std::map<void*, void (*)(void*)> m_OwnedObjects;  // object -> its deleter
+    std::map<ActiveObject*, Picture*> m_OwnedObjects;  // object -> the picture it owns
     std::list<TiledPicture*> m_WidthTiledPictures;
     std::list<TiledPicture*> m_HeightTiledPictures;
     std::list<Picture*> m_PicturesToDelete;

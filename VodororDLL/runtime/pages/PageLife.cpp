@@ -331,7 +331,7 @@ Page::~Page() {
             CommonObjectEventManager::staticPostEvent(0, dispatcher, kActivePageGoneMessage, nullptr, 0, 0);
         }
     }
-    for (auto& [object, deleter] : m_OwnedObjects) deleter(object);
+    for (auto& [object, owned] : m_OwnedObjects) delete owned;
     m_OwnedObjects.clear();
 
     // A child page retires its button on its mother, which kills it after
