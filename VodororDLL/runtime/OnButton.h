@@ -30,4 +30,12 @@ public:
     void Kill();
     // A child page's button forgets its page.
     void ForgetChildPage();
+
+    // Page turn and navigation: the members they call (page run family).
+    int GetState() const;
+    // The button's place on its page and its z-order.
+    void GetXY(int* x, int* y) const;
+    short GetZOrder() const;
+    // How the button may be dragged; null when it may not.
+    DragData* GetDragData() const;
 };
