@@ -174,7 +174,9 @@ void Page::SetMaxWait(DWORD ms) {
 void Page::CheckMessages(bool idle) {
     // The wait this turn may take is the one the previous turn computed;
     // this turn's timers and moving things lower the new one.
-    const DWORD wait = m_dwMaxWait;
+    // A page that is still starting (the turn CreatePage gives it) never
+    // waits: it is shown at once, however long the pages before were idle.
+    const DWORD wait = m_nInitState == 2 ? m_dwMaxWait : 0;
     m_dwMaxWait = kLongestWait;
     if (!idle) {
         m_dwMaxWait = 0;
