@@ -91,7 +91,8 @@ int Page::HandleNavigateRequests() {
             case NavigateRequest::kGosub: {
                 const bool gosub = request.m_Type == NavigateRequest::kGosub;
                 if (gosub && m_pMyOnButton != nullptr && m_pMyOnButton->GetState() == kHidden) break;
-                if (gosub && m_pWindow != nullptr) m_pWindow->RemoveDispatcher(m_pDummyWindow, &DummyWindow::WindowProc);
+                if (gosub && m_pWindow != nullptr)
+                    m_pWindow->RemoveDispatcher(m_pDummyWindow, &DummyWindow::WindowProc);
 
                 // A page on a draggable button leaves its place, z-order and
                 // matrices to the new page.
@@ -168,8 +169,7 @@ int Page::HandleNavigateRequests() {
                 Kill();
                 return result;
             }
-            case NavigateRequest::kNothing:
-                break;
+            case NavigateRequest::kNothing: break;
             case NavigateRequest::kKillPage:
                 if (request.m_pPage != nullptr) request.m_pPage->Kill();
                 break;

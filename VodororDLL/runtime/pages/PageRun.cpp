@@ -255,9 +255,7 @@ void Page::HandleWindowMessage(Page* owner, MSG& message) {
             QVDebugMonitor("VodororDLL_Page", "Page::CheckMessages - throwing exception due to window destroyed");
             throw Exception{0, code};
         }
-        case WM_ACTIVATE:
-            SetFocus(owner->m_hWnd);
-            break;
+        case WM_ACTIVATE: SetFocus(owner->m_hWnd); break;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             m_bHasFocus = message.message == WM_SETFOCUS ? 1 : 0;
@@ -270,9 +268,7 @@ void Page::HandleWindowMessage(Page* owner, MSG& message) {
             EndPaint(owner->m_hWnd, &paint);
             break;
         }
-        case WM_ERASEBKGND:
-            owner->Redraw();
-            break;
+        case WM_ERASEBKGND: owner->Redraw(); break;
         case WM_SYSCOMMAND:
             if ((message.wParam & 0xFFF0) == SC_CLOSE && owner->AnswerCloseRequest() == 0) break;
             engineWindowProc();
@@ -327,7 +323,8 @@ void Page::CheckTimers(DWORD now) {
         due->m_pDirectCallback(due->m_dwData);
     }
     for (auto* map : {&m_KillOnClickCancel, &m_KillOnInto, &m_KillOnOutof, &m_KillOnRClickCancel}) {
-        const auto entry = std::find_if(map->begin(), map->end(), [due](const auto& pair) { return pair.second == due; });
+        const auto entry =
+            std::find_if(map->begin(), map->end(), [due](const auto& pair) { return pair.second == due; });
         if (entry != map->end()) map->erase(entry);
     }
     delete due;
@@ -430,7 +427,8 @@ void Page::PlaceOwnWindow(HWND window) {
 
     RECT wanted{x, screenHeight - y - height, x + width, screenHeight - y};
     // A hidden button parks the window off the screen.
-    if (m_pMyOnButton != nullptr && m_pMyOnButton->GetState() == 0) wanted = RECT{9000, 9000, 9000 + width, 9000 + height};
+    if (m_pMyOnButton != nullptr && m_pMyOnButton->GetState() == 0)
+        wanted = RECT{9000, 9000, 9000 + width, 9000 + height};
 
     if (!m_bTrackWindowRect || !IsWindowVisible(window) || IsZoomed(window)) return;
     if (m_rcWindow.left == wanted.left && m_rcWindow.top == wanted.top && m_rcWindow.right == wanted.right &&

@@ -287,8 +287,8 @@ TEST_F(WindowPagePlacement, APopupKeepsSeventyPixelsOnTheVirtualScreen) {
         {100, 200, 100, 768 - 200 - 53},     // inside: as asked
     };
     Page* slot = nullptr;
-    Page* top = Page::CreatePage(&host_, project_.get(), nullptr, 0, 0, 0, nullptr, nullptr, "Top", nullptr, &slot,
-                                 nullptr);
+    Page* top =
+        Page::CreatePage(&host_, project_.get(), nullptr, 0, 0, 0, nullptr, nullptr, "Top", nullptr, &slot, nullptr);
     ASSERT_NE(top, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
