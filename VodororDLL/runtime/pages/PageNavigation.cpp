@@ -109,7 +109,14 @@ int Page::HandleNavigateRequests() {
                     drag = dragData->m_pMatrix;
                     m_pMyOnButton->SetState(kHidden);
                 }
-                Page* created = CreatePage(m_pWindow, m_pProject, m_pMotherPage, x, y, z, placement, drag,
+                // A window page's window ends with it: the new page goes where
+                // the window page was made (a window page of its own again
+                // when the table lists it).
+                AniWindow* window = m_pWindow;
+                if (m_pMotherPage != nullptr && IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
+                    window = m_pMotherPage->m_pWindow;
+                }
+                Page* created = CreatePage(window, m_pProject, m_pMotherPage, x, y, z, placement, drag,
                                            request.m_strPage, request.m_strParam, m_ppPageSlot, this);
                 if (created == nullptr) {
                     // CreatePage told why; the page stays in its slot, as it was.

@@ -225,4 +225,29 @@ TEST_F(PageNavigation, AReturnFromAGosubBringsBackTheWaitingPage) {
     top->Kill();
 }
 
+TEST_F(PageNavigation, AWindowPageWaitsInItsOwnWindowWhileItsSubPageRuns) {
+    Page* top = Create("Top");
+    ASSERT_NE(top, nullptr);
+    Page* page = top->ChildPage("BackgroundPage", nullptr, 10, 10, 0, nullptr, project_.get());
+    ASSERT_NE(page, nullptr);
+    ShowWindow(page->m_hWnd, SW_SHOW);
+    HWND own = page->m_hWnd;
+
+    page->Gosub("Sub", nullptr);
+    top->Run();
+    Page* sub = top->GetChildPages().front();
+    ASSERT_NE(sub, page);
+    EXPECT_NE(sub->m_hWnd, own) << "the window page's window is not the sub page's";
+    EXPECT_FALSE(IsWindowVisible(own));
+
+    sub->Return(0);
+    top->Run();
+    EXPECT_EQ(top->GetChildPages().front(), page);
+    ASSERT_TRUE(IsWindow(own));
+    EXPECT_TRUE(IsWindowVisible(own));
+    EXPECT_TRUE(Attached(page));
+    top->Kill();
+    EXPECT_FALSE(IsWindow(own));
+}
+
 }  // namespace
