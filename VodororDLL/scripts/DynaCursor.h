@@ -6,6 +6,8 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class Page;
+
 class DynaCursor : public DObject {
     DECLARE_SERIAL(DynaCursor)
 public:
@@ -18,6 +20,11 @@ public:
     int IsNamed(const char* name) const;
 
     void Serialize(CArchive& ar) override;
+
+    // Pages: the member they call (pages family).  Makes the declaration the
+    // page's cursor: the pictures of its roles and, when it names one, the
+    // default picture (mode as Page::CreateDefaultCursor takes it).
+    void Activate(Page* page, int mode);
 
 protected:
     CObString* m_pName = nullptr;

@@ -382,6 +382,9 @@ protected:
 
     // Stops and frees the page's sounds as the page ends.
     void ReleaseSounds();
+    // Stretches the tiled pictures that follow the page's width or height (-1:
+    // that side does not change).
+    void StretchTiledPictures(int width, int height);
     // The nine anchors at the positions for a page of that size.
     void PlaceAnchors(int width, int height, bool create);
     // Whether the page's script is one of the menu pages.
