@@ -1,10 +1,9 @@
 // The runtime services that the engine's pictures refer to and that the
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
 // picture compilers take nothing, and of the page's services not built yet:
-// a page has no component to answer a script's call, its turn has no wait
-// to lower, its mouse stands at the origin, and the bindings that the
-// engine's objects refer to (matrix changes, node callbacks) reach a page
-// that keeps no list, so nothing is delivered.
+// a page has no component to answer a script's call, its mouse stands at the
+// origin, and the node callbacks and cleared bindings that the engine's
+// objects refer to reach a page that keeps no list.
 #include "VodororDLL/runtime/PictureCompilers.h"
 #include "VodororDLL/runtime/pages/Page.h"
 
@@ -21,11 +20,7 @@ int Page::COMFunktionsAufruf(const char*, const char*, LONG* result) {
 
 int Page::COMFunktionsAufruf(const char*, const char*, char**) { return -1; }
 
-void Page::SetMaxWait(DWORD) {}
-
 void Page::GetMousePos(POINT* point) const { *point = POINT{0, 0}; }
-
-void Page::CallBackSerializerTriggered() {}
 
 void Page::ClearCallback(CallBackSerializer*) {}
 

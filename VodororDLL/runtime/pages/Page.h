@@ -14,6 +14,7 @@
 // and run loop), PageNavigation.cpp, PageTimers.cpp (timers, callbacks,
 // sounds, cursors), PageComponents.cpp (components, drag and drop, scripts)
 // and PageLock.cpp (the page lock and the thread count).
+#include <atomic>
 #include <list>
 #include <map>
 #include <set>
@@ -472,6 +473,13 @@ public:
     void RunFocusSequence();
     void RunNoFocusSequence();
 
+    // Page turn and navigation: the members they call (input family).
+    // Mouse in and out of the page's buttons, once a turn.
+    void CheckInOut();
+    // Runs the no-focus sequences of the page's super pages and then of its
+    // script, as the page loses the input focus.
+    void RunNoFocusSequence();
+
 protected:
     // Window message handlers (InitWithSubclass registers them).
     void Destroy(WPARAM wParam, LPARAM lParam);
@@ -580,7 +588,7 @@ protected:
     std::multimap<short, OnButton*> m_Buttons;
     std::set<OnButton*> m_ButtonsToDelete;
     std::list<CallBackSerializer*> m_Callbacks;
-    bool m_bCallbackTriggered = false;
+    std::atomic<bool> m_bCallbackTriggered{false};  // set from any thread
     MouseIPath* m_pCursorPath = nullptr;
     CString m_strDefaultCursor;
     CString m_strButtonCursor;
@@ -649,4 +657,25 @@ protected:
     static bool sm_bIdle;  // the last two animation cycles drew nothing
     static HICON hStaticWindowsCursor;
     static bool bPageIsBeingDestructedFlag;
+
+private:
+    // The turn's parts (PageRun.cpp).  The pump takes the thread's messages;
+    // with `idle` it first waits for one up to the wait the last turn
+    // computed.
+    void CheckMessages(bool idle);
+    // Handles a message for the page's own window or one of its child
+    // page's windows: `owner` is that page.
+    void HandleWindowMessage(Page* owner, MSG& message);
+    void CheckTimers(DWORD now);
+    void CheckCallbacks();
+    void DeleteButtons();
+    void Close(WPARAM wParam, LPARAM lParam);
+    // Places a window page's window where the page wants it.
+    void PlaceOwnWindow(HWND window);
+    // Carries out the queued navigation (PageNavigation.cpp); the turn's
+    // result.
+    int HandleNavigateRequests();
+    // Takes back a move that could not be made: the page shows again, takes
+    // drops and messages, and its button shows.
+    void UndoLeavePage(bool dispatcherDetached);
 };

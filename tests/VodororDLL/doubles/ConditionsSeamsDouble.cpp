@@ -35,10 +35,6 @@ CallBackSerializerList* ListOf(Page* page) {
 
 }  // namespace
 
-void Page::CallBackSerializerTriggered() {
-    if (CallBackSerializerList* list = ListOf(this)) list->SetTriggered();
-}
-
 void Page::ClearCallback(CallBackSerializer* serializer) {
     if (CallBackSerializerList* list = ListOf(this)) list->Remove(serializer);
 }

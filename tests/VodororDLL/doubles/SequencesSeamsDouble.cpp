@@ -20,7 +20,6 @@ void ResetSequenceSeams() { Pages().clear(); }
 
 }  // namespace doubles
 
-void Page::SetMaxWait(DWORD ms) { doubles::PageRecord(this).maxWaits.push_back(ms); }
 void Page::NodeCallback(const char* name, short value) {
     doubles::PageRecord(this).callbacks.emplace_back(name ? name : "(null)", value);
 }

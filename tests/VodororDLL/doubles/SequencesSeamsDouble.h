@@ -12,7 +12,6 @@ class Page;
 namespace doubles {
 
 struct SeqPageRecord {
-    std::vector<unsigned long> maxWaits;                   // SetMaxWait, in order
     std::vector<std::pair<std::string, short>> callbacks;  // NodeCallback, in order
 };
 

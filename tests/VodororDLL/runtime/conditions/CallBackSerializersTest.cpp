@@ -70,20 +70,20 @@ TEST_F(CallBackSerializers, NodeCallbacksDeliverOncePerTurnWithTheLastNumber) {
     page.callbacks.Add(node);
     page.callbacks.Add(withParm);
 
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
     EXPECT_TRUE(page.calls.empty());
     ASSERT_TRUE(doubles::ReachNode(page, "hit", 3));
     ASSERT_TRUE(doubles::ReachNode(page, "hit", -2));
     ASSERT_TRUE(doubles::ReachNode(page, "with", 9));
     EXPECT_TRUE(page.calls.empty());  // nothing runs before the turn
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
     EXPECT_EQ(page.calls, (std::vector<std::string>{"node -2", "parm p"}));
 
     // They stay registered and fire again; deleted, they unregister.
     page.calls.clear();
     doubles::ReachNode(page, "hit", 4);
-    page.callbacks.Deliver();
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
+    page.DeliverCallbacks(page.callbacks);
     EXPECT_EQ(page.calls, (std::vector<std::string>{"node 4"}));
     EXPECT_TRUE(page.callbacks.Remove(node));
     EXPECT_FALSE(doubles::HasNodeCallback(page, "hit"));
@@ -108,7 +108,7 @@ TEST_F(CallBackSerializers, EventCallbacksRunDoneOrCancelNeverBoth) {
     page.calls.clear();
     triggered->GetTrigger()->store(1);
     page.CallBackSerializerTriggered();
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
     EXPECT_EQ(page.calls, (std::vector<std::string>{"done e"}));  // and no cancel on deletion
     EXPECT_TRUE(page.callbacks.IsEmpty());
 }
@@ -123,12 +123,12 @@ TEST_F(CallBackSerializers, KillCallbacksReportTheDeadObjectNextTurnAndGo) {
 
     // Another object's death is not this serializer's business.
     KillCallBackSerializer::staticKillCallback(kill, other, true, objects.begin());
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
     EXPECT_TRUE(page.calls.empty());
 
     delete watched;
     EXPECT_TRUE(page.calls.empty());
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
     EXPECT_EQ(page.calls, (std::vector<std::string>{"kill object in map ball"}));
     EXPECT_TRUE(page.callbacks.IsEmpty());
 
@@ -139,7 +139,7 @@ TEST_F(CallBackSerializers, KillCallbacksReportTheDeadObjectNextTurnAndGo) {
     page.callbacks.Add(early);
     page.callbacks.Remove(early);
     delete other;
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
     EXPECT_EQ(page.calls.size(), 1u);
     ActiveObject::ClearFree();
 }
@@ -152,7 +152,7 @@ TEST_F(CallBackSerializers, ATriggerMayClearTheNextSerializer) {
     page.toClear = cleared;
     doubles::ReachNode(page, "first", 1);
     doubles::ReachNode(page, "second", 2);
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
     EXPECT_EQ(page.calls, (std::vector<std::string>{"clearing"}));
     EXPECT_FALSE(page.callbacks.Contains(cleared));
     EXPECT_TRUE(page.callbacks.Contains(clearing));
@@ -168,11 +168,11 @@ TEST_F(CallBackSerializers, ATriggerFromAnotherThreadArrivesOnThePageThreadNextT
     int turns = 0;
     while (turns < 100000) {
         ++turns;
-        page.callbacks.Deliver();
+        page.DeliverCallbacks(page.callbacks);
         if (!page.calls.empty() && page.calls.back() == "node 200") break;
     }
     source.join();
-    page.callbacks.Deliver();
+    page.DeliverCallbacks(page.callbacks);
     ASSERT_FALSE(page.calls.empty());
     EXPECT_EQ(page.calls.back(), "node 200");
     EXPECT_LE(page.calls.size(), 200u);
