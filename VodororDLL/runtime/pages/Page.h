@@ -468,10 +468,10 @@ public:
     void GetGroupPosition(const char* name, int* x, int* y);
     void SetGroupPosition(const char* name, int x, int y);
 
-    // Buttons and menus: the members they call (page input family).  The
-    // focus and no-focus sequences of the page's super pages, then its own.
+    // Buttons, objects and edits: the member they call (page input family).
+    // Runs the focus sequences of the page's super pages and then of its
+    // script, as the page takes the input focus (RunNoFocusSequence below).
     void RunFocusSequence();
-    void RunNoFocusSequence();
 
     // Page turn and navigation: the members they call (input family).
     // Mouse in and out of the page's buttons, once a turn.
