@@ -8,7 +8,11 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class DynaButton;
+class DynaDialog;
 class DynaEdit;
+class DynaMenu;
+class DynaRadio;
 class DynaFormattedText;
 class DynaGroup;
 class DynaObject;
@@ -57,6 +61,13 @@ public:
     DynaGroup* SearchGroup(const char* name);
     DynaText* SearchText(const char* name);
     DynaFormattedText* SearchFormattedText(const char* name);
+
+    // Page buttons and menus: the members they call (page buttons family),
+    // searching the same way.
+    DynaButton* SearchButton(const char* name);
+    DynaMenu* SearchMenu(const char* name);
+    DynaDialog* SearchDialog(const char* name);
+    DynaRadio* SearchRadio(const char* name);
 
 protected:
     CObString* m_pName = nullptr;

@@ -397,10 +397,22 @@ public:
     // Forgets the saved edit-focus entries of a page that ends, on every
     // disable-all level of this (top) page.
     void ForgetSavedStatesOfPage(Page* page);
+    // Activates the page script's button declaration of that name on this
+    // page (a menu window page looks in the scripts of the pages it opens
+    // from); null, with a trace line, when there is none.
+    OnButton* Button(const char* name);
+    // Opens the declared menu of that name (closing an open one of that
+    // name first); without a declaration `menu` is kept under the name.
+    ActiveMenu* MenuOn(const char* name, ActiveMenu* menu);
     // The open menu of that name; null when none is open.
     ActiveMenu* FindMenu(const char* name);
     // Closes the open menu of that name.
     void MenuOff(const char* name);
+    // Activate or deactivate the declared dialog or radio group of that name.
+    void Dialog(const char* name);
+    void KillDialog(const char* name);
+    void Radio(const char* name);
+    void KillRadio(const char* name);
     // Counts the button as visible in this animation cycle.
     void SetButtonIsVisible(OnButton* button);
     void ResetVisibleButtons() { m_VisibleButtons.clear(); }

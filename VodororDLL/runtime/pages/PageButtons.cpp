@@ -13,6 +13,11 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/ActiveMenu.h"
+#include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/DynaDialog.h"
+#include "VodororDLL/scripts/DynaMenu.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaRadio.h"
 
 namespace {
 
@@ -291,7 +296,53 @@ void Page::GetLastPressPosition(bool right, int* x, int* y) const {
     *y = right ? m_nLastRY : m_nLastLY;
 }
 
+// ---- Declarations by name --------------------------------------------------------
+
+OnButton* Page::Button(const char* name) {
+    // A menu window page shows the buttons of the page it belongs to.
+    Page* owner = this;
+    while (owner->IsMenuPage() && owner->m_pMotherPage != nullptr) owner = owner->m_pMotherPage;
+    DynaButton* declaration = owner->m_pDynaPage != nullptr ? owner->m_pDynaPage->SearchButton(name) : nullptr;
+    if (declaration == nullptr) {
+        QVDebugMonitor("VodororDLL_Page", "Button %s not found!", name != nullptr ? name : "");
+        return nullptr;
+    }
+    return declaration->Activate(this);
+}
+
+void Page::Dialog(const char* name) {
+    if (DynaDialog* dialog = m_pDynaPage != nullptr ? m_pDynaPage->SearchDialog(name) : nullptr) dialog->Activate(this);
+}
+
+void Page::KillDialog(const char* name) {
+    if (DynaDialog* dialog = m_pDynaPage != nullptr ? m_pDynaPage->SearchDialog(name) : nullptr) {
+        dialog->Deactivate(this);
+    }
+}
+
+void Page::Radio(const char* name) {
+    if (DynaRadio* radio = m_pDynaPage != nullptr ? m_pDynaPage->SearchRadio(name) : nullptr) radio->Activate(this);
+}
+
+void Page::KillRadio(const char* name) {
+    if (DynaRadio* radio = m_pDynaPage != nullptr ? m_pDynaPage->SearchRadio(name) : nullptr) radio->Deactivate(this);
+}
+
 // ---- Menus -------------------------------------------------------------------
+
+ActiveMenu* Page::MenuOn(const char* name, ActiveMenu* menu) {
+    const char* key = name != nullptr ? name : "";
+    MenuOff(key);
+    DynaMenu* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchMenu(key) : nullptr;
+    ActiveMenu* open = menu;
+    if (declaration != nullptr) {
+        open = declaration->Activate(this, menu);
+    } else {
+        QVDebugMonitor("VodororDLL_Page", "Menu %s not found!", key);
+    }
+    m_Menus[key] = open;
+    return open;
+}
 
 ActiveMenu* Page::FindMenu(const char* name) {
     const auto found = m_Menus.find(name != nullptr ? name : "");

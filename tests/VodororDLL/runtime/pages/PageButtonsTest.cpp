@@ -10,7 +10,12 @@
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/ActiveMenu.h"
+#include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/DynaMenu.h"
+#include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/PageInputStandIn.h"
+#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 
 namespace {
@@ -177,6 +182,48 @@ TEST(PageButtons, AllVisibleButtonsAreKeptBeyondTheMapSizeAndTen) {
     EXPECT_EQ(page.GetVisibleButtons().size(), 25u);
     page.ResetVisibleButtons();
     EXPECT_TRUE(page.GetVisibleButtons().empty());
+}
+
+TEST(PageButtons, MenusOpenByDeclarationOrKeepTheGivenMenu) {
+    DynaPage script("Menus");
+    DynaMenu declared;
+    auto* opened = new ActiveMenu;
+    doubles::Declarations(&script).menus["file"] = &declared;
+    doubles::MenuActivations()[&declared] = opened;
+    ButtonsPage page(640, 480, nullptr, &script);
+
+    EXPECT_EQ(page.MenuOn("unknown", nullptr), nullptr);
+    EXPECT_EQ(page.FindMenu("unknown"), nullptr);
+    auto* given = new ActiveMenu;
+    EXPECT_EQ(page.MenuOn("unknown", given), given) << "the given menu stands in for a missing declaration";
+    EXPECT_EQ(page.MenuOn("file", nullptr), opened);
+    const int closed = doubles::ClosedMenus();
+    page.MenuOn("unknown", nullptr);
+    EXPECT_EQ(doubles::ClosedMenus(), closed + 1) << "the open menu of the name closes first";
+    page.MenuOff("file");
+    page.MenuOff("file");
+    EXPECT_EQ(page.FindMenu("file"), nullptr);
+    EXPECT_EQ(doubles::ClosedMenus(), closed + 2);
+    doubles::MenuActivations().clear();
+    doubles::Declarations(&script) = {};
+}
+
+TEST(PageButtons, AMenuWindowPageTakesItsButtonsFromThePageBelow) {
+    DynaPage below("Ordinary");
+    DynaPage menu("WinToolbarMenuPage");
+    DynaPage subMenu("WinToolbarSubMenuPage");
+    DynaButton declaration;
+    doubles::Declarations(&below).buttons["ok"] = &declaration;
+    ButtonsPage ordinary(640, 480, nullptr, &below);
+    ButtonsPage menuPage(640, 480, &ordinary, &menu);
+    ButtonsPage subMenuPage(640, 480, &menuPage, &subMenu);
+
+    subMenuPage.Button("ok");
+    EXPECT_EQ(doubles::ButtonActivations()[&declaration].pages, std::vector<Page*>{&subMenuPage})
+        << "found below, made on the page that asked";
+    EXPECT_EQ(ordinary.Button("missing"), nullptr);
+    doubles::ButtonActivations().clear();
+    doubles::Declarations(&below) = {};
 }
 
 }  // namespace
