@@ -1,8 +1,12 @@
 #pragma once
 // A button riding on an active object.  The runtime grows the class; the
 // members here are those the active objects and the pages call.
+#include "Platform/win32/WinGeometry.h"
+#include "Platform/win32/WinTypes.h"
+
 class ActiveObject;
 class TransformMatrix;
+struct IDataObject;
 
 class OnButton {
 public:
@@ -30,4 +34,11 @@ public:
     void Kill();
     // A child page's button forgets its page.
     void ForgetChildPage();
+
+    // Drop target: the members it calls (drag-and-drop family).  A drag over
+    // the button: it sets the effect it accepts; a drop on it; the drag has
+    // left it.
+    int ExecCheckDragDropFunc(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect);
+    int ExecDoDragDropFunc(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect);
+    void ExecLeaveDragDropFunc();
 };

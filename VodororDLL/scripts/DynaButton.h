@@ -9,4 +9,13 @@ public:
     // the left, the right mouse button is held on the button; null for none.
     DynaSeq* GetDownSeq();
     DynaSeq* GetRDownSeq();
+
+    // Page timers: the members they call (timers family).  The click, double
+    // click and cancelled click sequences, left and right; null for none.
+    DynaSeq* GetClickSeq();
+    DynaSeq* GetDoubleClickSeq();
+    DynaSeq* GetCancelClickSeq();
+    DynaSeq* GetRClickSeq();
+    DynaSeq* GetRDoubleClickSeq();
+    DynaSeq* GetCancelRClickSeq();
 };

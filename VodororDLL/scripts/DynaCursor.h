@@ -6,6 +6,8 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class Page;
+
 class DynaCursor : public DObject {
     DECLARE_SERIAL(DynaCursor)
 public:
@@ -16,6 +18,11 @@ public:
 
     // Non-zero when the declaration has exactly that name.
     int IsNamed(const char* name) const;
+
+    // Page cursors: the member they call (timers family).  Fills the page's
+    // cursor picture names from the declaration and makes its cursor
+    // (Page::CreateDefaultCursor) in that mode.
+    void Activate(Page* page, int mode);
 
     void Serialize(CArchive& ar) override;
 

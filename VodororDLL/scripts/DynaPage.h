@@ -8,6 +8,8 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class DynaCursor;
+class DynaSeq;
 class Page;
 
 class DynaPage : public DObject {
@@ -42,6 +44,14 @@ public:
     void QueryBaseObjectsAndFilename(CObList& objects, CString& screenFile) const;
     // Starts the script on the page (its values and objects).
     void Start(Page* page);
+
+    // Page callbacks and cursors: the members they call (timers family).
+    // The pages the script builds on, nearest first, and its named callback
+    // sequences, by index (null after the last; the name through `name`);
+    // the script's own cursor declaration (null for none).
+    DynaPage* GetSuperPage(int index) const;
+    DynaSeq* GetCallbackSeq(int index, const char** name) const;
+    DynaCursor* GetCursor() const;
 
 protected:
     CObString* m_pName = nullptr;

@@ -307,9 +307,9 @@ Page::~Page() {
     m_Runnables.RemoveAll();
     if (m_pComPage != nullptr) m_pComPage->Release();
     m_pComPage = nullptr;
+    ReleaseDragAndDrop();
 
-    for (CallBackSerializer* serializer : m_Callbacks) CallBackSerializer::Kill(serializer);
-    m_Callbacks.clear();
+    m_Callbacks.Clear();
     for (TimerCallback* timer : m_Timers) timer->Kill(this);
     m_Timers.clear();
     if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);

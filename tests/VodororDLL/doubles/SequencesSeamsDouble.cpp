@@ -1,5 +1,5 @@
-// Pages are not built yet: the members the node sequences
-// call, recorded per page.
+// The page's turn is not built yet: the maximum waits that node sequences
+// and paths ask of a page, recorded per page.
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 
 #include "VodororDLL/runtime/pages/Page.h"
@@ -21,6 +21,3 @@ void ResetSequenceSeams() { Pages().clear(); }
 }  // namespace doubles
 
 void Page::SetMaxWait(DWORD ms) { doubles::PageRecord(this).maxWaits.push_back(ms); }
-void Page::NodeCallback(const char* name, short value) {
-    doubles::PageRecord(this).callbacks.emplace_back(name ? name : "(null)", value);
-}

@@ -1,7 +1,7 @@
 #pragma once
-// What the node sequences call on pages, which are not
-// built yet, recorded per page for the tests to read and
-// set.  The records last until ResetSequenceSeams.
+// The maximum waits that node sequences and paths ask of a page
+// (Page::SetMaxWait; the page's turn is not built yet), recorded per page
+// for the tests to read.  The records last until ResetSequenceSeams.
 #include <map>
 #include <string>
 #include <utility>
@@ -12,8 +12,7 @@ class Page;
 namespace doubles {
 
 struct SeqPageRecord {
-    std::vector<unsigned long> maxWaits;                   // SetMaxWait, in order
-    std::vector<std::pair<std::string, short>> callbacks;  // NodeCallback, in order
+    std::vector<unsigned long> maxWaits;  // SetMaxWait, in order
 };
 
 SeqPageRecord& PageRecord(const Page* page);

@@ -1,7 +1,7 @@
 // Callback serializers: deferred delivery of node, kill and event callbacks
 // in the page's turn.
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
-#include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/CallbackPage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,19 @@
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 
 namespace {
 
 // A page that records the calls of its members, on the page that
 // PtrUmbastler2 answers.
-class RecordingPage : public testing_pages::BarePage {
+class RecordingPage : public testing_pages::CallbackPage {
 public:
     std::vector<std::string> calls;
-    CallBackSerializerList callbacks;
     CallBackSerializer* toClear = nullptr;
 
     std::vector<std::thread::id> threads;
+
+    ~RecordingPage() override { callbacks.Clear(); }
 
     void OnNode(short number) {
         calls.push_back("node " + std::to_string(number));
@@ -60,7 +60,6 @@ auto AsPage(Member member) {
 class CallBackSerializers : public testing::Test {
 protected:
     RecordingPage page;
-    doubles::ScopedPageCallbacks bound{page, page.callbacks};
 };
 
 TEST_F(CallBackSerializers, NodeCallbacksDeliverOncePerTurnWithTheLastNumber) {
@@ -72,22 +71,22 @@ TEST_F(CallBackSerializers, NodeCallbacksDeliverOncePerTurnWithTheLastNumber) {
 
     page.callbacks.Deliver();
     EXPECT_TRUE(page.calls.empty());
-    ASSERT_TRUE(doubles::ReachNode(page, "hit", 3));
-    ASSERT_TRUE(doubles::ReachNode(page, "hit", -2));
-    ASSERT_TRUE(doubles::ReachNode(page, "with", 9));
+    ASSERT_TRUE(page.ReachNode("hit", 3));
+    ASSERT_TRUE(page.ReachNode("hit", -2));
+    ASSERT_TRUE(page.ReachNode("with", 9));
     EXPECT_TRUE(page.calls.empty());  // nothing runs before the turn
     page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"node -2", "parm p"}));
 
     // They stay registered and fire again; deleted, they unregister.
     page.calls.clear();
-    doubles::ReachNode(page, "hit", 4);
+    page.ReachNode("hit", 4);
     page.callbacks.Deliver();
     page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"node 4"}));
     EXPECT_TRUE(page.callbacks.Remove(node));
-    EXPECT_FALSE(doubles::HasNodeCallback(page, "hit"));
-    EXPECT_TRUE(doubles::HasNodeCallback(page, "with"));
+    EXPECT_FALSE(page.HasNodeCallback("hit"));
+    EXPECT_TRUE(page.HasNodeCallback("with"));
     EXPECT_FALSE(page.callbacks.Remove(node));
 
     NodeCallBackSerializer::staticNodeCallback(nullptr, 1);  // a null serializer is ignored
@@ -150,8 +149,8 @@ TEST_F(CallBackSerializers, ATriggerMayClearTheNextSerializer) {
     page.callbacks.Add(clearing);
     page.callbacks.Add(cleared);
     page.toClear = cleared;
-    doubles::ReachNode(page, "first", 1);
-    doubles::ReachNode(page, "second", 2);
+    page.ReachNode("first", 1);
+    page.ReachNode("second", 2);
     page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"clearing"}));
     EXPECT_FALSE(page.callbacks.Contains(cleared));
@@ -163,7 +162,7 @@ TEST_F(CallBackSerializers, ATriggerFromAnotherThreadArrivesOnThePageThreadNextT
     // Triggers keep coming while the page runs its turns: each turn delivers
     // the latest number at most once, always on the page thread.
     std::thread source([&] {
-        for (short i = 1; i <= 200; ++i) doubles::ReachNode(page, "far", i);
+        for (short i = 1; i <= 200; ++i) page.ReachNode("far", i);
     });
     int turns = 0;
     while (turns < 100000) {

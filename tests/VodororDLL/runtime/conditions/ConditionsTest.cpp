@@ -24,7 +24,6 @@
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
-#include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
@@ -39,7 +38,6 @@ using testsupport::ClassRecord;
 // An object on a page's screen, played by a node sequence.
 class ConditionsTest : public testing::Test {
 protected:
-    ~ConditionsTest() override { doubles::ForgetSeams(&page); }
 
     // How many times a repeat node would run its sons under the control:
     // once, then again for every non-zero Check.
