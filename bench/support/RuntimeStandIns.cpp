@@ -14,4 +14,3 @@ void GammaAnim::AddPicture(ObjectPicture*) {}
 void Page::SetMaxWait(DWORD) {}
 
 void Page::GetMousePos(POINT* point) const { *point = POINT{0, 0}; }
-
