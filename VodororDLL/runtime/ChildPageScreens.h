@@ -35,4 +35,6 @@ public:
 class WinChildPageOnButton : public OnButton {
 public:
     WinChildPageOnButton(WinLiveScreen* screen, Page* mother, Page* child);
+    // Takes the window's place and size as the area it shows.
+    void UpdateLastDisplayRect();
 };

@@ -19,12 +19,12 @@ public:
     // Non-zero when the declaration has exactly that name.
     int IsNamed(const char* name) const;
 
-    // Page cursors: the member they call (timers family).  Fills the page's
-    // cursor picture names from the declaration and makes its cursor
-    // (Page::CreateDefaultCursor) in that mode.
-    void Activate(Page* page, int mode);
-
     void Serialize(CArchive& ar) override;
+
+    // Pages: the member they call (pages family).  Makes the declaration the
+    // page's cursor: the pictures of its roles and, when it names one, the
+    // default picture (mode as Page::CreateDefaultCursor takes it).
+    void Activate(Page* page, int mode);
 
 protected:
     CObString* m_pName = nullptr;

@@ -464,6 +464,10 @@ protected:
     // Revokes the page window's drop registration and lets the drop target
     // and source go, as the page ends.
     void ReleaseDragAndDrop();
+
+    // Stretches the tiled pictures that follow the page's width or height (-1:
+    // that side does not change).
+    void StretchTiledPictures(int width, int height);
     // The nine anchors at the positions for a page of that size.
     void PlaceAnchors(int width, int height, bool create);
     // Whether the page's script is one of the menu pages.

@@ -6,12 +6,15 @@
 #include "Interfaces/AnimPage.h"
 #include "Sources/SystemHelpers.h"
 #include "Sources/TraceLog.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/ChildPageScreens.h"
 #include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/ObjectFunctions.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/sound/SoundServer.h"
 
@@ -220,7 +223,11 @@ void Page::InitWithSubclass() {
             m_pDummyWindow->SetOnMessage(0x404, static_cast<DummyWindow::HandlervWL>(&Page::OnEnable));
         }
         m_pDynaCursor = GetDynaCursor(m_pDynaPage);
-        // The cursor declaration is applied when the page cursors are built.
+        if (m_pDynaCursor != nullptr) m_pDynaCursor->Activate(this, 0);
+        if (m_pCursorObject != nullptr && m_strCurrentCursor != m_strDefaultCursor) {
+            VodororObjectSetPicture(m_pProject, m_pCursorObject, m_strDefaultCursor);
+            m_strCurrentCursor = m_strDefaultCursor;
+        }
     }
 
     if (m_pComPage != nullptr) m_pComPage->PageInitialized();
@@ -235,8 +242,7 @@ void Page::FrameSizeChanged(int width, int height) {
         const int newWidth = scriptWidth == -1 ? GetDisplaySizeX(m_hWnd) : scriptWidth;
         const int newHeight = scriptHeight == -1 ? GetDisplaySizeY(m_hWnd) : scriptHeight;
         m_pScreen->Resize(newWidth, newHeight);
-        // Tiled pictures stretched to the page follow with the simple
-        // pictures' tiling; the lists stay empty until then.
+        StretchTiledPictures(scriptWidth == -1 ? newWidth : -1, scriptHeight == -1 ? newHeight : -1);
         if (m_pMotherPage == nullptr) {
             PlaceAnchors(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), false);
         } else {
@@ -263,6 +269,9 @@ void Page::SetSize(int width, int height) {
     if (IsWinWinPage(&left, &bottom, &right, &top) && m_pWindow != nullptr) {
         m_pWindow->SetSize(std::max(width - left - right, -1), std::max(height - bottom - top, -1));
     }
+    const int scriptWidth = m_pDynaPage != nullptr ? m_pDynaPage->GetWidth() : 0;
+    const int scriptHeight = m_pDynaPage != nullptr ? m_pDynaPage->GetHeight() : 0;
+    StretchTiledPictures(scriptWidth == -1 ? width : -1, scriptHeight == -1 ? height : -1);
     if (m_pMotherPage != nullptr) {
         PlaceAnchors(width, height, false);
         CheckTransformMatrices();
@@ -273,13 +282,31 @@ void Page::SetSize(int width, int height) {
     if (m_pMotherPage == nullptr && m_pWindow != nullptr) {
         m_pWindow->SetSize(m_pScreen->GetSizeX(), m_pScreen->GetSizeY());
     }
-    // A window child button's last display rectangle follows with the
-    // child-page buttons.
+    if (m_pMotherPage != nullptr) {
+        if (auto* button = dynamic_cast<WinChildPageOnButton*>(m_pMyOnButton)) button->UpdateLastDisplayRect();
+    }
+}
+
+void Page::StretchTiledPictures(int width, int height) {
+    if (width != -1) {
+        for (TiledPicture* picture : m_WidthTiledPictures) picture->SetSize(width, -1);
+    }
+    if (height != -1) {
+        for (TiledPicture* picture : m_HeightTiledPictures) picture->SetSize(-1, height);
+    }
 }
 
 void Page::Redraw() {
-    // A child page with a window of its own redraws through its button when
-    // the child-page buttons exist; every page now asks the project.
+    if (m_pMotherPage != nullptr && IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
+        // A child in a window of its own: its own screen draws in its window
+        // when its button is a window's; else the mother redraws.
+        if (dynamic_cast<WinChildPageOnButton*>(m_pMyOnButton) != nullptr) {
+            if (m_pScreen != nullptr) m_pScreen->Redraw(m_hWnd);
+        } else {
+            m_pMotherPage->Redraw();
+        }
+        return;
+    }
     if (m_pProject != nullptr) m_pProject->Redraw(m_hWnd);
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/mfc/String.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/Cursor.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "Sources/SystemHelpers.h"
@@ -160,9 +161,7 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
     m_RClickKeys.RemoveAll();
     m_pDynaEdit = nullptr;
     m_pTextEdit = nullptr;
-    // WAITING FOR THE PLATFORM'S CURSORS: LoadCursorA(nullptr, IDC_ARROW).
-    // Until then null, which shows the window's own cursor.
-    m_hDefaultCursor = nullptr;
+    m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
 }
 
 Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
@@ -191,14 +190,15 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
     if (constructor == nullptr) constructor = project->GetPageConstructor(scriptName);
 
     // A window of its own: a listed page, or the child of a window page that
-    // no row lists (it takes its mother's margins).
+    // no row lists.  That child takes the margins its mother's window
+    // carries: those of the mother's row, or the ones the mother took in
+    // turn when no row lists it either.
     int left = 0, bottom = 0, right = 0, top = 0, kind = 0;
     bool child = false, dropTarget = false;
     bool windowPage = WinWinPages::GetPageInfo(fullName, &left, &bottom, &right, &top, &child, &kind, &dropTarget);
     if (!windowPage && mother != nullptr && std::strcmp(fullName, "SlideShowDescriptorPage") != 0 &&
-        mother->IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
-        windowPage =
-            WinWinPages::GetPageInfo(mother->PageName(), &left, &bottom, &right, &top, nullptr, nullptr, nullptr);
+        mother->IsWinWinPage(&left, &bottom, &right, &top)) {
+        windowPage = true;
         child = false;
         kind = 0;
         dropTarget = false;
@@ -215,7 +215,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
             drag->Apply(upper);
         }
         RECT rect{corner.x, GetSystemMetrics(SM_CYSCREEN) - upper.y, 0, 0};
-        HWND parent = mother != nullptr ? mother->m_hWnd : (window != nullptr ? window->GetHWnd() : nullptr);
+        HWND parent = mother != nullptr ? mother->m_hWnd : nullptr;
         window = new AniWindow(parent, child ? WS_CHILD : WS_POPUP, &rect, "Quorvantel", 0);
         HWND own = window->GetHWnd();
         SetWindowLongA(own, GWL_USERDATA, kPageWindowTag);
@@ -287,6 +287,9 @@ Page::~Page() {
     // The variable that holds the page forgets it; one that holds another
     // page by now (the page that replaced this one) is left alone.
     if (m_ppPageSlot != nullptr && *m_ppPageSlot == this) *m_ppPageSlot = nullptr;
+    // Children end inside this destructor: the flag stays set until the
+    // outermost page has ended.
+    const bool outerDestruction = bPageIsBeingDestructedFlag;
     bPageIsBeingDestructedFlag = true;
     if (!IsMenuPage()) {
         const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
@@ -379,7 +382,7 @@ Page::~Page() {
     delete m_pEventManager;  // destroys the widget collection with it
     m_pEventManager = nullptr;
     m_pCommonObjects = nullptr;
-    bPageIsBeingDestructedFlag = false;
+    bPageIsBeingDestructedFlag = outerDestruction;
 
     if (IsPageWindow(m_hWnd) && std::strcmp(PageName(), "SlideShowDescriptorPage") != 0) {
         Lock();

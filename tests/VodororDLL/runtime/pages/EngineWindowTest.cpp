@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
@@ -190,6 +191,23 @@ TEST(EngineWindow, FrameSizeChangesReachEveryClientAtLeastAtTheMinimum) {
     GetWindowRect(frame, &bounds);
     EXPECT_EQ(bounds.right - bounds.left, 400 + 30);
     EXPECT_EQ(bounds.bottom - bounds.top, 300 + 50);
+    DestroyWindow(frame);
+}
+
+TEST(EngineWindow, AMinimumSizeMovesTheFrameBackOntoTheDisplay) {
+    platform::SetHeadlessScreenSize(1024, 768);
+    HWND frame = platform::CreateWindowRecord(nullptr, 100, 50);
+    MoveWindow(frame, 900, 700, 100, 50, TRUE);
+    RECT rect = At(0, 0, 100, 50);
+    AniWindow window(frame, WS_CHILD, &rect, nullptr, 0);
+    window.SetSize(100, 50);
+    window.SetMinSize(300, 200);
+    RECT bounds{};
+    GetWindowRect(frame, &bounds);
+    EXPECT_EQ(bounds.left, 1024 - 300);
+    EXPECT_EQ(bounds.top, 768 - 200);
+    EXPECT_EQ(bounds.right - bounds.left, 300);
+    EXPECT_EQ(bounds.bottom - bounds.top, 200);
     DestroyWindow(frame);
 }
 

@@ -47,12 +47,22 @@ public:
     using Page::Page;
     void Adopt(Page* child) { m_ChildPages.push_back(child); }
     LONG CollectionId() const { return m_pCommonObjects->GetID(); }
+    void Own(TransformMatrix* matrix) { m_TransformMatrices.push_back(matrix); }
 };
 
 struct EndingSeen {
     size_t motherMatrices = 0;
     bool motherScreen = false;
     bool destructing = false;
+};
+
+// A matrix that notes whether a page's destruction is still under way when
+// it is killed (after the page's children ended).
+class WatchingMatrix : public TransformMatrix {
+public:
+    WatchingMatrix() : TransformMatrix(0, 0) {}
+    ~WatchingMatrix() override { flagSeen = Page::IsPageBeingDestructed(); }
+    static inline bool flagSeen = false;
 };
 
 class ChildPage : public Page {
@@ -80,6 +90,10 @@ Page* Make(AniWindow* window, Project* project, Page* mother, int x, int y, shor
 class Pages : public testing::Test {
 protected:
     Pages() {
+        // Pages of other tests may have used the same addresses.
+        doubles::PageInputCalls().clear();
+        doubles::ButtonRecords().clear();
+        doubles::ForgetPageScripts();
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
         doubles::LibraryServices libraries;
@@ -145,6 +159,19 @@ TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
 
     page->Kill();
     EXPECT_EQ(slot_, nullptr) << "a page clears the slot that still holds it";
+}
+
+TEST_F(Pages, InputPendingForThePageWindowIsDroppedAtCreation) {
+    Script("Start", 20, 20);
+    PostMessageA(host_.GetHWnd(), WM_KEYDOWN, 'A', 0);
+    PostMessageA(host_.GetHWnd(), WM_LBUTTONDOWN, 0, 0);
+    PostMessageA(host_.GetHWnd(), WM_USER, 0, 0);
+    Page* page = Create("Start");
+    ASSERT_NE(page, nullptr);
+    MSG message{};
+    EXPECT_FALSE(PeekMessageA(&message, host_.GetHWnd(), WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE));
+    EXPECT_TRUE(PeekMessageA(&message, host_.GetHWnd(), WM_USER, WM_USER, PM_REMOVE)) << "other messages stay";
+    page->Kill();
 }
 
 TEST_F(Pages, AnUnknownPageIsReportedAndGivesNull) {
@@ -243,6 +270,22 @@ TEST_F(Pages, AChildOfAWindowPageThatNoRowListsTakesItsMothersMargins) {
     int left = -1, bottom = -1, right = -1, upper = -1;
     EXPECT_TRUE(inner->IsWinWinPage(&left, &bottom, &right, &upper));
     EXPECT_EQ((std::vector<int>{left, bottom, right, upper}), (std::vector<int>{0, 10, 2, 10}));
+
+    // Resizing a window page sizes its window less the margins and tells
+    // its window button.
+    menu->SetSize(120, 70);
+    RECT client{};
+    GetClientRect(menu->m_hWnd, &client);
+    EXPECT_EQ(client.right, 118);
+    EXPECT_EQ(client.bottom, 50);
+    EXPECT_EQ(doubles::ButtonRecords()[menu->GetMyOnButton()].displayRectUpdates, 1);
+    // Its child, listed nowhere either, takes the same margins.
+    Script("Innermost", 10, 10);
+    Page* innermost = Create("Innermost", inner);
+    ASSERT_NE(innermost, nullptr);
+    EXPECT_EQ(GetWindowLongA(innermost->m_hWnd, GWL_USERDATA), kPageWindowTag);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(innermost->m_hWnd, 8)), 10u << 16 | 2);
+    innermost->Kill();
     inner->Kill();
     menu->Kill();
     top->Kill();
@@ -497,9 +540,12 @@ TEST_F(Pages, DestroyingAMotherKillsEachChildWhichRetiresItsButtonFirst) {
     EXPECT_EQ(doubles::ButtonRecords()[button].kind, "ChildPageOnButton");
     ChildPage::Seen() = {};
     doubles::PageInputCalls().clear();
+    static_cast<MotherPage*>(top)->Own(new WatchingMatrix);
+    WatchingMatrix::flagSeen = false;
 
     top->Kill();
-    EXPECT_EQ(ChildPage::Seen().motherMatrices, 9u) << "the child ends before its mother's anchors";
+    EXPECT_TRUE(WatchingMatrix::flagSeen) << "the ended child does not end its mother's destruction";
+    EXPECT_EQ(ChildPage::Seen().motherMatrices, 10u) << "the child ends before its mother's matrices";
     EXPECT_TRUE(ChildPage::Seen().motherScreen) << "and before its mother's screen";
     EXPECT_TRUE(ChildPage::Seen().destructing);
     const doubles::ButtonRecord& record = doubles::ButtonRecords()[button];
