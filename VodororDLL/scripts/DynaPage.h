@@ -11,6 +11,7 @@
 class DynaCursor;
 class DynaSeq;
 class Page;
+class Project;
 
 class DynaPage : public DObject {
     DECLARE_SERIAL(DynaPage)
@@ -52,6 +53,10 @@ public:
     DynaPage* GetSuperPage(int index) const;
     DynaSeq* GetCallbackSeq(int index, const char** name) const;
     DynaCursor* GetCursor() const;
+
+    // Pages: the member they call to compile script text (pages family).
+    // The project the script belongs to.
+    void SetProject(Project* project);
 
 protected:
     CObString* m_pName = nullptr;

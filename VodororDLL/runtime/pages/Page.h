@@ -379,6 +379,15 @@ public:
     // With a null name, the child page after `after` (the first for null);
     // null at the end.
     Page* FindChildPage(const char* name, Page* after);
+#ifndef VODOROR_PLAYER
+    // Compile script text into the page at run time: page-script text (into
+    // a new empty page script of the project, or into the page's own), a
+    // string table, or sequences (each into a new base object of the
+    // project).  A parse error writes a trace line; what was parsed stays.
+    void ParseScript(const char* text, bool newPage);
+    void ParseStrings(const char* text);
+    void ParseSequences(const char* text);
+#endif
 
     // ---- Input (Runtime III; seams until built) -----------------------------
 
@@ -426,9 +435,9 @@ protected:
     // Callback bindings (PageTimers.cpp): each is appended to the page's
     // list, which owns it, and returned.
     CallBackSerializer* SetPosCallback(void (Page::*callback)(ActiveObject*, int, int), ActiveObject* object);
-    CallBackSerializer* SetKillCallback(
-        void (Page::*callback)(ActiveObject*, bool, std::map<CString, ActiveObject*>::iterator),
-        ActiveObject* object);
+    CallBackSerializer* SetKillCallback(void (Page::*callback)(ActiveObject*, bool,
+                                                               std::map<CString, ActiveObject*>::iterator),
+                                        ActiveObject* object);
     CallBackSerializer* SetNodeCallback(void (Page::*callback)(short), const char* name);
     CallBackSerializer* SetNodeCallback(void (Page::*callback)(void*), const char* name, void* parm);
     TransMatChangedCallBackSerializer* SetTransMatChangedCallback(void (Page::*callback)(TransformMatrix*, void*),
@@ -500,7 +509,7 @@ protected:
     Page* m_pReturnPage = nullptr;
     TransformMatrix* m_pTransformMatrix = nullptr;
     TransformMatrix* m_pDragMatrix = nullptr;
-    int m_nInputCounters[4] = {};       // input counters (Runtime III)
+    int m_nInputCounters[4] = {};              // input counters (Runtime III)
     CPageDropTarget* m_pDropTarget = nullptr;  // the page's drop target (counted; the page holds one reference)
     CPageDropSource* m_pDropSource = nullptr;  // the page's drop source (counted; the page holds one reference)
     int m_bDropTargetRegistered = 0;

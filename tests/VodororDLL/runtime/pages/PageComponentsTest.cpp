@@ -13,13 +13,18 @@
 #include "Platform/ui/Cursor.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
+#include "Sources/DObject.h"
 #include "VodororDLL/runtime/OnButton.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
+#include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageDragDrop.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/DropTargetStandIn.h"
+#include "fixtures/runtime/PageScriptStandIn.h"
+#include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
 
@@ -280,6 +285,47 @@ TEST_F(PageDragDrop, WithoutTheLeftButtonNoDragStarts) {
     EXPECT_EQ(effect, 0u);
     EXPECT_TRUE(page.calls.empty());
     EXPECT_EQ(page.IsInDrag(), 0);
+}
+
+// ---- Scripts compiled at run time ---------------------------------------------
+
+TEST(PageScripts, TextIsParsedIntoANewOrThePagesScriptWithTheProjectsPoolInBlocks) {
+    testing_projects::ProjectPtr project = testing_projects::MakeProject();
+    DynaPage own("Own");
+    struct ScriptPage : testing_pages::BarePage {
+        ScriptPage(Project* project, DynaPage* script) {
+            m_pProject = project;
+            m_pDynaPage = script;
+        }
+    } page(project.get(), &own);
+    doubles::ScriptParser() = {};
+    const int pagesBefore = project->GetPages()->GetCount();
+
+    page.ParseScript("button b", false);
+    EXPECT_EQ(doubles::ScriptParser().page, &own);
+    EXPECT_EQ(doubles::ScriptParser().input, "button b");
+    EXPECT_EQ(doubles::ScriptParser().project, project.get());
+    EXPECT_EQ(doubles::ScriptParser().blockAlloc, project->GetMemoryPool() != nullptr ? 1 : 0);
+    EXPECT_EQ(DObject::GetMemoryPool(), nullptr);  // switched off again
+    EXPECT_EQ(project->GetPages()->GetCount(), pagesBefore);
+
+    page.ParseScript("page p", true);
+    EXPECT_NE(doubles::ScriptParser().page, &own);
+    EXPECT_EQ(project->GetPages()->GetCount(), pagesBefore + 1);
+    EXPECT_EQ(doubles::ScriptSettings(doubles::ScriptParser().page).project, project.get());
+
+    platform::DebugMonitorCapture monitor;
+    doubles::ScriptParser().result = 1;
+    page.ParseSequences("seq");
+    page.ParseStrings("str");
+    EXPECT_EQ(doubles::ScriptParser().pageParsers, 2);
+    EXPECT_EQ(doubles::ScriptParser().parsers, 1);
+    EXPECT_EQ(doubles::ScriptParser().stringParsers, 1);
+    EXPECT_NE(doubles::ScriptParser().object, nullptr);
+    EXPECT_EQ(monitor.Entries(),
+              (std::vector<std::pair<std::string, std::string>>{{"VodororDLL_Page", "Parse-Fehler in Script"},
+                                                                {"VodororDLL_Page", "Parse-Fehler in Script"}}));
+    doubles::ScriptParser() = {};
 }
 
 }  // namespace
