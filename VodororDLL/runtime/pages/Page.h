@@ -12,7 +12,9 @@
 // by name, destruction, values), PageInit.cpp (initialisation and sizing),
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
 // and run loop), PageNavigation.cpp, PageTimers.cpp (timers, callbacks,
-// sounds, cursors), PageComponents.cpp (components, drag and drop, scripts)
+// sounds, cursors), PageComponents.cpp (components, drag and drop, child
+// pages by name; the drop target and source are in PageDragDrop.h),
+// PageScripts.cpp (script text compiled at run time)
 // and PageLock.cpp (the page lock and the thread count).
 #include <atomic>
 #include <cstdint>

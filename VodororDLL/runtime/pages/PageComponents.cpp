@@ -1,47 +1,19 @@
 // A page's components and page-class functions, its COM identity, its part
 // in OLE drag and drop, and its child pages by name.
 #include <cstring>
-#include <sstream>
-#include <string>
 
 #include "Interfaces/AnimPage.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Messages.h"
-#include "Sources/DObject.h"
-#include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
-#include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageDragDrop.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#ifndef VODOROR_PLAYER
-#include "VodororDLL/compiler/PageScriptParsers.h"
-#include "VodororDLL/compiler/SequenceScriptParser.h"
-#endif
 
 namespace {
 
 // The text results of COMFunktionsAufruf, shared by all pages.
 char g_TextResult[1024];
-
-#ifndef VODOROR_PLAYER
-// Parses a copy of the text with the parser, the project's objects coming
-// from its memory pool in blocks meanwhile.  (Selections of a pool come in
-// pairs: a pool selected already is used as it is and stays selected.)
-void ParseText(Parse& parser, const char* text, Project* project) {
-    std::istringstream input(std::string(text != nullptr ? text : ""));
-    parser.SetInput(&input);
-    parser.SetProject(project);
-    MemoryPool* const pool = project != nullptr ? project->GetMemoryPool() : nullptr;
-    const bool select = pool != nullptr && DObject::GetMemoryPool() == nullptr;
-    if (select) DObject::UseMemoryPool(pool);
-    DObject::SetBlockAlloc(1);
-    const int failed = parser.yyparse();
-    DObject::SetBlockAlloc(0);
-    if (select) DObject::UseMemoryPool(nullptr);
-    if (failed != 0) QVDebugMonitor("VodororDLL_Page", "Parse-Fehler in Script");
-}
-#endif
 
 }  // namespace
 
@@ -289,33 +261,3 @@ Page* Page::FindChildPage(const char* name, Page* after) {
     }
     return nullptr;
 }
-
-// ---- Scripts compiled at run time -------------------------------------------
-
-#ifndef VODOROR_PLAYER
-void Page::ParseScript(const char* text, bool newPage) {
-    pages parser;
-    DynaPage* script = m_pDynaPage;
-    if (newPage) {
-        script = new DynaPage;
-        if (m_pProject != nullptr) m_pProject->AddPage(script);
-        script->SetProject(m_pProject);
-    }
-    parser.SetPage(script);
-    ParseText(parser, text, m_pProject);
-}
-
-void Page::ParseStrings(const char* text) {
-    if (m_pProject != nullptr) m_pProject->AddBaseObject(new BaseObject);
-    strings parser;
-    ParseText(parser, text, m_pProject);
-}
-
-void Page::ParseSequences(const char* text) {
-    auto* object = new BaseObject;
-    if (m_pProject != nullptr) m_pProject->AddBaseObject(object);
-    sequenzen parser;
-    parser.SetBaseObject(object);
-    ParseText(parser, text, m_pProject);
-}
-#endif
