@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -29,14 +30,28 @@ void GetWallTime(SYSTEMTIME* time, Convert convert) {
     FillSystemTime(parts, now.tv_nsec, time);
 }
 
+// The test time in the low 32 bits, with bit 32 set while it holds; one
+// word, so that readers on other threads never see half a change.
+constexpr uint64_t kTestTimeSet = uint64_t{1} << 32;
+std::atomic<uint64_t> g_testTime{0};
+
 }  // namespace
 
+namespace platform {
+
+void SetTestTime(DWORD milliseconds) { g_testTime.store(kTestTimeSet | milliseconds, std::memory_order_release); }
+
+void ReleaseTestTime() { g_testTime.store(0, std::memory_order_release); }
+
+}  // namespace platform
+
 DWORD timeGetTime() {
+    const uint64_t test = g_testTime.load(std::memory_order_acquire);
+    if ((test & kTestTimeSet) != 0) return static_cast<DWORD>(test);
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     // Unsigned arithmetic: the count wraps modulo 2^32 as on Windows.
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
-                        static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<DWORD>(ms);
 }
 
@@ -49,15 +64,16 @@ void Sleep(DWORD milliseconds) {
     }
     if (milliseconds == 0xFFFFFFFFu) {  // INFINITE
         for (;;) {
-            struct timespec hour {3600, 0};
+            struct timespec hour {
+                3600, 0
+            };
             nanosleep(&hour, nullptr);
         }
     }
     struct timespec rest {
         static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L
     };
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {}
 }
 
 void GetLocalTime(SYSTEMTIME* time) {

@@ -1,5 +1,8 @@
 #include "Platform/ui/HeadlessWindowBackend.h"
 
+#include "Platform/ui/KeyboardLayout.h"
+#include "Platform/ui/Messages.h"
+
 namespace platform::ui {
 
 namespace {
@@ -77,8 +80,15 @@ void HeadlessWindowBackend::SetCursorPosition(int x, int y) {
 }
 
 void HeadlessWindowBackend::Inject(const WindowInput& input) {
+    WindowInput event = input;
+    // A key without scan code gets the layout's, as a keyboard would send it
+    // (Shift, Ctrl and Alt the left ones); a test gives the right-hand keys'
+    // codes itself.
+    if (event.message >= WM_KEYFIRST && event.message <= WM_KEYLAST && ((event.lParam >> 16) & 0x1FF) == 0) {
+        event.lParam |= static_cast<LPARAM>(KeyScanData(static_cast<int>(event.wParam), false)) << 16;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
-    injected_.push_back(input);
+    injected_.push_back(event);
 }
 
 }  // namespace platform::ui

@@ -164,6 +164,10 @@ typedef uintptr_t UINT_PTR;
 #define VK_OEM_7 0xDE
 #define VK_OEM_102 0xE2
 
+// Key messages carry in lParam: the repeat count (bits 0-15), the scan code
+// (16-23), the extended-key flag (24), the context (29: Alt held), the
+// previous state (30) and the transition (31: released).  The layout's scan
+// codes are in Platform/ui/KeyboardLayout.h.
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -215,8 +219,15 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 
 // The state of a key or mouse button as of the last input message taken
 // from a queue: 0x8000 bit (the value is negative) while down, bit 0 toggled.
+// Shift, Ctrl and Alt messages also move VK_LSHIFT..VK_RMENU, the side told
+// by the scan code and the extended flag of lParam.
 SHORT GetKeyState(int virtualKey);
 DWORD GetMessageTime();
+
+// The longest time between the two presses of a double click, 500 ms
+// until set; SetDoubleClickTime(0) sets it back to 500.  Process-wide.
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT milliseconds);
 
 namespace platform {
 // Forgets the key and button state (tests).

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/ui/KeyboardLayout.h"
 #include "Platform/ui/Messages.h"
 
 namespace platform::ui {
@@ -63,7 +64,8 @@ int VirtualKey(SDL_Keycode key) {
         case SDLK_LCTRL:
         case SDLK_RCTRL: return VK_CONTROL;
         case SDLK_LALT:
-        case SDLK_RALT: return VK_MENU;
+        case SDLK_RALT:
+        case SDLK_MODE: return VK_MENU;  // AltGr, on layouts that give it a key of its own
         case SDLK_LGUI: return VK_LWIN;
         case SDLK_RGUI: return VK_RWIN;
         case SDLK_APPLICATION: return VK_APPS;
@@ -146,8 +148,13 @@ bool Translate(const SDL_Event& event, WindowInput& input, uint32_t& windowId) {
             windowId = event.key.windowID;
             input.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
             input.wParam = static_cast<WPARAM>(vk);
-            // Repeat count 1, scan code, context (Alt), previous state, transition.
-            DWORD data = 1 | ((static_cast<DWORD>(event.key.keysym.scancode) & 0xFF) << 16);
+            // Repeat count 1, the layout's scan code with the extended flag
+            // (SDL's own codes are USB usages), context (Alt), previous
+            // state, transition.
+            const SDL_Scancode scancode = event.key.keysym.scancode;
+            const bool secondKey = scancode == SDL_SCANCODE_RSHIFT || scancode == SDL_SCANCODE_RCTRL ||
+                                   scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_KP_ENTER;
+            DWORD data = 1 | (KeyScanData(vk, secondKey) << 16);
             if (alt) data |= 1u << 29;
             if (!down || event.key.repeat != 0) data |= 1u << 30;
             if (!down) data |= 1u << 31;

@@ -1,6 +1,7 @@
 #include "Platform/ui/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "Platform/kernel/Time.h"
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/Cursor.h"
+#include "Platform/ui/KeyboardLayout.h"
 #include "Platform/ui/WindowBackend.h"
 
 namespace {
@@ -360,11 +362,27 @@ void UpdateKeyState(Windows& state, const MSG& msg) {
         if (down && (entry & 0x80) == 0) entry ^= 0x01;
         entry = static_cast<BYTE>(down ? (entry | 0x80) : (entry & ~0x80));
     };
+    // Shift, Ctrl and Alt also move their side's key: right Shift by its
+    // scan code, right Ctrl and Alt by the extended flag.
+    auto side = [&](int key) {
+        const auto data = static_cast<DWORD>(msg.lParam >> 16);
+        switch (key) {
+            case VK_SHIFT: return (data & 0xFF) == 0x36 ? VK_RSHIFT : VK_LSHIFT;
+            case VK_CONTROL: return (data & 0x100) != 0 ? VK_RCONTROL : VK_LCONTROL;
+            case VK_MENU: return (data & 0x100) != 0 ? VK_RMENU : VK_LMENU;
+            default: return 0;
+        }
+    };
+    auto pressKey = [&](bool down) {
+        const int key = static_cast<int>(msg.wParam);
+        press(key, down);
+        if (const int sided = side(key); sided != 0) press(sided, down);
+    };
     switch (msg.message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: press(static_cast<int>(msg.wParam), true); break;
+        case WM_SYSKEYDOWN: pressKey(true); break;
         case WM_KEYUP:
-        case WM_SYSKEYUP: press(static_cast<int>(msg.wParam), false); break;
+        case WM_SYSKEYUP: pressKey(false); break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: press(VK_LBUTTON, true); break;
         case WM_LBUTTONUP: press(VK_LBUTTON, false); break;
@@ -1278,47 +1296,12 @@ BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
     return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
-namespace {
-
-// The character a key types on a US layout, 0 for none.
-int KeyCharacter(int key, bool shift, bool capsLock) {
-    if (key >= 'A' && key <= 'Z') return (shift != capsLock) ? key : key - 'A' + 'a';
-    if (key >= '0' && key <= '9') return shift ? ")!@#$%^&*("[key - '0'] : key;
-    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return '0' + key - VK_NUMPAD0;
-    switch (key) {
-        case VK_SPACE: return ' ';
-        case VK_RETURN: return '\r';
-        case VK_BACK: return '\b';
-        case VK_TAB: return '\t';
-        case VK_ESCAPE: return 0x1B;
-        case VK_MULTIPLY: return '*';
-        case VK_ADD: return '+';
-        case VK_SUBTRACT: return '-';
-        case VK_DECIMAL: return '.';
-        case VK_DIVIDE: return '/';
-        case VK_OEM_1: return shift ? ':' : ';';
-        case VK_OEM_PLUS: return shift ? '+' : '=';
-        case VK_OEM_COMMA: return shift ? '<' : ',';
-        case VK_OEM_MINUS: return shift ? '_' : '-';
-        case VK_OEM_PERIOD: return shift ? '>' : '.';
-        case VK_OEM_2: return shift ? '?' : '/';
-        case VK_OEM_3: return shift ? '~' : '`';
-        case VK_OEM_4: return shift ? '{' : '[';
-        case VK_OEM_5: return shift ? '|' : '\\';
-        case VK_OEM_6: return shift ? '}' : ']';
-        case VK_OEM_7: return shift ? '"' : '\'';
-        default: return 0;
-    }
-}
-
-}  // namespace
-
 BOOL TranslateMessage(const MSG* message) {
     if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
     if (GetKeyState(VK_CONTROL) < 0) return FALSE;
-    const int character = KeyCharacter(static_cast<int>(message->wParam), shift, capsLock);
+    const int character = platform::ui::KeyCharacter(static_cast<int>(message->wParam), shift, capsLock);
     if (character == 0) return FALSE;
     const UINT charMessage = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     return PostMessageA(message->hwnd, charMessage, static_cast<WPARAM>(character), message->lParam);
@@ -1477,6 +1460,17 @@ SHORT GetKeyState(int virtualKey) {
 }
 
 DWORD GetMessageTime() { return t_messageTime; }
+
+namespace {
+std::atomic<UINT> g_doubleClickTime{500};
+}  // namespace
+
+UINT GetDoubleClickTime() { return g_doubleClickTime.load(std::memory_order_relaxed); }
+
+BOOL SetDoubleClickTime(UINT milliseconds) {
+    g_doubleClickTime.store(milliseconds != 0 ? milliseconds : 500, std::memory_order_relaxed);
+    return TRUE;
+}
 
 namespace platform {
 

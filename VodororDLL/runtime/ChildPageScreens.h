@@ -4,7 +4,7 @@
 // the child on its mother.  The runtime grows the classes; the members here
 // are those the pages call.
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/OnButton.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 
 class Page;
 

@@ -1,7 +1,10 @@
 #pragma once
 // A button declaration of a page script.  The page scripts grow the class;
 // the members here are those the pages call.
+class CString;
+class DynaCloneHandler;
 class DynaSeq;
+class Page;
 
 class DynaButton {
 public:
@@ -18,4 +21,19 @@ public:
     DynaSeq* GetRClickSeq();
     DynaSeq* GetRDoubleClickSeq();
     DynaSeq* GetCancelRClickSeq();
+
+    // Buttons: the members they call (buttons family).  The declaration's
+    // name; its kill and begin-drag sequences (null for none); the clone
+    // handler its sequences run with (null for none); the cursor name and
+    // click keys evaluated on the page; RestrictDrag bends a drag distance
+    // to the directions the declaration allows.
+    const char* GetName() const;
+    DynaSeq* GetKillSeq();
+    DynaSeq* GetBeginDragSeq();
+    DynaSeq* GetRBeginDragSeq();
+    DynaCloneHandler* GetCloneHandler();
+    CString GetDynaCursorName(Page* page);
+    CString GetClickKey(Page* page);
+    CString GetRClickKey(Page* page);
+    void RestrictDrag(bool right, int& x, int& y);
 };

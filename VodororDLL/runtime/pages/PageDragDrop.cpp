@@ -3,7 +3,7 @@
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Messages.h"
-#include "VodororDLL/runtime/OnButton.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 
 // ---- CPageDropTarget ----------------------------------------------------------
@@ -69,8 +69,7 @@ void CPageDropTarget::StepPage() {
     }
 }
 
-HRESULT STDMETHODCALLTYPE CPageDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point,
-                                                     DWORD* effect) {
+HRESULT STDMETHODCALLTYPE CPageDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
     m_pTrackedButton = nullptr;
     m_dwKeyState = keyState;
     // No data here creates an embedded object: the platform has no OLE

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/kernel/Error.h"
@@ -39,6 +40,22 @@ TEST(Time, MillisecondClockAdvancesAndWallClockIsNow) {
     EXPECT_LT(system.wMilliseconds, 1000);
     GetSystemTime(&system);
     EXPECT_GE(system.wYear, 2024);
+}
+
+TEST(Time, ATestTimeHoldsOnEveryThreadUntilReleased) {
+    {
+        platform::ScopedTestTime fixed(0xFFFFFFF0u);
+        EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
+        DWORD seen = 0;
+        std::thread other([&] { seen = GetTickCount(); });
+        other.join();
+        EXPECT_EQ(seen, 0xFFFFFFF0u);
+        fixed.Set(0x10);  // past the wrap
+        EXPECT_EQ(static_cast<LONG>(timeGetTime() - 0xFFFFFFF0u), 0x20);
+    }
+    const DWORD real = timeGetTime();
+    Sleep(2);
+    EXPECT_GT(static_cast<LONG>(timeGetTime() - real), 0);
 }
 
 TEST(Process, IdsAndModuleFileNames) {

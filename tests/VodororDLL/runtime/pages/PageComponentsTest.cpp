@@ -14,9 +14,9 @@
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/DObject.h"
-#include "VodororDLL/runtime/OnButton.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageDragDrop.h"
 #include "VodororDLL/scripts/DynaPage.h"
@@ -217,6 +217,27 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 };
 
+// A button that accepts a copy and records the drag calls it gets.
+class DropButton : public OnButton {
+public:
+    DropButton()
+        : OnButton(nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false) {}
+    int ExecCheckDragDropFunc(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+        calls.push_back("check");
+        *effect = DROPEFFECT_COPY;
+        return 0;
+    }
+    int ExecDoDragDropFunc(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+        calls.push_back("drop");
+        *effect = DROPEFFECT_COPY;
+        return 0;
+    }
+    void ExecLeaveDragDropFunc() override { calls.push_back("leave"); }
+    Calls calls;
+};
+
 // A top page in a shown engine window, which registers it for drops; it
 // records its drag hooks.
 class DragPage : public Page {
@@ -245,7 +266,7 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
     ~PageDragDrop() override {
-        doubles::DropButtons() = doubles::DropButtonServices{};
+        doubles::ButtonsUnderMouse().clear();
         platform::ResetKeyState();
         platform::SetHeadlessCursorPos(0, 0);
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
@@ -260,10 +281,8 @@ TEST_F(PageDragDrop, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
     DragPage page(&host_);
     HWND window = page.Window();
     ASSERT_NE(window, nullptr);
-    OnButton under;
-    OnButton* button = &under;
-    doubles::DropButtons().underMouse[&page] = button;
-    doubles::DropButtons().acceptedEffect = DROPEFFECT_COPY;
+    DropButton button;
+    doubles::ButtonsUnderMouse()[&page] = &button;
 
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
     MSG msg;
@@ -274,7 +293,7 @@ TEST_F(PageDragDrop, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
     EXPECT_EQ(page.DoDragDrop(&data_, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect), static_cast<DWORD>(DRAGDROP_S_DROP));
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
     EXPECT_EQ(page.calls, Calls{"enter in drag"});
-    EXPECT_EQ(doubles::DropButtons().calls[button], (Calls{"check", "drop"}));
+    EXPECT_EQ(button.calls, (Calls{"check", "drop"}));
     EXPECT_EQ(page.IsInDrag(), 0);
 }
 

@@ -8,9 +8,10 @@
 
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/OnButton.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "fixtures/runtime/ScreenSeamsStandIn.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
 
@@ -149,9 +150,13 @@ TEST(ActiveObjectCycle, AMaskOnlyPictureDirtiesNothingButKeepsItsButtonVisible) 
     TestScreen screen;
     screen.AnimationCycle(nullptr, 1);  // the first full redraw
     EmptyPicture mask(10, 10, 0, 0);
-    OnButton button;
+    testing_pages::BarePage page;
     auto* object = new ActiveObject(&screen, 0);
-    object->SetOnButton(&button);
+    // A button on the page that the object shows (it hands the object its
+    // own empty sequence, which the test replaces).
+    OnButton button(&page, 0, 0, 0, object, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false);
     object->SetSequence(new FixedSequence(&mask, object));
     object->MoveTo(CPoint32(5, 5), 0);
     doubles::ShownButtons().clear();
