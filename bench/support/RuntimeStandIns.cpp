@@ -1,7 +1,7 @@
 // The runtime services that the engine's pictures refer to and that the
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
 // picture compilers take nothing, and of the page's services not built yet:
-// its turn has no wait to lower and its mouse stands at the origin.
+// its mouse stands at the origin.
 #include "VodororDLL/runtime/PictureCompilers.h"
 #include "VodororDLL/runtime/pages/Page.h"
 
@@ -10,7 +10,5 @@ void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 void BetaAnim::AddPicture(ObjectPicture*) {}
 
 void GammaAnim::AddPicture(ObjectPicture*) {}
-
-void Page::SetMaxWait(DWORD) {}
 
 void Page::GetMousePos(POINT* point) const { *point = POINT{0, 0}; }

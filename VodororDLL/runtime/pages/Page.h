@@ -406,6 +406,13 @@ public:
     // page's button under the mouse; null for none.
     OnButton* GetButtonUnderMouse() const;
 
+    // Page turn and navigation: the members they call (input family).
+    // Mouse in and out of the page's buttons, once a turn.
+    void CheckInOut();
+    // Runs the no-focus sequences of the page's super pages and then of its
+    // script, as the page loses the input focus.
+    void RunNoFocusSequence();
+
 protected:
     // Window message handlers (InitWithSubclass registers them).
     void Destroy(WPARAM wParam, LPARAM lParam);
@@ -594,4 +601,25 @@ protected:
     static bool sm_bIdle;  // the last two animation cycles drew nothing
     static HICON hStaticWindowsCursor;
     static bool bPageIsBeingDestructedFlag;
+
+private:
+    // The turn's parts (PageRun.cpp).  The pump takes the thread's messages;
+    // with `idle` it first waits for one up to the wait the last turn
+    // computed.
+    void CheckMessages(bool idle);
+    // Handles a message for the page's own window or one of its child
+    // page's windows: `owner` is that page.
+    void HandleWindowMessage(Page* owner, MSG& message);
+    // (CheckTimers, the timer service, is public with the timers.)
+    void CheckCallbacks();
+    void DeleteButtons();
+    void Close(WPARAM wParam, LPARAM lParam);
+    // Places a window page's window where the page wants it.
+    void PlaceOwnWindow(HWND window);
+    // Carries out the queued navigation (PageNavigation.cpp); the turn's
+    // result.
+    int HandleNavigateRequests();
+    // Takes back a move that could not be made: the page shows again, takes
+    // drops and messages, and its button shows.
+    void UndoLeavePage(bool dispatcherDetached);
 };

@@ -357,6 +357,11 @@ Page::~Page() {
     // child inside this page's window shares its screen with this page.
     // A child keeps its link to this page while it ends, so that it retires
     // its button here; the buttons retired are killed at once.
+    // A child made by ChildPage is held by its entry of the list, which goes
+    // before the child does.
+    for (Page*& entry : m_ChildPages) {
+        if (entry != nullptr && entry->m_ppPageSlot == &entry) entry->m_ppPageSlot = nullptr;
+    }
     const std::list<Page*> children = m_ChildPages;
     m_ChildPages.clear();
     for (Page* child : children) {

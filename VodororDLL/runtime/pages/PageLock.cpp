@@ -32,6 +32,12 @@ void Page::Lock() { PageSync().lock(); }
 
 void Page::Unlock() { PageSync().unlock(); }
 
+bool Page::GetIdleState() {
+    ThreadUsage& usage = Usage();
+    std::lock_guard<std::mutex> hold(usage.mutex_);
+    return sm_bIdle && usage.count_ <= 0;
+}
+
 int Page::IncrementActiveThreads() {
     ThreadUsage& usage = Usage();
     std::lock_guard<std::mutex> hold(usage.mutex_);

@@ -265,6 +265,7 @@ TEST(ProjectLookups, AMenuPageAsTheMainPageFindsItsOwnPictures) {
     std::unique_ptr<BaseObject> object(ObjectWith("Menu", "pic", picture));
     auto project = MakeProject();
     RunOneTurn(*project, [&](ScriptedPage& page) {
+        DynaPage* own = page.GetDynaPage();
         DynaPage script("WinMenuPage");
         page.SetDynaPage(&script);
         PageScreen mainScreen(&page);
@@ -274,6 +275,7 @@ TEST(ProjectLookups, AMenuPageAsTheMainPageFindsItsOwnPictures) {
         EXPECT_EQ(project->Pic("pic", &mainScreen, 1), picture);
         EXPECT_EQ(project->Pic("none", &mainScreen, 1), nullptr);
         page.SetScreen(nullptr);
+        page.SetDynaPage(own);
     });
 }
 
@@ -307,6 +309,7 @@ TEST(ProjectLookups, ChildPagesInWindowsOfTheirOwnLendTheirScreensPictures) {
         EXPECT_EQ(project->Pic("window", &placeScreen, 1), inWindow);
         EXPECT_EQ(project->Pic("main", &placeScreen, 1), onMain);
         page.SetScreen(nullptr);
+        page.ClearChildren();
     });
 }
 

@@ -38,7 +38,7 @@ public:
     void Turn() {
         for (auto& matrix : matrices) matrix->CheckChanged();
         for (auto& matrix : matrices) matrix->ResetChanged();
-        callbacks.Deliver();
+        DeliverCallbacks(callbacks);
     }
 
     // The recorded calls so far, and forgets them.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/DObject.h"
+#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
@@ -281,20 +283,26 @@ TEST_F(PageDragDrop, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
     DragPage page(&host_);
     HWND window = page.Window();
     ASSERT_NE(window, nullptr);
-    DropButton button;
-    doubles::ButtonsUnderMouse()[&page] = &button;
+    auto button = std::make_unique<DropButton>();
+    doubles::ButtonsUnderMouse()[&page] = button.get();
 
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
-    PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 50));
-    PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(60, 50));
+    // From the backend: the page's turns inside the drag pump messages too.
+    using Input = platform::ui::WindowInput;
+    ASSERT_TRUE(platform::InjectWindowInput(window, Input{0, WM_MOUSEMOVE, MK_LBUTTON, 0, 60, 50, false, false}));
+    ASSERT_TRUE(platform::InjectWindowInput(window, Input{0, WM_LBUTTONUP, 0, 0, 60, 50, false, false}));
     DWORD effect = 99;
     EXPECT_EQ(page.DoDragDrop(&data_, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect), static_cast<DWORD>(DRAGDROP_S_DROP));
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
     EXPECT_EQ(page.calls, Calls{"enter in drag"});
-    EXPECT_EQ(button.calls, (Calls{"check", "drop"}));
+    EXPECT_EQ(button->calls, (Calls{"check", "drop"}));
     EXPECT_EQ(page.IsInDrag(), 0);
+    doubles::ButtonsUnderMouse().clear();
+    // The button's object is freed with the turn's other dead objects.
+    button.reset();
+    ActiveObject::ClearFree();
 }
 
 TEST_F(PageDragDrop, WithoutTheLeftButtonNoDragStarts) {

@@ -170,7 +170,12 @@ TEST_F(Pages, InputPendingForThePageWindowIsDroppedAtCreation) {
     ASSERT_NE(page, nullptr);
     MSG message{};
     EXPECT_FALSE(PeekMessageA(&message, host_.GetHWnd(), WM_KEYFIRST, WM_MOUSELAST, PM_NOREMOVE));
-    EXPECT_TRUE(PeekMessageA(&message, host_.GetHWnd(), WM_USER, WM_USER, PM_REMOVE)) << "other messages stay";
+    // Other messages stay for the page's first turn, which CreatePage gives
+    // it; the dropped input never reached the page.
+    EXPECT_FALSE(PeekMessageA(&message, host_.GetHWnd(), WM_USER, WM_USER, PM_REMOVE)) << "taken by the first turn";
+    const std::string calls = doubles::InputCallsOf(page);
+    EXPECT_EQ(calls.find("DynaKeyDown"), std::string::npos);
+    EXPECT_EQ(calls.find("OnLButtonDown"), std::string::npos);
     page->Kill();
 }
 

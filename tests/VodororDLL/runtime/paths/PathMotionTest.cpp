@@ -18,7 +18,6 @@
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/paths/RandIPath.h"
-#include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/runtime/paths/WaitingSequence.h"
 #include "tests/VodororDLL/support/BarePage.h"
 
@@ -44,14 +43,10 @@ struct Scene {
     PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 
-    Scene() { doubles::PageRecord(&page).maxWaits.clear(); }
-    ~Scene() { doubles::PageRecord(&page).maxWaits.clear(); }
+    Scene() { page.SetMaxWaitTo(0xFFFFFFFFu); }
 
     // The smallest wait the page was asked for; 0xFFFFFFFF for none.
-    unsigned long MaxWait() {
-        const auto& waits = doubles::PageRecord(&page).maxWaits;
-        return waits.empty() ? 0xFFFFFFFFu : *std::min_element(waits.begin(), waits.end());
-    }
+    unsigned long MaxWait() { return page.MaxWait(); }
 
     // A straight-run description from (0, 0) at the speed and direction.
     static std::unique_ptr<LinearIPath> Run(int speed, int direction) {

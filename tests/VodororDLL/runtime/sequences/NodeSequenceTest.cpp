@@ -31,7 +31,6 @@
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
-#include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -77,7 +76,6 @@ protected:
     }
     ~NodeSequenceTest() override {
         object.SetSequence(nullptr);
-        doubles::ResetSequenceSeams();
         ActiveObject::ClearFree();
     }
 
@@ -114,14 +112,14 @@ TEST_F(NodeSequenceTest, PictureNodesKeepTheirRhythmWhenTurnsComeLate) {
 
     EXPECT_EQ(sequence->PicAt(1000, 0), P(0));
     EXPECT_EQ(sequence->GetNextTime(), 1120u);
-    EXPECT_EQ(doubles::PageRecord(&page).maxWaits.back(), 120u);
+    EXPECT_EQ(page.MaxWait(), 120u);
 
     // 400 ms after the first began: the second and third pass within this
     // turn, the fourth shows and ends 480 ms after the first began.
     EXPECT_EQ(sequence->PicAt(1400, 0), P(3));
     EXPECT_EQ(sequence->GetPicStart(), 1360u);
     EXPECT_EQ(sequence->GetNextTime(), 1480u);
-    EXPECT_EQ(doubles::PageRecord(&page).maxWaits.back(), 80u);
+    EXPECT_EQ(page.MaxWait(), 80u);
     EXPECT_EQ(object.GetKillflag(), 0);
 }
 
@@ -131,7 +129,7 @@ TEST_F(NodeSequenceTest, TheRhythmGoesOnWhenTheClockWraps) {
     // 0x130 ms later, past the wrap: the third picture ends at 0x68.
     EXPECT_EQ(sequence->PicAt(0x30, 0), P(2));
     EXPECT_EQ(sequence->GetNextTime(), 0x68u);
-    EXPECT_EQ(doubles::PageRecord(&page).maxWaits.back(), 0x38u);
+    EXPECT_EQ(page.MaxWait(), 0x38u);
 }
 
 TEST(PlainSequences, FixedAndEmptySequences) {
@@ -229,7 +227,6 @@ TEST_F(NodeSequenceTest, JumpsThatReachNoPictureEndTheSequenceWithATrace) {
           Case{"goto in a tree", InOrder({new CallbackNode("tick", 1), new GotoNode(CObString("Loop"))})}}) {
         SCOPED_TRACE(c.what);
         frames.clear();
-        doubles::ResetSequenceSeams();
         object.SetKillflag(0);
         platform::DebugMonitorCapture capture;
         NodeSequence* sequence = Start(1000, Frames("Loop", c.root));

@@ -1,0 +1,193 @@
+// A page's turn against SDL2's event loop, on the headless window backend:
+// the turn of an empty page against a bare SDL_PollEvent pass; how late a
+// 30 ms page timer fires (median and 99th percentile) against SDL_AddTimer;
+// and the CPU time an idle page takes against a thread idling in
+// SDL_WaitEventTimeout.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/Window.h"
+#include "Sources/TraceLog.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/pages/Page.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr DWORD kTimerMs = 30;
+constexpr int kTimerRounds = 100;
+
+// A started page without script in an engine window, whose timers the
+// benchmark sets.
+class BenchPage : public Page {
+public:
+    BenchPage(AniWindow* window, Project* project)
+        : Page(window, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
+        m_nInitState = 2;
+    }
+    static void Fired(DWORD) { sm_Fired = Clock::now(); }
+    // Sets a timer in the next turn, as a script does.
+    void SetTimerNextTurn(DWORD ms) { m_dwPending = ms; }
+    void DuringRunLoopHookBefore(DWORD time) override {
+        Page::DuringRunLoopHookBefore(time);
+        if (m_dwPending != 0) {
+            AddTimer(m_dwPending);
+            sm_Set = Clock::now();
+        }
+        m_dwPending = 0;
+    }
+    void AddTimer(DWORD ms) {
+        if (m_Timers.empty()) m_dwLastTimerCheck = animTimeGetTime();
+        auto* timer = new TimerCallback;
+        timer->m_dwRemaining = ms;
+        timer->m_pDirectCallback = &BenchPage::Fired;
+        m_Timers.push_back(timer);
+    }
+    bool HasTimers() const { return m_dwPending != 0 || !m_Timers.empty(); }
+    static Clock::time_point sm_Set;
+    static Clock::time_point sm_Fired;
+
+private:
+    DWORD m_dwPending = 0;
+};
+
+Clock::time_point BenchPage::sm_Set;
+Clock::time_point BenchPage::sm_Fired;
+
+// A project and an engine window on the headless backend, and a page in it.
+struct Scene {
+    platform::ScopedWindowBackend headless{"headless"};
+    Project project;
+    RECT rect{0, 0, 320, 240};
+    AniWindow window{nullptr, WS_POPUP, &rect, nullptr, 0};
+    BenchPage* page = new BenchPage(&window, &project);
+    ~Scene() { page->Kill(); }
+};
+
+double CpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Median and 99th percentile of the lateness, in milliseconds.
+void ReportLateness(benchmark::State& state, std::vector<double> late) {
+    std::sort(late.begin(), late.end());
+    if (late.empty()) return;
+    state.counters["late_median_ms"] = late[late.size() / 2];
+    state.counters["late_p99_ms"] = late[std::min(late.size() - 1, late.size() * 99 / 100)];
+}
+
+// ---- An empty turn ----------------------------------------------------------------
+
+void BM_EmptyPageTurn(benchmark::State& state) {
+    Scene scene;
+    // The turn only looks for messages: an idle page would otherwise wait.
+    platform::ScopedMessageWaitLimit noWaiting(0);
+    for (auto _ : state) benchmark::DoNotOptimize(scene.page->Run());
+}
+BENCHMARK(BM_EmptyPageTurn);
+
+void BM_Peer_SdlPollEventPass(benchmark::State& state) {
+    SDL_Init(SDL_INIT_EVENTS);
+    SDL_Event event;
+    for (auto _ : state) {
+        while (SDL_PollEvent(&event)) benchmark::DoNotOptimize(event.type);
+    }
+    SDL_Quit();
+}
+BENCHMARK(BM_Peer_SdlPollEventPass);
+
+// ---- A 30 ms timer ----------------------------------------------------------------
+
+void BM_PageTimerLateness(benchmark::State& state) {
+    Scene scene;
+    std::vector<double> late;
+    for (auto _ : state) {
+        // An input message wakes the idle page, whose turn sets the timer
+        // (as a script does on a click); then nothing moves until it fires.
+        PostMessageA(scene.window.GetHWnd(), WM_USER, 0, 0);
+        scene.page->SetTimerNextTurn(kTimerMs);
+        while (scene.page->HasTimers()) scene.page->Run();
+        late.push_back(std::chrono::duration<double, std::milli>(BenchPage::sm_Fired - BenchPage::sm_Set).count() -
+                       kTimerMs);
+    }
+    ReportLateness(state, late);
+}
+BENCHMARK(BM_PageTimerLateness)->Iterations(kTimerRounds)->Unit(benchmark::kMillisecond);
+
+struct SdlTimerRound {
+    std::mutex mutex;
+    std::condition_variable fired;
+    bool done = false;
+    Clock::time_point at;
+};
+
+Uint32 SdlTimerFired(Uint32, void* data) {
+    auto* round = static_cast<SdlTimerRound*>(data);
+    std::lock_guard<std::mutex> hold(round->mutex);
+    round->at = Clock::now();
+    round->done = true;
+    round->fired.notify_one();
+    return 0;
+}
+
+void BM_Peer_SdlAddTimerLateness(benchmark::State& state) {
+    SDL_Init(SDL_INIT_TIMER);
+    std::vector<double> late;
+    for (auto _ : state) {
+        SdlTimerRound round;
+        const Clock::time_point start = Clock::now();
+        SDL_AddTimer(kTimerMs, &SdlTimerFired, &round);
+        std::unique_lock<std::mutex> hold(round.mutex);
+        round.fired.wait(hold, [&] { return round.done; });
+        late.push_back(std::chrono::duration<double, std::milli>(round.at - start).count() - kTimerMs);
+    }
+    ReportLateness(state, late);
+    SDL_Quit();
+}
+BENCHMARK(BM_Peer_SdlAddTimerLateness)->Iterations(kTimerRounds)->Unit(benchmark::kMillisecond);
+
+// ---- Idling -------------------------------------------------------------------------
+
+// CPU milliseconds per second of wall time while the loop idles for 3 s.
+constexpr auto kIdleTime = std::chrono::seconds(3);
+
+void BM_IdlePageCpu(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        const double cpu = CpuMs();
+        const Clock::time_point start = Clock::now();
+        while (Clock::now() - start < kIdleTime) scene.page->Run();
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.counters["cpu_ms_per_s"] = (CpuMs() - cpu) / wall * 1e3;
+    }
+}
+BENCHMARK(BM_IdlePageCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Peer_SdlIdleLoopCpu(benchmark::State& state) {
+    SDL_Init(SDL_INIT_EVENTS);
+    SDL_Event event;
+    for (auto _ : state) {
+        const double cpu = CpuMs();
+        const Clock::time_point start = Clock::now();
+        while (Clock::now() - start < kIdleTime) {
+            if (SDL_WaitEventTimeout(&event, 1000)) benchmark::DoNotOptimize(event.type);
+        }
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.counters["cpu_ms_per_s"] = (CpuMs() - cpu) / wall * 1e3;
+    }
+    SDL_Quit();
+}
+BENCHMARK(BM_Peer_SdlIdleLoopCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
