@@ -8,7 +8,10 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class DynaCursor;
+class DynaSeq;
 class Page;
+class Project;
 
 class DynaPage : public DObject {
     DECLARE_SERIAL(DynaPage)
@@ -42,6 +45,18 @@ public:
     void QueryBaseObjectsAndFilename(CObList& objects, CString& screenFile) const;
     // Starts the script on the page (its values and objects).
     void Start(Page* page);
+
+    // Page callbacks and cursors: the members they call (timers family).
+    // The pages the script builds on, nearest first, and its named callback
+    // sequences, by index (null after the last; the name through `name`);
+    // the script's own cursor declaration (null for none).
+    DynaPage* GetSuperPage(int index) const;
+    DynaSeq* GetCallbackSeq(int index, const char** name) const;
+    DynaCursor* GetCursor() const;
+
+    // Pages: the member they call to compile script text (pages family).
+    // The project the script belongs to.
+    void SetProject(Project* project);
 
 protected:
     CObString* m_pName = nullptr;

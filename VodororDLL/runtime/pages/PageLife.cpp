@@ -20,11 +20,11 @@
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/COAnimPage.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/WinWinPages.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -310,9 +310,9 @@ Page::~Page() {
     m_Runnables.RemoveAll();
     if (m_pComPage != nullptr) m_pComPage->Release();
     m_pComPage = nullptr;
+    ReleaseDragAndDrop();
 
-    for (CallBackSerializer* serializer : m_Callbacks) CallBackSerializer::Kill(serializer);
-    m_Callbacks.clear();
+    m_Callbacks.Clear();
     for (TimerCallback* timer : m_Timers) timer->Kill(this);
     m_Timers.clear();
     if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);
