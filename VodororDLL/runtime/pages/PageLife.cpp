@@ -281,6 +281,12 @@ void Page::DestroyWithSubClass() {
     }
     for (OnButton* button : m_ButtonsToDelete) button->Kill();
     m_ButtonsToDelete.clear();
+    // Cancel callbacks of timers and bindings are member functions of the
+    // page's class: they run here, while the derived part still exists,
+    // not in the destructor.
+    m_Callbacks.Clear();
+    for (TimerCallback* timer : m_Timers) timer->Kill(this);
+    m_Timers.clear();
 }
 
 Page::~Page() {
@@ -312,6 +318,7 @@ Page::~Page() {
     m_pComPage = nullptr;
     ReleaseDragAndDrop();
 
+    // A page deleted without Kill: what is left is cancelled now.
     m_Callbacks.Clear();
     for (TimerCallback* timer : m_Timers) timer->Kill(this);
     m_Timers.clear();

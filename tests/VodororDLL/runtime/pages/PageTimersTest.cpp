@@ -127,6 +127,26 @@ TEST_F(PageTimers, ACancelCallsTheCancelCallbacksOnceAndNeverTheCallback) {
     EXPECT_EQ(g_plainCancels, 1);
 }
 
+// A page class whose cancel callback tells whether its own part still lives.
+class EndingPage : public testing_pages::CallbackPage {
+public:
+    explicit EndingPage(Calls* log) : log_(log) {}
+    ~EndingPage() override { alive_ = false; }
+    void OnCancel(DWORD) { log_->push_back(alive_ ? "cancelled while the class lives" : "cancelled after its end"); }
+
+private:
+    Calls* log_;
+    bool alive_ = true;
+};
+
+TEST_F(PageTimers, KillCancelsWaitingTimersWhileThePageClassStillLives) {
+    Calls log;
+    auto* ending = new EndingPage(&log);
+    ending->SetTimer(100, nullptr, 1, static_cast<void (Page::*)(DWORD)>(&EndingPage::OnCancel));
+    ending->Kill();
+    EXPECT_EQ(log, Calls{"cancelled while the class lives"});
+}
+
 TEST_F(PageTimers, ACancelledClickKillsTheTimersOfTheButtonsClickSequencesOnly) {
     DynaButton button;
     DynaSeq click;
