@@ -3,6 +3,9 @@
 // only).  The compiler grows the class; the members here are those the
 // base objects call to compile their sequence scripts.
 #include <cstdint>
+#include <iosfwd>
+
+class Project;
 
 class Parse {
 public:
@@ -27,6 +30,11 @@ public:
     int yyparse();
     PARSEERROR GetLastError() const;
 
+    // Pages: the members they call (pages family).  Reads the script text
+    // from the stream instead of a file; the project the parsed objects
+    // belong to.
+    Parse* SetInput(std::istream* input);
+    void SetProject(Project* project);
     // Set: parse messages go to a message box; clear: to standard output.
     // The callers set it before the parse.
     int m_bErrorBox = 1;

@@ -14,6 +14,15 @@ public:
     DynaSeq* GetDownSeq();
     DynaSeq* GetRDownSeq();
 
+    // Page timers: the members they call (timers family).  The click, double
+    // click and cancelled click sequences, left and right; null for none.
+    DynaSeq* GetClickSeq();
+    DynaSeq* GetDoubleClickSeq();
+    DynaSeq* GetCancelClickSeq();
+    DynaSeq* GetRClickSeq();
+    DynaSeq* GetRDoubleClickSeq();
+    DynaSeq* GetCancelRClickSeq();
+
     // Buttons: the members they call (buttons family).  The declaration's
     // name; its kill and begin-drag sequences (null for none); the clone
     // handler its sequences run with (null for none); the cursor name and

@@ -9,15 +9,18 @@
 #include "Sources/DObject.h"
 
 class DynaButton;
+class DynaCursor;
 class DynaDialog;
 class DynaEdit;
-class DynaMenu;
-class DynaRadio;
 class DynaFormattedText;
 class DynaGroup;
+class DynaMenu;
 class DynaObject;
+class DynaRadio;
+class DynaSeq;
 class DynaText;
 class Page;
+class Project;
 
 class DynaPage : public DObject {
     DECLARE_SERIAL(DynaPage)
@@ -68,6 +71,18 @@ public:
     DynaMenu* SearchMenu(const char* name);
     DynaDialog* SearchDialog(const char* name);
     DynaRadio* SearchRadio(const char* name);
+
+    // Page callbacks and cursors: the members they call (timers family).
+    // The pages the script builds on, nearest first, and its named callback
+    // sequences, by index (null after the last; the name through `name`);
+    // the script's own cursor declaration (null for none).
+    DynaPage* GetSuperPage(int index) const;
+    DynaSeq* GetCallbackSeq(int index, const char** name) const;
+    DynaCursor* GetCursor() const;
+
+    // Pages: the member they call to compile script text (pages family).
+    // The project the script belongs to.
+    void SetProject(Project* project);
 
 protected:
     CObString* m_pName = nullptr;

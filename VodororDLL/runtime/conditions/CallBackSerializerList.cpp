@@ -5,8 +5,9 @@
 
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 
-CallBackSerializerList::~CallBackSerializerList() {
-    // One at a time: a serializer's destructor may call back into the list.
+CallBackSerializerList::~CallBackSerializerList() { Clear(); }
+
+void CallBackSerializerList::Clear() {
     while (!m_entries.empty()) {
         CallBackSerializer* const serializer = m_entries.begin()->second;
         m_entries.erase(m_entries.begin());

@@ -27,6 +27,9 @@ public:
     // it is not in the list.
     bool Remove(CallBackSerializer* serializer);
     bool Contains(const CallBackSerializer* serializer) const;
+    // Deletes every serializer, one at a time (a serializer's destructor may
+    // call back into the list).
+    void Clear();
     bool IsEmpty() const { return m_entries.empty(); }
 
     // Notes that some serializer is triggered.  Any thread.

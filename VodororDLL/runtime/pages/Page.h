@@ -12,9 +12,12 @@
 // by name, destruction, values), PageInit.cpp (initialisation and sizing),
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
 // and run loop), PageNavigation.cpp, PageTimers.cpp (timers, callbacks,
-// sounds, cursors), PageComponents.cpp (components, drag and drop, scripts)
+// sounds, cursors), PageComponents.cpp (components, drag and drop, child
+// pages by name; the drop target and source are in PageDragDrop.h),
+// PageScripts.cpp (script text compiled at run time)
 // and PageLock.cpp (the page lock and the thread count).
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <set>
@@ -28,11 +31,14 @@
 #include "Platform/ui/Window.h"
 #include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
+#include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 
 class ActiveMenu;
 class ActiveObject;
 class CallBackSerializer;
+class CPageDropSource;
+class CPageDropTarget;
 class CommonObjectEventManager;
 class COEvent;
 class DynaButton;
@@ -45,6 +51,7 @@ class Font;
 class TextField;
 class DynaPage;
 class DynaSeq;
+class EventCallBackSerializer;
 class FormattedTextApplication;
 class FormattedTextPicture;
 class IPath;
@@ -121,7 +128,9 @@ public:
     };
 
     // A sound started by AddSound: the wave, a heap copy of its name and the
-    // playing handle.  Deleting it frees the name and the wave.
+    // playing handle.  Deleting it frees the name and the wave.  The sound
+    // thread only marks its end (m_bEnded); the page's next timer check
+    // takes the entry out of the page's sounds and deletes it.
     struct SoundCallbackData {
         SoundCallbackData(void* wave, const char* name, DWORD id);
         ~SoundCallbackData();
@@ -130,6 +139,8 @@ public:
         void* m_pWave;
         char* m_pName;
         DWORD m_dwId;
+        std::atomic<bool> m_bEnded{false};
+        bool m_bLooped = false;
     };
 
     // ---- Construction and destruction (PageLife.cpp) -----------------------
@@ -300,8 +311,26 @@ public:
     void SetTimerToKillOnInto(TimerCallback* timer, DynaSeq* seq);
     void DynaClickCancel(DynaButton* button);
     void DynaRClickCancel(DynaButton* button);
+    // The turn's timer service: child pages first, then the ends of this
+    // page's once-played sounds that the sound thread marked are applied,
+    // the timers are counted down by the time since the last check, the
+    // maximum wait is lowered to the nearest one, and at most one expired
+    // timer fires.
+    void CheckTimers(DWORD now);
+    // The timer callback of page components: offers "TimerCallback" with the
+    // data to the runnables.
+    void COMTimerCallback(DWORD data);
     // Removes the serializer from the page's list and deletes it.
     void ClearCallback(CallBackSerializer* serializer);
+    // Plays the named sound once in the group and calls done(data) in the
+    // turn after it ended (cancelled(data) when the binding is cleared
+    // first).
+    CallBackSerializer* SetDirectSoundCallback(void (*done)(void*), void (*cancelled)(void*), CString soundName,
+                                               int group, void* data);
+    // Answers the trigger flag of a new event binding: whoever raises it
+    // (and tells CallBackSerializerTriggered) makes the page call done(data)
+    // in a later turn.
+    std::atomic<int>* SetDirectEventCallback(void (*done)(void*), void (*cancelled)(void*), void* data);
     // Active objects: forgets the object's entry in the page's map of
     // named objects.
     void RemoveActiveObjectFromMap(ActiveObject* object);
@@ -314,6 +343,15 @@ public:
     void SetRLButtonCursor(const char* name);
     void SetFocusCursor(const char* name);
     void SetWaitingCursor(const char* name);
+    void ShowDefaultCursor();
+    void ShowButtonCursor();
+    void ShowRButtonCursor();
+    void ShowRLButtonCursor();
+    void ShowFocusCursor();
+    void ShowWaitingCursor();
+    // The drawn cursor object (null: the window's cursor shows).
+    ActiveObject* GetCursorObject() const { return m_pCursorObject; }
+    const CString& GetCurrentCursor() const { return m_strCurrentCursor; }
     HICON SetWindowsCursor(HICON cursor);
     static HICON SetStaticWindowsCursor(HICON cursor);
     void SetCursor(const char* name);
@@ -332,6 +370,12 @@ public:
     // call overwrites.
     int COMFunktionsAufruf(const char* function, const char* parameter, LONG* result);
     int COMFunktionsAufruf(const char* function, const char* parameter, char** result);
+    // Without a result.  (The form for an int result is the LONG one: LONG
+    // is int here.)
+    int COMFunktionsAufruf(const char* function, const char* parameter, int noResult);
+    // Offers the call to each runnable until one handles it (*status 0);
+    // *status stays -1 when none does.
+    void COMCallFunction(const char* function, const char* parameter, void* result, int size, int* status);
     int CallValueFunc(const char* function, const char* parameter);
     void COMAddAnimRunnable(const char* name, IAnimRunnable* runnable);
     void COMRemoveAnimRunnable(const char* name);
@@ -343,6 +387,15 @@ public:
     // With a null name, the child page after `after` (the first for null);
     // null at the end.
     Page* FindChildPage(const char* name, Page* after);
+#ifndef VODOROR_PLAYER
+    // Compile script text into the page at run time: page-script text (into
+    // a new empty page script of the project, or into the page's own), a
+    // string table, or sequences (each into a new base object of the
+    // project).  A parse error writes a trace line; what was parsed stays.
+    void ParseScript(const char* text, bool newPage);
+    void ParseStrings(const char* text);
+    void ParseSequences(const char* text);
+#endif
 
     // ---- Input (Runtime III; seams until built) -----------------------------
 
@@ -485,6 +538,10 @@ public:
     // script, as the page takes the input focus (RunNoFocusSequence below).
     void RunFocusSequence();
 
+    // Drop target: the members it calls (drag-and-drop family).  The
+    // page's button under the mouse; null for none.
+    OnButton* GetButtonUnderMouse() const;
+
     // Page turn and navigation: the members they call (input family).
     // Mouse in and out of the page's buttons, once a turn.
     void CheckInOut();
@@ -535,8 +592,52 @@ protected:
     bool HasKeySequence(DynaPage* script);
     DynaCursor* GetDynaCursor(DynaPage* script);
 
-    // Stops and frees the page's sounds as the page ends.
+    // Stops and frees the page's sounds as the page ends (once-played sounds
+    // play on and free themselves), and forgets the drawn cursor.
     void ReleaseSounds();
+
+    // Callback bindings (PageTimers.cpp): each is appended to the page's
+    // list, which owns it, and returned.
+    CallBackSerializer* SetPosCallback(void (Page::*callback)(ActiveObject*, int, int), ActiveObject* object);
+    CallBackSerializer* SetKillCallback(void (Page::*callback)(ActiveObject*, bool,
+                                                               std::map<CString, ActiveObject*>::iterator),
+                                        ActiveObject* object);
+    CallBackSerializer* SetNodeCallback(void (Page::*callback)(short), const char* name);
+    CallBackSerializer* SetNodeCallback(void (Page::*callback)(void*), const char* name, void* parm);
+    TransMatChangedCallBackSerializer* SetTransMatChangedCallback(void (Page::*callback)(TransformMatrix*, void*),
+                                                                  TransformMatrix* matrix, void* parm);
+    CallBackSerializer* SetSoundCallback(void (Page::*done)(void*), void (Page::*cancelled)(void*),
+                                         const char* soundName, int group, void* data);
+    // The plain-function records of SetDirectSoundCallback and
+    // SetDirectEventCallback: call done (or cancelled) and free the record.
+    void SerializedSoundCallback(void* record);
+    void SerializedSoundCallbackCancelled(void* record);
+    // Runs the script sequence on the page (kind 4), as a callback node of
+    // its name or a matrix change asks.
+    void DynaNodeCallback(void* sequence);
+    void DynaTransMatChangedCallback(TransformMatrix* matrix, void* sequence);
+    // End of a once-played sound, on the sound thread: marks the entry; with
+    // a null page (the page has ended) deletes it.
+    static void staticSoundCallback(uintptr_t page, uintptr_t entry);
+    // The cursor object's kill callback: the page forgets its cursor.
+    static void staticKillCallback(void* page, ActiveObject* object, bool inMap,
+                                   std::map<CString, ActiveObject*>::iterator entry);
+    // Takes ended once-played sounds out of the page's sounds and frees them.
+    void ApplySoundEnds();
+    // Kills the drawn cursor object and forgets it.
+    void KillCursorObject();
+    // Makes the cursor object showing the picture, on the cursor path.
+    void MakeCursorObject(const char* picture);
+    // Shows the picture on the cursor object unless it is current.
+    void ShowCursorPicture(const CString& picture);
+
+    // The page's drop target and drop source, made on first use
+    // (PageComponents.cpp).
+    void MakeDropObjects();
+    // Revokes the page window's drop registration and lets the drop target
+    // and source go, as the page ends.
+    void ReleaseDragAndDrop();
+
     // Stretches the tiled pictures that follow the page's width or height (-1:
     // that side does not change).
     void StretchTiledPictures(int width, int height);
@@ -574,9 +675,9 @@ protected:
     Page* m_pReturnPage = nullptr;
     TransformMatrix* m_pTransformMatrix = nullptr;
     TransformMatrix* m_pDragMatrix = nullptr;
-    int m_nInputCounters[4] = {};       // input counters (Runtime III)
-    IUnknown* m_pDropTarget = nullptr;  // the embedded drop target (Runtime III seam)
-    IUnknown* m_pDropSource = nullptr;  // the embedded drop source (Runtime III seam)
+    int m_nInputCounters[4] = {};              // input counters (Runtime III)
+    CPageDropTarget* m_pDropTarget = nullptr;  // the page's drop target (counted; the page holds one reference)
+    CPageDropSource* m_pDropSource = nullptr;  // the page's drop source (counted; the page holds one reference)
     int m_bDropTargetRegistered = 0;
     int m_bInDrag = 0;
     CObList m_Values;
@@ -599,8 +700,8 @@ protected:
     DWORD m_dwMaxWait = 1000;
     std::multimap<short, OnButton*> m_Buttons;
     std::set<OnButton*> m_ButtonsToDelete;
-    std::list<CallBackSerializer*> m_Callbacks;
-    std::atomic<bool> m_bCallbackTriggered{false};  // set from any thread
+    CallBackSerializerList m_Callbacks;
+    std::atomic<bool> m_bCallbackTriggered{false};
     MouseIPath* m_pCursorPath = nullptr;
     CString m_strDefaultCursor;
     CString m_strButtonCursor;
@@ -678,7 +779,7 @@ private:
     // Handles a message for the page's own window or one of its child
     // page's windows: `owner` is that page.
     void HandleWindowMessage(Page* owner, MSG& message);
-    void CheckTimers(DWORD now);
+    // (CheckTimers, the timer service, is public with the timers.)
     void CheckCallbacks();
     void DeleteButtons();
     void Close(WPARAM wParam, LPARAM lParam);

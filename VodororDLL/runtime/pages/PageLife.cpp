@@ -20,11 +20,11 @@
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/COAnimPage.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/WinWinPages.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -281,6 +281,12 @@ void Page::DestroyWithSubClass() {
     }
     for (OnButton* button : m_ButtonsToDelete) button->Kill();
     m_ButtonsToDelete.clear();
+    // Cancel callbacks of timers and bindings are member functions of the
+    // page's class: they run here, while the derived part still exists,
+    // not in the destructor.
+    m_Callbacks.Clear();
+    for (TimerCallback* timer : m_Timers) timer->Kill(this);
+    m_Timers.clear();
 }
 
 Page::~Page() {
@@ -310,9 +316,10 @@ Page::~Page() {
     m_Runnables.RemoveAll();
     if (m_pComPage != nullptr) m_pComPage->Release();
     m_pComPage = nullptr;
+    ReleaseDragAndDrop();
 
-    for (CallBackSerializer* serializer : m_Callbacks) CallBackSerializer::Kill(serializer);
-    m_Callbacks.clear();
+    // A page deleted without Kill: what is left is cancelled now.
+    m_Callbacks.Clear();
     for (TimerCallback* timer : m_Timers) timer->Kill(this);
     m_Timers.clear();
     if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);

@@ -11,10 +11,11 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageDragDrop.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ Page* Page::ChildPage(const char* page, const char* param, int x, int y, short z
 void Page::LeavePage() {
     const bool windowPage = IsWinWinPage(nullptr, nullptr, nullptr, nullptr);
     if ((m_pMotherPage == nullptr || windowPage) && m_bDropTargetRegistered) {
-        CoLockObjectExternal(m_pDropTarget, FALSE, FALSE);
+        CoLockObjectExternal(static_cast<IDropTarget*>(m_pDropTarget), FALSE, FALSE);
         RevokeDragDrop(m_hWnd);
         m_bDropTargetRegistered = 0;
     }

@@ -13,6 +13,7 @@
 #include "VodororDLL/runtime/ObjectFunctions.h"
 #include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
+#include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/DynaEdit.h"
@@ -67,7 +68,7 @@ ActiveObject* Page::AddObject(const char* name, const char* picture, long x, lon
         if (object == nullptr) return nullptr;
     }
     if (matrixName != nullptr && *matrixName != '\0') object->SetTransformMatrix(GetTransformMatrix(matrixName));
-    m_Callbacks.push_back(new KillCallBackSerializer(&Page::DynaObjectKilled, object, this));
+    SetKillCallback(&Page::DynaObjectKilled, object);
 
     const auto [entry, added] = m_Objects.try_emplace(Safe(name), object);
     if (!added) {
@@ -383,6 +384,17 @@ TransformMatrix* Page::GetTransformMatrix(const char* name) {
     if (group == nullptr) return nullptr;
     TransformMatrix* matrix = group->CreateTransformMatrix(this);
     if (matrix == nullptr) return nullptr;
+    // A binding is made as the changed binding; the drag binding is moved
+    // to its place first, so that the changed binding made after it stays.
+    if (DynaSeq* dragChanged = group->GetDragChangedSeq()) {
+        TransMatChangedCallBackSerializer* drag =
+            SetTransMatChangedCallback(&Page::DynaTransMatChangedCallback, matrix, dragChanged);
+        matrix->SetDragChangedCallbackSerializer(drag);
+        matrix->SetChangedCallbackSerializer(nullptr);
+    }
+    if (DynaSeq* changed = group->GetChangedSeq()) {
+        SetTransMatChangedCallback(&Page::DynaTransMatChangedCallback, matrix, changed);
+    }
     m_TransformMatrices.push_back(matrix);
     return matrix;
 }

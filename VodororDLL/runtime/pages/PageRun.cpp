@@ -16,8 +16,8 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -287,48 +287,7 @@ void Page::HandleWindowMessage(Page* owner, MSG& message) {
 
 // ---- Timers, matrices, callbacks --------------------------------------------------
 
-void Page::CheckTimers(DWORD now) {
-    for (Page* child : m_ChildPages) {
-        if (child != nullptr) child->CheckTimers(now);
-    }
-    if (m_Timers.empty()) return;
-
-    // A clock that went back counts as no time passed.
-    const LONG elapsed = std::max<LONG>(static_cast<LONG>(now - m_dwLastTimerCheck), 0);
-    for (TimerCallback* timer : m_Timers) {
-        const LONG remaining = static_cast<LONG>(timer->m_dwRemaining);
-        timer->m_dwRemaining = elapsed < remaining ? static_cast<DWORD>(remaining - elapsed) : 0;
-    }
-    m_dwLastTimerCheck = now;
-
-    // At most one timer fires a turn: the first that is due.
-    TimerCallback* due = nullptr;
-    for (auto timer = m_Timers.begin(); timer != m_Timers.end(); ++timer) {
-        if ((*timer)->m_dwRemaining == 0) {
-            due = *timer;
-            m_Timers.erase(timer);
-            break;
-        }
-        if (m_pMotherPage != nullptr) {
-            m_pMotherPage->SetMaxWait((*timer)->m_dwRemaining);
-        } else if ((*timer)->m_dwRemaining < m_dwMaxWait) {
-            m_dwMaxWait = (*timer)->m_dwRemaining;
-        }
-    }
-    if (due == nullptr) return;
-
-    if (due->m_pCallback != nullptr) {
-        (PtrUmbastler2()->*(due->m_pCallback))(due->m_dwData);
-    } else if (due->m_pDirectCallback != nullptr) {
-        due->m_pDirectCallback(due->m_dwData);
-    }
-    for (auto* map : {&m_KillOnClickCancel, &m_KillOnInto, &m_KillOnOutof, &m_KillOnRClickCancel}) {
-        const auto entry =
-            std::find_if(map->begin(), map->end(), [due](const auto& pair) { return pair.second == due; });
-        if (entry != map->end()) map->erase(entry);
-    }
-    delete due;
-}
+// CheckTimers is with the timers (PageTimers.cpp).
 
 void Page::CheckTransformMatrices() {
     for (Page* child : m_ChildPages) {
@@ -341,21 +300,16 @@ void Page::CheckTransformMatrices() {
     for (TransformMatrix* matrix : matrices) matrix->ResetChanged();
 }
 
-void Page::CallBackSerializerTriggered() { m_bCallbackTriggered.store(true, std::memory_order_release); }
-
+// CallBackSerializerTriggered is with the callbacks (PageTimers.cpp): it
+// raises the page's flag and its list's.
 void Page::CheckCallbacks() {
     for (Page* child : m_ChildPages) {
         if (child != nullptr) child->CheckCallbacks();
     }
-    if (!m_bCallbackTriggered.exchange(false, std::memory_order_acq_rel) || m_Callbacks.empty()) return;
-    // A serializer that runs may remove itself or others, and add new ones
-    // (they wait for the next turn): walk a copy and skip what went.
-    const std::vector<CallBackSerializer*> serializers(m_Callbacks.begin(), m_Callbacks.end());
-    for (CallBackSerializer* serializer : serializers) {
-        if (std::find(m_Callbacks.begin(), m_Callbacks.end(), serializer) != m_Callbacks.end()) {
-            serializer->CheckTriggered();
-        }
-    }
+    // The list walks a snapshot and skips what went: a serializer that runs
+    // may remove itself or others, and add new ones (for the next turn).
+    if (!m_bCallbackTriggered.exchange(false, std::memory_order_acq_rel) || m_Callbacks.IsEmpty()) return;
+    m_Callbacks.Deliver();
 }
 
 void Page::DeleteButtons() {

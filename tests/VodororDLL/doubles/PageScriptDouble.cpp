@@ -11,34 +11,46 @@ PageScriptServices& PageScript() {
     return services;
 }
 
+HRESULT STDMETHODCALLTYPE ScriptedRunnable::QueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IAnimRunnable)) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IAnimRunnable*>(this);
+    return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE ScriptedRunnable::Release() {
+    const ULONG left = --count_;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT STDMETHODCALLTYPE ScriptedRunnable::CallFunction(const char* function, const char* parameter, void* result,
+                                                         int resultSize, int* status) {
+    const std::string name = function != nullptr ? function : "";
+    PageScript().offered.push_back(name + "(" + (parameter != nullptr ? parameter : "") + ")");
+    if (resultSize > static_cast<int>(sizeof(LONG))) {
+        const auto found = PageScript().textCalls.find(name);
+        if (found == PageScript().textCalls.end()) return S_OK;
+        std::strncpy(static_cast<char*>(result), found->second.c_str(), static_cast<size_t>(resultSize) - 1);
+        *status = 0;
+        return S_OK;
+    }
+    const auto found = PageScript().numberCalls.find(name);
+    if (found == PageScript().numberCalls.end()) return S_OK;
+    if (result != nullptr && resultSize >= static_cast<int>(sizeof(LONG))) {
+        std::memcpy(result, &found->second, sizeof(LONG));
+    }
+    *status = 0;
+    return S_OK;
+}
+
+void AddScriptedRunnable(Page& page) {
+    auto* runnable = new ScriptedRunnable;
+    runnable->AddRef();
+    page.COMAddAnimRunnable("Script", runnable);
+    runnable->Release();
+}
+
 }  // namespace doubles
-
-namespace {
-
-void Offer(const char* function, const char* parameter) {
-    doubles::PageScript().offered.push_back(std::string(function ? function : "") + "(" + (parameter ? parameter : "") +
-                                            ")");
-}
-
-}  // namespace
-
-int Page::COMFunktionsAufruf(const char* function, const char* parameter, LONG* result) {
-    Offer(function, parameter);
-    *result = -1;
-    const auto& calls = doubles::PageScript().numberCalls;
-    const auto found = calls.find(function ? function : "");
-    if (found == calls.end()) return -1;
-    *result = found->second;
-    return 0;
-}
-
-int Page::COMFunktionsAufruf(const char* function, const char* parameter, char** result) {
-    static char buffer[1024];
-    Offer(function, parameter);
-    const auto& calls = doubles::PageScript().textCalls;
-    const auto found = calls.find(function ? function : "");
-    if (found == calls.end()) return -1;
-    std::strncpy(buffer, found->second.c_str(), sizeof buffer - 1);
-    *result = buffer;
-    return 0;
-}

@@ -1,12 +1,15 @@
 #pragma once
-// Stand-ins for the page services that script strings and values call, for
-// the engine's tests: its component's answers, set by the test for every
-// page alike.
+// A page component for the tests of script strings and values: its runnable
+// answers the page's calls from answers the test sets for every page alike,
+// and records every call offered to it.
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Interfaces/AnimPage.h"
 #include "Platform/win32/WinTypes.h"
+
+class Page;
 
 namespace doubles {
 
@@ -26,5 +29,28 @@ public:
     ScopedPageScript(const ScopedPageScript&) = delete;
     ScopedPageScript& operator=(const ScopedPageScript&) = delete;
 };
+
+// The runnable: a text answer goes to a result buffer of more than 4 bytes,
+// a number answer to one of 4.  Counted; deleted by its last Release.
+class ScriptedRunnable : public IAnimRunnable {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE DuringRunLoopBefore(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE DuringRunLoopAfter(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved1() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved2() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE EventKey(UINT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CallFunction(const char* function, const char* parameter, void* result, int resultSize,
+                                           int* status) override;
+
+private:
+    virtual ~ScriptedRunnable() = default;
+    ULONG count_ = 0;
+};
+
+// Gives the page a ScriptedRunnable under the name "Script".
+void AddScriptedRunnable(Page& page);
 
 }  // namespace doubles

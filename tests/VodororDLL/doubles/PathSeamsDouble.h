@@ -1,7 +1,7 @@
 #pragma once
 // The page member that motion paths call, until pages are built: one mouse
 // position for every page.  (The waits they ask for are recorded by the
-// sequences' page double, SequencesSeamsDouble.h.)
+// sequences' page records.)
 #include "Platform/win32/WinGeometry.h"
 
 namespace pathseams {

@@ -104,10 +104,13 @@ TEST(ProjectRun, ADestroyedWindowEndsTheRunWithTheExceptionsCode) {
 
     EXPECT_EQ(project->Run(nullptr, "Main", nullptr), 7);
 
-    const auto entries = monitor.Entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].first, "VodororDLL_Error");
-    EXPECT_EQ(entries[0].second, "Project::Run - catch: Window destroyed");
+    // (The page's drop target and source also say they were made.)
+    std::vector<std::pair<std::string, std::string>> errors;
+    for (const auto& entry : monitor.Entries()) {
+        if (entry.first == "VodororDLL_Error") errors.push_back(entry);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].second, "Project::Run - catch: Window destroyed");
     // The page of the destroyed window is left as it is.
     EXPECT_TRUE(doubles::PageRuns().killed.empty());
     ASSERT_NE(project->GetMainPage(), nullptr);

@@ -59,6 +59,7 @@ PageListNode recordDerived = {.m_pszName = "DerivedPage", .m_pBase = &recordBase
 
 class DerivedPage : public BasePage {
 public:
+    DerivedPage() { doubles::AddScriptedRunnable(*this); }
     PageListNode* GetPageListNode() override { return &recordDerived; }
 };
 

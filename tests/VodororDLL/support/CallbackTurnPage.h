@@ -8,23 +8,20 @@
 #include <thread>
 #include <vector>
 
-#include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
-#include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/CallbackPage.h"
 
 namespace testing_pages {
 
-class CallbackTurnPage : public BarePage {
+class CallbackTurnPage : public CallbackPage {
 public:
-    // Declared first: the bindings the list deletes last may still call.
     std::vector<std::string> calls;
     std::vector<std::thread::id> threads;
     std::vector<std::unique_ptr<TransformMatrix>> matrices;
-    CallBackSerializerList callbacks;
 
-    CallbackTurnPage() : bound_(*this, callbacks) {}
+    // The bindings go while what they call is still there.
+    ~CallbackTurnPage() override { callbacks.Clear(); }
 
     // Registers a matrix, which the page then owns.
     TransformMatrix* AddTransformMatrix(TransformMatrix* matrix) {
@@ -66,8 +63,6 @@ private:
         calls.push_back(call);
         threads.push_back(std::this_thread::get_id());
     }
-
-    doubles::ScopedPageCallbacks bound_;
 };
 
 }  // namespace testing_pages

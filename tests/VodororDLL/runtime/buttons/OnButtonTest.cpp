@@ -189,6 +189,8 @@ TEST(OnButtonPresses, TwoPressesAtOnePixelAreADoubleClickOnePixelApartTwoDowns) 
     ButtonTestPage page;
     UniPicture picture(20, 20, 1, 2, 3, 0);
     for (const Case& c : cases) {
+        // A new button may take the last one's address: no press is on record.
+        page.RecordPress(nullptr, false, 0);
         auto button = page.MakeButton(10, 10, &picture);
         if (!c.doubleCallback) {
             using CB = OnButton::PageCallback;

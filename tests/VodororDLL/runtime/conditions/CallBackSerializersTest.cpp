@@ -1,7 +1,7 @@
 // Callback serializers: deferred delivery of node, kill and event callbacks
 // in the page's turn.
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
-#include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/CallbackPage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,19 @@
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 
 namespace {
 
 // A page that records the calls of its members, on the page that
 // PtrUmbastler2 answers.
-class RecordingPage : public testing_pages::BarePage {
+class RecordingPage : public testing_pages::CallbackPage {
 public:
     std::vector<std::string> calls;
-    CallBackSerializerList callbacks;
     CallBackSerializer* toClear = nullptr;
 
     std::vector<std::thread::id> threads;
+
+    ~RecordingPage() override { callbacks.Clear(); }
 
     void OnNode(short number) {
         calls.push_back("node " + std::to_string(number));
@@ -60,7 +60,6 @@ auto AsPage(Member member) {
 class CallBackSerializers : public testing::Test {
 protected:
     RecordingPage page;
-    doubles::ScopedPageCallbacks bound{page, page.callbacks};
 };
 
 TEST_F(CallBackSerializers, NodeCallbacksDeliverOncePerTurnWithTheLastNumber) {
@@ -70,24 +69,24 @@ TEST_F(CallBackSerializers, NodeCallbacksDeliverOncePerTurnWithTheLastNumber) {
     page.callbacks.Add(node);
     page.callbacks.Add(withParm);
 
-    page.DeliverCallbacks(page.callbacks);
+    page.callbacks.Deliver();
     EXPECT_TRUE(page.calls.empty());
-    ASSERT_TRUE(doubles::ReachNode(page, "hit", 3));
-    ASSERT_TRUE(doubles::ReachNode(page, "hit", -2));
-    ASSERT_TRUE(doubles::ReachNode(page, "with", 9));
+    ASSERT_TRUE(page.ReachNode("hit", 3));
+    ASSERT_TRUE(page.ReachNode("hit", -2));
+    ASSERT_TRUE(page.ReachNode("with", 9));
     EXPECT_TRUE(page.calls.empty());  // nothing runs before the turn
-    page.DeliverCallbacks(page.callbacks);
+    page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"node -2", "parm p"}));
 
     // They stay registered and fire again; deleted, they unregister.
     page.calls.clear();
-    doubles::ReachNode(page, "hit", 4);
-    page.DeliverCallbacks(page.callbacks);
-    page.DeliverCallbacks(page.callbacks);
+    page.ReachNode("hit", 4);
+    page.callbacks.Deliver();
+    page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"node 4"}));
     EXPECT_TRUE(page.callbacks.Remove(node));
-    EXPECT_FALSE(doubles::HasNodeCallback(page, "hit"));
-    EXPECT_TRUE(doubles::HasNodeCallback(page, "with"));
+    EXPECT_FALSE(page.HasNodeCallback("hit"));
+    EXPECT_TRUE(page.HasNodeCallback("with"));
     EXPECT_FALSE(page.callbacks.Remove(node));
 
     NodeCallBackSerializer::staticNodeCallback(nullptr, 1);  // a null serializer is ignored
@@ -108,7 +107,7 @@ TEST_F(CallBackSerializers, EventCallbacksRunDoneOrCancelNeverBoth) {
     page.calls.clear();
     triggered->GetTrigger()->store(1);
     page.CallBackSerializerTriggered();
-    page.DeliverCallbacks(page.callbacks);
+    page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"done e"}));  // and no cancel on deletion
     EXPECT_TRUE(page.callbacks.IsEmpty());
 }
@@ -123,12 +122,12 @@ TEST_F(CallBackSerializers, KillCallbacksReportTheDeadObjectNextTurnAndGo) {
 
     // Another object's death is not this serializer's business.
     KillCallBackSerializer::staticKillCallback(kill, other, true, objects.begin());
-    page.DeliverCallbacks(page.callbacks);
+    page.callbacks.Deliver();
     EXPECT_TRUE(page.calls.empty());
 
     delete watched;
     EXPECT_TRUE(page.calls.empty());
-    page.DeliverCallbacks(page.callbacks);
+    page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"kill object in map ball"}));
     EXPECT_TRUE(page.callbacks.IsEmpty());
 
@@ -139,7 +138,7 @@ TEST_F(CallBackSerializers, KillCallbacksReportTheDeadObjectNextTurnAndGo) {
     page.callbacks.Add(early);
     page.callbacks.Remove(early);
     delete other;
-    page.DeliverCallbacks(page.callbacks);
+    page.callbacks.Deliver();
     EXPECT_EQ(page.calls.size(), 1u);
     ActiveObject::ClearFree();
 }
@@ -150,9 +149,9 @@ TEST_F(CallBackSerializers, ATriggerMayClearTheNextSerializer) {
     page.callbacks.Add(clearing);
     page.callbacks.Add(cleared);
     page.toClear = cleared;
-    doubles::ReachNode(page, "first", 1);
-    doubles::ReachNode(page, "second", 2);
-    page.DeliverCallbacks(page.callbacks);
+    page.ReachNode("first", 1);
+    page.ReachNode("second", 2);
+    page.callbacks.Deliver();
     EXPECT_EQ(page.calls, (std::vector<std::string>{"clearing"}));
     EXPECT_FALSE(page.callbacks.Contains(cleared));
     EXPECT_TRUE(page.callbacks.Contains(clearing));
@@ -163,16 +162,16 @@ TEST_F(CallBackSerializers, ATriggerFromAnotherThreadArrivesOnThePageThreadNextT
     // Triggers keep coming while the page runs its turns: each turn delivers
     // the latest number at most once, always on the page thread.
     std::thread source([&] {
-        for (short i = 1; i <= 200; ++i) doubles::ReachNode(page, "far", i);
+        for (short i = 1; i <= 200; ++i) page.ReachNode("far", i);
     });
     int turns = 0;
     while (turns < 100000) {
         ++turns;
-        page.DeliverCallbacks(page.callbacks);
+        page.callbacks.Deliver();
         if (!page.calls.empty() && page.calls.back() == "node 200") break;
     }
     source.join();
-    page.DeliverCallbacks(page.callbacks);
+    page.callbacks.Deliver();
     ASSERT_FALSE(page.calls.empty());
     EXPECT_EQ(page.calls.back(), "node 200");
     EXPECT_LE(page.calls.size(), 200u);

@@ -24,9 +24,7 @@
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
-#include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
-#include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -39,8 +37,6 @@ using testsupport::ClassRecord;
 // An object on a page's screen, played by a node sequence.
 class ConditionsTest : public testing::Test {
 protected:
-    ~ConditionsTest() override { doubles::ForgetSeams(&page); }
-
     // How many times a repeat node would run its sons under the control:
     // once, then again for every non-zero Check.
     int Runs(ConditionControl& control) {
@@ -117,7 +113,6 @@ TEST_F(ConditionsTest, PathConditionsWaitUntilThePathReleasesThem) {
 }
 
 TEST_F(ConditionsTest, NewPathConditionsGiveTheObjectTheirPath) {
-    doubles::ResetSequenceSeams();
     auto* owned = new LinearIPath;
     NewPathConditionControl control(owned, 1);
     Condition condition(&sequence, 0, &control);
@@ -136,7 +131,6 @@ TEST_F(ConditionsTest, NewPathConditionsGiveTheObjectTheirPath) {
     NewPathConditionControl shared(&other, 0);  // not deleted with the control
     shared.ReplacePath(&other, &replacement);
     EXPECT_EQ(shared.GetPath(), &replacement);
-    doubles::ResetSequenceSeams();
 }
 
 std::atomic<int> g_soundEnds{0};

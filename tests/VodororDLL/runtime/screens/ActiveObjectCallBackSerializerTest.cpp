@@ -1,19 +1,15 @@
 // Serializers watching an active object drop themselves when it dies.
 #include "VodororDLL/runtime/ActiveObjectCallBackSerializer.h"
-#include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/CallbackPage.h"
 
 #include <gtest/gtest.h>
 
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "tests/VodororDLL/doubles/ConditionsSeamsDouble.h"
 
 namespace {
 
-class ListPage : public testing_pages::BarePage {
-public:
-    CallBackSerializerList callbacks;
-};
+using ListPage = testing_pages::CallbackPage;
 
 // The smallest serializer of the kind: it has nothing to deliver.
 class Watching : public ActiveObjectCallBackSerializer {
@@ -26,7 +22,6 @@ protected:
 
 TEST(ActiveObjectCallBackSerializer, TheWatchedObjectsDeathDropsTheSerializer) {
     ListPage page;
-    doubles::ScopedPageCallbacks bound{page, page.callbacks};
     auto* watched = new ActiveObject(nullptr, 0);
     auto* other = new ActiveObject(nullptr, 0);
     auto* serializer = new Watching(watched, &page);

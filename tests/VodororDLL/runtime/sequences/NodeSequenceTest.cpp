@@ -31,7 +31,6 @@
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
-#include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -77,7 +76,6 @@ protected:
     }
     ~NodeSequenceTest() override {
         object.SetSequence(nullptr);
-        doubles::ResetSequenceSeams();
         ActiveObject::ClearFree();
     }
 
@@ -229,7 +227,6 @@ TEST_F(NodeSequenceTest, JumpsThatReachNoPictureEndTheSequenceWithATrace) {
           Case{"goto in a tree", InOrder({new CallbackNode("tick", 1), new GotoNode(CObString("Loop"))})}}) {
         SCOPED_TRACE(c.what);
         frames.clear();
-        doubles::ResetSequenceSeams();
         object.SetKillflag(0);
         platform::DebugMonitorCapture capture;
         NodeSequence* sequence = Start(1000, Frames("Loop", c.root));
@@ -282,10 +279,22 @@ TEST_F(NodeSequenceTest, PictureNodesHandTheirMirrorModeToTheObject) {
 }
 
 TEST_F(NodeSequenceTest, CallbackNodesCallThePageWithTheirNameAndNumber) {
+    std::vector<std::pair<std::string, short>> calls;
+    struct Named {
+        std::vector<std::pair<std::string, short>>* calls;
+        const char* name;
+    };
+    auto record = [](void* data, short number) {
+        auto* named = static_cast<Named*>(data);
+        named->calls->emplace_back(named->name, number);
+    };
+    Named unnamed{&calls, ""};
+    Named go{&calls, "go"};
+    page.SetNodeCallback("", record, &unnamed);
+    page.SetNodeCallback("go", record, &go);
     NodeSequence* sequence =
         Start(1000, Frames("Calls", InOrder({new CallbackNode(nullptr, 3), new CallbackNode("go", 4), Pic(0)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(0));
-    const auto& calls = doubles::PageRecord(&page).callbacks;
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::make_pair(std::string(""), short{3}));
     EXPECT_EQ(calls[1], std::make_pair(std::string("go"), short{4}));

@@ -18,7 +18,6 @@
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/sequences/ObjectPictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
-#include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
@@ -58,10 +57,7 @@ public:
     Scene() {
         for (int i = 0; i < 6; ++i) pics_.push_back(std::make_unique<ScenePicture>("p" + std::to_string(i)));
     }
-    ~Scene() {
-        object.SetSequence(nullptr);
-        doubles::ResetSequenceSeams();
-    }
+    ~Scene() { object.SetSequence(nullptr); }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 

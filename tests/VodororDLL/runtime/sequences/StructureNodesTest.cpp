@@ -144,10 +144,13 @@ TEST_F(StructureNodesTest, ARepNodeWithoutSonsOrConditionHandsBack) {
 // a callback 65,536 times within one turn; a wait that nothing can end
 // within the turn ends the sequence once the passes pass that number.
 TEST_F(StructureNodesTest, PassesWithoutAPictureAreLoopedAndBounded) {
+    size_t calls = 0;
+    page.SetNodeCallback("n", [](void* data, short) { ++*static_cast<size_t*>(data); }, &calls);
     NodeSequence* sequence = Start(
         1000, Frames("Calls", Seq({Rep(new CountConditionControl(new Value(0)), {new CallbackNode("n", 1)}), Pic(1)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
-    EXPECT_EQ(doubles::PageRecord(&page).callbacks.size(), 65536u);
+    EXPECT_EQ(calls, 65536u);
+    page.SetNodeCallback("n", nullptr, nullptr);
 
     platform::DebugMonitorCapture capture;
     sequence = Start(1000, Frames("Stuck", Seq({Rep(new WaitConditionControl, {new CallbackNode("w", 2)}), Pic(1)})));

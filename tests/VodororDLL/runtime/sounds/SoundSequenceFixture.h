@@ -27,7 +27,6 @@
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"
-#include "tests/VodororDLL/doubles/SequencesSeamsDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
@@ -94,7 +93,6 @@ protected:
     }
     ~SoundSequenceTest() override {
         object.SetSequence(nullptr);
-        doubles::ResetSequenceSeams();
         ActiveObject::ClearFree();
         CloseWaveCollection();
     }
