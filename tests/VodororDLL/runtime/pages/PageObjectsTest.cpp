@@ -15,6 +15,7 @@
 #include "VodororDLL/scripts/DynaGroup.h"
 #include "VodororDLL/scripts/DynaObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaSeq.h"
 #include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -42,6 +43,11 @@ public:
     void Resize(int width) { StretchTiledPictures(width, -1); }
     void SetActive(Page* page) { m_pActivePage = page; }
     TextEdit* CurrentEdit() const { return m_pCurTextEdit; }
+    // Delivers the page's triggered bindings, as its turn does.
+    void DeliverCallbacks() {
+        if (m_bCallbackTriggered.exchange(false)) m_Callbacks.SetTriggered();
+        m_Callbacks.Deliver();
+    }
 
 private:
     class Screen : public LiveScreen16M {
@@ -52,6 +58,12 @@ private:
     };
     Screen m_Screen;
     DynaPage m_Script{"Objects"};
+};
+
+class CountingSeq : public DynaSeq {
+public:
+    void Execute(Page*, DynaCloneHandler*, SeqKind) override { ++runs; }
+    int runs = 0;
 };
 
 std::string EditCalls(const TextEdit* edit) { return doubles::EditRecords()[edit].calls; }
@@ -172,7 +184,9 @@ TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
 TEST_F(PageObjects, OneGroupNameGivesOneMatrix) {
     ObjectsPage page(project_.get());
     DynaGroup group;
-    doubles::GroupDeclarations()[&group].name = "drag";
+    CountingSeq changed;
+    CountingSeq dragChanged;
+    doubles::GroupDeclarations()[&group] = {"drag", &changed, &dragChanged, 0};
     page.Declarations().groups["drag"] = &group;
     TransformMatrix* matrix = page.GetTransformMatrix("drag");
     ASSERT_NE(matrix, nullptr);
@@ -186,6 +200,10 @@ TEST_F(PageObjects, OneGroupNameGivesOneMatrix) {
     page.GetGroupPosition("drag", &x, &y);
     EXPECT_EQ(x, 12);
     EXPECT_EQ(y, 34);
+    matrix->CheckChanged();
+    page.DeliverCallbacks();
+    EXPECT_EQ(changed.runs, 1) << "one changed binding, however often the group was asked for";
+    EXPECT_EQ(dragChanged.runs, 0) << "the drag binding waits for a drag";
     doubles::GroupDeclarations().clear();
 }
 
