@@ -3,6 +3,7 @@
 // the class; the members here are those the screens call (screens family),
 // and the constructor with which a text enters its screen.
 class Font;
+class TextField;
 class LiveScreen;
 class Page;
 class TransformMatrix;
@@ -30,4 +31,10 @@ public:
     // The screen the text is on; the screen clears it when it lets the text
     // go, so that the text no longer reaches the screen.
     void SetLiveScreen(LiveScreen* screen);
+
+    // Page texts: the members they call (page objects family).  The text
+    // field it lies in, its format, and its text at a position.
+    void SetTextField(TextField* field);
+    void SetFormat(const char* format);
+    void SetText(const char* text, int x, int y, TextObjectNS::Alignment alignment);
 };

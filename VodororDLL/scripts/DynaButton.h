@@ -4,6 +4,7 @@
 class CString;
 class DynaCloneHandler;
 class DynaSeq;
+class OnButton;
 class Page;
 
 class DynaButton {
@@ -36,4 +37,9 @@ public:
     CString GetClickKey(Page* page);
     CString GetRClickKey(Page* page);
     void RestrictDrag(bool right, int& x, int& y);
+
+    // Page buttons: the member they call (page buttons family).  Makes the
+    // declared button on the page (through Page::AddButton); null when it
+    // cannot.
+    OnButton* Activate(Page* page);
 };

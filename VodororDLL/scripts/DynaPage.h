@@ -8,8 +8,17 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class DynaButton;
 class DynaCursor;
+class DynaDialog;
+class DynaEdit;
+class DynaFormattedText;
+class DynaGroup;
+class DynaMenu;
+class DynaObject;
+class DynaRadio;
 class DynaSeq;
+class DynaText;
 class Page;
 class Project;
 
@@ -45,6 +54,23 @@ public:
     void QueryBaseObjectsAndFilename(CObList& objects, CString& screenFile) const;
     // Starts the script on the page (its values and objects).
     void Start(Page* page);
+
+    // Page objects, texts and edit fields: the members they call (page
+    // objects family).  The declaration of that name in this script or its
+    // super pages; null when there is none.
+    DynaObject* SearchObject(const char* name);
+    DynaEdit* SearchEdit(const char* name);
+    DynaEdit* SearchScrollList(const char* name);
+    DynaGroup* SearchGroup(const char* name);
+    DynaText* SearchText(const char* name);
+    DynaFormattedText* SearchFormattedText(const char* name);
+
+    // Page buttons and menus: the members they call (page buttons family),
+    // searching the same way.
+    DynaButton* SearchButton(const char* name);
+    DynaMenu* SearchMenu(const char* name);
+    DynaDialog* SearchDialog(const char* name);
+    DynaRadio* SearchRadio(const char* name);
 
     // Page callbacks and cursors: the members they call (timers family).
     // The pages the script builds on, nearest first, and its named callback

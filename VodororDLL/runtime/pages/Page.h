@@ -46,6 +46,9 @@ class DynaCom;
 class DynaCursor;
 class DynaEdit;
 class DynaFormattedText;
+class DynaText;
+class Font;
+class TextField;
 class DynaPage;
 class DynaSeq;
 class EventCallBackSerializer;
@@ -69,6 +72,9 @@ struct IAnimComPage;
 struct IAnimRunnable;
 struct IDataObject;
 struct PageListNode;
+namespace TextObjectNS {
+enum Alignment : int;
+}  // namespace TextObjectNS
 
 class Page : public DWndClient, public IUnknown {
 public:
@@ -397,10 +403,140 @@ public:
     void GetMousePos(POINT* point) const;
     // Makes the page the top page's page with the input focus.
     void SetActivePage(Page* page);
-    // Enters the button in the page's button multimap.
-    void SetOnButton(OnButton* button);
-    // Takes the button out of the page's lists.
+
+    // ---- Buttons and menus (PageButtons.cpp) --------------------------------
+
+    // A saved entry of a disable-all level: kind 0 a button and its state,
+    // kind 1 the top page's edit focus (flag, edit, declaration, active page).
+    struct OnButtonPlusSavedState {
+        explicit OnButtonPlusSavedState(OnButton* button);
+        OnButtonPlusSavedState(TextEdit* edit, DynaEdit* declaration, int editFocus, Page* activePage);
+        int32_t m_nKind;
+        OnButton* m_pButton = nullptr;
+        int m_nState = 0;
+        bool m_bEditFocus = false;
+        TextEdit* m_pTextEdit = nullptr;
+        DynaEdit* m_pDynaEdit = nullptr;
+        Page* m_pActivePage = nullptr;
+    };
+
+    // A button callback: a member function of the page class, given the
+    // button's callback data.
+    using ButtonCallback = void (Page::*)(void*);
+
+    // Enters the button into the button map after every button of its
+    // z-order (so it is hit before them); returns it.
+    OnButton* SetOnButton(OnButton* button);
+    // The button of that name; null for a null or empty or unknown name.
+    OnButton* GetOnButton(const char* name);
+    void EnableButton(const char* name);
+    void DisableButton(const char* name);
+    void SetButtonPressed(const char* name, int pressed);
+    void MoveButtonTo(const char* name, int x, int y);
+    // Moves the button after the others of z-order z, for drawing and hits.
+    void ChangeZOrderOfButtonTo(const char* name, short z);
+    void ChangeZOrderOfButtonTo(OnButton* button, short z);
+    void KillButton(const char* name);
+    // Retire a button: it leaves the page's lists at once and is deleted
+    // after the turn, so a callback may remove its own button.
+    void RemoveButton(const char* name);
+    void RemoveButton(OnButton* button);
+    // Detaches the button, takes it out of the lists and deletes it if it
+    // still had this page as owner.
+    void RemoveOnButton(OnButton* button);
+    // Takes the button out of the page's button map, name map, pressed and
+    // last-press records, under-mouse list, key maps and saved levels.
     void RemoveOnButtonFromLists(OnButton* button);
+    // Forgets the saved edit-focus entries of a page that ends, on every
+    // disable-all level of this (top) page.
+    void ForgetSavedStatesOfPage(Page* page);
+    // Activates the page script's button declaration of that name on this
+    // page (a menu window page looks in the scripts of the pages it opens
+    // from); null, with a trace line, when there is none.
+    OnButton* Button(const char* name);
+    // Opens the declared menu of that name (closing an open one of that
+    // name first); without a declaration `menu` is kept under the name.
+    ActiveMenu* MenuOn(const char* name, ActiveMenu* menu);
+    // The open menu of that name; null when none is open.
+    ActiveMenu* FindMenu(const char* name);
+    // Closes the open menu of that name.
+    void MenuOff(const char* name);
+    // Activate or deactivate the declared dialog or radio group of that name.
+    void Dialog(const char* name);
+    void KillDialog(const char* name);
+    void Radio(const char* name);
+    void KillRadio(const char* name);
+    // Counts the button as visible in this animation cycle.
+    void SetButtonIsVisible(OnButton* button);
+    void ResetVisibleButtons() { m_VisibleButtons.clear(); }
+    const std::vector<OnButton*>& GetVisibleButtons() const { return m_VisibleButtons; }
+    // The buttons whose check-in succeeded and that no check-out took out.
+    void AddButtonUnderMouse(OnButton* button);
+    void ForgetButtonUnderMouse(OnButton* button);
+    const std::vector<OnButton*>& GetButtonsUnderMouse() const { return m_ButtonsUnderMouse; }
+    // The last left (right) press: button, position, timeGetTime().
+    OnButton* GetLastPressButton(bool right) const { return right ? m_pLastRButton : m_pLastLButton; }
+    void GetLastPressPosition(bool right, int* x, int* y) const;
+    DWORD GetLastPressTime(bool right) const { return right ? m_dwLastRTime : m_dwLastLTime; }
+
+    // ---- Objects, texts, edit fields and matrices (PageObjects.cpp) ---------
+
+    // The declared object of that name activated on the page, else an object
+    // of the picture of that name.
+    ActiveObject* Object(const char* name);
+    // An object of a picture or frame-control name, or of a tiled picture
+    // (width or height 0: the page's, following its size), entered by name;
+    // null when it cannot be made.
+    ActiveObject* AddObject(const char* name, const char* picture, long x, long y, DynaSeq* killSeq, short zOrder,
+                            int tiled, long width, long height, const char* matrixName);
+    ActiveObject* GetAO(const char* name);
+    void KillObject(const char* name);
+    // Forgets the name; the object plays its declared dying picture, or is
+    // killed at once.
+    void RemoveObject(const char* name);
+    void MoveObjectTo(const char* name, int x, int y);
+    TiledPicture* GetTiledPicOfObject(const char* name);
+
+    // Gives the declared text (or formatted text) of that name a new text.
+    void Text(const char* name, const char* text);
+    // The page's text value of that name; "" or null removes the name.
+    void SetTextText(const char* name, const char* text);
+    CString GetText(const char* name);
+    TextObject* AddText(DynaText* declaration, const char* name, Font* font, TextField* field, long x, long y,
+                        TextObjectNS::Alignment alignment, const char* text, short zOrder, const char* matrixName,
+                        const char* format);
+    TextObject* FindTextA(const char* name);
+    void AddFormattedText(const char* name, FormattedTextPicture* picture);
+    FormattedTextPicture* FindFormattedText(const char* name);
+
+    // Activates the edit field (or scroll list) and gives it the keyboard,
+    // unless another page has the input focus.
+    TextEdit* Edit(const char* name);
+    void Edit(TextEdit* edit);
+    // The live field of the declaration of that name; null when there is
+    // none on the page.
+    TextEdit* SearchEdit(const char* name);
+    void KillEdit(const char* name);
+    void KillEdit(TextEdit* edit);
+    // The top page's edit loses the keyboard and its active page the focus.
+    void NoEditFocus();
+    // The field's text, or the page text it shows; valid until that text
+    // changes.
+    const char* GetEditText(const char* name);
+    // Shows the text in the field and gives it the keyboard; on the active
+    // page a field that was not the page's edit selects all of a new text.
+    void SetEditText(const char* name, const char* text);
+
+    // The page's matrix of that name, made once from the group declaration.
+    TransformMatrix* GetTransformMatrix(const char* name);
+    void AddTransformMatrix(TransformMatrix* matrix);
+    void GetGroupPosition(const char* name, int* x, int* y);
+    void SetGroupPosition(const char* name, int x, int y);
+
+    // Buttons, objects and edits: the member they call (page input family).
+    // Runs the focus sequences of the page's super pages and then of its
+    // script, as the page takes the input focus (RunNoFocusSequence below).
+    void RunFocusSequence();
 
     // Drop target: the members it calls (drag-and-drop family).  The
     // page's button under the mouse; null for none.
@@ -428,6 +564,25 @@ protected:
     void OnRButtonDown(WPARAM wParam, LPARAM lParam, bool& handled);
     void OnRButtonUp(WPARAM wParam, LPARAM lParam, bool& handled);
     void OnEnable(WPARAM wParam, LPARAM lParam);
+
+    // Buttons and menus: a button with exactly these arguments and this page
+    // as owner, entered into the button map but not the name map.  Pictures
+    // in the order disabled, inactive, active, right-active,
+    // right-left-active, focus, mask; callbacks Down, RDown, Click, RClick,
+    // DoubleClick, DoubleRClick, CancelClick, CancelRClick, Into, Outof,
+    // CancelDrag.
+    OnButton* SetOnButton(int x, int y, short zOrder, ActiveObject* object, const char* disabledName, Picture* disabled,
+                          const char* inactiveName, Picture* inactive, const char* activeName, Picture* active,
+                          const char* rActiveName, Picture* rActive, const char* rlActiveName, Picture* rlActive,
+                          const char* focusName, Picture* focus, const char* maskName, Picture* mask,
+                          void* callbackData, ButtonCallback down, ButtonCallback rDown, ButtonCallback click,
+                          ButtonCallback rClick, ButtonCallback doubleClick, ButtonCallback doubleRClick,
+                          ButtonCallback cancelClick, ButtonCallback cancelRClick, ButtonCallback into,
+                          ButtonCallback outof, ButtonCallback cancelDrag, bool keepCursor);
+
+    // Objects: the kill callback of every object AddObject made; it runs in
+    // the turn after the object died.
+    void DynaObjectKilled(ActiveObject* object, bool inMap, std::map<CString, ActiveObject*>::iterator entry);
 
     // Script sequences of the page and its super pages (Runtime III).
     void RunInitSequence(DynaPage* script);
@@ -499,7 +654,9 @@ protected:
     int m_nInitState = 0;
     Page* m_pOpener = nullptr;
     std::list<NavigateRequest> m_NavigateRequests;
-    std::list<TextEdit*> m_EditFields;
+    // The edit fields activated on the page with their declarations (null
+    // for an edit given directly).
+    std::list<std::pair<DynaEdit*, TextEdit*>> m_EditFields;
     DynaEdit* m_pDynaEdit = nullptr;
     DynaEdit* m_pCurDynaEdit = nullptr;
     TextEdit* m_pTextEdit = nullptr;
@@ -576,7 +733,7 @@ protected:
     std::map<DynaSeq*, TimerCallback*> m_KillOnOutof;
     std::map<DynaSeq*, TimerCallback*> m_KillOnRClickCancel;
     std::map<void*, void*> m_ObjectKillSeqs;
-    std::map<void*, void (*)(void*)> m_OwnedObjects;  // object -> its deleter
+    std::map<ActiveObject*, Picture*> m_OwnedObjects;  // object -> the picture it owns
     std::list<TiledPicture*> m_WidthTiledPictures;
     std::list<TiledPicture*> m_HeightTiledPictures;
     std::list<Picture*> m_PicturesToDelete;
@@ -595,7 +752,19 @@ protected:
     RECT m_rcWindow{};
     int m_nStoredWidth = 0;
     int m_nStoredHeight = 0;
-    std::list<std::list<std::pair<OnButton*, int>>> m_ButtonStateStack;
+    // The disable-all levels, the newest first.
+    std::list<std::list<OnButtonPlusSavedState>> m_ButtonStateStack;
+    // Page input: the buttons pressed now and the last presses.
+    OnButton* m_pLPressedButton = nullptr;
+    OnButton* m_pRPressedButton = nullptr;
+    OnButton* m_pLastLButton = nullptr;
+    OnButton* m_pLastRButton = nullptr;
+    DWORD m_dwLastLTime = 0;
+    DWORD m_dwLastRTime = 0;
+    int m_nLastLX = 0;
+    int m_nLastLY = 0;
+    int m_nLastRX = 0;
+    int m_nLastRY = 0;
     int m_nRefCount = 0;
 
     static bool sm_bIdle;  // the last two animation cycles drew nothing

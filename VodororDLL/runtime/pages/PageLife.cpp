@@ -17,6 +17,7 @@
 #include "Sources/SystemHelpers.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/COAnimPage.h"
 #include "VodororDLL/runtime/LiveScreen.h"
@@ -30,6 +31,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/runtime/pages/PageNames.h"
+#include "VodororDLL/scripts/ActiveMenu.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
@@ -325,6 +327,7 @@ Page::~Page() {
     if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);
 
     Page* top = GetTopPage();
+    if (top != this) top->ForgetSavedStatesOfPage(this);
     if (top->m_pCurDynaEdit == m_pDynaEdit && top->m_pCurTextEdit == m_pTextEdit) {
         top->m_pCurDynaEdit = nullptr;
         top->m_pCurTextEdit = nullptr;
@@ -337,8 +340,20 @@ Page::~Page() {
             CommonObjectEventManager::staticPostEvent(0, dispatcher, kActivePageGoneMessage, nullptr, 0, 0);
         }
     }
-    for (auto& [object, deleter] : m_OwnedObjects) deleter(object);
+    for (auto& [object, owned] : m_OwnedObjects) delete owned;
     m_OwnedObjects.clear();
+    // The open menus and the edit fields go with the page.
+    for (auto& [name, menu] : m_Menus) delete menu;
+    m_Menus.clear();
+    for (auto& [declaration, edit] : m_EditFields) {
+        if (top->m_pCurTextEdit == edit) {
+            top->m_pCurDynaEdit = nullptr;
+            top->m_pCurTextEdit = nullptr;
+            top->m_bEditFocus = false;
+        }
+        delete edit;
+    }
+    m_EditFields.clear();
 
     // A child page retires its button on its mother, which kills it after
     // the turn (or when it ends itself); a page without mother owns its

@@ -79,10 +79,17 @@ public:
 
     // What the page does after pressing a button: it records the press.
     void RecordPress(OnButton* button, bool right, DWORD time) {
-        buttonpage::LastPress& last =
-            right ? doubles::ButtonPages()[this].lastRight : doubles::ButtonPages()[this].lastLeft;
-        last = buttonpage::LastPress{button, static_cast<int>(pathseams::g_mouse.x),
-                                     static_cast<int>(pathseams::g_mouse.y), time};
+        (right ? m_pLastRButton : m_pLastLButton) = button;
+        (right ? m_nLastRX : m_nLastLX) = static_cast<int>(pathseams::g_mouse.x);
+        (right ? m_nLastRY : m_nLastLY) = static_cast<int>(pathseams::g_mouse.y);
+        (right ? m_dwLastRTime : m_dwLastLTime) = time;
+    }
+    // Whether the page's button map holds the button.
+    bool HasButton(const OnButton* button) const {
+        for (const auto& [z, entry] : m_Buttons) {
+            if (entry == button) return true;
+        }
+        return false;
     }
 
     std::vector<std::string> calls;

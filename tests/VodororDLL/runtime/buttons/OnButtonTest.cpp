@@ -89,9 +89,9 @@ TEST(OnButtonStates, MouseInAndOutFollowTheHitTestAndThePageKeepsTheButtonUnderT
     EXPECT_FALSE(button->CheckIn(kNoMouse, kNoMouse));
     EXPECT_FALSE(button->CheckOut(15, 15)) << "still over it";
     EXPECT_TRUE(button->CheckIn(15, 15));
-    EXPECT_EQ(doubles::ButtonPages()[&page].underMouse, std::vector<OnButton*>{button.get()});
+    EXPECT_EQ(page.GetButtonsUnderMouse(), std::vector<OnButton*>{button.get()});
     EXPECT_TRUE(button->CheckOut(50, 50));
-    EXPECT_TRUE(doubles::ButtonPages()[&page].underMouse.empty());
+    EXPECT_TRUE(page.GetButtonsUnderMouse().empty());
     EXPECT_EQ(page.Take(), "Into Outof");
 }
 
@@ -268,7 +268,7 @@ TEST(OnButtonLife, KillCallbacksRunNewestFirstAndTheKillSequenceRunsOnce) {
     auto noteB = [](void* data, OnButton*) { *static_cast<std::string*>(data) += "b"; };
     auto dropped = [](void* data, OnButton*) { *static_cast<std::string*>(data) += "x"; };
 
-    auto* button = page.MakeButton(0, 0, nullptr).release();
+    auto* button = page.SetOnButton(page.MakeButton(0, 0, nullptr).release());
     button->SetDynaButton(&declaration);
     button->SetKillCallback(note, &order);
     button->SetKillCallback(dropped, &order);
@@ -281,7 +281,7 @@ TEST(OnButtonLife, KillCallbacksRunNewestFirstAndTheKillSequenceRunsOnce) {
     ASSERT_EQ(kill.runs.size(), 1u);
     EXPECT_EQ(kill.runs[0].first, &page);
     EXPECT_EQ(kill.runs[0].second, DynaSeq::kPage);
-    EXPECT_EQ(doubles::ButtonPages()[&page].removed, std::vector<OnButton*>{button}) << "out of the page's lists";
+    EXPECT_FALSE(page.HasButton(button)) << "out of the page's lists";
 
     // Detached first: the sequence runs at ClearPagePtr, and not again.
     kill.runs.clear();

@@ -10,7 +10,6 @@
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
-#include "fixtures/runtime/ScreenSeamsStandIn.h"
 #include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
@@ -159,15 +158,14 @@ TEST(ActiveObjectCycle, AMaskOnlyPictureDirtiesNothingButKeepsItsButtonVisible) 
                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false);
     object->SetSequence(new FixedSequence(&mask, object));
     object->MoveTo(CPoint32(5, 5), 0);
-    doubles::ShownButtons().clear();
+    page.ResetVisibleButtons();
     LiveScreen::sm_bIdle = true;
     screen.AnimationCycle(nullptr, 2);
     EXPECT_TRUE(LiveScreen::sm_bIdle) << "nothing dirty";
-    EXPECT_EQ(doubles::ShownButtons(), std::vector<const OnButton*>{&button});
+    EXPECT_EQ(page.GetVisibleButtons(), std::vector<OnButton*>{&button});
     screen.AnimationCycle(nullptr, 3);
-    EXPECT_EQ(doubles::ShownButtons().size(), 2u) << "still visible when nothing changed";
+    EXPECT_EQ(page.GetVisibleButtons().size(), 2u) << "still visible when nothing changed";
     EXPECT_EQ(object->GetLastDisplayRect().right, -1) << "no display area";
-    doubles::ShownButtons().clear();
 }
 
 TEST(ActiveObjectCycle, AnObjectEndedByItsSequenceIsGoneNextCycleAndFreedAfterTheTurn) {

@@ -1,0 +1,424 @@
+// The page's named things: active objects (tiled or not, with kill
+// sequences and owned pictures), text values and text objects, edit fields
+// with the keyboard focus, and named transform matrices.
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/qvimage/DebugMonitor.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/richtext/TextEdit.h"
+#include "VodororDLL/richtext/TextObject.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/ObjectFunctions.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/conditions/CallBackSerializers.h"
+#include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/scripts/DynaGroup.h"
+#include "VodororDLL/scripts/DynaObject.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/DynaText.h"
+
+namespace {
+
+// The empty text GetEditText answers for an unknown field; SetEditText
+// given this very string always selects.
+const char kNoEditText[] = "";
+
+const char* Safe(const char* text) { return text != nullptr ? text : ""; }
+
+// Blocks SetEditText from running again inside the callbacks it causes.
+bool s_bRecursiveCatcher = false;
+
+}  // namespace
+
+// ---- Objects --------------------------------------------------------------------
+
+ActiveObject* Page::Object(const char* name) {
+    if (m_pDynaPage != nullptr) {
+        if (DynaObject* declaration = m_pDynaPage->SearchObject(name)) return declaration->Activate(this);
+    }
+    return AddObject(name, name, 0, 0, nullptr, 0, 0, 0, 0, nullptr);
+}
+
+ActiveObject* Page::AddObject(const char* name, const char* picture, long x, long y, DynaSeq* killSeq, short zOrder,
+                              int tiled, long width, long height, const char* matrixName) {
+    ActiveObject* object = nullptr;
+    if (tiled != 0) {
+        const long w = width != 0 ? width : (m_pScreen != nullptr ? m_pScreen->GetSizeX() : 0);
+        const long h = height != 0 ? height : (m_pScreen != nullptr ? m_pScreen->GetSizeY() : 0);
+        Picture* tile = m_pProject != nullptr ? m_pProject->Pic(picture, m_pScreen, 0) : nullptr;
+        if (tile == nullptr) return nullptr;
+        auto* tiledPicture = new TiledPicture(tile, static_cast<int32_t>(w), static_cast<int32_t>(h));
+        object =
+            VodororCreateActiveObjectFromPicture(this, static_cast<int>(x), static_cast<int>(y), tiledPicture, zOrder);
+        if (object == nullptr) {
+            delete tiledPicture;
+            return nullptr;
+        }
+        m_OwnedObjects[object] = tiledPicture;
+        if (width == 0) m_WidthTiledPictures.push_back(tiledPicture);
+        if (height == 0) m_HeightTiledPictures.push_back(tiledPicture);
+    } else {
+        object = VodororCreateActiveObject(m_pProject, this, static_cast<int>(x), static_cast<int>(y), picture, zOrder);
+        if (object == nullptr) return nullptr;
+    }
+    if (matrixName != nullptr && *matrixName != '\0') object->SetTransformMatrix(GetTransformMatrix(matrixName));
+    SetKillCallback(&Page::DynaObjectKilled, object);
+
+    const auto [entry, added] = m_Objects.try_emplace(Safe(name), object);
+    if (!added) {
+        entry->second->ClearMapIteratorInPage();
+        entry->second = object;
+    }
+    object->SetMapIteratorInPage(entry);
+    if (killSeq != nullptr) m_ObjectKillSeqs[object] = killSeq;
+    return object;
+}
+
+ActiveObject* Page::GetAO(const char* name) {
+    const auto found = m_Objects.find(Safe(name));
+    return found == m_Objects.end() ? nullptr : found->second;
+}
+
+void Page::KillObject(const char* name) { RemoveObject(name); }
+
+void Page::RemoveObject(const char* name) {
+    const auto found = m_Objects.find(Safe(name));
+    if (found == m_Objects.end()) return;
+    ActiveObject* object = found->second;
+    CString toDie;
+    if (m_pDynaPage != nullptr) {
+        if (DynaObject* declaration = m_pDynaPage->SearchObject(name)) toDie = declaration->GetToDieSeqName(this);
+    }
+    m_Objects.erase(found);
+    object->ClearMapIteratorInPage();
+    if (!toDie.IsEmpty()) {
+        VodororObjectSetPicture(m_pProject, object, toDie);
+    } else {
+        VodororKillActObj(object);
+    }
+}
+
+void Page::MoveObjectTo(const char* name, int x, int y) {
+    if (ActiveObject* object = GetAO(name)) object->MoveTo(CPoint32(x, y), 0);
+}
+
+TiledPicture* Page::GetTiledPicOfObject(const char* name) {
+    ActiveObject* object = GetAO(name);
+    if (object == nullptr) return nullptr;
+    const auto owned = m_OwnedObjects.find(object);
+    return owned == m_OwnedObjects.end() ? nullptr : dynamic_cast<TiledPicture*>(owned->second);
+}
+
+void Page::DynaObjectKilled(ActiveObject* object, bool inMap, std::map<CString, ActiveObject*>::iterator) {
+    // The entry is looked up again rather than trusted: between the death
+    // and this turn the name may have gone (RemoveObject) or gone to a new
+    // object (AddObject), and only the dead object's own entry may go.
+    if (inMap) {
+        const auto entry = std::find_if(m_Objects.begin(), m_Objects.end(),
+                                        [object](const auto& pair) { return pair.second == object; });
+        if (entry != m_Objects.end()) m_Objects.erase(entry);
+    }
+    const auto killSeq = m_ObjectKillSeqs.find(object);
+    if (killSeq != m_ObjectKillSeqs.end()) {
+        auto* sequence = static_cast<DynaSeq*>(killSeq->second);
+        m_ObjectKillSeqs.erase(killSeq);
+        sequence->Execute(this, nullptr, DynaSeq::kPage);
+    }
+    const auto owned = m_OwnedObjects.find(object);
+    if (owned != m_OwnedObjects.end()) {
+        Picture* picture = owned->second;
+        m_OwnedObjects.erase(owned);
+        m_WidthTiledPictures.remove(static_cast<TiledPicture*>(picture));
+        m_HeightTiledPictures.remove(static_cast<TiledPicture*>(picture));
+        delete picture;
+    }
+}
+
+// ---- Texts ----------------------------------------------------------------------
+
+void Page::Text(const char* name, const char* text) {
+    if (m_pDynaPage != nullptr) {
+        if (DynaText* declaration = m_pDynaPage->SearchText(name)) {
+            declaration->SetText(this, text);
+            return;
+        }
+        if (DynaFormattedText* declaration = m_pDynaPage->SearchFormattedText(name)) {
+            declaration->SetText(this, text);
+            return;
+        }
+    }
+    QVDebugMonitor("VodororDLL_Page", "Page::Text - \"%s\" text/formattedtext not found", Safe(name));
+}
+
+void Page::SetTextText(const char* name, const char* text) {
+    if (text == nullptr || *text == '\0') {
+        m_TextMap.erase(Safe(name));
+    } else {
+        m_TextMap[Safe(name)] = text;
+    }
+}
+
+CString Page::GetText(const char* name) {
+    const auto found = m_TextMap.find(Safe(name));
+    return found == m_TextMap.end() ? CString("") : found->second;
+}
+
+TextObject* Page::AddText(DynaText*, const char* name, Font* font, TextField* field, long x, long y,
+                          TextObjectNS::Alignment alignment, const char* text, short zOrder, const char* matrixName,
+                          const char* format) {
+    TransformMatrix* matrix = matrixName != nullptr && *matrixName != '\0' ? GetTransformMatrix(matrixName) : nullptr;
+    auto* object = new TextObject(font, nullptr, 0, 0, alignment, this, m_pScreen, zOrder, matrix);
+    if (field != nullptr) object->SetTextField(field);
+    if (format != nullptr) object->SetFormat(format);
+    object->SetText(text, static_cast<int>(x), static_cast<int>(y), alignment);
+    if (name != nullptr) {
+        m_TextObjects[name] = object;
+        SetTextText(name, text);
+    }
+    return object;
+}
+
+TextObject* Page::FindTextA(const char* name) {
+    const auto found = m_TextObjects.find(Safe(name));
+    return found == m_TextObjects.end() ? nullptr : found->second;
+}
+
+void Page::AddFormattedText(const char* name, FormattedTextPicture* picture) { m_FormattedTexts[Safe(name)] = picture; }
+
+FormattedTextPicture* Page::FindFormattedText(const char* name) {
+    const auto found = m_FormattedTexts.find(Safe(name));
+    return found == m_FormattedTexts.end() ? nullptr : found->second;
+}
+
+// ---- Edit fields ----------------------------------------------------------------
+
+namespace {
+
+// The edit declaration of that name, else the scroll-list declaration.
+DynaEdit* FindEditDeclaration(DynaPage* script, const char* name) {
+    if (script == nullptr) return nullptr;
+    DynaEdit* declaration = script->SearchEdit(name);
+    return declaration != nullptr ? declaration : script->SearchScrollList(name);
+}
+
+}  // namespace
+
+TextEdit* Page::Edit(const char* name) {
+    DynaEdit* declaration = FindEditDeclaration(m_pDynaPage, name);
+    if (declaration == nullptr) {
+        QVDebugMonitor("VodororDLL_Page", "Edit %s not found!", Safe(name));
+        return nullptr;
+    }
+    const auto entry = std::find_if(m_EditFields.begin(), m_EditFields.end(),
+                                    [declaration](const auto& pair) { return pair.first == declaration; });
+    TextEdit* edit = nullptr;
+    if (entry != m_EditFields.end()) {
+        edit = entry->second;
+        m_pTextEdit = edit;
+        edit->SetActive();
+    } else {
+        edit = declaration->Activate(this);
+        if (edit == nullptr) return nullptr;
+        m_pTextEdit = edit;
+        m_EditFields.emplace_back(declaration, edit);
+    }
+    m_pDynaEdit = declaration;
+    m_bEditFocus = true;
+
+    Page* top = GetTopPage();
+    if (top->m_pActivePage != nullptr && top->m_pActivePage != this) {
+        // Remembered as this page's edit, but the keyboard stays where it is.
+        edit->SetInactive();
+        return edit;
+    }
+    if (top->m_pCurTextEdit != nullptr && top->m_pCurTextEdit != edit) top->m_pCurTextEdit->SetInactive();
+    top->m_pCurDynaEdit = m_pDynaEdit;
+    top->m_pCurTextEdit = m_pTextEdit;
+    top->m_bEditFocus = true;
+    if (top->m_pActivePage == nullptr) {
+        top->m_pActivePage = this;
+        RunFocusSequence();
+    }
+    return edit;
+}
+
+void Page::Edit(TextEdit* edit) {
+    const auto entry = std::find_if(m_EditFields.begin(), m_EditFields.end(),
+                                    [edit](const auto& pair) { return pair.second == edit; });
+    const bool known = entry != m_EditFields.end();
+    if (known) {
+        m_pDynaEdit = entry->first;
+    } else {
+        m_EditFields.emplace_back(nullptr, edit);
+        m_pDynaEdit = nullptr;
+    }
+    m_pTextEdit = edit;
+    m_bEditFocus = true;
+
+    Page* top = GetTopPage();
+    if (top->m_pActivePage != nullptr && top->m_pActivePage != this) {
+        edit->SetInactive();
+        return;
+    }
+    if (top->m_pCurTextEdit != nullptr && top->m_pCurTextEdit != edit) top->m_pCurTextEdit->SetInactive();
+    top->m_pCurDynaEdit = m_pDynaEdit;
+    top->m_pCurTextEdit = m_pTextEdit;
+    top->m_bEditFocus = true;
+    if (known) edit->SetActive();
+    if (top->m_pActivePage == nullptr) {
+        top->m_pActivePage = this;
+        RunFocusSequence();
+    }
+}
+
+TextEdit* Page::SearchEdit(const char* name) {
+    DynaEdit* declaration = FindEditDeclaration(m_pDynaPage, name);
+    if (declaration == nullptr) return nullptr;
+    for (const auto& [entryDeclaration, edit] : m_EditFields) {
+        if (entryDeclaration == declaration) return edit;
+    }
+    return nullptr;
+}
+
+void Page::KillEdit(const char* name) {
+    DynaEdit* declaration = FindEditDeclaration(m_pDynaPage, name);
+    if (declaration == nullptr) {
+        QVDebugMonitor("VodororDLL_Page", "Edit %s not found!", Safe(name));
+        return;
+    }
+    for (const auto& [entryDeclaration, edit] : m_EditFields) {
+        if (entryDeclaration == declaration) {
+            KillEdit(edit);
+            return;
+        }
+    }
+}
+
+void Page::KillEdit(TextEdit* edit) {
+    const auto entry = std::find_if(m_EditFields.begin(), m_EditFields.end(),
+                                    [edit](const auto& pair) { return pair.second == edit; });
+    if (entry == m_EditFields.end()) return;
+    DynaEdit* declaration = entry->first;
+    m_EditFields.erase(entry);
+    if (edit == m_pTextEdit || (declaration != nullptr && declaration == m_pDynaEdit)) {
+        m_pDynaEdit = nullptr;
+        m_pTextEdit = nullptr;
+        m_bEditFocus = false;
+    }
+    Page* top = GetTopPage();
+    if (top->m_pCurTextEdit == edit) {
+        top->m_pCurDynaEdit = nullptr;
+        top->m_pCurTextEdit = nullptr;
+        top->m_bEditFocus = false;
+    }
+    for (auto& level : top->m_ButtonStateStack) {
+        for (OnButtonPlusSavedState& saved : level) {
+            if (saved.m_nKind == 1 && saved.m_pTextEdit == edit) {
+                saved.m_pTextEdit = nullptr;
+                saved.m_pDynaEdit = nullptr;
+                saved.m_bEditFocus = false;
+            }
+        }
+    }
+    delete edit;
+}
+
+void Page::NoEditFocus() {
+    Page* top = GetTopPage();
+    if (top->m_pCurTextEdit != nullptr) top->m_pCurTextEdit->SetInactive();
+    top->m_pCurDynaEdit = nullptr;
+    top->m_pCurTextEdit = nullptr;
+    top->m_bEditFocus = false;
+    if (Page* active = top->m_pActivePage) {
+        top->m_pActivePage = nullptr;
+        active->RunNoFocusSequence();
+    }
+}
+
+const char* Page::GetEditText(const char* name) {
+    DynaEdit* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchEdit(name) : nullptr;
+    if (declaration == nullptr) return kNoEditText;
+    for (const auto& [entryDeclaration, edit] : m_EditFields) {
+        if (entryDeclaration == declaration) return edit->GetText();
+    }
+    const auto found = m_TextMap.find(declaration->GetTextName(this));
+    return found == m_TextMap.end() ? kNoEditText : static_cast<const char*>(found->second);
+}
+
+void Page::SetEditText(const char* name, const char* text) {
+    DynaEdit* declaration = FindEditDeclaration(m_pDynaPage, name);
+    if (declaration == nullptr || s_bRecursiveCatcher) return;
+    s_bRecursiveCatcher = true;
+    TextEdit* edit = nullptr;
+    for (const auto& [entryDeclaration, entryEdit] : m_EditFields) {
+        if (entryDeclaration == declaration) edit = entryEdit;
+    }
+    if (edit != nullptr) {
+        const bool selectAll = !(text != kNoEditText && std::strcmp(Safe(edit->GetText()), Safe(text)) == 0);
+        const bool wasPageEdit = m_pTextEdit == edit;
+        edit->SetText(text);
+        edit->SetActive();
+        Edit(name);
+        if (GetTopPage()->m_pActivePage == this && !wasPageEdit && selectAll) edit->SelectAll(true);
+    } else {
+        Text(declaration->GetTextName(this), text);
+        Edit(name);
+    }
+    s_bRecursiveCatcher = false;
+}
+
+// ---- Transform matrices -----------------------------------------------------------
+
+TransformMatrix* Page::GetTransformMatrix(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (TransformMatrix* matrix : m_TransformMatrices) {
+        if (matrix->IsNamed(name)) return matrix;
+    }
+    DynaGroup* group = m_pDynaPage != nullptr ? m_pDynaPage->SearchGroup(name) : nullptr;
+    if (group == nullptr) return nullptr;
+    TransformMatrix* matrix = group->CreateTransformMatrix(this);
+    if (matrix == nullptr) return nullptr;
+    // A binding is made as the changed binding; the drag binding is moved
+    // to its place first, so that the changed binding made after it stays.
+    if (DynaSeq* dragChanged = group->GetDragChangedSeq()) {
+        TransMatChangedCallBackSerializer* drag =
+            SetTransMatChangedCallback(&Page::DynaTransMatChangedCallback, matrix, dragChanged);
+        matrix->SetDragChangedCallbackSerializer(drag);
+        matrix->SetChangedCallbackSerializer(nullptr);
+    }
+    if (DynaSeq* changed = group->GetChangedSeq()) {
+        SetTransMatChangedCallback(&Page::DynaTransMatChangedCallback, matrix, changed);
+    }
+    m_TransformMatrices.push_back(matrix);
+    return matrix;
+}
+
+void Page::AddTransformMatrix(TransformMatrix* matrix) { m_TransformMatrices.push_back(matrix); }
+
+void Page::GetGroupPosition(const char* name, int* x, int* y) {
+    for (TransformMatrix* matrix : m_TransformMatrices) {
+        if (name != nullptr && matrix->IsNamed(name)) {
+            int px = 0;
+            int py = 0;
+            matrix->Apply(px, py);
+            *x = px;
+            *y = py;
+            return;
+        }
+    }
+}
+
+void Page::SetGroupPosition(const char* name, int x, int y) {
+    for (TransformMatrix* matrix : m_TransformMatrices) {
+        if (name != nullptr && matrix->IsNamed(name)) {
+            matrix->Reinit(x, y, 1);
+            return;
+        }
+    }
+}

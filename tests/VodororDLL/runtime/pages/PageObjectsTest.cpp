@@ -1,0 +1,210 @@
+// A page's named things: text values, tiled and dying objects, edit fields
+// and the keyboard, and the matrices of group declarations.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/richtext/TextEdit.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/scripts/DynaGroup.h"
+#include "VodororDLL/scripts/DynaObject.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaSeq.h"
+#include "fixtures/runtime/PageInputStandIn.h"
+#include "fixtures/runtime/PageScriptObjectsStandIn.h"
+#include "tests/VodororDLL/support/TestProjects.h"
+
+namespace {
+
+// A page of the project with a 640 x 480 screen and its own script, under
+// an optional mother page.
+class ObjectsPage : public Page {
+public:
+    explicit ObjectsPage(Project* project, Page* mother = nullptr)
+        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+          m_Screen(project, 640, 480, this) {
+        m_pScreen = &m_Screen;
+        m_pMotherPage = mother;
+        m_pDynaPage = &m_Script;
+    }
+    ~ObjectsPage() override {
+        for (const auto& [declaration, edit] : std::list(m_EditFields)) KillEdit(edit);
+        m_pScreen = nullptr;
+        m_pMotherPage = nullptr;
+        m_pDynaPage = nullptr;
+    }
+    doubles::ScriptDeclarations& Declarations() { return doubles::Declarations(&m_Script); }
+    void Resize(int width) { StretchTiledPictures(width, -1); }
+    void SetActive(Page* page) { m_pActivePage = page; }
+    TextEdit* CurrentEdit() const { return m_pCurTextEdit; }
+    // Delivers the page's triggered bindings, as its turn does.
+    void DeliverCallbacks() {
+        if (m_bCallbackTriggered.exchange(false)) m_Callbacks.SetTriggered();
+        m_Callbacks.Deliver();
+    }
+
+private:
+    class Screen : public LiveScreen16M {
+    public:
+        Screen(Project* project, long width, long height, Page* page) : LiveScreen16M(project, width, height, page) {
+            AllocateBitmap();
+        }
+    };
+    Screen m_Screen;
+    DynaPage m_Script{"Objects"};
+};
+
+class CountingSeq : public DynaSeq {
+public:
+    void Execute(Page*, DynaCloneHandler*, SeqKind) override { ++runs; }
+    int runs = 0;
+};
+
+std::string EditCalls(const TextEdit* edit) { return doubles::EditRecords()[edit].calls; }
+
+class PageObjects : public testing::Test {
+protected:
+    PageObjects() { tile_.SetName("tile"); }
+    ~PageObjects() override {
+        doubles::PageInputCalls().clear();
+        doubles::EditRecords().clear();
+    }
+    testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
+    UniPicture tile_{10, 10, 1, 2, 3, 0};
+};
+
+TEST_F(PageObjects, AnEmptyTextRemovesTheName) {
+    ObjectsPage page(project_.get());
+    page.SetTextText("greeting", "hello");
+    EXPECT_EQ(std::string(page.GetText("greeting")), "hello");
+    page.SetTextText("greeting", "");
+    EXPECT_EQ(std::string(page.GetText("greeting")), "");
+    page.SetTextText("greeting", "again");
+    page.SetTextText("greeting", nullptr);
+    EXPECT_EQ(std::string(page.GetText("greeting")), "");
+}
+
+TEST_F(PageObjects, ATiledObjectOfWidthZeroFollowsThePageWidth) {
+    project_->AddPicture(&tile_);
+    ObjectsPage page(project_.get());
+    ASSERT_NE(page.AddObject("wide", "tile", 0, 0, nullptr, 0, 1, 0, 20, nullptr), nullptr);
+    ASSERT_NE(page.AddObject("fixed", "tile", 0, 0, nullptr, 0, 1, 100, 20, nullptr), nullptr);
+    EXPECT_EQ(page.GetTiledPicOfObject("wide")->GetXSize(), 640);
+    EXPECT_EQ(page.GetTiledPicOfObject("fixed")->GetXSize(), 100);
+    page.Resize(800);
+    EXPECT_EQ(page.GetTiledPicOfObject("wide")->GetXSize(), 800);
+    EXPECT_EQ(page.GetTiledPicOfObject("fixed")->GetXSize(), 100);
+    EXPECT_EQ(page.AddObject("none", "missing", 0, 0, nullptr, 0, 1, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(page.GetAO("none"), nullptr);
+    project_->RemovePicture(&tile_);
+}
+
+TEST_F(PageObjects, ARemovedObjectPlayingItsDyingPictureLivesOnButIsNotFound) {
+    project_->AddPicture(&tile_);
+    ObjectsPage page(project_.get());
+    DynaObject dying;
+    doubles::ObjectDeclarations()[&dying].toDie = "tile";
+    page.Declarations().objects["ghost"] = &dying;
+    ActiveObject* ghost = page.AddObject("ghost", "tile", 0, 0, nullptr, 0, 0, 0, 0, nullptr);
+    ActiveObject* plain = page.AddObject("plain", "tile", 0, 0, nullptr, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_NE(plain, nullptr);
+
+    page.RemoveObject("ghost");
+    page.RemoveObject("plain");
+    page.RemoveObject("unknown");
+    EXPECT_EQ(page.GetAO("ghost"), nullptr);
+    EXPECT_EQ(ghost->GetKillflag(), 0) << "it plays its dying picture";
+    EXPECT_NE(plain->GetKillflag(), 0) << "killed at once";
+    EXPECT_EQ(page.GetAO("plain"), nullptr);
+    doubles::ObjectDeclarations().erase(&dying);
+    project_->RemovePicture(&tile_);
+}
+
+TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
+    ObjectsPage top(project_.get());
+    ObjectsPage active(project_.get(), &top);
+    ObjectsPage other(project_.get(), &top);
+    DynaEdit activeField;
+    DynaEdit otherField;
+    active.Declarations().edits["field"] = &activeField;
+    other.Declarations().edits["field"] = &otherField;
+
+    TextEdit* focused = active.Edit("field");
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(top.CurrentEdit(), focused);
+    EXPECT_EQ(doubles::InputCallsOf(&active), "RunFocusSequence") << "the page became the active page";
+
+    TextEdit* remembered = other.Edit("field");
+    ASSERT_NE(remembered, nullptr);
+    EXPECT_EQ(top.CurrentEdit(), focused) << "the keyboard stays with the active page's edit";
+    EXPECT_EQ(EditCalls(remembered), "SetInactive ");
+    EXPECT_EQ(EditCalls(focused), "");
+    EXPECT_EQ(other.SearchEdit("field"), remembered);
+    EXPECT_EQ(other.Edit("missing"), nullptr);
+
+    active.KillEdit("field");
+    EXPECT_EQ(top.CurrentEdit(), nullptr) << "a killed edit leaves the top page";
+    EXPECT_EQ(active.SearchEdit("field"), nullptr);
+}
+
+TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
+    ObjectsPage page(project_.get());
+    DynaEdit field;
+    DynaEdit other;
+    page.Declarations().edits["field"] = &field;
+    page.Declarations().edits["other"] = &other;
+    TextEdit* edit = page.Edit("field");
+    ASSERT_NE(edit, nullptr);
+    page.Edit("other");
+
+    struct Case {
+        const char* text;
+        bool selects;
+    };
+    const Case cases[] = {{"new", true}, {"new", false}, {"", true}};
+    for (const Case& c : cases) {
+        page.Edit("other");  // the field is not the page's edit
+        doubles::EditRecords()[edit].calls.clear();
+        page.SetEditText("field", c.text);
+        EXPECT_EQ(EditCalls(edit).find("SelectAll") != std::string::npos, c.selects) << "text \"" << c.text << "\"";
+        EXPECT_EQ(std::string(page.GetEditText("field")), c.text);
+    }
+    EXPECT_EQ(doubles::EditDeclarations()[&field].activations, 1) << "the live field is reused";
+    EXPECT_EQ(std::string(page.GetEditText("missing")), "");
+    doubles::EditDeclarations().clear();
+}
+
+TEST_F(PageObjects, OneGroupNameGivesOneMatrix) {
+    ObjectsPage page(project_.get());
+    DynaGroup group;
+    CountingSeq changed;
+    CountingSeq dragChanged;
+    doubles::GroupDeclarations()[&group] = {"drag", &changed, &dragChanged, 0};
+    page.Declarations().groups["drag"] = &group;
+    TransformMatrix* matrix = page.GetTransformMatrix("drag");
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(page.GetTransformMatrix("drag"), matrix);
+    EXPECT_EQ(doubles::GroupDeclarations()[&group].matricesMade, 1);
+    EXPECT_EQ(page.GetTransformMatrix("nogroup"), nullptr);
+
+    page.SetGroupPosition("drag", 12, 34);
+    int x = 0;
+    int y = 0;
+    page.GetGroupPosition("drag", &x, &y);
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 34);
+    matrix->CheckChanged();
+    page.DeliverCallbacks();
+    EXPECT_EQ(changed.runs, 1) << "one changed binding, however often the group was asked for";
+    EXPECT_EQ(dragChanged.runs, 0) << "the drag binding waits for a drag";
+    doubles::GroupDeclarations().clear();
+}
+
+}  // namespace
