@@ -583,38 +583,28 @@ void OnButton::SetRActive() {
     Refresh();
 }
 
-void OnButton::SetInactive(bool inside, bool) {
-    if (m_pDragData != nullptr &&
-        (m_eState == Active || m_eState == ActiveOut || m_eState == RLActive || m_eState == RLActiveOut)) {
-        DragStep(m_pDragData, false);
-    }
-    switch (m_eState) {
-        case Inactive:
-        case Active:
-        case ActiveOut:
-        case Focus: m_eState = inside ? Focus : Inactive; break;
-        case RLActive: m_eState = RActive; break;
-        case RLActiveOut: m_eState = RActiveOut; break;
-        case Mask: break;
-        default: return;
-    }
-    Refresh();
-}
+void OnButton::SetInactive(bool inside, bool) { Release(false, inside); }
 
-void OnButton::SetRInactive(bool inside, bool) {
-    if (m_pRDragData != nullptr &&
-        (m_eState == RActive || m_eState == RActiveOut || m_eState == RLActive || m_eState == RLActiveOut)) {
-        DragStep(m_pRDragData, true);
+void OnButton::SetRInactive(bool inside, bool) { Release(true, inside); }
+
+void OnButton::Release(bool right, bool inside) {
+    // The released side's states, and the other side's, which a press of
+    // both buttons falls back to.
+    const State held = right ? RActive : Active;
+    const State heldOut = right ? RActiveOut : ActiveOut;
+    DragData* drag = right ? m_pRDragData : m_pDragData;
+    if (drag != nullptr &&
+        (m_eState == held || m_eState == heldOut || m_eState == RLActive || m_eState == RLActiveOut)) {
+        DragStep(drag, right);
     }
-    switch (m_eState) {
-        case Inactive:
-        case RActive:
-        case RActiveOut:
-        case Focus: m_eState = inside ? Focus : Inactive; break;
-        case RLActive: m_eState = Active; break;
-        case RLActiveOut: m_eState = ActiveOut; break;
-        case Mask: break;
-        default: return;
+    if (m_eState == Inactive || m_eState == held || m_eState == heldOut || m_eState == Focus) {
+        m_eState = inside ? Focus : Inactive;
+    } else if (m_eState == RLActive) {
+        m_eState = right ? Active : RActive;
+    } else if (m_eState == RLActiveOut) {
+        m_eState = right ? ActiveOut : RActiveOut;
+    } else if (m_eState != Mask) {
+        return;
     }
     Refresh();
 }

@@ -264,6 +264,9 @@ protected:
     // A drag start or step with that side's data.
     void StartDrag(DragData* data);
     void DragStep(DragData* data, bool right);
+    // The left (right) mouse button went up: the drag's last step and the
+    // state after the release.
+    void Release(bool right, bool inside);
     // The point the drag value moves: the matrix's image of (0, 0), or the
     // button's own position.
     CPoint32 DragOrigin(const DragData* data) const;

@@ -772,6 +772,8 @@ protected:
     static bool bPageIsBeingDestructedFlag;
 
 private:
+    // A new timer of ms with its datum, at the end of the list.
+    TimerCallback* AddTimer(DWORD ms, DWORD data);
     // The turn's parts (PageRun.cpp).  The pump takes the thread's messages;
     // with `idle` it first waits for one up to the wait the last turn
     // computed.

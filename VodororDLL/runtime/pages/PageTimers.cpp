@@ -60,27 +60,29 @@ void Page::TimerCallback::Kill(Page* page) {
     delete this;
 }
 
-Page::TimerCallback* Page::SetTimer(DWORD ms, void (Page::*callback)(DWORD), DWORD data,
-                                    void (Page::*cancelCallback)(DWORD)) {
+Page::TimerCallback* Page::AddTimer(DWORD ms, DWORD data) {
+    // The first timer of an empty list takes the clock as its base.
     if (m_Timers.empty()) m_dwLastTimerCheck = animTimeGetTime();
     auto* timer = new TimerCallback;
     timer->m_dwRemaining = ms;
-    timer->m_pCallback = callback;
-    timer->m_pCancelCallback = cancelCallback;
     timer->m_dwData = data;
     m_Timers.push_back(timer);
     return timer;
 }
 
+Page::TimerCallback* Page::SetTimer(DWORD ms, void (Page::*callback)(DWORD), DWORD data,
+                                    void (Page::*cancelCallback)(DWORD)) {
+    TimerCallback* timer = AddTimer(ms, data);
+    timer->m_pCallback = callback;
+    timer->m_pCancelCallback = cancelCallback;
+    return timer;
+}
+
 Page::TimerCallback* Page::SetTimerDirect(DWORD ms, void (*callback)(DWORD), DWORD data,
                                           void (*cancelCallback)(DWORD)) {
-    if (m_Timers.empty()) m_dwLastTimerCheck = animTimeGetTime();
-    auto* timer = new TimerCallback;
-    timer->m_dwRemaining = ms;
+    TimerCallback* timer = AddTimer(ms, data);
     timer->m_pDirectCallback = callback;
     timer->m_pDirectCancelCallback = cancelCallback;
-    timer->m_dwData = data;
-    m_Timers.push_back(timer);
     return timer;
 }
 
