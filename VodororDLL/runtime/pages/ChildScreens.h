@@ -17,14 +17,36 @@ public:
                   short z);
 };
 
-// The screen of a child page drawn inside its mother's screen.
-class LiveScreenChild : public LiveScreen {
+// The screen of a child page drawn inside its mother's screen.  It draws
+// into a true-colour picture of its own, which an object on the mother's
+// screen shows; the mother's cycle runs the child's cycle when it prepares
+// that object, so only what changed inside the child reaches the mother's
+// dirty list.  The screen owns the object and the picture; deleting the
+// object (as the mother's screen does with its objects) deletes the screen.
+class LiveScreenChild : public LiveScreen16M {
 public:
-    LiveScreenChild(Project* project, long width, long height, Page* page, bool own, LiveScreen* mother, int x, int y,
-                    short z);
+    // `withMask`: the picture has a mask, so the child may be transparent.
+    LiveScreenChild(Project* project, long width, long height, Page* page, bool withMask, LiveScreen* mother, int x,
+                    int y, short z);
+    ~LiveScreenChild() override;
+
+    int IsZombie() override;
     bool IsLiveScreenChild() override { return true; }
-    // Activates the screen without a sound set.
+    // Takes the base objects, loads them and lets the mother's sound set
+    // include them.
     void ActivateChild(CObList* objects, const char* screenFile);
+    void LoadBaseObjects(BaseObject* object, CObList* objects, Project* project, SoundServer* sounds) override;
+    void UnloadBaseObjects(BaseObject* object, CObList* objects, SoundServer* sounds) override;
+    // The picture's pixels go while deactivated and come back cleared.
+    void Deactivate(SoundServer* sounds) override;
+    void Reactivate(SoundServer* sounds, LiveScreen* previous) override;
+    void Resize(int width, int height) override;
+
+    // The child's object on the mother screen and the picture it shows (the
+    // child's back buffer).
+    ActiveObject* GetObject() const;
+    PDibPicture* GetPicture() const;
+    LiveScreen* GetMother() const { return m_pMother; }
 
     // The step of the child's cycle when neither its picture nor its object
     // changed: the child's area on the mother screen, (origin, width x
@@ -37,6 +59,20 @@ public:
     // `local` is emptied; its rectangles are merged or freed.
     static void PassDirtyRects(CRectWithZOrderList& local, CRectWithZOrderList& mother, CRect2& area, CPoint32 origin,
                                int32_t width, int32_t height, short zOrder, bool noAlpha, const CRect2& clip);
+
+private:
+    class ChildObject;
+    class ChildPicture;
+
+    // The child's cycle, run when the mother prepares the child's object.
+    void CycleInto(CRectWithZOrderList& dirty, CRect2& area, CPoint32 position, short zOrder, const CRect2& clip);
+    void ClearPicture();
+
+    ChildObject* m_pObject = nullptr;
+    ChildPicture* m_pPicture = nullptr;
+    LiveScreen* m_pMother = nullptr;
+    SoundServer* m_pSoundServer = nullptr;
+    int32_t m_nPictureChangeCount = 0;
 };
 
 // The button of a child page in its mother's window.
