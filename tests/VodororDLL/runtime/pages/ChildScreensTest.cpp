@@ -4,6 +4,10 @@
 
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/pages/ChildScreens.h"
 
 namespace {
@@ -136,6 +140,82 @@ TEST(ChildScreens, VisibleRectIsTheBoxOfOpaqueMaskPixels) {
 TEST(ChildScreens, VisibleRectOfAPictureWithoutMaskIsWhole) {
     PDibPicture picture(24, 8, 6, 1, 0);
     EXPECT_EQ(ChildPageOnButton::VisibleRectOf(picture), CRect2(0, 5, 7, 0));
+}
+
+// A 640 x 480 mother whose cycle leaves its dirty list to the test.
+class MotherScreen : public LiveScreen16M {
+public:
+    MotherScreen() : LiveScreen16M(nullptr, 640, 480, nullptr) { AllocateBitmap(); }
+    std::vector<Rect> Cycle(DWORD time) {
+        CRectWithZOrderList dirty(16);
+        AnimationCyclePart1(dirty, time);
+        return Drain(dirty);
+    }
+};
+
+int64_t Covered(const std::vector<Rect>& rects) {
+    int64_t area = 0;
+    for (const Rect& r : rects) area += int64_t{r.right - r.left + 1} * (r.top - r.bottom + 1);
+    return area;
+}
+
+bool Covers(const std::vector<Rect>& rects, int32_t x, int32_t y) {
+    for (const Rect& r : rects)
+        if (x >= r.left && x <= r.right && y >= r.bottom && y <= r.top) return true;
+    return false;
+}
+
+// An opaque 40 x 30 child at (100, 200), z-order 7, on the mother.
+class ChildCycle : public testing::Test {
+protected:
+    MotherScreen mother;
+    LiveScreenChild* child = new LiveScreenChild(nullptr, 40, 30, nullptr, false, &mother, 100, 200, 7);
+
+    // An object takes the count of a new picture after drawing it once, so
+    // a new picture is shown over two cycles.
+    void ShowChild() {
+        EXPECT_FALSE(mother.Cycle(1).empty());
+        mother.Cycle(2);
+    }
+};
+
+TEST_F(ChildCycle, AnUnchangedChildAddsNothingToTheMothersDirtyList) {
+    ShowChild();
+    EXPECT_TRUE(mother.Cycle(3).empty());
+    EXPECT_TRUE(mother.Cycle(4).empty());
+}
+
+TEST_F(ChildCycle, OnlyWhatChangedInsideTheChildReachesTheMother) {
+    UniPicture content(4, 4, 1, 2, 3, 0);
+    auto* object = new ActiveObject(child, 1);
+    object->SetSequence(new FixedSequence(&content, object));
+    object->MoveTo(CPoint32(10, 5), 0);
+    ShowChild();
+    EXPECT_TRUE(mother.Cycle(3).empty());
+    object->MoveTo(CPoint32(20, 5), 0);
+    const std::vector<Rect> dirty = mother.Cycle(4);
+    // The object's old and new boxes, moved onto the mother, with the
+    // opaque child's z-order.
+    EXPECT_EQ(Covered(dirty), 2 * 16);
+    EXPECT_TRUE(Covers(dirty, 110, 205));
+    EXPECT_TRUE(Covers(dirty, 123, 208));
+    for (const Rect& r : dirty) EXPECT_EQ(r.z, 7);
+    child->RemoveObject(object);
+    mother.Cycle(5);
+}
+
+TEST_F(ChildCycle, MovingTheChildDirtiesItsWholeOldAndNewArea) {
+    ShowChild();
+    child->GetObject()->MoveTo(CPoint32(300, 50), 0);
+    const std::vector<Rect> dirty = mother.Cycle(3);
+    EXPECT_EQ(Covered(dirty), 2 * 40 * 30);
+    for (auto [x, y] : {std::pair{100, 200}, {139, 229}, {300, 50}, {339, 79}}) EXPECT_TRUE(Covers(dirty, x, y));
+}
+
+TEST_F(ChildCycle, DeletingTheObjectTakesTheScreenAlong) {
+    ShowChild();
+    delete child->GetObject();
+    EXPECT_TRUE(mother.GetObjects().empty());
 }
 
 }  // namespace
