@@ -8,7 +8,7 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/ChildPageScreens.h"
+#include "VodororDLL/runtime/pages/ChildScreens.h"
 #include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/ObjectFunctions.h"
 #include "VodororDLL/runtime/Project.h"
