@@ -16,6 +16,7 @@
 #include "Platform/ole/DataObject.h"
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"
+#include "tests/VodororDLL/support/SoundFixtureFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace soundtest {
@@ -125,6 +126,18 @@ public:
         const int result = PlayWave(folder_.SystemName("format.wav").c_str());
         if (result == 0) WaitFor([this] { return !fake_.IsOpen(); });
         return result;
+    }
+
+    // The output started at 22,050 bytes per second with the sound clock at
+    // 700,000 ms, and a wave collection holding "beep" (100 samples, play
+    // time 5 ms) opened; false when either fails.
+    bool StartWithBeep() {
+        Now() = 700000;
+        if (Start(22050) != 0) return false;
+        WriteFile(folder_ / "waves.dat",
+                  soundfixtures::Collection({{"beep", 0, 5, soundfixtures::Samples(std::vector<int16_t>(100, 3))}})
+                      .bytes);
+        return SetWaveCollection(folder_.SystemName("waves.dat").c_str(), nullptr) == 1;
     }
 
     platform::audio::FakeAudioBackend& fake() { return fake_; }

@@ -126,13 +126,7 @@ TEST(MatrixBinding, FiresOnEachChangeAndStaysBound) {
 class SoundBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        soundtest::Now() = 700000;
-        ASSERT_EQ(rig_.Start(22050), 0);
-        const std::string path = rig_.folder() / "waves.dat";
-        soundtest::WriteFile(
-            path,
-            soundfixtures::Collection({{"beep", 0, 5, soundfixtures::Samples(std::vector<int16_t>(100, 3))}}).bytes);
-        ASSERT_EQ(SetWaveCollection(rig_.folder().SystemName("waves.dat").c_str(), nullptr), 1);
+        ASSERT_TRUE(rig_.StartWithBeep());
     }
     void TearDown() override { CloseWaveCollection(); }
 
