@@ -1,7 +1,7 @@
 #include "VodororDLL/sound/SoundServer.h"
 
 #include "Platform/mfc/Collections.h"
-#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/sound/Sound.h"
 
 SoundServer::SoundServer(Project* project) : m_pProject(project) {}

@@ -16,8 +16,8 @@
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"
-#include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
 
 namespace {
 

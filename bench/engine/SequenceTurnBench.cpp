@@ -18,13 +18,13 @@
 
 #include "Platform/kernel/Random.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/RepetitionConditions.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/sequences/ObjectPictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 
 namespace {
 

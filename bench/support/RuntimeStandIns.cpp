@@ -2,7 +2,7 @@
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
 // picture compilers take nothing, and of the page's services not built yet:
 // its mouse stands at the origin.
-#include "VodororDLL/runtime/PictureCompilers.h"
+#include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 #include "VodororDLL/runtime/pages/Page.h"
 
 void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}

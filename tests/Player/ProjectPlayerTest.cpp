@@ -8,7 +8,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
-#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/DynaLibStandIn.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ void BitmapPicture::Fill(unsigned char r, unsigned char g, unsigned char b, unsi
         } else {
             std::memset(first, r, rowBytes);
         }
-        for (int32_t row = bottom + 1; row <= top; ++row) std::memcpy(m_ppDataRows[row] + left * bytes, first, rowBytes);
+        for (int32_t row = bottom + 1; row <= top; ++row)
+            std::memcpy(m_ppDataRows[row] + left * bytes, first, rowBytes);
     }
     if (HasMaskRows()) {
         for (int32_t row = bottom; row <= top; ++row) std::memset(m_ppMaskRows[row] + left, mask, count);
@@ -124,8 +125,8 @@ void BitmapPicture::BlitOnDC(PAINTSTRUCT*) {}
 
 void BitmapPicture::DrawMyBorder(HWND) {}
 
-void BitmapPicture::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
-                          int32_t width, int32_t height, void*) {
+void BitmapPicture::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t width,
+                          int32_t height, void*) {
     DrawRows(sm_pBlitLineFuncs, target, dstX, dstY, srcX, srcY, width, height);
 }
 
@@ -144,8 +145,8 @@ BitmapPicture::AlphaTables BitmapPicture::TablesOf(const LiveScreen* screen) {
     return tables;
 }
 
-void BitmapPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, int32_t dstX, int32_t dstY,
-                             int32_t srcX, int32_t srcY, int32_t width, int32_t height) {
+void BitmapPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX,
+                             int32_t srcY, int32_t width, int32_t height) {
     // Only back buffers give a null target a meaning (their window).
     if (!target) return;
     const BlitLineFunc op = table[BlitLineIndex(target->m_nFlags, m_nFlags)];
@@ -156,8 +157,7 @@ void BitmapPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, i
     const AlphaTables tables = TablesOf(m_pScreen);
     const bool trueColour = (m_nFlags & kTrueColour) != 0;
     const auto colourAt = [trueColour](const BitmapPicture* picture, int32_t row, int32_t column) {
-        return trueColour ? picture->GetDataRow_Secure_16M(row, column)
-                          : picture->GetDataRow_Secure_256(row, column);
+        return trueColour ? picture->GetDataRow_Secure_16M(row, column) : picture->GetDataRow_Secure_256(row, column);
     };
     for (int32_t i = 0; i < height; ++i) {
         op(colourAt(target, dstY + i, dstX), target->GetMaskRow_Secure(dstY + i, dstX), colourAt(this, srcY + i, srcX),

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
-#include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/Project.h"
-#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 
 IMPLEMENT_SERIAL_VERSION(Font);
 

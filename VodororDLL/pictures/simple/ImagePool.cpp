@@ -7,7 +7,7 @@
 
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/project/Project.h"
 
 // Holds the pool's critical section for the run of one operation.
 class ImagePool::Critical {

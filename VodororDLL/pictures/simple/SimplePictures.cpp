@@ -6,7 +6,7 @@
 
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
-#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ void InvertPicture::BlitInv_(BitmapPicture* target, int32_t dstX, int32_t dstY, 
 
 // ---- InvertPatternPicture --------------------------------------------------
 
-InvertPatternPicture::InvertPatternPicture(int32_t width, int32_t height, int32_t patternWidth,
-                                           int32_t patternHeight, const unsigned char* pattern) {
+InvertPatternPicture::InvertPatternPicture(int32_t width, int32_t height, int32_t patternWidth, int32_t patternHeight,
+                                           const unsigned char* pattern) {
     Reinit(width, height, patternWidth, patternHeight, pattern);
 }
 
@@ -259,8 +259,8 @@ void UniPicture::BlitInv_(BitmapPicture* target, int32_t dstX, int32_t dstY, int
     DrawRows(sm_pBlitLineInvFuncs, target, dstX, dstY, width, height);
 }
 
-void UniPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, int32_t dstX, int32_t dstY,
-                          int32_t width, int32_t height) {
+void UniPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t width,
+                          int32_t height) {
     if (!target) return;
     const BlitLineFunc op = table[(target->GetFlags() & 3) * 4 + ((m_nFlags / 2) & 3)];
     if (!op) return;
@@ -518,8 +518,8 @@ int ScaledPicture::IsPointWithinPixels(int32_t x, int32_t y, LONG, const CRect2*
     return IsPointWithinRect(x, y, limit);
 }
 
-void ScaledPicture::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
-                          int32_t width, int32_t height, void*) {
+void ScaledPicture::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t width,
+                          int32_t height, void*) {
     DrawRows(sm_pBlitLineFuncs, target, dstX, dstY, srcX, srcY, width, height);
 }
 
@@ -528,8 +528,8 @@ void ScaledPicture::BlitInv_(BitmapPicture* target, int32_t dstX, int32_t dstY, 
     DrawRows(sm_pBlitLineInvFuncs, target, dstX, dstY, srcX, srcY, width, height);
 }
 
-void ScaledPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, int32_t dstX, int32_t dstY,
-                             int32_t srcX, int32_t srcY, int32_t width, int32_t height) {
+void ScaledPicture::DrawRows(const BlitLineFunc* table, BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX,
+                             int32_t srcY, int32_t width, int32_t height) {
     if (!target || !m_pSource) return;
     if (m_pSource->GetXSize() != m_nMappedWidth || m_pSource->GetYSize() != m_nMappedHeight) SourceChanged();
     if (m_pColumnMap.empty() || m_pRowMap.empty()) return;

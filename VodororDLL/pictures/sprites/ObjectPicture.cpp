@@ -7,11 +7,11 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
-#include "VodororDLL/runtime/Project.h"
-#include "VodororDLL/runtime/SourceFile.h"
-#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/project/SourceFile.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #ifndef VODOROR_PLAYER
-#include "VodororDLL/runtime/PictureCompilers.h"
+#include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 #endif
 
 IMPLEMENT_SERIAL_VERSION(ObjectPicture);

@@ -15,7 +15,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
-#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 
 namespace {
 
@@ -177,35 +177,34 @@ struct ColourWriter {
     void operator()(int32_t pos, const Span& span) const {
         using Place = Placement<Mirrored>;
         switch (span.kind) {
-        case Span::kSkip:
-        case Span::kCovered:
-            return;
-        case Span::kOpaque:
-            if (span.colourStep == 0) {
-                FillColour(Place::lowest(dst, pos, span.n, kBytes), span.n, span.colour, kBytes);
-                if (T == Target::kColourMask) std::memset(Place::lowest(dstMask, pos, span.n, 1), 0, span.n);
-            } else {
-                BitmapOp<TrueColour, false, T, Mirrored>()(Place::first(dst, pos, kBytes), MaskAt(pos), span.colour,
-                                                            nullptr, span.n, tables);
+            case Span::kSkip:
+            case Span::kCovered: return;
+            case Span::kOpaque:
+                if (span.colourStep == 0) {
+                    FillColour(Place::lowest(dst, pos, span.n, kBytes), span.n, span.colour, kBytes);
+                    if (T == Target::kColourMask) std::memset(Place::lowest(dstMask, pos, span.n, 1), 0, span.n);
+                } else {
+                    BitmapOp<TrueColour, false, T, Mirrored>()(Place::first(dst, pos, kBytes), MaskAt(pos), span.colour,
+                                                               nullptr, span.n, tables);
+                }
+                return;
+            case Span::kMasked: {
+                u8 colours[kMaxRun];
+                u8 masks[kMaxRun];
+                const u8* colour = span.colour;
+                const u8* mask = span.mask;
+                if (span.colourStep == 0) {  // a 256-colour run of one alpha level
+                    std::memset(colours, *colour, static_cast<size_t>(span.n));
+                    colour = colours;
+                }
+                if (span.maskStep == 0) {
+                    std::memset(masks, *mask, static_cast<size_t>(span.n));
+                    mask = masks;
+                }
+                BitmapOp<TrueColour, true, T, Mirrored>()(Place::first(dst, pos, kBytes), MaskAt(pos), colour, mask,
+                                                          span.n, tables);
+                return;
             }
-            return;
-        case Span::kMasked: {
-            u8 colours[kMaxRun];
-            u8 masks[kMaxRun];
-            const u8* colour = span.colour;
-            const u8* mask = span.mask;
-            if (span.colourStep == 0) {  // a 256-colour run of one alpha level
-                std::memset(colours, *colour, static_cast<size_t>(span.n));
-                colour = colours;
-            }
-            if (span.maskStep == 0) {
-                std::memset(masks, *mask, static_cast<size_t>(span.n));
-                mask = masks;
-            }
-            BitmapOp<TrueColour, true, T, Mirrored>()(Place::first(dst, pos, kBytes), MaskAt(pos), colour, mask,
-                                                       span.n, tables);
-            return;
-        }
         }
     }
 
@@ -223,24 +222,20 @@ struct MaskWriter {
         u8* lowest = Placement<Mirrored>::lowest(dstMask, pos, span.n, 1);
         const size_t n = static_cast<size_t>(span.n);
         switch (span.kind) {
-        case Span::kSkip:
-            std::memset(lowest, 255, n);
-            return;
-        case Span::kOpaque:
-        case Span::kCovered:
-            std::memset(lowest, 0, n);
-            return;
-        case Span::kMasked:
-            if (!TrueColour) {
-                std::memset(lowest, 127, n);
-            } else if (span.maskStep == 0) {
-                std::memset(lowest, *span.mask, n);
-            } else if (Mirrored) {
-                std::reverse_copy(span.mask, span.mask + n, lowest);
-            } else {
-                std::memcpy(lowest, span.mask, n);
-            }
-            return;
+            case Span::kSkip: std::memset(lowest, 255, n); return;
+            case Span::kOpaque:
+            case Span::kCovered: std::memset(lowest, 0, n); return;
+            case Span::kMasked:
+                if (!TrueColour) {
+                    std::memset(lowest, 127, n);
+                } else if (span.maskStep == 0) {
+                    std::memset(lowest, *span.mask, n);
+                } else if (Mirrored) {
+                    std::reverse_copy(span.mask, span.mask + n, lowest);
+                } else {
+                    std::memcpy(lowest, span.mask, n);
+                }
+                return;
         }
     }
 };
@@ -333,7 +328,8 @@ template <Format F>
 Measured MeasureRow(const u8* row, int32_t width, const u8* end) {
     const u8* p = row;
     size_t colourBytes = 0;
-    const WalkResult result = Walk<F, true>(p, nullptr, width, end, [](int32_t, const Span&) {}, &colourBytes);
+    const WalkResult result = Walk<F, true>(
+        p, nullptr, width, end, [](int32_t, const Span&) {}, &colourBytes);
     if (result != WalkResult::kDone) return {result, nullptr, nullptr};
     if (static_cast<size_t>(end - p) < colourBytes) return {WalkResult::kPastBuffer, nullptr, nullptr};
     return {WalkResult::kDone, p + colourBytes, p};
@@ -346,8 +342,8 @@ const ObjectPicture::SpriteLineOffsetTable ObjectPicture::sm_pBlitLineFuncsWithO
 const ObjectPicture::SpriteLineTable ObjectPicture::sm_pBlitLineInvFuncs = PlainTable<true>(kIndexes);
 const ObjectPicture::SpriteLineOffsetTable ObjectPicture::sm_pBlitLineInvFuncsWithOffset = OffsetTable<true>(kIndexes);
 
-void ObjectPicture::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
-                          int32_t width, int32_t height, void*) {
+void ObjectPicture::Blit_(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t width,
+                          int32_t height, void*) {
     DrawRows(false, target, dstX, dstY, srcX, srcY, width, height);
 }
 
@@ -409,7 +405,7 @@ void ObjectPicture::LoadData(LiveScreen* screen, int trueColour, unsigned char**
         } else if (noAlpha && trueColour) {
             const size_t bytes = static_cast<size_t>(m_nXSize) * 3;
             measured = static_cast<size_t>(end - p) < bytes ? Measured{WalkResult::kPastBuffer, nullptr, nullptr}
-                                                             : Measured{WalkResult::kDone, p + bytes, p};
+                                                            : Measured{WalkResult::kDone, p + bytes, p};
         } else if (noAlpha) {
             measured = MeasureRow<Format::kB>(p, m_nXSize, end);
             measured.colours = p;
@@ -422,7 +418,7 @@ void ObjectPicture::LoadData(LiveScreen* screen, int trueColour, unsigned char**
         if (measured.result != WalkResult::kDone) {
             UnloadData();
             AfxThrowArchiveException(measured.result == WalkResult::kPastBuffer ? CArchiveException::endOfFile
-                                                                                 : CArchiveException::generic);
+                                                                                : CArchiveException::generic);
         }
         if (codesInMask) m_ppMaskRows[row] = const_cast<u8*>(p);
         if (colours) m_ppDataRows[row] = const_cast<u8*>(measured.colours);

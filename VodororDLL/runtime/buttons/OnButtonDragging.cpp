@@ -5,14 +5,14 @@
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/CObString.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
-#include "VodororDLL/runtime/ScriptStrings.h"
 #include "VodororDLL/runtime/buttons/ButtonPageSeams.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 

@@ -13,7 +13,7 @@
 
 #include "Platform/mfc/Archive.h"
 #include "Platform/win32/WinTypes.h"
-#include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 
 class ArrayValue : public Value {
     DECLARE_SERIAL(ArrayValue)

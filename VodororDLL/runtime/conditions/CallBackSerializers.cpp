@@ -2,8 +2,8 @@
 // callbacks that record an occurrence, and the deferred calls.
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 
-#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 
 // ---- CallBackSerializer ------------------------------------------------------
 

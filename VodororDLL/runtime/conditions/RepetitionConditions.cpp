@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 
 IMPLEMENT_SERIAL_VERSION(TimerConditionControl);
 IMPLEMENT_SERIAL_VERSION(WaitConditionControl);

@@ -3,11 +3,11 @@
 
 #include <utility>
 
-#include "VodororDLL/runtime/ScriptValues.h"
-#include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/sequences/SoundNodes.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "VodororDLL/sound/Sound.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/SoundServer.h"

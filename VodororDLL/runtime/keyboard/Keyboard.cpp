@@ -7,7 +7,7 @@
 #include "Platform/mfc/File.h"
 #include "Platform/ui/KeyboardLayout.h"
 #include "Platform/ui/Messages.h"
-#include "VodororDLL/runtime/LocString.h"
+#include "VodororDLL/runtime/project/LocString.h"
 
 uint32_t Keyboard::sm_aKeys[Keyboard::kBindings] = {};
 int16_t Keyboard::sm_aScans[Keyboard::kBindings] = {};

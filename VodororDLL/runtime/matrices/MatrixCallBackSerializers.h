@@ -6,8 +6,8 @@
 // occurrences before a turn make one call, with the last arguments.
 #include "Platform/mfc/String.h"
 #include "Platform/win32/WinTypes.h"
-#include "VodororDLL/runtime/ActiveObjectCallBackSerializer.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
+#include "VodororDLL/runtime/screens/ActiveObjectCallBackSerializer.h"
 #include "VodororDLL/sound/WaveRecord.h"
 
 class TransformMatrix;

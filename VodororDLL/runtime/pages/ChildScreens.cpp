@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/BaseObject.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/paths/Path.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 
 void LiveScreenChild::PassDirtyRects(CRectWithZOrderList& local, CRectWithZOrderList& mother, CRect2& area,
                                      CPoint32 origin, int32_t width, int32_t height, short zOrder, bool noAlpha,

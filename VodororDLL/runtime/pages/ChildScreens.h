@@ -4,8 +4,8 @@
 // the child on its mother.  The runtime grows the classes; the members here
 // are those the pages call.
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
-#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 
 class Page;
 class PDibPicture;

@@ -7,8 +7,8 @@
 #include "Platform/mfc/String.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
 
 const char* const AniWindow::sm_pWindowClassName = "OzmarAnimationWindowNeu";
 const char* const DummyWindow::sm_pWindowClassName = "OzmarMessageWatcher";

@@ -14,13 +14,13 @@
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
 // timeGetTime() of the last left-button message pumped for a child page's

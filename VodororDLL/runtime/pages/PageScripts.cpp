@@ -7,9 +7,9 @@
 #include "Sources/DObject.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
 #include "VodororDLL/compiler/SequenceScriptParser.h"
-#include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/DynaPage.h"
 
 namespace {

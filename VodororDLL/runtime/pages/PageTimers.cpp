@@ -7,14 +7,14 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Cursor.h"
 #include "Sources/TraceLog.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/ObjectFunctions.h"
-#include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/ObjectFunctions.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
@@ -188,8 +188,9 @@ CallBackSerializer* Page::SetPosCallback(void (Page::*callback)(ActiveObject*, i
     return serializer;
 }
 
-CallBackSerializer* Page::SetKillCallback(
-    void (Page::*callback)(ActiveObject*, bool, std::map<CString, ActiveObject*>::iterator), ActiveObject* object) {
+CallBackSerializer* Page::SetKillCallback(void (Page::*callback)(ActiveObject*, bool,
+                                                                 std::map<CString, ActiveObject*>::iterator),
+                                          ActiveObject* object) {
     auto* serializer = new KillCallBackSerializer(callback, object, this);
     m_Callbacks.Add(serializer);
     return serializer;

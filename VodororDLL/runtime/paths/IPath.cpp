@@ -13,14 +13,14 @@
 #include "Platform/mfc/MapStringToPtr.h"
 #include "Sources/SystemHelpers.h"
 #include "Sources/TraceLog.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/ScriptPositions.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
-#include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "VodororDLL/runtime/values/ScriptPositions.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 
 IMPLEMENT_SERIAL_VERSION(IPath);
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/ScriptPositions.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/values/ScriptPositions.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 
 IMPLEMENT_SERIAL_VERSION(LinearIPath);
 IMPLEMENT_SERIAL_VERSION(GravIPath);

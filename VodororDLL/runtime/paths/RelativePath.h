@@ -5,8 +5,8 @@
 // object's path is at the same time; once it has died, the offset alone.
 // The path learns of the death through a kill callback it registers on the
 // other object, and removes that callback when it dies first.
-#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/paths/Path.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 
 class RelativePath : public ImmediatePath {
 public:

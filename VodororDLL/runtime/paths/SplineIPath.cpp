@@ -1,7 +1,7 @@
 // The jumping motion description.
 #include "VodororDLL/runtime/paths/SplineIPath.h"
 
-#include "VodororDLL/runtime/ScriptPositions.h"
+#include "VodororDLL/runtime/values/ScriptPositions.h"
 
 IMPLEMENT_SERIAL_VERSION(SplineIPath);
 

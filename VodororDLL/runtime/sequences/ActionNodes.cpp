@@ -5,9 +5,9 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/paths/IPath.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 

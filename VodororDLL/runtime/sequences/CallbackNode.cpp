@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "VodororDLL/runtime/Project.h"
-#include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 IMPLEMENT_SERIAL_VERSION(CallbackNode);

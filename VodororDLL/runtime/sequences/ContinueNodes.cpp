@@ -4,7 +4,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"

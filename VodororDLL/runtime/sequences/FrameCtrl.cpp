@@ -5,7 +5,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/sequences/Node.h"
 
 IMPLEMENT_SERIAL_VERSION(FrameCtrl);

@@ -5,7 +5,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 

@@ -4,9 +4,9 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
 #include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 IMPLEMENT_SERIAL_VERSION(Node);

@@ -7,14 +7,14 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/base/Picture.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/Node.h"
 #include "VodororDLL/runtime/sequences/ReturnState.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 
 NodeSequence::NodeSequence(unsigned long start, FrameCtrl* frameCtrl, ActiveObject* object)

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 
 IMPLEMENT_SERIAL_VERSION(PicNode);
 IMPLEMENT_SERIAL_VERSION(PicMNode);

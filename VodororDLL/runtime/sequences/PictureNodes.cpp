@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "VodororDLL/pictures/base/Picture.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Project.h"
-#include "VodororDLL/runtime/ScriptStrings.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 
 IMPLEMENT_SERIAL_VERSION(NamedPicNode);
 IMPLEMENT_SERIAL_VERSION(NamedPicMNode);

@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Project.h"
-#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/sound/Sound.h"
 #include "VodororDLL/sound/SoundLibrary.h"

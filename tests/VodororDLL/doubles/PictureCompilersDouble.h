@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VodororDLL/compiler/ProgressDlg.h"
-#include "VodororDLL/runtime/PictureCompilers.h"
+#include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 
 namespace doubles {
 

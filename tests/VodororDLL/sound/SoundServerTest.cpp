@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/mfc/Collections.h"
-#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/conditions/SoundConditions.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/SoundNodes.h"

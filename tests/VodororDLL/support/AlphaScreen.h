@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/ScreenFiles.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A screen made by a test: the screen of a page, with base objects the test
 // enters and a back buffer it hands over.
-#include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 
 namespace testing_screens {
 

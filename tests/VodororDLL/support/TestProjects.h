@@ -12,8 +12,8 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
-#include "VodororDLL/runtime/Project.h"
-#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "tests/support/ArchiveBytes.h"
 

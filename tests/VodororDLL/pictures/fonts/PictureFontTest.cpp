@@ -9,8 +9,8 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
-#include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <map>
-#include <string>
 #include <set>
+#include <string>
 
 #include "Sources/TraceLog.h"
-#include "VodororDLL/pictures/simple/ImagePool.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/runtime/Project.h"
+#include "VodororDLL/pictures/simple/ImagePool.h"
+#include "VodororDLL/runtime/project/Project.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -30,16 +30,15 @@ private:
 
 class ImagePoolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        animSetTime(1000);
-    }
+    void SetUp() override { animSetTime(1000); }
     void TearDown() override { animSetTime(0); }
 
     // Adds a tracked picture under the name; false when added.
     bool Add(const char* name, int timeToLive) { return pool.AddImage(name, timeToLive, new TrackedPicture(alive)); }
     bool Registered(const Picture* picture) const {
         const auto& pictures = *project->GetPicturePool();
-        return std::any_of(pictures.begin(), pictures.end(), [&](const auto& entry) { return entry.second == picture; });
+        return std::any_of(pictures.begin(), pictures.end(),
+                           [&](const auto& entry) { return entry.second == picture; });
     }
     size_t Pictures() const { return alive.size(); }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Sources/CObString.h"
-#include "VodororDLL/runtime/SourceFile.h"
-#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/project/SourceFile.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/VodororDLL/support/AlphaScreen.h"

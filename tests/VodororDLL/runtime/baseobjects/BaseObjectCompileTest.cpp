@@ -11,7 +11,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
-#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/TestProjects.h"

@@ -1,7 +1,7 @@
 // Base objects: their archive form in every version, the lookups by name,
 // and the true-colour pixel data that the screens using an object share
 // through the load counter.
-#include "VodororDLL/runtime/BaseObject.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "fixtures/runtime/ButtonPageStandIn.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 

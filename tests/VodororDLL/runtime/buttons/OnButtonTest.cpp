@@ -7,8 +7,8 @@
 #include <string>
 
 #include "VodororDLL/pictures/simple/SimplePictures.h"
-#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaRadio.h"

@@ -11,9 +11,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 
 namespace {
 

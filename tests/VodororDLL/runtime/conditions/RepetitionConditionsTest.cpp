@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/paths/Path.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "tests/VodororDLL/support/CallbackTurnPage.h"
@@ -125,9 +125,7 @@ TEST(MatrixBinding, FiresOnEachChangeAndStaysBound) {
 // wave collection holding "beep" (100 samples).
 class SoundBinding : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(rig_.StartWithBeep());
-    }
+    void SetUp() override { ASSERT_TRUE(rig_.StartWithBeep()); }
     void TearDown() override { CloseWaveCollection(); }
 
     SoundCallBackSerializer* Play(CallbackTurnPage& page, const char* wave, int group = 3) {

@@ -5,10 +5,10 @@
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/pages/ChildScreens.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "VodororDLL/pictures/simple/SimplePictures.h"
-#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/ActiveMenu.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaMenu.h"

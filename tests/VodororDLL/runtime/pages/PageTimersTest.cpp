@@ -12,9 +12,9 @@
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
@@ -202,9 +202,7 @@ TEST_F(PageTimers, NamedCallbackSequencesOfTheScriptAndItsSuperPagesRunInTheTurn
 // samples).
 class PageSounds : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(rig_.StartWithBeep());
-    }
+    void SetUp() override { ASSERT_TRUE(rig_.StartWithBeep()); }
     void TearDown() override { CloseWaveCollection(); }
 
     // Whether the play of that id is still going (an end function

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Platform/ui/Messages.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/doubles/RichTextSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"

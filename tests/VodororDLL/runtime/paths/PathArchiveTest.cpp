@@ -7,13 +7,13 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/ScriptPositions.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "VodororDLL/runtime/values/ScriptPositions.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/support/ArchiveBytes.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/ScriptPositions.h"
-#include "VodororDLL/runtime/ScriptValues.h"
-#include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/paths/RandIPath.h"
 #include "VodororDLL/runtime/paths/SplineIPath.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/values/ScriptPositions.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 

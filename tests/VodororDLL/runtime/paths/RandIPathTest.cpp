@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "Platform/kernel/Random.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/ScriptPositions.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/values/ScriptPositions.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "Sources/TraceLog.h"
-#include "VodororDLL/runtime/ActiveObject.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {

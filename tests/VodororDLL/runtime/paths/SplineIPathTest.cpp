@@ -8,12 +8,12 @@
 
 #include <vector>
 
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/ScriptPositions.h"
-#include "VodororDLL/runtime/ScriptValues.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/values/ScriptPositions.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/VodororDLL/runtime/paths/WaitingSequence.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 

@@ -1,5 +1,5 @@
 // Serializers watching an active object drop themselves when it dies.
-#include "VodororDLL/runtime/ActiveObjectCallBackSerializer.h"
+#include "VodororDLL/runtime/screens/ActiveObjectCallBackSerializer.h"
 #include "tests/VodororDLL/support/CallbackPage.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // Active objects on their own and on a screen: z-order keys, clips, the
 // position callback, mask-only pictures with buttons, deferred memory.
-#include "VodororDLL/runtime/ActiveObject.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "VodororDLL/pictures/simple/SimplePictures.h"
-#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/BarePage.h"
 
 namespace {

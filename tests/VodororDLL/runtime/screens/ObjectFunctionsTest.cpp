@@ -1,16 +1,16 @@
 // The engine's object functions on a page with a drawing screen.
-#include "VodororDLL/runtime/ObjectFunctions.h"
+#include "VodororDLL/runtime/screens/ObjectFunctions.h"
 #include "tests/VodororDLL/support/BarePage.h"
 
 #include <gtest/gtest.h>
 
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
-#include "VodororDLL/runtime/Project.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {

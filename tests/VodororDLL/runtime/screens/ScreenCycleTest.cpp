@@ -11,9 +11,9 @@
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/runtime/LiveScreen.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/AlphaScreen.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "VodororDLL/richtext/TextObject.h"
-#include "VodororDLL/runtime/LiveScreen.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/TextObjectStandIn.h"
 #include "tests/VodororDLL/support/BarePage.h"

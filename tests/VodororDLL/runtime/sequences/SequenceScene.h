@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
-#include "VodororDLL/runtime/ActiveObject.h"
-#include "VodororDLL/runtime/BaseObject.h"
-#include "VodororDLL/runtime/ScriptValues.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/sequences/ObjectPictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 

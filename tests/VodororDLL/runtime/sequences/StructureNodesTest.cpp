@@ -9,12 +9,12 @@
 #include "Platform/kernel/Random.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
-#include "VodororDLL/runtime/ScriptPositions.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/conditions/RepetitionConditions.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/sequences/ActionNodes.h"
 #include "VodororDLL/runtime/sequences/CallbackNode.h"
+#include "VodororDLL/runtime/values/ScriptPositions.h"
 #include "tests/VodororDLL/runtime/sequences/SequenceScene.h"
 
 namespace {
@@ -145,7 +145,8 @@ TEST_F(StructureNodesTest, ARepNodeWithoutSonsOrConditionHandsBack) {
 // within the turn ends the sequence once the passes pass that number.
 TEST_F(StructureNodesTest, PassesWithoutAPictureAreLoopedAndBounded) {
     size_t calls = 0;
-    page.SetNodeCallback("n", [](void* data, short) { ++*static_cast<size_t*>(data); }, &calls);
+    page.SetNodeCallback(
+        "n", [](void* data, short) { ++*static_cast<size_t*>(data); }, &calls);
     NodeSequence* sequence = Start(
         1000, Frames("Calls", Seq({Rep(new CountConditionControl(new Value(0)), {new CallbackNode("n", 1)}), Pic(1)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(1));

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/StringPool.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #include "tests/VodororDLL/runtime/sounds/SoundSequenceFixture.h"
 #include "tests/support/ArchiveBytes.h"
 

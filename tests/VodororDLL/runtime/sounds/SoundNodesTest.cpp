@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/StringPool.h"
+#include "VodororDLL/runtime/project/StringPool.h"
 #include "tests/VodororDLL/runtime/sounds/SoundSequenceFixture.h"
 #include "tests/support/ArchiveBytes.h"
 

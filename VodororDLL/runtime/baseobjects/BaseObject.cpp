@@ -1,0 +1,292 @@
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Sources/WyFile.h"
+#include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/pictures/sprites/PictureArchive.h"
+#include "VodororDLL/runtime/paths/IPath.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
+
+IMPLEMENT_SERIAL(BaseObject, DObject, 1)
+
+IMPLEMENT_SERIAL_VERSION(BaseObject);
+
+namespace {
+
+constexpr short kVersion = 11;
+constexpr short kOldest = 1;
+constexpr short kPerObject = 5;  // archives of version 5 or older: a word before every object
+constexpr const char* kChannel = "VodororDLL_Baseobject";
+
+template <typename Element>
+Element* LookUp(const CMapStringToPtr& map, const char* name) {
+    void* found = nullptr;
+    if (name == nullptr || !map.Lookup(name, found)) return nullptr;
+    return static_cast<Element*>(found);
+}
+
+// Reads owned objects of the class up to the null object that ends them.
+template <typename Element>
+void ReadList(CArchive& ar, CObList& list, const CRuntimeClass* cls) {
+    while (CObject* element = ar.ReadOwnedObject(cls)) list.AddTail(element);
+}
+
+template <typename Element>
+void KillList(CObList& list) {
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
+        DObject::Kill(static_cast<Element*>(list.GetNext(pos)));
+    list.RemoveAll();
+}
+
+#ifndef VODOROR_PLAYER
+// Removes every key that maps to the element.
+void ForgetEntry(CMapStringToPtr& map, const void* element) {
+    std::vector<CString> keys;
+    for (POSITION pos = map.GetStartPosition(); pos != nullptr;) {
+        CString key;
+        void* value = nullptr;
+        map.GetNextAssoc(pos, key, value);
+        if (value == element) keys.push_back(key);
+    }
+    for (const CString& key : keys) map.RemoveKey(key);
+}
+#endif
+
+}  // namespace
+
+BaseObject::BaseObject(const char* name) : m_pName(name != nullptr ? new CObString(name) : nullptr) {}
+
+BaseObject::~BaseObject() {
+    KillList<FrameCtrl>(m_FrameCtrls);
+    KillList<IPath>(m_Paths);
+    DObject::Kill(m_pName);
+    DObject::Kill(m_pFileName);
+    // The object owns its pictures whatever the archive's version: each was
+    // read (or added) once and belongs to no one else.
+    KillPictures();
+    DeallocSpriteBuf();
+}
+
+void BaseObject::KillPictures() {
+    m_PicMap.RemoveAll();
+    KillList<ObjectPicture>(m_Pictures);
+}
+
+const char* BaseObject::GetName() const { return m_pName != nullptr ? static_cast<const char*>(*m_pName) : nullptr; }
+
+int BaseObject::IsNamed(const char* name) const {
+    return m_pName != nullptr && name != nullptr && std::strcmp(*m_pName, name) == 0 ? 1 : 0;
+}
+
+ObjectPicture* BaseObject::Pic(const char* name) { return LookUp<ObjectPicture>(m_PicMap, name); }
+FrameCtrl* BaseObject::Frames(const char* name) { return LookUp<FrameCtrl>(m_FrameCtrlMap, name); }
+IPath* BaseObject::Paths(const char* name) { return LookUp<IPath>(m_PathMap, name); }
+
+void BaseObject::CollectSounds(SoundServer* server) {
+    for (POSITION pos = m_FrameCtrls.GetHeadPosition(); pos != nullptr;)
+        static_cast<FrameCtrl*>(m_FrameCtrls.GetNext(pos))->CollectSounds(server);
+}
+
+void BaseObject::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionBaseObject, kVersion);
+        ar << m_dwDatSize;
+        StringPool::StoreName(ar, m_pFileName);
+        if (!DObject::MemSaved()) ar << m_sJPegQuality << static_cast<LONG>(m_nUndoAntialiasing);
+        StringPool::StoreName(ar, m_pName);
+        if (!DObject::MemSaved()) ar << static_cast<const CString&>(m_ScriptName);
+        for (CObList* list : {&m_Pictures, &m_FrameCtrls, &m_Paths}) {
+            for (POSITION pos = list->GetHeadPosition(); pos != nullptr;) ar << list->GetNext(pos);
+            ar << static_cast<CObject*>(nullptr);
+        }
+#endif
+        return;
+    }
+    const short version = SerialInit::LoadVersion(ar, sm_versionBaseObject, kPerObject, kOldest, kVersion);
+    if (version >= 11) ar >> m_dwDatSize;
+    if (version >= 10) DObject::Kill(std::exchange(m_pFileName, StringPool::LoadOwnedName(ar)));
+    if (version >= 8 && !DObject::MemSaved()) {
+        LONG undo = 0;
+        ar >> m_sJPegQuality >> undo;
+        m_nUndoAntialiasing = undo;
+    }
+    if (version >= 5) DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
+    if (version >= 2 && (version < 7 || !DObject::MemSaved())) {
+        CString script;
+        ar >> script;
+        m_ScriptName = script;
+    }
+    ReadList<ObjectPicture>(ar, m_Pictures, RUNTIME_CLASS(ObjectPicture));
+    ReadList<FrameCtrl>(ar, m_FrameCtrls, RUNTIME_CLASS(FrameCtrl));
+    ReadList<IPath>(ar, m_Paths, RUNTIME_CLASS(IPath));
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;) {
+        auto* picture = static_cast<ObjectPicture*>(m_Pictures.GetNext(pos));
+        if (picture->GetName() != nullptr) m_PicMap.SetAt(picture->GetName(), picture);
+    }
+    for (POSITION pos = m_FrameCtrls.GetHeadPosition(); pos != nullptr;)
+        static_cast<FrameCtrl*>(m_FrameCtrls.GetNext(pos))->AddIntoMap(&m_FrameCtrlMap);
+    for (POSITION pos = m_Paths.GetHeadPosition(); pos != nullptr;) {
+        auto* path = static_cast<IPath*>(m_Paths.GetNext(pos));
+        if (path->GetName() != nullptr) path->AddIntoMap(&m_PathMap);
+    }
+}
+
+void BaseObject::Load(Project* project) {
+    const char* name = GetName();
+    QVDebugMonitor(kChannel, "BaseObject %s - Load, load counter %d", name != nullptr ? name : "",
+                   static_cast<int>(m_sLoadCounter));
+    ++m_sLoadCounter;
+    if (m_dwSpriteCommitted != 0 || project == nullptr) return;
+    CString path;
+    const CString fileName = CString(m_pFileName != nullptr ? static_cast<const char*>(*m_pFileName) : "") + ".WYC";
+    if (project->SearchFile(fileName, path) != 0) return;
+    try {
+        PictureArchiveContents contents;
+        {
+            WyFile file(path, WyFile::modeRead);
+            contents = PictureArchive::Load(file);
+        }
+        const auto size = static_cast<DWORD>(contents.sprites.size());
+        unsigned char* buffer = AllocSpriteBuf(size);
+        if (size != 0) std::memcpy(buffer, contents.sprites.data(), size);
+        m_dwSpriteCommitted = size;
+        unsigned char* cursor = buffer;
+        for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+            static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->LoadData(nullptr, 1, &cursor, buffer + size);
+    } catch (...) {
+        // The screen that failed holds nothing, and no picture keeps rows of
+        // a buffer that is let go.
+        --m_sLoadCounter;
+        UnloadPictures();
+        m_dwSpriteCommitted = 0;
+        m_SpriteBuf.clear();
+        throw;
+    }
+}
+
+void BaseObject::Unload() {
+    const char* name = GetName();
+    QVDebugMonitor(kChannel, "BaseObject %s - Unload, load counter %d", name != nullptr ? name : "",
+                   static_cast<int>(m_sLoadCounter));
+    if (m_sLoadCounter == 0) {
+        UnloadPictures();
+        return;
+    }
+    if (--m_sLoadCounter != 0) return;
+    UnloadPictures();
+    m_dwSpriteCommitted = 0;
+    m_SpriteBuf.clear();  // the reservation (its size) stays
+}
+
+void BaseObject::LoadData(LiveScreen* screen, int trueColour, unsigned char** cursor, const unsigned char* end) {
+    const char* name = GetName();
+    QVDebugMonitor(kChannel, "BaseObject %s - LoadData, load counter %d", name != nullptr ? name : "",
+                   static_cast<int>(m_sLoadCounter));
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->LoadData(screen, trueColour, cursor, end);
+}
+
+void BaseObject::UnloadPictures() {
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->UnloadData();
+}
+
+unsigned char* BaseObject::AllocSpriteBuf(DWORD size) {
+    if (size == 0) return m_SpriteBuf.data();
+    if (m_dwSpriteReserved < size) m_dwSpriteReserved = size;
+    m_SpriteBuf.assign(size, 0);
+    return m_SpriteBuf.data();
+}
+
+void BaseObject::DeallocSpriteBuf() {
+    m_SpriteBuf.clear();
+    m_SpriteBuf.shrink_to_fit();
+    m_dwSpriteReserved = 0;
+    m_dwSpriteCommitted = 0;
+}
+
+#ifndef VODOROR_PLAYER
+const char* BaseObject::GetFileName() const {
+    return m_pFileName != nullptr ? static_cast<const char*>(*m_pFileName) : "";
+}
+
+void BaseObject::SetName(const CObString* name) {
+    DObject::Kill(std::exchange(m_pName, name != nullptr ? new CObString(*name) : nullptr));
+}
+
+void BaseObject::SetFileName(const CObString* name) {
+    DObject::Kill(std::exchange(m_pFileName, name != nullptr ? new CObString(*name) : nullptr));
+}
+
+void BaseObject::SetScriptName(const CObString* name) { m_ScriptName = name != nullptr ? *name : CObString(); }
+
+void BaseObject::AddPicture(ObjectPicture* picture) {
+    m_Pictures.AddTail(picture);
+    if (picture->GetName() != nullptr) m_PicMap.SetAt(picture->GetName(), picture);
+}
+
+void BaseObject::AddFrameCtrl(FrameCtrl* frameCtrl) {
+    m_FrameCtrls.AddTail(frameCtrl);
+    frameCtrl->AddIntoMap(&m_FrameCtrlMap);
+}
+
+void BaseObject::AddPath(IPath* path) {
+    m_Paths.AddTail(path);
+    if (path->GetName() != nullptr) path->AddIntoMap(&m_PathMap);
+}
+
+void BaseObject::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    for (POSITION pos = m_FrameCtrls.GetHeadPosition(); pos != nullptr;)
+        static_cast<FrameCtrl*>(m_FrameCtrls.GetNext(pos))->ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
+    if (POSITION at = m_FrameCtrls.Find(oldFrameCtrl)) m_FrameCtrls.SetAt(at, newFrameCtrl);
+    // The old name's entry goes: a lookup must never answer a deleted one.
+    ForgetEntry(m_FrameCtrlMap, oldFrameCtrl);
+    newFrameCtrl->AddIntoMap(&m_FrameCtrlMap);
+    DObject::Kill(oldFrameCtrl);
+}
+
+void BaseObject::ReplacePath(IPath* oldPath, IPath* newPath) {
+    for (POSITION pos = m_FrameCtrls.GetHeadPosition(); pos != nullptr;)
+        static_cast<FrameCtrl*>(m_FrameCtrls.GetNext(pos))->ReplacePath(oldPath, newPath);
+    if (POSITION at = m_Paths.Find(oldPath)) m_Paths.SetAt(at, newPath);
+    ForgetEntry(m_PathMap, oldPath);
+    if (newPath->GetName() != nullptr) newPath->AddIntoMap(&m_PathMap);
+    DObject::Kill(oldPath);
+}
+
+void BaseObject::KillAllFrameCtrls() {
+    m_FrameCtrlMap.RemoveAll();
+    KillList<FrameCtrl>(m_FrameCtrls);
+}
+
+void BaseObject::KillAllPaths() {
+    m_PathMap.RemoveAll();
+    KillList<IPath>(m_Paths);
+}
+
+void BaseObject::Add2AlphaAnim(AlphaAnim* anim) {
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2AlphaAnim(anim);
+}
+
+void BaseObject::Add2BetaAnim(BetaAnim* anim) {
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2BetaAnim(anim);
+}
+
+void BaseObject::Add2GammaAnim(GammaAnim* anim) {
+    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
+        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2GammaAnim(anim);
+}
+
+void BaseObject::SetFrameCtrls() {
+    for (POSITION pos = m_FrameCtrls.GetHeadPosition(); pos != nullptr;)
+        static_cast<FrameCtrl*>(m_FrameCtrls.GetNext(pos))->SetFrameCtrls(this);
+}
+#endif

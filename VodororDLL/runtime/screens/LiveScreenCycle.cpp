@@ -1,0 +1,137 @@
+// The drawing screen's cycle: dirty rectangles collected from the objects,
+// cleared and redrawn in the back buffer, and copied to the window.
+#include <vector>
+
+#include "Sources/TraceLog.h"
+#include "VodororDLL/pictures/backbuffers/WinGPicture.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
+
+bool LiveScreen::sm_bIdle = false;
+
+namespace {
+
+// Every object walks every dirty area: past this many areas one redraw of
+// the whole screen costs less (with 1,000 small sprites moving, the areas
+// made the cycle seven times slower than a whole redraw).
+constexpr int kMostDirtyAreas = 128;
+
+}  // namespace
+
+void LiveScreen::AnimationCycle(HWND window, DWORD time) {
+    CRectWithZOrderList dirty(1000);
+    if (m_pBitmap == nullptr) return;
+    DWORD nextChange = 0xFFFFFFFF;
+    if (m_pBitmap->Changed(m_nBitmapChangeCount, nextChange) != Picture::eUnchanged) {
+        // The whole screen; the right and top edges lie beyond the buffer,
+        // and clearing, drawing and copying clip to it.
+        dirty.AddTail(new CRectWithZOrder(0, 0, m_nSizeX + 1, m_nSizeY + 1, -32768));
+    }
+    AnimationCyclePart1(dirty, time);
+    ToScreen(window, dirty);
+    if (!dirty.IsEmpty()) sm_bIdle = false;
+    while (!dirty.IsEmpty()) delete dirty.RemoveHead();
+}
+
+void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
+    while (!m_RemoveList.IsEmpty()) {
+        auto* object = static_cast<ActiveObject*>(m_RemoveList.GetHead());
+        object->Restore(dirty);
+        delete object;  // forgets itself here, the remove list's entry too
+    }
+    // Preparing may re-sort or delete objects; the step walks a copy, in
+    // which a deleted object's entry is cleared (ForgetObject).
+    std::vector<ActiveObject*> order;
+    order.reserve(m_Objects.size());
+    for (const auto& entry : m_Objects) order.push_back(entry.second);
+    m_pPreparing = &order;
+    for (ActiveObject* object : order) {
+        if (object != nullptr) object->PrepareDraw(time);
+    }
+    m_pPreparing = nullptr;
+
+    if (!m_ZOrderChanged.IsEmpty()) {
+        for (POSITION pos = m_ZOrderChanged.GetHeadPosition(); pos != nullptr;) {
+            auto* object = static_cast<ActiveObject*>(m_ZOrderChanged.GetNext(pos));
+            m_Objects.erase(object->GetMapIteratorInLiveScreen());
+        }
+        while (!m_ZOrderChanged.IsEmpty()) {
+            auto* object = static_cast<ActiveObject*>(m_ZOrderChanged.RemoveHead());
+            AddObject(object, object->GetZOrder());
+        }
+    }
+
+    m_nClipdrawCount = 0;
+    const int width = m_pBitmap->GetXSize();
+    const int height = m_pBitmap->GetYSize();
+    // Once the areas pass the bound the whole screen is redrawn: the objects
+    // still to come do their bookkeeping into a scratch list, which stays
+    // small, instead of cutting their areas into a list that is thrown away.
+    bool whole = false;
+    CRectWithZOrderList scratch(16);
+    for (const auto& entry : m_Objects) {
+        if (whole) {
+            entry.second->PrepareRectlist(scratch, width, height);
+            while (!scratch.IsEmpty()) delete scratch.RemoveHead();
+            continue;
+        }
+        entry.second->PrepareRectlist(dirty, width, height);
+        if (dirty.GetCount() > kMostDirtyAreas) {
+            while (!dirty.IsEmpty()) delete dirty.RemoveHead();
+            dirty.AddTail(new CRectWithZOrder(0, 0, m_nSizeX + 1, m_nSizeY + 1, -32768));
+            whole = true;
+        }
+    }
+    if (m_nClipdrawCount == 0) return;
+    m_pBitmap->Clear(255, 255, 255, 255, dirty);
+    for (int i = 0; i < m_nClipdrawCount; ++i) m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
+}
+
+void LiveScreen::ToScreen(HWND window, CRectWithZOrderList& dirty) {
+    if (m_pPage != nullptr && !dirty.IsEmpty() && m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr))
+        m_pBitmap->DrawMyBorder(window);
+    // Every dirty rectangle, whatever its z-order, one by one: the dirty-list
+    // blit draws into pictures only, not into the locked window.
+    m_pBitmap->Lock(window);
+    for (POSITION pos = dirty.GetHeadPosition(); pos != nullptr;)
+        m_pBitmap->Blit(nullptr, 0, 0, nullptr, *dirty.GetNext(pos));
+    m_pBitmap->Unlock();
+}
+
+void LiveScreen::Redraw(HWND window) {
+    if (m_pBitmap == nullptr) return;
+    if (m_pPage != nullptr && m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
+        m_nBitmapChangeCount = 0;
+        return;
+    }
+    m_pBitmap->Lock(window);
+    m_pBitmap->Blit(nullptr, 0, 0, nullptr);
+    m_pBitmap->Unlock();
+}
+
+ActiveObject* LiveScreen::GetObjectAt(CPoint32 point) {
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) {
+        if (ActiveObject* hit = it->second->IsObjectAt(point.x, point.y)) return hit;
+    }
+    return nullptr;
+}
+
+ActiveObject* LiveScreen::GetAnyObjectAt(CPoint32 point) {
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it) {
+        if (ActiveObject* hit = it->second->IsAnyObjectAt(point.x, point.y)) return hit;
+    }
+    return nullptr;
+}
+
+void LiveScreen::AssertPictureIsUnused(Picture* picture) {
+    for (const auto& entry : m_Objects) entry.second->AssertPictureIsUnused_2(picture);
+}
+
+void LiveScreen16M::AllocateBitmap() {
+    if (m_pBitmap == nullptr) {
+        const bool windowPage = m_pPage != nullptr && m_pPage->IsWinWinPage(nullptr, nullptr, nullptr, nullptr);
+        m_pBitmap = new WinGPicture16M(static_cast<int>(m_nSizeX), static_cast<int>(m_nSizeY), windowPage);
+    }
+    m_pBitmap->SetChanged();
+}
