@@ -521,44 +521,24 @@ int OnButton::IsAtAndEnabled(int x, int y) {
     return m_pActObj->IsObjectAt_always(x, y, 1) != nullptr;
 }
 
-void OnButton::SetActive() {
-    if (m_eState == Hidden) return;
-    if (m_pDragData != nullptr) {
-        if (m_eState == Active || m_eState == ActiveOut || m_eState == RLActive || m_eState == RLActiveOut) {
-            DragStep(m_pDragData, false);
-        } else {
-            StartDrag(m_pDragData);
-        }
-    }
-    switch (m_eState) {
-        case Disabled:
-        case DisabledOut:
-        case Suspended:
-        case Inactive:
-        case Focus:
-        case DisabledIn:
-            m_eState = Active;
-            DownOrDoubleClick();
-            break;
-        case ActiveOut: m_eState = Active; break;
-        case RActive:
-        case RActiveOut:
-            m_eState = RLActive;
-            DownOrDoubleClick();
-            break;
-        case RLActiveOut: m_eState = RLActive; break;
-        default: break;
-    }
-    Refresh();
-}
+void OnButton::SetActive() { Press(false); }
 
-void OnButton::SetRActive() {
+void OnButton::SetRActive() { Press(true); }
+
+void OnButton::Press(bool right) {
     if (m_eState == Hidden) return;
-    if (m_pRDragData != nullptr) {
-        if (m_eState == RActive || m_eState == RActiveOut || m_eState == RLActive || m_eState == RLActiveOut) {
-            DragStep(m_pRDragData, true);
+    // The pressed side's states, and the other side's, which a second
+    // button turns into the press of both.
+    const State held = right ? RActive : Active;
+    const State heldOut = right ? RActiveOut : ActiveOut;
+    const State other = right ? Active : RActive;
+    const State otherOut = right ? ActiveOut : RActiveOut;
+    DragData* drag = right ? m_pRDragData : m_pDragData;
+    if (drag != nullptr) {
+        if (m_eState == held || m_eState == heldOut || m_eState == RLActive || m_eState == RLActiveOut) {
+            DragStep(drag, right);
         } else {
-            StartDrag(m_pRDragData);
+            StartDrag(drag);
         }
     }
     switch (m_eState) {
@@ -568,17 +548,18 @@ void OnButton::SetRActive() {
         case Inactive:
         case Focus:
         case DisabledIn:
-            m_eState = RActive;
-            RDownOrDoubleRClick();
+            m_eState = held;
+            right ? RDownOrDoubleRClick() : DownOrDoubleClick();
             break;
-        case Active:
-        case ActiveOut:
-            m_eState = RLActive;
-            RDownOrDoubleRClick();
-            break;
-        case RActiveOut: m_eState = RActive; break;
         case RLActiveOut: m_eState = RLActive; break;
-        default: break;
+        default:
+            if (m_eState == heldOut) {
+                m_eState = held;
+            } else if (m_eState == other || m_eState == otherOut) {
+                m_eState = RLActive;
+                right ? RDownOrDoubleRClick() : DownOrDoubleClick();
+            }
+            break;
     }
     Refresh();
 }

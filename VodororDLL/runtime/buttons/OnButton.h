@@ -267,6 +267,9 @@ protected:
     // The left (right) mouse button went up: the drag's last step and the
     // state after the release.
     void Release(bool right, bool inside);
+    // The left (right) mouse button went down: the drag's start or step and
+    // the state after the press.
+    void Press(bool right);
     // The point the drag value moves: the matrix's image of (0, 0), or the
     // button's own position.
     CPoint32 DragOrigin(const DragData* data) const;
