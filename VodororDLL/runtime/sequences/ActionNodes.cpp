@@ -44,11 +44,6 @@ void LoadVersion(CArchive& ar, short& word, const VersionRule& rule) {
     SerialInit::LoadVersion(ar, word, rule.perObject, rule.oldest, rule.current);
 }
 
-FrameCtrl* ReadFrameCtrl(CArchive& ar) {
-    // A reference: base objects own frame controls.
-    return static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
-}
-
 #ifndef VODOROR_PLAYER
 // The base object's frame control of that name; a missing one is a message
 // box and CUserException.
@@ -65,6 +60,30 @@ FrameCtrl* FindFrameCtrl(BaseObject* object, const CObString& name) {
 #endif
 
 }  // namespace
+
+// ---- NodeFrameCtrl -----------------------------------------------------------
+
+NodeFrameCtrl::~NodeFrameCtrl() {
+#ifndef VODOROR_PLAYER
+    DObject::Kill(m_pName);
+#endif
+}
+
+#ifndef VODOROR_PLAYER
+void NodeFrameCtrl::Resolve(BaseObject* object) {
+    if (m_pName) m_pFrameCtrl = FindFrameCtrl(object, *m_pName);
+}
+
+void NodeFrameCtrl::Replace(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+}
+#endif
+
+void NodeFrameCtrl::Write(CArchive& ar) const { ar.WriteObject(m_pFrameCtrl); }
+
+void NodeFrameCtrl::Read(CArchive& ar) {
+    m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
+}
 
 // ---- NodePath ----------------------------------------------------------------
 
@@ -196,14 +215,8 @@ void PathNode::Serialize(CArchive& ar) {
 
 // ---- SetNode -----------------------------------------------------------------
 
-SetNode::~SetNode() {
-#ifndef VODOROR_PLAYER
-    DObject::Kill(m_pFrameCtrlName);
-#endif
-}
-
 void SetNode::StartCycle(NodeSequence* sequence, unsigned long time) {
-    NodeSequence* child = m_pFrameCtrl ? sequence->GetChild(m_pFrameCtrl) : nullptr;
+    NodeSequence* child = m_FrameCtrl.Get() ? sequence->GetChild(m_FrameCtrl.Get()) : nullptr;
     ActiveObject* object = child ? child->GetActiveObject() : nullptr;
     if (object && m_Path.Get()) object->SetIPath(m_Path.Get());
     AniCycleToFather(sequence, time);
@@ -211,7 +224,7 @@ void SetNode::StartCycle(NodeSequence* sequence, unsigned long time) {
 
 #ifndef VODOROR_PLAYER
 void SetNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (m_pFrameCtrlName) m_pFrameCtrl = FindFrameCtrl(object, *m_pFrameCtrlName);
+    m_FrameCtrl.Resolve(object);
     m_Path.Resolve(object, frameCtrl);
     Node::SetFrameCtrls(object, frameCtrl);
 }
@@ -222,7 +235,7 @@ void SetNode::ReplacePath(IPath* oldPath, IPath* newPath) {
 }
 
 void SetNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+    m_FrameCtrl.Replace(oldFrameCtrl, newFrameCtrl);
     Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
 }
 #endif
@@ -232,13 +245,13 @@ void SetNode::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
         StoreVersion(ar, sm_versionSetNode, kSetNodeVersion);
-        ar.WriteObject(m_pFrameCtrl);
+        m_FrameCtrl.Write(ar);
         m_Path.WritePath(ar);
         m_Path.WriteFlag(ar);
         return;
     }
     LoadVersion(ar, sm_versionSetNode, kSetNodeVersion);
-    m_pFrameCtrl = ReadFrameCtrl(ar);
+    m_FrameCtrl.Read(ar);
     m_Path.ReadPath(ar);
     m_Path.ReadFlag(ar);
 }
@@ -279,20 +292,14 @@ void SelfSetNode::Serialize(CArchive& ar) {
 
 // ---- StartNode ---------------------------------------------------------------
 
-StartNode::~StartNode() {
-#ifndef VODOROR_PLAYER
-    DObject::Kill(m_pFrameCtrlName);
-#endif
-}
-
 void StartNode::StartCycle(NodeSequence* sequence, unsigned long time) {
-    if (m_Path.Get()) sequence->AddChild(m_pFrameCtrl, m_Path.Get());
+    if (m_Path.Get()) sequence->AddChild(m_FrameCtrl.Get(), m_Path.Get());
     AniCycleToFather(sequence, time);
 }
 
 #ifndef VODOROR_PLAYER
 void StartNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (m_pFrameCtrlName) m_pFrameCtrl = FindFrameCtrl(object, *m_pFrameCtrlName);
+    m_FrameCtrl.Resolve(object);
     m_Path.Resolve(object, frameCtrl);
     Node::SetFrameCtrls(object, frameCtrl);
 }
@@ -303,7 +310,7 @@ void StartNode::ReplacePath(IPath* oldPath, IPath* newPath) {
 }
 
 void StartNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+    m_FrameCtrl.Replace(oldFrameCtrl, newFrameCtrl);
     Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
 }
 #endif
@@ -314,14 +321,14 @@ void StartNode::Serialize(CArchive& ar) {
         if (!kStoresArchives) return;
         StoreVersion(ar, sm_versionStartNode, kStartNodeVersion);
         m_Path.WritePath(ar);
-        ar.WriteObject(m_pFrameCtrl);
+        m_FrameCtrl.Write(ar);
         m_Path.WriteFlag(ar);
         return;
     }
     LoadVersion(ar, sm_versionStartNode, kStartNodeVersion);
     m_Path.ReadPath(ar);
     try {
-        m_pFrameCtrl = ReadFrameCtrl(ar);
+        m_FrameCtrl.Read(ar);
     } catch (...) {
         m_Path.DropPending();
         throw;
@@ -331,25 +338,19 @@ void StartNode::Serialize(CArchive& ar) {
 
 // ---- UnchainNode -------------------------------------------------------------
 
-UnchainNode::~UnchainNode() {
-#ifndef VODOROR_PLAYER
-    DObject::Kill(m_pFrameCtrlName);
-#endif
-}
-
 void UnchainNode::StartCycle(NodeSequence* sequence, unsigned long time) {
-    if (NodeSequence* child = m_pFrameCtrl ? sequence->GetChild(m_pFrameCtrl) : nullptr) child->Unchain();
+    if (NodeSequence* child = m_FrameCtrl.Get() ? sequence->GetChild(m_FrameCtrl.Get()) : nullptr) child->Unchain();
     AniCycleToFather(sequence, time);
 }
 
 #ifndef VODOROR_PLAYER
 void UnchainNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (m_pFrameCtrlName) m_pFrameCtrl = FindFrameCtrl(object, *m_pFrameCtrlName);
+    m_FrameCtrl.Resolve(object);
     Node::SetFrameCtrls(object, frameCtrl);
 }
 
 void UnchainNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+    m_FrameCtrl.Replace(oldFrameCtrl, newFrameCtrl);
     Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
 }
 #endif
@@ -359,9 +360,9 @@ void UnchainNode::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
         StoreVersion(ar, sm_versionUnchainNode, kUnchainNodeVersion);
-        ar.WriteObject(m_pFrameCtrl);
+        m_FrameCtrl.Write(ar);
         return;
     }
     LoadVersion(ar, sm_versionUnchainNode, kUnchainNodeVersion);
-    m_pFrameCtrl = ReadFrameCtrl(ar);
+    m_FrameCtrl.Read(ar);
 }

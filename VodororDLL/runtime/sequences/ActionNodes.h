@@ -33,6 +33,37 @@
 
 class PathNode;
 
+// The frame control an action node names: the base object's frame control
+// of that name, resolved by SetFrameCtrls (authoring build); never owned.
+class NodeFrameCtrl {
+public:
+    NodeFrameCtrl() = default;
+#ifndef VODOROR_PLAYER
+    // Takes the name over.
+    explicit NodeFrameCtrl(CObString* name) : m_pName(name) {}
+#endif
+    ~NodeFrameCtrl();
+    NodeFrameCtrl(const NodeFrameCtrl&) = delete;
+    NodeFrameCtrl& operator=(const NodeFrameCtrl&) = delete;
+
+    FrameCtrl* Get() const { return m_pFrameCtrl; }
+#ifndef VODOROR_PLAYER
+    // The frame control by name ("FrameCtrl %s not found!\n" and
+    // CUserException when missing); nothing without a name.
+    void Resolve(BaseObject* object);
+    void Replace(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl);
+#endif
+    void Write(CArchive& ar) const;
+    // A reference: base objects own frame controls.
+    void Read(CArchive& ar);
+
+private:
+    FrameCtrl* m_pFrameCtrl = nullptr;
+#ifndef VODOROR_PLAYER
+    CObString* m_pName = nullptr;
+#endif
+};
+
 // The path an action node gives an object, whether the node owns it, and
 // (authoring build) the compiler's path node until it is resolved.
 class NodePath {
@@ -123,9 +154,8 @@ public:
     SetNode() = default;
 #ifndef VODOROR_PLAYER
     // Takes the name and the path node over.
-    SetNode(CObString* frameCtrlName, PathNode* pathNode) : m_pFrameCtrlName(frameCtrlName), m_Path(pathNode) {}
+    SetNode(CObString* frameCtrlName, PathNode* pathNode) : m_FrameCtrl(frameCtrlName), m_Path(pathNode) {}
 #endif
-    ~SetNode() override;
 
     // The object of the first child sequence playing the frame control gets
     // the path; nothing without one.  Then passes on.
@@ -137,7 +167,7 @@ public:
     void ReplacePath(IPath* oldPath, IPath* newPath) override;
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) override;
 #endif
-    FrameCtrl* GetFrameCtrl() const { return m_pFrameCtrl; }
+    FrameCtrl* GetFrameCtrl() const { return m_FrameCtrl.Get(); }
     IPath* GetPath() const { return m_Path.Get(); }
     short IsPathOwned() const { return m_Path.IsOwned(); }
 
@@ -146,10 +176,7 @@ public:
     static short sm_versionSetNode;
 
 private:
-    FrameCtrl* m_pFrameCtrl = nullptr;
-#ifndef VODOROR_PLAYER
-    CObString* m_pFrameCtrlName = nullptr;
-#endif
+    NodeFrameCtrl m_FrameCtrl;
     NodePath m_Path;
 };
 
@@ -185,9 +212,8 @@ public:
     StartNode() = default;
 #ifndef VODOROR_PLAYER
     // Takes the name and the path node over.
-    StartNode(CObString* frameCtrlName, PathNode* pathNode) : m_pFrameCtrlName(frameCtrlName), m_Path(pathNode) {}
+    StartNode(CObString* frameCtrlName, PathNode* pathNode) : m_Path(pathNode), m_FrameCtrl(frameCtrlName) {}
 #endif
-    ~StartNode() override;
 
     // With a path, starts a child sequence playing the frame control on a
     // new object of the same screen and z-order (NodeSequence::AddChild);
@@ -199,7 +225,7 @@ public:
     void ReplacePath(IPath* oldPath, IPath* newPath) override;
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) override;
 #endif
-    FrameCtrl* GetFrameCtrl() const { return m_pFrameCtrl; }
+    FrameCtrl* GetFrameCtrl() const { return m_FrameCtrl.Get(); }
     IPath* GetPath() const { return m_Path.Get(); }
     short IsPathOwned() const { return m_Path.IsOwned(); }
 
@@ -208,11 +234,8 @@ public:
     static short sm_versionStartNode;
 
 private:
-#ifndef VODOROR_PLAYER
-    CObString* m_pFrameCtrlName = nullptr;
-#endif
     NodePath m_Path;
-    FrameCtrl* m_pFrameCtrl = nullptr;
+    NodeFrameCtrl m_FrameCtrl;
 };
 
 class UnchainNode : public Node {
@@ -221,9 +244,8 @@ public:
     UnchainNode() = default;
 #ifndef VODOROR_PLAYER
     // Takes the name over.
-    explicit UnchainNode(CObString* frameCtrlName) : m_pFrameCtrlName(frameCtrlName) {}
+    explicit UnchainNode(CObString* frameCtrlName) : m_FrameCtrl(frameCtrlName) {}
 #endif
-    ~UnchainNode() override;
 
     // The first child sequence playing the frame control leaves this
     // sequence and runs on alone (NodeSequence::Unchain); then passes on.
@@ -232,15 +254,12 @@ public:
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) override;
 #endif
-    FrameCtrl* GetFrameCtrl() const { return m_pFrameCtrl; }
+    FrameCtrl* GetFrameCtrl() const { return m_FrameCtrl.Get(); }
 
     void Serialize(CArchive& ar) override;
 
     static short sm_versionUnchainNode;
 
 private:
-    FrameCtrl* m_pFrameCtrl = nullptr;
-#ifndef VODOROR_PLAYER
-    CObString* m_pFrameCtrlName = nullptr;
-#endif
+    NodeFrameCtrl m_FrameCtrl;
 };
