@@ -18,6 +18,7 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/TextField.h"
+#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "fixtures/runtime/TextObjectStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
@@ -119,6 +120,13 @@ TEST_F(ScriptTexts, SetTextBeforeStartCreatesTheObjectAndLaterTextsReuseIt) {
     EXPECT_EQ(page.FindTextA("greeting"), text);
     EXPECT_EQ(doubles::LookOf(text)->text, "bye");
     EXPECT_EQ(std::string(page.GetText("greeting")), "bye");
+
+    // The page's text command reaches the declaration.
+    doubles::ScriptDeclarations& declarations = doubles::Declarations(page.GetDynaPage());
+    declarations.texts["greeting"] = &greeting;
+    page.Text("greeting", "via page");
+    EXPECT_EQ(doubles::LookOf(text)->text, "via page");
+    declarations.texts.clear();
 }
 
 TEST_F(ScriptTexts, ARelativeNameMakesTheTextFollowAnObjectOrAButton) {
