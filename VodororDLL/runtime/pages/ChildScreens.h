@@ -3,6 +3,9 @@
 // mother's screen or in a window of its own, and the button that stands for
 // the child on its mother.  The runtime grows the classes; the members here
 // are those the pages call.
+// GetObject is also the name of a GDI macro (GetObjectA): the GDI header
+// comes first, so that every file that sees these classes sees one name.
+#include "Platform/gdi/Gdi.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
