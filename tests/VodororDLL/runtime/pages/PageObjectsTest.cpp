@@ -101,13 +101,12 @@ TEST_F(PageObjects, LocalisedStringsAreRenderedForThePage) {
     EXPECT_EQ(std::string(page.StringLocalize("GREETING")), "Bonjour");
     EXPECT_EQ(std::string(page.StringLocalize("MISSING")), "");
 
-    DynaText greeting;
+    DynaText greeting("greeting");
     page.Declarations().texts["greeting"] = &greeting;
     page.Text("greeting", project_->GetLocString("GREETING"));
-    EXPECT_EQ(doubles::DeclaredTexts()[&greeting], "Bonjour");
+    EXPECT_EQ(std::string(page.GetText("greeting")), "Bonjour");
     page.Text("greeting", static_cast<LocString*>(nullptr));
-    EXPECT_EQ(doubles::DeclaredTexts()[&greeting], "greeting") << "no string: the name is the text";
-    doubles::DeclaredTexts().erase(&greeting);
+    EXPECT_EQ(std::string(page.GetText("greeting")), "greeting") << "no string: the name is the text";
 }
 
 TEST_F(PageObjects, AFormattedTextAnswersItsOwnText) {
