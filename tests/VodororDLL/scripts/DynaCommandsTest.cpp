@@ -27,6 +27,7 @@
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
+#include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -259,6 +260,53 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     doubles::OutofCalls().erase(&page);
     doubles::GroupActivations().erase(&radio);
     doubles::Declarations(&script).radios.clear();
+}
+
+// A sound output on the fake device and a wave collection with "beep".
+class SoundCommands : public Calls {
+protected:
+    void SetUp() override {
+        Calls::SetUp();
+        ASSERT_TRUE(rig_.StartWithBeep());
+    }
+    void TearDown() override {
+        CloseWaveCollection();
+        Calls::TearDown();
+    }
+    soundtest::SoundRig rig_;
+};
+
+TEST_F(SoundCommands, AWaitForASoundGoesOnWhenItEndsAndCountsFromThere) {
+    ScriptPage page;
+    auto wait = std::make_unique<DynaWaitSound>(new SimpString("beep"));
+    wait->SetVolumeGroup(1);
+    auto sequence = Seq({wait.release(), new Mark("A"), new DynaWait(50), new Mark("B")});
+    sequence->Execute(&page, nullptr, DynaSeq::kPage);
+    EXPECT_EQ(Marked(), "");
+    DWORD now = 1000;
+    ASSERT_TRUE(soundtest::WaitFor([&] {
+        soundtest::Now() = soundtest::Now() + 200;
+        page.Turn(now += 10);
+        return !Marks().empty();
+    }));
+    EXPECT_EQ(Marked(), "A");
+    EXPECT_EQ(page.TimersLeft(), std::vector<DWORD>{50});
+    page.Turn(now + 50);
+    EXPECT_EQ(Marked(), "A B");
+}
+
+TEST_F(SoundCommands, StartAndStopSoundByTheRenderedName) {
+    ScriptPage page;
+    Renamer clone;
+    auto start = std::make_unique<DynaStartSound>(new SimpString("beeX"));
+    start->SetLooped(1);
+    Seq({start.release(), new DynaStartSound(nullptr)})->Execute(&page, &clone, DynaSeq::kPage);
+    EXPECT_EQ(page.SoundCount(), 1);  // "beeY"; a sound without name starts nothing
+    auto stop = Seq({new DynaStopSound(new SimpString("beeX"))});
+    stop->Execute(&page, nullptr, DynaSeq::kPage);
+    EXPECT_EQ(page.SoundCount(), 1);
+    stop->Execute(&page, &clone, DynaSeq::kPage);
+    EXPECT_EQ(page.SoundCount(), 0);
 }
 
 // ---- Script text ------------------------------------------------------------------

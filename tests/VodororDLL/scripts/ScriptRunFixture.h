@@ -64,6 +64,8 @@ public:
         return left;
     }
     bool HasSingleStep() const { return m_pSingleStepper != nullptr; }
+    // The sounds the page plays by name.
+    int SoundCount() const { return static_cast<int>(m_Sounds.GetCount()); }
     // The timers registered to die with a cancelled click.
     std::size_t ClickCancelTimers() const { return m_KillOnClickCancel.size(); }
     // One turn's timers and callbacks at the time.
