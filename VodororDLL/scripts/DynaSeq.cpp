@@ -94,8 +94,13 @@ void DynaSeq::DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handle
                 if (run.IsOver()) return;
                 if (value < 0 && command->GetComType() == DynaCom::kCall) break;
                 if (value < 0) {
-                    // After every message the page's window has queued.
-                    PostMessageA(page->m_hWnd, kContinueMessage, 0, DynaContinuations::Add(rest));
+                    // After every message the page's window has queued.  A
+                    // message that cannot be posted (the window is gone)
+                    // takes its record back.
+                    const DWORD token = DynaContinuations::Add(rest);
+                    if (!PostMessageA(page->m_hWnd, kContinueMessage, 0, token)) {
+                        DynaContinuations::Take(token, rest);
+                    }
                     return;
                 }
                 rest.start = start + static_cast<DWORD>(value);
