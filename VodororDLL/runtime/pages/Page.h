@@ -562,6 +562,12 @@ public:
     // gives the name itself as the text.
     void Text(const char* name, LocString* text);
 
+    // Script commands: the members they call (interpreter family).  The
+    // mouse left the script button (its In sequence's wait ends and its Out
+    // sequence runs); the page's pending single step runs, if there is one.
+    void DynaOutof(void* button);
+    void PerformSingleStep();
+
 protected:
     // Window message handlers (InitWithSubclass registers them).
     void Destroy(WPARAM wParam, LPARAM lParam);
