@@ -38,8 +38,10 @@ TEST(Icons, ComeFromTheModuleThatRegisteredThemByName) {
     // Another module, or an unknown name: none.
     HMODULE other = LoadLibraryA(OZMAR_TEST_COMPONENT_LIBRARY);
     ASSERT_NE(other, nullptr);
-    for (auto [module, name] : {std::pair<HMODULE, LPCSTR>{other, "AppIcon"}, {nullptr, "AppIcon"},
-                                {library, "NoIcon"}, {library, MAKEINTRESOURCE(8)}}) {
+    for (auto [module, name] : {std::pair<HMODULE, LPCSTR>{other, "AppIcon"},
+                                {nullptr, "AppIcon"},
+                                {library, "NoIcon"},
+                                {library, MAKEINTRESOURCE(8)}}) {
         SetLastError(ERROR_SUCCESS);
         EXPECT_EQ(LoadIconA(module, name), nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
