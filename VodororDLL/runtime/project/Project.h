@@ -249,7 +249,8 @@ private:
 #endif
     // The project without a master above this one.
     Project* TopMaster();
-    // Loads a page-class library and appends it to this project's libraries
+    // Loads a page-class library (looked for in the project folder, then in
+    // the settings' data folder) and appends it to this project's libraries
     // and the master's.
     void LoadLibraryA(const char* file);
     // The first project constructed in the process; when it is destroyed, its
