@@ -28,4 +28,9 @@ public:
     // Runs the sequence from its first command on the page; an empty
     // sequence does nothing.
     virtual void Execute(Page* page, DynaCloneHandler* handler, SeqKind kind);
+
+    // Page input: the member it calls (page input family).  Continues the
+    // waiting sequence the token names (a page's 0x404 message carries it);
+    // an unknown or stale token does nothing.
+    static void staticDelayedExecute(unsigned long token);
 };

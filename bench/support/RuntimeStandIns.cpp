@@ -1,9 +1,11 @@
 // The runtime services that the engine's pictures refer to and that the
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
-// picture compilers take nothing, and of the page's services not built yet:
-// its mouse stands at the origin.
+// picture compilers take nothing; the script interpreter's continuations and
+// named sequences are empty.
 #include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaNamedSeq.h"
+#include "VodororDLL/scripts/DynaSeq.h"
 
 void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 
@@ -11,4 +13,8 @@ void BetaAnim::AddPicture(ObjectPicture*) {}
 
 void GammaAnim::AddPicture(ObjectPicture*) {}
 
-void Page::GetMousePos(POINT* point) const { *point = POINT{0, 0}; }
+void DynaSeq::staticDelayedExecute(unsigned long) {}
+
+DynaNamedSeq::DynaNamedSeq(const char*) {}
+DynaNamedSeq::~DynaNamedSeq() = default;
+const char* DynaNamedSeq::GetName() const { return ""; }

@@ -16,8 +16,8 @@
 #include "VodororDLL/scripts/DynaObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
-#include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
+#include "fixtures/runtime/PageScriptStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -40,6 +40,7 @@ public:
         m_pDynaPage = nullptr;
     }
     doubles::ScriptDeclarations& Declarations() { return doubles::Declarations(&m_Script); }
+    DynaPage* Script() { return &m_Script; }
     void Resize(int width) { StretchTiledPictures(width, -1); }
     void SetActive(Page* page) { m_pActivePage = page; }
     TextEdit* CurrentEdit() const { return m_pCurTextEdit; }
@@ -72,8 +73,8 @@ class PageObjects : public testing::Test {
 protected:
     PageObjects() { tile_.SetName("tile"); }
     ~PageObjects() override {
-        doubles::PageInputCalls().clear();
         doubles::EditRecords().clear();
+        doubles::ForgetPageScripts();
     }
     testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
     UniPicture tile_{10, 10, 1, 2, 3, 0};
@@ -135,11 +136,13 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
     DynaEdit otherField;
     active.Declarations().edits["field"] = &activeField;
     other.Declarations().edits["field"] = &otherField;
+    CountingSeq focus;
+    doubles::ScriptSettings(active.Script()).focus = &focus;
 
     TextEdit* focused = active.Edit("field");
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(top.CurrentEdit(), focused);
-    EXPECT_EQ(doubles::InputCallsOf(&active), "RunFocusSequence") << "the page became the active page";
+    EXPECT_EQ(focus.runs, 1) << "the page became the active page";
 
     TextEdit* remembered = other.Edit("field");
     ASSERT_NE(remembered, nullptr);

@@ -21,7 +21,6 @@
 #include "VodororDLL/widgets/CommonObjectBase.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
-#include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "fixtures/runtime/PageScriptStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -265,7 +264,6 @@ protected:
     }
     ~WindowPagePlacement() override {
         doubles::ForgetPageScripts();
-        doubles::PageInputCalls().clear();
         doubles::ButtonRecords().clear();
     }
 
