@@ -15,6 +15,4 @@ void GammaAnim::AddPicture(ObjectPicture*) {}
 
 void DynaSeq::staticDelayedExecute(unsigned long) {}
 
-DynaNamedSeq::DynaNamedSeq(const char*) {}
-DynaNamedSeq::~DynaNamedSeq() = default;
 const char* DynaNamedSeq::GetName() const { return ""; }
