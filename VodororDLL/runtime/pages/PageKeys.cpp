@@ -96,7 +96,11 @@ void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
             m_nMouseY = mouseY;
             if (cancelled && m_pLPressedButton == button) m_pLPressedButton = nullptr;
         }
-        if (OnButton* topButton = top->m_pLPressedButton) {
+        // The top page's drag (a child page's button dragged on its mother)
+        // is cancelled too; a held button that is not dragging keeps its
+        // press (a cancelled drag also clicks).
+        OnButton* topButton = top->m_pLPressedButton;
+        if (topButton != nullptr && topButton->IsDragging()) {
             if (OnButton::DragData* drag = topButton->GetDragData()) {
                 drag->m_nStartX = top->m_nMouseX;
                 drag->m_nStartY = top->m_nMouseY;

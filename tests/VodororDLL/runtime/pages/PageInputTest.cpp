@@ -1,5 +1,7 @@
-// A page's input: mouse positions, the button a press hits, focus changes,
-// key sequences and the continuation message.
+// A page's mouse input: window rows, the button a press hits, presses the
+// declaration ignores, held buttons' repeat and drag start, the page's
+// click sequences, scripted buttons, focus changes and the continuation
+// message.
 #include <gtest/gtest.h>
 
 #include "Platform/kernel/Time.h"
@@ -14,55 +16,19 @@
 #include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/doubles/DynaSeqDouble.h"
-#include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
+#include "tests/VodororDLL/runtime/pages/InputTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 
 namespace {
 
 using testing_buttons::ButtonTestPage;
+using testing_input::At;
+using testing_input::InputPage;
 using testing_sequences::RecordingNamedSeq;
 using testing_sequences::RecordingSeq;
 using testing_sequences::SeqLog;
-
-class InputPage : public ButtonTestPage {
-public:
-    using ButtonTestPage::ButtonTestPage;
-    ~InputPage() override { DestroyWithSubClass(); }
-    OnButton* Add(short z, Picture* picture) {
-        return SetOnButton(MakeButton(100, 100, picture, nullptr, z).release());
-    }
-    void Press(LPARAM at) { OnLButtonDown(0, at); }
-    POINT Mouse() const {
-        POINT point{};
-        GetMousePos(&point);
-        return point;
-    }
-    void SetKeySequences(bool has) { m_bHasKeySequence = has; }
-    void SetActive(Page* page) { m_pActivePage = page; }
-    void SendEnable(LPARAM token) { OnEnable(0, token); }
-    void FocusEdit(TextEdit* edit, DynaEdit* declaration) {
-        m_pCurTextEdit = edit;
-        m_pCurDynaEdit = declaration;
-        m_bEditFocus = true;
-    }
-    const std::map<CString, CString>& Texts() const { return m_TextMap; }
-    void CountBeginDrag(void*) { ++beginDrags; }
-    int beginDrags = 0;
-};
-
-// The window message parameter of page position (x, y) on a 480-row page.
-LPARAM At(int x, int y) { return static_cast<LPARAM>(480 - 1 - y) << 16 | x; }
-
-class PageInput : public testing::Test {
-protected:
-    ~PageInput() override {
-        doubles::ForgetPageScripts();
-        doubles::EditRecords().clear();
-        doubles::EditDeclarations().clear();
-        doubles::ButtonDeclarations().clear();
-        doubles::ScriptButtons().clear();
-    }
-};
+using PageInput = testing_input::InputTest;
+using PageKeys = testing_input::InputTest;
 
 TEST_F(PageInput, WindowRowsCountFromTheTopAndPressesGoToTheHighestNewestButton) {
     InputPage page;
@@ -105,26 +71,6 @@ TEST_F(PageInput, TheClearingTagRunsNoSequenceAndAForgedContinuationRunsNothing)
     top.SendEnable(0x12345678);
     EXPECT_EQ(dynaseqseams::DelayedTokens(), std::vector<unsigned long>{0x12345678}) << "the token as it came";
     EXPECT_EQ(log.Take(), "");
-}
-
-TEST_F(PageInput, KeySequencesMatchTheVirtualKeyOrTheKeyCode) {
-    SeqLog log;
-    RecordingNamedSeq letter("A", log);
-    RecordingNamedSeq code("\x07\x01", log);
-    DynaPage script("keys");
-    doubles::ScriptSettings(&script).keySequences = {&letter, &code};
-    InputPage page(640, 480, nullptr, &script);
-    bool handled = false;
-    page.DynaKeyDown(65, 0, handled, 0);
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(log.Take(), "A");
-    handled = false;
-    page.DynaKeyDown(66, 0, handled, 7);
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(log.Take(), std::string("\x07\x01"));
-    handled = false;
-    page.DynaKeyDown(66, 0, handled, 8);
-    EXPECT_FALSE(handled);
 }
 
 TEST_F(PageInput, HoldingRepeatsSetActiveEveryFiftyMsAfterHalfASecond) {
@@ -275,66 +221,6 @@ TEST_F(PageInput, FocusMovesWithTheSequencesOfBothPages) {
     EXPECT_EQ(top.GetActivePage(), &pageB);
     pageB.SetActivePage(&pageB);
     EXPECT_EQ(log.Take(), "") << "the active page again: nothing runs";
-}
-
-TEST_F(PageInput, KeysGoToTheActivePageUnlessItsScriptIgnoresTheKeyboard) {
-    SeqLog log;
-    RecordingNamedSeq topKey("K", log);
-    RecordingNamedSeq childKey("K", log);
-    DynaPage topScript("top");
-    DynaPage childScript("child");
-    doubles::ScriptSettings(&topScript).keySequences = {&topKey};
-    doubles::ScriptSettings(&childScript).keySequences = {&childKey};
-    InputPage top(640, 480, nullptr, &topScript);
-    InputPage child(640, 480, &top, &childScript);
-    top.SetKeySequences(true);
-    child.SetKeySequences(true);
-    top.SetActive(&child);
-    auto press = [&] {
-        for (InputPage* page : {&top, &child}) {
-            bool handled = false;
-            page->DynaKeyDown(75, 0, handled);
-        }
-    };
-    press();
-    ASSERT_EQ(log.Runs().size(), 1u);
-    EXPECT_EQ(log.Runs()[0].page, &child) << "the active child takes the key";
-    log.Take();
-
-    doubles::ScriptSettings(&childScript).ignoreKeyboard = true;
-    press();
-    ASSERT_EQ(log.Runs().size(), 1u);
-    EXPECT_EQ(log.Runs()[0].page, &top) << "a child ignoring the keyboard leaves it to the top page";
-}
-
-TEST_F(PageInput, TypingAFieldEmptyRemovesItsTextAndTheEndOfInputRunsEnter) {
-    SeqLog log;
-    RecordingSeq enter("enter", log);
-    InputPage page;
-    TextEdit edit;
-    DynaEdit declaration;
-    doubles::EditDeclarations()[&declaration].textName = "name";
-    doubles::EditDeclarations()[&declaration].enter = &enter;
-    doubles::EditRecords()[&edit].page = &page;
-    page.FocusEdit(&edit, &declaration);
-
-    doubles::EditRecords()[&edit].typed = "abc";
-    bool handled = false;
-    page.DynaKeyDown(65, 0, handled);
-    EXPECT_TRUE(handled);
-    ASSERT_EQ(page.Texts().count("name"), 1u);
-    EXPECT_EQ(page.Texts().at("name"), "abc");
-
-    doubles::EditRecords()[&edit].typed = "";
-    handled = false;
-    page.DynaChar(8, 0, handled);
-    EXPECT_EQ(page.Texts().count("name"), 0u) << "an emptied field removes the name";
-    EXPECT_EQ(log.Take(), "");
-
-    doubles::EditRecords()[&edit].result = 0;
-    handled = false;
-    page.DynaKeyDown(13, 0, handled);
-    EXPECT_EQ(log.Take(), "enter") << "the field ended the input";
 }
 
 }  // namespace
