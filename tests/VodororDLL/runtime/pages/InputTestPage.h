@@ -40,6 +40,11 @@ public:
     }
     const std::map<CString, CString>& Texts() const { return m_TextMap; }
     void CountBeginDrag(void*) { ++beginDrags; }
+    void InitKeys() {
+        InitKeySet(m_pDynaPage);
+        m_bHasKeySequence = HasKeySequence(m_pDynaPage);
+    }
+    bool HasKeys() const { return m_bHasKeySequence; }
     int beginDrags = 0;
 };
 

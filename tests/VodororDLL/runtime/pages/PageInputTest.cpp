@@ -206,8 +206,12 @@ TEST_F(PageInput, FocusMovesWithTheSequencesOfBothPages) {
     RecordingSeq focusA("focusA", log);
     RecordingSeq noFocusA("noFocusA", log);
     RecordingSeq focusB("focusB", log);
+    RecordingSeq focusSuper("focusSuper", log);
+    DynaPage super("super");
+    doubles::ScriptSettings(&super).focus = &focusSuper;
     DynaPage a("a");
     DynaPage b("b");
+    doubles::ScriptSettings(&a).superPages = {&super};
     doubles::ScriptSettings(&a).focus = &focusA;
     doubles::ScriptSettings(&a).noFocus = &noFocusA;
     doubles::ScriptSettings(&b).focus = &focusB;
@@ -215,12 +219,30 @@ TEST_F(PageInput, FocusMovesWithTheSequencesOfBothPages) {
     InputPage pageA(640, 480, &top, &a);
     InputPage pageB(640, 480, &top, &b);
     pageA.SetActivePage(&pageA);
-    EXPECT_EQ(log.Take(), "focusA");
+    EXPECT_EQ(log.Take(), "focusSuper focusA") << "the super page's first";
     pageB.SetActivePage(&pageB);
     EXPECT_EQ(log.Take(), "noFocusA focusB");
     EXPECT_EQ(top.GetActivePage(), &pageB);
     pageB.SetActivePage(&pageB);
     EXPECT_EQ(log.Take(), "") << "the active page again: nothing runs";
+}
+
+int g_steps = 0;
+// A single step that sets the next one; it stays for the next message.
+void Step(void* data) {
+    ++g_steps;
+    static_cast<InputPage*>(data)->SetSingleStepper(&Step, nullptr, data);
+}
+
+TEST_F(PageInput, ASingleStepIsClearedBeforeItRuns) {
+    g_steps = 0;
+    InputPage page;
+    page.PerformSingleStep();
+    EXPECT_EQ(g_steps, 0) << "nothing set";
+    page.SetSingleStepper(&Step, nullptr, &page);
+    page.PerformSingleStep();
+    page.PerformSingleStep();
+    EXPECT_EQ(g_steps, 2);
 }
 
 }  // namespace

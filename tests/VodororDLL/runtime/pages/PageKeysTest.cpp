@@ -6,6 +6,7 @@
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/keyboard/Keyboard.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaPage.h"
@@ -144,6 +145,73 @@ TEST_F(PageKeys, EscapeCancelsADragButNotAPressWithoutOne) {
     plain.DynaKeyDown(27, 0, handled);
     EXPECT_EQ(log.Take(), "") << "Escape does not click a button held without a drag";
     EXPECT_EQ(plain.GetLPressedButton(), held);
+}
+
+TEST_F(PageKeys, ClickKeysRunTheBoundButtonsSequences) {
+    SeqLog log;
+    RecordingSeq click("click", log);
+    RecordingSeq rightClick("rightClick", log);
+    DynaButton first;
+    DynaButton second;
+    doubles::ScriptButtons()[&second].click = &click;
+    doubles::ScriptButtons()[&second].rightClick = &rightClick;
+    InputPage page;
+    page.ActivateButtonClickKey("Q", &first);
+    page.ActivateButtonClickKey("Q", &second);  // replaces the first
+    page.ActivateButtonRClickKey("W", &second);
+    bool handled = false;
+    page.DynaKeyDown('Q', 0, handled);
+    EXPECT_TRUE(handled);
+    handled = false;
+    page.DynaKeyDown('W', 0, handled);
+    EXPECT_TRUE(handled);
+    handled = false;
+    page.DynaKeyDown('E', 0, handled);
+    EXPECT_FALSE(handled) << "a key nobody takes";
+    ASSERT_EQ(log.Runs().size(), 2u);
+    EXPECT_EQ(log.Names(), "click rightClick");
+    EXPECT_EQ(log.Runs()[0].kind, DynaSeq::kPage);
+}
+
+TEST_F(PageKeys, KeySetsAndKeySequencesComeFromTheSuperPagesToo) {
+    SeqLog log;
+    RecordingNamedSeq key("K", log);
+    DynaPage super("super");
+    doubles::ScriptSettings(&super).keySet = 2;
+    doubles::ScriptSettings(&super).keySequences = {&key};
+    DynaPage script("own");
+    doubles::ScriptSettings(&script).superPages = {&super};
+    InputPage page(640, 480, nullptr, &script);
+    const unsigned char before = Keyboard::sm_nSet;
+    page.InitKeys();
+    EXPECT_EQ(Keyboard::sm_nSet, 2) << "the super page's set; the script's 255 changes nothing";
+    EXPECT_TRUE(page.HasKeys());
+    doubles::ScriptSettings(&script).keySet = 3;
+    page.InitKeys();
+    EXPECT_EQ(Keyboard::sm_nSet, 3) << "the script's own set comes last";
+    Keyboard::SetKeySet(before);
+
+    bool handled = false;
+    page.DynaKeyDown('K', 0, handled, 0);
+    EXPECT_EQ(log.Take(), "K") << "a super page's named key sequence";
+
+    InputPage bare(640, 480, nullptr, nullptr);
+    bare.InitKeys();
+    EXPECT_FALSE(bare.HasKeys());
+}
+
+TEST_F(PageKeys, TheWheelGoesToTheEditFieldOnce) {
+    InputPage page;
+    TextEdit edit;
+    DynaEdit declaration;
+    doubles::EditDeclarations()[&declaration].textName = "name";
+    doubles::EditRecords()[&edit].typed = "scrolled";
+    page.FocusEdit(&edit, &declaration);
+    bool handled = false;
+    page.DynaMouseWheel(120 << 16, 0, handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(doubles::EditRecords()[&edit].calls, "Wheel ");
+    EXPECT_EQ(page.Texts().at("name"), "scrolled");
 }
 
 }  // namespace
