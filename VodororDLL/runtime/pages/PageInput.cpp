@@ -381,7 +381,6 @@ void Page::CheckInOut() {
     const bool left = m_pLPressedButton != nullptr;
     const bool right = m_pRPressedButton != nullptr;
     DynaCursor* cursor = setByButton != nullptr ? setByButton : remembered != nullptr ? remembered : m_pDynaCursor;
-    m_pCurDynaCursor = cursor;
     if (cursor != nullptr) {
         const int mode = setByButton == nullptr ? 0 : left ? 1 : right ? 3 : 2;
         cursor->Activate(this, mode);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/kernel/Time.h"
+#include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
@@ -15,6 +16,7 @@
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
+#include "fixtures/runtime/WidgetButtonStandIn.h"
 #include "tests/VodororDLL/doubles/DynaSeqDouble.h"
 #include "tests/VodororDLL/runtime/pages/InputTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
@@ -243,6 +245,63 @@ TEST_F(PageInput, ASingleStepIsClearedBeforeItRuns) {
     page.PerformSingleStep();
     page.PerformSingleStep();
     EXPECT_EQ(g_steps, 2);
+}
+
+TEST_F(PageInput, AHoldRepeatingButtonLeavesItsDownSequenceToItsWidget) {
+    SeqLog log;
+    RecordingSeq down("down", log);
+    DynaButton declaration;
+    doubles::ScriptButtons()[&declaration].down = &down;
+    doubles::ButtonDeclarations()[&declaration].downInitialDelay = 300;
+    doubles::ButtonDeclarations()[&declaration].downDelay = 100;
+    InputPage page;
+    UniPicture picture{40, 40, 1, 2, 3, 0};
+    OnButton* button = page.AddButton(&declaration, "repeat", 100, 100, 0, "", "", "", "", "", "", "", false, "", "",
+                                      "", 0, 0, 0, 0, 0, 0, 0, 0);
+    button->SetPictures(OnButton::Normal, nullptr, &picture, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(doubles::WidgetButtons().size(), 1u);
+    const doubles::WidgetButtonRecord& widget = doubles::WidgetButtons().front();
+    EXPECT_EQ(widget.button, button);
+    ASSERT_EQ(widget.requests.size(), 1u) << "left only: the declaration has no RDown sequence";
+    EXPECT_EQ(widget.requests[0].message, 0x4000u);
+    EXPECT_EQ(widget.requests[0].data, reinterpret_cast<long long>(&declaration));
+    EXPECT_EQ(widget.requests[0].delay, 300);
+    EXPECT_EQ(widget.requests[0].interval, 100);
+    page.Cycle();
+    page.Press(At(110, 110));
+    EXPECT_EQ(log.Take(), "") << "the widget runs the Down sequence";
+    page.OnLButtonUp(0, At(110, 110));
+}
+
+TEST_F(PageInput, DragRegionsComeFromDeclarationsWithADragGroup) {
+    DynaButton grouped;
+    DynaButton ungrouped;
+    doubles::ButtonDeclaration& settings = doubles::ButtonDeclarations()[&grouped];
+    settings.dragGroup = "group";
+    settings.dragMinX = 1;
+    settings.dragMinY = 2;
+    settings.dragMaxX = 3;
+    settings.dragMaxY = 4;
+    DynaPage script("drags");
+    doubles::Declarations(&script).buttons = {{"grouped", &grouped}, {"ungrouped", &ungrouped}};
+    InputPage page(640, 480, nullptr, &script);
+    bool has = false;
+    int values[4] = {9, 9, 9, 9};
+    page.GetDragRegionOfButton("grouped", &has, &values[0], &values[1], &values[2], &values[3]);
+    EXPECT_TRUE(has);
+    EXPECT_EQ(std::vector<int>(values, values + 4), (std::vector<int>{1, 2, 3, 4}));
+    page.GetRDragRegionOfButton("grouped", &has, &values[0], &values[1], &values[2], &values[3]);
+    EXPECT_FALSE(has) << "no right drag group";
+    int untouched[4] = {9, 9, 9, 9};
+    page.GetDragRegionOfButton("ungrouped", &has, &untouched[0], &untouched[1], &untouched[2], &untouched[3]);
+    EXPECT_FALSE(has);
+    EXPECT_EQ(untouched[0], 9) << "nothing written without a group";
+    platform::DebugMonitorCapture capture;
+    page.GetDragRegionOfButton("missing", &has, &untouched[0], &untouched[1], &untouched[2], &untouched[3]);
+    EXPECT_FALSE(has);
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].second, "Button missing not found!");
+    doubles::Declarations(&script) = {};
 }
 
 }  // namespace

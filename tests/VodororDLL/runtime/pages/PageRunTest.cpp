@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/kernel/Time.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
@@ -114,6 +115,14 @@ TEST_F(PageRun, AnIdleTurnWaitsUntilTheNextTimerAndABusyOneNotAtAll) {
     PostMessageA(host_.GetHWnd(), WM_USER, 0, 0);
     for (int turn = 0; turn < 4; ++turn) page_->Run();
     EXPECT_EQ(platform::TakeMessageWaits(), (std::vector<DWORD>{1000, 1000}));
+}
+
+TEST_F(PageRun, ThePumpTimesThePagesOwnLeftPresses) {
+    platform::ScopedTestTime clock(70000);
+    dwLastTimeLButtonDown = 0;
+    PostMessageA(host_.GetHWnd(), WM_LBUTTONDOWN, 0, 0);
+    page_->Run();
+    EXPECT_EQ(dwLastTimeLButtonDown, 70000u) << "a held press repeats from its press message";
 }
 
 TEST_F(PageRun, TimersDueTogetherFireInConsecutiveTurnsInListOrder) {
