@@ -24,6 +24,7 @@
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "fixtures/runtime/PageScriptStandIn.h"
+#include "tests/VodororDLL/doubles/DynaSeqDouble.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -40,6 +41,7 @@ public:
         m_nInitState = 2;
         m_pDummyWindow->SetOnMessage(WM_KEYDOWN, static_cast<DummyWindow::HandlervWLR>(&TurnPage::OnKey));
         m_pDummyWindow->SetOnMessage(WM_SYSCOMMAND, static_cast<DummyWindow::HandlervWLR>(&TurnPage::OnCommand));
+        m_pDummyWindow->SetOnMessage(0x404, static_cast<DummyWindow::HandlervWL>(&Page::OnEnable));
     }
 
     static void Fired(DWORD data) { FiredData().push_back(data); }
@@ -123,6 +125,14 @@ TEST_F(PageRun, ThePumpTimesThePagesOwnLeftPresses) {
     PostMessageA(host_.GetHWnd(), WM_LBUTTONDOWN, 0, 0);
     page_->Run();
     EXPECT_EQ(dwLastTimeLButtonDown, 70000u) << "a held press repeats from its press message";
+}
+
+TEST_F(PageRun, AForgedContinuationMessageOnlyHandsItsTokenOn) {
+    dynaseqseams::DelayedTokens().clear();
+    PostMessageA(host_.GetHWnd(), 0x404, 0, static_cast<LPARAM>(0xBADF00Du));
+    page_->Run();
+    // The interpreter looks the token up; an unknown one does nothing.
+    EXPECT_EQ(dynaseqseams::DelayedTokens(), std::vector<unsigned long>{0xBADF00Du});
 }
 
 TEST_F(PageRun, TimersDueTogetherFireInConsecutiveTurnsInListOrder) {
