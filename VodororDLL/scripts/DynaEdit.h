@@ -4,6 +4,7 @@
 // objects family).
 #include "Platform/mfc/String.h"
 
+class DynaSeq;
 class Page;
 class TextEdit;
 
@@ -13,4 +14,12 @@ public:
     TextEdit* Activate(Page* page);
     // The name of the page text the field shows.
     CString GetTextName(Page* page);
+
+    // Page input: the members it calls (page input family).  Whether the
+    // field is a formatted one; its Enter, mouse-in and mouse-out sequences
+    // (null for none).
+    bool IsFormatted();
+    DynaSeq* GetEnterSeq();
+    DynaSeq* GetInSeq();
+    DynaSeq* GetOutSeq();
 };

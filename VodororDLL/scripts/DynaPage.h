@@ -84,6 +84,24 @@ public:
     // The project the script belongs to.
     void SetProject(Project* project);
 
+    // Page input: the members it calls (page input family).  The script's
+    // own sequences (null for none; callers walk the super pages); its named
+    // key sequences, DynaNamedSeq elements in declaration order (never null);
+    // its key set (0xFF: none); whether it leaves keys to the top page; its
+    // context-help topic evaluated on the page.
+    DynaSeq* GetInitSequence() const;
+    DynaSeq* GetPostInitSequence() const;
+    DynaSeq* GetReinitSequence() const;
+    DynaSeq* GetFocusSequence() const;
+    DynaSeq* GetNoFocusSequence() const;
+    DynaSeq* GetClickSequence() const;
+    DynaSeq* GetRClickSequence() const;
+    DynaSeq* GetKeySequence() const;
+    CObList* QueryDynamicKeySequences();
+    unsigned char GetKeySet() const;
+    bool GetIgnoreKeyboard() const;
+    CString GetContexthelp(Page* page);
+
 protected:
     CObString* m_pName = nullptr;
 };

@@ -37,6 +37,11 @@ HRESULT STDMETHODCALLTYPE ScriptedRunnable::CallFunction(const char* function, c
         *status = 0;
         return S_OK;
     }
+    const auto answer = PageScript().statuses.find(name);
+    if (answer != PageScript().statuses.end()) {
+        *status = answer->second;
+        return S_OK;
+    }
     const auto found = PageScript().numberCalls.find(name);
     if (found == PageScript().numberCalls.end()) return S_OK;
     if (result != nullptr && resultSize >= static_cast<int>(sizeof(LONG))) {

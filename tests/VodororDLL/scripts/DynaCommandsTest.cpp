@@ -22,7 +22,7 @@
 #include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
 #include "VodororDLL/scripts/DynaWaitCommands.h"
-#include "fixtures/runtime/InterpreterPageStandIn.h"
+#include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/PageScriptDouble.h"
@@ -237,14 +237,19 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     doubles::Declarations(&script).radios["rY"] = &radio;
     page.UseScript(&script);
     DynaButton stored;
+    Renamer clone;
     auto cancel = std::make_unique<DynaCancel>(DynaSeq::kMouseIn);
     cancel->SetDynaButton(&stored);
+
+    auto cloneOut = Seq({new Mark("clone out")});
+    auto storedOut = Seq({new Mark("stored out")});
+    doubles::ButtonDeclarations()[&clone.button].out = cloneOut.get();
+    doubles::ButtonDeclarations()[&stored].out = storedOut.get();
 
     platform::DebugMonitorCapture monitor;
     auto sequence =
         Seq({new DynaGosub("Next", "a"), new DynaGoto("Far", nullptr), new DynaReturn,
              new DynaRadioCom(new SimpString("rX")), new DynaCursorCom(new SimpString("cX")), cancel.release()});
-    Renamer clone;
     sequence->Execute(&page, &clone, DynaSeq::kPage);
     sequence->Execute(&page, nullptr, DynaSeq::kPage);
     EXPECT_EQ(Called(),
@@ -255,9 +260,11 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     ASSERT_EQ(monitor.Entries().size(), 2u);
     EXPECT_EQ(monitor.Entries()[0].second, "Cursor cY not found!");
     EXPECT_EQ(monitor.Entries()[1].second, "Cursor cX not found!");
-    // Cancel(in): the handler's button, else the stored one.
-    EXPECT_EQ(doubles::OutofCalls()[&page], (std::vector<void*>{&clone.button, &stored}));
-    doubles::OutofCalls().erase(&page);
+    // Cancel(in): the Out sequence of the handler's button, else of the
+    // stored one.
+    EXPECT_EQ(Marked(), "clone out stored out");
+    doubles::ButtonDeclarations().erase(&clone.button);
+    doubles::ButtonDeclarations().erase(&stored);
     doubles::GroupActivations().erase(&radio);
     doubles::Declarations(&script).radios.clear();
 }

@@ -18,8 +18,9 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
-#include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageScriptStandIn.h"
+#include "fixtures/runtime/WidgetButtonStandIn.h"
+#include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -64,8 +65,8 @@ protected:
     }
     ~PageNavigation() override {
         doubles::ForgetPageScripts();
-        doubles::PageInputCalls().clear();
         doubles::ButtonRecords().clear();
+        doubles::HelpTopics().clear();
     }
 
     void Script(const char* name, const char* className = "") {
@@ -75,6 +76,7 @@ protected:
         settings.height = 60;
         settings.colorMode = 2;
         settings.className = className;
+        settings.contextHelp = name;
         project_->AddPage(script);
     }
 
@@ -86,9 +88,15 @@ protected:
     // Whether the page's dispatcher receives its window's messages: a key
     // reaches its key handler.
     static bool Attached(Page* page) {
-        doubles::PageInputCalls()[page].clear();
-        SendMessageA(page->m_hWnd, WM_KEYDOWN, 'K', 0);
-        return doubles::InputCallsOf(page) == "DynaKeyDown";
+        // F1 shows the script's help topic when it reaches the page with the
+        // input focus.
+        Page* was = page->GetActivePage();
+        page->GetTopPage()->SetActivePage(page);
+        const size_t before = doubles::HelpTopics().size();
+        SendMessageA(page->m_hWnd, WM_KEYDOWN, 112, 0);
+        const bool reached = doubles::HelpTopics().size() > before;
+        page->GetTopPage()->SetActivePage(was);
+        return reached;
     }
     static doubles::ButtonRecord& ButtonRecordOf(Page* page) { return doubles::ButtonRecords()[page->GetMyOnButton()]; }
     static int ButtonState(Page* page) { return ButtonRecordOf(page).state; }
@@ -205,17 +213,20 @@ TEST_F(PageNavigation, AReturnFromAGosubBringsBackTheWaitingPage) {
     EXPECT_EQ(sub->GetMotherPage(), top);
     EXPECT_FALSE(Attached(page)) << "a waiting page receives no window messages";
 
+    testing_sequences::SeqLog log;
+    testing_sequences::RecordingSeq noFocus("noFocus", log);
+    testing_sequences::RecordingSeq focus("focus", log);
+    doubles::ScriptSettings(project_->GetPage("Sub")).noFocus = &noFocus;
+    doubles::ScriptSettings(project_->GetPage("A")).focus = &focus;
     static_cast<TopPage*>(top)->MakeActive(sub);
-    doubles::PageInputCalls().clear();
     page->GetMyOnButton()->SetState(0);
     sub->Return(0);
     EXPECT_EQ(top->Run(), 0);
     ASSERT_EQ(top->GetChildPages().size(), 1u);
     EXPECT_EQ(top->GetChildPages().front(), page);
     EXPECT_EQ(page->GetReturnPage(), nullptr);
-    EXPECT_EQ(doubles::PageInputCalls()[sub].front(), "RunNoFocusSequence");
-    EXPECT_EQ(doubles::PageInputCalls()[top].front(), "SetActivePage") << "the focus moves to the page returned to";
-    EXPECT_EQ(static_cast<TopPage*>(top)->ActivePage(), nullptr) << "until the page takes it";
+    EXPECT_EQ(log.Take(), "noFocus focus") << "the focus moves to the page returned to";
+    EXPECT_EQ(static_cast<TopPage*>(top)->ActivePage(), page);
     EXPECT_TRUE(Attached(page));
     EXPECT_EQ(ButtonState(page), 4);
     top->Kill();

@@ -20,8 +20,8 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
-#include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
+#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -45,6 +45,7 @@ public:
         m_pDynaPage = nullptr;
     }
     doubles::ScriptDeclarations& Declarations() { return doubles::Declarations(&m_Script); }
+    DynaPage* Script() { return &m_Script; }
     void Resize(int width) { StretchTiledPictures(width, -1); }
     void SetActive(Page* page) { m_pActivePage = page; }
     TextEdit* CurrentEdit() const { return m_pCurTextEdit; }
@@ -77,8 +78,8 @@ class PageObjects : public testing::Test {
 protected:
     PageObjects() { tile_.SetName("tile"); }
     ~PageObjects() override {
-        doubles::PageInputCalls().clear();
         doubles::EditRecords().clear();
+        doubles::ForgetPageScripts();
     }
     testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
     UniPicture tile_{10, 10, 1, 2, 3, 0};
@@ -179,11 +180,13 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
     DynaEdit otherField;
     active.Declarations().edits["field"] = &activeField;
     other.Declarations().edits["field"] = &otherField;
+    CountingSeq focus;
+    doubles::ScriptSettings(active.Script()).focus = &focus;
 
     TextEdit* focused = active.Edit("field");
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(top.CurrentEdit(), focused);
-    EXPECT_EQ(doubles::InputCallsOf(&active), "RunFocusSequence") << "the page became the active page";
+    EXPECT_EQ(focus.runs, 1) << "the page became the active page";
 
     TextEdit* remembered = other.Edit("field");
     ASSERT_NE(remembered, nullptr);
