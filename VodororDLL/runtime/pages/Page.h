@@ -871,6 +871,12 @@ private:
     // The mouse position of a left (right) button message, from lParam or the
     // stored position (PageInput.cpp).
     void LButtonPosition(LPARAM lParam, int* x, int* y);
+    // A page shown through a child-page button with an object: its mouse
+    // position from its mother's (false for any other page).
+    bool MousePositionFromMother(int* x, int* y) const;
+    // The rows of page coordinates: the screen's height, else the client
+    // area's.
+    long WindowRowsHeight() const;
     void RButtonPosition(LPARAM lParam, int* x, int* y);
     // The first button under the point in hit order that is enabled there and
     // takes the left (right) press; null for none.

@@ -68,40 +68,44 @@ void DropEntry(std::vector<OnButton*>& list, OnButton* button) {
 
 void Page::GetMousePos(POINT* point) const { *point = POINT{m_nMouseX, m_nMouseY}; }
 
-void Page::LButtonPosition(LPARAM lParam, int* x, int* y) {
+bool Page::MousePositionFromMother(int* x, int* y) const {
     ActiveObject* object = m_pMotherPage != nullptr && m_pMyOnButton != nullptr ? m_pMyOnButton->GetActObj() : nullptr;
-    if (object != nullptr) {
-        if (m_hWnd == m_pMotherPage->m_hWnd) {
-            const CPoint32 at = object->GetCurrentPosition();
-            *x = m_pMotherPage->m_nMouseX - at.x;
-            *y = m_pMotherPage->m_nMouseY - at.y;
-        } else {
-            // The mother's point in her client area (y down), on the screen,
-            // in this page's client area, flipped back.
-            RECT motherClient{};
-            GetClientRect(m_pMotherPage->m_hWnd, &motherClient);
-            POINT point{m_pMotherPage->m_nMouseX, motherClient.bottom - m_pMotherPage->m_nMouseY - 1};
-            ClientToScreen(m_pMotherPage->m_hWnd, &point);
-            ScreenToClient(m_hWnd, &point);
-            RECT client{};
-            GetClientRect(m_hWnd, &client);
-            *x = point.x;
-            *y = client.bottom - point.y - 1;
-        }
-    } else if (IsStoredPosition(lParam)) {
+    if (object == nullptr) return false;
+    if (m_hWnd == m_pMotherPage->m_hWnd) {
+        const CPoint32 at = object->GetCurrentPosition();
+        *x = m_pMotherPage->m_nMouseX - at.x;
+        *y = m_pMotherPage->m_nMouseY - at.y;
+        return true;
+    }
+    // The mother's point in her client area (y down), on the screen, in this
+    // page's client area, flipped back.
+    RECT motherClient{};
+    GetClientRect(m_pMotherPage->m_hWnd, &motherClient);
+    POINT point{m_pMotherPage->m_nMouseX, motherClient.bottom - m_pMotherPage->m_nMouseY - 1};
+    ClientToScreen(m_pMotherPage->m_hWnd, &point);
+    ScreenToClient(m_hWnd, &point);
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    *x = point.x;
+    *y = client.bottom - point.y - 1;
+    return true;
+}
+
+long Page::WindowRowsHeight() const {
+    if (m_pScreen != nullptr) return m_pScreen->GetSizeY();
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    return client.bottom;
+}
+
+void Page::LButtonPosition(LPARAM lParam, int* x, int* y) {
+    if (MousePositionFromMother(x, y)) return;
+    if (IsStoredPosition(lParam)) {
         *x = m_nMouseX;
         *y = m_nMouseY;
     } else {
-        long height = 0;
-        if (m_pScreen != nullptr) {
-            height = m_pScreen->GetSizeY();
-        } else {
-            RECT client{};
-            GetClientRect(m_hWnd, &client);
-            height = client.bottom;
-        }
         *x = static_cast<short>(lParam & 0xFFFF);
-        *y = height - 1 - static_cast<short>((lParam >> 16) & 0xFFFF);
+        *y = WindowRowsHeight() - 1 - static_cast<short>((lParam >> 16) & 0xFFFF);
     }
 }
 
@@ -110,9 +114,8 @@ void Page::RButtonPosition(LPARAM lParam, int* x, int* y) {
         *x = m_nMouseX;
         *y = m_nMouseY;
     } else {
-        const long height = m_pScreen != nullptr ? m_pScreen->GetSizeY() : 0;
         *x = static_cast<short>(lParam & 0xFFFF);
-        *y = height - 1 - static_cast<short>((lParam >> 16) & 0xFFFF);
+        *y = WindowRowsHeight() - 1 - static_cast<short>((lParam >> 16) & 0xFFFF);
     }
     // The toolbar page shows at the top of its mother's screen.
     if (m_pDynaPage != nullptr && m_pDynaPage->IsNamed("toolbarPage") && m_pMotherPage != nullptr) {

@@ -123,40 +123,17 @@ void Page::DuringRunLoopHookAfter(DWORD time) {
 // ---- The mouse ------------------------------------------------------------------
 
 void Page::ActualizeMousePosition() {
-    ActiveObject* object = m_pMyOnButton != nullptr ? m_pMyOnButton->GetActObj() : nullptr;
-    if (m_pMotherPage != nullptr && object != nullptr) {
-        if (m_hWnd == m_pMotherPage->m_hWnd) {
-            const CPoint32 at = object->GetCurrentPosition();
-            m_nMouseX = static_cast<short>(m_pMotherPage->m_nMouseX - at.x);
-            m_nMouseY = static_cast<short>(m_pMotherPage->m_nMouseY - at.y);
-        } else {
-            // Through the screen: the mother's point in her client area (y
-            // down), then in this page's, flipped back.
-            RECT motherClient{};
-            GetClientRect(m_pMotherPage->m_hWnd, &motherClient);
-            POINT point{m_pMotherPage->m_nMouseX, motherClient.bottom - m_pMotherPage->m_nMouseY - 1};
-            ClientToScreen(m_pMotherPage->m_hWnd, &point);
-            ScreenToClient(m_hWnd, &point);
-            RECT client{};
-            GetClientRect(m_hWnd, &client);
-            m_nMouseX = static_cast<short>(point.x);
-            m_nMouseY = static_cast<short>(client.bottom - point.y - 1);
-        }
-    } else {
+    int x = 0;
+    int y = 0;
+    if (!MousePositionFromMother(&x, &y)) {
         POINT point{0, 0};
         GetCursorPos(&point);
         ScreenToClient(m_hWnd, &point);
-        LONG height = 0;
-        if (m_pScreen != nullptr) {
-            height = m_pScreen->GetSizeY();
-        } else {
-            RECT client{};
-            GetClientRect(m_hWnd, &client);
-            height = client.bottom;
-        }
-        m_nMouseX = static_cast<short>(point.x);
-        m_nMouseY = static_cast<short>(height - point.y - 1);
+        x = point.x;
+        y = WindowRowsHeight() - point.y - 1;
     }
+    m_nMouseX = static_cast<short>(x);
+    m_nMouseY = static_cast<short>(y);
     for (Page* child : m_ChildPages) {
         if (child != nullptr) child->ActualizeMousePosition();
     }
