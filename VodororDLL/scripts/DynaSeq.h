@@ -2,12 +2,14 @@
 // A command sequence of a page script, run by the script interpreter.  The
 // page scripts grow the class; the members here are those the runtime's
 // sequences made from code derive from (conditions family).
+#include "Platform/mfc/Archive.h"
 #include "Sources/DObject.h"
 
 class DynaCloneHandler;
 class Page;
 
 class DynaSeq : public DObject {
+    DECLARE_SERIAL(DynaSeq)
 public:
     // The event that started a sequence; it decides which page event cancels
     // the sequence's pending wait.
@@ -28,4 +30,7 @@ public:
     // Runs the sequence from its first command on the page; an empty
     // sequence does nothing.
     virtual void Execute(Page* page, DynaCloneHandler* handler, SeqKind kind);
+
+    void Serialize(CArchive& ar) override;
+    static short sm_versionDynaSeq;
 };

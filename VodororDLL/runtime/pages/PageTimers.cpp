@@ -1,5 +1,6 @@
 // A page's timers, its callback bindings, its named sounds and its drawn
 // cursor.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "VodororDLL/runtime/screens/ObjectFunctions.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaCursor.h"
+#include "VodororDLL/scripts/DynaNamedSeq.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/sound/SoundLibrary.h"
@@ -283,16 +285,18 @@ void Page::NodeCallback(const char* name, short value) {
 
 void Page::InitCallbackSequences(DynaPage* script) {
     if (script == nullptr) return;
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) break;
-        InitCallbackSequences(super);
+    // The super chain's sequences first, the root's before all.
+    std::vector<DynaPage*> chain;
+    for (DynaPage* page = script; page != nullptr; page = page->GetSuperPage()) {
+        if (std::find(chain.begin(), chain.end(), page) != chain.end()) break;
+        chain.push_back(page);
     }
-    for (int index = 0;; ++index) {
-        const char* name = nullptr;
-        DynaSeq* sequence = script->GetCallbackSeq(index, &name);
-        if (sequence == nullptr) break;
-        SetNodeCallback(&Page::DynaNodeCallback, name, sequence);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        CObList* sequences = (*it)->QueryDynamicCallbackSequences();
+        for (POSITION pos = sequences->GetHeadPosition(); pos != nullptr;) {
+            auto* sequence = static_cast<DynaNamedSeq*>(sequences->GetNext(pos));
+            SetNodeCallback(&Page::DynaNodeCallback, sequence->GetName(), static_cast<DynaSeq*>(sequence));
+        }
     }
 }
 
@@ -534,11 +538,12 @@ void Page::SetDynaCursor(DynaCursor* cursor) { m_pCurDynaCursor = cursor != null
 DynaCursor* Page::GetDynaCursor() { return m_pCurDynaCursor; }
 
 DynaCursor* Page::GetDynaCursor(DynaPage* script) {
-    if (script == nullptr) return nullptr;
-    if (DynaCursor* cursor = script->GetCursor()) return cursor;
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) return nullptr;
-        if (DynaCursor* cursor = GetDynaCursor(super)) return cursor;
+    // The page's own cursor, else the nearest super page's.
+    std::vector<DynaPage*> passed;
+    for (DynaPage* page = script; page != nullptr; page = page->GetSuperPage()) {
+        if (std::find(passed.begin(), passed.end(), page) != passed.end()) break;
+        if (DynaCursor* cursor = page->GetDynaCursor()) return cursor;
+        passed.push_back(page);
     }
+    return nullptr;
 }

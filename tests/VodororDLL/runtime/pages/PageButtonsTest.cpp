@@ -186,10 +186,10 @@ TEST(PageButtons, AllVisibleButtonsAreKeptBeyondTheMapSizeAndTen) {
 
 TEST(PageButtons, MenusOpenByDeclarationOrKeepTheGivenMenu) {
     DynaPage script("Menus");
-    DynaMenu declared;
+    auto* declared = new DynaMenu("file");
+    script.AddMenu(declared);
     auto* opened = new ActiveMenu;
-    doubles::Declarations(&script).menus["file"] = &declared;
-    doubles::MenuActivations()[&declared] = opened;
+    doubles::MenuActivations()[declared] = opened;
     ButtonsPage page(640, 480, nullptr, &script);
 
     EXPECT_EQ(page.MenuOn("unknown", nullptr), nullptr);
@@ -205,25 +205,23 @@ TEST(PageButtons, MenusOpenByDeclarationOrKeepTheGivenMenu) {
     EXPECT_EQ(page.FindMenu("file"), nullptr);
     EXPECT_EQ(doubles::ClosedMenus(), closed + 2);
     doubles::MenuActivations().clear();
-    doubles::Declarations(&script) = {};
 }
 
 TEST(PageButtons, AMenuWindowPageTakesItsButtonsFromThePageBelow) {
     DynaPage below("Ordinary");
     DynaPage menu("WinToolbarMenuPage");
     DynaPage subMenu("WinToolbarSubMenuPage");
-    DynaButton declaration;
-    doubles::Declarations(&below).buttons["ok"] = &declaration;
+    auto* declaration = new DynaButton("ok");
+    below.AddButton(declaration);
     ButtonsPage ordinary(640, 480, nullptr, &below);
     ButtonsPage menuPage(640, 480, &ordinary, &menu);
     ButtonsPage subMenuPage(640, 480, &menuPage, &subMenu);
 
     subMenuPage.Button("ok");
-    EXPECT_EQ(doubles::ButtonActivations()[&declaration].pages, std::vector<Page*>{&subMenuPage})
+    EXPECT_EQ(doubles::ButtonActivations()[declaration].pages, std::vector<Page*>{&subMenuPage})
         << "found below, made on the page that asked";
     EXPECT_EQ(ordinary.Button("missing"), nullptr);
     doubles::ButtonActivations().clear();
-    doubles::Declarations(&below) = {};
 }
 
 }  // namespace

@@ -25,12 +25,13 @@
 #include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/DynaValue.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/DynaLibStandIn.h"
 #include "fixtures/runtime/PageInputStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
+#include "fixtures/runtime/ScriptClassesStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -99,7 +100,6 @@ protected:
         // Pages of other tests may have used the same addresses.
         doubles::PageInputCalls().clear();
         doubles::ButtonRecords().clear();
-        doubles::ForgetPageScripts();
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
         doubles::LibraryServices libraries;
@@ -109,7 +109,6 @@ protected:
         project_->GetLibraries()->AddTail(new DynaLib("PageClasses"));
     }
     ~Pages() override {
-        doubles::ForgetPageScripts();
         doubles::PageInputCalls().clear();
         doubles::ButtonRecords().clear();
     }
@@ -117,11 +116,10 @@ protected:
     // A compiled page script of that size in true colour.
     DynaPage* Script(const char* name, int width, int height, const char* className = "") {
         auto* script = new DynaPage(name);
-        doubles::PageScriptSettings& settings = doubles::ScriptSettings(script);
-        settings.width = width;
-        settings.height = height;
-        settings.colorMode = 2;
-        settings.className = className;
+        script->SetSize(static_cast<short>(width), static_cast<short>(height));
+        script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
+        script->SetClassName(className);
+        script->SetProject(project_.get());
         project_->AddPage(script);
         return script;
     }
@@ -145,6 +143,8 @@ protected:
 
 TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     DynaPage* script = Script("Start", 200, 100);
+    script->AddValue(new DynaValue("v"));
+    doubles::ScriptStarts().clear();
     Page* page = Create("Start");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(slot_, page);
@@ -152,7 +152,8 @@ TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     EXPECT_EQ(page->GetDynaPage(), script);
     EXPECT_EQ(page->GetInitState(), 2);
     EXPECT_EQ(page->GetParam(), "a\nparameter");
-    EXPECT_EQ(doubles::ScriptSettings(script).started, std::vector<Page*>{page});
+    ASSERT_EQ(doubles::ScriptStarts().size(), 1u);
+    EXPECT_EQ(doubles::ScriptStarts()[0].page, page);
     EXPECT_EQ(doubles::InputCallsOf(page), "InitKeySet RunInitSequence RunPostInitSequence");
     ASSERT_NE(page->GetScreen(), nullptr);
     EXPECT_EQ(page->GetScreen()->GetSizeX(), 200);
@@ -161,7 +162,7 @@ TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     EXPECT_EQ(host_.GetHeight(), 100);
 
     page->InitWithSubclass();  // a second initialisation does nothing
-    EXPECT_EQ(doubles::ScriptSettings(script).started.size(), 1u);
+    EXPECT_EQ(doubles::ScriptStarts().size(), 1u);
 
     page->Kill();
     EXPECT_EQ(slot_, nullptr) << "a page clears the slot that still holds it";
@@ -351,11 +352,11 @@ TEST_F(Pages, AComponentIsLinkedToldOfTheInitialisationAndTheStartAndReleasedWit
     FakeComponent::Calls().clear();
 
     DynaPage* script = Script("WithComponent", 20, 20);
-    doubles::ScriptSettings(script).componentName = "{5A17C0DE-0000-4000-8000-00000000C0DE}";
+    script->AddComponent("{5A17C0DE-0000-4000-8000-00000000C0DE}");
     DynaPage* unknown = Script("WithUnknownComponent", 20, 20);
-    doubles::ScriptSettings(unknown).componentName = "{5A17C0DE-0000-4000-8000-00000000DEAD}";
+    unknown->AddComponent("{5A17C0DE-0000-4000-8000-00000000DEAD}");
     DynaPage* malformed = Script("WithMalformedComponent", 20, 20);
-    doubles::ScriptSettings(malformed).componentName = "no class id";
+    malformed->AddComponent("no class id");
 
     Page* page = Create("WithComponent");
     ASSERT_NE(page, nullptr);

@@ -20,7 +20,6 @@
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/DynaLibStandIn.h"
 #include "fixtures/runtime/PageInputStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -67,18 +66,16 @@ protected:
         Script("WinMenuPage", "RefusingPage");
     }
     ~PageNavigation() override {
-        doubles::ForgetPageScripts();
         doubles::PageInputCalls().clear();
         doubles::ButtonRecords().clear();
     }
 
     void Script(const char* name, const char* className = "") {
         auto* script = new DynaPage(name);
-        doubles::PageScriptSettings& settings = doubles::ScriptSettings(script);
-        settings.width = 100;
-        settings.height = 60;
-        settings.colorMode = 2;
-        settings.className = className;
+        script->SetSize(static_cast<short>(100), static_cast<short>(60));
+        script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
+        script->SetClassName(className);
+        script->SetProject(project_.get());
         project_->AddPage(script);
     }
 
