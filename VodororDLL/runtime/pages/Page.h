@@ -549,6 +549,12 @@ public:
     // script, as the page loses the input focus.
     void RunNoFocusSequence();
 
+    // Script commands: the members they call (interpreter family).  The
+    // mouse left the script button (its In sequence's wait ends and its Out
+    // sequence runs); the page's pending single step runs, if there is one.
+    void DynaOutof(void* button);
+    void PerformSingleStep();
+
 protected:
     // Window message handlers (InitWithSubclass registers them).
     void Destroy(WPARAM wParam, LPARAM lParam);

@@ -33,6 +33,7 @@
 #include "VodororDLL/runtime/values/ScriptValues.h"
 #include "VodororDLL/scripts/ActiveMenu.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
 HICON Page::hStaticWindowsCursor = nullptr;
@@ -307,6 +308,7 @@ Page::~Page() {
     if (m_pCommonObjects != nullptr) {
         CommonObjectEventManager::SendSimpleEvent(m_pCommonObjects->GetID(), kPageEndsMessage, 0);
     }
+    DynaSeq::staticPageEnds(this);
     m_nInitState = 0;
 
     for (POSITION position = m_Runnables.GetStartPosition(); position != nullptr;) {
