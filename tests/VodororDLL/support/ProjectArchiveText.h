@@ -97,19 +97,26 @@ public:
         Declaration(cls, name, cas);
         return Null();
     }
-    // A page script at the current version (28) with a name and nothing
+    // A page script of the version (current 28) with a name and nothing
     // else: no declarations, sequences, strings, super page or cursor, 640 x
     // 480 pixels, no key set, black, the current project.  Compact (CAS)
     // archives save memory: they leave out the super-page and file names.
-    unsigned Page(const std::string& name, bool cas) {
+    unsigned Page(const std::string& name, bool cas, unsigned version = 28) {
         const unsigned index = Object("DynaPage");
-        Version("DynaPage", 28);
-        Null().Null().Null();                // menus, menu entries, submenus
-        Raw(testsupport::Bytes({0}));        // ignore keyboard
-        Null().Null().Null();                // scroll lists, context help, formatted texts
-        Null().Null().Null().Null().Null();  // focus and right-click sequences
-        String("").Null().Word(0);           // component, cancel click, colour mode
-        Null().Null().Null().Null();         // groups, double click, base objects, screen file
+        Version("DynaPage", version);
+        if (version >= 28) Null().Null().Null();          // menus, menu entries, submenus
+        if (version >= 27) Raw(testsupport::Bytes({0}));  // ignore keyboard
+        if (version >= 26) Null();                        // scroll lists
+        if (version >= 25) Null();                        // context help
+        if (version >= 24) Null();                        // formatted texts
+        if (version >= 23) Null().Null();                 // no-focus, focus sequences
+        if (version >= 22) Null().Null().Null();          // right-click sequences
+        if (version >= 21) String("");                    // component
+        if (version >= 20) Null();                        // cancel click
+        if (version >= 19) Word(0);                       // colour mode
+        if (version >= 18) Null();                        // groups
+        if (version >= 17) Null();                        // double click
+        Null().Null();                                    // base objects, screen file
         Word(640).Word(480).Raw(testsupport::Bytes({0, 0, 0}));
         Null().Null().Null().Null().Null();  // post-init, bubbles, super page, edits, radios
         if (!cas) Null();                    // the super-page name
