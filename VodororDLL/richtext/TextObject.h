@@ -2,7 +2,9 @@
 // A text drawn with a picture font on a drawing screen.  The rich text grows
 // the class; the members here are those the screens call (screens family),
 // and the constructor with which a text enters its screen.
+class ActiveObject;
 class Font;
+class Picture;
 class TextField;
 class LiveScreen;
 class Page;
@@ -37,4 +39,14 @@ public:
     void SetTextField(TextField* field);
     void SetFormat(const char* format);
     void SetText(const char* text, int x, int y, TextObjectNS::Alignment alignment);
+
+    // Script texts: the members they call (texts family).  Multi-line limits
+    // (0: not set), the picture seen through the letters (deleted with the
+    // text when owned), the rotation in degrees, and the active object that
+    // shows the text (null until a text is shown, or once the runtime has
+    // killed it).
+    void SetMultilineParms(short maxWidth, short maxLines, short lineSpacing);
+    void SetForegroundPicture(Picture* picture, bool owned);
+    void SetDirection(int degrees);
+    ActiveObject* GetActiveObject() const;
 };

@@ -1,30 +1,44 @@
 #pragma once
-// A value declaration of a page script: a named script value that the page
-// gets as it starts.  The page scripts grow the class; the members here are
-// those the compiled page script archives and starts.
+// A named value of a page script (DynaValue): when the page starts, the page
+// enters it into its value table, which refers to it without owning it; the
+// value lives as long as the declaration.
+//
+// Archive form (little-endian; the version word goes before the first value
+// of an archive, and before every value while the version read is 2;
+// versions 2 and 3 are accepted): the name (a pooled text in a CAS project,
+// else a CObString object or null), then the value (a Value object of any
+// kind, or null).
 #include "Platform/mfc/Archive.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
 class Page;
+class Value;
 
 class DynaValue : public DObject {
     DECLARE_SERIAL(DynaValue)
 public:
-    explicit DynaValue(const char* name = nullptr);
+    // Takes the value over; a null name gives a value without name.
+    DynaValue(const char* name, Value* value);
     ~DynaValue() override;
     DynaValue(const DynaValue&) = delete;
     DynaValue& operator=(const DynaValue&) = delete;
 
-    // Non-zero when the declaration has exactly that name.
-    int IsNamed(const char* name) const;
+    // The name ("" for none).
+    const char* GetName() const;
+    Value* GetValue() const { return m_pValue; }
 
-    void Serialize(CArchive& ar) override;
-    static short sm_versionDynaValue;
-
-    // Gives the page the value as the page starts.
+    // Enters the value into the page's value table under the name, not
+    // owned by the page.
     void SetValues(Page* page);
 
+    void Serialize(CArchive& ar) override;
+
+    static short sm_versionDynaValue;
+
 protected:
+    DynaValue() = default;
+
     CObString* m_pName = nullptr;
+    Value* m_pValue = nullptr;
 };

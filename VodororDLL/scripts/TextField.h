@@ -18,6 +18,10 @@ public:
     // Non-zero when the declaration has exactly that name.
     int IsNamed(const char* name) const;
 
+    // Script texts: the member they call (texts family).  The name ("" for
+    // none).
+    const char* GetTextFieldName() const;
+
     void Serialize(CArchive& ar) override;
 
 protected:

@@ -217,3 +217,40 @@ void LiveScreenChild::CycleInto(CRectWithZOrderList& dirty, CRect2& area, CPoint
     const CPoint32 origin(position.x - m_pPicture->GetHotX(), position.y - m_pPicture->GetHotY());
     PassDirtyRects(local, dirty, area, origin, width, height, zOrder, noAlpha, clip);
 }
+
+// ---- The window child's screen ---------------------------------------------
+
+class WinLiveScreen::WindowObject final : public ActiveObject {
+public:
+    WindowObject(WinLiveScreen* owner, LiveScreen* mother, short z) : ActiveObject(mother, z), m_pOwner(owner) {}
+    ~WindowObject() override {
+        // Deleted by the mother's screen: the window's screen lives on with
+        // its page, without an object.
+        if (m_pOwner != nullptr) m_pOwner->m_pObject = nullptr;
+    }
+
+    WinLiveScreen* m_pOwner;
+};
+
+WinLiveScreen::WinLiveScreen(Project* project, long width, long height, Page* page, bool, LiveScreen* mother, int, int,
+                             short z)
+    : LiveScreen16M(project, width, height, page), m_pObject(new WindowObject(this, mother, z)) {
+    // The screen part has read the name from the page's script.
+    m_PageName = m_Name;
+}
+
+WinLiveScreen::~WinLiveScreen() {
+    // The object leaves the mother's screen before the screen's own parts go.
+    if (WindowObject* object = m_pObject) {
+        m_pObject = nullptr;
+        object->m_pOwner = nullptr;
+        delete object;
+    }
+}
+
+void WinLiveScreen::GetBuffersFrom(LiveScreen* other) {
+    if (other != nullptr && other->IsLiveScreenChild()) return;
+    LiveScreen16M::GetBuffersFrom(other);
+}
+
+ActiveObject* WinLiveScreen::GetObject() const { return m_pObject; }

@@ -3,6 +3,9 @@
 // mother's screen or in a window of its own, and the button that stands for
 // the child on its mother.  The runtime grows the classes; the members here
 // are those the pages call.
+// GetObject is also the name of a GDI macro (GetObjectA): the GDI header
+// comes first, so that every file that sees these classes sees one name.
+#include "Platform/gdi/Gdi.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -10,11 +13,37 @@
 class Page;
 class PDibPicture;
 
-// The screen of a page with a window of its own.
-class WinLiveScreen : public LiveScreen {
+// The screen of a child page with a window of its own: a true-colour screen
+// that draws into the page's window with the ordinary cycle, and an object
+// on the mother's screen that stands for the window there (the child-page
+// button shows it and hits it).  The screen owns the object: deleting the
+// screen deletes the object; when the mother's screen deletes the object
+// (killed, or the mother's screen goes first) the screen forgets it and
+// stays its page's.
+class WinLiveScreen : public LiveScreen16M {
 public:
-    WinLiveScreen(Project* project, long width, long height, Page* page, bool own, LiveScreen* current, int x, int y,
-                  short z);
+    // The object goes on `mother` (null: on no screen) at z-order `z`; the
+    // position and `pictureFlag` are not used.
+    WinLiveScreen(Project* project, long width, long height, Page* page, bool pictureFlag, LiveScreen* mother, int x,
+                  int y, short z);
+    ~WinLiveScreen() override;
+
+    // As every screen, except that a child screen's picture is not taken or
+    // released: it is the child's own, which its object shows on the
+    // mother's screen (the window page is reactivated with the screen of
+    // its go-sub page, a child in the mother's window, as the previous one).
+    void GetBuffersFrom(LiveScreen* other) override;
+
+    // The object on the mother's screen; null once that screen deleted it.
+    ActiveObject* GetObject() const;
+    // The name of the page's script ("" without a page, script or name).
+    const CString& GetPageName() const { return m_PageName; }
+
+private:
+    class WindowObject;
+
+    WindowObject* m_pObject = nullptr;
+    CString m_PageName;
 };
 
 // The screen of a child page drawn inside its mother's screen.  It draws

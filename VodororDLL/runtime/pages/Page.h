@@ -56,6 +56,7 @@ class FormattedTextApplication;
 class FormattedTextPicture;
 class IPath;
 class LiveScreen;
+class LocString;
 class MouseIPath;
 class OnButton;
 class Picture;
@@ -555,6 +556,18 @@ public:
     void DynaOutof(void* button);
     void PerformSingleStep();
 
+    // ---- Localised texts and the formatted-text settings (PageObjects.cpp) ---
+
+    // The formatted-text settings all pages share, made when the library
+    // starts (GetFormattedTextApplication answers it).
+    static FormattedTextApplication sm_FormattedTextApplication;
+    // The project's localised string of that id rendered for the page; ""
+    // when the project has none.
+    CString StringLocalize(const char* id);
+    // Text with the localised string rendered for the page; a null string
+    // gives the name itself as the text.
+    void Text(const char* name, LocString* text);
+
 protected:
     // Window message handlers (InitWithSubclass registers them).
     void Destroy(WPARAM wParam, LPARAM lParam);
@@ -799,4 +812,8 @@ private:
     // Takes back a move that could not be made: the page shows again, takes
     // drops and messages, and its button shows.
     void UndoLeavePage(bool dispatcherDetached);
+
+    // The first of the page's matrices, in order of creation, for which the
+    // test answers non-zero given the text (PageObjects.cpp); null if none.
+    TransformMatrix* Search(int (TransformMatrix::*test)(const char*) const, const char* text);
 };

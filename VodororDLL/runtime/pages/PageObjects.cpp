@@ -1,17 +1,21 @@
 // The page's named things: active objects (tiled or not, with kill
-// sequences and owned pictures), text values and text objects, edit fields
-// with the keyboard focus, and named transform matrices.
+// sequences and owned pictures), text values, localised texts, text objects
+// and formatted texts, edit fields with the keyboard focus, and named
+// transform matrices.
 #include <algorithm>
 #include <cstring>
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/richtext/FormattedTextApplication.h"
+#include "VodororDLL/richtext/FormattedTextPicture.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -34,7 +38,16 @@ const char* Safe(const char* text) { return text != nullptr ? text : ""; }
 // Blocks SetEditText from running again inside the callbacks it causes.
 bool s_bRecursiveCatcher = false;
 
+// GetEditText's answer for a field that shows a formatted text: the
+// picture's text is made on request, so the last one asked for is kept
+// here for the pointer handed out (pages run on one thread).
+CString s_FormattedEditText;
+
 }  // namespace
+
+FormattedTextApplication Page::sm_FormattedTextApplication;
+
+FormattedTextApplication* Page::GetFormattedTextApplication(DynaFormattedText*) { return &sm_FormattedTextApplication; }
 
 // ---- Objects --------------------------------------------------------------------
 
@@ -156,6 +169,16 @@ void Page::Text(const char* name, const char* text) {
     QVDebugMonitor("VodororDLL_Page", "Page::Text - \"%s\" text/formattedtext not found", Safe(name));
 }
 
+void Page::Text(const char* name, LocString* text) {
+    const CString value = text != nullptr ? text->Char(this, nullptr) : CString(Safe(name));
+    Text(name, static_cast<const char*>(value));
+}
+
+CString Page::StringLocalize(const char* id) {
+    LocString* string = m_pProject != nullptr ? m_pProject->GetLocString(id) : nullptr;
+    return string != nullptr ? string->Char(this, nullptr) : CString("");
+}
+
 void Page::SetTextText(const char* name, const char* text) {
     if (text == nullptr || *text == '\0') {
         m_TextMap.erase(Safe(name));
@@ -165,6 +188,7 @@ void Page::SetTextText(const char* name, const char* text) {
 }
 
 CString Page::GetText(const char* name) {
+    if (FormattedTextPicture* picture = FindFormattedText(name)) return picture->GetText();
     const auto found = m_TextMap.find(Safe(name));
     return found == m_TextMap.end() ? CString("") : found->second;
 }
@@ -347,7 +371,15 @@ const char* Page::GetEditText(const char* name) {
     for (const auto& [entryDeclaration, edit] : m_EditFields) {
         if (entryDeclaration == declaration) return edit->GetText();
     }
-    const auto found = m_TextMap.find(declaration->GetTextName(this));
+    // GetText of the text name, answered from where the text lives: a
+    // formatted text's own text (kept for the caller), else the text map's
+    // entry.
+    const CString textName = declaration->GetTextName(this);
+    if (FormattedTextPicture* picture = FindFormattedText(textName)) {
+        s_FormattedEditText = picture->GetText();
+        return s_FormattedEditText;
+    }
+    const auto found = m_TextMap.find(textName);
     return found == m_TextMap.end() ? kNoEditText : static_cast<const char*>(found->second);
 }
 
@@ -375,11 +407,16 @@ void Page::SetEditText(const char* name, const char* text) {
 
 // ---- Transform matrices -----------------------------------------------------------
 
+TransformMatrix* Page::Search(int (TransformMatrix::*test)(const char*) const, const char* text) {
+    for (TransformMatrix* matrix : m_TransformMatrices) {
+        if ((matrix->*test)(text) != 0) return matrix;
+    }
+    return nullptr;
+}
+
 TransformMatrix* Page::GetTransformMatrix(const char* name) {
     if (name == nullptr) return nullptr;
-    for (TransformMatrix* matrix : m_TransformMatrices) {
-        if (matrix->IsNamed(name)) return matrix;
-    }
+    if (TransformMatrix* matrix = Search(&TransformMatrix::IsNamed, name)) return matrix;
     DynaGroup* group = m_pDynaPage != nullptr ? m_pDynaPage->SearchGroup(name) : nullptr;
     if (group == nullptr) return nullptr;
     TransformMatrix* matrix = group->CreateTransformMatrix(this);
@@ -402,23 +439,15 @@ TransformMatrix* Page::GetTransformMatrix(const char* name) {
 void Page::AddTransformMatrix(TransformMatrix* matrix) { m_TransformMatrices.push_back(matrix); }
 
 void Page::GetGroupPosition(const char* name, int* x, int* y) {
-    for (TransformMatrix* matrix : m_TransformMatrices) {
-        if (name != nullptr && matrix->IsNamed(name)) {
-            int px = 0;
-            int py = 0;
-            matrix->Apply(px, py);
-            *x = px;
-            *y = py;
-            return;
-        }
+    if (TransformMatrix* matrix = Search(&TransformMatrix::IsNamed, name)) {
+        int px = 0;
+        int py = 0;
+        matrix->Apply(px, py);
+        *x = px;
+        *y = py;
     }
 }
 
 void Page::SetGroupPosition(const char* name, int x, int y) {
-    for (TransformMatrix* matrix : m_TransformMatrices) {
-        if (name != nullptr && matrix->IsNamed(name)) {
-            matrix->Reinit(x, y, 1);
-            return;
-        }
-    }
+    if (TransformMatrix* matrix = Search(&TransformMatrix::IsNamed, name)) matrix->Reinit(x, y, 1);
 }

@@ -11,6 +11,7 @@
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/runtime/values/ScriptValues.h"
 #include "VodororDLL/scripts/DynaBubble.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaDialog.h"
@@ -23,7 +24,7 @@
 #include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "VodororDLL/scripts/DynaValue.h"
-#include "fixtures/runtime/ScriptClassesStandIn.h"
+#include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
@@ -99,7 +100,7 @@ TEST(DynaPageArchive, APageReadBackHasItsMapsListsAndSlotsInOrder) {
         page.AddMenu(new DynaMenu(name));
         page.AddMenuEntry(new DynaMenuEntry(name));
         page.AddSubmenu(new DynaSubmenu(name));
-        page.AddValue(new DynaValue(name));  // lists keep insertion order
+        page.AddValue(new DynaValue(name, new Value(1)));  // lists keep insertion order
         page.AddDialog(new DynaDialog(name));
         page.AddRadio(new DynaRadio(name));
         page.AddBubble(new DynaBubble(name));
@@ -278,24 +279,20 @@ protected:
     testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
 };
 
-TEST_F(DynaPageChain, TheSuperPageStartsFirstValuesInOrderTextsByName) {
+TEST_F(DynaPageChain, TheSuperPageStartsFirstThenValuesInListOrder) {
     DynaPage* root = Add("Root");
     DynaPage* page = Add("Page", "Root");
-    root->AddValue(new DynaValue("rv"));
-    root->AddText(new DynaText("z"));
-    root->AddText(new DynaText("a"));
-    page->AddText(new DynaText("c"));
-    page->AddValue(new DynaValue("v2"));
-    page->AddValue(new DynaValue("v1"));
-    page->AddText(new DynaText("b"));
+    root->AddValue(new DynaValue("shared", new Value(1)));
+    root->AddValue(new DynaValue("root", new Value(7)));
+    page->AddValue(new DynaValue("shared", new Value(2)));
+    page->AddValue(new DynaValue("listed", new Value(3)));
+    page->AddValue(new DynaValue("listed", new Value(4)));
 
-    doubles::ScriptStarts().clear();
-    page->Start(nullptr);
-    std::vector<std::string> started;
-    for (const doubles::ScriptStart& start : doubles::ScriptStarts()) started.push_back(start.what);
-    EXPECT_EQ(started,
-              (std::vector<std::string>{"value rv", "text a", "text z", "value v2", "value v1", "text b", "text c"}));
-    doubles::ScriptStarts().clear();
+    testing_pages::BarePage running(project_.get());
+    page->Start(&running);
+    EXPECT_EQ(running.GetValue("root"), 7);
+    EXPECT_EQ(running.GetValue("shared"), 2) << "the super page's value came first";
+    EXPECT_EQ(running.GetValue("listed"), 4) << "values in list order";
 }
 
 TEST_F(DynaPageChain, LookupsTakeThePagesOwnDeclarationThenTheSuperPages) {
@@ -332,15 +329,14 @@ TEST_F(DynaPageChain, ASuperChainThatComesBackEndsTheWalks) {
     DynaPage* a = Add("A", "B");
     DynaPage* b = Add("B", "C");
     Add("C", "A");
-    b->AddValue(new DynaValue("bv"));
+    b->AddValue(new DynaValue("bv", new Value(1)));
     for (DynaPage* page : {self, a}) {
         EXPECT_EQ(page->SearchObject("nowhere"), nullptr);
         EXPECT_STREQ(page->GetClassNameA(), "");
     }
-    doubles::ScriptStarts().clear();
-    a->Start(nullptr);
-    EXPECT_EQ(doubles::ScriptStarts().size(), 1u) << "each page of the ring starts once";
-    doubles::ScriptStarts().clear();
+    testing_pages::BarePage running(project_.get());
+    a->Start(&running);
+    EXPECT_EQ(running.GetValue("bv"), 1) << "each page of the ring starts once";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "VodororDLL/runtime/pages/ChildScreens.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
 
@@ -216,6 +218,66 @@ TEST_F(ChildCycle, DeletingTheObjectTakesTheScreenAlong) {
     ShowChild();
     delete child->GetObject();
     EXPECT_TRUE(mother.GetObjects().empty());
+}
+
+// A page running the script, as the window child's page.
+class ScriptPage : public testing_pages::BarePage {
+public:
+    explicit ScriptPage(DynaPage* script) { m_pDynaPage = script; }
+    ~ScriptPage() override { m_pDynaPage = nullptr; }
+};
+
+TEST(WindowChildScreen, StandsOnTheMothersScreenAndDrawsInTrueColour) {
+    MotherScreen mother;
+    DynaPage script("Palette");
+    ScriptPage page(&script);
+    auto* screen = new WinLiveScreen(nullptr, 200, 100, &page, true, &mother, 10, 20, 6);
+    ActiveObject* object = screen->GetObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetScreen(), &mother);
+    ASSERT_EQ(mother.GetObjects().size(), 1u);
+    EXPECT_EQ(mother.GetObjects().begin()->first, 6);
+    EXPECT_EQ(mother.GetObjects().begin()->second, object);
+    EXPECT_STREQ(screen->GetPageName(), "Palette");
+
+    EXPECT_EQ(screen->Activate(nullptr, "", nullptr), 0);
+    ASSERT_NE(screen->GetCurrentBitmap(), nullptr);
+    EXPECT_EQ(screen->GetCurrentBitmap()->GetXSize(), 200);
+    EXPECT_EQ(screen->GetCurrentBitmap()->GetYSize(), 100);
+
+    delete screen;
+    EXPECT_TRUE(mother.GetObjects().empty()) << "the object leaves with its screen";
+}
+
+TEST(WindowChildScreen, OutlivesItsObjectOnTheMothersScreen) {
+    {
+        MotherScreen mother;
+        WinLiveScreen screen(nullptr, 200, 100, nullptr, true, &mother, 0, 0, 6);
+        screen.GetObject()->Kill3();
+        mother.Cycle(1);
+        EXPECT_EQ(screen.GetObject(), nullptr) << "killed and deleted by the mother's cycle";
+        EXPECT_TRUE(mother.GetObjects().empty());
+    }
+    auto* mother = new MotherScreen;
+    WinLiveScreen screen(nullptr, 200, 100, nullptr, true, mother, 0, 0, 6);
+    delete mother;
+    EXPECT_EQ(screen.GetObject(), nullptr) << "the mother's screen went first";
+}
+
+// A window page that returns from its go-sub page is reactivated with the
+// sub page's screen, a child in the mother's window, as the previous one.
+TEST(WindowChildScreen, LeavesAChildScreensPictureToTheChild) {
+    for (const long width : {200L, 120L}) {
+        MotherScreen mother;
+        auto* child = new LiveScreenChild(nullptr, 200, 100, nullptr, false, &mother, 0, 0, 1);
+        WinLiveScreen screen(nullptr, width, 100, nullptr, true, &mother, 0, 0, 2);
+        screen.Activate(nullptr, "", nullptr);
+        screen.Deactivate(nullptr);
+        screen.Reactivate(nullptr, child);
+        EXPECT_EQ(child->GetCurrentBitmap(), child->GetPicture()) << "width " << width;
+        ASSERT_NE(screen.GetCurrentBitmap(), nullptr);
+        EXPECT_NE(screen.GetCurrentBitmap(), child->GetPicture());
+    }
 }
 
 }  // namespace

@@ -31,7 +31,6 @@
 #include "fixtures/runtime/DynaLibStandIn.h"
 #include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
-#include "fixtures/runtime/ScriptClassesStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -143,8 +142,7 @@ protected:
 
 TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     DynaPage* script = Script("Start", 200, 100);
-    script->AddValue(new DynaValue("v"));
-    doubles::ScriptStarts().clear();
+    script->AddValue(new DynaValue("v", new Value(5)));
     Page* page = Create("Start");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(slot_, page);
@@ -152,8 +150,7 @@ TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     EXPECT_EQ(page->GetDynaPage(), script);
     EXPECT_EQ(page->GetInitState(), 2);
     EXPECT_EQ(page->GetParam(), "a\nparameter");
-    ASSERT_EQ(doubles::ScriptStarts().size(), 1u);
-    EXPECT_EQ(doubles::ScriptStarts()[0].page, page);
+    EXPECT_EQ(page->GetValue("v"), 5) << "started";
     EXPECT_EQ(doubles::InputCallsOf(page), "InitKeySet RunInitSequence RunPostInitSequence");
     ASSERT_NE(page->GetScreen(), nullptr);
     EXPECT_EQ(page->GetScreen()->GetSizeX(), 200);
@@ -161,8 +158,9 @@ TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     EXPECT_EQ(host_.GetWidth(), 200);
     EXPECT_EQ(host_.GetHeight(), 100);
 
+    page->SetValue("v", new Value(9), 1);
     page->InitWithSubclass();  // a second initialisation does nothing
-    EXPECT_EQ(doubles::ScriptStarts().size(), 1u);
+    EXPECT_EQ(page->GetValue("v"), 9) << "not started again";
 
     page->Kill();
     EXPECT_EQ(slot_, nullptr) << "a page clears the slot that still holds it";

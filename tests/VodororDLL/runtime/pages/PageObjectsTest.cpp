@@ -5,9 +5,12 @@
 #include <string>
 
 #include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/richtext/FormattedText.h"
+#include "VodororDLL/richtext/FormattedTextPicture.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -16,8 +19,10 @@
 #include "VodororDLL/scripts/DynaObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/DynaText.h"
 #include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
+#include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -88,6 +93,44 @@ TEST_F(PageObjects, AnEmptyTextRemovesTheName) {
     page.SetTextText("greeting", "again");
     page.SetTextText("greeting", nullptr);
     EXPECT_EQ(std::string(page.GetText("greeting")), "");
+}
+
+TEST_F(PageObjects, LocalisedStringsAreRenderedForThePage) {
+    project_->GetLocStringListPtr()->emplace("GREETING", new LocString("Bonjour"));
+    ObjectsPage page(project_.get());
+    EXPECT_EQ(std::string(page.StringLocalize("GREETING")), "Bonjour");
+    EXPECT_EQ(std::string(page.StringLocalize("MISSING")), "");
+
+    page.Script().AddText(new DynaText("greeting"));
+    page.Text("greeting", project_->GetLocString("GREETING"));
+    EXPECT_EQ(std::string(page.GetText("greeting")), "Bonjour");
+    page.Text("greeting", static_cast<LocString*>(nullptr));
+    EXPECT_EQ(std::string(page.GetText("greeting")), "greeting") << "no string: the name is the text";
+}
+
+TEST_F(PageObjects, AFormattedTextAnswersItsOwnText) {
+    ObjectsPage page(project_.get());
+    FormattedTextPicture picture(page.GetFormattedTextApplication(nullptr));
+    EXPECT_EQ(richtextseams::Record(&picture)->application, &Page::sm_FormattedTextApplication);
+    picture.SetText(
+        "shown", FormattedText::Font(8, "Arial", 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0),
+        nullptr);
+    auto* field = new DynaEdit("field");
+    page.Script().AddEdit(field);
+    doubles::EditDeclarations()[field].textName = "title";
+    page.SetTextText("title", "stored");
+
+    struct Case {
+        FormattedTextPicture* registered;
+        const char* text;
+    };
+    const Case cases[] = {{&picture, "shown"}, {nullptr, "stored"}};
+    for (const Case& c : cases) {
+        page.AddFormattedText("title", c.registered);
+        EXPECT_EQ(std::string(page.GetText("title")), c.text);
+        EXPECT_EQ(std::string(page.GetEditText("field")), c.text) << "a field not activated shows its text";
+    }
+    doubles::EditDeclarations().clear();
 }
 
 TEST_F(PageObjects, ATiledObjectOfWidthZeroFollowsThePageWidth) {

@@ -11,8 +11,8 @@
 
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/doubles/PathSeamsDouble.h"
-#include "tests/VodororDLL/doubles/RichTextSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {
