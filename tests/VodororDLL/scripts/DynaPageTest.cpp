@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/mfc/Exceptions.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
@@ -24,6 +25,7 @@
 #include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "VodororDLL/scripts/DynaValue.h"
+#include "VodororDLL/scripts/DynaWaitCommands.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -262,6 +264,24 @@ TEST(DynaPageArchive, MemorySavingLeavesOutTheNamesButKeepsTheSuperPage) {
     EXPECT_EQ(loaded[1]->GetSuperPageName(), nullptr);
     EXPECT_EQ(loaded[1]->GetSuperPage(), loaded[0].get());
     EXPECT_NE(loaded[1]->SearchObject("inherited"), nullptr);
+}
+
+TEST(DynaPageArchive, AnArchivedAbstractCommandIsRefusedWithItsMessage) {
+    DynaPage page("P");
+    auto* init = new DynaSeq;
+    init->AddCom(new DynaWait(10));
+    page.SetInitSequence(init);
+    std::string bytes = StoredPages({&page});
+    // The command's class record names the abstract base instead.
+    const size_t at = bytes.find(testsupport::ClassRecord("DynaWait"));
+    ASSERT_NE(at, std::string::npos);
+    bytes = bytes.substr(0, at) + testsupport::ClassRecord("DynaCom") + std::string(16, '\0');
+
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend backend(&boxes);
+    EXPECT_THROW(LoadedPages(bytes, 1), CUserException);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Object of pure virtual class DynaCom in archive");
 }
 
 // ---- Start and lookups ----------------------------------------------------------
