@@ -248,9 +248,4 @@ WinLiveScreen::~WinLiveScreen() {
     }
 }
 
-void WinLiveScreen::GetBuffersFrom(LiveScreen* other) {
-    if (other != nullptr && other->IsLiveScreenChild()) return;
-    LiveScreen16M::GetBuffersFrom(other);
-}
-
 ActiveObject* WinLiveScreen::GetObject() const { return m_pObject; }

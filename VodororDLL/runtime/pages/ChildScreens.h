@@ -28,12 +28,6 @@ public:
                   int y, short z);
     ~WinLiveScreen() override;
 
-    // As every screen, except that a child screen's picture is not taken or
-    // released: it is the child's own, which its object shows on the
-    // mother's screen (the window page is reactivated with the screen of
-    // its go-sub page, a child in the mother's window, as the previous one).
-    void GetBuffersFrom(LiveScreen* other) override;
-
     // The object on the mother's screen; null once that screen deleted it.
     ActiveObject* GetObject() const;
     // The name of the page's script ("" without a page, script or name).

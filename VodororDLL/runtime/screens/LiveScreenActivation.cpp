@@ -89,7 +89,11 @@ void LiveScreen::Reactivate(SoundServer* sounds, LiveScreen*) {
 }
 
 void LiveScreen::GetBuffersFrom(LiveScreen* other) {
-    if (other == nullptr || other == this) return;
+    // A child screen's back buffer is its own picture, which its object shows
+    // on the mother's screen: it is neither taken nor released (a window page
+    // is reactivated with the screen of its go-sub page, a child in the
+    // mother's window, as the previous one).
+    if (other == nullptr || other == this || other->IsLiveScreenChild()) return;
     // A buffer of another depth or size would be drawn with the wrong pixel
     // layout: the screens never share it.
     if (other->GetBitsPerPixel() != GetBitsPerPixel() || other->m_nSizeX != m_nSizeX || other->m_nSizeY != m_nSizeY) {
