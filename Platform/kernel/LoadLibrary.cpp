@@ -4,15 +4,15 @@
 #include <link.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/Process.h"
+#include "Platform/kernel/Resources.h"
 
 namespace {
 
@@ -39,24 +39,34 @@ bool Exists(const std::string& native) {
     return stat(native.c_str(), &status) == 0;
 }
 
-std::string ProgramFolder() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    return program.parent_path().string();
+// "_name@N", the decoration of a standard-call function, without its
+// decoration; any other name as it is.
+std::string UndecoratedName(const char* name) {
+    const std::string_view text(name);
+    const std::size_t at = text.rfind('@');
+    if (text.size() < 3 || text[0] != '_' || at == std::string_view::npos || at < 2 || at + 1 == text.size()) {
+        return std::string(text);
+    }
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::string(text);
+    }
+    return std::string(text.substr(1, at - 1));
 }
 
-// The file the loader is given: a path as mapped, or for a bare file name the
-// file beside the program when there is one, else the bare name, which the
-// loader looks for in its own folders.
-std::string LoaderName(const std::string& mapped) {
-    if (mapped.find('/') != std::string::npos) return mapped;
-    const std::string folder = ProgramFolder();
-    if (!folder.empty()) {
-        const std::string besideProgram = platform::NativePath(folder + "/" + mapped);
-        if (Exists(besideProgram)) return besideProgram;
-    }
-    return mapped;
+// The file name the loader knows the library by, to ask it afterwards
+// whether the library is still there.
+std::string LoadedName(void* handle) {
+    struct link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return {};
+    return map->l_name;
+}
+
+bool StillLoaded(const std::string& name) {
+    if (name.empty()) return true;
+    void* again = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (again == nullptr) return false;
+    dlclose(again);
+    return true;
 }
 
 }  // namespace
@@ -66,9 +76,15 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const std::string name = LoaderName(platform::NativePath(fileName));
-    const bool hasFolder = name.find('/') != std::string::npos;
-    if (hasFolder && !Exists(name)) {
+    // Only absolute names: the loader's own search (the current folder among
+    // others) must never pick a library.
+    const std::string mapped = platform::MapPath(fileName);
+    if (mapped.empty() || mapped.front() != '/') {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    const std::string name = platform::NativePath(fileName);
+    if (!Exists(name)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -78,7 +94,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     if (handle == nullptr) {
         const char* reason = dlerror();
         OutputDebugStringA(("LoadLibraryA: " + std::string(reason != nullptr ? reason : name) + "\n").c_str());
-        SetLastError(hasFolder ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
+        SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
     LoadedLibraries& loaded = Loaded();
@@ -100,7 +116,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    void* address = dlsym(module, procName);
+    void* address = dlsym(module, UndecoratedName(procName).c_str());
     // dlsym also searches the libraries the module depends on; only the
     // module's own exports count.
     struct link_map* own = nullptr;
@@ -117,6 +133,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 
 BOOL FreeLibrary(HMODULE module) {
     LoadedLibraries& loaded = Loaded();
+    bool last = false;
     {
         std::lock_guard<std::mutex> hold(loaded.mutex_);
         const auto entry = loaded.loads_.find(module);
@@ -124,10 +141,33 @@ BOOL FreeLibrary(HMODULE module) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
-        if (--entry->second == 0) loaded.loads_.erase(entry);
+        if (--entry->second == 0) {
+            loaded.loads_.erase(entry);
+            last = true;
+        }
     }
+    const std::string name = last ? LoadedName(module) : std::string();
     // Each load holds a reference of the loader's own; this one goes now.
     dlclose(module);
+    // A library that others keep loaded (or that cannot be unloaded) keeps
+    // its resources; one that is gone must not leave entries that point into
+    // its unmapped data, or that a library loaded later at the same handle
+    // would find.
+    if (last && !StillLoaded(name)) platform::ForgetModuleResources(module);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
+
+namespace platform {
+
+HMODULE ModuleOfAddress(const void* address) {
+    Dl_info info{};
+    struct link_map* containing = nullptr;
+    if (address == nullptr || dladdr1(address, &info, reinterpret_cast<void**>(&containing), RTLD_DL_LINKMAP) == 0) {
+        return nullptr;
+    }
+    // glibc's dlopen handle of an object is its link map.
+    return reinterpret_cast<HMODULE>(containing);
+}
+
+}  // namespace platform

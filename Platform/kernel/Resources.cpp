@@ -45,13 +45,15 @@ ResourceId MakeId(LPCSTR id) {
 }  // namespace
 
 // The handle of a resource is its entry in the table; entries are never
-// removed, so handles stay valid.
+// removed, so handles stay valid.  The entry of a forgotten module's
+// resource stays as a husk that nothing finds and that lends no data.
 struct HRSRC__ {
     HMODULE module;
     ResourceId type;
     ResourceId name;
     const void* data;
     std::size_t size;
+    bool forgotten = false;
 };
 
 namespace {
@@ -68,7 +70,7 @@ std::deque<HRSRC__>& Table() {
 
 HRSRC Lookup(HMODULE module, const ResourceId& type, const ResourceId& name) {
     for (HRSRC__& entry : Table()) {
-        if (entry.module == module && entry.type == type && entry.name == name) return &entry;
+        if (!entry.forgotten && entry.module == module && entry.type == type && entry.name == name) return &entry;
     }
     return nullptr;
 }
@@ -110,6 +112,17 @@ void RegisterResource(HMODULE module, LPCSTR type, LPCSTR name, const void* data
         return;
     }
     Table().push_back(HRSRC__{module, std::move(typeId), std::move(nameId), data, size});
+}
+
+void ForgetModuleResources(HMODULE module) {
+    if (module == nullptr) return;
+    std::lock_guard<std::mutex> hold(TableLock());
+    for (HRSRC__& entry : Table()) {
+        if (entry.module != module || entry.forgotten) continue;
+        entry.forgotten = true;
+        entry.data = nullptr;
+        entry.size = 0;
+    }
 }
 
 }  // namespace platform

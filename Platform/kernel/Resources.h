@@ -17,6 +17,9 @@ typedef HRSRC__* HRSRC;
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
 
+// A library's resources are registered under its own handle
+// (platform::ModuleOfAddress, Platform/kernel/LoadLibrary.h) while it loads.
+//
 // A bitmap resource is a packed DIB without file header: the info header,
 // the colour table and the pixel rows.
 #define RT_BITMAP MAKEINTRESOURCE(2)
@@ -41,5 +44,11 @@ namespace platform {
 // they must live as long as the process (embedded arrays do).  A resource of
 // the same module, type and name is replaced.  Thread-safe.
 void RegisterResource(HMODULE module, LPCSTR type, LPCSTR name, const void* data, std::size_t size);
+
+// Forgets every resource registered under the module (FreeLibrary calls it
+// when a library leaves the process): they are found no more, and handles
+// of them that callers still hold lend no data (null, size 0).  Null: the
+// program, whose resources are never forgotten.
+void ForgetModuleResources(HMODULE module);
 
 }  // namespace platform

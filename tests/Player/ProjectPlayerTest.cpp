@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "Platform/mfc/Exceptions.h"
+#include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/DynaLibStandIn.h"
+#include "tests/VodororDLL/support/LibraryReports.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
@@ -55,12 +56,12 @@ std::string CompactArchive(int version, bool cas = true) {
 TEST(ProjectPlayerBuild, ReadsCompactArchivesOfEveryVersionAndLoadsThePlayerLibraries) {
     for (const int version : {16, 17, 18, 19, 20}) {
         SCOPED_TRACE(version);
-        doubles::ScopedLibraries libraries({});
+        platform::DebugMonitorCapture libraryLines;
         auto project = Load(CompactArchive(version));
         EXPECT_TRUE(project->IsCAS());
         EXPECT_STREQ(project->GetFirstPage(), "First");
         EXPECT_STREQ(project->GetName(), "name");
-        EXPECT_EQ(doubles::Libraries().made, std::vector<std::string>{"play.dll"});
+        EXPECT_EQ(testing_libraries::LibrariesTried(libraryLines), std::vector<std::string>{"play.dll"});
         EXPECT_EQ(project->GetLibraries()->GetCount(), 1);
         EXPECT_EQ(Texts(project->GetPairedPlayerNames()),
                   std::vector<std::string>{version < 20 ? "play.dll" : "pair-p"});
@@ -71,7 +72,6 @@ TEST(ProjectPlayerBuild, ReadsCompactArchivesOfEveryVersionAndLoadsThePlayerLibr
         EXPECT_EQ(project->GetLocStringListPtr()->count("hello"), 1u);
         EXPECT_EQ(project->GetCollectionListPtr()->size(), 1u);
         project.reset();
-        EXPECT_EQ(doubles::Libraries().alive, 0);
         EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
     }
 }

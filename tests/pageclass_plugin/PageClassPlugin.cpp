@@ -10,13 +10,16 @@
 //     object (another base comes first), so calls through the records must
 //     adjust the object pointer.
 //   PluginPageC (base: the engine's "Page"), not constructible, no functions.
-// Functions leave a code that the value function "LastCall" answers.  The
-// library takes the engine's record "Page" and the class Page from the
-// program that loads it.
+// Functions leave a code that the value function "LastCall" answers.  It
+// registers the icon "PluginIcon" under its own handle.  The library takes
+// the engine's record "Page" and the class Page from the program that loads
+// it.
 #include <cstring>
 
+#include "Platform/kernel/LoadLibrary.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"
+#include "Platform/ui/Icon.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/pages/Page.h"
 
@@ -114,6 +117,13 @@ PageDragAndDropFuncListInitializer registerBDrop(&recordB, &bDrop);
 
 constinit PageListNode recordC = {.m_pszName = "PluginPageC", .m_pBase = &Page::pagePage};
 PageListInitializer registerC(&recordC);
+
+const unsigned char kPluginIcon[] = {'P', 'L', 'U', 'G'};
+const bool iconRegistered = [] {
+    platform::RegisterResource(platform::ModuleOfAddress(kPluginIcon), RT_GROUP_ICON, "PluginIcon", kPluginIcon,
+                               sizeof kPluginIcon);
+    return true;
+}();
 
 PageListNode* PluginPageA::GetPageListNode() { return &recordA; }
 PageListNode* PluginPageB::GetPageListNode() { return &recordB; }

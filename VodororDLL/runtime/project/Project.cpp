@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "Platform/mfc/Exceptions.h"
@@ -124,6 +125,13 @@ void StoreList(CArchive& ar, const CObList& list) {
     ar.WriteObject(nullptr);
 }
 #endif
+
+// Everything before the last separator of a file name; empty without one.
+CString FolderOf(const CString& path) {
+    const std::string_view text(static_cast<const char*>(path));
+    const std::size_t slash = text.find_last_of("\\/");
+    return slash == std::string_view::npos ? CString() : path.Left(static_cast<int>(slash));
+}
 
 // The localised strings that a project's map took over from an archive, so
 // that no other list of the archive (another project in it) takes one of
@@ -401,6 +409,12 @@ void Project::SerializeLoad(CArchive& ar) {
         DObject::SetBlockAlloc(0);
         sm_pProject = nullptr;
     });
+
+    // Page-class libraries are looked for beside the project file.
+    if (CFile* file = ar.GetFile()) {
+        const CString path = file->GetFilePath();
+        if (!path.IsEmpty()) m_ProjectFolder = FolderOf(path);
+    }
 
     const short version = SerialInit::ReadVersion(ar, sm_versionProject, kPerObjectVersionLimit);
     short flag = 0;

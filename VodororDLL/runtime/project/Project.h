@@ -146,6 +146,12 @@ public:
     // Pictures of archives older than version 18; null otherwise.
     CObList* GetOldPictures() { return m_pOldPictures; }
     FilePath* GetFilePath() { return m_pFilePath; }
+    // The folder of the project file being read or compiled, where its
+    // page-class libraries are looked for first (DynaLib).  Reading an
+    // archive from a file sets it; the compiler sets it from its input file.
+    // Only an absolute folder is searched.
+    void SetProjectFolder(const char* folder) { m_ProjectFolder = folder != nullptr ? folder : ""; }
+    const char* GetProjectFolder() const { return m_ProjectFolder; }
 
     // ---- Running -----------------------------------------------------------
 
@@ -243,7 +249,8 @@ private:
 #endif
     // The project without a master above this one.
     Project* TopMaster();
-    // Loads a page-class library and appends it to this project's libraries
+    // Loads a page-class library (looked for in the project folder, then in
+    // the settings' data folder) and appends it to this project's libraries
     // and the master's.
     void LoadLibraryA(const char* file);
     // The first project constructed in the process; when it is destroyed, its
@@ -308,6 +315,7 @@ private:
     CObList m_PlayerLibFiles{10};
     CObList m_PairedPlayerNames{10};
     CObList m_Library16Names{10};
+    CString m_ProjectFolder;
     POINT m_MousePos{0, 0};
     int m_bMousePosCurrent = 0;
     int m_nScreenUpdates = 1;

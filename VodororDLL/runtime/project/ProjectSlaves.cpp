@@ -90,7 +90,7 @@ void Project::AddString(LocString* string) {
 // ---- Libraries --------------------------------------------------------------
 
 void Project::LoadLibraryA(const char* file) {
-    auto* library = new DynaLib(file);
+    auto* library = new DynaLib(file, m_ProjectFolder);
     m_Libraries.AddTail(library);
     if (m_pMaster != nullptr) m_pMaster->m_Libraries.AddTail(library);
 }

@@ -8,6 +8,7 @@
 
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -28,12 +29,12 @@ std::string SystemStyleName(std::string path) {
 TEST(LoadLibrary, LoadsCountsAndFreesByAnyNameOfTheFile) {
     HMODULE exact = LoadLibraryA(OZMAR_TEST_COMPONENT_LIBRARY);
     ASSERT_NE(exact, nullptr);
-    // The same file by a name in the system's form, and by its bare file
-    // name, which is found beside the program.
+    // The same file by names in the system's form: '\' separators, another
+    // letter case, a drive in front.
     HMODULE mapped = LoadLibraryA(SystemStyleName(OZMAR_TEST_COMPONENT_LIBRARY).c_str());
-    HMODULE bare = LoadLibraryA(OZMAR_TEST_COMPONENT_NAME);
+    HMODULE drive = LoadLibraryA(("C:" + SystemStyleName(OZMAR_TEST_COMPONENT_LIBRARY)).c_str());
     EXPECT_EQ(mapped, exact);
-    EXPECT_EQ(bare, exact);
+    EXPECT_EQ(drive, exact);
 
     char name[4096];
     ASSERT_GT(GetModuleFileNameA(exact, name, sizeof name), 0u);
@@ -53,23 +54,39 @@ TEST(LoadLibrary, LoadsCountsAndFreesByAnyNameOfTheFile) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
-TEST(LoadLibrary, SystemLibrariesByBareName) {
-    HMODULE libm = LoadLibraryA("libm.so.6");
-    ASSERT_NE(libm, nullptr);
-    EXPECT_NE(GetProcAddress(libm, "cos"), nullptr);
-    EXPECT_TRUE(FreeLibrary(libm));
+TEST(LoadLibrary, NamesThatAreNotAbsoluteAreNeverSearched) {
+    // Not in the current folder, not beside the program, not in the loader's
+    // folders, though the library lies in all of them but the last.
+    const std::string library = OZMAR_TEST_COMPONENT_LIBRARY;
+    testsupport::ScopedCurrentFolder inLibraryFolder(library.substr(0, library.rfind('/')));
+    const std::string bare = OZMAR_TEST_COMPONENT_NAME;
+    for (const std::string& name : {bare, "./" + bare, ".\\" + bare, "C:" + bare, std::string("libm.so.6")}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(LoadLibraryA(name.c_str()), nullptr) << name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND)) << name;
+    }
 }
 
-TEST(LoadLibrary, ExportsAreTheLibrarysOwn) {
+TEST(LoadLibrary, ExportsAreTheLibrarysOwnByPlainOrStandardCallName) {
     HMODULE library = LoadLibraryA(OZMAR_TEST_COMPONENT_LIBRARY);
     ASSERT_NE(library, nullptr);
+    const FARPROC plain = GetProcAddress(library, "ComponentPutText");
+    ASSERT_NE(plain, nullptr);
+    // "_name@N" is the standard-call decoration of "name".
+    EXPECT_EQ(GetProcAddress(library, "_ComponentPutText@4"), plain);
+    EXPECT_EQ(GetProcAddress(library, "_ComponentPutText@0"), plain);
     struct Case {
         LPCSTR name;
         const char* why;
     };
     const Case cases[] = {
         {"OpenClipboard", "an export of the platform library it depends on"},
+        {"_OpenClipboard@4", "the same, decorated"},
         {"NoSuchFunction", "unknown"},
+        {"ComponentPutText@4", "no leading underscore: not a decoration"},
+        {"_ComponentPutText@", "no argument size"},
+        {"_ComponentPutText@4x", "an argument size that is no number"},
+        {"_ComponentPutText", "an underscore alone is part of the name"},
         {reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(1)), "an ordinal"},
         {nullptr, "null"},
     };
@@ -91,7 +108,6 @@ TEST(LoadLibrary, RefusesWhatIsNoLoadableLibrary) {
     const Case cases[] = {
         {"", ERROR_INVALID_PARAMETER},
         {folder / "missing.so", ERROR_MOD_NOT_FOUND},
-        {"libozmar-no-such-library.so", ERROR_MOD_NOT_FOUND},
         {folder / "notalibrary.so", ERROR_BAD_EXE_FORMAT},
         {folder.path(), ERROR_BAD_EXE_FORMAT},
     };

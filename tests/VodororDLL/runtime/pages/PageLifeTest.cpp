@@ -22,13 +22,12 @@
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
 #include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaValue.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
-#include "fixtures/runtime/DynaLibStandIn.h"
+#include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -101,11 +100,8 @@ protected:
         doubles::ButtonRecords().clear();
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
-        doubles::LibraryServices libraries;
-        libraries.files["PageClasses"].constructors = {
-            {"MotherPage", &Make<MotherPage>}, {"ChildPage", &Make<ChildPage>}, {"Named", &Make<ChildPage>}};
-        libraries_ = std::make_unique<doubles::ScopedLibraries>(std::move(libraries));
-        project_->GetLibraries()->AddTail(new DynaLib("PageClasses"));
+        project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary(
+            {{"MotherPage", &Make<MotherPage>}, {"ChildPage", &Make<ChildPage>}, {"Named", &Make<ChildPage>}}));
     }
     ~Pages() override {
         doubles::PageInputCalls().clear();
@@ -133,7 +129,6 @@ protected:
     AniWindow host_{nullptr, WS_POPUP, &hostRect_, nullptr, 0};
     platform::RecordingMessageBoxes boxes_;
     platform::ScopedMessageBoxBackend boxBackend_{&boxes_};
-    std::unique_ptr<doubles::ScopedLibraries> libraries_;
     Page* slot_ = nullptr;
     Page* childSlot_ = nullptr;
 };

@@ -15,10 +15,9 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
-#include "fixtures/runtime/DynaLibStandIn.h"
+#include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "fixtures/runtime/PageInputStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -52,11 +51,8 @@ protected:
     PageNavigation() {
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
-        doubles::LibraryServices libraries;
-        libraries.files["NavigationClasses"].constructors = {{"RefusingPage", &Make<RefusingPage>},
-                                                             {"TopPage", &Make<TopPage>}};
-        libraries_ = std::make_unique<doubles::ScopedLibraries>(std::move(libraries));
-        project_->GetLibraries()->AddTail(new DynaLib("NavigationClasses"));
+        project_->GetLibraries()->AddTail(
+            doubles::MakeStandInLibrary({{"RefusingPage", &Make<RefusingPage>}, {"TopPage", &Make<TopPage>}}));
         Script("A");
         Script("B");
         Script("Sub");
@@ -100,7 +96,6 @@ protected:
     platform::RecordingMessageBoxes boxes_;
     platform::ScopedMessageBoxBackend boxBackend_{&boxes_};
     platform::ScopedMessageWaitLimit noWaiting_{0};
-    std::unique_ptr<doubles::ScopedLibraries> libraries_;
     Page* slot_ = nullptr;
 };
 

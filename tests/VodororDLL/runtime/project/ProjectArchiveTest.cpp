@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/mfc/Exceptions.h"
+#include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
@@ -17,7 +18,7 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/TextField.h"
-#include "fixtures/runtime/DynaLibStandIn.h"
+#include "tests/VodororDLL/support/LibraryReports.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
@@ -130,7 +131,6 @@ void FillForItems(Project& project) {
 }
 
 TEST(ProjectArchive, EachKindWritesItsItemsInOrder) {
-    doubles::ScopedLibraries libraries({});
     ArchiveText car;
     car.Project(20, false);
     car.NameList({"pa"});                 // 3 paired authoring names
@@ -209,9 +209,8 @@ std::string FullArchive(bool compact) {
 TEST(ProjectArchive, AProjectWithElementsInEveryListReadsBackEqual) {
     for (const bool compact : {false, true}) {
         SCOPED_TRACE(compact ? "CAS" : "CAR");
-        doubles::ScopedLibraries libraries({});
         const std::string bytes = FullArchive(compact);
-        doubles::Libraries().made.clear();
+        platform::DebugMonitorCapture libraryLines;
 
         auto loaded = LoadOne(bytes);
         ExpectArchiveStateReset();
@@ -232,7 +231,7 @@ TEST(ProjectArchive, AProjectWithElementsInEveryListReadsBackEqual) {
             EXPECT_EQ(loaded->GetSourceFileName(), nullptr);
             EXPECT_EQ(loaded->GetStringFiles(), nullptr);
             EXPECT_STREQ(loaded->GetDestDir(), "");
-            EXPECT_TRUE(doubles::Libraries().made.empty());
+            EXPECT_TRUE(testing_libraries::LibrariesTried(libraryLines).empty());
         } else {
             EXPECT_EQ(loaded->GetJPegQuality(), 80);
             EXPECT_EQ(loaded->GetUndoAntialiasing(), 1);
@@ -241,12 +240,10 @@ TEST(ProjectArchive, AProjectWithElementsInEveryListReadsBackEqual) {
             EXPECT_EQ(Texts(loaded->GetPairedAuthoringNames()), (std::vector<std::string>{"pa", "pa2"}));
             EXPECT_STREQ(loaded->GetDestDir(), "C:\\out");
             EXPECT_STREQ(loaded->GetScriptName(), "demo.car");
-            EXPECT_EQ(doubles::Libraries().made, (std::vector<std::string>{"af.dll", "af2.dll"}));
+            EXPECT_EQ(testing_libraries::LibrariesTried(libraryLines), (std::vector<std::string>{"af.dll", "af2.dll"}));
             EXPECT_EQ(loaded->GetLibraries()->GetCount(), 2);
         }
         EXPECT_EQ(Store({loaded.get()}), bytes);
-        loaded.reset();
-        EXPECT_EQ(doubles::Libraries().alive, 0);
     }
 }
 
@@ -265,14 +262,12 @@ TEST(ProjectArchive, WritingPutsItsNamesThroughItsOwnPoolWhicheverProjectIsCurre
 }
 
 TEST(ProjectArchive, LoadedSlavesAreFreedInTheirOwnPools) {
-    doubles::ScopedLibraries libraries({});
     const std::string bytes = FullArchive(false);
     auto master = LoadOne(bytes);
     for (int i = 0; i < 2; ++i) LoadOne(bytes).release()->Add2MasterProject(master.get());
     EXPECT_EQ(master->GetPages()->GetCount(), 6);
     master.reset();
     ExpectArchiveStateReset();
-    EXPECT_EQ(doubles::Libraries().alive, 0);
 }
 
 // ---- Versions ------------------------------------------------------------------
@@ -349,7 +344,7 @@ TEST(ProjectArchive, EachVersionIsReadWithItsItems) {
     for (const int version : {16, 17, 18, 19, 20}) {
         for (const bool cas : {false, true}) {
             SCOPED_TRACE(std::to_string(version) + (cas ? " CAS" : " CAR"));
-            doubles::ScopedLibraries libraries({});
+            platform::DebugMonitorCapture libraryLines;
             auto project = LoadOne(VersionArchive(version, cas));
             ExpectArchiveStateReset();
             const bool authoringNames = !cas || version < 19;
@@ -363,7 +358,7 @@ TEST(ProjectArchive, EachVersionIsReadWithItsItems) {
                       cas ? Names{} : Names{version < 20 ? "auth.dll" : "pair-a"});
             EXPECT_EQ(Texts(project->GetPlayerLibraryFiles()), Names{"play.dll"});
             EXPECT_EQ(Texts(project->GetPairedPlayerNames()), Names{version < 20 ? "play.dll" : "pair-p"});
-            EXPECT_EQ(doubles::Libraries().made, cas ? Names{} : Names{"auth.dll"});
+            EXPECT_EQ(testing_libraries::LibrariesTried(libraryLines), cas ? Names{} : Names{"auth.dll"});
             EXPECT_EQ(Texts(project->GetLibrary16Names()), Names{"lib16.dll"});
             EXPECT_EQ(Text(project->GetSourceFileName()), authoringNames ? "src.prj" : "(null)");
             EXPECT_EQ(project->GetOldPictures() != nullptr, version < 18);
@@ -442,13 +437,11 @@ TEST(ProjectArchive, AnArchiveCutShortAnywhereLeavesNothingBehind) {
     // and the project with its memory pool (LeakSanitizer checks the rest).
     for (const bool cas : {false, true}) {
         SCOPED_TRACE(cas ? "CAS" : "CAR");
-        doubles::ScopedLibraries libraries({});
         const std::string bytes = FullArchive(cas);
         for (std::size_t length = 0; length < bytes.size(); ++length) {
             SCOPED_TRACE(length);
             EXPECT_THROW(LoadProjects(bytes.substr(0, length)), CArchiveException);
             ExpectArchiveStateReset();
-            ASSERT_EQ(doubles::Libraries().alive, 0);
         }
     }
 }

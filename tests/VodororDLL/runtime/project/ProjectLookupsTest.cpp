@@ -20,9 +20,10 @@
 #include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/TextField.h"
-#include "fixtures/runtime/DynaLibStandIn.h"
+#include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "tests/VodororDLL/support/PageScreen.h"
+#include "tests/VodororDLL/support/TestPlugins.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"
 
@@ -143,25 +144,32 @@ Page* ConstructorB(AniWindow*, Project*, Page*, int, int, short, DynaPage*, cons
 }
 
 TEST(ProjectLookups, LibrariesAreAskedInLoadOrderThenUpTheChain) {
-    HICON const iconA = reinterpret_cast<HICON>(uintptr_t{0x10});
-    HICON const iconB = reinterpret_cast<HICON>(uintptr_t{0x20});
-    doubles::LibraryServices services;
-    services.files["first.so"] = {{{"Shared", ConstructorA}}, {{"Shared", iconA}}};
-    services.files["second.so"] = {{{"Shared", ConstructorB}, {"Second", ConstructorB}}, {{"Second", iconB}}};
-    services.files["top.so"] = {{{"Top", ConstructorB}}, {{"Top", iconB}}};
-    doubles::ScopedLibraries libraries(std::move(services));
+    using namespace testing_plugins;
     Chain chain;
-    chain.bottom->GetLibraries()->AddTail(new DynaLib("first.so"));
-    chain.bottom->GetLibraries()->AddTail(new DynaLib("second.so"));
-    chain.top->GetLibraries()->AddTail(new DynaLib("top.so"));
+    auto* second = new DynaLib(SecondPlugin().c_str(), PluginFolder().c_str());
+    chain.bottom->GetLibraries()->AddTail(second);
+    chain.bottom->GetLibraries()->AddTail(
+        doubles::MakeStandInLibrary({{"PluginPageA", &ConstructorA}, {"Second", &ConstructorB}}));
+    auto* first = new DynaLib(FirstPlugin().c_str(), PluginFolder().c_str());
+    chain.top->GetLibraries()->AddTail(first);
+    const PageConstructor secondsA = second->SearchConstructor("PluginPageA");
+    ASSERT_NE(secondsA, nullptr);
+    ASSERT_NE(first->SearchConstructor("PluginPageA"), secondsA);
 
-    EXPECT_EQ(chain.bottom->GetPageConstructor("Shared"), &ConstructorA);
+    // "PluginPageA" is in all three libraries: the first listed wins.
+    EXPECT_EQ(chain.bottom->GetPageConstructor("PluginPageA"), secondsA);
     EXPECT_EQ(chain.bottom->GetPageConstructor("Second"), &ConstructorB);
-    EXPECT_EQ(chain.bottom->GetPageConstructor("Top"), &ConstructorB);
+    EXPECT_EQ(chain.bottom->GetPageConstructor("PluginPageB"), first->SearchConstructor("PluginPageB"));
+    EXPECT_EQ(chain.top->GetPageConstructor("MyPage"), nullptr) << "a master does not ask its slaves";
+    EXPECT_EQ(chain.bottom->GetPageConstructor("pluginpagea"), nullptr);
     EXPECT_EQ(chain.bottom->GetPageConstructor("None"), nullptr);
-    EXPECT_EQ(chain.bottom->LoadIconA("Shared"), iconA);
-    EXPECT_EQ(chain.bottom->LoadIconA("Top"), iconB);
-    EXPECT_EQ(chain.top->LoadIconA("Second"), nullptr);
+
+    const HICON pageIcon = second->LoadIconA("PageIcon");
+    ASSERT_NE(pageIcon, nullptr);
+    EXPECT_EQ(chain.bottom->LoadIconA("PageIcon"), pageIcon);
+    EXPECT_EQ(chain.bottom->LoadIconA("PluginIcon"), first->LoadIconA("PluginIcon"));
+    EXPECT_NE(chain.bottom->LoadIconA("PluginIcon"), nullptr);
+    EXPECT_EQ(chain.top->LoadIconA("PageIcon"), nullptr);
 }
 
 TEST(ProjectLookups, PicturesOnTheScreenComeBeforeThePools) {

@@ -20,7 +20,7 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/TextField.h"
-#include "fixtures/runtime/DynaLibStandIn.h"
+#include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -84,7 +84,19 @@ TEST(ProjectSlaves, ThePicturePoolTakesEntriesOfAnyNameAndRemovesThePictureGiven
     EXPECT_TRUE(master->GetPicturePool()->empty());
 }
 
-// A project with one element of every kind a slave contributes.
+Page* NoPage(AniWindow*, Project*, Page*, int, int, short, DynaPage*, const char*, Page**, Page*, TransformMatrix*,
+             TransformMatrix*) {
+    return nullptr;
+}
+
+// Whether a page class of the project's library ("class-" and its tag) is
+// found through the project: its library is alive and listed there.
+bool FindsClassOf(Project& project, const std::string& tag) {
+    return project.GetPageConstructor(("class-" + tag).c_str()) != nullptr;
+}
+
+// A project with one element of every kind a slave contributes; its library
+// has the page class "class-" and the tag.
 struct Contents {
     DynaPage* page;
     DynaCursor* cursor;
@@ -114,7 +126,9 @@ Contents Fill(Project& project, const std::string& tag) {
     project.AddString(c.string);
     project.AddPicture(c.picture.get());
     project.AddFilePath(("C:\\" + tag).c_str());
-    project.AddLibrary(("p-" + tag).c_str(), ("a-" + tag).c_str(), "pp", "pa");
+    doubles::ChooseStandInPageClasses({{"class-" + tag, &NoPage}});
+    project.SetProjectFolder(doubles::StandInLibraryFolder());
+    project.AddLibrary(("p-" + tag).c_str(), doubles::StandInLibraryFile(), "pp", "pa");
     return c;
 }
 
@@ -124,7 +138,6 @@ bool Holds(const CObList* list, const CObject* element) {
 }
 
 TEST(ProjectSlaves, AnAttachedSlaveIsPartOfTheMastersListsUntilItIsRemoved) {
-    doubles::ScopedLibraries libraries({});
     auto master = MakeProject();
     auto slave = MakeProject();
     const Contents own = Fill(*master, "master");
@@ -137,6 +150,7 @@ TEST(ProjectSlaves, AnAttachedSlaveIsPartOfTheMastersListsUntilItIsRemoved) {
     // The slave's elements follow the master's own.
     EXPECT_EQ(Elements(master->GetPages()), (std::vector<const CObject*>{own.page, theirs.page}));
     EXPECT_EQ(Elements(master->GetLibraries()).back(), slaveLibrary);
+    EXPECT_TRUE(FindsClassOf(*master, "slave"));
     EXPECT_EQ(Elements(master->GetFilePath()->GetPathList()).back(), slaveDir);
     EXPECT_EQ(master->GetCollectionListPtr()->back(), theirs.object);
     for (const auto& [list, element] :
@@ -179,18 +193,18 @@ TEST(ProjectSlaves, AnAttachedSlaveIsPartOfTheMastersListsUntilItIsRemoved) {
     ASSERT_EQ(master->GetLocStringListPtr()->size(), 1u);
     EXPECT_EQ(master->GetLocStringListPtr()->begin()->second, own.string);
 
-    // Detached, the slave is deleted on its own; the master keeps its own.
+    EXPECT_FALSE(FindsClassOf(*master, "slave"));
+
+    // Detached, the slave is deleted on its own; the master keeps its own
+    // (LeakSanitizer sees that each goes with its project).
     slave.reset();
-    EXPECT_EQ(doubles::Libraries().alive, 1);
-    master.reset();
-    EXPECT_EQ(doubles::Libraries().alive, 0);
+    EXPECT_TRUE(FindsClassOf(*master, "master"));
 }
 
 TEST(ProjectSlaves, AMasterDeletesEachSharedObjectOnce) {
     // Each slave's objects sit in the master's lists too; deleting the
     // master deletes its slaves first, which take theirs out (AddressSanitizer
     // reports a second delete).
-    doubles::ScopedLibraries libraries({});
     auto master = MakeProject();
     const Contents own = Fill(*master, "master");
     std::vector<Contents> contents;
@@ -200,14 +214,12 @@ TEST(ProjectSlaves, AMasterDeletesEachSharedObjectOnce) {
         slave->Add2MasterProject(master.get());
     }
     EXPECT_EQ(master->GetPages()->GetCount(), 3);
-    EXPECT_EQ(doubles::Libraries().alive, 3);
+    for (const char* tag : {"master", "one", "two"}) EXPECT_TRUE(FindsClassOf(*master, tag)) << tag;
     master.reset();
-    EXPECT_EQ(doubles::Libraries().alive, 0);
     EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
 }
 
 TEST(ProjectSlaves, ASlaveThatGoesFirstLeavesNothingOfItsOwnBehind) {
-    doubles::ScopedLibraries libraries({});
     auto master = MakeProject();
     const Contents own = Fill(*master, "master");
     auto slave = MakeProject();
@@ -218,7 +230,8 @@ TEST(ProjectSlaves, ASlaveThatGoesFirstLeavesNothingOfItsOwnBehind) {
     EXPECT_EQ(master->GetCollectionListPtr()->size(), 1u);
     EXPECT_EQ(master->GetPicturePool()->size(), 1u);
     EXPECT_EQ(master->GetLocStringListPtr()->size(), 1u);
-    EXPECT_EQ(doubles::Libraries().alive, 1);
+    EXPECT_TRUE(FindsClassOf(*master, "master"));
+    EXPECT_FALSE(FindsClassOf(*master, "slave"));
 }
 
 }  // namespace
