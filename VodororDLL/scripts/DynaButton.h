@@ -7,6 +7,7 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class SimpString;
 class DynaCloneHandler;
 class DynaSeq;
 class OnButton;
@@ -59,6 +60,35 @@ public:
     // declared button on the page (through Page::AddButton); null when it
     // cannot.
     OnButton* Activate(Page* page);
+
+    // Page input: the members it calls (page input family).  A press the
+    // declaration does not take (left, right); the sequences of the button
+    // callbacks (null for none); the hold-repeat delay and interval in ms (0
+    // none); the declared drag limits; the drop functions' names and
+    // parameters (null for none); the drag-group names evaluated on the page.
+    bool GetDownIgnore();
+    bool GetRDownIgnore();
+    DynaSeq* GetInSeq();
+    DynaSeq* GetOutSeq();
+    DynaSeq* GetCancelDragSeq();
+    short GetDownInitialDelay();
+    short GetDownDelay();
+    short GetRDownInitialDelay();
+    short GetRDownDelay();
+    short GetDragMinX();
+    short GetDragMinY();
+    short GetDragMaxX();
+    short GetDragMaxY();
+    short GetRDragMinX();
+    short GetRDragMinY();
+    short GetRDragMaxX();
+    short GetRDragMaxY();
+    CObString* GetCheckDragDropFunc();
+    SimpString* GetCheckDragDropParm();
+    CObString* GetDoDragDropFunc();
+    SimpString* GetDoDragDropParm();
+    CString GetDragGroupName(Page* page);
+    CString GetRDragGroupName(Page* page);
 
 protected:
     CObString* m_pName = nullptr;

@@ -8,6 +8,7 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class DynaSeq;
 class Page;
 class TextEdit;
 
@@ -31,6 +32,14 @@ public:
     // on the page (null when it cannot); the name of the page text it shows.
     TextEdit* Activate(Page* page);
     CString GetTextName(Page* page);
+
+    // Page input: the members it calls (page input family).  Whether the
+    // field is a formatted one; its Enter, mouse-in and mouse-out sequences
+    // (null for none).
+    bool IsFormatted();
+    DynaSeq* GetEnterSeq();
+    DynaSeq* GetInSeq();
+    DynaSeq* GetOutSeq();
 
 protected:
     CObString* m_pName = nullptr;

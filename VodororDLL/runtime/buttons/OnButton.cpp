@@ -6,7 +6,6 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/Sequence.h"
-#include "VodororDLL/runtime/buttons/ButtonPageSeams.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -113,7 +112,7 @@ OnButton::~OnButton() {
         m_pPage = nullptr;
         m_pCallbackPage = nullptr;
         m_pTopPage = nullptr;
-        if (owner != nullptr) buttonpage::RemoveOnButton(owner, this);
+        if (owner != nullptr) owner->RemoveOnButton(this);
         if (m_pDynaButton != nullptr) {
             if (DynaSeq* kill = m_pDynaButton->GetKillSeq()) {
                 kill->Execute(callbackPage, m_pDynaButton->GetCloneHandler(), DynaSeq::kPage);
@@ -186,7 +185,7 @@ void OnButton::ClearAllKillCallbacks() {
 Page* OnButton::ClearPagePtr() {
     Page* owner = m_pPage;
     if (owner != nullptr) {
-        buttonpage::ForgetButtonUnderMouse(owner, this);
+        owner->ForgetButtonUnderMouse(this);
         if (m_pDynaButton != nullptr && m_pCallbackPage != nullptr) {
             if (DynaSeq* kill = m_pDynaButton->GetKillSeq()) {
                 kill->Execute(m_pCallbackPage, m_pDynaButton->GetCloneHandler(), DynaSeq::kPage);
@@ -213,7 +212,7 @@ CString OnButton::GetKeyRClick() {
 }
 
 void OnButton::SetIsVisible(bool) {
-    if (m_pPage != nullptr) buttonpage::SetButtonIsVisible(m_pPage, this);
+    if (m_pPage != nullptr) m_pPage->SetButtonIsVisible(this);
 }
 
 void OnButton::AttachObject() {
@@ -468,13 +467,15 @@ void OnButton::CallOutofFunc() { Call(m_pfnOutof); }
 
 bool OnButton::IsSecondPress(bool right) {
     if (m_pPage == nullptr) return false;
-    const buttonpage::LastPress last = buttonpage::GetLastPress(m_pPage, right);
-    if (last.button != this) return false;
+    if (m_pPage->GetLastPressButton(right) != this) return false;
+    int lastX = 0;
+    int lastY = 0;
+    m_pPage->GetLastPressPosition(right, &lastX, &lastY);
     POINT mouse{};
     m_pPage->GetMousePos(&mouse);
-    if (mouse.x != last.x || mouse.y != last.y) return false;
+    if (mouse.x != lastX || mouse.y != lastY) return false;
     // Clock words wrap: compare the difference as signed.
-    return static_cast<int32_t>(last.time + GetDoubleClickTime() - timeGetTime()) >= 0;
+    return static_cast<int32_t>(m_pPage->GetLastPressTime(right) + GetDoubleClickTime() - timeGetTime()) >= 0;
 }
 
 void OnButton::DownOrDoubleClick() {
@@ -593,7 +594,7 @@ void OnButton::Release(bool right, bool inside) {
 bool OnButton::CheckIn(int x, int y) {
     if ((x == kNoMousePosition && y == kNoMousePosition) || !IsAt(x, y)) return false;
     if (m_pCallbackPage != nullptr && m_pCallbackPage->GetDynaCursor() == nullptr) ShowButtonCursor();
-    if (m_pPage != nullptr) buttonpage::AddButtonUnderMouse(m_pPage, this);
+    if (m_pPage != nullptr) m_pPage->SetButtonUnderMouse(this);
     State next = m_eState;
     switch (m_eState) {
         case DisabledOut: next = DisabledIn; break;
@@ -629,7 +630,7 @@ bool OnButton::CheckOut(int x, int y) {
     }
     if (next != m_eState) {
         m_eState = next;
-        if (m_pPage != nullptr) buttonpage::ForgetButtonUnderMouse(m_pPage, this);
+        if (m_pPage != nullptr) m_pPage->ForgetButtonUnderMouse(this);
         CallOutofFunc();
         Refresh();
     }

@@ -189,6 +189,8 @@ public:
     // Detaches the button from its page (running its declaration's kill
     // sequence) and returns the former owner page.
     Page* ClearPagePtr();
+    // The owner page; null once detached.
+    Page* GetPage() const { return m_pPage; }
     // ClearPagePtr, then deletes the button.
     void Kill();
     CString GetKeyClick();

@@ -6,7 +6,6 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/CObString.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
-#include "VodororDLL/runtime/buttons/ButtonPageSeams.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -219,7 +218,7 @@ int OnButton::ExecDropFunc(bool drop, IDataObject* data, DWORD keyState, POINTL 
         const char* function = (drop ? kDo : kCheck)[keyState & 3];
         const char* name = m_pDynaButton->GetName();
         int result = -1;
-        buttonpage::COMCallFunction(m_pPage, function, name != nullptr ? name : "", data, 4, &result);
+        m_pPage->COMCallFunction(function, name != nullptr ? name : "", data, 4, &result);
         if (result == 0) {
             *effect = drop ? 0 : 1;
             return 1;

@@ -109,6 +109,10 @@ public:
     // height - 1, an empty rectangle.  A picture without a mask is opaque
     // everywhere.
     static CRect2 VisibleRectOf(const PDibPicture& picture);
+
+    // Page input: the member it calls (page input family).  A click on the
+    // child does not take the text focus away.
+    bool GetIgnoreClickForTextFocus() const;
 };
 
 // The button of a child page with a window of its own.
@@ -117,4 +121,7 @@ public:
     WinChildPageOnButton(WinLiveScreen* screen, Page* mother, Page* child);
     // Takes the window's place and size as the area it shows.
     void UpdateLastDisplayRect();
+
+    // Page input: the member it calls (page input family), as above.
+    bool GetIgnoreClickForTextFocus() const;
 };

@@ -398,12 +398,90 @@ public:
     void ParseSequences(const char* text);
 #endif
 
-    // ---- Input (Runtime III; seams until built) -----------------------------
+    // ---- Input (PageInput.cpp, PageKeys.cpp, PageScriptSequences.cpp) ------
 
-    // The page's mouse position in page coordinates, as sampled this turn.
+    // The page's mouse position in page coordinates (x from the left, y from
+    // the bottom), as the turn sampled it or the last mouse message gave it.
     void GetMousePos(POINT* point) const;
-    // Makes the page the top page's page with the input focus.
+    // The top page's page with the input focus.
+    Page* GetActivePage();
+    // Moves the input focus to the page (null: to none; 0xDEADBABE clears it
+    // without running focus sequences), with the edit field that goes with it.
     void SetActivePage(Page* page);
+    // The mouse buttons: 1 when the page took the message, 0 when not.
+    // wParam/lParam as the window message; lParam 0xCAFEBABE uses the stored
+    // mouse position (a press passed on from another page).
+    LRESULT OnLButtonDown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLButtonUp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRButtonDown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRButtonUp(WPARAM wParam, LPARAM lParam);
+    void IncreaseNumberOfLDowns() { ++m_nNumberOfLDowns; }
+    int GetNumberOfLDowns() const { return m_nNumberOfLDowns; }
+    int GetNumberOfRDowns() const { return m_nNumberOfRDowns; }
+    // The button took the left (right) press and holds it until release.
+    OnButton* GetLPressedButton() const { return m_pLPressedButton; }
+    OnButton* GetRPressedButton() const { return m_pRPressedButton; }
+    // Enters the button into the buttons under the mouse; exclusive: checks
+    // every other one out first.
+    void SetButtonIsIn(OnButton* button, bool exclusive);
+    // The buttons whose check-in succeeded and that no check-out took out.
+    std::vector<OnButton*>& GetButtonsUnderMouse() { return m_ButtonsUnderMouse; }
+    // The button the mouse entered last (OnButton::CheckIn), forgotten by its
+    // check-out and when it leaves the page; null for none.
+    void SetButtonUnderMouse(OnButton* button) { m_pButtonUnderMouse = button; }
+    void ForgetButtonUnderMouse(OnButton* button) {
+        if (m_pButtonUnderMouse == button) m_pButtonUnderMouse = nullptr;
+    }
+    OnButton* GetButtonUnderMouse() const { return m_pButtonUnderMouse; }
+    // The window's key, wheel and character messages, routed to the page
+    // with the input focus, its edit field, its components, its key
+    // sequences and its buttons' click keys.  `handled` stays false for a key
+    // nobody took.
+    void DynaKeyDown(UINT vk, LPARAM lParam, bool& handled);
+    void DynaKeyUp(UINT vk, LPARAM lParam);
+    void DynaChar(WPARAM ch, LPARAM lParam, bool& handled);
+    void DynaMouseWheel(WPARAM wParam, LPARAM lParam, bool& handled);
+    // Bind a one-character key to the button declaration's click (right
+    // click), replacing an earlier binding of the key.
+    void ActivateButtonClickKey(const char* key, DynaButton* button);
+    void ActivateButtonRClickKey(const char* key, DynaButton* button);
+    // Runs the click (right-click) sequence of the button bound to (char)vk.
+    void ExecuteButtonKeyClick(UINT vk, LPARAM lParam, bool& handled);
+    void ExecuteButtonKeyRClick(UINT vk, LPARAM lParam, bool& handled);
+    // Calls and clears the single-step continuation, if one is set.
+    void PerformSingleStep();
+    // 0x404: lParam is the token of a waiting script sequence, handed on as
+    // it is (DynaSeq::staticDelayedExecute looks it up; an unknown one does
+    // nothing).
+    void OnEnable(WPARAM wParam, LPARAM lParam);
+    // A scripted button: the declaration's button with its pictures by name
+    // (empty: none), callbacks for the sequences it has, drag data for
+    // limits not all 0, drop functions, matrix and hold-repeat; entered by
+    // name.
+    OnButton* AddButton(DynaButton* declaration, const char* name, int x, int y, short zOrder, const char* disabledName,
+                        const char* inactiveName, const char* activeName, const char* rActiveName,
+                        const char* rlActiveName, const char* focusName, const char* maskName, bool keepCursor,
+                        const char* matrixName, const char* dragGroup, const char* rDragGroup, short minX, short minY,
+                        short maxX, short maxY, short rMinX, short rMinY, short rMaxX, short rMaxY);
+    // The declared left (right) drag rectangle of the button declaration of
+    // that name; *has is true only for a declaration with a drag group.
+    void GetDragRegionOfButton(const char* name, bool* has, int* minX, int* minY, int* maxX, int* maxY);
+    void GetRDragRegionOfButton(const char* name, bool* has, int* minX, int* minY, int* maxX, int* maxY);
+    // The page callbacks of scripted buttons; each runs a sequence of the
+    // declaration given as data (the Edit ones: of the edit declaration).
+    void DynaDown(void* declaration);
+    void DynaRDown(void* declaration);
+    void DynaClick(void* declaration);
+    void DynaRClick(void* declaration);
+    void DynaDoubleClick(void* declaration);
+    void DynaDoubleRClick(void* declaration);
+    void DynaCancelClick(void* declaration);
+    void DynaCancelRClick(void* declaration);
+    void DynaCancelDrag(void* declaration);
+    void DynaInto(void* declaration);
+    void DynaOutof(void* declaration);
+    void DynaIntoEdit(void* edit);
+    void DynaOutofEdit(void* edit);
 
     // ---- Buttons and menus (PageButtons.cpp) --------------------------------
 
@@ -471,10 +549,6 @@ public:
     void SetButtonIsVisible(OnButton* button);
     void ResetVisibleButtons() { m_VisibleButtons.clear(); }
     const std::vector<OnButton*>& GetVisibleButtons() const { return m_VisibleButtons; }
-    // The buttons whose check-in succeeded and that no check-out took out.
-    void AddButtonUnderMouse(OnButton* button);
-    void ForgetButtonUnderMouse(OnButton* button);
-    const std::vector<OnButton*>& GetButtonsUnderMouse() const { return m_ButtonsUnderMouse; }
     // The last left (right) press: button, position, timeGetTime().
     OnButton* GetLastPressButton(bool right) const { return right ? m_pLastRButton : m_pLastLButton; }
     void GetLastPressPosition(bool right, int* x, int* y) const;
@@ -534,27 +608,14 @@ public:
     void GetGroupPosition(const char* name, int* x, int* y);
     void SetGroupPosition(const char* name, int x, int y);
 
-    // Buttons, objects and edits: the member they call (page input family).
-    // Runs the focus sequences of the page's super pages and then of its
-    // script, as the page takes the input focus (RunNoFocusSequence below).
+    // Runs the focus (no-focus) sequences of the page's super pages and then
+    // of its script, as the page takes (loses) the input focus; the no-focus
+    // form first clears the top page's active page.
     void RunFocusSequence();
-
-    // Drop target: the members it calls (drag-and-drop family).  The
-    // page's button under the mouse; null for none.
-    OnButton* GetButtonUnderMouse() const;
-
-    // Page turn and navigation: the members they call (input family).
-    // Mouse in and out of the page's buttons, once a turn.
-    void CheckInOut();
-    // Runs the no-focus sequences of the page's super pages and then of its
-    // script, as the page loses the input focus.
     void RunNoFocusSequence();
-
-    // Script commands: the members they call (interpreter family).  The
-    // mouse left the script button (its In sequence's wait ends and its Out
-    // sequence runs); the page's pending single step runs, if there is one.
-    void DynaOutof(void* button);
-    void PerformSingleStep();
+    // Mouse in and out of the page's buttons and the held buttons' repeat and
+    // drag start, once a turn.
+    void CheckInOut();
 
     // ---- Localised texts and the formatted-text settings (PageObjects.cpp) ---
 
@@ -573,16 +634,14 @@ protected:
     void Destroy(WPARAM wParam, LPARAM lParam);
     LRESULT OnQueryNewPalette(bool& handled);
     void OnPaint(bool& handled);
-    void PerformSingleStep(WPARAM wParam, LPARAM lParam);
+    void PerformSingleStep(WPARAM, LPARAM) { PerformSingleStep(); }
     void DynaKeyDownHandler(WPARAM key, LPARAM lParam, bool& handled);
     void DynaKeyUp(WPARAM key, LPARAM lParam, bool& handled);
-    void DynaMouseWheel(WPARAM wParam, LPARAM lParam, bool& handled);
-    void DynaChar(WPARAM key, LPARAM lParam, bool& handled);
+    // The mouse-button handlers: handled when the page took the message.
     void OnLButtonDown(WPARAM wParam, LPARAM lParam, bool& handled);
     void OnLButtonUp(WPARAM wParam, LPARAM lParam, bool& handled);
     void OnRButtonDown(WPARAM wParam, LPARAM lParam, bool& handled);
     void OnRButtonUp(WPARAM wParam, LPARAM lParam, bool& handled);
-    void OnEnable(WPARAM wParam, LPARAM lParam);
 
     // Buttons and menus: a button with exactly these arguments and this page
     // as owner, entered into the button map but not the name map.  Pictures
@@ -603,11 +662,22 @@ protected:
     // the turn after the object died.
     void DynaObjectKilled(ActiveObject* object, bool inMap, std::map<CString, ActiveObject*>::iterator entry);
 
-    // Script sequences of the page and its super pages (Runtime III).
+    // Script sequences of the page and its super pages: the super pages'
+    // first (outermost first), then the script's own, with this page, no
+    // clone handler and kind 4 (PageScriptSequences.cpp).
     void RunInitSequence(DynaPage* script);
     void RunPostInitSequence(DynaPage* script);
+    void RunReinitSequence(DynaPage* script);
+    void RunFocusSequence(DynaPage* script);
+    void RunNoFocusSequence(DynaPage* script);
+    // The first such sequence of the script, else of its super pages.
+    DynaSeq* GetClickSequence(DynaPage* script);
+    DynaSeq* GetRClickSequence(DynaPage* script);
+    DynaSeq* GetKeySequence(DynaPage* script);
     void InitCallbackSequences(DynaPage* script);
+    // Super pages first: a key set other than 255 becomes current.
     void InitKeySet(DynaPage* script);
+    // The script or a super page has named key sequences or a key sequence.
     bool HasKeySequence(DynaPage* script);
     DynaCursor* GetDynaCursor(DynaPage* script);
 
@@ -694,7 +764,10 @@ protected:
     Page* m_pReturnPage = nullptr;
     TransformMatrix* m_pTransformMatrix = nullptr;
     TransformMatrix* m_pDragMatrix = nullptr;
-    int m_nInputCounters[4] = {};              // input counters (Runtime III)
+    int m_nNumberOfLDowns = 0;                 // left presses received
+    int m_nNumberOfRDowns = 0;                 // right presses received
+    int m_bLDragBegun = 0;                     // an OLE drag started for the held left press
+    int m_bRDragBegun = 0;                     // and for the held right press
     CPageDropTarget* m_pDropTarget = nullptr;  // the page's drop target (counted; the page holds one reference)
     CPageDropSource* m_pDropSource = nullptr;  // the page's drop source (counted; the page holds one reference)
     int m_bDropTargetRegistered = 0;
@@ -784,6 +857,7 @@ protected:
     int m_nLastLY = 0;
     int m_nLastRX = 0;
     int m_nLastRY = 0;
+    OnButton* m_pButtonUnderMouse = nullptr;  // set by OnButton::CheckIn
     int m_nRefCount = 0;
 
     static bool sm_bIdle;  // the last two animation cycles drew nothing
@@ -791,6 +865,20 @@ protected:
     static bool bPageIsBeingDestructedFlag;
 
 private:
+    // Held buttons: the repeat of a held left press and the drag starts
+    // (PageInput.cpp), child pages first.
+    void CheckInOutPart2();
+    // The mouse position of a left (right) button message, from lParam or the
+    // stored position (PageInput.cpp).
+    void LButtonPosition(LPARAM lParam, int* x, int* y);
+    void RButtonPosition(LPARAM lParam, int* x, int* y);
+    // The first button under the point in hit order that is enabled there and
+    // takes the left (right) press; null for none.
+    OnButton* HitButton(int x, int y, bool right);
+    // The edit field's key, character or wheel result: its text into the
+    // text map of `textPage` (empty: the name goes), and its Enter sequence
+    // when the field ended the input (PageKeys.cpp).
+    void AfterEditInput(int result, TextEdit* edit, Page* textPage);
     // A new timer of ms with its datum, at the end of the list.
     TimerCallback* AddTimer(DWORD ms, DWORD data);
     // The turn's parts (PageRun.cpp).  The pump takes the thread's messages;
@@ -817,3 +905,7 @@ private:
     // test answers non-zero given the text (PageObjects.cpp); null if none.
     TransformMatrix* Search(int (TransformMatrix::*test)(const char*) const, const char* text);
 };
+
+// timeGetTime() of the last left-button message the run loop pumped (the
+// start of a held press's repeat delay).
+extern DWORD dwLastTimeLButtonDown;

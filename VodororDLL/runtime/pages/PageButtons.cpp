@@ -8,7 +8,6 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/richtext/TextEdit.h"
-#include "VodororDLL/runtime/buttons/ButtonPageSeams.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
@@ -155,6 +154,14 @@ void Page::RemoveOnButtonFromLists(OnButton* button) {
     }
     if (entry != m_Buttons.end()) m_Buttons.erase(entry);
 
+    // Searched from the end; the last entry takes the place of the one gone.
+    for (auto entry = m_ButtonsUnderMouse.rbegin(); entry != m_ButtonsUnderMouse.rend(); ++entry) {
+        if (*entry == button) {
+            *entry = m_ButtonsUnderMouse.back();
+            m_ButtonsUnderMouse.pop_back();
+            break;
+        }
+    }
     ForgetButtonUnderMouse(button);
     m_VisibleButtons.erase(std::remove(m_VisibleButtons.begin(), m_VisibleButtons.end(), button),
                            m_VisibleButtons.end());
@@ -274,23 +281,6 @@ void Page::SetButtonIsVisible(OnButton* button) {
     m_VisibleButtons.push_back(button);
 }
 
-void Page::AddButtonUnderMouse(OnButton* button) {
-    if (std::find(m_ButtonsUnderMouse.begin(), m_ButtonsUnderMouse.end(), button) == m_ButtonsUnderMouse.end()) {
-        m_ButtonsUnderMouse.push_back(button);
-    }
-}
-
-void Page::ForgetButtonUnderMouse(OnButton* button) {
-    // Searched from the end; the last entry takes the place of the one gone.
-    for (auto entry = m_ButtonsUnderMouse.rbegin(); entry != m_ButtonsUnderMouse.rend(); ++entry) {
-        if (*entry == button) {
-            *entry = m_ButtonsUnderMouse.back();
-            m_ButtonsUnderMouse.pop_back();
-            return;
-        }
-    }
-}
-
 void Page::GetLastPressPosition(bool right, int* x, int* y) const {
     *x = right ? m_nLastRX : m_nLastLX;
     *y = right ? m_nLastRY : m_nLastLY;
@@ -356,25 +346,3 @@ void Page::MenuOff(const char* name) {
     m_Menus.erase(found);
     delete menu;
 }
-
-// ---- The page services buttons call -------------------------------------------
-
-namespace buttonpage {
-
-LastPress GetLastPress(Page* page, bool right) {
-    LastPress last;
-    last.button = page->GetLastPressButton(right);
-    page->GetLastPressPosition(right, &last.x, &last.y);
-    last.time = page->GetLastPressTime(right);
-    return last;
-}
-
-void AddButtonUnderMouse(Page* page, OnButton* button) { page->AddButtonUnderMouse(button); }
-
-void ForgetButtonUnderMouse(Page* page, OnButton* button) { page->ForgetButtonUnderMouse(button); }
-
-void SetButtonIsVisible(Page* page, OnButton* button) { page->SetButtonIsVisible(button); }
-
-void RemoveOnButton(Page* page, OnButton* button) { page->RemoveOnButton(button); }
-
-}  // namespace buttonpage

@@ -23,8 +23,6 @@
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
-// timeGetTime() of the last left-button message pumped for a child page's
-// window.
 DWORD dwLastTimeLButtonDown = 0;
 
 namespace {
@@ -277,7 +275,9 @@ void Page::HandleWindowMessage(Page* owner, MSG& message) {
             if (reinterpret_cast<HWND>(message.wParam) != owner->m_hWnd) owner->Redraw();
             break;
         default:
-            if (owner != this && (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP)) {
+            // A held press repeats from its press message on: the page's own
+            // presses count as well as its child windows' presses and releases.
+            if (message.message == WM_LBUTTONDOWN || (owner != this && message.message == WM_LBUTTONUP)) {
                 dwLastTimeLButtonDown = timeGetTime();
             }
             DispatchMessageA(&message);

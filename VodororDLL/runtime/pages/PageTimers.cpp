@@ -1,6 +1,5 @@
 // A page's timers, its callback bindings, its named sounds and its drawn
 // cursor.
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/ScriptChain.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
@@ -284,13 +284,8 @@ void Page::NodeCallback(const char* name, short value) {
 }
 
 void Page::InitCallbackSequences(DynaPage* script) {
-    if (script == nullptr) return;
     // The super chain's sequences first, the root's before all.
-    std::vector<DynaPage*> chain;
-    for (DynaPage* page = script; page != nullptr; page = page->GetSuperPage()) {
-        if (std::find(chain.begin(), chain.end(), page) != chain.end()) break;
-        chain.push_back(page);
-    }
+    const std::vector<DynaPage*> chain = pages::ScriptChain(script);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         CObList* sequences = (*it)->QueryDynamicCallbackSequences();
         for (POSITION pos = sequences->GetHeadPosition(); pos != nullptr;) {
@@ -539,11 +534,8 @@ DynaCursor* Page::GetDynaCursor() { return m_pCurDynaCursor; }
 
 DynaCursor* Page::GetDynaCursor(DynaPage* script) {
     // The page's own cursor, else the nearest super page's.
-    std::vector<DynaPage*> passed;
-    for (DynaPage* page = script; page != nullptr; page = page->GetSuperPage()) {
-        if (std::find(passed.begin(), passed.end(), page) != passed.end()) break;
+    for (DynaPage* page : pages::ScriptChain(script)) {
         if (DynaCursor* cursor = page->GetDynaCursor()) return cursor;
-        passed.push_back(page);
     }
     return nullptr;
 }

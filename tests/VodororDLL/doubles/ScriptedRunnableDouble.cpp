@@ -37,6 +37,11 @@ HRESULT STDMETHODCALLTYPE ScriptedRunnable::CallFunction(const char* function, c
         *status = 0;
         return S_OK;
     }
+    const auto answer = Runnable().statuses.find(name);
+    if (answer != Runnable().statuses.end()) {
+        *status = answer->second;
+        return S_OK;
+    }
     const auto found = Runnable().numberCalls.find(name);
     if (found == Runnable().numberCalls.end()) return S_OK;
     if (result != nullptr && resultSize >= static_cast<int>(sizeof(LONG))) {

@@ -17,6 +17,7 @@ struct RunnableAnswers {
     std::map<std::string, std::string> textCalls{};  // component answers to text calls, by function
     std::map<std::string, LONG> numberCalls{};       // component answers to number calls, by function
     std::vector<std::string> offered{};              // "function(parameter)" of every call offered
+    std::map<std::string, int> statuses{};           // the status a number call answers, by function
 };
 
 RunnableAnswers& Runnable();

@@ -16,6 +16,11 @@ public:
     // The wait the page's next idle turn may take, which SetMaxWait lowers.
     DWORD MaxWait() const { return m_dwMaxWait; }
     void SetMaxWaitTo(DWORD ms) { m_dwMaxWait = ms; }
+    // Sets the page's mouse position (page coordinates).
+    void SetMouse(int x, int y) {
+        m_nMouseX = static_cast<short>(x);
+        m_nMouseY = static_cast<short>(y);
+    }
 
     // Delivers the test's serializer list as the page's turn delivers its
     // own: when some serializer told the page it is triggered.

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include "Platform/kernel/Time.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "fixtures/runtime/ButtonPageStandIn.h"
-#include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 
 namespace testing_buttons {
 
@@ -25,9 +24,10 @@ public:
         m_pScreen = &m_Screen;
         m_pMotherPage = mother;
         m_pDynaPage = script;
-        doubles::ButtonPages().erase(this);
+        Live().push_back(this);
     }
     ~ButtonTestPage() override {
+        Live().erase(std::find(Live().begin(), Live().end(), this));
         m_pScreen = nullptr;
         m_pMotherPage = nullptr;
         m_pDynaPage = nullptr;
@@ -74,14 +74,19 @@ public:
     // Draws the screen once, so that objects know their pictures and areas.
     void Cycle() { m_Screen.AnimationCycle(nullptr, ++m_nTime); }
 
-    // Sets the mouse position every page answers.
-    static void MouseAt(int x, int y) { pathseams::g_mouse = POINT{x, y}; }
+    // Sets the mouse position of every live test page.
+    static void MouseAt(int x, int y) {
+        for (ButtonTestPage* page : Live()) {
+            page->m_nMouseX = static_cast<short>(x);
+            page->m_nMouseY = static_cast<short>(y);
+        }
+    }
 
     // What the page does after pressing a button: it records the press.
     void RecordPress(OnButton* button, bool right, DWORD time) {
         (right ? m_pLastRButton : m_pLastLButton) = button;
-        (right ? m_nLastRX : m_nLastLX) = static_cast<int>(pathseams::g_mouse.x);
-        (right ? m_nLastRY : m_nLastLY) = static_cast<int>(pathseams::g_mouse.y);
+        (right ? m_nLastRX : m_nLastLX) = m_nMouseX;
+        (right ? m_nLastRY : m_nLastLY) = m_nMouseY;
         (right ? m_dwLastRTime : m_dwLastLTime) = time;
     }
     // Whether the page's button map holds the button.
@@ -99,6 +104,11 @@ private:
     public:
         Screen(long width, long height, Page* page) : LiveScreen16M(nullptr, width, height, page) { AllocateBitmap(); }
     };
+
+    static std::vector<ButtonTestPage*>& Live() {
+        static std::vector<ButtonTestPage*> pages;
+        return pages;
+    }
 
     Screen m_Screen;
     DWORD m_nTime = 0;

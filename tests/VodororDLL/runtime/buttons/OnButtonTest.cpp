@@ -89,9 +89,9 @@ TEST(OnButtonStates, MouseInAndOutFollowTheHitTestAndThePageKeepsTheButtonUnderT
     EXPECT_FALSE(button->CheckIn(kNoMouse, kNoMouse));
     EXPECT_FALSE(button->CheckOut(15, 15)) << "still over it";
     EXPECT_TRUE(button->CheckIn(15, 15));
-    EXPECT_EQ(page.GetButtonsUnderMouse(), std::vector<OnButton*>{button.get()});
+    EXPECT_EQ(page.GetButtonUnderMouse(), button.get());
     EXPECT_TRUE(button->CheckOut(50, 50));
-    EXPECT_TRUE(page.GetButtonsUnderMouse().empty());
+    EXPECT_EQ(page.GetButtonUnderMouse(), nullptr);
     EXPECT_EQ(page.Take(), "Into Outof");
 }
 

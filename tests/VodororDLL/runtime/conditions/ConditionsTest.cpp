@@ -24,7 +24,6 @@
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
-#include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -93,12 +92,12 @@ TEST_F(ConditionsTest, MouseConditionsFollowTheObjectsRectangleOrPixels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.x << "," << c.y);
-        pathseams::g_mouse = {c.x, c.y};
+        page.SetMouse(c.x, c.y);
         MouseConditionControl control(static_cast<MouseConditionControl::MouseConditions>(c.kind));
         Condition condition(&sequence, 0, &control);
         EXPECT_EQ(condition.Check(&sequence, 0), c.answer);
     }
-    pathseams::g_mouse = {0, 0};
+    page.SetMouse(0, 0);
 }
 
 TEST_F(ConditionsTest, PathConditionsWaitUntilThePathReleasesThem) {

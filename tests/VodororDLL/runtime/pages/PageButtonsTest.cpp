@@ -14,9 +14,9 @@
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaMenu.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
+#include "tests/VodororDLL/support/RecordingSeq.h"
 
 namespace {
 
@@ -67,10 +67,12 @@ private:
 // A page under a mother, without screen, that can end on its own.
 class Child : public Page {
 public:
-    explicit Child(Page* mother)
+    explicit Child(Page* mother, DynaPage* script = nullptr)
         : Page(nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
         m_pMotherPage = mother;
+        m_pDynaPage = script;
     }
+    ~Child() override { m_pDynaPage = nullptr; }
 };
 
 TEST(PageButtons, PressesTestTheNewestOfTheHighestZOrderFirst) {
@@ -121,8 +123,8 @@ TEST(PageButtons, ARetiredButtonLeavesEveryListAndIsDeletedLater) {
     OnButton* other = page.Add(2);
     button->SetState(OnButton::Inactive);
     page.DisableAllButtons();
-    page.AddButtonUnderMouse(button);
-    page.AddButtonUnderMouse(other);
+    page.SetButtonIsIn(button, false);
+    page.SetButtonIsIn(other, false);
 
     page.RemoveButton("named");
     page.RemoveButton(button);
@@ -157,21 +159,24 @@ TEST(PageButtons, RemovingThePressedButtonInItsOwnClickIsSafe) {
 }
 
 TEST(PageButtons, EnableAllAfterTheSavedActivePageEndedIsSafe) {
+    testing_sequences::SeqLog log;
+    DynaPage script("child");
+    script.SetFocusSequence(new testing_sequences::RecordingSeq("focus", log));
+    script.SetNoFocusSequence(new testing_sequences::RecordingSeq("noFocus", log));
     ButtonsPage top;
-    auto* alive = new Child(&top);
+    auto* alive = new Child(&top, &script);
     top.SetActive(alive);
     top.DisableAllButtons();
     EXPECT_EQ(top.Active(), nullptr);
-    EXPECT_EQ(doubles::InputCallsOf(alive), "RunNoFocusSequence");
+    EXPECT_EQ(log.Names(), "noFocus");
     top.EnableAllButtons();
     EXPECT_EQ(top.Active(), alive) << "the active page comes back";
-    EXPECT_EQ(doubles::InputCallsOf(alive), "RunNoFocusSequence RunFocusSequence");
+    EXPECT_EQ(log.Names(), "noFocus focus");
 
     top.DisableAllButtons();
     delete alive;
     top.EnableAllButtons();
     EXPECT_EQ(top.Active(), nullptr) << "the ended page is not brought back";
-    doubles::PageInputCalls().clear();
 }
 
 TEST(PageButtons, AllVisibleButtonsAreKeptBeyondTheMapSizeAndTen) {

@@ -22,7 +22,6 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/DropTargetStandIn.h"
 #include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -257,7 +256,6 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
     ~PageDragDrop() override {
-        doubles::ButtonsUnderMouse().clear();
         platform::ResetKeyState();
         platform::SetHeadlessCursorPos(0, 0);
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
@@ -273,7 +271,7 @@ TEST_F(PageDragDrop, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
     HWND window = page.Window();
     ASSERT_NE(window, nullptr);
     auto button = std::make_unique<DropButton>();
-    doubles::ButtonsUnderMouse()[&page] = button.get();
+    page.SetButtonUnderMouse(button.get());
 
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
     MSG msg;
@@ -288,7 +286,7 @@ TEST_F(PageDragDrop, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
     EXPECT_EQ(page.calls, Calls{"enter in drag"});
     EXPECT_EQ(button->calls, (Calls{"check", "drop"}));
     EXPECT_EQ(page.IsInDrag(), 0);
-    doubles::ButtonsUnderMouse().clear();
+    page.SetButtonUnderMouse(nullptr);
     // The button's object is freed with the turn's other dead objects.
     button.reset();
     ActiveObject::ClearFree();

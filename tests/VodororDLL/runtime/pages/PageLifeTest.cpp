@@ -28,7 +28,6 @@
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
-#include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -96,17 +95,13 @@ class Pages : public testing::Test {
 protected:
     Pages() {
         // Pages of other tests may have used the same addresses.
-        doubles::PageInputCalls().clear();
         doubles::ButtonRecords().clear();
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
         project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary(
             {{"MotherPage", &Make<MotherPage>}, {"ChildPage", &Make<ChildPage>}, {"Named", &Make<ChildPage>}}));
     }
-    ~Pages() override {
-        doubles::PageInputCalls().clear();
-        doubles::ButtonRecords().clear();
-    }
+    ~Pages() override { doubles::ButtonRecords().clear(); }
 
     // A compiled page script of that size in true colour.
     DynaPage* Script(const char* name, int width, int height, const char* className = "") {
@@ -146,7 +141,6 @@ TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     EXPECT_EQ(page->GetInitState(), 2);
     EXPECT_EQ(page->GetParam(), "a\nparameter");
     EXPECT_EQ(page->GetValue("v"), 5) << "started";
-    EXPECT_EQ(doubles::InputCallsOf(page), "InitKeySet RunInitSequence RunPostInitSequence");
     ASSERT_NE(page->GetScreen(), nullptr);
     EXPECT_EQ(page->GetScreen()->GetSizeX(), 200);
     EXPECT_EQ(page->GetScreen()->GetSizeY(), 100);
@@ -173,9 +167,7 @@ TEST_F(Pages, InputPendingForThePageWindowIsDroppedAtCreation) {
     // Other messages stay for the page's first turn, which CreatePage gives
     // it; the dropped input never reached the page.
     EXPECT_FALSE(PeekMessageA(&message, host_.GetHWnd(), WM_USER, WM_USER, PM_REMOVE)) << "taken by the first turn";
-    const std::string calls = doubles::InputCallsOf(page);
-    EXPECT_EQ(calls.find("DynaKeyDown"), std::string::npos);
-    EXPECT_EQ(calls.find("OnLButtonDown"), std::string::npos);
+    EXPECT_EQ(page->GetNumberOfLDowns(), 0);
     page->Kill();
 }
 
@@ -520,15 +512,12 @@ TEST_F(Pages, OnlyPagesWithTheirOwnWindowTakeMouseAndCharacterMessages) {
     Page* child = Create("Inside", top);
     ASSERT_NE(child, nullptr);
     static_cast<MotherPage*>(top)->Adopt(child);
-    EXPECT_EQ(doubles::InputCallsOf(top), "InitKeySet RunInitSequence RunPostInitSequence SetActivePage")
-        << "a child in its mother's window becomes the active page";
+    EXPECT_EQ(top->GetActivePage(), child) << "a child in its mother's window becomes the active page";
     EXPECT_TRUE(static_cast<MotherPage*>(top)->HasButton(child->GetMyOnButton())) << "its button is on the mother";
-    doubles::PageInputCalls().clear();
 
     SendMessageA(host_.GetHWnd(), WM_LBUTTONDOWN, 0, 0);
-    SendMessageA(host_.GetHWnd(), WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(doubles::InputCallsOf(top), "OnLButtonDown DynaKeyDown");
-    EXPECT_EQ(doubles::InputCallsOf(child), "DynaKeyDown") << "keys reach a child in its mother's window, clicks not";
+    EXPECT_EQ(top->GetNumberOfLDowns(), 1);
+    EXPECT_EQ(child->GetNumberOfLDowns(), 0) << "clicks reach a child in its mother's window through its button";
     top->Kill();
 }
 
@@ -545,7 +534,6 @@ TEST_F(Pages, DestroyingAMotherKillsEachChildWhichRetiresItsButtonFirst) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(doubles::ButtonRecords()[button].kind, "ChildPageOnButton");
     ChildPage::Seen() = {};
-    doubles::PageInputCalls().clear();
     static_cast<MotherPage*>(top)->Own(new WatchingMatrix);
     WatchingMatrix::flagSeen = false;
 

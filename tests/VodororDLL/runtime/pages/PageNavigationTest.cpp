@@ -15,10 +15,12 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
-#include "fixtures/runtime/PageInputStandIn.h"
+#include "fixtures/runtime/WidgetButtonStandIn.h"
+#include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -62,8 +64,8 @@ protected:
         Script("WinMenuPage", "RefusingPage");
     }
     ~PageNavigation() override {
-        doubles::PageInputCalls().clear();
         doubles::ButtonRecords().clear();
+        doubles::HelpTopics().clear();
     }
 
     void Script(const char* name, const char* className = "") {
@@ -72,6 +74,7 @@ protected:
         script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
         script->SetClassName(className);
         script->SetProject(project_.get());
+        script->SetContexthelp(new SimpString(name));
         project_->AddPage(script);
     }
 
@@ -83,9 +86,15 @@ protected:
     // Whether the page's dispatcher receives its window's messages: a key
     // reaches its key handler.
     static bool Attached(Page* page) {
-        doubles::PageInputCalls()[page].clear();
-        SendMessageA(page->m_hWnd, WM_KEYDOWN, 'K', 0);
-        return doubles::InputCallsOf(page) == "DynaKeyDown";
+        // F1 shows the script's help topic when it reaches the page with the
+        // input focus.
+        Page* was = page->GetActivePage();
+        page->GetTopPage()->SetActivePage(page);
+        const size_t before = doubles::HelpTopics().size();
+        SendMessageA(page->m_hWnd, WM_KEYDOWN, 112, 0);
+        const bool reached = doubles::HelpTopics().size() > before;
+        page->GetTopPage()->SetActivePage(was);
+        return reached;
     }
     static doubles::ButtonRecord& ButtonRecordOf(Page* page) { return doubles::ButtonRecords()[page->GetMyOnButton()]; }
     static int ButtonState(Page* page) { return ButtonRecordOf(page).state; }
@@ -202,17 +211,18 @@ TEST_F(PageNavigation, AReturnFromAGosubBringsBackTheWaitingPage) {
     EXPECT_EQ(sub->GetMotherPage(), top);
     EXPECT_FALSE(Attached(page)) << "a waiting page receives no window messages";
 
+    testing_sequences::SeqLog log;
+    project_->GetPage("Sub")->SetNoFocusSequence(new testing_sequences::RecordingSeq("noFocus", log));
+    project_->GetPage("A")->SetFocusSequence(new testing_sequences::RecordingSeq("focus", log));
     static_cast<TopPage*>(top)->MakeActive(sub);
-    doubles::PageInputCalls().clear();
     page->GetMyOnButton()->SetState(0);
     sub->Return(0);
     EXPECT_EQ(top->Run(), 0);
     ASSERT_EQ(top->GetChildPages().size(), 1u);
     EXPECT_EQ(top->GetChildPages().front(), page);
     EXPECT_EQ(page->GetReturnPage(), nullptr);
-    EXPECT_EQ(doubles::PageInputCalls()[sub].front(), "RunNoFocusSequence");
-    EXPECT_EQ(doubles::PageInputCalls()[top].front(), "SetActivePage") << "the focus moves to the page returned to";
-    EXPECT_EQ(static_cast<TopPage*>(top)->ActivePage(), nullptr) << "until the page takes it";
+    EXPECT_EQ(log.Take(), "noFocus focus") << "the focus moves to the page returned to";
+    EXPECT_EQ(static_cast<TopPage*>(top)->ActivePage(), page);
     EXPECT_TRUE(Attached(page));
     EXPECT_EQ(ButtonState(page), 4);
     top->Kill();

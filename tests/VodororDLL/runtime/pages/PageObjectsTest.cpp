@@ -20,7 +20,6 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
-#include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -76,10 +75,7 @@ std::string EditCalls(const TextEdit* edit) { return doubles::EditRecords()[edit
 class PageObjects : public testing::Test {
 protected:
     PageObjects() { tile_.SetName("tile"); }
-    ~PageObjects() override {
-        doubles::PageInputCalls().clear();
-        doubles::EditRecords().clear();
-    }
+    ~PageObjects() override { doubles::EditRecords().clear(); }
     testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
     UniPicture tile_{10, 10, 1, 2, 3, 0};
 };
@@ -176,11 +172,13 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
     ObjectsPage other(project_.get(), &top);
     active.Script().AddEdit(new DynaEdit("field"));
     other.Script().AddEdit(new DynaEdit("field"));
+    auto* focus = new CountingSeq;
+    active.Script().SetFocusSequence(focus);
 
     TextEdit* focused = active.Edit("field");
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(top.CurrentEdit(), focused);
-    EXPECT_EQ(doubles::InputCallsOf(&active), "RunFocusSequence") << "the page became the active page";
+    EXPECT_EQ(focus->runs, 1) << "the page became the active page";
 
     TextEdit* remembered = other.Edit("field");
     ASSERT_NE(remembered, nullptr);

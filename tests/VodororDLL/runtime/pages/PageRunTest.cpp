@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/kernel/Time.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
@@ -21,7 +22,6 @@
 #include "VodororDLL/widgets/CommonObjectBase.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
-#include "fixtures/runtime/PageInputStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -39,6 +39,7 @@ public:
         m_nInitState = 2;
         m_pDummyWindow->SetOnMessage(WM_KEYDOWN, static_cast<DummyWindow::HandlervWLR>(&TurnPage::OnKey));
         m_pDummyWindow->SetOnMessage(WM_SYSCOMMAND, static_cast<DummyWindow::HandlervWLR>(&TurnPage::OnCommand));
+        m_pDummyWindow->SetOnMessage(0x404, static_cast<DummyWindow::HandlervWL>(&Page::OnEnable));
     }
 
     static void Fired(DWORD data) { FiredData().push_back(data); }
@@ -114,6 +115,20 @@ TEST_F(PageRun, AnIdleTurnWaitsUntilTheNextTimerAndABusyOneNotAtAll) {
     PostMessageA(host_.GetHWnd(), WM_USER, 0, 0);
     for (int turn = 0; turn < 4; ++turn) page_->Run();
     EXPECT_EQ(platform::TakeMessageWaits(), (std::vector<DWORD>{1000, 1000}));
+}
+
+TEST_F(PageRun, ThePumpTimesThePagesOwnLeftPresses) {
+    platform::ScopedTestTime clock(70000);
+    dwLastTimeLButtonDown = 0;
+    PostMessageA(host_.GetHWnd(), WM_LBUTTONDOWN, 0, 0);
+    page_->Run();
+    EXPECT_EQ(dwLastTimeLButtonDown, 70000u) << "a held press repeats from its press message";
+}
+
+TEST_F(PageRun, AForgedContinuationMessageRunsNothing) {
+    // The interpreter looks the token up; an unknown one does nothing.
+    PostMessageA(host_.GetHWnd(), 0x404, 0, static_cast<LPARAM>(0xBADF00Du));
+    EXPECT_NO_FATAL_FAILURE(page_->Run());
 }
 
 TEST_F(PageRun, TimersDueTogetherFireInConsecutiveTurnsInListOrder) {
@@ -261,10 +276,7 @@ protected:
             project_->AddPage(script);
         }
     }
-    ~WindowPagePlacement() override {
-        doubles::PageInputCalls().clear();
-        doubles::ButtonRecords().clear();
-    }
+    ~WindowPagePlacement() override { doubles::ButtonRecords().clear(); }
 
     testing_projects::ProjectPtr project_ = MakeProject();
     RECT hostRect_{0, 0, 640, 480};

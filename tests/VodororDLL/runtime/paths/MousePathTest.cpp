@@ -10,7 +10,6 @@
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 
 namespace {
@@ -33,7 +32,7 @@ struct MouseScene : ::testing::Test {
     ActiveObject object{&screen, 0};
 
     void SetUp() override {
-        pathseams::g_mouse = POINT{0, 0};
+        page.SetMouse(0, 0);
         platform::ResetKeyState();
         MouseGridPath::HonorCtrl(false);
     }
@@ -43,7 +42,7 @@ struct MouseScene : ::testing::Test {
     }
 
     CPoint32 Follow(IPath* path, int mouseX, int mouseY) {
-        pathseams::g_mouse = POINT{mouseX, mouseY};
+        page.SetMouse(mouseX, mouseY);
         ActIPath ap(&object, path, 1000);
         return ap.PositionAt(1010);
     }

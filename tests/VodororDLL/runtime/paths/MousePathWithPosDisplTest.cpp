@@ -12,7 +12,6 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "fixtures/runtime/RichTextStandIn.h"
-#include "tests/VodororDLL/doubles/PathSeamsDouble.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {
@@ -22,11 +21,8 @@ struct PosDisplScene : ::testing::Test {
     testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 
-    void SetUp() override { pathseams::g_mouse = POINT{0, 0}; }
-    void TearDown() override { pathseams::g_mouse = POINT{0, 0}; }
-
-    static CPoint32 At(ActIPath& ap, int mouseX, int mouseY) {
-        pathseams::g_mouse = POINT{mouseX, mouseY};
+    CPoint32 At(ActIPath& ap, int mouseX, int mouseY) {
+        page.SetMouse(mouseX, mouseY);
         return ap.PositionAt(2000);
     }
     static std::vector<std::string> Texts(MousePathWithPosDispl& path) {

@@ -1,0 +1,216 @@
+// The page's keys, characters and wheel: which page takes them, the context
+// help key, Escape during a drag, the edit field with the keyboard, the page
+// components, the named key sequences and the buttons' click keys.
+#include <cstring>
+
+#include "Platform/mfc/String.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/Messages.h"
+#include "VodororDLL/richtext/TextEdit.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/keyboard/Keyboard.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/ScriptChain.h"
+#include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/scripts/DynaNamedSeq.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/widgets/ContextHelpManager.h"
+
+namespace {
+
+constexpr UINT kF1 = 112;
+constexpr UINT kEscape = 27;
+
+// A page shown through a hidden child-page button takes no keys.
+bool HiddenChild(Page* page) {
+    OnButton* button = page->GetMotherPage() != nullptr ? page->GetMyOnButton() : nullptr;
+    return button != nullptr && button->GetState() == OnButton::Hidden;
+}
+
+// The named key sequence of the script (then of its super pages) that the
+// key matches: a two-character name by its first character against the key
+// code, any other name by its first character against the virtual key.
+DynaSeq* MatchingKeySequence(DynaPage* script, UINT vk, int keyCode) {
+    for (DynaPage* page : pages::ScriptChain(script)) {
+        CObList* list = page->QueryDynamicKeySequences();
+        for (POSITION position = list->GetHeadPosition(); position != nullptr;) {
+            auto* sequence = static_cast<DynaNamedSeq*>(list->GetNext(position));
+            const char* name = sequence->GetName();
+            if (name == nullptr || name[0] == '\0') continue;
+            if (std::strlen(name) == 2) {
+                // Codes compare as bytes (the code is a byte of the key set).
+                if (static_cast<unsigned char>(name[0]) == static_cast<unsigned char>(keyCode)) return sequence;
+            } else {
+                QVDebugMonitor("VodororDLL_Page_Key", "%d pressed", static_cast<int>(vk));
+                if (name[0] == static_cast<char>(vk)) return sequence;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Keys ------------------------------------------------------------------------
+
+void Page::DynaKeyDownHandler(WPARAM key, LPARAM lParam, bool& handled) {
+    DynaKeyDown(static_cast<UINT>(key), lParam, handled);
+}
+
+void Page::DynaKeyUp(WPARAM key, LPARAM lParam, bool&) { DynaKeyUp(static_cast<UINT>(key), lParam); }
+
+void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
+    if (HiddenChild(this)) return;
+    // Keys go to the page with the input focus, or to the top page when no
+    // page has it or that page's script leaves the keyboard alone.
+    Page* top = GetTopPage();
+    Page* active = top->m_pActivePage;
+    const bool activeIgnores =
+        active != nullptr && active->m_pDynaPage != nullptr && active->m_pDynaPage->GetIgnoreKeyboard();
+    if (this != active && !(this == top && (active == nullptr || activeIgnores))) return;
+
+    if (vk == kF1 && m_pDynaPage != nullptr) {
+        const CString topic = m_pDynaPage->GetContexthelp(this);
+        ContextHelpManager::ContextHelp(topic);
+        handled = true;
+        return;
+    }
+
+    if (vk == kEscape) {
+        // A cancelled drag takes the mouse back to where the drag began, so
+        // the button ends where it started.
+        OnButton* button = m_pLPressedButton;
+        if (button != nullptr && button->IsDragging()) {
+            const short mouseX = m_nMouseX;
+            const short mouseY = m_nMouseY;
+            if (OnButton::DragData* drag = button->GetDragData()) {
+                m_nMouseX = static_cast<short>(drag->m_nStartX);
+                m_nMouseY = static_cast<short>(drag->m_nStartY);
+            }
+            const bool cancelled = button->CancelDrag();
+            m_nMouseX = mouseX;
+            m_nMouseY = mouseY;
+            if (cancelled && m_pLPressedButton == button) m_pLPressedButton = nullptr;
+        }
+        // The top page's drag (a child page's button dragged on its mother)
+        // is cancelled too; a held button that is not dragging keeps its
+        // press (a cancelled drag also clicks).
+        OnButton* topButton = top->m_pLPressedButton;
+        if (topButton != nullptr && topButton->IsDragging()) {
+            if (OnButton::DragData* drag = topButton->GetDragData()) {
+                drag->m_nStartX = top->m_nMouseX;
+                drag->m_nStartY = top->m_nMouseY;
+            }
+            if (topButton->CancelDrag() && top->m_pLPressedButton == topButton) top->m_pLPressedButton = nullptr;
+        }
+    }
+
+    if (m_pDynaPage != nullptr && m_pDynaPage->GetIgnoreKeyboard()) return;
+
+    COMEventKey(vk);
+
+    if (!handled && top->m_bEditFocus && top->m_pCurTextEdit != nullptr) {
+        TextEdit* edit = top->m_pCurTextEdit;
+        const int result = edit->DispatchKeyboardMessage(WM_KEYDOWN, vk, lParam, handled);
+        if (handled) {
+            AfterEditInput(result, edit, this);
+            return;
+        }
+    }
+
+    if (m_bHasKeySequence) {
+        const unsigned char code = Keyboard::KeyDown(vk, lParam);
+        DynaKeyDown(vk, lParam, handled, code);
+    }
+    if (!handled) ExecuteButtonKeyClick(vk, lParam, handled);
+    if (!handled) ExecuteButtonKeyRClick(vk, lParam, handled);
+}
+
+void Page::DynaKeyDown(UINT vk, LPARAM, bool& handled, int keyCode) {
+    if (DynaSeq* sequence = MatchingKeySequence(m_pDynaPage, vk, keyCode)) {
+        handled = true;
+        sequence->Execute(this, nullptr, DynaSeq::kPage);
+        return;
+    }
+    if (DynaSeq* sequence = GetKeySequence(m_pDynaPage)) {
+        handled = true;
+        sequence->Execute(this, nullptr, DynaSeq::kPage);
+    }
+}
+
+void Page::DynaKeyUp(UINT vk, LPARAM lParam) { Keyboard::KeyUp(vk, lParam); }
+
+void Page::DynaChar(WPARAM ch, LPARAM lParam, bool& handled) {
+    if (handled) return;
+    if (m_pMotherPage != nullptr) {
+        if (m_pMotherPage->m_hWnd != nullptr) SendMessageA(m_pMotherPage->m_hWnd, WM_CHAR, ch, lParam);
+        handled = true;
+        return;
+    }
+    if (!m_bEditFocus || m_pCurTextEdit == nullptr) return;
+    TextEdit* edit = m_pCurTextEdit;
+    const int result = edit->DispatchKeyboardMessage(WM_CHAR, static_cast<unsigned>(ch), lParam, handled);
+    if (handled) AfterEditInput(result, edit, edit->GetPage() != nullptr ? edit->GetPage() : this);
+}
+
+void Page::DynaMouseWheel(WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (HiddenChild(this)) return;
+    // The wheel goes to the page with the input focus, or to the top page
+    // when none has it or that page has no script (a scripted active page
+    // takes it itself: the edit field scrolls once).
+    Page* top = GetTopPage();
+    Page* active = top->m_pActivePage;
+    if (this != active && !(this == top && (active == nullptr || active->m_pDynaPage == nullptr))) return;
+    if (handled || !top->m_bEditFocus || top->m_pCurTextEdit == nullptr) return;
+    TextEdit* edit = top->m_pCurTextEdit;
+    const int result = edit->DispatchMouseWheelMessage(wParam, lParam, handled);
+    if (handled) AfterEditInput(result, edit, this);
+}
+
+void Page::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
+    DynaEdit* declaration = GetTopPage()->m_pCurDynaEdit;
+    if (declaration == nullptr) return;
+    if (!declaration->IsFormatted()) {
+        // The page text the field edits; an emptied field removes the name.
+        const CString name = declaration->GetTextName(edit->GetPage());
+        const char* text = edit->GetText();
+        if (text != nullptr && *text != '\0') {
+            textPage->m_TextMap[name] = text;
+        } else {
+            textPage->m_TextMap.erase(name);
+        }
+    }
+    if (result == 0) {
+        if (DynaSeq* enter = declaration->GetEnterSeq()) enter->Execute(this, nullptr, DynaSeq::kPage);
+    }
+}
+
+// ---- Click keys --------------------------------------------------------------------
+
+void Page::ActivateButtonClickKey(const char* key, DynaButton* button) {
+    m_ClickKeys.SetAt(key != nullptr ? key : "", button);
+}
+
+void Page::ActivateButtonRClickKey(const char* key, DynaButton* button) {
+    m_RClickKeys.SetAt(key != nullptr ? key : "", button);
+}
+
+void Page::ExecuteButtonKeyClick(UINT vk, LPARAM, bool& handled) {
+    const char key[2] = {static_cast<char>(vk), '\0'};
+    void* found = nullptr;
+    if (!m_ClickKeys.Lookup(key, found) || found == nullptr) return;
+    auto* button = static_cast<DynaButton*>(found);
+    if (DynaSeq* click = button->GetClickSeq()) click->Execute(this, button->GetCloneHandler(), DynaSeq::kPage);
+    handled = true;
+}
+
+void Page::ExecuteButtonKeyRClick(UINT vk, LPARAM, bool& handled) {
+    const char key[2] = {static_cast<char>(vk), '\0'};
+    void* found = nullptr;
+    if (!m_RClickKeys.Lookup(key, found) || found == nullptr) return;
+    auto* button = static_cast<DynaButton*>(found);
+    if (DynaSeq* click = button->GetRClickSeq()) click->Execute(this, button->GetCloneHandler(), DynaSeq::kPage);
+    handled = true;
+}
