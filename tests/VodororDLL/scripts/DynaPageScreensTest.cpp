@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,8 +22,10 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/LocStringStandIn.h"
 #include "tests/VodororDLL/doubles/CompileScreenDouble.h"
+#include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -253,6 +256,49 @@ TEST_F(DynaPageScreens, ProcedureNamesAndFilesThatDoNotFitTheChoicesAreRefused) 
     EXPECT_THROW(Screens(), CNotSupportedException);
     EXPECT_EQ(boxes.Shown()[0].text, "DynaPage::BuildBOTree - can't handle ProcString's!");
     EXPECT_TRUE(doubles::CompileScreens().empty()) << "no screen is left behind";
+}
+
+// ---- Compiling -------------------------------------------------------------------
+
+TEST_F(DynaPageScreens, CompileParsesTheScriptFileFoundAlongTheSearchPaths) {
+    testsupport::TempFolder folder;
+    std::ofstream(folder / "p.scr") << "page";
+    project_->AddFilePath(folder.path().c_str());
+    page_->SetFilename("p.scr");
+
+    doubles::ScriptParser() = {};
+    doubles::ScriptParser().result = 1;
+    doubles::ScriptParser().error = {1, 2, 3, 4, 5};
+    platform::DebugMonitorCapture monitor;
+    const Parse::PARSEERROR error = page_->Compile(false);
+    EXPECT_EQ(error.code, 1);
+    EXPECT_EQ(error.lastColumn, 5);
+    EXPECT_EQ(doubles::ScriptParser().pageParsers, 1);
+    EXPECT_NE(doubles::ScriptParser().infile.find("p.scr"), std::string::npos);
+    EXPECT_EQ(doubles::ScriptParser().page, page_);
+    EXPECT_EQ(doubles::ScriptParser().project, project_.get());
+    EXPECT_EQ(doubles::ScriptParser().errorBox, 0);
+    EXPECT_EQ(monitor.Entries(),
+              (std::vector<platform::DebugMonitorCapture::Entry>{{"VodororDLL_Dynapage", "Parse-Fehler in Page P\n"}}));
+    doubles::ScriptParser() = {};
+}
+
+TEST_F(DynaPageScreens, CompileWithoutAFileParsesNothingAndAMissingFileIsReported) {
+    doubles::ScriptParser() = {};
+    EXPECT_EQ(page_->Compile(true).code, 0) << "no file name: nothing to do";
+    EXPECT_EQ(doubles::ScriptParser().pageParsers, 0);
+
+    page_->SetFilename("missing.scr");
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend backend(&boxes);
+    platform::DebugMonitorCapture monitor;
+    EXPECT_EQ(page_->Compile(false).code, 0);
+    EXPECT_TRUE(boxes.Shown().empty()) << "without error boxes the message goes to standard output";
+    EXPECT_THROW(page_->Compile(true), CUserException);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Page P nicht gefunden");
+    EXPECT_EQ(monitor.Entries().size(), 2u);
+    EXPECT_EQ(doubles::ScriptParser().pageParsers, 0);
 }
 
 }  // namespace
