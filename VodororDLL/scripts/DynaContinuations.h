@@ -24,7 +24,8 @@ struct DynaContinuation {
     Page* page = nullptr;
     DynaCloneHandler* handler = nullptr;
     DynaSeq::SeqKind kind = DynaSeq::kPage;
-    DWORD start = 0;          // engine clock; 0: when the run goes on
+    DWORD start = 0;          // engine clock: the times of the rest count from it
+    bool startNow = false;    // they count from when the run goes on instead
     bool singleStep = false;  // the page's pending single step
 };
 

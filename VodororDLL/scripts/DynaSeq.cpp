@@ -12,7 +12,10 @@
 #include "VodororDLL/scripts/DynaCallCommands.h"
 #include "VodororDLL/scripts/DynaCom.h"
 #include "VodororDLL/scripts/DynaContinuations.h"
+#include "VodororDLL/scripts/DynaNavigationCommands.h"
+#include "VodororDLL/scripts/DynaPageCommands.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
+#include "VodororDLL/scripts/DynaWaitCommands.h"
 
 IMPLEMENT_SERIAL_VERSION(DynaSeq);
 IMPLEMENT_SERIAL(DynaSeq, DObject, 1)
@@ -34,6 +37,19 @@ void TimerCancelled(DWORD token) { DynaSeq::staticDelayedExecuteCancelled(token)
 void CallbackDone(void* token) { DynaSeq::staticDelayedExecute(reinterpret_cast<LPARAM>(token)); }
 void CallbackCancelled(void* token) { DynaSeq::staticDelayedExecuteCancelled(reinterpret_cast<LPARAM>(token)); }
 void SingleStep(void* token) { DynaSeq::staticSingleStepExecute(reinterpret_cast<LPARAM>(token)); }
+
+// The command classes of this share that archives name.  Referring to them
+// links their code wherever sequences are read: from a static library the
+// linker takes only what something refers to.
+[[gnu::used]] const CRuntimeClass* const kCommandClasses[] = {
+    RUNTIME_CLASS(DynaCall),           RUNTIME_CLASS(DynaWaitCall),
+    RUNTIME_CLASS(DynaWait),           RUNTIME_CLASS(DynaStartSingleStep),
+    RUNTIME_CLASS(DynaStopSingleStep), RUNTIME_CLASS(DynaSingleStep),
+    RUNTIME_CLASS(DynaGosub),          RUNTIME_CLASS(DynaGoto),
+    RUNTIME_CLASS(DynaReturn),         RUNTIME_CLASS(DynaStopSound),
+    RUNTIME_CLASS(DynaStartSound),     RUNTIME_CLASS(DynaWaitSound),
+    RUNTIME_CLASS(DynaCancel),         RUNTIME_CLASS(DynaCont),
+    RUNTIME_CLASS(DynaCursorCom),      RUNTIME_CLASS(DynaRadioCom)};
 
 void* AsDatum(DWORD token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
 
@@ -57,14 +73,15 @@ void DynaSeq::KillCommands() {
 
 void DynaSeq::Execute(Page* page, DynaCloneHandler* handler, SeqKind kind) {
     if (m_ComList.IsEmpty()) return;
-    DelayedExecute(m_ComList.GetHeadPosition(), page, handler, kind, 0);
+    DelayedExecute(m_ComList.GetHeadPosition(), page, handler, kind, 0, true);
 }
 
 // ---- The interpreter ----------------------------------------------------------
 
-void DynaSeq::DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handler, SeqKind kind, DWORD start) {
+void DynaSeq::DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handler, SeqKind kind, DWORD start,
+                             bool startNow) {
     if (m_ComList.IsEmpty() || page == nullptr) return;
-    if (start == 0) start = animTimeGetTime();
+    if (startNow) start = animTimeGetTime();
     const DynaContinuations::Run run(page, this);
     while (next != nullptr && !run.IsOver()) {
         auto* command = static_cast<DynaCom*>(m_ComList.GetNext(next));
@@ -77,8 +94,13 @@ void DynaSeq::DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handle
                 if (run.IsOver()) return;
                 if (value < 0 && command->GetComType() == DynaCom::kCall) break;
                 if (value < 0) {
-                    // After every message the page's window has queued.
-                    PostMessageA(page->m_hWnd, kContinueMessage, 0, DynaContinuations::Add(rest));
+                    // After every message the page's window has queued.  A
+                    // message that cannot be posted (the window is gone)
+                    // takes its record back.
+                    const DWORD token = DynaContinuations::Add(rest);
+                    if (!PostMessageA(page->m_hWnd, kContinueMessage, 0, token)) {
+                        DynaContinuations::Take(token, rest);
+                    }
                     return;
                 }
                 rest.start = start + static_cast<DWORD>(value);
@@ -99,7 +121,7 @@ void DynaSeq::DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handle
             case DynaCom::kWaitSound: {
                 auto* wait = dynamic_cast<DynaWaitSound*>(command);
                 if (wait == nullptr) break;
-                rest.start = 0;
+                rest.startNow = true;
                 page->SetDirectSoundCallback(&CallbackDone, &CallbackCancelled, wait->GetSoundName(page),
                                              wait->GetVolumeGroup(), AsDatum(DynaContinuations::Add(rest)));
                 return;
@@ -113,7 +135,7 @@ void DynaSeq::DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handle
             case DynaCom::kWaitCall: {
                 auto* call = dynamic_cast<DynaWaitCall*>(command);
                 if (call == nullptr) break;
-                rest.start = 0;
+                rest.startNow = true;
                 std::atomic<int>* trigger = page->SetDirectEventCallback(&CallbackDone, &CallbackCancelled,
                                                                          AsDatum(DynaContinuations::Add(rest)));
                 call->Execute(page, handler, trigger);
@@ -130,20 +152,22 @@ void DynaSeq::SingleStepExecute(POSITION next, Page* page, DynaCloneHandler* han
     auto* command = static_cast<DynaCom*>(m_ComList.GetNext(next));
     page->SetLastDynaCom(command);
     if (command->GetComType() == DynaCom::kStopSingleStep) {
-        DelayedExecute(next, page, handler, kind, 0);
+        DelayedExecute(next, page, handler, kind, 0, true);
         return;
     }
     // Its plain Execute: waits of every kind do not wait here.
     command->Execute(page, handler);
     if (run.IsOver() || next == nullptr) return;
-    const DynaContinuation rest{this, next, page, handler, kind, animTimeGetTime(), true};
+    DynaContinuation rest{this, next, page, handler, kind, animTimeGetTime()};
+    rest.singleStep = true;
     page->SetSingleStepper(&SingleStep, &CallbackCancelled, AsDatum(DynaContinuations::Add(rest)));
 }
 
 void DynaSeq::staticDelayedExecute(LPARAM token) {
     DynaContinuation record;
     if (!DynaContinuations::Take(token, record)) return;
-    record.sequence->DelayedExecute(record.next, record.page, record.handler, record.kind, record.start);
+    record.sequence->DelayedExecute(record.next, record.page, record.handler, record.kind, record.start,
+                                    record.startNow);
 }
 
 void DynaSeq::staticDelayedExecuteCancelled(LPARAM token) {

@@ -94,9 +94,10 @@ protected:
     CObList m_ComList{10};  // DynaCom objects, owned, never null
 
 private:
-    // Runs from the command at `next` (null: nothing left).  A start of 0 is
-    // now.
-    void DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handler, SeqKind kind, DWORD start);
+    // Runs from the command at `next` (null: nothing left), its times
+    // counting from `start`, or from now with `startNow` (the clock wraps, so
+    // no time value can stand for "now").
+    void DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handler, SeqKind kind, DWORD start, bool startNow);
     // One single step from the command at `next`.
     void SingleStepExecute(POSITION next, Page* page, DynaCloneHandler* handler, SeqKind kind);
 };

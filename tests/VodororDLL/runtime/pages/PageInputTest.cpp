@@ -66,8 +66,8 @@ TEST_F(PageInput, TheClearingTagRunsNoSequenceAndAForgedContinuationRunsNothing)
     EXPECT_EQ(top.GetActivePage(), nullptr);
     EXPECT_EQ(log.Take(), "") << "cleared without focus sequences";
 
-    top.SendEnable(0x12345678);  // a token the interpreter never handed out
-    EXPECT_EQ(log.Take(), "");
+    top.SendEnable(0x12345678);
+    EXPECT_EQ(log.Take(), "") << "a forged continuation token runs nothing";
 }
 
 TEST_F(PageInput, HoldingRepeatsSetActiveEveryFiftyMsAfterHalfASecond) {

@@ -125,12 +125,6 @@ TEST_F(PageRun, ThePumpTimesThePagesOwnLeftPresses) {
     EXPECT_EQ(dwLastTimeLButtonDown, 70000u) << "a held press repeats from its press message";
 }
 
-TEST_F(PageRun, AForgedContinuationMessageRunsNothing) {
-    // The interpreter looks the token up; an unknown one does nothing.
-    PostMessageA(host_.GetHWnd(), 0x404, 0, static_cast<LPARAM>(0xBADF00Du));
-    EXPECT_NO_FATAL_FAILURE(page_->Run());
-}
-
 TEST_F(PageRun, TimersDueTogetherFireInConsecutiveTurnsInListOrder) {
     page_->AddTimer(10, 1);
     page_->AddTimer(20, 2);
