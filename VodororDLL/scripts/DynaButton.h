@@ -1,16 +1,32 @@
 #pragma once
 // A button declaration of a page script.  The page scripts grow the class;
-// the members here are those the pages call.
-class CObString;
-class CString;
+// the members here are those the compiled page script archives and looks
+// up, and those the pages call.
+#include "Platform/mfc/Archive.h"
+#include "Platform/mfc/String.h"
+#include "Sources/CObString.h"
+#include "Sources/DObject.h"
+
 class SimpString;
 class DynaCloneHandler;
 class DynaSeq;
 class OnButton;
 class Page;
 
-class DynaButton {
+class DynaButton : public DObject {
+    DECLARE_SERIAL(DynaButton)
 public:
+    explicit DynaButton(const char* name = nullptr);
+    ~DynaButton() override;
+    DynaButton(const DynaButton&) = delete;
+    DynaButton& operator=(const DynaButton&) = delete;
+
+    // Non-zero when the declaration has exactly that name.
+    int IsNamed(const char* name) const;
+
+    void Serialize(CArchive& ar) override;
+    static short sm_versionDynaButton;
+
     // Pages: the members they call (pages family).  The sequences run while
     // the left, the right mouse button is held on the button; null for none.
     DynaSeq* GetDownSeq();
@@ -30,7 +46,7 @@ public:
     // handler its sequences run with (null for none); the cursor name and
     // click keys evaluated on the page; RestrictDrag bends a drag distance
     // to the directions the declaration allows.
-    const char* GetName() const;
+    virtual const char* GetName() const;
     DynaSeq* GetKillSeq();
     DynaSeq* GetBeginDragSeq();
     DynaSeq* GetRBeginDragSeq();
@@ -73,4 +89,7 @@ public:
     SimpString* GetDoDragDropParm();
     CString GetDragGroupName(Page* page);
     CString GetRDragGroupName(Page* page);
+
+protected:
+    CObString* m_pName = nullptr;
 };

@@ -48,12 +48,7 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/TextField.h"
-
-// The project befriends this accessor to set the CAS form directly; saving,
-// which sets it for the compact archive, is not built yet.
-struct ProjectTestAccess {
-    static void SetCAS(Project& project, int cas) { project.m_bCAS = static_cast<short>(cas); }
-};
+#include "bench/support/ProjectTestAccess.h"
 
 namespace {
 

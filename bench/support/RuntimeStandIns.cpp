@@ -2,7 +2,6 @@
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
 // picture compilers take nothing.
 #include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
-#include "VodororDLL/runtime/pages/Page.h"
 
 void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 

@@ -40,7 +40,7 @@ std::string CompactArchive(int version, bool cas = true) {
     b.Null();
     b.NameList({"play.dll"});
     b.DeclarationList("DynaCursor", "cursor", cas);
-    b.DeclarationList("DynaPage", "First", cas);
+    b.PageList("First", cas);
     b.Loc("hello", cas);
     b.Null();
     b.DeclarationList("TextField", "field", cas);
@@ -68,7 +68,7 @@ TEST(ProjectPlayerBuild, ReadsCompactArchivesOfEveryVersionAndLoadsThePlayerLibr
         EXPECT_EQ(Texts(project->GetLibrary16Names()), std::vector<std::string>{"lib16.dll"});
         EXPECT_EQ(project->GetOldPictures() != nullptr, version < 18);
         ASSERT_EQ(project->GetPages()->GetCount(), 1);
-        EXPECT_STREQ(static_cast<DynaPage*>(project->GetPages()->GetHead())->GetName(), "First");
+        EXPECT_STREQ(static_cast<DynaPage*>(project->GetPages()->GetHead())->GetPageName(), "First");
         EXPECT_EQ(project->GetLocStringListPtr()->count("hello"), 1u);
         EXPECT_EQ(project->GetCollectionListPtr()->size(), 1u);
         project.reset();

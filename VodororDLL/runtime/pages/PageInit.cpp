@@ -95,9 +95,9 @@ void Page::InitWithSubclass() {
     int width = 0;
     int height = 0;
     if (m_pDynaPage != nullptr) {
-        m_pDynaPage->QueryBaseObjectsAndFilename(m_BaseObjects, m_strScreenFile);
-        width = m_pDynaPage->GetWidth();
-        height = m_pDynaPage->GetHeight();
+        m_pDynaPage->QueryBaseObjectsAndFilename(m_BaseObjects, m_strScreenFile, this);
+        width = m_pDynaPage->GetXSize();
+        height = m_pDynaPage->GetYSize();
     }
     if (width > 1 && height > 1) {
         m_nStoredWidth = width;
@@ -236,8 +236,8 @@ void Page::InitWithSubclass() {
 
 void Page::FrameSizeChanged(int width, int height) {
     if (m_pScreen == nullptr) return;
-    const int scriptWidth = m_pDynaPage != nullptr ? m_pDynaPage->GetWidth() : 0;
-    const int scriptHeight = m_pDynaPage != nullptr ? m_pDynaPage->GetHeight() : 0;
+    const int scriptWidth = m_pDynaPage != nullptr ? m_pDynaPage->GetXSize() : 0;
+    const int scriptHeight = m_pDynaPage != nullptr ? m_pDynaPage->GetYSize() : 0;
     if (scriptWidth == -1 || scriptHeight == -1) {
         const int newWidth = scriptWidth == -1 ? GetDisplaySizeX(m_hWnd) : scriptWidth;
         const int newHeight = scriptHeight == -1 ? GetDisplaySizeY(m_hWnd) : scriptHeight;
@@ -269,8 +269,8 @@ void Page::SetSize(int width, int height) {
     if (IsWinWinPage(&left, &bottom, &right, &top) && m_pWindow != nullptr) {
         m_pWindow->SetSize(std::max(width - left - right, -1), std::max(height - bottom - top, -1));
     }
-    const int scriptWidth = m_pDynaPage != nullptr ? m_pDynaPage->GetWidth() : 0;
-    const int scriptHeight = m_pDynaPage != nullptr ? m_pDynaPage->GetHeight() : 0;
+    const int scriptWidth = m_pDynaPage != nullptr ? m_pDynaPage->GetXSize() : 0;
+    const int scriptHeight = m_pDynaPage != nullptr ? m_pDynaPage->GetYSize() : 0;
     StretchTiledPictures(scriptWidth == -1 ? width : -1, scriptHeight == -1 ? height : -1);
     if (m_pMotherPage != nullptr) {
         PlaceAnchors(width, height, false);

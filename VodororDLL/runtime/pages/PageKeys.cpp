@@ -10,6 +10,7 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/keyboard/Keyboard.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/ScriptChain.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaNamedSeq.h"
@@ -32,25 +33,22 @@ bool HiddenChild(Page* page) {
 // key matches: a two-character name by its first character against the key
 // code, any other name by its first character against the virtual key.
 DynaSeq* MatchingKeySequence(DynaPage* script, UINT vk, int keyCode) {
-    if (script == nullptr) return nullptr;
-    CObList* list = script->QueryDynamicKeySequences();
-    for (POSITION position = list->GetHeadPosition(); position != nullptr;) {
-        auto* sequence = static_cast<DynaNamedSeq*>(list->GetNext(position));
-        const char* name = sequence->GetName();
-        if (name == nullptr || name[0] == '\0') continue;
-        if (std::strlen(name) == 2) {
-            // Codes compare as bytes (the code is a byte of the key set).
-            if (static_cast<unsigned char>(name[0]) == static_cast<unsigned char>(keyCode)) return sequence;
-        } else {
-            QVDebugMonitor("VodororDLL_Page_Key", "%d pressed", static_cast<int>(vk));
-            if (name[0] == static_cast<char>(vk)) return sequence;
+    for (DynaPage* page : pages::ScriptChain(script)) {
+        CObList* list = page->QueryDynamicKeySequences();
+        for (POSITION position = list->GetHeadPosition(); position != nullptr;) {
+            auto* sequence = static_cast<DynaNamedSeq*>(list->GetNext(position));
+            const char* name = sequence->GetName();
+            if (name == nullptr || name[0] == '\0') continue;
+            if (std::strlen(name) == 2) {
+                // Codes compare as bytes (the code is a byte of the key set).
+                if (static_cast<unsigned char>(name[0]) == static_cast<unsigned char>(keyCode)) return sequence;
+            } else {
+                QVDebugMonitor("VodororDLL_Page_Key", "%d pressed", static_cast<int>(vk));
+                if (name[0] == static_cast<char>(vk)) return sequence;
+            }
         }
     }
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) return nullptr;
-        if (DynaSeq* sequence = MatchingKeySequence(super, vk, keyCode)) return sequence;
-    }
+    return nullptr;
 }
 
 }  // namespace

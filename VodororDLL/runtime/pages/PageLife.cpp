@@ -136,12 +136,12 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
     ScreenToClient(m_hWnd, &cursor);
-    const int height = m_pDynaPage != nullptr ? m_pDynaPage->GetHeight() : 0;
+    const int height = m_pDynaPage != nullptr ? m_pDynaPage->GetYSize() : 0;
     m_nMouseX = static_cast<short>(x + cursor.x);
     m_nMouseY = static_cast<short>(y + height - cursor.y - 1);
 
     if (!IsMenuPage()) {
-        const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
+        const CString className = m_pDynaPage != nullptr ? CString(m_pDynaPage->GetClassNameA()) : CString();
         WY_TRACE(0, "Opening Page %s, Class: %s Pos %d,%d Param: %s", name, static_cast<const char*>(className), x, y,
                  OnOneLine(param).c_str());
     }
@@ -187,7 +187,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
         return nullptr;
     }
 
-    const CString className = script->GetPageClassName();
+    const CString className = script->GetClassNameA();
     PageConstructor constructor = nullptr;
     if (!className.IsEmpty()) constructor = project->GetPageConstructor(className);
     if (constructor == nullptr) constructor = project->GetPageConstructor(scriptName);
@@ -208,7 +208,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
     }
     if (windowPage) {
         CPoint32 corner(x, y);
-        CPoint32 upper(x, y + script->GetHeight());
+        CPoint32 upper(x, y + script->GetYSize());
         if (placement != nullptr) {
             placement->Apply(corner);
             placement->Apply(upper);
@@ -301,7 +301,7 @@ Page::~Page() {
     const bool outerDestruction = bPageIsBeingDestructedFlag;
     bPageIsBeingDestructedFlag = true;
     if (!IsMenuPage()) {
-        const CString className = m_pDynaPage != nullptr ? m_pDynaPage->GetPageClassName() : CString();
+        const CString className = m_pDynaPage != nullptr ? CString(m_pDynaPage->GetClassNameA()) : CString();
         WY_TRACE(-1, "Closing Page %s Class:%s Param: %s", PageName(), static_cast<const char*>(className),
                  OnOneLine(m_strParam).c_str());
     }
@@ -474,7 +474,7 @@ Page* Page::GetTopPage() {
 bool Page::IsMenuPage() const { return pages::IsMenuPageName(PageName()); }
 
 const char* Page::PageName() const {
-    const char* name = m_pDynaPage != nullptr ? m_pDynaPage->GetName() : nullptr;
+    const char* name = m_pDynaPage != nullptr ? m_pDynaPage->GetPageName() : nullptr;
     return name != nullptr ? name : "";
 }
 

@@ -9,6 +9,7 @@
 #include "VodororDLL/runtime/keyboard/Keyboard.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
+#include "VodororDLL/runtime/pages/ScriptChain.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaEdit.h"
@@ -24,24 +25,18 @@ using SequenceOf = DynaSeq* (DynaPage::*)() const;
 // Runs the sequence of the script's super pages (theirs first), then its
 // own, on the page with kind 4.
 void RunChain(Page* page, DynaPage* script, SequenceOf sequenceOf) {
-    if (script == nullptr) return;
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) break;
-        RunChain(page, super, sequenceOf);
+    const std::vector<DynaPage*> chain = pages::ScriptChain(script);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (DynaSeq* sequence = ((*it)->*sequenceOf)()) sequence->Execute(page, nullptr, DynaSeq::kPage);
     }
-    if (DynaSeq* sequence = (script->*sequenceOf)()) sequence->Execute(page, nullptr, DynaSeq::kPage);
 }
 
 // The script's own sequence, else the first of its super pages'.
 DynaSeq* FirstInChain(DynaPage* script, SequenceOf sequenceOf) {
-    if (script == nullptr) return nullptr;
-    if (DynaSeq* sequence = (script->*sequenceOf)()) return sequence;
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) return nullptr;
-        if (DynaSeq* sequence = FirstInChain(super, sequenceOf)) return sequence;
+    for (DynaPage* page : pages::ScriptChain(script)) {
+        if (DynaSeq* sequence = (page->*sequenceOf)()) return sequence;
     }
+    return nullptr;
 }
 
 void RunOf(Page* page, DynaButton* declaration, DynaSeq* sequence, DynaSeq::SeqKind kind) {
@@ -80,23 +75,18 @@ DynaSeq* Page::GetRClickSequence(DynaPage* script) { return FirstInChain(script,
 DynaSeq* Page::GetKeySequence(DynaPage* script) { return FirstInChain(script, &DynaPage::GetKeySequence); }
 
 bool Page::HasKeySequence(DynaPage* script) {
-    if (script == nullptr) return false;
-    if (!script->QueryDynamicKeySequences()->IsEmpty() || script->GetKeySequence() != nullptr) return true;
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) return false;
-        if (HasKeySequence(super)) return true;
+    for (DynaPage* page : pages::ScriptChain(script)) {
+        if (!page->QueryDynamicKeySequences()->IsEmpty() || page->GetKeySequence() != nullptr) return true;
     }
+    return false;
 }
 
 void Page::InitKeySet(DynaPage* script) {
-    if (script == nullptr) return;
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) break;
-        InitKeySet(super);
+    // The root's set first, the script's own last.
+    const std::vector<DynaPage*> chain = pages::ScriptChain(script);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if ((*it)->GetKeySet() != 0xFF) Keyboard::SetKeySet((*it)->GetKeySet());
     }
-    if (script->GetKeySet() != 0xFF) Keyboard::SetKeySet(script->GetKeySet());
 }
 
 // ---- Single step and continuations ---------------------------------------------------

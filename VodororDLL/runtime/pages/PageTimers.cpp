@@ -11,12 +11,14 @@
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/ScriptChain.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/ObjectFunctions.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaCursor.h"
+#include "VodororDLL/scripts/DynaNamedSeq.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/sound/SoundLibrary.h"
@@ -282,17 +284,14 @@ void Page::NodeCallback(const char* name, short value) {
 }
 
 void Page::InitCallbackSequences(DynaPage* script) {
-    if (script == nullptr) return;
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) break;
-        InitCallbackSequences(super);
-    }
-    for (int index = 0;; ++index) {
-        const char* name = nullptr;
-        DynaSeq* sequence = script->GetCallbackSeq(index, &name);
-        if (sequence == nullptr) break;
-        SetNodeCallback(&Page::DynaNodeCallback, name, sequence);
+    // The super chain's sequences first, the root's before all.
+    const std::vector<DynaPage*> chain = pages::ScriptChain(script);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        CObList* sequences = (*it)->QueryDynamicCallbackSequences();
+        for (POSITION pos = sequences->GetHeadPosition(); pos != nullptr;) {
+            auto* sequence = static_cast<DynaNamedSeq*>(sequences->GetNext(pos));
+            SetNodeCallback(&Page::DynaNodeCallback, sequence->GetName(), static_cast<DynaSeq*>(sequence));
+        }
     }
 }
 
@@ -534,11 +533,9 @@ void Page::SetDynaCursor(DynaCursor* cursor) { m_pCurDynaCursor = cursor != null
 DynaCursor* Page::GetDynaCursor() { return m_pCurDynaCursor; }
 
 DynaCursor* Page::GetDynaCursor(DynaPage* script) {
-    if (script == nullptr) return nullptr;
-    if (DynaCursor* cursor = script->GetCursor()) return cursor;
-    for (int index = 0;; ++index) {
-        DynaPage* super = script->GetSuperPage(index);
-        if (super == nullptr) return nullptr;
-        if (DynaCursor* cursor = GetDynaCursor(super)) return cursor;
+    // The page's own cursor, else the nearest super page's.
+    for (DynaPage* page : pages::ScriptChain(script)) {
+        if (DynaCursor* cursor = page->GetDynaCursor()) return cursor;
     }
+    return nullptr;
 }

@@ -19,4 +19,11 @@ public:
 
     // The engine's string language; 2 is German.
     static int GetLanguage();
+
+    // Page scripts: the members they call (page scripts family).  A
+    // localised string chooses among three languages, by the engine's
+    // language; GetChoice is the text of one language ("" outside 0..6).
+    int GetNumberOfChoices() const override { return 3; }
+    int GetActualChoice(Page*) override { return GetLanguage(); }
+    CString GetChoice(int language) const;
 };

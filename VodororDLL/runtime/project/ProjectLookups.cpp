@@ -60,7 +60,7 @@ bool IsMenuPage(Page* page) {
     static const char* const kMenuPages[] = {"WinDynaMenuPage",    "WinMenuPage",           "WinIconMenuPage",
                                              "WinToolbarMenuPage", "WinToolbarSubMenuPage", "WinZeroMenuPage"};
     DynaPage* dynaPage = page != nullptr ? page->GetDynaPage() : nullptr;
-    const char* name = dynaPage != nullptr ? dynaPage->GetName() : nullptr;
+    const char* name = dynaPage != nullptr ? dynaPage->GetPageName() : nullptr;
     if (name == nullptr) return false;
     for (const char* menu : kMenuPages) {
         if (std::strcmp(name, menu) == 0) return true;

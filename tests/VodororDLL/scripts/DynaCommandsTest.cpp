@@ -25,7 +25,7 @@
 #include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
+#include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -128,7 +128,7 @@ protected:
 };
 
 TEST_F(Calls, AComponentAnswerIsTheWaitAndTheClassIsNotAsked) {
-    doubles::ScopedPageScript script({.numberCalls = {{"Value", 150}}});
+    doubles::ScopedRunnableAnswers script({.numberCalls = {{"Value", 150}}});
     DerivedPage page;
     doubles::AddScriptedRunnable(page);
     auto sequence = Seq({Call("Value", "7"), new Mark("A")});
@@ -139,7 +139,7 @@ TEST_F(Calls, AComponentAnswerIsTheWaitAndTheClassIsNotAsked) {
     page.Turn(1150);
     EXPECT_EQ(Marked(), "A");
     EXPECT_TRUE(Called().empty());
-    EXPECT_EQ(doubles::PageScript().offered, std::vector<std::string>{"Value(7)"});
+    EXPECT_EQ(doubles::Runnable().offered, std::vector<std::string>{"Value(7)"});
 }
 
 TEST_F(Calls, BaseRecordsAreSearchedAndOnlyValuesFromZeroUpWait) {
@@ -191,7 +191,7 @@ TEST_F(Calls, AWaitingCallResolvesOnEachPageAndThroughTheComponent) {
     EXPECT_EQ(Marked(), "A");
 
     // A component that takes the call holds the trigger: here it writes 1.
-    doubles::ScopedPageScript script({.numberCalls = {{"Hold", 1}}});
+    doubles::ScopedRunnableAnswers script({.numberCalls = {{"Hold", 1}}});
     DerivedPage third;
     doubles::AddScriptedRunnable(third);
     sequence->Execute(&third, nullptr, DynaSeq::kPage);
@@ -232,9 +232,9 @@ using Commands = Calls;
 
 TEST_F(Commands, NavigationRadioCursorAndCancel) {
     DynaPage script("P");
-    DynaRadio radio;
+    auto* radio = new DynaRadio("rY");
+    script.AddRadio(radio);
     NavigatingPage page;
-    doubles::Declarations(&script).radios["rY"] = &radio;
     page.UseScript(&script);
     DynaButton stored;
     Renamer clone;
@@ -256,7 +256,7 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
               (std::vector<std::string>{"Next|a", "Far|(null)", "Return 0", "Next|a", "Far|(null)", "Return 0"}));
     // The radio group of the rendered name, once (without handler "rX" is
     // not declared).
-    EXPECT_EQ(doubles::GroupActivations()[&radio], "Activate ");
+    EXPECT_EQ(doubles::GroupActivations()[radio], "Activate ");
     ASSERT_EQ(monitor.Entries().size(), 2u);
     EXPECT_EQ(monitor.Entries()[0].second, "Cursor cY not found!");
     EXPECT_EQ(monitor.Entries()[1].second, "Cursor cX not found!");
@@ -265,8 +265,7 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     EXPECT_EQ(Marked(), "clone out stored out");
     doubles::ButtonDeclarations().erase(&clone.button);
     doubles::ButtonDeclarations().erase(&stored);
-    doubles::GroupActivations().erase(&radio);
-    doubles::Declarations(&script).radios.clear();
+    doubles::GroupActivations().erase(radio);
 }
 
 // A sound output on the fake device and a wave collection with "beep".

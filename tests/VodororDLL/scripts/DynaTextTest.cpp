@@ -122,11 +122,10 @@ TEST_F(ScriptTexts, SetTextBeforeStartCreatesTheObjectAndLaterTextsReuseIt) {
     EXPECT_EQ(std::string(page.GetText("greeting")), "bye");
 
     // The page's text command reaches the declaration.
-    doubles::ScriptDeclarations& declarations = doubles::Declarations(page.GetDynaPage());
-    declarations.texts["greeting"] = &greeting;
+    page.GetDynaPage()->AddText(&greeting);
     page.Text("greeting", "via page");
     EXPECT_EQ(doubles::LookOf(text)->text, "via page");
-    declarations.texts.clear();
+    page.GetDynaPage()->QueryDynamicTextFields()->erase("greeting");  // the test's own declaration
 }
 
 TEST_F(ScriptTexts, ARelativeNameMakesTheTextFollowAnObjectOrAButton) {

@@ -97,6 +97,42 @@ public:
         Declaration(cls, name, cas);
         return Null();
     }
+    // A page script of the version (current 28) with a name and nothing
+    // else: no declarations, sequences, strings, super page or cursor, 640 x
+    // 480 pixels, no key set, black, the current project.  Compact (CAS)
+    // archives save memory: they leave out the super-page and file names.
+    unsigned Page(const std::string& name, bool cas, unsigned version = 28) {
+        const unsigned index = Object("DynaPage");
+        Version("DynaPage", version);
+        if (version >= 28) Null().Null().Null();          // menus, menu entries, submenus
+        if (version >= 27) Raw(testsupport::Bytes({0}));  // ignore keyboard
+        if (version >= 26) Null();                        // scroll lists
+        if (version >= 25) Null();                        // context help
+        if (version >= 24) Null();                        // formatted texts
+        if (version >= 23) Null().Null();                 // no-focus, focus sequences
+        if (version >= 22) Null().Null().Null();          // right-click sequences
+        if (version >= 21) String("");                    // component
+        if (version >= 20) Null();                        // cancel click
+        if (version >= 19) Word(0);                       // colour mode
+        if (version >= 18) Null();                        // groups
+        if (version >= 17) Null();                        // double click
+        Null().Null();                                    // base objects, screen file
+        Word(640).Word(480).Raw(testsupport::Bytes({0, 0, 0}));
+        Null().Null().Null().Null().Null();  // post-init, bubbles, super page, edits, radios
+        if (!cas) Null();                    // the super-page name
+        Raw(testsupport::Bytes({255}));      // no key set
+        Null().Null().Null().Null();         // click, key, key sequences, callback sequences
+        Null().Null().Null();                // init, re-init, dialogs
+        String("").Ref(project_);            // class name, project
+        if (!cas) Null();                    // the file name
+        String(name).Null();                 // name, cursor
+        Null().Null().Null().Null();         // objects, buttons, texts, values
+        return index;
+    }
+    ArchiveText& PageList(const std::string& name, bool cas) {
+        Page(name, cas);
+        return Null();
+    }
     // A base object at the current version (11) with a name and neither a
     // file name, a script nor elements.  Compact (CAS) archives save memory:
     // they leave out the compiler settings and the script name.
@@ -127,7 +163,7 @@ public:
     // project only, and the CAS flag.
     ArchiveText& Project(unsigned version, bool cas) {
         NewPool();
-        Object("Project");
+        project_ = Object("Project");
         if (versions_.emplace("Project").second) Word(version);
         return Word(cas ? 1 : 0);
     }
@@ -138,6 +174,7 @@ private:
     std::map<std::string, unsigned> classes_;
     std::map<std::string, unsigned> pooled_;
     std::set<std::string> versions_;  // classes whose version word is written
+    unsigned project_ = 0;            // the index of the project begun last
 };
 
 }  // namespace testing_projects

@@ -15,7 +15,7 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "fixtures/runtime/ButtonDeclarationStandIn.h"
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
+#include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 
@@ -211,20 +211,20 @@ TEST(ButtonDrops, ComponentsAnswerFirstThenTheDropFunctionsOfThePageClass) {
             new OnButton::OLEDragAndDropData(&accept, &parameter, &accept, &parameter, &page));
         // The page's component answers every drop call with the case's
         // status (-1: it does not answer).
-        doubles::PageScriptServices services;
+        doubles::RunnableAnswers services;
         if (c.componentStatus != -1) {
             for (const char* call :
                  {"CheckDragDrop", "CheckRDragDrop", "CheckRLDragDrop", "DoDragDrop", "DoRDragDrop"}) {
                 services.statuses[call] = c.componentStatus;
             }
         }
-        doubles::ScopedPageScript script(std::move(services));
+        doubles::ScopedRunnableAnswers script(std::move(services));
         DWORD effect = 99;
         const int result = c.drop ? button->ExecDoDragDropFunc(nullptr, c.keyState, POINTL{1, 2}, &effect)
                                   : button->ExecCheckDragDropFunc(nullptr, c.keyState, POINTL{1, 2}, &effect);
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(effect, c.effect) << c.what;
-        const std::vector<std::string>& calls = doubles::PageScript().offered;
+        const std::vector<std::string>& calls = doubles::Runnable().offered;
         EXPECT_EQ(calls.empty() ? std::string() : calls.front(), c.componentCall) << c.what;
     }
     EXPECT_EQ(page.seen.substr(0, 16), "the parameter/0 ") << "the parameter expanded on the page";

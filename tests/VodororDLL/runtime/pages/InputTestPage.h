@@ -9,7 +9,6 @@
 #include "Platform/mfc/String.h"
 #include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 
@@ -55,7 +54,6 @@ inline LPARAM At(int x, int y) { return static_cast<LPARAM>(480 - 1 - y) << 16 |
 class InputTest : public testing::Test {
 protected:
     ~InputTest() override {
-        doubles::ForgetPageScripts();
         doubles::EditRecords().clear();
         doubles::EditDeclarations().clear();
         doubles::ButtonDeclarations().clear();

@@ -15,7 +15,6 @@
 #include "VodororDLL/scripts/DynaMenu.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 
@@ -161,11 +160,9 @@ TEST(PageButtons, RemovingThePressedButtonInItsOwnClickIsSafe) {
 
 TEST(PageButtons, EnableAllAfterTheSavedActivePageEndedIsSafe) {
     testing_sequences::SeqLog log;
-    testing_sequences::RecordingSeq focus("focus", log);
-    testing_sequences::RecordingSeq noFocus("noFocus", log);
     DynaPage script("child");
-    doubles::ScriptSettings(&script).focus = &focus;
-    doubles::ScriptSettings(&script).noFocus = &noFocus;
+    script.SetFocusSequence(new testing_sequences::RecordingSeq("focus", log));
+    script.SetNoFocusSequence(new testing_sequences::RecordingSeq("noFocus", log));
     ButtonsPage top;
     auto* alive = new Child(&top, &script);
     top.SetActive(alive);
@@ -180,7 +177,6 @@ TEST(PageButtons, EnableAllAfterTheSavedActivePageEndedIsSafe) {
     delete alive;
     top.EnableAllButtons();
     EXPECT_EQ(top.Active(), nullptr) << "the ended page is not brought back";
-    doubles::ForgetPageScripts();
 }
 
 TEST(PageButtons, AllVisibleButtonsAreKeptBeyondTheMapSizeAndTen) {
@@ -195,10 +191,10 @@ TEST(PageButtons, AllVisibleButtonsAreKeptBeyondTheMapSizeAndTen) {
 
 TEST(PageButtons, MenusOpenByDeclarationOrKeepTheGivenMenu) {
     DynaPage script("Menus");
-    DynaMenu declared;
+    auto* declared = new DynaMenu("file");
+    script.AddMenu(declared);
     auto* opened = new ActiveMenu;
-    doubles::Declarations(&script).menus["file"] = &declared;
-    doubles::MenuActivations()[&declared] = opened;
+    doubles::MenuActivations()[declared] = opened;
     ButtonsPage page(640, 480, nullptr, &script);
 
     EXPECT_EQ(page.MenuOn("unknown", nullptr), nullptr);
@@ -214,25 +210,23 @@ TEST(PageButtons, MenusOpenByDeclarationOrKeepTheGivenMenu) {
     EXPECT_EQ(page.FindMenu("file"), nullptr);
     EXPECT_EQ(doubles::ClosedMenus(), closed + 2);
     doubles::MenuActivations().clear();
-    doubles::Declarations(&script) = {};
 }
 
 TEST(PageButtons, AMenuWindowPageTakesItsButtonsFromThePageBelow) {
     DynaPage below("Ordinary");
     DynaPage menu("WinToolbarMenuPage");
     DynaPage subMenu("WinToolbarSubMenuPage");
-    DynaButton declaration;
-    doubles::Declarations(&below).buttons["ok"] = &declaration;
+    auto* declaration = new DynaButton("ok");
+    below.AddButton(declaration);
     ButtonsPage ordinary(640, 480, nullptr, &below);
     ButtonsPage menuPage(640, 480, &ordinary, &menu);
     ButtonsPage subMenuPage(640, 480, &menuPage, &subMenu);
 
     subMenuPage.Button("ok");
-    EXPECT_EQ(doubles::ButtonActivations()[&declaration].pages, std::vector<Page*>{&subMenuPage})
+    EXPECT_EQ(doubles::ButtonActivations()[declaration].pages, std::vector<Page*>{&subMenuPage})
         << "found below, made on the page that asked";
     EXPECT_EQ(ordinary.Button("missing"), nullptr);
     doubles::ButtonActivations().clear();
-    doubles::Declarations(&below) = {};
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -327,7 +326,7 @@ TEST(PageScripts, TextIsParsedIntoANewOrThePagesScriptWithTheProjectsPoolInBlock
     page.ParseScript("page p", true);
     EXPECT_NE(doubles::ScriptParser().page, &own);
     EXPECT_EQ(project->GetPages()->GetCount(), pagesBefore + 1);
-    EXPECT_EQ(doubles::ScriptSettings(doubles::ScriptParser().page).project, project.get());
+    EXPECT_EQ(doubles::ScriptParser().page->GetProject(), project.get());
 
     platform::DebugMonitorCapture monitor;
     doubles::ScriptParser().result = 1;

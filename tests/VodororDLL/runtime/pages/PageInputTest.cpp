@@ -14,11 +14,11 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "fixtures/runtime/WidgetButtonStandIn.h"
 #include "tests/VodororDLL/runtime/pages/InputTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
+#include "tests/VodororDLL/support/SuperPages.h"
 
 namespace {
 
@@ -56,11 +56,9 @@ TEST_F(PageInput, WindowRowsCountFromTheTopAndPressesGoToTheHighestNewestButton)
 
 TEST_F(PageInput, TheClearingTagRunsNoSequenceAndAForgedContinuationRunsNothing) {
     SeqLog log;
-    RecordingSeq focus("focus", log);
-    RecordingSeq noFocus("noFocus", log);
     DynaPage script("input");
-    doubles::ScriptSettings(&script).focus = &focus;
-    doubles::ScriptSettings(&script).noFocus = &noFocus;
+    script.SetFocusSequence(new RecordingSeq("focus", log));
+    script.SetNoFocusSequence(new RecordingSeq("noFocus", log));
     InputPage top(640, 480, nullptr, &script);
     top.SetActivePage(&top);
     EXPECT_EQ(log.Take(), "focus");
@@ -132,11 +130,11 @@ TEST_F(PageInput, AMoveStartsTheDragOnlyAfterHalfASecondAndOncePerPress) {
 }
 
 TEST_F(PageInput, ADownIgnoringButtonPassesThePressToTheOneBelow) {
+    DynaButton declaration;  // outlives the page, whose buttons refer to it
     InputPage page;
     UniPicture picture{40, 40, 1, 2, 3, 0};
     OnButton* below = page.Add(1, &picture);
     OnButton* above = page.Add(2, &picture);
-    DynaButton declaration;
     doubles::ButtonDeclarations()[&declaration].downIgnore = true;
     above->SetDynaButton(&declaration);
     page.Cycle();
@@ -150,13 +148,10 @@ TEST_F(PageInput, ADownIgnoringButtonPassesThePressToTheOneBelow) {
 
 TEST_F(PageInput, ReleasesWithoutAButtonRunThePagesClickSequences) {
     SeqLog log;
-    RecordingSeq click("click", log);
-    RecordingSeq rightClick("rightClick", log);
-    DynaPage super("super");
-    doubles::ScriptSettings(&super).click = &click;
+    testing_scripts::SuperPages supers;
     DynaPage script("own");
-    doubles::ScriptSettings(&script).superPages = {&super};
-    doubles::ScriptSettings(&script).rightClick = &rightClick;
+    supers.For(script, "super")->SetClickSequence(new RecordingSeq("click", log));
+    script.SetRClickSequence(new RecordingSeq("rightClick", log));
     InputPage page(640, 480, nullptr, &script);
     EXPECT_EQ(page.OnLButtonUp(0, At(5, 5)), 1);
     EXPECT_EQ(page.OnRButtonUp(0, At(5, 5)), 1);
@@ -202,18 +197,13 @@ TEST_F(PageInput, AScriptedButtonRunsItsSequencesAndKeepsItsName) {
 
 TEST_F(PageInput, FocusMovesWithTheSequencesOfBothPages) {
     SeqLog log;
-    RecordingSeq focusA("focusA", log);
-    RecordingSeq noFocusA("noFocusA", log);
-    RecordingSeq focusB("focusB", log);
-    RecordingSeq focusSuper("focusSuper", log);
-    DynaPage super("super");
-    doubles::ScriptSettings(&super).focus = &focusSuper;
+    testing_scripts::SuperPages supers;
     DynaPage a("a");
     DynaPage b("b");
-    doubles::ScriptSettings(&a).superPages = {&super};
-    doubles::ScriptSettings(&a).focus = &focusA;
-    doubles::ScriptSettings(&a).noFocus = &noFocusA;
-    doubles::ScriptSettings(&b).focus = &focusB;
+    supers.For(a, "super")->SetFocusSequence(new RecordingSeq("focusSuper", log));
+    a.SetFocusSequence(new RecordingSeq("focusA", log));
+    a.SetNoFocusSequence(new RecordingSeq("noFocusA", log));
+    b.SetFocusSequence(new RecordingSeq("focusB", log));
     InputPage top;
     InputPage pageA(640, 480, &top, &a);
     InputPage pageB(640, 480, &top, &b);
@@ -271,16 +261,16 @@ TEST_F(PageInput, AHoldRepeatingButtonLeavesItsDownSequenceToItsWidget) {
 }
 
 TEST_F(PageInput, DragRegionsComeFromDeclarationsWithADragGroup) {
-    DynaButton grouped;
-    DynaButton ungrouped;
-    doubles::ButtonDeclaration& settings = doubles::ButtonDeclarations()[&grouped];
+    DynaPage script("drags");
+    auto* grouped = new DynaButton("grouped");
+    script.AddButton(grouped);
+    script.AddButton(new DynaButton("ungrouped"));
+    doubles::ButtonDeclaration& settings = doubles::ButtonDeclarations()[grouped];
     settings.dragGroup = "group";
     settings.dragMinX = 1;
     settings.dragMinY = 2;
     settings.dragMaxX = 3;
     settings.dragMaxY = 4;
-    DynaPage script("drags");
-    doubles::Declarations(&script).buttons = {{"grouped", &grouped}, {"ungrouped", &ungrouped}};
     InputPage page(640, 480, nullptr, &script);
     bool has = false;
     int values[4] = {9, 9, 9, 9};
@@ -298,7 +288,6 @@ TEST_F(PageInput, DragRegionsComeFromDeclarationsWithADragGroup) {
     EXPECT_FALSE(has);
     ASSERT_EQ(capture.Entries().size(), 1u);
     EXPECT_EQ(capture.Entries()[0].second, "Button missing not found!");
-    doubles::Declarations(&script) = {};
 }
 
 }  // namespace

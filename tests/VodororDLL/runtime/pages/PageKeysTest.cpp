@@ -12,10 +12,10 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/runtime/pages/InputTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
+#include "tests/VodororDLL/support/SuperPages.h"
 
 namespace {
 
@@ -30,10 +30,9 @@ using PageKeys = testing_input::InputTest;
 
 TEST_F(PageKeys, KeySequencesMatchTheVirtualKeyOrTheKeyCode) {
     SeqLog log;
-    RecordingNamedSeq letter("A", log);
-    RecordingNamedSeq code("\x07\x01", log);
     DynaPage script("keys");
-    doubles::ScriptSettings(&script).keySequences = {&letter, &code};
+    script.AddKeySeq(new RecordingNamedSeq("A", log));
+    script.AddKeySeq(new RecordingNamedSeq("\x07\x01", log));
     InputPage page(640, 480, nullptr, &script);
     bool handled = false;
     page.DynaKeyDown(65, 0, handled, 0);
@@ -50,12 +49,10 @@ TEST_F(PageKeys, KeySequencesMatchTheVirtualKeyOrTheKeyCode) {
 
 TEST_F(PageKeys, KeysGoToTheActivePageUnlessItsScriptIgnoresTheKeyboard) {
     SeqLog log;
-    RecordingNamedSeq topKey("K", log);
-    RecordingNamedSeq childKey("K", log);
     DynaPage topScript("top");
     DynaPage childScript("child");
-    doubles::ScriptSettings(&topScript).keySequences = {&topKey};
-    doubles::ScriptSettings(&childScript).keySequences = {&childKey};
+    topScript.AddKeySeq(new RecordingNamedSeq("K", log));
+    childScript.AddKeySeq(new RecordingNamedSeq("K", log));
     InputPage top(640, 480, nullptr, &topScript);
     InputPage child(640, 480, &top, &childScript);
     top.SetKeySequences(true);
@@ -72,7 +69,7 @@ TEST_F(PageKeys, KeysGoToTheActivePageUnlessItsScriptIgnoresTheKeyboard) {
     EXPECT_EQ(log.Runs()[0].page, &child) << "the active child takes the key";
     log.Take();
 
-    doubles::ScriptSettings(&childScript).ignoreKeyboard = true;
+    childScript.SetIgnoreKeyboard(true);
     press();
     ASSERT_EQ(log.Runs().size(), 1u);
     EXPECT_EQ(log.Runs()[0].page, &top) << "a child ignoring the keyboard leaves it to the top page";
@@ -174,18 +171,17 @@ TEST_F(PageKeys, ClickKeysRunTheBoundButtonsSequences) {
 
 TEST_F(PageKeys, KeySetsAndKeySequencesComeFromTheSuperPagesToo) {
     SeqLog log;
-    RecordingNamedSeq key("K", log);
-    DynaPage super("super");
-    doubles::ScriptSettings(&super).keySet = 2;
-    doubles::ScriptSettings(&super).keySequences = {&key};
+    testing_scripts::SuperPages supers;
     DynaPage script("own");
-    doubles::ScriptSettings(&script).superPages = {&super};
+    DynaPage* super = supers.For(script, "super");
+    super->SetKeySet(2);
+    super->AddKeySeq(new RecordingNamedSeq("K", log));
     InputPage page(640, 480, nullptr, &script);
     const unsigned char before = Keyboard::sm_nSet;
     page.InitKeys();
     EXPECT_EQ(Keyboard::sm_nSet, 2) << "the super page's set; the script's 255 changes nothing";
     EXPECT_TRUE(page.HasKeys());
-    doubles::ScriptSettings(&script).keySet = 3;
+    script.SetKeySet(3);
     page.InitKeys();
     EXPECT_EQ(Keyboard::sm_nSet, 3) << "the script's own set comes last";
     Keyboard::SetKeySet(before);

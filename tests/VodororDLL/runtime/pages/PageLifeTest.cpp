@@ -24,10 +24,10 @@
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/DynaValue.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -96,25 +96,20 @@ protected:
     Pages() {
         // Pages of other tests may have used the same addresses.
         doubles::ButtonRecords().clear();
-        doubles::ForgetPageScripts();
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
         project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary(
             {{"MotherPage", &Make<MotherPage>}, {"ChildPage", &Make<ChildPage>}, {"Named", &Make<ChildPage>}}));
     }
-    ~Pages() override {
-        doubles::ForgetPageScripts();
-        doubles::ButtonRecords().clear();
-    }
+    ~Pages() override { doubles::ButtonRecords().clear(); }
 
     // A compiled page script of that size in true colour.
     DynaPage* Script(const char* name, int width, int height, const char* className = "") {
         auto* script = new DynaPage(name);
-        doubles::PageScriptSettings& settings = doubles::ScriptSettings(script);
-        settings.width = width;
-        settings.height = height;
-        settings.colorMode = 2;
-        settings.className = className;
+        script->SetSize(static_cast<short>(width), static_cast<short>(height));
+        script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
+        script->SetClassName(className);
+        script->SetProject(project_.get());
         project_->AddPage(script);
         return script;
     }
@@ -137,6 +132,7 @@ protected:
 
 TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     DynaPage* script = Script("Start", 200, 100);
+    script->AddValue(new DynaValue("v", new Value(5)));
     Page* page = Create("Start");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(slot_, page);
@@ -144,15 +140,16 @@ TEST_F(Pages, CreationBuildsTheNamedScriptsPageInitialisesAndStartsIt) {
     EXPECT_EQ(page->GetDynaPage(), script);
     EXPECT_EQ(page->GetInitState(), 2);
     EXPECT_EQ(page->GetParam(), "a\nparameter");
-    EXPECT_EQ(doubles::ScriptSettings(script).started, std::vector<Page*>{page});
+    EXPECT_EQ(page->GetValue("v"), 5) << "started";
     ASSERT_NE(page->GetScreen(), nullptr);
     EXPECT_EQ(page->GetScreen()->GetSizeX(), 200);
     EXPECT_EQ(page->GetScreen()->GetSizeY(), 100);
     EXPECT_EQ(host_.GetWidth(), 200);
     EXPECT_EQ(host_.GetHeight(), 100);
 
+    page->SetValue("v", new Value(9), 1);
     page->InitWithSubclass();  // a second initialisation does nothing
-    EXPECT_EQ(doubles::ScriptSettings(script).started.size(), 1u);
+    EXPECT_EQ(page->GetValue("v"), 9) << "not started again";
 
     page->Kill();
     EXPECT_EQ(slot_, nullptr) << "a page clears the slot that still holds it";
@@ -340,11 +337,11 @@ TEST_F(Pages, AComponentIsLinkedToldOfTheInitialisationAndTheStartAndReleasedWit
     FakeComponent::Calls().clear();
 
     DynaPage* script = Script("WithComponent", 20, 20);
-    doubles::ScriptSettings(script).componentName = "{5A17C0DE-0000-4000-8000-00000000C0DE}";
+    script->AddComponent("{5A17C0DE-0000-4000-8000-00000000C0DE}");
     DynaPage* unknown = Script("WithUnknownComponent", 20, 20);
-    doubles::ScriptSettings(unknown).componentName = "{5A17C0DE-0000-4000-8000-00000000DEAD}";
+    unknown->AddComponent("{5A17C0DE-0000-4000-8000-00000000DEAD}");
     DynaPage* malformed = Script("WithMalformedComponent", 20, 20);
-    doubles::ScriptSettings(malformed).componentName = "no class id";
+    malformed->AddComponent("no class id");
 
     Page* page = Create("WithComponent");
     ASSERT_NE(page, nullptr);

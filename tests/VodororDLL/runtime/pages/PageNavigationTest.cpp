@@ -15,10 +15,10 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/WidgetButtonStandIn.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -64,19 +64,17 @@ protected:
         Script("WinMenuPage", "RefusingPage");
     }
     ~PageNavigation() override {
-        doubles::ForgetPageScripts();
         doubles::ButtonRecords().clear();
         doubles::HelpTopics().clear();
     }
 
     void Script(const char* name, const char* className = "") {
         auto* script = new DynaPage(name);
-        doubles::PageScriptSettings& settings = doubles::ScriptSettings(script);
-        settings.width = 100;
-        settings.height = 60;
-        settings.colorMode = 2;
-        settings.className = className;
-        settings.contextHelp = name;
+        script->SetSize(static_cast<short>(100), static_cast<short>(60));
+        script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
+        script->SetClassName(className);
+        script->SetProject(project_.get());
+        script->SetContexthelp(new SimpString(name));
         project_->AddPage(script);
     }
 
@@ -214,10 +212,8 @@ TEST_F(PageNavigation, AReturnFromAGosubBringsBackTheWaitingPage) {
     EXPECT_FALSE(Attached(page)) << "a waiting page receives no window messages";
 
     testing_sequences::SeqLog log;
-    testing_sequences::RecordingSeq noFocus("noFocus", log);
-    testing_sequences::RecordingSeq focus("focus", log);
-    doubles::ScriptSettings(project_->GetPage("Sub")).noFocus = &noFocus;
-    doubles::ScriptSettings(project_->GetPage("A")).focus = &focus;
+    project_->GetPage("Sub")->SetNoFocusSequence(new testing_sequences::RecordingSeq("noFocus", log));
+    project_->GetPage("A")->SetFocusSequence(new testing_sequences::RecordingSeq("focus", log));
     static_cast<TopPage*>(top)->MakeActive(sub);
     page->GetMyOnButton()->SetState(0);
     sub->Return(0);

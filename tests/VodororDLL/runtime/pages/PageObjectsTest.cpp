@@ -21,7 +21,6 @@
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -44,8 +43,7 @@ public:
         m_pMotherPage = nullptr;
         m_pDynaPage = nullptr;
     }
-    doubles::ScriptDeclarations& Declarations() { return doubles::Declarations(&m_Script); }
-    DynaPage* Script() { return &m_Script; }
+    DynaPage& Script() { return m_Script; }
     void Resize(int width) { StretchTiledPictures(width, -1); }
     void SetActive(Page* page) { m_pActivePage = page; }
     TextEdit* CurrentEdit() const { return m_pCurTextEdit; }
@@ -77,10 +75,7 @@ std::string EditCalls(const TextEdit* edit) { return doubles::EditRecords()[edit
 class PageObjects : public testing::Test {
 protected:
     PageObjects() { tile_.SetName("tile"); }
-    ~PageObjects() override {
-        doubles::EditRecords().clear();
-        doubles::ForgetPageScripts();
-    }
+    ~PageObjects() override { doubles::EditRecords().clear(); }
     testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
     UniPicture tile_{10, 10, 1, 2, 3, 0};
 };
@@ -102,8 +97,7 @@ TEST_F(PageObjects, LocalisedStringsAreRenderedForThePage) {
     EXPECT_EQ(std::string(page.StringLocalize("GREETING")), "Bonjour");
     EXPECT_EQ(std::string(page.StringLocalize("MISSING")), "");
 
-    DynaText greeting("greeting");
-    page.Declarations().texts["greeting"] = &greeting;
+    page.Script().AddText(new DynaText("greeting"));
     page.Text("greeting", project_->GetLocString("GREETING"));
     EXPECT_EQ(std::string(page.GetText("greeting")), "Bonjour");
     page.Text("greeting", static_cast<LocString*>(nullptr));
@@ -117,9 +111,9 @@ TEST_F(PageObjects, AFormattedTextAnswersItsOwnText) {
     picture.SetText(
         "shown", FormattedText::Font(8, "Arial", 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0),
         nullptr);
-    DynaEdit field;
-    doubles::EditDeclarations()[&field].textName = "title";
-    page.Declarations().edits["field"] = &field;
+    auto* field = new DynaEdit("field");
+    page.Script().AddEdit(field);
+    doubles::EditDeclarations()[field].textName = "title";
     page.SetTextText("title", "stored");
 
     struct Case {
@@ -153,9 +147,9 @@ TEST_F(PageObjects, ATiledObjectOfWidthZeroFollowsThePageWidth) {
 TEST_F(PageObjects, ARemovedObjectPlayingItsDyingPictureLivesOnButIsNotFound) {
     project_->AddPicture(&tile_);
     ObjectsPage page(project_.get());
-    DynaObject dying;
-    doubles::ObjectDeclarations()[&dying].toDie = "tile";
-    page.Declarations().objects["ghost"] = &dying;
+    auto* dying = new DynaObject("ghost");
+    page.Script().AddObject(dying);
+    doubles::ObjectDeclarations()[dying].toDie = "tile";
     ActiveObject* ghost = page.AddObject("ghost", "tile", 0, 0, nullptr, 0, 0, 0, 0, nullptr);
     ActiveObject* plain = page.AddObject("plain", "tile", 0, 0, nullptr, 0, 0, 0, 0, nullptr);
     ASSERT_NE(ghost, nullptr);
@@ -168,7 +162,7 @@ TEST_F(PageObjects, ARemovedObjectPlayingItsDyingPictureLivesOnButIsNotFound) {
     EXPECT_EQ(ghost->GetKillflag(), 0) << "it plays its dying picture";
     EXPECT_NE(plain->GetKillflag(), 0) << "killed at once";
     EXPECT_EQ(page.GetAO("plain"), nullptr);
-    doubles::ObjectDeclarations().erase(&dying);
+    doubles::ObjectDeclarations().erase(dying);
     project_->RemovePicture(&tile_);
 }
 
@@ -176,17 +170,15 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
     ObjectsPage top(project_.get());
     ObjectsPage active(project_.get(), &top);
     ObjectsPage other(project_.get(), &top);
-    DynaEdit activeField;
-    DynaEdit otherField;
-    active.Declarations().edits["field"] = &activeField;
-    other.Declarations().edits["field"] = &otherField;
-    CountingSeq focus;
-    doubles::ScriptSettings(active.Script()).focus = &focus;
+    active.Script().AddEdit(new DynaEdit("field"));
+    other.Script().AddEdit(new DynaEdit("field"));
+    auto* focus = new CountingSeq;
+    active.Script().SetFocusSequence(focus);
 
     TextEdit* focused = active.Edit("field");
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(top.CurrentEdit(), focused);
-    EXPECT_EQ(focus.runs, 1) << "the page became the active page";
+    EXPECT_EQ(focus->runs, 1) << "the page became the active page";
 
     TextEdit* remembered = other.Edit("field");
     ASSERT_NE(remembered, nullptr);
@@ -203,10 +195,9 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
 
 TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
     ObjectsPage page(project_.get());
-    DynaEdit field;
-    DynaEdit other;
-    page.Declarations().edits["field"] = &field;
-    page.Declarations().edits["other"] = &other;
+    auto* field = new DynaEdit("field");
+    page.Script().AddEdit(field);
+    page.Script().AddEdit(new DynaEdit("other"));
     TextEdit* edit = page.Edit("field");
     ASSERT_NE(edit, nullptr);
     page.Edit("other");
@@ -223,22 +214,22 @@ TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
         EXPECT_EQ(EditCalls(edit).find("SelectAll") != std::string::npos, c.selects) << "text \"" << c.text << "\"";
         EXPECT_EQ(std::string(page.GetEditText("field")), c.text);
     }
-    EXPECT_EQ(doubles::EditDeclarations()[&field].activations, 1) << "the live field is reused";
+    EXPECT_EQ(doubles::EditDeclarations()[field].activations, 1) << "the live field is reused";
     EXPECT_EQ(std::string(page.GetEditText("missing")), "");
     doubles::EditDeclarations().clear();
 }
 
 TEST_F(PageObjects, OneGroupNameGivesOneMatrix) {
     ObjectsPage page(project_.get());
-    DynaGroup group;
+    auto* group = new DynaGroup("drag");
+    page.Script().AddGroup(group);
     CountingSeq changed;
     CountingSeq dragChanged;
-    doubles::GroupDeclarations()[&group] = {"drag", &changed, &dragChanged, 0};
-    page.Declarations().groups["drag"] = &group;
+    doubles::GroupDeclarations()[group] = {"drag", &changed, &dragChanged, 0};
     TransformMatrix* matrix = page.GetTransformMatrix("drag");
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(page.GetTransformMatrix("drag"), matrix);
-    EXPECT_EQ(doubles::GroupDeclarations()[&group].matricesMade, 1);
+    EXPECT_EQ(doubles::GroupDeclarations()[group].matricesMade, 1);
     EXPECT_EQ(page.GetTransformMatrix("nogroup"), nullptr);
 
     page.SetGroupPosition("drag", 12, 34);

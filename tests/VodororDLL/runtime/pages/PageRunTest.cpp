@@ -23,7 +23,6 @@
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -265,17 +264,13 @@ protected:
         project_->SetColorMode(Project::kColor16M);
         for (const char* name : {"Top", "BackgroundPage"}) {
             auto* script = new DynaPage(name);
-            doubles::PageScriptSettings& settings = doubles::ScriptSettings(script);
-            settings.width = 100;
-            settings.height = 60;
-            settings.colorMode = 2;
+            script->SetSize(static_cast<short>(100), static_cast<short>(60));
+            script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
+            script->SetProject(project_.get());
             project_->AddPage(script);
         }
     }
-    ~WindowPagePlacement() override {
-        doubles::ForgetPageScripts();
-        doubles::ButtonRecords().clear();
-    }
+    ~WindowPagePlacement() override { doubles::ButtonRecords().clear(); }
 
     testing_projects::ProjectPtr project_ = MakeProject();
     RECT hostRect_{0, 0, 640, 480};

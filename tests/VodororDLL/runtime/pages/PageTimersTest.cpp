@@ -16,10 +16,10 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/DynaNamedSeq.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/sound/SoundLibrary.h"
-#include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/support/CallbackPage.h"
 #include "tests/VodororDLL/support/PageScreen.h"
@@ -167,33 +167,36 @@ TEST_F(PageTimers, ACancelledClickKillsTheTimersOfTheButtonsClickSequencesOnly) 
 }
 
 // A script sequence that records the pages and kinds it runs with.
-struct RecordingSeq : DynaSeq {
+struct RecordingSeq : DynaNamedSeq {
+    using DynaNamedSeq::DynaNamedSeq;
     std::vector<std::pair<Page*, SeqKind>> runs;
     void Execute(Page* page, DynaCloneHandler*, SeqKind kind) override { runs.emplace_back(page, kind); }
 };
 
 TEST_F(PageTimers, NamedCallbackSequencesOfTheScriptAndItsSuperPagesRunInTheTurnAfterTheirNode) {
+    testing_projects::ProjectPtr project = testing_projects::MakeProject();
+    auto* super = new DynaPage("Super");
+    project->AddPage(super);
     DynaPage script("Script");
-    DynaPage super("Super");
-    RecordingSeq own;
-    RecordingSeq inherited;
-    doubles::ScriptSettings(&script).callbackSeqs = {{"go", &own}};
-    doubles::ScriptSettings(&script).superPages = {&super};
-    doubles::ScriptSettings(&super).callbackSeqs = {{"up", &inherited}};
+    script.SetProject(project.get());
+    script.SetSuperPageName("Super");
+    auto* own = new RecordingSeq("go");
+    auto* inherited = new RecordingSeq("up");
+    script.AddCallbackSeq(own);
+    super->AddCallbackSeq(inherited);
     struct ScriptedPage : TimerPage {
         void Init(DynaPage* script) { InitCallbackSequences(script); }
     } scripted;
     scripted.Init(&script);
 
     ASSERT_TRUE(scripted.ReachNode("up", 1));
-    EXPECT_TRUE(inherited.runs.empty());  // in the turn only
+    EXPECT_TRUE(inherited->runs.empty());  // in the turn only
     scripted.callbacks.Deliver();
-    EXPECT_EQ(inherited.runs, (std::vector<std::pair<Page*, DynaSeq::SeqKind>>{{&scripted, DynaSeq::kPage}}));
+    EXPECT_EQ(inherited->runs, (std::vector<std::pair<Page*, DynaSeq::SeqKind>>{{&scripted, DynaSeq::kPage}}));
     EXPECT_TRUE(scripted.HasNodeCallback("go"));
-    EXPECT_TRUE(own.runs.empty());
+    EXPECT_TRUE(own->runs.empty());
     scripted.callbacks.Clear();
     EXPECT_FALSE(scripted.HasNodeCallback("go"));  // a binding that goes takes its node callback along
-    doubles::ForgetPageScripts();
 }
 
 // ---- Sounds -------------------------------------------------------------------

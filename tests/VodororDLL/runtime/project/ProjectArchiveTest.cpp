@@ -50,7 +50,7 @@ void SetCas(Project& project) { ProjectTestAccess::SetCAS(project, 1, nullptr); 
 std::vector<std::string> PageNames(Project& project) {
     std::vector<std::string> names;
     for (POSITION pos = project.GetPages()->GetHeadPosition(); pos != nullptr;) {
-        names.emplace_back(static_cast<const DynaPage*>(project.GetPages()->GetNext(pos))->GetName());
+        names.emplace_back(static_cast<const DynaPage*>(project.GetPages()->GetNext(pos))->GetPageName());
     }
     return names;
 }
@@ -124,26 +124,28 @@ void FillForItems(Project& project) {
     project.AddStringFile("strings.txt");
     project.AddLibrary("pf.dll", "af.dll", "pp", "pa");
     project.AddLibrary16("old16.dll");
-    project.AddPage(new DynaPage("Start"));
+    auto* page = new DynaPage("Start");
+    page->SetProject(&project);
+    project.AddPage(page);
     project.AddString(new LocString("hello"));
 }
 
 TEST(ProjectArchive, EachKindWritesItsItemsInOrder) {
     ArchiveText car;
     car.Project(20, false);
-    car.NameList({"pa"});                             // 3 paired authoring names
-    car.NameList({"pp"});                             // 4 paired player names
-    car.Raw(Bytes({80, 0, 1, 0, 0, 0}));              // 5 JPEG quality, undo antialiasing
-    car.NameList({"af.dll"});                         // 6 authoring library files
-    car.NameList({"old16.dll"});                      // 7 16-bit libraries
-    car.Null();                                       // 8 bubbles
-    car.Name("demo.prj");                             // 9 source file name
-    car.Name("Start");                                // 10 first page
-    car.NameList({"strings.txt"});                    // 11 string files
-    car.NameList({"pf.dll"});                         // 12 player library files
-    car.Null();                                       // 13 cursors
-    car.DeclarationList("DynaPage", "Start", false);  // 14 pages
-    car.Loc("hello", false);                          // 15 localised strings
+    car.NameList({"pa"});                 // 3 paired authoring names
+    car.NameList({"pp"});                 // 4 paired player names
+    car.Raw(Bytes({80, 0, 1, 0, 0, 0}));  // 5 JPEG quality, undo antialiasing
+    car.NameList({"af.dll"});             // 6 authoring library files
+    car.NameList({"old16.dll"});          // 7 16-bit libraries
+    car.Null();                           // 8 bubbles
+    car.Name("demo.prj");                 // 9 source file name
+    car.Name("Start");                    // 10 first page
+    car.NameList({"strings.txt"});        // 11 string files
+    car.NameList({"pf.dll"});             // 12 player library files
+    car.Null();                           // 13 cursors
+    car.PageList("Start", false);         // 14 pages
+    car.Loc("hello", false);              // 15 localised strings
     car.Null();
     car.Null();  // 16 text fields
     car.String("C:\\out").String("Demo").String("demo.car").Null().Null().Null();
@@ -159,7 +161,7 @@ TEST(ProjectArchive, EachKindWritesItsItemsInOrder) {
     cas.Null();
     cas.NameList({"pf.dll"});
     cas.Null();
-    cas.DeclarationList("DynaPage", "Start", true);  // the first page's name again: index 0
+    cas.PageList("Start", true);
     cas.Loc("hello", true);
     cas.Null();
     cas.Null();
@@ -315,7 +317,7 @@ Written WriteVersion(ArchiveText& b, int version, bool cas, const Extra& extra =
     b.Null();
     b.NameList({"play.dll"});
     b.DeclarationList("DynaCursor", "cursor", cas);
-    written.page = b.Declaration("DynaPage", "First", cas);
+    written.page = b.Page("First", cas);
     if (extra.pages) extra.pages(b, written);
     b.Null();
     written.string = b.Loc("hello", cas);

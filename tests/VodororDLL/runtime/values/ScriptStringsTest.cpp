@@ -15,7 +15,7 @@
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/scripts/DynaCloneHandler.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
+#include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
@@ -131,7 +131,7 @@ TEST(ProcString, RendersThroughComponentThenClassFunctionsThenItsName) {
         const char* function;
         const char* parameter;
         bool withHandler;
-        doubles::PageScriptServices services;
+        doubles::RunnableAnswers services;
         const char* expected;
         const char* offered;  // the call the component was offered
     } cases[] = {
@@ -146,13 +146,13 @@ TEST(ProcString, RendersThroughComponentThenClassFunctionsThenItsName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        doubles::ScopedPageScript script(c.services);
+        doubles::ScopedRunnableAnswers script(c.services);
         DerivedPage page;
         Renamer renamer;
         auto string = Call(c.function, c.parameter);
         EXPECT_STREQ(string->Char(&page, c.withHandler ? &renamer : nullptr), c.expected);
-        ASSERT_EQ(doubles::PageScript().offered.size(), 1u);
-        EXPECT_EQ(doubles::PageScript().offered[0], c.offered);
+        ASSERT_EQ(doubles::Runnable().offered.size(), 1u);
+        EXPECT_EQ(doubles::Runnable().offered[0], c.offered);
     }
 }
 
@@ -166,7 +166,7 @@ TEST(ProcString, WithoutPageGivesItsNameAndDumpsAsACall) {
     EXPECT_STREQ(Call("F", nullptr)->DumpSource(), "Call(F)");
 
     // A nested call as parameter renders first.
-    doubles::ScopedPageScript script({});
+    doubles::ScopedRunnableAnswers script({});
     DerivedPage page;
     auto outer = Call("Shout", nullptr);
     outer->SetParm(Call("Shout", "in").release());
@@ -179,7 +179,7 @@ TEST(ProcChoiceString, ChoosesThroughComponentOrFunctionAndFallsBackToTheFirst) 
         const char* what;
         const char* function;
         const char* parameter;
-        doubles::PageScriptServices services;
+        doubles::RunnableAnswers services;
         const char* expected;
     } cases[] = {
         {"the function picks 1", "Pick", "1", {}, "b"},
@@ -191,7 +191,7 @@ TEST(ProcChoiceString, ChoosesThroughComponentOrFunctionAndFallsBackToTheFirst) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        doubles::ScopedPageScript script(c.services);
+        doubles::ScopedRunnableAnswers script(c.services);
         DerivedPage page;
         auto string = Choice(c.function, c.parameter, {"a", "b", "c"});
         EXPECT_STREQ(string->Char(&page, nullptr), c.expected);
@@ -199,12 +199,12 @@ TEST(ProcChoiceString, ChoosesThroughComponentOrFunctionAndFallsBackToTheFirst) 
 
     // The function is handed the string's own choices; the component is
     // asked with the rewritten name; choices are rewritten too.
-    doubles::ScopedPageScript script({.numberCalls = {{"PickY", 1}}});
+    doubles::ScopedRunnableAnswers script({.numberCalls = {{"PickY", 1}}});
     DerivedPage page;
     Renamer renamer;
     auto rewritten = Choice("PickX", "0", {"aX", "bX"});
     EXPECT_STREQ(rewritten->Char(&page, &renamer), "bY");
-    EXPECT_EQ(doubles::PageScript().offered.back(), "PickY(0)");
+    EXPECT_EQ(doubles::Runnable().offered.back(), "PickY(0)");
     auto counted = Choice("Pick", "1", {"a", "b"});
     EXPECT_EQ(counted->GetActualChoice(&page), 1);
     EXPECT_EQ(page.seenChoices, 2);
@@ -220,7 +220,7 @@ TEST(ProcChoiceString, AccessorsAndSource) {
     EXPECT_STREQ(string->DumpSource(), "Call(Fn, \"p\") = one | two | three");
     EXPECT_EQ(string->GetActualChoice(nullptr), 0);
     // No choices (possible only from a damaged archive): an empty text.
-    doubles::ScopedPageScript script({});
+    doubles::ScopedRunnableAnswers script({});
     DerivedPage page;
     EXPECT_STREQ(Choice("Pick", "0", {})->Char(&page, nullptr), "");
 }

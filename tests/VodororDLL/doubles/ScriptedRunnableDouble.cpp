@@ -1,4 +1,4 @@
-#include "tests/VodororDLL/doubles/PageScriptDouble.h"
+#include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 
 #include <cstring>
 
@@ -6,8 +6,8 @@
 
 namespace doubles {
 
-PageScriptServices& PageScript() {
-    static PageScriptServices services;
+RunnableAnswers& Runnable() {
+    static RunnableAnswers services;
     return services;
 }
 
@@ -29,21 +29,21 @@ ULONG STDMETHODCALLTYPE ScriptedRunnable::Release() {
 HRESULT STDMETHODCALLTYPE ScriptedRunnable::CallFunction(const char* function, const char* parameter, void* result,
                                                          int resultSize, int* status) {
     const std::string name = function != nullptr ? function : "";
-    PageScript().offered.push_back(name + "(" + (parameter != nullptr ? parameter : "") + ")");
+    Runnable().offered.push_back(name + "(" + (parameter != nullptr ? parameter : "") + ")");
     if (resultSize > static_cast<int>(sizeof(LONG))) {
-        const auto found = PageScript().textCalls.find(name);
-        if (found == PageScript().textCalls.end()) return S_OK;
+        const auto found = Runnable().textCalls.find(name);
+        if (found == Runnable().textCalls.end()) return S_OK;
         std::strncpy(static_cast<char*>(result), found->second.c_str(), static_cast<size_t>(resultSize) - 1);
         *status = 0;
         return S_OK;
     }
-    const auto answer = PageScript().statuses.find(name);
-    if (answer != PageScript().statuses.end()) {
+    const auto answer = Runnable().statuses.find(name);
+    if (answer != Runnable().statuses.end()) {
         *status = answer->second;
         return S_OK;
     }
-    const auto found = PageScript().numberCalls.find(name);
-    if (found == PageScript().numberCalls.end()) return S_OK;
+    const auto found = Runnable().numberCalls.find(name);
+    if (found == Runnable().numberCalls.end()) return S_OK;
     if (result != nullptr && resultSize >= static_cast<int>(sizeof(LONG))) {
         std::memcpy(result, &found->second, sizeof(LONG));
     }

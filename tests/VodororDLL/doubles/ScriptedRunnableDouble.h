@@ -13,22 +13,22 @@ class Page;
 
 namespace doubles {
 
-struct PageScriptServices {
+struct RunnableAnswers {
     std::map<std::string, std::string> textCalls{};  // component answers to text calls, by function
     std::map<std::string, LONG> numberCalls{};       // component answers to number calls, by function
     std::vector<std::string> offered{};              // "function(parameter)" of every call offered
     std::map<std::string, int> statuses{};           // the status a number call answers, by function
 };
 
-PageScriptServices& PageScript();
+RunnableAnswers& Runnable();
 
 // Sets the state for its lifetime, then empties it again.
-class ScopedPageScript {
+class ScopedRunnableAnswers {
 public:
-    explicit ScopedPageScript(PageScriptServices services) { PageScript() = std::move(services); }
-    ~ScopedPageScript() { PageScript() = PageScriptServices{}; }
-    ScopedPageScript(const ScopedPageScript&) = delete;
-    ScopedPageScript& operator=(const ScopedPageScript&) = delete;
+    explicit ScopedRunnableAnswers(RunnableAnswers services) { Runnable() = std::move(services); }
+    ~ScopedRunnableAnswers() { Runnable() = RunnableAnswers{}; }
+    ScopedRunnableAnswers(const ScopedRunnableAnswers&) = delete;
+    ScopedRunnableAnswers& operator=(const ScopedRunnableAnswers&) = delete;
 };
 
 // The runnable: a text answer goes to a result buffer of more than 4 bytes,
