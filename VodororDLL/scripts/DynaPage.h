@@ -8,6 +8,7 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class DynaBubble;
 class DynaButton;
 class DynaCursor;
 class DynaDialog;
@@ -101,6 +102,11 @@ public:
     unsigned char GetKeySet() const;
     bool GetIgnoreKeyboard() const;
     CString GetContexthelp(Page* page);
+
+    // Kill commands: the member they call (button commands family).  The
+    // bubble declaration of that name in this script or its super pages;
+    // null when there is none.
+    DynaBubble* SearchBubble(const char* name);
 
 protected:
     CObString* m_pName = nullptr;

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Platform/help/RecordingDesktopOpener.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
@@ -19,7 +20,6 @@
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "fixtures/runtime/PageScriptStandIn.h"
-#include "fixtures/runtime/WidgetButtonStandIn.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -66,7 +66,6 @@ protected:
     ~PageNavigation() override {
         doubles::ForgetPageScripts();
         doubles::ButtonRecords().clear();
-        doubles::HelpTopics().clear();
     }
 
     void Script(const char* name, const char* className = "") {
@@ -92,9 +91,10 @@ protected:
         // input focus.
         Page* was = page->GetActivePage();
         page->GetTopPage()->SetActivePage(page);
-        const size_t before = doubles::HelpTopics().size();
+        platform::RecordingDesktopOpener help;
+        platform::ScopedDesktopOpener helpOpener(&help);
         SendMessageA(page->m_hWnd, WM_KEYDOWN, 112, 0);
-        const bool reached = doubles::HelpTopics().size() > before;
+        const bool reached = !help.Requests().empty();
         page->GetTopPage()->SetActivePage(was);
         return reached;
     }
