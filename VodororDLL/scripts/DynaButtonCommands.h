@@ -36,7 +36,6 @@ public:
 
     // The name rendered for the page without clone handler.
     CString GetName(Page* page) const;
-    SimpString* GetNameString() const { return m_pButton; }
 
     // Page::Button with the rendered name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
