@@ -6,6 +6,8 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 
+class Page;
+
 class DynaBubble : public DObject {
     DECLARE_SERIAL(DynaBubble)
 public:
@@ -19,6 +21,10 @@ public:
 
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaBubble;
+
+    // Kill commands: the member they call (button commands family).  Hides
+    // the bubble on the page.
+    void Deactivate(Page* page);
 
 protected:
     CObString* m_pName = nullptr;

@@ -9,9 +9,12 @@
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaButtonCommands.h"
 #include "VodororDLL/scripts/DynaCallCommands.h"
 #include "VodororDLL/scripts/DynaCom.h"
 #include "VodororDLL/scripts/DynaContinuations.h"
+#include "VodororDLL/scripts/DynaHelpCommands.h"
+#include "VodororDLL/scripts/DynaKillCommands.h"
 #include "VodororDLL/scripts/DynaNavigationCommands.h"
 #include "VodororDLL/scripts/DynaPageCommands.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
@@ -49,7 +52,15 @@ void SingleStep(void* token) { DynaSeq::staticSingleStepExecute(reinterpret_cast
     RUNTIME_CLASS(DynaReturn),         RUNTIME_CLASS(DynaStopSound),
     RUNTIME_CLASS(DynaStartSound),     RUNTIME_CLASS(DynaWaitSound),
     RUNTIME_CLASS(DynaCancel),         RUNTIME_CLASS(DynaCont),
-    RUNTIME_CLASS(DynaCursorCom),      RUNTIME_CLASS(DynaRadioCom)};
+    RUNTIME_CLASS(DynaCursorCom),      RUNTIME_CLASS(DynaRadioCom),
+    RUNTIME_CLASS(DynaButtonCom),      RUNTIME_CLASS(DynaKillButtonCom),
+    RUNTIME_CLASS(DynaDisableButtons), RUNTIME_CLASS(DynaEnableButtons),
+    RUNTIME_CLASS(DynaDisableButton),  RUNTIME_CLASS(DynaEnableButton),
+    RUNTIME_CLASS(DynaKillObjectCom),  RUNTIME_CLASS(DynaKillDialogCom),
+    RUNTIME_CLASS(DynaKillRadioCom),   RUNTIME_CLASS(DynaKillEditCom),
+    RUNTIME_CLASS(DynaKillBubbleCom),  RUNTIME_CLASS(DynaKillMenuCom),
+    RUNTIME_CLASS(DynaKillCancel),     RUNTIME_CLASS(DynaBlit),
+    RUNTIME_CLASS(DynaHelpCom)};
 
 void* AsDatum(DWORD token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
 

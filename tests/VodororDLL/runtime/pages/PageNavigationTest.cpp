@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Platform/help/RecordingDesktopOpener.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
@@ -19,7 +20,6 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
-#include "fixtures/runtime/WidgetButtonStandIn.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -65,7 +65,6 @@ protected:
     }
     ~PageNavigation() override {
         doubles::ButtonRecords().clear();
-        doubles::HelpTopics().clear();
     }
 
     void Script(const char* name, const char* className = "") {
@@ -90,9 +89,10 @@ protected:
         // input focus.
         Page* was = page->GetActivePage();
         page->GetTopPage()->SetActivePage(page);
-        const size_t before = doubles::HelpTopics().size();
+        platform::RecordingDesktopOpener help;
+        platform::ScopedDesktopOpener helpOpener(&help);
         SendMessageA(page->m_hWnd, WM_KEYDOWN, 112, 0);
-        const bool reached = doubles::HelpTopics().size() > before;
+        const bool reached = !help.Requests().empty();
         page->GetTopPage()->SetActivePage(was);
         return reached;
     }
