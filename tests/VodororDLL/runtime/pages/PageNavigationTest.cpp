@@ -16,7 +16,6 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "fixtures/runtime/PageScriptStandIn.h"
 #include "fixtures/runtime/WidgetButtonStandIn.h"
@@ -65,7 +64,6 @@ protected:
     }
     ~PageNavigation() override {
         doubles::ForgetPageScripts();
-        doubles::ButtonRecords().clear();
         doubles::HelpTopics().clear();
     }
 
@@ -98,8 +96,7 @@ protected:
         page->GetTopPage()->SetActivePage(was);
         return reached;
     }
-    static doubles::ButtonRecord& ButtonRecordOf(Page* page) { return doubles::ButtonRecords()[page->GetMyOnButton()]; }
-    static int ButtonState(Page* page) { return ButtonRecordOf(page).state; }
+    static int ButtonState(Page* page) { return page->GetMyOnButton()->GetState(); }
 
     testing_projects::ProjectPtr project_ = MakeProject();
     RECT hostRect_{0, 0, 640, 480};
