@@ -357,10 +357,21 @@ ChildPageButtonBase::~ChildPageButtonBase() {
 
 Page* ChildPageButtonBase::RootPage() const { return m_pPage != nullptr ? m_pPage->GetTopPage() : nullptr; }
 
-LPARAM ChildPageButtonBase::OwnerMouse() const {
+LPARAM ChildPageButtonBase::ChildMouse() const {
+    // The owner page's mouse less the child's position is the child's page
+    // point; as a message parameter it is a row of the child's window,
+    // counted from the top.
     POINT mouse{};
     if (m_pPage != nullptr) m_pPage->GetMousePos(&mouse);
-    return static_cast<LPARAM>(static_cast<uint32_t>(mouse.y & 0xFFFF) << 16 | static_cast<uint32_t>(mouse.x & 0xFFFF));
+    if (m_pActObj != nullptr) {
+        const CPoint32 at = m_pActObj->GetCurrentPosition();
+        mouse.x -= at.x;
+        mouse.y -= at.y;
+    }
+    LiveScreen* screen = m_pChildPage != nullptr ? m_pChildPage->GetScreen() : nullptr;
+    const long height = screen != nullptr ? screen->GetSizeY() : 0;
+    const long row = height - 1 - mouse.y;
+    return static_cast<LPARAM>(static_cast<uint32_t>(row & 0xFFFF) << 16 | static_cast<uint32_t>(mouse.x & 0xFFFF));
 }
 
 CRect2 ChildPageButtonBase::GetLastDisplayRect() {
@@ -405,9 +416,9 @@ void ChildPageButtonBase::PressWith(bool right) {
             // a drag started from it does) is the child's alone.
             const int before = right ? root->GetNumberOfRDowns() : root->GetNumberOfLDowns();
             if (right) {
-                child->OnRButtonDown(0, OwnerMouse());
+                child->OnRButtonDown(0, ChildMouse());
             } else {
-                child->OnLButtonDown(0, OwnerMouse());
+                child->OnLButtonDown(0, ChildMouse());
             }
             if ((right ? root->GetNumberOfRDowns() : root->GetNumberOfLDowns()) != before) return;
             child = m_pChildPage;
@@ -435,14 +446,14 @@ void ChildPageButtonBase::SetInactive(bool inside, bool release) {
     const bool childHolds = m_pChildPage != nullptr && m_pChildPage->GetLPressedButton() != nullptr;
     const bool inDrag = root != nullptr && root->IsInDrag() != 0;
     HiddenDragData hidden(m_pDragData, (childHolds || inDrag) && IsLeftPressState(m_eState));
-    if (release && m_pChildPage != nullptr) m_pChildPage->OnLButtonUp(0, OwnerMouse());
+    if (release && m_pChildPage != nullptr) m_pChildPage->OnLButtonUp(0, ChildMouse());
     OnButton::SetInactive(inside, release);
 }
 
 void ChildPageButtonBase::SetRInactive(bool inside, bool release) {
     const bool childHolds = m_pChildPage != nullptr && m_pChildPage->GetRPressedButton() != nullptr;
     HiddenDragData hidden(m_pRDragData, childHolds && IsRightPressState(m_eState));
-    if (release && m_pChildPage != nullptr) m_pChildPage->OnRButtonUp(0, OwnerMouse());
+    if (release && m_pChildPage != nullptr) m_pChildPage->OnRButtonUp(0, ChildMouse());
     OnButton::SetRInactive(inside, release);
 }
 
@@ -521,7 +532,16 @@ ChildPageOnButton::ChildPageOnButton(LiveScreenChild* screen, Page* mother, Page
                           screen->GetPicture()->GetYSize()),
       m_pChildScreen(screen) {}
 
-void ChildPageOnButton::UpdateLastDisplayRect() { m_VisibleRect = VisibleRectOf(*m_pChildScreen->GetPicture()); }
+void ChildPageOnButton::ForgetChildPage() {
+    // The object's death deletes the screen: while the button has the
+    // object, the screen is there.
+    if (m_pActObj != nullptr) m_pChildScreen->ForgetPage();
+    ChildPageButtonBase::ForgetChildPage();
+}
+
+void ChildPageOnButton::UpdateLastDisplayRect() {
+    if (m_pActObj != nullptr) m_VisibleRect = VisibleRectOf(*m_pChildScreen->GetPicture());
+}
 
 // ---- In a window of its own ------------------------------------------------------
 
@@ -546,6 +566,8 @@ WinChildPageOnButton::WinChildPageOnButton(WinLiveScreen* screen, Page* mother, 
       m_pChildScreen(screen) {}
 
 void WinChildPageOnButton::UpdateLastDisplayRect() {
+    // The screen deletes its object as it goes.
+    if (m_pActObj == nullptr) return;
     const BufferSize size(m_pChildScreen);
     m_VisibleRect = CRect2(0, size.cy - 1, size.cx - 1, 0);
     SetPicture(Normal, Inactive, m_pChildScreen->GetCurrentBitmap());

@@ -79,6 +79,10 @@ public:
     ActiveObject* GetObject() const;
     PDibPicture* GetPicture() const;
     LiveScreen* GetMother() const { return m_pMother; }
+    // The child page has ended; the screen lives on with its object until
+    // the mother's screen deletes that, and its objects no longer reach the
+    // page.
+    void ForgetPage() { m_pPage = nullptr; }
 
     // The step of the child's cycle when neither its picture nor its object
     // changed: the child's area on the mother screen, (origin, width x
@@ -174,8 +178,9 @@ protected:
     bool m_bIgnoreClickForPutToFront = false;
 
 private:
-    // The mouse position of the owner page as a mouse message's parameter.
-    LPARAM OwnerMouse() const;
+    // The owner page's mouse position as a mouse message's parameter for
+    // the child page: its point in the child's window.
+    LPARAM ChildMouse() const;
     // A press with the left (right) mouse button, passed on to the child
     // page first.
     void PressWith(bool right);
@@ -188,6 +193,7 @@ public:
     ChildPageOnButton(LiveScreenChild* screen, Page* mother, Page* child);
 
     bool IsWinChildPage() override { return false; }
+    void ForgetChildPage() override;
 
     // The bounding box of the picture's opaque pixels (mask byte 0), in
     // picture coordinates (left, top, right, bottom, rows upwards).  No
