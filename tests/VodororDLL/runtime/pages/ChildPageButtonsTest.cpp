@@ -367,6 +367,22 @@ TEST_F(InAWindow, TheWindowsAreaOnTheMotherIsTheButtonsHit) {
     button->SetState(OnButton::Inactive);
 }
 
+TEST_F(InAWindow, TheButtonShowsTheWindowScreensBackBufferWhateverBecomesOfIt) {
+    LiveScreen* screen = child->GetScreen();
+    EXPECT_EQ(Button()->GetPicture(OnButton::Normal, OnButton::Inactive), screen->GetCurrentBitmap());
+    // A new size makes a new buffer; the old one is gone.
+    screen->Resize(120, 70);
+    EXPECT_EQ(Button()->GetPicture(OnButton::Normal, OnButton::Inactive), screen->GetCurrentBitmap());
+    EXPECT_EQ(Button()->GetVisibleRect(), CRect2(0, 69, 119, 0));
+    screen->ReleaseBuffers();
+    EXPECT_EQ(Button()->GetPicture(OnButton::Normal, OnButton::Inactive), nullptr);
+    top->AnimationCycle(2);
+    screen->Reactivate(nullptr, nullptr);
+    EXPECT_NE(screen->GetCurrentBitmap(), nullptr);
+    EXPECT_EQ(Button()->GetPicture(OnButton::Normal, OnButton::Inactive), screen->GetCurrentBitmap());
+    top->AnimationCycle(3);
+}
+
 TEST_F(InAWindow, TheWindowTakesAPressInItsAreaFirst) {
     // A button of the top page with a higher z-order under the window.
     UniPicture large(200, 200, 4, 5, 6, 0);
