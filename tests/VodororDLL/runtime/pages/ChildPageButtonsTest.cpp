@@ -250,14 +250,28 @@ TEST_F(InMothersWindow, TheVisibleRectangleIsTheBoxOfTheChildsOpaquePixels) {
 }
 
 TEST_F(InMothersWindow, DropsGoToTheChildsButtonUnderTheMouse) {
-    DWORD effect = 7;
-    EXPECT_EQ(child.Button()->ExecCheckDragDropFunc(nullptr, 0, POINTL{0, 0}, &effect), 0) << "none under the mouse";
-    MouseAt(130, 130);
+    // A button of the child that answers drags over it and drops with its
+    // own numbers.
+    struct DropButton : OnButton {
+        using OnButton::OnButton;
+        int ExecCheckDragDropFunc(IDataObject*, DWORD, POINTL point, DWORD*) override { return 100 + point.x; }
+        int ExecDoDragDropFunc(IDataObject*, DWORD, POINTL point, DWORD*) override { return 200 + point.y; }
+    };
+    auto* target =
+        new DropButton(&child, 120, 60, 0, nullptr, nullptr, nullptr, nullptr, &picture, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    child.SetOnButton(target);
+    mother.Cycle();
+    DWORD effect = 0;
+    ChildPageOnButton* button = child.Button();
+    EXPECT_EQ(button->ExecCheckDragDropFunc(nullptr, 0, POINTL{1, 2}, &effect), 0) << "nothing under the mouse";
+    EXPECT_EQ(button->ExecDoDragDropFunc(nullptr, 0, POINTL{1, 2}, &effect), 0);
+    MouseAt(230, 170);  // the child's (130, 70)
     mother.CheckInOut();
-    ASSERT_EQ(child.GetButtonUnderMouse(), inner);
-    // The child's button has no drop function: it answers for itself.
-    EXPECT_EQ(child.Button()->ExecCheckDragDropFunc(nullptr, 0, POINTL{0, 0}, &effect),
-              inner->ExecCheckDragDropFunc(nullptr, 0, POINTL{0, 0}, &effect));
+    ASSERT_EQ(child.GetButtonUnderMouse(), target);
+    EXPECT_EQ(button->ExecCheckDragDropFunc(nullptr, 0, POINTL{1, 2}, &effect), 101);
+    EXPECT_EQ(button->ExecDoDragDropFunc(nullptr, 0, POINTL{1, 2}, &effect), 202);
 }
 
 TEST_F(InMothersWindow, TheToolbarPageCountsItsRightPressesFromTheMothersTop) {
