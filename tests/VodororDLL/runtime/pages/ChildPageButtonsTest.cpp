@@ -447,4 +447,26 @@ TEST_F(InAWindow, TheMouseOverTheWindowGoesToTheWindowsPage) {
     EXPECT_TRUE(child->GetButtonsUnderMouse().empty());
 }
 
+TEST_F(InAWindow, OnlyTheFirstWindowUnderTheMouseTakesIt) {
+    // A second window in the same place comes first among the children of
+    // its z-order.
+    auto* front =
+        static_cast<RecordingPage*>(top->ChildPage("NewMediaPage", nullptr, 200, 568, 0, nullptr, project_.get()));
+    ASSERT_EQ(top->GetChildPages().front(), front);
+    ShowWindow(front->m_hWnd, SW_SHOW);
+    OnButton* behind = child->AddButton(10, 10, 0, &picture);
+    OnButton* before = front->AddButton(10, 10, 0, &picture);
+    child->AnimationCycle(2);
+    front->AnimationCycle(3);
+    Button()->SetState(OnButton::Focus);
+
+    platform::SetHeadlessCursorPos(215, 185);
+    top->ActualizeMousePosition();
+    top->CheckInOut();
+    EXPECT_EQ(front->GetMyOnButton()->GetState(), OnButton::Focus);
+    EXPECT_EQ(before->GetState(), OnButton::Focus);
+    EXPECT_EQ(Button()->GetState(), OnButton::Inactive) << "the window behind lets go";
+    EXPECT_EQ(behind->GetState(), OnButton::Inactive) << "and its page checks nothing in";
+}
+
 }  // namespace
