@@ -313,8 +313,6 @@ void DropEntry(std::vector<OnButton*>& list, OnButton* button) {
     }
 }
 
-}  // namespace
-
 // The drag data of one side, hidden from the button for the length of a
 // call: the child page is dragging its own button, not the child.  Drag data
 // set during the call wins over the hidden one.
@@ -338,6 +336,8 @@ private:
     OnButton::DragData*& m_rSlot;
     OnButton::DragData* m_pHidden;
 };
+
+}  // namespace
 
 ChildPageButtonBase::ChildPageButtonBase(Page* mother, Page* child, ActiveObject* object, Picture* shown, int width,
                                          int height)
