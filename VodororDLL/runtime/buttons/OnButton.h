@@ -246,8 +246,8 @@ public:
     void SetOLEDragAndDropData(OLEDragAndDropData* data);
 
     // Child pages: the member pages call on their child-page button (child
-    // screens family).
-    void ForgetChildPage();
+    // screens family).  The child page has ended; a plain button has none.
+    virtual void ForgetChildPage() {}
 
 protected:
     // Picks the state's picture and gives it to the object (creating the

@@ -1,12 +1,17 @@
 #include "VodororDLL/runtime/pages/ChildScreens.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "Platform/ui/Window.h"
+#include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/scripts/DynaPage.h"
 
 void LiveScreenChild::PassDirtyRects(CRectWithZOrderList& local, CRectWithZOrderList& mother, CRect2& area,
                                      CPoint32 origin, int32_t width, int32_t height, short zOrder, bool noAlpha,
@@ -249,3 +254,352 @@ WinLiveScreen::~WinLiveScreen() {
 }
 
 ActiveObject* WinLiveScreen::GetObject() const { return m_pObject; }
+
+int WinLiveScreen::Activate(CObList* objects, const char* name, SoundServer* sounds) {
+    const int result = LiveScreen16M::Activate(objects, name, sounds);
+    BufferChanged();
+    return result;
+}
+
+void WinLiveScreen::Reactivate(SoundServer* sounds, LiveScreen* previous) {
+    LiveScreen16M::Reactivate(sounds, previous);
+    BufferChanged();
+}
+
+void WinLiveScreen::GetBuffersFrom(LiveScreen* other) {
+    LiveScreen16M::GetBuffersFrom(other);
+    BufferChanged();
+}
+
+void WinLiveScreen::ReleaseBuffers() {
+    LiveScreen16M::ReleaseBuffers();
+    BufferChanged();
+}
+
+void WinLiveScreen::Resize(int width, int height) {
+    LiveScreen16M::Resize(width, height);
+    BufferChanged();
+}
+
+void WinLiveScreen::BufferChanged() {
+    // The button shows the back buffer on the mother's screen: a buffer the
+    // screen deleted must not stay in its pictures.
+    if (m_pObject == nullptr) return;
+    if (auto* button = dynamic_cast<WinChildPageOnButton*>(m_pObject->GetOnButton())) button->UpdateLastDisplayRect();
+}
+
+// ---- The child-page buttons --------------------------------------------------
+
+namespace {
+
+// The position CheckIn and CheckOut take as nowhere.
+constexpr int kNoMouse = static_cast<int>(0x80000000u);
+
+bool IsLeftPressState(OnButton::State state) {
+    return state == OnButton::Active || state == OnButton::ActiveOut || state == OnButton::RLActive ||
+           state == OnButton::RLActiveOut;
+}
+
+bool IsRightPressState(OnButton::State state) { return state >= OnButton::RActive && state <= OnButton::RLActiveOut; }
+
+// Removes the entry from the list, the last one taking its place.
+void DropEntry(std::vector<OnButton*>& list, OnButton* button) {
+    for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
+        if (*entry == button) {
+            *entry = list.back();
+            list.pop_back();
+            return;
+        }
+    }
+}
+
+// The drag data of one side, hidden from the button for the length of a
+// call: the child page is dragging its own button, not the child.  Drag data
+// set during the call wins over the hidden one.
+class HiddenDragData {
+public:
+    HiddenDragData(OnButton::DragData*& slot, bool hide) : m_rSlot(slot), m_pHidden(hide ? slot : nullptr) {
+        if (hide) m_rSlot = nullptr;
+    }
+    ~HiddenDragData() {
+        if (m_pHidden == nullptr) return;
+        if (m_rSlot == nullptr) {
+            m_rSlot = m_pHidden;
+        } else {
+            delete m_pHidden;
+        }
+    }
+    HiddenDragData(const HiddenDragData&) = delete;
+    HiddenDragData& operator=(const HiddenDragData&) = delete;
+
+private:
+    OnButton::DragData*& m_rSlot;
+    OnButton::DragData* m_pHidden;
+};
+
+}  // namespace
+
+ChildPageButtonBase::ChildPageButtonBase(Page* mother, Page* child, ActiveObject* object, Picture* shown, int width,
+                                         int height)
+    : OnButton(mother, object != nullptr ? object->GetCurrentPosition().x : 0,
+               object != nullptr ? object->GetCurrentPosition().y : 0, object != nullptr ? object->GetZOrder() : 0,
+               object, nullptr, nullptr, nullptr, shown, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               nullptr, nullptr, nullptr, nullptr, false),
+      m_pChildPage(child),
+      // Inclusive, as every rectangle of the screens: the whole picture.
+      m_VisibleRect(0, height - 1, width - 1, 0) {}
+
+ChildPageButtonBase::~ChildPageButtonBase() {
+    if (m_pChildPage != nullptr) m_pChildPage->ForgetMyOnButton(this);
+    m_pChildPage = nullptr;
+}
+
+Page* ChildPageButtonBase::RootPage() const { return m_pPage != nullptr ? m_pPage->GetTopPage() : nullptr; }
+
+LPARAM ChildPageButtonBase::ChildMouse() const {
+    // The owner page's mouse less the child's position is the child's page
+    // point; as a message parameter it is a row of the child's window,
+    // counted from the top.
+    POINT mouse{};
+    if (m_pPage != nullptr) m_pPage->GetMousePos(&mouse);
+    if (m_pActObj != nullptr) {
+        const CPoint32 at = m_pActObj->GetCurrentPosition();
+        mouse.x -= at.x;
+        mouse.y -= at.y;
+    }
+    LiveScreen* screen = m_pChildPage != nullptr ? m_pChildPage->GetScreen() : nullptr;
+    const long height = screen != nullptr ? screen->GetSizeY() : 0;
+    const long row = height - 1 - mouse.y;
+    return static_cast<LPARAM>(static_cast<uint32_t>(row & 0xFFFF) << 16 | static_cast<uint32_t>(mouse.x & 0xFFFF));
+}
+
+CRect2 ChildPageButtonBase::GetLastDisplayRect() {
+    if (m_pActObj == nullptr) return CRect2(0, -1, -1, 0);
+    CRect2 rect = m_VisibleRect;
+    const CPoint32 at = m_pActObj->GetCurrentPosition();
+    rect.left += at.x;
+    rect.right += at.x;
+    rect.top += at.y;
+    rect.bottom += at.y;
+    return rect;
+}
+
+bool ChildPageButtonBase::ChildPressed() {
+    if (!m_bIgnoreClickForPutToFront) {
+        if (m_pPage != nullptr) m_pPage->ChangeZOrderOfButtonTo(this, m_nZOrder);
+        if (m_pActObj != nullptr) m_pActObj->PutToFrontWithinSameZOrder();
+    }
+    if (m_pChildPage == nullptr) return true;
+    m_pChildPage->NotifyDown();
+    OnButton* held = m_pChildPage != nullptr ? m_pChildPage->GetLPressedButton() : nullptr;
+    return held != nullptr && held->IsChildPage();
+}
+
+void ChildPageButtonBase::Down() {
+    OnButton::Down();
+    const bool innerTakesFocus = ChildPressed();
+    Page* root = RootPage();
+    if (!innerTakesFocus && root != nullptr && m_pChildPage != nullptr) root->SetActivePage(m_pChildPage);
+}
+
+void ChildPageButtonBase::Click() { OnButton::Click(); }
+
+void ChildPageButtonBase::PressWith(bool right) {
+    Page* child = m_pChildPage;
+    Page* root = RootPage();
+    if (child != nullptr && root != nullptr) {
+        const bool pressed =
+            right ? (m_eState == RActive || m_eState == RLActive) : (m_eState == Active || m_eState == RLActive);
+        if (!pressed && PassesPresses()) {
+            // A press the child page counts for itself (on the root page, as
+            // a drag started from it does) is the child's alone.
+            const int before = right ? root->GetNumberOfRDowns() : root->GetNumberOfLDowns();
+            if (right) {
+                child->OnRButtonDown(0, ChildMouse());
+            } else {
+                child->OnLButtonDown(0, ChildMouse());
+            }
+            if ((right ? root->GetNumberOfRDowns() : root->GetNumberOfLDowns()) != before) return;
+            child = m_pChildPage;
+        }
+    }
+    OnButton* held = child == nullptr ? nullptr : right ? child->GetRPressedButton() : child->GetLPressedButton();
+    const bool pressState = right ? IsRightPressState(m_eState) : IsLeftPressState(m_eState);
+    if (!right && child != nullptr && held == nullptr && !pressState) UpdateLastDisplayRect();
+    // While the child holds a press of its own, its button is dragged, not
+    // the child.
+    HiddenDragData hidden(right ? m_pRDragData : m_pDragData, held != nullptr && pressState);
+    if (right) {
+        OnButton::SetRActive();
+    } else {
+        OnButton::SetActive();
+    }
+}
+
+void ChildPageButtonBase::SetActive() { PressWith(false); }
+
+void ChildPageButtonBase::SetRActive() { PressWith(true); }
+
+void ChildPageButtonBase::SetInactive(bool inside, bool release) {
+    Page* root = RootPage();
+    const bool childHolds = m_pChildPage != nullptr && m_pChildPage->GetLPressedButton() != nullptr;
+    const bool inDrag = root != nullptr && root->IsInDrag() != 0;
+    HiddenDragData hidden(m_pDragData, (childHolds || inDrag) && IsLeftPressState(m_eState));
+    if (release && m_pChildPage != nullptr) m_pChildPage->OnLButtonUp(0, ChildMouse());
+    OnButton::SetInactive(inside, release);
+}
+
+void ChildPageButtonBase::SetRInactive(bool inside, bool release) {
+    const bool childHolds = m_pChildPage != nullptr && m_pChildPage->GetRPressedButton() != nullptr;
+    HiddenDragData hidden(m_pRDragData, childHolds && IsRightPressState(m_eState));
+    if (release && m_pChildPage != nullptr) m_pChildPage->OnRButtonUp(0, ChildMouse());
+    OnButton::SetRInactive(inside, release);
+}
+
+bool ChildPageButtonBase::IsDragging() {
+    OnButton* held = m_pChildPage != nullptr ? m_pChildPage->GetLPressedButton() : nullptr;
+    return held != nullptr ? held->IsDragging() : OnButton::IsDragging();
+}
+
+bool ChildPageButtonBase::IsRDragging() {
+    OnButton* held = m_pChildPage != nullptr ? m_pChildPage->GetRPressedButton() : nullptr;
+    return held != nullptr ? held->IsRDragging() : OnButton::IsRDragging();
+}
+
+bool ChildPageButtonBase::CheckIn(int x, int y) {
+    if (Page* child = m_pChildPage) {
+        Page* root = RootPage();
+        const bool rootInDrag = root != nullptr && root->IsInDrag() != 0;
+        POINT mouse{kNoMouse, kNoMouse};
+        if (!IsHidden()) child->GetMousePos(&mouse);
+        // From the last drawn: the topmost takes the mouse; in a drag the
+        // walk goes on past the child's buttons that are dragging.
+        const std::vector<OnButton*> visible(child->GetVisibleButtons());
+        for (auto entry = visible.rbegin(); entry != visible.rend(); ++entry) {
+            OnButton* button = *entry;
+            if (button->GetPage() != child || !button->CheckIn(mouse.x, mouse.y)) continue;
+            const bool passOn = rootInDrag && button->IsDragging();
+            child->SetButtonIsIn(button, !passOn);
+            if (!passOn) break;
+        }
+    }
+    return OnButton::CheckIn(x, y);
+}
+
+bool ChildPageButtonBase::CheckOut(int x, int y) {
+    if (Page* child = m_pChildPage) {
+        std::vector<OnButton*>& under = child->GetButtonsUnderMouse();
+        if (IsHidden()) {
+            // The list empties first; what the check-outs add stays.
+            std::vector<OnButton*> leaving;
+            leaving.swap(under);
+            for (OnButton* button : leaving) button->CheckOut(kNoMouse, kNoMouse);
+        } else {
+            POINT mouse{};
+            child->GetMousePos(&mouse);
+            const int atX = x == kNoMouse && y == kNoMouse ? kNoMouse : static_cast<int>(mouse.x);
+            // A mouse-out callback may change the list: each entry is looked
+            // up again.
+            for (size_t index = under.size(); index-- > 0;) {
+                if (index >= under.size()) continue;
+                OnButton* button = under[index];
+                if (button->CheckOut(atX, mouse.y)) DropEntry(under, button);
+            }
+        }
+    }
+    return OnButton::CheckOut(x, y);
+}
+
+int ChildPageButtonBase::ExecDoDragDropFunc(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
+    OnButton* under = m_pChildPage != nullptr ? m_pChildPage->GetButtonUnderMouse() : nullptr;
+    return under != nullptr ? under->ExecDoDragDropFunc(data, keyState, point, effect) : 0;
+}
+
+int ChildPageButtonBase::ExecCheckDragDropFunc(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
+    OnButton* under = m_pChildPage != nullptr ? m_pChildPage->GetButtonUnderMouse() : nullptr;
+    return under != nullptr ? under->ExecCheckDragDropFunc(data, keyState, point, effect) : 0;
+}
+
+void ChildPageButtonBase::PoschangeCallback(int x, int y) {
+    if (m_pChildPage != nullptr) m_pChildPage->PositionChanged(x, y);
+}
+
+// ---- In the mother's window ----------------------------------------------------
+
+ChildPageOnButton::ChildPageOnButton(LiveScreenChild* screen, Page* mother, Page* child)
+    : ChildPageButtonBase(mother, child, screen->GetObject(), screen->GetPicture(), screen->GetPicture()->GetXSize(),
+                          screen->GetPicture()->GetYSize()),
+      m_pChildScreen(screen) {}
+
+void ChildPageOnButton::ForgetChildPage() {
+    // The object's death deletes the screen: while the button has the
+    // object, the screen is there.
+    if (m_pActObj != nullptr) m_pChildScreen->ForgetPage();
+    ChildPageButtonBase::ForgetChildPage();
+}
+
+void ChildPageOnButton::UpdateLastDisplayRect() {
+    if (m_pActObj != nullptr) m_VisibleRect = VisibleRectOf(*m_pChildScreen->GetPicture());
+}
+
+// ---- In a window of its own ------------------------------------------------------
+
+namespace {
+
+// The back buffer's size; the screen's without one.
+struct BufferSize {
+    explicit BufferSize(WinLiveScreen* screen)
+        : cx(screen->GetCurrentBitmap() != nullptr ? screen->GetCurrentBitmap()->GetXSize()
+                                                   : static_cast<int>(screen->GetSizeX())),
+          cy(screen->GetCurrentBitmap() != nullptr ? screen->GetCurrentBitmap()->GetYSize()
+                                                   : static_cast<int>(screen->GetSizeY())) {}
+    int cx;
+    int cy;
+};
+
+}  // namespace
+
+WinChildPageOnButton::WinChildPageOnButton(WinLiveScreen* screen, Page* mother, Page* child)
+    : ChildPageButtonBase(mother, child, screen->GetObject(), screen->GetCurrentBitmap(), BufferSize(screen).cx,
+                          BufferSize(screen).cy),
+      m_pChildScreen(screen) {}
+
+void WinChildPageOnButton::UpdateLastDisplayRect() {
+    // The screen deletes its object as it goes.
+    if (m_pActObj == nullptr) return;
+    const BufferSize size(m_pChildScreen);
+    m_VisibleRect = CRect2(0, size.cy - 1, size.cx - 1, 0);
+    SetPicture(Normal, Inactive, m_pChildScreen->GetCurrentBitmap());
+}
+
+bool WinChildPageOnButton::PassesPresses() {
+    Page* root = RootPage();
+    return root != nullptr && root != m_pPage && root->m_hWnd == m_pPage->m_hWnd;
+}
+
+int WinChildPageOnButton::IsAt(int x, int y) {
+    if (m_pPage != nullptr && m_pChildPage != nullptr && m_pChildPage->m_hWnd != nullptr) {
+        RECT client{};
+        GetClientRect(m_pPage->m_hWnd, &client);
+        POINT point{x, client.bottom - y - 1};
+        ClientToScreen(m_pPage->m_hWnd, &point);
+        RECT window{};
+        GetWindowRect(m_pChildPage->m_hWnd, &window);
+        if (point.x >= window.left && point.x <= window.right && point.y >= window.top && point.y <= window.bottom) {
+            return 1;
+        }
+    }
+    return OnButton::IsAt(x, y);
+}
+
+void WinChildPageOnButton::Down() {
+    OnButton::Down();
+    const bool innerTakesFocus = ChildPressed();
+    Page* child = m_pChildPage;
+    if (innerTakesFocus || child == nullptr) return;
+    DynaPage* script = child->GetDynaPage();
+    Page* root = RootPage();
+    if (root != nullptr && (script == nullptr || !script->IsNamed("WinDynaMenuPage"))) root->SetActivePage(child);
+    if (m_pChildPage != nullptr) SetFocus(m_pChildPage->m_hWnd);
+}

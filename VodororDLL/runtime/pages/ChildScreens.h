@@ -1,8 +1,7 @@
 #pragma once
 // The screens and buttons of child pages: a child page's screen inside its
 // mother's screen or in a window of its own, and the button that stands for
-// the child on its mother.  The runtime grows the classes; the members here
-// are those the pages call.
+// the child on its mother and passes the mother's mouse input on to it.
 // GetObject is also the name of a GDI macro (GetObjectA): the GDI header
 // comes first, so that every file that sees these classes sees one name.
 #include "Platform/gdi/Gdi.h"
@@ -33,8 +32,18 @@ public:
     // The name of the page's script ("" without a page, script or name).
     const CString& GetPageName() const { return m_PageName; }
 
+    // The back buffer may change here: the window's button, which shows it,
+    // takes the new one at once.
+    int Activate(CObList* objects, const char* name, SoundServer* sounds) override;
+    void Reactivate(SoundServer* sounds, LiveScreen* previous) override;
+    void GetBuffersFrom(LiveScreen* other) override;
+    void ReleaseBuffers() override;
+    void Resize(int width, int height) override;
+
 private:
     class WindowObject;
+
+    void BufferChanged();
 
     WindowObject* m_pObject = nullptr;
     CString m_PageName;
@@ -70,6 +79,10 @@ public:
     ActiveObject* GetObject() const;
     PDibPicture* GetPicture() const;
     LiveScreen* GetMother() const { return m_pMother; }
+    // The child page has ended; the screen lives on with its object until
+    // the mother's screen deletes that, and its objects no longer reach the
+    // page.
+    void ForgetPage() { m_pPage = nullptr; }
 
     // The step of the child's cycle when neither its picture nor its object
     // changed: the child's area on the mother screen, (origin, width x
@@ -98,10 +111,89 @@ private:
     int32_t m_nPictureChangeCount = 0;
 };
 
-// The button of a child page in its mother's window.
-class ChildPageOnButton : public OnButton {
+// What both child-page buttons do.  The button stands for the child page on
+// its mother: it passes the mother's mouse presses, releases and mouse moves
+// on to the child page, lets a press bring the child to the front and make it
+// the active page, and drags the child unless the child's own pressed button
+// is the one being dragged.  Drags and drops go to the child's button under
+// the mouse.
+class ChildPageButtonBase : public OnButton {
+public:
+    ~ChildPageButtonBase() override;
+
+    // The visible rectangle moved to the object's current position.
+    CRect2 GetLastDisplayRect() override;
+    void Down() override;
+    void Click() override;
+    // With `release` the child page gets the release first.
+    void SetInactive(bool inside, bool release) override;
+    void SetRInactive(bool inside, bool release) override;
+    void SetActive() override;
+    void SetRActive() override;
+    // The child's pressed button's answer while it has one.
+    bool IsDragging() override;
+    bool IsRDragging() override;
+    bool CheckOut(int x, int y) override;
+    bool CheckIn(int x, int y) override;
+    int ExecDoDragDropFunc(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
+    int ExecCheckDragDropFunc(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) override;
+    // The child page learns its new position.
+    void PoschangeCallback(int x, int y) override;
+    bool IsChildPage() override { return true; }
+    // A click on the child does not take the text focus away.
+    virtual void IgnoreClickForTextFocus(bool ignore) { m_bIgnoreClickForTextFocus = ignore; }
+    // A press does not bring the child to the front.
+    virtual void IgnoreClickForPutToFront(bool ignore) { m_bIgnoreClickForPutToFront = ignore; }
+    void ForgetChildPage() override { m_pChildPage = nullptr; }
+
+    // Page input: the member it calls (page input family).
+    bool GetIgnoreClickForTextFocus() const { return m_bIgnoreClickForTextFocus; }
+    bool GetIgnoreClickForPutToFront() const { return m_bIgnoreClickForPutToFront; }
+    // The child page; null once it has ended.
+    Page* GetChildPage() const { return m_pChildPage; }
+    // The part of the child that shows, relative to its position (left, top,
+    // right, bottom, inclusive).
+    const CRect2& GetVisibleRect() const { return m_VisibleRect; }
+
+protected:
+    // A button on `mother` at the object's position and z-order, shown by
+    // the object with `shown` as its inactive picture, without callbacks;
+    // the whole picture of width x height shows.
+    ChildPageButtonBase(Page* mother, Page* child, ActiveObject* object, Picture* shown, int width, int height);
+
+    // Whether a press on the button goes on to the child page.
+    virtual bool PassesPresses() { return true; }
+    // The visible rectangle taken again from the child's picture.
+    virtual void UpdateLastDisplayRect() = 0;
+    // The child is told of a press on it and brought to the front; the
+    // answer is whether the child's pressed left button is a child-page
+    // button itself, which then takes care of the focus.
+    bool ChildPressed();
+    // The root of the owner page's parent chain; null once detached.
+    Page* RootPage() const;
+
+    Page* m_pChildPage = nullptr;
+    CRect2 m_VisibleRect;
+    bool m_bIgnoreClickForTextFocus = false;
+    bool m_bIgnoreClickForPutToFront = false;
+
+private:
+    // The owner page's mouse position as a mouse message's parameter for
+    // the child page: its point in the child's window.
+    LPARAM ChildMouse() const;
+    // A press with the left (right) mouse button, passed on to the child
+    // page first.
+    void PressWith(bool right);
+};
+
+// The button of a child page in its mother's window: the child's object on
+// the mother's screen, showing the child's picture.
+class ChildPageOnButton : public ChildPageButtonBase {
 public:
     ChildPageOnButton(LiveScreenChild* screen, Page* mother, Page* child);
+
+    bool IsWinChildPage() override { return false; }
+    void ForgetChildPage() override;
 
     // The bounding box of the picture's opaque pixels (mask byte 0), in
     // picture coordinates (left, top, right, bottom, rows upwards).  No
@@ -110,18 +202,37 @@ public:
     // everywhere.
     static CRect2 VisibleRectOf(const PDibPicture& picture);
 
-    // Page input: the member it calls (page input family).  A click on the
-    // child does not take the text focus away.
-    bool GetIgnoreClickForTextFocus() const;
+protected:
+    void UpdateLastDisplayRect() override;
+
+private:
+    LiveScreenChild* m_pChildScreen;
 };
 
-// The button of a child page with a window of its own.
-class WinChildPageOnButton : public OnButton {
+// The button of a child page with a window of its own: the window screen's
+// object on the mother's screen, showing the screen's back buffer.  The
+// window's area on the screen is the button's too.
+class WinChildPageOnButton : public ChildPageButtonBase {
 public:
     WinChildPageOnButton(WinLiveScreen* screen, Page* mother, Page* child);
-    // Takes the window's place and size as the area it shows.
-    void UpdateLastDisplayRect();
 
-    // Page input: the member it calls (page input family), as above.
-    bool GetIgnoreClickForTextFocus() const;
+    // A hit inside the child's window (edges included), else where the
+    // object shows; the window's area counts even when disabled.
+    int IsAt(int x, int y) override;
+    int IsAtAndEnabled(int x, int y) override { return IsAt(x, y); }
+    void Down() override;
+    bool IsWinChildPage() override { return true; }
+    // Takes the window screen's back buffer (again) as the picture shown and
+    // its size as the visible rectangle: the page calls it when the window
+    // changes size, the screen whenever its back buffer changes.
+    void UpdateLastDisplayRect() override;
+
+protected:
+    // Only a press that reaches the window through the root page's window
+    // (the child's mother is a page inside that window) goes on; the window
+    // gets its own presses.
+    bool PassesPresses() override;
+
+private:
+    WinLiveScreen* m_pChildScreen;
 };

@@ -617,6 +617,14 @@ public:
     // drag start, once a turn.
     void CheckInOut();
 
+    // ---- Child-page buttons: the members they call (child screens family) ---
+
+    // The button that stood for this page on its mother is going: the page
+    // forgets it, if it is that one.
+    void ForgetMyOnButton(OnButton* button) {
+        if (m_pMyOnButton == button) m_pMyOnButton = nullptr;
+    }
+
     // ---- Localised texts and the formatted-text settings (PageObjects.cpp) ---
 
     // The formatted-text settings all pages share, made when the library

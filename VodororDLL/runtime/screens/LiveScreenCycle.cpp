@@ -63,6 +63,8 @@ void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
     }
 
     m_nClipdrawCount = 0;
+    // The buttons this cycle shows count as visible from here on.
+    if (m_pPage != nullptr) m_pPage->ResetVisibleButtons();
     const int width = m_pBitmap->GetXSize();
     const int height = m_pBitmap->GetYSize();
     // Once the areas pass the bound the whole screen is redrawn: the objects

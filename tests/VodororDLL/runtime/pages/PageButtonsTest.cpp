@@ -189,6 +189,18 @@ TEST(PageButtons, AllVisibleButtonsAreKeptBeyondTheMapSizeAndTen) {
     EXPECT_TRUE(page.GetVisibleButtons().empty());
 }
 
+TEST(PageButtons, EachCycleCountsTheButtonsItShows) {
+    ButtonsPage page;
+    OnButton* shown = page.Add(0);
+    OnButton* hidden = page.Add(1);
+    page.Cycle();
+    page.Cycle();
+    EXPECT_EQ(page.GetVisibleButtons(), (std::vector<OnButton*>{shown, hidden})) << "once each, not once a cycle";
+    hidden->SetState(OnButton::Hidden);
+    page.Cycle();
+    EXPECT_EQ(page.GetVisibleButtons(), std::vector<OnButton*>{shown});
+}
+
 TEST(PageButtons, MenusOpenByDeclarationOrKeepTheGivenMenu) {
     DynaPage script("Menus");
     auto* declared = new DynaMenu("file");

@@ -16,6 +16,7 @@
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/ChildScreens.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -26,7 +27,6 @@
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaValue.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
-#include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -37,6 +37,19 @@ using testing_projects::MakeProject;
 using testing_projects::ProjectPtr;
 
 constexpr LONG kPageWindowTag = static_cast<LONG>(0xCAFEBABEu);
+
+// What a button was like as it died (its kill callback).
+struct ButtonEnd {
+    bool died = false;
+    int state = -1;
+    bool detached = false;
+    static void Record(void* data, OnButton* button) {
+        auto* end = static_cast<ButtonEnd*>(data);
+        end->died = true;
+        end->state = button->GetState();
+        end->detached = button->GetPage() == nullptr;
+    }
+};
 
 // A page class of the tests' library: a mother that takes children, and a
 // child that notes what its mother still has while it ends.
@@ -95,13 +108,11 @@ class Pages : public testing::Test {
 protected:
     Pages() {
         // Pages of other tests may have used the same addresses.
-        doubles::ButtonRecords().clear();
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
         project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary(
             {{"MotherPage", &Make<MotherPage>}, {"ChildPage", &Make<ChildPage>}, {"Named", &Make<ChildPage>}}));
     }
-    ~Pages() override { doubles::ButtonRecords().clear(); }
 
     // A compiled page script of that size in true colour.
     DynaPage* Script(const char* name, int width, int height, const char* className = "") {
@@ -255,7 +266,7 @@ TEST_F(Pages, AChildOfAWindowPageThatNoRowListsTakesItsMothersMargins) {
                                   &menuSlot, nullptr);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->IsWinWinPage(nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(doubles::ButtonRecords()[menu->GetMyOnButton()].kind, "WinChildPageOnButton");
+    EXPECT_NE(dynamic_cast<WinChildPageOnButton*>(menu->GetMyOnButton()), nullptr);
     Page* inner = Create("Inner", menu);
     ASSERT_NE(inner, nullptr);
     ASSERT_NE(inner->m_hWnd, menu->m_hWnd);
@@ -275,7 +286,7 @@ TEST_F(Pages, AChildOfAWindowPageThatNoRowListsTakesItsMothersMargins) {
     GetClientRect(menu->m_hWnd, &client);
     EXPECT_EQ(client.right, 118);
     EXPECT_EQ(client.bottom, 50);
-    EXPECT_EQ(doubles::ButtonRecords()[menu->GetMyOnButton()].displayRectUpdates, 1);
+    EXPECT_EQ(static_cast<WinChildPageOnButton*>(menu->GetMyOnButton())->GetVisibleRect(), CRect2(0, 69, 119, 0));
     // Its child, listed nowhere either, takes the same margins.
     Script("Innermost", 10, 10);
     Page* innermost = Create("Innermost", inner);
@@ -532,7 +543,9 @@ TEST_F(Pages, DestroyingAMotherKillsEachChildWhichRetiresItsButtonFirst) {
     static_cast<MotherPage*>(top)->Adopt(child);
     OnButton* button = child->GetMyOnButton();
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(doubles::ButtonRecords()[button].kind, "ChildPageOnButton");
+    EXPECT_NE(dynamic_cast<ChildPageOnButton*>(button), nullptr);
+    ButtonEnd end;
+    button->SetKillCallback(&ButtonEnd::Record, &end);
     ChildPage::Seen() = {};
     static_cast<MotherPage*>(top)->Own(new WatchingMatrix);
     WatchingMatrix::flagSeen = false;
@@ -542,11 +555,9 @@ TEST_F(Pages, DestroyingAMotherKillsEachChildWhichRetiresItsButtonFirst) {
     EXPECT_EQ(ChildPage::Seen().motherMatrices, 10u) << "the child ends before its mother's matrices";
     EXPECT_TRUE(ChildPage::Seen().motherScreen) << "and before its mother's screen";
     EXPECT_TRUE(ChildPage::Seen().destructing);
-    const doubles::ButtonRecord& record = doubles::ButtonRecords()[button];
-    EXPECT_EQ(record.state, 0);
-    EXPECT_TRUE(record.pageCleared);
-    EXPECT_TRUE(record.childForgotten);
-    EXPECT_TRUE(record.killed) << "the mother kills the retired button";
+    EXPECT_TRUE(end.died) << "the mother kills the retired button";
+    EXPECT_EQ(end.state, 0);
+    EXPECT_TRUE(end.detached);
     EXPECT_FALSE(Page::IsPageBeingDestructed());
 }
 
@@ -556,17 +567,21 @@ TEST_F(Pages, AChildThatEndsAloneRetiresItsButtonForTheMothersNextTurn) {
     Page* top = Create("Top");
     Page* child = Create("Inside", top);
     static_cast<MotherPage*>(top)->Adopt(child);
-    OnButton* button = child->GetMyOnButton();
+    auto* button = static_cast<ChildPageOnButton*>(child->GetMyOnButton());
+    ButtonEnd end;
+    button->SetKillCallback(&ButtonEnd::Record, &end);
 
     child->Kill();
     EXPECT_EQ(childSlot_, nullptr);
     EXPECT_TRUE(top->GetChildPages().empty() || top->GetChildPages().front() == nullptr)
         << "the mother learns that the child is gone";
-    const doubles::ButtonRecord& record = doubles::ButtonRecords()[button];
-    EXPECT_EQ(record.state, 0);
-    EXPECT_FALSE(record.killed) << "killed after the mother's turn";
+    EXPECT_FALSE(end.died) << "killed after the mother's turn";
+    EXPECT_EQ(button->GetState(), 0);
+    EXPECT_EQ(button->GetPage(), nullptr);
+    EXPECT_EQ(button->GetChildPage(), nullptr) << "the button forgets the child";
+    EXPECT_FALSE(static_cast<MotherPage*>(top)->HasButton(button));
     top->Kill();
-    EXPECT_TRUE(doubles::ButtonRecords()[button].killed);
+    EXPECT_TRUE(end.died);
 }
 
 }  // namespace

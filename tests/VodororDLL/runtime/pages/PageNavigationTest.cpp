@@ -18,7 +18,6 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -64,7 +63,6 @@ protected:
         Script("WinMenuPage", "RefusingPage");
     }
     ~PageNavigation() override {
-        doubles::ButtonRecords().clear();
     }
 
     void Script(const char* name, const char* className = "") {
@@ -96,8 +94,7 @@ protected:
         page->GetTopPage()->SetActivePage(was);
         return reached;
     }
-    static doubles::ButtonRecord& ButtonRecordOf(Page* page) { return doubles::ButtonRecords()[page->GetMyOnButton()]; }
-    static int ButtonState(Page* page) { return ButtonRecordOf(page).state; }
+    static int ButtonState(Page* page) { return page->GetMyOnButton()->GetState(); }
 
     testing_projects::ProjectPtr project_ = MakeProject();
     RECT hostRect_{0, 0, 640, 480};

@@ -21,7 +21,6 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/widgets/CommonObjectBase.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
-#include "fixtures/runtime/ChildPageStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -270,7 +269,6 @@ protected:
             project_->AddPage(script);
         }
     }
-    ~WindowPagePlacement() override { doubles::ButtonRecords().clear(); }
 
     testing_projects::ProjectPtr project_ = MakeProject();
     RECT hostRect_{0, 0, 640, 480};
