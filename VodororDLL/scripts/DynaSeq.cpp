@@ -13,6 +13,7 @@
 #include "VodororDLL/scripts/DynaCom.h"
 #include "VodororDLL/scripts/DynaContinuations.h"
 #include "VodororDLL/scripts/DynaNavigationCommands.h"
+#include "VodororDLL/scripts/DynaObjectCom.h"
 #include "VodororDLL/scripts/DynaPageCommands.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
 #include "VodororDLL/scripts/DynaWaitCommands.h"
@@ -49,7 +50,8 @@ void SingleStep(void* token) { DynaSeq::staticSingleStepExecute(reinterpret_cast
     RUNTIME_CLASS(DynaReturn),         RUNTIME_CLASS(DynaStopSound),
     RUNTIME_CLASS(DynaStartSound),     RUNTIME_CLASS(DynaWaitSound),
     RUNTIME_CLASS(DynaCancel),         RUNTIME_CLASS(DynaCont),
-    RUNTIME_CLASS(DynaCursorCom),      RUNTIME_CLASS(DynaRadioCom)};
+    RUNTIME_CLASS(DynaCursorCom),      RUNTIME_CLASS(DynaRadioCom),
+    RUNTIME_CLASS(DynaObjectCom)};
 
 void* AsDatum(DWORD token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
 
