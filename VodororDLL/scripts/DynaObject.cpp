@@ -90,6 +90,11 @@ public:
         std::erase_if(Records(), [declaration](const auto& entry) { return entry.second.declaration == declaration; });
     }
 
+    static std::size_t Count() {
+        const std::lock_guard lock(Mutex());
+        return Records().size();
+    }
+
 private:
     static std::mutex& Mutex() {
         static std::mutex mutex;
@@ -144,6 +149,8 @@ void DynaObject::staticStartCancelled(DWORD token) {
     PendingStarts::Start start;
     PendingStarts::Take(token, start);
 }
+
+std::size_t DynaObject::GetPendingStartCount() { return PendingStarts::Count(); }
 
 ActiveObject* DynaObject::DoStart(Page* page) {
     const CString sequence = GetSeqName(page);

@@ -18,6 +18,8 @@
 //       dropped; the object's name (a pooled text in a CAS project, else a
 //       CObString object), x, y (32-bit), sequence name (script string
 //       object), start delay (32-bit)
+#include <cstddef>
+
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/String.h"
 #include "Platform/win32/WinTypes.h"
@@ -99,6 +101,8 @@ public:
     // page ended first) drops the record.
     static void staticStart(DWORD token);
     static void staticStartCancelled(DWORD token);
+    // The delayed starts waiting for their timers.
+    static std::size_t GetPendingStartCount();
 
 protected:
     // Makes the object on the page now, following its relative object when
