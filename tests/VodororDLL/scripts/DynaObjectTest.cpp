@@ -8,10 +8,12 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/paths/RelativePath.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaCloneHandler.h"
 #include "VodororDLL/scripts/DynaGroup.h"
 #include "VodororDLL/scripts/DynaNameSet.h"
@@ -136,6 +138,17 @@ TEST_F(DynaObjectStart, TheObjectGetsTheDeclaredFieldsAndFollowsItsRelative) {
     EXPECT_EQ(path->GetOther(), led);
     EXPECT_EQ(path->PositionAt(1000), CPoint32(105, 194));
     EXPECT_EQ(dynamic_cast<RelativePath*>(alone->GetPath()), nullptr);
+
+    DynaButton declaration;
+    OnButton* button = page.AddButton(&declaration, "button", 0, 0, 0, "", "tile", "", "", "", "", "", false, "", "",
+                                      "", 0, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetCurrentActObj(), nullptr);
+    follower->SetRelativeName(new SimpString("button"));
+    auto* onButton = dynamic_cast<RelativePath*>(follower->Activate(&page)->GetPath());
+    ASSERT_NE(onButton, nullptr);
+    EXPECT_EQ(onButton->GetOther(), button->GetCurrentActObj()) << "a running button's object";
+    page.RemoveButton(button);
 }
 
 // A clone's names: the handler rewrites every name it renders.
