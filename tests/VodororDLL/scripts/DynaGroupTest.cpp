@@ -58,6 +58,26 @@ TEST(DynaGroup, ATranslationOrTheProductOfTwoNamedMatrices) {
     TransformMatrix* firstOnly = page.GetTransformMatrix("firstOnly");
     ASSERT_NE(firstOnly, nullptr);
     EXPECT_EQ(Origin(firstOnly), CPoint32(3, 4));
+
+    // The first factor is the product's first argument: with a turn, the
+    // order shows.
+    auto* turn = new TransformMatrix(1.5707963267948966);
+    turn->SetName("turn");
+    page.AddTransformMatrix(turn);
+    Group(page, "turned", 0, 0, "turn", "k");
+    TransformMatrix* turned = page.GetTransformMatrix("turned");
+    ASSERT_NE(turned, nullptr);
+    TransformMatrix* k = page.GetTransformMatrix("k");
+    TransformMatrix inOrder(turn, k);
+    TransformMatrix reversed(k, turn);
+    CPoint32 expected(10, 0);
+    CPoint32 wrong(10, 0);
+    CPoint32 actual(10, 0);
+    inOrder.Apply(expected);
+    reversed.Apply(wrong);
+    turned->Apply(actual);
+    ASSERT_NE(expected, wrong);
+    EXPECT_EQ(actual, expected);
 }
 
 // Groups that are factors of themselves, directly or through another group,
