@@ -16,6 +16,7 @@
 #include "VodororDLL/scripts/DynaHelpCommands.h"
 #include "VodororDLL/scripts/DynaKillCommands.h"
 #include "VodororDLL/scripts/DynaNavigationCommands.h"
+#include "VodororDLL/scripts/DynaObjectCom.h"
 #include "VodororDLL/scripts/DynaPageCommands.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
 #include "VodororDLL/scripts/DynaWaitCommands.h"
@@ -60,7 +61,7 @@ void SingleStep(void* token) { DynaSeq::staticSingleStepExecute(reinterpret_cast
     RUNTIME_CLASS(DynaKillRadioCom),   RUNTIME_CLASS(DynaKillEditCom),
     RUNTIME_CLASS(DynaKillBubbleCom),  RUNTIME_CLASS(DynaKillMenuCom),
     RUNTIME_CLASS(DynaKillCancel),     RUNTIME_CLASS(DynaBlit),
-    RUNTIME_CLASS(DynaHelpCom)};
+    RUNTIME_CLASS(DynaHelpCom),        RUNTIME_CLASS(DynaObjectCom)};
 
 void* AsDatum(DWORD token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
 

@@ -39,7 +39,7 @@ std::string CompactArchive(int version, bool cas = true) {
     b.Pooled("First");
     b.Null();
     b.NameList({"play.dll"});
-    b.DeclarationList("DynaCursor", "cursor", cas);
+    b.CursorList("cursor", cas);
     b.PageList("First", cas);
     b.Loc("hello", cas);
     b.Null();

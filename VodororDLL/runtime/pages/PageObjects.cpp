@@ -423,13 +423,13 @@ TransformMatrix* Page::GetTransformMatrix(const char* name) {
     if (matrix == nullptr) return nullptr;
     // A binding is made as the changed binding; the drag binding is moved
     // to its place first, so that the changed binding made after it stays.
-    if (DynaSeq* dragChanged = group->GetDragChangedSeq()) {
+    if (DynaSeq* dragChanged = group->GetDragChangedSequence()) {
         TransMatChangedCallBackSerializer* drag =
             SetTransMatChangedCallback(&Page::DynaTransMatChangedCallback, matrix, dragChanged);
         matrix->SetDragChangedCallbackSerializer(drag);
         matrix->SetChangedCallbackSerializer(nullptr);
     }
-    if (DynaSeq* changed = group->GetChangedSeq()) {
+    if (DynaSeq* changed = group->GetChangedSequence()) {
         SetTransMatChangedCallback(&Page::DynaTransMatChangedCallback, matrix, changed);
     }
     m_TransformMatrices.push_back(matrix);

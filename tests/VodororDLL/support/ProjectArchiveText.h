@@ -92,6 +92,19 @@ public:
         NameOf(name, cas);
         return index;
     }
+    // A null name as the archive kind holds it.
+    ArchiveText& NullName(bool cas) { return cas ? PooledNull() : Null(); }
+    // A list of one cursor declaration (version 5) with a name and nothing
+    // else: no pictures, hot spot (0, 0).
+    ArchiveText& CursorList(const std::string& name, bool cas) {
+        Object("DynaCursor");
+        Version("DynaCursor", 5);
+        NullName(cas).NullName(cas).NullName(cas);  // right, right-left, focus
+        NameOf(name, cas);
+        NullName(cas).NullName(cas);  // default, button
+        Dword(0).Dword(0);
+        return Null();
+    }
     // A list of one declaration.
     ArchiveText& DeclarationList(const std::string& cls, const std::string& name, bool cas) {
         Declaration(cls, name, cas);

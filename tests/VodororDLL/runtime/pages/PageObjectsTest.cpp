@@ -14,6 +14,7 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaGroup.h"
 #include "VodororDLL/scripts/DynaObject.h"
@@ -148,8 +149,8 @@ TEST_F(PageObjects, ARemovedObjectPlayingItsDyingPictureLivesOnButIsNotFound) {
     project_->AddPicture(&tile_);
     ObjectsPage page(project_.get());
     auto* dying = new DynaObject("ghost");
+    dying->SetToDieSeqName(new SimpString("tile"));
     page.Script().AddObject(dying);
-    doubles::ObjectDeclarations()[dying].toDie = "tile";
     ActiveObject* ghost = page.AddObject("ghost", "tile", 0, 0, nullptr, 0, 0, 0, 0, nullptr);
     ActiveObject* plain = page.AddObject("plain", "tile", 0, 0, nullptr, 0, 0, 0, 0, nullptr);
     ASSERT_NE(ghost, nullptr);
@@ -162,7 +163,6 @@ TEST_F(PageObjects, ARemovedObjectPlayingItsDyingPictureLivesOnButIsNotFound) {
     EXPECT_EQ(ghost->GetKillflag(), 0) << "it plays its dying picture";
     EXPECT_NE(plain->GetKillflag(), 0) << "killed at once";
     EXPECT_EQ(page.GetAO("plain"), nullptr);
-    doubles::ObjectDeclarations().erase(dying);
     project_->RemovePicture(&tile_);
 }
 
@@ -222,14 +222,14 @@ TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
 TEST_F(PageObjects, OneGroupNameGivesOneMatrix) {
     ObjectsPage page(project_.get());
     auto* group = new DynaGroup("drag");
+    auto* changed = new CountingSeq;
+    auto* dragChanged = new CountingSeq;
+    group->SetChangedSequence(changed);
+    group->SetDragChangedSequence(dragChanged);
     page.Script().AddGroup(group);
-    CountingSeq changed;
-    CountingSeq dragChanged;
-    doubles::GroupDeclarations()[group] = {"drag", &changed, &dragChanged, 0};
     TransformMatrix* matrix = page.GetTransformMatrix("drag");
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(page.GetTransformMatrix("drag"), matrix);
-    EXPECT_EQ(doubles::GroupDeclarations()[group].matricesMade, 1);
     EXPECT_EQ(page.GetTransformMatrix("nogroup"), nullptr);
 
     page.SetGroupPosition("drag", 12, 34);
@@ -240,9 +240,8 @@ TEST_F(PageObjects, OneGroupNameGivesOneMatrix) {
     EXPECT_EQ(y, 34);
     matrix->CheckChanged();
     page.DeliverCallbacks();
-    EXPECT_EQ(changed.runs, 1) << "one changed binding, however often the group was asked for";
-    EXPECT_EQ(dragChanged.runs, 0) << "the drag binding waits for a drag";
-    doubles::GroupDeclarations().clear();
+    EXPECT_EQ(changed->runs, 1) << "one changed binding, however often the group was asked for";
+    EXPECT_EQ(dragChanged->runs, 0) << "the drag binding waits for a drag";
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ Written WriteVersion(ArchiveText& b, int version, bool cas, const Extra& extra =
     if (!cas) b.Name("strings.txt");
     b.Null();
     b.NameList({"play.dll"});
-    b.DeclarationList("DynaCursor", "cursor", cas);
+    b.CursorList("cursor", cas);
     written.page = b.Page("First", cas);
     if (extra.pages) extra.pages(b, written);
     b.Null();

@@ -1,0 +1,109 @@
+#pragma once
+// What the tests of object, group and cursor declarations share: a page of
+// a project with a 640 x 480 screen and a script of its own, whose timers,
+// callbacks and cursor settings a test reaches, and a project that knows a
+// few small pictures by name.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Sources/TraceLog.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaSeq.h"
+#include "tests/VodororDLL/support/TestProjects.h"
+
+namespace script_objects {
+
+class ObjectsPage : public Page {
+public:
+    explicit ObjectsPage(Project* project)
+        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+          m_Screen(project, 640, 480, this) {
+        m_pScreen = &m_Screen;
+        m_pDynaPage = &m_Script;
+    }
+    ~ObjectsPage() override {
+        m_Callbacks.Clear();
+        m_pScreen = nullptr;
+        m_pDynaPage = nullptr;
+    }
+    DynaPage& Script() { return m_Script; }
+
+    // One turn's timer check and callback delivery at the time.
+    void Turn(DWORD now) {
+        animSetTime(now);
+        CheckTimers(now);
+        if (m_bCallbackTriggered.exchange(false)) m_Callbacks.SetTriggered();
+        m_Callbacks.Deliver();
+    }
+    std::size_t TimerCount() const { return m_Timers.size(); }
+    // The sequence the page runs when the object dies (null for none).
+    DynaSeq* KillSeqOf(ActiveObject* object) const {
+        const auto found = m_ObjectKillSeqs.find(object);
+        return found != m_ObjectKillSeqs.end() ? static_cast<DynaSeq*>(found->second) : nullptr;
+    }
+
+    // The cursor pictures of each role, and the hot spot.
+    struct Cursors {
+        std::string defaultName, button, rButton, rlButton, focus, current;
+        short hotX, hotY;
+        bool operator==(const Cursors&) const = default;
+    };
+    Cursors GetCursors() const {
+        return {std::string(m_strDefaultCursor),
+                std::string(m_strButtonCursor),
+                std::string(m_strRButtonCursor),
+                std::string(m_strRLButtonCursor),
+                std::string(m_strFocusCursor),
+                std::string(m_strCurrentCursor),
+                m_nHotX,
+                m_nHotY};
+    }
+
+private:
+    class Screen : public LiveScreen16M {
+    public:
+        Screen(Project* project, long width, long height, Page* page) : LiveScreen16M(project, width, height, page) {
+            AllocateBitmap();
+        }
+    };
+    Screen m_Screen;
+    DynaPage m_Script{"Objects"};
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ObjectsPage::Cursors& c) {
+    return out << "default " << c.defaultName << ", button " << c.button << ", right " << c.rButton << ", right-left "
+               << c.rlButton << ", focus " << c.focus << ", shown " << c.current << ", hot spot (" << c.hotX << ", "
+               << c.hotY << ")";
+}
+
+// A project that knows 10 x 10 pictures of the given names.
+class PicturesProject {
+public:
+    explicit PicturesProject(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            auto picture = std::make_unique<UniPicture>(10, 10, 1, 2, 3, 0);
+            picture->SetName(name);
+            project_->AddPicture(picture.get());
+            pictures_.push_back(std::move(picture));
+        }
+    }
+    ~PicturesProject() {
+        for (auto& picture : pictures_) project_->RemovePicture(picture.get());
+    }
+    Project* get() const { return project_.get(); }
+
+private:
+    testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
+    std::vector<std::unique_ptr<UniPicture>> pictures_;
+};
+
+}  // namespace script_objects
