@@ -9,9 +9,11 @@
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaBubble.h"
 #include "VodororDLL/scripts/DynaCallCommands.h"
 #include "VodororDLL/scripts/DynaCom.h"
 #include "VodororDLL/scripts/DynaContinuations.h"
+#include "VodororDLL/scripts/DynaDialog.h"
 #include "VodororDLL/scripts/DynaNavigationCommands.h"
 #include "VodororDLL/scripts/DynaPageCommands.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
@@ -49,7 +51,8 @@ void SingleStep(void* token) { DynaSeq::staticSingleStepExecute(reinterpret_cast
     RUNTIME_CLASS(DynaReturn),         RUNTIME_CLASS(DynaStopSound),
     RUNTIME_CLASS(DynaStartSound),     RUNTIME_CLASS(DynaWaitSound),
     RUNTIME_CLASS(DynaCancel),         RUNTIME_CLASS(DynaCont),
-    RUNTIME_CLASS(DynaCursorCom),      RUNTIME_CLASS(DynaRadioCom)};
+    RUNTIME_CLASS(DynaCursorCom),      RUNTIME_CLASS(DynaRadioCom),
+    RUNTIME_CLASS(DynaDialogCom),      RUNTIME_CLASS(DynaBubbleCom)};
 
 void* AsDatum(DWORD token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
 
@@ -181,7 +184,10 @@ void DynaSeq::staticSingleStepExecute(LPARAM token) {
     record.sequence->SingleStepExecute(record.next, record.page, record.handler, record.kind);
 }
 
-void DynaSeq::staticPageEnds(Page* page) { DynaContinuations::ForgetPage(page); }
+void DynaSeq::staticPageEnds(Page* page) {
+    DynaContinuations::ForgetPage(page);
+    DynaBubble::staticPageEnds(page);
+}
 
 // ---- Script text and archive ----------------------------------------------------
 
