@@ -28,7 +28,6 @@
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"
-#include "Platform/win32/WinTypes.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/scripts/DynaCom.h"
