@@ -49,4 +49,10 @@ public:
     void SetForegroundPicture(Picture* picture, bool owned);
     void SetDirection(int degrees);
     ActiveObject* GetActiveObject() const;
+
+    // Bubbles: the members they call (bubbles family).  A new text at the
+    // stored position and alignment (null: none shown); a new text drawn
+    // moved by the offset, the stored position staying as it is.
+    void SetTextOnly(const char* text);
+    void SetTextWithOffset(const char* text, int dx, int dy);
 };

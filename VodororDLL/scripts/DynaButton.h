@@ -90,6 +90,11 @@ public:
     CString GetDragGroupName(Page* page);
     CString GetRDragGroupName(Page* page);
 
+    // Radio groups: the member they call (radio groups family).  Presses
+    // (1) or releases (0) the declaration's button on the page it was last
+    // made on.
+    void SetPressed(int pressed);
+
 protected:
     CObString* m_pName = nullptr;
 };

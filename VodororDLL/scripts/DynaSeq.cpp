@@ -9,10 +9,12 @@
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/scripts/DynaBubble.h"
 #include "VodororDLL/scripts/DynaButtonCommands.h"
 #include "VodororDLL/scripts/DynaCallCommands.h"
 #include "VodororDLL/scripts/DynaCom.h"
 #include "VodororDLL/scripts/DynaContinuations.h"
+#include "VodororDLL/scripts/DynaDialog.h"
 #include "VodororDLL/scripts/DynaHelpCommands.h"
 #include "VodororDLL/scripts/DynaKillCommands.h"
 #include "VodororDLL/scripts/DynaNavigationCommands.h"
@@ -61,7 +63,8 @@ void SingleStep(void* token) { DynaSeq::staticSingleStepExecute(reinterpret_cast
     RUNTIME_CLASS(DynaKillRadioCom),   RUNTIME_CLASS(DynaKillEditCom),
     RUNTIME_CLASS(DynaKillBubbleCom),  RUNTIME_CLASS(DynaKillMenuCom),
     RUNTIME_CLASS(DynaKillCancel),     RUNTIME_CLASS(DynaBlit),
-    RUNTIME_CLASS(DynaHelpCom),        RUNTIME_CLASS(DynaObjectCom)};
+    RUNTIME_CLASS(DynaHelpCom),        RUNTIME_CLASS(DynaObjectCom),
+    RUNTIME_CLASS(DynaDialogCom),      RUNTIME_CLASS(DynaBubbleCom)};
 
 void* AsDatum(DWORD token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
 
@@ -193,7 +196,10 @@ void DynaSeq::staticSingleStepExecute(LPARAM token) {
     record.sequence->SingleStepExecute(record.next, record.page, record.handler, record.kind);
 }
 
-void DynaSeq::staticPageEnds(Page* page) { DynaContinuations::ForgetPage(page); }
+void DynaSeq::staticPageEnds(Page* page) {
+    DynaContinuations::ForgetPage(page);
+    DynaBubble::staticPageEnds(page);
+}
 
 // ---- Script text and archive ----------------------------------------------------
 

@@ -33,7 +33,7 @@ std::string CompactArchive(int version, bool cas = true) {
     b.Project(version, cas);
     if (version >= 20) b.NameList({"pair-p"});
     b.NameList({"lib16.dll"});
-    b.DeclarationList("Bubble", "bubble", cas);
+    b.BubbleList("bubble", cas);
     if (version < 19) b.Name("src.prj");
     if (version < 18) b.Null();  // the pictures of old archives
     b.Pooled("First");

@@ -95,7 +95,6 @@ class ButtonCommands : public script_tests::ScriptRun {
 protected:
     ButtonCommands() { tile_.SetName("tile"); }
     void TearDown() override {
-        doubles::GroupActivations().clear();
         doubles::ButtonActivations().clear();
         doubles::MenuActivations().clear();
         doubles::EditDeclarations().clear();
@@ -127,6 +126,10 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
 
     OnButton* shown = page.AddNamed("bY");
     page.AddNamed("k");
+    page.AddNamed("rb");
+    radio->AddButton("rb");
+    page.Dialog("d");
+    ASSERT_EQ(shown->GetState(), OnButton::Suspended) << "the open dialog disabled the page's buttons";
     ASSERT_NE(page.AddObject("o", "tile", 0, 0, nullptr, 0, 0, 0, 0, nullptr), nullptr);
     ASSERT_NE(page.Edit("e"), nullptr);
     ASSERT_NE(page.MenuOn("mY", nullptr), nullptr);
@@ -143,8 +146,7 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     platform::DebugMonitorCapture monitor;
     kills()->Execute(&page, nullptr, DynaSeq::kPage);
     EXPECT_TRUE(doubles::ButtonActivations()[buttonY].pages.empty());
-    EXPECT_EQ(shown->GetState(), OnButton::Inactive);
-    EXPECT_EQ(doubles::GroupActivations()[bubbleY], "");
+    EXPECT_EQ(shown->GetState(), OnButton::Inactive) << "the dialog closed";
     EXPECT_EQ(page.FindMenu("mY"), doubles::MenuActivations()[menuY]);
     EXPECT_EQ(monitor.Entries().front(),
               (platform::DebugMonitorCapture::Entry{"VodororDLL_Page", "Button bX not found!"}));
@@ -152,15 +154,13 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     EXPECT_EQ(page.GetOnButton("k"), nullptr);
     EXPECT_EQ(page.GetAO("o"), nullptr);
     EXPECT_EQ(page.SearchEdit("e"), nullptr);
-    EXPECT_EQ(doubles::GroupActivations()[dialog], "Deactivate ");
-    EXPECT_EQ(doubles::GroupActivations()[radio], "Deactivate ");
+    EXPECT_EQ(page.GetOnButton("rb"), nullptr) << "the radio group's buttons went";
     EXPECT_EQ(Marked(), "end") << "~Cancel and the blit command do nothing and the run goes on";
 
     // Through the clone's handler.
     kills()->Execute(&page, std::make_unique<Renamer>().get(), DynaSeq::kPage);
     EXPECT_EQ(doubles::ButtonActivations()[buttonY].pages, std::vector<Page*>{&page});
     EXPECT_EQ(shown->GetState(), OnButton::Disabled);
-    EXPECT_EQ(doubles::GroupActivations()[bubbleY], "Deactivate ");
     EXPECT_EQ(page.FindMenu("mY"), nullptr);
     EXPECT_EQ(doubles::ClosedMenus(), closedMenus + 1);
     EXPECT_EQ(Marked(), "end end");

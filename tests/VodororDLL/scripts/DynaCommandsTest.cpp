@@ -233,7 +233,10 @@ using Commands = Calls;
 TEST_F(Commands, NavigationRadioCursorAndCancel) {
     DynaPage script("P");
     auto* radio = new DynaRadio("rY");
+    radio->AddButton("bY");
     script.AddRadio(radio);
+    auto* member = new DynaButton("bY");
+    script.AddButton(member);
     NavigatingPage page;
     page.UseScript(&script);
     DynaButton stored;
@@ -256,7 +259,7 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
               (std::vector<std::string>{"Next|a", "Far|(null)", "Return 0", "Next|a", "Far|(null)", "Return 0"}));
     // The radio group of the rendered name, once (without handler "rX" is
     // not declared).
-    EXPECT_EQ(doubles::GroupActivations()[radio], "Activate ");
+    EXPECT_EQ(doubles::ButtonActivations()[member].pages, std::vector<Page*>{&page});
     ASSERT_EQ(monitor.Entries().size(), 2u);
     EXPECT_EQ(monitor.Entries()[0].second, "Cursor cY not found!");
     EXPECT_EQ(monitor.Entries()[1].second, "Cursor cX not found!");
@@ -265,7 +268,7 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     EXPECT_EQ(Marked(), "clone out stored out");
     doubles::ButtonDeclarations().erase(&clone.button);
     doubles::ButtonDeclarations().erase(&stored);
-    doubles::GroupActivations().erase(radio);
+    doubles::ButtonActivations().erase(member);
 }
 
 // A sound output on the fake device and a wave collection with "beep".

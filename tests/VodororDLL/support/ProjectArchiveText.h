@@ -110,6 +110,19 @@ public:
         Declaration(cls, name, cas);
         return Null();
     }
+    // A list of one bubble (version 3) with a name and nothing else: no
+    // sequences, text delay 0, no lines.
+    ArchiveText& BubbleList(const std::string& name, bool cas) {
+        Object("Bubble");
+        Version("Bubble", 3);
+        NameOf(name, cas);
+        if (cas) {
+            PooledNull().PooledNull();
+        } else {
+            Null().Null();
+        }
+        return Dword(0).Null().Null();
+    }
     // A page script of the version (current 28) with a name and nothing
     // else: no declarations, sequences, strings, super page or cursor, 640 x
     // 480 pixels, no key set, black, the current project.  Compact (CAS)

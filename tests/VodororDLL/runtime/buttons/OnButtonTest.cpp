@@ -11,7 +11,6 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
@@ -237,18 +236,6 @@ TEST(OnButtonCallbacks, AButtonOnAToolbarSubMenuCallsTheOrdinaryPageAbove) {
     button->Click();
     EXPECT_EQ(menu.Take(), "Click");
     EXPECT_EQ(subMenu.Take(), "Click");
-}
-
-TEST(OnButtonCallbacks, ARadioButtonTellsItsGroupBeforeTheClick) {
-    ButtonTestPage page;
-    DynaRadio radio;
-    DynaButton declaration;
-    auto button = page.MakeButton(0, 0, nullptr);
-    button->SetDynaRadio(&radio);
-    button->SetDynaButton(&declaration);
-    button->Click();
-    EXPECT_EQ(doubles::RadioClicks()[&radio], std::vector<DynaButton*>{&declaration});
-    EXPECT_EQ(page.Take(), "Click");
 }
 
 class RecordingSeq : public DynaSeq {

@@ -309,7 +309,7 @@ Written WriteVersion(ArchiveText& b, int version, bool cas, const Extra& extra =
     if (!cas && version >= 17) b.Raw(Bytes({75, 0, 1, 0, 0, 0}));
     if (!cas) b.NameList({"auth.dll"});
     b.NameList({"lib16.dll"});
-    b.DeclarationList("Bubble", "bubble", cas);
+    b.BubbleList("bubble", cas);
     if (authoringNames) b.Name("src.prj");
     if (version < 18) b.Null();  // the pictures of old archives
     b.NameOf("First", cas);

@@ -1,0 +1,25 @@
+#pragma once
+// The lists of names that page-script declarations keep (the buttons of a
+// dialog or a radio group...): owned CObStrings in script order, archived
+// as the names (a pooled text in a CAS project, else a CObString object)
+// followed by one null name.
+#include "Platform/mfc/Archive.h"
+#include "Platform/mfc/Collections.h"
+#include "Sources/CObString.h"
+
+namespace dyna_names {
+
+// Appends a copy of the text (null: nothing).
+void Add(CObList& list, const char* name);
+// Deletes the names and empties the list.
+void Clear(CObList& list);
+// Writes the list, or replaces it with the one read.
+void Serialize(CArchive& ar, CObList& list);
+// Calls `each` with every name's text, in order.
+template <typename Each>
+void ForEach(const CObList& list, Each each) {
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
+        each(static_cast<const char*>(*static_cast<const CObString*>(list.GetNext(pos))));
+}
+
+}  // namespace dyna_names
