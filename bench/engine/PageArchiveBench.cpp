@@ -19,8 +19,6 @@
 // median engine time as a percentage of Boost's (`Engine_pct_Boost`).
 #include <benchmark/benchmark.h>
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/map.hpp>
@@ -49,6 +47,7 @@
 #include "VodororDLL/scripts/DynaGroup.h"
 #include "VodororDLL/scripts/DynaObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "bench/support/BoostArchive.h"
 #include "bench/support/ProjectTestAccess.h"
 
 namespace {
@@ -269,30 +268,9 @@ Project* Build() {
     return project;
 }
 
-std::string Save(const Project* project) {
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out);
-        ar << project;
-    }
-    return std::move(out).str();
-}
+std::string Save(const Project* project) { return bench_boost::Save(project); }
 
-class MemoryBuffer : public std::streambuf {
-public:
-    explicit MemoryBuffer(const std::string& bytes) {
-        char* begin = const_cast<char*>(bytes.data());
-        setg(begin, begin, begin + bytes.size());
-    }
-};
-
-Project* Load(const std::string& archive) {
-    MemoryBuffer buffer(archive);
-    boost::archive::binary_iarchive ar(buffer);
-    Project* project = nullptr;
-    ar >> project;
-    return project;
-}
+Project* Load(const std::string& archive) { return bench_boost::Load<Project>(archive); }
 
 bool LoadedWhole(const Project* project) {
     if (project == nullptr || project->pages.size() != kPages) return false;

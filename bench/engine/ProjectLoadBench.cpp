@@ -17,8 +17,6 @@
 // fourth benchmark loads the three in turn and reports their ratios.
 #include <benchmark/benchmark.h>
 
-#include <boost/archive/binary_iarchive.hpp>
-#include <boost/archive/binary_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/split_member.hpp>
@@ -48,6 +46,7 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/TextField.h"
+#include "bench/support/BoostArchive.h"
 #include "bench/support/ProjectTestAccess.h"
 
 namespace {
@@ -268,31 +267,9 @@ Project* Build(const std::vector<const std::string*>& names) {
     return project;
 }
 
-std::string Save(const Project* project) {
-    std::ostringstream out;
-    {
-        boost::archive::binary_oarchive ar(out);
-        ar << project;
-    }
-    return std::move(out).str();
-}
+std::string Save(const Project* project) { return bench_boost::Save(project); }
 
-// Reads straight from the bytes, without copying them into a stream.
-class MemoryBuffer : public std::streambuf {
-public:
-    explicit MemoryBuffer(const std::string& bytes) {
-        char* begin = const_cast<char*>(bytes.data());
-        setg(begin, begin, begin + bytes.size());
-    }
-};
-
-Project* Load(const std::string& archive) {
-    MemoryBuffer buffer(archive);
-    boost::archive::binary_iarchive ar(buffer);
-    Project* project = nullptr;
-    ar >> project;
-    return project;
-}
+Project* Load(const std::string& archive) { return bench_boost::Load<Project>(archive); }
 
 bool LoadedWhole(const Project* project, const std::vector<const std::string*>& names) {
     return project != nullptr && project->bubbles.size() == kPerKind && project->cursors.size() == kPerKind &&
