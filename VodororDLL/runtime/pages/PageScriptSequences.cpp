@@ -225,8 +225,8 @@ OnButton* Page::AddButton(DynaButton* declaration, const char* name, int x, int 
     }
     if (declaration->GetCheckDragDropFunc() != nullptr || declaration->GetDoDragDropFunc() != nullptr) {
         button->SetOLEDragAndDropData(
-            new OnButton::OLEDragAndDropData(declaration->GetCheckDragDropFunc(), declaration->GetCheckDragDropParm(),
-                                             declaration->GetDoDragDropFunc(), declaration->GetDoDragDropParm(), this));
+            new OnButton::OLEDragAndDropData(declaration->GetCheckDragDropFunc(), declaration->GetCheckDragDropFuncParm(),
+                                             declaration->GetDoDragDropFunc(), declaration->GetDoDragDropFuncParm(), this));
     }
 
     // The name now reaches the new button; an earlier one of the name stays

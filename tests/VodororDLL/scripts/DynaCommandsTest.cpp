@@ -22,7 +22,6 @@
 #include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
 #include "VodororDLL/scripts/DynaWaitCommands.h"
-#include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
@@ -116,7 +115,7 @@ struct Renamer : DynaCloneHandler {
         text.Replace("X", "Y");
         return text;
     }
-    DynaButton button;
+    DynaButton_Scripted button;
 };
 
 class Calls : public script_tests::ScriptRun {
@@ -236,15 +235,13 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     script.AddRadio(radio);
     NavigatingPage page;
     page.UseScript(&script);
-    DynaButton stored;
+    DynaButton_Scripted stored;
     Renamer clone;
     auto cancel = std::make_unique<DynaCancel>(DynaSeq::kMouseIn);
     cancel->SetDynaButton(&stored);
 
-    auto cloneOut = Seq({new Mark("clone out")});
-    auto storedOut = Seq({new Mark("stored out")});
-    doubles::ButtonDeclarations()[&clone.button].out = cloneOut.get();
-    doubles::ButtonDeclarations()[&stored].out = storedOut.get();
+    clone.button.SetOutSeq(Seq({new Mark("clone out")}).release());
+    stored.SetOutSeq(Seq({new Mark("stored out")}).release());
 
     platform::DebugMonitorCapture monitor;
     auto sequence =
@@ -263,8 +260,6 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     // Cancel(in): the Out sequence of the handler's button, else of the
     // stored one.
     EXPECT_EQ(Marked(), "clone out stored out");
-    doubles::ButtonDeclarations().erase(&clone.button);
-    doubles::ButtonDeclarations().erase(&stored);
     doubles::GroupActivations().erase(radio);
 }
 

@@ -13,7 +13,7 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/scripts/DynaSeq.h"
-#include "fixtures/runtime/ButtonDeclarationStandIn.h"
+#include "fixtures/runtime/RadioClickStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 
 namespace {
@@ -242,7 +242,7 @@ TEST(OnButtonCallbacks, AButtonOnAToolbarSubMenuCallsTheOrdinaryPageAbove) {
 TEST(OnButtonCallbacks, ARadioButtonTellsItsGroupBeforeTheClick) {
     ButtonTestPage page;
     DynaRadio radio;
-    DynaButton declaration;
+    DynaButton_Scripted declaration;
     auto button = page.MakeButton(0, 0, nullptr);
     button->SetDynaRadio(&radio);
     button->SetDynaButton(&declaration);
@@ -259,10 +259,10 @@ public:
 
 TEST(OnButtonLife, KillCallbacksRunNewestFirstAndTheKillSequenceRunsOnce) {
     ButtonTestPage page;
-    RecordingSeq kill;
-    DynaButton declaration;
-    doubles::ButtonDeclarations()[&declaration] = {};
-    doubles::ButtonDeclarations()[&declaration].kill = &kill;
+    auto* killSeq = new RecordingSeq;
+    RecordingSeq& kill = *killSeq;
+    DynaButton_Scripted declaration;
+    declaration.SetKillSeq(killSeq);
     std::string order;
     auto note = [](void* data, OnButton*) { *static_cast<std::string*>(data) += "a"; };
     auto noteB = [](void* data, OnButton*) { *static_cast<std::string*>(data) += "b"; };
@@ -292,7 +292,6 @@ TEST(OnButtonLife, KillCallbacksRunNewestFirstAndTheKillSequenceRunsOnce) {
     EXPECT_EQ(detached->ClearPagePtr(), nullptr);
     detached->Kill();
     EXPECT_EQ(kill.runs.size(), 1u);
-    doubles::ButtonDeclarations().erase(&declaration);
 }
 
 TEST(OnButtonLife, TheButtonsObjectDiesWithItAndADeadObjectIsReplacedAtTheNextRefresh) {
