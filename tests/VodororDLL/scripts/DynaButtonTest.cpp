@@ -113,6 +113,8 @@ TEST(DynaButtonActivate, ThePageGetsTheDeclaredButtonWithItsPicturesDragKeyAndPr
     EXPECT_EQ(declaration.GetOnButton(), button);
     EXPECT_EQ(button->GetDynaButton(), &declaration);
     EXPECT_EQ(button->GetZOrder(), 3);
+    ASSERT_NE(button->GetCurrentActObj()->GetPath(), nullptr);
+    EXPECT_EQ(button->GetCurrentActObj()->GetPath()->PositionAt(0), (CPoint32{30, 40}));
     const std::pair<OnButton::State, const char*> states[] = {
         {OnButton::Disabled, "dA"},   {OnButton::Inactive, "iA"}, {OnButton::Active, "aA"}, {OnButton::RActive, "raA"},
         {OnButton::RLActive, "rlaA"}, {OnButton::Focus, "fA"},    {OnButton::Mask, "mA"}};
@@ -126,6 +128,7 @@ TEST(DynaButtonActivate, ThePageGetsTheDeclaredButtonWithItsPicturesDragKeyAndPr
     EXPECT_EQ(button->GetDragData()->m_nMaxX, 100);
     EXPECT_EQ(button->GetDragData()->m_nScreenMargin, 5) << "the drag visibility";
     ASSERT_NE(button->GetRDragData(), nullptr);
+    EXPECT_EQ(button->GetRDragData()->m_nMinY, -1);
     EXPECT_EQ(button->GetRDragData()->m_nScreenMargin, OnButton::DragData::kNoScreenLimit) << "unset: no limit";
 
     ASSERT_EQ(runs.size(), 1u);
