@@ -243,6 +243,49 @@ TEST(DynaButtonLife, SetPressedFillsThePressedStateOfTheLastButton) {
     EXPECT_EQ(button->GetStateSet(), OnButton::Normal);
 }
 
+TEST(DynaButtonCallbacks, EachPageCallbackRunsItsSequenceWithTheDeclarationAndItsKind) {
+    using Setter = void (DynaButton_Scripted::*)(DynaSeq*);
+    struct Case {
+        void (Page::*callback)(void*);
+        Setter setter;
+        int kind;
+    };
+    const Case cases[] = {
+        {&Page::DynaDown, &DynaButton_Scripted::SetDownSeq, DynaSeq::kPage},
+        {&Page::DynaRDown, &DynaButton_Scripted::SetRDownSeq, DynaSeq::kPage},
+        {&Page::DynaClick, &DynaButton_Scripted::SetClickSeq, DynaSeq::kClick},
+        {&Page::DynaRClick, &DynaButton_Scripted::SetRClickSeq, DynaSeq::kRightClick},
+        {&Page::DynaDoubleClick, &DynaButton_Scripted::SetDoubleClickSeq, DynaSeq::kClick},
+        {&Page::DynaDoubleRClick, &DynaButton_Scripted::SetRDoubleClickSeq, DynaSeq::kRightClick},
+        {&Page::DynaCancelClick, &DynaButton_Scripted::SetCancelClickSeq, DynaSeq::kClick},
+        {&Page::DynaCancelRClick, &DynaButton_Scripted::SetCancelRClickSeq, DynaSeq::kRightClick},
+        {&Page::DynaCancelDrag, &DynaButton_Scripted::SetCancelDragSeq, DynaSeq::kPage},
+        {&Page::DynaInto, &DynaButton_Scripted::SetInSeq, DynaSeq::kMouseIn},
+        {&Page::DynaOutof, &DynaButton_Scripted::SetOutSeq, DynaSeq::kMouseOut},
+    };
+    PicturePage page;
+    for (const Case& c : cases) {
+        std::vector<SeqRun> runs;
+        DynaButton_Scripted declaration("A");
+        (declaration.*c.setter)(new LoggingSeq("run", runs));
+        (page.*c.callback)(&declaration);
+        ASSERT_EQ(runs.size(), 1u) << c.kind;
+        EXPECT_EQ(runs[0].kind, c.kind);
+        EXPECT_EQ(runs[0].handler, declaration.GetCloneHandler());
+
+        DynaButton_Scripted bare("B");
+        (page.*c.callback)(&bare);  // no sequence: nothing runs
+    }
+
+    // With a hold-repeat the widget runs Down; the callback stands back.
+    std::vector<SeqRun> runs;
+    DynaButton_Scripted repeating("R");
+    repeating.SetDownSeq(new LoggingSeq("down", runs));
+    repeating.SetDownRepeat(0, 100);
+    page.DynaDown(&repeating);
+    EXPECT_TRUE(runs.empty());
+}
+
 // ---- RestrictDrag -----------------------------------------------------------------
 
 // Holds the keys as taken from the queue; lets them go at the end.
