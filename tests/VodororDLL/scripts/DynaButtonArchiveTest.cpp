@@ -195,7 +195,6 @@ TEST(DynaButtonArchive, AVersion24RecordStoredAgainIsVersion29WithTheNewerFields
     ASSERT_EQ(v29.substr(0, 2 + unset.size()), Bytes({29, 0}) + unset);
     const std::string v24 = Bytes({24, 0}) + v29.substr(2 + unset.size());
 
-    // Read over a declaration whose newer fields are set: they stay.
     SerialInit::ResetVersion();
     Loading loading(v24);
     DynaButton_Scripted fresh;

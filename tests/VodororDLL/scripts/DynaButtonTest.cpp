@@ -142,8 +142,10 @@ TEST(DynaButtonActivate, ThePageGetsTheDeclaredButtonWithItsPicturesDragKeyAndPr
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[1].name, "click") << "the click key is bound";
 
-    // Unset names reach the page as empty names: a button without pictures.
+    // Unset names reach the page as empty names: a button without pictures;
+    // a visibility without drag limits has no drag data to go to.
     DynaButton_Scripted bare("bare");
+    bare.SetDragVisibility(false, 5);
     OnButton* plain = bare.Activate(&page);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetPicture(OnButton::Normal, OnButton::Inactive), nullptr);
