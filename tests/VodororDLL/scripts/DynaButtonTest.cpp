@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/kernel/Time.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/paths/RelativePath.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
@@ -65,6 +67,8 @@ public:
         DestroyWithSubClass();
         m_pProject = nullptr;
     }
+    // Enters a picture the test keeps.
+    void Adopt(Picture* picture) { project_->AddPicture(picture); }
     Picture* Named(const char* name) {
         auto& picture = pictures_[name];
         if (!picture) {
@@ -337,6 +341,35 @@ TEST(DynaButtonRestrictDrag, SnapsToTheAllowedDirectionsForExactlyTheKeysHeld) {
         EXPECT_EQ(dx, c.wantX) << c.what;
         EXPECT_EQ(dy, c.wantY) << c.what;
     }
+}
+
+TEST(DynaButtonRestrictDrag, ADraggedButtonMovesAlongItsAllowedDirection) {
+    platform::ScopedTestTime clock(30000);
+    platform::ResetKeyState();
+    UniPicture picture{40, 40, 1, 2, 3, 0};
+    picture.SetName("face");
+    PicturePage page;
+    page.Adopt(&picture);
+    DynaButton_Scripted declaration("slider");
+    declaration.SetPosition(100, 100);
+    declaration.SetInactName(S("face"));
+    declaration.SetDragable(-200, -200, 200, 200);
+    declaration.AddRestrict(false, 0, new std::list<LONG>{0});
+    OnButton* button = declaration.Activate(&page);
+    ASSERT_NE(button, nullptr);
+    page.Cycle();
+    dwLastTimeLButtonDown = 29000;
+    InputPage::MouseAt(110, 110);
+    page.Press(testing_input::At(110, 110));
+    InputPage::MouseAt(140, 130);
+    clock.Set(30600);
+    page.CheckInOut();  // the held press steps the drag
+    ASSERT_TRUE(button->IsDragging());
+    int x = 0, y = 0;
+    button->GetXY(&x, &y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 0) << "the offset (30, 20) snapped to the right";
+    page.OnLButtonUp(0, testing_input::At(140, 130));
 }
 
 TEST(DynaButtonRestrictDrag, TheFirstMatchingRestrictionDecidesAndNoneLeavesTheOffset) {
