@@ -344,7 +344,9 @@ TEST(DynaButtonRestrictDrag, SnapsToTheAllowedDirectionsForExactlyTheKeysHeld) {
 }
 
 TEST(DynaButtonRestrictDrag, ADraggedButtonMovesAlongItsAllowedDirection) {
-    platform::ScopedTestTime clock(30000);
+    // Times no other test uses: the page's hold step waits 50 ms after the
+    // last one of any page.
+    platform::ScopedTestTime clock(730000);
     platform::ResetKeyState();
     UniPicture picture{40, 40, 1, 2, 3, 0};
     picture.SetName("face");
@@ -358,11 +360,11 @@ TEST(DynaButtonRestrictDrag, ADraggedButtonMovesAlongItsAllowedDirection) {
     OnButton* button = declaration.Activate(&page);
     ASSERT_NE(button, nullptr);
     page.Cycle();
-    dwLastTimeLButtonDown = 29000;
+    dwLastTimeLButtonDown = 729000;
     InputPage::MouseAt(110, 110);
     page.Press(testing_input::At(110, 110));
     InputPage::MouseAt(140, 130);
-    clock.Set(30600);
+    clock.Set(730600);
     page.CheckInOut();  // the held press steps the drag
     ASSERT_TRUE(button->IsDragging());
     int x = 0, y = 0;
