@@ -344,9 +344,11 @@ TEST(DynaButtonRestrictDrag, SnapsToTheAllowedDirectionsForExactlyTheKeysHeld) {
 }
 
 TEST(DynaButtonRestrictDrag, ADraggedButtonMovesAlongItsAllowedDirection) {
-    // Times no other test uses: the page's hold step waits 50 ms after the
-    // last one of any page.
-    platform::ScopedTestTime clock(730000);
+    // Times no other test (nor an earlier run of this one) uses: the page's
+    // hold step waits 50 ms after the last one of any page.
+    static DWORD base = 730000;
+    base += 10000;
+    platform::ScopedTestTime clock(base);
     platform::ResetKeyState();
     UniPicture picture{40, 40, 1, 2, 3, 0};
     picture.SetName("face");
@@ -360,11 +362,11 @@ TEST(DynaButtonRestrictDrag, ADraggedButtonMovesAlongItsAllowedDirection) {
     OnButton* button = declaration.Activate(&page);
     ASSERT_NE(button, nullptr);
     page.Cycle();
-    dwLastTimeLButtonDown = 729000;
+    dwLastTimeLButtonDown = base - 1000;
     InputPage::MouseAt(110, 110);
     page.Press(testing_input::At(110, 110));
     InputPage::MouseAt(140, 130);
-    clock.Set(730600);
+    clock.Set(base + 600);
     page.CheckInOut();  // the held press steps the drag
     ASSERT_TRUE(button->IsDragging());
     int x = 0, y = 0;
