@@ -19,6 +19,8 @@
 // median engine time as a percentage of Boost's (`Engine_pct_Boost`).
 #include <benchmark/benchmark.h>
 
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/map.hpp>
@@ -79,7 +81,7 @@ Project* BuildProject() {
         if (p > 0) page->SetSuperPageName(PageName(p - 1).c_str());
         for (int i = 0; i < kPerKind; ++i) {
             page->AddObject(new DynaObject(DeclarationName("Object", i).c_str()));
-            page->AddButton(new DynaButton(DeclarationName("Button", i).c_str()));
+            page->AddButton(new DynaButton_Scripted(DeclarationName("Button", i).c_str()));
             page->AddEdit(new DynaEdit(DeclarationName("Edit", i).c_str()));
             page->AddDialog(new DynaDialog(DeclarationName("Dialog", i).c_str()));
             page->AddGroup(new DynaGroup(DeclarationName("Group", i).c_str()));

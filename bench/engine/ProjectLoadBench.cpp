@@ -17,6 +17,8 @@
 // fourth benchmark loads the three in turn and reports their ratios.
 #include <benchmark/benchmark.h>
 
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/split_member.hpp>

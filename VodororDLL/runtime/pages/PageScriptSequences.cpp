@@ -224,9 +224,9 @@ OnButton* Page::AddButton(DynaButton* declaration, const char* name, int x, int 
             new OnButton::DragData(matrix, rMinX, rMinY, rMaxX, rMaxY, OnButton::DragData::kNoScreenLimit));
     }
     if (declaration->GetCheckDragDropFunc() != nullptr || declaration->GetDoDragDropFunc() != nullptr) {
-        button->SetOLEDragAndDropData(
-            new OnButton::OLEDragAndDropData(declaration->GetCheckDragDropFunc(), declaration->GetCheckDragDropParm(),
-                                             declaration->GetDoDragDropFunc(), declaration->GetDoDragDropParm(), this));
+        button->SetOLEDragAndDropData(new OnButton::OLEDragAndDropData(
+            declaration->GetCheckDragDropFunc(), declaration->GetCheckDragDropFuncParm(),
+            declaration->GetDoDragDropFunc(), declaration->GetDoDragDropFuncParm(), this));
     }
 
     // The name now reaches the new button; an earlier one of the name stays

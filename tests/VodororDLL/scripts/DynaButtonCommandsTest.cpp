@@ -95,7 +95,6 @@ class ButtonCommands : public script_tests::ScriptRun {
 protected:
     ButtonCommands() { tile_.SetName("tile"); }
     void TearDown() override {
-        doubles::ButtonActivations().clear();
         doubles::MenuActivations().clear();
         doubles::EditDeclarations().clear();
         ContextHelpManager::SetHelpPrefix("");
@@ -109,7 +108,7 @@ protected:
 TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     project_->AddPicture(&tile_);
     CommandsPage page(project_.get());
-    auto* buttonY = new DynaButton("bY");
+    auto* buttonY = new DynaButton_Scripted("aY");
     auto* dialog = new DynaDialog("d");
     auto* radio = new DynaRadio("r");
     auto* bubbleY = new DynaBubble("uY");
@@ -136,7 +135,7 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     const int closedMenus = doubles::ClosedMenus();
 
     const auto kills = [] {
-        return Seq({new DynaButtonCom(new SimpString("bX")), new DynaDisableButton(new SimpString("bX")),
+        return Seq({new DynaButtonCom(new SimpString("aX")), new DynaDisableButton(new SimpString("bX")),
                     new DynaKillBubbleCom(new SimpString("uX")), new DynaKillMenuCom(new SimpString("mX")),
                     new DynaKillButtonCom("k"), new DynaKillObjectCom("o"), new DynaKillDialogCom("d"),
                     new DynaKillRadioCom("r"), new DynaKillEditCom("e"), new DynaKillCancel(DynaSeq::kMouseIn),
@@ -145,11 +144,11 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     // Without handler "bX", "uX" and "mX" name nothing.
     platform::DebugMonitorCapture monitor;
     kills()->Execute(&page, nullptr, DynaSeq::kPage);
-    EXPECT_TRUE(doubles::ButtonActivations()[buttonY].pages.empty());
+    EXPECT_EQ(page.GetOnButton("aY"), nullptr);
     EXPECT_EQ(shown->GetState(), OnButton::Inactive) << "the dialog closed";
     EXPECT_EQ(page.FindMenu("mY"), doubles::MenuActivations()[menuY]);
     EXPECT_EQ(monitor.Entries().front(),
-              (platform::DebugMonitorCapture::Entry{"VodororDLL_Page", "Button bX not found!"}));
+              (platform::DebugMonitorCapture::Entry{"VodororDLL_Page", "Button aX not found!"}));
     // The names as written were reached: the kill commands render nothing.
     EXPECT_EQ(page.GetOnButton("k"), nullptr);
     EXPECT_EQ(page.GetAO("o"), nullptr);
@@ -159,7 +158,7 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
 
     // Through the clone's handler.
     kills()->Execute(&page, std::make_unique<Renamer>().get(), DynaSeq::kPage);
-    EXPECT_EQ(doubles::ButtonActivations()[buttonY].pages, std::vector<Page*>{&page});
+    EXPECT_NE(page.GetOnButton("aY"), nullptr) << "the declaration of the rendered name made its button";
     EXPECT_EQ(shown->GetState(), OnButton::Disabled);
     EXPECT_EQ(page.FindMenu("mY"), nullptr);
     EXPECT_EQ(doubles::ClosedMenus(), closedMenus + 1);

@@ -22,7 +22,6 @@
 #include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
 #include "VodororDLL/scripts/DynaWaitCommands.h"
-#include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
@@ -116,7 +115,7 @@ struct Renamer : DynaCloneHandler {
         text.Replace("X", "Y");
         return text;
     }
-    DynaButton button;
+    DynaButton_Scripted button;
 };
 
 class Calls : public script_tests::ScriptRun {
@@ -235,19 +234,17 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     auto* radio = new DynaRadio("rY");
     radio->AddButton("bY");
     script.AddRadio(radio);
-    auto* member = new DynaButton("bY");
+    auto* member = new DynaButton_Scripted("bY");
     script.AddButton(member);
     NavigatingPage page;
     page.UseScript(&script);
-    DynaButton stored;
+    DynaButton_Scripted stored;
     Renamer clone;
     auto cancel = std::make_unique<DynaCancel>(DynaSeq::kMouseIn);
     cancel->SetDynaButton(&stored);
 
-    auto cloneOut = Seq({new Mark("clone out")});
-    auto storedOut = Seq({new Mark("stored out")});
-    doubles::ButtonDeclarations()[&clone.button].out = cloneOut.get();
-    doubles::ButtonDeclarations()[&stored].out = storedOut.get();
+    clone.button.SetOutSeq(Seq({new Mark("clone out")}).release());
+    stored.SetOutSeq(Seq({new Mark("stored out")}).release());
 
     platform::DebugMonitorCapture monitor;
     auto sequence =
@@ -259,16 +256,13 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
               (std::vector<std::string>{"Next|a", "Far|(null)", "Return 0", "Next|a", "Far|(null)", "Return 0"}));
     // The radio group of the rendered name, once (without handler "rX" is
     // not declared).
-    EXPECT_EQ(doubles::ButtonActivations()[member].pages, std::vector<Page*>{&page});
+    EXPECT_NE(page.GetOnButton("bY"), nullptr) << "the group's button";
     ASSERT_EQ(monitor.Entries().size(), 2u);
     EXPECT_EQ(monitor.Entries()[0].second, "Cursor cY not found!");
     EXPECT_EQ(monitor.Entries()[1].second, "Cursor cX not found!");
     // Cancel(in): the Out sequence of the handler's button, else of the
     // stored one.
     EXPECT_EQ(Marked(), "clone out stored out");
-    doubles::ButtonDeclarations().erase(&clone.button);
-    doubles::ButtonDeclarations().erase(&stored);
-    doubles::ButtonActivations().erase(member);
 }
 
 // A sound output on the fake device and a wave collection with "beep".

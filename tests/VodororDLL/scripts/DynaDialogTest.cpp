@@ -37,13 +37,8 @@ public:
 // and a page that runs it.
 class ScriptButtons : public ::testing::Test {
 protected:
-    ~ScriptButtons() override {
-        for (DynaButton* declaration : declared_) doubles::ButtonActivations().erase(declaration);
-    }
-
     DynaButton* Declare(const char* name) {
-        auto* declaration = new DynaButton(name);
-        doubles::ButtonActivations()[declaration].makes = true;
+        auto* declaration = new DynaButton_Scripted(name);
         declared_.push_back(declaration);
         script.AddButton(declaration);
         return declaration;
@@ -240,15 +235,13 @@ TEST(DialogArchive, DialogsRadioGroupsAndTheCommandRoundTrip) {
     DynaPage script("P");
     std::vector<DynaButton*> members;
     for (const char* name : {"x", "y"}) {
-        members.push_back(new DynaButton(name));
-        doubles::ButtonActivations()[members.back()].makes = true;
+        members.push_back(new DynaButton_Scripted(name));
         script.AddButton(members.back());
     }
     ButtonTestPage page(640, 480, nullptr, &script);
     loadedRadio->Activate(&page);
     EXPECT_EQ(page.GetOnButton("x")->GetStateSet(), OnButton::Normal);
     EXPECT_EQ(page.GetOnButton("y")->GetStateSet(), OnButton::Pressed);
-    for (DynaButton* member : members) doubles::ButtonActivations().erase(member);
 }
 
 TEST(DialogArchive, VersionsOutsideTwoToThreeAreRefused) {

@@ -139,7 +139,7 @@ TEST_F(DynaObjectStart, TheObjectGetsTheDeclaredFieldsAndFollowsItsRelative) {
     EXPECT_EQ(path->PositionAt(1000), CPoint32(105, 194));
     EXPECT_EQ(dynamic_cast<RelativePath*>(alone->GetPath()), nullptr);
 
-    DynaButton declaration;
+    DynaButton_Scripted declaration;
     OnButton* button = page.AddButton(&declaration, "button", 0, 0, 0, "", "tile", "", "", "", "", "", false, "", "",
                                       "", 0, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_NE(button, nullptr);

@@ -95,7 +95,7 @@ TEST(DynaPageArchive, APageReadBackHasItsMapsListsAndSlotsInOrder) {
     page.AddBaseObject(new SimpString("fg"));
     for (const char* name : {"b", "a"}) {  // maps keep ascending order whatever the insertion order
         page.AddObject(new DynaObject(name));
-        page.AddButton(new DynaButton(name));
+        page.AddButton(new DynaButton_Scripted(name));
         page.AddText(new DynaText(name));
         page.AddFormattedText(new DynaFormattedText(name));
         page.AddEdit(new DynaEdit(name));
@@ -177,8 +177,9 @@ TEST(DynaPageArchive, AddingATakenNameReplacesOrKeepsByKind) {
     const Case cases[] = {
         {"object", [](DynaPage& p, const char* n) { p.AddObject(new Counted<DynaObject>(n)); },
          [](DynaPage& p) -> void* { return p.SearchObject("x"); }, [] { return Counted<DynaObject>::deaths; }, true},
-        {"button", [](DynaPage& p, const char* n) { p.AddButton(new Counted<DynaButton>(n)); },
-         [](DynaPage& p) -> void* { return p.SearchButton("x"); }, [] { return Counted<DynaButton>::deaths; }, true},
+        {"button", [](DynaPage& p, const char* n) { p.AddButton(new Counted<DynaButton_Scripted>(n)); },
+         [](DynaPage& p) -> void* { return p.SearchButton("x"); }, [] { return Counted<DynaButton_Scripted>::deaths; },
+         true},
         {"formatted text", [](DynaPage& p, const char* n) { p.AddFormattedText(new Counted<DynaFormattedText>(n)); },
          [](DynaPage& p) -> void* { return p.SearchFormattedText("x"); },
          [] { return Counted<DynaFormattedText>::deaths; }, true},

@@ -17,7 +17,6 @@
 #include "VodororDLL/scripts/DynaNamedSeq.h"
 #include "VodororDLL/scripts/DynaPageCommands.h"
 #include "VodororDLL/scripts/DynaWaitCommands.h"
-#include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
 #include "tests/support/ArchiveBytes.h"
@@ -97,14 +96,14 @@ TEST_F(Interpreter, NegativeWaitGoesOnAfterTheMessagesQueuedBefore) {
 }
 
 TEST_F(Interpreter, AClickWaitEndsWhenTheClickIsCancelled) {
-    DynaButton button;
     for (const DynaSeq::SeqKind kind : {DynaSeq::kClick, DynaSeq::kPage}) {
         SCOPED_TRACE(kind);
         Marks().clear();
         animSetTime(1000);
         ScriptPage page;
-        auto sequence = Seq({new DynaWait(300), new Mark("X"), new DynaWait(300), new Mark("Y")});
-        doubles::ScriptButtons()[&button].click = sequence.get();
+        DynaButton_Scripted button;
+        DynaSeq* sequence = Seq({new DynaWait(300), new Mark("X"), new DynaWait(300), new Mark("Y")}).release();
+        button.SetClickSeq(sequence);
         sequence->Execute(&page, nullptr, kind);
         page.Turn(1300);
         EXPECT_EQ(Marked(), "X");
@@ -117,15 +116,14 @@ TEST_F(Interpreter, AClickWaitEndsWhenTheClickIsCancelled) {
         // A click's run ends with its record; an init run is never cancelled.
         EXPECT_EQ(Marked(), kind == DynaSeq::kClick ? "X" : "X Y");
         EXPECT_EQ(DynaContinuations::Count(), 0u);
-        doubles::ScriptButtons().erase(&button);
     }
 }
 
 TEST_F(Interpreter, ACancelCommandActsByItsKind) {
-    DynaButton button;
     ScriptPage page;
-    auto clicked = Seq({new DynaWait(300), new Mark("X")});
-    doubles::ScriptButtons()[&button].click = clicked.get();
+    DynaButton_Scripted button;
+    DynaSeq* clicked = Seq({new DynaWait(300), new Mark("X")}).release();
+    button.SetClickSeq(clicked);
     clicked->Execute(&page, nullptr, DynaSeq::kClick);
 
     // A right-click cancel and an unknown kind leave the click's wait.
@@ -137,7 +135,6 @@ TEST_F(Interpreter, ACancelCommandActsByItsKind) {
     }
     page.Turn(1400);
     EXPECT_EQ(Marked(), "");
-    doubles::ScriptButtons().erase(&button);
 }
 
 TEST_F(Interpreter, SingleStepsRunOneCommandEachWithoutWaiting) {

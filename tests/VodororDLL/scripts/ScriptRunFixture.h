@@ -55,7 +55,10 @@ inline std::unique_ptr<DynaSeq> Seq(std::initializer_list<DynaCom*> commands) {
 class ScriptPage : public testing_pages::CallbackPage {
 public:
     using CallbackPage::CallbackPage;
-    ~ScriptPage() override { m_Callbacks.Clear(); }
+    ~ScriptPage() override {
+        m_Callbacks.Clear();
+        DestroyWithSubClass();  // the buttons its commands made
+    }
 
     // The time left of each waiting timer.
     std::vector<DWORD> TimersLeft() const {

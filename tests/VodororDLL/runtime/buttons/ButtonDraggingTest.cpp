@@ -14,7 +14,6 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaButton.h"
-#include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
@@ -136,11 +135,13 @@ TEST(ButtonDragging, BeginDragPrefersTheCallbackElseRunsTheDeclarationsSequence)
         std::vector<int> kinds;
     };
     ButtonTestPage page;
-    RecordingSeq left;
-    RecordingSeq right;
-    DynaButton declaration;
-    doubles::ButtonDeclarations()[&declaration].beginDrag = &left;
-    doubles::ButtonDeclarations()[&declaration].rightBeginDrag = &right;
+    auto* leftSeq = new RecordingSeq;
+    auto* rightSeq = new RecordingSeq;
+    RecordingSeq& left = *leftSeq;
+    RecordingSeq& right = *rightSeq;
+    DynaButton_Scripted declaration;
+    declaration.SetBeginDragSeq(leftSeq);
+    declaration.SetRBeginDragSeq(rightSeq);
     auto button = page.MakeButton(0, 0, nullptr);
     EXPECT_FALSE(button->DoesBeginDrag());
     button->SetDynaButton(&declaration);
@@ -154,7 +155,6 @@ TEST(ButtonDragging, BeginDragPrefersTheCallbackElseRunsTheDeclarationsSequence)
     button->BeginDrag();
     EXPECT_EQ(left.kinds.size(), 1u);
     EXPECT_EQ(page.Take(), "Down");
-    doubles::ButtonDeclarations().erase(&declaration);
 }
 
 // A page class with one drop function, "Accept", which answers 7 and sets
@@ -200,8 +200,7 @@ TEST(ButtonDrops, ComponentsAnswerFirstThenTheDropFunctionsOfThePageClass) {
     };
     DropPage page;
     doubles::AddScriptedRunnable(page);
-    DynaButton declaration;
-    doubles::ButtonDeclarations()[&declaration].name = "Target";
+    DynaButton_Scripted declaration("Target");
     CObString accept("Accept");
     SimpString parameter("the parameter");
     for (const Case& c : cases) {
@@ -228,7 +227,6 @@ TEST(ButtonDrops, ComponentsAnswerFirstThenTheDropFunctionsOfThePageClass) {
         EXPECT_EQ(calls.empty() ? std::string() : calls.front(), c.componentCall) << c.what;
     }
     EXPECT_EQ(page.seen.substr(0, 16), "the parameter/0 ") << "the parameter expanded on the page";
-    doubles::ButtonDeclarations().erase(&declaration);
 }
 
 TEST(ButtonDrops, AnUnknownDropFunctionIsTracedAndAnswersNoEffect) {

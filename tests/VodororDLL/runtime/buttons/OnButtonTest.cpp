@@ -12,7 +12,6 @@
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
-#include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 
 namespace {
@@ -246,10 +245,10 @@ public:
 
 TEST(OnButtonLife, KillCallbacksRunNewestFirstAndTheKillSequenceRunsOnce) {
     ButtonTestPage page;
-    RecordingSeq kill;
-    DynaButton declaration;
-    doubles::ButtonDeclarations()[&declaration] = {};
-    doubles::ButtonDeclarations()[&declaration].kill = &kill;
+    auto* killSeq = new RecordingSeq;
+    RecordingSeq& kill = *killSeq;
+    DynaButton_Scripted declaration;
+    declaration.SetKillSeq(killSeq);
     std::string order;
     auto note = [](void* data, OnButton*) { *static_cast<std::string*>(data) += "a"; };
     auto noteB = [](void* data, OnButton*) { *static_cast<std::string*>(data) += "b"; };
@@ -279,7 +278,6 @@ TEST(OnButtonLife, KillCallbacksRunNewestFirstAndTheKillSequenceRunsOnce) {
     EXPECT_EQ(detached->ClearPagePtr(), nullptr);
     detached->Kill();
     EXPECT_EQ(kill.runs.size(), 1u);
-    doubles::ButtonDeclarations().erase(&declaration);
 }
 
 TEST(OnButtonLife, TheButtonsObjectDiesWithItAndADeadObjectIsReplacedAtTheNextRefresh) {

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/mfc/String.h"
-#include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 
 namespace testing_input {
@@ -56,8 +54,6 @@ protected:
     ~InputTest() override {
         doubles::EditRecords().clear();
         doubles::EditDeclarations().clear();
-        doubles::ButtonDeclarations().clear();
-        doubles::ScriptButtons().clear();
     }
 };
 

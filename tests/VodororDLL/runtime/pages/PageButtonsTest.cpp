@@ -228,17 +228,18 @@ TEST(PageButtons, AMenuWindowPageTakesItsButtonsFromThePageBelow) {
     DynaPage below("Ordinary");
     DynaPage menu("WinToolbarMenuPage");
     DynaPage subMenu("WinToolbarSubMenuPage");
-    auto* declaration = new DynaButton("ok");
+    auto* declaration = new DynaButton_Scripted("ok");
     below.AddButton(declaration);
     ButtonsPage ordinary(640, 480, nullptr, &below);
     ButtonsPage menuPage(640, 480, &ordinary, &menu);
     ButtonsPage subMenuPage(640, 480, &menuPage, &subMenu);
 
-    subMenuPage.Button("ok");
-    EXPECT_EQ(doubles::ButtonActivations()[declaration].pages, std::vector<Page*>{&subMenuPage})
-        << "found below, made on the page that asked";
+    OnButton* made = subMenuPage.Button("ok");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(subMenuPage.GetOnButton("ok"), made) << "found below, made on the page that asked";
+    EXPECT_EQ(ordinary.GetOnButton("ok"), nullptr);
+    EXPECT_EQ(declaration->GetOnButton(), made);
     EXPECT_EQ(ordinary.Button("missing"), nullptr);
-    doubles::ButtonActivations().clear();
 }
 
 }  // namespace

@@ -9,12 +9,11 @@
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "fixtures/runtime/WidgetButtonStandIn.h"
 #include "tests/VodororDLL/runtime/pages/InputTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
@@ -130,12 +129,12 @@ TEST_F(PageInput, AMoveStartsTheDragOnlyAfterHalfASecondAndOncePerPress) {
 }
 
 TEST_F(PageInput, ADownIgnoringButtonPassesThePressToTheOneBelow) {
-    DynaButton declaration;  // outlives the page, whose buttons refer to it
+    DynaButton_Scripted declaration;  // outlives the page, whose buttons refer to it
+    declaration.SetDownIgnore(true);
     InputPage page;
     UniPicture picture{40, 40, 1, 2, 3, 0};
     OnButton* below = page.Add(1, &picture);
     OnButton* above = page.Add(2, &picture);
-    doubles::ButtonDeclarations()[&declaration].downIgnore = true;
     above->SetDynaButton(&declaration);
     page.Cycle();
     page.Press(At(110, 110));
@@ -167,11 +166,9 @@ TEST_F(PageInput, ReleasesWithoutAButtonRunThePagesClickSequences) {
 
 TEST_F(PageInput, AScriptedButtonRunsItsSequencesAndKeepsItsName) {
     SeqLog log;
-    RecordingSeq click("click", log);
-    RecordingSeq down("down", log);
-    DynaButton declaration;
-    doubles::ScriptButtons()[&declaration].click = &click;
-    doubles::ScriptButtons()[&declaration].down = &down;
+    DynaButton_Scripted declaration;
+    declaration.SetClickSeq(new RecordingSeq("click", log));
+    declaration.SetDownSeq(new RecordingSeq("down", log));
     InputPage page;
     UniPicture picture{40, 40, 1, 2, 3, 0};
     OnButton* button = page.AddButton(&declaration, "ok", 100, 100, 0, "", "", "", "", "", "", "", false, "", "", "", 0,
@@ -236,11 +233,9 @@ TEST_F(PageInput, ASingleStepIsClearedBeforeItRuns) {
 
 TEST_F(PageInput, AHoldRepeatingButtonLeavesItsDownSequenceToItsWidget) {
     SeqLog log;
-    RecordingSeq down("down", log);
-    DynaButton declaration;
-    doubles::ScriptButtons()[&declaration].down = &down;
-    doubles::ButtonDeclarations()[&declaration].downInitialDelay = 300;
-    doubles::ButtonDeclarations()[&declaration].downDelay = 100;
+    DynaButton_Scripted declaration;
+    declaration.SetDownSeq(new RecordingSeq("down", log));
+    declaration.SetDownRepeat(300, 100);
     InputPage page;
     UniPicture picture{40, 40, 1, 2, 3, 0};
     OnButton* button = page.AddButton(&declaration, "repeat", 100, 100, 0, "", "", "", "", "", "", "", false, "", "",
@@ -262,15 +257,11 @@ TEST_F(PageInput, AHoldRepeatingButtonLeavesItsDownSequenceToItsWidget) {
 
 TEST_F(PageInput, DragRegionsComeFromDeclarationsWithADragGroup) {
     DynaPage script("drags");
-    auto* grouped = new DynaButton("grouped");
+    auto* grouped = new DynaButton_Scripted("grouped");
     script.AddButton(grouped);
-    script.AddButton(new DynaButton("ungrouped"));
-    doubles::ButtonDeclaration& settings = doubles::ButtonDeclarations()[grouped];
-    settings.dragGroup = "group";
-    settings.dragMinX = 1;
-    settings.dragMinY = 2;
-    settings.dragMaxX = 3;
-    settings.dragMaxY = 4;
+    script.AddButton(new DynaButton_Scripted("ungrouped"));
+    grouped->SetDragGroupName(new SimpString("group"));
+    grouped->SetDragable(1, 2, 3, 4);
     InputPage page(640, 480, nullptr, &script);
     bool has = false;
     int values[4] = {9, 9, 9, 9};

@@ -10,9 +10,7 @@
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/ButtonDeclarationStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/runtime/pages/InputTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/SuperPages.h"
@@ -108,11 +106,9 @@ TEST_F(PageKeys, TypingAFieldEmptyRemovesItsTextAndTheEndOfInputRunsEnter) {
 TEST_F(PageKeys, EscapeCancelsADragButNotAPressWithoutOne) {
     platform::ScopedTestTime clock(30000);
     SeqLog log;
-    RecordingSeq click("click", log);
-    RecordingSeq cancelDrag("cancelDrag", log);
-    DynaButton declaration;
-    doubles::ScriptButtons()[&declaration].click = &click;
-    doubles::ButtonDeclarations()[&declaration].cancelDrag = &cancelDrag;
+    DynaButton_Scripted declaration;
+    declaration.SetClickSeq(new RecordingSeq("click", log));
+    declaration.SetCancelDragSeq(new RecordingSeq("cancelDrag", log));
     InputPage page;
     UniPicture picture{40, 40, 1, 2, 3, 0};
     OnButton* button = page.AddButton(&declaration, "drag", 100, 100, 0, "", "", "", "", "", "", "", false, "", "", "",
@@ -145,12 +141,10 @@ TEST_F(PageKeys, EscapeCancelsADragButNotAPressWithoutOne) {
 
 TEST_F(PageKeys, ClickKeysRunTheBoundButtonsSequences) {
     SeqLog log;
-    RecordingSeq click("click", log);
-    RecordingSeq rightClick("rightClick", log);
-    DynaButton first;
-    DynaButton second;
-    doubles::ScriptButtons()[&second].click = &click;
-    doubles::ScriptButtons()[&second].rightClick = &rightClick;
+    DynaButton_Scripted first;
+    DynaButton_Scripted second;
+    second.SetClickSeq(new RecordingSeq("click", log));
+    second.SetRClickSeq(new RecordingSeq("rightClick", log));
     InputPage page;
     page.ActivateButtonClickKey("Q", &first);
     page.ActivateButtonClickKey("Q", &second);  // replaces the first

@@ -28,7 +28,6 @@
 #include "VodororDLL/scripts/DynaValue.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
-#include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -423,9 +422,13 @@ TEST_F(Pages, TheWidgetCollectionRunsTheHoldRepeatOfScriptButtons) {
     Script("Top", 20, 20, "MotherPage");
     auto* page = static_cast<MotherPage*>(Create("Top"));
     ASSERT_NE(page, nullptr);
-    RecordingSeq down, rightDown;
-    DynaButton button, bare;
-    doubles::ScriptButtons()[&button] = {&down, &rightDown};
+    auto* downSeq = new RecordingSeq;
+    auto* rightDownSeq = new RecordingSeq;
+    RecordingSeq& down = *downSeq;
+    RecordingSeq& rightDown = *rightDownSeq;
+    DynaButton_Scripted button, bare;
+    button.SetDownSeq(downSeq);
+    button.SetRDownSeq(rightDownSeq);
 
     const LONG collection = page->CollectionId();
     EXPECT_NE(CommonObjectEventManager::staticSendEvent(0, collection, 0x4000, &button, 0, 0), 0);
@@ -439,7 +442,6 @@ TEST_F(Pages, TheWidgetCollectionRunsTheHoldRepeatOfScriptButtons) {
     EXPECT_EQ(down.runs[0].kind, DynaSeq::kPage);
     EXPECT_EQ(rightDown.runs.size(), 2u);
     page->Kill();
-    doubles::ScriptButtons().clear();
 }
 
 // ---- Initialisation -------------------------------------------------------------

@@ -20,7 +20,6 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/sound/SoundLibrary.h"
-#include "fixtures/runtime/ScriptButtonStandIn.h"
 #include "tests/VodororDLL/support/CallbackPage.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
@@ -148,14 +147,14 @@ TEST_F(PageTimers, KillCancelsWaitingTimersWhileThePageClassStillLives) {
 }
 
 TEST_F(PageTimers, ACancelledClickKillsTheTimersOfTheButtonsClickSequencesOnly) {
-    DynaButton button;
-    DynaSeq click;
-    DynaSeq rightClick;
-    doubles::ScriptButtons()[&button].click = &click;
-    doubles::ScriptButtons()[&button].rightClick = &rightClick;
-    page.SetTimerToKillOnClickCancel(page.Timer(500, 1), &click);
-    page.SetTimerToKillOnRClickCancel(page.Timer(500, 2), &rightClick);
-    page.SetTimerToKillOnOutof(page.Timer(500, 3), &click);
+    DynaButton_Scripted button;
+    auto* click = new DynaSeq;
+    auto* rightClick = new DynaSeq;
+    button.SetClickSeq(click);
+    button.SetRClickSeq(rightClick);
+    page.SetTimerToKillOnClickCancel(page.Timer(500, 1), click);
+    page.SetTimerToKillOnRClickCancel(page.Timer(500, 2), rightClick);
+    page.SetTimerToKillOnOutof(page.Timer(500, 3), click);
 
     page.DynaClickCancel(&button);
     EXPECT_EQ(page.calls, Calls{"cancel 1"});
@@ -163,7 +162,6 @@ TEST_F(PageTimers, ACancelledClickKillsTheTimersOfTheButtonsClickSequencesOnly) 
     page.DynaRClickCancel(&button);
     EXPECT_EQ(page.calls, (Calls{"cancel 1", "cancel 2"}));
     EXPECT_EQ(page.TimerCount(), 1u);  // the mouse-out timer waits on
-    doubles::ScriptButtons().erase(&button);
 }
 
 // A script sequence that records the pages and kinds it runs with.

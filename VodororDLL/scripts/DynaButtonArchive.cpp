@@ -1,0 +1,375 @@
+// The archive record of a scripted button declaration (layout in
+// DynaButton.h) and, in the authoring build, its page-script text.
+#include <cstdarg>
+#include <cstdio>
+
+#include "Platform/mfc/Exceptions.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/DynaNameSet.h"
+#include "VodororDLL/scripts/DynaSeq.h"
+
+namespace {
+
+constexpr short kCurrentVersion = 29;
+constexpr short kOldestVersion = 13;
+// A version word is read before a record while the word read is at most
+// this (once per archive for every version the class knows).
+constexpr short kPerRecordVersionLimit = 7;
+
+void LoadString(CArchive& ar, SimpString*& slot) {
+    SimpString* loaded = SimpString::LoadHeld(ar);
+    SimpString::KillHeld(slot);
+    slot = loaded;
+}
+
+void LoadSeq(CArchive& ar, DynaSeq*& slot) {
+    auto* loaded = static_cast<DynaSeq*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaSeq)));
+    DObject::Kill(slot);
+    slot = loaded;
+}
+
+void LoadNameSet(CArchive& ar, DynaNameSet*& slot) {
+    auto* loaded = static_cast<DynaNameSet*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaNameSet)));
+    DObject::Kill(slot);
+    slot = loaded;
+}
+
+void LoadName(CArchive& ar, CObString*& slot) {
+    CObString* loaded = StringPool::LoadOwnedName(ar);
+    DObject::Kill(slot);
+    slot = loaded;
+}
+
+short LoadWord(CArchive& ar) {
+    short value = 0;
+    ar >> value;
+    return value;
+}
+
+LONG LoadLong(CArchive& ar) {
+    LONG value = 0;
+    ar >> value;
+    return value;
+}
+
+bool LoadFlag(CArchive& ar) {
+    BYTE value = 0;
+    ar >> value;
+    return value != 0;
+}
+
+// A count of the archive: never negative.
+LONG LoadCount(CArchive& ar) {
+    const LONG count = LoadLong(ar);
+    if (count < 0) AfxThrowArchiveException(CArchiveException::generic);
+    return count;
+}
+
+}  // namespace
+
+void DynaButton_Scripted::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionDynaButton_Scripted, kCurrentVersion);
+        // 29..25
+        ar.WriteObject(m_pCancelDragSeq);
+        ar.WriteObject(m_pLayoutInfo);
+        ar << m_nStepX << m_nStepY;
+        ar.WriteObject(m_pRelativeName);
+        ar << m_lDragVisibility << m_lRDragVisibility;
+        // 24
+        ar << static_cast<LONG>(m_pRestricts != nullptr ? m_pRestricts->size() : 0);
+        if (m_pRestricts != nullptr) {
+            for (const Restrict* restrict : *m_pRestricts) {
+                ar << static_cast<BYTE>(restrict->m_bRight ? 1 : 0) << restrict->m_lModifiers
+                   << static_cast<LONG>(restrict->m_pAngles->size());
+                for (LONG angle : * restrict->m_pAngles) ar << angle;
+            }
+        }
+        ar << static_cast<BYTE>(m_bDownIgnore ? 1 : 0) << static_cast<BYTE>(m_bRDownIgnore ? 1 : 0);
+        // 23
+        ar << m_nDownInitialDelay << m_nDownDelay << m_nRDownInitialDelay << m_nRDownDelay;
+        // 22
+        ar.WriteObject(m_pRDragGroupName);
+        ar << m_nRDragMinX << m_nRDragMinY << m_nRDragMaxX << m_nRDragMaxY;
+        ar.WriteObject(m_pRActiveName);
+        ar.WriteObject(m_pRLActiveName);
+        ar.WriteObject(m_pRClickKey);
+        ar.WriteObject(m_pRBeginDragSeq);
+        ar.WriteObject(m_pRClickSeq);
+        ar.WriteObject(m_pCancelRClickSeq);
+        ar.WriteObject(m_pRDoubleClickSeq);
+        ar.WriteObject(m_pRDownSeq);
+        ar.WriteObject(m_pPressedNameSet);
+        ar.WriteObject(m_pGrayedNameSet);
+        // 21
+        StringPool::StoreName(ar, m_pCheckDragDropFunc);
+        ar.WriteObject(m_pCheckDragDropParm);
+        StringPool::StoreName(ar, m_pDoDragDropFunc);
+        ar.WriteObject(m_pDoDragDropParm);
+        // 20..14
+        ar.WriteObject(m_pInitSeq);
+        ar.WriteObject(m_pKillSeq);
+        ar.WriteObject(m_pClickKey);
+        ar.WriteObject(m_pCancelClickSeq);
+        ar.WriteObject(m_pDownSeq);
+        ar << m_nDragMinX << m_nDragMinY << m_nDragMaxX << m_nDragMaxY;
+        ar.WriteObject(m_pDragGroupName);
+        ar.WriteObject(m_pGroupName);
+        ar.WriteObject(m_pCursorName);
+        // 13
+        ar.WriteObject(m_pDoubleClickSeq);
+        ar.WriteObject(m_pBeginDragSeq);
+        ar << m_nZOrder;
+        ar.WriteObject(m_pFocusName);
+        ar << m_nKeepCursor;
+        ar.WriteObject(m_pDisabledName);
+        StringPool::StoreName(ar, m_pName);
+        ar << m_lPosX << m_lPosY;
+        ar.WriteObject(m_pMaskName);
+        ar.WriteObject(m_pInactiveName);
+        ar.WriteObject(m_pActiveName);
+        ar.WriteObject(m_pClickSeq);
+        ar.WriteObject(m_pInSeq);
+        ar.WriteObject(m_pOutSeq);
+#endif
+        return;
+    }
+
+    const short version = SerialInit::LoadVersion(ar, sm_versionDynaButton_Scripted, kPerRecordVersionLimit,
+                                                  kOldestVersion, kCurrentVersion);
+    if (version >= 29) LoadSeq(ar, m_pCancelDragSeq);
+    if (version >= 28) LoadString(ar, m_pLayoutInfo);
+    if (version >= 27) {
+        m_nStepX = LoadWord(ar);
+        m_nStepY = LoadWord(ar);
+    }
+    if (version >= 26) LoadString(ar, m_pRelativeName);
+    if (version >= 25) {
+        m_lDragVisibility = LoadLong(ar);
+        m_lRDragVisibility = LoadLong(ar);
+    }
+    if (version >= 24) {
+        KillRestricts();
+        const LONG count = LoadCount(ar);
+        for (LONG i = 0; i < count; ++i) {
+            const bool right = LoadFlag(ar);
+            const LONG modifiers = LoadLong(ar);
+            if (m_pRestricts == nullptr) m_pRestricts = new RestrictList;
+            // Entered before its angles are read, so a record cut short
+            // leaves nothing the declaration does not free.
+            auto* restrict = new Restrict(right, modifiers, new std::list<LONG>);
+            m_pRestricts->push_back(restrict);
+            const LONG angles = LoadCount(ar);
+            for (LONG n = 0; n < angles; ++n) restrict->m_pAngles->push_back(LoadLong(ar));
+        }
+        m_bDownIgnore = LoadFlag(ar);
+        m_bRDownIgnore = LoadFlag(ar);
+    }
+    if (version >= 23) {
+        m_nDownInitialDelay = LoadWord(ar);
+        m_nDownDelay = LoadWord(ar);
+        m_nRDownInitialDelay = LoadWord(ar);
+        m_nRDownDelay = LoadWord(ar);
+    }
+    if (version >= 22) {
+        LoadString(ar, m_pRDragGroupName);
+        m_nRDragMinX = LoadWord(ar);
+        m_nRDragMinY = LoadWord(ar);
+        m_nRDragMaxX = LoadWord(ar);
+        m_nRDragMaxY = LoadWord(ar);
+        LoadString(ar, m_pRActiveName);
+        LoadString(ar, m_pRLActiveName);
+        LoadString(ar, m_pRClickKey);
+        LoadSeq(ar, m_pRBeginDragSeq);
+        LoadSeq(ar, m_pRClickSeq);
+        LoadSeq(ar, m_pCancelRClickSeq);
+        LoadSeq(ar, m_pRDoubleClickSeq);
+        LoadSeq(ar, m_pRDownSeq);
+        LoadNameSet(ar, m_pPressedNameSet);
+        LoadNameSet(ar, m_pGrayedNameSet);
+    }
+    if (version >= 21) {
+        LoadName(ar, m_pCheckDragDropFunc);
+        LoadString(ar, m_pCheckDragDropParm);
+        LoadName(ar, m_pDoDragDropFunc);
+        LoadString(ar, m_pDoDragDropParm);
+    }
+    if (version >= 20) {
+        LoadSeq(ar, m_pInitSeq);
+        LoadSeq(ar, m_pKillSeq);
+    }
+    if (version >= 19) LoadString(ar, m_pClickKey);
+    if (version >= 18) LoadSeq(ar, m_pCancelClickSeq);
+    if (version >= 17) LoadSeq(ar, m_pDownSeq);
+    if (version >= 16) {
+        m_nDragMinX = LoadWord(ar);
+        m_nDragMinY = LoadWord(ar);
+        m_nDragMaxX = LoadWord(ar);
+        m_nDragMaxY = LoadWord(ar);
+        LoadString(ar, m_pDragGroupName);
+    }
+    if (version >= 15) LoadString(ar, m_pGroupName);
+    if (version >= 14) LoadString(ar, m_pCursorName);
+    LoadSeq(ar, m_pDoubleClickSeq);
+    LoadSeq(ar, m_pBeginDragSeq);
+    m_nZOrder = LoadWord(ar);
+    LoadString(ar, m_pFocusName);
+    m_nKeepCursor = LoadWord(ar);
+    LoadString(ar, m_pDisabledName);
+    LoadName(ar, m_pName);
+    m_lPosX = LoadLong(ar);
+    m_lPosY = LoadLong(ar);
+    LoadString(ar, m_pMaskName);
+    LoadString(ar, m_pInactiveName);
+    LoadString(ar, m_pActiveName);
+    LoadSeq(ar, m_pClickSeq);
+    LoadSeq(ar, m_pInSeq);
+    LoadSeq(ar, m_pOutSeq);
+}
+
+#ifndef VODOROR_PLAYER
+namespace {
+
+// The items of the text: each but the first after a comma; attached parts
+// follow the item before directly.
+class SourceItems {
+public:
+    explicit SourceItems(CString& text) : m_text(text) {}
+    void Item(const CString& item) {
+        if (m_any) m_text += ",";
+        m_any = true;
+        m_text += item;
+    }
+    void Attach(const CString& part) { m_text += part; }
+
+private:
+    CString& m_text;
+    bool m_any = false;
+};
+
+CString Source(const SimpString* string) { return string != nullptr ? string->DumpSource() : CString("\"\""); }
+
+CString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+CString Format(const char* format, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+// The key text's first byte as a signed 8-bit number.
+int KeyChar(const SimpString* key) {
+    const CString text = key->GetName();
+    return static_cast<signed char>(text.IsEmpty() ? '\0' : text[0]);
+}
+
+}  // namespace
+
+CString DynaButton_Scripted::DumpSource() {
+    CString text = CString("Button(\"") + GetName() + "\") =";
+    SourceItems items(text);
+    const auto name = [&items](const char* item, const SimpString* string) {
+        if (string != nullptr) items.Item(CString("\r\n\t") + item + "(" + string->DumpSource() + ")");
+    };
+    const auto sequence = [&items](const char* item, const DynaSeq* seq) {
+        if (seq != nullptr) items.Item(CString("\r\n\t") + item + seq->DumpSource());
+    };
+
+    name("Mask", m_pMaskName);
+    name("InactName", m_pInactiveName);
+    name("ActName", m_pActiveName);
+    name("Right ActName", m_pRActiveName);
+    name("Right Left ActName", m_pRLActiveName);
+    name("DisabName", m_pDisabledName);
+    name("FocusName", m_pFocusName);
+    if (m_pPressedNameSet != nullptr) items.Item("\r\n\tPressed(" + m_pPressedNameSet->DumpSource() + ")");
+    if (m_pGrayedNameSet != nullptr) items.Item("\r\n\tGrayed(" + m_pGrayedNameSet->DumpSource() + ")");
+    if (m_pClickKey != nullptr) items.Item(Format("\r\n\tKey Char %d", KeyChar(m_pClickKey)));
+    if (m_pRClickKey != nullptr) items.Item(Format("\r\n\tRight Key Char %d", KeyChar(m_pRClickKey)));
+    sequence("Click", m_pClickSeq);
+    sequence("Right Click", m_pRClickSeq);
+    sequence("CancelClick", m_pCancelClickSeq);
+    sequence("Right CancelClick", m_pCancelRClickSeq);
+    sequence("DoubleClick", m_pDoubleClickSeq);
+    sequence("Right DoubleClick", m_pRDoubleClickSeq);
+    sequence("In", m_pInSeq);
+    sequence("Out", m_pOutSeq);
+    if (m_pDownSeq != nullptr) {
+        if (m_nDownInitialDelay == 0 && m_nDownDelay == 0) {
+            items.Item("\r\n\tDown" + m_pDownSeq->DumpSource());
+        } else {
+            items.Item(Format("\r\n\tDown Repeat(%d, %d), ", m_nDownInitialDelay, m_nDownDelay) +
+                       m_pDownSeq->DumpSource());
+        }
+    } else if (m_nDownInitialDelay != 0 || m_nDownDelay != 0) {
+        items.Item(Format("\r\n\tRepeat(%d, %d)", m_nDownInitialDelay, m_nDownDelay));
+    }
+    if (m_pRDownSeq != nullptr) {
+        if (m_nRDownInitialDelay == 0 && m_nRDownDelay == 0) {
+            items.Item("\r\n\tRight Down" + m_pRDownSeq->DumpSource());
+        } else {
+            items.Item(Format("\r\n\tRight Down Repeat(%d, %d), ", m_nRDownInitialDelay, m_nRDownDelay) +
+                       m_pRDownSeq->DumpSource());
+        }
+    }
+    if (m_nStepX != 0 || m_nStepY != 0) items.Item(Format("\r\n\tStep(%d, %d)", m_nStepX, m_nStepY));
+    sequence("BeginDrag", m_pBeginDragSeq);
+    sequence("Right BeginDrag", m_pRBeginDragSeq);
+    sequence("CancelDrag", m_pCancelDragSeq);
+    if (m_nZOrder != 0) items.Item(Format("\r\n\tZOrder(%hd)", m_nZOrder));
+    if (m_nKeepCursor != 0) items.Item("\r\n\tKeepCursor");
+    if (m_pRelativeName != nullptr) {
+        items.Item(Format("\r\n\tPos(%d, %d, relative(", m_lPosX, m_lPosY) + Source(m_pRelativeName) + "))");
+    } else if (m_lPosX != 0 || m_lPosY != 0) {
+        items.Item(Format("\r\n\tPos(%d, %d)", m_lPosX, m_lPosY));
+    }
+    name("CursorName", m_pCursorName);
+    name("Group", m_pGroupName);
+    name("DragGroup", m_pDragGroupName);
+    name("Right DragGroup", m_pRDragGroupName);
+
+    const auto dragable = [this, &items](bool right) {
+        const short bounds[4] = {right ? m_nRDragMinX : m_nDragMinX, right ? m_nRDragMinY : m_nDragMinY,
+                                 right ? m_nRDragMaxX : m_nDragMaxX, right ? m_nRDragMaxY : m_nDragMaxY};
+        bool anyAbove = false, allBelow = true;
+        for (short bound : bounds) {
+            anyAbove = anyAbove || bound > 0;
+            allBelow = allBelow && bound < 0;
+        }
+        const char* item = right ? "\r\n\tRight Dragable" : "\r\n\tDragable";
+        if (anyAbove) {
+            items.Item(item + Format("(%d, %d, %d, %d)", bounds[0], bounds[1], bounds[2], bounds[3]));
+        } else if (allBelow) {
+            items.Item(item);
+        }
+        if (m_pRestricts != nullptr) {
+            for (const Restrict* restrict : *m_pRestricts) {
+                if (restrict->m_bRight != right) continue;
+                CString part = " Restrict(";
+                if (restrict->m_lModifiers & 1) part += "Shift, ";
+                if (restrict->m_lModifiers & 2) part += "Ctrl, ";
+                if (restrict->m_lModifiers & 4) part += "Alt, ";
+                bool first = true;
+                for (LONG angle : * restrict->m_pAngles) {
+                    if (!first) part += right ? " ," : ", ";
+                    first = false;
+                    part += Format("%d", angle);
+                }
+                items.Attach(part + ")");
+            }
+        }
+        const LONG visibility = right ? m_lRDragVisibility : m_lDragVisibility;
+        if (visibility != kNoVisibility) items.Attach(Format(" Visibility(%d)", visibility));
+    };
+    dragable(false);
+    dragable(true);
+
+    return text + "\r\n\r\n";
+}
+#endif
