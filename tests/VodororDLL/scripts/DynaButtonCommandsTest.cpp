@@ -34,6 +34,7 @@
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
+#include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -55,19 +56,12 @@ struct Renamer : DynaCloneHandler {
 
 // A page of the project with a screen, its own script, and buttons it
 // names itself.
-class CommandsPage : public Page {
+class CommandsPage : public testing_pages::ScriptScreenPage {
 public:
-    explicit CommandsPage(Project* project)
-        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-          m_Screen(project, 640, 480, this) {
-        m_pScreen = &m_Screen;
-        m_pDynaPage = &m_Script;
-    }
+    explicit CommandsPage(Project* project) : ScriptScreenPage(project, "Commands") {}
     ~CommandsPage() override {
         for (const auto& [declaration, edit] : std::list(m_EditFields)) KillEdit(edit);
         DestroyWithSubClass();  // the buttons, also those removed
-        m_pScreen = nullptr;
-        m_pDynaPage = nullptr;
     }
     OnButton* AddNamed(const char* name) {
         OnButton* button =
@@ -77,17 +71,8 @@ public:
         button->SetMapIteratorInPage(m_NamedButtons.insert_or_assign(name, button).first);
         return button;
     }
-    DynaPage* Script() { return &m_Script; }
 
 private:
-    class Screen : public LiveScreen16M {
-    public:
-        Screen(Project* project, long width, long height, Page* page) : LiveScreen16M(project, width, height, page) {
-            AllocateBitmap();
-        }
-    };
-    Screen m_Screen;
-    DynaPage m_Script{"Commands"};
     UniPicture picture_{20, 20, 1, 2, 3, 0};
 };
 
@@ -114,7 +99,7 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     auto* bubbleY = new DynaBubble("uY");
     auto* edit = new DynaEdit("e");
     auto* menuY = new DynaMenu("mY");
-    DynaPage& script = *page.Script();
+    DynaPage& script = page.Script();
     script.AddButton(buttonY);
     script.AddDialog(dialog);
     script.AddRadio(radio);
@@ -178,7 +163,7 @@ TEST_F(ButtonCommands, HelpOpensItsTopicOrThePagesOwnPastTheOverride) {
     platform::RecordingDesktopOpener opener;
     platform::ScopedDesktopOpener installed(&opener);
     CommandsPage page(project_.get());
-    page.Script()->SetContexthelp(new SimpString("page.htm"));
+    page.Script().SetContexthelp(new SimpString("page.htm"));
     ContextHelpManager::SetHelpPrefix("C:\\H\\QVE.chm");
     Renamer clone;
     const auto opened = [&](const char* override, DynaHelpCom* help, Page* on) {

@@ -18,24 +18,15 @@
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
+#include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace script_objects {
 
-class ObjectsPage : public Page {
+class ObjectsPage : public testing_pages::ScriptScreenPage {
 public:
-    explicit ObjectsPage(Project* project)
-        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-          m_Screen(project, 640, 480, this) {
-        m_pScreen = &m_Screen;
-        m_pDynaPage = &m_Script;
-    }
-    ~ObjectsPage() override {
-        m_Callbacks.Clear();
-        m_pScreen = nullptr;
-        m_pDynaPage = nullptr;
-    }
-    DynaPage& Script() { return m_Script; }
+    explicit ObjectsPage(Project* project) : ScriptScreenPage(project, "Objects") {}
+    ~ObjectsPage() override { m_Callbacks.Clear(); }
 
     // One turn's timer check and callback delivery at the time.
     void Turn(DWORD now) {
@@ -67,16 +58,6 @@ public:
                 m_nHotX,
                 m_nHotY};
     }
-
-private:
-    class Screen : public LiveScreen16M {
-    public:
-        Screen(Project* project, long width, long height, Page* page) : LiveScreen16M(project, width, height, page) {
-            AllocateBitmap();
-        }
-    };
-    Screen m_Screen;
-    DynaPage m_Script{"Objects"};
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ObjectsPage::Cursors& c) {

@@ -23,28 +23,22 @@
 #include "VodororDLL/scripts/DynaText.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "fixtures/runtime/RichTextStandIn.h"
+#include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
 
 // A page of the project with a 640 x 480 screen and its own script, under
 // an optional mother page.
-class ObjectsPage : public Page {
+class ObjectsPage : public testing_pages::ScriptScreenPage {
 public:
-    explicit ObjectsPage(Project* project, Page* mother = nullptr)
-        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-          m_Screen(project, 640, 480, this) {
-        m_pScreen = &m_Screen;
+    explicit ObjectsPage(Project* project, Page* mother = nullptr) : ScriptScreenPage(project, "Objects") {
         m_pMotherPage = mother;
-        m_pDynaPage = &m_Script;
     }
     ~ObjectsPage() override {
         for (const auto& [declaration, edit] : std::list(m_EditFields)) KillEdit(edit);
-        m_pScreen = nullptr;
         m_pMotherPage = nullptr;
-        m_pDynaPage = nullptr;
     }
-    DynaPage& Script() { return m_Script; }
     void Resize(int width) { StretchTiledPictures(width, -1); }
     void SetActive(Page* page) { m_pActivePage = page; }
     TextEdit* CurrentEdit() const { return m_pCurTextEdit; }
@@ -53,16 +47,6 @@ public:
         if (m_bCallbackTriggered.exchange(false)) m_Callbacks.SetTriggered();
         m_Callbacks.Deliver();
     }
-
-private:
-    class Screen : public LiveScreen16M {
-    public:
-        Screen(Project* project, long width, long height, Page* page) : LiveScreen16M(project, width, height, page) {
-            AllocateBitmap();
-        }
-    };
-    Screen m_Screen;
-    DynaPage m_Script{"Objects"};
 };
 
 class CountingSeq : public DynaSeq {
