@@ -84,6 +84,13 @@ public:
     CArchive& operator>>(char& ch);
     CArchive& operator>>(float& f);
     CArchive& operator>>(double& d);
+    // One value of that type, read as operator>> reads it.
+    template <typename T>
+    T Read() {
+        T value{};
+        *this >> value;
+        return value;
+    }
 
     // Objects whose data hold objects nest their reads; a new object deeper
     // than this throws generic before it is made, long before the stack ends.

@@ -307,7 +307,7 @@ void DynaBubble::Serialize(CArchive& ar) {
         SerialInit::LoadVersion(ar, sm_versionDynaBubble, kBubblePerObject, kBubbleOldest, kBubbleVersion);
     if (version >= kBubbleFirstGroup) Replace(m_pGroupName, SimpString::LoadHeld(ar));
     if (version >= kBubbleFirstSeq && version <= kBubbleLastSeq)
-        DObject::Kill(static_cast<DynaSeq*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaSeq))));
+        DObject::Kill(DynaSeq::ReadOwned(ar));
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
     Replace(m_pBubble, SimpString::LoadHeld(ar));
     ar >> m_sX >> m_sY >> m_sZOrder;

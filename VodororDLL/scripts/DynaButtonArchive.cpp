@@ -25,7 +25,7 @@ void LoadString(CArchive& ar, SimpString*& slot) {
 }
 
 void LoadSeq(CArchive& ar, DynaSeq*& slot) {
-    auto* loaded = static_cast<DynaSeq*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaSeq)));
+    DynaSeq* loaded = DynaSeq::ReadOwned(ar);
     DObject::Kill(slot);
     slot = loaded;
 }
@@ -42,27 +42,9 @@ void LoadName(CArchive& ar, CObString*& slot) {
     slot = loaded;
 }
 
-short LoadWord(CArchive& ar) {
-    short value = 0;
-    ar >> value;
-    return value;
-}
-
-LONG LoadLong(CArchive& ar) {
-    LONG value = 0;
-    ar >> value;
-    return value;
-}
-
-bool LoadFlag(CArchive& ar) {
-    BYTE value = 0;
-    ar >> value;
-    return value != 0;
-}
-
 // A count of the archive: never negative.
 LONG LoadCount(CArchive& ar) {
-    const LONG count = LoadLong(ar);
+    const LONG count = ar.Read<LONG>();
     if (count < 0) AfxThrowArchiveException(CArchiveException::generic);
     return count;
 }
@@ -144,43 +126,43 @@ void DynaButton_Scripted::Serialize(CArchive& ar) {
     if (version >= 29) LoadSeq(ar, m_pCancelDragSeq);
     if (version >= 28) LoadString(ar, m_pLayoutInfo);
     if (version >= 27) {
-        m_nStepX = LoadWord(ar);
-        m_nStepY = LoadWord(ar);
+        m_nStepX = ar.Read<short>();
+        m_nStepY = ar.Read<short>();
     }
     if (version >= 26) LoadString(ar, m_pRelativeName);
     if (version >= 25) {
-        m_lDragVisibility = LoadLong(ar);
-        m_lRDragVisibility = LoadLong(ar);
+        m_lDragVisibility = ar.Read<LONG>();
+        m_lRDragVisibility = ar.Read<LONG>();
     }
     if (version >= 24) {
         KillRestricts();
         const LONG count = LoadCount(ar);
         for (LONG i = 0; i < count; ++i) {
-            const bool right = LoadFlag(ar);
-            const LONG modifiers = LoadLong(ar);
+            const bool right = ar.Read<BYTE>() != 0;
+            const LONG modifiers = ar.Read<LONG>();
             if (m_pRestricts == nullptr) m_pRestricts = new RestrictList;
             // Entered before its angles are read, so a record cut short
             // leaves nothing the declaration does not free.
             auto* restrict = new Restrict(right, modifiers, new std::list<LONG>);
             m_pRestricts->push_back(restrict);
             const LONG angles = LoadCount(ar);
-            for (LONG n = 0; n < angles; ++n) restrict->m_pAngles->push_back(LoadLong(ar));
+            for (LONG n = 0; n < angles; ++n) restrict->m_pAngles->push_back(ar.Read<LONG>());
         }
-        m_bDownIgnore = LoadFlag(ar);
-        m_bRDownIgnore = LoadFlag(ar);
+        m_bDownIgnore = ar.Read<BYTE>() != 0;
+        m_bRDownIgnore = ar.Read<BYTE>() != 0;
     }
     if (version >= 23) {
-        m_nDownInitialDelay = LoadWord(ar);
-        m_nDownDelay = LoadWord(ar);
-        m_nRDownInitialDelay = LoadWord(ar);
-        m_nRDownDelay = LoadWord(ar);
+        m_nDownInitialDelay = ar.Read<short>();
+        m_nDownDelay = ar.Read<short>();
+        m_nRDownInitialDelay = ar.Read<short>();
+        m_nRDownDelay = ar.Read<short>();
     }
     if (version >= 22) {
         LoadString(ar, m_pRDragGroupName);
-        m_nRDragMinX = LoadWord(ar);
-        m_nRDragMinY = LoadWord(ar);
-        m_nRDragMaxX = LoadWord(ar);
-        m_nRDragMaxY = LoadWord(ar);
+        m_nRDragMinX = ar.Read<short>();
+        m_nRDragMinY = ar.Read<short>();
+        m_nRDragMaxX = ar.Read<short>();
+        m_nRDragMaxY = ar.Read<short>();
         LoadString(ar, m_pRActiveName);
         LoadString(ar, m_pRLActiveName);
         LoadString(ar, m_pRClickKey);
@@ -206,23 +188,23 @@ void DynaButton_Scripted::Serialize(CArchive& ar) {
     if (version >= 18) LoadSeq(ar, m_pCancelClickSeq);
     if (version >= 17) LoadSeq(ar, m_pDownSeq);
     if (version >= 16) {
-        m_nDragMinX = LoadWord(ar);
-        m_nDragMinY = LoadWord(ar);
-        m_nDragMaxX = LoadWord(ar);
-        m_nDragMaxY = LoadWord(ar);
+        m_nDragMinX = ar.Read<short>();
+        m_nDragMinY = ar.Read<short>();
+        m_nDragMaxX = ar.Read<short>();
+        m_nDragMaxY = ar.Read<short>();
         LoadString(ar, m_pDragGroupName);
     }
     if (version >= 15) LoadString(ar, m_pGroupName);
     if (version >= 14) LoadString(ar, m_pCursorName);
     LoadSeq(ar, m_pDoubleClickSeq);
     LoadSeq(ar, m_pBeginDragSeq);
-    m_nZOrder = LoadWord(ar);
+    m_nZOrder = ar.Read<short>();
     LoadString(ar, m_pFocusName);
-    m_nKeepCursor = LoadWord(ar);
+    m_nKeepCursor = ar.Read<short>();
     LoadString(ar, m_pDisabledName);
     LoadName(ar, m_pName);
-    m_lPosX = LoadLong(ar);
-    m_lPosY = LoadLong(ar);
+    m_lPosX = ar.Read<LONG>();
+    m_lPosY = ar.Read<LONG>();
     LoadString(ar, m_pMaskName);
     LoadString(ar, m_pInactiveName);
     LoadString(ar, m_pActiveName);

@@ -24,12 +24,6 @@ void Replace(CObString*& field, CObString* value) {
 
 void LoadName(CArchive& ar, CObString*& field) { Replace(field, StringPool::LoadOwnedName(ar)); }
 
-LONG LoadLong(CArchive& ar) {
-    LONG value = 0;
-    ar >> value;
-    return value;
-}
-
 }  // namespace
 
 DynaCursor::DynaCursor(const char* name) : m_pName(NewName(name)) {}
@@ -91,6 +85,6 @@ void DynaCursor::Serialize(CArchive& ar) {
     LoadName(ar, m_pName);
     LoadName(ar, m_pDefault);
     LoadName(ar, m_pButton);
-    m_nHotX = LoadLong(ar);
-    m_nHotY = LoadLong(ar);
+    m_nHotX = ar.Read<LONG>();
+    m_nHotY = ar.Read<LONG>();
 }

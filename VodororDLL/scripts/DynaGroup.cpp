@@ -29,8 +29,6 @@ void Replace(DynaSeq*& field, DynaSeq* value) {
     if (field != value) DObject::Kill(std::exchange(field, value));
 }
 
-DynaSeq* LoadSeq(CArchive& ar) { return static_cast<DynaSeq*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaSeq))); }
-
 // The groups making their matrices on this thread, innermost last: a group
 // asked for again while it makes its own matrix is a ring of factors, which
 // would recurse without end.
@@ -108,9 +106,9 @@ void DynaGroup::Serialize(CArchive& ar) {
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionDynaGroup, kPerObject, kOldest, kVersion);
-    if (version >= 3) Replace(m_pDragChangedSeq, LoadSeq(ar));
+    if (version >= 3) Replace(m_pDragChangedSeq, DynaSeq::ReadOwned(ar));
     if (version >= 2) {
-        Replace(m_pChangedSeq, LoadSeq(ar));
+        Replace(m_pChangedSeq, DynaSeq::ReadOwned(ar));
         Replace(m_pSecondFactor, SimpString::LoadHeld(ar));
     }
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));

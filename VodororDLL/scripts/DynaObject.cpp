@@ -33,20 +33,6 @@ void Replace(DynaSeq*& field, DynaSeq* value) {
     if (field != value) DObject::Kill(std::exchange(field, value));
 }
 
-DynaSeq* LoadSeq(CArchive& ar) { return static_cast<DynaSeq*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaSeq))); }
-
-short LoadShort(CArchive& ar) {
-    short value = 0;
-    ar >> value;
-    return value;
-}
-
-LONG LoadLong(CArchive& ar) {
-    LONG value = 0;
-    ar >> value;
-    return value;
-}
-
 #ifndef VODOROR_PLAYER
 // A script string as script text; a null string is "".
 CString ScriptForm(const SimpString* string) { return string != nullptr ? string->DumpSource() : CString("\"\""); }
@@ -275,23 +261,23 @@ void DynaObject::Serialize(CArchive& ar) {
     if (version >= 15) Replace(m_pRelativeName, SimpString::LoadHeld(ar));
     if (version >= 14) Replace(m_pGroupName, SimpString::LoadHeld(ar));
     if (version >= 13) {
-        m_nTiledX = LoadShort(ar);
-        m_nTiledY = LoadShort(ar);
+        m_nTiledX = ar.Read<short>();
+        m_nTiledY = ar.Read<short>();
     }
-    if (version >= 12) m_nTiled = LoadShort(ar);
+    if (version >= 12) m_nTiled = ar.Read<short>();
     if (version >= 11) {
-        Replace(m_pBeginDragSeq, LoadSeq(ar));
-        Replace(m_pDoDragSeq, LoadSeq(ar));
-        Replace(m_pEndDragSeq, LoadSeq(ar));
-        m_nDragable = LoadShort(ar);
+        Replace(m_pBeginDragSeq, DynaSeq::ReadOwned(ar));
+        Replace(m_pDoDragSeq, DynaSeq::ReadOwned(ar));
+        Replace(m_pEndDragSeq, DynaSeq::ReadOwned(ar));
+        m_nDragable = ar.Read<short>();
     }
-    m_nZOrder = LoadShort(ar);
+    m_nZOrder = ar.Read<short>();
     Replace(m_pToDieSeqName, SimpString::LoadHeld(ar));
-    Replace(m_pDeadSeq, LoadSeq(ar));
+    Replace(m_pDeadSeq, DynaSeq::ReadOwned(ar));
     if (version == 10) DObject::Kill(StringPool::LoadOwnedName(ar));
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
-    m_nX = LoadLong(ar);
-    m_nY = LoadLong(ar);
+    m_nX = ar.Read<LONG>();
+    m_nY = ar.Read<LONG>();
     Replace(m_pSeqName, SimpString::LoadHeld(ar));
-    m_nDelay = LoadLong(ar);
+    m_nDelay = ar.Read<LONG>();
 }

@@ -123,14 +123,6 @@ void LoadRun(CArchive& ar, CObList& list, const CRuntimeClass* elementClass) {
     while (CObject* element = ar.ReadOwnedObject(elementClass)) list.AddTail(element);
 }
 
-DynaSeq* LoadSeq(CArchive& ar) { return static_cast<DynaSeq*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaSeq))); }
-
-BYTE LoadByte(CArchive& ar) {
-    BYTE value = 0;
-    ar >> value;
-    return value;
-}
-
 // A fatal fault of the page's screen selection: the message on the debug
 // monitor, then in a message box, then CNotSupportedException.
 [[noreturn]] void FailScreenSelection(const char* function, const char* what) {
@@ -505,36 +497,36 @@ void DynaPage::Serialize(CArchive& ar) {
         LoadRun(ar, m_MenuEntries, RUNTIME_CLASS(DynaMenuEntry));
         LoadRun(ar, m_Submenus, RUNTIME_CLASS(DynaSubmenu));
     }
-    if (version >= 27) m_bIgnoreKeyboard = LoadByte(ar) != 0;
+    if (version >= 27) m_bIgnoreKeyboard = ar.Read<BYTE>() != 0;
     if (version >= 26) LoadRun(ar, m_ScrollLists, RUNTIME_CLASS(DynaScrollList));
     if (version >= 25) SetContexthelp(SimpString::LoadHeld(ar));
     if (version >= 24) LoadRun(ar, m_FormattedTexts, RUNTIME_CLASS(DynaFormattedText));
     if (version >= 23) {
-        SetNoFocusSequence(LoadSeq(ar));
-        SetFocusSequence(LoadSeq(ar));
+        SetNoFocusSequence(DynaSeq::ReadOwned(ar));
+        SetFocusSequence(DynaSeq::ReadOwned(ar));
     }
     if (version >= 22) {
-        SetRClickSequence(LoadSeq(ar));
-        SetCancelRClickSequence(LoadSeq(ar));
-        SetRDoubleClickSequence(LoadSeq(ar));
+        SetRClickSequence(DynaSeq::ReadOwned(ar));
+        SetCancelRClickSequence(DynaSeq::ReadOwned(ar));
+        SetRDoubleClickSequence(DynaSeq::ReadOwned(ar));
     }
     if (version >= 21) ar >> static_cast<CString&>(m_strComponent);
-    if (version >= 20) SetCancelClickSequence(LoadSeq(ar));
+    if (version >= 20) SetCancelClickSequence(DynaSeq::ReadOwned(ar));
     if (version >= 19) {
         WORD mode = 0;
         ar >> mode;
         m_ColorMode = static_cast<ColorMode>(static_cast<short>(mode));
     }
     if (version >= 18) LoadRun(ar, m_Groups, RUNTIME_CLASS(DynaGroup));
-    if (version >= 17) SetDoubleClickSequence(LoadSeq(ar));
+    if (version >= 17) SetDoubleClickSequence(DynaSeq::ReadOwned(ar));
 
     while (SimpString* name = SimpString::LoadHeld(ar)) m_BaseObjects.AddTail(name);
     SetWYAFileName(SimpString::LoadHeld(ar));
     ar >> m_nXSize >> m_nYSize;
-    m_nRed = LoadByte(ar);
-    m_nGreen = LoadByte(ar);
-    m_nBlue = LoadByte(ar);
-    SetPostInitSequence(LoadSeq(ar));
+    m_nRed = ar.Read<BYTE>();
+    m_nGreen = ar.Read<BYTE>();
+    m_nBlue = ar.Read<BYTE>();
+    SetPostInitSequence(DynaSeq::ReadOwned(ar));
     LoadRun(ar, m_Bubbles, RUNTIME_CLASS(DynaBubble));
     // Another page of the archive, which the project's page list owns.
     m_pSuperPage = static_cast<DynaPage*>(ar.ReadReferenceObject(RUNTIME_CLASS(DynaPage)));
@@ -543,13 +535,13 @@ void DynaPage::Serialize(CArchive& ar) {
 #ifndef VODOROR_PLAYER
     if (!MemSaved()) DObject::Kill(std::exchange(m_pSuperPageName, CObString::ReadOwned(ar)));
 #endif
-    m_nKeySet = LoadByte(ar);
-    SetClickSequence(LoadSeq(ar));
-    SetKeySequence(LoadSeq(ar));
+    m_nKeySet = ar.Read<BYTE>();
+    SetClickSequence(DynaSeq::ReadOwned(ar));
+    SetKeySequence(DynaSeq::ReadOwned(ar));
     LoadRun(ar, m_KeySeqs, RUNTIME_CLASS(DynaNamedSeq));
     LoadRun(ar, m_CallbackSeqs, RUNTIME_CLASS(DynaNamedSeq));
-    SetInitSequence(LoadSeq(ar));
-    SetReinitSequence(LoadSeq(ar));
+    SetInitSequence(DynaSeq::ReadOwned(ar));
+    SetReinitSequence(DynaSeq::ReadOwned(ar));
     LoadRun(ar, m_Dialogs, RUNTIME_CLASS(DynaDialog));
     ar >> m_strClassName;
     ar >> m_pProject;

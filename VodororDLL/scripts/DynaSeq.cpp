@@ -238,3 +238,5 @@ void DynaSeq::Serialize(CArchive& ar) {
         m_ComList.AddTail(static_cast<DynaCom*>(object));
     }
 }
+
+DynaSeq* DynaSeq::ReadOwned(CArchive& ar) { return static_cast<DynaSeq*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaSeq))); }

@@ -80,6 +80,8 @@ public:
     // still names; a run of the page that is under way stops after the
     // command that ended the page.
     static void staticPageEnds(Page* page);
+    // Reads a sequence (or null) that the reader then owns.
+    static DynaSeq* ReadOwned(CArchive& ar);
 
     static short sm_versionDynaSeq;
 
