@@ -1,25 +1,14 @@
 #include "VodororDLL/widgets/CommonObjectBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/ICommonObject.h"
 
 CSimpleLock CommonObjectBase::s_AdditionalDataLocker;
-
-COHook::~COHook() {
-    // Destroy the hooks behind this one without recursing once per hook.
-    COHook* next = m_pNext;
-    m_pNext = nullptr;
-    while (next != nullptr) {
-        COHook* after = next->m_pNext;
-        next->m_pNext = nullptr;
-        delete next;
-        next = after;
-    }
-}
-
-bool COHook::HandleEvent(CommonObjectBase*, COEvent*) { return false; }
 
 CommonObjectBase::CommonObjectBase() : m_lID(CommonObjectEventManager::GetNewID()) {
     CommonObjectEventManager::RegisterObjectID(m_lID, this);
@@ -230,4 +219,15 @@ COHook* CommonObjectBase::AttachHook(COHook* hook) {
     hook->m_pNext = m_pHook;
     m_pHook = hook;
     return hook;
+}
+
+void CommonObjectBase::VisitAdditionalData(
+    const std::function<void(const std::string&, const unsigned char*, LONG)>& visit) {
+    CStackLock lock(s_AdditionalDataLocker);
+    if (!m_pAdditionalData) return;
+    std::vector<const AdditionalDataMap::value_type*> entries;
+    entries.reserve(m_pAdditionalData->size());
+    for (const auto& entry : *m_pAdditionalData) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : entries) visit(entry->first, entry->second.bytes.get(), entry->second.length);
 }

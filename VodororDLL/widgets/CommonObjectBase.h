@@ -10,6 +10,7 @@
 // Other deliverables derive their own receivers from this class, so the order
 // of its virtual operations is part of the engine's interface: append, never
 // reorder.
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,32 +18,13 @@
 #include "Platform/win32/WinTypes.h"
 #include "Sources/SystemHelpers.h"
 #include "Sources/WyString.h"
+#include "VodororDLL/widgets/COHook.h"
 
 struct COEvent;
 class CommonObject;
 class CommonObjectBase;
 class CommonObjectEventManager;
 class ICommonObjectCollection;
-
-// A hook chained onto a common object: it sees every event delivered to the
-// object before the object does and may take it (return true).  Each hook
-// owns the one behind it: destroying the head destroys the whole chain.
-class COHook {
-public:
-    COHook() = default;
-    virtual ~COHook();
-    COHook(const COHook&) = delete;
-    COHook& operator=(const COHook&) = delete;
-
-    // Not taken by default.
-    virtual bool HandleEvent(CommonObjectBase* object, COEvent* event);
-
-    COHook* GetNext() const { return m_pNext; }
-
-private:
-    friend class CommonObjectBase;
-    COHook* m_pNext = nullptr;
-};
 
 class CommonObjectBase {
 public:
@@ -163,6 +145,10 @@ protected:
     // Puts the hook in front of the chain (it sees events first) and answers
     // it; the object owns it from now on.
     COHook* AttachHook(COHook* hook);
+    // Calls `visit` with every stored key, its bytes and their length, in
+    // ascending key order, while holding the additional-data lock (`visit`
+    // must not store or clear data).
+    void VisitAdditionalData(const std::function<void(const std::string&, const unsigned char*, LONG)>& visit);
 
 private:
     friend class CommonObjectEventManager;
@@ -192,10 +178,4 @@ private:
     // Guards every object's name and additional data.  Taken after the
     // event manager's lock when both are held.
     static CSimpleLock s_AdditionalDataLocker;
-};
-
-// The container interface of collections; the collections grow the class.
-class ICommonObjectCollection : public CommonObjectBase {
-public:
-    ~ICommonObjectCollection() override = default;
 };

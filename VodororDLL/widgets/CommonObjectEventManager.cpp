@@ -1,4 +1,5 @@
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/ICommonObject.h"
 
 #include <algorithm>
 #include <atomic>

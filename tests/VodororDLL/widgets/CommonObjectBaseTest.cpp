@@ -101,7 +101,8 @@ TEST_F(CommonObjectBaseTest, AdditionalDataTextAndNumber) {
 // A hook that records its calls into a shared log and reports its end.
 class LoggingHook : public COHook {
 public:
-    LoggingHook(std::string name, bool take, std::vector<std::string>& log) : m_name(std::move(name)), m_take(take), m_log(log) {}
+    LoggingHook(std::string name, bool take, std::vector<std::string>& log)
+        : m_name(std::move(name)), m_take(take), m_log(log) {}
     ~LoggingHook() override { m_log.push_back("~" + m_name); }
     bool HandleEvent(CommonObjectBase*, COEvent*) override {
         m_log.push_back(m_name);

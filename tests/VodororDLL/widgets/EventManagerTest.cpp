@@ -34,9 +34,7 @@ TEST(EventManagerIdsTest, IdsStartAtFirstIdAndRestartAfterLastManager) {
     StartWithoutManagers();
     {
         CommonObjectEventManager first(nullptr);
-        {
-            CommonObjectEventManager second(nullptr);
-        }
+        { CommonObjectEventManager second(nullptr); }
         // "Idle" and "Broadcast" were made by the first manager and outlive
         // the second.
         EXPECT_EQ(CommonObjectEventManager::staticGetDispatcher("Idle"), 0x10000000);
@@ -112,7 +110,8 @@ TEST_F(EventQueueTest, LongQueuesKeepTheirOrderAcrossRounds) {
         for (LONG i = 0; i < 2500; ++i) receiver.PostEvent(receiver.GetID(), 1, i);
         CommonObjectEventManager::staticDispatchEvents(1);
         ASSERT_EQ(receiver.events.size(), 2500u);
-        for (size_t i = 0; i < receiver.events.size(); ++i) ASSERT_EQ(receiver.events[i].data, static_cast<intptr_t>(i));
+        for (size_t i = 0; i < receiver.events.size(); ++i)
+            ASSERT_EQ(receiver.events[i].data, static_cast<intptr_t>(i));
     }
 }
 
@@ -259,9 +258,9 @@ TEST_F(DispatcherTest, SamePageFlagLimitsToSendersManager) {
 
     // A sender without a manager, or one that is not registered, reaches nobody.
     EXPECT_EQ(noPage.SendRoutedEvent(dispatcher.GetID(), COEvent::kSamePage, 7, 0L), 0);
-    EXPECT_EQ(CommonObjectEventManager::staticSendEvent(0x7FFFFFF0, dispatcher.GetID(), 7, nullptr, 0,
-                                                        COEvent::kSamePage),
-              0);
+    EXPECT_EQ(
+        CommonObjectEventManager::staticSendEvent(0x7FFFFFF0, dispatcher.GetID(), 7, nullptr, 0, COEvent::kSamePage),
+        0);
     EXPECT_EQ(here->events.size(), 1u);
     EXPECT_TRUE(there->events.empty());
     // Without the flag the other page's receiver takes it.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "VodororDLL/widgets/CommonObject.h"
 #include "VodororDLL/widgets/CommonObjectBase.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
@@ -48,12 +49,11 @@ private:
     bool* m_pDestroyed;
 };
 
-// A parent that owns its children, as collections do.
-class Parent : public ICommonObjectCollection {
+// A parent that owns its children, as collections do (and has no place).
+class Parent : public CommonObject {
 public:
-    explicit Parent(CommonObjectEventManager* manager = nullptr, bool* destroyed = nullptr) : m_pDestroyed(destroyed) {
-        m_pManager = manager;
-    }
+    explicit Parent(CommonObjectEventManager* manager = nullptr, bool* destroyed = nullptr)
+        : CommonObject(manager), m_pDestroyed(destroyed) {}
     ~Parent() override {
         for (CommonObjectBase* child : children) delete child;
         if (m_pDestroyed != nullptr) *m_pDestroyed = true;
@@ -68,6 +68,20 @@ public:
         events.push_back(*event);
         return answer;
     }
+    ICommonObject* ExportChild(ICommonObject* child) override {
+        std::erase(children, child);
+        child->SetParent(nullptr);
+        return child;
+    }
+    tagPOINT32 GetPos() override { return {}; }
+    int GetWidth() override { return 0; }
+    int GetHeight() override { return 0; }
+    void SetTransformMatrix(TransformMatrix*) override {}
+    void SetClipRect(ActiveObject*) override {}
+    void SetClipRect(CRect2*) override {}
+    int AddZOrder(int) override { return 0; }
+    void SetZOrder(int) override {}
+    int GetZOrder() override { return 0; }
 
     bool answer = false;
     std::vector<COEvent> events;
