@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "VodororDLL/widgets/COGenericLayout.h"
+#include "VodororDLL/widgets/COLayoutColumns.h"
+#include "VodororDLL/widgets/COLayoutColumnsFormated.h"
+#include "VodororDLL/widgets/COLayoutFree.h"
 #include "VodororDLL/widgets/COLayoutGlue.h"
 #include "VodororDLL/widgets/COLayoutGrid.h"
 #include "VodororDLL/widgets/COLayoutRight.h"
@@ -25,6 +28,7 @@ struct ChildSpec {
     bool sizable = false;
     const char* alignment = nullptr;  // "sLyXY"; null: none stored
     int left = 0, bottom = 0, right = 0, top = 0;
+    const char* flags = nullptr;  // "sLyJI"; null: none stored
 };
 
 struct Placed {
@@ -55,6 +59,7 @@ protected:
             if (spec.alignment != nullptr) {
                 leaf->SetGenericLayoutInfo(spec.alignment, spec.left, spec.bottom, spec.right, spec.top);
             }
+            if (spec.flags != nullptr) leaf->SetAdditionalData("sLyJI", spec.flags);
             collection.AddObject(leaf);
             leaves.push_back(leaf);
         }
@@ -133,6 +138,93 @@ TEST_F(LayoutTest, EachLayoutPlacesAndSizesTheChildren) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Arrange(c), c.expected);
     }
+}
+
+TEST_F(LayoutTest, RowLayoutsFlowTheChildrenIntoRowsFromTheTopEdge) {
+    using C = COLayoutColumns;
+    const LayoutCase cases[] = {
+        {"Columns centred with one row stays left",
+         [](auto*) { return new COLayoutColumns(0, 0, 100, 100, 5, 2, C::kCentre, C::kYBottom); },
+         {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}},
+         {{0, 90, 10, 10}, {15, 90, 10, 10}, {30, 90, 10, 10}}},
+        {"Columns centre finished rows and lower each by its height and the spacing",
+         [](auto*) { return new COLayoutColumns(0, 0, 30, 100, 0, 2, C::kCentre, C::kYBottom); },
+         {{0, 0, 20, 10}, {0, 0, 20, 10}, {0, 0, 20, 10}},
+         {{5, 90, 20, 10}, {5, 78, 20, 10}, {0, 66, 20, 10}}},
+        {"Columns margins and a forced break",
+         [](auto*) { return new COLayoutColumns(0, 0, 100, 100, 0, 0, C::kLeft, C::kYBottom); },
+         {{0, 0, 10, 10, false, "LB", 3, 1, 2, 4}, {0, 0, 10, 10, false, nullptr, 0, 0, 0, 0, "p"}},
+         {{3, 87, 10, 10}, {0, 76, 10, 10}}},
+        {"Formated justified: spacing 5, available 100, three 10 wide",
+         [](auto*) { return new COLayoutColumnsFormated(7, 0, 100, 50, 5, 0, C::kJustified, C::kYBottom); },
+         {{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}},
+         {{7, 40, 10, 10}, {52, 40, 10, 10}, {97, 40, 10, 10}}},
+        {"Formated c on the last row does not centre it",
+         [](auto*) { return new COLayoutColumnsFormated(0, 0, 30, 50, 0, 0, C::kLeft, C::kYBottom); },
+         {{0, 0, 20, 10}, {0, 0, 20, 10, false, nullptr, 0, 0, 0, 0, "c"}},
+         {{0, 40, 20, 10}, {0, 30, 20, 10}}},
+        {"Formated C centres its row and the following ones",
+         [](auto*) { return new COLayoutColumnsFormated(0, 0, 30, 50, 0, 0, C::kLeft, C::kYBottom); },
+         {{0, 0, 20, 10}, {0, 0, 20, 10, false, nullptr, 0, 0, 0, 0, "C"}, {0, 0, 20, 10}},
+         {{0, 40, 20, 10}, {5, 30, 20, 10}, {5, 20, 20, 10}}},
+        {"Formated q breaks after the child; y alignment 1 puts children on the row top",
+         [](auto*) { return new COLayoutColumnsFormated(0, 0, 100, 50, 0, 0, C::kLeft, C::kYTop); },
+         {{0, 0, 10, 10, false, nullptr, 0, 0, 0, 0, "q"}, {0, 0, 10, 20}, {0, 0, 10, 10}},
+         {{0, 40, 10, 10}, {0, 20, 10, 20}, {10, 30, 10, 10}}},
+        {"FixedLineHeight: unit 16, a child 20 high makes a row of 32",
+         [](auto*) { return new COLayoutColumnsFixedLineHeight(0, 0, 100, 100, 0, 16, C::kLeft); },
+         {{0, 0, 10, 20}, {0, 0, 10, 5}},
+         {{0, 68, 10, 20}, {10, 68, 10, 5}}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Arrange(c), c.expected);
+    }
+}
+
+TEST_F(LayoutTest, TheFormatedLayoutPlacesADropByItsRecordedRows) {
+    CommonObjectCollection collection(Manager());
+    std::vector<Leaf*> leaves;
+    for (int i = 0; i < 5; ++i) {
+        leaves.push_back(new Leaf(Manager(), 0, 0, 10, 10));
+        collection.AddObject(leaves.back());
+    }
+    // Rows: a b c (base 100, far 90) and d e (base 86, far 76).
+    COLayoutColumnsFormated layout(0, 0, 30, 100, 0, 4, COLayoutColumns::kLeft, COLayoutColumns::kYBottom);
+    const struct {
+        int x, y;
+        ICommonObject* expected;
+    } cases[] = {
+        {15, 102, nullptr},   // the gap before the first row
+        {15, 105, nullptr},   // above every row
+        {15, 95, leaves[1]},  // in the first row, right of b
+        {0, 95, nullptr},     // in the first row, before a
+        {5, 88, leaves[2]},   // the gap before the second row
+        {0, 80, leaves[2]},   // in the second row, before d
+        {25, 80, leaves[4]},  // in the second row, right of e
+        {5, 50, leaves[4]},   // below the last row
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layout.GetObjectBeforePosition(&collection, c.x, c.y), c.expected) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(layout.GetLines(), 2);
+    EXPECT_EQ(layout.GetLine(1).far, 76);
+    EXPECT_EQ(layout.GetLine(1).endX, 20);
+}
+
+TEST_F(LayoutTest, TheFreeLayoutFollowsHeightChangesAfterTheFirst) {
+    CommonObjectCollection collection(Manager());
+    auto* leaf = new Leaf(Manager(), 5, 50, 10, 10);
+    collection.AddObject(leaf);
+    COLayoutFree layout(0, 0, 100, 100);
+    const struct { int height, y; } steps[] = {{120, 50}, {150, 80}, {140, 70}};
+    for (const auto& step : steps) {
+        layout.SetHeight(step.height);
+        layout.ArrangeCollection(&collection);
+        EXPECT_EQ(leaf->pos.y, step.y) << step.height;
+        EXPECT_EQ(leaf->pos.x, 5);
+    }
+    EXPECT_EQ(layout.GetObjectBeforePosition(&collection, 5, 50), nullptr);
 }
 
 TEST_F(LayoutTest, AMoveAloneKeepsChangedAndLayoutsThatWaitForAChangeStayPut) {
