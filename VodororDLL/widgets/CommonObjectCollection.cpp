@@ -71,7 +71,10 @@ ICommonObject* CommonObjectCollection::GetFirstLivingChild() {
 }
 
 ICommonObject* CommonObjectCollection::AddChild(ICommonObject* child, ICommonObject* after) {
-    if (child == nullptr) return nullptr;
+    if (child == nullptr || child == after) return nullptr;
+    // A widget lives in one chain: linking it twice would make the chain a
+    // loop and destroy the child twice.
+    if (ICommonObjectCollection* owner = child->GetParent()) owner->ExportChild(child);
     LayoutChanged();
     if (m_pGroupMatrix != nullptr) child->SetTransformMatrix(m_pGroupMatrix);
     CommonObject* widget = child->CastIfCommonObject();

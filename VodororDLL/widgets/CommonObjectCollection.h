@@ -23,7 +23,9 @@ public:
 
     // Tells the layout that the group changed, gives the child the group
     // matrix, links it behind `after` (null: first) and reports 0xC010 with
-    // the child's id; answers the child.
+    // the child's id; answers the child.  A child still in a collection
+    // leaves it first; a null child, or one to go behind itself, answers
+    // null.
     ICommonObject* AddChild(ICommonObject* child, ICommonObject* after) override;
     // Appends behind the last child.
     void AddObject(ICommonObject* child) override;

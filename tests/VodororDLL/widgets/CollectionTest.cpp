@@ -68,6 +68,19 @@ TEST_F(CollectionTest, AddingLinksInOrderAndReportsEachChildToTheParent) {
     EXPECT_EQ(Chain(*inner), (std::vector<ICommonObject*>{c, a, d, b}));
     for (Leaf* leaf : {a, b, c, d}) EXPECT_EQ(leaf->GetParent(), inner);
 
+    // Adding a child again moves it instead of linking it twice.
+    auto* other = new CommonObjectCollection(Manager());
+    outer.AddObject(other);
+    other->AddObject(a);
+    EXPECT_EQ(Chain(*inner), (std::vector<ICommonObject*>{c, d, b}));
+    EXPECT_EQ(a->GetParent(), other);
+    inner->AddChild(a, nullptr);
+    inner->AddObject(a);
+    EXPECT_EQ(Chain(*inner), (std::vector<ICommonObject*>{c, d, b, a}));
+    EXPECT_EQ(other->GetChild(), nullptr);
+    EXPECT_EQ(inner->AddChild(a, a), nullptr);
+    outer.events.resize(4);
+
     std::vector<LONG> reported;
     for (const COEvent& event : outer.events) {
         EXPECT_EQ(event.message, CommonObject::kChildAdded);
