@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/widgets/COLayout.h"
 #include "VodororDLL/widgets/CommonObjectCollection.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
@@ -255,6 +256,45 @@ TEST_F(CollectionTest, ArrangingANestedCollectionRearrangesItsParentsUnlessTheyA
     EXPECT_EQ(topArranges, 2);
     EXPECT_EQ(middleArranges, 2);
     EXPECT_EQ(innerArranges, 2);
+}
+
+TEST_F(CollectionTest, AGroupedCollectionMapsItsPlaceAndHandsTheMatrixToEveryChild) {
+    TransformMatrix matrix(100, 200);
+    CommonObjectCollection collection(Manager());
+    Leaf* a = NewLeaf(105, 210, 10, 10);
+    collection.AddObject(a);
+    EXPECT_EQ(collection.GetGroupOffset().x, 0);
+
+    collection.SetTransformMatrix(&matrix);
+    EXPECT_EQ(a->matrix, &matrix);
+    // The children's places are page places; the collection keeps its own
+    // untransformed and answers it mapped.
+    EXPECT_EQ(collection.GetPos().x, 105);
+    EXPECT_EQ(collection.GetPos().y, 210);
+    EXPECT_EQ(collection.GetGroupOffset().x, 100);
+    EXPECT_EQ(collection.GetGroupOffset().y, 200);
+    Leaf* b = NewLeaf(0, 0, 1, 1);
+    collection.AddObject(b);
+    EXPECT_EQ(b->matrix, &matrix);
+
+    // Without a page there is nothing to group under.
+    CommonObjectCollection loose(Manager());
+    loose.GroupCollection(static_cast<TransformMatrix*>(nullptr));
+    EXPECT_EQ(loose.GetGroupOffset().x, 0);
+}
+
+TEST_F(CollectionTest, ZOrderGoesToEveryChildAndAnEmptyCollectionAnswersNone) {
+    CommonObjectCollection collection(Manager());
+    EXPECT_EQ(collection.AddZOrder(3), -32768);
+    EXPECT_EQ(collection.GetZOrder(), -32768);
+    Leaf* a = NewLeaf(0, 0, 1, 1);
+    Leaf* b = NewLeaf(0, 0, 1, 1);
+    collection.AddObject(a);
+    collection.AddObject(b);
+    collection.SetZOrder(10);
+    b->z = 20;
+    EXPECT_EQ(collection.AddZOrder(3), 23);
+    EXPECT_EQ(a->z, 13);
 }
 
 TEST_F(CollectionTest, DumpSequenceCommentsEachChildAndFailsOnAnUndumpableChildOrShortBuffer) {

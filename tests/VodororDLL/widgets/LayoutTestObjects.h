@@ -32,7 +32,7 @@ public:
     void SetHeight(int h) override {
         if (!fixedHeight) height = h;
     }
-    void SetTransformMatrix(TransformMatrix*) override {}
+    void SetTransformMatrix(TransformMatrix* m) override { matrix = m; }
     void SetClipRect(ActiveObject*) override {}
     void SetClipRect(CRect2*) override {}
     int AddZOrder(int delta) override { return z += delta; }
@@ -59,6 +59,7 @@ public:
     int z = 0;
     int moves = 0;
     std::string script;
+    TransformMatrix* matrix = nullptr;
     int* deaths = nullptr;  // counts this leaf's destruction
 };
 
