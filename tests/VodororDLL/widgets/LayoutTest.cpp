@@ -171,6 +171,10 @@ TEST_F(LayoutTest, RowLayoutsFlowTheChildrenIntoRowsFromTheTopEdge) {
          [](auto*) { return new COLayoutColumnsFormated(0, 0, 100, 50, 0, 0, C::kLeft, C::kYTop); },
          {{0, 0, 10, 10, false, nullptr, 0, 0, 0, 0, "q"}, {0, 0, 10, 20}, {0, 0, 10, 10}},
          {{0, 40, 10, 10}, {0, 20, 10, 20}, {10, 30, 10, 10}}},
+        {"Formated y alignment 3 centres children in their row",
+         [](auto*) { return new COLayoutColumnsFormated(0, 0, 100, 50, 0, 0, C::kLeft, C::kYCentre); },
+         {{0, 0, 10, 10}, {0, 0, 10, 20}},
+         {{0, 35, 10, 10}, {10, 30, 10, 20}}},
         {"FixedLineHeight: unit 16, a child 20 high makes a row of 32",
          [](auto*) { return new COLayoutColumnsFixedLineHeight(0, 0, 100, 100, 0, 16, C::kLeft); },
          {{0, 0, 10, 20}, {0, 0, 10, 5}},
@@ -210,6 +214,30 @@ TEST_F(LayoutTest, TheFormatedLayoutPlacesADropByItsRecordedRows) {
     EXPECT_EQ(layout.GetLines(), 2);
     EXPECT_EQ(layout.GetLine(1).far, 76);
     EXPECT_EQ(layout.GetLine(1).endX, 20);
+}
+
+TEST_F(LayoutTest, RowLayoutsMeasureTheChildrenOfSomeSize) {
+    CommonObjectCollection collection(Manager());
+    collection.AddObject(new Leaf(Manager(), 0, 0, 10, 10));
+    collection.AddObject(new Leaf(Manager(), 20, 30, 5, 5));
+    collection.AddObject(new Leaf(Manager(), 500, 500, 0, 5));
+    int width = -1, height = -1;
+    COLayoutColumnsFormated formated(0, 0, 100, 50, 0, 0, COLayoutColumns::kLeft, COLayoutColumns::kYBottom);
+    EXPECT_TRUE(formated.Recalc(&collection, width, height, 1, 2));
+    EXPECT_EQ(width, 26);
+    EXPECT_EQ(height, 37);
+
+    // The free layout's box also holds the collection's corner at y + height.
+    COLayoutFree free(0, 0, 100, 50);
+    height = 100;
+    EXPECT_TRUE(free.Recalc(&collection, width, height, 1, 2));
+    EXPECT_EQ(width, 25);
+    EXPECT_EQ(height, 100);
+
+    CommonObjectCollection empty(Manager());
+    EXPECT_TRUE(formated.Recalc(&empty, width, height, 1, 2));
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 2);
 }
 
 TEST_F(LayoutTest, TheFreeLayoutFollowsHeightChangesAfterTheFirst) {
