@@ -134,6 +134,8 @@ public:
     virtual void SetLayout(COLayout* layout) = 0;
 
 protected:
+    // Collections tell their parent directly that they arranged themselves.
+    friend class CommonObjectCollection;
     virtual bool OnChildArranged(LONG child) = 0;
 
 public:

@@ -3,12 +3,12 @@
 // manager, which the manager destroys with itself.  It runs the hold-repeat
 // of script buttons: a held button's widget sends it 0x4000 (left) or 0x4004
 // (right) with the button declaration as data.
-#include "VodororDLL/widgets/CommonObject.h"
+#include "VodororDLL/widgets/CommonObjectCollection.h"
 
 class CommonObjectEventManager;
 class Page;
 
-class PageCommonObjectCollection : public CommonObject {
+class PageCommonObjectCollection : public CommonObjectCollection {
 public:
     static constexpr UINT kHoldRepeat = 0x4000;
     static constexpr UINT kRightHoldRepeat = 0x4004;
@@ -20,18 +20,6 @@ public:
     // on the page (no clone handler, page kind); both answer true.  Other
     // messages get the widgets' default handling.
     bool HandleEvent(COEvent* event) override;
-
-    // Place, size, clipping and z-order: the collection has no page item of
-    // its own; it sits at (0, 0) with no size.
-    tagPOINT32 GetPos() override;
-    int GetWidth() override;
-    int GetHeight() override;
-    void SetTransformMatrix(TransformMatrix* matrix) override;
-    void SetClipRect(ActiveObject* clip) override;
-    void SetClipRect(CRect2* clip) override;
-    int AddZOrder(int delta) override;
-    void SetZOrder(int z) override;
-    int GetZOrder() override;
 
 private:
     Page* m_pPage;
