@@ -96,7 +96,11 @@ void DefaultSink(const char* text) {
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() {
+    // A thread's id never changes: one system call per thread.
+    thread_local const DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+    return id;
+}
 
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
     const std::string native = ModulePath(module);
