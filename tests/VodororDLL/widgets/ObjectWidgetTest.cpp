@@ -11,11 +11,14 @@
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/CommonObjectObject.h"
 #include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/ScriptScreenPage.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/VodororDLL/widgets/WidgetTestObjects.h"
 
 namespace {
@@ -152,6 +155,59 @@ TEST_F(ObjectWidget, NamesCompareExactly) {
     EXPECT_FALSE(widget.HasName("ball"));
     EXPECT_FALSE(widget.HasName(nullptr));
     EXPECT_STREQ(widget.GetName(), "Ball");
+}
+
+// Named objects of a page with a project holding the picture "ball".
+class NamedObjectWidget : public testing::Test {
+protected:
+    NamedObjectWidget() {
+        ball.SetName("ball");
+        project->AddPicture(&ball);
+    }
+    ~NamedObjectWidget() override { project->RemovePicture(&ball); }
+
+    testing_projects::ProjectPtr project = testing_projects::MakeProject();
+    UniPicture ball{10, 10, 255, 0, 0, 0};
+    testing_pages::ScriptScreenPage page{project.get(), "objects"};
+    CommonObjectEventManager manager{&page};
+};
+
+TEST_F(NamedObjectWidget, KillsByNameOnlyTheObjectThePageStillKnowsByIt) {
+    // The page's object of the name goes through the page.
+    auto* own = new CommonObjectObject(&manager, "ball");
+    ActiveObject* first = own->GetActiveObject();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(page.GetAO("ball"), first);
+    EXPECT_TRUE(own->HasName("ball"));
+    EXPECT_EQ(own->GetWidth(), 10);
+    delete own;
+    EXPECT_EQ(page.GetAO("ball"), nullptr);
+    EXPECT_NE(first->GetKillflag(), 0);
+
+    // When the name has gone to another object, the widget's own dies and
+    // the page's object of that name stays.
+    CommonObjectObject stale(&manager, "ball");
+    ActiveObject* old = stale.GetActiveObject();
+    ActiveObject* replacement = page.AddObject("ball", "ball", 0, 0, nullptr, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(replacement, old);
+    stale.KillObject();
+    EXPECT_EQ(stale.GetActiveObject(), nullptr);
+    EXPECT_NE(old->GetKillflag(), 0);
+    EXPECT_EQ(page.GetAO("ball"), replacement);
+    EXPECT_EQ(replacement->GetKillflag(), 0);
+}
+
+TEST_F(NamedObjectWidget, MadeFromAPictureAndGivenAnotherByName) {
+    UniPicture square(4, 6, 0, 0, 255, 0);
+    CommonObjectObject widget(&manager, 9, &square);
+    ASSERT_NE(widget.GetActiveObject(), nullptr);
+    EXPECT_EQ(widget.GetZOrder(), 9);
+    EXPECT_EQ(widget.GetWidth(), 4);
+    EXPECT_STREQ(widget.GetName(), "");
+    widget.SetPicture("ball");
+    EXPECT_EQ(widget.GetWidth(), 10);
+    widget.SetPicture("missing");
+    EXPECT_EQ(widget.GetWidth(), 10);
 }
 
 }  // namespace
