@@ -79,29 +79,32 @@ bool CommonObjectObject::IsObjectType(int type) {
 }
 
 Picture* CommonObjectObject::ShownPicture() {
-    if (m_pActiveObject == nullptr) return nullptr;
-    if (Picture* current = m_pActiveObject->GetCurrentPic()) return current;
-    Sequence* sequence = m_pActiveObject->GetSequence();
+    ActiveObject* const object = GetActiveObject();
+    if (object == nullptr) return nullptr;
+    if (Picture* current = object->GetCurrentPic()) return current;
+    Sequence* sequence = object->GetSequence();
     return sequence != nullptr ? sequence->PicAt(animTimeGetTime(), 0) : nullptr;
 }
 
 tagPOINT32 CommonObjectObject::GetPos() {
-    if (m_pActiveObject == nullptr) return {0, 0};
-    const CPoint32 next = m_pActiveObject->GetNextPosition(0);
+    ActiveObject* const object = GetActiveObject();
+    if (object == nullptr) return {0, 0};
+    const CPoint32 next = object->GetNextPosition(0);
     const Picture* picture = ShownPicture();
     if (picture == nullptr) return {next.x, next.y};
     return {next.x - picture->GetHotX(), next.y - picture->GetHotY()};
 }
 
 void CommonObjectObject::SetPos(int x, int y) {
-    if (m_pActiveObject == nullptr) return;
+    ActiveObject* const object = GetActiveObject();
+    if (object == nullptr) return;
     const Picture* picture = ShownPicture();
     const CPoint32 target(x + (picture != nullptr ? picture->GetHotX() : 0),
                           y + (picture != nullptr ? picture->GetHotY() : 0));
-    m_pActiveObject->MoveTo(target, 0);
-    const CPoint32 next = m_pActiveObject->GetNextPosition(1);
+    object->MoveTo(target, 0);
+    const CPoint32 next = object->GetNextPosition(1);
     if (next.x != target.x || next.y != target.y)
-        m_pActiveObject->MoveTo(CPoint32(2 * target.x - next.x, 2 * target.y - next.y), 0);
+        object->MoveTo(CPoint32(2 * target.x - next.x, 2 * target.y - next.y), 0);
 }
 
 int CommonObjectObject::GetWidth() {
@@ -119,11 +122,13 @@ void CommonObjectObject::SetTransformMatrix(TransformMatrix* matrix) {
 }
 
 void CommonObjectObject::SetClipRect(ActiveObject* clip) {
-    if (m_pActiveObject != nullptr && clip != m_pActiveObject) m_pActiveObject->SetClipRect(clip);
+    ActiveObject* const object = GetActiveObject();
+    if (object != nullptr && clip != object) object->SetClipRect(clip);
 }
 
 void CommonObjectObject::SetClipRect(CRect2* clip) {
-    if (m_pActiveObject != nullptr) m_pActiveObject->SetClipRect(clip);
+    ActiveObject* const object = GetActiveObject();
+    if (object != nullptr) object->SetClipRect(clip);
 }
 
 int CommonObjectObject::AddZOrder(int delta) {
@@ -153,14 +158,16 @@ bool CommonObjectObject::RequestKilledEvents(ActiveObject* object) {
 }
 
 void CommonObjectObject::Redraw() {
-    if (m_pActiveObject != nullptr) m_pActiveObject->Redraw();
+    ActiveObject* const object = GetActiveObject();
+    if (object != nullptr) object->Redraw();
 }
 
 void CommonObjectObject::SetPicture(const char* pictureName) {
+    ActiveObject* const object = GetActiveObject();
     Page* page = GetCurrentPage();
-    if (page == nullptr || m_pActiveObject == nullptr || page->GetProject() == nullptr) return;
+    if (page == nullptr || object == nullptr || page->GetProject() == nullptr) return;
     Picture* picture = page->GetProject()->Pic(pictureName, page->GetScreen());
-    if (picture != nullptr) m_pActiveObject->SetSequence(new FixedSequence(picture, m_pActiveObject));
+    if (picture != nullptr) object->SetSequence(new FixedSequence(picture, object));
 }
 
 bool CommonObjectObject::HasName(const char* name) { return name != nullptr && std::strcmp(name, m_Name) == 0; }
@@ -168,7 +175,8 @@ bool CommonObjectObject::HasName(const char* name) { return name != nullptr && s
 WyString CommonObjectObject::GetName() { return m_Name; }
 
 void CommonObjectObject::SetMirrorMode(bool mirrored) {
-    if (m_pActiveObject != nullptr) m_pActiveObject->SetMirrorMode(mirrored ? 1 : 0);
+    ActiveObject* const object = GetActiveObject();
+    if (object != nullptr) object->SetMirrorMode(mirrored ? 1 : 0);
 }
 
 ActiveObject* CommonObjectObject::GetActiveObject() { return m_pActiveObject; }
