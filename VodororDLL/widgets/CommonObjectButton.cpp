@@ -6,6 +6,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/buttons/OnButtonWithClick.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
@@ -39,6 +40,18 @@ CommonObjectButton::CommonObjectButton(CommonObjectEventManager* manager, OnButt
     RequestKilledEvents(button);
 }
 
+CommonObjectButton::CommonObjectButton(CommonObjectEventManager* manager, int zOrder, Picture* inactive, Picture* focus,
+                                       Picture* active, int x, int y)
+    : CommonObjectObject(manager) {
+    Page* page = GetCurrentPage();
+    if (page == nullptr) return;
+    auto* button = new OnButtonWithClick(page, inactive, static_cast<short>(zOrder), x, y);
+    button->SetPictures(OnButton::Normal, nullptr, inactive, active, nullptr, nullptr, focus, nullptr);
+    page->SetOnButton(button);
+    InitButton(button);
+    RequestKilledEvents(button);
+}
+
 CommonObjectButton::~CommonObjectButton() { CommonObjectButton::KillObject(); }
 
 void CommonObjectButton::KillObject() {
@@ -64,6 +77,13 @@ bool CommonObjectButton::IsObjectType(int type) {
 
 ActiveObject* CommonObjectButton::GetActiveObject() {
     return m_pButton != nullptr ? m_pButton->GetCurrentActObj() : nullptr;
+}
+
+void CommonObjectButton::SetDragData(short minX, short minY, short maxX, short maxY) {
+    ActiveObject* object = GetActiveObject();
+    if (object == nullptr) return;
+    m_pButton->SetDragData(new OnButton::DragData(object->GetTransformMatrix(), minX, minY, maxX, maxY,
+                                                  OnButton::DragData::kNoScreenLimit));
 }
 
 OnButton* CommonObjectButton::GetOnButton() { return m_pButton; }

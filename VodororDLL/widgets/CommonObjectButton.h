@@ -25,6 +25,10 @@ public:
     // empty when there is none), the dump read as additional data.
     CommonObjectButton(CommonObjectEventManager* manager, WyString name);
     CommonObjectButton(CommonObjectEventManager* manager, OnButton* button);
+    // A new button on the page at (x, y) showing the inactive, focus and
+    // active pictures.
+    CommonObjectButton(CommonObjectEventManager* manager, int zOrder, Picture* inactive, Picture* focus,
+                       Picture* active, int x, int y);
     // The page removes the button.
     ~CommonObjectButton() override;
 
@@ -50,6 +54,10 @@ public:
     ActiveObject* GetActiveObject() override;
 
     // Appended operations.
+    // Dragging the button moves its current active object's matrix within
+    // the limits.
+    void SetDragData(short minX, short minY, short maxX, short maxY);
+
     virtual OnButton* GetOnButton();
     virtual bool HasFocus();
     virtual bool IsActive();

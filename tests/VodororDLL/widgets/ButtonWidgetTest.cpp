@@ -136,4 +136,21 @@ TEST_F(ButtonWidget, AutoRepeatPostsAtOnceAfterTheDelayThenEveryIntervalAcrossTh
     run(0, {0});
 }
 
+TEST_F(ButtonWidget, MadeFromPicturesShowsThemAndTheZOrderGoesThroughThePage) {
+    UniPicture focus{30, 20, 4, 5, 6, 0};
+    UniPicture active{30, 20, 7, 8, 9, 0};
+    CommonObjectButton widget(&manager, 4, &picture, &focus, &active, 10, 20);
+    OnButton* button = widget.GetOnButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetPicture(OnButton::Normal, OnButton::Inactive), &picture);
+    EXPECT_EQ(button->GetPicture(OnButton::Normal, OnButton::Focus), &focus);
+    EXPECT_EQ(button->GetPicture(OnButton::Normal, OnButton::Active), &active);
+    EXPECT_EQ(widget.GetZOrder(), 4);
+    EXPECT_EQ(widget.AddZOrder(3), 7);
+    EXPECT_EQ(button->GetZOrder(), 7);
+    EXPECT_FALSE(button->HasDragGroup());
+    widget.SetDragData(0, 0, 100, 100);
+    EXPECT_TRUE(button->HasDragGroup());
+}
+
 }  // namespace
