@@ -76,4 +76,20 @@ TEST_F(MaskWidget, ResizesItsHitAreaAndDragsInARegisteredMatrix) {
     EXPECT_EQ(empty.GetWidth(), 0);
 }
 
+TEST_F(MaskWidget, MovingInAndOutReportsToTheParent) {
+    TestWidget parent(&manager);
+    CommonObjectMask mask(&manager, 0, false, false, true, false, 50, 60, 40, 30, false);
+    mask.SetParent(&parent);
+    page.Cycle();
+    OnButton* button = mask.GetOnButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->CheckIn(60, 70));
+    EXPECT_TRUE(button->CheckOut(10, 10));
+    std::vector<UINT> reports;
+    for (const COEvent& event : parent.events) {
+        if (event.sender == mask.GetID()) reports.push_back(event.message);
+    }
+    EXPECT_EQ(reports, (std::vector<UINT>{0xC005, 0xC006}));
+}
+
 }  // namespace
