@@ -19,6 +19,8 @@
 
 namespace {
 
+using widgettest::TestWidget;
+
 class ButtonWidget : public testing::Test {
 protected:
     ButtonWidget() { script.AddButton(new DynaButton_Scripted("b1")); }
@@ -106,7 +108,7 @@ TEST_F(ButtonWidget, StateQueriesReadTheButtonsStateNumber) {
 
 TEST_F(ButtonWidget, AutoRepeatPostsAtOnceAfterTheDelayThenEveryIntervalAcrossTheClocksWrap) {
     OnButton* button = page.SetOnButton(page.MakeButton(10, 10, &picture).release());
-    widgettest::TestWidget target(&manager);
+    TestWidget target(&manager);
     CommonObjectButton widget(&manager, button);
     widget.RequestTriggerEvents(target.GetID(), 0x7001, 42, 500, 100);
     const auto run = [&](DWORD start, std::initializer_list<DWORD> offsets) {
@@ -151,6 +153,20 @@ TEST_F(ButtonWidget, MadeFromPicturesShowsThemAndTheZOrderGoesThroughThePage) {
     EXPECT_FALSE(button->HasDragGroup());
     widget.SetDragData(0, 0, 100, 100);
     EXPECT_TRUE(button->HasDragGroup());
+}
+
+TEST_F(ButtonWidget, TheButtonsDeathEmptiesTheWidgetAndReachesItsParent) {
+    OnButton* button = page.SetOnButton(page.MakeButton(10, 10, &picture).release());
+    TestWidget parent(&manager);
+    CommonObjectButton widget(&manager, button);
+    widget.SetParent(&parent);
+    page.RemoveOnButton(button);
+    EXPECT_EQ(widget.GetOnButton(), nullptr);
+    EXPECT_EQ(widget.GetActiveObject(), nullptr);
+    EXPECT_EQ(widget.GetZOrder(), -32768);
+    ASSERT_FALSE(parent.events.empty());
+    EXPECT_EQ(parent.events.back().message, 0xC002u);
+    EXPECT_EQ(parent.events.back().sender, widget.GetID());
 }
 
 }  // namespace
