@@ -3,6 +3,7 @@
 // the class; the members here are those the screens call (screens family),
 // and the constructor with which a text enters its screen.
 class ActiveObject;
+class CRect2;
 class Font;
 class Picture;
 class TextField;
@@ -55,4 +56,16 @@ public:
     // moved by the offset, the stored position staying as it is.
     void SetTextOnly(const char* text);
     void SetTextWithOffset(const char* text, int dx, int dy);
+
+    // Text widgets: the members they call (widgets family).  The area the
+    // text covers (y upwards: top above bottom), a move of its position,
+    // its z-order, matrix and clipping (a rectangle, or another object's
+    // area; null for none).
+    CRect2 GetArea();
+    void MoveTo(int x, int y);
+    short GetZOrder() const;
+    void ChangeZOrder(short zOrder);
+    void SetTransformMatrix(TransformMatrix* matrix);
+    void SetClipRect(CRect2* clip);
+    void SetClipRect(ActiveObject* clip);
 };

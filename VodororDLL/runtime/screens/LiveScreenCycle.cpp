@@ -85,7 +85,9 @@ void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
             whole = true;
         }
     }
-    if (m_nClipdrawCount == 0) return;
+    // Areas left by objects that went (killed, hidden) are cleared even when
+    // nothing is drawn this cycle; otherwise the last one stays painted.
+    if (m_nClipdrawCount == 0 && dirty.IsEmpty()) return;
     m_pBitmap->Clear(255, 255, 255, 255, dirty);
     for (int i = 0; i < m_nClipdrawCount; ++i) m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
 }

@@ -13,8 +13,8 @@
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/WidgetButtonStandIn.h"
 #include "tests/VodororDLL/runtime/pages/InputTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/SuperPages.h"
@@ -231,27 +231,37 @@ TEST_F(PageInput, ASingleStepIsClearedBeforeItRuns) {
     EXPECT_EQ(g_steps, 2);
 }
 
-TEST_F(PageInput, AHoldRepeatingButtonLeavesItsDownSequenceToItsWidget) {
+TEST_F(PageInput, AHoldRepeatingButtonRunsItsDownSequenceAtOnceAfterTheDelayThenEveryInterval) {
     SeqLog log;
     DynaButton_Scripted declaration;
     declaration.SetDownSeq(new RecordingSeq("down", log));
-    declaration.SetDownRepeat(300, 100);
+    declaration.SetDownRepeat(500, 100);
     InputPage page;
     UniPicture picture{40, 40, 1, 2, 3, 0};
     OnButton* button = page.AddButton(&declaration, "repeat", 100, 100, 0, "", "", "", "", "", "", "", false, "", "",
                                       "", 0, 0, 0, 0, 0, 0, 0, 0);
     button->SetPictures(OnButton::Normal, nullptr, &picture, nullptr, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_EQ(doubles::WidgetButtons().size(), 1u);
-    const doubles::WidgetButtonRecord& widget = doubles::WidgetButtons().front();
-    EXPECT_EQ(widget.button, button);
-    ASSERT_EQ(widget.requests.size(), 1u) << "left only: the declaration has no RDown sequence";
-    EXPECT_EQ(widget.requests[0].message, 0x4000u);
-    EXPECT_EQ(widget.requests[0].data, reinterpret_cast<long long>(&declaration));
-    EXPECT_EQ(widget.requests[0].delay, 300);
-    EXPECT_EQ(widget.requests[0].interval, 100);
     page.Cycle();
     page.Press(At(110, 110));
     EXPECT_EQ(log.Take(), "") << "the widget runs the Down sequence";
+    // The page's turns: the held button's widget posts at 1000, 1500, 1600
+    // and 1700, not between.
+    std::string runs;
+    const auto turn = [&](DWORD time) {
+        CommonObjectEventManager::staticDispatchEvents(time);
+        const std::string taken = log.Take();
+        if (!taken.empty()) runs += std::to_string(time) + ":" + taken + " ";
+    };
+    for (DWORD time : {1000u, 1200u, 1499u, 1500u, 1550u, 1600u, 1700u}) turn(time);
+    EXPECT_EQ(runs, "1000:down 1500:down 1600:down 1700:down ");
+    page.OnLButtonUp(0, At(110, 110));
+    runs.clear();
+    turn(1800);
+    EXPECT_EQ(runs, "") << "released";
+    page.Press(At(110, 110));
+    turn(1850);
+    turn(1900);
+    EXPECT_EQ(runs, "1850:down ") << "pressed again: at once";
     page.OnLButtonUp(0, At(110, 110));
 }
 

@@ -144,6 +144,22 @@ TEST_F(ScreenCycle, AKilledObjectIsRepaintedFromWhatLiesBehind) {
     EXPECT_EQ(ActiveObject::PendingFreeCount(), 0);
 }
 
+TEST_F(ScreenCycle, TheOnlyObjectKilledOrClippedAwayLeavesWhite) {
+    Square only(screen, 1, kRed, CPoint32(10, 10));
+    Cycle();
+    CRect2 nothing(0, 0, -1, -1);
+    only.object->SetClipRect(&nothing);
+    Cycle(2);
+    ExpectImage([](int, int) { return kWhite; });
+
+    only.object->SetClipRect(static_cast<CRect2*>(nullptr));
+    Cycle(3);
+    ExpectImage([&](int x, int y) { return only.Covers(x, y) ? kRed : kWhite; });
+    only.object->Kill3();
+    Cycle(4);
+    ExpectImage([](int, int) { return kWhite; });
+}
+
 TEST_F(ScreenCycle, KillingTheClipObjectUnclipsTheOther) {
     Square clip(screen, 1, kRed, CPoint32(0, 0));
     Square clipped(screen, 2, kBlue, CPoint32(10, 10));
