@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VodororDLL/widgets/ChildBounds.h"
 #include "VodororDLL/widgets/ICommonObject.h"
 
 namespace {
@@ -144,22 +145,8 @@ void COLayoutColumnsFormated::AlignYOnSingleItem(bool align) { m_alignYOnSingleI
 
 bool COLayoutColumnsFormated::Recalc(ICommonObjectCollection* collection, int& width, int& height, int addWidth,
                                      int addHeight) {
-    bool any = false;
-    int minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (ICommonObject* child = collection->GetFirstLivingChild(); child != nullptr;
-         child = child->GetNextLivingSibling()) {
-        child->Recalc();
-        const int w = child->GetWidth();
-        const int h = child->GetHeight();
-        if (w <= 0 || h <= 0) continue;
-        const tagPOINT32 pos = child->GetPos();
-        minX = any ? std::min(minX, pos.x) : pos.x;
-        minY = any ? std::min(minY, pos.y) : pos.y;
-        maxX = any ? std::max(maxX, pos.x + w) : pos.x + w;
-        maxY = any ? std::max(maxY, pos.y + h) : pos.y + h;
-        any = true;
-    }
-    width = (maxX - minX) + addWidth;
-    height = (maxY - minY) + addHeight;
+    const ChildBounds bounds = ChildBounds::OfRecalculated(collection);
+    width = (bounds.maxX - bounds.minX) + addWidth;
+    height = (bounds.maxY - bounds.minY) + addHeight;
     return true;
 }

@@ -8,35 +8,12 @@
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/widgets/COLayout.h"
+#include "VodororDLL/widgets/ChildBounds.h"
 
 namespace {
 
 constexpr int kNoZOrder = -32768;
 constexpr int kChildDumpLength = 1024;
-
-// The bounding box of the children of some size.
-struct Box {
-    bool any = false;
-    int minX = 0, minY = 0, maxX = 0, maxY = 0;
-    void Add(ICommonObject* child) {
-        const int width = child->GetWidth();
-        const int height = child->GetHeight();
-        if (width < 1 || height < 1) return;
-        const tagPOINT32 pos = child->GetPos();
-        if (!any) {
-            minX = pos.x;
-            minY = pos.y;
-            maxX = pos.x + width;
-            maxY = pos.y + height;
-            any = true;
-            return;
-        }
-        minX = std::min(minX, pos.x);
-        minY = std::min(minY, pos.y);
-        maxX = std::max(maxX, pos.x + width);
-        maxY = std::max(maxY, pos.y + height);
-    }
-};
 
 }  // namespace
 
@@ -275,11 +252,7 @@ tagPOINT32 CommonObjectCollection::GetGroupOffset() {
 }
 
 void CommonObjectCollection::Recalc() {
-    Box box;
-    for (ICommonObject* child = GetFirstLivingChild(); child != nullptr; child = child->GetNextLivingSibling()) {
-        child->Recalc();
-        box.Add(child);
-    }
+    const ChildBounds box = ChildBounds::OfRecalculated(this);
     if (!box.any) {
         m_x = m_y = m_width = m_height = 0;
         return;
@@ -296,7 +269,7 @@ void CommonObjectCollection::Recalc() {
 void CommonObjectCollection::Arrange() {
     ArrangeSelf();
     m_bInArrange = true;
-    Box box;
+    ChildBounds box;
     ForEachChild([&box](ICommonObject* child) {
         child->Arrange();
         box.Add(child);
