@@ -79,6 +79,31 @@ void HeadlessWindowBackend::SetCursorPosition(int x, int y) {
     cursor_ = POINT{x, y};
 }
 
+bool HeadlessWindowBackend::KeyIsDown(int virtualKey) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keysDown_.test(static_cast<size_t>(virtualKey & 0xFF));
+}
+
+void HeadlessWindowBackend::SetKeyDown(int virtualKey, bool down) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keysDown_.set(static_cast<size_t>(virtualKey & 0xFF), down);
+}
+
+void HeadlessWindowBackend::ReleaseKeys() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keysDown_.reset();
+}
+
+void HeadlessWindowBackend::Beep(UINT) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++beeps_;
+}
+
+int HeadlessWindowBackend::Beeps() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return beeps_;
+}
+
 void HeadlessWindowBackend::Inject(const WindowInput& input) {
     WindowInput event = input;
     // A key without scan code gets the layout's, as a keyboard would send it

@@ -2,9 +2,11 @@
 // The headless window backend: its windows show nothing (the layer keeps
 // their pixels), the screen is 1024 x 768 until changed, the pointer stays
 // where it was last put (0, 0 at first), the pointer shape shown is only
-// recorded, the clipboard stays in the process.
+// recorded, the clipboard stays in the process, the keys down at this moment
+// are those a test set and beeps are only counted.
 // Its events are those injected (tests, through
 // Platform/ui/HeadlessWindowTesting.h).
+#include <bitset>
 #include <deque>
 #include <mutex>
 
@@ -25,6 +27,8 @@ public:
     POINT CursorPosition() override;
     void ShowPointer(int systemCursor) override;
     void OfferClipboardText(const std::string&) override {}
+    bool KeyIsDown(int virtualKey) override;
+    void Beep(UINT type) override;
 
     void SetScreenSize(int width, int height);
     // An empty rectangle: the screen's again.
@@ -32,6 +36,9 @@ public:
     void SetCursorPosition(int x, int y);
     // The system cursor last shown (32512, the arrow, at first).
     int ShownPointer() const;
+    void SetKeyDown(int virtualKey, bool down);
+    void ReleaseKeys();
+    int Beeps() const;
     // Queues an event of one of this backend's windows for the next pump.
     void Inject(const WindowInput& input);
 
@@ -42,6 +49,8 @@ private:
     POINT cursor_{0, 0};
     int pointer_ = 32512;
     std::deque<WindowInput> injected_;
+    std::bitset<256> keysDown_;
+    int beeps_ = 0;
 };
 
 }  // namespace platform::ui

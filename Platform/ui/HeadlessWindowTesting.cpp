@@ -61,6 +61,14 @@ void SetHeadlessVirtualScreen(const RECT& box) {
     static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).SetVirtualScreen(box);
 }
 
+void SetHeadlessKeyDown(int virtualKey, bool down) {
+    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).SetKeyDown(virtualKey, down);
+}
+
+int HeadlessBeepCount() {
+    return static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).Beeps();
+}
+
 int HeadlessShownCursor() {
     return static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).ShownPointer();
 }

@@ -50,6 +50,14 @@ void SetHeadlessCursorPos(int x, int y);
 // answers; an empty rectangle: the screen's rectangle again (the default).
 void SetHeadlessVirtualScreen(const RECT& box);
 
+// Sets a key or mouse button (a virtual-key code) down or up in the headless
+// backend, for GetAsyncKeyState; ResetKeyState releases them all.
+void SetHeadlessKeyDown(int virtualKey, bool down);
+
+// How many beeps (MessageBeep) the headless backend was asked for since the
+// process started.
+int HeadlessBeepCount();
+
 // The system cursor the headless backend shows (32512 the arrow, 32641 none
 // of its own, 32648 the no-entry sign, 0 no pointer).
 int HeadlessShownCursor();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/kernel/Process.h"
+#include "Platform/ui/WindowBackend.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     platform::MessageBoxBackend* backend = g_backend.load();
     if (backend == nullptr) backend = &DefaultBackend();
     return backend->Show(owner, text != nullptr ? text : "", caption != nullptr ? caption : "", type);
+}
+
+BOOL MessageBeep(UINT type) {
+    platform::ui::CurrentWindowBackend().Beep(type);
+    return TRUE;
 }
 
 namespace platform {

@@ -66,6 +66,11 @@
 // caption; the caption is given by every caller here).
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
+// Plays the alert sound of the type (MB_OK, MB_ICON...; 0xFFFFFFFF the
+// simple beep) through the backend of new windows: the headless backend
+// counts it, the SDL backend plays nothing.
+BOOL MessageBeep(UINT type);
+
 namespace platform {
 
 class MessageBoxBackend {

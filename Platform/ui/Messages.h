@@ -222,6 +222,10 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 // Shift, Ctrl and Alt messages also move VK_LSHIFT..VK_RMENU, the side told
 // by the scan code and the extended flag of lParam.
 SHORT GetKeyState(int virtualKey);
+// Whether the key or mouse button is down at this moment, as the backend of
+// new windows knows it (not as of the messages taken): 0x8000 while down,
+// else 0.  Bit 0 (pressed since the last call) is never set.
+SHORT GetAsyncKeyState(int virtualKey);
 DWORD GetMessageTime();
 
 // The longest time between the two presses of a double click, 500 ms
@@ -230,6 +234,7 @@ UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
 
 namespace platform {
-// Forgets the key and button state (tests).
+// Forgets the key and button state, and releases the keys set down in the
+// headless backend (tests).
 void ResetKeyState();
 }  // namespace platform

@@ -277,6 +277,20 @@ void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>&
         WindowInput input;
         uint32_t windowId = 0;
         if (!Translate(event, input, windowId)) continue;
+        if (input.message == WM_KEYDOWN || input.message == WM_KEYUP || input.message == WM_SYSKEYDOWN ||
+            input.message == WM_SYSKEYUP) {
+            const bool down = input.message == WM_KEYDOWN || input.message == WM_SYSKEYDOWN;
+            keysDown_[input.wParam & 0xFF] = down;
+            switch (event.key.keysym.scancode) {
+                case SDL_SCANCODE_LSHIFT: keysDown_[VK_LSHIFT] = down; break;
+                case SDL_SCANCODE_RSHIFT: keysDown_[VK_RSHIFT] = down; break;
+                case SDL_SCANCODE_LCTRL: keysDown_[VK_LCONTROL] = down; break;
+                case SDL_SCANCODE_RCTRL: keysDown_[VK_RCONTROL] = down; break;
+                case SDL_SCANCODE_LALT: keysDown_[VK_LMENU] = down; break;
+                case SDL_SCANCODE_RALT: keysDown_[VK_RMENU] = down; break;
+                default: break;
+            }
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto found = windows_.find(windowId);
@@ -346,6 +360,17 @@ void SdlWindowBackend::ApplyPointer() {
     }
     if (cursor != nullptr) SDL_SetCursor(cursor);
     SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool SdlWindowBackend::KeyIsDown(int virtualKey) {
+    const int key = virtualKey & 0xFF;
+    if (key == VK_LBUTTON || key == VK_RBUTTON || key == VK_MBUTTON) {
+        if (!StartVideo()) return false;
+        const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+        const Uint32 mask = key == VK_LBUTTON ? SDL_BUTTON_LMASK : key == VK_RBUTTON ? SDL_BUTTON_RMASK : SDL_BUTTON_MMASK;
+        return (buttons & mask) != 0;
+    }
+    return keysDown_[key].load();
 }
 
 void SdlWindowBackend::OfferClipboardText(const std::string& textUtf8) {

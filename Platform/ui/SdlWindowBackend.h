@@ -4,6 +4,7 @@
 // events become window messages.  SDL's video is started once, by the first
 // thread that opens a window or asks for the screen, and its events are
 // pumped on that thread only.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -35,6 +36,11 @@ public:
     void ShowPointer(int systemCursor) override;
     // Given to SDL's clipboard on the thread that runs SDL's video.
     void OfferClipboardText(const std::string& textUtf8) override;
+    // Keys as SDL's key events pumped so far left them; mouse buttons as
+    // SDL's global mouse state says.
+    bool KeyIsDown(int virtualKey) override;
+    // SDL has no alert sound: nothing is heard.
+    void Beep(UINT) override {}
 
 private:
     class Window;
@@ -48,6 +54,7 @@ private:
     std::atomic<int> wantedPointer_{32512};
     int shownPointer_ = 32512;                      // video thread only; SDL starts with its arrow
     std::unordered_map<int, SDL_Cursor*> cursors_;  // by system cursor id, video thread only
+    std::array<std::atomic<bool>, 256> keysDown_{};  // by virtual-key code, written on the video thread
 };
 
 }  // namespace platform::ui

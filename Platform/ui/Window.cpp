@@ -21,6 +21,7 @@
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/Cursor.h"
 #include "Platform/ui/KeyboardLayout.h"
+#include "Platform/ui/HeadlessWindowBackend.h"
 #include "Platform/ui/WindowBackend.h"
 
 namespace {
@@ -1459,6 +1460,10 @@ SHORT GetKeyState(int virtualKey) {
     return static_cast<SHORT>(static_cast<signed char>(state.keys[virtualKey & 0xFF]));
 }
 
+SHORT GetAsyncKeyState(int virtualKey) {
+    return platform::ui::CurrentWindowBackend().KeyIsDown(virtualKey) ? static_cast<SHORT>(0x8000) : SHORT{0};
+}
+
 DWORD GetMessageTime() { return t_messageTime; }
 
 namespace {
@@ -1475,9 +1480,12 @@ BOOL SetDoubleClickTime(UINT milliseconds) {
 namespace platform {
 
 void ResetKeyState() {
-    Windows& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    std::fill(std::begin(state.keys), std::end(state.keys), BYTE{0});
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        std::fill(std::begin(state.keys), std::end(state.keys), BYTE{0});
+    }
+    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).ReleaseKeys();
 }
 
 HWND CreateWindowRecord(HWND parent, int clientWidth, int clientHeight) {

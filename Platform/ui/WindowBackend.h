@@ -107,6 +107,11 @@ public:
     // Text put on the process's clipboard (UTF-8), for the backend to offer
     // to other programs.
     virtual void OfferClipboardText(const std::string& textUtf8) = 0;
+    // Whether the key or mouse button (a virtual-key code) is down at this
+    // moment, whatever messages are still queued.  Any thread may call it.
+    virtual bool KeyIsDown(int virtualKey) = 0;
+    // The alert sound of the type (MB_OK, MB_ICONHAND...).  Any thread.
+    virtual void Beep(UINT type) = 0;
 };
 
 // One line of the table of backends.

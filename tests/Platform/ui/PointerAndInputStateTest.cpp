@@ -6,6 +6,7 @@
 
 #include "Platform/kernel/Error.h"
 #include "Platform/ui/Cursor.h"
+#include "Platform/ui/MessageBox.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 
@@ -270,6 +271,32 @@ TEST(WindowPointer, SdlBackendTakesCursorsAndAnswersTheVirtualScreen) {
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     EXPECT_GT(GetSystemMetrics(SM_CXVIRTUALSCREEN), 0);
     EXPECT_LE(GetSystemMetrics(SM_XVIRTUALSCREEN), 0);
+    // SDL's keys are those its events left down: none yet; it plays no beep.
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+    EXPECT_TRUE(MessageBeep(MB_OK));
+    DestroyWindow(window);
+}
+
+// The key state at this moment is the backend's, not that of the messages
+// taken: a key set down reads down before any message, and a key message
+// taken moves GetKeyState only.
+TEST(AsyncKeyState, TheBackendsKeysNotTheQueuesAndBeepsAreCounted) {
+    platform::ResetKeyState();
+    HWND window = platform::CreateWindowRecord(nullptr, 64, 48);
+    platform::SetHeadlessKeyDown(VK_SHIFT, true);
+    EXPECT_EQ(static_cast<unsigned short>(GetAsyncKeyState(VK_SHIFT)), 0x8000u);
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0);
+    platform::SetHeadlessKeyDown(VK_SHIFT, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+    platform::SetHeadlessKeyDown(VK_LBUTTON, true);
+    platform::ResetKeyState();
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+
+    const int before = platform::HeadlessBeepCount();
+    EXPECT_TRUE(MessageBeep(MB_ICONHAND));
+    MessageBeep(0xFFFFFFFFu);
+    EXPECT_EQ(platform::HeadlessBeepCount(), before + 2);
     DestroyWindow(window);
 }
 
