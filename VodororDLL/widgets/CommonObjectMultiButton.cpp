@@ -40,14 +40,12 @@ CommonObjectMultiButton::CommonObjectMultiButton(CommonObjectEventManager* manag
         for (PDibPicture*& state : m_pStates) state = new PDibPicture(24, 0, 0, 1, 1);
         button->SetPictures(OnButton::Normal, nullptr, m_pStates[0], m_pStates[2], nullptr, nullptr, m_pStates[1],
                             nullptr);
-        button->SetPictures(OnButton::Pressed, nullptr, m_pStates[1], m_pStates[2], nullptr, nullptr, nullptr,
-                            nullptr);
+        button->SetPictures(OnButton::Pressed, nullptr, m_pStates[1], m_pStates[2], nullptr, nullptr, nullptr, nullptr);
         button->SetPictures(OnButton::Grayed, nullptr, m_pStates[2], nullptr, nullptr, nullptr, nullptr, nullptr);
         if (dragable && button->GetDragData() == nullptr) {
             auto* matrix = new TransformMatrix(0, 0);
             page->AddTransformMatrix(matrix);
-            button->SetDragData(
-                new OnButton::DragData(matrix, 0, 0, 0, 0, static_cast<int>(0x80000000u)));
+            button->SetDragData(new OnButton::DragData(matrix, 0, 0, 0, 0, static_cast<int>(0x80000000u)));
         }
     }
     if (notifyId != 0) SetNotifyID(notifyId);

@@ -20,8 +20,8 @@ CommonObjectPicture::CommonObjectPicture(CommonObjectEventManager* manager, int 
     Show(zOrder);
 }
 
-CommonObjectPicture::CommonObjectPicture(CommonObjectEventManager* manager, int zOrder, PDibPicture* picture,
-                                         bool owns, DWORD colour)
+CommonObjectPicture::CommonObjectPicture(CommonObjectEventManager* manager, int zOrder, PDibPicture* picture, bool owns,
+                                         DWORD colour)
     : CommonObjectObject(manager), m_bOwnsPicture(owns), m_pPicture(picture) {
     if (m_pPicture == nullptr) return;
     m_bHasMask = m_pPicture->GetMaskHeader() != nullptr ? 1 : 0;

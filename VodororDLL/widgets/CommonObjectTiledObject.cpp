@@ -42,8 +42,8 @@ CommonObjectTiledObject::~CommonObjectTiledObject() {
 void CommonObjectTiledObject::ShowTiled(short zOrder, Picture* tile, int x, int y, int width, int height) {
     Page* page = GetCurrentPage();
     if (tile == nullptr || page == nullptr || page->GetScreen() == nullptr) return;
-    m_pTiledPicture = new TiledPicture(tile, width != 0 ? width : tile->GetXSize(),
-                                       height != 0 ? height : tile->GetYSize());
+    m_pTiledPicture =
+        new TiledPicture(tile, width != 0 ? width : tile->GetXSize(), height != 0 ? height : tile->GetYSize());
     m_pTiledPicture->IgnoreHotspot();
     Show(zOrder, m_pTiledPicture, x, y);
 }
@@ -84,8 +84,7 @@ void CommonObjectTiledObject::Reinit(Picture* picture) {
     if (m_pTiledPicture != nullptr) m_pTiledPicture->Reinit(picture, -1, -1);
 }
 
-void CommonObjectTiledObject::SetColor(unsigned char red, unsigned char green, unsigned char blue,
-                                       unsigned char mask) {
+void CommonObjectTiledObject::SetColor(unsigned char red, unsigned char green, unsigned char blue, unsigned char mask) {
     if (m_pUniPicture != nullptr) {
         m_pUniPicture->Reinit(-1, -1, red, green, blue, mask);
         m_pUniPicture->SetChanged();
@@ -94,8 +93,7 @@ void CommonObjectTiledObject::SetColor(unsigned char red, unsigned char green, u
     // The sequence belongs to the object: without it nothing shows the
     // tiled picture any more.
     if (m_pTiledPicture == nullptr || GetActiveObject() == nullptr) return;
-    m_pUniPicture =
-        new UniPicture(m_pTiledPicture->GetXSize(), m_pTiledPicture->GetYSize(), red, green, blue, mask);
+    m_pUniPicture = new UniPicture(m_pTiledPicture->GetXSize(), m_pTiledPicture->GetYSize(), red, green, blue, mask);
     m_pSequence->Reinit(m_pUniPicture);
     delete m_pTiledPicture;
     m_pTiledPicture = nullptr;

@@ -93,8 +93,8 @@ TEST_F(MultiButton, VerticalPutsTheLastEndAtTheBottom) {
 
 TEST_F(MultiButton, StretchesOnlyAlongItsAxisAndUpToItsLimit) {
     auto horizontal = Horizontal();
-    CommonObjectMultiButton vertical(&manager, false, WyString("mb"), 0, "vF", "vM", "vL", "vF", "vM", "vL", "vF",
-                                     "vM", "vL", true, false);
+    CommonObjectMultiButton vertical(&manager, false, WyString("mb"), 0, "vF", "vM", "vL", "vF", "vM", "vL", "vF", "vM",
+                                     "vL", true, false);
     horizontal->SetHeight(40);
     vertical.SetWidth(40);
     for (int i = 0; i < 3; ++i) {

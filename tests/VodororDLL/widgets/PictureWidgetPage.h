@@ -95,8 +95,7 @@ protected:
         shown = platform::HeadlessWindowPixels(window);
         ASSERT_EQ(shown.width, kPageWidth);
         for (int y = 0; y < kPageHeight; ++y) {
-            for (int x = 0; x < kPageWidth; ++x)
-                ASSERT_EQ(Pixel(x, y), expected(x, y)) << "at " << x << "," << y;
+            for (int x = 0; x < kPageWidth; ++x) ASSERT_EQ(Pixel(x, y), expected(x, y)) << "at " << x << "," << y;
         }
     }
 
