@@ -27,6 +27,7 @@
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/CommonObjectMultiButton.h"
 #include "VodororDLL/widgets/CommonObjectScroller.h"
 
 namespace {
@@ -174,6 +175,21 @@ void ThumbCompose(benchmark::State& state) {
     state.counters["xPixman"] = own / peer;
 }
 BENCHMARK(ThumbCompose);
+
+void MultiButtonCompose(benchmark::State& state) {
+    Scene scene;
+    CommonObjectMultiButton button(scene.manager.get(), true, WyString("multi"), 0, "first", "middle", "last", "first",
+                                   "middle", "last", "first", "middle", "last", false, false);
+    // The same width again is rebuilt too: each round composes three pictures.
+    for (auto _ : state) button.SetWidth(kLength);
+    PixmanPieces pixman(scene);
+    const double own = SecondsPer([&button] { button.SetWidth(kLength); });
+    const double peer = SecondsPer([&pixman] {
+        for (int i = 0; i < 3; ++i) pixman.Compose();
+    });
+    state.counters["xPixman"] = own / peer;
+}
+BENCHMARK(MultiButtonCompose);
 
 void PixmanCompose(benchmark::State& state) {
     Scene scene;
