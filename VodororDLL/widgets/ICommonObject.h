@@ -136,6 +136,8 @@ public:
 protected:
     // Collections tell their parent directly that they arranged themselves.
     friend class CommonObjectCollection;
+    // A scroll thumb tells its parent when its length changed.
+    friend class CommonObjectScroller;
     virtual bool OnChildArranged(LONG child) = 0;
 
 public:

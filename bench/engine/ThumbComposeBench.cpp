@@ -1,0 +1,201 @@
+// Composing a 400-pixel scroll-bar picture from its pieces (two 3 x 14 ends
+// and a 2 x 14 middle piece, 24 bits with a mask):
+//  - a scroll thumb rebuilt at 400 pixels (SetScrollerWidth(400)): the ends
+//    and 197 middle pieces drawn one by one;
+//  - a multi-button stretched to 400 pixels (SetWidth(400)): its three state
+//    pictures, each the ends and the middle drawn as one tiled picture;
+//  - pixman clearing a 400 x 14 r8g8b8 image and compositing the same pieces
+//    into it: the first end, the middle piece repeated over the middle, the
+//    last end (once for the thumb, three times for the multi-button).
+//
+// Counter "xPixman": the composition's time over pixman's on the same
+// pieces, both timed in the same process one after the other (above 1:
+// slower).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Sources/DObject.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/CommonObjectMultiButton.h"
+#include "VodororDLL/widgets/CommonObjectScroller.h"
+
+namespace {
+
+constexpr int kLength = 400;
+constexpr int kThickness = 14;
+constexpr int kEnd = 3;
+constexpr int kTile = 2;
+
+// A piece whose colours vary by column and row, opaque.
+std::unique_ptr<PDibPicture> MakePiece(const char* name, int width, int seed) {
+    auto piece = std::make_unique<PDibPicture>(24, width, kThickness, 1, 1);
+    for (int y = 0; y < kThickness; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = piece->GetDataRow(y, x);
+            p[0] = static_cast<unsigned char>(seed * 40 + x);
+            p[1] = static_cast<unsigned char>(seed * 20 + y * 9);
+            p[2] = static_cast<unsigned char>(200 - x * 7 - y);
+            *piece->GetMaskRow(y, x) = 0;
+        }
+    }
+    piece->SetName(name);
+    return piece;
+}
+
+// A page of a project that knows the pieces, with a script declaring the
+// buttons the widgets take.
+class BenchPage : public Page {
+public:
+    explicit BenchPage(Project* project)
+        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+          m_Screen(project, 640, 480, this),
+          m_Script("bench") {
+        m_pScreen = &m_Screen;
+        m_pDynaPage = &m_Script;
+        for (const char* name : {"thumb", "multi"}) m_Script.AddButton(new DynaButton_Scripted(name));
+    }
+    ~BenchPage() override {
+        m_pScreen = nullptr;
+        m_pDynaPage = nullptr;
+    }
+
+private:
+    class Screen : public LiveScreen16M {
+    public:
+        Screen(Project* project, long width, long height, Page* page) : LiveScreen16M(project, width, height, page) {
+            AllocateBitmap();
+        }
+    };
+    Screen m_Screen;
+    DynaPage m_Script;
+};
+
+struct Scene {
+    Scene() {
+        DObject::UseMemoryPool(nullptr);
+        pieces.push_back(MakePiece("first", kEnd, 1));
+        pieces.push_back(MakePiece("middle", kTile, 2));
+        pieces.push_back(MakePiece("last", kEnd, 3));
+        for (auto& piece : pieces) project->AddPicture(piece.get());
+        page = std::make_unique<BenchPage>(project.get());
+        manager = std::make_unique<CommonObjectEventManager>(page.get());
+    }
+    ~Scene() {
+        manager.reset();
+        page.reset();
+        for (auto& piece : pieces) project->RemovePicture(piece.get());
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    std::unique_ptr<Project> project{new Project};
+    std::vector<std::unique_ptr<PDibPicture>> pieces;
+    std::unique_ptr<BenchPage> page;
+    std::unique_ptr<CommonObjectEventManager> manager;
+};
+
+// The pieces as pixman images (r8g8b8, rows top-down) and a 400 x 14
+// target.
+class PixmanPieces {
+public:
+    explicit PixmanPieces(const Scene& scene) {
+        for (const auto& piece : scene.pieces) {
+            const int width = piece->GetXSize();
+            const int stride = ((width * 3 + 3) / 4) * 4;
+            auto& bits = bits_.emplace_back(static_cast<size_t>(stride * kThickness / 4));
+            auto* bytes = reinterpret_cast<unsigned char*>(bits.data());
+            for (int y = 0; y < kThickness; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* p = piece->GetDataRow(kThickness - 1 - y, x);
+                    unsigned char* q = bytes + y * stride + x * 3;
+                    q[0] = p[0];
+                    q[1] = p[1];
+                    q[2] = p[2];
+                }
+            }
+            images_.push_back(
+                pixman_image_create_bits(PIXMAN_r8g8b8, width, kThickness, reinterpret_cast<uint32_t*>(bytes), stride));
+        }
+        pixman_image_set_repeat(images_[1], PIXMAN_REPEAT_NORMAL);
+        target_ = pixman_image_create_bits(PIXMAN_r8g8b8, kLength, kThickness, targetBits_.data(), kTargetStride);
+    }
+    ~PixmanPieces() {
+        for (pixman_image_t* image : images_) pixman_image_unref(image);
+        pixman_image_unref(target_);
+    }
+    PixmanPieces(const PixmanPieces&) = delete;
+    PixmanPieces& operator=(const PixmanPieces&) = delete;
+
+    void Compose() {
+        static const pixman_color_t black{0, 0, 0, 0xFFFF};
+        static const pixman_rectangle16_t all{0, 0, kLength, kThickness};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, target_, &black, 1, &all);
+        pixman_image_composite32(PIXMAN_OP_OVER, images_[0], nullptr, target_, 0, 0, 0, 0, 0, 0, kEnd, kThickness);
+        pixman_image_composite32(PIXMAN_OP_OVER, images_[1], nullptr, target_, 0, 0, 0, 0, kEnd, 0, kLength - 2 * kEnd,
+                                 kThickness);
+        pixman_image_composite32(PIXMAN_OP_OVER, images_[2], nullptr, target_, 0, 0, 0, 0, kLength - kEnd, 0, kEnd,
+                                 kThickness);
+    }
+
+private:
+    static constexpr int kTargetStride = ((kLength * 3 + 3) / 4) * 4;
+    std::vector<std::vector<uint32_t>> bits_;
+    std::vector<pixman_image_t*> images_;
+    std::vector<uint32_t> targetBits_ = std::vector<uint32_t>(kTargetStride * kThickness / 4);
+    pixman_image_t* target_ = nullptr;
+};
+
+constexpr int kCompared = 2000;
+
+template <class Fn>
+double SecondsPer(Fn fn) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCompared; ++i) fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kCompared;
+}
+
+void ThumbCompose(benchmark::State& state) {
+    Scene scene;
+    CommonObjectScroller thumb(scene.manager.get(), true, false, WyString("thumb"), 0, "first", "middle", "last", 0);
+    for (auto _ : state) benchmark::DoNotOptimize(thumb.SetScrollerWidth(kLength));
+    PixmanPieces pixman(scene);
+    const double own = SecondsPer([&thumb] { benchmark::DoNotOptimize(thumb.SetScrollerWidth(kLength)); });
+    const double peer = SecondsPer([&pixman] { pixman.Compose(); });
+    state.counters["xPixman"] = own / peer;
+}
+BENCHMARK(ThumbCompose);
+
+void MultiButtonCompose(benchmark::State& state) {
+    Scene scene;
+    CommonObjectMultiButton button(scene.manager.get(), true, WyString("multi"), 0, "first", "middle", "last", "first",
+                                   "middle", "last", "first", "middle", "last", false, false);
+    // The same width again is rebuilt too: each round composes three pictures.
+    for (auto _ : state) button.SetWidth(kLength);
+    PixmanPieces pixman(scene);
+    const double own = SecondsPer([&button] { button.SetWidth(kLength); });
+    const double peer = SecondsPer([&pixman] {
+        for (int i = 0; i < 3; ++i) pixman.Compose();
+    });
+    state.counters["xPixman"] = own / peer;
+}
+BENCHMARK(MultiButtonCompose);
+
+void PixmanCompose(benchmark::State& state) {
+    Scene scene;
+    PixmanPieces pixman(scene);
+    for (auto _ : state) pixman.Compose();
+}
+BENCHMARK(PixmanCompose);
+
+}  // namespace
