@@ -25,6 +25,9 @@ struct CPoint32 {
 
     constexpr CPoint32() = default;
     constexpr CPoint32(int32_t initX, int32_t initY) : x(initX), y(initY) {}
+    // From a packed word: x the low, y the high 16 bits, each signed.
+    explicit constexpr CPoint32(uint32_t packed)
+        : x(static_cast<int16_t>(packed & 0xFFFFu)), y(static_cast<int16_t>(packed >> 16)) {}
     friend constexpr bool operator==(const CPoint32&, const CPoint32&) = default;
 };
 
