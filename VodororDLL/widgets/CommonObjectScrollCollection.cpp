@@ -10,6 +10,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/widgets/COLayout.h"
 #include "VodororDLL/widgets/CommonObjectButton.h"
+#include "VodororDLL/widgets/CommonObjectClip.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
 namespace {
@@ -83,6 +84,11 @@ void CommonObjectScrollCollection::ArrangeSelf() {
 void CommonObjectScrollCollection::PlaceContent() {
     const tagPOINT32 pos = GetPos();
     CommonObjectCollection::SetPos(pos.x - m_nScrollX, pos.y + m_nHeight + m_nScrollY - GetViewHeight());
+    // A clip around the collection shows the moved content at once.
+    ICommonObjectCollection* parent = GetParent();
+    if (parent != nullptr && parent->IsObjectType(kClip)) {
+        if (auto* clip = dynamic_cast<CommonObjectClip*>(parent)) clip->RedrawClip();
+    }
 }
 
 // ---- Content ------------------------------------------------------------------------

@@ -151,7 +151,7 @@ private:
     };
 
     // Moves the content's origin to match the window and the scroll
-    // position.
+    // position; a clip around the collection is redrawn.
     void PlaceContent();
     // The report receiver's id, 0 when none.
     LONG Receiver();

@@ -13,6 +13,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
@@ -26,6 +27,7 @@ public:
     CommonObjectEventManager* Manager() const { return m_pEventManager; }
     CommonObjectCollection* Top() const { return m_pCommonObjects; }
     TextEdit* Focused() const { return m_pCurTextEdit; }
+    HWND Window() const { return m_hWnd; }
 };
 
 inline Page* MakeWindowPage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* script,
@@ -70,9 +72,11 @@ protected:
         PostMessageA(host_.GetHWnd(), message, wParam, lParam);
         slot_->Run();
     }
+    // Draws a frame of the page's screen into the page window.
+    void Draw() { page_->GetScreen()->AnimationCycle(page_->Window(), ++time_); }
     // The colour (0xRRGGBB) the window shows at page point (x, y).
     unsigned Pixel(int x, int y) {
-        const platform::WindowPixels pixels = platform::HeadlessWindowPixels(host_.GetHWnd());
+        const platform::WindowPixels pixels = platform::HeadlessWindowPixels(page_->Window());
         const BYTE* bgr = pixels.At(x, kHeight - 1 - y);
         return static_cast<unsigned>(bgr[2]) << 16 | static_cast<unsigned>(bgr[1]) << 8 | bgr[0];
     }
@@ -85,6 +89,7 @@ protected:
     DynaPage* script_ = nullptr;
     Page* slot_ = nullptr;
     WindowPage* page_ = nullptr;
+    DWORD time_ = 1000;
 };
 
 }  // namespace widgettest
