@@ -157,7 +157,9 @@ int CommonObjectCollection::GetWidth() { return m_width; }
 int CommonObjectCollection::GetHeight() { return m_height; }
 
 void CommonObjectCollection::SetPos(int x, int y) {
-    const tagPOINT32 current = GetPos();
+    // The content's origin: a derived collection may answer another place
+    // (a scroll collection its window).
+    const tagPOINT32 current = CommonObjectCollection::GetPos();
     if (current.x == x && current.y == y) return;
     const int dx = x - current.x;
     const int dy = y - current.y;
@@ -179,12 +181,12 @@ void CommonObjectCollection::SetHeight(int height) {
 }
 
 void CommonObjectCollection::SetViewWidth(int width) {
-    SetWidth(width);
+    CommonObjectCollection::SetWidth(width);
     m_width = width;
 }
 
 void CommonObjectCollection::SetViewHeight(int height) {
-    SetHeight(height);
+    CommonObjectCollection::SetHeight(height);
     m_height = height;
 }
 

@@ -50,14 +50,15 @@ public:
     tagPOINT32 GetPos() override;
     int GetWidth() override;
     int GetHeight() override;
-    // Moves every child by the offset to the new position.
+    // Moves every child by the offset from the collection's own position
+    // (this class's GetPos) to the new one.
     void SetPos(int x, int y) override;
     // Only tell the layout; the size fields follow Recalc and the view
     // setters.
     void SetWidth(int width) override;
     void SetHeight(int height) override;
-    // SetWidth (SetHeight), then the field takes the value whatever the
-    // layout did.
+    // SetWidth (SetHeight) of this class, then the field takes the value
+    // whatever the layout did.
     void SetViewWidth(int width);
     void SetViewHeight(int height);
 
@@ -91,6 +92,11 @@ public:
 
 protected:
     bool InArrange() const { return m_bInArrange; }
+    // For collections that arrange more than their layout does (scroll
+    // collections): the group matrix, and the flag that keeps a child's
+    // report from arranging the collection again meanwhile.
+    TransformMatrix* GetGroupMatrix() const { return m_pGroupMatrix; }
+    void SetInArrange(bool inArrange) { m_bInArrange = inArrange; }
     bool OnChildArranged(LONG child) override;
     // Shrinks and re-arranges, then lets the report go on upward.
     bool OnChildKilled(LONG child) override;

@@ -175,8 +175,8 @@ void Page::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
     if (!declaration->IsFormatted()) {
         // The page text the field edits; an emptied field removes the name.
         const CString name = declaration->GetTextName(edit->GetPage());
-        const char* text = edit->GetText();
-        if (text != nullptr && *text != '\0') {
+        const CString text = edit->GetText();
+        if (!text.IsEmpty()) {
             textPage->m_TextMap[name] = text;
         } else {
             textPage->m_TextMap.erase(name);

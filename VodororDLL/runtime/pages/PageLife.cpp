@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "Interfaces/AnimPage.h"
 #include "Platform/com/ClassRegistry.h"
@@ -353,9 +354,11 @@ Page::~Page() {
             top->m_pCurTextEdit = nullptr;
             top->m_bEditFocus = false;
         }
-        delete edit;
     }
+    // Taken out of the list first: a field that ends may tell the page.
+    const std::list<std::pair<DynaEdit*, TextEdit*>> edits = std::move(m_EditFields);
     m_EditFields.clear();
+    for (const auto& entry : edits) entry.second->Kill();
 
     // A child page retires its button on its mother, which kills it after
     // the turn (or when it ends itself); a page without mother owns its

@@ -38,9 +38,9 @@ const char* Safe(const char* text) { return text != nullptr ? text : ""; }
 // Blocks SetEditText from running again inside the callbacks it causes.
 bool s_bRecursiveCatcher = false;
 
-// GetEditText's answer for a field that shows a formatted text: the
-// picture's text is made on request, so the last one asked for is kept
-// here for the pointer handed out (pages run on one thread).
+// GetEditText's answer for a running field or a field that shows a
+// formatted text: the text is made on request, so the last one asked for is
+// kept here for the pointer handed out (pages run on one thread).
 CString s_FormattedEditText;
 
 }  // namespace
@@ -350,7 +350,9 @@ void Page::KillEdit(TextEdit* edit) {
             }
         }
     }
-    delete edit;
+    // The field ends as its kind ends: a widget that its collection owns
+    // stays with its collection.
+    edit->Kill();
 }
 
 void Page::NoEditFocus() {
@@ -369,7 +371,10 @@ const char* Page::GetEditText(const char* name) {
     DynaEdit* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchEdit(name) : nullptr;
     if (declaration == nullptr) return kNoEditText;
     for (const auto& [entryDeclaration, edit] : m_EditFields) {
-        if (entryDeclaration == declaration) return edit->GetText();
+        if (entryDeclaration == declaration) {
+            s_FormattedEditText = edit->GetText();
+            return s_FormattedEditText;
+        }
     }
     // GetText of the text name, answered from where the text lives: a
     // formatted text's own text (kept for the caller), else the text map's
@@ -392,7 +397,7 @@ void Page::SetEditText(const char* name, const char* text) {
         if (entryDeclaration == declaration) edit = entryEdit;
     }
     if (edit != nullptr) {
-        const bool selectAll = !(text != kNoEditText && std::strcmp(Safe(edit->GetText()), Safe(text)) == 0);
+        const bool selectAll = !(text != kNoEditText && std::strcmp(edit->GetText(), Safe(text)) == 0);
         const bool wasPageEdit = m_pTextEdit == edit;
         edit->SetText(text);
         edit->SetActive();

@@ -11,6 +11,7 @@
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
+#include "fixtures/runtime/RecordingEditStandIn.h"
 #include "tests/VodororDLL/runtime/pages/InputTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/SuperPages.h"
@@ -77,7 +78,7 @@ TEST_F(PageKeys, TypingAFieldEmptyRemovesItsTextAndTheEndOfInputRunsEnter) {
     SeqLog log;
     RecordingSeq enter("enter", log);
     InputPage page;
-    TextEdit edit;
+    doubles::RecordingEdit edit;
     DynaEdit declaration;
     doubles::EditDeclarations()[&declaration].textName = "name";
     doubles::EditDeclarations()[&declaration].enter = &enter;
@@ -191,7 +192,7 @@ TEST_F(PageKeys, KeySetsAndKeySequencesComeFromTheSuperPagesToo) {
 
 TEST_F(PageKeys, TheWheelGoesToTheEditFieldOnce) {
     InputPage page;
-    TextEdit edit;
+    doubles::RecordingEdit edit;
     DynaEdit declaration;
     doubles::EditDeclarations()[&declaration].textName = "name";
     doubles::EditRecords()[&edit].typed = "scrolled";
