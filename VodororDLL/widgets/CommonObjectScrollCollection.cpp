@@ -108,8 +108,8 @@ void CommonObjectScrollCollection::ScrollToX(int x, bool report) {
         if (!m_bDisabled) PlaceContent();
     }
     if (report && m_lScrollerX != 0) {
-        int32_t info[3] = {m_nWidth, GetViewWidth(), m_nScrollX};
-        SendEvent(m_lScrollerX, kScrollInfoX, info, 0);
+        scrolling::ScrollInfo info{m_nWidth, GetViewWidth(), m_nScrollX};
+        SendEvent(m_lScrollerX, kScrollInfoX, &info, 0);
     }
     SetButtonState(m_ButtonLeft, m_nScrollX == 0);
     SetButtonState(m_ButtonRight, m_nWidth + m_nScrollX >= GetViewWidth());
@@ -122,8 +122,8 @@ void CommonObjectScrollCollection::ScrollToY(int y, bool report) {
         if (!m_bDisabled) PlaceContent();
     }
     if (report && m_lScrollerY != 0) {
-        int32_t info[3] = {m_nHeight, GetViewHeight(), m_nScrollY};
-        SendEvent(m_lScrollerY, kScrollInfoY, info, 0);
+        scrolling::ScrollInfo info{m_nHeight, GetViewHeight(), m_nScrollY};
+        SendEvent(m_lScrollerY, kScrollInfoY, &info, 0);
     }
     SetButtonState(m_ButtonUp, m_nScrollY == 0);
     SetButtonState(m_ButtonDown, m_nHeight + m_nScrollY >= GetViewHeight());
@@ -197,9 +197,9 @@ bool CommonObjectScrollCollection::HandleEvent(COEvent* event) {
     const int x = event->GetX();
     const int y = event->GetY();
     switch (event->message) {
-        case kThumbX:
-        case kThumbY: {
-            const bool horizontal = event->message == kThumbX;
+        case kPositionX:
+        case kPositionY: {
+            const bool horizontal = event->message == kPositionX;
             const int extent = horizontal ? GetViewWidth() - m_nWidth : GetViewHeight() - m_nHeight;
             if (y != 0 && extent != 0) {
                 const int position = static_cast<int>(static_cast<int64_t>(extent) * x / y);
@@ -251,7 +251,7 @@ bool CommonObjectScrollCollection::HandleEvent(COEvent* event) {
             }
             return true;
         }
-        case kPage: PageBy(x, y); return true;
+        case kPageByDirection: PageBy(x, y); return true;
         default: return CommonObjectCollection::HandleEvent(event);
     }
 }

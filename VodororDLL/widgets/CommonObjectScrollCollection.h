@@ -14,6 +14,7 @@
 #include "Platform/mfc/String.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/widgets/CommonObjectCollection.h"
+#include "VodororDLL/widgets/ScrollMessages.h"
 
 class CommonObjectButton;
 
@@ -21,27 +22,7 @@ class CommonObjectScrollCollection : public CommonObjectCollection, public TextE
 public:
     // Messages between the collection, its scrollers and its report
     // receiver.
-    enum ScrollMessage : UINT {
-        kKey = 0x300A,          // -> receiver: a key or character
-        kActivated = 0x300B,    // -> receiver: took the focus (data 1)
-        kDeactivated = 0x300C,  // -> receiver: lost the focus (data 1)
-        kCurrentLine = 0x300D,  // -> receiver: data points to a 32-bit line number to fill (1-based)
-        kThumbX = 0x3010,       // x = thumb position, y = range
-        kThumbY = 0x3011,
-        kAttachX = 0x3012,  // sender = the scroller
-        kAttachY = 0x3013,
-        kDetachX = 0x3014,
-        kDetachY = 0x3015,
-        kScrollInfoX = 0x3016,  // -> scroller: data points to (visible, total, position)
-        kScrollInfoY = 0x3017,
-        kResendX = 0x3018,
-        kResendY = 0x3019,
-        kStepX = 0x301A,  // x = count, y = step
-        kStepY = 0x301B,
-        kScrollByX = 0x301E,  // data points to a 32-bit delta, written back
-        kScrollByY = 0x301F,
-        kPage = 0x3105,  // x = direction, y = overlap (negative: the line step)
-    };
+    using enum scrolling::Message;
 
     // At (x, y) with a visible window of width x height; line step 10.
     CommonObjectScrollCollection(CommonObjectEventManager* manager, int x, int y, int width, int height);

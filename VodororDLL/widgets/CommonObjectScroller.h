@@ -21,6 +21,7 @@
 #include "Sources/WyString.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/widgets/CommonObjectButton.h"
+#include "VodororDLL/widgets/ScrollMessages.h"
 
 class PDibPicture;
 class TransformMatrix;
@@ -28,39 +29,9 @@ class TransformMatrix;
 class CommonObjectScroller : public CommonObjectButton {
 public:
     // The messages between thumbs, rails and scroll collections.
-    enum ScrollMessage : UINT {
-        kPositionX = 0x3010,        // x = thumb position, y = range
-        kPositionY = 0x3011,        // the same for a vertical thumb
-        kAttachX = 0x3012,          // a horizontal thumb attaches (sender = thumb)
-        kAttachY = 0x3013,          // a vertical thumb attaches
-        kDetachX = 0x3014,          // a horizontal thumb detaches
-        kDetachY = 0x3015,          // a vertical thumb detaches
-        kScrollInfoX = 0x3016,      // data: ScrollInfo*
-        kScrollInfoY = 0x3017,      // data: ScrollInfo*
-        kSetOffsetX = 0x301C,       // data word: the new x offset
-        kSetOffsetY = 0x301D,       // data word: the new y offset, negated
-        kScrollByX = 0x301E,        // data: int32_t* delta (0 resynchronises)
-        kScrollByY = 0x301F,        // data: int32_t* delta
-        kRailHeld = 0x3103,         // a rail's own auto-repeat trigger
-        kPageToward = 0x3104,       // data: PageRequest*
-        kPageByDirection = 0x3105,  // x = direction, y = overlap (-1: line step)
-        kThumbShownX = 0xC011,      // report: the horizontal thumb appears (1) or goes (0)
-        kThumbShownY = 0xC012,      // report: the vertical thumb appears (1) or goes (0)
-    };
-
-    // What kScrollInfoX and kScrollInfoY point to.
-    struct ScrollInfo {
-        int32_t visible;
-        int32_t total;
-        int32_t position;
-    };
-
-    // What a rail's kPageToward points to: page toward a point of the page.
-    struct PageRequest {
-        uint8_t horizontal;
-        int32_t x;
-        int32_t y;
-    };
+    using enum scrolling::Message;
+    using ScrollInfo = scrolling::ScrollInfo;
+    using PageRequest = scrolling::PageRequest;
 
     // The offset last reported before any report: the first change is always
     // reported.

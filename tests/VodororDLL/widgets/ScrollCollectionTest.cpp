@@ -110,9 +110,9 @@ TEST_F(ScrollCollections, ScrollersAttachByMessageAndScrollItByPositionStepDelta
     EXPECT_EQ(scroller.infos[0], (std::array<intptr_t, 4>{Scroll::kScrollInfoY, 50, 200, 0}));
 
     // A thumb position scrolls to extent x position / range, unreported.
-    scroller.SendEvent(id, Scroll::kThumbY, short{75}, short{150});
+    scroller.SendEvent(id, Scroll::kPositionY, short{75}, short{150});
     EXPECT_EQ(scroll_->GetScrollPosY(), 75);
-    scroller.SendEvent(id, Scroll::kThumbY, short{10}, short{0});
+    scroller.SendEvent(id, Scroll::kPositionY, short{10}, short{0});
     EXPECT_EQ(scroll_->GetScrollPosY(), 75) << "a range of 0 is ignored";
     EXPECT_EQ(scroller.infos.size(), 1u);
 
@@ -131,9 +131,9 @@ TEST_F(ScrollCollections, ScrollersAttachByMessageAndScrollItByPositionStepDelta
 
     // Paging: back one window less the line step, forward one less the
     // overlap (at most the window less 10).
-    scroller.SendEvent(id, Scroll::kPage, short{1}, short{-1});
+    scroller.SendEvent(id, Scroll::kPageByDirection, short{1}, short{-1});
     EXPECT_EQ(scroll_->GetScrollPosY(), 110);
-    scroller.SendEvent(id, Scroll::kPage, short{-1}, short{100});
+    scroller.SendEvent(id, Scroll::kPageByDirection, short{-1}, short{100});
     EXPECT_EQ(scroll_->GetScrollPosY(), 120);
 
     const size_t reported = scroller.infos.size();
@@ -147,7 +147,7 @@ TEST_F(ScrollCollections, ScrollersAttachByMessageAndScrollItByPositionStepDelta
     EXPECT_EQ(scroller.infos.back(), (std::array<intptr_t, 4>{Scroll::kScrollInfoX, 100, 300, 0}));
     scroller.SendEvent(id, Scroll::kStepX, short{-2}, short{7});
     EXPECT_EQ(scroll_->GetScrollPosX(), 14);
-    scroller.SendEvent(id, Scroll::kThumbX, short{50}, short{100});
+    scroller.SendEvent(id, Scroll::kPositionX, short{50}, short{100});
     EXPECT_EQ(scroll_->GetScrollPosX(), 100);
     EXPECT_EQ(scroll_->GetScrollPosY(), 0);
 }
