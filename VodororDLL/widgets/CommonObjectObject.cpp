@@ -145,9 +145,11 @@ void CommonObjectObject::SetZOrder(int zOrder) {
 int CommonObjectObject::GetZOrder() { return m_pActiveObject != nullptr ? m_pActiveObject->GetZOrder() : kNoZOrder; }
 
 bool CommonObjectObject::RequestPosChangedEvents() {
-    if (m_pActiveObject == nullptr) return false;
-    m_pActiveObject->SetPoschangeCallback(&CommonObjectEventManager::staticPosChangeCallback, IdContext());
-    m_bPosEvents = true;
+    // The widget's object: its own, or a button widget's page button's.
+    ActiveObject* object = GetActiveObject();
+    if (object == nullptr) return false;
+    object->SetPoschangeCallback(&CommonObjectEventManager::staticPosChangeCallback, IdContext());
+    if (object == m_pActiveObject) m_bPosEvents = true;
     return true;
 }
 

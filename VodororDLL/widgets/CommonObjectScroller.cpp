@@ -99,15 +99,6 @@ bool CommonObjectScroller::IsObjectType(int type) {
 
 bool CommonObjectScroller::IsDragable() { return true; }
 
-bool CommonObjectScroller::RequestPosChangedEvents() {
-    // The button's object, not a picture object of the widget's own, is
-    // what the drag moves.
-    ActiveObject* object = GetActiveObject();
-    if (object == nullptr) return false;
-    object->SetPoschangeCallback(&CommonObjectEventManager::staticPosChangeCallback, IdContext());
-    return true;
-}
-
 tagPOINT32 CommonObjectScroller::GetPos() {
     ActiveObject* object = GetActiveObject();
     if (object == nullptr) return {0, 0};

@@ -66,8 +66,6 @@ public:
     void SetTransformMatrix(TransformMatrix* matrix) override;
     // The thumb's position changed: reports a new offset to both receivers.
     bool OnPosChanged(int x, int y) override;
-    // The button's object tells the thumb where it moves to.
-    bool RequestPosChangedEvents() override;
 
     // Appended operations.
     // Sizes and places a vertical thumb for a view of `visible` of `total`
