@@ -39,8 +39,7 @@ void TextFieldField::Serialize(CArchive& ar) {
         ar << m_sMinimum << m_sMaximum;
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionTextFieldField, kPerObjectVersionLimit, kOldestFieldVersion,
-                            kFieldVersion);
+    SerialInit::LoadVersion(ar, sm_versionTextFieldField, kPerObjectVersionLimit, kOldestFieldVersion, kFieldVersion);
     // The picture belongs to a base object of the archive.
     m_pPicture = static_cast<ObjectPicture*>(ar.ReadReferenceObject(RUNTIME_CLASS(ObjectPicture)));
     ar >> m_sMinimum >> m_sMaximum;
@@ -78,9 +77,7 @@ bool TextField::IsNamed(const char* name) const {
     return name != nullptr && std::strcmp(name, GetTextFieldName()) == 0;
 }
 
-const char* TextField::GetTextFieldName() const {
-    return m_pName != nullptr ? static_cast<const char*>(*m_pName) : "";
-}
+const char* TextField::GetTextFieldName() const { return m_pName != nullptr ? static_cast<const char*>(*m_pName) : ""; }
 
 void TextField::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {

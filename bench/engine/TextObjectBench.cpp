@@ -56,8 +56,8 @@ private:
         std::snprintf(name, sizeof name, "q%02x%d", c, phase);
         auto* letter = new ObjectPicture(nullptr, name, "glyph.bmp", "glyph-mask.bmp");
         const int height = width == 0 ? 0 : kGlyphHeight;
-        letter->SetPicGeometry(static_cast<short>(width), static_cast<short>(height), 0, 4,
-                               static_cast<short>(advance), kGlyphHeight);
+        letter->SetPicGeometry(static_cast<short>(width), static_cast<short>(height), 0, 4, static_cast<short>(advance),
+                               kGlyphHeight);
         std::vector<unsigned char>& rows = buffers_.emplace_back();
         const int inner = width - 2;
         for (int row = 0; row < height; ++row) {

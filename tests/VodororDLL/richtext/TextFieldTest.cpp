@@ -63,12 +63,23 @@ TEST_F(TextFields, RunsMeasureAsTheirPicture) {
         const char* text;
         int width;
     } cases[] = {
-        {"A\x01" "AB\x02", 10 + 7},   // run 18: p1
-        {"\x01WB\x02" "B", 48 + 8},   // run 48: no field, the run itself
-        {"\x01W\x02", 9},             // run 40: p2
-        {"\x01" "A\x01" "B\x02", 7},  // a second opening restarts the run
-        {"A\x01" "B", 10},            // an unclosed run counts nothing
-        {"\x02" "A\x01\x02", 10},     // a stray close and an empty run count nothing
+        {"A\x01"
+         "AB\x02",
+         10 + 7},  // run 18: p1
+        {"\x01WB\x02"
+         "B",
+         48 + 8},          // run 48: no field, the run itself
+        {"\x01W\x02", 9},  // run 40: p2
+        {"\x01"
+         "A\x01"
+         "B\x02",
+         7},  // a second opening restarts the run
+        {"A\x01"
+         "B",
+         10},  // an unclosed run counts nothing
+        {"\x02"
+         "A\x01\x02",
+         10},  // a stray close and an empty run count nothing
     };
     for (const auto& c : cases) EXPECT_EQ(Measure(font, c.text), c.width) << testing::PrintToString(c.text);
 
@@ -89,10 +100,17 @@ TEST_F(TextFields, QuarterPixelRunsAreKeyedInWholePixels) {
     TextObject object(font, nullptr, 0, 0, TextObjectNS::Left, nullptr, nullptr, 0, nullptr);
     object.SetTextField(&tens);
     // Run 40 quarters: key 10, the picture's 7 pixels; A then adds 5.
-    EXPECT_EQ(object.GetLength("\x01" "AB\x02" "A"), 7 + 5);
+    EXPECT_EQ(object.GetLength("\x01"
+                               "AB\x02"
+                               "A"),
+              7 + 5);
     TextField none;
     object.SetTextField(&none);
-    EXPECT_EQ(object.GetLength("\x01" "AB\x02" "A"), 15) << "(40 + 20) / 4";
+    EXPECT_EQ(object.GetLength("\x01"
+                               "AB\x02"
+                               "A"),
+              15)
+        << "(40 + 20) / 4";
 }
 
 TEST_F(TextFields, ATextWithAFieldIsMeasuredButNotDrawn) {
@@ -102,7 +120,9 @@ TEST_F(TextFields, ATextWithAFieldIsMeasuredButNotDrawn) {
     auto* text = new TextObject(whole.MakeFont(), "A", 20, 0, TextObjectNS::Right, nullptr, &screen, 0, nullptr);
     ASSERT_NE(text->GetActiveObject(), nullptr);
     text->SetTextField(&field);
-    text->SetTextOnly("A\x01" "AB\x02");
+    text->SetTextOnly(
+        "A\x01"
+        "AB\x02");
     EXPECT_EQ(text->GetActiveObject(), nullptr) << "the shown text goes";
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
     text->GetArea(&minX, &maxX, &minY, &maxY);

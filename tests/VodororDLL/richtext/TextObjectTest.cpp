@@ -186,10 +186,8 @@ TEST_F(TextObjects, OutputMasksPlaceTheCharactersAmongTheLiterals) {
         const char* text;
         const char* shown;
     } cases[] = {
-        {"99.99", "1234", "12.34"},
-        {"(999) 999", "1234567", "(123) 456"},
-        {"~99", "1234", "1234"},
-        {"XX-HH", "ab", "ab-"},
+        {"99.99", "1234", "12.34"}, {"(999) 999", "1234567", "(123) 456"},
+        {"~99", "1234", "1234"},    {"XX-HH", "ab", "ab-"},
         {"", "1234", "1234"},
     };
     for (const auto& c : cases) {

@@ -151,8 +151,7 @@ TEST_F(TextWidget, MovesZOrderAndClipGoToTheTextObject) {
     ASSERT_NE(clip, nullptr);
     // The widget's empty rectangle (0, 0, -1, -1), its bottom raised to 0
     // by the active object.
-    EXPECT_EQ(std::vector<int>({clip->left, clip->top, clip->right, clip->bottom}),
-              (std::vector<int>{0, 0, -1, 0}));
+    EXPECT_EQ(std::vector<int>({clip->left, clip->top, clip->right, clip->bottom}), (std::vector<int>{0, 0, -1, 0}));
     widget.Unhide();
     EXPECT_EQ(shower->GetClip(), nullptr);
 }
