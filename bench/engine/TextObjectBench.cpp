@@ -30,9 +30,9 @@ namespace {
 
 constexpr int kGlyphHeight = 20;
 
-const std::string kLineA = "The quick brown fox jumps over the lazy dog while 12 birds sing.A";
-const std::string kLineB = "The quick brown fox jumps over the lazy dog while 12 birds sing.B";
-static_assert(sizeof("The quick brown fox jumps over the lazy dog while 12 birds sing.A") - 1 == 64);
+const std::string kLineA = "The quick brown fox jumps over the lazy dog while 2 birds sing.A";
+const std::string kLineB = "The quick brown fox jumps over the lazy dog while 2 birds sing.B";
+static_assert(sizeof("The quick brown fox jumps over the lazy dog while 2 birds sing.A") - 1 == 64);
 
 // A quarter-pixel picture font of the printable characters: per character
 // four phase variants, 20 rows high, 4 of them below the baseline; widths
