@@ -603,6 +603,184 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
     return TRUE;
 }
 
+// ---- Font enumeration ------------------------------------------------------
+
+namespace {
+
+// One style of an enumerated family.
+struct EnumStyle {
+    LONG weight;
+    bool italic;
+    bool operator<(const EnumStyle& other) const {
+        return weight != other.weight ? weight < other.weight : italic < other.italic;
+    }
+    bool operator==(const EnumStyle& other) const = default;
+};
+
+// What the enumeration reports of a family.
+struct EnumFamily {
+    std::string face;  // Windows-1252
+    BYTE pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    BYTE charSet = ANSI_CHARSET;
+    bool scalable = true;
+    std::vector<EnumStyle> styles;
+};
+
+const std::vector<EnumStyle> kFourStyles = {{FW_NORMAL, false}, {FW_BOLD, false}, {FW_NORMAL, true}, {FW_BOLD, true}};
+
+BYTE PitchAndFamilyOfFree(const char* freeFace) {
+    if (std::strcmp(freeFace, "Liberation Mono") == 0) return FIXED_PITCH | FF_MODERN;
+    if (std::strcmp(freeFace, "Liberation Serif") == 0) return VARIABLE_PITCH | FF_ROMAN;
+    return VARIABLE_PITCH | FF_SWISS;
+}
+
+// The position of the family in fontconfig's list for a generic name; -1
+// when it is not listed.  Called with the state's lock held.
+int GenericRank(const char* generic, const std::string& family) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return -1;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    int rank = -1;
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) {
+            rank = i;
+            break;
+        }
+    }
+    FcPatternDestroy(pattern);
+    return rank;
+}
+
+// A family fontconfig has installed under that name; false when it has
+// none.  Called with the state's lock held.
+bool FontconfigFamily(TextState& state, const std::string& face, EnumFamily& out) {
+    if (!state.fontconfigReady) state.fontconfigReady = FcInit() == FcTrue;
+    if (!state.fontconfigReady) return false;
+    const std::string family = platform::Cp1252ToUtf8(face);
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_WEIGHT, FC_SLANT, FC_SPACING, FC_SCALABLE, nullptr);
+    FcFontSet* fonts = objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
+    FcPatternDestroy(pattern);
+    if (objects != nullptr) FcObjectSetDestroy(objects);
+    if (fonts == nullptr) return false;
+
+    bool anyScalable = false;
+    bool mono = false;
+    std::vector<EnumStyle> scalableStyles;
+    std::vector<EnumStyle> bitmapStyles;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        int weight = FC_WEIGHT_REGULAR;
+        int slant = FC_SLANT_ROMAN;
+        int spacing = FC_PROPORTIONAL;
+        FcBool scalable = FcFalse;
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+        FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+        const EnumStyle style{static_cast<LONG>(FcWeightToOpenType(weight)), slant != FC_SLANT_ROMAN};
+        (scalable ? scalableStyles : bitmapStyles).push_back(style);
+        anyScalable = anyScalable || scalable;
+        mono = mono || spacing == FC_MONO || spacing == FC_CHARCELL;
+    }
+    FcFontSetDestroy(fonts);
+    std::vector<EnumStyle>& styles = anyScalable ? scalableStyles : bitmapStyles;
+    if (styles.empty()) return false;
+    std::sort(styles.begin(), styles.end());
+    styles.erase(std::unique(styles.begin(), styles.end()), styles.end());
+
+    out.face = face;
+    out.scalable = anyScalable;
+    out.styles = styles;
+    if (mono) {
+        out.pitchAndFamily = FIXED_PITCH | FF_MODERN;
+        return true;
+    }
+    // The generic list that names the family first classes it.
+    const struct {
+        const char* generic;
+        BYTE pitchAndFamily;
+    } classes[] = {{"monospace", FIXED_PITCH | FF_MODERN},
+                   {"serif", VARIABLE_PITCH | FF_ROMAN},
+                   {"sans-serif", VARIABLE_PITCH | FF_SWISS}};
+    int best = -1;
+    out.pitchAndFamily = VARIABLE_PITCH | FF_DONTCARE;
+    for (const auto& c : classes) {
+        const int rank = GenericRank(c.generic, family);
+        if (rank >= 0 && (best < 0 || rank < best)) {
+            best = rank;
+            out.pitchAndFamily = c.pitchAndFamily;
+        }
+    }
+    return true;
+}
+
+bool FindEnumFamily(const std::string& face, EnumFamily& out) {
+    for (const FaceAlias& alias : kFaceAliases) {
+        if (platform::Cp1252EqualNoCase(face, alias.windows)) {
+            out.face = alias.windows;
+            out.pitchAndFamily = PitchAndFamilyOfFree(alias.free);
+            out.styles = kFourStyles;
+            return true;
+        }
+    }
+    if (platform::Cp1252EqualNoCase(face, "Symbol")) {
+        out.face = "Symbol";
+        out.pitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+        out.charSet = SYMBOL_CHARSET;
+        out.styles = {{FW_NORMAL, false}};
+        return true;
+    }
+    TextState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return FontconfigFamily(state, face, out);
+}
+
+}  // namespace
+
+int EnumFontFamiliesA(HDC, LPCSTR family, FONTENUMPROCA proc, LPARAM data) {
+    if (family == nullptr || proc == nullptr) return 1;
+    const std::string face(family, strnlen(family, LF_FACESIZE - 1));
+    EnumFamily found;
+    if (face.empty() || !FindEnumFamily(face, found)) return 1;
+
+    int answer = 1;
+    for (const EnumStyle& style : found.styles) {
+        LOGFONTA font{};
+        font.lfHeight = kDefaultCellHeight;
+        font.lfWeight = style.weight;
+        font.lfItalic = style.italic ? 1 : 0;
+        font.lfCharSet = found.charSet;
+        font.lfOutPrecision = found.scalable ? OUT_STROKE_PRECIS : OUT_STRING_PRECIS;
+        font.lfClipPrecision = CLIP_STROKE_PRECIS;
+        font.lfQuality = DRAFT_QUALITY;
+        font.lfPitchAndFamily = found.pitchAndFamily;
+        std::memcpy(font.lfFaceName, found.face.data(), std::min<std::size_t>(found.face.size(), LF_FACESIZE - 1));
+
+        TEXTMETRICA metrics{};
+        metrics.tmHeight = kDefaultCellHeight;
+        metrics.tmWeight = style.weight;
+        metrics.tmItalic = font.lfItalic;
+        metrics.tmCharSet = found.charSet;
+        metrics.tmFirstChar = kFirstChar;
+        metrics.tmLastChar = kLastChar;
+        metrics.tmDefaultChar = kDefaultChar;
+        metrics.tmBreakChar = kBreakChar;
+        // TMPF_FIXED_PITCH set means a variable pitch.
+        BYTE pitch = (found.pitchAndFamily & 0x03) == FIXED_PITCH ? 0 : TMPF_FIXED_PITCH;
+        if (found.scalable) pitch |= TMPF_VECTOR | TMPF_TRUETYPE;
+        metrics.tmPitchAndFamily = static_cast<BYTE>((found.pitchAndFamily & 0xF0) | pitch);
+
+        answer = proc(&font, &metrics, found.scalable ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE, data);
+        if (answer == 0) break;
+    }
+    return answer;
+}
+
 namespace platform {
 
 void SetFontFileOverride(const std::string& faceName, const std::string& path) {

@@ -194,6 +194,16 @@ static_assert(sizeof(TTPOLYGONHEADER) == 16);
 #define NONANTIALIASED_QUALITY 3
 #define ANTIALIASED_QUALITY 4
 
+#define OUT_STRING_PRECIS 1
+#define OUT_STROKE_PRECIS 3
+#define CLIP_STROKE_PRECIS 2
+#define DRAFT_QUALITY 1
+#define OEM_CHARSET 255
+
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+
 #define DEFAULT_PITCH 0
 #define FIXED_PITCH 1
 #define VARIABLE_PITCH 2
@@ -259,6 +269,27 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
 // font's height.
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
 #define GetTextExtentPoint32 GetTextExtentPoint32A
+
+// ---- Font enumeration ------------------------------------------------------
+// Calls `proc` for each style of the family (regular, bold, italic, bold
+// italic, as installed) while it answers non-zero; the answer is the last
+// value `proc` gave, 1 when it was not called.  The Windows faces the layer
+// maps count as installed with their Windows pitch and family ("Arial" 34,
+// "Times New Roman" 18, "Courier New" 49; the others by the free face they
+// map to), as does "Symbol" (character set 2).  Other names are fontconfig's
+// families, classed by its sans-serif, serif and monospace lists (FF_SWISS,
+// FF_ROMAN, FF_MODERN with a fixed pitch; a monospaced face is FF_MODERN
+// whatever the lists say).  Scalable faces report OUT_STROKE_PRECIS,
+// CLIP_STROKE_PRECIS, DRAFT_QUALITY and TRUETYPE_FONTTYPE; bitmap-only faces
+// OUT_STRING_PRECIS with DRAFT_QUALITY and RASTER_FONTTYPE.  Each entry has
+// height 16, width 0 (the face's own proportions), the style's weight and
+// slant, and the family as face name; the text metrics carry the height,
+// weight, slant, pitch and family, and character set.  A face nobody knows,
+// or a null family, enumerates nothing.
+typedef int (*FONTENUMPROCA)(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD fontType, LPARAM data);
+int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA proc, LPARAM data);
+#define EnumFontFamilies EnumFontFamiliesA
+#define FONTENUMPROC FONTENUMPROCA
 
 namespace platform {
 

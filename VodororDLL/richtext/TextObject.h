@@ -1,71 +1,157 @@
 #pragma once
-// A text drawn with a picture font on a drawing screen.  The rich text grows
-// the class; the members here are those the screens call (screens family),
-// and the constructor with which a text enters its screen.
+// A piece of plain text on a page's drawing screen, drawn in a picture font.
+// The text is measured, its glyphs are rendered into a picture of its own,
+// and that picture is shown through an active object, so the text takes part
+// in z-order, clipping, transform matrices and redrawing like any sprite.
+// The text can be shaped by an output mask, rotated, filled with a
+// foreground picture seen through its letters, and measured with the runs of
+// a text field (runs between the bytes 1 and 2 count as the width of the
+// field's picture for them).
+//
+// Coordinates are the screen's: x to the right, y upwards.  A quarter-pixel
+// font draws every glyph at the sub-pixel phase the pen has reached.
+#include <map>
+
+#include "Platform/mfc/String.h"
+
 class ActiveObject;
 class CRect2;
 class Font;
-class Picture;
-class TextField;
 class LiveScreen;
 class Page;
+class PDibPicture;
+class PicRotate;
+class Picture;
+class TextField;
 class TransformMatrix;
 
 namespace TextObjectNS {
-// How the text lies against its position; the rich text gives the values.
-enum Alignment : int;
+// How the text lies against its anchor.
+enum Alignment : int { Left = 0, Centre = 1, Right = 2 };
 }  // namespace TextObjectNS
 
 class TextObject {
 public:
-    // Enters the text into the screen's text list (LiveScreen::AddObject).
+    // One rotator for every text object, for the whole run.
+    static PicRotate sm_Rotate;
+
+    // Enters the screen's text list (LiveScreen::AddObject).  With a text,
+    // shows it at once (SetText).
     TextObject(Font* font, const char* text, int x, int y, TextObjectNS::Alignment alignment, Page* page,
                LiveScreen* screen, short zOrder, TransformMatrix* matrix);
-    // Leaves the screen it still knows (LiveScreen::RemoveObject, not
-    // deleting).
-    virtual ~TextObject();
+    // Kills the active object, leaves the screen it still knows and deletes
+    // its pictures (the foreground picture when it owns it).
+    ~TextObject();
     TextObject(const TextObject&) = delete;
     TextObject& operator=(const TextObject&) = delete;
 
-    // This object when the point hits the text, else null.
-    TextObject* IsTextAt(int x, int y);
     // Leaves the screen and deletes the object.
     void Kill();
     // The screen the text is on; the screen clears it when it lets the text
     // go, so that the text no longer reaches the screen.
-    void SetLiveScreen(LiveScreen* screen);
+    void SetLiveScreen(LiveScreen* screen) { m_pScreen = screen; }
 
-    // Page texts: the members they call (page objects family).  The text
-    // field it lies in, its format, and its text at a position.
-    void SetTextField(TextField* field);
-    void SetFormat(const char* format);
+    // Renders the text at the anchor (x, y).  A null text keeps what is
+    // shown; "" shows nothing (a 1 x 1 picture).
     void SetText(const char* text, int x, int y, TextObjectNS::Alignment alignment);
-
-    // Script texts: the members they call (texts family).  Multi-line limits
-    // (0: not set), the picture seen through the letters (deleted with the
-    // text when owned), the rotation in degrees, and the active object that
-    // shows the text (null until a text is shown, or once the runtime has
-    // killed it).
-    void SetMultilineParms(short maxWidth, short maxLines, short lineSpacing);
-    void SetForegroundPicture(Picture* picture, bool owned);
-    void SetDirection(int degrees);
-    ActiveObject* GetActiveObject() const;
-
-    // Bubbles: the members they call (bubbles family).  A new text at the
-    // stored position and alignment (null: none shown); a new text drawn
-    // moved by the offset, the stored position staying as it is.
+    // The same at the stored anchor and alignment.
     void SetTextOnly(const char* text);
+    // Renders at the anchor moved by (dx, dy); the stored anchor stays.
     void SetTextWithOffset(const char* text, int dx, int dy);
+    // Moves the shown text so that the anchor becomes (x, y); for centred and
+    // right-aligned texts the picture moves by the change minus the
+    // alignment offset.  The flag goes to ActiveObject::MoveTo.
+    void MoveTo(int x, int y, int flag = 0);
 
-    // Text widgets: the members they call (widgets family).  The area the
-    // text covers (y upwards: top above bottom), a move of its position,
-    // its z-order, matrix and clipping (a rectangle, or another object's
-    // area; null for none).
-    CRect2 GetArea();
-    void MoveTo(int x, int y);
-    short GetZOrder() const;
-    void ChangeZOrder(short zOrder);
+    // Settings that take effect at the next SetText.
+    void SetTextField(TextField* field) { m_pTextField = field; }
+    void SetFormat(const char* format) { m_Format = format != nullptr ? format : ""; }
+    const char* GetFormat() const { return m_Format; }
+    // Multi-line limits (0: not set); a non-zero line spacing makes a
+    // newline start a new line that many pixels lower.
+    void SetMultilineParms(short maxWidth, short maxLines, short lineSpacing);
+    // The picture seen through the letters; deleted with the text when
+    // owned.
+    void SetForegroundPicture(Picture* picture, bool owned);
+
+    // Rotation in degrees (0: none).  With a picture shown, the text turns at
+    // once; otherwise from the next SetText.
+    void SetDirection(int degrees);
+    // The low 16 bits are the z-order.
+    void SetZOrder(int zOrder);
+    void ChangeZOrder(short zOrder) { SetZOrder(zOrder); }
+    short GetZOrder() const { return m_sZOrder; }
     void SetTransformMatrix(TransformMatrix* matrix);
-    void SetClipRect(CRect2* clip);
+    // Forwarded to the active object when there is one; not kept.
     void SetClipRect(ActiveObject* clip);
+    void SetClipRect(CRect2* clip);
+
+    void Redraw();
+    // Redraws, then answers the text picture (null before the first text).
+    PDibPicture* GetPicture();
+    // The active object showing the text: null until a text is shown, or
+    // once the runtime has killed it.
+    ActiveObject* GetActiveObject() const { return m_pActiveObject; }
+
+    // This object when the point lies on the shown text's pixels, else null.
+    TextObject* IsTextAt(int x, int y);
+    // The box of the drawn glyphs.  With no glyph drawn upright, the
+    // vertical extent of the font's blank at the anchor when it has one.
+    void GetArea(int* minX, int* maxX, int* minY, int* maxY);
+    // The same as a rectangle (left, top = maximum y, right, bottom); an
+    // empty extent lies at the anchor.
+    CRect2 GetArea();
+
+    // Whether the font has a glyph for the character.
+    bool IsAvailable(char c);
+    // The text picture's width (0 without a picture).
+    int GetLength();
+    // The character's advance in whole pixels (quarter pixels rounded up).
+    int GetLength(char c);
+    // The text's width in pixels, with the text field's runs when one is set.
+    int GetLength(const char* text);
+
+private:
+    int GetLength2(const char* text);
+    // The width of a text with text-field runs, in the font's units, then
+    // in pixels.
+    int GetLengthWithTextField(const char* text);
+    CString FormatOutputToMask(CString text);
+
+    bool IsSubPixel() const;
+    // The glyph of (character, phase), or null.
+    Picture* Letter(char c, int phase) const;
+    bool BoundsEmptyX() const;
+    bool BoundsEmptyY() const;
+    // Rotates the text picture into the rotated one, trims and marks it.
+    void Rotate();
+    void ShowPicture();
+    void DropActiveObject();
+    static void ActiveObjectKilled(void* data, ActiveObject* dying, bool inMap,
+                                   std::map<CString, ActiveObject*>::iterator entry);
+
+    Font* m_pFont;
+    LiveScreen* m_pScreen;
+    TextField* m_pTextField = nullptr;
+    Page* m_pPage;
+    int m_nX;
+    int m_nY;
+    int m_nAlignOffset = 0;
+    TextObjectNS::Alignment m_Alignment;
+    short m_sZOrder;
+    short m_sMaxWidth = 0;
+    short m_sMaxLines = 0;
+    short m_sLineSpacing = 0;
+    TransformMatrix* m_pTransformMatrix;
+    int m_nMinX;
+    int m_nMaxX;
+    int m_nMinY;
+    int m_nMaxY;
+    CString m_Format;
+    PDibPicture* m_pTextPicture = nullptr;
+    PDibPicture* m_pRotatedPicture = nullptr;
+    ActiveObject* m_pActiveObject = nullptr;
+    Picture* m_pForeground = nullptr;
+    bool m_bOwnsForeground = false;
+    int m_nDirection = 0;
 };

@@ -85,7 +85,7 @@ void ShowTexts(Shown& shown, Page* page) {
     POSITION pos = shown.lines->GetHeadPosition();
     for (TextObject* text : shown.texts) {
         if (pos == nullptr) {
-            text->SetTextOnly(nullptr);
+            text->SetTextOnly("");
             continue;
         }
         const auto* line = static_cast<const DynaBubbleComLine*>(shown.lines->GetNext(pos));

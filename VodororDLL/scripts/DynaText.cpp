@@ -14,7 +14,7 @@
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/TextField.h"
+#include "VodororDLL/richtext/TextField.h"
 
 IMPLEMENT_SERIAL_VERSION(DynaText);
 IMPLEMENT_SERIAL(DynaText, DObject, 1)

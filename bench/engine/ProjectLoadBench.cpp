@@ -47,7 +47,7 @@
 #include "VodororDLL/scripts/Bubble.h"
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/TextField.h"
+#include "VodororDLL/richtext/TextField.h"
 #include "bench/support/BoostArchive.h"
 #include "bench/support/ProjectTestAccess.h"
 

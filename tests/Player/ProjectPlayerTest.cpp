@@ -43,7 +43,7 @@ std::string CompactArchive(int version, bool cas = true) {
     b.PageList("First", cas);
     b.Loc("hello", cas);
     b.Null();
-    b.DeclarationList("TextField", "field", cas);
+    b.TextFieldList("field", cas);
     if (version < 19) b.String("dest");
     b.String("name");
     if (version < 19) b.String("file");

@@ -54,6 +54,9 @@ public:
     bool ShortenWithEllipsisAsPath(CString& text, int width) const;
     bool ShortenWithEllipsisAsPath(WyString& text, int width) const;
 
+    // Whether the advances (the letters' original widths) are quarter pixels.
+    bool IsSubPixel() const { return m_bSubPixel; }
+
     short GetAscent() const { return m_sAscent; }
     short GetDescent() const { return m_sDescent; }
     short GetLinespacing() const { return m_sLineSpacing; }

@@ -24,7 +24,7 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/TextField.h"
+#include "VodororDLL/richtext/TextField.h"
 #include "VodororDLL/sound/SoundServer.h"
 
 namespace {

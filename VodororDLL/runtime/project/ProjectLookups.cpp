@@ -22,7 +22,7 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/TextField.h"
+#include "VodororDLL/richtext/TextField.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "VodororDLL/scripts/DynaBubble.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
-#include "fixtures/runtime/TextObjectStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
+#include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -80,13 +80,14 @@ protected:
         declaration_->SetPos(10, 20);
         declaration_->SetZOrder(kBubbleZ);
         script_.AddBubble(declaration_);
-        doubles::TextObjectRecord() = {};
+        testing_fonts::AddCodeLetters(letters_);
+        font_ = letters_.MakeFont();
     }
 
     void DeclareTip(const char* appear, const char* toDie, int32_t delay, int lines = 3, const char* name = "tip") {
         auto* tip = new Bubble(name, appear, toDie, delay);
         for (int i = 1; i <= lines; ++i)
-            tip->AddLine(new BubbleLine(nullptr, static_cast<short>(i), static_cast<short>(10 * i),
+            tip->AddLine(new BubbleLine(font_, static_cast<short>(i), static_cast<short>(10 * i),
                                         static_cast<TextObjectNS::Alignment>(1), 0));
         project_->AddBubble(tip);
     }
@@ -102,10 +103,13 @@ protected:
     }
     std::vector<std::string> Shown() const {
         std::vector<std::string> texts;
-        for (TextObject* text : screen_->Texts()) texts.push_back(doubles::LookOf(text)->text);
+        for (TextObject* text : screen_->Texts()) texts.push_back(testing_fonts::DrawnText(text->GetPicture()));
         return texts;
     }
 
+    // Letters one pixel wide: a shown text reads back from its picture.
+    testing_fonts::PictureFontRig letters_{false};
+    Font* font_ = nullptr;
     testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
     UniPicture appear_{4, 4, 1, 2, 3, 0};
     UniPicture die_{4, 4, 4, 5, 6, 0};
@@ -122,9 +126,9 @@ TEST_F(Bubbles, WithoutDelayTheTextsShowDuringTheCommandAndASecondCommandReplace
     ASSERT_EQ(screen_->Pictures().size(), 1u);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"one", "two", ""})) << "the third text object is emptied";
     const std::vector<TextObject*> texts = screen_->Texts();
-    const doubles::TextObjectLook& second = *doubles::LookOf(texts[1]);
-    EXPECT_EQ(std::vector<int>({second.x, second.y, second.dx, second.dy}), (std::vector<int>{12, 40, 5, 7}))
-        << "placed at the bubble's position plus the line's, moved by the command line's offset";
+    EXPECT_EQ(texts[1]->GetActiveObject()->GetNextPosition(0), CPoint32(16, 47))
+        << "placed at the bubble's position plus the line's (12, 40), moved by the command line's offset (5, 7), "
+           "centred (3 pixels wide)";
 
     auto again = Command({"a", "b", "c", "surplus"});
     again->Execute(page_.get(), nullptr);
@@ -175,11 +179,9 @@ TEST_F(Bubbles, HidingPlaysTheToDieSequenceOrKillsThePictureAndDeletesTheTexts) 
         command->Execute(page_.get(), nullptr);
         ASSERT_EQ(screen_->Pictures().size(), 1u);
         ActiveObject* picture = screen_->Pictures()[0];
-        doubles::TextObjectRecord() = {};
 
         declaration_->Deactivate(page_.get());
-        EXPECT_TRUE(screen_->Texts().empty());
-        EXPECT_EQ(doubles::TextObjectRecord().killed.size(), 3u);
+        EXPECT_TRUE(screen_->Texts().empty()) << "the texts are killed";
         screen_->AnimationCycle(nullptr, 1);
         if (withToDie) {
             ASSERT_EQ(screen_->Pictures(), std::vector<ActiveObject*>{picture});
@@ -218,8 +220,7 @@ TEST_F(Bubbles, APageThatEndsDropsItsBubblesAndAnotherPageBuildsAnew) {
     DeclareTip("appear", "", 0);
     auto command = Command({"one"});
     command->Execute(page_.get(), nullptr);
-    page_.reset();
-    EXPECT_EQ(doubles::TextObjectRecord().deleted.size(), 3u);
+    page_.reset();  // deletes the texts (a leak shows under the sanitizers)
 
     page_ = std::make_unique<BubblePage>(project_.get(), &script_);
     screen_ = &page_->Screen();
@@ -241,7 +242,6 @@ TEST_F(Bubbles, ShowingAndHidingAHundredTimesLeavesNoTextObject) {
         screen_->AnimationCycle(nullptr, static_cast<DWORD>(i + 1));
     }
     EXPECT_TRUE(screen_->Texts().empty());
-    EXPECT_EQ(doubles::TextObjectRecord().deleted.size(), 300u);
     EXPECT_TRUE(screen_->GetObjects().empty());
     ActiveObject::ClearFree();
 }

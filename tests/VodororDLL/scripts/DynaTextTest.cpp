@@ -7,20 +7,23 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/mfc/Exceptions.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/richtext/TextField.h"
+#include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/paths/RelativePath.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/TextField.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/TextObjectStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
+#include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
@@ -67,9 +70,14 @@ protected:
     UniPicture tile_{10, 10, 1, 2, 3, 0};
 };
 
-TEST_F(ScriptTexts, StartGivesTheTextObjectItsLimitsColourAndRotation) {
+TEST_F(ScriptTexts, StartGivesTheTextObjectItsLineSpacingColourAndRotation) {
+    // Blue letters 2 x 2 on the baseline, advancing 2.
+    testing_fonts::PictureFontRig rig(false, 0, 0, 200);
+    rig.Add({'a', 2, 2, 0, 0, 2});
+    Font* font = rig.MakeFont();
     TextsPage page(project_.get());
     DynaText red("red");
+    red.SetFont(font);
     red.SetPos(10, 20);
     red.SetMaxwidth(200);
     red.SetMaxlines(2);
@@ -77,54 +85,60 @@ TEST_F(ScriptTexts, StartGivesTheTextObjectItsLimitsColourAndRotation) {
     red.SetColor(true, 255, 0, 0);
     red.SetRotate(90);
     DynaText plain("plain");
+    plain.SetFont(font);
     plain.SetColor(false, 1, 2, 3);
 
     red.Start(&page);
     plain.Start(&page);
-    const doubles::TextObjectLook* look = doubles::LookOf(page.FindTextA("red"));
-    ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->maxWidth, 200);
-    EXPECT_EQ(look->maxLines, 2);
-    EXPECT_EQ(look->lineSpacing, 4);
-    EXPECT_EQ(look->direction, 90);
-    auto* foreground = dynamic_cast<UniPicture*>(look->foreground);
-    ASSERT_NE(foreground, nullptr);
-    EXPECT_TRUE(look->ownsForeground);
-    EXPECT_EQ(foreground->GetXSize(), 10000);
-    EXPECT_EQ(foreground->GetYSize(), 10000);
-    EXPECT_EQ(foreground->GetColor(), 0x00FF0000u);
+    red.SetText(&page, "a\na");
+    plain.SetText(&page, "a");
+    TextObject* redText = page.FindTextA("red");
+    ASSERT_NE(redText, nullptr);
+    // The second line 4 pixels lower: the picture spans both lines.
+    const PDibPicture* redPicture = redText->GetPicture();
+    EXPECT_EQ(redPicture->GetYSize(), 6);
+    const unsigned char* letter = redPicture->GetDataRow(0, 0);
+    EXPECT_EQ(std::vector<int>({letter[0], letter[1], letter[2]}), (std::vector<int>{0, 0, 255}))
+        << "red through the letters";
+    ASSERT_NE(redText->GetActiveObject(), nullptr);
+    const Picture* shown = redText->GetActiveObject()->GetSequence()->PicAt(0, 0);
+    EXPECT_NE(shown, redPicture) << "turned";
+    EXPECT_EQ(shown->GetXSize(), 6);
 
-    const doubles::TextObjectLook* plainLook = doubles::LookOf(page.FindTextA("plain"));
-    ASSERT_NE(plainLook, nullptr);
-    EXPECT_EQ(plainLook->foreground, nullptr);
+    TextObject* plainText = page.FindTextA("plain");
+    ASSERT_NE(plainText, nullptr);
+    EXPECT_EQ(plainText->GetPicture()->GetDataRow(0, 0)[0], 200) << "the letters' own blue";
+    EXPECT_EQ(plainText->GetActiveObject()->GetSequence()->PicAt(0, 0), plainText->GetPicture());
     unsigned char r = 7, g = 7, b = 7;
     EXPECT_FALSE(plain.GetColor(r, g, b));
     EXPECT_EQ(r + g + b, 21) << "untouched without a colour";
 }
 
 TEST_F(ScriptTexts, SetTextBeforeStartCreatesTheObjectAndLaterTextsReuseIt) {
+    testing_fonts::PictureFontRig rig(false);
+    testing_fonts::AddCodeLetters(rig);
     TextsPage page(project_.get());
     DynaText greeting("greeting");
+    greeting.SetFont(rig.MakeFont());
     greeting.SetPos(5, 6);
     ASSERT_EQ(page.FindTextA("greeting"), nullptr);
 
     greeting.SetText(&page, "hello");
     TextObject* text = page.FindTextA("greeting");
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(doubles::LookOf(text)->text, "hello");
-    EXPECT_EQ(doubles::LookOf(text)->x, 5);
-    EXPECT_EQ(doubles::LookOf(text)->y, 6);
+    EXPECT_EQ(testing_fonts::DrawnText(text->GetPicture()), "hello");
+    EXPECT_EQ(TextPosition(page, "greeting"), CPoint32(5, 6));
     EXPECT_EQ(std::string(page.GetText("greeting")), "hello");
 
     greeting.SetText(&page, "bye");
     EXPECT_EQ(page.FindTextA("greeting"), text);
-    EXPECT_EQ(doubles::LookOf(text)->text, "bye");
+    EXPECT_EQ(testing_fonts::DrawnText(text->GetPicture()), "bye");
     EXPECT_EQ(std::string(page.GetText("greeting")), "bye");
 
     // The page's text command reaches the declaration.
     page.GetDynaPage()->AddText(&greeting);
     page.Text("greeting", "via page");
-    EXPECT_EQ(doubles::LookOf(text)->text, "via page");
+    EXPECT_EQ(testing_fonts::DrawnText(text->GetPicture()), "via page");
     page.GetDynaPage()->QueryDynamicTextFields()->erase("greeting");  // the test's own declaration
 }
 

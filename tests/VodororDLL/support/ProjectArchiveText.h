@@ -110,6 +110,14 @@ public:
         Declaration(cls, name, cas);
         return Null();
     }
+    // A list of one text field (version 3) with a name, offsets 0 and no
+    // fields.
+    ArchiveText& TextFieldList(const std::string& name, bool cas) {
+        Object("TextField");
+        Version("TextField", 3);
+        NameOf(name, cas);
+        return Null().Null().Null().Null();
+    }
     // A list of one bubble (version 3) with a name and nothing else: no
     // sequences, text delay 0, no lines.
     ArchiveText& BubbleList(const std::string& name, bool cas) {

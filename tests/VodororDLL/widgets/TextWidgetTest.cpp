@@ -1,4 +1,4 @@
-// The text widget over the rich-text double (8 pixels a character, 16 rows):
+// The text widget over real text objects in a font of one-pixel letters:
 // made from a page script's declaration or a font and a colour word, showing
 // a text shortened to a width while keeping it whole, measured by its area,
 // and deleting its text object.
@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
@@ -18,33 +20,25 @@
 #include "VodororDLL/scripts/DynaText.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/CommonObjectText.h"
-#include "fixtures/runtime/TextObjectStandIn.h"
+#include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 
 namespace {
 
-// A font with every printable character one pixel wide: a text's width is
-// its length.
-class NarrowFont {
-public:
-    NarrowFont() {
-        for (int c = 0x20; c < 0x7F; ++c) {
-            auto* letter =
-                new ObjectPicture(nullptr, (std::string("p") + static_cast<char>(c)).c_str(), "l.bmp", nullptr);
-            letter->SetPicGeometry(0, 0, 0, 0, 1, 1);
-            base.AddPicture(letter);
-        }
-        font = std::make_unique<Font>(&base, "narrow", "p", 0, 0, 0, 0);
-    }
-    BaseObject base;
-    std::unique_ptr<Font> font;
-};
+// The letters' colour (blue, green, red) at a column of the text picture's
+// bottom row.
+std::vector<int> ColourAt(const CommonObjectText& widget, int x) {
+    const unsigned char* pixel = widget.GetTextObject()->GetPicture()->GetDataRow(0, x);
+    return {pixel[0], pixel[1], pixel[2]};
+}
 
 class TextWidget : public testing::Test {
 protected:
     TextWidget() {
+        testing_fonts::AddCodeLetters(rig);
+        font = rig.MakeFont();
         auto* title = new DynaText("Title");
-        title->SetFont(narrow.font.get());
+        title->SetFont(font);
         title->SetPos(40, 50);
         title->SetZOrder(3);
         title->SetColor(true, 10, 20, 30);
@@ -53,44 +47,47 @@ protected:
         title->SetMaxlines(2);
         title->SetLinespacing(18);
         page.Script().AddText(title);
+        auto* plain = new DynaText("Plain");
+        plain->SetFont(font);
+        plain->SetPos(4, 5);
+        page.Script().AddText(plain);
     }
-    static const doubles::TextObjectLook& Look(const CommonObjectText& widget) {
-        const doubles::TextObjectLook* look = doubles::LookOf(widget.GetTextObject());
-        EXPECT_NE(look, nullptr);
-        static const doubles::TextObjectLook none;
-        return look != nullptr ? *look : none;
+    static std::string Shown(const CommonObjectText& widget) {
+        return testing_fonts::DrawnText(widget.GetTextObject()->GetPicture());
     }
 
-    NarrowFont narrow;
+    // Every printable character one pixel wide, high and advancing, its
+    // blue its code, its red 200.
+    testing_fonts::PictureFontRig rig{false};
+    Font* font = nullptr;
     testing_pages::ScriptScreenPage page{nullptr, "p"};
     CommonObjectEventManager manager{&page};
 };
 
-TEST_F(TextWidget, DeclarationGivesTheTextItsPlaceLimitsColourAndRotation) {
+TEST_F(TextWidget, DeclarationGivesTheTextItsPlaceLineSpacingColourAndRotation) {
     CommonObjectText widget(&manager, "Title", "abcdefgh", -1, false);
     ASSERT_NE(widget.GetTextObject(), nullptr);
-    const doubles::TextObjectLook& look = Look(widget);
-    EXPECT_EQ(look.text, "abcdefgh");
-    EXPECT_EQ(look.maxWidth, 200);
-    EXPECT_EQ(look.maxLines, 2);
-    EXPECT_EQ(look.lineSpacing, 18);
-    EXPECT_EQ(look.direction, 90);
-    auto* colour = dynamic_cast<UniPicture*>(look.foreground);
-    ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(colour->GetColor(), 0x000A141Eu);
-    EXPECT_EQ(colour->GetXSize(), 10000);
+    EXPECT_EQ(widget.GetTextObject()->GetLength(), 8);
+    EXPECT_EQ(ColourAt(widget, 0), (std::vector<int>{30, 20, 10})) << "the colour through the letters";
     EXPECT_EQ(widget.GetZOrder(), 3);
     EXPECT_EQ(widget.GetPos().x, 40);
     EXPECT_EQ(widget.GetPos().y, 50);
-    EXPECT_EQ(widget.GetWidth(), 64);
-    // A sequence showing no picture gives the area's height, no sequence
-    // nothing.
+    EXPECT_EQ(widget.GetWidth(), 8);
+    // Turned by 90 degrees, the picture shown stands upright; a sequence
+    // showing no picture gives the area's height, no sequence nothing.
     ActiveObject* shower = widget.GetTextObject()->GetActiveObject();
     ASSERT_NE(shower, nullptr);
-    EXPECT_EQ(widget.GetHeight(), 0);
+    const Picture* turned = shower->GetSequence()->PicAt(0, 0);
+    EXPECT_EQ(turned->GetXSize(), 1);
+    EXPECT_EQ(turned->GetYSize(), 8);
+    EXPECT_EQ(widget.GetHeight(), turned->GetOrigYSize());
     shower->SetSequence(new FixedSequence(nullptr, shower));
-    EXPECT_EQ(widget.GetHeight(), 16);
+    EXPECT_EQ(widget.GetHeight(), 1);
     shower->SetSequence(nullptr);
+    EXPECT_EQ(widget.GetHeight(), 0);
+    // The line spacing makes a newline start a line 18 pixels lower.
+    widget.SetText("a\nb", -1, false);
+    EXPECT_EQ(widget.GetTextObject()->GetPicture()->GetYSize(), 19);
     // The widget owns the text object: the page keeps no entry of it.
     EXPECT_EQ(page.FindTextA("Title"), nullptr);
 
@@ -107,22 +104,22 @@ TEST_F(TextWidget, SetTextShortensOnlyWhatItShows) {
         bool shortened;
         const char* shown;
     };
-    CommonObjectText widget(&manager, "Title", "", -1, false);
+    CommonObjectText widget(&manager, "Plain", "", -1, false);
     for (const Case& c :
          {Case{-1, false, "abcdefgh", false, "abcdefgh"}, Case{8, false, "abcdefgh", false, "abcdefgh"},
           Case{7, false, "abcdefgh", true, "abcd..."}, Case{10, true, "C:\\dir1\\dir2\\file", true, "...\\file"}}) {
         EXPECT_EQ(widget.SetText(c.text, c.maxWidth, c.asPath), c.shortened) << c.text << " in " << c.maxWidth;
-        EXPECT_EQ(Look(widget).text, c.shown) << c.text << " in " << c.maxWidth;
+        EXPECT_EQ(Shown(widget), c.shown) << c.text << " in " << c.maxWidth;
         EXPECT_STREQ(widget.GetTextContent(), c.text);
     }
     // Made with a width, the text goes through the same shortening.
-    CommonObjectText shortened(&manager, "Title", "abcdefgh", 7, false);
-    EXPECT_EQ(Look(shortened).text, "abcd...");
+    CommonObjectText shortened(&manager, "Plain", "abcdefgh", 7, false);
+    EXPECT_EQ(Shown(shortened), "abcd...");
     EXPECT_STREQ(shortened.GetTextContent(), "abcdefgh");
     // Without declaration there is no font to shorten with.
-    CommonObjectText plain(&manager, narrow.font.get(), 0, "abcdefgh", 0, 0, 0, -1, false);
+    CommonObjectText plain(&manager, font, 0, "abcdefgh", 0, 0, 0, -1, false);
     EXPECT_FALSE(plain.SetText("abcdefgh", 2, false));
-    EXPECT_EQ(Look(plain).text, "abcdefgh");
+    EXPECT_EQ(Shown(plain), "abcdefgh");
     // Without text object nothing is stored.
     CommonObjectText empty(&manager);
     EXPECT_FALSE(empty.SetText("abc", -1, false));
@@ -130,16 +127,15 @@ TEST_F(TextWidget, SetTextShortensOnlyWhatItShows) {
 }
 
 TEST_F(TextWidget, ColourWordFlagInTheLowestByte) {
-    CommonObjectText coloured(&manager, narrow.font.get(), static_cast<LONG>(0x30201001), "ab", 5, 6, 7, -1, false);
-    auto* colour = dynamic_cast<UniPicture*>(Look(coloured).foreground);
-    ASSERT_NE(colour, nullptr);
-    EXPECT_EQ(colour->GetColor(), 0x00102030u);  // red, green, blue from low to high
+    CommonObjectText coloured(&manager, font, static_cast<LONG>(0x30201001), "ab", 5, 6, 7, -1, false);
+    // Red, green, blue from low to high.
+    EXPECT_EQ(ColourAt(coloured, 0), (std::vector<int>{0x30, 0x20, 0x10}));
     EXPECT_EQ(coloured.GetZOrder(), 7);
     EXPECT_EQ(coloured.GetPos().x, 5);
     EXPECT_EQ(coloured.GetPos().y, 6);
 
-    CommonObjectText plain(&manager, narrow.font.get(), static_cast<LONG>(0x30201000), "ab", 5, 6, 7, -1, false);
-    EXPECT_EQ(Look(plain).foreground, nullptr);
+    CommonObjectText plain(&manager, font, static_cast<LONG>(0x30201000), "ab", 5, 6, 7, -1, false);
+    EXPECT_EQ(ColourAt(plain, 0), (std::vector<int>{'a', 0, 200})) << "the letters' own colour";
 }
 
 TEST_F(TextWidget, MovesZOrderAndClipGoToTheTextObject) {
@@ -149,10 +145,15 @@ TEST_F(TextWidget, MovesZOrderAndClipGoToTheTextObject) {
     EXPECT_EQ(widget.GetPos().y, 20);
     EXPECT_EQ(widget.AddZOrder(4), 7);
     EXPECT_EQ(widget.GetZOrder(), 7);
+    const ActiveObject* shower = widget.GetTextObject()->GetActiveObject();
     widget.Hide();
-    EXPECT_EQ(Look(widget).clip, "0,0,-1,-1");
+    const auto* clip = static_cast<const CRect2*>(shower->GetClip());
+    ASSERT_NE(clip, nullptr);
+    // The widget's empty rectangle (0, 0, -1, -1), its bottom raised to 0
+    // by the active object.
+    EXPECT_EQ(std::vector<int>({clip->left, clip->top, clip->right, clip->bottom}), (std::vector<int>{0, 0, -1, 0}));
     widget.Unhide();
-    EXPECT_EQ(Look(widget).clip, "none");
+    EXPECT_EQ(shower->GetClip(), nullptr);
 }
 
 TEST_F(TextWidget, EmptyWidgetHasNoZOrderAndNoSize) {
@@ -169,13 +170,12 @@ TEST_F(TextWidget, EmptyWidgetHasNoZOrderAndNoSize) {
     EXPECT_EQ(zero.GetHeight(), 0);
 }
 
-TEST_F(TextWidget, DyingWidgetEmptiesAndDeletesItsText) {
-    doubles::TextObjectRecord() = {};
+TEST_F(TextWidget, DyingWidgetDeletesItsText) {
+    // The text object goes with the widget (a leak or a second deletion
+    // shows under the sanitizers).
     auto* widget = new CommonObjectText(&manager, "Title", "abc", -1, false);
-    const TextObject* text = widget->GetTextObject();
+    ASSERT_NE(widget->GetTextObject(), nullptr);
     delete widget;
-    EXPECT_EQ(doubles::LookOf(text), nullptr);
-    EXPECT_EQ(doubles::TextObjectRecord().deleted, std::vector<std::string>{""});
 }
 
 }  // namespace

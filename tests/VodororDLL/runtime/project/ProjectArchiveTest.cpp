@@ -17,7 +17,7 @@
 #include "VodororDLL/scripts/Bubble.h"
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/TextField.h"
+#include "VodororDLL/richtext/TextField.h"
 #include "tests/VodororDLL/support/LibraryReports.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -323,7 +323,7 @@ Written WriteVersion(ArchiveText& b, int version, bool cas, const Extra& extra =
     written.string = b.Loc("hello", cas);
     if (extra.strings) extra.strings(b, written);
     b.Null();
-    b.DeclarationList("TextField", "field", cas);
+    b.TextFieldList("field", cas);
     if (authoringNames) b.String("dest");
     b.String("name");
     if (authoringNames) b.String("file");

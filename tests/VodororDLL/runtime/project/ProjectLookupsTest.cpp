@@ -19,7 +19,7 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaLib.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/TextField.h"
+#include "VodororDLL/richtext/TextField.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "tests/VodororDLL/support/PageScreen.h"

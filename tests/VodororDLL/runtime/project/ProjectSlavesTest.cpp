@@ -19,7 +19,7 @@
 #include "VodororDLL/scripts/Bubble.h"
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/TextField.h"
+#include "VodororDLL/richtext/TextField.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
