@@ -302,3 +302,20 @@ HRESULT DoDragDrop(IDataObject* pDataObj, IDropSource* pDropSource, DWORD dwOKEf
     *pdwEffect = drag.effect;
     return drag.result;
 }
+
+HRESULT OleQueryCreateFromData(IDataObject* pSrcDataObject) {
+    if (pSrcDataObject == nullptr) return E_INVALIDARG;
+    const auto offers = [pSrcDataObject](UINT format) {
+        if (format == 0) return false;
+        FORMATETC wanted{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        return pSrcDataObject->QueryGetData(&wanted) == S_OK;
+    };
+    for (const char* name : {"Embedded Object", "Embed Source", "FileName"}) {
+        if (offers(RegisterClipboardFormatA(name))) return S_OK;
+    }
+    // CF_BITMAP, CF_METAFILEPICT, CF_DIB, CF_ENHMETAFILE.
+    for (UINT format : {2u, 3u, 8u, 14u}) {
+        if (offers(format)) return OLE_S_STATIC;
+    }
+    return S_FALSE;
+}

@@ -98,3 +98,14 @@ HRESULT CoLockObjectExternal(IUnknown* pUnk, BOOL fLock, BOOL fLastUnlockRelease
 // messages are dispatched.  The cursor shown before comes back at the end.
 // E_INVALIDARG for a null argument.
 HRESULT DoDragDrop(IDataObject* pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, DWORD* pdwEffect);
+
+// ---- Objects made from dragged data ------------------------------------------
+
+constexpr HRESULT OLE_S_STATIC = 0x00040001;
+
+// Whether an OLE object could be made from the data: S_OK when it offers an
+// embedding ("Embedded Object", "Embed Source") or a file name ("FileName"),
+// OLE_S_STATIC when it offers only a picture (bitmap, metafile, DIB or
+// enhanced metafile), S_FALSE otherwise.  The formats are asked with
+// QueryGetData for the content in a global block.  E_INVALIDARG for null.
+HRESULT OleQueryCreateFromData(IDataObject* pSrcDataObject);

@@ -637,6 +637,12 @@ public:
     // gives the name itself as the text.
     void Text(const char* name, LocString* text);
 
+    // ---- What the page's component object reaches (components/) ------------
+
+    CommonObjectEventManager* GetEventManager() const { return m_pEventManager; }
+    // The page's top widget collection.
+    PageCommonObjectCollection* GetPageCollection() const { return m_pCommonObjects; }
+
 protected:
     // Window message handlers (InitWithSubclass registers them).
     void Destroy(WPARAM wParam, LPARAM lParam);

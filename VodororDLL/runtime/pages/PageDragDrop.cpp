@@ -72,9 +72,7 @@ void CPageDropTarget::StepPage() {
 HRESULT STDMETHODCALLTYPE CPageDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
     m_pTrackedButton = nullptr;
     m_dwKeyState = keyState;
-    // No data here creates an embedded object: the platform has no OLE
-    // embedding.
-    m_bCanEmbed = false;
+    m_bCanEmbed = data != nullptr && OleQueryCreateFromData(data) == S_OK;
     m_bCanLink = false;
     DWORD ignored = DROPEFFECT_NONE;
     QueryDrop(keyState, effect != nullptr ? effect : &ignored);

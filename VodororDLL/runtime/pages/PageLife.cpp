@@ -19,7 +19,7 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/richtext/TextEdit.h"
-#include "VodororDLL/runtime/COAnimPage.h"
+#include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/WinWinPages.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
