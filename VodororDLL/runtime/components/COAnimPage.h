@@ -229,15 +229,11 @@ private:
     Page* m_pBoundPage;
 };
 
-// ---- Seams of the rich text's edit fields --------------------------------
-// The rich text is not built yet; these are the calls the component object
-// makes on a live edit field.  A stand-in (fixtures/runtime) serves them
-// until the edit field classes exist.
+// ---- Seam of the rich text's entry fields --------------------------------
+// The plain entry field is not built yet; this is the call the component
+// object makes on it.  A stand-in (fixtures/runtime) serves it until the
+// entry field classes exist.
 namespace editfield {
-// Selects the characters from `from` to `to`.
-void SetRange(TextEdit* edit, int from, int to, bool redraw);
-void Enable(TextEdit* edit);
-void Disable(TextEdit* edit);
 // Pastes the text as a plain text entry field does; a formatted-text field
 // takes nothing.
 void PasteAsPlainText(TextEdit* edit, const char* text);

@@ -198,7 +198,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextSet(const ch
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextSetRange(const char* name, int from, int to) {
-    if (TextEdit* edit = LiveEdit(name)) editfield::SetRange(edit, from, to, true);
+    if (TextEdit* edit = LiveEdit(name)) edit->SetRange(from, to, true);
     return S_OK;
 }
 
@@ -214,12 +214,12 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextPaste(const 
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextEnable(const char* name) {
-    if (TextEdit* edit = LiveEdit(name)) editfield::Enable(edit);
+    if (TextEdit* edit = LiveEdit(name)) edit->Enable();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextDisable(const char* name) {
-    if (TextEdit* edit = LiveEdit(name)) editfield::Disable(edit);
+    if (TextEdit* edit = LiveEdit(name)) edit->Disable();
     return S_OK;
 }
 
