@@ -39,11 +39,18 @@ int FormattedTextFont_FontEnumProc(const LOGFONTA* font, const TEXTMETRICA*, DWO
     return font->lfOutPrecision == OUT_STRING_PRECIS && font->lfQuality == DRAFT_QUALITY;
 }
 
+#ifdef EnumFontFamilies
+// The text layer enumerates the faces.
+int EnumFaceFamily(HDC dc, const char* faceName, FONTENUMPROCA proc, LPARAM data) {
+    return EnumFontFamiliesA(dc, faceName, proc, data);
+}
+#else
 using FontEnumProc = int (*)(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM);
 
-// The family of a face as font enumeration reports it, from the text
-// layer's realisation of the face: its character set, pitch and family, a
-// scalable face's precisions.
+// Until the text layer enumerates faces: the family as enumeration reports
+// it, from the layer's realisation of the face (its character set, pitch
+// and family, a scalable face's precisions).  Every face counts as
+// installed, since the layer substitutes for missing ones.
 int EnumFaceFamily(HDC dc, const char* faceName, FontEnumProc proc, LPARAM data) {
     LOGFONTA request{};
     std::strncpy(request.lfFaceName, faceName, LF_FACESIZE - 1);
@@ -67,6 +74,7 @@ int EnumFaceFamily(HDC dc, const char* faceName, FontEnumProc proc, LPARAM data)
     std::strncpy(reported.lfFaceName, faceName, LF_FACESIZE - 1);
     return proc(&reported, &metrics, TRUETYPE_FONTTYPE, data);
 }
+#endif
 
 // Face name (case-sensitive) to the description enumeration reported for
 // it, for the whole process; the blocks are freed at its end.

@@ -189,6 +189,18 @@ TEST(FormattedTextFonts, InheritingFromThePreviousCharacter) {
     EXPECT_EQ(text.GetFont(Position(0, 0)).color, 0x0000FFu);
     // Across the paragraph start to the break before it.
     EXPECT_EQ(text.GetFont(Position(1, 0)).color, 0u);
+
+    // Copied, the character stands on its effective font and inherits no more.
+    text.SetMarker(FormattedText::Marker(Position(1, 0), Position(1, 2), false), 0);
+    FormattedText copy(nullptr);
+    text.CopyText(copy);
+    const FormattedText::Zeichen& copied = *copy.GetPar(0)->GetChar(0);
+    EXPECT_FALSE(copied.HasInheritedAttributes());
+    const Font* copiedFont = copy.GetFont(copied.GetFontIdx());
+    EXPECT_EQ(copiedFont->color, 0u);
+    EXPECT_EQ(copiedFont->inherited, 0);
+    EXPECT_EQ(copied.GetFontIdx(), copy.GetPar(0)->GetChar(1)->GetFontIdx());
+    EXPECT_EQ(copiedFont->GetCount(), 2);
 }
 
 TEST(FormattedTextFonts, CountsNeverGoBelowZero) {
