@@ -17,6 +17,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Platform/gdi/Text.h"
