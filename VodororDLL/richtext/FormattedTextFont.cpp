@@ -10,26 +10,6 @@
 #include "VodororDLL/richtext/FormattedText.h"
 #include "VodororDLL/richtext/FormattedTextDisplayer.h"
 
-// Font enumeration's precisions, qualities and character sets.
-#ifndef OUT_STRING_PRECIS
-#define OUT_STRING_PRECIS 1
-#endif
-#ifndef OUT_STROKE_PRECIS
-#define OUT_STROKE_PRECIS 3
-#endif
-#ifndef CLIP_STROKE_PRECIS
-#define CLIP_STROKE_PRECIS 2
-#endif
-#ifndef DRAFT_QUALITY
-#define DRAFT_QUALITY 1
-#endif
-#ifndef OEM_CHARSET
-#define OEM_CHARSET 255
-#endif
-#ifndef TRUETYPE_FONTTYPE
-#define TRUETYPE_FONTTYPE 4
-#endif
-
 namespace {
 
 // Copies the reported description; goes on while the entries are raster
@@ -39,42 +19,6 @@ int FormattedTextFont_FontEnumProc(const LOGFONTA* font, const TEXTMETRICA*, DWO
     return font->lfOutPrecision == OUT_STRING_PRECIS && font->lfQuality == DRAFT_QUALITY;
 }
 
-#ifdef EnumFontFamilies
-// The text layer enumerates the faces.
-int EnumFaceFamily(HDC dc, const char* faceName, FONTENUMPROCA proc, LPARAM data) {
-    return EnumFontFamiliesA(dc, faceName, proc, data);
-}
-#else
-using FontEnumProc = int (*)(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM);
-
-// Until the text layer enumerates faces: the family as enumeration reports
-// it, from the layer's realisation of the face (its character set, pitch
-// and family, a scalable face's precisions).  Every face counts as
-// installed, since the layer substitutes for missing ones.
-int EnumFaceFamily(HDC dc, const char* faceName, FontEnumProc proc, LPARAM data) {
-    LOGFONTA request{};
-    std::strncpy(request.lfFaceName, faceName, LF_FACESIZE - 1);
-    HFONT font = CreateFontIndirectA(&request);
-    HGDIOBJ previous = SelectObject(dc, font);
-    TEXTMETRICA metrics{};
-    const BOOL known = GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, previous);
-    DeleteObject(font);
-    if (!known) return 1;
-    LOGFONTA reported{};
-    reported.lfHeight = metrics.tmHeight;
-    reported.lfWeight = metrics.tmWeight;
-    reported.lfCharSet = std::strcmp(faceName, "Symbol") == 0 ? SYMBOL_CHARSET : metrics.tmCharSet;
-    reported.lfOutPrecision = OUT_STROKE_PRECIS;
-    reported.lfClipPrecision = CLIP_STROKE_PRECIS;
-    reported.lfQuality = DRAFT_QUALITY;
-    reported.lfPitchAndFamily =
-        static_cast<BYTE>((metrics.tmPitchAndFamily & 0xF0) |
-                          ((metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH : FIXED_PITCH));
-    std::strncpy(reported.lfFaceName, faceName, LF_FACESIZE - 1);
-    return proc(&reported, &metrics, TRUETYPE_FONTTYPE, data);
-}
-#endif
 
 // Face name (case-sensitive) to the description enumeration reported for
 // it, for the whole process; the blocks are freed at its end.
@@ -93,7 +37,7 @@ public:
         void* block = nullptr;
         if (!m_map.Lookup(faceName, block)) {
             auto* font = new LOGFONTA{};
-            EnumFaceFamily(dc, faceName, FormattedTextFont_FontEnumProc, reinterpret_cast<LPARAM>(font));
+            EnumFontFamiliesA(dc, faceName, FormattedTextFont_FontEnumProc, reinterpret_cast<LPARAM>(font));
             block = font;
             m_map.SetAt(faceName, block);
         }
