@@ -220,10 +220,9 @@ WyString FormattedText::ExtractPlainText(const Marker& m) {
     for (int par = m.begin.par; par <= m.end.par; ++par) {
         Absatz* paragraph = GetPar(par);
         if (!paragraph) break;
-        const int from = par == m.begin.par ? m.begin.index : 0;
-        const int to =
-            par == m.end.par ? std::min(m.end.index, paragraph->GetNumOfChars()) : paragraph->GetNumOfChars();
-        for (int i = std::max(from, 0); i < to; ++i) {
+        int from = 0, to = 0;
+        m.CharsOf(par, paragraph->GetNumOfChars(), from, to);
+        for (int i = from; i < to; ++i) {
             const Zeichen& z = *paragraph->GetChar(i);
             if (!z.HasNoVisibleSelection()) text += z.code;
         }

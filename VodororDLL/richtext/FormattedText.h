@@ -14,6 +14,7 @@
 // bytes.  Indents and tab positions are pixels at 96 dots per inch; sizes
 // exchanged through attributes are points, fonts store a negative pixel
 // height.
+#include <algorithm>
 #include <deque>
 #include <list>
 #include <memory>
@@ -57,6 +58,12 @@ public:
         bool Includes(Position p) const { return begin <= p && p < end; }
         bool IsCursor() const { return begin == end; }
         void Swap() { std::swap(begin, end); }
+        // The characters [from, to) of paragraph `par` (of `count`
+        // characters) that the range covers.
+        void CharsOf(int par, int count, int& from, int& to) const {
+            from = std::max(par == begin.par ? begin.index : 0, 0);
+            to = par == end.par ? std::min(end.index, count) : count;
+        }
         // Compare the range only.
         bool operator==(const Marker& other) const { return begin == other.begin && end == other.end; }
     };

@@ -16,6 +16,24 @@ constexpr int kBulletIndent = 12;
 
 std::unique_ptr<WyLink> CopyLink(const WyLink* link) { return link ? link->Copy() : nullptr; }
 
+// The font fields both a range and the cursor take from an attribute: face,
+// weight, slant, colour, underline, strike-out, link, extra texts and
+// language, each where the attribute marks it valid.
+void ApplyFontFields(FormattedText::Font& f, const FormattedText::TextAttribute& a) {
+    if (a.boldValid) f.lfWeight = a.weight;
+    if (a.fontNameValid) f.SetFaceName(a.fontName);
+    if (a.italicValid) f.lfItalic = a.italic;
+    if (a.colorValid) f.color = a.color;
+    if (a.underlineValid) f.lfUnderline = a.underline;
+    if (a.strikeOutValid) f.lfStrikeOut = a.strikeOut;
+    if (a.linkValid) f.link = CopyLink(a.link.get());
+    if (a.extraTextValid) {
+        f.extraText1 = a.extraText1;
+        f.extraText2 = a.extraText2;
+    }
+    if (a.languageValid) f.language = a.language;
+}
+
 }  // namespace
 
 // ---- TextAttribute ---------------------------------------------------------------
@@ -97,10 +115,9 @@ FormattedText::TextAttribute FormattedText::GetTextAttributes(Marker m) {
     for (int par = m.begin.par; par <= m.end.par && !first; ++par) {
         Absatz* paragraph = GetPar(par);
         if (!paragraph) break;
-        const int from = par == m.begin.par ? m.begin.index : 0;
-        const int to =
-            par == m.end.par ? std::min(m.end.index, paragraph->GetNumOfChars()) : paragraph->GetNumOfChars();
-        for (int i = std::max(from, 0); i < to; ++i) {
+        int from = 0, to = 0;
+        m.CharsOf(par, paragraph->GetNumOfChars(), from, to);
+        for (int i = from; i < to; ++i) {
             if (!paragraph->GetChar(i)->HasNoVisibleSelection()) {
                 first = paragraph->GetChar(i);
                 reference = paragraph;
@@ -204,25 +221,13 @@ void FormattedText::SetTextAttributes(Marker m, const TextAttribute& a) {
         if (a.alignmentValid) SetAlignment(par, a.alignment);
         if (a.numberingValid) SetNumbering(par, a.numbering, m, true, true);
         Absatz* paragraph = GetPar(par);
-        const int from = std::max(par == m.begin.par ? m.begin.index : 0, 0);
-        const int to =
-            par == m.end.par ? std::min(m.end.index, paragraph->GetNumOfChars()) : paragraph->GetNumOfChars();
+        int from = 0, to = 0;
+        m.CharsOf(par, paragraph->GetNumOfChars(), from, to);
         for (int i = from; i < to; ++i) {
             Zeichen& z = *paragraph->GetChar(i);
             if (z.HasInheritedAttributes() || !GetFont(z.GetFontIdx())) continue;
             Font f(*GetFont(z.GetFontIdx()));
-            if (a.boldValid) f.lfWeight = a.weight;
-            if (a.fontNameValid) f.SetFaceName(a.fontName);
-            if (a.italicValid) f.lfItalic = a.italic;
-            if (a.colorValid) f.color = a.color;
-            if (a.underlineValid) f.lfUnderline = a.underline;
-            if (a.strikeOutValid) f.lfStrikeOut = a.strikeOut;
-            if (a.linkValid) f.link = CopyLink(a.link.get());
-            if (a.extraTextValid) {
-                f.extraText1 = a.extraText1;
-                f.extraText2 = a.extraText2;
-            }
-            if (a.languageValid) f.language = a.language;
+            ApplyFontFields(f, a);
             if (a.markedValid) f.marked = a.marked;
             if (a.extraFlagValid) f.extraFlag = a.extraFlag;
             if (a.sizeValid) f.lfHeight = Font::HeightFromPoints(a.size);
@@ -243,19 +248,8 @@ void FormattedText::SetCursor(TextAttribute a) {
     // A document without fonts starts from 12-point Arial, black, plain.
     Font f =
         base ? Font(*base) : Font(12, "Arial", 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0);
-    if (a.boldValid) f.lfWeight = a.weight;
-    if (a.fontNameValid) f.SetFaceName(a.fontName);
-    if (a.italicValid) f.lfItalic = a.italic;
-    if (a.colorValid) f.color = a.color;
+    ApplyFontFields(f, a);
     if (a.sizeValid) f.lfHeight = Font::HeightFromPoints(a.size);
-    if (a.underlineValid) f.lfUnderline = a.underline;
-    if (a.strikeOutValid) f.lfStrikeOut = a.strikeOut;
-    if (a.linkValid) f.link = CopyLink(a.link.get());
-    if (a.extraTextValid) {
-        f.extraText1 = a.extraText1;
-        f.extraText2 = a.extraText2;
-    }
-    if (a.languageValid) f.language = a.language;
     f.Validate();
     const short index = GetFontIndex(f);
     MoveCount(m_cursorAttribute.fontIdx, index);

@@ -10,6 +10,13 @@ namespace {
 constexpr int kBorder = 5;
 constexpr int kHandle = 5;
 
+// The face and the content's clip: the frame less its border.
+struct Inner {
+    int x, y, width, height;
+    Inner(int frameX, int frameY, int frameWidth, int frameHeight)
+        : x(frameX + kBorder), y(frameY + kBorder), width(frameWidth - 2 * kBorder), height(frameHeight - 2 * kBorder) {}
+};
+
 void Place(ICommonObject* child, int x, int y, int width, int height) {
     child->SetPos(x, y);
     child->SetWidth(width);
@@ -30,14 +37,11 @@ CommonObjectFrame::CommonObjectFrame(CommonObjectEventManager* manager, ICommonO
     CommonObjectCollection::SetPos(x, y);
     SetViewWidth(width);
     SetViewHeight(height);
-    const int innerX = x + kBorder;
-    const int innerY = y + kBorder;
-    const int innerWidth = width - 2 * kBorder;
-    const int innerHeight = height - 2 * kBorder;
+    const Inner inner(x, y, width, height);
 
-    AddObject(new CommonObjectTiledObject(manager, 1, innerX, innerY, innerWidth, innerHeight, 230, 220, 210, 0));
+    AddObject(new CommonObjectTiledObject(manager, 1, inner.x, inner.y, inner.width, inner.height, 230, 220, 210, 0));
     AddObject(
-        new CommonObjectMask(manager, 1, false, false, false, true, innerX, innerY, innerWidth, innerHeight, false));
+        new CommonObjectMask(manager, 1, false, false, false, true, inner.x, inner.y, inner.width, inner.height, false));
     AddObject(new CommonObjectTiledObject(manager, 0, x, y, width, height, 128, 128, 128, 0));
     auto* move = new CommonObjectMask(manager, 0, true, true, false, false, x, y, width, height, false);
     move->RequestPosChangedEvents();
@@ -48,8 +52,8 @@ CommonObjectFrame::CommonObjectFrame(CommonObjectEventManager* manager, ICommonO
     size->RequestPosChangedEvents();
     AddObject(size);
     m_pSizeHandle = size;
-    auto* clip = new CommonObjectClip(manager, innerX, innerY, innerWidth, innerHeight, true);
-    clip->SetLayout(new CONoLayout(innerX, innerY, innerWidth, innerHeight));
+    auto* clip = new CommonObjectClip(manager, inner.x, inner.y, inner.width, inner.height, true);
+    clip->SetLayout(new CONoLayout(inner.x, inner.y, inner.width, inner.height));
     clip->AddObject(content);
     AddObject(clip);
     clip->Arrange();
@@ -65,20 +69,17 @@ void CommonObjectFrame::SetFrame(int x, int y, int width, int height) {
     CommonObjectCollection::SetPos(x, y);
     SetViewWidth(width);
     SetViewHeight(height);
-    const int innerX = x + kBorder;
-    const int innerY = y + kBorder;
-    const int innerWidth = width - 2 * kBorder;
-    const int innerHeight = height - 2 * kBorder;
+    const Inner inner(x, y, width, height);
     int index = 0;
     for (ICommonObject* child = GetChild(); child != nullptr; child = child->GetSibling(), ++index) {
         switch (index) {
             case 0:
-            case 1: Place(child, innerX, innerY, innerWidth, innerHeight); break;
+            case 1: Place(child, inner.x, inner.y, inner.width, inner.height); break;
             case 2:
             case 3: Place(child, x, y, width, height); break;
             case 4: Place(child, x + width - kHandle, y, kHandle, kHandle); break;
             case 5:
-                Place(child, innerX, innerY, innerWidth, innerHeight);
+                Place(child, inner.x, inner.y, inner.width, inner.height);
                 child->Arrange();
                 break;
             default: break;
