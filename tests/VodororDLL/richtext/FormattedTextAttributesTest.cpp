@@ -15,12 +15,10 @@ using Marker = FormattedText::Marker;
 using Position = FormattedText::Position;
 using richtext_testing::Paragraphs;
 using richtext_testing::Plain;
+using richtext_testing::Range;
 using richtext_testing::RecordingDisplayer;
 using Strings = std::vector<std::string>;
 
-Marker Range(int par0, int index0, int par1, int index1) {
-    return Marker(Position(par0, index0), Position(par1, index1), false);
-}
 
 // Applies the attribute to the range through marker 0.
 void Apply(FormattedText& text, Marker range, const Attribute& a) {

@@ -15,12 +15,10 @@ using Merge = FormattedText::ReplaceTextExit::Mergeability;
 using Position = FormattedText::Position;
 using richtext_testing::Paragraphs;
 using richtext_testing::Plain;
+using richtext_testing::Range;
 using richtext_testing::RecordingDisplayer;
 using Strings = std::vector<std::string>;
 
-Marker Range(int par0, int index0, int par1, int index1) {
-    return Marker(Position(par0, index0), Position(par1, index1), false);
-}
 
 void Bullet(FormattedText& text, int par) {
     Marker none;

@@ -10,6 +10,11 @@
 
 namespace richtext_testing {
 
+// The range from (par0, index0) to (par1, index1), caret at its end.
+inline FormattedText::Marker Range(int par0, int index0, int par1, int index1) {
+    return FormattedText::Marker(FormattedText::Position(par0, index0), FormattedText::Position(par1, index1), false);
+}
+
 inline std::string Text(FormattedText::Position p) { return std::to_string(p.par) + "." + std::to_string(p.index); }
 inline std::string Text(const FormattedText::Marker& m) { return Text(m.begin) + "-" + Text(m.end); }
 
