@@ -416,3 +416,36 @@ TEST_F(StandardLists, OnlyANewWidthMarksATreesLineWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StandardLists, PlusAndMinusAskTheReceiverToToggleTheSelectedNode) {
+    Make({});
+    list_->SetFactory(new TreeLikeFactory(page_->Manager(), "LineFont", kLineColour, kSelectedColour, -1, -1, false,
+                                          -1, -1, false));
+    auto* node = new ListElementTreeViewData(nullptr, true, false, "node", "", 0, false, false);
+    auto* leaf = new ListElementTreeViewData(nullptr, false, false, "-leaf", "", 0, false, false);
+    list_->InsertData(leaf, list_->InsertData(node, nullptr));
+    list_->RedrawList();
+    list_->SelectElement(1);
+    const int beeps = platform::HeadlessBeepCount();
+
+    At(10000);
+    Char('-');  // the node is collapsed: "-" searches
+    EXPECT_TRUE(reports_->Reports(CommonObjectList::kTreeToggle).empty());
+    EXPECT_EQ(Marked(), std::vector<int>{2}) << "\"-leaf\" found by type-ahead";
+    list_->SelectElement(1);
+    At(20000);
+    Char('+');
+    EXPECT_EQ(reports_->Reports(CommonObjectList::kTreeToggle), std::vector<intptr_t>{1});
+    EXPECT_EQ(platform::HeadlessBeepCount(), beeps) << "taken by the receiver: no search";
+
+    // A receiver that leaves the request: the character is searched.
+    reports_->takeToggle = false;
+    At(30000);
+    Char('+');
+    EXPECT_EQ(reports_->Reports(CommonObjectList::kTreeToggle).size(), 2u);
+    EXPECT_EQ(platform::HeadlessBeepCount(), beeps + 1);
+}
+
+}  // namespace
