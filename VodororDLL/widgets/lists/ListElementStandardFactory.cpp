@@ -203,3 +203,5 @@ void ListElementStandardFactory::CreateElementTreeViewItems(ICommonObjectCollect
                                                             int) {}
 
 int ListElementStandardFactory::GetLevelOffset(ListElementData*) { return 0; }
+
+void ListElementStandardFactory::AfterTreeToggled(ListElementData*, bool) {}

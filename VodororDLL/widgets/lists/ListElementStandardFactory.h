@@ -42,6 +42,10 @@ public:
     virtual void CreateElementTreeViewItems(ICommonObjectCollection* line, ListElementData* element, int x, int y,
                                             int height, int zOrder);
     virtual int GetLevelOffset(ListElementData* element);
+    // Called by the list after the owner took a click on a node's expand
+    // button (0x300E), with whether the node was expanded before: the tree
+    // factory updates the button.  Nothing for standard lines.
+    virtual void AfterTreeToggled(ListElementData* element, bool wasExpanded);
 
     void ShortenAsPath(bool asPath) { m_bShortenAsPath = asPath; }
     ListElementStandardData* GetLastSelectedElement() const { return m_pLastSelected; }
