@@ -165,6 +165,7 @@ void ListElementTreeViewFactory::CreateElementTreeViewItems(ICommonObjectCollect
                                                             int x, int y, int, int zOrder) {
     ListElementTreeViewData* node = Node(element);
     if (line == nullptr || node == nullptr) return;
+    node->SetTreeButtonID(0);  // a rebuilt line has a new button, or none
     const bool header = element == m_pHeaderElement;
     const int level = node->GetLevel();
     const int indent = std::max((level - 1) * m_iLevelSpacing, 0);

@@ -71,7 +71,7 @@ public:
     // collapsed one when it was expanded before; a node that was collapsed
     // and still is (no children appeared) loses its button and its
     // has-children flag.
-    void AfterTreeToggled(ListElementData* element, bool wasExpanded);
+    void AfterTreeToggled(ListElementData* element, bool wasExpanded) override;
 
     // Removes the element as the base does; a header that goes is forgotten.
     bool RemoveElement(ListElementData* element) override;
