@@ -27,6 +27,8 @@ public:
     virtual bool IsLess(ListElementData* other);
 
     const char* GetText() const { return m_Text; }
+    // A tree view's header takes a new text (null: empty).
+    void SetText(const char* text) { m_Text = text != nullptr ? text : ""; }
     const char* GetIconName() const { return m_IconName; }
     bool HasIcon() const { return !m_IconName.IsEmpty(); }
     bool GetChecked() const { return m_bMarked; }
