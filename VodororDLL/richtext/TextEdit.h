@@ -43,4 +43,12 @@ public:
     // Selects a range of the text; a field without a text range ignores it.
     virtual void SetRange(int, int, bool) {}
     virtual bool IsPlainTextEdit() { return false; }
+
+protected:
+    // Tab (Shift+Tab when backward): gives the page's focus to the next
+    // (previous) field by name, all selected.  Disabled fields are passed,
+    // each once, so a cycle of disabled fields that does not lead back here
+    // ends the walk and the focus stays.  When no field of the name takes
+    // the focus, the fallback (if any) does.
+    void MoveFocus(Page* page, bool backward, TextEdit* fallback);
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
@@ -266,7 +265,8 @@ int CommonObjectScrollCollection::DispatchKeyboardMessage(unsigned message, unsi
     const LONG receiver = Receiver();
     if (message == WM_CHAR) {
         if (wParam == VK_TAB) {
-            MoveFocus(GetKeyState(VK_SHIFT) < 0);
+            MoveFocus(GetCurrentPage(), GetKeyState(VK_SHIFT) < 0,
+                      GetKeyState(VK_SHIFT) < 0 ? m_pPrevField : m_pNextField);
         } else if (receiver != 0) {
             SendEvent(receiver, kKey, static_cast<LONG>(wParam));
         }
@@ -330,33 +330,6 @@ int CommonObjectScrollCollection::DispatchMouseWheelMessage(WPARAM wParam, LPARA
     const int factor = std::max(kWheelPixels / m_nLineStep, 1);
     ScrollToY(m_nScrollY - notches * m_nLineStep * factor, true);
     return 1;
-}
-
-void CommonObjectScrollCollection::MoveFocus(bool backward) {
-    ::Page* page = GetCurrentPage();
-    if (page == nullptr) return;
-    const auto fieldAfter = [backward](TextEdit* field) {
-        return backward ? field->GetPrevField() : field->GetNextField();
-    };
-    // Disabled fields are passed; each once, so a cycle of disabled fields
-    // that does not lead back here ends the walk and the focus stays.
-    TextEdit* last = this;
-    std::set<TextEdit*> passed;
-    TextEdit* field = page->SearchEdit(fieldAfter(this));
-    while (field != nullptr && field != this && !field->IsEnabled()) {
-        if (!passed.insert(field).second) return;
-        last = field;
-        field = page->SearchEdit(fieldAfter(field));
-    }
-    if (field == this) return;
-    if (TextEdit* focused = page->Edit(fieldAfter(last))) {
-        focused->SelectAll(true);
-        return;
-    }
-    if (TextEdit* fallback = backward ? m_pPrevField : m_pNextField) {
-        page->Edit(fallback);
-        fallback->SelectAll(true);
-    }
 }
 
 CString CommonObjectScrollCollection::GetText() { return CString(); }

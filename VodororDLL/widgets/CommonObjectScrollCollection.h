@@ -136,8 +136,6 @@ private:
     void PlaceContent();
     // The report receiver's id, 0 when none.
     LONG Receiver();
-    // Gives the focus to the next (previous) field, passing disabled ones.
-    void MoveFocus(bool backward);
     // The page button's state: disabled at the end, else enabled.
     static void SetButtonState(const ScrollButton& button, bool atEnd);
     static ScrollButton Remember(CommonObjectButton* button);

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/StringFunctions.h"
 #include "Sources/TraceLog.h"
-#include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/DynaPage.h"
@@ -46,9 +45,7 @@ int CompareNoCase(const char* a, const char* b, size_t length) {
 int CompareNoCase(const char* a, const char* b) { return CompareNoCase(a, b, static_cast<size_t>(-1)); }
 
 // The node of a tree factory's element, null otherwise.
-ListElementTreeViewData* TreeNode(ListElementData* element) {
-    return dynamic_cast<ListElementTreeViewData*>(element);
-}
+ListElementTreeViewData* TreeNode(ListElementData* element) { return dynamic_cast<ListElementTreeViewData*>(element); }
 
 }  // namespace
 
@@ -61,9 +58,9 @@ COStandardList::~COStandardList() {
 }
 
 ListElementStandardFactory* COStandardList::CreateFactory(const char* font, LONG lineColour, LONG selectedColour,
-                                                         LONG highlightColour, LONG selectedHighlightColour,
-                                                         bool multiple, LONG shortenedHighlightColour,
-                                                         LONG shortenedSecondColour) {
+                                                          LONG highlightColour, LONG selectedHighlightColour,
+                                                          bool multiple, LONG shortenedHighlightColour,
+                                                          LONG shortenedSecondColour) {
     return new ListElementStandardFactory(GetManager(), font, lineColour, selectedColour, highlightColour,
                                           selectedHighlightColour, multiple, shortenedHighlightColour,
                                           shortenedSecondColour, false);
@@ -71,8 +68,8 @@ ListElementStandardFactory* COStandardList::CreateFactory(const char* font, LONG
 
 // ---- Construction -----------------------------------------------------------------------
 
-void COStandardList::Init(const char* picture, const char* font, int lineHeight, LONG lineColour,
-                          LONG selectedColour, LONG highlightColour, LONG selectedHighlightColour, bool multiple) {
+void COStandardList::Init(const char* picture, const char* font, int lineHeight, LONG lineColour, LONG selectedColour,
+                          LONG highlightColour, LONG selectedHighlightColour, bool multiple) {
     ::Page* page = GetCurrentPage();
     if (page == nullptr || page->GetProject() == nullptr || picture == nullptr) return;
     Picture* area = page->GetProject()->Pic(picture, page->GetScreen());
@@ -97,8 +94,8 @@ void COStandardList::Init(int x, int y, int width, int height, const char* font,
         m_nLineHeight = lineFont != nullptr ? lineFont->GetLinespacing() : kDefaultLineHeight;
     }
     if (m_pFactory == nullptr) {
-        m_pFactory = CreateFactory(font, lineColour, selectedColour, highlightColour, selectedHighlightColour,
-                                   multiple, shortenedHighlightColour, shortenedSecondColour);
+        m_pFactory = CreateFactory(font, lineColour, selectedColour, highlightColour, selectedHighlightColour, multiple,
+                                   shortenedHighlightColour, shortenedSecondColour);
     }
     // A second Init builds a new window around the same factory: the old
     // list lets it go before its window goes, so that it is deleted once.
@@ -133,9 +130,9 @@ void COStandardList::AddUnclipped(ICommonObject* child, const char* placement, i
 CommonObjectFocusScroller* COStandardList::SetScrollerY(const char* button, const char* names[9]) {
     if (m_pClip == nullptr) return nullptr;
     if (m_pScrollerY != nullptr) m_pClip->KillChild(m_pScrollerY);
-    m_pScrollerY = new CommonObjectFocusScroller(GetManager(), false, true, WyString(button), m_pList->GetID(),
-                                                 names[0], names[1], names[2], names[3], names[4], names[5], names[6],
-                                                 names[7], names[8], 0);
+    m_pScrollerY =
+        new CommonObjectFocusScroller(GetManager(), false, true, WyString(button), m_pList->GetID(), names[0], names[1],
+                                      names[2], names[3], names[4], names[5], names[6], names[7], names[8], 0);
     AddUnclipped(m_pScrollerY, "RT", -8, 0);
     return m_pScrollerY;
 }
@@ -143,33 +140,31 @@ CommonObjectFocusScroller* COStandardList::SetScrollerY(const char* button, cons
 CommonObjectFocusScroller* COStandardList::SetScrollerX(const char* button, const char* names[9]) {
     if (m_pClip == nullptr) return nullptr;
     if (m_pScrollerX != nullptr) m_pClip->KillChild(m_pScrollerX);
-    m_pScrollerX = new CommonObjectFocusScroller(GetManager(), true, false, WyString(button), m_pList->GetID(),
-                                                 names[0], names[1], names[2], names[3], names[4], names[5], names[6],
-                                                 names[7], names[8], 0);
+    m_pScrollerX =
+        new CommonObjectFocusScroller(GetManager(), true, false, WyString(button), m_pList->GetID(), names[0], names[1],
+                                      names[2], names[3], names[4], names[5], names[6], names[7], names[8], 0);
     AddUnclipped(m_pScrollerX, "LB", 0, -8);
     return m_pScrollerX;
 }
 
-CommonObjectScrollSchiene* COStandardList::SetScrollSchieneY(const char* button, const char* names[9],
-                                                            int firstDelay, int repeatInterval) {
+CommonObjectScrollSchiene* COStandardList::SetScrollSchieneY(const char* button, const char* names[9], int firstDelay,
+                                                             int repeatInterval) {
     if (m_pClip == nullptr) return nullptr;
     if (m_pSchieneY != nullptr) m_pClip->KillChild(m_pSchieneY);
-    m_pSchieneY = new CommonObjectScrollSchiene(GetManager(), false, WyString(button),
-                                                m_pScrollerY != nullptr ? m_pScrollerY->GetID() : 0, names[0], names[1],
-                                                names[2], names[3], names[4], names[5], names[6], names[7], names[8],
-                                                firstDelay, repeatInterval);
+    m_pSchieneY = new CommonObjectScrollSchiene(
+        GetManager(), false, WyString(button), m_pScrollerY != nullptr ? m_pScrollerY->GetID() : 0, names[0], names[1],
+        names[2], names[3], names[4], names[5], names[6], names[7], names[8], firstDelay, repeatInterval);
     AddUnclipped(m_pSchieneY, "RT", -8, 0);
     return m_pSchieneY;
 }
 
-CommonObjectScrollSchiene* COStandardList::SetScrollSchieneX(const char* button, const char* names[9],
-                                                            int firstDelay, int repeatInterval) {
+CommonObjectScrollSchiene* COStandardList::SetScrollSchieneX(const char* button, const char* names[9], int firstDelay,
+                                                             int repeatInterval) {
     if (m_pClip == nullptr) return nullptr;
     if (m_pSchieneX != nullptr) m_pClip->KillChild(m_pSchieneX);
-    m_pSchieneX = new CommonObjectScrollSchiene(GetManager(), true, WyString(button),
-                                                m_pScrollerX != nullptr ? m_pScrollerX->GetID() : 0, names[0], names[1],
-                                                names[2], names[3], names[4], names[5], names[6], names[7], names[8],
-                                                firstDelay, repeatInterval);
+    m_pSchieneX = new CommonObjectScrollSchiene(
+        GetManager(), true, WyString(button), m_pScrollerX != nullptr ? m_pScrollerX->GetID() : 0, names[0], names[1],
+        names[2], names[3], names[4], names[5], names[6], names[7], names[8], firstDelay, repeatInterval);
     AddUnclipped(m_pSchieneX, "LB", 0, -8);
     return m_pSchieneX;
 }
@@ -179,8 +174,7 @@ CommonObjectButton* COStandardList::AddScrollButtonY(const char* button, int cou
     if (m_pList == nullptr) return nullptr;
     auto* scrollButton = new CommonObjectButton(GetManager(), WyString(button));
     scrollButton->RequestTriggerEvents(m_pList->GetID(), scrolling::kStepY,
-                                       COEvent::PackXY(static_cast<short>(count),
-                                                                        static_cast<short>(m_nLineHeight)),
+                                       COEvent::PackXY(static_cast<short>(count), static_cast<short>(m_nLineHeight)),
                                        firstDelay, repeatInterval);
     AddObject(scrollButton);
     if (count >= 0) {
@@ -191,14 +185,13 @@ CommonObjectButton* COStandardList::AddScrollButtonY(const char* button, int cou
     return scrollButton;
 }
 
-CommonObjectButton* COStandardList::AddScrollButtonX(const char* button, int count, int firstDelay,
-                                                     int repeatInterval, int step) {
+CommonObjectButton* COStandardList::AddScrollButtonX(const char* button, int count, int firstDelay, int repeatInterval,
+                                                     int step) {
     if (m_pList == nullptr || m_pClip == nullptr) return nullptr;
     auto* scrollButton = new CommonObjectButton(GetManager(), WyString(button));
-    scrollButton->RequestTriggerEvents(
-        m_pList->GetID(), scrolling::kStepX,
-        COEvent::PackXY(static_cast<short>(count), static_cast<short>(step)), firstDelay,
-        repeatInterval);
+    scrollButton->RequestTriggerEvents(m_pList->GetID(), scrolling::kStepX,
+                                       COEvent::PackXY(static_cast<short>(count), static_cast<short>(step)), firstDelay,
+                                       repeatInterval);
     CommonObjectButton*& slot = count < 0 ? m_pButtonRight : m_pButtonLeft;
     if (slot != nullptr) m_pClip->KillChild(slot);
     slot = scrollButton;
@@ -240,8 +233,8 @@ int COStandardList::Count() { return m_pFactory != nullptr ? m_pFactory->GetCoun
 
 // ---- Content ------------------------------------------------------------------------------
 
-ListElementStandardData* COStandardList::AddData(const char* text, const char* icon, LONG info,
-                                                 bool doubleClickEvents, bool dragDropEvents) {
+ListElementStandardData* COStandardList::AddData(const char* text, const char* icon, LONG info, bool doubleClickEvents,
+                                                 bool dragDropEvents) {
     if (m_pFactory == nullptr) return nullptr;
     auto* element = new ListElementStandardData(text, icon, info, doubleClickEvents, dragDropEvents);
     m_pFactory->AddDataSorted(element);
@@ -562,7 +555,8 @@ int COStandardList::DispatchKeyboardMessage(unsigned message, unsigned wParam, L
                     return 1;
                 }
                 SelectAll(true);
-                if (const LONG receiver = ListReceiver()) SendEvent(receiver, scrolling::kKey, static_cast<LONG>(wParam));
+                if (const LONG receiver = ListReceiver())
+                    SendEvent(receiver, scrolling::kKey, static_cast<LONG>(wParam));
                 return 1;
             case VK_BACK:
             case VK_RETURN:
@@ -572,7 +566,8 @@ int COStandardList::DispatchKeyboardMessage(unsigned message, unsigned wParam, L
             case VK_INSERT:
             case VK_DELETE:
             case kF5:
-                if (const LONG receiver = ListReceiver()) SendEvent(receiver, scrolling::kKey, static_cast<LONG>(wParam));
+                if (const LONG receiver = ListReceiver())
+                    SendEvent(receiver, scrolling::kKey, static_cast<LONG>(wParam));
                 return 1;
             default: m_strTyped = taken; return 1;
         }
@@ -585,7 +580,10 @@ int COStandardList::DispatchKeyboardMessage(unsigned message, unsigned wParam, L
         case VK_BACK:
         case VK_RETURN:
         case VK_ESCAPE: return 1;
-        case VK_TAB: MoveFocus(GetKeyState(VK_SHIFT) < 0); return 1;
+        case VK_TAB:
+            MoveFocus(GetCurrentPage(), GetKeyState(VK_SHIFT) < 0,
+                      GetKeyState(VK_SHIFT) < 0 ? m_pPrevField : m_pNextField);
+            return 1;
         default: break;
     }
     if ((wParam == '+' || wParam == '-') && taken.IsEmpty() && m_pFactory->IsTreeView() && ToggleTree(wParam)) {
@@ -620,33 +618,6 @@ int COStandardList::DispatchMouseWheelMessage(WPARAM wParam, LPARAM lParam, bool
         return 1;
     }
     return m_pList->DispatchMouseWheelMessage(wParam, lParam, handled);
-}
-
-void COStandardList::MoveFocus(bool backward) {
-    ::Page* page = GetCurrentPage();
-    if (page == nullptr) return;
-    const auto fieldAfter = [backward](TextEdit* field) {
-        return backward ? field->GetPrevField() : field->GetNextField();
-    };
-    // Disabled fields are passed, each once: a cycle of disabled fields that
-    // does not lead back here ends the walk and the focus stays.
-    TextEdit* last = this;
-    std::set<TextEdit*> passed;
-    TextEdit* field = page->SearchEdit(fieldAfter(this));
-    while (field != nullptr && field != this && !field->IsEnabled()) {
-        if (!passed.insert(field).second) return;
-        last = field;
-        field = page->SearchEdit(fieldAfter(field));
-    }
-    if (field == this) return;
-    if (TextEdit* focused = page->Edit(fieldAfter(last))) {
-        focused->SelectAll(true);
-        return;
-    }
-    if (TextEdit* fallback = backward ? m_pPrevField : m_pNextField) {
-        page->Edit(fallback);
-        fallback->SelectAll(true);
-    }
 }
 
 void COStandardList::Kill() {}

@@ -181,8 +181,6 @@ private:
     // "+" and "-" on the selected node of a tree: true when the receiver
     // took the toggle.
     bool ToggleTree(unsigned character);
-    // Gives the focus to the next (previous) field, passing disabled ones.
-    void MoveFocus(bool backward);
     // Adds a scroll bar part to the clip, unclipped, at the placement.
     void AddUnclipped(ICommonObject* child, const char* placement, int right, int top);
     int Count();
