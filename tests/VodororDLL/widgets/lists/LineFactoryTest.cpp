@@ -26,6 +26,7 @@
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/VodororDLL/widgets/lists/NarrowFont.h"
 
 namespace {
 
@@ -38,22 +39,7 @@ constexpr LONG kLineColour = RGBA(10, 20, 30, 0);
 constexpr LONG kSelectedColour = RGBA(200, 100, 50, 0);
 constexpr LONG kHighlightColour = RGBA(0, 250, 0, 0);
 
-// A font with every printable character one pixel wide (ascent 12, descent
-// 4): a text's width is its length.
-class NarrowFont {
-public:
-    NarrowFont() {
-        for (int c = 0x20; c < 0x7F; ++c) {
-            auto* letter =
-                new ObjectPicture(nullptr, (std::string("p") + static_cast<char>(c)).c_str(), "l.bmp", nullptr);
-            letter->SetPicGeometry(0, 0, 0, 0, 1, 1);
-            base.AddPicture(letter);
-        }
-        font = std::make_unique<Font>(&base, "narrow", "p", 0, 12, 4, 16);
-    }
-    BaseObject base;
-    std::unique_ptr<Font> font;
-};
+using listtest::NarrowFont;
 
 class LineFactory : public testing::Test {
 protected:

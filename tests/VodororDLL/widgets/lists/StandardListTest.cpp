@@ -27,6 +27,7 @@
 #include "fixtures/runtime/RecordingEditStandIn.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"
+#include "tests/VodororDLL/widgets/lists/NarrowFont.h"
 
 namespace {
 
@@ -40,21 +41,7 @@ constexpr LONG kSelectedColour = RGBA(200, 100, 50, 0);
 constexpr unsigned kLine = 0x0A141E;
 constexpr unsigned kSelected = 0xC86432;
 
-// A font with every printable character one pixel wide.
-class NarrowFont {
-public:
-    NarrowFont() {
-        for (int c = 0x20; c < 0x7F; ++c) {
-            auto* letter =
-                new ObjectPicture(nullptr, (std::string("p") + static_cast<char>(c)).c_str(), "l.bmp", nullptr);
-            letter->SetPicGeometry(0, 0, 0, 0, 1, 1);
-            base.AddPicture(letter);
-        }
-        font = std::make_unique<Font>(&base, "narrow", "p", 0, 12, 4, 16);
-    }
-    BaseObject base;
-    std::unique_ptr<Font> font;
-};
+using listtest::NarrowFont;
 
 // The list's report receiver: records what it gets and takes the toggle
 // request when asked to.
@@ -398,8 +385,8 @@ public:
 
 TEST_F(StandardLists, OnlyANewWidthMarksATreesLineWidths) {
     Make({"one", "two"});
-    list_->SetFactory(new TreeLikeFactory(page_->Manager(), "LineFont", kLineColour, kSelectedColour, -1, -1, false,
-                                          -1, -1, false));
+    list_->SetFactory(
+        new TreeLikeFactory(page_->Manager(), "LineFont", kLineColour, kSelectedColour, -1, -1, false, -1, -1, false));
     list_->AddData("x", "", 0, false, false);
     list_->AddData("y", "", 0, false, false);
     list_->RedrawList();
@@ -421,8 +408,8 @@ namespace {
 
 TEST_F(StandardLists, PlusAndMinusAskTheReceiverToToggleTheSelectedNode) {
     Make({});
-    list_->SetFactory(new TreeLikeFactory(page_->Manager(), "LineFont", kLineColour, kSelectedColour, -1, -1, false,
-                                          -1, -1, false));
+    list_->SetFactory(
+        new TreeLikeFactory(page_->Manager(), "LineFont", kLineColour, kSelectedColour, -1, -1, false, -1, -1, false));
     auto* node = new ListElementTreeViewData(nullptr, true, false, "node", "", 0, false, false);
     auto* leaf = new ListElementTreeViewData(nullptr, false, false, "-leaf", "", 0, false, false);
     list_->InsertData(leaf, list_->InsertData(node, nullptr));

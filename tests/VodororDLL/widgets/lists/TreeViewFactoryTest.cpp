@@ -21,6 +21,7 @@
 #include "VodororDLL/widgets/lists/ListElementData.h"
 #include "VodororDLL/widgets/lists/ListElementTreeViewFactory.h"
 #include "tests/VodororDLL/widgets/ScrollBarTestPage.h"
+#include "tests/VodororDLL/widgets/lists/NarrowFont.h"
 
 namespace {
 
@@ -29,22 +30,7 @@ constexpr int kRow = 20;
 constexpr int kSpacing = 20;
 constexpr int kLineWidth = 300;
 
-// A font with every printable character one pixel wide (ascent 12, descent
-// 4).
-class NarrowFont {
-public:
-    NarrowFont() {
-        for (int c = 0x20; c < 0x7F; ++c) {
-            auto* letter =
-                new ObjectPicture(nullptr, (std::string("p") + static_cast<char>(c)).c_str(), "l.bmp", nullptr);
-            letter->SetPicGeometry(0, 0, 0, 0, 1, 1);
-            base.AddPicture(letter);
-        }
-        font = std::make_unique<Font>(&base, "narrow", "p", 0, 12, 4, 16);
-    }
-    BaseObject base;
-    std::unique_ptr<Font> font;
-};
+using listtest::NarrowFont;
 
 // The area of the window that shows one piece (found by its id in blue), in
 // page coordinates.

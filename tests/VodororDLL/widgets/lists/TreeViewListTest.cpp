@@ -29,6 +29,7 @@
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 #include "tests/VodororDLL/widgets/ScrollBarTestPage.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"
+#include "tests/VodororDLL/widgets/lists/NarrowFont.h"
 
 namespace {
 
@@ -37,23 +38,10 @@ using widgettest::WindowPage;
 constexpr int kRow = 20;
 constexpr int kListWidth = 150;
 constexpr int kListHeight = 100;
-constexpr int kPlus = 1;   // the pieces' ids (blue in every pixel)
+constexpr int kPlus = 1;  // the pieces' ids (blue in every pixel)
 constexpr int kMinus = 2;
 
-class NarrowFont {
-public:
-    NarrowFont() {
-        for (int c = 0x20; c < 0x7F; ++c) {
-            auto* letter =
-                new ObjectPicture(nullptr, (std::string("p") + static_cast<char>(c)).c_str(), "l.bmp", nullptr);
-            letter->SetPicGeometry(0, 0, 0, 0, 1, 1);
-            base.AddPicture(letter);
-        }
-        font = std::make_unique<Font>(&base, "narrow", "p", 0, 12, 4, 16);
-    }
-    BaseObject base;
-    std::unique_ptr<Font> font;
-};
+using listtest::NarrowFont;
 
 // The page with the tree list "list" (150 x 100 at (0, 0), rows of 20) and
 // its owner, which knows the children of each node by text: on a toggle it
@@ -75,8 +63,8 @@ protected:
             auto* windowPage = static_cast<WindowPage*>(page);
             list_ = new COTreeViewList(windowPage->Manager());
             windowPage->Top()->AddObject(list_);
-            list_->Init(0, 0, kListWidth, kListHeight, "LineFont", kRow, RGBA(10, 20, 30, 0), RGBA(200, 100, 50, 0),
-                        -1, -1, false, -1, -1);
+            list_->Init(0, 0, kListWidth, kListHeight, "LineFont", kRow, RGBA(10, 20, 30, 0), RGBA(200, 100, 50, 0), -1,
+                        -1, false, -1, -1);
             return list_;
         };
         MakePage();
