@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "Platform/kernel/Time.h"
-#include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/PlainTextEdit.h"
