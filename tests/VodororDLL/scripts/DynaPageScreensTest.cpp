@@ -20,10 +20,10 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/LocStringStandIn.h"
 #include "tests/VodororDLL/doubles/CompileScreenDouble.h"
 #include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/ScopedLanguage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"
 
@@ -63,9 +63,8 @@ protected:
     DynaPageScreens() {
         // The base objects the names below can name.
         for (const char* name : {"bg", "c0", "c1", "c2", "Lang", "en", "fr", "de"}) AddBaseObject(name);
-        language_ = new LocString("Lang");
+        language_ = new LocString("Lang", "en", "fr", "de", nullptr, nullptr, nullptr, nullptr);
         project_->AddString(language_);
-        doubles::SetLanguageTexts(language_, {"en", "fr", "de"});
         page_->SetProject(project_.get());
         project_->AddPage(page_);
     }
@@ -129,13 +128,13 @@ TEST_F(DynaPageScreens, PlainChoiceAndLanguageNamesGiveNineScreensAndTheRunTimeP
     }
 
     // At run time: choice 2 and language 1 pick the file of choice 5.
-    doubles::ScopedEngineLanguage french(1);
+    testing_language::ScopedLanguage french(1);
     ChoosingPage running(project_.get());
     CObList objects;
     CString file;
     page_->QueryBaseObjectsAndFilename(objects, file, &running);
     EXPECT_STREQ(file, "f5");
-    EXPECT_EQ(Names(objects), (std::vector<std::string>{"bg", "c2", "Lang"}));
+    EXPECT_EQ(Names(objects), (std::vector<std::string>{"bg", "c2", "fr"})) << "the French text names the object";
 }
 
 TEST_F(DynaPageScreens, AChoiceIdAndTheLanguageCountOnce) {
@@ -150,7 +149,7 @@ TEST_F(DynaPageScreens, AChoiceIdAndTheLanguageCountOnce) {
     EXPECT_EQ(screens[3].name, "P[c1, c1, en, en]");
     EXPECT_EQ(screens[3].fileName, "f1");
 
-    doubles::ScopedEngineLanguage german(2);
+    testing_language::ScopedLanguage german(2);
     ChoosingPage running(project_.get());
     CObList objects;
     CString file;

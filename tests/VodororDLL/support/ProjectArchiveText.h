@@ -187,10 +187,13 @@ public:
         BaseObject(name, cas);
         return Null();
     }
-    // A localised string: SimpString's version word (3) and its name.
+    // A localised string: SimpString's version word (3) and its name, then
+    // LocString's version word (6) and no translations.
     unsigned Loc(const std::string& name, bool cas) {
         const unsigned index = Object("LocString");
         Version("SimpString", 3).NameOf(name, cas);
+        Version("LocString", 6);
+        for (int i = 0; i < 7; ++i) NullName(cas);
         return index;
     }
     // A project's start: its class, the version word before the first

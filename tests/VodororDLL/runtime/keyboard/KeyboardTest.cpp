@@ -11,7 +11,7 @@
 #include "Platform/mfc/File.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/keyboard/Keyboard.h"
-#include "fixtures/runtime/LocStringStandIn.h"
+#include "tests/VodororDLL/support/ScopedLanguage.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ TEST_F(KeyboardTest, TheOtherSideOfABoundModifierIsASideClash) {
     EXPECT_EQ(Keyboard::sm_lastWasAShiftKey, 1);
     EXPECT_EQ(Keyboard::sm_aKeys[1], 0u);
     {
-        doubles::ScopedEngineLanguage german(2);
+        testing_language::ScopedLanguage german(2);
         RecordDown(VK_CONTROL, kRCtrl, 2, 0);
         EXPECT_EQ(RecordDown('B', 0x30, 2, 0), 2);
         EXPECT_EQ(msg, "\1strg\2");
@@ -261,7 +261,7 @@ TEST_F(KeyboardTest, NamesFollowTheLanguageWithPrefixesInBitOrder) {
         {0, 10, ""},
     };
     for (const auto& [language, code, name] : cases) {
-        doubles::ScopedEngineLanguage scoped(language);
+        testing_language::ScopedLanguage scoped(language);
         EXPECT_EQ(Name(static_cast<unsigned char>(code), 0), name) << language << " " << code;
     }
     char tiny[3] = "xy";
