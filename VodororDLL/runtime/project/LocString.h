@@ -19,6 +19,8 @@ public:
 
     // The engine's string language; 2 is German.
     static int GetLanguage();
+    // Selects the engine's string language (-1 names only, 0..6).
+    static void SetLanguage(int language);
 
     // Page scripts: the members they call (page scripts family).  A
     // localised string chooses among three languages, by the engine's
