@@ -4,7 +4,8 @@
 // unloads a project written by the engine's own archive writer.  The
 // program links no engine code.  The library of stand-ins for work not
 // built yet (OZMAR_HOST_DOUBLES) is loaded first; the engine library is its
-// dependency and resolves against it.
+// dependency and resolves against it.  One engine library per process:
+// ctest runs the program once for each.
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -73,6 +74,8 @@ using RunFunction = int (*)(Project*, AniWindow*, const char*, const char*);
 using UnloadFunction = void (*)(Project*);
 using GetHPalFunction = void* (*)(Project*);
 using CreatePDibFunction = void* (*)(void*, void*, int);
+using ScriptMainPageFunction = void (*)(Project*, int);
+using ForgetPagesFunction = void (*)();
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -102,20 +105,29 @@ protected:
         ASSERT_TRUE(WriteProject((folder_ / "host.cas").string()));
 
         const auto start = std::chrono::steady_clock::now();
-        doubles_ = dlopen(doubles.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Global, as the stand-in page-class library that the scripted
+        // pages come from takes its class records from the stand-ins.
+        doubles_ = dlopen(doubles.c_str(), RTLD_NOW | RTLD_GLOBAL);
         ASSERT_NE(doubles_, nullptr) << dlerror();
         engine_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(engine_, nullptr) << dlerror();
         auto load = reinterpret_cast<LoadFunction>(dlsym(engine_, "VodororLoad"));
+        auto run = reinterpret_cast<RunFunction>(dlsym(engine_, "VodororRun"));
         auto unload = reinterpret_cast<UnloadFunction>(dlsym(engine_, "VodororUnload"));
-        ASSERT_NE(load, nullptr);
-        ASSERT_NE(unload, nullptr);
+        scriptMainPage_ = reinterpret_cast<ScriptMainPageFunction>(dlsym(doubles_, "HostScriptMainPage"));
+        forgetPages_ = reinterpret_cast<ForgetPagesFunction>(dlsym(doubles_, "HostForgetPages"));
+        ASSERT_TRUE(load && run && unload && scriptMainPage_ && forgetPages_);
+        // The time a launcher waits from loading the engine to the end of
+        // the first turn of a one-page project.
         Project* project = load(nullptr, (folder_ / "host.cas").c_str(), 2);
-        const auto loaded = std::chrono::steady_clock::now();
         ASSERT_NE(project, nullptr);
+        scriptMainPage_(project, 0);
+        EXPECT_EQ(run(project, nullptr, nullptr, nullptr), 0);
+        const auto ran = std::chrono::steady_clock::now();
         unload(project);
-        std::printf("%s: dlopen to a loaded project: %.1f ms\n", build_.c_str(),
-                    std::chrono::duration<double, std::milli>(loaded - start).count());
+        forgetPages_();
+        std::printf("%s: dlopen to the end of the first turn: %.1f ms\n", build_.c_str(),
+                    std::chrono::duration<double, std::milli>(ran - start).count());
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -134,6 +146,8 @@ protected:
     static inline std::filesystem::path folder_;
     static inline void* doubles_ = nullptr;
     static inline void* engine_ = nullptr;
+    static inline ScriptMainPageFunction scriptMainPage_ = nullptr;
+    static inline ForgetPagesFunction forgetPages_ = nullptr;
 };
 
 TEST_F(Host, TheLibraryResolvesExactlyItsBuildsExportsByPlainName) {
@@ -162,18 +176,20 @@ TEST_F(Host, RunWithANullProjectGivesMinusOne) {
     EXPECT_EQ(Resolve<CreatePDibFunction>("VodororCreatePDibPicture")(nullptr, nullptr, 0), nullptr);
 }
 
-TEST_F(Host, AProjectWrittenByTheEngineLoadsAndUnloads) {
+TEST_F(Host, ALoadedProjectRunsAndAnswersItsLastTurnsCode) {
     auto load = Resolve<LoadFunction>("VodororLoad");
     auto unload = Resolve<UnloadFunction>("VodororUnload");
     auto run = Resolve<RunFunction>("VodororRun");
-    for (int i = 0; i < 2; ++i) {
-        Project* project = load(nullptr, (folder_ / "host.cas").c_str(), i);
-        ASSERT_NE(project, nullptr);
-        // The project's first page "Main" is no page of the project: the run
-        // cannot start it.
-        EXPECT_EQ(run(project, nullptr, nullptr, nullptr), -1);
-        unload(project);
-    }
+    Project* project = load(nullptr, (folder_ / "host.cas").c_str(), 1);
+    ASSERT_NE(project, nullptr);
+    // Without its page "Main" the project cannot start.
+    EXPECT_EQ(run(project, nullptr, nullptr, nullptr), -1);
+    scriptMainPage_(project, 42);
+    EXPECT_EQ(run(project, nullptr, nullptr, "param"), 42);
+    // A run may be started again.
+    EXPECT_EQ(run(project, nullptr, "Main", nullptr), 42);
+    unload(project);
+    forgetPages_();
     EXPECT_EQ(load(nullptr, (folder_ / "missing.cas").c_str(), 0), nullptr);
 }
 
