@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "Platform/mfc/Exceptions.h"
+#include "Platform/gdi/Gdi.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
+#include "Sources/Dib.h"
 #include "Sources/FilePath.h"
 #include "Sources/QVRegistry.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -189,6 +192,41 @@ TEST(VodororCalls, TheLanguageIsChosenByTheCodesFirstLetter) {
         VodororSetLanguage(c.code);
         EXPECT_EQ(LocString::GetLanguage(), c.language) << (c.code != nullptr ? c.code : "(null)");
     }
+}
+
+TEST(VodororCalls, APictureOfHostDibsWrapsThemOrCopiesThem) {
+    PDIB picture = DibCreate(24, 4, 4);
+    PDIB mask = DibCreate(8, 4, 4);
+    for (int copy : {0, 1}) {
+        PDibPicture* made = VodororCreatePDibPicture(picture, mask, copy);
+        ASSERT_NE(made, nullptr) << copy;
+        // The host's DIBs stay the host's either way.
+        VodororKillPDibPicture(made);
+    }
+    DibFree(mask);
+    DibFree(picture);
+}
+
+TEST(VodororCalls, TheDibGroupTakesNullAndKeepsTheHostsPointer) {
+    EXPECT_EQ(DIBLDraw(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(DIBLHeight(nullptr), 0);
+    EXPECT_EQ(DIBLWidth(nullptr), 0);
+    EXPECT_EQ(CreateDIBPalette(nullptr), nullptr);
+    DIBLFree(nullptr);
+    DIBLMirror256(nullptr);
+    DIBLDibMapToPalette(nullptr, nullptr);
+
+    PDIB dib = DibCreate(8, 5, 3);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(DIBLWidth(dib), 5);
+    EXPECT_EQ(DIBLHeight(dib), 3);
+    // Mapping to a palette works in the host's block: the pointer stays good.
+    HPALETTE palette = CreateDIBPalette(dib);
+    ASSERT_NE(palette, nullptr);
+    DIBLDibMapToPalette(dib, palette);
+    EXPECT_EQ(DIBLWidth(dib), 5);
+    DeleteObject(palette);
+    DIBLFree(dib);
 }
 
 class VodororTexts : public testing::Test {
