@@ -49,7 +49,7 @@ TextObject* VodororCreateTextObject(Page* page, Font* font, const char* text, in
                                     int zOrder);
 void VodororKillTextObject(TextObject* text);
 // Alignment 1 centred, 2 right, any other value left.
-void VodororSetText(TextObject* text, const char* text2, int x, int y, int alignment);
+void VodororSetText(TextObject* object, const char* text, int x, int y, int alignment);
 HPALETTE VodororGetHPal(Project* project);
 // Seeds the engine's random generator with the clock.
 void VodororSrand();
