@@ -168,7 +168,7 @@ bool FormattedText::Font::operator==(const Font& other) const {
 void FormattedText::Font::Validate() {
     HDC dc = CreateCompatibleDC(nullptr);
     char face[LF_FACESIZE] = {};
-    std::strncpy(face, lfFaceName, LF_FACESIZE - 1);
+    std::memcpy(face, lfFaceName, strnlen(lfFaceName, LF_FACESIZE - 1));
     const LOGFONTA& reported = Faces().Lookup(dc, face);
     lfWidth = reported.lfWidth;
     lfEscapement = reported.lfEscapement;

@@ -92,6 +92,7 @@ public:
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl);
     void ReplacePath(IPath* oldPath, IPath* newPath);
     void KillAllFrameCtrls();
+    int GetNumOfFrameCtrls() const { return static_cast<int>(m_FrameCtrls.GetCount()); }
     void KillAllPaths();
     // Resolves the frame controls' references by name.
     void SetFrameCtrls();

@@ -46,6 +46,7 @@ class FrameCtrl;
 class LiveScreen;
 class LocString;
 class MemoryPool;
+class Node;
 class ObjectPicture;
 class Page;
 class Picture;
@@ -134,6 +135,25 @@ public:
     CObList* GetStringFiles() { return m_pStringFiles; }
     CObList* GetAuthoringLibraryFiles() { return &m_AuthoringLibFiles; }
     CObList* GetPairedAuthoringNames() { return &m_PairedAuthoringNames; }
+
+    // ---- Saving and enumeration (the authoring tools, through the C
+    // interface) ----------------------------------------------------------
+    // Not built yet: the full archive and the compact archive under the
+    // path (null or "": the project's own file), and cursors over the base
+    // objects, pictures, frame controls, nodes and pages, each answering null
+    // at its end.  Stand-ins: fixtures/runtime/ProjectAuthoringStandIn.cpp.
+    void Save(const char* path);
+    void SaveMemory();
+    const char* GetNextBaseObject();
+    BaseObject* GetNextBaseObjectPointer();
+    const char* GetNextPicture(LiveScreen* screen);
+    const char* GetNextPicture(BaseObject* object);
+    const char* GetNextFrameCtrl(LiveScreen* screen);
+    const char* GetNextFrameCtrl(BaseObject* object);
+    FrameCtrl* GetNextFrameCtrlPointer(BaseObject* object);
+    Node* GetNextNode(FrameCtrl* frameCtrl);
+    const char* GetNextPage();
+    DynaPage* GetNextPagePointer();
 #endif
     CObList* GetPlayerLibraryFiles() { return &m_PlayerLibFiles; }
     CObList* GetPairedPlayerNames() { return &m_PairedPlayerNames; }

@@ -11,6 +11,8 @@ class PDibPicture;
 class Picture;
 class Project;
 
+extern "C" {
+
 // An object at (x, y) on the page's screen showing the picture of that name
 // or, when there is none, running the frame control of that name; null when
 // the name is neither.
@@ -29,3 +31,5 @@ void VodororObjectSetPicture(Project* project, ActiveObject* object, const char*
 // The object's hit-test flags.
 void VodororSetObjectFlags(ActiveObject* object, short flags);
 void VodororActObjContinue(ActiveObject* object);
+
+}  // extern "C"
