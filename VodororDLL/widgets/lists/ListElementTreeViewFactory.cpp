@@ -14,21 +14,21 @@
 
 namespace {
 
-ListElementTreeViewData* Node(ListElementData* element) { return dynamic_cast<ListElementTreeViewData*>(element); }
+ListElementTreeViewData* AsNode(ListElementData* element) { return dynamic_cast<ListElementTreeViewData*>(element); }
 
 // An element of another kind in the chain counts as a root.
 int LevelOf(ListElementData* element) {
-    const ListElementTreeViewData* node = Node(element);
+    const ListElementTreeViewData* node = AsNode(element);
     return node != nullptr ? node->GetLevel() : 0;
 }
 
 ListElementTreeViewData* ParentOf(ListElementData* element) {
-    const ListElementTreeViewData* node = Node(element);
+    const ListElementTreeViewData* node = AsNode(element);
     return node != nullptr ? node->GetParent() : nullptr;
 }
 
 void SetHasNextSameLevel(ListElementData* element, bool hasNext) {
-    if (ListElementTreeViewData* node = Node(element)) node->SetHasNextSameLevel(hasNext);
+    if (ListElementTreeViewData* node = AsNode(element)) node->SetHasNextSameLevel(hasNext);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ ListElementData* ListElementTreeViewFactory::GetElementByID(LONG id) {
     if (id <= 0) return nullptr;
     for (ListElementData* element = GetFirstElement(); element != nullptr; element = element->GetNext()) {
         if (element->GetMaskID() == id) return element;
-        const ListElementTreeViewData* node = Node(element);
+        const ListElementTreeViewData* node = AsNode(element);
         if (node != nullptr && node->GetTreeButtonID() == id) return element;
     }
     return nullptr;
@@ -163,7 +163,7 @@ void ListElementTreeViewFactory::AddDecoration(ICommonObjectCollection* line, co
 
 void ListElementTreeViewFactory::CreateElementTreeViewItems(ICommonObjectCollection* line, ListElementData* element,
                                                             int x, int y, int, int zOrder) {
-    ListElementTreeViewData* node = Node(element);
+    ListElementTreeViewData* node = AsNode(element);
     if (line == nullptr || node == nullptr) return;
     node->SetTreeButtonID(0);  // a rebuilt line has a new button, or none
     const bool header = element == m_pHeaderElement;
@@ -199,7 +199,7 @@ void ListElementTreeViewFactory::CreateElementTreeViewItems(ICommonObjectCollect
 }
 
 void ListElementTreeViewFactory::AfterTreeToggled(ListElementData* element, bool wasExpanded) {
-    ListElementTreeViewData* node = Node(element);
+    ListElementTreeViewData* node = AsNode(element);
     ICommonObjectCollection* line = element != nullptr ? element->GetCollection() : nullptr;
     if (node == nullptr || line == nullptr || node->GetTreeButtonID() == 0) return;
     CommonObjectBase* found = CommonObjectBase::FindObjectByID(node->GetTreeButtonID());
