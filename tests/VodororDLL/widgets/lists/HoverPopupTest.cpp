@@ -135,10 +135,11 @@ TEST_F(HoverPopup, ThereIsOnePopupForAllListsAndTheContentsRemovalTakesIt) {
     EXPECT_NE(Pixel(beyond, middle), Rgb(kShortened));
 
     Hover(first, 2);
-    CommonObjectText* before = ListHoverPopup::GetText();
+    const LONG before = ListHoverPopup::GetText()->GetID();
     Hover(second, 1);
     ASSERT_NE(ListHoverPopup::GetText(), nullptr);
-    EXPECT_NE(ListHoverPopup::GetText(), before);
+    EXPECT_NE(ListHoverPopup::GetText()->GetID(), before);
+    EXPECT_EQ(CommonObjectBase::FindObjectByID(before), nullptr) << "the first one is deleted";
     EXPECT_EQ(ListHoverPopup::GetText()->GetPos().x, 0) << "another list's Hilite replaces it";
 
     Hover(second, 1);
