@@ -37,8 +37,8 @@ void WatchPage(Page* top, PageCommonObjectCollection* collection) {
     collection->AddHook(new COListHoverPopupHook(top));
 }
 
-CommonObjectTiledObject* Rectangle(CommonObjectEventManager* manager, short zOrder, int x, int y, int width,
-                                   int height, LONG colour) {
+CommonObjectTiledObject* Rectangle(CommonObjectEventManager* manager, short zOrder, int x, int y, int width, int height,
+                                   LONG colour) {
     return new CommonObjectTiledObject(manager, zOrder, x, y, width, height, RGBA_R(colour), RGBA_G(colour),
                                        RGBA_B(colour), RGBA_A(colour));
 }

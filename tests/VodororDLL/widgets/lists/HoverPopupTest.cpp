@@ -215,15 +215,24 @@ TEST_F(HoverPopup, APopupWhosePageWentAwayIsNotDeletedAgain) {
     const struct {
         const char* name;
         bool takerInFront;  // a hook attached later takes the page's end
-    } cases[] = {{"alone", false}, {"behind a hook that takes the end", true}};
+        bool shownAfterIt;  // the pop-up shows again after that hook came
+        int watches;        // pop-up hooks on the page's top collection
+    } cases[] = {{"alone", false, false, 1},
+                 {"behind a hook that takes the end", true, false, 1},
+                 {"shown again after a hook that takes the end", true, true, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (page_ == nullptr) MakePage();
         COStandardList* list = MakeList<COStandardList>(page_, {long_.c_str()});
         Hover(list, 1);
-        Hover(list, 1);  // shown again on the same page: still one watch
-        ASSERT_NE(ListHoverPopup::GetText(), nullptr);
+        Hover(list, 1);
         if (c.takerInFront) page_->GetPageCollection()->AddHook(new COPagePicRemoverHook);
+        if (c.shownAfterIt) Hover(list, 1);
+        ASSERT_NE(ListHoverPopup::GetText(), nullptr);
+        int watches = 0;
+        for (COHook* hook = page_->GetPageCollection()->GetHook(); hook != nullptr; hook = hook->GetNext())
+            watches += dynamic_cast<COListHoverPopupHook*>(hook) != nullptr ? 1 : 0;
+        EXPECT_EQ(watches, c.watches);
         slot_->Kill();
         ASSERT_EQ(slot_, nullptr);
         page_ = nullptr;
