@@ -1,11 +1,13 @@
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/widgets/CommonObjectCollection.h"
@@ -16,6 +18,7 @@
 #include "VodororDLL/widgets/CommonObjectTiledObject.h"
 #include "VodororDLL/widgets/WidgetColors.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
+#include "VodororDLL/widgets/lists/ListHoverPopup.h"
 
 namespace {
 
@@ -29,6 +32,18 @@ const char* ShownText(const char* text) {
 // Widget z-orders are 16-bit: a line under a text without z-order stays at
 // the lowest one instead of wrapping to the top.
 short BelowZ(int z) { return static_cast<short>(std::max(z - 1, CommonObjectText::kNoZOrder)); }
+
+// The first text widget of the line ends to the right of the line's parent.
+bool TextRunsOut(ICommonObjectCollection* line) {
+    ICommonObjectCollection* parent = line != nullptr ? line->GetParent() : nullptr;
+    if (parent == nullptr) return false;
+    for (ICommonObject* child = line->GetChild(); child != nullptr; child = child->GetSibling()) {
+        if (!child->IsObjectType(CommonObjectBase::kText)) continue;
+        const int64_t end = int64_t{child->GetPos().x} + child->GetWidth();
+        return end > int64_t{parent->GetPos().x} + parent->GetWidth();
+    }
+    return false;
+}
 
 bool KeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
@@ -57,6 +72,7 @@ bool ListElementStandardFactory::RemoveElement(ListElementData* element) {
 }
 
 void ListElementStandardFactory::RemoveAllElements() {
+    Hilite(0, false);
     m_pLastSelected = nullptr;
     ListElementFactory::RemoveAllElements();
 }
@@ -120,29 +136,66 @@ ICommonObjectCollection* ListElementStandardFactory::CreateElement(ListElementDa
 }
 
 void ListElementStandardFactory::Hilite(LONG id, bool on) {
+    ListHoverPopup::Remove();
     ListElementData* element = GetElementByID(id);
     ICommonObject* mask = element != nullptr ? element->GetMask() : nullptr;
     if (mask == nullptr) return;
     auto* standard = dynamic_cast<ListElementStandardData*>(element);
     const bool shortened = standard != nullptr && standard->GetTextWasShortened();
     LONG background;
+    LONG border;
     if (element->GetChecked()) {
-        if (!on)
+        if (!on) {
             background = m_lSelectedColour;
-        else if (shortened && m_bShortenAsPath)
+            border = m_lLineColour;
+        } else if (shortened && m_bShortenAsPath) {
             background = m_lShortenedHighlightColour;
-        else
+            border = m_lShortenedSecondColour;
+        } else {
             background = m_lSelectedHighlightColour;
+            border = m_lHighlightColour;
+        }
     } else {
-        if (!on)
+        if (!on) {
             background = m_lLineColour;
-        else if (shortened)
+            border = m_lSelectedColour;
+        } else if (shortened) {
             background = m_lShortenedHighlightColour;
-        else
+            border = m_lShortenedSecondColour;
+        } else {
             background = m_lHighlightColour;
+            border = m_lSelectedHighlightColour;
+        }
     }
     if (auto* tiled = dynamic_cast<CommonObjectTiledObject*>(BackgroundOf(mask)))
         tiled->SetColor(RGBA_R(background), RGBA_G(background), RGBA_B(background), RGBA_A(background));
+
+    // Tree texts are not shortened: a tree line shows its pop-up when its
+    // text runs out of the list on the right.
+    const bool runsOut = on && IsTreeView() && TextRunsOut(element->GetCollection());
+    if (!on || !(shortened || runsOut)) return;
+
+    // The pop-up goes on the top page, over everything there: the line's
+    // place is moved out of each enclosing child page.
+    const tagPOINT32 at = mask->GetPos();
+    int x = at.x + (element->HasIcon() ? GetIconSpacing() : 0) + (IsTreeView() ? GetLevelOffset(element) : 0);
+    int y = at.y;
+    CommonObjectEventManager* manager = GetEventManager();
+    Page* page = manager != nullptr ? manager->GetPage() : nullptr;
+    if (page == nullptr) return;
+    for (Page* child = page; child->GetMotherPage() != nullptr; child = child->GetMotherPage()) {
+        OnButton* button = child->GetMyOnButton();
+        ActiveObject* object = button != nullptr ? button->GetActObj() : nullptr;
+        if (object == nullptr) continue;
+        const CPoint32 position = object->GetCurrentPosition();
+        x += position.x;
+        y += position.y;
+    }
+    const int height = mask->GetHeight();
+    const Font* font = CurrentFont();
+    const int textY = font != nullptr ? y + (height + font->GetDescent() - font->GetAscent()) / 2 : y;
+    ListHoverPopup::Show(page->GetTopPage(), GetGurrentFont(), ShownText(element->GetText()), x, y, textY, height,
+                         background, border);
 }
 
 void ListElementStandardFactory::Select(ListElementData* element, bool flag) {

@@ -23,9 +23,13 @@ public:
     bool RemoveElement(ListElementData* element) override;
     ICommonObjectCollection* CreateElement(ListElementData* element, int x, int y, int width, int height,
                                            ICommonObjectCollection* line, ICommonObject* mask) override;
-    // Forgets the last selected element and deletes every element.
+    // Removes the hover pop-up, forgets the last selected element and deletes
+    // every element.
     void RemoveAllElements() override;
-    // Colours the line of that mask id for the mouse over it (on) or not.
+    // Removes the hover pop-up of any list, then colours the line of that
+    // mask id for the mouse over it (on) or not.  On a line whose text was
+    // shortened (or, in a tree view, runs out of the list) the mouse brings
+    // up a pop-up with the whole text over the top page.
     void Hilite(LONG id, bool on) override;
     // The selection rule for the element of that mask id; see below.
     int OnElementSelected(LONG id, ListElementData** element) override;
