@@ -9,7 +9,9 @@
 #include "VodororDLL/sound/CDVolume.h"
 #include "VodororDLL/sound/Mci.h"
 
-class CDAudio : public Mci, public DWndClient, public CDVolume {
+// The dispatcher's client part comes first: the handlers registered with
+// the dummy window are called on it.
+class CDAudio : public DWndClient, public Mci, public CDVolume {
 public:
     // Play flags.
     static constexpr short kShuffle = 1;
