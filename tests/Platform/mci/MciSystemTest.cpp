@@ -9,6 +9,7 @@
 #include "Platform/mci/FakeCdBackend.h"
 #include "Platform/mci/MciSystem.h"
 #include "Platform/ui/Messages.h"
+#include "Platform/ui/Window.h"
 
 namespace {
 
@@ -173,7 +174,9 @@ TEST(MciSystemPolled, ADeviceWithAPollIntervalNotifiesByItself) {
     MCI_OPEN_PARMSA open{};
     open.lpstrDeviceType = reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(MCI_DEVTYPE_CD_AUDIO));
     ASSERT_EQ(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_TYPE_ID, reinterpret_cast<DWORD_PTR>(&open)), 0u);
-    MCI_PLAY_PARMS play{0, MCI_MAKE_MSF(0, 2, 0), MCI_MAKE_MSF(0, 12, 0)};
+    // The poll thread posts to the callback window's thread.
+    HWND window = platform::CreateMessageWindow(&DefWindowProcA);
+    MCI_PLAY_PARMS play{reinterpret_cast<DWORD_PTR>(window), MCI_MAKE_MSF(0, 2, 0), MCI_MAKE_MSF(0, 12, 0)};
     ASSERT_EQ(mciSendCommandA(open.wDeviceID, MCI_PLAY, MCI_FROM | MCI_TO | MCI_NOTIFY,
                               reinterpret_cast<DWORD_PTR>(&play)),
               0u);
@@ -182,13 +185,14 @@ TEST(MciSystemPolled, ADeviceWithAPollIntervalNotifiesByItself) {
     bool notified = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!notified && std::chrono::steady_clock::now() < deadline) {
-        notified = PeekMessageA(&msg, reinterpret_cast<HWND>(-1), MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE);
+        notified = PeekMessageA(&msg, window, MM_MCINOTIFY, MM_MCINOTIFY, PM_REMOVE);
         if (!notified) Sleep(2);
     }
     ASSERT_TRUE(notified);
     EXPECT_EQ(msg.wParam, MCI_NOTIFY_SUCCESSFUL);
     EXPECT_EQ(static_cast<MCIDEVICEID>(msg.lParam), open.wDeviceID);
     EXPECT_EQ(mciSendCommandA(open.wDeviceID, MCI_CLOSE, 0, 0), 0u);
+    DestroyWindow(window);
     platform::mci::SelectCdBackend(previous);
 }
 
