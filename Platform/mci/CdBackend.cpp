@@ -1,0 +1,24 @@
+#include "Platform/mci/CdBackend.h"
+
+#include "Platform/mci/FakeCdBackend.h"
+#include "Platform/mci/LinuxCdBackend.h"
+
+namespace platform::mci {
+
+namespace {
+
+platform::BackendChoice<CdBackend>& Choice() {
+    static auto* choice = new platform::BackendChoice<CdBackend>(
+        "OZMAR_CD_BACKEND", {{"linux", [] { return std::unique_ptr<CdBackend>(new LinuxCdBackend); }},
+                             {"fake", [] { return std::unique_ptr<CdBackend>(new FakeCdBackend); }}});
+    return *choice;
+}
+
+}  // namespace
+
+const std::vector<CdBackendEntry>& CdBackendTable() { return Choice().Table(); }
+CdBackend* CdBackendNamed(std::string_view name) { return Choice().Named(name); }
+CdBackend& CurrentCdBackend() { return Choice().Current(); }
+CdBackend* SelectCdBackend(CdBackend* backend) { return Choice().Select(backend); }
+
+}  // namespace platform::mci
