@@ -21,7 +21,7 @@
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "fixtures/runtime/LocStringStandIn.h"
+#include "tests/VodororDLL/support/ScopedLanguage.h"
 #include "fixtures/runtime/ProjectAuthoringStandIn.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
@@ -181,7 +181,7 @@ TEST(VodororCalls, SaveGoesToTheProject) {
 }
 
 TEST(VodororCalls, TheLanguageIsChosenByTheCodesFirstLetter) {
-    doubles::ScopedEngineLanguage restore(0);
+    testing_language::ScopedLanguage restore(0);
     const struct {
         const char* code;
         int language;

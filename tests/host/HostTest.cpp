@@ -154,18 +154,9 @@ TEST_F(Host, TheLibraryResolvesExactlyItsBuildsExportsByPlainName) {
     ASSERT_TRUE(build_ == "Pelmorix" || build_ == "Pelmora") << build_;
     for (const char* name : kBothBuilds) EXPECT_NE(dlsym(engine_, name), nullptr) << name;
     for (const char* name : kAuthoringOnly) EXPECT_EQ(dlsym(engine_, name) != nullptr, Authoring()) << name;
+    for (const char* name : kCdAudioAndTexts) EXPECT_NE(dlsym(engine_, name), nullptr) << name;
     // No name of the system's decorated form is exported.
     EXPECT_EQ(dlsym(engine_, "_VodororLoad@12"), nullptr);
-}
-
-TEST_F(Host, CdAudioAndMultiLineTextExportsAreListed) {
-    // Both builds export these once the CD player and the edit-text buttons
-    // are in the library; until then the missing ones are listed here.
-    std::string missing;
-    for (const char* name : kCdAudioAndTexts) {
-        if (dlsym(engine_, name) == nullptr) missing += std::string(" ") + name;
-    }
-    if (!missing.empty()) std::printf("%s does not export yet:%s\n", build_.c_str(), missing.c_str());
 }
 
 TEST_F(Host, RunWithANullProjectGivesMinusOne) {
