@@ -332,8 +332,8 @@ public:
     // (and tells CallBackSerializerTriggered) makes the page call done(data)
     // in a later turn.
     std::atomic<int>* SetDirectEventCallback(void (*done)(void*), void (*cancelled)(void*), void* data);
-    // Active objects: forgets the object's entry in the page's map of
-    // named objects.
+    // Called by a dying active object; the page keeps no map of its
+    // objects, so there is nothing to forget.
     void RemoveActiveObjectFromMap(ActiveObject* object);
     void AddSound(CString name, short group, int looped);
     void StopSound(CString name);

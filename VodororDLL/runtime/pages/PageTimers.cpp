@@ -184,6 +184,10 @@ void Page::ClearCallback(CallBackSerializer* serializer) {
     m_Callbacks.Remove(serializer);
 }
 
+// The page keeps no map of its active objects: a dying object has nothing
+// to leave.
+void Page::RemoveActiveObjectFromMap(ActiveObject*) {}
+
 CallBackSerializer* Page::SetPosCallback(void (Page::*callback)(ActiveObject*, int, int), ActiveObject* object) {
     auto* serializer = new PosCallBackSerializer(callback, object, this);
     m_Callbacks.Add(serializer);
