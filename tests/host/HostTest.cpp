@@ -1,11 +1,15 @@
 // A host program's view of an engine library: it loads the library named by
 // OZMAR_HOST_LIBRARY (build OZMAR_HOST_BUILD, "Pelmorix" or "Pelmora") as a
-// launcher does, finds its C interface by plain name, and loads, runs and
-// unloads a project written by the engine's own archive writer.  The
-// program links no engine code.  The library of stand-ins for work not
-// built yet (OZMAR_HOST_DOUBLES) is loaded first; the engine library is its
-// dependency and resolves against it.  One engine library per process:
-// ctest runs the program once for each.
+// launcher does, finds its C interface by plain name, makes an engine window
+// through the library's exported window class, and loads, runs and unloads
+// in it a project written by the engine's own archive writer, on the
+// headless window backend.  The program links no engine code: it includes
+// the engine window's header, as a launcher does, and takes the class's
+// constructor and destructor from the library by their linker names.  The
+// library of stand-ins for work not built yet (OZMAR_HOST_DOUBLES) is loaded
+// first; the engine library is its dependency and resolves against it.  It
+// also serves the page class of the project's main page.  One engine library
+// per process: ctest runs the program once for each.
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +24,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "Platform/ui/HeadlessWindowTesting.h"
+#include "VodororDLL/runtime/pages/EngineWindow.h"
 
 extern char** environ;
 
@@ -68,14 +75,18 @@ const char* const kCdAudioAndTexts[] = {
     "CDAudioGetVolume", "SetMultiLineText"};
 
 struct Project;
-struct AniWindow;
 using LoadFunction = Project* (*)(const char*, const char*, int);
 using RunFunction = int (*)(Project*, AniWindow*, const char*, const char*);
 using UnloadFunction = void (*)(Project*);
 using GetHPalFunction = void* (*)(Project*);
 using CreatePDibFunction = void* (*)(void*, void*, int);
-using ScriptMainPageFunction = void (*)(Project*, int);
-using ForgetPagesFunction = void (*)();
+using ServePagesFunction = void (*)(Project*, int);
+using FirstFrameFunction = int64_t (*)();
+// The engine window's complete-object constructor and destructor.
+using WindowConstructor = void (*)(AniWindow*, HWND, DWORD, RECT*, const char*, DWORD);
+using WindowDestructor = void (*)(AniWindow*);
+const char kWindowConstructor[] = "_ZN9AniWindowC1EP6HWND__jP4RECTPKcj";
+const char kWindowDestructor[] = "_ZN9AniWindowD1Ev";
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -104,9 +115,11 @@ protected:
         std::filesystem::create_directories(folder_);
         ASSERT_TRUE(WriteProject((folder_ / "host.cas").string()));
 
+        // What a launcher waits from loading the engine to the first frame
+        // of a one-page project in its window.
         const auto start = std::chrono::steady_clock::now();
-        // Global, as the stand-in page-class library that the scripted
-        // pages come from takes its class records from the stand-ins.
+        // Global, as the stand-in page-class library that the host pages
+        // come from takes its class records from the stand-ins.
         doubles_ = dlopen(doubles.c_str(), RTLD_NOW | RTLD_GLOBAL);
         ASSERT_NE(doubles_, nullptr) << dlerror();
         engine_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -114,22 +127,27 @@ protected:
         auto load = reinterpret_cast<LoadFunction>(dlsym(engine_, "VodororLoad"));
         auto run = reinterpret_cast<RunFunction>(dlsym(engine_, "VodororRun"));
         auto unload = reinterpret_cast<UnloadFunction>(dlsym(engine_, "VodororUnload"));
-        scriptMainPage_ = reinterpret_cast<ScriptMainPageFunction>(dlsym(doubles_, "HostScriptMainPage"));
-        forgetPages_ = reinterpret_cast<ForgetPagesFunction>(dlsym(doubles_, "HostForgetPages"));
-        ASSERT_TRUE(load && run && unload && scriptMainPage_ && forgetPages_);
-        // The time a launcher waits from loading the engine to the end of
-        // the first turn of a one-page project.
+        makeWindow_ = reinterpret_cast<WindowConstructor>(dlsym(engine_, kWindowConstructor));
+        killWindow_ = reinterpret_cast<WindowDestructor>(dlsym(engine_, kWindowDestructor));
+        servePages_ = reinterpret_cast<ServePagesFunction>(dlsym(doubles_, "HostServePages"));
+        firstFrame_ = reinterpret_cast<FirstFrameFunction>(dlsym(doubles_, "HostFirstFrame"));
+        ASSERT_TRUE(load && run && unload && makeWindow_ && killWindow_ && servePages_ && firstFrame_);
+
+        window_ = MakeWindow();
         Project* project = load(nullptr, (folder_ / "host.cas").c_str(), 2);
         ASSERT_NE(project, nullptr);
-        scriptMainPage_(project, 0);
-        EXPECT_EQ(run(project, nullptr, nullptr, nullptr), 0);
-        const auto ran = std::chrono::steady_clock::now();
+        servePages_(project, 0);
+        EXPECT_EQ(run(project, window_, nullptr, nullptr), 0);
+        const int64_t frame = firstFrame_();
         unload(project);
-        forgetPages_();
-        std::printf("%s: dlopen to the end of the first turn: %.1f ms\n", build_.c_str(),
-                    std::chrono::duration<double, std::milli>(ran - start).count());
+        ASSERT_NE(frame, 0) << "no frame presented";
+        const std::chrono::steady_clock::time_point shown{std::chrono::nanoseconds(frame)};
+        std::printf("%s: dlopen to the first frame in the engine window: %.1f ms\n", build_.c_str(),
+                    std::chrono::duration<double, std::milli>(shown - start).count());
     }
     static void TearDownTestSuite() {
+        if (window_ != nullptr) KillWindow(window_);
+        window_ = nullptr;
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
         // The libraries stay loaded until the process ends, as a launcher
@@ -142,12 +160,29 @@ protected:
     }
     static bool Authoring() { return build_ == "Pelmorix"; }
 
+    // An engine window as a launcher makes one: a top-level window of the
+    // default size, centred, of the engine's class.
+    static AniWindow* MakeWindow() {
+        platform::ScopedWindowBackend headless("headless");
+        EXPECT_TRUE(headless.Selected());
+        auto* window = static_cast<AniWindow*>(::operator new(sizeof(AniWindow)));
+        makeWindow_(window, nullptr, WS_OVERLAPPEDWINDOW, nullptr, nullptr, 0);
+        return window;
+    }
+    static void KillWindow(AniWindow* window) {
+        killWindow_(window);
+        ::operator delete(window);
+    }
+
     static inline std::string build_;
     static inline std::filesystem::path folder_;
     static inline void* doubles_ = nullptr;
     static inline void* engine_ = nullptr;
-    static inline ScriptMainPageFunction scriptMainPage_ = nullptr;
-    static inline ForgetPagesFunction forgetPages_ = nullptr;
+    static inline WindowConstructor makeWindow_ = nullptr;
+    static inline WindowDestructor killWindow_ = nullptr;
+    static inline ServePagesFunction servePages_ = nullptr;
+    static inline FirstFrameFunction firstFrame_ = nullptr;
+    static inline AniWindow* window_ = nullptr;
 };
 
 TEST_F(Host, TheLibraryResolvesExactlyItsBuildsExportsByPlainName) {
@@ -167,20 +202,28 @@ TEST_F(Host, RunWithANullProjectGivesMinusOne) {
     EXPECT_EQ(Resolve<CreatePDibFunction>("VodororCreatePDibPicture")(nullptr, nullptr, 0), nullptr);
 }
 
-TEST_F(Host, ALoadedProjectRunsAndAnswersItsLastTurnsCode) {
+TEST_F(Host, ALoadedProjectRunsInAnEngineWindowAndAnswersItsLastTurnsCode) {
     auto load = Resolve<LoadFunction>("VodororLoad");
     auto unload = Resolve<UnloadFunction>("VodororUnload");
     auto run = Resolve<RunFunction>("VodororRun");
+    ASSERT_NE(window_, nullptr);
+    const HWND shown = window_->GetHWnd();
+    EXPECT_EQ(platform::WindowBackendName(shown), "headless");
+
     Project* project = load(nullptr, (folder_ / "host.cas").c_str(), 1);
     ASSERT_NE(project, nullptr);
-    // Without its page "Main" the project cannot start.
-    EXPECT_EQ(run(project, nullptr, nullptr, nullptr), -1);
-    scriptMainPage_(project, 42);
-    EXPECT_EQ(run(project, nullptr, nullptr, "param"), 42);
-    // A run may be started again.
-    EXPECT_EQ(run(project, nullptr, "Main", nullptr), 42);
+    servePages_(project, 42);
+    const int presents = platform::WindowPresentCount(shown);
+    EXPECT_EQ(run(project, window_, nullptr, "param"), 42);
+    EXPECT_GT(platform::WindowPresentCount(shown), presents);
+    // The page sized the window to its screen.
+    const platform::WindowPixels pixels = platform::HeadlessWindowPixels(shown);
+    EXPECT_EQ(pixels.width, 160);
+    EXPECT_EQ(pixels.height, 120);
+    // A run may be started again, from a page named by the host.
+    EXPECT_EQ(run(project, window_, "Main", nullptr), 42);
+    EXPECT_EQ(run(project, window_, "Missing", nullptr), -1);
     unload(project);
-    forgetPages_();
     EXPECT_EQ(load(nullptr, (folder_ / "missing.cas").c_str(), 0), nullptr);
 }
 
