@@ -120,6 +120,9 @@ public:
     bool ToggleCase() override;
     void RunNoFocusSequence() override;
 
+    // The report receiver's id (RequestListEvents), 0 when none.
+    LONG Receiver();
+
 protected:
     // The scroll messages (see ScrollMessage); others go to CommonObject.
     bool HandleEvent(COEvent* event) override;
@@ -134,8 +137,6 @@ private:
     // Moves the content's origin to match the window and the scroll
     // position; a clip around the collection is redrawn.
     void PlaceContent();
-    // The report receiver's id, 0 when none.
-    LONG Receiver();
     // The page button's state: disabled at the end, else enabled.
     static void SetButtonState(const ScrollButton& button, bool atEnd);
     static ScrollButton Remember(CommonObjectButton* button);

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char* kReceiverKey = "nLiNo";
 constexpr UINT kF5 = VK_F1 + 4;
 constexpr int kDefaultLineHeight = 20;
 
@@ -219,15 +218,7 @@ ListElementData* COStandardList::GetElementByID(LONG id) {
 
 bool COStandardList::RequestListEvents(LONG id) { return m_pList != nullptr && m_pList->RequestListEvents(id); }
 
-LONG COStandardList::ListReceiver() {
-    if (m_pList == nullptr) return 0;
-    LONG length = 0;
-    const void* data = m_pList->GetAdditionalData(kReceiverKey, &length);
-    if (data == nullptr || length < static_cast<LONG>(sizeof(int32_t))) return 0;
-    int32_t receiver = 0;
-    std::memcpy(&receiver, data, sizeof receiver);
-    return receiver;
-}
+LONG COStandardList::ListReceiver() { return m_pList != nullptr ? m_pList->Receiver() : 0; }
 
 int COStandardList::Count() { return m_pFactory != nullptr ? m_pFactory->GetCountElements() : 0; }
 

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* kChannel = "CommonObjectList";
-constexpr const char* kReceiverKey = "nLiNo";
 
 // The tree node of an element of a tree factory; null otherwise.
 ListElementTreeViewData* TreeNode(ListElementData* element) {
@@ -62,15 +61,6 @@ void CommonObjectList::ReleaseFactory() {
 }
 
 bool CommonObjectList::RequestListEvents(LONG id) { return CommonObjectScrollCollection::RequestListEvents(id); }
-
-LONG CommonObjectList::ListReceiver() {
-    LONG length = 0;
-    const void* data = GetAdditionalData(kReceiverKey, &length);
-    if (data == nullptr || length < static_cast<LONG>(sizeof(int32_t))) return 0;
-    int32_t receiver = 0;
-    std::memcpy(&receiver, data, sizeof receiver);
-    return receiver;
-}
 
 bool CommonObjectList::SetChanged(bool changed) {
     const bool previous = m_bNeedsRebuild;
@@ -184,7 +174,7 @@ bool CommonObjectList::OnChildClicked(LONG child, int, int) {
 }
 
 void CommonObjectList::TreeButtonClicked(ListElementData* element, int index) {
-    const LONG receiver = ListReceiver();
+    const LONG receiver = Receiver();
     if (receiver == 0) return;
     auto* node = TreeNode(element);
     const LONG buttonID = node->GetTreeButtonID();
@@ -235,7 +225,7 @@ bool CommonObjectList::OnChildMouseMoveIn(LONG child, int, int) {
     if (m_pFactory == nullptr) return true;
     m_pFactory->Hilite(child, true);
     ListElementData* element = m_pFactory->GetElementByID(child);
-    if (const LONG receiver = ListReceiver()) {
+    if (const LONG receiver = Receiver()) {
         SendEvent(receiver, kItemMouseIn, static_cast<LONG>(m_pFactory->GetElementNr(element)));
     }
     return true;
@@ -252,7 +242,7 @@ bool CommonObjectList::OnChildMouseMoveOut(LONG child, int, int) {
         }
     }
     m_pFactory->Hilite(child, false);
-    if (const LONG receiver = ListReceiver()) {
+    if (const LONG receiver = Receiver()) {
         SendEvent(receiver, kItemMouseOut, static_cast<LONG>(m_pFactory->GetElementNr(element)));
     }
     return true;
@@ -262,7 +252,7 @@ bool CommonObjectList::OnChildMouseMoveOut(LONG child, int, int) {
 
 void CommonObjectList::Report(UINT message, const char* name, int index) {
     QVDebugMonitor(kChannel, "%s(%d)", name, index);
-    if (const LONG receiver = ListReceiver()) SendEvent(receiver, message, static_cast<LONG>(index));
+    if (const LONG receiver = Receiver()) SendEvent(receiver, message, static_cast<LONG>(index));
 }
 
 void CommonObjectList::OnItemSelected(int index) {
@@ -280,7 +270,7 @@ void CommonObjectList::OnItemRSelected(int index) { Report(kItemRSelected, "OnIt
 void CommonObjectList::OnItemDoubleSelected(int index) {
     Report(kItemDoubleSelected, "OnItemDoubleSelected", index);
     if (!IsTree()) return;
-    if (const LONG receiver = ListReceiver()) SendEvent(receiver, kTreeToggle, static_cast<LONG>(index));
+    if (const LONG receiver = Receiver()) SendEvent(receiver, kTreeToggle, static_cast<LONG>(index));
     ListElementData* element = m_pFactory->GetNthElement(index);
     if (element != nullptr && element->GetChecked()) {
         element->ToggleCheck();

@@ -95,8 +95,6 @@ protected:
     bool OnChildMouseMoveOut(LONG child, int x, int y) override;
 
 private:
-    // The report receiver, 0 when none.
-    LONG ListReceiver();
     // Sends the report to the receiver and writes it to the debug monitor.
     void Report(UINT message, const char* name, int index);
     // A click on a tree node's expand/collapse button.
