@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/mfc/Exceptions.h"
 #include "Platform/gdi/Gdi.h"
+#include "Platform/mfc/Exceptions.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
@@ -21,10 +21,11 @@
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "tests/VodororDLL/support/ScopedLanguage.h"
 #include "fixtures/runtime/ProjectAuthoringStandIn.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
+#include "tests/VodororDLL/support/ScopedLanguage.h"
+#include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/ScopedEnv.h"
@@ -185,8 +186,8 @@ TEST(VodororCalls, TheLanguageIsChosenByTheCodesFirstLetter) {
     const struct {
         const char* code;
         int language;
-    } cases[] = {{"german", 2}, {"G", 2}, {"x", -1}, {"X", -1}, {"", 0}, {nullptr, 0}, {"d", 6}, {"F", 1},
-                 {"i", 3},      {"p", 5}, {"S", 4},  {"e", 0},  {"q", 0}};
+    } cases[] = {{"german", 2}, {"G", 2}, {"x", -1}, {"X", -1}, {"", 0},  {nullptr, 0}, {"d", 6},
+                 {"F", 1},      {"i", 3}, {"p", 5},  {"S", 4},  {"e", 0}, {"q", 0}};
     for (const auto& c : cases) {
         LocString::SetLanguage(7);
         VodororSetLanguage(c.code);
@@ -205,6 +206,20 @@ TEST(VodororCalls, APictureOfHostDibsWrapsThemOrCopiesThem) {
     }
     DibFree(mask);
     DibFree(picture);
+}
+
+// A host drawing pictures while a screen loads keeps the sound going: the
+// draw call fills the sound blocks also when there is nothing to draw.
+TEST(VodororCalls, DrawingANullDibStillFeedsTheSound) {
+    soundtest::SoundRig rig;
+    ASSERT_EQ(rig.Start(), 0);
+    LPWAVEHDREX wave = soundtest::MemoryWave(std::vector<int16_t>(64, 1));
+    SetLoadStrategy(1);
+    ASSERT_NE(PlayMemoryWaveLooped(wave), 0);
+    ASSERT_EQ(rig.fake().Queued(), 0u);
+    EXPECT_EQ(DIBLDraw(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(rig.fake().Queued(), 22u);
+    FreeMemoryWave(wave);
 }
 
 TEST(VodororCalls, TheDibGroupTakesNullAndKeepsTheHostsPointer) {
