@@ -33,11 +33,14 @@ public:
             delete static_cast<LOGFONTA*>(block);
         }
     }
-    const LOGFONTA& Lookup(HDC dc, const char* faceName) {
+    // Enumerates a face only the first time it is asked for.
+    const LOGFONTA& Lookup(const char* faceName) {
         void* block = nullptr;
         if (!m_map.Lookup(faceName, block)) {
             auto* font = new LOGFONTA{};
+            HDC dc = CreateCompatibleDC(nullptr);
             EnumFontFamiliesA(dc, faceName, FormattedTextFont_FontEnumProc, reinterpret_cast<LPARAM>(font));
+            DeleteDC(dc);
             block = font;
             m_map.SetAt(faceName, block);
         }
@@ -166,10 +169,9 @@ bool FormattedText::Font::operator==(const Font& other) const {
 }
 
 void FormattedText::Font::Validate() {
-    HDC dc = CreateCompatibleDC(nullptr);
     char face[LF_FACESIZE] = {};
     std::memcpy(face, lfFaceName, strnlen(lfFaceName, LF_FACESIZE - 1));
-    const LOGFONTA& reported = Faces().Lookup(dc, face);
+    const LOGFONTA& reported = Faces().Lookup(face);
     lfWidth = reported.lfWidth;
     lfEscapement = reported.lfEscapement;
     lfOrientation = reported.lfOrientation;
@@ -183,7 +185,6 @@ void FormattedText::Font::Validate() {
     LiveFont* realised = LiveFont::GetLiveFont(*this);
     ascent = realised->GetAscent();
     descent = realised->GetDescent();
-    DeleteDC(dc);
 }
 
 // ---- The table ------------------------------------------------------------------------
