@@ -116,8 +116,7 @@ protected:
     // False without a new browser window; otherwise the window name
     // ("_blank" when none) and the options as a Parameter text (empty when
     // the link has none).
-    virtual bool ExportBrowserOptionsRTF(const WyLink::WyLinkInNewBrowser* browser, WyString& name,
-                                         WyString& options);
+    virtual bool ExportBrowserOptionsRTF(const WyLink::WyLinkInNewBrowser* browser, WyString& name, WyString& options);
     virtual void ImportBrowserOptionsRTF(WyLink::WyLinkInNewBrowser* browser, WyString name, WyString options);
     // False without a new browser window; otherwise the window name and the
     // window.open feature list.

@@ -139,11 +139,11 @@ TEST(FormattedTextApplicationTables, AFaceNameCannotLeaveItsRule) {
         Access::FontColor(app, c.face, 0);
         Access::FontSizeColor(app, c.face, -16, 0);
         const std::string family = c.family;
-        EXPECT_EQ(Str(app.GetStyleString()),
-                  "#f0 {font-family:" + family + ";}\r\n" + "#a0 {font-family:" + family + ";font-size:16px;}\r\n" +
-                      "#b0 {font-family:" + family + ";color:rgb(0,0,0);}\r\n" + "#g0 {font-family:" + family +
-                      ";font-size:16px;color:rgb(0,0,0);}\r\n")
-            << c.face;
+        std::string expected = "#f0 {font-family:" + family + ";}\r\n";
+        expected += "#a0 {font-family:" + family + ";font-size:16px;}\r\n";
+        expected += "#b0 {font-family:" + family + ";color:rgb(0,0,0);}\r\n";
+        expected += "#g0 {font-family:" + family + ";font-size:16px;color:rgb(0,0,0);}\r\n";
+        EXPECT_EQ(Str(app.GetStyleString()), expected) << c.face;
     }
 }
 
@@ -224,7 +224,7 @@ TEST(FormattedTextApplicationTexts, ModeThreeShowsItsOwnLookOnlyWhenAsked) {
         long color;
         bool underline;
     } cases[] = {
-        {0, false, 0x0000FF, true}, {0, true, 0x0000FF, true}, {1, true, 0x0000FF, true},
+        {0, false, 0x0000FF, true}, {0, true, 0x0000FF, true},  {1, true, 0x0000FF, true},
         {2, true, 0x0000FF, true},  {3, false, 0x0000FF, true}, {3, true, 0xFF0000, false},
     };
     for (const auto& c : cases) {

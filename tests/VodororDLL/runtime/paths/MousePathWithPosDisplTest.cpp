@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/richtext/FormattedText.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
+#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/support/PageScreen.h"
