@@ -5,8 +5,9 @@
 // - BM_FormattedTextLayout1MB: a full layout (FormattedTextPicture made on
 //   the text: line breaking and placement of every character) of 1 MB of text
 //   in 5,000 paragraphs, 600 pixels wide; BM_PangoLayout1MB: Pango laying out
-//   the same text 600 pixels wide with word wrap (pango_layout_set_text and
-//   the size query, which runs the layout).
+//   the same text 600 pixels wide with word wrap, paragraph by paragraph in
+//   one PangoLayout (pango_layout_set_text and the size query, which runs the
+//   layout), as text views use it.
 // - BM_FormattedTextTypeInParagraph: one typed character in paragraph 5,000
 //   of 10,000, as the entry field does it: the character replaces the
 //   selected one through the document model, the picture re-lays out that
@@ -22,6 +23,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/richtext/FormattedText.h"
@@ -83,8 +86,10 @@ void BM_FormattedTextLayout1MB(benchmark::State& state) {
     int height = 0;
     for (auto _ : state) {
         FormattedTextPicture picture(&text, kWidth, 0, FormattedTextPicture::AlignTop, false, 0);
+        // The layout runs in the (opaque) constructor; the height is read
+        // without DoNotOptimize, whose "+m,r" form g++ 12 may read from an
+        // unset stack slot.
         height = picture.GetYSize();
-        benchmark::DoNotOptimize(height);
     }
     if (height < 5000 * 2 * kPixelHeight) state.SkipWithError("the text was not laid out");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(MegaByte().size()));
@@ -95,11 +100,24 @@ void BM_PangoLayout1MB(benchmark::State& state) {
     cairo_t* cr = cairo_create(surface);
     PangoLayout* layout = MakePangoLayout(cr);
     const std::string& text = MegaByte();
+    // Paragraph by paragraph, as text views use Pango (one layout holding the
+    // whole megabyte takes Pango seconds).
+    std::vector<std::pair<size_t, size_t>> paragraphs;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        paragraphs.emplace_back(start, end - start);
+        start = end + 1;
+    }
     int height = 0;
     for (auto _ : state) {
-        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-        pango_layout_get_pixel_size(layout, nullptr, &height);
-        benchmark::DoNotOptimize(height);
+        height = 0;
+        for (const auto& [start, length] : paragraphs) {
+            int h = 0;
+            pango_layout_set_text(layout, text.c_str() + start, static_cast<int>(length));
+            pango_layout_get_pixel_size(layout, nullptr, &h);
+            height += h;
+        }
     }
     if (height < 5000 * 2 * kPixelHeight) state.SkipWithError("the text was not laid out");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -156,7 +174,6 @@ void BM_PangoRelayParagraph(benchmark::State& state) {
         b = !b;
         pango_layout_set_text(layout, paragraph.c_str(), static_cast<int>(paragraph.size()));
         pango_layout_get_pixel_size(layout, nullptr, &height);
-        benchmark::DoNotOptimize(height);
     }
     if (height < kPixelHeight) state.SkipWithError("the paragraph was not laid out");
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
