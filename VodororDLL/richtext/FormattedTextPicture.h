@@ -14,6 +14,7 @@
 // placement, incremental re-layout), FormattedTextPictureDrawing.cpp (drawing,
 // blinking, change rectangles) and FormattedTextPictureQueries.cpp (hit tests
 // and cursor movement).
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -255,6 +256,9 @@ private:
     bool m_bNoWrap = false;
     bool m_bDisplaysCursors = false;
     int m_nUpdateNesting = 0;
+    // The first paragraph that may have a shift or redraw pending (INT_MAX:
+    // none), so that EndUpdate looks at those only.
+    int m_nPendingFrom = INT_MAX;
     bool m_bSizeChangedInUpdate = false;
     int m_nMinimumHeight = -1;
     int m_nExtraHeight = 0;

@@ -205,6 +205,7 @@ void FormattedTextPicture::Init() {
     for (int i = 0; i < m_pText->GetNumOfFonts(); ++i) m_liveFonts.push_back(MakeFont(i));
 
     m_paragraphLayouts.clear();
+    m_nPendingFrom = INT_MAX;
     const int wrap = m_nOrigXSize;
     int minX = wrap;
     int maxX = BackgroundIsOpaque() ? wrap : 0;
@@ -538,7 +539,11 @@ void FormattedTextPicture::BeginUpdate() {
 }
 
 void FormattedTextPicture::EndUpdate() {
-    for (size_t k = 0; k < m_paragraphLayouts.size(); ++k) {
+    // Only paragraphs from the first one a notification touched can have a
+    // shift or a redraw pending.
+    const size_t from = static_cast<size_t>(std::max(m_nPendingFrom, 0));
+    m_nPendingFrom = INT_MAX;
+    for (size_t k = from; k < m_paragraphLayouts.size(); ++k) {
         Absatz& layout = *m_paragraphLayouts[k];
         if (layout.pendingShift != 0) {
             SetChanged(ParagraphRect(layout, layout.top));
@@ -572,6 +577,7 @@ void FormattedTextPicture::ParagraphInserted(int par) {
     for (size_t k = static_cast<size_t>(par); k < m_paragraphLayouts.size(); ++k) {
         m_paragraphLayouts[k]->pendingShift += layout->height;
     }
+    m_nPendingFrom = std::min(m_nPendingFrom, par);
     WidenExtent(*layout);
     m_nYSize += layout->height - m_nExtraHeight;
     m_nExtraHeight = 0;
@@ -591,6 +597,7 @@ void FormattedTextPicture::ParagraphDeleted(int par) {
     for (size_t k = static_cast<size_t>(par); k < m_paragraphLayouts.size(); ++k) {
         m_paragraphLayouts[k]->pendingShift -= layout->height;
     }
+    m_nPendingFrom = std::min(m_nPendingFrom, par);
     if (layout->minX == -m_nHotX || layout->maxX - layout->minX == m_nXSize) RecomputeExtent();
     // The rectangle it occupied, in the rows of the picture before it went.
     SetChanged(ParagraphRect(*layout, layout->top + layout->pendingShift));
@@ -619,10 +626,14 @@ void FormattedTextPicture::ParagraphModified(ParagraphModifiedKind kind, int par
         for (size_t k = static_cast<size_t>(par) + 1; k < m_paragraphLayouts.size(); ++k) {
             m_paragraphLayouts[k]->pendingShift += d;
         }
+        m_nPendingFrom = std::min(m_nPendingFrom, par + 1);
         m_nYSize += d;
     }
     SettleHeight(ysizeBefore);
-    if (old->minX == -m_nHotX || old->maxX - old->minX == m_nXSize) {
+    // A new layout that reaches at least as far as the old one on both sides
+    // gives the same extent by widening as by the full recomputation.
+    const bool covers = slot->minX <= old->minX && slot->maxX >= old->maxX;
+    if (!covers && (old->minX == -m_nHotX || old->maxX - old->minX == m_nXSize)) {
         RecomputeExtent();
     } else {
         WidenExtent(*slot);
@@ -635,7 +646,10 @@ void FormattedTextPicture::ParagraphModified(ParagraphModifiedKind kind, int par
 }
 
 void FormattedTextPicture::ParagraphRedraw(int par) {
-    if (par >= 0 && par < GetNumOfParagraphLayouts()) m_paragraphLayouts[par]->dirty = true;
+    if (par >= 0 && par < GetNumOfParagraphLayouts()) {
+        m_paragraphLayouts[par]->dirty = true;
+        m_nPendingFrom = std::min(m_nPendingFrom, par);
+    }
 }
 
 void FormattedTextPicture::FontInserted(short fontIdx) {
