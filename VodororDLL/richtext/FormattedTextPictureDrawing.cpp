@@ -28,7 +28,10 @@ struct LinkLook {
 
 LinkLook LinkLookOf(FormattedTextApplication* application) {
     LinkLook look;
-    (void)application;  // LINKLOOK: the application's displayed look once its tables are merged
+    if (application) {
+        look.color = static_cast<unsigned long>(application->GetDisplayedLinkColor());
+        look.underline = application->GetDisplayedLinkUnderline();
+    }
     return look;
 }
 

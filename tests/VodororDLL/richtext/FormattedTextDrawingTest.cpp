@@ -14,6 +14,7 @@
 
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
+#include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/richtext/FixedAdvanceFont.h"
 
@@ -104,6 +105,36 @@ TEST(FormattedTextDrawing, AnOpaqueBackgroundFillsEveryLineToTheWrapWidth) {
                            OnGlyph(x, y, 0, 0) || OnGlyph(x, y, 10, 0) || OnGlyph(x, y, 30, 0);
         return glyph ? kText : kWhite;
     });
+}
+
+TEST(FormattedTextDrawing, LinksTakeTheApplicationsDisplayedColourAndRedrawWhenItChanges) {
+    FormattedTextApplication application;
+    FormattedTextApplication::LinkAttributes look = application.GetLinkAttributes();
+    look.linkColor[0] = 0x00FF00;
+    application.SetLinkAttributes(look);
+    FormattedText text(&application, "a", FixedAdvanceFont::Font(kRed), nullptr);
+    WyLink link;
+    link.SetLink("http://example.org/");
+    FormattedText linked(nullptr, "b", FixedAdvanceFont::Font(kRed, false, &link), nullptr);
+    Marker end(Position(0, 1), Position(0, 1), false);
+    text.SetMarker(end, 0);
+    FormattedText removed(nullptr);
+    text.ReplaceText(&linked, end, removed, FormattedText::ReplaceTextExit::OtherEdit);
+    text.SetMarker(Marker(Position(0, 0), Position(0, 0), false), 0);  // no selection over the link
+    FormattedTextPicture picture(&text, 100, 0, FormattedTextPicture::AlignBottom, false, 0);
+
+    const auto colours = [](uint32_t link) {
+        return [link](int x, int y) {
+            if (OnGlyph(x, y, 0, 0)) return kText;
+            return OnGlyph(x, y, 10, 0) ? link : kUntouched;
+        };
+    };
+    ExpectPixels(*Render(picture), colours(0x0000FF00));
+    const int32_t version = picture.GetCurrentVersion();
+    look.linkColor[0] = 0x0000FF;
+    application.SetLinkAttributes(look);
+    EXPECT_GT(picture.GetCurrentVersion(), version) << "the whole picture is to be redrawn";
+    ExpectPixels(*Render(picture), colours(0x000000FF));
 }
 
 TEST(FormattedTextDrawing, AHollowSelectionOfTwoWordsIsOneFrame) {

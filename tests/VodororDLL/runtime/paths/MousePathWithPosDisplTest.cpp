@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "VodororDLL/richtext/FormattedText.h"
+#include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {
@@ -37,14 +39,19 @@ struct PosDisplScene : ::testing::Test {
 };
 
 TEST_F(PosDisplScene, RendersTheDefaultTextOnlyWhenTheMouseMoved) {
-    const int applications = richtextseams::LiveApplications();
+    // A text registered with the path's application outlives it: the
+    // application's end leaves the text without one.
+    std::optional<FormattedText> witness;
     {
         MousePathWithPosDispl path(3, -4);
         EXPECT_EQ(path.GetRuntimeClass(), RUNTIME_CLASS(MouseIPath));
         ASSERT_NE(path.GetPicture(), nullptr);
         // The picture is made with an application of the path's own.
-        EXPECT_EQ(richtextseams::LiveApplications(), applications + 1);
-        EXPECT_NE(path.GetPicture()->GetFormattedText()->GetApplication(), nullptr);
+        FormattedTextApplication* application = path.GetPicture()->GetFormattedText()->GetApplication();
+        ASSERT_NE(application, nullptr);
+        EXPECT_NE(application, &Page::sm_FormattedTextApplication);
+        witness.emplace(application);
+        EXPECT_EQ(witness->GetApplication(), application);
         const int32_t start = path.GetPicture()->GetCurrentVersion();
 
         ActIPath ap(&object, &path, 1000);
@@ -74,7 +81,7 @@ TEST_F(PosDisplScene, RendersTheDefaultTextOnlyWhenTheMouseMoved) {
         At(ap, -5, 7);
         EXPECT_EQ(Renders(path, start), 3);
     }
-    EXPECT_EQ(richtextseams::LiveApplications(), applications);
+    EXPECT_EQ(witness->GetApplication(), nullptr);
 }
 
 // A display that counts its renders and asks the object's path again.
