@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
+#include "VodororDLL/pictures/fonts/LiveFont.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/richtext/FixedAdvanceFont.h"
@@ -135,6 +137,49 @@ TEST(FormattedTextDrawing, LinksTakeTheApplicationsDisplayedColourAndRedrawWhenI
     application.SetLinkAttributes(look);
     EXPECT_GT(picture.GetCurrentVersion(), version) << "the whole picture is to be redrawn";
     ExpectPixels(*Render(picture), colours(0x000000FF));
+}
+
+TEST(FormattedTextDrawing, UnderlinesBridgeSpacesBetweenWordsAndMarksDrawAZigzagBand) {
+    const auto arial = [](bool underline, bool marked) {
+        return FormattedText::Font(12, "Arial", kRed, false, false, underline, false, nullptr, "", "", 1033, marked,
+                                   false, 0);
+    };
+    struct Case {
+        bool underline, marked;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        FormattedText text(nullptr, "ab  cd", arial(c.underline, c.marked), nullptr);
+        FormattedTextPicture picture(&text, 200, 0, FormattedTextPicture::AlignBottom, false, 0);
+        const auto target = Render(picture);
+        const auto& line = picture.GetParagraphLayout(0)->lines.at(0);
+        LiveFont* font = LiveFont::GetLiveFont(*text.GetFont(0));
+        const OUTLINETEXTMETRICA otm = font->GetOutlineTextMetric();
+        int bar = line.lineDescent + otm.otmsUnderscorePosition - static_cast<int>(otm.otmsUnderscoreSize) + 1;
+        const int hot = picture.GetHotX();
+        // Columns of the characters, as target columns.
+        const auto columns = [&](int i) {
+            return std::pair(line.positions[i] / 4 + hot, line.positions[i + 1] / 4 - 1 + hot);
+        };
+        const auto inked = [&](int from, int to, int lowest, int rows) {
+            int count = 0;
+            for (int x = from; x <= to; ++x) {
+                for (int y = lowest; y < lowest + rows; ++y) count += At(*target, x, y) != kUntouched;
+            }
+            return count;
+        };
+        if (c.underline) {
+            const auto [x0, x1] = columns(2);
+            EXPECT_EQ(inked(x0, x1, bar, static_cast<int>(otm.otmsUnderscoreSize)),
+                      (x1 - x0 + 1) * static_cast<int>(otm.otmsUnderscoreSize))
+                << "the space between the words is underlined";
+        } else {
+            if (bar > 0) --bar;
+            const auto [x0, x1] = columns(2);
+            const int marked = inked(x0, x1, bar, 3);
+            EXPECT_GT(marked, 0) << "the band runs under the spaces of a marked run";
+            EXPECT_LT(marked, (x1 - x0 + 1) * 3) << "as a zigzag, not a bar";
+        }
+    }
 }
 
 TEST(FormattedTextDrawing, AHollowSelectionOfTwoWordsIsOneFrame) {
