@@ -52,12 +52,54 @@ std::string FaceNameOf(const LOGFONTA& font) {
     return std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
 }
 
+// "Symbol" is a font of character set 2: its bytes are the Symbol encoding,
+// drawn from a free face that holds those glyphs.
+constexpr const char* kSymbolFace = "Symbol";
+constexpr const char* kSymbolFreeFace = "DejaVu Sans";
+
+bool IsSymbolFace(const LOGFONTA& font) { return platform::Cp1252EqualNoCase(FaceNameOf(font), kSymbolFace); }
+
+// The code point of a byte of the Symbol encoding; 0 for the bytes it leaves
+// unassigned.  The extender and bracket pieces map to their Unicode pieces.
+char32_t SymbolToCodePoint(unsigned char byte) {
+    static constexpr char16_t kLow[0x60] = {
+        // 0x20 - 0x3F
+        0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B, 0x002C,
+        0x2212, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039,
+        0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+        // 0x40 - 0x5F
+        0x2245, 0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B,
+        0x039C, 0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8,
+        0x0396, 0x005B, 0x2234, 0x005D, 0x22A5, 0x005F,
+        // 0x60 - 0x7F
+        0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3, 0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB,
+        0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8,
+        0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0x0000};
+    static constexpr char16_t kHigh[0x60] = {
+        // 0xA0 - 0xBF
+        0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194, 0x2190,
+        0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260,
+        0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5,
+        // 0xC0 - 0xDF
+        0x2135, 0x2111, 0x211C, 0x2118, 0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282,
+        0x2286, 0x2208, 0x2209, 0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227,
+        0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2, 0x21D3,
+        // 0xE0 - 0xFF
+        0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C, 0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7,
+        0x23A8, 0x23A9, 0x23AA, 0x0000, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4,
+        0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0000};
+    if (byte >= 0x20 && byte < 0x80) return kLow[byte - 0x20];
+    if (byte >= 0xA0) return kHigh[byte - 0xA0];
+    return 0;
+}
+
 // The family fontconfig is asked for, in UTF-8.
 std::string FreeFamily(const LOGFONTA& font) {
     const std::string face = FaceNameOf(font);
     for (const FaceAlias& alias : kFaceAliases) {
         if (platform::Cp1252EqualNoCase(face, alias.windows)) return alias.free;
     }
+    if (IsSymbolFace(font)) return kSymbolFreeFace;
     if (!face.empty()) return platform::Cp1252ToUtf8(face);
     if ((font.lfPitchAndFamily & 0x03) == FIXED_PITCH || (font.lfPitchAndFamily & 0xF0) == FF_MODERN) {
         return "Liberation Mono";
@@ -142,7 +184,7 @@ FIXED ToFixed(FT_Pos v) {
 // A font: its description, and once used the face at its pixel size.
 class Font final : public platform::FontObject {
 public:
-    explicit Font(const LOGFONTA& description) : logFont_(description) {}
+    explicit Font(const LOGFONTA& description) : logFont_(description), symbol_(IsSymbolFace(description)) {}
 
     ~Font() override {
         if (face_ != nullptr) {
@@ -172,9 +214,12 @@ public:
     const TEXTMETRICA& metrics() const { return metrics_; }
     int ppem() const { return ppem_; }
 
-    // The glyph of a Windows-1252 character (0: the missing glyph).
+    // The glyph of a character (0: the missing glyph): Windows-1252, or the
+    // Symbol encoding for the Symbol face.
     FT_UInt GlyphIndex(UINT character) const {
-        return FT_Get_Char_Index(face_, platform::Cp1252ToCodePoint(static_cast<unsigned char>(character)));
+        const auto byte = static_cast<unsigned char>(character);
+        const char32_t codePoint = symbol_ ? SymbolToCodePoint(byte) : platform::Cp1252ToCodePoint(byte);
+        return codePoint == 0 && byte != 0 ? 0 : FT_Get_Char_Index(face_, codePoint);
     }
 
     // The hinted advance of a character in whole pixels; -1 on failure.
@@ -240,11 +285,12 @@ private:
         }
         tm.tmPitchAndFamily = static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR |
                                                 (FT_IS_FIXED_WIDTH(face_) ? 0 : TMPF_FIXED_PITCH));
-        tm.tmCharSet = ANSI_CHARSET;
+        tm.tmCharSet = symbol_ ? SYMBOL_CHARSET : ANSI_CHARSET;
         return true;
     }
 
     LOGFONTA logFont_;
+    bool symbol_;
     bool tried_ = false;
     bool ready_ = false;
     FT_Face face_ = nullptr;

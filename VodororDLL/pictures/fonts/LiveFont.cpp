@@ -254,6 +254,25 @@ LiveFont::LiveFont(const LOGFONTA& font) : m_LogFont(font) {
     }
 }
 
+LiveFont::LiveFont(const LOGFONTA& font, int ascent, int descent)
+    : m_LogFont(font), m_nAscent(ascent), m_nDescent(descent) {
+    m_LogFont.lfWidth = 0;
+}
+
+void LiveFont::SetGlyph(unsigned char c, int advance, std::unique_ptr<ShapePicture> picture) {
+    auto glyph = std::make_unique<Glyph>(this, c);
+    glyph->m_nAdvanceWidth = advance;
+    glyph->m_nFrontOverhang = picture ? picture->GetHotX() * 4 : 0;
+    glyph->m_nBackOverhang = 0;
+    glyph->m_pPics[0] = std::move(picture);
+    m_pGlyphs[c] = std::move(glyph);
+}
+
+LiveFont* LiveFont::AddToCache(std::unique_ptr<LiveFont> font) {
+    sm_livefonts.push_front(std::move(font));
+    return sm_livefonts.front().get();
+}
+
 LiveFont::~LiveFont() = default;
 
 void LiveFont::ReadGasp(HDC dc) {

@@ -91,6 +91,17 @@ public:
     // The identity transformation passed to every glyph outline query.
     static const MAT2 Mat2;
 
+protected:
+    // A font whose metrics and glyphs a derived class supplies, without a
+    // system font behind it: every character's glyph must be given with
+    // SetGlyph (advance in quarter pixels, not 0; one picture for all
+    // phases).
+    LiveFont(const LOGFONTA& font, int ascent, int descent);
+    void SetGlyph(unsigned char c, int advance, std::unique_ptr<ShapePicture> picture);
+    // Puts a font ahead of the cache: GetLiveFont answers it for its
+    // description until FlushCache.
+    static LiveFont* AddToCache(std::unique_ptr<LiveFont> font);
+
 private:
     friend class Glyph;
     friend class LiveFontTestAccess;

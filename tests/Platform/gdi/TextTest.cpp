@@ -129,6 +129,20 @@ TEST_F(TextTest, WindowsFacesMapToMetricCompatibleFiles) {
     }
 }
 
+TEST_F(TextTest, SymbolFaceDrawsTheSymbolEncodingFromAFaceWithThoseGlyphs) {
+    EXPECT_EQ(std::filesystem::path(platform::ResolveFontFile(Describe(-16, "Symbol"))).filename(), "DejaVuSans.ttf");
+    FontDC symbol(Describe(-16, "Symbol"));
+    FontDC plain(Describe(-16, "DejaVu Sans"));
+    EXPECT_EQ(symbol.Metrics().tmCharSet, SYMBOL_CHARSET);
+    EXPECT_EQ(plain.Metrics().tmCharSet, ANSI_CHARSET);
+    GLYPHMETRICS gm{};
+    // 0xB7 of the Symbol encoding is the bullet U+2022, byte 0x95 of Windows-1252.
+    EXPECT_EQ(symbol.Glyph(0xB7, GGO_NATIVE, gm), plain.Glyph(0x95, GGO_NATIVE, gm));
+    EXPECT_NE(symbol.Glyph(0xB7, GGO_NATIVE, gm), plain.Glyph(0xB7, GGO_NATIVE, gm));
+    // Letters are Greek: 'a' is alpha, not the Latin a.
+    EXPECT_NE(symbol.Glyph('a', GGO_NATIVE, gm), plain.Glyph('a', GGO_NATIVE, gm));
+}
+
 TEST_F(TextTest, GreyBitmapsHaveGdiLevelsAndAlignedRows) {
     FontDC pinned(Describe(-32, kPinnedFace));
     GLYPHMETRICS reference{};

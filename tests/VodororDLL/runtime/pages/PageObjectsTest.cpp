@@ -22,7 +22,6 @@
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -92,7 +91,7 @@ TEST_F(PageObjects, LocalisedStringsAreRenderedForThePage) {
 TEST_F(PageObjects, AFormattedTextAnswersItsOwnText) {
     ObjectsPage page(project_.get());
     FormattedTextPicture picture(page.GetFormattedTextApplication(nullptr));
-    EXPECT_EQ(richtextseams::Record(&picture)->application, &Page::sm_FormattedTextApplication);
+    EXPECT_EQ(picture.GetFormattedText()->GetApplication(), &Page::sm_FormattedTextApplication);
     picture.SetText(
         "shown", FormattedText::Font(8, "Arial", 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0),
         nullptr);

@@ -12,9 +12,9 @@
 
 #include "VodororDLL/richtext/FormattedText.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
+#include "VodororDLL/richtext/FormattedTextPicture.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {
@@ -28,10 +28,13 @@ struct PosDisplScene : ::testing::Test {
         page.SetMouse(mouseX, mouseY);
         return ap.PositionAt(2000);
     }
-    static std::vector<std::string> Texts(MousePathWithPosDispl& path) {
-        std::vector<std::string> texts;
-        for (const auto& record : richtextseams::Record(path.GetPicture())->texts) texts.push_back(record.text);
-        return texts;
+    // The text the path's picture shows, and how often it was given one
+    // (each text given raises the picture's version once).
+    static std::string Shown(MousePathWithPosDispl& path) {
+        return static_cast<const char*>(path.GetPicture()->GetText());
+    }
+    static int Renders(MousePathWithPosDispl& path, int32_t startVersion) {
+        return path.GetPicture()->GetCurrentVersion() - startVersion;
     }
 };
 
@@ -42,35 +45,41 @@ TEST_F(PosDisplScene, RendersTheDefaultTextOnlyWhenTheMouseMoved) {
     {
         MousePathWithPosDispl path(3, -4);
         EXPECT_EQ(path.GetRuntimeClass(), RUNTIME_CLASS(MouseIPath));
-        ASSERT_NE(richtextseams::Record(path.GetPicture()), nullptr);
+        ASSERT_NE(path.GetPicture(), nullptr);
         // The picture is made with an application of the path's own.
-        FormattedTextApplication* application = richtextseams::Record(path.GetPicture())->application;
+        FormattedTextApplication* application = path.GetPicture()->GetFormattedText()->GetApplication();
         ASSERT_NE(application, nullptr);
         EXPECT_NE(application, &Page::sm_FormattedTextApplication);
         witness.emplace(application);
         EXPECT_EQ(witness->GetApplication(), application);
+        const int32_t start = path.GetPicture()->GetCurrentVersion();
 
         ActIPath ap(&object, &path, 1000);
         // The last position starts at (0, 0): a mouse there is no move.
         EXPECT_EQ(At(ap, 0, 0), CPoint32(3, -4));
-        EXPECT_TRUE(Texts(path).empty());
+        EXPECT_EQ(Renders(path, start), 0);
+        EXPECT_EQ(Shown(path), "");
         EXPECT_EQ(At(ap, 10, 20), CPoint32(13, 16));
+        EXPECT_EQ(Shown(path), "10,20");
         EXPECT_EQ(At(ap, 10, 20), CPoint32(13, 16));
         EXPECT_EQ(At(ap, -5, 7), CPoint32(-2, 3));
-        EXPECT_EQ(Texts(path), (std::vector<std::string>{"10,20", "-5,7"}));
+        EXPECT_EQ(Shown(path), "-5,7");
+        EXPECT_EQ(Renders(path, start), 2);
         EXPECT_EQ(path.GetLastMousePos(), CPoint32(-5, 7));
 
-        const richtextseams::TextRecord& shown = richtextseams::Record(path.GetPicture())->texts.back();
-        EXPECT_EQ(shown.font.size, 8);
-        EXPECT_EQ(shown.font.faceName, "Arial");
-        EXPECT_EQ(shown.font.language, 1033);
-        EXPECT_FALSE(shown.font.bold || shown.font.italic || shown.font.underline || shown.font.strikeOut);
-        EXPECT_TRUE(shown.withFormat);
+        FormattedText* text = path.GetPicture()->GetFormattedText();
+        ASSERT_EQ(text->GetNumOfFonts(), 1);
+        const FormattedText::Font& font = *text->GetFont(0);
+        EXPECT_EQ(FormattedText::Font::PointsFromHeight(font.lfHeight), 8);
+        EXPECT_STREQ(font.lfFaceName, "Arial");
+        EXPECT_EQ(font.language, 1033);
+        EXPECT_FALSE(font.lfWeight >= FW_BOLD || font.lfItalic || font.lfUnderline || font.lfStrikeOut);
+        EXPECT_EQ(text->GetPar(0)->GetAlignment(), FormattedText::Left);
 
         // Started again, the path forgets the last position.
         ap.NewIPath(&path, 3000);
         At(ap, -5, 7);
-        EXPECT_EQ(Texts(path).size(), 3u);
+        EXPECT_EQ(Renders(path, start), 3);
     }
     EXPECT_EQ(witness->GetApplication(), nullptr);
 }
@@ -105,7 +114,7 @@ TEST_F(PosDisplScene, AGivenDisplayRendersOnceAndDiesWithThePath) {
         EXPECT_EQ(At(ap, 30, 40), CPoint32(30, 40));
         EXPECT_EQ(renders, 1);
         EXPECT_EQ(display->last_, CPoint32(30, 40));
-        EXPECT_TRUE(Texts(path).empty());
+        EXPECT_EQ(Shown(path), "") << "the display given draws instead of the default";
         EXPECT_FALSE(deleted);
     }
     EXPECT_TRUE(deleted);
