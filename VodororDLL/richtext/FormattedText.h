@@ -35,6 +35,8 @@ public:
     enum Alignment { Left = 0, Center = 1, Right = 2, Justify = 3 };
     // A Windows language identifier (1033: English, United States).
     using Language = int;
+    // The HTML export's tag writer (it reads the application's style indexes).
+    class HTMLTag;
 
     struct Position {
         int par = 0;    // paragraph index

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "VodororDLL/richtext/FormattedText.h"
+#include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "fixtures/runtime/RichTextStandIn.h"
@@ -33,14 +36,19 @@ struct PosDisplScene : ::testing::Test {
 };
 
 TEST_F(PosDisplScene, RendersTheDefaultTextOnlyWhenTheMouseMoved) {
-    const int applications = richtextseams::LiveApplications();
+    // A text registered with the path's application outlives it: the
+    // application's end leaves the text without one.
+    std::optional<FormattedText> witness;
     {
         MousePathWithPosDispl path(3, -4);
         EXPECT_EQ(path.GetRuntimeClass(), RUNTIME_CLASS(MouseIPath));
         ASSERT_NE(richtextseams::Record(path.GetPicture()), nullptr);
         // The picture is made with an application of the path's own.
-        EXPECT_EQ(richtextseams::LiveApplications(), applications + 1);
-        EXPECT_NE(richtextseams::Record(path.GetPicture())->application, nullptr);
+        FormattedTextApplication* application = richtextseams::Record(path.GetPicture())->application;
+        ASSERT_NE(application, nullptr);
+        EXPECT_NE(application, &Page::sm_FormattedTextApplication);
+        witness.emplace(application);
+        EXPECT_EQ(witness->GetApplication(), application);
 
         ActIPath ap(&object, &path, 1000);
         // The last position starts at (0, 0): a mouse there is no move.
@@ -64,7 +72,7 @@ TEST_F(PosDisplScene, RendersTheDefaultTextOnlyWhenTheMouseMoved) {
         At(ap, -5, 7);
         EXPECT_EQ(Texts(path).size(), 3u);
     }
-    EXPECT_EQ(richtextseams::LiveApplications(), applications);
+    EXPECT_EQ(witness->GetApplication(), nullptr);
 }
 
 // A display that counts its renders and asks the object's path again.
