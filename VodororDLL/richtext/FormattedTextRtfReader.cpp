@@ -13,18 +13,6 @@ namespace {
 // saturated parameter.
 int TwipsToPixels(int twips) { return static_cast<int>(static_cast<std::int64_t>(twips) * 96 / 1440); }
 
-// The link a HYPERLINK instruction names, read by the document's
-// application (or a default one).
-std::unique_ptr<WyLink> ImportLink(FormattedTextApplication* application, const WyString& target) {
-    // TEMPORARY until the application tables arrive.
-    static_cast<void>(application);
-    auto link = std::make_unique<WyLink>();
-    WyString text = target;
-    text.Remove('"');
-    link->SetLink(text);
-    return link;
-}
-
 }  // namespace
 
 // ---- The character state ---------------------------------------------------------------
@@ -293,12 +281,11 @@ void FormattedText::RTF::ReadControlDestinationFieldInst() {
 }
 
 void FormattedText::RTF::ApplyHyperlink(const WyString& target) {
-    FormattedTextApplication* application = m_pDocument->GetApplication();
-    if (application) {
-        m_state.SetLink(ImportLink(application, target));
+    if (FormattedTextApplication* application = m_pDocument->GetApplication()) {
+        m_state.SetLink(application->ImportLinkRTF(target));
     } else {
         FormattedTextApplication temporary;
-        m_state.SetLink(ImportLink(&temporary, target));
+        m_state.SetLink(temporary.ImportLinkRTF(target));
     }
     if (m_pLinks) {
         if (m_bUseListLinks) {

@@ -46,14 +46,6 @@ const char* const FormattedText::sm_aszRTFSonderzeichen[256] = {
 
 namespace {
 
-// The HYPERLINK argument of a link, written by the document's application
-// (or a default one).
-WyString ExportLink(FormattedTextApplication* application, const WyLink* link) {
-    // TEMPORARY until the application tables arrive.
-    static_cast<void>(application);
-    return WyString("\"") + link->GetLink() + "\"";
-}
-
 bool HasLink(const WyLink* link) { return link && !link->HasNoLink(); }
 
 bool LinksEqual(const WyLink* a, const WyLink* b) {
@@ -170,7 +162,7 @@ WyString FormattedText::ExtractRTFText(Marker m) {
             if (!temporary) temporary = std::make_unique<FormattedTextApplication>();
             application = temporary.get();
         }
-        return ExportLink(application, link);
+        return application->ExportLinkRTF(link);
     };
 
     const bool empty = !(m.begin < m.end) || !GetPar(m.begin.par);

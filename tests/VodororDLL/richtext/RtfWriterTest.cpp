@@ -32,7 +32,10 @@ std::string Write(FormattedText& text) {
 
 // The HYPERLINK argument the application writes for a link to target.
 std::string Exported(const char* target) {
-    return "\"" + std::string(target) + "\"";  // TEMPORARY
+    WyLink link;
+    link.SetLink(target);
+    FormattedTextApplication application;
+    return std::string(application.ExportLinkRTF(&link));
 }
 
 const std::string kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl";
