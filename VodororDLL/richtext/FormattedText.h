@@ -349,6 +349,31 @@ public:
     // character; each paragraph a copy of the model's format (null:
     // left-aligned, unnumbered).
     FormattedText(FormattedTextApplication* application, const char* text, Font font, Absatz* model);
+    // ---- RTF ----------------------------------------------------------------------
+    // The reader (FormattedTextRtfReader.h) and one entry of the font table
+    // the writer builds.
+    class RTF;
+    struct RTFFont {
+        BYTE pitchAndFamily = 0;
+        char faceName[LF_FACESIZE] = {};
+        BYTE charSet = 0;
+        bool operator==(const RTFFont& other) const;
+    };
+    // The empty document, then InitWithRTF.
+    FormattedText(FormattedTextApplication* application, const char* rtf, bool ensureLastCR,
+                  std::list<WyLink*>* links, bool useListLinks, const char* defaultFontName, int defaultSize);
+    // Reads RTF into the document (appending to its last paragraph); a
+    // broken text keeps what was read before the fault, which goes to the
+    // error channel.  ensureLastCR ends the text with a break and puts the
+    // cursor behind a leading bullet.  links, useListLinks, the default font
+    // name and size: see FormattedText::RTF.
+    void InitWithRTF(const char* rtf, bool ensureLastCR, std::list<WyLink*>* links, bool useListLinks,
+                     const char* defaultFontName, int defaultSize);
+    // What the writer writes for a character byte ("\\", "\{", "\}",
+    // "\'hh" from 128), or null.
+    static const char* GetSpecialCharToken(char c) { return sm_aszRTFSonderzeichen[static_cast<unsigned char>(c)]; }
+    static const char* const sm_aszRTFSonderzeichen[256];
+    // ---- end RTF --------------------------------------------------------------------
     virtual ~FormattedText();
     FormattedText(const FormattedText&) = delete;
     FormattedText& operator=(const FormattedText&) = delete;
@@ -385,6 +410,8 @@ public:
     // Marker 0's characters; breaks come out as line feeds, generated
     // characters not at all.
     virtual WyString ExtractPlainText();
+    // Marker 0's range as RTF.
+    virtual WyString ExtractRTFText();
     virtual bool IsRTF() { return m_bRTF; }
     virtual TextAttribute GetTextAttributes();
     virtual void SetTextAttributes(TextAttribute a);
@@ -429,6 +456,13 @@ protected:
 
 private:
     friend class FormattedTextTestAccess;
+    // ---- RTF ----
+    friend class RTF;
+    // The characters [m.begin, m.end) as RTF; an inverted range is empty.
+    WyString ExtractRTFText(Marker m);
+    // The font's number in fonts, appended (with its table entry) when new.
+    int GetRTFFontIdx(WyString& fontTable, std::deque<RTFFont>& fonts, RTFFont& font);
+    // ---- end RTF ----
     void Register();
     // Tells every displayer; one may leave the list while it is told.
     template <typename Call>
