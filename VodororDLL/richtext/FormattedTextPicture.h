@@ -16,6 +16,7 @@
 // and cursor movement).
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -153,6 +154,9 @@ public:
     // format (null: left-aligned, unnumbered), and lays it out.  The old
     // text is deleted only when the picture owned it.
     void SetText(const char* text, FormattedText::Font font, FormattedText::Absatz* format);
+    // The same with a text read from RTF (ensureLastCR as InitWithRTF); the
+    // font name and size stand for the RTF that names none.
+    void SetText(const char* rtf, bool ensureLastCR, const char* defaultFontName, int defaultSize);
     FormattedText* GetFormattedText() const { return m_pText; }
 
     // ---- Layout options ----
@@ -205,6 +209,9 @@ private:
     void Construct();
     void AttachText(FormattedText* text, bool owns);
     void DetachText();
+    // Puts the text that make builds with the current text's application in
+    // place of the current one, owned, and lays it out.
+    void ReplaceText(const std::function<FormattedText*(FormattedTextApplication*)>& make);
 
     // ---- Layout (FormattedTextPictureLayout.cpp) ----
     void Init();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
@@ -68,9 +69,23 @@ void FormattedTextPicture::DetachText() {
 }
 
 void FormattedTextPicture::SetText(const char* text, FormattedText::Font font, FormattedText::Absatz* format) {
+    ReplaceText([&](FormattedTextApplication* application) {
+        return new FormattedText(application, text ? text : "", font, format);
+    });
+}
+
+void FormattedTextPicture::SetText(const char* rtf, bool ensureLastCR, const char* defaultFontName,
+                                   int defaultSize) {
+    ReplaceText([&](FormattedTextApplication* application) {
+        return new FormattedText(application, rtf ? rtf : "", ensureLastCR, nullptr, false, defaultFontName,
+                                 defaultSize);
+    });
+}
+
+void FormattedTextPicture::ReplaceText(const std::function<FormattedText*(FormattedTextApplication*)>& make) {
     FormattedTextApplication* application = m_pText ? m_pText->GetApplication() : nullptr;
     DetachText();
-    AttachText(new FormattedText(application, text ? text : "", font, format), true);
+    AttachText(make(application), true);
     Init();
     SetChanged();
 }
@@ -79,9 +94,7 @@ CString FormattedTextPicture::GetText() {
     const FormattedText::Marker marker = m_pText->GetMarker(0);
     m_pText->InhibitNotifyMarkerChanged();
     m_pText->MarkAll();
-    // Texts read from RTF give their RTF once the writer is there; until then
-    // the plain text stands for both.
-    const WyString text = m_pText->ExtractPlainText();
+    const WyString text = m_pText->IsRTF() ? m_pText->ExtractRTFText() : m_pText->ExtractPlainText();
     m_pText->SetMarker(marker, 0);
     m_pText->ResetInhibitNotifyMarkerChanged();
     return CString(static_cast<const char*>(text));

@@ -318,6 +318,22 @@ TEST(FormattedTextLayout, ReplacingTheTextOfAPictureMadeForAnExistingTextLeavesT
     EXPECT_EQ(std::string(text->ExtractPlainText()), "kept");
 }
 
+TEST(FormattedTextLayout, ATextSetAsRtfIsReadFromRtfAndGivenBackAsRtf) {
+    FormattedTextPicture picture(nullptr);
+    picture.SetText("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 Hello\\par World}", false, nullptr, -1);
+    FormattedText* text = picture.GetFormattedText();
+    ASSERT_TRUE(text->IsRTF());
+    ASSERT_EQ(text->GetNumOfPars(), 2);
+    EXPECT_EQ(picture.GetNumOfParagraphLayouts(), 2) << "the new text is laid out";
+    const std::string rtf(picture.GetText());
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+    EXPECT_NE(rtf.find("Hello"), std::string::npos);
+    EXPECT_NE(rtf.find("World"), std::string::npos);
+
+    picture.SetText("plain", FixedAdvanceFont::Font(), nullptr);
+    EXPECT_EQ(std::string(picture.GetText()), "plain") << "a plain text is given back plain";
+}
+
 // ---- The Liberation faces --------------------------------------------------------
 
 FormattedText::Font Arial(int size) {
