@@ -25,7 +25,6 @@
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "fixtures/runtime/PlainTextEditStandIn.h"
-#include "fixtures/runtime/RichTextStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
