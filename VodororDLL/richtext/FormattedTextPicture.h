@@ -161,7 +161,9 @@ public:
 
     // ---- Layout options ----
     void SetAlign(Align align) { m_align = align; }
+    Align GetAlign() const { return m_align; }
     void SetNoWrap(bool noWrap) { m_bNoWrap = noWrap; }
+    bool GetNoWrap() const { return m_bNoWrap; }
     void SetMaximumLines(int lines) { m_nMaximumLines = lines; }
     void SetMinimumHeight(int height);
     void AllowSpecialCharsAsWordBreaks(bool allow);

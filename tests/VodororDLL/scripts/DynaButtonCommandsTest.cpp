@@ -34,6 +34,7 @@
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
+#include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -81,7 +82,6 @@ protected:
     ButtonCommands() { tile_.SetName("tile"); }
     void TearDown() override {
         doubles::MenuActivations().clear();
-        doubles::EditDeclarations().clear();
         ContextHelpManager::SetHelpPrefix("");
         ContextHelpManager::ClearOverrideHelp();
         ScriptRun::TearDown();
@@ -97,14 +97,13 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     auto* dialog = new DynaDialog("d");
     auto* radio = new DynaRadio("r");
     auto* bubbleY = new DynaBubble("uY");
-    auto* edit = new DynaEdit("e");
     auto* menuY = new DynaMenu("mY");
     DynaPage& script = page.Script();
     script.AddButton(buttonY);
     script.AddDialog(dialog);
     script.AddRadio(radio);
     script.AddBubble(bubbleY);
-    script.AddEdit(edit);
+    testing_fields::AddPlainField(script, "e");
     script.AddMenu(menuY);
     doubles::MenuActivations()[menuY] = new ActiveMenu;
 
