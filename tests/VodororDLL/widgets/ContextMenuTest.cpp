@@ -284,5 +284,45 @@ TEST_F(ContextMenus, MovingIntoASubmenuLineHighlightsItAndOpensTheSubmenuBesideI
     ExpectLineShows(50, 283, 1, width, width - 15);
 }
 
+
+TEST_F(ContextMenus, LinesShowTheirPartsAndTheActiveLineCanBeReplaced) {
+    CommonObjectContext* menu = MakeMenu(top_->GetEventManager(), 50, 300);
+    CommonObjectCollection* enabled = menu->AddContext("on", Icon(), 0, 0, 4, true);
+    CommonObjectCollection* disabled = menu->AddContext("off", Icon(), 0, 0, 4, false);
+    ASSERT_NE(enabled, nullptr);
+    ASSERT_NE(disabled, nullptr);
+    auto buttonOf = [](CommonObjectCollection* line) {
+        return dynamic_cast<CommonObjectButton*>(line->GetChild())->GetOnButton();
+    };
+    OnButton* on = buttonOf(enabled);
+    OnButton* off = buttonOf(disabled);
+    Picture* part1 = menu->GetPartPicture(1);
+    EXPECT_EQ(on->GetPicture(OnButton::Normal, OnButton::Disabled), part1);
+    EXPECT_EQ(on->GetPicture(OnButton::Normal, OnButton::Inactive), part1);
+    EXPECT_EQ(on->GetPicture(OnButton::Normal, OnButton::Active), menu->GetPartPicture(2));
+    EXPECT_EQ(on->GetPicture(OnButton::Normal, OnButton::Focus), menu->GetPartPicture(3));
+    EXPECT_EQ(on->GetPicture(OnButton::Normal, OnButton::Mask), nullptr);
+    // A disabled line shows part 1 whatever its state.
+    for (OnButton::State state : {OnButton::Inactive, OnButton::Active, OnButton::Focus})
+        EXPECT_EQ(off->GetPicture(OnButton::Normal, state), part1) << state;
+
+    // Nothing active, nothing to replace; no submenu behind any mask.
+    EXPECT_EQ(menu->FindActiveLine(), nullptr);
+    EXPECT_EQ(menu->ReplaceActiveLine("new", "", 0, 0, 0), nullptr);
+    EXPECT_EQ(menu->GetContextIDFromMaskID(0), 0);
+    EXPECT_EQ(menu->GetContextIDFromMaskID(enabled->GetChild()->GetID()), 0);
+    EXPECT_EQ(menu->GetContextIDFromMaskID(0x7FFFFFF0), 0);
+
+    // The active line takes the new content in its place.
+    on->SetState(OnButton::Active);
+    ASSERT_EQ(menu->FindActiveLine(), enabled);
+    const tagPOINT32 at = enabled->GetPos();
+    const int height = menu->GetHeight();
+    EXPECT_EQ(menu->ReplaceActiveLine("new", "", 0, 0, 0), enabled);
+    EXPECT_EQ(enabled->GetPos().y, at.y);
+    EXPECT_EQ(menu->GetHeight(), height);
+    EXPECT_EQ(menu->FindActiveLine(), nullptr) << "the new line's button is not active";
+}
+
 }  // namespace
 }  // namespace ctxtest
