@@ -23,6 +23,9 @@
 #include "Platform/mfc/String.h"
 #include "VodororDLL/widgets/CommonObjectCollection.h"
 
+class CommonObjectButton;
+class CommonObjectObject;
+class CommonObjectText;
 class Font;
 class OnButton;
 class Page;
@@ -179,34 +182,49 @@ private:
     // collection is built with.
     static CommonObjectEventManager* ChoosePage(CommonObjectEventManager* manager, int y,
                                                 const char* inactiveLeftName);
-    // The page whose project and screen the part pictures come from.
+    // The name of the page's compiled page script ("" without one).
+    static const char* ScriptName(Page* page);
+    // The page whose project and screen the part pictures come from: the
+    // first at or above the menu's page that is not a menu window page.
     Page* PicturePage();
     Picture* FindPicture(const char* name);
     // The composed picture of the part, made on first use.
     PDibPicture* PartPicture(int part);
     // Grows the line width to `width` and recomposes when it is wider.
     void GrowLineWidth(int width);
-    // A line button (z + 1) with the line pictures; a disabled one shows only
+    // The line pictures of an enabled button; a disabled one shows only
     // part 1 and has no callbacks.
     void SetLinePictures(OnButton* button, bool enabled);
+    // A new line button (z + 1) named `name` (null: unnamed).
+    CommonObjectButton* NewLineButton(const char* name, bool enabled);
+    // A line collection holding `button` at (0, 0) and the content objects.
+    CommonObjectCollection* MakeLine(ICommonObject* button, ICommonObject* first, ICommonObject* second);
+    // The submenu line of the objects and its submenu (AddSubMenu's end).
+    CommonObjectContext* FinishSubMenu(CommonObjectButton* button, CommonObjectText* label, CommonObjectObject* icon,
+                                       CommonObjectObject* arrow, int arrowX, int arrowY, bool hasArrowY,
+                                       const char* help);
     // The bottom piece button (the first child).
     ICommonObject* BottomPiece();
+    // Puts the line (of that height) in the bottom piece's place and moves
+    // the bottom piece down below it.
+    void AppendBelow(ICommonObject* line, int height);
     // The line collection holding the object of that id; null when none.
     CommonObjectCollection* LineOfObject(LONG id);
+    // The page button of the line's button widget (its first child).
+    static OnButton* LineButton(CommonObjectCollection* line);
+    // The line whose button answers the test; an open submenu is asked
+    // first through `inChild`.
+    CommonObjectCollection* FindLine(bool (*test)(CommonObjectButton* button),
+                                     CommonObjectCollection* (CommonObjectContext::*inChild)());
+    // Where the menu was placed last: its own position, or for a menu with a
+    // menu page the position its window stands for.
+    tagPOINT32 PlacedPos();
+    bool IsHidden();
     // Places the menu with its upper edge at the opening point (hidden when
     // closed) and keeps it on its page.
     void PlaceAtOpeningPoint();
-    bool IsHidden();
-    void Hide9000();
-    void Unhide9000();
-    // A line collection holding `button` at (0, 0) and the content objects.
-    CommonObjectCollection* MakeLine(ICommonObject* button, ICommonObject* first, int firstX, int firstY,
-                                     ICommonObject* second, int secondX, int secondY);
-    // The line whose button answers the test (an open submenu's first).
-    CommonObjectCollection* FindLine(bool (*test)(ICommonObject* button));
     // The menu page's window placement for SetPos.
     void PlaceMenuWindow(int x, int y);
-    void RestoreHelp();
 
     CString m_strPictureNames[kParts * 3];
     PDibPicture* m_pPictures[kParts] = {};
@@ -229,4 +247,7 @@ private:
     bool m_bSeparatorPending = false;
     Page* m_pMenuPage = nullptr;
     ICommonObject* m_pTopPiece = nullptr;
+    // The last position given to SetPos with a menu page.
+    int32_t m_nPlacedX = 0;
+    int32_t m_nPlacedY = 0;
 };
