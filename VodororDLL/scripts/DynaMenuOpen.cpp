@@ -181,7 +181,9 @@ void DynaMenuEntry::AddLine(CommonObjectContext* popup, Page* page, ActiveMenu* 
             QVDebugMonitor(kChannel, "DynaMenuEntry: Button %s not found!", static_cast<const char*>(name));
             return;
         }
-        OnButton* button = declaration->Activate(page->GetTopPage());
+        // On the page the popup's lines live on: a button of another page
+        // would be drawn there and owned by two pages.
+        OnButton* button = declaration->Activate(buttonPage);
         if (button == nullptr) return;
         button->SetCallbackPage(page);
         popup->AddContext(button, icon, iconX, iconY, font, text, color, textX, textY, rightSpace, enabled, maxLength);

@@ -171,12 +171,8 @@ protected:
     ActiveMenu* Open(const char* name = "m") { return page_->MenuOn(name, nullptr); }
     static CommonObjectContext* Popup(ActiveMenu* menu) { return menu->GetContextMenu(); }
     static Page* MenuPage(ActiveMenu* menu) { return Popup(menu)->GetMenuPage(); }
-    // The screen position of the menu window page's window.
-    static POINT WindowAt(ActiveMenu* menu) {
-        RECT rect{};
-        GetWindowRect(static_cast<MenuTestPage*>(MenuPage(menu))->Window(), &rect);
-        return POINT{rect.left, rect.top};
-    }
+    // The screen position the popup gave the menu window page's window.
+    static POINT WindowAt(ActiveMenu* menu) { return POINT{MenuPage(menu)->GetX(), MenuPage(menu)->GetY()}; }
     // The window's y for a popup whose current line's lower edge is `edge`
     // (from the popup's top): the page's window is as high as its screen and
     // carries no values, so only the 9 of a "WinDynaMenuPage" is added.
@@ -294,7 +290,9 @@ TEST_F(ScriptedMenus, TheMouseFormsAndARightPressChooseTheirWindowPages) {
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(Margins(open), (std::vector<int>{4, 14, 9, 20})) << "a \"Variante1WinDynaMenuPage\"";
         EXPECT_EQ(WindowAt(open).x, 500 - 20);
-        EXPECT_EQ(WindowAt(open).y, 1024 - 300 - 20);
+        // The window of the "Variante1" page of the "WinDynaMenuPage"
+        // script is placed as that script's: 9 lower.
+        EXPECT_EQ(WindowAt(open).y, 1024 - 300 - 20 + 9);
     }
 
     OnButtonWithClick pressed(page_, nullptr, 0, 0, 0);
@@ -401,7 +399,8 @@ TEST_F(ScriptedMenus, AnEntryWithAButtonNameUsesThePagesScriptedButton) {
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(Popup(open)->GetHeight(), kTop + kLine + kBottom);
     EXPECT_TRUE(open->GetEntryHandlers().empty()) << "the scripted button handles its own clicks";
-    EXPECT_NE(page_->GetOnButton("scripted"), nullptr) << "activated on the topmost page";
+    OnButton* scripted = MenuPage(open)->GetOnButton("scripted");
+    ASSERT_NE(scripted, nullptr) << "activated on the menu window page, where the lines are";
     EXPECT_EQ(Logged(monitor), "DynaMenuEntry: Button nobody not found!");
 }
 
@@ -412,10 +411,8 @@ bool Shows(ActiveMenu* menu, unsigned rgb) {
     static DWORD time = 5000;
     page->GetScreen()->AnimationCycle(window, ++time);
     const platform::WindowPixels pixels = platform::HeadlessWindowPixels(window);
-    RECT client{};
-    GetClientRect(window, &client);
-    for (int y = 0; y < client.bottom; ++y) {
-        for (int x = 0; x < client.right; ++x) {
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
             const BYTE* bgr = pixels.At(x, y);
             if ((static_cast<unsigned>(bgr[2]) << 16 | static_cast<unsigned>(bgr[1]) << 8 | bgr[0]) == rgb) return true;
         }
@@ -437,6 +434,9 @@ TEST_F(ScriptedMenus, ADisabledEntryShowsItsDisabledColour) {
     off->SetColor(248, 10, 1);
     off->SetDisabColor(1, 10, 250);
     off->SetEnabled(false);
+    // The menu window's client shows the screen's rows 10 to 20 from the
+    // top (its margins): the second line's letters are lifted into them.
+    off->SetTextOffset(0, 4);
     DynaMenu* menu = Menu();
     menu->AddEntry(S("on"), false);
     menu->AddEntry(S("off"), false);
