@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kEntries = 40;
 // The pieces: ends 8 wide, middles 4 wide; the top 6, lines 20, the bottom
-// 4 high.  The lines' texts make the popup about 200 wide.
+// 4 high; the popup kWidth wide.
 constexpr int kEnd = 8;
 constexpr int kMiddle = 4;
 constexpr int kTop = 6;
@@ -48,7 +48,8 @@ const int kHeights[] = {kTop, kLine, kLine, kLine, kBottom, 3};
 SimpString* S(const std::string& text) { return new SimpString(text.c_str()); }
 
 // The page "Start" in a window, with a menu "m" of 40 entries whose pieces
-// are pictures of the project.
+// are pictures of the project.  The entries' texts have no font; their
+// right space makes the lines kWidth wide.
 class MenuScene {
 public:
     MenuScene() {
@@ -79,7 +80,7 @@ public:
             const std::string name = "entry" + std::to_string(i);
             auto* entry = new DynaMenuEntry(name.c_str());
             entry->SetText(S("Entry " + std::to_string(i)));
-            entry->SetRightspace(kWidth - 2 * kEnd);
+            entry->SetRightspace(kWidth);
             start->AddMenuEntry(entry);
             menu->AddEntry(S(name), false);
         }
@@ -104,7 +105,9 @@ public:
     bool Open() {
         ActiveMenu* menu = slot_->MenuOn("m", nullptr);
         if (menu == nullptr || menu->GetContextMenu() == nullptr) return false;
-        Page* menuPage = menu->GetContextMenu()->GetMenuPage();
+        CommonObjectContext* popup = menu->GetContextMenu();
+        if (popup->GetHeight() != kTop + kEntries * kLine + kBottom || popup->GetWidth() != kWidth) return false;
+        Page* menuPage = popup->GetMenuPage();
         if (menuPage == nullptr || menuPage->GetScreen() == nullptr) return false;
         menuPage->GetScreen()->AnimationCycle(menuPage->GetAniWindow()->GetHWnd(), ++time_);
         return true;
