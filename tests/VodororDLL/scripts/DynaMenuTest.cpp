@@ -25,6 +25,7 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/ActiveMenu.h"
 #include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/DynaKillCommands.h"
 #include "VodororDLL/scripts/DynaMenu.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/widgets/CommonObjectButton.h"
@@ -452,6 +453,28 @@ TEST_F(ScriptedMenus, ADisabledEntryShowsItsDisabledColour) {
 }
 
 // ---- Closing ---------------------------------------------------------------------------
+
+TEST_F(ScriptedMenus, TheMenuCommandOpensAndReopensByName) {
+    Menu()->AddEntry(S("a"), false);
+    Entry("a", "A");
+    MakePage();
+    DynaMenuCom command(S("m"));
+    command.Execute(page_, nullptr);
+    ActiveMenu* first = page_->FindMenu("m");
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "m");
+    EXPECT_EQ(first->GetPage(), MenuPage(first)) << "the receiver belongs to the menu window page";
+    command.Execute(page_, nullptr);
+    ActiveMenu* second = page_->FindMenu("m");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(CommonObjectBase::FindObjectByID(second->GetID()), second);
+    slot_->Run();
+    EXPECT_EQ(page_->GetChildPages().size(), 1u) << "the first menu's window page went with it";
+    DynaKillMenuCom(S("m")).Execute(page_, nullptr);
+    EXPECT_EQ(page_->FindMenu("m"), nullptr);
+    slot_->Run();
+    EXPECT_TRUE(page_->GetChildPages().empty());
+}
 
 TEST_F(ScriptedMenus, ThePopupsOwnCloseReachesTheReceiver) {
     Menu()->AddEntry(S("a"), false);
