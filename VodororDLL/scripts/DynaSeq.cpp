@@ -17,6 +17,7 @@
 #include "VodororDLL/scripts/DynaDialog.h"
 #include "VodororDLL/scripts/DynaHelpCommands.h"
 #include "VodororDLL/scripts/DynaKillCommands.h"
+#include "VodororDLL/scripts/DynaMenu.h"
 #include "VodororDLL/scripts/DynaNavigationCommands.h"
 #include "VodororDLL/scripts/DynaObjectCom.h"
 #include "VodororDLL/scripts/DynaPageCommands.h"
@@ -64,7 +65,8 @@ void SingleStep(void* token) { DynaSeq::staticSingleStepExecute(reinterpret_cast
     RUNTIME_CLASS(DynaKillBubbleCom),  RUNTIME_CLASS(DynaKillMenuCom),
     RUNTIME_CLASS(DynaKillCancel),     RUNTIME_CLASS(DynaBlit),
     RUNTIME_CLASS(DynaHelpCom),        RUNTIME_CLASS(DynaObjectCom),
-    RUNTIME_CLASS(DynaDialogCom),      RUNTIME_CLASS(DynaBubbleCom)};
+    RUNTIME_CLASS(DynaDialogCom),      RUNTIME_CLASS(DynaBubbleCom),
+    RUNTIME_CLASS(DynaMenuCom)};
 
 void* AsDatum(DWORD token) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(token)); }
 

@@ -643,6 +643,17 @@ public:
     // The page's top widget collection.
     PageCommonObjectCollection* GetPageCollection() const { return m_pCommonObjects; }
 
+    // ---- Menu window pages: what the pop-up menus place (CommonObjectContext) --
+
+    // The position the page's window stands for: its lower left corner,
+    // counted as the page's own (x, y) are (see PlaceOwnWindow).
+    void SetWindowPagePosition(int x, int y) {
+        m_nX = x;
+        m_nY = y;
+    }
+    // The matrix the page's position passes through; null for none.
+    TransformMatrix* GetPlacementMatrix() const { return m_pTransformMatrix; }
+
 protected:
     // Window message handlers (InitWithSubclass registers them).
     void Destroy(WPARAM wParam, LPARAM lParam);

@@ -27,7 +27,6 @@
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaHelpCommands.h"
 #include "VodororDLL/scripts/DynaKillCommands.h"
-#include "VodororDLL/scripts/DynaMenu.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/widgets/ContextHelpManager.h"
@@ -76,11 +75,17 @@ private:
     UniPicture picture_{20, 20, 1, 2, 3, 0};
 };
 
+// A receiver that counts its deaths.
+struct CountedMenu : ActiveMenu {
+    explicit CountedMenu(int& deaths) : ActiveMenu(nullptr, "counted"), deaths_(deaths) {}
+    ~CountedMenu() override { ++deaths_; }
+    int& deaths_;
+};
+
 class ButtonCommands : public script_tests::ScriptRun {
 protected:
     ButtonCommands() { tile_.SetName("tile"); }
     void TearDown() override {
-        doubles::MenuActivations().clear();
         doubles::EditDeclarations().clear();
         ContextHelpManager::SetHelpPrefix("");
         ContextHelpManager::ClearOverrideHelp();
@@ -98,15 +103,12 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     auto* radio = new DynaRadio("r");
     auto* bubbleY = new DynaBubble("uY");
     auto* edit = new DynaEdit("e");
-    auto* menuY = new DynaMenu("mY");
     DynaPage& script = page.Script();
     script.AddButton(buttonY);
     script.AddDialog(dialog);
     script.AddRadio(radio);
     script.AddBubble(bubbleY);
     script.AddEdit(edit);
-    script.AddMenu(menuY);
-    doubles::MenuActivations()[menuY] = new ActiveMenu;
 
     OnButton* shown = page.AddNamed("bY");
     page.AddNamed("k");
@@ -116,8 +118,10 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     ASSERT_EQ(shown->GetState(), OnButton::Suspended) << "the open dialog disabled the page's buttons";
     ASSERT_NE(page.AddObject("o", "tile", 0, 0, nullptr, 0, 0, 0, 0, nullptr), nullptr);
     ASSERT_NE(page.Edit("e"), nullptr);
-    ASSERT_NE(page.MenuOn("mY", nullptr), nullptr);
-    const int closedMenus = doubles::ClosedMenus();
+    // An undeclared menu name keeps the given receiver.
+    int closedMenus = 0;
+    auto* menuY = new CountedMenu(closedMenus);
+    ASSERT_EQ(page.MenuOn("mY", menuY), menuY);
 
     const auto kills = [] {
         return Seq({new DynaButtonCom(new SimpString("aX")), new DynaDisableButton(new SimpString("bX")),
@@ -131,7 +135,7 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     kills()->Execute(&page, nullptr, DynaSeq::kPage);
     EXPECT_EQ(page.GetOnButton("aY"), nullptr);
     EXPECT_EQ(shown->GetState(), OnButton::Inactive) << "the dialog closed";
-    EXPECT_EQ(page.FindMenu("mY"), doubles::MenuActivations()[menuY]);
+    EXPECT_EQ(page.FindMenu("mY"), menuY);
     EXPECT_EQ(monitor.Entries().front(),
               (platform::DebugMonitorCapture::Entry{"VodororDLL_Page", "Button aX not found!"}));
     // The names as written were reached: the kill commands render nothing.
@@ -146,7 +150,7 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     EXPECT_NE(page.GetOnButton("aY"), nullptr) << "the declaration of the rendered name made its button";
     EXPECT_EQ(shown->GetState(), OnButton::Disabled);
     EXPECT_EQ(page.FindMenu("mY"), nullptr);
-    EXPECT_EQ(doubles::ClosedMenus(), closedMenus + 1);
+    EXPECT_EQ(closedMenus, 1);
     EXPECT_EQ(Marked(), "end end");
 
     Renamer clone;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -201,27 +202,36 @@ TEST(PageButtons, EachCycleCountsTheButtonsItShows) {
     EXPECT_EQ(page.GetVisibleButtons(), std::vector<OnButton*>{shown});
 }
 
+// A receiver that counts its deaths.
+struct CountedMenu : ActiveMenu {
+    explicit CountedMenu(int& deaths) : ActiveMenu(nullptr, "counted"), deaths_(deaths) {}
+    ~CountedMenu() override { ++deaths_; }
+    int& deaths_;
+};
+
 TEST(PageButtons, MenusOpenByDeclarationOrKeepTheGivenMenu) {
     DynaPage script("Menus");
-    auto* declared = new DynaMenu("file");
-    script.AddMenu(declared);
-    auto* opened = new ActiveMenu;
-    doubles::MenuActivations()[declared] = opened;
+    script.AddMenu(new DynaMenu("file"));  // without pictures: it opens nothing
     ButtonsPage page(640, 480, nullptr, &script);
+    int deaths = 0;
 
+    platform::DebugMonitorCapture monitor;
     EXPECT_EQ(page.MenuOn("unknown", nullptr), nullptr);
+    EXPECT_EQ(monitor.Entries().back(),
+              (platform::DebugMonitorCapture::Entry{"VodororDLL_Page", "Menu unknown not found!"}));
     EXPECT_EQ(page.FindMenu("unknown"), nullptr);
-    auto* given = new ActiveMenu;
+    auto* given = new CountedMenu(deaths);
     EXPECT_EQ(page.MenuOn("unknown", given), given) << "the given menu stands in for a missing declaration";
-    EXPECT_EQ(page.MenuOn("file", nullptr), opened);
-    const int closed = doubles::ClosedMenus();
-    page.MenuOn("unknown", nullptr);
-    EXPECT_EQ(doubles::ClosedMenus(), closed + 1) << "the open menu of the name closes first";
-    page.MenuOff("file");
-    page.MenuOff("file");
+    EXPECT_EQ(page.FindMenu("unknown"), given);
+    EXPECT_EQ(page.MenuOn("file", nullptr), nullptr) << "a menu that cannot open records null";
     EXPECT_EQ(page.FindMenu("file"), nullptr);
-    EXPECT_EQ(doubles::ClosedMenus(), closed + 2);
-    doubles::MenuActivations().clear();
+    page.MenuOn("unknown", nullptr);
+    EXPECT_EQ(deaths, 1) << "the open menu of the name closes first";
+    page.MenuOn("unknown", new CountedMenu(deaths));
+    page.MenuOff("unknown");
+    page.MenuOff("unknown");
+    EXPECT_EQ(page.FindMenu("unknown"), nullptr);
+    EXPECT_EQ(deaths, 2);
 }
 
 TEST(PageButtons, AMenuWindowPageTakesItsButtonsFromThePageBelow) {
