@@ -16,6 +16,7 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaDialog.h"
 #include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/scripts/DynaScrollList.h"
 #include "VodororDLL/scripts/DynaGroup.h"
 #include "VodororDLL/scripts/DynaMenu.h"
 #include "VodororDLL/scripts/DynaNamedSeq.h"

@@ -117,28 +117,5 @@ protected:
     LONG m_lRotate = 0;
 };
 
-// A formatted-text declaration of a page script.  The page scripts grow
-// the class; the members here are those the compiled page script archives
-// and looks up, and the one the pages call (page objects family): it shows
-// a new text on the page.
-class DynaFormattedText : public DObject {
-    DECLARE_SERIAL(DynaFormattedText)
-public:
-    explicit DynaFormattedText(const char* name = nullptr);
-    ~DynaFormattedText() override;
-    DynaFormattedText(const DynaFormattedText&) = delete;
-    DynaFormattedText& operator=(const DynaFormattedText&) = delete;
-
-    // The declaration's name ("" for none); the page script keys it by it.
-    const char* GetTextName() const;
-    // Non-zero when the declaration has exactly that name.
-    int IsNamed(const char* name) const;
-
-    void Serialize(CArchive& ar) override;
-    static short sm_versionDynaFormattedText;
-
-    void SetText(Page* page, const char* text);
-
-protected:
-    CObString* m_pName = nullptr;
-};
+// Formatted texts are declared beside the texts.
+#include "VodororDLL/scripts/DynaFormattedText.h"

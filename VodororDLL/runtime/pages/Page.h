@@ -44,7 +44,7 @@ class COEvent;
 class DynaButton;
 class DynaCom;
 class DynaCursor;
-class DynaEdit;
+class DynaEditBase;
 class DynaFormattedText;
 class DynaText;
 class Font;
@@ -489,13 +489,13 @@ public:
     // kind 1 the top page's edit focus (flag, edit, declaration, active page).
     struct OnButtonPlusSavedState {
         explicit OnButtonPlusSavedState(OnButton* button);
-        OnButtonPlusSavedState(TextEdit* edit, DynaEdit* declaration, int editFocus, Page* activePage);
+        OnButtonPlusSavedState(TextEdit* edit, DynaEditBase* declaration, int editFocus, Page* activePage);
         int32_t m_nKind;
         OnButton* m_pButton = nullptr;
         int m_nState = 0;
         bool m_bEditFocus = false;
         TextEdit* m_pTextEdit = nullptr;
-        DynaEdit* m_pDynaEdit = nullptr;
+        DynaEditBase* m_pDynaEdit = nullptr;
         Page* m_pActivePage = nullptr;
     };
 
@@ -581,6 +581,7 @@ public:
                         TextObjectNS::Alignment alignment, const char* text, short zOrder, const char* matrixName,
                         const char* format);
     TextObject* FindTextA(const char* name);
+    // The page owns the picture; one it had under the name goes.
     void AddFormattedText(const char* name, FormattedTextPicture* picture);
     FormattedTextPicture* FindFormattedText(const char* name);
 
@@ -770,9 +771,9 @@ protected:
     std::list<NavigateRequest> m_NavigateRequests;
     // The edit fields activated on the page with their declarations (null
     // for an edit given directly).
-    std::list<std::pair<DynaEdit*, TextEdit*>> m_EditFields;
-    DynaEdit* m_pDynaEdit = nullptr;
-    DynaEdit* m_pCurDynaEdit = nullptr;
+    std::list<std::pair<DynaEditBase*, TextEdit*>> m_EditFields;
+    DynaEditBase* m_pDynaEdit = nullptr;
+    DynaEditBase* m_pCurDynaEdit = nullptr;
     TextEdit* m_pTextEdit = nullptr;
     TextEdit* m_pCurTextEdit = nullptr;
     bool m_bEditFocus = false;
@@ -839,7 +840,11 @@ protected:
     DynaPage* m_pDynaPage = nullptr;
     std::map<CString, ActiveObject*> m_Objects;
     std::map<CString, OnButton*> m_NamedButtons;
-    std::map<CString, FormattedTextPicture*> m_FormattedTexts;
+    std::map<CString, FormattedTextPicture*> m_FormattedTexts;  // owned
+    // Deletes a formatted-text picture the page let go (its object, if any,
+    // shows nothing from then on); all of them at the page's end.
+    void ReleaseFormattedText(FormattedTextPicture* picture);
+    void DeleteFormattedTexts();
     std::map<CString, TextObject*> m_TextObjects;
     CMapStringToPtr m_ClickKeys;
     CMapStringToPtr m_RClickKeys;

@@ -33,7 +33,7 @@ bool IsDisabledState(int state) { return state == OnButton::Disabled || state ==
 Page::OnButtonPlusSavedState::OnButtonPlusSavedState(OnButton* button)
     : m_nKind(0), m_pButton(button), m_nState(button->GetState()) {}
 
-Page::OnButtonPlusSavedState::OnButtonPlusSavedState(TextEdit* edit, DynaEdit* declaration, int editFocus,
+Page::OnButtonPlusSavedState::OnButtonPlusSavedState(TextEdit* edit, DynaEditBase* declaration, int editFocus,
                                                      Page* activePage)
     : m_nKind(1),
       m_bEditFocus(editFocus != 0),

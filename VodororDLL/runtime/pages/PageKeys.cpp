@@ -170,7 +170,7 @@ void Page::DynaMouseWheel(WPARAM wParam, LPARAM lParam, bool& handled) {
 }
 
 void Page::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
-    DynaEdit* declaration = GetTopPage()->m_pCurDynaEdit;
+    DynaEditBase* declaration = GetTopPage()->m_pCurDynaEdit;
     if (declaration == nullptr) return;
     if (!declaration->IsFormatted()) {
         // The page text the field edits; an emptied field removes the name.

@@ -356,7 +356,7 @@ Page::~Page() {
         }
     }
     // Taken out of the list first: a field that ends may tell the page.
-    const std::list<std::pair<DynaEdit*, TextEdit*>> edits = std::move(m_EditFields);
+    const std::list<std::pair<DynaEditBase*, TextEdit*>> edits = std::move(m_EditFields);
     m_EditFields.clear();
     for (const auto& entry : edits) entry.second->Kill();
 
@@ -449,6 +449,7 @@ Page::~Page() {
         delete picture;
     }
     m_PicturesToDelete.clear();
+    DeleteFormattedTexts();
 
     if (m_pMotherPage != nullptr) m_pMotherPage->NotifyChildPageRemoved(this);
 }

@@ -4,6 +4,8 @@
 // transform matrices.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
@@ -14,6 +16,7 @@
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -24,6 +27,7 @@
 #include "VodororDLL/scripts/DynaGroup.h"
 #include "VodororDLL/scripts/DynaObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/DynaScrollList.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
 
@@ -213,7 +217,27 @@ TextObject* Page::FindTextA(const char* name) {
     return found == m_TextObjects.end() ? nullptr : found->second;
 }
 
-void Page::AddFormattedText(const char* name, FormattedTextPicture* picture) { m_FormattedTexts[Safe(name)] = picture; }
+void Page::AddFormattedText(const char* name, FormattedTextPicture* picture) {
+    FormattedTextPicture*& entry = m_FormattedTexts[Safe(name)];
+    if (entry != picture) ReleaseFormattedText(std::exchange(entry, picture));
+}
+
+void Page::ReleaseFormattedText(FormattedTextPicture* picture) {
+    if (picture == nullptr) return;
+    // An object that still shows the picture (on a screen the page shares)
+    // shows nothing from now on.
+    if (ActiveObject* object = picture->GetActiveObject()) {
+        picture->SetActiveObject(nullptr);
+        object->SetSequence(EmptySequence::GetTheEmptySequence());
+    }
+    delete picture;
+}
+
+void Page::DeleteFormattedTexts() {
+    const std::map<CString, FormattedTextPicture*> pictures = std::move(m_FormattedTexts);
+    m_FormattedTexts.clear();
+    for (const auto& [name, picture] : pictures) ReleaseFormattedText(picture);
+}
 
 FormattedTextPicture* Page::FindFormattedText(const char* name) {
     const auto found = m_FormattedTexts.find(Safe(name));
@@ -225,16 +249,16 @@ FormattedTextPicture* Page::FindFormattedText(const char* name) {
 namespace {
 
 // The edit declaration of that name, else the scroll-list declaration.
-DynaEdit* FindEditDeclaration(DynaPage* script, const char* name) {
+DynaEditBase* FindEditDeclaration(DynaPage* script, const char* name) {
     if (script == nullptr) return nullptr;
-    DynaEdit* declaration = script->SearchEdit(name);
-    return declaration != nullptr ? declaration : script->SearchScrollList(name);
+    if (DynaEdit* declaration = script->SearchEdit(name)) return declaration;
+    return script->SearchScrollList(name);
 }
 
 }  // namespace
 
 TextEdit* Page::Edit(const char* name) {
-    DynaEdit* declaration = FindEditDeclaration(m_pDynaPage, name);
+    DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
     if (declaration == nullptr) {
         QVDebugMonitor("VodororDLL_Page", "Edit %s not found!", Safe(name));
         return nullptr;
@@ -302,7 +326,7 @@ void Page::Edit(TextEdit* edit) {
 }
 
 TextEdit* Page::SearchEdit(const char* name) {
-    DynaEdit* declaration = FindEditDeclaration(m_pDynaPage, name);
+    DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
     if (declaration == nullptr) return nullptr;
     for (const auto& [entryDeclaration, edit] : m_EditFields) {
         if (entryDeclaration == declaration) return edit;
@@ -311,7 +335,7 @@ TextEdit* Page::SearchEdit(const char* name) {
 }
 
 void Page::KillEdit(const char* name) {
-    DynaEdit* declaration = FindEditDeclaration(m_pDynaPage, name);
+    DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
     if (declaration == nullptr) {
         QVDebugMonitor("VodororDLL_Page", "Edit %s not found!", Safe(name));
         return;
@@ -328,7 +352,7 @@ void Page::KillEdit(TextEdit* edit) {
     const auto entry = std::find_if(m_EditFields.begin(), m_EditFields.end(),
                                     [edit](const auto& pair) { return pair.second == edit; });
     if (entry == m_EditFields.end()) return;
-    DynaEdit* declaration = entry->first;
+    DynaEditBase* declaration = entry->first;
     m_EditFields.erase(entry);
     if (edit == m_pTextEdit || (declaration != nullptr && declaration == m_pDynaEdit)) {
         m_pDynaEdit = nullptr;
@@ -389,7 +413,7 @@ const char* Page::GetEditText(const char* name) {
 }
 
 void Page::SetEditText(const char* name, const char* text) {
-    DynaEdit* declaration = FindEditDeclaration(m_pDynaPage, name);
+    DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
     if (declaration == nullptr || s_bRecursiveCatcher) return;
     s_bRecursiveCatcher = true;
     TextEdit* edit = nullptr;

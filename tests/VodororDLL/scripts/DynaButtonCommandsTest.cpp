@@ -33,6 +33,7 @@
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
+#include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -86,7 +87,6 @@ class ButtonCommands : public script_tests::ScriptRun {
 protected:
     ButtonCommands() { tile_.SetName("tile"); }
     void TearDown() override {
-        doubles::EditDeclarations().clear();
         ContextHelpManager::SetHelpPrefix("");
         ContextHelpManager::ClearOverrideHelp();
         ScriptRun::TearDown();
@@ -102,13 +102,12 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     auto* dialog = new DynaDialog("d");
     auto* radio = new DynaRadio("r");
     auto* bubbleY = new DynaBubble("uY");
-    auto* edit = new DynaEdit("e");
     DynaPage& script = page.Script();
     script.AddButton(buttonY);
     script.AddDialog(dialog);
     script.AddRadio(radio);
     script.AddBubble(bubbleY);
-    script.AddEdit(edit);
+    testing_fields::AddPlainField(script, "e");
 
     OnButton* shown = page.AddNamed("bY");
     page.AddNamed("k");

@@ -6,17 +6,20 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
-#include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/scripts/DynaScrollList.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/CommonObjectMask.h"
 #include "VodororDLL/widgets/CommonObjectScrollCollection.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "fixtures/runtime/RecordingEditStandIn.h"
+#include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"
 
@@ -64,15 +67,24 @@ public:
     std::vector<std::array<intptr_t, 4>> infos;  // message, visible, total, position
 };
 
+// A scroll-list declaration whose widget is a plain scroll collection, made
+// by the test.
+class ScrollDeclaration : public DynaScrollList {
+public:
+    ScrollDeclaration(const char* name, std::function<TextEdit*(Page*)> make)
+        : DynaScrollList(name), make_(std::move(make)) {}
+    TextEdit* Activate(Page* page) override { return make_(page); }
+
+private:
+    std::function<TextEdit*(Page*)> make_;
+};
+
 // The page with the scroll list "list" (a 100 x 50 window at (0, 0) over
 // 100 x 200 of content) with the focus, and the edit fields "a", "b", "c".
 class ScrollCollections : public widgettest::WindowPageTest {
 protected:
     ScrollCollections() {
-        auto* list = new DynaScrollList("list");
-        script_->AddScrollList(list);
-        for (const char* name : {"a", "b", "c"}) script_->AddEdit(new DynaEdit(name));
-        doubles::EditDeclarations()[list].make = [this](Page* page) {
+        script_->AddScrollList(new ScrollDeclaration("list", [this](Page* page) {
             auto* windowPage = static_cast<WindowPage*>(page);
             scroll_ = new Scroll(windowPage->Manager(), 0, 0, 100, 50);
             scroll_->SetViewWidth(100);
@@ -80,7 +92,8 @@ protected:
             scroll_->RequestListEvents(receiver_->GetID());
             windowPage->Top()->AddObject(scroll_);
             return scroll_;
-        };
+        }));
+        for (const char* name : {"a", "b", "c"}) testing_fields::AddPlainField(*script_, name);
         MakePage();
         receiver_.emplace(page_->Manager());
         page_->Edit("list");

@@ -57,7 +57,6 @@ protected:
     ~WindowPageTest() override {
         if (slot_ != nullptr) slot_->Kill();
         doubles::EditRecords().clear();
-        doubles::EditDeclarations().clear();
         platform::ResetKeyState();
     }
 

@@ -23,7 +23,10 @@ using testing_buttons::ButtonTestPage;
 // A field of `count` cells 10 pixels wide from x = 0, one per character.
 class FixedCellsEdit : public PlainTextEdit {
 public:
-    FixedCellsEdit(Page* page, int count) : page_(page), cells_(static_cast<size_t>(count)) {
+    FixedCellsEdit(Page* page, int count)
+        : PlainTextEdit(nullptr, 0, 0, 0, nullptr, 0, 0, "", nullptr, nullptr, nullptr),
+          page_(page),
+          cells_(static_cast<size_t>(count)) {
         for (int i = 0; i < count; ++i) {
             cells_[static_cast<size_t>(i)] = {10 * i, 10, i, 0};
             list_.AddTail(&cells_[static_cast<size_t>(i)]);

@@ -28,13 +28,18 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/richtext/PlainTextEdit.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/scripts/DynaFormattedText.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/EditFieldSeamsStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
+#include "fixtures/runtime/PlainTextEditStandIn.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/widgets/COHook.h"
 #include "tests/VodororDLL/doubles/ScriptParserDouble.h"
+#include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -130,8 +135,12 @@ TEST_F(Faces, ButtonsAreMadeAnewAndReachedByName) {
 }
 
 TEST_F(Faces, EditFieldsAreReachedOnlyWhileLive) {
-    page_->Script().AddEdit(new DynaEdit("field"));
-    page_->Script().AddEdit(new DynaEdit("formatted"));
+    testing_fields::AddPlainField(page_->Script(), "field");
+    auto* formattedField = new DynaEdit("formatted");
+    formattedField->SetFormatted();
+    formattedField->SetText(new SimpString("rich"));
+    page_->Script().AddEdit(formattedField);
+    page_->Script().AddFormattedText(new DynaFormattedText("rich"));
     char buffer[8];
     int enabled = 5;
 
@@ -176,7 +185,8 @@ TEST_F(Faces, EditFieldsAreReachedOnlyWhileLive) {
     objects_->EditTextSetRange("field", 1, 4);
     objects_->EditTextPaste("field", "+");
     objects_->EditTextPaste("formatted", "+");
-    EXPECT_EQ(doubles::EditRecords()[field].calls, "SetRange 1 4 redraw Paste ");
+    EXPECT_EQ(doubles::EditRecords()[field].calls, "Paste ");
+    EXPECT_EQ(doubles::PlainEditRecords()[static_cast<PlainTextEdit*>(field)].calls.back(), "SetRange 1 4 true");
     EXPECT_EQ(doubles::EditRecords()[field].text, "sechs!+");
     EXPECT_EQ(doubles::EditRecords()[formatted].calls.find("Paste"), std::string::npos)
         << "a formatted field takes no plain paste";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/mfc/String.h"
+#include "VodororDLL/scripts/DynaEdit.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 
@@ -53,7 +54,6 @@ class InputTest : public testing::Test {
 protected:
     ~InputTest() override {
         doubles::EditRecords().clear();
-        doubles::EditDeclarations().clear();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/keyboard/Keyboard.h"
 #include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
@@ -76,12 +77,11 @@ TEST_F(PageKeys, KeysGoToTheActivePageUnlessItsScriptIgnoresTheKeyboard) {
 
 TEST_F(PageKeys, TypingAFieldEmptyRemovesItsTextAndTheEndOfInputRunsEnter) {
     SeqLog log;
-    RecordingSeq enter("enter", log);
     InputPage page;
     doubles::RecordingEdit edit;
     DynaEdit declaration;
-    doubles::EditDeclarations()[&declaration].textName = "name";
-    doubles::EditDeclarations()[&declaration].enter = &enter;
+    declaration.SetText(new SimpString("name"));
+    declaration.SetEnterSeq(new RecordingSeq("enter", log));
     doubles::EditRecords()[&edit].page = &page;
     page.FocusEdit(&edit, &declaration);
 
@@ -194,7 +194,7 @@ TEST_F(PageKeys, TheWheelGoesToTheEditFieldOnce) {
     InputPage page;
     doubles::RecordingEdit edit;
     DynaEdit declaration;
-    doubles::EditDeclarations()[&declaration].textName = "name";
+    declaration.SetText(new SimpString("name"));
     doubles::EditRecords()[&edit].typed = "scrolled";
     page.FocusEdit(&edit, &declaration);
     bool handled = false;

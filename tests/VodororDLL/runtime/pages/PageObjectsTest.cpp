@@ -22,7 +22,9 @@
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
+#include "fixtures/runtime/PlainTextEditStandIn.h"
 #include "fixtures/runtime/RichTextStandIn.h"
+#include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -91,27 +93,28 @@ TEST_F(PageObjects, LocalisedStringsAreRenderedForThePage) {
 
 TEST_F(PageObjects, AFormattedTextAnswersItsOwnText) {
     ObjectsPage page(project_.get());
-    FormattedTextPicture picture(page.GetFormattedTextApplication(nullptr));
-    EXPECT_EQ(richtextseams::Record(&picture)->application, &Page::sm_FormattedTextApplication);
-    picture.SetText(
+    auto* picture = new FormattedTextPicture(page.GetFormattedTextApplication(nullptr));
+    EXPECT_EQ(richtextseams::Record(picture)->application, &Page::sm_FormattedTextApplication);
+    picture->SetText(
         "shown", FormattedText::Font(8, "Arial", 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0),
         nullptr);
     auto* field = new DynaEdit("field");
     page.Script().AddEdit(field);
-    doubles::EditDeclarations()[field].textName = "title";
+    field->SetText(new SimpString("title"));
     page.SetTextText("title", "stored");
 
     struct Case {
         FormattedTextPicture* registered;
         const char* text;
     };
-    const Case cases[] = {{&picture, "shown"}, {nullptr, "stored"}};
+    // The page owns the picture: registering none in its place deletes it.
+    const Case cases[] = {{picture, "shown"}, {nullptr, "stored"}};
     for (const Case& c : cases) {
         page.AddFormattedText("title", c.registered);
         EXPECT_EQ(std::string(page.GetText("title")), c.text);
         EXPECT_EQ(std::string(page.GetEditText("field")), c.text) << "a field not activated shows its text";
     }
-    doubles::EditDeclarations().clear();
+    EXPECT_EQ(richtextseams::Record(picture), nullptr);
 }
 
 TEST_F(PageObjects, ATiledObjectOfWidthZeroFollowsThePageWidth) {
@@ -154,8 +157,8 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
     ObjectsPage top(project_.get());
     ObjectsPage active(project_.get(), &top);
     ObjectsPage other(project_.get(), &top);
-    active.Script().AddEdit(new DynaEdit("field"));
-    other.Script().AddEdit(new DynaEdit("field"));
+    testing_fields::AddPlainField(active.Script(), "field");
+    testing_fields::AddPlainField(other.Script(), "field");
     auto* focus = new CountingSeq;
     active.Script().SetFocusSequence(focus);
 
@@ -179,9 +182,8 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
 
 TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
     ObjectsPage page(project_.get());
-    auto* field = new DynaEdit("field");
-    page.Script().AddEdit(field);
-    page.Script().AddEdit(new DynaEdit("other"));
+    DynaEdit* field = testing_fields::AddPlainField(page.Script(), "field");
+    testing_fields::AddPlainField(page.Script(), "other");
     TextEdit* edit = page.Edit("field");
     ASSERT_NE(edit, nullptr);
     page.Edit("other");
@@ -198,9 +200,10 @@ TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
         EXPECT_EQ(EditCalls(edit).find("SelectAll") != std::string::npos, c.selects) << "text \"" << c.text << "\"";
         EXPECT_EQ(std::string(page.GetEditText("field")), c.text);
     }
-    EXPECT_EQ(doubles::EditDeclarations()[field].activations, 1) << "the live field is reused";
+    int fields = 0;
+    for (const auto& [made, record] : doubles::PlainEditRecords()) fields += record.declaration == field ? 1 : 0;
+    EXPECT_EQ(fields, 1) << "the live field is reused";
     EXPECT_EQ(std::string(page.GetEditText("missing")), "");
-    doubles::EditDeclarations().clear();
 }
 
 TEST_F(PageObjects, OneGroupNameGivesOneMatrix) {

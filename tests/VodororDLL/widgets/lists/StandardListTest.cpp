@@ -15,7 +15,8 @@
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
-#include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/DynaScrollList.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/WidgetColors.h"
@@ -25,8 +26,10 @@
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "fixtures/runtime/RecordingEditStandIn.h"
+#include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"
+#include "tests/VodororDLL/widgets/lists/ListColors.h"
 #include "tests/VodororDLL/widgets/lists/NarrowFont.h"
 
 namespace {
@@ -69,17 +72,14 @@ protected:
         text->SetFont(narrow_.font.get());
         text->SetZOrder(50);
         script_->AddText(text);
-        auto* declaration = new DynaScrollList("list");
-        script_->AddScrollList(declaration);
-        for (const char* name : {"a", "b"}) script_->AddEdit(new DynaEdit(name));
-        doubles::EditDeclarations()[declaration].make = [this](Page* page) {
-            auto* windowPage = static_cast<WindowPage*>(page);
-            list_ = new COStandardList(windowPage->Manager());
-            windowPage->Top()->AddObject(list_);
-            list_->Init(0, 0, kListWidth, kListHeight, "LineFont", kLineHeight, kLineColour, kSelectedColour, -1, -1,
-                        multiple_, -1, -1);
-            return list_;
-        };
+        declaration_ = new DynaScrollList("list");
+        declaration_->SetSize(kListWidth, kListHeight);
+        declaration_->SetTextName(new SimpString("LineFont"));
+        declaration_->SetLinespacing(kLineHeight);
+        declaration_->SetNormalColors(listtest::MakeColors(kLineColour, -1));
+        declaration_->SetPressedColors(listtest::MakeColors(kSelectedColour, -1));
+        script_->AddScrollList(declaration_);
+        for (const char* name : {"a", "b"}) testing_fields::AddPlainField(*script_, name);
         platform::ResetKeyState();
     }
     ~StandardLists() override {
@@ -90,10 +90,10 @@ protected:
     // Makes the page and the list with these items (inserted in order, not
     // sorted) and arranges it.
     void Make(std::initializer_list<const char*> items, bool multiple = false) {
-        multiple_ = multiple;
+        declaration_->SetMultipleSelection(multiple);
         MakePage();
         reports_.emplace(page_->Manager());
-        page_->Edit("list");
+        list_ = dynamic_cast<COStandardList*>(page_->Edit("list"));
         ASSERT_NE(list_, nullptr);
         list_->RequestListEvents(reports_->GetID());
         ListElementData* last = nullptr;
@@ -129,8 +129,8 @@ protected:
     void At(DWORD ms) { animSetTime(ms); }
 
     NarrowFont narrow_;
+    DynaScrollList* declaration_ = nullptr;
     COStandardList* list_ = nullptr;
-    bool multiple_ = false;
     std::optional<ListReports> reports_;
 };
 

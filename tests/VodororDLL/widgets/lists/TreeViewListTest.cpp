@@ -17,7 +17,8 @@
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
-#include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/DynaScrollList.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/WidgetColors.h"
@@ -29,6 +30,7 @@
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 #include "tests/VodororDLL/widgets/ScrollBarTestPage.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"
+#include "tests/VodororDLL/widgets/lists/ListColors.h"
 #include "tests/VodororDLL/widgets/lists/NarrowFont.h"
 
 namespace {
@@ -58,15 +60,13 @@ protected:
         text->SetZOrder(50);
         script_->AddText(text);
         auto* declaration = new DynaScrollList("list");
+        declaration->SetTreeList(true);
+        declaration->SetSize(kListWidth, kListHeight);
+        declaration->SetTextName(new SimpString("LineFont"));
+        declaration->SetLinespacing(kRow);
+        declaration->SetNormalColors(listtest::MakeColors(RGBA(10, 20, 30, 0), -1));
+        declaration->SetPressedColors(listtest::MakeColors(RGBA(200, 100, 50, 0), -1));
         script_->AddScrollList(declaration);
-        doubles::EditDeclarations()[declaration].make = [this](Page* page) {
-            auto* windowPage = static_cast<WindowPage*>(page);
-            list_ = new COTreeViewList(windowPage->Manager());
-            windowPage->Top()->AddObject(list_);
-            list_->Init(0, 0, kListWidth, kListHeight, "LineFont", kRow, RGBA(10, 20, 30, 0), RGBA(200, 100, 50, 0), -1,
-                        -1, false, -1, -1);
-            return list_;
-        };
         MakePage();
         owner_.emplace(page_->Manager());
         owner_->onEvent = [this](COEvent* event) {
@@ -80,8 +80,9 @@ protected:
             }
             return true;
         };
-        page_->Edit("list");
-        list_->RequestListEvents(owner_->GetID());
+        list_ = dynamic_cast<COTreeViewList*>(page_->Edit("list"));
+        EXPECT_NE(list_, nullptr) << "the tree flag makes a tree list";
+        if (list_ != nullptr) list_->RequestListEvents(owner_->GetID());
     }
     ~TreeLists() override {
         owner_.reset();
