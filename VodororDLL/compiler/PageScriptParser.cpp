@@ -61,6 +61,13 @@ void pages::ParseCon() {
     m_pBubbleCom = nullptr;
     m_pGroup = nullptr;
     m_pNameSet = nullptr;
+    m_pFormattedText = nullptr;
+    m_pScrollList = nullptr;
+    m_pColors = nullptr;
+    m_pScrollerPics = nullptr;
+    m_pMenu = nullptr;
+    m_pMenuEntry = nullptr;
+    m_pSubmenu = nullptr;
 }
 
 void pages::PreParse() {
@@ -144,6 +151,108 @@ void pages::NewNameSet(bool grayed) {
         m_pButton->SetPressedNameSet(set);
     }
     m_pNameSet = set;
+}
+
+void pages::NewFormattedText(const char* name) {
+    auto* text = new DynaFormattedText(name);
+    const auto found = m_pPage->QueryDynamicFormattedTextFields()->find(name);
+    if (found != m_pPage->QueryDynamicFormattedTextFields()->end()) OwnerDeleted(found->second);
+    m_pPage->AddFormattedText(text);
+    m_pFormattedText = text;
+}
+
+// Edits, menus, menu entries and submenus: the page keeps the first of a
+// name.  A later one is filled as its own and deleted when it ends.
+void pages::NewEdit(const char* name, bool formatted) {
+    auto* edit = new DynaEdit(name);
+    EndDeclaration();
+    if (m_pPage->QueryDynamicEdits()->count(name) != 0) {
+        m_pDiscard = edit;
+    } else {
+        m_pPage->AddEdit(edit);
+    }
+    if (formatted) edit->SetFormatted();
+    m_pEdit = edit;
+}
+
+void pages::NewScrollList(const char* name) {
+    m_pScrollList = new DynaScrollList(name);
+    m_pPage->AddScrollList(m_pScrollList);
+}
+
+void pages::NewColors(int which) {
+    auto* colors = new DynaScrollList::Colors;
+    if (which == 0) {
+        m_pScrollList->SetNormalColors(colors);
+    } else if (which == 1) {
+        m_pScrollList->SetPressedColors(colors);
+    } else {
+        m_pScrollList->SetGrayedColors(colors);
+    }
+    m_pColors = colors;
+}
+
+void pages::NewScrollerPics(int which) {
+    auto* pictures = new DynaScrollList::ScrollerPics;
+    if (which == 0) {
+        m_pScrollList->SetScrollerYTopPics(pictures);
+    } else if (which == 1) {
+        m_pScrollList->SetScrollerYTilePics(pictures);
+    } else {
+        m_pScrollList->SetScrollerYBottomPics(pictures);
+    }
+    m_pScrollerPics = pictures;
+}
+
+void pages::NewMenu(const char* name) {
+    auto* menu = new DynaMenu(name);
+    EndDeclaration();
+    if (m_pPage->QueryDynamicMenus()->count(name) != 0) {
+        m_pDiscard = menu;
+    } else {
+        m_pPage->AddMenu(menu);
+    }
+    m_pMenu = menu;
+}
+
+void pages::NewMenuEntry(const char* name) {
+    auto* entry = new DynaMenuEntry(name);
+    EndDeclaration();
+    if (m_pPage->QueryDynamicMenuEntries()->count(name) != 0) {
+        m_pDiscard = entry;
+    } else {
+        m_pPage->AddMenuEntry(entry);
+    }
+    m_pMenuEntry = entry;
+}
+
+void pages::NewSubmenu(const char* name) {
+    auto* submenu = new DynaSubmenu(name);
+    EndDeclaration();
+    m_pSubmenu = submenu;
+    m_pMenuEntry = submenu;
+    if (m_pPage->QueryDynamicSubmenus()->count(name) != 0) {
+        m_pDiscard = submenu;
+    } else {
+        m_pPage->AddSubmenu(submenu);
+    }
+}
+
+void pages::ApplyFontOptions(SimpString* fontName) {
+    for (auto it = m_FontOptions.rbegin(); it != m_FontOptions.rend(); ++it) {
+        switch (it->option) {
+            case kBold: m_pFormattedText->SetBold(true); break;
+            case kItalic: m_pFormattedText->SetItalic(true); break;
+            case kUnderline: m_pFormattedText->SetUnderline(true); break;
+            case kStrikeout: m_pFormattedText->SetStrikeout(true); break;
+            case kSize: m_pFormattedText->SetSize(it->a); break;
+            case kColor:
+                m_pFormattedText->SetColor(static_cast<BYTE>(it->a), static_cast<BYTE>(it->b), static_cast<BYTE>(it->c));
+                break;
+        }
+    }
+    m_FontOptions.clear();
+    m_pFormattedText->SetFontName(fontName);
 }
 
 void pages::EndDeclaration() {

@@ -2,6 +2,7 @@
 // The parsers of page scripts and string tables (authoring build only):
 // pages fill a compiled page script, strings add string tables to the
 // project.
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "VodororDLL/compiler/Parse.h"
+#include "VodororDLL/scripts/DynaScrollList.h"
 
 class CObList;
 class CObString;
@@ -28,7 +30,6 @@ class DynaNameSet;
 class DynaObject;
 class DynaPage;
 class DynaRadio;
-class DynaScrollList;
 class DynaSeq;
 class DynaSubmenu;
 class DynaText;
@@ -63,8 +64,8 @@ public:
     DynaGroup* m_pGroup = nullptr;
     DynaNameSet* m_pNameSet = nullptr;
     DynaScrollList* m_pScrollList = nullptr;
-    void* m_pColors = nullptr;           // DynaScrollList::Colors
-    void* m_pScrollerPics = nullptr;     // DynaScrollList::ScrollerPics
+    DynaScrollList::Colors* m_pColors = nullptr;
+    DynaScrollList::ScrollerPics* m_pScrollerPics = nullptr;
     DynaMenu* m_pMenu = nullptr;
     DynaMenuEntry* m_pMenuEntry = nullptr;
     DynaSubmenu* m_pSubmenu = nullptr;
@@ -87,6 +88,23 @@ public:
     void NewBubble(const char* name);
     void NewGroup(const char* name);
     void NewNameSet(bool grayed);
+    void NewFormattedText(const char* name);
+    void NewEdit(const char* name, bool formatted);
+    void NewScrollList(const char* name);
+    void NewColors(int which);        // 0 normal, 1 pressed, 2 grayed
+    void NewScrollerPics(int which);  // 0 top, 1 tile, 2 bottom
+    void NewMenu(const char* name);
+    void NewMenuEntry(const char* name);
+    void NewSubmenu(const char* name);
+    // The font options of a formatted text, applied from the last written
+    // to the first, then the font name.
+    enum FontOption { kBold, kItalic, kUnderline, kStrikeout, kSize, kColor };
+    struct FontOptionValue {
+        FontOption option;
+        int32_t a, b, c;
+    };
+    std::vector<FontOptionValue> m_FontOptions;
+    void ApplyFontOptions(SimpString* fontName);
     void EndDeclaration();
     // A new sequence for the owner's setter (slot); the current sequence.
     template <typename Owner>

@@ -18,25 +18,6 @@ inline void Report(Parse* self, const char* text) {
 
 inline void AppendChar(CObString& text, char c) { text += c; }
 
-// The detailed message of a syntax error: expected tokens in symbol order,
-// end of input named "$", a character no token covers "$illegal.".
-template <class Context, class Kind, class ExpectedFn, class TokenFn, class LocationFn, class NameFn>
-int ReportSyntaxError(Parse* self, const Context* context, ExpectedFn expectedTokens, TokenFn token,
-                      LocationFn location, NameFn name, int tokenCount, Kind endOfInput, Kind undefined) {
-    if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
-    auto nameOf = [&](Kind kind) -> const char* {
-        if (kind == endOfInput) return "$";
-        if (kind == undefined) return "$illegal.";
-        return name(kind);
-    };
-    std::vector<Kind> kinds(static_cast<size_t>(tokenCount));
-    const int count = expectedTokens(context, kinds.data(), tokenCount);
-    std::vector<const char*> expected;
-    for (int i = 0; i < count; ++i) expected.push_back(nameOf(kinds[static_cast<size_t>(i)]));
-    self->SyntaxError(*location(context), expected, nameOf(token(context)));
-    return 0;
-}
-
 // Runs the generated parser with a scanner made for this parse.
 template <class Self, class ParseFn, class InitFn, class DestroyFn>
 int Run(Self* self, ParseFn parse, InitFn init, DestroyFn destroy) {

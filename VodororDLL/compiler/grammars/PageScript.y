@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "Sources/CObString.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
@@ -246,7 +247,7 @@ static void pgerror(PGLTYPE*, pages* self, void*, const char* text) { grammar::R
 
 %type <name> Name dq label
 %type <str> String StringNoCall
-%type <num> Zahl Produkt Klammer modifiers
+%type <num> Zahl Produkt Klammer Farbe modifiers
 %type <nums> numbers
 %type <names> choices
 %type <com> command
@@ -273,6 +274,13 @@ declaration:
     | RADIO '(' Name ')' '=' { self->NewRadio(*TAKE($3)); } radioparams
     | BUBBLE '(' Name ')' '=' { self->NewBubble(*TAKE($3)); } bubbleparams
     | GROUP '(' Name ')' '=' { self->NewGroup(*TAKE($3)); } groupparams
+    | FORMATTEDTEXT '(' Name ')' '=' { self->NewFormattedText(*TAKE($3)); } ftparams
+    | EDITTEXT '(' Name ')' '=' { self->NewEdit(*TAKE($3), false); } editparams { self->EndDeclaration(); }
+    | FORMATTEDEDITTEXT '(' Name ')' '=' { self->NewEdit(*TAKE($3), true); } feparams { self->EndDeclaration(); }
+    | SCROLLLIST '(' Name ')' '=' { self->NewScrollList(*TAKE($3)); } listparams
+    | MENU '(' Name ')' '=' { self->NewMenu(*TAKE($3)); } menuparams { self->EndDeclaration(); }
+    | MENUENTRY '(' Name ')' '=' { self->NewMenuEntry(*TAKE($3)); } menuentryparams { self->EndDeclaration(); }
+    | SUBMENU '(' Name ')' '=' { self->NewSubmenu(*TAKE($3)); } submenuparams { self->EndDeclaration(); }
     ;
 
 /* ---- Page ------------------------------------------------------------------- */
@@ -517,6 +525,251 @@ radioparam:
     | INITSET '(' String ')' { self->m_pRadio->SetInitSet($3); }
     ;
 
+/* ---- Formatted texts -------------------------------------------------------- */
+
+ftparams: ftparam | ftparams ',' ftparam ;
+
+ftparam:
+      FONT_TOKEN '(' String { self->m_FontOptions.clear(); } fontoptions ')' { self->ApplyFontOptions($3); }
+    | POS '(' Zahl ',' Zahl ')' { self->m_pFormattedText->SetPos($3, $5); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pFormattedText->SetPos($3, $5); self->m_pFormattedText->SetRelativeName($9); }
+    | MAXWIDTH '(' Zahl ')' { self->m_pFormattedText->SetMaxwidth(static_cast<short>($3)); }
+    | ZORDER '(' Zahl ')' { self->m_pFormattedText->SetZOrder(static_cast<short>($3)); }
+    | GROUP '(' String ')' { self->m_pFormattedText->SetGroupName($3); }
+    | GROUP '(' ')'
+    | ALIGN '(' alignments ')'
+    | RTF_TOKEN { self->m_pFormattedText->SetRTF(true); }
+    | NOWRAP { self->m_pFormattedText->SetNoWrap(true); }
+    ;
+
+fontoptions: %empty | fontoptions ',' fontoption ;
+
+fontoption:
+      BOLD { self->m_FontOptions.push_back({pages::kBold, 0, 0, 0}); }
+    | ITALIC { self->m_FontOptions.push_back({pages::kItalic, 0, 0, 0}); }
+    | UNDERLINE { self->m_FontOptions.push_back({pages::kUnderline, 0, 0, 0}); }
+    | STRIKEOUT { self->m_FontOptions.push_back({pages::kStrikeout, 0, 0, 0}); }
+    | SIZE_TOKEN '(' Zahl ')' { self->m_FontOptions.push_back({pages::kSize, $3, 0, 0}); }
+    | COLOR_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { self->m_FontOptions.push_back({pages::kColor, $3, $5, $7}); }
+    ;
+
+alignments: alignment | alignments ',' alignment ;
+
+alignment:
+      TOP { self->m_pFormattedText->SetVAlignment(static_cast<FormattedTextPicture::Align>(0)); }
+    | BASELINE { self->m_pFormattedText->SetVAlignment(static_cast<FormattedTextPicture::Align>(1)); }
+    | BOTTOM { self->m_pFormattedText->SetVAlignment(static_cast<FormattedTextPicture::Align>(2)); }
+    | LEFT { self->m_pFormattedText->SetHAlignment(static_cast<TextObjectNS::Alignment>(0)); }
+    | CENTER { self->m_pFormattedText->SetHAlignment(static_cast<TextObjectNS::Alignment>(1)); }
+    | RIGHT { self->m_pFormattedText->SetHAlignment(static_cast<TextObjectNS::Alignment>(2)); }
+    ;
+
+/* ---- Edit fields ------------------------------------------------------------ */
+
+editparams: editparam | editparams ',' editparam ;
+
+feparams: feparam | feparams ',' editparam ;
+
+feparam:
+      TEXT_TOKEN '(' String ')' { self->m_pEdit->SetText($3); }
+    | ENTER '(' { SEQ(self->m_pEdit, SetEnterSeq); } comseq ')'
+    | ENTER '(' ')'
+    | CHANGED '(' { SEQ(self->m_pEdit, SetChangedSeq); } comseq ')'
+    | CHANGED '(' ')'
+    | STARTWITHINSERT { self->m_pEdit->SetStartWithInsert(1); }
+    | NEXTFIELD '(' String ')' { self->m_pEdit->SetNextEntryField($3, false); }
+    | PREVFIELD '(' String ')' { self->m_pEdit->SetPrevEntryField($3, false); }
+    ;
+
+editparam:
+      TEXT_TOKEN '(' String ')' { self->m_pEdit->SetText($3); }
+    | CARET '(' Name ')' { self->m_pEdit->SetCaret(*$3); delete $3; }
+    | MAXWIDTH '(' Zahl ')' { self->m_pEdit->SetMaxwidth(static_cast<short>($3)); }
+    | ENTER '(' { SEQ(self->m_pEdit, SetEnterSeq); } comseq ')'
+    | ENTER '(' ')'
+    | MAXCHARS '(' Zahl ')' { self->m_pEdit->SetMaxChars($3); }
+    | NOFOCUS '(' { SEQ(self->m_pEdit, SetNofocusSeq); } comseq ')'
+    | NOFOCUS '(' ')'
+    | CHANGED '(' { SEQ(self->m_pEdit, SetChangedSeq); } comseq ')'
+    | CHANGED '(' ')'
+    | AUTOHSCROLL { self->m_pEdit->SetAutoHScroll(1); }
+    | STARTWITHINSERT { self->m_pEdit->SetStartWithInsert(1); }
+    | NEXTFIELD '(' String ')' { self->m_pEdit->SetNextEntryField($3, false); }
+    | NEXTFIELD '(' String ',' FLOW ')' { self->m_pEdit->SetNextEntryField($3, true); }
+    | PREVFIELD '(' String ')' { self->m_pEdit->SetPrevEntryField($3, false); }
+    | PREVFIELD '(' String ',' FLOW ')' { self->m_pEdit->SetPrevEntryField($3, true); }
+    | EDITMARK '(' String ')' { self->m_pEdit->SetEditmark($3); }
+    | RANGE '(' Zahl ',' Zahl ')' { self->m_pEdit->SetRange($3, $5); }
+    | RANGE '(' ',' Zahl ')' { self->m_pEdit->SetRange(-2147483647 - 1, $4); }
+    | RANGE '(' Zahl ',' ')' { self->m_pEdit->SetRange($3, 2147483647); }
+    | IN_TOKEN '(' { SEQ(self->m_pEdit, SetInSeq); } comseq ')'
+    | IN_TOKEN '(' ')'
+    | OUT_TOKEN '(' { SEQ(self->m_pEdit, SetOutSeq); } comseq ')'
+    | OUT_TOKEN '(' ')'
+    ;
+
+/* ---- Scroll lists ----------------------------------------------------------- */
+
+listparams: listparam | listparams ',' listparam ;
+
+listparam:
+      POS '(' Zahl ',' Zahl ')' { self->m_pScrollList->SetPos(static_cast<short>($3), static_cast<short>($5)); }
+    | SIZE_TOKEN '(' Zahl ',' Zahl ')' { self->m_pScrollList->SetSize(static_cast<short>($3), static_cast<short>($5)); }
+    | TEXT_TOKEN '(' String ')' { self->m_pScrollList->SetTextName($3); }
+    | LINESPACING '(' Zahl ')' { self->m_pScrollList->SetLinespacing($3); }
+    | BUTTON '(' String ')' { self->m_pScrollList->AddButton($3); }
+    | ENTER '(' { SEQ(self->m_pScrollList, SetEnterSeq); } comseq ')'
+    | ENTER '(' ')'
+    | MULTIPLESELECTION { self->m_pScrollList->SetMultipleSelection(true); }
+    | NEXTFIELD '(' String ')' { self->m_pScrollList->SetNextEntryField($3); }
+    | PREVFIELD '(' String ')' { self->m_pScrollList->SetPrevEntryField($3); }
+    | NORMAL '(' { self->NewColors(0); } colourlines ')'
+    | PRESSED '(' { self->NewColors(1); } colourlines ')'
+    | GRAYED '(' { self->NewColors(2); } colourlines ')'
+    | BUBBLEHELP '(' bubblecolourlines ')'
+    | TOPMARGIN '(' Zahl ')' { self->m_pScrollList->SetTopMargin($3); }
+    | BOTTOMMARGIN '(' Zahl ')' { self->m_pScrollList->SetBottomMargin($3); }
+    | LEFTMARGIN '(' Zahl ')' { self->m_pScrollList->SetLeftMargin($3); }
+    | RIGHTMARGIN '(' Zahl ')' { self->m_pScrollList->SetRightMargin($3); }
+    | ICONSPACING '(' Zahl ')' { self->m_pScrollList->SetIconSpacing($3); }
+    | TREELIST { self->m_pScrollList->SetTreeList(true); }
+    | SCROLLERY '(' scrollerlines ')'
+    ;
+
+colourlines: colourline | colourlines ',' colourline ;
+
+colourline:
+      INACTCOLOR '(' Farbe ')' { self->m_pColors->SetInactColor(static_cast<DWORD>($3)); }
+    | ACTCOLOR '(' Farbe ')' { self->m_pColors->SetActColor(static_cast<DWORD>($3)); }
+    | FOCUSCOLOR '(' Farbe ')' { self->m_pColors->SetFocusColor(static_cast<DWORD>($3)); }
+    ;
+
+bubblecolourlines: bubblecolourline | bubblecolourlines ',' bubblecolourline ;
+
+bubblecolourline:
+      BACKCOLOR '(' Farbe ')' { self->m_pScrollList->SetBubblebackColor($3); }
+    | FRAMECOLOR '(' Farbe ')' { self->m_pScrollList->SetBubbleframeColor($3); }
+    ;
+
+scrollerlines: scrollerline | scrollerlines ',' scrollerline ;
+
+scrollerline:
+      BUTTON '(' String ')' { self->m_pScrollList->SetScrollerYButtonName($3); }
+    | LEFT { self->m_pScrollList->SetScrollerYAlign(static_cast<DynaScrollList::Align>(0)); }
+    | RIGHT { self->m_pScrollList->SetScrollerYAlign(static_cast<DynaScrollList::Align>(1)); }
+    | TOPMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYTopMargin($3); }
+    | BOTTOMMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYBottomMargin($3); }
+    | LEFTMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYLeftMargin($3); }
+    | RIGHTMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYRightMargin($3); }
+    | TOP '(' { self->NewScrollerPics(0); } piclines ')'
+    | TILE '(' { self->NewScrollerPics(1); } piclines ')'
+    | BOTTOM '(' { self->NewScrollerPics(2); } piclines ')'
+    ;
+
+piclines: picline | piclines ',' picline ;
+
+picline:
+      INACTNAME '(' String ')' { self->m_pScrollerPics->SetInactPic($3); }
+    | ACTNAME '(' String ')' { self->m_pScrollerPics->SetActPic($3); }
+    | FOCUSNAME '(' String ')' { self->m_pScrollerPics->SetFocusPic($3); }
+    ;
+
+/* ---- Menus, menu entries, submenus ------------------------------------------ */
+
+menuparams: menuparam | menuparams ',' menuparam ;
+
+menuparam:
+      TOPPICS '(' String ')' { self->m_pMenu->SetTopPics($3, nullptr, nullptr); }
+    | TOPPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetTopPics($3, $5, $7); }
+    | CENTERINACTPICS '(' String ')' { self->m_pMenu->SetCenterInactPics($3, nullptr, nullptr); }
+    | CENTERINACTPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterInactPics($3, $5, $7); }
+    | CENTERACTPICS '(' String ')' { self->m_pMenu->SetCenterActPics($3, nullptr, nullptr); }
+    | CENTERACTPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterActPics($3, $5, $7); }
+    | CENTERFOCUSPICS '(' String ')' { self->m_pMenu->SetCenterFocusPics($3, nullptr, nullptr); }
+    | CENTERFOCUSPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterFocusPics($3, $5, $7); }
+    | BOTTOMPICS '(' String ')' { self->m_pMenu->SetBottomPics($3, nullptr, nullptr); }
+    | BOTTOMPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetBottomPics($3, $5, $7); }
+    | SEPARATORPICS '(' String ')' { self->m_pMenu->SetSeparatorPics($3, nullptr, nullptr); }
+    | SEPARATORPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetSeparatorPics($3, $5, $7); }
+    | POS '(' Zahl ',' Zahl ')' { self->m_pMenu->SetPosition($3, $5); }
+    | POS '(' MOUSE_TOKEN ')' { self->m_pMenu->SetPosition(-1, -1); }
+    | POS '(' BELOWMOUSE ')' { self->m_pMenu->SetPosition(-1, -2); }
+    | ZORDER '(' Zahl ')' { self->m_pMenu->SetZOrder(static_cast<short>($3)); }
+    | CLOSEDELAY '(' Zahl ')' { self->m_pMenu->SetCloseDelay($3); }
+    | CONTEXTHELP '(' String ')' { self->m_pMenu->SetContexthelp($3); }
+    | ENTRY '(' String ')' { self->m_pMenu->AddEntry($3, false); }
+    | ENTRY '(' String ',' CURRENT ')' { self->m_pMenu->AddEntry($3, true); }
+    | ENTRY '(' String ',' CURRENT '(' CALL '(' label ')' ')' ')' { self->m_pMenu->AddEntry($3, *$9, nullptr); delete $9; }
+    | ENTRY '(' String ',' CURRENT '(' CALL '(' label ',' String ')' ')' ')' { self->m_pMenu->AddEntry($3, *$9, $11); delete $9; }
+    | CURRENT '(' String ')' { self->m_pMenu->SetCurrentEntry($3); }
+    | SUBMENU '(' String ')' { self->m_pMenu->AddSubmenu($3); }
+    | SEPARATOR { self->m_pMenu->AddSeparator(); }
+    ;
+
+menuentryparams: menuentryparam | menuentryparams ',' menuentryparam ;
+
+menuentryparam:
+      BUTTON '(' String ')' { self->m_pMenuEntry->SetButtonName($3); }
+    | CLICK '(' { SEQ(self->m_pMenuEntry, SetClickSeq); } comseq ')'
+    | CLICK '(' ')'
+    | entryparam
+    ;
+
+submenuparams: submenuparam | submenuparams ',' submenuparam ;
+
+submenuparam:
+      entryparam
+    | ARROW '(' String ')' { self->m_pSubmenu->SetArrow($3); }
+    | ARROW '(' String ',' OFFSET_TOKEN '(' Zahl ')' ')' { self->m_pSubmenu->SetArrow($3); self->m_pSubmenu->SetArrowOffset($7); }
+    | ARROW '(' String ',' OFFSET_TOKEN '(' Zahl ',' Zahl ')' ')' { self->m_pSubmenu->SetArrow($3); self->m_pSubmenu->SetArrowOffset($7, $9); }
+    | CONTEXTHELP '(' String ')' { self->m_pSubmenu->SetContexthelp($3); }
+    ;
+
+entryparam:
+      TEXT_TOKEN '(' textlines ')'
+    | ICON_TOKEN '(' String { self->m_pMenuEntry->SetIcon($3); } iconoptions ')'
+    | RIGHTSPACE '(' Zahl ')' { self->m_pMenuEntry->SetRightspace($3); }
+    | ENABLED { self->m_pMenuEntry->SetEnabled(true); }
+    | ENABLED '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetEnabled(*$5, nullptr); delete $5; }
+    | ENABLED '(' CALL '(' label ',' String ')' ')' { self->m_pMenuEntry->SetEnabled(*$5, $7); delete $5; }
+    | DISABLED { self->m_pMenuEntry->SetEnabled(false); }
+    ;
+
+iconoptions: %empty
+    | ',' iconswitch
+    | ',' iconoffset
+    | ',' iconoffset ',' iconswitch
+    ;
+
+iconoffset: OFFSET_TOKEN '(' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetIconOffset($3, $5); } ;
+
+iconswitch:
+      ON_TOKEN { self->m_pMenuEntry->SetIconSwitch(true); }
+    | ON_TOKEN '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetIconSwitch(*$5, nullptr); delete $5; }
+    | ON_TOKEN '(' CALL '(' label ',' String ')' ')' { self->m_pMenuEntry->SetIconSwitch(*$5, $7); delete $5; }
+    | OFF_TOKEN { self->m_pMenuEntry->SetIconSwitch(false); }
+    ;
+
+textlines: textline | textlines ',' textline ;
+
+textline:
+      String { self->m_pMenuEntry->SetText($1); }
+    | FONT_TOKEN '(' String { self->m_pMenuEntry->SetFont($3); } textcolours ')'
+    | OFFSET_TOKEN '(' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetTextOffset($3, $5); }
+    | MAXLEN '(' Zahl ')' { self->m_pMenuEntry->SetMaxlen($3); }
+    ;
+
+textcolours: %empty
+    | ',' textrgb
+    | ',' textrgb ',' textdisabrgb
+    | ',' textdisabrgb
+    | ',' textdisabrgb ',' textrgb
+    ;
+
+textrgb: RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetColor(static_cast<unsigned char>($3), static_cast<unsigned char>($5), static_cast<unsigned char>($7)); } ;
+
+textdisabrgb: DISABRGB '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetDisabColor(static_cast<unsigned char>($3), static_cast<unsigned char>($5), static_cast<unsigned char>($7)); } ;
+
 /* ---- Bubbles and groups ----------------------------------------------------- */
 
 bubbleparams: bubbleparam | bubbleparams ',' bubbleparam ;
@@ -592,6 +845,9 @@ command:
     | CURSOR '(' String ')' { $$ = AT(new DynaCursorCom($3), @1); }
     | HELP_TOKEN '(' String ')' { $$ = AT(new DynaHelpCom($3), @1); }
     | HELP_TOKEN '(' ')' { $$ = AT(new DynaHelpCom(nullptr), @1); }
+    | TEXT_TOKEN '(' Name ',' String ')' { $$ = AT(new DynaTextCom(*$3, $5), @1); delete $3; }
+    | MENU '(' String ')' { $$ = AT(new DynaMenuCom($3), @1); }
+    | EDITTEXT '(' String ')' { $$ = AT(new DynaEditCom($3), @1); }
     ;
 
 bubblelines: %empty
@@ -658,11 +914,28 @@ Klammer: ZAHL
     | '-' '(' Zahl ')' { $$ = grammar::Wrap(-static_cast<int64_t>($3)); }
     ;
 
+Farbe: RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { $$ = grammar::Colour($3, $5, $7, 0); }
+    | RGBA_TOKEN '(' Zahl ',' Zahl ',' Zahl ',' Zahl ')' { $$ = grammar::Colour($3, $5, $7, $9); }
+    ;
+
 %%
 
+// The detailed message: expected tokens in symbol order, the end of input
+// named "$", a character that no token covers "$illegal.".
+static const char* SymbolName(yysymbol_kind_t kind) {
+    if (kind == YYSYMBOL_YYEOF) return "$";
+    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
+    return yysymbol_name(kind);
+}
+
 static int yyreport_syntax_error(const yypcontext_t* context, pages* self, void*) {
-    return grammar::ReportSyntaxError(self, context, yypcontext_expected_tokens, yypcontext_token, yypcontext_location,
-                                      yysymbol_name, YYNTOKENS, YYSYMBOL_YYEOF, YYSYMBOL_YYUNDEF);
+    if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
+    yysymbol_kind_t kinds[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
+    std::vector<const char*> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
+    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    return 0;
 }
 
 int pglex_init_extra(pages* self, void** scanner);

@@ -3,6 +3,7 @@
 // Included before the parser renames its functions, so that the classes
 // keep their own member names.
 #include <cstring>
+#include <vector>
 
 #include "Sources/CObString.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
@@ -93,9 +94,22 @@ chars: %empty
 
 %%
 
+// The detailed message: expected tokens in symbol order, the end of input
+// named "$", a character that no token covers "$illegal.".
+static const char* SymbolName(yysymbol_kind_t kind) {
+    if (kind == YYSYMBOL_YYEOF) return "$";
+    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
+    return yysymbol_name(kind);
+}
+
 static int yyreport_syntax_error(const yypcontext_t* context, strings* self, void*) {
-    return grammar::ReportSyntaxError(self, context, yypcontext_expected_tokens, yypcontext_token, yypcontext_location,
-                                      yysymbol_name, YYNTOKENS, YYSYMBOL_YYEOF, YYSYMBOL_YYUNDEF);
+    if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
+    yysymbol_kind_t kinds[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
+    std::vector<const char*> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
+    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    return 0;
 }
 
 int stlex_init_extra(strings* self, void** scanner);

@@ -57,7 +57,7 @@ TEST_F(ParseInput, AStrayCharacterInAFileNamesTheFileAndLine) {
     EXPECT_TRUE(compiler_tests::Same(parser.GetLastError(), {1, 12, 4, 12, 4}));
     ASSERT_EQ(monitor.Entries().size(), 1u);
     EXPECT_EQ(monitor.Entries()[0].first, "VodororDLL_Parse");
-    EXPECT_EQ(monitor.Entries()[0].second + "\n", printed);
+    EXPECT_EQ(monitor.Entries()[0].second, printed);
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_TRUE(page.GetIgnoreKeyboard());
 }
@@ -71,10 +71,10 @@ TEST_F(ParseInput, WithTheSwitchOnMessagesGoToAMessageBox) {
     EXPECT_EQ(parser.yyparse(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    const std::string message = "istream(1) : parse error: found $, expecting `LABEL' or `ENDOFFILE_TOKEN'\n";
+    const std::string message = "istream(1) : parse error: found $, expecting `ENDOFFILE_TOKEN' or `LABEL'\n";
     EXPECT_EQ(boxes.Shown()[0].text, message);
     ASSERT_EQ(monitor.Entries().size(), 1u);
-    EXPECT_EQ(monitor.Entries()[0].second + "\n", message);
+    EXPECT_EQ(monitor.Entries()[0].second, message);
 }
 
 TEST_F(ParseInput, AMissingFileIsFatal) {
@@ -121,14 +121,14 @@ TEST_F(ParseInput, CarriageReturnsBeforeLineFeedsAreNotText) {
         compiler_tests::Run(parser, "A = ENGLISH('one\r\ntwo'),\r\n GERMAN(\"x\r\n); ENDOFFILE\r\n");
     EXPECT_EQ(run.result, 0) << run.printed;
     EXPECT_EQ(English("A"), "one\ntwo");
-    EXPECT_EQ(run.printed, "missing quote in istream, line 3");
+    EXPECT_EQ(run.printed, "missing quote in istream, line 4");
 }
 
 TEST_F(ParseInput, AnEmptyInputIsTheEndAtOnce) {
     strings parser;
     const compiler_tests::ParseRun run = compiler_tests::Run(parser, "");
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.printed, "istream(1) : parse error: found $, expecting `LABEL' or `ENDOFFILE_TOKEN'\n");
+    EXPECT_EQ(run.printed, "istream(1) : parse error: found $, expecting `ENDOFFILE_TOKEN' or `LABEL'\n");
     pages pageParser;
     DynaPage page(nullptr);
     pageParser.SetPage(&page);

@@ -83,16 +83,16 @@ TEST_F(StringTables, SyntaxErrorsNameWhatWasFoundAndExpected) {
     };
     const Case cases[] = {
         {"HELLO = ENGLISH('Hello');",
-         "istream(1) : parse error: found $, expecting `LABEL' or `ENDOFFILE_TOKEN'\n", {1, 1, 24, 1, 24}},
-        {"= ENGLISH('x'); ENDOFFILE", "istream(1) : parse error: found '=', expecting `LABEL' or `ENDOFFILE_TOKEN'\n",
+         "istream(1) : parse error: found $, expecting `ENDOFFILE_TOKEN' or `LABEL'\n", {1, 1, 24, 1, 24}},
+        {"= ENGLISH('x'); ENDOFFILE", "istream(1) : parse error: found '=', expecting `ENDOFFILE_TOKEN' or `LABEL'\n",
          {1, 1, 0, 1, 0}},
         {"A = ENGLISH('x')\nB = ENGLISH('y'); ENDOFFILE",
-         "istream(2) : parse error: found LABEL, expecting `';'' or `','\n", {1, 2, 1, 2, 1}},
+         "istream(2) : parse error: found LABEL, expecting `';'' or `',''\n", {1, 2, 1, 2, 1}},
         {"A = KLINGON('x'); ENDOFFILE",
          "istream(1) : parse error: found LABEL, expecting `ENGLISH' or `FRENCH' or `GERMAN' or `ITALIAN' or "
          "`SPANISH' or `PORTUGUESE' or `DUTCH'\n",
          {1, 1, 4, 1, 10}},
-        {"A = ENGLISH('x') # ; ENDOFFILE", "istream(1) : parse error: found $illegal., expecting `';'' or `','\n",
+        {"A = ENGLISH('x') # ; ENDOFFILE", "istream(1) : parse error: found $illegal., expecting `';'' or `',''\n",
          {1, 1, 17, 1, 17}},
     };
     for (const Case& c : cases) {

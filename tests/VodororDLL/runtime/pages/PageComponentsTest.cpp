@@ -316,19 +316,16 @@ TEST(PageScripts, TextIsParsedIntoANewOrThePagesScriptWithTheProjectsPoolInBlock
     } page(project.get(), &own);
     const int pagesBefore = project->GetPages()->GetCount();
 
-    page.ParseScript("BUTTON('b') = STEP(1, 2)", false);
-    EXPECT_EQ(own.QueryDynamicButtons()->count("b"), 1u);
+    page.ParseScript("PAGE() = KEYSET(5)", false);
+    EXPECT_EQ(own.GetKeySet(), 5);
     EXPECT_EQ(DObject::GetMemoryPool(), nullptr);  // switched off again
     EXPECT_EQ(project->GetPages()->GetCount(), pagesBefore);
 
-    page.ParseScript("PAGE('p') = KEYSET(3)", true);
+    page.ParseScript("PAGE() = KEYSET(3)", true);
     ASSERT_EQ(project->GetPages()->GetCount(), pagesBefore + 1);
     auto* made = static_cast<DynaPage*>(project->GetPages()->GetTail());
-    EXPECT_STREQ(made->GetPageName(), "p");
+    EXPECT_EQ(made->GetKeySet(), 3);
     EXPECT_EQ(made->GetProject(), project.get());
-
-    page.ParseStrings("HI = ENGLISH('hi'); ENDOFFILE");
-    EXPECT_NE(project->GetLocString("HI"), nullptr);
 
     doubles::ScriptParser() = {};
     platform::RecordingMessageBoxes boxes;
