@@ -1,9 +1,13 @@
 #pragma once
 // The common base of the project compiler's script parsers (authoring build
-// only).  The compiler grows the class; the members here are those the
-// base objects call to compile their sequence scripts.
+// only).  It owns the input (a file, the standard input or a stream handed
+// in), keeps the location of the token being read, the error record, and
+// reports messages and fatal errors.  Each grammar class runs its own
+// generated parser and scanner (RunGrammar) over this state.
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 class Project;
 
@@ -20,22 +24,109 @@ public:
         int32_t lastColumn;
     };
 
+    // The location of a symbol.  The first character of the input has
+    // column 0; the first character of every later line column 1.
+    struct SourceLocation {
+        int timestamp = 0;
+        int first_line = 1;
+        int first_column = 0;
+        int last_line = 1;
+        int last_column = 0;
+        char* text = nullptr;
+    };
+    using YYLTYPE = SourceLocation;
+
+    Parse();
     virtual ~Parse();
+    Parse(const Parse&) = delete;
+    Parse& operator=(const Parse&) = delete;
 
-    // Opens the file as the input, skipping lines up to one that begins with
-    // the marker when there is one.  A file that cannot be opened is a fatal
-    // error: a message box, then CUserException.
+    // Opens the file as the input ('\' separators and any letter case
+    // accepted), skipping lines up to and including the first one that
+    // begins with the marker when there is one.  A file that cannot be
+    // opened is fatal: "File not found: <name>\n" in a message box, then
+    // CUserException.  Null: the standard input.
     Parse* SetInfile(const char* name, const char* marker);
-    // Non-zero on a parse error; what was parsed before it stays in place.
-    int yyparse();
-    PARSEERROR GetLastError() const;
+    // Like SetInfile for the first name; the rest of the null-terminated
+    // list (with the parallel markers, when given) follow it at its end.
+    Parse* SetInfiles(const char** names, const char** markers);
+    // Reads from the stream, which the parser takes over and deletes; the
+    // file name of messages is then "istream".
+    Parse* SetIStream(std::istream& stream);
+    // Opens a file as the current input without restarting the scanner;
+    // null (after the message) when it cannot be opened.
+    virtual Parse* SetInfileNested(const char* name, const char* marker);
+    // One character per read when set; returns the previous setting.
+    int SetInteractive(int interactive);
 
-    // Pages: the members they call (pages family).  Reads the script text
-    // from the stream instead of a file; the project the parsed objects
-    // belong to.
-    Parse* SetInput(std::istream* input);
-    void SetProject(Project* project);
+    // The project the parsed objects belong to, for the grammars that have one.
+    virtual void SetProject(Project*) {}
+
+    // 0 accepted, 1 after a syntax error or an aborting action, 2 after a
+    // parser stack overflow.  What was parsed before an error stays in place.
+    // Fatal scanner errors raise CUserException after their message box.
+    int yyparse();
+    PARSEERROR GetLastError() const { return m_LastError; }
+    int GetLastError(int& firstLine, int& firstColumn, int& lastLine, int& lastColumn) const;
+
     // Set: parse messages go to a message box; clear: to standard output.
     // The callers set it before the parse.
     int m_bErrorBox = 1;
+
+    // ---- For the generated scanners and parsers --------------------------------
+
+    // Fills the buffer from the input (carriage returns before a line feed
+    // dropped, as a text-mode stream reads them); 0 at the end.
+    int ReadInput(char* buffer, int max);
+    // At the end of a file: continues with the next file of the list (0) or
+    // ends the input (1).
+    int yywrap();
+    int NextFile() { return yywrap(); }  // yywrap under a name the scanners do not rename
+    // Advances the current location over the matched text and answers it.
+    const YYLTYPE& Advance(const char* text, int length);
+    const YYLTYPE& Location() const { return m_Location; }
+    const char* FileName() const { return m_bHasFileName ? m_FileName.c_str() : nullptr; }
+
+    // Shows or prints a message and writes it to the trace channel.
+    virtual void yyerror(const char* text);
+    // The detailed syntax-error message; sets the error record.
+    void SyntaxError(const YYLTYPE& location, const std::vector<const char*>& expected, const char* found);
+    // A fatal scanner error found while a parse runs: the parse is stopped
+    // (its stacks released) and yyparse then raises it.
+    void DeferFatal(const char* text);
+    bool HasFatal() const { return !m_Fatal.empty(); }
+    // Fatal error: a message box (whatever the error-box switch), the trace
+    // channel, then CUserException.
+    [[noreturn]] void YY_FATAL_ERROR(const char* text);
+
+protected:
+    virtual void ParseCon() {}
+    virtual void PreParse() {}
+    virtual void PostParse() {}
+    // Runs the grammar's parser over the input; the result of yyparse.
+    virtual int RunGrammar() = 0;
+    [[noreturn]] virtual void yyerror_FileNotFound(const char* name);
+    void SetLastError(int code, int firstLine, int firstColumn, int lastLine, int lastColumn);
+
+    // The scanner is started anew at the next parse (new input set).
+    bool TakeRestart();
+
+    std::istream* m_pIn = nullptr;  // never null once an input is set
+    bool m_bOwnIn = false;          // false for the standard input
+
+private:
+    void DropInput();
+    void ResetLocation(int line, int column);
+
+    std::string m_FileName;
+    bool m_bHasFileName = false;
+    std::vector<std::string> m_MoreNames;
+    std::vector<std::string> m_MoreMarkers;
+    bool m_bHasMarkers = false;
+    size_t m_nNextName = 0;
+    bool m_bRestart = true;
+    int m_bInteractive = 0;
+    YYLTYPE m_Location;
+    PARSEERROR m_LastError{};
+    std::string m_Fatal;
 };

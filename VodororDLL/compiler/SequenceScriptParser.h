@@ -2,7 +2,7 @@
 // The parser of sequence scripts (authoring build only): it reads a base
 // object's script and adds the frame controls and paths it declares to the
 // base object.  The compiler grows the class; the members here are those
-// the base objects call.
+// the base objects call.  (Its grammar is not built yet: the tests stand in for it.)
 #include "VodororDLL/compiler/Parse.h"
 
 class BaseObject;
@@ -16,4 +16,7 @@ public:
 
     // The base object to fill; set before the parse.
     void SetBaseObject(BaseObject* object);
+
+protected:
+    int RunGrammar() override;
 };

@@ -195,6 +195,10 @@ public:
     CObList* QueryDynamicKeySequences() { return &m_KeySeqs; }
     CObList* QueryDynamicRadios() { return &m_Radios; }
     NameMap<DynaEdit>* QueryDynamicEdits() { return &m_Edits; }
+    // The menus, menu entries and submenus of this page alone.
+    NameMap<DynaMenu>* QueryDynamicMenus() { return &m_Menus; }
+    NameMap<DynaMenuEntry>* QueryDynamicMenuEntries() { return &m_MenuEntries; }
+    NameMap<DynaSubmenu>* QueryDynamicSubmenus() { return &m_Submenus; }
     CObList* QueryDynamicBubbles() { return &m_Bubbles; }
     CObList* QueryDynamicBaseObjects() { return &m_BaseObjects; }
     CObList* QueryDynamicGroups() { return &m_Groups; }

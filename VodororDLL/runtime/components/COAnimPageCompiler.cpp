@@ -25,17 +25,23 @@ namespace {
 template <typename Prepare>
 void ParseText(Parse& parser, const char* text, Project* project, Prepare prepare) {
     const std::string copy = text != nullptr ? text : "";
-    std::istringstream input(copy);
-    parser.SetInput(&input);
+    parser.SetIStream(*new std::istringstream(copy));  // the parser owns the stream
     MemoryPool* const pool = project != nullptr ? project->GetMemoryPool() : nullptr;
     // A pool selected already (by a caller further out) stays selected.
     const bool select = pool != nullptr && DObject::GetMemoryPool() == nullptr;
     if (select) DObject::UseMemoryPool(pool);
     DObject::SetBlockAlloc(1);
+    // A fatal scanner error leaves the parse with CUserException: the pool
+    // is let go on that way out too.
+    struct Restore {
+        bool select;
+        ~Restore() {
+            DObject::SetBlockAlloc(0);
+            if (select) DObject::UseMemoryPool(nullptr);
+        }
+    } restore{select};
     prepare();
     const int failed = parser.yyparse();
-    DObject::SetBlockAlloc(0);
-    if (select) DObject::UseMemoryPool(nullptr);
     if (failed != 0) QVDebugMonitor("PageCOM_Parse", "Fehler in Script:\n%s", copy.c_str());
 }
 

@@ -18,16 +18,23 @@ namespace {
 // from its memory pool in blocks meanwhile.  (Selections of a pool come in
 // pairs: a pool selected already is used as it is and stays selected.)
 void ParseText(Parse& parser, const char* text, Project* project) {
-    std::istringstream input(std::string(text != nullptr ? text : ""));
-    parser.SetInput(&input);
+    // The parser owns the stream.
+    parser.SetIStream(*new std::istringstream(std::string(text != nullptr ? text : "")));
     parser.SetProject(project);
     MemoryPool* const pool = project != nullptr ? project->GetMemoryPool() : nullptr;
     const bool select = pool != nullptr && DObject::GetMemoryPool() == nullptr;
     if (select) DObject::UseMemoryPool(pool);
     DObject::SetBlockAlloc(1);
+    // A fatal scanner error leaves the parse with CUserException: the pool
+    // is let go on that way out too.
+    struct Restore {
+        bool select;
+        ~Restore() {
+            DObject::SetBlockAlloc(0);
+            if (select) DObject::UseMemoryPool(nullptr);
+        }
+    } restore{select};
     const int failed = parser.yyparse();
-    DObject::SetBlockAlloc(0);
-    if (select) DObject::UseMemoryPool(nullptr);
     if (failed != 0) QVDebugMonitor("VodororDLL_Page", "Parse-Fehler in Script");
 }
 

@@ -21,7 +21,6 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "tests/VodororDLL/doubles/CompileScreenDouble.h"
-#include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/ScopedLanguage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -261,31 +260,29 @@ TEST_F(DynaPageScreens, ProcedureNamesAndFilesThatDoNotFitTheChoicesAreRefused) 
 
 TEST_F(DynaPageScreens, CompileParsesTheScriptFileFoundAlongTheSearchPaths) {
     testsupport::TempFolder folder;
-    std::ofstream(folder / "p.scr") << "page";
+    std::ofstream(folder / "p.scr") << "PAGE() = KEYSET(9)\n  BOLD";
     project_->AddFilePath(folder.path().c_str());
     page_->SetFilename("p.scr");
 
-    doubles::ScriptParser() = {};
-    doubles::ScriptParser().result = 1;
-    doubles::ScriptParser().error = {1, 2, 3, 4, 5};
     platform::DebugMonitorCapture monitor;
+    testing::internal::CaptureStdout();
     const Parse::PARSEERROR error = page_->Compile(false);
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(error.code, 1);
-    EXPECT_EQ(error.lastColumn, 5);
-    EXPECT_EQ(doubles::ScriptParser().pageParsers, 1);
-    EXPECT_NE(doubles::ScriptParser().infile.find("p.scr"), std::string::npos);
-    EXPECT_EQ(doubles::ScriptParser().page, page_);
-    EXPECT_EQ(doubles::ScriptParser().project, project_.get());
-    EXPECT_EQ(doubles::ScriptParser().errorBox, 0);
-    EXPECT_EQ(monitor.Entries(),
-              (std::vector<platform::DebugMonitorCapture::Entry>{{"VodororDLL_Dynapage", "Parse-Fehler in Page P\n"}}));
-    doubles::ScriptParser() = {};
+    EXPECT_EQ(error.firstLine, 2);
+    EXPECT_EQ(error.firstColumn, 3);
+    EXPECT_EQ(error.lastColumn, 6);
+    EXPECT_EQ(page_->GetKeySet(), 9) << "the script fills this page";
+    EXPECT_NE(printed.find("p.scr(2) : parse error: found BOLD"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Parse-Fehler in Page P\n"), std::string::npos) << "without error boxes";
+    ASSERT_EQ(monitor.Entries().size(), 2u);
+    EXPECT_EQ(monitor.Entries()[0].first, "VodororDLL_Parse");
+    EXPECT_EQ(monitor.Entries()[1],
+              (platform::DebugMonitorCapture::Entry{"VodororDLL_Dynapage", "Parse-Fehler in Page P\n"}));
 }
 
 TEST_F(DynaPageScreens, CompileWithoutAFileParsesNothingAndAMissingFileIsReported) {
-    doubles::ScriptParser() = {};
     EXPECT_EQ(page_->Compile(true).code, 0) << "no file name: nothing to do";
-    EXPECT_EQ(doubles::ScriptParser().pageParsers, 0);
 
     page_->SetFilename("missing.scr");
     platform::RecordingMessageBoxes boxes;
@@ -297,7 +294,6 @@ TEST_F(DynaPageScreens, CompileWithoutAFileParsesNothingAndAMissingFileIsReporte
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Page P nicht gefunden");
     EXPECT_EQ(monitor.Entries().size(), 2u);
-    EXPECT_EQ(doubles::ScriptParser().pageParsers, 0);
 }
 
 }  // namespace

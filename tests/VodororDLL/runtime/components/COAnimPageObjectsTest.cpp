@@ -11,6 +11,8 @@
 
 #include "Interfaces/AnimFilter.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "Sources/DObject.h"
 #include "Sources/WyString.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
@@ -350,28 +352,32 @@ TEST_F(Faces, TemporaryPicturesShareOneHookAndGoWithThePage) {
 
 #ifndef VODOROR_PLAYER
 TEST_F(Faces, ScriptTextIsParsedIntoThePagesProjectAndAnErrorIsLogged) {
-    doubles::ScriptParser() = {};
-    compiler_->ParsePageObjects("page text");
-    EXPECT_EQ(doubles::ScriptParser().pageParsers, 1);
-    EXPECT_EQ(doubles::ScriptParser().page, page_->GetDynaPage());
-    EXPECT_EQ(doubles::ScriptParser().project, project_.get());
-    EXPECT_EQ(doubles::ScriptParser().input, "page text");
-    EXPECT_EQ(doubles::ScriptParser().blockAlloc, 1);
+    compiler_->ParsePageObjects("PAGE() = KEYSET(4), IGNOREKEYBOARD");
+    DynaPage* script = page_->GetDynaPage();
+    EXPECT_EQ(script->GetKeySet(), 4);
+    EXPECT_TRUE(script->GetIgnoreKeyboard());
     EXPECT_EQ(DObject::GetMemoryPool(), nullptr) << "the pool is let go";
 
+    doubles::ScriptParser() = {};
     const size_t before = project_->GetCollectionListPtr()->size();
     compiler_->ParseSequenceObjects("sequences");
+    EXPECT_EQ(doubles::ScriptParser().input, "sequences");
+    EXPECT_EQ(doubles::ScriptParser().blockAlloc, 1);
     EXPECT_EQ(project_->GetCollectionListPtr()->size(), before + 1);
     ASSERT_NE(doubles::ScriptParser().object, nullptr);
     EXPECT_EQ(project_->GetCollectionListPtr()->back(), doubles::ScriptParser().object);
-
-    platform::DebugMonitorCapture monitor;
-    doubles::ScriptParser().result = 1;
-    compiler_->ParseStringTable("broken");
-    EXPECT_EQ(doubles::ScriptParser().stringParsers, 1);
-    const std::vector<platform::DebugMonitorCapture::Entry> expected{{"PageCOM_Parse", "Fehler in Script:\nbroken"}};
-    EXPECT_EQ(monitor.Entries(), expected);
     doubles::ScriptParser() = {};
+
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend backend(&boxes);
+    platform::DebugMonitorCapture monitor;
+    compiler_->ParseStringTable("broken");
+    const std::string message = "istream(1) : parse error: found $, expecting `'=''\n";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, message);
+    const std::vector<platform::DebugMonitorCapture::Entry> expected{
+        {"VodororDLL_Parse", message}, {"PageCOM_Parse", "Fehler in Script:\nbroken"}};
+    EXPECT_EQ(monitor.Entries(), expected);
 }
 #endif
 

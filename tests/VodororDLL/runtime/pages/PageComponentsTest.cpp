@@ -22,6 +22,8 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
 #include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -312,33 +314,36 @@ TEST(PageScripts, TextIsParsedIntoANewOrThePagesScriptWithTheProjectsPoolInBlock
             m_pDynaPage = script;
         }
     } page(project.get(), &own);
-    doubles::ScriptParser() = {};
     const int pagesBefore = project->GetPages()->GetCount();
 
-    page.ParseScript("button b", false);
-    EXPECT_EQ(doubles::ScriptParser().page, &own);
-    EXPECT_EQ(doubles::ScriptParser().input, "button b");
-    EXPECT_EQ(doubles::ScriptParser().project, project.get());
-    EXPECT_EQ(doubles::ScriptParser().blockAlloc, project->GetMemoryPool() != nullptr ? 1 : 0);
+    page.ParseScript("PAGE() = KEYSET(5)", false);
+    EXPECT_EQ(own.GetKeySet(), 5);
     EXPECT_EQ(DObject::GetMemoryPool(), nullptr);  // switched off again
     EXPECT_EQ(project->GetPages()->GetCount(), pagesBefore);
 
-    page.ParseScript("page p", true);
-    EXPECT_NE(doubles::ScriptParser().page, &own);
-    EXPECT_EQ(project->GetPages()->GetCount(), pagesBefore + 1);
-    EXPECT_EQ(doubles::ScriptParser().page->GetProject(), project.get());
+    page.ParseScript("PAGE() = KEYSET(3)", true);
+    ASSERT_EQ(project->GetPages()->GetCount(), pagesBefore + 1);
+    auto* made = static_cast<DynaPage*>(project->GetPages()->GetTail());
+    EXPECT_EQ(made->GetKeySet(), 3);
+    EXPECT_EQ(made->GetProject(), project.get());
 
+    doubles::ScriptParser() = {};
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend backend(&boxes);
     platform::DebugMonitorCapture monitor;
     doubles::ScriptParser().result = 1;
     page.ParseSequences("seq");
-    page.ParseStrings("str");
-    EXPECT_EQ(doubles::ScriptParser().pageParsers, 2);
     EXPECT_EQ(doubles::ScriptParser().parsers, 1);
-    EXPECT_EQ(doubles::ScriptParser().stringParsers, 1);
+    EXPECT_EQ(doubles::ScriptParser().input, "seq");
+    EXPECT_EQ(doubles::ScriptParser().blockAlloc, project->GetMemoryPool() != nullptr ? 1 : 0);
     EXPECT_NE(doubles::ScriptParser().object, nullptr);
-    EXPECT_EQ(monitor.Entries(),
-              (std::vector<std::pair<std::string, std::string>>{{"VodororDLL_Page", "Parse-Fehler in Script"},
-                                                                {"VodororDLL_Page", "Parse-Fehler in Script"}}));
+    page.ParseStrings("broken");
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "the string table's syntax error";
+    const auto entries = monitor.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"VodororDLL_Page", "Parse-Fehler in Script"}));
+    EXPECT_EQ(entries[1].first, "VodororDLL_Parse");
+    EXPECT_EQ(entries[2], (std::pair<std::string, std::string>{"VodororDLL_Page", "Parse-Fehler in Script"}));
     doubles::ScriptParser() = {};
 }
 

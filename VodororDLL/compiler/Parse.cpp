@@ -1,0 +1,260 @@
+#include "VodororDLL/compiler/Parse.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <istream>
+#include <streambuf>
+
+#include "Platform/fs/NativePath.h"
+#include "Platform/mfc/Exceptions.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Sources/SystemHelpers.h"
+
+namespace {
+
+constexpr const char* kChannel = "VodororDLL_Parse";
+// Lines skipped before a marker are read up to this many characters at a time.
+constexpr std::streamsize kMarkerLine = 1000;
+
+}  // namespace
+
+Parse::Parse() { ParseCon(); }
+
+Parse::~Parse() { DropInput(); }
+
+void Parse::DropInput() {
+    if (m_bOwnIn) delete m_pIn;
+    m_pIn = nullptr;
+    m_bOwnIn = false;
+}
+
+void Parse::ResetLocation(int line, int column) {
+    m_Location = YYLTYPE{};
+    m_Location.first_line = m_Location.last_line = line;
+    m_Location.first_column = m_Location.last_column = column;
+}
+
+Parse* Parse::SetInfile(const char* name, const char* marker) {
+    DropInput();
+    m_MoreNames.clear();
+    m_MoreMarkers.clear();
+    m_bHasMarkers = false;
+    m_nNextName = 0;
+    m_bRestart = true;
+    return SetInfileNested(name, marker);
+}
+
+Parse* Parse::SetInfiles(const char** names, const char** markers) {
+    if (names == nullptr || names[0] == nullptr) return SetInfile(nullptr, nullptr);
+    SetInfile(names[0], markers != nullptr ? markers[0] : nullptr);
+    for (size_t i = 1; names[i] != nullptr; ++i) {
+        m_MoreNames.emplace_back(names[i]);
+        const char* marker = markers != nullptr ? markers[i] : nullptr;
+        m_MoreMarkers.emplace_back(marker != nullptr ? marker : "");
+    }
+    m_bHasMarkers = markers != nullptr;
+    return this;
+}
+
+Parse* Parse::SetIStream(std::istream& stream) {
+    DropInput();
+    m_MoreNames.clear();
+    m_MoreMarkers.clear();
+    m_nNextName = 0;
+    m_bRestart = true;
+    m_pIn = &stream;
+    m_bOwnIn = true;
+    m_FileName = "istream";
+    m_bHasFileName = true;
+    return this;
+}
+
+Parse* Parse::SetInfileNested(const char* name, const char* marker) {
+    ResetLocation(1, 0);
+    std::istream* stream = nullptr;
+    bool owned = false;
+    if (name == nullptr) {
+        stream = &std::cin;
+    } else {
+        auto* file = new std::ifstream(platform::NativePath(name), std::ios::in | std::ios::binary);
+        stream = file;
+        owned = true;
+    }
+    if (!stream->good()) {
+        if (owned) delete stream;
+        yyerror_FileNotFound(name != nullptr ? name : "<cin>");
+    }
+    DropInput();
+    m_pIn = stream;
+    m_bOwnIn = owned;
+    m_FileName = name != nullptr ? name : "<cin>";
+    m_bHasFileName = true;
+    if (marker != nullptr && *marker != '\0') {
+        const std::string prefix(marker);
+        std::string line;
+        for (;;) {
+            line.clear();
+            std::streambuf* buffer = m_pIn->rdbuf();
+            // One line of at most kMarkerLine characters, its line end consumed.
+            bool ended = false;
+            while (static_cast<std::streamsize>(line.size()) < kMarkerLine) {
+                const int c = buffer->sbumpc();
+                if (c == std::char_traits<char>::eof()) {
+                    ended = true;
+                    break;
+                }
+                if (c == '\n') break;
+                line.push_back(static_cast<char>(c));
+            }
+            if (ended && line.empty()) break;
+            ++m_Location.first_line;
+            ++m_Location.last_line;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.compare(0, prefix.size(), prefix) == 0) break;
+            if (ended) break;
+        }
+    }
+    return this;
+}
+
+int Parse::SetInteractive(int interactive) {
+    const int previous = m_bInteractive;
+    m_bInteractive = interactive;
+    return previous;
+}
+
+int Parse::yywrap() {
+    if (m_nNextName >= m_MoreNames.size()) return 1;
+    const std::string name = m_MoreNames[m_nNextName];
+    const std::string marker = m_bHasMarkers ? m_MoreMarkers[m_nNextName] : std::string();
+    ++m_nNextName;
+    if (SetInfileNested(name.c_str(), marker.empty() ? nullptr : marker.c_str()) == nullptr) return 1;
+    return 0;
+}
+
+int Parse::ReadInput(char* buffer, int max) {
+    if (m_pIn == nullptr || max <= 0) return 0;
+    std::streambuf* source = m_pIn->rdbuf();
+    if (source == nullptr) return 0;
+    const int limit = m_bInteractive ? 1 : max;
+    int count = 0;
+    constexpr int eof = std::char_traits<char>::eof();
+    while (count < limit) {
+        int c = source->sbumpc();
+        if (c == eof) {
+            m_pIn->setstate(std::ios::eofbit);
+            break;
+        }
+        // Text mode: a carriage return before a line feed is not part of the text.
+        if (c == '\r' && source->sgetc() == '\n') c = source->sbumpc();
+        buffer[count++] = static_cast<char>(c);
+    }
+    return count;
+}
+
+const Parse::YYLTYPE& Parse::Advance(const char* text, int length) {
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '\n') {
+            ++m_Location.last_line;
+            m_Location.last_column = 0;
+        } else {
+            ++m_Location.last_column;
+        }
+        if (i == 0) {
+            m_Location.first_line = m_Location.last_line;
+            m_Location.first_column = m_Location.last_column;
+        }
+    }
+    return m_Location;
+}
+
+bool Parse::TakeRestart() {
+    const bool restart = m_bRestart;
+    m_bRestart = false;
+    if (restart) {
+        m_Location.last_line = 1;
+        m_Location.last_column = -1;
+        if (m_pIn == nullptr) {
+            m_pIn = &std::cin;
+            m_bOwnIn = false;
+            m_FileName = "<cin>";
+            m_bHasFileName = true;
+        }
+    }
+    return restart;
+}
+
+int Parse::yyparse() {
+    m_LastError = PARSEERROR{};
+    m_Fatal.clear();
+    PreParse();
+    const int result = RunGrammar();
+    PostParse();
+    if (!m_Fatal.empty()) {
+        const std::string text = m_Fatal;
+        m_Fatal.clear();
+        m_LastError = PARSEERROR{};
+        YY_FATAL_ERROR(text.c_str());
+    }
+    return result;
+}
+
+int Parse::GetLastError(int& firstLine, int& firstColumn, int& lastLine, int& lastColumn) const {
+    firstLine = m_LastError.firstLine;
+    firstColumn = m_LastError.firstColumn;
+    lastLine = m_LastError.lastLine;
+    lastColumn = m_LastError.lastColumn;
+    return m_LastError.code;
+}
+
+void Parse::SetLastError(int code, int firstLine, int firstColumn, int lastLine, int lastColumn) {
+    m_LastError = PARSEERROR{code, firstLine, firstColumn, lastLine, lastColumn};
+}
+
+void Parse::yyerror(const char* text) {
+    if (m_bErrorBox) {
+        VuzMessageBox(text, 0 /*MB_OK*/, 0);
+    } else {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+    QVDebugMonitor(kChannel, "%s", text);
+}
+
+void Parse::SyntaxError(const YYLTYPE& location, const std::vector<const char*>& expected, const char* found) {
+    std::string message;
+    if (FileName() != nullptr) {
+        message = FileName();
+        message += "(" + std::to_string(location.first_line) + ") : parse error: found ";
+        message += found;
+        message += ", ";
+    } else {
+        message = "parse error at expression starting on\nline " + std::to_string(location.first_line) + " col " +
+                  std::to_string(location.first_column) + " ending on line " + std::to_string(location.last_line) +
+                  " col " + std::to_string(location.last_column) + "\ntoken received is " + found + ",\n";
+    }
+    for (size_t i = 0; i < expected.size(); ++i) {
+        message += i == 0 ? "expecting `" : " or `";
+        message += expected[i];
+        message += "'";
+    }
+    message += "\n";
+    SetLastError(1, location.first_line, location.first_column, location.last_line, location.last_column);
+    yyerror(message.c_str());
+}
+
+void Parse::DeferFatal(const char* text) {
+    if (m_Fatal.empty()) m_Fatal = text;
+}
+
+void Parse::YY_FATAL_ERROR(const char* text) {
+    VuzMessageBox(text, 0 /*MB_OK*/, 0);
+    QVDebugMonitor(kChannel, "%s", text);
+    AfxThrowUserException();
+}
+
+void Parse::yyerror_FileNotFound(const char* name) {
+    const std::string text = std::string("File not found: ") + name + "\n";
+    YY_FATAL_ERROR(text.c_str());
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the generated parsers and scanners of the script grammars share:
+// message hooks, the run of one parse and number arithmetic.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Sources/CObString.h"
+#include "VodororDLL/compiler/Parse.h"
+
+namespace grammar {
+
+// A message of the generated parser; its stack limit is reported as the
+// parser stack overflow.
+inline void Report(Parse* self, const char* text) {
+    self->yyerror(std::strcmp(text, "memory exhausted") == 0 ? "parser stack overflow" : text);
+}
+
+inline void AppendChar(CObString& text, char c) { text += c; }
+
+// Runs the generated parser with a scanner made for this parse.
+template <class Self, class ParseFn, class InitFn, class DestroyFn>
+int Run(Self* self, ParseFn parse, InitFn init, DestroyFn destroy) {
+    void* scanner = nullptr;
+    if (init(self, &scanner) != 0) {
+        self->yyerror("out of memory");
+        return 1;
+    }
+    struct Guard {
+        void* scanner;
+        DestroyFn destroy;
+        ~Guard() { destroy(scanner); }
+    } guard{scanner, destroy};
+    return parse(self, scanner);
+}
+
+// Script numbers: computed in 64 bits, wrapped to 32 bits after each step.
+inline int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+
+inline int32_t Number(const char* digits, int length) {
+    int32_t value = 0;
+    for (int i = 0; i < length; ++i) value = Wrap(static_cast<int64_t>(value) * 10 + (digits[i] - '0'));
+    return value;
+}
+
+}  // namespace grammar

@@ -1,0 +1,954 @@
+/* The page-script grammar: a page's settings and event sequences, its
+   declarations and their command sequences. */
+%code top {
+// Included before the parser renames its functions, so that the classes
+// keep their own member names.
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Sources/CObString.h"
+#include "VodororDLL/compiler/PageScriptParsers.h"
+#include "VodororDLL/compiler/grammars/GrammarSupport.h"
+#include "VodororDLL/compiler/grammars/PageScriptActions.h"
+}
+
+%code requires {
+#include <cstdint>
+#include <list>
+
+#include "Platform/win32/WinTypes.h"
+#include "Sources/CObString.h"
+#include "VodororDLL/compiler/PageScriptParsers.h"
+
+class CObList;
+class DynaCom;
+class SimpString;
+#define PGLTYPE_IS_TRIVIAL 1
+#define PGSTYPE_IS_TRIVIAL 1
+}
+
+%code {
+int pglex(PGSTYPE* value, PGLTYPE* location, void* scanner);
+static void pgerror(PGLTYPE*, pages* self, void*, const char* text) { grammar::Report(self, text); }
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 20000
+
+// Hands a new sequence to the setter of the declaration and makes it the
+// current sequence.
+#define SEQ(owner, setter) (owner)->setter(self->NewSeq(owner, #setter))
+// A command with the location of its first token.
+#define AT(command, loc) grammar::Located(command, loc)
+// Takes a text value over from the stack (mid-rule actions).
+#define TAKE(value) std::unique_ptr<CObString>(std::exchange(value, nullptr))
+}
+
+%define api.prefix {pg}
+%define api.pure full
+%define api.location.type {Parse::SourceLocation}
+%define parse.error custom
+%locations
+%parse-param {pages* self} {void* scanner}
+%lex-param {void* scanner}
+%expect 0
+
+%union {
+    int32_t num;
+    CObString* name;
+    SimpString* str;
+    char ch;
+    std::list<LONG>* nums;
+    CObList* names;
+    DynaCom* com;
+}
+
+%token <name> NAME
+%token <num> ZAHL
+%token <ch> STRINGCHAR
+%token <name> LABEL
+%token ACTCOLOR
+%token ACTNAME
+%token ALIGN
+%token ALT
+%token ARROW
+%token AUTOHSCROLL
+%token BACKCOLOR
+%token BACKGROUND
+%token BASELINE
+%token BASEOBJECT
+%token BEGINDRAG
+%token BELOWMOUSE
+%token BOLD
+%token BOTTOM
+%token BOTTOMMARGIN
+%token BOTTOMPICS
+%token BUBBLE
+%token BUBBLEHELP
+%token BUTTON
+%token CALL
+%token CALLBACK_TOKEN
+%token CANCEL
+%token CANCELCLICK
+%token CANCELDRAG
+%token CARET
+%token CENTER
+%token CENTERACTPICS
+%token CENTERFOCUSPICS
+%token CENTERINACTPICS
+%token CHANGED
+%token CHANNEL
+%token CHAR_TOKEN
+%token CHECKDRAGDROPTARGET
+%token CLASS_TOKEN
+%token CLICK
+%token CLOSEDELAY
+%token COLOR_TOKEN
+%token COMPONENT_TOKEN
+%token CONTEXTHELP
+%token CONTINUE
+%token CTRL
+%token CURRENT
+%token CURSOR
+%token DEAD
+%token DELAY
+%token DIALOG
+%token DISABLE_TOKEN
+%token DISABLEBUTTONS
+%token DISABLED
+%token DISABNAME
+%token DISABRGB
+%token DODRAG
+%token DOUBLECLICK
+%token DOWN
+%token DRAGABLE
+%token DRAGCHANGED
+%token DRAGGROUP
+%token DYNAMIC
+%token EDITMARK
+%token EDITTEXT
+%token ENABLE_TOKEN
+%token ENABLEBUTTONS
+%token ENABLED
+%token ENDDRAG
+%token ENTER
+%token ENTRY
+%token EOF_TOKEN
+%token FILENAME
+%token FLOW
+%token FOCUS
+%token FOCUSCOLOR
+%token FOCUSNAME
+%token FONT_TOKEN
+%token FORMATSTRING
+%token FORMATTEDEDITTEXT
+%token FORMATTEDTEXT
+%token FRAMECOLOR
+%token GOSUB
+%token GOTO
+%token GRAYED
+%token GROUP
+%token HELP_TOKEN
+%token ICON_TOKEN
+%token ICONSPACING
+%token IGNORE_TOKEN
+%token IGNOREKEYBOARD
+%token IN_TOKEN
+%token INACTCOLOR
+%token INACTNAME
+%token INIT
+%token INITSET
+%token ITALIC
+%token KEEPCURSOR
+%token KEY_TOKEN
+%token KEYSET
+%token LAYOUTINFO
+%token LEFT
+%token LEFTMARGIN
+%token LINESPACING
+%token LOCAL
+%token LOOPED
+%token MASK
+%token MAXCHARS
+%token MAXLEN
+%token MAXLINES
+%token MAXWIDTH
+%token MENU
+%token MENUENTRY
+%token MOUSE_TOKEN
+%token MULTIPLESELECTION
+%token NEXTFIELD
+%token NOFOCUS
+%token NORMAL
+%token NOWRAP
+%token OBJECT
+%token OFF_TOKEN
+%token OFFSET_TOKEN
+%token ON_TOKEN
+%token ONDODROP
+%token OUT_TOKEN
+%token PAGE_TOKEN
+%token PALETTE
+%token POS
+%token POSTINIT
+%token PRESSED
+%token PREVFIELD
+%token RADIO
+%token RAND
+%token RANGE
+%token REINIT
+%token RELATIVE_TOKEN
+%token REPEAT
+%token RESTRICT
+%token RETURN
+%token RGB_TOKEN
+%token RGBA_TOKEN
+%token RIGHT
+%token RIGHTMARGIN
+%token RIGHTSPACE
+%token ROTATE
+%token RTF_TOKEN
+%token SCREEN
+%token SCROLLERX
+%token SCROLLERY
+%token SCROLLLIST
+%token SEPARATOR
+%token SEPARATORPICS
+%token SEQUENCE
+%token SHIFT
+%token SINGLESTEP
+%token SIZE_TOKEN
+%token SOUND
+%token STARTSINGLESTEP
+%token STARTSOUND
+%token STARTWITHINSERT
+%token STEP
+%token STOPSINGLESTEP
+%token STOPSOUND
+%token STRIKEOUT
+%token SUBMENU
+%token SUPERPAGE
+%token TEXT_TOKEN
+%token TEXTFIELD
+%token TILE
+%token TILED
+%token TODIESEQUENCE
+%token TOP
+%token TOPMARGIN
+%token TOPPICS
+%token TREELIST
+%token TRUE_TOKEN
+%token UNDERLINE
+%token VALUE_TOKEN
+%token VISIBILITY
+%token WAIT
+%token ZORDER
+%token FATAL_TOKEN
+
+%type <name> Name dq label
+%type <str> String StringNoCall
+%type <num> Zahl Produkt Klammer Farbe modifiers
+%type <nums> numbers
+%type <names> choices
+%type <com> command
+
+%destructor { delete $$; } <name> <nums>
+%destructor { grammar::Release($$); } <str>
+%destructor { grammar::Release($$); } <names>
+%destructor { grammar::Release($$); } <com>
+
+%%
+
+file: %empty
+    | file declaration
+    | file EOF_TOKEN { self->NewPage(); }
+    ;
+
+declaration:
+      PAGE_TOKEN '(' Name ')' '=' { self->m_pPage->SetName(*$3); TAKE($3); } pageparams
+    | PAGE_TOKEN '(' ')' '=' pageparams
+    | OBJECT '(' Name ')' '=' { self->NewObject(*TAKE($3)); } objectparams
+    | BUTTON '(' Name ')' '=' { self->NewButton(*TAKE($3)); } buttonparams
+    | TEXT_TOKEN '(' Name ')' '=' { self->NewText(*TAKE($3)); } textparams
+    | DIALOG '(' Name ')' '=' { self->NewDialog(*TAKE($3)); } dialogparams
+    | RADIO '(' Name ')' '=' { self->NewRadio(*TAKE($3)); } radioparams
+    | BUBBLE '(' Name ')' '=' { self->NewBubble(*TAKE($3)); } bubbleparams
+    | GROUP '(' Name ')' '=' { self->NewGroup(*TAKE($3)); } groupparams
+    | FORMATTEDTEXT '(' Name ')' '=' { self->NewFormattedText(*TAKE($3)); } ftparams
+    | EDITTEXT '(' Name ')' '=' { self->NewEdit(*TAKE($3), false); } editparams { self->EndDeclaration(); }
+    | FORMATTEDEDITTEXT '(' Name ')' '=' { self->NewEdit(*TAKE($3), true); } feparams { self->EndDeclaration(); }
+    | SCROLLLIST '(' Name ')' '=' { self->NewScrollList(*TAKE($3)); } listparams
+    | MENU '(' Name ')' '=' { self->NewMenu(*TAKE($3)); } menuparams { self->EndDeclaration(); }
+    | MENUENTRY '(' Name ')' '=' { self->NewMenuEntry(*TAKE($3)); } menuentryparams { self->EndDeclaration(); }
+    | SUBMENU '(' Name ')' '=' { self->NewSubmenu(*TAKE($3)); } submenuparams { self->EndDeclaration(); }
+    ;
+
+/* ---- Page ------------------------------------------------------------------- */
+
+pageparams: pageparam | pageparams ',' pageparam ;
+
+pageparam:
+      CANCELDRAG '(' ')'
+    | INIT '(' { SEQ(self->m_pPage, SetInitSequence); } comseq ')'
+    | INIT '(' ')'
+    | POSTINIT '(' { SEQ(self->m_pPage, SetPostInitSequence); } comseq ')'
+    | POSTINIT '(' ')'
+    | REINIT '(' { SEQ(self->m_pPage, SetReinitSequence); } comseq ')'
+    | REINIT '(' ')'
+    | FOCUS '(' { SEQ(self->m_pPage, SetFocusSequence); } comseq ')'
+    | FOCUS '(' ')'
+    | NOFOCUS '(' { SEQ(self->m_pPage, SetNoFocusSequence); } comseq ')'
+    | NOFOCUS '(' ')'
+    | CLICK '(' { SEQ(self->m_pPage, SetClickSequence); } comseq ')'
+    | CLICK '(' ')'
+    | RIGHT CLICK '(' { SEQ(self->m_pPage, SetRClickSequence); } comseq ')'
+    | RIGHT CLICK '(' ')'
+    | CANCELCLICK '(' { SEQ(self->m_pPage, SetCancelClickSequence); } comseq ')'
+    | CANCELCLICK '(' ')'
+    | RIGHT CANCELCLICK '(' { SEQ(self->m_pPage, SetCancelRClickSequence); } comseq ')'
+    | RIGHT CANCELCLICK '(' ')'
+    | DOUBLECLICK '(' { SEQ(self->m_pPage, SetDoubleClickSequence); } comseq ')'
+    | DOUBLECLICK '(' ')'
+    | RIGHT DOUBLECLICK '(' { SEQ(self->m_pPage, SetRDoubleClickSequence); } comseq ')'
+    | RIGHT DOUBLECLICK '(' ')'
+    | KEY_TOKEN '(' { SEQ(self->m_pPage, SetKeySequence); } comseq ')'
+    | KEY_TOKEN '(' ')'
+    | KEY_TOKEN Name '(' { self->NamedSeq(*TAKE($2), false); } comseq ')'
+    | KEY_TOKEN Name '(' ')' { delete $2; }
+    | KEY_TOKEN Zahl '(' { const char key[3] = {static_cast<char>($2), 1, 0}; self->NamedSeq(key, false); } comseq ')'
+    | KEY_TOKEN Zahl '(' ')'
+    | KEY_TOKEN CHAR_TOKEN Zahl '(' { const char key[2] = {static_cast<char>($3), 0}; self->NamedSeq(key, false); } comseq ')'
+    | KEY_TOKEN CHAR_TOKEN Zahl '(' ')'
+    | CALLBACK_TOKEN Name '(' { self->NamedSeq(*TAKE($2), true); } comseq ')'
+    | CALLBACK_TOKEN Name '(' ')' { delete $2; }
+    | VALUE_TOKEN '(' Name ',' Zahl ')' { self->AddValue(*$3, $5); delete $3; }
+    | VALUE_TOKEN '(' Name ',' RAND '(' Zahl ',' Zahl ')' ')' { self->AddRandomValue(*$3, $7, $9); delete $3; }
+    | CURSOR '(' Name ')' { self->SetPageCursor(*$3); delete $3; }
+    | CLASS_TOKEN '(' Name ')' { self->m_pPage->SetClassName(*$3); delete $3; }
+    | COMPONENT_TOKEN '(' Name ')' { self->m_pPage->AddComponent(*$3); delete $3; }
+    | KEYSET '(' Zahl ')' { self->m_pPage->SetKeySet(static_cast<unsigned char>($3)); }
+    | SUPERPAGE '(' Name ')' { self->m_pPage->SetSuperPageName(*$3); delete $3; }
+    | FILENAME '(' StringNoCall ')' { self->m_pPage->SetWYAFileName($3); }
+    | BASEOBJECT '(' StringNoCall ')' { self->m_pPage->AddBaseObject($3); }
+    | COLOR_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pPage->SetColRGB(static_cast<unsigned char>($3), static_cast<unsigned char>($5), static_cast<unsigned char>($7)); }
+    | COLOR_TOKEN '(' TRUE_TOKEN ')' { self->m_pPage->SetColorMode(static_cast<DynaPage::ColorMode>(2)); }
+    | COLOR_TOKEN '(' PALETTE ')' { self->m_pPage->SetColorMode(static_cast<DynaPage::ColorMode>(1)); }
+    | COLOR_TOKEN '(' DYNAMIC ')' { self->m_pPage->SetColorMode(static_cast<DynaPage::ColorMode>(0)); }
+    | SIZE_TOKEN '(' Zahl ',' Zahl ')' { self->m_pPage->SetSize(static_cast<short>($3), static_cast<short>($5)); }
+    | SIZE_TOKEN '(' SCREEN ')' { self->m_pPage->SetSize(-1, -1); }
+    | CONTEXTHELP '(' String ')' { self->m_pPage->SetContexthelp($3); }
+    | IGNOREKEYBOARD { self->m_pPage->SetIgnoreKeyboard(true); }
+    ;
+
+/* ---- Objects ---------------------------------------------------------------- */
+
+objectparams: objectparam | objectparams ',' objectparam ;
+
+objectparam:
+      POS '(' Zahl ',' Zahl ')' { self->m_pObject->SetPosition($3, $5); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pObject->SetPosition($3, $5); self->m_pObject->SetRelativeName($9); }
+    | SEQUENCE '(' String ')' { self->m_pObject->SetSeqName($3); }
+    | TODIESEQUENCE '(' String ')' { self->m_pObject->SetToDieSeqName($3); }
+    | TODIESEQUENCE '(' ')'
+    | DELAY '(' Zahl ')' { self->m_pObject->SetDelay($3); }
+    | DEAD '(' { SEQ(self->m_pObject, SetDeadSeq); } comseq ')'
+    | DEAD '(' ')'
+    | BEGINDRAG '(' { SEQ(self->m_pObject, SetBeginDragSeq); } comseq ')'
+    | BEGINDRAG '(' ')'
+    | DODRAG '(' { SEQ(self->m_pObject, SetDoDragSeq); } comseq ')'
+    | DODRAG '(' ')'
+    | ENDDRAG '(' { SEQ(self->m_pObject, SetEndDragSeq); } comseq ')'
+    | ENDDRAG '(' ')'
+    | ZORDER '(' Zahl ')' { self->m_pObject->SetZOrder(static_cast<short>($3)); }
+    | ZORDER '(' BACKGROUND ')' { self->m_pObject->SetZOrder(-32767); }
+    | DRAGABLE { self->m_pObject->SetDragable(1); }
+    | TILED { self->m_pObject->SetTiled(1); }
+    | TILED '(' Zahl ',' Zahl ')' { self->m_pObject->SetTiledSize($3, $5); }
+    | GROUP '(' String ')' { self->m_pObject->SetGroupName($3); }
+    | GROUP '(' ')'
+    ;
+
+/* ---- Buttons ---------------------------------------------------------------- */
+
+buttonparams: buttonparam | buttonparams ',' buttonparam ;
+
+buttonparam:
+      KEY_TOKEN Name { self->m_pButton->SetClickKey(*$2); delete $2; }
+    | RIGHT KEY_TOKEN Name { self->m_pButton->SetRClickKey(*$3); delete $3; }
+    | KEY_TOKEN CHAR_TOKEN Zahl { const char key[2] = {static_cast<char>($3), 0}; self->m_pButton->SetClickKey(key); }
+    | RIGHT KEY_TOKEN CHAR_TOKEN Zahl { const char key[2] = {static_cast<char>($4), 0}; self->m_pButton->SetRClickKey(key); }
+    | MASK '(' String ')' { self->m_pButton->SetMaskName($3); }
+    | MASK '(' ')'
+    | INACTNAME '(' String ')' { self->m_pButton->SetInactName($3); }
+    | INACTNAME '(' ')'
+    | ACTNAME '(' String ')' { self->m_pButton->SetActName($3); }
+    | ACTNAME '(' ')'
+    | RIGHT ACTNAME '(' String ')' { self->m_pButton->SetRActName($4); }
+    | RIGHT ACTNAME '(' ')'
+    | RIGHT LEFT ACTNAME '(' String ')' { self->m_pButton->SetRLActName($5); }
+    | RIGHT LEFT ACTNAME '(' ')'
+    | DISABNAME '(' String ')' { self->m_pButton->SetDisabName($3); }
+    | DISABNAME '(' ')'
+    | FOCUSNAME '(' String ')' { self->m_pButton->SetFocusName($3); }
+    | FOCUSNAME '(' ')'
+    | CURSOR '(' String ')' { self->m_pButton->SetCursorName($3); }
+    | CURSOR '(' ')'
+    | GROUP '(' String ')' { self->m_pButton->SetGroupName($3); }
+    | GROUP '(' ')'
+    | DRAGGROUP '(' String ')' { self->m_pButton->SetDragGroupName($3); }
+    | DRAGGROUP '(' ')'
+    | RIGHT DRAGGROUP '(' String ')' { self->m_pButton->SetRDragGroupName($4); }
+    | RIGHT DRAGGROUP '(' ')'
+    | LAYOUTINFO '(' String ')' { self->m_pButton->SetLayoutInfo($3); }
+    | CLICK '(' { SEQ(self->m_pButton, SetClickSeq); } comseq ')'
+    | CLICK '(' ')'
+    | RIGHT CLICK '(' { SEQ(self->m_pButton, SetRClickSeq); } comseq ')'
+    | RIGHT CLICK '(' ')'
+    | INIT '(' { SEQ(self->m_pButton, SetInitSeq); } comseq ')'
+    | INIT '(' ')'
+    | DEAD '(' { SEQ(self->m_pButton, SetKillSeq); } comseq ')'
+    | DEAD '(' ')'
+    | CANCELCLICK '(' { SEQ(self->m_pButton, SetCancelClickSeq); } comseq ')'
+    | CANCELCLICK '(' ')'
+    | RIGHT CANCELCLICK '(' { SEQ(self->m_pButton, SetCancelRClickSeq); } comseq ')'
+    | RIGHT CANCELCLICK '(' ')'
+    | DOUBLECLICK '(' { SEQ(self->m_pButton, SetDoubleClickSeq); } comseq ')'
+    | DOUBLECLICK '(' ')'
+    | RIGHT DOUBLECLICK '(' { SEQ(self->m_pButton, SetRDoubleClickSeq); } comseq ')'
+    | RIGHT DOUBLECLICK '(' ')'
+    | IN_TOKEN '(' { SEQ(self->m_pButton, SetInSeq); } comseq ')'
+    | IN_TOKEN '(' ')'
+    | OUT_TOKEN '(' { SEQ(self->m_pButton, SetOutSeq); } comseq ')'
+    | OUT_TOKEN '(' ')'
+    | DOWN '(' { SEQ(self->m_pButton, SetDownSeq); } comseq ')'
+    | DOWN '(' ')'
+    | RIGHT DOWN '(' { SEQ(self->m_pButton, SetRDownSeq); } comseq ')'
+    | RIGHT DOWN '(' ')'
+    | BEGINDRAG '(' { SEQ(self->m_pButton, SetBeginDragSeq); } comseq ')'
+    | BEGINDRAG '(' ')'
+    | RIGHT BEGINDRAG '(' { SEQ(self->m_pButton, SetRBeginDragSeq); } comseq ')'
+    | RIGHT BEGINDRAG '(' ')'
+    | CANCELDRAG '(' { SEQ(self->m_pButton, SetCancelDragSeq); } comseq ')'
+    | DOWN REPEAT '(' Zahl ',' Zahl ')' ',' '(' { self->m_pButton->SetDownRepeat(static_cast<short>($4), static_cast<short>($6)); SEQ(self->m_pButton, SetDownSeq); } comseq ')'
+    | DOWN REPEAT '(' Zahl ',' Zahl ')' ',' '(' ')' { self->m_pButton->SetDownRepeat(static_cast<short>($4), static_cast<short>($6)); }
+    | DOWN IGNORE_TOKEN { self->m_pButton->SetDownIgnore(true); }
+    | RIGHT DOWN REPEAT '(' Zahl ',' Zahl ')' ',' '(' { self->m_pButton->SetRDownRepeat(static_cast<short>($5), static_cast<short>($7)); SEQ(self->m_pButton, SetRDownSeq); } comseq ')'
+    | RIGHT DOWN REPEAT '(' Zahl ',' Zahl ')' ',' '(' ')' { self->m_pButton->SetRDownRepeat(static_cast<short>($5), static_cast<short>($7)); }
+    | RIGHT DOWN IGNORE_TOKEN { self->m_pButton->SetRDownIgnore(true); }
+    | REPEAT '(' Zahl ',' Zahl ')' { self->m_pButton->SetDownRepeat(static_cast<short>($3), static_cast<short>($5)); }
+    | STEP '(' Zahl ',' Zahl ')' { self->m_pButton->SetStep(static_cast<short>($3), static_cast<short>($5)); }
+    | POS '(' Zahl ',' Zahl ')' { self->m_pButton->SetPosition($3, $5); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pButton->SetPosition($3, $5); self->m_pButton->SetRelativeName($9); }
+    | KEEPCURSOR { self->m_pButton->SetKeepCursor(1); }
+    | ZORDER '(' Zahl ')' { self->m_pButton->SetZOrder(static_cast<short>($3)); }
+    | DRAGABLE { self->m_pButton->SetDragable(-32768, -32768, 32767, 32767); self->m_bRight = false; } restrictions
+    | RIGHT DRAGABLE { self->m_pButton->SetRDragable(-32767, -32767, 32767, 32767); self->m_bRight = true; } restrictions
+    | DRAGABLE '(' Zahl ',' Zahl ',' Zahl ',' Zahl ')' { self->m_pButton->SetDragable(static_cast<short>($3), static_cast<short>($5), static_cast<short>($7), static_cast<short>($9)); self->m_bRight = false; } restrictions
+    | RIGHT DRAGABLE '(' Zahl ',' Zahl ',' Zahl ',' Zahl ')' { self->m_pButton->SetRDragable(static_cast<short>($4), static_cast<short>($6), static_cast<short>($8), static_cast<short>($10)); self->m_bRight = true; } restrictions
+    | ONDODROP '(' label ',' String ')' { self->m_pButton->SetDoDragDropFunc(*$3, $5); delete $3; }
+    | CHECKDRAGDROPTARGET '(' label ',' String ')' { self->m_pButton->SetCheckDragDropFunc(*$3, $5); delete $3; }
+    | PRESSED '(' { self->NewNameSet(false); } namesetlines ')'
+    | GRAYED '(' { self->NewNameSet(true); } namesetlines ')'
+    ;
+
+restrictions: %empty | restrictions restriction ;
+
+restriction:
+      RESTRICT '(' modifiers numbers ')' { self->m_pButton->AddRestrict(self->m_bRight, $3, $4); }
+    | VISIBILITY '(' Zahl ')' { self->m_pButton->SetDragVisibility(self->m_bRight, $3); }
+    ;
+
+modifiers: %empty { $$ = 0; }
+    | modifiers CTRL ',' { $$ = $1 | 2; }
+    | modifiers ALT ',' { $$ = $1 | 4; }
+    | modifiers SHIFT ',' { $$ = $1 | 1; }
+    ;
+
+numbers: Zahl { $$ = new std::list<LONG>{$1}; }
+    | numbers ',' Zahl { $$ = $1; $$->push_back($3); }
+    ;
+
+namesetlines: namesetline | namesetlines ',' namesetline ;
+
+namesetline:
+      MASK '(' String ')' { self->m_pNameSet->SetMaskName($3); }
+    | MASK '(' ')'
+    | INACTNAME '(' String ')' { self->m_pNameSet->SetInactName($3); }
+    | INACTNAME '(' ')'
+    | ACTNAME '(' String ')' { self->m_pNameSet->SetActName($3); }
+    | ACTNAME '(' ')'
+    | RIGHT ACTNAME '(' String ')' { self->m_pNameSet->SetRActName($4); }
+    | RIGHT ACTNAME '(' ')'
+    | RIGHT LEFT ACTNAME '(' String ')' { self->m_pNameSet->SetRLActName($5); }
+    | RIGHT LEFT ACTNAME '(' ')'
+    | DISABNAME '(' String ')' { self->m_pNameSet->SetDisabName($3); }
+    | DISABNAME '(' ')'
+    | FOCUSNAME '(' String ')' { self->m_pNameSet->SetFocusName($3); }
+    | FOCUSNAME '(' ')'
+    ;
+
+/* ---- Texts, dialogs, radios ------------------------------------------------- */
+
+textparams: textparam | textparams ',' textparam ;
+
+textparam:
+      FONT_TOKEN '(' Name ')' { if (!self->SetTextFont(TAKE($3))) YYABORT; }
+    | FONT_TOKEN '(' Name ',' RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' ')' { if (!self->SetTextFont(TAKE($3))) YYABORT; self->m_pText->SetColor(true, static_cast<unsigned char>($7), static_cast<unsigned char>($9), static_cast<unsigned char>($11)); }
+    | TEXTFIELD '(' Name ')' { if (!self->SetTextField(TAKE($3))) YYABORT; }
+    | POS '(' Zahl ',' Zahl ')' { self->m_pText->SetPos($3, $5); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pText->SetPos($3, $5); self->m_pText->SetRelativeName($9); }
+    | MAXWIDTH '(' Zahl ')' { self->m_pText->SetMaxwidth(static_cast<short>($3)); }
+    | MAXLINES '(' Zahl ')' { self->m_pText->SetMaxlines(static_cast<short>($3)); }
+    | LINESPACING '(' Zahl ')' { self->m_pText->SetLinespacing(static_cast<short>($3)); }
+    | CENTER { self->m_pText->SetAlignment(static_cast<TextObjectNS::Alignment>(1)); }
+    | RIGHT { self->m_pText->SetAlignment(static_cast<TextObjectNS::Alignment>(2)); }
+    | LEFT { self->m_pText->SetAlignment(static_cast<TextObjectNS::Alignment>(0)); }
+    | ZORDER '(' Zahl ')' { self->m_pText->SetZOrder(static_cast<short>($3)); }
+    | GROUP '(' String ')' { self->m_pText->SetGroupName($3); }
+    | GROUP '(' ')'
+    | FORMATSTRING '(' String ')' { self->m_pText->SetFormatString($3); }
+    | FORMATSTRING '(' ')'
+    | ROTATE '(' Zahl ')' { self->m_pText->SetRotate($3); }
+    ;
+
+dialogparams: dialogparam | dialogparams ',' dialogparam ;
+
+dialogparam:
+      BUTTON '(' Name ')' { self->m_pDialog->AddButton(*$3); delete $3; }
+    | OBJECT '(' Name ')' { self->m_pDialog->AddObject(*$3); delete $3; }
+    ;
+
+radioparams: radioparam | radioparams ',' radioparam ;
+
+radioparam:
+      BUTTON '(' Name ')' { self->m_pRadio->AddButton(*$3); delete $3; }
+    | INITSET '(' String ')' { self->m_pRadio->SetInitSet($3); }
+    ;
+
+/* ---- Formatted texts -------------------------------------------------------- */
+
+ftparams: ftparam | ftparams ',' ftparam ;
+
+ftparam:
+      FONT_TOKEN '(' String { self->m_FontOptions.clear(); } fontoptions ')' { self->ApplyFontOptions($3); }
+    | POS '(' Zahl ',' Zahl ')' { self->m_pFormattedText->SetPos($3, $5); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pFormattedText->SetPos($3, $5); self->m_pFormattedText->SetRelativeName($9); }
+    | MAXWIDTH '(' Zahl ')' { self->m_pFormattedText->SetMaxwidth(static_cast<short>($3)); }
+    | ZORDER '(' Zahl ')' { self->m_pFormattedText->SetZOrder(static_cast<short>($3)); }
+    | GROUP '(' String ')' { self->m_pFormattedText->SetGroupName($3); }
+    | GROUP '(' ')'
+    | ALIGN '(' alignments ')'
+    | RTF_TOKEN { self->m_pFormattedText->SetRTF(true); }
+    | NOWRAP { self->m_pFormattedText->SetNoWrap(true); }
+    ;
+
+fontoptions: %empty | fontoptions ',' fontoption ;
+
+fontoption:
+      BOLD { self->m_FontOptions.push_back({pages::kBold, 0, 0, 0}); }
+    | ITALIC { self->m_FontOptions.push_back({pages::kItalic, 0, 0, 0}); }
+    | UNDERLINE { self->m_FontOptions.push_back({pages::kUnderline, 0, 0, 0}); }
+    | STRIKEOUT { self->m_FontOptions.push_back({pages::kStrikeout, 0, 0, 0}); }
+    | SIZE_TOKEN '(' Zahl ')' { self->m_FontOptions.push_back({pages::kSize, $3, 0, 0}); }
+    | COLOR_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { self->m_FontOptions.push_back({pages::kColor, $3, $5, $7}); }
+    ;
+
+alignments: alignment | alignments ',' alignment ;
+
+alignment:
+      TOP { self->m_pFormattedText->SetVAlignment(static_cast<FormattedTextPicture::Align>(0)); }
+    | BASELINE { self->m_pFormattedText->SetVAlignment(static_cast<FormattedTextPicture::Align>(1)); }
+    | BOTTOM { self->m_pFormattedText->SetVAlignment(static_cast<FormattedTextPicture::Align>(2)); }
+    | LEFT { self->m_pFormattedText->SetHAlignment(static_cast<TextObjectNS::Alignment>(0)); }
+    | CENTER { self->m_pFormattedText->SetHAlignment(static_cast<TextObjectNS::Alignment>(1)); }
+    | RIGHT { self->m_pFormattedText->SetHAlignment(static_cast<TextObjectNS::Alignment>(2)); }
+    ;
+
+/* ---- Edit fields ------------------------------------------------------------ */
+
+editparams: editparam | editparams ',' editparam ;
+
+feparams: feparam | feparams ',' editparam ;
+
+feparam:
+      TEXT_TOKEN '(' String ')' { self->m_pEdit->SetText($3); }
+    | ENTER '(' { SEQ(self->m_pEdit, SetEnterSeq); } comseq ')'
+    | ENTER '(' ')'
+    | CHANGED '(' { SEQ(self->m_pEdit, SetChangedSeq); } comseq ')'
+    | CHANGED '(' ')'
+    | STARTWITHINSERT { self->m_pEdit->SetStartWithInsert(1); }
+    | NEXTFIELD '(' String ')' { self->m_pEdit->SetNextEntryField($3, false); }
+    | PREVFIELD '(' String ')' { self->m_pEdit->SetPrevEntryField($3, false); }
+    ;
+
+editparam:
+      TEXT_TOKEN '(' String ')' { self->m_pEdit->SetText($3); }
+    | CARET '(' Name ')' { self->m_pEdit->SetCaret(*$3); delete $3; }
+    | MAXWIDTH '(' Zahl ')' { self->m_pEdit->SetMaxwidth(static_cast<short>($3)); }
+    | ENTER '(' { SEQ(self->m_pEdit, SetEnterSeq); } comseq ')'
+    | ENTER '(' ')'
+    | MAXCHARS '(' Zahl ')' { self->m_pEdit->SetMaxChars($3); }
+    | NOFOCUS '(' { SEQ(self->m_pEdit, SetNofocusSeq); } comseq ')'
+    | NOFOCUS '(' ')'
+    | CHANGED '(' { SEQ(self->m_pEdit, SetChangedSeq); } comseq ')'
+    | CHANGED '(' ')'
+    | AUTOHSCROLL { self->m_pEdit->SetAutoHScroll(1); }
+    | STARTWITHINSERT { self->m_pEdit->SetStartWithInsert(1); }
+    | NEXTFIELD '(' String ')' { self->m_pEdit->SetNextEntryField($3, false); }
+    | NEXTFIELD '(' String ',' FLOW ')' { self->m_pEdit->SetNextEntryField($3, true); }
+    | PREVFIELD '(' String ')' { self->m_pEdit->SetPrevEntryField($3, false); }
+    | PREVFIELD '(' String ',' FLOW ')' { self->m_pEdit->SetPrevEntryField($3, true); }
+    | EDITMARK '(' String ')' { self->m_pEdit->SetEditmark($3); }
+    | RANGE '(' Zahl ',' Zahl ')' { self->m_pEdit->SetRange($3, $5); }
+    | RANGE '(' ',' Zahl ')' { self->m_pEdit->SetRange(-2147483647 - 1, $4); }
+    | RANGE '(' Zahl ',' ')' { self->m_pEdit->SetRange($3, 2147483647); }
+    | IN_TOKEN '(' { SEQ(self->m_pEdit, SetInSeq); } comseq ')'
+    | IN_TOKEN '(' ')'
+    | OUT_TOKEN '(' { SEQ(self->m_pEdit, SetOutSeq); } comseq ')'
+    | OUT_TOKEN '(' ')'
+    ;
+
+/* ---- Scroll lists ----------------------------------------------------------- */
+
+listparams: listparam | listparams ',' listparam ;
+
+listparam:
+      POS '(' Zahl ',' Zahl ')' { self->m_pScrollList->SetPos(static_cast<short>($3), static_cast<short>($5)); }
+    | SIZE_TOKEN '(' Zahl ',' Zahl ')' { self->m_pScrollList->SetSize(static_cast<short>($3), static_cast<short>($5)); }
+    | TEXT_TOKEN '(' String ')' { self->m_pScrollList->SetTextName($3); }
+    | LINESPACING '(' Zahl ')' { self->m_pScrollList->SetLinespacing($3); }
+    | BUTTON '(' String ')' { self->m_pScrollList->AddButton($3); }
+    | ENTER '(' { SEQ(self->m_pScrollList, SetEnterSeq); } comseq ')'
+    | ENTER '(' ')'
+    | MULTIPLESELECTION { self->m_pScrollList->SetMultipleSelection(true); }
+    | NEXTFIELD '(' String ')' { self->m_pScrollList->SetNextEntryField($3); }
+    | PREVFIELD '(' String ')' { self->m_pScrollList->SetPrevEntryField($3); }
+    | NORMAL '(' { self->NewColors(0); } colourlines ')'
+    | PRESSED '(' { self->NewColors(1); } colourlines ')'
+    | GRAYED '(' { self->NewColors(2); } colourlines ')'
+    | BUBBLEHELP '(' bubblecolourlines ')'
+    | TOPMARGIN '(' Zahl ')' { self->m_pScrollList->SetTopMargin($3); }
+    | BOTTOMMARGIN '(' Zahl ')' { self->m_pScrollList->SetBottomMargin($3); }
+    | LEFTMARGIN '(' Zahl ')' { self->m_pScrollList->SetLeftMargin($3); }
+    | RIGHTMARGIN '(' Zahl ')' { self->m_pScrollList->SetRightMargin($3); }
+    | ICONSPACING '(' Zahl ')' { self->m_pScrollList->SetIconSpacing($3); }
+    | TREELIST { self->m_pScrollList->SetTreeList(true); }
+    | SCROLLERY '(' scrollerlines ')'
+    ;
+
+colourlines: colourline | colourlines ',' colourline ;
+
+colourline:
+      INACTCOLOR '(' Farbe ')' { self->m_pColors->SetInactColor(static_cast<DWORD>($3)); }
+    | ACTCOLOR '(' Farbe ')' { self->m_pColors->SetActColor(static_cast<DWORD>($3)); }
+    | FOCUSCOLOR '(' Farbe ')' { self->m_pColors->SetFocusColor(static_cast<DWORD>($3)); }
+    ;
+
+bubblecolourlines: bubblecolourline | bubblecolourlines ',' bubblecolourline ;
+
+bubblecolourline:
+      BACKCOLOR '(' Farbe ')' { self->m_pScrollList->SetBubblebackColor($3); }
+    | FRAMECOLOR '(' Farbe ')' { self->m_pScrollList->SetBubbleframeColor($3); }
+    ;
+
+scrollerlines: scrollerline | scrollerlines ',' scrollerline ;
+
+scrollerline:
+      BUTTON '(' String ')' { self->m_pScrollList->SetScrollerYButtonName($3); }
+    | LEFT { self->m_pScrollList->SetScrollerYAlign(static_cast<DynaScrollList::Align>(0)); }
+    | RIGHT { self->m_pScrollList->SetScrollerYAlign(static_cast<DynaScrollList::Align>(1)); }
+    | TOPMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYTopMargin($3); }
+    | BOTTOMMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYBottomMargin($3); }
+    | LEFTMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYLeftMargin($3); }
+    | RIGHTMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYRightMargin($3); }
+    | TOP '(' { self->NewScrollerPics(0); } piclines ')'
+    | TILE '(' { self->NewScrollerPics(1); } piclines ')'
+    | BOTTOM '(' { self->NewScrollerPics(2); } piclines ')'
+    ;
+
+piclines: picline | piclines ',' picline ;
+
+picline:
+      INACTNAME '(' String ')' { self->m_pScrollerPics->SetInactPic($3); }
+    | ACTNAME '(' String ')' { self->m_pScrollerPics->SetActPic($3); }
+    | FOCUSNAME '(' String ')' { self->m_pScrollerPics->SetFocusPic($3); }
+    ;
+
+/* ---- Menus, menu entries, submenus ------------------------------------------ */
+
+menuparams: menuparam | menuparams ',' menuparam ;
+
+menuparam:
+      TOPPICS '(' String ')' { self->m_pMenu->SetTopPics($3, nullptr, nullptr); }
+    | TOPPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetTopPics($3, $5, $7); }
+    | CENTERINACTPICS '(' String ')' { self->m_pMenu->SetCenterInactPics($3, nullptr, nullptr); }
+    | CENTERINACTPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterInactPics($3, $5, $7); }
+    | CENTERACTPICS '(' String ')' { self->m_pMenu->SetCenterActPics($3, nullptr, nullptr); }
+    | CENTERACTPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterActPics($3, $5, $7); }
+    | CENTERFOCUSPICS '(' String ')' { self->m_pMenu->SetCenterFocusPics($3, nullptr, nullptr); }
+    | CENTERFOCUSPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterFocusPics($3, $5, $7); }
+    | BOTTOMPICS '(' String ')' { self->m_pMenu->SetBottomPics($3, nullptr, nullptr); }
+    | BOTTOMPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetBottomPics($3, $5, $7); }
+    | SEPARATORPICS '(' String ')' { self->m_pMenu->SetSeparatorPics($3, nullptr, nullptr); }
+    | SEPARATORPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetSeparatorPics($3, $5, $7); }
+    | POS '(' Zahl ',' Zahl ')' { self->m_pMenu->SetPosition($3, $5); }
+    | POS '(' MOUSE_TOKEN ')' { self->m_pMenu->SetPosition(-1, -1); }
+    | POS '(' BELOWMOUSE ')' { self->m_pMenu->SetPosition(-1, -2); }
+    | ZORDER '(' Zahl ')' { self->m_pMenu->SetZOrder(static_cast<short>($3)); }
+    | CLOSEDELAY '(' Zahl ')' { self->m_pMenu->SetCloseDelay($3); }
+    | CONTEXTHELP '(' String ')' { self->m_pMenu->SetContexthelp($3); }
+    | ENTRY '(' String ')' { self->m_pMenu->AddEntry($3, false); }
+    | ENTRY '(' String ',' CURRENT ')' { self->m_pMenu->AddEntry($3, true); }
+    | ENTRY '(' String ',' CURRENT '(' CALL '(' label ')' ')' ')' { self->m_pMenu->AddEntry($3, *$9, nullptr); delete $9; }
+    | ENTRY '(' String ',' CURRENT '(' CALL '(' label ',' String ')' ')' ')' { self->m_pMenu->AddEntry($3, *$9, $11); delete $9; }
+    | CURRENT '(' String ')' { self->m_pMenu->SetCurrentEntry($3); }
+    | SUBMENU '(' String ')' { self->m_pMenu->AddSubmenu($3); }
+    | SEPARATOR { self->m_pMenu->AddSeparator(); }
+    ;
+
+menuentryparams: menuentryparam | menuentryparams ',' menuentryparam ;
+
+menuentryparam:
+      BUTTON '(' String ')' { self->m_pMenuEntry->SetButtonName($3); }
+    | CLICK '(' { SEQ(self->m_pMenuEntry, SetClickSeq); } comseq ')'
+    | CLICK '(' ')'
+    | entryparam
+    ;
+
+submenuparams: submenuparam | submenuparams ',' submenuparam ;
+
+submenuparam:
+      entryparam
+    | ARROW '(' String ')' { self->m_pSubmenu->SetArrow($3); }
+    | ARROW '(' String ',' OFFSET_TOKEN '(' Zahl ')' ')' { self->m_pSubmenu->SetArrow($3); self->m_pSubmenu->SetArrowOffset($7); }
+    | ARROW '(' String ',' OFFSET_TOKEN '(' Zahl ',' Zahl ')' ')' { self->m_pSubmenu->SetArrow($3); self->m_pSubmenu->SetArrowOffset($7, $9); }
+    | CONTEXTHELP '(' String ')' { self->m_pSubmenu->SetContexthelp($3); }
+    ;
+
+entryparam:
+      TEXT_TOKEN '(' textlines ')'
+    | ICON_TOKEN '(' String { self->m_pMenuEntry->SetIcon($3); } iconoptions ')'
+    | RIGHTSPACE '(' Zahl ')' { self->m_pMenuEntry->SetRightspace($3); }
+    | ENABLED { self->m_pMenuEntry->SetEnabled(true); }
+    | ENABLED '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetEnabled(*$5, nullptr); delete $5; }
+    | ENABLED '(' CALL '(' label ',' String ')' ')' { self->m_pMenuEntry->SetEnabled(*$5, $7); delete $5; }
+    | DISABLED { self->m_pMenuEntry->SetEnabled(false); }
+    ;
+
+iconoptions: %empty
+    | ',' iconswitch
+    | ',' iconoffset
+    | ',' iconoffset ',' iconswitch
+    ;
+
+iconoffset: OFFSET_TOKEN '(' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetIconOffset($3, $5); } ;
+
+iconswitch:
+      ON_TOKEN { self->m_pMenuEntry->SetIconSwitch(true); }
+    | ON_TOKEN '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetIconSwitch(*$5, nullptr); delete $5; }
+    | ON_TOKEN '(' CALL '(' label ',' String ')' ')' { self->m_pMenuEntry->SetIconSwitch(*$5, $7); delete $5; }
+    | OFF_TOKEN { self->m_pMenuEntry->SetIconSwitch(false); }
+    ;
+
+textlines: textline | textlines ',' textline ;
+
+textline:
+      String { self->m_pMenuEntry->SetText($1); }
+    | FONT_TOKEN '(' String { self->m_pMenuEntry->SetFont($3); } textcolours ')'
+    | OFFSET_TOKEN '(' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetTextOffset($3, $5); }
+    | MAXLEN '(' Zahl ')' { self->m_pMenuEntry->SetMaxlen($3); }
+    ;
+
+textcolours: %empty
+    | ',' textrgb
+    | ',' textrgb ',' textdisabrgb
+    | ',' textdisabrgb
+    | ',' textdisabrgb ',' textrgb
+    ;
+
+textrgb: RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetColor(static_cast<unsigned char>($3), static_cast<unsigned char>($5), static_cast<unsigned char>($7)); } ;
+
+textdisabrgb: DISABRGB '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetDisabColor(static_cast<unsigned char>($3), static_cast<unsigned char>($5), static_cast<unsigned char>($7)); } ;
+
+/* ---- Bubbles and groups ----------------------------------------------------- */
+
+bubbleparams: bubbleparam | bubbleparams ',' bubbleparam ;
+
+bubbleparam:
+      BUBBLE '(' String ')' { self->m_pBubble->SetBubble($3); }
+    | POS '(' Zahl ',' Zahl ')' { self->m_pBubble->SetPos(static_cast<short>($3), static_cast<short>($5)); }
+    | ZORDER '(' Zahl ')' { self->m_pBubble->SetZOrder(static_cast<short>($3)); }
+    | GROUP '(' String ')' { self->m_pBubble->SetGroupName($3); }
+    | GROUP '(' ')'
+    ;
+
+groupparams: groupparam | groupparams ',' groupparam ;
+
+groupparam:
+      POS '(' Zahl ',' Zahl ')' { self->m_pGroup->SetPos(static_cast<short>($3), static_cast<short>($5)); }
+    | GROUP '(' String ',' String ')' { self->m_pGroup->SetFactorNames($3, $5); }
+    | CHANGED '(' { SEQ(self->m_pGroup, SetChangedSequence); } comseq ')'
+    | CHANGED '(' ')'
+    | DRAGCHANGED '(' { SEQ(self->m_pGroup, SetDragChangedSequence); } comseq ')'
+    | DRAGCHANGED '(' ')'
+    ;
+
+/* ---- Command sequences ------------------------------------------------------ */
+
+comseq: command { self->Append($1); }
+      | comseq ',' command { self->Append($3); }
+      ;
+
+command:
+      CALL '(' label ')' { $$ = AT(new DynaCall(*$3), @1); delete $3; }
+    | CALL '(' label ',' String ')' { auto* call = new DynaCall(*$3); delete $3; call->SetCallParm($5); $$ = AT(call, @1); }
+    | GOSUB '(' label ')' { $$ = AT(new DynaGosub(*$3, nullptr), @1); delete $3; }
+    | GOSUB '(' label ',' Name ')' { $$ = AT(new DynaGosub(*$3, *$5), @1); delete $3; delete $5; }
+    | GOTO '(' label ')' { $$ = AT(new DynaGoto(*$3, nullptr), @1); delete $3; }
+    | GOTO '(' label ',' Name ')' { $$ = AT(new DynaGoto(*$3, *$5), @1); delete $3; delete $5; }
+    | RETURN { $$ = AT(new DynaReturn, @1); }
+    | OBJECT '(' String ')' { $$ = AT(new DynaObjectCom($3), @1); }
+    | '~' OBJECT '(' Name ')' { $$ = AT(new DynaKillObjectCom(*$4), @1); delete $4; }
+    | STARTSOUND '(' String ')' { $$ = AT(new DynaStartSound($3), @1); }
+    | STARTSOUND '(' String ',' LOOPED ')' { auto* c = new DynaStartSound($3); c->SetLooped(1); $$ = AT(c, @1); }
+    | STARTSOUND '(' String ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaStartSound($3); c->SetVolumeGroup(static_cast<short>($7)); $$ = AT(c, @1); }
+    | STARTSOUND '(' String ',' CHANNEL '(' Zahl ')' ',' LOOPED ')' { auto* c = new DynaStartSound($3); c->SetLooped(1); c->SetVolumeGroup(static_cast<short>($7)); $$ = AT(c, @1); }
+    | STARTSOUND '(' String ',' LOOPED ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaStartSound($3); c->SetLooped(1); c->SetVolumeGroup(static_cast<short>($9)); $$ = AT(c, @1); }
+    | STOPSOUND '(' String ')' { $$ = AT(new DynaStopSound($3), @1); }
+    | BUTTON '(' String ')' { $$ = AT(new DynaButtonCom($3), @1); }
+    | '~' BUTTON '(' Name ')' { $$ = AT(new DynaKillButtonCom(*$4), @1); delete $4; }
+    | '~' MENU '(' String ')' { $$ = AT(new DynaKillMenuCom($4), @1); }
+    | WAIT '(' Zahl ')' { $$ = AT(new DynaWait($3), @1); }
+    | WAIT '(' SOUND '(' String ')' ')' { $$ = AT(new DynaWaitSound($5), @1); }
+    | WAIT '(' SOUND '(' String ')' ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaWaitSound($5); c->SetVolumeGroup(static_cast<short>($10)); $$ = AT(c, @1); }
+    | WAIT '(' CALL '(' label ')' ')' { $$ = AT(new DynaWaitCall(*$5), @1); delete $5; }
+    | WAIT '(' CALL '(' label ',' Name ')' ')' { auto* c = new DynaWaitCall(*$5); c->SetCallParm(*$7); delete $5; delete $7; $$ = AT(c, @1); }
+    | DISABLEBUTTONS { $$ = AT(new DynaDisableButtons, @1); }
+    | ENABLEBUTTONS { $$ = AT(new DynaEnableButtons, @1); }
+    | DISABLE_TOKEN '(' String ')' { $$ = AT(new DynaDisableButton($3), @1); }
+    | ENABLE_TOKEN '(' String ')' { $$ = AT(new DynaEnableButton($3), @1); }
+    | DIALOG '(' Name ')' { $$ = AT(new DynaDialogCom(*$3), @1); delete $3; }
+    | '~' DIALOG '(' Name ')' { $$ = AT(new DynaKillDialogCom(*$4), @1); delete $4; }
+    | RADIO '(' String ')' { $$ = AT(new DynaRadioCom($3), @1); }
+    | '~' RADIO '(' Name ')' { $$ = AT(new DynaKillRadioCom(*$4), @1); delete $4; }
+    | '~' EDITTEXT '(' Name ')' { $$ = AT(new DynaKillEditCom(*$4), @1); delete $4; }
+    | CONTINUE '(' Name ')' { $$ = AT(new DynaCont(*$3), @1); delete $3; }
+    | STARTSINGLESTEP { $$ = AT(new DynaStartSingleStep, @1); }
+    | STOPSINGLESTEP { $$ = AT(new DynaStopSingleStep, @1); }
+    | SINGLESTEP { $$ = AT(new DynaSingleStep, @1); }
+    | CANCEL '(' IN_TOKEN ')' { $$ = AT(self->NewCancel(DynaSeq::kMouseIn), @1); }
+    | CANCEL '(' CLICK ')' { $$ = AT(self->NewCancel(DynaSeq::kClick), @1); }
+    | RIGHT CANCEL '(' CLICK ')' { $$ = AT(self->NewCancel(DynaSeq::kRightClick), @1); }
+    | '~' CANCEL '(' IN_TOKEN ')' { $$ = AT(new DynaKillCancel(DynaSeq::kMouseIn), @1); }
+    | BUBBLE '(' String { self->NewBubbleCom($3, @1); } bubblelines ')' { $$ = nullptr; }
+    | '~' BUBBLE '(' String ')' { $$ = AT(new DynaKillBubbleCom($4), @1); }
+    | CURSOR '(' String ')' { $$ = AT(new DynaCursorCom($3), @1); }
+    | HELP_TOKEN '(' String ')' { $$ = AT(new DynaHelpCom($3), @1); }
+    | HELP_TOKEN '(' ')' { $$ = AT(new DynaHelpCom(nullptr), @1); }
+    | TEXT_TOKEN '(' Name ',' String ')' { $$ = AT(new DynaTextCom(*$3, $5), @1); delete $3; }
+    | MENU '(' String ')' { $$ = AT(new DynaMenuCom($3), @1); }
+    | EDITTEXT '(' String ')' { $$ = AT(new DynaEditCom($3), @1); }
+    ;
+
+bubblelines: %empty
+    | bubblelines ',' String { self->AddBubbleLine($3, 0, 0); }
+    | bubblelines ',' String '(' Zahl ',' Zahl ')' { self->AddBubbleLine($3, static_cast<short>($5), static_cast<short>($7)); }
+    ;
+
+/* ---- Values ----------------------------------------------------------------- */
+
+Name: NAME
+    | dq
+    | Name NAME { $$ = $1; *$$ += *$2; delete $2; }
+    | Name dq   { $$ = $1; *$$ += *$2; delete $2; }
+    ;
+
+dq: '"' <name>{ $$ = new CObString; } chars '"' { $$ = $2; }
+  ;
+
+chars: %empty
+     | chars STRINGCHAR { grammar::AppendChar(*$<name>0, $2); }
+     ;
+
+labelmode: %empty { self->Begin(3); } ;
+
+label: labelmode LABEL { $$ = $2; } ;
+
+StringNoCall:
+      Name { $$ = grammar::Plain($1); }
+    | LOCAL '(' Name ')' { $$ = self->Local($3); }
+    | CALL '(' label ')' '=' choices { $$ = self->Choice($3, nullptr, $6); }
+    | CALL '(' label ',' String ')' '=' choices { $$ = self->Choice($3, $5, $8); }
+    ;
+
+String:
+      StringNoCall
+    | CALL '(' label ')' { $$ = self->Proc($3, nullptr); }
+    | CALL '(' label ',' String ')' { $$ = self->Proc($3, $5); }
+    ;
+
+choices: Name { $$ = grammar::NewChoices($1); }
+    | choices '|' Name { $$ = $1; grammar::AddChoice($$, $3); }
+    ;
+
+Zahl: Produkt
+    | Zahl '+' Produkt { $$ = grammar::Wrap(static_cast<int64_t>($1) + $3); }
+    | Zahl '-' Produkt { $$ = grammar::Wrap(static_cast<int64_t>($1) - $3); }
+    ;
+
+Produkt: Klammer
+    | Produkt '*' Klammer { $$ = grammar::Wrap(static_cast<int64_t>($1) * $3); }
+    | Produkt '/' Klammer {
+          if ($3 == 0) {
+              std::fputs("Error: Division by zero in source file\n", stdout);
+              std::fflush(stdout);
+              YYABORT;
+          }
+          $$ = grammar::Wrap(static_cast<int64_t>($1) / $3);
+      }
+    ;
+
+Klammer: ZAHL
+    | '(' Zahl ')' { $$ = $2; }
+    | '-' ZAHL { $$ = grammar::Wrap(-static_cast<int64_t>($2)); }
+    | '-' '(' Zahl ')' { $$ = grammar::Wrap(-static_cast<int64_t>($3)); }
+    ;
+
+Farbe: RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { $$ = grammar::Colour($3, $5, $7, 0); }
+    | RGBA_TOKEN '(' Zahl ',' Zahl ',' Zahl ',' Zahl ')' { $$ = grammar::Colour($3, $5, $7, $9); }
+    ;
+
+%%
+
+// The detailed message: expected tokens in symbol order, the end of input
+// named "$", a character that no token covers "$illegal.".
+static const char* SymbolName(yysymbol_kind_t kind) {
+    if (kind == YYSYMBOL_YYEOF) return "$";
+    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
+    return yysymbol_name(kind);
+}
+
+static int yyreport_syntax_error(const yypcontext_t* context, pages* self, void*) {
+    if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
+    yysymbol_kind_t kinds[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
+    std::vector<const char*> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
+    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    return 0;
+}
+
+int pglex_init_extra(pages* self, void** scanner);
+int pglex_destroy(void* scanner);
+
+int pages::RunGrammar() {
+    TakeRestart();
+    return grammar::Run(this, ::pgparse, [this](pages* self, void** scanner) {
+        const int result = pglex_init_extra(self, scanner);
+        m_pScanner = *scanner;
+        return result;
+    }, [this](void* scanner) {
+        m_pScanner = nullptr;
+        pglex_destroy(scanner);
+    });
+}

@@ -1,0 +1,121 @@
+/* The string-table grammar: labels with their translations. */
+%code top {
+// Included before the parser renames its functions, so that the classes
+// keep their own member names.
+#include <cstring>
+#include <vector>
+
+#include "Sources/CObString.h"
+#include "VodororDLL/compiler/PageScriptParsers.h"
+#include "VodororDLL/compiler/grammars/GrammarSupport.h"
+#include "VodororDLL/runtime/project/LocString.h"
+}
+
+%code requires {
+#include "VodororDLL/compiler/PageScriptParsers.h"
+#include "Sources/CObString.h"
+#define STLTYPE_IS_TRIVIAL 1
+#define STSTYPE_IS_TRIVIAL 1
+}
+
+%code {
+int stlex(STSTYPE* value, STLTYPE* location, void* scanner);
+static void sterror(STLTYPE*, strings* self, void*, const char* text) { grammar::Report(self, text); }
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 500
+}
+
+%define api.prefix {st}
+%define api.pure full
+%define api.location.type {Parse::SourceLocation}
+%define parse.error custom
+%locations
+%parse-param {strings* self} {void* scanner}
+%lex-param {void* scanner}
+
+%union {
+    CObString* name;
+    char ch;
+}
+
+%token <name> NAME
+%token ENGLISH FRENCH GERMAN ITALIAN SPANISH PORTUGUESE DUTCH
+%token ENDOFFILE_TOKEN
+%token <name> LABEL
+%token <ch> STRINGCHAR
+%token FATAL_TOKEN
+
+%type <name> Name dq
+
+%destructor { delete $$; } <name>
+
+%%
+
+goal: entries ENDOFFILE_TOKEN ;
+
+entries: %empty
+       | entries entry
+       ;
+
+entry: LABEL '=' {
+           auto* string = new LocString(*$1);
+           delete $1;
+           $1 = nullptr;
+           self->AddString(string);
+           self->m_pCurrent = string;
+       } translations ';'
+     ;
+
+translations: translation
+            | translations ',' translation
+            ;
+
+translation: ENGLISH '(' Name ')'    { self->m_pCurrent->SetEnglish(*$3); delete $3; }
+           | FRENCH '(' Name ')'     { self->m_pCurrent->SetFrench(*$3); delete $3; }
+           | GERMAN '(' Name ')'     { self->m_pCurrent->SetGerman(*$3); delete $3; }
+           | ITALIAN '(' Name ')'    { self->m_pCurrent->SetItalian(*$3); delete $3; }
+           | SPANISH '(' Name ')'    { self->m_pCurrent->SetSpanish(*$3); delete $3; }
+           | PORTUGUESE '(' Name ')' { self->m_pCurrent->SetPortuguese(*$3); delete $3; }
+           | DUTCH '(' Name ')'      { self->m_pCurrent->SetDutch(*$3); delete $3; }
+           ;
+
+Name: NAME
+    | dq
+    | Name NAME { $$ = $1; *$$ += *$2; delete $2; }
+    | Name dq   { $$ = $1; *$$ += *$2; delete $2; }
+    ;
+
+dq: '"' <name>{ $$ = new CObString; } chars '"' { $$ = $2; }
+  ;
+
+chars: %empty
+     | chars STRINGCHAR { grammar::AppendChar(*$<name>0, $2); }
+     ;
+
+%%
+
+// The detailed message: expected tokens in symbol order, the end of input
+// named "$", a character that no token covers "$illegal.".
+static const char* SymbolName(yysymbol_kind_t kind) {
+    if (kind == YYSYMBOL_YYEOF) return "$";
+    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
+    return yysymbol_name(kind);
+}
+
+static int yyreport_syntax_error(const yypcontext_t* context, strings* self, void*) {
+    if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
+    yysymbol_kind_t kinds[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
+    std::vector<const char*> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
+    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    return 0;
+}
+
+int stlex_init_extra(strings* self, void** scanner);
+int stlex_destroy(void* scanner);
+
+int strings::RunGrammar() {
+    TakeRestart();
+    return grammar::Run(this, ::stparse, stlex_init_extra, stlex_destroy);
+}

@@ -1,0 +1,138 @@
+// The parser base: inputs (files, streams, markers, file lists), where its
+// messages go, and its fatal errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/MessageBox.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
+#include "VodororDLL/compiler/PageScriptParsers.h"
+#include "VodororDLL/runtime/project/LocString.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/scripts/DynaPage.h"
+#include "tests/VodororDLL/compiler/CompilerTestSupport.h"
+#include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+class ParseInput : public testing::Test {
+protected:
+    std::string English(const char* label) {
+        LocString* string = project->GetLocString(label);
+        return string != nullptr ? std::string(string->GetChoice(LocString::English)) : std::string("<none>");
+    }
+
+    testsupport::TempFolder folder;
+    testing_projects::ProjectPtr project = testing_projects::MakeProject();
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend backend{&boxes};
+};
+
+TEST_F(ParseInput, AStrayCharacterInAFileNamesTheFileAndLine) {
+    std::string script = "PAGE() = IGNOREKEYBOARD\r\n";
+    for (int line = 2; line < 12; ++line) script += "// line\r\n";
+    script += "   #\r\n";
+    std::filesystem::create_directory(folder / "Scripts");
+    testsupport::WriteFile(folder / "Scripts/f.pag", script);
+    DynaPage page(nullptr);
+    pages parser;
+    parser.SetProject(project.get());
+    parser.SetPage(&page);
+    // Windows separators and another letter case find the file.
+    const std::string name = folder.SystemName("SCRIPTS\\F.PAG");
+    parser.SetInfile(name.c_str(), nullptr);
+    parser.m_bErrorBox = 0;
+    platform::DebugMonitorCapture monitor;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parser.yyparse(), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string begin = name + "(12) : parse error: found $illegal., expecting `";
+    EXPECT_EQ(printed.rfind(begin, 0), 0u) << printed;
+    EXPECT_EQ(printed.back(), '\n');
+    EXPECT_TRUE(compiler_tests::Same(parser.GetLastError(), {1, 12, 4, 12, 4}));
+    ASSERT_EQ(monitor.Entries().size(), 1u);
+    EXPECT_EQ(monitor.Entries()[0].first, "VodororDLL_Parse");
+    EXPECT_EQ(monitor.Entries()[0].second, printed);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(page.GetIgnoreKeyboard());
+}
+
+TEST_F(ParseInput, WithTheSwitchOnMessagesGoToAMessageBox) {
+    strings parser;
+    parser.SetProject(project.get());
+    parser.SetIStream(*new std::istringstream("A = ENGLISH('a');"));
+    platform::DebugMonitorCapture monitor;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parser.yyparse(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string message = "istream(1) : parse error: found $, expecting `ENDOFFILE_TOKEN' or `LABEL'\n";
+    EXPECT_EQ(boxes.Shown()[0].text, message);
+    ASSERT_EQ(monitor.Entries().size(), 1u);
+    EXPECT_EQ(monitor.Entries()[0].second, message);
+}
+
+TEST_F(ParseInput, AMissingFileIsFatal) {
+    strings parser;
+    const std::string path = folder / "missing.str";
+    EXPECT_THROW(parser.SetInfile(path.c_str(), nullptr), CUserException);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "File not found: " + path + "\n");
+}
+
+TEST_F(ParseInput, AMarkerSkipsUpToItsLineAndTheNextLineIsLineOne) {
+    testsupport::WriteFile(folder / "t.str", "garbage (\n#START here\r\nA = ENGLISH('a')\n#\n");
+    strings parser;
+    parser.SetProject(project.get());
+    parser.m_bErrorBox = 0;
+    parser.SetInfile((folder / "t.str").c_str(), "#START");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parser.yyparse(), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind(folder / "t.str" + "(2) : parse error: found $illegal.", 0), 0u) << printed;
+    EXPECT_EQ(parser.GetLastError().firstLine, 2);
+}
+
+TEST_F(ParseInput, FileListsGoOnWithTheNextFile) {
+    testsupport::WriteFile(folder / "a.str", "A = ENGLISH('a');\n");
+    testsupport::WriteFile(folder / "b.str", "skip\n--\nB = ENGLISH('b'); ENDOFFILE\n");
+    const std::string a = folder / "a.str";
+    const std::string b = folder / "b.str";
+    const char* names[] = {a.c_str(), b.c_str(), nullptr};
+    const char* markers[] = {nullptr, "--", nullptr};
+    strings parser;
+    parser.SetProject(project.get());
+    parser.m_bErrorBox = 0;
+    parser.SetInfiles(names, markers);
+    EXPECT_EQ(parser.yyparse(), 0);
+    EXPECT_EQ(English("A"), "a");
+    EXPECT_EQ(English("B"), "b");
+}
+
+TEST_F(ParseInput, CarriageReturnsBeforeLineFeedsAreNotText) {
+    strings parser;
+    parser.SetProject(project.get());
+    const compiler_tests::ParseRun run =
+        compiler_tests::Run(parser, "A = ENGLISH('one\r\ntwo'),\r\n GERMAN(\"x\r\n); ENDOFFILE\r\n");
+    EXPECT_EQ(run.result, 0) << run.printed;
+    EXPECT_EQ(English("A"), "one\ntwo");
+    EXPECT_EQ(run.printed, "missing quote in istream, line 4");
+}
+
+TEST_F(ParseInput, AnEmptyInputIsTheEndAtOnce) {
+    strings parser;
+    const compiler_tests::ParseRun run = compiler_tests::Run(parser, "");
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.printed, "istream(1) : parse error: found $, expecting `ENDOFFILE_TOKEN' or `LABEL'\n");
+    pages pageParser;
+    DynaPage page(nullptr);
+    pageParser.SetPage(&page);
+    EXPECT_EQ(compiler_tests::Run(pageParser, "").result, 0) << "a page may be empty";
+}
+
+}  // namespace
