@@ -81,7 +81,8 @@ void CVeviVevade::MergeMaskedRows(unsigned char* destPixels, unsigned char* dest
         } else if (a == 255) {
             // no source pixel: nothing changes
         } else if (b == 0) {
-            for (int c = 0; c < 3; ++c) destPixels[c] = static_cast<unsigned char>((destPixels[c] * a + srcPixels[c] * (255 - a)) / 255);
+            for (int c = 0; c < 3; ++c)
+                destPixels[c] = static_cast<unsigned char>((destPixels[c] * a + srcPixels[c] * (255 - a)) / 255);
         } else if (b == 255) {
             destMask[i] = static_cast<unsigned char>(a);
             destPixels[0] = srcPixels[0], destPixels[1] = srcPixels[1], destPixels[2] = srcPixels[2];
@@ -89,7 +90,8 @@ void CVeviVevade::MergeMaskedRows(unsigned char* destPixels, unsigned char* dest
             destMask[i] = static_cast<unsigned char>(b * a / 255);
             const int c = 65025 - 255 * a;
             const int d = a * (255 - b);
-            for (int k = 0; k < 3; ++k) destPixels[k] = static_cast<unsigned char>((c * srcPixels[k] + d * destPixels[k]) / (c + d));
+            for (int k = 0; k < 3; ++k)
+                destPixels[k] = static_cast<unsigned char>((c * srcPixels[k] + d * destPixels[k]) / (c + d));
         }
     }
 }

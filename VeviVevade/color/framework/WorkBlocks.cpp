@@ -11,8 +11,7 @@ void PrepareBlock(std::unique_ptr<PDibBlock>& block, int width, int height) {
     if (width == 0 && height == 0) return;
     if (block) {
         const long long area = static_cast<long long>(block->Width()) * block->Height();
-        if (block->Width() < width || block->Height() < height ||
-            static_cast<long long>(width) * height < area / 4) {
+        if (block->Width() < width || block->Height() < height || static_cast<long long>(width) * height < area / 4) {
             block.reset();
         }
     }
@@ -44,8 +43,7 @@ inline double Weigh(const double k[9], double offset, const unsigned char* r0, c
 
 // Row y of the result (work block 2) from rows y .. y + 2 of the bordered
 // source (work block 1).
-void ConvolveRow(const double kernel[9], double offset, const PDibBlock& source, PDibBlock& result, int y,
-                 int width) {
+void ConvolveRow(const double kernel[9], double offset, const PDibBlock& source, PDibBlock& result, int y, int width) {
     const unsigned char* p[3];
     const unsigned char* m[3];
     for (int i = 0; i < 3; ++i) {
@@ -92,8 +90,8 @@ void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int hei
     PrepareBlock(m_pWork2, width2, height2);
 }
 
-bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY,
-                              int width, int height, unsigned char** rows, unsigned char** maskRows) {
+bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
+                              int height, unsigned char** rows, unsigned char** maskRows) {
     bool complete = true;
     if (OutputChanged() || InputChanged() || !m_pWork2) {
         const int w = m_geoAccepted.width;

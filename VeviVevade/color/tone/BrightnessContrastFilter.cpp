@@ -56,7 +56,9 @@ void CBrightnessContrastFilter::BuildTable() {
     }
 }
 
-HRESULT CBrightnessContrastFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+HRESULT CBrightnessContrastFilter::CreateInfoObject(REFIID riid, void** out) {
+    return CreateClassInfoObject(riid, out);
+}
 
 HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                         unsigned char** rows, unsigned char** maskRows) {

@@ -95,8 +95,8 @@ void COptimizeFilter::BuildTable() {
 
 HRESULT COptimizeFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
-HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                              unsigned char** rows, unsigned char** maskRows) {
+HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                              unsigned char** maskRows) {
     if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     int32_t table[256];
     int slider4;

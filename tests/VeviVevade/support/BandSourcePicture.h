@@ -23,7 +23,9 @@ struct RowPicture {
     std::vector<unsigned char*> maskRows;
 
     RowPicture(int w, int h, unsigned char level = 0, unsigned char maskLevel = 0)
-        : width(w), height(h), pixels(static_cast<std::size_t>(3 * w * h), level),
+        : width(w),
+          height(h),
+          pixels(static_cast<std::size_t>(3 * w * h), level),
           mask(static_cast<std::size_t>(w * h), maskLevel) {
         for (int y = 0; y < h; ++y) {
             pixelRows.push_back(pixels.data() + 3 * w * y);
@@ -54,8 +56,7 @@ struct RowPicture {
 
 // The source end of a filter line.  Owned by the test (its reference count
 // does nothing); the filters linked to it must be released first.
-class BandSourcePicture final
-    : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
+class BandSourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
 public:
     explicit BandSourcePicture(RowPicture& picture) : picture_(picture) {}
 
@@ -104,7 +105,8 @@ public:
     // Stores the link (uncounted) and announces the picture's size.
     HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
         IAnimFilterSrcCallsThis* link = nullptr;
-        if (dest != nullptr && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
+        if (dest != nullptr &&
+            dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
             link->SetSize(picture_.width, picture_.height);
             link->SetOrigsize(picture_.width, picture_.height);
             link->SetHotspot(0, 0);

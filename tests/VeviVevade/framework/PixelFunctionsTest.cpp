@@ -53,8 +53,10 @@ TEST(PixelFunctions, RoundTripLosesAtMostOneStepPerChannel) {
                             B = static_cast<unsigned char>(i * 13 + 100);
         CVeviVevade::RgbToHsl(R, G, B, &h, &l, &s);
         CVeviVevade::HslToRgb(h, l, s, &r, &g, &b);
-        EXPECT_LE(R - r, 1), EXPECT_LE(G - g, 1), EXPECT_LE(B - b, 1);
-        EXPECT_GE(R - r, 0), EXPECT_GE(G - g, 0), EXPECT_GE(B - b, 0);
+        for (int loss : {R - r, G - g, B - b}) {
+            EXPECT_GE(loss, 0);
+            EXPECT_LE(loss, 1);
+        }
     }
 }
 

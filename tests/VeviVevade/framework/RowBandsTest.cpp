@@ -29,7 +29,9 @@ TEST(RowBands, EveryRowOnceForAnyThreadCount) {
                 for (int r = first; r < last; ++r) ++seen[static_cast<std::size_t>(r)];
             });
             for (int r = 0; r < rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)], 1) << threads << " " << rows;
-            if (threads == 1) EXPECT_EQ(bands, 1);  // the caller alone: one band, all rows
+            if (threads == 1) {
+                EXPECT_EQ(bands, 1);
+            }  // the caller alone: one band, all rows
         }
     }
 }

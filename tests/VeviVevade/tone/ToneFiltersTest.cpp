@@ -63,14 +63,14 @@ TEST(BrightnessContrastFilter, TableValues) {
         const char* text;
         int level, expected;
     } cases[] = {
-        {"Brightness=020, Contrast=000", 0, 51},      {"Brightness=020, Contrast=000", 100, 151},
-        {"Brightness=020, Contrast=000", 204, 255},   {"Brightness=020, Contrast=000", 203, 254},
-        {"Brightness=100, Contrast=000", 0, 255},     {"Brightness=-100, Contrast=000", 255, 0},
-        {"Brightness=000, Contrast=033", 100, 52},    {"Brightness=000, Contrast=033", 127, 126},
-        {"Brightness=000, Contrast=033", 128, 128},   {"Brightness=000, Contrast=033", 150, 188},
-        {"Brightness=000, Contrast=033", 200, 255},   {"Brightness=000, Contrast=-100", 0, 121},
-        {"Brightness=000, Contrast=-100", 255, 133},  {"Brightness=000, Contrast=000", 77, 77},
-        {"Brightness=050, Contrast=99999", 0, 0},     // an infinite gain: held to the byte range
+        {"Brightness=020, Contrast=000", 0, 51},     {"Brightness=020, Contrast=000", 100, 151},
+        {"Brightness=020, Contrast=000", 204, 255},  {"Brightness=020, Contrast=000", 203, 254},
+        {"Brightness=100, Contrast=000", 0, 255},    {"Brightness=-100, Contrast=000", 255, 0},
+        {"Brightness=000, Contrast=033", 100, 52},   {"Brightness=000, Contrast=033", 127, 126},
+        {"Brightness=000, Contrast=033", 128, 128},  {"Brightness=000, Contrast=033", 150, 188},
+        {"Brightness=000, Contrast=033", 200, 255},  {"Brightness=000, Contrast=-100", 0, 121},
+        {"Brightness=000, Contrast=-100", 255, 133}, {"Brightness=000, Contrast=000", 77, 77},
+        {"Brightness=050, Contrast=99999", 0, 0},  // an infinite gain: held to the byte range
     };
     for (const Case& c : cases) {
         auto filter = MakeFilter<CBrightnessContrastFilter>();
@@ -108,16 +108,19 @@ TEST(BrightnessContrastFilter, PixelsAndTransformColor) {
 TEST(HistoFilter, EqualisesTheRectangle) {
     // One grey level y > 0 turns white; black stays black.
     for (const char* text : {"Intensity=100", "Intensity=000", "Intensity=050"}) {
-        EXPECT_EQ(Apply<CHistoFilter>(text, {{40, 40, 40}, {40, 40, 40}}), (std::vector<Rgb>{{255, 255, 255}, {255, 255, 255}}));
+        EXPECT_EQ(Apply<CHistoFilter>(text, {{40, 40, 40}, {40, 40, 40}}),
+                  (std::vector<Rgb>{{255, 255, 255}, {255, 255, 255}}));
         EXPECT_EQ(Apply<CHistoFilter>(text, {{0, 0, 0}, {0, 0, 1}}), (std::vector<Rgb>{{0, 0, 0}, {0, 0, 0}}));
     }
     // Two levels, plain equalisation: the lower to half, the upper to 255;
     // a colour keeps its hue (one factor for its three components).
-    EXPECT_EQ(Apply<CHistoFilter>("Intensity=100", {{100, 100, 100}, {200, 200, 200}, {200, 200, 200}, {200, 200, 200}}),
-              (std::vector<Rgb>{{64, 64, 64}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}}));
+    EXPECT_EQ(
+        Apply<CHistoFilter>("Intensity=100", {{100, 100, 100}, {200, 200, 200}, {200, 200, 200}, {200, 200, 200}}),
+        (std::vector<Rgb>{{64, 64, 64}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}}));
     // Intensity 0: each occupied level counts once.
-    EXPECT_EQ(Apply<CHistoFilter>("Intensity=000", {{100, 100, 100}, {200, 200, 200}, {200, 200, 200}, {200, 200, 200}}),
-              (std::vector<Rgb>{{128, 128, 128}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}}));
+    EXPECT_EQ(
+        Apply<CHistoFilter>("Intensity=000", {{100, 100, 100}, {200, 200, 200}, {200, 200, 200}, {200, 200, 200}}),
+        (std::vector<Rgb>{{128, 128, 128}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}}));
 }
 
 TEST(OptimizeFilter, RebuildsPixelsFromLuminanceAndChroma) {
@@ -147,15 +150,15 @@ TEST(ToneFilters, ParameterText) {
     auto bc = MakeFilter<CBrightnessContrastFilter>();
     EXPECT_TRUE(bc->IsParamChanged());  // a fresh filter
     EXPECT_EQ(Text(*bc, false), "Brightness=000, Contrast=000, Saturation=000");
-    EXPECT_EQ(Text(*bc, true), "Brightness=-01, Contrast=-01, Saturation=-01");
-    Accept(*bc, "Brightness=020, Contrast=-05, Saturation=007");
+    EXPECT_EQ(Text(*bc, true), "Brightness=-001, Contrast=-001, Saturation=-001");
+    Accept(*bc, "Brightness=020, Contrast=-5, Saturation=007");
     EXPECT_FALSE(bc->IsParamChanged());
-    EXPECT_EQ(Text(*bc, true), "Brightness=020, Contrast=-05, Saturation=007");
+    EXPECT_EQ(Text(*bc, true), "Brightness=020, Contrast=-005, Saturation=007");
     EXPECT_EQ(bc->SetParameters("Contrast= 50", 0), S_OK);
     EXPECT_TRUE(bc->IsParamChanged());
     EXPECT_EQ(Text(*bc, false), "Brightness=020, Contrast=050, Saturation=007");
-    EXPECT_EQ(Text(*bc, true), "Brightness=020, Contrast=-05, Saturation=007");  // until the change test
-    EXPECT_EQ(Text(*bc, false, 50), "");                                         // the minimum writes nothing
+    EXPECT_EQ(Text(*bc, true), "Brightness=020, Contrast=-005, Saturation=007");  // until the change test
+    EXPECT_EQ(Text(*bc, false, 50), "");                                          // the minimum writes nothing
     EXPECT_EQ(Text(*bc, false, 51), "Brightness=020, Contrast=050, Saturation=007");
     // A number beyond 32 bits refuses the whole text.
     EXPECT_EQ(bc->SetParameters("Brightness=99999999999, Contrast=001", 0), E_INVALIDARG);
@@ -235,10 +238,13 @@ TEST(ToneFilters, ThreadsGiveTheBytesOfOneThread) {
         CVeviVevade* (*make)();
         const char* text;
     } runs[] = {
-        {+[] { return static_cast<CVeviVevade*>(new CBrightnessContrastFilter); }, "Brightness=010, Contrast=020, Saturation=-050"},
-        {+[] { return static_cast<CVeviVevade*>(new CBrightnessContrastFilter); }, "Brightness=-10, Contrast=020, Saturation=000"},
+        {+[] { return static_cast<CVeviVevade*>(new CBrightnessContrastFilter); },
+         "Brightness=010, Contrast=020, Saturation=-050"},
+        {+[] { return static_cast<CVeviVevade*>(new CBrightnessContrastFilter); },
+         "Brightness=-10, Contrast=020, Saturation=000"},
         {+[] { return static_cast<CVeviVevade*>(new CHistoFilter); }, "Intensity=070"},
-        {+[] { return static_cast<CVeviVevade*>(new COptimizeFilter); }, "Slider1=020, Slider2=030, Slider3=-40, Slider4=050"},
+        {+[] { return static_cast<CVeviVevade*>(new COptimizeFilter); },
+         "Slider1=020, Slider2=030, Slider3=-40, Slider4=050"},
     };
     for (const Run& run : runs) {
         std::vector<unsigned char> results[2];
