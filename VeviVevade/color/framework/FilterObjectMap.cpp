@@ -8,7 +8,7 @@
 
 // ==== Filter classes of the server: the headers of the built classes ====
 // (add the header of each new filter class here)
-// #include "VeviVevade/color/tone/BrightnessContrastFilter.h"
+#include "VeviVevade/color/tone/ToneFilters.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -19,7 +19,9 @@ namespace {
 // catalogue's object-map order.  Only classes that exist and can be created
 // go here; registration registers exactly these.
 const FilterObjectMapEntry kBuiltClasses[] = {
-    // {"BrightnessContrast", nullptr, &CreateFilterObject<CBrightnessContrastFilter>},
+    {"BrightnessContrast", nullptr, &CreateFilterObject<CBrightnessContrastFilter>},
+    {"Histo", nullptr, &CreateFilterObject<CHistoFilter>},
+    {"Optimize", nullptr, &CreateFilterObject<COptimizeFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
