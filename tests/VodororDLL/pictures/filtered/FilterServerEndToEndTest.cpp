@@ -38,7 +38,7 @@ protected:
             reinterpret_cast<void (*)()>(GetProcAddress(library, "DllRegisterServer")));
         ASSERT_NE(registerServer, nullptr);
         ASSERT_EQ(registerServer(), S_OK);
-        FreeLibrary(library);  // the class's own load keeps it
+        // The library stays loaded, as every server library does once loaded.
     }
 
     // A brightness filter by ProgID, with the parameter text of the page.
