@@ -131,6 +131,9 @@ TEST_F(FilterServer, ReportsKeysThatCouldNotBeWritten) {
                                   "QVFilter.Sepia", "QVFilter.Sepia.1", &written),
               0);
     EXPECT_FALSE(written);
+    if (!FilterObjectMap().empty()) {
+        EXPECT_EQ(DllRegisterServer(), SELFREG_E_CLASS);
+    }
 }
 
 TEST_F(FilterServer, UnregisteringKeepsTheCategoryWhileAnotherServersClassIsInIt) {
