@@ -54,7 +54,8 @@ void CVeviVevade::HslToRgb(double hue, double lightness, double saturation, unsi
     const double m1 = lightness <= 0.5 ? lightness * (1 - saturation) : lightness - saturation * (1 - lightness);
     const double m2 = 2 * lightness - m1;
     if (hue >= 360) hue = 0;
-    const double h = hue / 60;
+    // A hue below 0 (or not a number) has no sector: the grey of the lightness.
+    const double h = hue >= 0 ? hue / 60 : 6;
     double R, G, B;
     switch (static_cast<int>(std::floor(h))) {
         case 0: R = m2, G = m1 + (m2 - m1) * h, B = m1; break;
@@ -63,7 +64,7 @@ void CVeviVevade::HslToRgb(double hue, double lightness, double saturation, unsi
         case 3: R = m1, G = m1 + (m2 - m1) * (4 - h), B = m2; break;
         case 4: R = m1 + (m2 - m1) * (h - 4), G = m1, B = m2; break;
         case 5: R = m2, G = m1, B = m1 + (m2 - m1) * (6 - h); break;
-        default: R = G = B = lightness; break;  // a hue outside 0..360 (NaN too): grey
+        default: R = G = B = lightness; break;
     }
     *r = ChannelByte(R);
     *g = ChannelByte(G);
