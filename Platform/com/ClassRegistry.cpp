@@ -6,7 +6,15 @@
 #include <mutex>
 
 #include "Platform/com/ComObject.h"
+#include "Platform/com/ComponentCategories.h"
+#include "Platform/com/Guid.h"
+#include "Platform/fs/NativePath.h"
+#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/registry/Registry.h"
 #include "Platform/text/Cp1252.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::com {
 namespace {
@@ -136,11 +144,69 @@ private:
     CreateFunction create_;
 };
 
+// The default value of a key of HKEY_CLASSES_ROOT as text; nothing when
+// the key or its value is missing or not a string.
+std::optional<std::string> ClassesText(const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::string text(1024, '\0');
+    DWORD size = static_cast<DWORD>(text.size());
+    DWORD type = 0;
+    const LONG error = RegQueryValueExA(key, "", nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+    RegCloseKey(key);
+    if (error != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
+    text.resize(strnlen(text.data(), size));
+    return text;
+}
+
+// Whether a server library may be loaded from the path: an absolute name of
+// a regular file that no other user can change (owned by this account or by
+// the system, writable by neither group nor others).
+bool TrustedServerFile(const std::string& nativePath) {
+    if (nativePath.empty() || nativePath.front() != '/') return false;
+    struct stat info {};
+    if (stat(nativePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+    return info.st_uid == geteuid() || info.st_uid == 0;
+}
+
+// The class object that the in-process server registered for the class
+// ("CLSID\{...}\InProcServer32") hands out through DllGetClassObject.  The
+// library stays loaded until the process ends.
+HRESULT ClassObjectFromServer(REFCLSID clsid, IClassFactory** factory) {
+    const std::optional<std::string> server = ClassesText("CLSID\\" + GuidToString(clsid) + "\\InProcServer32");
+    if (!server) return REGDB_E_CLASSNOTREG;
+    const std::string path = NativePath(*server);
+    if (!TrustedServerFile(path)) return CO_E_DLLNOTFOUND;
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) return CO_E_DLLNOTFOUND;
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
+    const auto entry = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllGetClassObject")));
+    if (entry == nullptr) return CO_E_ERRORINDLL;
+    void* object = nullptr;
+    const HRESULT hr = entry(clsid, IID_IClassFactory, &object);
+    if (FAILED(hr) || object == nullptr) return FAILED(hr) ? hr : E_NOINTERFACE;
+    *factory = static_cast<IClassFactory*>(object);
+    return S_OK;
+}
+
 // The class object of a class in one of the given contexts, with a reference
-// for the caller, or null.  Every registered class is an in-process server.
-IClassFactory* AcquireClassObject(REFCLSID clsid, DWORD context) {
-    if (!(context & CLSCTX_INPROC_SERVER)) return nullptr;
-    return TheRegistry().AcquireClassObject(clsid);
+// for the caller: a class registered in the process, the category manager,
+// or a class of an in-process server in the registry.  Every class is an
+// in-process server.
+HRESULT AcquireClassObject(REFCLSID clsid, DWORD context, IClassFactory** factory) {
+    *factory = nullptr;
+    if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+    *factory = TheRegistry().AcquireClassObject(clsid);
+    if (*factory != nullptr) return S_OK;
+    if (clsid == CLSID_StdComponentCategoriesMgr) {
+        *factory = ComponentCategoriesClassObject();
+        return S_OK;
+    }
+    return ClassObjectFromServer(clsid, factory);
 }
 
 // Per-thread initialisation: the count of successful calls and the
@@ -162,15 +228,35 @@ HRESULT UnregisterClassObject(REFCLSID clsid) { return TheRegistry().Unregister(
 
 std::optional<ClassInfo> FindClass(REFCLSID clsid) { return TheRegistry().Find(clsid); }
 
+namespace {
+
+// The class of a ProgID key of HKEY_CLASSES_ROOT: its "CLSID", else the
+// class of its "CurVer".
+std::optional<CLSID> ProgIdFromRegistry(std::string_view progId) {
+    if (progId.empty() || progId.find('\\') != std::string_view::npos) return std::nullopt;
+    const std::string key(progId);
+    if (const std::optional<std::string> text = ClassesText(key + "\\CLSID")) return ParseGuid(*text);
+    const std::optional<std::string> current = ClassesText(key + "\\CurVer");
+    if (!current || Cp1252EqualNoCase(*current, key) || current->find('\\') != std::string::npos) {
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> text = ClassesText(*current + "\\CLSID")) return ParseGuid(*text);
+    return std::nullopt;
+}
+
+}  // namespace
+
 HRESULT ClsidFromProgId(std::string_view progId, CLSID& clsid) {
-    const std::optional<CLSID> found = TheRegistry().FindProgId(progId);
+    std::optional<CLSID> found = TheRegistry().FindProgId(progId);
+    if (!found) found = ProgIdFromRegistry(progId);
     clsid = found.value_or(CLSID_NULL);
     return found ? S_OK : CO_E_CLASSSTRING;
 }
 
 std::string ProgIdFromClsid(REFCLSID clsid) {
     std::optional<ClassInfo> info = TheRegistry().Find(clsid);
-    return info ? std::move(info->progId) : std::string();
+    if (info) return std::move(info->progId);
+    return ClassesText("CLSID\\" + GuidToString(clsid) + "\\ProgID").value_or(std::string());
 }
 
 IClassFactory* CreateClassFactory(CreateFunction create) {
@@ -209,8 +295,8 @@ void CoUninitialize() {
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv) {
     if (!ppv) return E_INVALIDARG;
     *ppv = nullptr;
-    IClassFactory* factory = platform::com::AcquireClassObject(rclsid, dwClsContext);
-    if (!factory) return REGDB_E_CLASSNOTREG;
+    IClassFactory* factory = nullptr;
+    if (const HRESULT hr = platform::com::AcquireClassObject(rclsid, dwClsContext, &factory); FAILED(hr)) return hr;
     const HRESULT hr = factory->QueryInterface(riid, ppv);
     factory->Release();
     return hr;
@@ -219,8 +305,8 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID rii
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
     if (!ppv) return E_INVALIDARG;
     *ppv = nullptr;
-    IClassFactory* factory = platform::com::AcquireClassObject(rclsid, dwClsContext);
-    if (!factory) return REGDB_E_CLASSNOTREG;
+    IClassFactory* factory = nullptr;
+    if (const HRESULT hr = platform::com::AcquireClassObject(rclsid, dwClsContext, &factory); FAILED(hr)) return hr;
     const HRESULT hr = factory->CreateInstance(pUnkOuter, riid, ppv);
     factory->Release();
     return hr;

@@ -362,7 +362,8 @@ bool ParseStore(std::string_view text, Key& root) {
 // ---------------------------------------------------------------------------
 // The stores
 
-enum class Hive { Machine, User, Users };
+// Classes: HKEY_CLASSES_ROOT, a view of "Software\Classes" in both stores.
+enum class Hive { Machine, User, Users, Classes };
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -632,6 +633,13 @@ OpenKeys& Keys() {
 }
 
 bool Resolve(HKEY key, KeyRef& ref) {
+    if (key == HKEY_CLASSES_ROOT) {
+        ref.hive = Hive::Classes;
+        ref.file.clear();
+        ref.path.clear();
+        ref.access = KEY_ALL_ACCESS;
+        return true;
+    }
     if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_USERS) {
         ref.hive = key == HKEY_LOCAL_MACHINE ? Hive::Machine : key == HKEY_CURRENT_USER ? Hive::User : Hive::Users;
         ref.file = ref.hive == Hive::Users ? std::string() : StoreFile(ref.hive);
@@ -690,9 +698,63 @@ LONG Descend(const KeyRef& base, const char* subKey, KeyRef& ref) {
     return ERROR_SUCCESS;
 }
 
+// HKEY_CLASSES_ROOT: "Software\Classes" of the user store over the machine
+// store's.  A key exists when it exists in either; its values are the user
+// key's, then those of the machine key that the user key lacks; its subkeys
+// are the union of both (each listed once).  Changes go to the machine store
+// when this account may write it, else to the user's.
+Path ClassesPath(const Path& path) {
+    Path full{"Software", "Classes"};
+    full.insert(full.end(), path.begin(), path.end());
+    return full;
+}
+
+Hive ClassesWriteHive() { return StoreWritable(StoreFile(Hive::Machine)) ? Hive::Machine : Hive::User; }
+
+LONG WithClassesKey(const Path& path, LONG missing, const std::function<LONG(const Key&)>& use) {
+    const Path full = ClassesPath(path);
+    std::shared_ptr<const Key> userRoot;
+    std::shared_ptr<const Key> machineRoot;
+    if (const LONG result = CurrentStore(StoreFile(Hive::User), userRoot)) return result;
+    if (const LONG result = CurrentStore(StoreFile(Hive::Machine), machineRoot)) return result;
+    const Key* user = Walk(userRoot.get(), full);
+    const Key* machine = Walk(machineRoot.get(), full);
+    if (user == nullptr && machine == nullptr) return missing;
+    if (user == nullptr || machine == nullptr) return use(user != nullptr ? *user : *machine);
+    Key merged;
+    merged.name = user->name;
+    for (const Value& value : user->values()) merged.AddValue(value);
+    for (const Value& value : machine->values())
+        if (merged.FindValue(value.name) == nullptr) merged.AddValue(value);
+    for (const auto& subkey : user->subkeys()) merged.AddSubkey(subkey->name);
+    for (const auto& subkey : machine->subkeys())
+        if (merged.Subkey(subkey->name) == nullptr) merged.AddSubkey(subkey->name);
+    return use(merged);
+}
+
+// Makes the key (and the keys above it) in the classes store that takes
+// changes; `change` then alters it.
+LONG ChangeClassesKey(const Path& path, bool* created, const std::function<LONG(Key&, bool&)>& change) {
+    const Hive hive = ClassesWriteHive();
+    return ModifyStore(hive, StoreFile(hive), [&](Key& root, bool& changed) {
+        Key* at = &root;
+        for (const std::string& component : ClassesPath(path)) {
+            Key* next = at->Subkey(component);
+            if (next == nullptr) {
+                next = at->AddSubkey(component);
+                changed = true;
+                if (created != nullptr) *created = true;
+            }
+            at = next;
+        }
+        return change(*at, changed);
+    });
+}
+
 // Runs `use` on the key of a handle, read from its store.  `missing` is the
 // answer when the key is not there.
 LONG WithKey(const KeyRef& ref, LONG missing, const std::function<LONG(const Key&)>& use) {
+    if (ref.hive == Hive::Classes) return WithClassesKey(ref.path, missing, use);
     if (ref.hive == Hive::Users) {
         Key users;
         users.AddSubkey(UserHiveName());  // the only hive this account reaches
@@ -714,10 +776,24 @@ LONG WithHandle(HKEY handle, REGSAM needed, const std::function<LONG(const KeyRe
 // Changes the key of a handle in its store.
 LONG ChangeKey(const KeyRef& ref, const std::function<LONG(Key&, bool&)>& change) {
     if (ref.hive == Hive::Users) return ERROR_ACCESS_DENIED;
+    if (ref.hive == Hive::Classes) {
+        const LONG found = WithClassesKey(ref.path, ERROR_KEY_DELETED, [](const Key&) { return ERROR_SUCCESS; });
+        if (found != ERROR_SUCCESS) return found;
+        return ChangeClassesKey(ref.path, nullptr, change);
+    }
     return ModifyStore(ref.hive, ref.file, [&](Key& root, bool& changed) {
         Key* key = Walk(&root, ref.path);
         return key != nullptr ? change(*key, changed) : ERROR_KEY_DELETED;
     });
+}
+
+// Whether this account may change the key's store (HKEY_CLASSES_ROOT: either
+// store).
+bool RefWritable(const KeyRef& ref) {
+    if (ref.hive == Hive::Users) return true;
+    if (ref.hive == Hive::Classes)
+        return StoreWritable(StoreFile(Hive::Machine)) || StoreWritable(StoreFile(Hive::User));
+    return StoreWritable(ref.file);
 }
 
 bool WantsWrite(REGSAM access) { return (access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK)) != 0; }
@@ -750,6 +826,36 @@ void ClearClass(char* keyClass, DWORD* classSize) {
     if (classSize != nullptr) *classSize = 0;
 }
 
+// Deletes an empty key of HKEY_CLASSES_ROOT from each store that has it.
+LONG DeleteClassesKey(const Path& path) {
+    bool hasSubkeys = false;
+    const LONG found = WithClassesKey(path, ERROR_FILE_NOT_FOUND, [&](const Key& key) {
+        hasSubkeys = !key.subkeys().empty();
+        return ERROR_SUCCESS;
+    });
+    if (found != ERROR_SUCCESS) return found;
+    if (hasSubkeys) return ERROR_ACCESS_DENIED;
+    const Path full = ClassesPath(path);
+    for (const Hive hive : {Hive::Machine, Hive::User}) {
+        const std::string file = StoreFile(hive);
+        std::shared_ptr<const Key> root;
+        if (const LONG result = CurrentStore(file, root)) return result;
+        if (Walk(root.get(), full) == nullptr) continue;
+        if (!StoreWritable(file)) return ERROR_ACCESS_DENIED;
+        const LONG result = ModifyStore(hive, file, [&](Key& store, bool& changed) {
+            Key* parent = Walk(&store, Path(full.begin(), full.end() - 1));
+            Key* doomed = parent != nullptr ? parent->Subkey(full.back()) : nullptr;
+            if (doomed == nullptr) return ERROR_SUCCESS;  // gone meanwhile
+            if (!doomed->subkeys().empty()) return ERROR_ACCESS_DENIED;
+            parent->RemoveSubkey(doomed);
+            changed = true;
+            return ERROR_SUCCESS;
+        });
+        if (result != ERROR_SUCCESS) return result;
+    }
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM desired, HKEY* result) {
@@ -762,7 +868,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM desired, HKEY* re
     ref.access = desired;
     const LONG found = WithKey(ref, ERROR_FILE_NOT_FOUND, [](const Key&) { return ERROR_SUCCESS; });
     if (found != ERROR_SUCCESS) return found;
-    if (WantsWrite(desired) && ref.hive != Hive::Users && !StoreWritable(ref.file)) {
+    if (WantsWrite(desired) && !RefWritable(ref)) {
         return ERROR_ACCESS_DENIED;
     }
     *result = NewHandle(std::move(ref));
@@ -783,7 +889,12 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM d
     ref.access = desired;
     DWORD outcome = REG_OPENED_EXISTING_KEY;
     LONG error = WithKey(ref, ERROR_FILE_NOT_FOUND, [](const Key&) { return ERROR_SUCCESS; });
-    if (error == ERROR_FILE_NOT_FOUND) {
+    if (error == ERROR_FILE_NOT_FOUND && ref.hive == Hive::Classes) {
+        if ((base.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
+        bool created = false;
+        error = ChangeClassesKey(ref.path, &created, [](Key&, bool&) { return ERROR_SUCCESS; });
+        if (created) outcome = REG_CREATED_NEW_KEY;
+    } else if (error == ERROR_FILE_NOT_FOUND) {
         if ((base.access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
         error = ModifyStore(ref.hive, ref.file, [&](Key& root, bool& changed) {
             if (base.hive == ref.hive && Walk(&root, base.path) == nullptr) {
@@ -803,7 +914,7 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM d
         });
     }
     if (error != ERROR_SUCCESS) return error;
-    if (WantsWrite(desired) && ref.hive != Hive::Users && !StoreWritable(ref.file)) {
+    if (WantsWrite(desired) && !RefWritable(ref)) {
         return ERROR_ACCESS_DENIED;
     }
     if (disposition != nullptr) *disposition = outcome;
@@ -812,7 +923,7 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM d
 }
 
 LONG RegCloseKey(HKEY key) {
-    if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_USERS) {
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_USERS || key == HKEY_CLASSES_ROOT) {
         return ERROR_SUCCESS;
     }
     OpenKeys& keys = Keys();
@@ -869,6 +980,7 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey) {
     if (const LONG error = Descend(base, subKey, ref)) return error;
     // Roots, and the user's hive below HKEY_USERS, cannot be deleted.
     if (ref.hive == Hive::Users || ref.path.empty()) return ERROR_ACCESS_DENIED;
+    if (ref.hive == Hive::Classes) return DeleteClassesKey(ref.path);
     return ModifyStore(ref.hive, ref.file, [&](Key& root, bool& changed) {
         Path parentPath(ref.path.begin(), ref.path.end() - 1);
         Key* parent = Walk(&root, parentPath);

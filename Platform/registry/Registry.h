@@ -30,6 +30,12 @@ typedef DWORD REGSAM;
 typedef DWORD* LPDWORD;
 typedef BYTE* LPBYTE;
 
+// HKEY_CLASSES_ROOT is a view of both stores: the user store's
+// "Software\Classes" over the machine store's.  A key is there when it is in
+// either; values come from the user's key first; subkeys are listed once.
+// Changes go to the machine store when it can be written, else to the
+// user's; a deleted key goes from both.
+#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<LONG>(0x80000000u))))
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<LONG>(0x80000001u))))
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<LONG>(0x80000002u))))
 #define HKEY_USERS (reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<LONG>(0x80000003u))))

@@ -1,0 +1,247 @@
+#pragma once
+// CVeviVevade: the base of every picture filter of the filter server.
+//
+// A filter is one COM object with four faces (IAnimFilter,
+// IAnimFilterSrcCallsThis, IAnimFilterDestCallsThis, IAnimFilterParameter);
+// IUnknown is the IAnimFilter face.  Filters form a doubly linked line
+// between two engine pictures: pixels are pulled downstream with Blit,
+// geometry is pushed downstream with SetSize, SetOrigsize and SetHotspot.
+//
+// A filter class (C<Name>Filter) derives from this base and overrides what
+// differs:
+//   - constructor: its current and accepted parameter sets, then
+//     SetClassId(its CLSID), which also takes the priority of the class from
+//     the catalogue (FilterCatalogue.h);
+//   - SetParameters: CheckParameterText with its keys first, then the
+//     scanners of FilterParameterText.h under LockParameters();
+//   - GetParameters / GetAcceptedParameters: WriteParameterText with its
+//     format string and minimum length, under LockParameters();
+//   - IsParamChanged / AcceptParams: compare / copy the sets.  The base's
+//     IsChanged calls both with the parameter lock held;
+//   - Blit: pull from the source (PullFromSource), then change the rows in
+//     place, testing StopRequested() before every row; on completion
+//     ClearChangeFlags().  A Blit that reads the current set (or any set
+//     that the page thread may change) copies it under LockParameters();
+//   - CreateInfoObject: CreateClassInfoObject (the info-object seam).
+// GetType and GetPriority come from the catalogue through the class id.
+//
+// Threads: Blit and IsChanged run on the thread that computes the picture
+// (first the caller, later the picture's job thread); SetParameters and
+// GetParameters on the page thread; StopBlit from anywhere.  The stop flag
+// and the change flags are atomic; the change version is guarded by one
+// process-wide lock; the parameter sets by the filter's own lock.
+//
+// Classes are entered into the server's object map in
+// VeviVevade/color/framework/FilterObjectMap.cpp: the headers and the table
+// between the "====" marks there; only classes that exist are entered.
+// The work-block and pixel functions below are defined in WorkBlocks*.cpp
+// and PixelFunctions*.cpp beside this file.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "Interfaces/AnimFilter.h"
+#include "Platform/com/ComObject.h"
+#include "Sources/WyString.h"
+#include "VeviVevade/color/framework/PDibBlock.h"
+
+// The geometry a filter element announces: size, orig size (before any
+// scaling), hotspot and maximum size.
+struct FilterGeometry {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t origWidth = 0;
+    int32_t origHeight = 0;
+    int32_t hotspotX = 0;
+    int32_t hotspotY = 0;
+    int32_t maxWidth = -1;
+    int32_t maxHeight = -1;
+
+    friend bool operator==(const FilterGeometry&, const FilterGeometry&) = default;
+};
+
+class CVeviVevade : public platform::com::ComObject<IAnimFilter, IAnimFilterSrcCallsThis, IAnimFilterDestCallsThis,
+                                                    IAnimFilterParameter> {
+public:
+    // IAnimFilter.
+    // Copies the name when its length is below `length`; writes an empty
+    // text when it does not fit; writes nothing when length <= 0.  S_OK.
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, int length) override;
+    // out := null, E_NOINTERFACE.
+    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE GetPriority(int* priority) override;
+    // The type number of the class from the catalogue (0 without class id).
+    HRESULT STDMETHODCALLTYPE GetType(int* type) override;
+    HRESULT STDMETHODCALLTYPE QueryDest(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE QuerySource(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE SetDest(IUnknown* dest) override;
+    HRESULT STDMETHODCALLTYPE SetSource(IUnknown* source) override;
+    // The settings page of the class, through the page seam
+    // (FilterObjectSeams.h), handed the versioned ProgID.
+    HRESULT STDMETHODCALLTYPE CreateDialog(REFIID riid, void** out) override;
+    // Stores the class id; the name becomes the versioned ProgID of the
+    // class in the catalogue and the priority the catalogue's.
+    void SetClassId(CLSID clsid) override;
+    bool IsParamChanged() override { return false; }
+    void AcceptParams() override {}
+    void GetSrcSizeForDestSize(int width, int height, int* srcWidth, int* srcHeight) override;
+
+    // IAnimFilterSrcCallsThis.
+    HRESULT STDMETHODCALLTYPE SetSize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE SetHotspot(int x, int y) override;
+    HRESULT STDMETHODCALLTYPE SetOrigsize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE SetMaxsize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* width, int* height,
+                                                                         double scale) override;
+    HRESULT STDMETHODCALLTYPE SetScaleFactor(double factor) override;
+    HRESULT STDMETHODCALLTYPE LockTarget() override;
+    HRESULT STDMETHODCALLTYPE UnlockTarget() override;
+    HRESULT STDMETHODCALLTYPE SetMeAsSrc(IUnknown* source) override;
+    HRESULT STDMETHODCALLTYPE ResolveDescriptors(const char* text, char** result) override;
+    HRESULT STDMETHODCALLTYPE GetDPI(double* dpi) override;
+    HRESULT STDMETHODCALLTYPE SendEvent(const char* dispatcher, unsigned int message, void* data) override;
+    HRESULT STDMETHODCALLTYPE Request(const char* name) override;
+    HRESULT STDMETHODCALLTYPE Unrequest(const char* name) override;
+
+    // IAnimFilterDestCallsThis.
+    // Passes the call to the source: both change flags cleared on S_OK, set
+    // otherwise.  Without a source: rows untouched, output flag cleared, S_OK.
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override;
+    HRESULT STDMETHODCALLTYPE StopBlit(bool stop) override;
+    HRESULT STDMETHODCALLTYPE IsChanged(bool* changed, int& version, bool track) override;
+    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* width, int* height, int* hotspotX, int* hotspotY, int* origWidth,
+                                             int* origHeight) override;
+    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override;
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
+    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct* message) override;
+
+    // IAnimFilterParameter.
+    // Base: E_POINTER for null text, else S_OK and nothing read.
+    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
+    // Base: "Generic Filter Parameter" when length > 30.
+    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
+    // Every filter class supplies it; a class without it is abstract.
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override = 0;
+    HRESULT STDMETHODCALLTYPE SetNamedValue(const char* name, const char* value) override;
+    HRESULT STDMETHODCALLTYPE GetNamedValue(const char* name, char* buffer, int length) override;
+
+    // ---- Work blocks and pixel functions (WorkBlocks*.cpp, PixelFunctions*.cpp) ----
+
+    // Makes sure work block 1 holds width1 x height1 and work block 2
+    // width2 x height2 (0 x 0: the block is not touched).  A block is
+    // replaced when too narrow, too low, or more than four times too large;
+    // a block that stays keeps its content.
+    void PrepareWorkBlocks(int width1, int height1, int width2, int height2);
+    // The whole accepted input through the 3 x 3 kernel (row order, (1,1) the
+    // pixel) plus offset into work block 2 when a change flag is set or the
+    // block is missing, then the asked rectangle copied out.  False when
+    // stopped.
+    bool Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
+                     int height, unsigned char** rows, unsigned char** maskRows);
+    // Hue in degrees [0, 360), lightness and saturation in [0, 1].
+    static void RgbToHsl(unsigned char r, unsigned char g, unsigned char b, double* hue, double* lightness,
+                         double* saturation);
+    static void HslToRgb(double hue, double lightness, double saturation, unsigned char* r, unsigned char* g,
+                         unsigned char* b);
+    // Composites count pixels of a source with mask over a destination with
+    // mask.
+    static void MergeMaskedRows(unsigned char* destPixels, unsigned char* destMask, const unsigned char* srcPixels,
+                                const unsigned char* srcMask, int count);
+    // 0 when the directory exists or was made, 1 when making it failed.
+    static int MakeDirectoryPath(const char* path);
+
+    // ---- State the filter classes, the tests and the chain read ----
+
+    const CLSID& ClassId() const { return m_clsid; }
+    const WyString& Name() const { return m_strName; }
+    const FilterGeometry& AcceptedGeometry() const { return m_geoAccepted; }
+    const FilterGeometry& OutputGeometry() const { return m_geoOutput; }
+    const FilterGeometry& InputGeometry() const { return m_geoInput; }
+    bool OutputChanged() const { return m_bOutputChanged.load(std::memory_order_acquire); }
+    bool InputChanged() const { return m_bInputChanged.load(std::memory_order_acquire); }
+    int ChangeVersion() const;
+    double ScaleFactor() const { return m_dScaleFactor; }
+    PDibBlock* WorkBlock1() const { return m_pWork1.get(); }
+    PDibBlock* WorkBlock2() const { return m_pWork2.get(); }
+
+protected:
+    CVeviVevade();
+    ~CVeviVevade() override;
+
+    // The stop flag, read before every row.
+    bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }
+    void SetOutputChanged() { m_bOutputChanged.store(true, std::memory_order_release); }
+    void SetInputChanged() { m_bInputChanged.store(true, std::memory_order_release); }
+    // A pull completed: both change flags cleared.
+    void ClearChangeFlags();
+
+    // The source's Blit with the same arguments; S_OK without a source.
+    HRESULT PullFromSource(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows);
+
+    // The filter's parameter lock: held by SetParameters, GetParameters,
+    // GetAcceptedParameters, by IsChanged around IsParamChanged/AcceptParams,
+    // and by a pull while it copies the sets it reads.  Recursive.
+    std::unique_lock<std::recursive_mutex> LockParameters() const {
+        return std::unique_lock<std::recursive_mutex>(m_paramLock);
+    }
+
+    // S_OK when every key's value in the text is a readable 32-bit integer or
+    // is absent or unreadable; E_POINTER for null text; E_INVALIDARG (and a
+    // trace line naming the filter, the key and the text) when a key's
+    // number does not fit 32 bits.  Classes call it before any scanner so
+    // that a refused text leaves the current set unchanged.
+    HRESULT CheckParameterText(const char* text, std::initializer_list<const char*> intKeys,
+                               std::initializer_list<const char*> floatKeys = {}) const;
+    // Writes the formatted text into buffer when length > minimum and the
+    // whole text (with its terminator) fits; otherwise writes nothing.  S_OK.
+    static HRESULT WriteParameterText(char* buffer, int length, int minimum, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+
+    // The class's info object through the info-object seam
+    // (FilterObjectSeams.h): out := null, E_NOINTERFACE until it exists.
+    HRESULT CreateClassInfoObject(REFIID riid, void** out);
+
+    // Base data.
+    WyString m_strName;
+    CLSID m_clsid = CLSID_NULL;
+    FilterGeometry m_geoAccepted;
+    FilterGeometry m_geoOutput;
+    FilterGeometry m_geoInput;
+    std::atomic<bool> m_bOutputChanged{false};
+    std::atomic<bool> m_bInputChanged{true};
+    std::atomic<bool> m_bStop{false};
+    int m_nSourceVersion = -1;
+    int m_nChangeVersion = 0;  // under the process-wide filter lock
+    double m_dScaleFactor = 1.0;
+    IAnimFilterSrcCallsThis* m_pDest = nullptr;
+    IAnimFilterDestCallsThis* m_pSource = nullptr;
+    std::unique_ptr<PDibBlock> m_pWork1;
+    std::unique_ptr<PDibBlock> m_pWork2;
+    int m_nPriority = 5000;
+    std::map<WyString, WyString> m_mapNamedValues;
+
+private:
+    mutable std::recursive_mutex m_paramLock;
+};
+
+// Creates an object of a filter class for a class factory: the object's
+// QueryInterface gives the caller the only reference.  No exception leaves.
+template <class Filter>
+HRESULT CreateFilterObject(REFIID riid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    Filter* filter = nullptr;
+    try {
+        filter = new Filter();
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    filter->AddRef();
+    const HRESULT hr = filter->QueryInterface(riid, out);
+    filter->Release();
+    return hr;
+}

@@ -1,0 +1,50 @@
+#include "VeviVevade/color/framework/FilterObjectMap.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+
+// ==== Filter classes of the server: the headers of the built classes ====
+// (add the header of each new filter class here)
+#include "VeviVevade/color/tone/ToneFilters.h"
+// ==== end of the filter class headers ====
+
+namespace {
+
+// ==== The object map: one line per built class ====
+// {"catalogue name", nullptr, &CreateFilterObject<Class>}, in any order; the
+// class id comes from the catalogue and the map is sorted into the
+// catalogue's object-map order.  Only classes that exist and can be created
+// go here; registration registers exactly these.
+const FilterObjectMapEntry kBuiltClasses[] = {
+    {"BrightnessContrast", nullptr, &CreateFilterObject<CBrightnessContrastFilter>},
+    {"Histo", nullptr, &CreateFilterObject<CHistoFilter>},
+    {"Optimize", nullptr, &CreateFilterObject<COptimizeFilter>},
+    {nullptr, nullptr, nullptr},  // end of the table
+};
+// ==== end of the object map ====
+
+std::vector<FilterObjectMapEntry> SortedMap() {
+    std::vector<FilterObjectMapEntry> map;
+    for (const FilterObjectMapEntry& entry : kBuiltClasses) {
+        if (entry.name == nullptr) break;
+        const FilterCatalogueEntry* catalogued = FindCatalogueEntryByName(entry.name);
+        // A class outside the catalogue, or one that the catalogue keeps out
+        // of the map (the abstract no-op filter), is never served.
+        if (catalogued == nullptr || catalogued->mapPosition == 0 || entry.create == nullptr) continue;
+        map.push_back({catalogued->name, &catalogued->clsid, entry.create});
+    }
+    std::stable_sort(map.begin(), map.end(), [](const FilterObjectMapEntry& a, const FilterObjectMapEntry& b) {
+        return FindCatalogueEntry(*a.clsid)->mapPosition < FindCatalogueEntry(*b.clsid)->mapPosition;
+    });
+    return map;
+}
+
+}  // namespace
+
+std::span<const FilterObjectMapEntry> FilterObjectMap() {
+    static const std::vector<FilterObjectMapEntry> map = SortedMap();
+    return map;
+}

@@ -1,0 +1,102 @@
+#include "VeviVevade/color/framework/PDibBlock.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+void PutInt(unsigned char* at, int32_t value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    at[0] = static_cast<unsigned char>(v);
+    at[1] = static_cast<unsigned char>(v >> 8);
+    at[2] = static_cast<unsigned char>(v >> 16);
+    at[3] = static_cast<unsigned char>(v >> 24);
+}
+
+constexpr std::size_t kHeaderSize = 40;
+
+// The 40-byte bitmap information header.
+void PutBitmapHeader(unsigned char* at, int width, int height, int bitCount, std::size_t imageSize) {
+    std::memset(at, 0, kHeaderSize);
+    PutInt(at, 40);
+    PutInt(at + 4, width);
+    PutInt(at + 8, height);
+    at[12] = 1;  // planes (16 bits)
+    at[14] = static_cast<unsigned char>(bitCount & 0xFF);
+    at[15] = static_cast<unsigned char>((bitCount >> 8) & 0xFF);
+    PutInt(at + 16, 0);  // compression
+    PutInt(at + 20, static_cast<int32_t>(imageSize));
+}
+
+}  // namespace
+
+PDibBlock::PDibBlock(int width, int height, bool withPicture, bool withMask) {
+    width = width < 1 ? 1 : width;
+    height = height < 1 ? 1 : height;
+    const std::size_t pictureStride = static_cast<std::size_t>(Stride(width, 3));
+    const std::size_t maskStride = static_cast<std::size_t>(Stride(width, 1));
+    const std::size_t pictureImage = pictureStride * static_cast<std::size_t>(height);
+    const std::size_t maskImage = maskStride * static_cast<std::size_t>(height);
+    const std::size_t pictureBitmap = withPicture ? kHeaderSize + pictureImage : 0;
+    const std::size_t maskBitmap = withMask ? kHeaderSize + maskImage : 0;
+    m_nPackedSize = 32 + pictureBitmap + 4 + maskBitmap;
+
+    m_pPacked = static_cast<unsigned char*>(std::calloc(m_nPackedSize, 1));
+    if (m_pPacked == nullptr) throw std::bad_alloc();
+    PutInt(m_pPacked, 0);
+    PutInt(m_pPacked + 4, static_cast<int32_t>(m_nPackedSize));
+    PutInt(m_pPacked + 20, width);
+    PutInt(m_pPacked + 24, width);
+    PutInt(m_pPacked + 28, static_cast<int32_t>(pictureBitmap));
+    m_aHeader[0] = 0;
+    m_aHeader[1] = static_cast<int32_t>(m_nPackedSize);
+
+    unsigned char* at = m_pPacked + 32;
+    try {
+        if (withPicture) {
+            m_pPictureHeader = at;
+            PutBitmapHeader(at, width, height, 24, pictureImage);
+            m_nWidth = width;
+            m_nHeight = height;
+            m_ppPixelRows = new unsigned char*[static_cast<std::size_t>(height)];
+            for (int y = 0; y < height; ++y) m_ppPixelRows[y] = at + kHeaderSize + pictureStride * y;
+            at += pictureBitmap;
+        }
+        PutInt(at, static_cast<int32_t>(maskBitmap));
+        at += 4;
+        if (withMask) {
+            m_pMaskHeader = at;
+            PutBitmapHeader(at, width, height, -8, maskImage);
+            m_ppMaskRows = new unsigned char*[static_cast<std::size_t>(height)];
+            for (int y = 0; y < height; ++y) m_ppMaskRows[y] = at + kHeaderSize + maskStride * y;
+            std::memset(at + kHeaderSize, 255, maskImage);
+        }
+    } catch (...) {
+        delete[] m_ppPixelRows;
+        std::free(m_pPacked);
+        throw;
+    }
+}
+
+PDibBlock::~PDibBlock() {
+    delete[] m_ppMaskRows;
+    delete[] m_ppPixelRows;
+    std::free(m_pPacked);
+}
+
+void PDibBlock::Clear() {
+    // Each bitmap's own header gives its size (the width and height fields
+    // hold only the picture's).
+    auto clear = [](unsigned char* header, int bytesPerPixel, int value) {
+        if (header == nullptr) return;
+        int32_t width = 0;
+        int32_t height = 0;
+        std::memcpy(&width, header + 4, 4);
+        std::memcpy(&height, header + 8, 4);
+        std::memset(header + kHeaderSize, value,
+                    static_cast<std::size_t>(Stride(width, bytesPerPixel)) * static_cast<std::size_t>(height));
+    };
+    clear(m_pPictureHeader, 3, 0);
+    clear(m_pMaskHeader, 1, 255);
+}

@@ -1,0 +1,163 @@
+#include "VeviVevade/color/framework/RowBands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rowbands {
+namespace {
+
+// One call of Run: its bands, handed out by an atomic counter.
+struct Job {
+    const std::function<void(int, int)>* work;
+    int rows;
+    int bandRows;
+    int bands;
+    std::atomic<int> next{0};
+    int active = 0;  // workers inside the job (under the pool's mutex)
+};
+
+// Takes bands until none are left.
+void WorkOn(Job& job) {
+    for (;;) {
+        const int band = job.next.fetch_add(1, std::memory_order_relaxed);
+        if (band >= job.bands) return;
+        const int first = band * job.bandRows;
+        (*job.work)(first, std::min(job.rows, first + job.bandRows));
+    }
+}
+
+thread_local bool t_onWorker = false;
+
+class Pool {
+public:
+    explicit Pool(int workers) {
+        threads_.reserve(static_cast<std::size_t>(workers));
+        for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Loop(); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    void Run(Job& job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(&job);
+        }
+        wake_.notify_all();
+        WorkOn(job);
+        // Every band is taken; wait for the workers still inside the job.  Once
+        // it is off the queue no worker enters it any more.
+        std::unique_lock<std::mutex> lock(mutex_);
+        Remove(&job);
+        done_.wait(lock, [&] { return job.active == 0; });
+    }
+
+private:
+    void Loop() {
+        t_onWorker = true;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            Job* job = queue_.front();
+            ++job->active;
+            lock.unlock();
+            WorkOn(*job);
+            lock.lock();
+            Remove(job);
+            if (--job->active == 0) done_.notify_all();
+        }
+    }
+    void Remove(Job* job) {
+        auto it = std::find(queue_.begin(), queue_.end(), job);
+        if (it != queue_.end()) queue_.erase(it);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<Job*> queue_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+int DefaultThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+// The pool and its size.  The mutex guards making and replacing the pool;
+// a running Run holds a reference of its own.
+struct PoolHolder {
+    std::mutex mutex;
+    int threads = DefaultThreads();
+    std::shared_ptr<Pool> pool;
+};
+
+PoolHolder& Holder() {
+    static PoolHolder holder;
+    return holder;
+}
+
+std::shared_ptr<Pool> CurrentPool(int& threads) {
+    PoolHolder& holder = Holder();
+    std::lock_guard<std::mutex> lock(holder.mutex);
+    threads = holder.threads;
+    if (threads > 1 && !holder.pool) holder.pool = std::make_shared<Pool>(threads - 1);
+    return holder.pool;
+}
+
+}  // namespace
+
+void Run(int rows, int minRows, const std::function<void(int first, int last)>& work) {
+    if (rows <= 0) return;
+    minRows = std::max(minRows, 1);
+    int threads = 1;
+    std::shared_ptr<Pool> pool = t_onWorker ? nullptr : CurrentPool(threads);
+    // A few bands per thread even out rows of unequal cost.
+    const int bandRows = std::max(minRows, (rows + threads * 4 - 1) / (threads * 4));
+    if (!pool || threads <= 1 || bandRows >= rows) {
+        work(0, rows);
+        return;
+    }
+    Job job;
+    job.work = &work;
+    job.rows = rows;
+    job.bandRows = bandRows;
+    job.bands = (rows + bandRows - 1) / bandRows;
+    pool->Run(job);
+}
+
+int ThreadCount() {
+    PoolHolder& holder = Holder();
+    std::lock_guard<std::mutex> lock(holder.mutex);
+    return holder.threads;
+}
+
+void SetThreadCountForTesting(int n) {
+    std::shared_ptr<Pool> old;
+    {
+        PoolHolder& holder = Holder();
+        std::lock_guard<std::mutex> lock(holder.mutex);
+        const int threads = n > 0 ? n : DefaultThreads();
+        if (threads == holder.threads) return;
+        holder.threads = threads;
+        old = std::move(holder.pool);
+    }
+    // The old workers are joined here, outside the holder's lock.
+}
+
+}  // namespace rowbands

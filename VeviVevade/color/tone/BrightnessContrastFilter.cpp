@@ -1,0 +1,134 @@
+// The brightness, contrast and saturation filter.
+#include <cmath>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ToneFilters.h"
+
+namespace {
+
+constexpr const char* kFormat = "Brightness=%.3d, Contrast=%.3d, Saturation=%.3d";
+constexpr int kMinimumLength = 50;
+
+// Levels a formula reaches exactly (brightness 100 gives 255) can land a hair
+// below the whole number in double arithmetic; the guard lifts them back
+// before the truncation.
+constexpr double kTruncationGuard = 1e-9;
+
+}  // namespace
+
+void StretchSaturation(double saturation, unsigned char& red, unsigned char& green, unsigned char& blue) {
+    const double factor = saturation > 0 ? 101 / (101 - saturation) : (saturation + 100) / 100;
+    double hue, lightness, sat;
+    CVeviVevade::RgbToHsl(red, green, blue, &hue, &lightness, &sat);
+    if (sat == 0) return;
+    sat *= factor;
+    // A factor beyond all bounds (saturation 101 divides by 0) is absorbed here.
+    if (!(sat >= 0)) sat = sat > 0 ? 1 : 0;
+    if (sat > 1) sat = 1;
+    CVeviVevade::HslToRgb(hue, lightness, sat, &red, &green, &blue);
+}
+
+CBrightnessContrastFilter::CBrightnessContrastFilter() {
+    for (int i = 0; i < 256; ++i) m_table[i] = static_cast<unsigned char>(i);
+    SetClassId(FindCatalogueEntryByName("BrightnessContrast")->clsid);
+}
+
+bool CBrightnessContrastFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CBrightnessContrastFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    BuildTable();
+}
+
+void CBrightnessContrastFilter::BuildTable() {
+    const double gain = std::exp(m_accepted.contrast / 33.0);
+    const double middle = 127.5 - 2.55 * m_accepted.brightness;
+    for (int i = 0; i < 256; ++i) {
+        double v = (i - middle) * gain + 127.5;
+        if (std::isnan(v)) v = 127.5;  // 0 x an infinite gain: the midpoint
+        m_table[i] = v >= 255 ? 255 : v + kTruncationGuard < 0 ? 0 : static_cast<unsigned char>(v + kTruncationGuard);
+    }
+}
+
+HRESULT CBrightnessContrastFilter::CreateInfoObject(REFIID riid, void** out) {
+    return CreateClassInfoObject(riid, out);
+}
+
+HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                        unsigned char** rows, unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    unsigned char table[256];
+    int saturation;
+    {
+        auto lock = LockParameters();
+        std::copy(m_table, m_table + 256, table);
+        saturation = m_accepted.saturation;
+    }
+    std::atomic<bool> stopped{false};
+    if (height > 0) {
+        rowbands::Run(height, 16, [&](int first, int last) {
+            for (int k = last - 1; k >= first; --k) {
+                if (StopRequested()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                if (rows == nullptr || width <= 0) continue;
+                unsigned char* p = rows[destY + k] + 3 * destX;
+                const int bytes = 3 * width;
+                for (int b = 0; b < bytes; ++b) p[b] = table[p[b]];
+                if (saturation != 0) {
+                    for (int b = 0; b < bytes; b += 3) StretchSaturation(saturation, p[b + 2], p[b + 1], p[b]);
+                }
+            }
+        });
+    }
+    if (stopped.load()) {
+        SetOutputChanged();
+        return S_FALSE;
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CBrightnessContrastFilter::TransformColor(ColorRGBA& color) {
+    CVeviVevade::TransformColor(color);
+    int saturation;
+    {
+        auto lock = LockParameters();
+        color.blue = m_table[color.blue];
+        color.green = m_table[color.green];
+        color.red = m_table[color.red];
+        saturation = m_accepted.saturation;
+    }
+    if (saturation != 0) StretchSaturation(saturation, color.red, color.green, color.blue);
+    return S_OK;
+}
+
+HRESULT CBrightnessContrastFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Brightness", "Contrast", "Saturation"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Brightness", &m_current.brightness, &changed);
+    ScanIntParam(text, "Contrast", &m_current.contrast, &changed);
+    ScanIntParam(text, "Saturation", &m_current.saturation, &changed);
+    return S_OK;
+}
+
+HRESULT CBrightnessContrastFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.brightness, m_current.contrast,
+                              m_current.saturation);
+}
+
+HRESULT CBrightnessContrastFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.brightness, m_accepted.contrast,
+                              m_accepted.saturation);
+}

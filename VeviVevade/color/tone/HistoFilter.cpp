@@ -1,0 +1,135 @@
+// The histogram equalisation filter.
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ToneFilters.h"
+
+namespace {
+
+constexpr const char* kFormat = "Intensity=%.3d";
+constexpr int kMinimumLength = 30;
+
+inline int Luminance(const unsigned char* bgr) { return (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8; }
+
+}  // namespace
+
+CHistoFilter::CHistoFilter() { SetClassId(FindCatalogueEntryByName("Histo")->clsid); }
+
+bool CHistoFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return m_nCurrent != m_nAccepted;
+}
+
+void CHistoFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_nAccepted = m_nCurrent;
+}
+
+HRESULT CHistoFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CHistoFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    int intensity;
+    {
+        auto lock = LockParameters();
+        intensity = m_nAccepted;
+    }
+    if (height <= 0) {
+        ClearChangeFlags();
+        return S_OK;
+    }
+    const bool pixels = rows != nullptr && width > 0;
+
+    // Pass 1: the luminance histogram, counted per band and added up.
+    std::fill(m_histogram, m_histogram + 256, 0);
+    std::mutex sumLock;
+    std::atomic<bool> stopped{false};
+    rowbands::Run(height, 16, [&](int first, int last) {
+        int32_t counts[256] = {};
+        for (int k = last - 1; k >= first; --k) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            if (!pixels) continue;
+            const unsigned char* p = rows[destY + k] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) ++counts[Luminance(p)];
+        }
+        std::lock_guard<std::mutex> lock(sumLock);
+        for (int i = 0; i < 256; ++i) m_histogram[i] += counts[i];
+    });
+    if (stopped.load()) return S_FALSE;
+
+    // The cumulative curve of the counts raised to the exponent, scaled to
+    // 0..255 (single precision).
+    const double exponent = intensity / 100.0;
+    float cumulative[256];
+    float sum = 0;
+    for (int i = 0; i < 256; ++i) {
+        if (m_histogram[i] > 0) {
+            // An exponent far outside the pages' range overflows single precision.
+            const double term = std::pow(static_cast<double>(m_histogram[i]), exponent);
+            sum += term > FLT_MAX ? HUGE_VALF : static_cast<float>(term);
+        }
+        cumulative[i] = sum;
+    }
+    const float scale = 255.0f / cumulative[255];
+    for (float& c : cumulative) c *= scale;
+
+    // Every pixel's components scaled by cum[y] / y of its luminance y; as a
+    // table of (luminance, component) so that the pass looks each byte up.
+    std::vector<unsigned char> map(256 * 256, 0);
+    for (int y = 1; y < 256; ++y) {
+        const float factor = cumulative[y] / static_cast<float>(y);
+        for (int c = 0; c < 256; ++c) {
+            const float v = static_cast<float>(c) * factor + 0.5f;
+            map[y * 256 + c] = v >= 255.0f ? 255 : v > 0 ? static_cast<unsigned char>(v) : 0;
+        }
+    }
+
+    // Pass 2: the pixels.
+    rowbands::Run(height, 16, [&](int first, int last) {
+        for (int k = last - 1; k >= first; --k) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            if (!pixels) continue;
+            unsigned char* p = rows[destY + k] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) {
+                const unsigned char* m = &map[Luminance(p) * 256];
+                p[0] = m[p[0]], p[1] = m[p[1]], p[2] = m[p[2]];
+            }
+        }
+    });
+    if (stopped.load()) return S_FALSE;
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CHistoFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Intensity"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Intensity", &m_nCurrent, &changed);
+    return S_OK;
+}
+
+HRESULT CHistoFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_nCurrent);
+}
+
+HRESULT CHistoFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_nAccepted);
+}

@@ -1,0 +1,163 @@
+// The optimise filter: a tone curve and gamma on the luminance, chroma kept.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ToneFilters.h"
+
+namespace {
+
+constexpr const char* kFormat = "Slider1=%.3d, Slider2=%.3d, Slider3=%.3d, Slider4=%.3d";
+constexpr int kMinimumLength = 30;
+
+// Levels the curve reaches exactly (the identity at all sliders 0) can land
+// a hair below the whole number in double arithmetic; the guard lifts them
+// back before the truncation.
+constexpr double kTruncationGuard = 1e-9;
+
+inline int Luminance(const unsigned char* bgr) { return (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8; }
+
+inline unsigned char LimitToByte(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    return static_cast<unsigned char>(v);
+}
+
+// A level from double arithmetic, truncated and limited to 0..255.
+inline int32_t LimitLevel(double v) {
+    v += kTruncationGuard;
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+COptimizeFilter::COptimizeFilter() {
+    for (int i = 0; i < 256; ++i) m_table[i] = i;
+    SetClassId(FindCatalogueEntryByName("Optimize")->clsid);
+}
+
+bool COptimizeFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void COptimizeFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    BuildTable();
+}
+
+void COptimizeFilter::BuildTable() {
+    const int s1 = m_accepted.slider1, s2 = m_accepted.slider2, s3 = m_accepted.slider3;
+    const int shadow = s3 > 0 ? s3 / 2 : s3 / 3;
+    const int highlight = s2 > 0 ? s2 / 5 : s2 / 4;
+    const double x[5] = {0, 40, 160, 220, 255};
+    const double y[5] = {0, 40.0 + shadow, 160, 220.0 - highlight, 255};
+
+    // Natural cubic spline: second derivatives M1..M3 at the inner knots
+    // (M0 = M4 = 0) from the tridiagonal system, by forward elimination and
+    // back substitution.
+    double h[5] = {0};
+    for (int k = 1; k < 5; ++k) h[k] = x[k] - x[k - 1];
+    double diag[4], upper[4], rhs[4];
+    for (int k = 1; k <= 3; ++k) {
+        diag[k] = 2 * (h[k] + h[k + 1]);
+        upper[k] = h[k + 1];
+        rhs[k] = 6 * ((y[k + 1] - y[k]) / h[k + 1] - (y[k] - y[k - 1]) / h[k]);
+    }
+    for (int k = 2; k <= 3; ++k) {
+        const double w = h[k] / diag[k - 1];  // the lower coefficient of row k is h_k
+        diag[k] -= w * upper[k - 1];
+        rhs[k] -= w * rhs[k - 1];
+    }
+    double M[5] = {0, 0, 0, 0, 0};
+    M[3] = rhs[3] / diag[3];
+    for (int k = 2; k >= 1; --k) M[k] = (rhs[k] - upper[k] * M[k + 1]) / diag[k];
+
+    for (int t = 0; t < 256; ++t) {
+        int k = 1;
+        while (k < 4 && x[k] < t) ++k;
+        const double u = (t - x[k - 1]) / h[k];
+        const double v = 1 - u;
+        const double s =
+            u * y[k] + v * y[k - 1] + ((u * u * u - u) * M[k] + (v * v * v - v) * M[k - 1]) * h[k] * h[k] / 6;
+        m_table[t] = LimitLevel(s + 0.5);
+    }
+
+    const double gamma = s1 < 0 ? 1 - s1 / 25.0 : 1 - s1 / 125.0;
+    for (int t = 0; t < 256; ++t) m_table[t] = LimitLevel(255 * std::pow(m_table[t] / 255.0, gamma));
+}
+
+HRESULT COptimizeFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                              unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    int32_t table[256];
+    int slider4;
+    {
+        auto lock = LockParameters();
+        std::copy(m_table, m_table + 256, table);
+        slider4 = m_current.slider4;
+    }
+    const double saturation = 0.8 * slider4;
+    std::atomic<bool> stopped{false};
+    if (height > 0) {
+        rowbands::Run(height, 16, [&](int first, int last) {
+            for (int k = last - 1; k >= first; --k) {
+                if (StopRequested()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                if (rows == nullptr || width <= 0) continue;
+                unsigned char* p = rows[destY + k] + 3 * destX;
+                for (int x = 0; x < width; ++x, p += 3) {
+                    const float B = p[0], G = p[1], R = p[2];
+                    const float Y = static_cast<float>(table[Luminance(p)]);
+                    const float I = 0.596f * R - 0.275f * G - 0.321f * B;
+                    const float Q = 0.212f * R - 0.523f * G + 0.311f * B;
+                    unsigned char r = LimitToByte(Y + 0.955688f * I + 0.619858f * Q);
+                    unsigned char g = LimitToByte(Y - 0.271582f * I - 0.646874f * Q);
+                    unsigned char b = LimitToByte(Y - 1.108177f * I + 1.705065f * Q);
+                    if (slider4 != 0) StretchSaturation(saturation, r, g, b);
+                    p[0] = b, p[1] = g, p[2] = r;
+                }
+            }
+        });
+    }
+    if (stopped.load()) {
+        SetOutputChanged();
+        return S_FALSE;
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT COptimizeFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Slider1", "Slider2", "Slider3", "Slider4"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Slider1", &m_current.slider1, &changed);
+    ScanIntParam(text, "Slider2", &m_current.slider2, &changed);
+    ScanIntParam(text, "Slider3", &m_current.slider3, &changed);
+    ScanIntParam(text, "Slider4", &m_current.slider4, &changed);
+    return S_OK;
+}
+
+HRESULT COptimizeFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.slider1, m_current.slider2,
+                              m_current.slider3, m_current.slider4);
+}
+
+HRESULT COptimizeFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.slider1, m_accepted.slider2,
+                              m_accepted.slider3, m_accepted.slider4);
+}

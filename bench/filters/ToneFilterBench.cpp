@@ -1,0 +1,307 @@
+// The neighbourhood engine and the tone filters on a 6000 x 4000 24-bit
+// picture, without and with a mask, against their peers:
+// - Convolve3x3 with the sharpen kernel at full strength (0 -1 0, -1 5 -1,
+//   0 -1 0) against libvips vips_conv and MagickWand MagickConvolveImage;
+// - the brightness/contrast table (Brightness 20, Contrast 20) against
+//   vips_maplut with the same table and MagickBrightnessContrastImage;
+// - saturation -50 against MagickModulateImage (saturation 50 %) and
+//   libvips' round trip through HSV with the saturation band halved;
+// - equalisation (Intensity 100) against vips_hist_equal and
+//   MagickEqualizeImage.
+// Ours pulls the whole picture through the filter from a source that copies
+// its rows in (as the engine's picture does), so each iteration also reads
+// and writes the picture once, as the peers do.  With a mask the peers work
+// on BGRA (alpha 255 - mask).  Argument 0: threads, 1 or 0 (the default:
+// the cores for ours, the libraries' own default for the peers).  Times are
+// wall-clock; "MPix/s" counts picture pixels per second.
+//
+// ImageMagick reads the harness's policy (bench/filters/magick/policy.xml)
+// through MAGICK_CONFIGURE_PATH, set before the library starts.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <vips/vips.h>
+#include <wand/MagickWand.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Platform/com/ComObject.h"
+#include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ToneFilters.h"
+#include "bench/pictures/Peers.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// Set before any benchmark starts ImageMagick.
+const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+
+// Smooth ramps with noise; the mask: opaque inside an ellipse, a soft edge,
+// absent corners.
+struct Picture {
+    std::vector<unsigned char> pixels, mask;
+    std::vector<unsigned char*> rows, maskRows;
+    Picture() : pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight) {
+        std::mt19937 random(7);
+        for (int y = 0; y < kHeight; ++y) {
+            unsigned char* p = pixels.data() + 3u * kWidth * y;
+            unsigned char* m = mask.data() + static_cast<std::size_t>(kWidth) * y;
+            rows.push_back(p);
+            maskRows.push_back(m);
+            for (int x = 0; x < kWidth; ++x) {
+                const int noise = static_cast<int>(random() % 32);
+                p[3 * x] = static_cast<unsigned char>((x * 255 / kWidth + noise) & 255);
+                p[3 * x + 1] = static_cast<unsigned char>((y * 255 / kHeight + noise) & 255);
+                p[3 * x + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + noise) & 255);
+                const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
+                const double outside = (std::hypot(dx, dy) - 0.95) * kHeight / 2;
+                m[x] = static_cast<unsigned char>(outside <= 0 ? 0 : outside >= 32 ? 255 : outside * 255 / 32);
+            }
+        }
+    }
+    // BGR, or BGRA with alpha 255 - mask, without row padding.
+    std::vector<unsigned char> Packed(bool withMask) const {
+        if (!withMask) return pixels;
+        std::vector<unsigned char> out(4u * kWidth * kHeight);
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            std::memcpy(&out[4 * i], &pixels[3 * i], 3);
+            out[4 * i + 3] = static_cast<unsigned char>(255 - mask[i]);
+        }
+        return out;
+    }
+};
+
+const Picture& Source() {
+    static const Picture picture;
+    return picture;
+}
+
+// The source end of the line: copies the asked rectangle of the picture
+// (and its mask, or an opaque one) into the rows, as the engine's picture
+// draws into them.
+class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
+public:
+    explicit SourcePicture(bool withMask) : withMask_(withMask) {}
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        const Picture& picture = Source();
+        for (int y = 0; y < height; ++y) {
+            if (rows) std::memcpy(rows[destY + y] + 3 * destX, picture.rows[srcY + y] + 3 * srcX, 3u * width);
+            if (maskRows) {
+                if (withMask_) {
+                    std::memcpy(maskRows[destY + y] + destX, picture.maskRows[srcY + y] + srcX, width);
+                } else {
+                    std::memset(maskRows[destY + y] + destX, 0, width);
+                }
+            }
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
+        *w = *ow = kWidth, *h = *oh = kHeight, *hx = *hy = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
+        IAnimFilterSrcCallsThis* link = nullptr;
+        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
+            link->SetSize(kWidth, kHeight);
+            link->SetOrigsize(kWidth, kHeight);
+            link->Release();
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
+
+private:
+    bool withMask_;
+};
+
+// A neighbourhood filter as the sharpen filter drives the engine; every pull
+// computes anew (as after a change).
+class SharpenBenchFilter final : public CVeviVevade {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        static const double kernel[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+        SetOutputChanged();
+        if (!Convolve3x3(kernel, 0, destX, destY, srcX, srcY, width, height, rows, maskRows)) return S_FALSE;
+        ClearChangeFlags();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
+};
+
+enum class Operation { kSharpen, kBrightness, kSaturation, kEqualise };
+
+const char* kTexts[] = {"", "Brightness=020, Contrast=020, Saturation=000",
+                        "Brightness=000, Contrast=000, Saturation=-050", "Intensity=100"};
+
+void SetRate(benchmark::State& state) {
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
+void OursRun(benchmark::State& state, Operation operation, bool withMask) {
+    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    SourcePicture source(withMask);
+    CVeviVevade* filter = nullptr;
+    switch (operation) {
+        case Operation::kSharpen: filter = new SharpenBenchFilter; break;
+        case Operation::kBrightness:
+        case Operation::kSaturation: filter = new CBrightnessContrastFilter; break;
+        case Operation::kEqualise: filter = new CHistoFilter; break;
+    }
+    static_cast<IAnimFilter*>(filter)->AddRef();
+    filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
+    filter->SetParameters(kTexts[static_cast<int>(operation)], 1);
+    bool changed = false;
+    int version = -1;
+    filter->IsChanged(&changed, version, true);
+
+    std::vector<unsigned char> pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight);
+    std::vector<unsigned char*> rows, maskRows;
+    for (int y = 0; y < kHeight; ++y) {
+        rows.push_back(pixels.data() + 3u * kWidth * y);
+        maskRows.push_back(mask.data() + static_cast<std::size_t>(kWidth) * y);
+    }
+    filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data());  // untimed first run
+    for (auto _ : state) {
+        if (filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data()) != S_OK) {
+            state.SkipWithError("Blit failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    filter->SetSource(nullptr);
+    static_cast<IAnimFilter*>(filter)->Release();
+    rowbands::SetThreadCountForTesting(0);
+    SetRate(state);
+}
+
+// The brightness/contrast table of ours, for vips_maplut.
+std::vector<unsigned char> BrightnessTable() {
+    CBrightnessContrastFilter* filter = new CBrightnessContrastFilter;
+    static_cast<IAnimFilter*>(filter)->AddRef();
+    filter->SetParameters(kTexts[static_cast<int>(Operation::kBrightness)], 1);
+    filter->AcceptParams();
+    std::vector<unsigned char> table(filter->Table(), filter->Table() + 256);
+    static_cast<IAnimFilter*>(filter)->Release();
+    return table;
+}
+
+// One libvips operation from `in` to a new image; false when it failed.
+bool VipsOperation(Operation operation, VipsImage* in, VipsImage* lut, VipsImage** out) {
+    switch (operation) {
+        case Operation::kSharpen: {
+            VipsImage* mask = vips_image_new_matrixv(3, 3, 0.0, -1.0, 0.0, -1.0, 5.0, -1.0, 0.0, -1.0, 0.0);
+            const int failed = vips_conv(in, out, mask, nullptr);
+            g_object_unref(mask);
+            return failed == 0;
+        }
+        case Operation::kBrightness: return vips_maplut(in, out, lut, nullptr) == 0;
+        case Operation::kSaturation: {
+            VipsImage* hsv = nullptr;
+            VipsImage* scaled = nullptr;
+            const double a[] = {1, 0.5, 1, 1}, b[] = {0, 0, 0, 0};
+            const int bands = vips_image_get_bands(in);
+            bool done = vips_colourspace(in, &hsv, VIPS_INTERPRETATION_HSV, nullptr) == 0 &&
+                        vips_linear(hsv, &scaled, a, b, bands, "uchar", TRUE, nullptr) == 0;
+            if (done) {
+                VipsImage* copy = nullptr;
+                done = vips_copy(scaled, &copy, "interpretation", VIPS_INTERPRETATION_HSV, nullptr) == 0 &&
+                       vips_colourspace(copy, out, VIPS_INTERPRETATION_sRGB, nullptr) == 0;
+                if (copy) g_object_unref(copy);
+            }
+            if (hsv) g_object_unref(hsv);
+            if (scaled) g_object_unref(scaled);
+            return done;
+        }
+        case Operation::kEqualise: return vips_hist_equal(in, out, nullptr) == 0;
+    }
+    return false;
+}
+
+void VipsRun(benchmark::State& state, Operation operation, bool withMask) {
+    peers::UseThreads(state.range(0));
+    const std::vector<unsigned char> pixels = Source().Packed(withMask);
+    VipsImage* memory =
+        vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, withMask ? 4 : 3, VIPS_FORMAT_UCHAR);
+    VipsImage* in = nullptr;
+    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    const std::vector<unsigned char> table = BrightnessTable();
+    VipsImage* lut = vips_image_new_from_memory_copy(table.data(), table.size(), 256, 1, 1, VIPS_FORMAT_UCHAR);
+    auto once = [&] {
+        VipsImage* out = nullptr;
+        std::size_t size = 0;
+        void* result = VipsOperation(operation, in, lut, &out) ? vips_image_write_to_memory(out, &size) : nullptr;
+        if (out) g_object_unref(out);
+        g_free(result);
+        return result != nullptr;
+    };
+    once();
+    for (auto _ : state) {
+        if (!once()) {
+            state.SkipWithError(vips_error_buffer());
+            break;
+        }
+    }
+    g_object_unref(lut);
+    g_object_unref(in);
+    g_object_unref(memory);
+    SetRate(state);
+}
+
+void MagickRun(benchmark::State& state, Operation operation, bool withMask) {
+    peers::UseThreads(state.range(0));
+    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
+        state.SkipWithError("the harness's ImageMagick policy is not in effect");
+        return;
+    }
+    const std::vector<unsigned char> pixels = Source().Packed(withMask);
+    MagickWand* source = NewMagickWand();
+    if (MagickConstituteImage(source, kWidth, kHeight, withMask ? "BGRA" : "BGR", CharPixel, pixels.data()) !=
+        MagickTrue) {
+        source = DestroyMagickWand(source);
+    }
+    peers::TimeOnCopies(state, source, "ImageMagick failed", [operation](MagickWand* wand) {
+        static const double kernel[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+        switch (operation) {
+            case Operation::kSharpen: return MagickConvolveImage(wand, 3, kernel);
+            case Operation::kBrightness: return MagickBrightnessContrastImage(wand, 20, 20);
+            case Operation::kSaturation: return MagickModulateImage(wand, 100, 50, 100);
+            case Operation::kEqualise: return MagickEqualizeImage(wand);
+        }
+        return MagickFalse;
+    });
+    if (source != nullptr) DestroyMagickWand(source);
+    SetRate(state);
+}
+
+#define FILTER_BENCH(name, operation)                                                                 \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation, false); }                      \
+    void BM_##name##_Ours_Masked(benchmark::State& s) { OursRun(s, operation, true); }                \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation, false); }                      \
+    void BM_##name##_Vips_Masked(benchmark::State& s) { VipsRun(s, operation, true); }                \
+    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation, false); }                  \
+    void BM_##name##_Magick_Masked(benchmark::State& s) { MagickRun(s, operation, true); }            \
+    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
+    BENCHMARK(BM_##name##_Ours_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
+    BENCHMARK(BM_##name##_Vips_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();      \
+    BENCHMARK(BM_##name##_Magick_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+FILTER_BENCH(Sharpen, Operation::kSharpen)
+FILTER_BENCH(Brightness, Operation::kBrightness)
+FILTER_BENCH(Saturation, Operation::kSaturation)
+FILTER_BENCH(Equalise, Operation::kEqualise)
+
+}  // namespace

@@ -1,0 +1,162 @@
+// A filtered picture computed through the filter server: the library
+// registers itself, a brightness filter is made by ProgID (which loads the
+// library by its registered path) and linked between the picture's ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Interfaces/AnimFilter.h"
+#include "Platform/com/ClassRegistry.h"
+#include "Platform/kernel/LoadLibrary.h"
+#include "fixtures/filters/StandInFilters.h"
+#include "tests/VodororDLL/pictures/filtered/FilterTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+using filtertest::EventRecorder;
+using filtertest::MakeSource;
+
+namespace {
+
+constexpr unsigned short kReload = 0x7301;
+constexpr unsigned short kCalculated = 0x7302;
+
+class FilterServerEndToEnd : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder_;
+    std::string machineStore_ = folder_ / "machine/registry";
+    std::string userStore_ = folder_ / "user/registry";
+    testsupport::ScopedEnv machine_{"OZMAR_MACHINE_REGISTRY", machineStore_.c_str()};
+    testsupport::ScopedEnv user_{"OZMAR_USER_REGISTRY", userStore_.c_str()};
+
+    void SetUp() override {
+        HMODULE library = LoadLibraryA(OZMAR_FILTER_LIBRARY);
+        ASSERT_NE(library, nullptr);
+        const auto registerServer = reinterpret_cast<HRESULT (*)()>(
+            reinterpret_cast<void (*)()>(GetProcAddress(library, "DllRegisterServer")));
+        ASSERT_NE(registerServer, nullptr);
+        ASSERT_EQ(registerServer(), S_OK);
+        // The library stays loaded, as every server library does once loaded.
+    }
+
+    // A brightness filter by ProgID, with the parameter text of the page.
+    static IAnimFilter* MakeBrightness() {
+        CLSID clsid{};
+        if (FAILED(platform::com::ClsidFromProgId("QVFilter.BrightnessContrast", clsid))) return nullptr;
+        IAnimFilter* filter = nullptr;
+        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter,
+                                    reinterpret_cast<void**>(&filter)))) {
+            return nullptr;
+        }
+        IAnimFilterParameter* parameters = nullptr;
+        filter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&parameters));
+        EXPECT_EQ(parameters->SetParameters("Brightness=020, Contrast=000, Saturation=000", 1), S_OK);
+        parameters->Release();
+        return filter;
+    }
+
+    // A source with levels up to 255 and a mask that is not uniform.
+    static PDibPicture* MakeBrightSource() {
+        PDibPicture* source = MakeSource(40, 23, 3);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 40; ++x) {
+                source->GetDataRow(y, x)[2] = static_cast<unsigned char>((x * 7 + y * 13) % 256);
+                *source->GetMaskRow(y, x) = static_cast<unsigned char>((x + y) % 3 == 0 ? 128 : 0);
+            }
+        return source;
+    }
+
+    // Every byte of `shown` is the source's + 51 (limited to 255); the mask
+    // is the source's.
+    static std::string Difference(PDibPicture* source, PDibPicture* shown) {
+        for (int y = 0; y < source->GetYSize(); ++y)
+            for (int x = 0; x < source->GetXSize(); ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const int want = std::min(255, source->GetDataRow(y, x)[c] + 51);
+                    if (shown->GetDataRow(y, x)[c] != want)
+                        return "pixel " + std::to_string(x) + "," + std::to_string(y) + " byte " + std::to_string(c);
+                }
+                if (*shown->GetMaskRow(y, x) != *source->GetMaskRow(y, x))
+                    return "mask " + std::to_string(x) + "," + std::to_string(y);
+            }
+        return "";
+    }
+};
+
+// Links the filter between the picture's ends and unlinks both at the end.
+struct Linked {
+    Linked(ComFilterPicture* picture, IAnimFilter* filter) : picture(picture), filter(filter), chain(1) {
+        picture->SetFilterChain(&chain);
+        IUnknown* face = static_cast<IAnimFilterSrcCallsThis*>(picture);
+        filter->SetSource(face);
+        filter->SetDest(face);
+    }
+    ~Linked() {
+        filter->SetSource(nullptr);
+        filter->SetDest(nullptr);
+        delete picture;
+        filter->Release();
+    }
+    ComFilterPicture* picture;
+    IAnimFilter* filter;
+    fixtures::CountingChain chain;
+};
+
+TEST_F(FilterServerEndToEnd, BrightnessOnTheCallingThread) {
+    std::unique_ptr<PDibPicture> source(MakeBrightSource());
+    IAnimFilter* filter = MakeBrightness();
+    ASSERT_NE(filter, nullptr);
+    Linked line(new ComFilterPicture(-1, source.get(), "descriptor", "none", kReload, kCalculated, nullptr, -1),
+                filter);
+    line.picture->KeepSrc(true);
+    line.picture->ForceCalc();
+    ASSERT_EQ(line.picture->GetXSize(), 40);
+    ASSERT_EQ(line.picture->GetYSize(), 23);
+    EXPECT_EQ(Difference(source.get(), line.picture), "");
+
+    // Pulls of the pixels alone, the mask alone and both give the same.
+    IAnimFilterDestCallsThis* pull = nullptr;
+    ASSERT_EQ(filter->QueryInterface(IID_IAnimFilterDestCallsThis, reinterpret_cast<void**>(&pull)), S_OK);
+    auto rowsOf = [](std::vector<std::vector<unsigned char>>& rows) {
+        std::vector<unsigned char*> pointers;
+        for (auto& row : rows) pointers.push_back(row.data());
+        return pointers;
+    };
+    std::vector<std::vector<unsigned char>> pixelsOnly(23, std::vector<unsigned char>(120)), pixelsBoth = pixelsOnly;
+    std::vector<std::vector<unsigned char>> maskOnly(23, std::vector<unsigned char>(40)), maskBoth = maskOnly;
+    auto p1 = rowsOf(pixelsOnly), p2 = rowsOf(pixelsBoth), m1 = rowsOf(maskOnly), m2 = rowsOf(maskBoth);
+    EXPECT_EQ(pull->Blit(0, 0, 0, 0, 40, 23, p1.data(), nullptr), S_OK);
+    EXPECT_EQ(pull->Blit(0, 0, 0, 0, 40, 23, nullptr, m1.data()), S_OK);
+    EXPECT_EQ(pull->Blit(0, 0, 0, 0, 40, 23, p2.data(), m2.data()), S_OK);
+    // Without mask rows the source picture draws its partly transparent
+    // pixels blended over the cleared rows, so only the opaque ones compare.
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 40; ++x) {
+            if (*source->GetMaskRow(y, x) != 0) continue;
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(pixelsOnly[y][3 * x + c], pixelsBoth[y][3 * x + c]) << x << "," << y;
+                ASSERT_EQ(pixelsBoth[y][3 * x + c], line.picture->GetDataRow(y, x)[c]) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(maskOnly, maskBoth);
+    EXPECT_EQ(maskBoth[22][1], *source->GetMaskRow(22, 1));
+    pull->Release();
+}
+
+TEST_F(FilterServerEndToEnd, BrightnessOnTheJobThread) {
+    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    std::unique_ptr<PDibPicture> source(MakeBrightSource());
+    IAnimFilter* filter = MakeBrightness();
+    ASSERT_NE(filter, nullptr);
+    Linked line(new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(), kReload, kCalculated, nullptr,
+                                     -1),
+                filter);
+    line.picture->KeepSrc(true);
+    line.picture->DetectChanges();
+    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
+    EXPECT_EQ(Difference(source.get(), line.picture), "");
+}
+
+}  // namespace
