@@ -131,6 +131,17 @@ TEST(HtmlExport, JustifiedLinesWithModeZeroAreWrittenWordByWord) {
     const std::string browser = Export(plain, 60);
     EXPECT_EQ(Count(browser, "valign=baseline"), 0) << browser;
     EXPECT_EQ(Count(browser, "<td"), 1) << browser;
+
+    // ... unless a line mixes fonts: then it and the lines before it are
+    // written word by word.
+    FormattedText mixed(&plainApp, "aa bb cc dd ee ff\n", FixedAdvanceFont::Font(), format.get());
+    FormattedText::TextAttribute red(false);
+    red.color = 0xff0000;
+    red.colorValid = true;
+    SetRange(mixed, Position(0, 6), Position(0, 8), red);  // "cc", on the second line
+    const std::string words = Export(mixed, 60);
+    EXPECT_EQ(Count(words, "valign=baseline"), 2) << words;
+    EXPECT_NE(words.find("<td width=40><span id=g0>aa </span>[8]</td>"), std::string::npos) << words;
 }
 
 TEST(HtmlExport, ABoldRunOpensAndClosesBold) {
