@@ -27,6 +27,7 @@
 
 class FormattedTextApplication;
 class FormattedTextDisplayer;
+class FormattedTextPicture;
 struct IDataObject;
 
 class FormattedText {
@@ -374,6 +375,52 @@ public:
     static const char* GetSpecialCharToken(char c) { return sm_aszRTFSonderzeichen[static_cast<unsigned char>(c)]; }
     static const char* const sm_aszRTFSonderzeichen[256];
     // ---- end RTF --------------------------------------------------------------------
+    // ---- HTML export ------------------------------------------------------------------
+    // The kinds of element the export keeps open while it writes.
+    enum HTMLTagType {
+        HTMLText = 0,
+        HTMLTable = 1,
+        HTMLRow = 2,
+        HTMLCell = 3,
+        HTMLParagraph = 4,
+        HTMLFace = 5,
+        HTMLSize = 6,
+        HTMLColor = 7,
+        HTMLBold = 8,
+        HTMLItalic = 9,
+        HTMLUnderline = 10,
+        HTMLLink = 11,
+        HTMLFaceSize = 12,
+        HTMLFaceColor = 13,
+        HTMLSizeColor = 14,
+        HTMLFaceSizeColor = 15,
+    };
+    // The geometry of one layout line as the export compares it.
+    struct HTMLLine {
+        Alignment alignment = Left;
+        int kind = 0;  // 0 ordinary, 1 manually justified, 2 last line of its paragraph
+        int left = 0;
+        int width = 0;
+        std::vector<int> tabs;  // pixel positions of the tab columns
+        bool operator==(const HTMLLine& other) const {
+            return kind != 1 && other.kind != 1 && left == other.left && width == other.width && tabs == other.tabs;
+        }
+    };
+    // The open elements, outermost (the root) first.
+    using HTMLTagList = std::list<HTMLTag>;
+    // The span types that may be reordered and merged when they close.
+    static bool HTMLIsSwapperTag(HTMLTagType type) { return type >= HTMLFace && type <= HTMLFaceSizeColor; }
+    static bool HTMLIsTagOpen(HTMLTagList& list, HTMLTagType type);
+    // The same, returning the attribute or the value of the outermost one.
+    static bool HTMLIsTagOpen(HTMLTagList& list, HTMLTagType type, WyString& attribute);
+    static bool HTMLIsTagOpen(HTMLTagList& list, HTMLTagType type, int& value);
+    // Closes from the innermost outward until the outermost element of the
+    // type has been rendered into its enclosing element.
+    void HTMLCloseUntilTagClosed(HTMLTagList& list, HTMLTagType type);
+    // The entity written for a byte, or null.
+    static const char* HTMLSpecialChar(char c) { return sm_aszHTMLSonderzeichen[static_cast<unsigned char>(c)]; }
+    static const char* const sm_aszHTMLSonderzeichen[256];
+    // ---- end HTML export --------------------------------------------------------------
     virtual ~FormattedText();
     FormattedText(const FormattedText&) = delete;
     FormattedText& operator=(const FormattedText&) = delete;
@@ -412,6 +459,9 @@ public:
     virtual WyString ExtractPlainText();
     // Marker 0's range as RTF.
     virtual WyString ExtractRTFText();
+    // Marker 0's paragraphs as an HTML fragment (FormattedTextHtmlExport.cpp).
+    virtual WyString ExtractHTMLText(FormattedTextPicture* picture, int width, WyLink* defaultLink,
+                                     bool* hasOwnLinks, bool wordBreak, int maximumLines);
     virtual bool IsRTF() { return m_bRTF; }
     virtual TextAttribute GetTextAttributes();
     virtual void SetTextAttributes(TextAttribute a);
@@ -463,6 +513,10 @@ private:
     // The font's number in fonts, appended (with its table entry) when new.
     int GetRTFFontIdx(WyString& fontTable, std::deque<RTFFont>& fonts, RTFFont& font);
     // ---- end RTF ----
+    // ---- HTML export ----
+    WyString ExtractHTMLText(Marker m, FormattedTextPicture* picture, int width, WyLink* defaultLink,
+                             bool* hasOwnLinks, bool wordBreak, int maximumLines);
+    // ---- end HTML export ----
     void Register();
     // Tells every displayer; one may leave the list while it is told.
     template <typename Call>

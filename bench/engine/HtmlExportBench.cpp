@@ -1,0 +1,159 @@
+// The HTML export of a 1 MB formatted text laid out 600 pixels wide (the
+// layout included, as the export builds its own picture), against
+// LibreOffice converting the same document's RTF to HTML (soffice
+// --convert-to html, run as a process with a private profile).  soffice's
+// time on an empty RTF file (start-up, profile, filter loading) is measured
+// first and taken off each of its runs.  Skipped where soffice is missing.
+//
+// The document: about 1 MB of RTF, paragraphs of words in plain, bold,
+// italic, underlined, coloured and larger runs, centred, justified,
+// indented and tabbed paragraphs and a hyperlink every 50 paragraphs.
+//
+// Report the ratio of BM_FormattedTextExportHtml to BM_SofficeRtfToHtml
+// (same run).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "VodororDLL/richtext/FormattedText.h"
+#include "VodororDLL/richtext/FormattedTextApplication.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kDocumentSize = 1024 * 1024;
+constexpr int kWidth = 600;
+
+const std::string& Document() {
+    static const std::string document = [] {
+        std::string rtf =
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fswiss\\fprq2 Arial;}"
+            "{\\f1\\froman\\fprq2 Times New Roman;}{\\f2\\fmodern\\fprq1 Courier New;}}"
+            "{\\colortbl;\\red0\\green0\\blue0;\\red200\\green0\\blue0;\\red0\\green0\\blue255;}\\deflang1033\n";
+        static const char* const words[] = {"formatted", "text", "exports", "paragraphs", "of", "words",
+                                            "Gr\\'fc\\'dfe", "und", "caf\\'e9", "the", "quick", "brown",
+                                            "fish", "&", "<tag>"};
+        unsigned seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 0x7FFF;
+        };
+        int paragraph = 0;
+        while (rtf.size() < kDocumentSize) {
+            static const char* const formats[] = {"\\pard ", "\\pard\\qc ", "\\pard\\qj\\li720\\fi-360 ",
+                                                  "\\pard\\tx1440\\tqr\\tx4320 "};
+            rtf += formats[paragraph % 4];
+            rtf += "\\plain\\f0\\fs24 ";
+            for (int w = 0; w < 24; ++w) {
+                const char* word = words[next() % std::size(words)];
+                switch (next() % 8) {
+                    case 0: rtf += std::string("{\\b ") + word + "}"; break;
+                    case 1: rtf += std::string("{\\i ") + word + "}"; break;
+                    case 2: rtf += std::string("{\\ul\\cf2 ") + word + "}"; break;
+                    case 3: rtf += std::string("{\\f1\\fs28 ") + word + "}"; break;
+                    default: rtf += word; break;
+                }
+                rtf += (paragraph % 4 == 3 && w % 8 == 7 && w < 16) ? "\\tab " : " ";
+            }
+            if (paragraph % 50 == 0) {
+                rtf += "{\\field{\\*\\fldinst HYPERLINK \"http://example.org/page\"}{\\fldrslt link text}}";
+            }
+            rtf += "\\par\n";
+            ++paragraph;
+        }
+        rtf += "}";
+        return rtf;
+    }();
+    return document;
+}
+
+void BM_FormattedTextExportHtml(benchmark::State& state) {
+    FormattedTextApplication application;
+    FormattedText text(&application, Document().c_str(), true, nullptr, false, nullptr, -1);
+    text.MarkAll();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const WyString html = text.ExtractHTMLText(nullptr, kWidth, nullptr, nullptr, false, 0);
+        bytes = static_cast<size_t>(html.GetLength());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Document().size()));
+    state.counters["html_kb"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_FormattedTextExportHtml)->Unit(benchmark::kMillisecond);
+
+// Runs soffice on the file with a private profile, its output into the
+// folder; the seconds it took, or a negative value when it could not run.
+double RunSoffice(const std::string& folder, const std::string& file) {
+    std::vector<std::string> args = {"soffice",      "--headless", "--norestore",
+                                     "-env:UserInstallation=file://" + folder + "/profile",
+                                     "--convert-to", "html",       "--outdir",
+                                     folder + "/out", file};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+}
+
+void BM_SofficeRtfToHtml(benchmark::State& state) {
+    char folder[] = "/tmp/ozmar-html-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string big = std::string(folder) + "/document.rtf";
+    const std::string empty = std::string(folder) + "/empty.rtf";
+    std::ofstream(big, std::ios::binary) << Document();
+    std::ofstream(empty, std::ios::binary) << "{\\rtf1 }";
+
+    // The first run creates the profile; the start-up is the median of
+    // three runs on the empty file after it.
+    RunSoffice(folder, empty);
+    std::vector<double> startups;
+    for (int i = 0; i < 3; ++i) startups.push_back(RunSoffice(folder, empty));
+    std::sort(startups.begin(), startups.end());
+    const double startup = startups[startups.size() / 2];
+    if (startup < 0) {
+        state.SkipWithError("soffice did not run (tools/setup-debian --interop installs it)");
+    } else {
+        for (auto _ : state) {
+            const double took = RunSoffice(folder, big);
+            if (took < 0) {
+                state.SkipWithError("soffice failed");
+                break;
+            }
+            state.SetIterationTime(std::max(took - startup, 0.0));
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Document().size()));
+        state.counters["startup_ms"] = startup * 1000;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_SofficeRtfToHtml)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

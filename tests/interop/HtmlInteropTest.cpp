@@ -1,0 +1,297 @@
+// The HTML export rendered by headless Chromium: each exported text, wrapped
+// in a page with the application's style sheet and a stub of the page
+// script function fs, is loaded from a file.  The serialized DOM must hold
+// one anchor per link run with its target (none for a script target, and a
+// target with quotes and angle brackets stays inside its attribute); the
+// screenshot must show as many bands of text rows as the picture has lines.
+// Needs chromium on the path; without it the program reports the tests as
+// skipped.
+#include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#include <png.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VodororDLL/richtext/FormattedText.h"
+#include "VodororDLL/richtext/FormattedTextApplication.h"
+#include "VodororDLL/richtext/FormattedTextPicture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSkipped = 77;  // the return code CTest counts as skipped
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 1000;
+
+std::string FindOnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string g_chromium;
+
+class Workspace {
+public:
+    Workspace() {
+        char pattern[] = "/tmp/ozmar-html-interop-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made) root_ = made;
+    }
+    ~Workspace() {
+        std::error_code ignored;
+        if (!root_.empty()) fs::remove_all(root_, ignored);
+    }
+    const fs::path& Root() const { return root_; }
+
+private:
+    fs::path root_;
+};
+
+// Runs headless Chromium on the page with the extra arguments, standard
+// output into a file; true when it ended normally.
+bool RunChromium(const fs::path& root, const fs::path& page, const std::vector<std::string>& extra,
+                 const fs::path& out) {
+    std::vector<std::string> args = {g_chromium,
+                                     "--headless",
+                                     "--no-sandbox",
+                                     "--disable-gpu",
+                                     "--hide-scrollbars",
+                                     "--force-device-scale-factor=1",
+                                     "--user-data-dir=" + (root / "profile").string(),
+                                     "--window-size=" + std::to_string(kWindowWidth) + "," +
+                                         std::to_string(kWindowHeight)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("file://" + page.string());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Str(const WyString& s) { return std::string(static_cast<const char*>(s), s.GetLength()); }
+
+struct Anchor {
+    std::string href;
+    std::string text;
+};
+
+void CollectAnchors(xmlNode* node, std::vector<Anchor>& anchors) {
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE && xmlStrcasecmp(n->name, BAD_CAST "a") == 0) {
+            Anchor a;
+            if (xmlChar* href = xmlGetProp(n, BAD_CAST "href")) {
+                a.href = reinterpret_cast<const char*>(href);
+                xmlFree(href);
+            }
+            if (xmlChar* text = xmlNodeGetContent(n)) {
+                a.text = reinterpret_cast<const char*>(text);
+                xmlFree(text);
+            }
+            anchors.push_back(a);
+        }
+        CollectAnchors(n->children, anchors);
+    }
+}
+
+// The rows of the screenshot that hold ink, counted as bands of touching
+// rows.
+int CountInkBands(const fs::path& png) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, png.c_str())) return -1;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+    int bands = 0;
+    bool inBand = false;
+    for (unsigned y = 0; y < image.height; ++y) {
+        bool ink = false;
+        for (unsigned x = 0; x < image.width && !ink; ++x) {
+            const unsigned char* p = &pixels[(y * image.width + x) * 3];
+            ink = p[0] < 160 || p[1] < 160 || p[2] < 160;
+        }
+        if (ink && !inBand) ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+
+struct Rendered {
+    std::string dom;
+    std::vector<Anchor> anchors;
+    std::string bodyText;
+    int bands = -1;
+    int lines = 0;
+};
+
+// Exports the text through a picture of the width, renders the page and
+// reads back its DOM and its screenshot.
+Rendered Render(FormattedTextApplication& app, FormattedText& text, int width) {
+    Rendered r;
+    FormattedTextPicture picture(&text, width, 1000, FormattedTextPicture::AlignTop, false, 0);
+    for (int par = 0; par + 1 < text.GetNumOfPars(); ++par) {
+        r.lines += static_cast<int>(picture.GetParagraphLayout(par)->lines.size());
+    }
+    text.MarkAll();
+    const std::string fragment = Str(text.ExtractHTMLText(&picture, width, nullptr, nullptr, false, 0));
+
+    Workspace work;
+    EXPECT_FALSE(work.Root().empty());
+    const fs::path page = work.Root() / "page.htm";
+    {
+        std::ofstream out(page, std::ios::binary);
+        out << "<html><head><meta charset=\"windows-1252\"><style>\r\nbody {margin:0; background:#fff;}\r\n"
+            << Str(app.GetStyleString()) << "</style>\r\n<script>function fs(){}</script></head><body>" << fragment
+            << "<script>\r\n"
+            << Str(app.GetNS6SizeCorrectionString()) << "</script></body></html>";
+    }
+    const fs::path dom = work.Root() / "dom.htm";
+    EXPECT_TRUE(RunChromium(work.Root(), page, {"--dump-dom"}, dom));
+    r.dom = Read(dom);
+    const fs::path shot = work.Root() / "shot.png";
+    EXPECT_TRUE(RunChromium(work.Root(), page, {"--screenshot=" + shot.string()}, work.Root() / "log.txt"));
+    r.bands = CountInkBands(shot);
+
+    htmlDocPtr doc = htmlReadMemory(r.dom.data(), static_cast<int>(r.dom.size()), "dom.htm", "UTF-8",
+                                    HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    EXPECT_NE(doc, nullptr);
+    if (doc) {
+        CollectAnchors(xmlDocGetRootElement(doc), r.anchors);
+        for (xmlNode* n = xmlDocGetRootElement(doc)->children; n; n = n->next) {
+            if (n->type == XML_ELEMENT_NODE && xmlStrcasecmp(n->name, BAD_CAST "body") == 0) {
+                if (xmlChar* t = xmlNodeGetContent(n)) {
+                    r.bodyText = reinterpret_cast<const char*>(t);
+                    xmlFree(t);
+                }
+            }
+        }
+        xmlFreeDoc(doc);
+    }
+    return r;
+}
+
+FormattedText::Font Arial(int size = 12, unsigned long color = 0) {
+    return FormattedText::Font(size, "Arial", color, false, false, false, false, nullptr, "", "", 1033, false, false,
+                               0);
+}
+
+void Apply(FormattedText& text, FormattedText::Position from, FormattedText::Position to,
+           const FormattedText::TextAttribute& a) {
+    text.SetMarker(FormattedText::Marker(from, to, false), 0);
+    text.SetTextAttributes(a);
+}
+
+TEST(HtmlInterop, WrappedAlignedAndFormattedTextShowsOneBandPerLine) {
+    FormattedTextApplication app;
+    FormattedText text(&app,
+                       "one two three four five six seven eight nine ten eleven twelve\n"
+                       "a centred line\n"
+                       "a right aligned line of some more words than fit\n"
+                       "justified words run on and on across the width to make more lines here\n"
+                       "name\tvalue\tmore\n",
+                       Arial(), nullptr);
+    text.SetAlignment(1, FormattedText::Center);
+    text.SetAlignment(2, FormattedText::Right);
+    text.SetAlignment(3, FormattedText::Justify);
+    FormattedText::TextAttribute bold(false);
+    bold.weight = 700;
+    bold.boldValid = true;
+    Apply(text, {0, 4}, {0, 7}, bold);
+    FormattedText::TextAttribute big(false);
+    big.size = 16;
+    big.sizeValid = true;
+    big.color = 0x0000a0;
+    big.colorValid = true;
+    Apply(text, {3, 0}, {3, 9}, big);
+
+    const Rendered r = Render(app, text, 220);
+    ASSERT_GT(r.lines, 6);
+    EXPECT_EQ(r.bands, r.lines) << r.dom;
+    EXPECT_NE(r.bodyText.find("twelve"), std::string::npos);
+}
+
+TEST(HtmlInterop, OneAnchorPerLinkRunAndNoneForScripts) {
+    FormattedTextApplication app;
+    FormattedText text(&app, "see home and more, not bad, but odd\nsecond line here\n", Arial(), nullptr);
+    const char* odd = "http://a.example/q?x=\"y\"<z>";
+    struct LinkRun {
+        int from, to;
+    };
+    const LinkRun runs[] = {{4, 8}, {19, 26}, {32, 35}};
+    const char* targets[] = {"http://a.example/home", "javascript:alert(1)", odd};
+    for (int i = 0; i < 3; ++i) {
+        WyLink link;
+        link.SetLink(WyString(targets[i]));
+        FormattedText::TextAttribute a(false);
+        a.link = link.Copy();
+        a.linkValid = true;
+        Apply(text, {0, runs[i].from}, {0, runs[i].to}, a);
+    }
+
+    const Rendered r = Render(app, text, 600);
+    ASSERT_EQ(r.anchors.size(), 2u) << r.dom;
+    EXPECT_EQ(r.anchors[0].href, "http://a.example/home");
+    EXPECT_EQ(r.anchors[0].text, "home");
+    EXPECT_EQ(r.anchors[1].href, odd);
+    EXPECT_EQ(r.anchors[1].text, "odd");
+    EXPECT_EQ(r.dom.find("javascript"), std::string::npos);
+    // Nothing of the target leaked into the text.
+    EXPECT_EQ(r.bodyText.find("a.example"), std::string::npos) << r.bodyText;
+    EXPECT_NE(r.bodyText.find("not bad, but odd"), std::string::npos) << r.bodyText;
+    EXPECT_EQ(r.bands, r.lines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_chromium = FindOnPath("chromium");
+    if (g_chromium.empty()) {
+        std::printf("chromium is not on the path: the HTML interop tests are skipped\n");
+        return kSkipped;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
