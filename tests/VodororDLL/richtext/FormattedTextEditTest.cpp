@@ -283,6 +283,37 @@ TEST_F(FormattedField, ATripleClickMarksTheParagraph) {
     EXPECT_EQ(m.end, Position(0, 6));
 }
 
+TEST_F(FormattedField, ACtrlPressMarksAWordAndAShiftPressExtends) {
+    Open("ab cd ef");
+    FormattedTextOnButton* button = edit->GetOnButton();
+    button->SetState(OnButton::Focus);
+    HoldKey(VK_CONTROL);
+    MouseAt(Position(0, 4));
+    button->SetActive();
+    EXPECT_EQ(text->GetMarker(0).begin, Position(0, 3));
+    EXPECT_EQ(text->GetMarker(0).end, Position(0, 6)) << "the word with its trailing blank";
+    button->SetInactive(true, true);
+    platform::ResetKeyState();
+
+    Select(Position(0, 1), Position(0, 1));
+    button->SetState(OnButton::Focus);
+    HoldKey(VK_SHIFT);
+    MouseAt(Position(0, 6));
+    button->SetActive();
+    EXPECT_EQ(text->GetMarker(0).begin, Position(0, 1));
+    EXPECT_EQ(text->GetMarker(0).end, Position(0, 6));
+}
+
+TEST_F(FormattedField, ARightClickOutsideTheSelectionPlacesTheCursorAndAsksTheHook) {
+    Open("ab cd ef");
+    Select(Position(0, 0), Position(0, 2));
+    MouseAt(Position(0, 4));
+    edit->GetOnButton()->RClick();
+    EXPECT_EQ(text->GetMarker(0).begin, Position(0, 4));
+    EXPECT_TRUE(text->GetMarker(0).IsCursor());
+    EXPECT_EQ(exit.calls, std::vector<std::string>{"RightClick"});
+}
+
 // A press inside the selection starts a drag; the hook drops at `to`.
 struct DragCase {
     const char* name;
