@@ -5,8 +5,8 @@
 // standing on the baseline, white space and control characters draw nothing.
 //
 // It answers GetLiveFont for the description of a formatted-text font of
-// "Courier New" at an odd size that no other test uses, and stays in the font
-// cache for the rest of the process (other tests hold cached fonts).
+// "Courier New" at an odd size that no other test uses; it is put back into
+// the font cache whenever the cache lost it.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -38,12 +38,10 @@ public:
     }
 
 private:
+    // Installs the fake unless the cache answers it already: a project that
+    // ends flushes the cache, so it is put back after one.
     static void Install(const LOGFONTA& description) {
-        static std::vector<LOGFONTA> installed;
-        for (const LOGFONTA& done : installed) {
-            if (std::memcmp(&done, &description, sizeof done) == 0) return;
-        }
-        installed.push_back(description);
+        if (dynamic_cast<FixedAdvanceFont*>(GetLiveFont(description)) != nullptr) return;
         auto font = std::unique_ptr<FixedAdvanceFont>(new FixedAdvanceFont(description));
         AddToCache(std::move(font));
     }

@@ -13,6 +13,8 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/FormattedTextEdit.h"
+#include "VodororDLL/richtext/FormattedTextOnButton.h"
+#include "VodororDLL/richtext/FormattedTextPicture.h"
 #include "VodororDLL/richtext/PlainTextEdit.h"
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -203,23 +205,30 @@ TEST_F(EditFields, TheCommandOnAFormattedFieldMakesThePictureFirst) {
     ASSERT_NE(picture, nullptr);
     auto* edit = dynamic_cast<FormattedTextEdit*>(page_.SearchEdit("field"));
     ASSERT_NE(edit, nullptr);
-    const doubles::FormattedEditRecord& made = doubles::FormattedEditRecords()[edit];
-    EXPECT_EQ(made.page, &page_);
-    EXPECT_EQ(made.picture, picture);
-    EXPECT_EQ(made.x, 7);
-    EXPECT_EQ(made.y, 8);
-    EXPECT_EQ(made.zOrder, 30);
-    EXPECT_TRUE(made.rtf);
-    EXPECT_EQ(made.changed, field->GetChangedSeq());
-    EXPECT_EQ(made.calls[0], "SetActive");
-    EXPECT_EQ(std::vector<std::string>(made.calls.begin() + 1, made.calls.begin() + 4),
-              (std::vector<std::string>{"StartWithInsert", "SetNextField next", "SetChangedSequence"}));
+    EXPECT_EQ(edit->GetPage(), &page_);
+    EXPECT_EQ(edit->GetPic(), picture);
+    EXPECT_TRUE(edit->GetRichPaste());
+    EXPECT_EQ(edit->GetChangedSequence(), field->GetChangedSeq());
+    EXPECT_EQ(std::string(edit->GetNextField()), "next");
+    EXPECT_TRUE(picture->IsActive()) << "the field took the focus";
+    EXPECT_TRUE(picture->GetDisplaysCursors());
+    ASSERT_NE(edit->GetOnButton(), nullptr);
+    EXPECT_EQ(edit->GetOnButton()->GetZOrder(), 30);
+    int x = 0;
+    int y = 0;
+    edit->GetOnButton()->GetXY(&x, &y);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8 + picture->GetYSize() - 1);
 
     // A picture the page has already is the one the field edits.
+    FormattedTextOnButton* firstButton = edit->GetOnButton();
     page_.KillEdit("field");
     auto* again = dynamic_cast<FormattedTextEdit*>(page_.Edit("field"));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(doubles::FormattedEditRecords()[again].picture, picture);
+    EXPECT_EQ(again->GetPic(), picture);
+    // The page owns the fields' buttons; this page ends without its turn.
+    page_.RemoveOnButton(firstButton);
+    page_.RemoveOnButton(again->GetOnButton());
 }
 
 TEST_F(EditFields, APlainFieldStartsItsTextWhenThePageHasNone) {

@@ -19,6 +19,8 @@
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/richtext/FormattedTextEdit.h"
+#include "VodororDLL/richtext/FormattedTextOnButton.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
@@ -193,6 +195,11 @@ TEST_F(Faces, EditFieldsAreReachedOnlyWhileLive) {
 
     objects_->EditTextOff("field");
     EXPECT_EQ(page_->SearchEdit("field"), nullptr);
+    // The page owns the formatted field's button; this page ends without
+    // its turn.
+    auto* formattedEdit = dynamic_cast<FormattedTextEdit*>(formatted);
+    ASSERT_NE(formattedEdit, nullptr);
+    page_->RemoveOnButton(formattedEdit->GetOnButton());
 }
 
 TEST_F(Faces, TextGetWritesTheEmptyTextAndStringsFallBackToTheirName) {
