@@ -55,6 +55,9 @@ PlainTextEdit::PlainTextEdit(TextObject* text, int x, int y, int width, ActiveOb
         if (format != nullptr && *format != '\0') SetMask(format);
         m_pButton = new EditTextOnButton(text->GetPage(), text->GetZOrder(), text->GetTransformMatrix(), &m_CharData, this,
                                          inSequence, outSequence, declaration);
+        // Whoever deletes the button first, the field or the page, the
+        // field then holds no pointer to it.
+        m_pButton->SetKillCallback(&PlainTextEdit::ButtonKilled, this);
         if (text->GetPage() != nullptr) text->GetPage()->SetOnButton(m_pButton);
     }
     if (m_pCaret != nullptr) m_pCaret->MoveTo(CPoint32(m_nCaretX, m_nCaretY), 0);
@@ -66,7 +69,10 @@ PlainTextEdit::~PlainTextEdit() {
     FieldsByToken().erase(m_dwToken);
     if (m_pCaret != nullptr) ActiveObject::Kill(m_pCaret);
     if (m_pEditmark != nullptr) ActiveObject::Kill(m_pEditmark);
-    delete m_pButton;
+    if (m_pButton != nullptr) {
+        m_pButton->ClearKillCallback(&PlainTextEdit::ButtonKilled, this);
+        delete m_pButton;
+    }
     ClearCharData();
 }
 
@@ -78,6 +84,8 @@ void PlainTextEdit::Kill() {
     m_pRangeTimer = nullptr;
     delete this;
 }
+
+void PlainTextEdit::ButtonKilled(void* data, OnButton*) { static_cast<PlainTextEdit*>(data)->m_pButton = nullptr; }
 
 int PlainTextEdit::DispatchMouseWheelMessage(WPARAM, LPARAM, bool&) { return 0; }
 

@@ -152,6 +152,7 @@ private:
     void TextOutTimer();
     static void staticTextOutTimer(DWORD token);
     static void staticTextOutCancelled(DWORD token);
+    static void ButtonKilled(void* data, OnButton* button);
     void ClearCharData();
     void HideEditmark();
     void HideCaret();
