@@ -364,6 +364,20 @@ TEST_F(FieldsPage, ArrowsMoveByCharactersAndWords) {
     }
 }
 
+TEST_F(FieldsPage, CtrlShiftACyclesTheCaseAndDisablingPassesTheFocusOn) {
+    Declare("f", "ab cd")->SetNextEntryField(new SimpString("g"), false);
+    Declare("g", "xy");
+    PlainTextEdit* f = Open("f");
+    for (const char* expected : {"Ab Cd", "AB CD", "ab cd"}) {
+        Key(f, 'A', -3);
+        EXPECT_EQ(Typed(f), expected);
+    }
+    f->Disable();
+    EXPECT_FALSE(f->IsEnabled());
+    EXPECT_EQ(Focused(), Live("g"));
+    EXPECT_EQ(Key(f, 'A', kCtrl), 0) << "a disabled field has lost the focus";
+}
+
 TEST_F(FieldsPage, AScrollingFieldKeepsTheCaretInItsWindow) {
     Declare("f", "", 50)->SetAutoHScroll();
     PlainTextEdit* f = Open("f");
