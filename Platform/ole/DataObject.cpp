@@ -169,6 +169,20 @@ Clipboard& TheClipboard() {
     return clipboard;
 }
 
+// Text another program put on the system clipboard replaces what the
+// process had there (the private formats go with it), as CF_TEXT.
+void TakeOtherProgramsText(Clipboard& board) {
+    std::string text;
+    if (!platform::ui::TakeOtherProgramsClipboardText(text)) return;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (block == nullptr) return;
+    auto* bytes = static_cast<char*>(GlobalLock(block));
+    std::memcpy(bytes, text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    board.Empty();
+    board.data[CF_TEXT] = block;
+}
+
 }  // namespace
 
 UINT RegisterClipboardFormatA(LPCSTR name) {
@@ -234,6 +248,8 @@ HANDLE GetClipboardData(UINT format) {
     std::lock_guard guard(board.lock);
     if (!board.open)
         return nullptr;
+    if (format == CF_TEXT)
+        TakeOtherProgramsText(board);
     auto found = board.data.find(format);
     return found != board.data.end() ? found->second : nullptr;
 }
@@ -241,5 +257,6 @@ HANDLE GetClipboardData(UINT format) {
 BOOL IsClipboardFormatAvailable(UINT format) {
     Clipboard& board = TheClipboard();
     std::lock_guard guard(board.lock);
+    TakeOtherProgramsText(board);
     return board.data.count(format) != 0 ? TRUE : FALSE;
 }

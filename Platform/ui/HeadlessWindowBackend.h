@@ -27,6 +27,8 @@ public:
     POINT CursorPosition() override;
     void ShowPointer(int systemCursor) override;
     void OfferClipboardText(const std::string&) override {}
+    // The process-local clipboard keeps everything.
+    bool SystemClipboardText(std::string&) override { return false; }
     bool KeyIsDown(int virtualKey) override;
     void Beep(UINT type) override;
 

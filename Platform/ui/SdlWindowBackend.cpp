@@ -377,4 +377,13 @@ void SdlWindowBackend::OfferClipboardText(const std::string& textUtf8) {
     if (VideoRunsOnThisThread()) SDL_SetClipboardText(textUtf8.c_str());
 }
 
+bool SdlWindowBackend::SystemClipboardText(std::string& textUtf8) {
+    if (!VideoRunsOnThisThread() || SDL_HasClipboardText() != SDL_TRUE) return false;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return false;
+    textUtf8 = text;
+    SDL_free(text);
+    return !textUtf8.empty();
+}
+
 }  // namespace platform::ui

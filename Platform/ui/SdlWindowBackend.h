@@ -36,6 +36,7 @@ public:
     void ShowPointer(int systemCursor) override;
     // Given to SDL's clipboard on the thread that runs SDL's video.
     void OfferClipboardText(const std::string& textUtf8) override;
+    bool SystemClipboardText(std::string& textUtf8) override;
     // Keys as SDL's key events pumped so far left them; mouse buttons as
     // SDL's global mouse state says.
     bool KeyIsDown(int virtualKey) override;

@@ -1,5 +1,6 @@
 #include "Platform/ui/WindowBackend.h"
 
+#include <mutex>
 #include <string>
 
 #include "Platform/text/Cp1252.h"
@@ -32,10 +33,40 @@ WindowBackend* SelectWindowBackend(WindowBackend* backend) { return Choice().Sel
 
 std::vector<WindowBackend*> StartedWindowBackends() { return Choice().Started(); }
 
+namespace {
+
+// The text the process last offered or took, so that its own text is not
+// taken back as another program's.
+std::mutex& ClipboardLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::string& LastClipboardText() {
+    static auto* text = new std::string;
+    return *text;
+}
+
+}  // namespace
+
 void OfferClipboardText(const char* text, size_t size) {
     if (text == nullptr) return;
     const std::string_view bytes(text, size);
-    CurrentWindowBackend().OfferClipboardText(Cp1252ToUtf8(bytes.substr(0, bytes.find('\0'))));
+    std::string utf8 = Cp1252ToUtf8(bytes.substr(0, bytes.find('\0')));
+    {
+        std::lock_guard guard(ClipboardLock());
+        LastClipboardText() = utf8;
+    }
+    CurrentWindowBackend().OfferClipboardText(utf8);
+}
+
+bool TakeOtherProgramsClipboardText(std::string& text) {
+    std::string utf8;
+    if (!CurrentWindowBackend().SystemClipboardText(utf8)) return false;
+    std::lock_guard guard(ClipboardLock());
+    if (utf8 == LastClipboardText()) return false;
+    LastClipboardText() = utf8;
+    text = Utf8ToCp1252(utf8);
+    return true;
 }
 
 }  // namespace platform::ui

@@ -107,6 +107,9 @@ public:
     // Text put on the process's clipboard (UTF-8), for the backend to offer
     // to other programs.
     virtual void OfferClipboardText(const std::string& textUtf8) = 0;
+    // The text on the system clipboard (UTF-8); false when it holds none or
+    // the backend has no system clipboard.
+    virtual bool SystemClipboardText(std::string& textUtf8) = 0;
     // Whether the key or mouse button (a virtual-key code) is down at this
     // moment, whatever messages are still queued.  Any thread may call it.
     virtual bool KeyIsDown(int virtualKey) = 0;
@@ -137,6 +140,10 @@ std::vector<WindowBackend*> StartedWindowBackends();
 // the first NUL or size bytes) to the backend of new windows, for other
 // programs.
 void OfferClipboardText(const char* text, size_t size);
+// Text another program put on the system clipboard since the process last
+// offered its own, as Windows-1252 (characters it lacks become '?'); false
+// when there is none.
+bool TakeOtherProgramsClipboardText(std::string& text);
 
 // The native window showing the window's top-level window (null for a
 // handle that is not a window).  Defined by the window layer.

@@ -4,8 +4,8 @@
 
 #include "VodororDLL/runtime/pages/Page.h"
 
-void TextEdit::MoveFocus(Page* page, bool backward, TextEdit* fallback) {
-    if (page == nullptr) return;
+TextEdit* TextEdit::MoveFocus(Page* page, bool backward, TextEdit* fallback) {
+    if (page == nullptr) return nullptr;
     const auto fieldAfter = [backward](TextEdit* field) {
         return backward ? field->GetPrevField() : field->GetNextField();
     };
@@ -13,17 +13,17 @@ void TextEdit::MoveFocus(Page* page, bool backward, TextEdit* fallback) {
     std::set<TextEdit*> passed;
     TextEdit* field = page->SearchEdit(fieldAfter(this));
     while (field != nullptr && field != this && !field->IsEnabled()) {
-        if (!passed.insert(field).second) return;
+        if (!passed.insert(field).second) return this;
         last = field;
         field = page->SearchEdit(fieldAfter(field));
     }
-    if (field == this) return;
+    if (field == this) return this;
     if (TextEdit* focused = page->Edit(fieldAfter(last))) {
         focused->SelectAll(true);
-        return;
+        return focused;
     }
-    if (fallback != nullptr) {
-        page->Edit(fallback);
-        fallback->SelectAll(true);
-    }
+    if (fallback == nullptr) return nullptr;
+    page->Edit(fallback);
+    fallback->SelectAll(true);
+    return fallback;
 }

@@ -49,6 +49,8 @@ protected:
     // (previous) field by name, all selected.  Disabled fields are passed,
     // each once, so a cycle of disabled fields that does not lead back here
     // ends the walk and the focus stays.  When no field of the name takes
-    // the focus, the fallback (if any) does.
-    void MoveFocus(Page* page, bool backward, TextEdit* fallback);
+    // the focus, the fallback (if any) does.  Answers the field that has
+    // the focus then (this when the walk came back or ended among disabled
+    // fields), null when no field took it.
+    TextEdit* MoveFocus(Page* page, bool backward, TextEdit* fallback);
 };

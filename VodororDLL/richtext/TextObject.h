@@ -92,6 +92,10 @@ public:
     // The active object showing the text: null until a text is shown, or
     // once the runtime has killed it.
     ActiveObject* GetActiveObject() const { return m_pActiveObject; }
+    // The page, matrix and alignment the text was made with.
+    Page* GetPage() const { return m_pPage; }
+    TransformMatrix* GetTransformMatrix() const { return m_pTransformMatrix; }
+    TextObjectNS::Alignment GetAlignment() const { return m_Alignment; }
 
     // This object when the point lies on the shown text's pixels, else null.
     TextObject* IsTextAt(int x, int y);

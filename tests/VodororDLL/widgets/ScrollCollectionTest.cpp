@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/ui/Messages.h"
+#include "VodororDLL/richtext/PlainTextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/scripts/DynaScrollList.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
@@ -103,11 +104,17 @@ protected:
     void Key(WPARAM key) { Post(WM_KEYDOWN, key); }
     void Wheel(int delta) { Post(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16); }
     // The record of the field of that name, made when it is not there.
-    doubles::EditRecord& Field(const char* name) {
+    // The plain field of the name, made and showing "xy" with nothing
+    // selected.
+    PlainTextEdit* Field(const char* name) {
         TextEdit* field = page_->SearchEdit(name);
         if (field == nullptr) field = page_->Edit(name);
-        return doubles::EditRecords()[field];
+        auto* plain = static_cast<PlainTextEdit*>(field);
+        plain->SetText("xy");
+        plain->SetCaretAtIndex(0, false, EditTextOnButton::Chars);
+        return plain;
     }
+    static bool AllSelected(PlainTextEdit* field) { return field->GetFocus() == std::pair<int, int>{0, 2}; }
 
     Scroll* scroll_ = nullptr;
     std::optional<ListReceiver> receiver_;
@@ -289,32 +296,32 @@ TEST_F(ScrollCollections, WheelNotchesMoveByWholeLinesOfAboutSeventyPixels) {
 }
 
 TEST_F(ScrollCollections, TheFocusReportsAndTheTabWalkPassesDisabledFieldsOnce) {
-    doubles::EditRecord& a = Field("a");
-    doubles::EditRecord& b = Field("b");
-    doubles::EditRecord& c = Field("c");
+    PlainTextEdit* a = Field("a");
+    PlainTextEdit* b = Field("b");
+    PlainTextEdit* c = Field("c");
     receiver_->events.clear();
     page_->Edit("list");
     EXPECT_EQ(receiver_->Reports(Scroll::kActivated), std::vector<intptr_t>{1});
     scroll_->SetNextField(CString("a"));
     scroll_->SetPrevField(CString("c"));
-    a.next = "b";
-    a.enabled = false;
+    a->SetNextField("b");
+    a->Disable();
 
     // "a" is passed, "b" takes the focus with all its text selected.
     Post(WM_CHAR, '\t');
     EXPECT_EQ(page_->Focused(), page_->SearchEdit("b"));
-    EXPECT_NE(b.calls.find("SelectAll"), std::string::npos);
+    EXPECT_TRUE(AllSelected(b));
     EXPECT_EQ(receiver_->Reports(Scroll::kDeactivated), std::vector<intptr_t>{1});
     EXPECT_TRUE(receiver_->Reports(Scroll::kKey).empty()) << "Tab is not reported";
 
     // Every other field disabled: the walk comes back, the focus stays.
     page_->Edit("list");
-    b.enabled = false;
-    b.next = "list";
+    b->Disable();
+    b->SetNextField("list");
     Post(WM_CHAR, '\t');
     EXPECT_EQ(page_->Focused(), scroll_);
     // A cycle of disabled fields that does not lead back ends the walk.
-    b.next = "a";
+    b->SetNextField("a");
     Post(WM_CHAR, '\t');
     EXPECT_EQ(page_->Focused(), scroll_);
 
@@ -323,7 +330,7 @@ TEST_F(ScrollCollections, TheFocusReportsAndTheTabWalkPassesDisabledFieldsOnce) 
     Post(WM_CHAR, '\t');
     Post(WM_KEYUP, VK_SHIFT);
     EXPECT_EQ(page_->Focused(), page_->SearchEdit("c"));
-    EXPECT_NE(c.calls.find("SelectAll"), std::string::npos);
+    EXPECT_TRUE(AllSelected(c));
 
     // A name no field has: the field given as next field.
     page_->Edit("list");

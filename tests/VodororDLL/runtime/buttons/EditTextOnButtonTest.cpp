@@ -5,76 +5,76 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/kernel/Time.h"
+#include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/richtext/PlainTextEdit.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
-#include "fixtures/runtime/PlainTextEditStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 
 namespace {
 
 using testing_buttons::ButtonTestPage;
 
-// A field of `count` cells 10 pixels wide from x = 0, one per character.
-class FixedCellsEdit : public PlainTextEdit {
+// A real field of `count` characters ("ab.ab." cut to the count) whose
+// button gets cells 10 pixels wide from x = 0, one per character; the calls
+// the button makes are read from the field's debug lines and its hook.
+class FixedCellsEdit : public PlainTextEdit, private PlainTextEdit::PlainTextEditCallback {
 public:
     FixedCellsEdit(Page* page, int count)
-        : PlainTextEdit(nullptr, 0, 0, 0, nullptr, 0, 0, "", nullptr, nullptr, nullptr),
+        : PlainTextEdit(nullptr, 0, 0, 0, nullptr, 0, 0, std::string("ab.ab.").substr(0, static_cast<size_t>(count)).c_str(),
+                        nullptr, nullptr, nullptr),
           page_(page),
           cells_(static_cast<size_t>(count)) {
         for (int i = 0; i < count; ++i) {
             cells_[static_cast<size_t>(i)] = {10 * i, 10, i, 0};
             list_.AddTail(&cells_[static_cast<size_t>(i)]);
         }
+        SetCallback(this);
+        Mark(0, 0);
+        capture_.Clear();
     }
     // The page forgets the field it was given.
-    ~FixedCellsEdit() override {
-        page_->KillEdit(this);
-        doubles::PlainEditRecords().erase(this);
-    }
+    ~FixedCellsEdit() override { page_->KillEdit(this); }
 
     EditTextOnButton::CharData* Cells() { return &list_; }
-    void Mark(int caret, int focus) { doubles::PlainEditRecords()[this].marking = {caret, focus}; }
-    // The calls since the last Take, joined with "; ".
+    void Mark(int caret, int focus) {
+        SetCaretAtIndex(focus, false, EditTextOnButton::Chars);
+        SetCaretAtIndex(~caret, false, EditTextOnButton::Chars);
+        capture_.Clear();
+    }
+    // The calls since the last Take, joined with "; ": "SetCaretAtIndex
+    // <index>" and "RClick".
     std::string Take() {
         std::string joined;
-        for (const std::string& call : doubles::PlainEditRecords()[this].calls) {
-            joined += (joined.empty() ? "" : "; ") + call;
+        for (const auto& [channel, message] : capture_.Entries()) {
+            if (channel != "TxtEdit") continue;
+            const int index = std::atoi(message.c_str() + std::strlen("SetCaretAtIndex("));
+            joined += (joined.empty() ? "" : "; ") + std::string("SetCaretAtIndex ") + std::to_string(index);
         }
-        doubles::PlainEditRecords()[this].calls.clear();
+        if (rclicks_ != 0) joined += (joined.empty() ? "" : "; ") + std::string("RClick");
+        rclicks_ = 0;
+        capture_.Clear();
         return joined;
     }
 
-    void Kill() override {}
-    int DispatchKeyboardMessage(unsigned, unsigned, LPARAM, bool&) override { return 1; }
-    int DispatchMouseWheelMessage(WPARAM, LPARAM, bool&) override { return 1; }
-    CString GetText() override { return CString(); }
-    void SetActive() override {}
-    void SetInactive() override {}
-    void SetText(const char*) override {}
     Page* GetPage() override { return page_; }
-    void Disable() override {}
-    void Enable() override {}
-    bool IsEnabled() override { return true; }
-    CString GetNextField() override { return CString(); }
-    CString GetPrevField() override { return CString(); }
-    bool Cut() override { return false; }
-    bool Copy() override { return false; }
-    bool Paste() override { return false; }
-    bool SelectAll(bool) override { return false; }
-    bool Split() override { return false; }
-    bool ToggleCase() override { return false; }
-    void RunNoFocusSequence() override {}
+    void Kill() override {}  // the test owns the field
 
 private:
+    void RClick(PlainTextEdit*) override { ++rclicks_; }
+
     Page* page_;
     std::vector<EditTextOnButtonData> cells_;
     EditTextOnButton::CharData list_;
+    platform::DebugMonitorCapture capture_;
+    int rclicks_ = 0;
 };
 
 class EditTextButton : public testing::Test {
@@ -108,9 +108,9 @@ TEST_F(EditTextButton, ALeftPressPutsTheCaretAtTheCellOrAfterItInItsRightHalf) {
         int x;
         const char* call;
     } cases[] = {
-        {3, "SetCaretAtIndex 0 false 0"},  {6, "SetCaretAtIndex 1 false 0"},  {10, "SetCaretAtIndex 1 false 0"},
-        {15, "SetCaretAtIndex 1 false 0"}, {16, "SetCaretAtIndex 2 false 0"}, {29, "SetCaretAtIndex 3 false 0"},
-        {45, "SetCaretAtIndex 3 true 0"},  // past the last character
+        {3, "SetCaretAtIndex 0"},  {6, "SetCaretAtIndex 1"},  {10, "SetCaretAtIndex 1"},
+        {15, "SetCaretAtIndex 1"}, {16, "SetCaretAtIndex 2"}, {29, "SetCaretAtIndex 3"},
+        {45, "SetCaretAtIndex 3"},  // past the last character
     };
     for (const auto& c : cases) {
         Press(*button, c.x);
@@ -123,7 +123,7 @@ TEST_F(EditTextButton, ALeftPressPutsTheCaretAtTheCellOrAfterItInItsRightHalf) {
     TransformMatrix moved(100, 0);
     auto movedButton = Make(edit, &moved);
     Press(*movedButton, 116);
-    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 2 false 0");
+    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 2");
 
     FixedCellsEdit empty(&page_, 0);
     auto emptyButton = Make(empty);
@@ -136,40 +136,41 @@ TEST_F(EditTextButton, AHeldDragMovesTheMarkingAndRepeatsAfter600MsThenEvery100)
     auto button = Make(edit);
     animSetTime(1000);
     Press(*button, 3);
-    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 0 false 0");
+    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 0");
     const struct {
         DWORD time;
         int x;
         const char* call;
     } steps[] = {
-        {1500, 16, "SetCaretAtIndex -3 false 0"}, {1600, 16, "SetCaretAtIndex -3 true 0"},
-        {1650, 45, "SetCaretAtIndex -4 false 0"}, {1700, 45, "SetCaretAtIndex -4 true 0"},
-        {1799, 6, "SetCaretAtIndex -2 false 0"},  {1800, 6, "SetCaretAtIndex -2 true 0"},
+        {1500, 16, "SetCaretAtIndex -3"}, {1600, 16, "SetCaretAtIndex -3"},
+        {1650, 45, "SetCaretAtIndex -4"}, {1700, 45, "SetCaretAtIndex -4"},
+        {1799, 6, "SetCaretAtIndex -2"},  {1800, 6, "SetCaretAtIndex -2"},
     };
     for (const auto& step : steps) {
         animSetTime(step.time);
         Press(*button, step.x);  // the page repeats SetActive while the button is held
         EXPECT_EQ(edit.Take(), step.call) << "at " << step.time;
     }
-    EXPECT_EQ(doubles::PlainEditRecords()[&edit].marking, (std::pair<int, int>{0, 1}));
+    EXPECT_EQ(edit.GetFocus(), (std::pair<int, int>{1, 0})) << "the drag moves the caret end";
     button->Click();  // the release over the field: a last drag step, the repeat just taken
-    EXPECT_EQ(edit.Take(), "SetCaretAtIndex -2 false 0");
+    EXPECT_EQ(edit.Take(), "SetCaretAtIndex -2");
 }
 
 TEST_F(EditTextButton, DoubleClicksMarkByWordsThenEverything) {
     FixedCellsEdit edit(&page_, 3);
     auto button = Make(edit);
-    const char* expected[] = {"SetCaretAtIndex 1 false 0", "SetCaretAtIndex 1 false 1", "SetCaretAtIndex 1 false 2",
-                              "SetCaretAtIndex 1 false 1"};
-    for (const char* call : expected) {
+    // The text "ab.": index 1 lies in the word "ab".
+    const std::pair<int, int> expected[] = {{1, 1}, {0, 2}, {0, 3}, {0, 2}};
+    for (const auto& marking : expected) {
         Press(*button, 12);
         page_.RecordPress(button.get(), false, timeGetTime());
         Release(*button);
-        EXPECT_EQ(edit.Take(), call);
+        EXPECT_EQ(edit.Take(), "SetCaretAtIndex 1");
+        EXPECT_EQ(edit.GetFocus(), marking);
     }
     clock_.Set(5000 + GetDoubleClickTime() + 1);
     Press(*button, 12);
-    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 1 false 0") << "too late for a double click";
+    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 1") << "too late for a double click";
 }
 
 TEST_F(EditTextButton, ARightPressKeepsTheMarkingItFallsInto) {
@@ -187,19 +188,19 @@ TEST_F(EditTextButton, ARightPressKeepsTheMarkingItFallsInto) {
     ButtonTestPage::MouseAt(16, 5);
     page_.RecordPress(button.get(), true, timeGetTime());
     Press(*button, 16, true);
-    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 2 false 1");
+    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 2");
     Release(*button, true);
 
     page_.RecordPress(nullptr, true, 0);
     edit.Mark(2, 3);
     Press(*button, 3, true);
-    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 0 false 0") << "outside: the caret moves";
+    EXPECT_EQ(edit.Take(), "SetCaretAtIndex 0") << "outside: the caret moves";
 
     // A right drag marks up to the pointed character outside the marking;
     // the release over the field opens the field's menu.
     ButtonTestPage::MouseAt(45, 5);
     button->SetRActive();
-    EXPECT_EQ(edit.Take(), "SetCaretAtIndex -4 false 0");
+    EXPECT_EQ(edit.Take(), "SetCaretAtIndex -4");
     button->RClick();
     EXPECT_EQ(edit.Take(), "RClick") << "the pointed index now lies in the marking";
 }

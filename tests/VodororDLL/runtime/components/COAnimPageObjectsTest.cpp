@@ -37,7 +37,6 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/EditFieldSeamsStandIn.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/PlainTextEditStandIn.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/widgets/COHook.h"
 #include "tests/VodororDLL/doubles/ScriptParserDouble.h"
@@ -163,7 +162,7 @@ TEST_F(Faces, EditFieldsAreReachedOnlyWhileLive) {
     ASSERT_NE(field, nullptr);
     ASSERT_NE(formatted, nullptr);
     doubles::FormattedEdits().insert(formatted);
-    doubles::EditRecords()[field].text = "sechs!";
+    field->SetText("sechs!");
 
     std::memset(buffer, 'x', sizeof buffer);
     objects_->EditTextGet("field", buffer, 4);
@@ -188,8 +187,9 @@ TEST_F(Faces, EditFieldsAreReachedOnlyWhileLive) {
     objects_->EditTextPaste("field", "+");
     objects_->EditTextPaste("formatted", "+");
     EXPECT_EQ(doubles::EditRecords()[field].calls, "Paste ");
-    EXPECT_EQ(doubles::PlainEditRecords()[static_cast<PlainTextEdit*>(field)].calls.back(), "SetRange 1 4 true");
-    EXPECT_EQ(doubles::EditRecords()[field].text, "sechs!+");
+    EXPECT_EQ(doubles::EditRecords()[field].text, "+");
+    field->SetText("7");
+    EXPECT_STREQ(field->GetText(), "4") << "the field took the range";
     EXPECT_EQ(doubles::EditRecords()[formatted].calls.find("Paste"), std::string::npos)
         << "a formatted field takes no plain paste";
 

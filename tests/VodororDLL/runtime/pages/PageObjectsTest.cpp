@@ -2,11 +2,14 @@
 // and the keyboard, and the matrices of group declarations.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/FormattedText.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"
+#include "VodororDLL/richtext/PlainTextEdit.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -22,7 +25,6 @@
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
 #include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/PlainTextEditStandIn.h"
 #include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -56,7 +58,6 @@ public:
     int runs = 0;
 };
 
-std::string EditCalls(const TextEdit* edit) { return doubles::EditRecords()[edit].calls; }
 
 class PageObjects : public testing::Test {
 protected:
@@ -168,8 +169,8 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
     TextEdit* remembered = other.Edit("field");
     ASSERT_NE(remembered, nullptr);
     EXPECT_EQ(top.CurrentEdit(), focused) << "the keyboard stays with the active page's edit";
-    EXPECT_EQ(EditCalls(remembered), "SetInactive ");
-    EXPECT_EQ(EditCalls(focused), "");
+    EXPECT_FALSE(static_cast<PlainTextEdit*>(remembered)->IsActive());
+    EXPECT_TRUE(static_cast<PlainTextEdit*>(focused)->IsActive());
     EXPECT_EQ(other.SearchEdit("field"), remembered);
     EXPECT_EQ(other.Edit("missing"), nullptr);
 
@@ -180,7 +181,7 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
 
 TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
     ObjectsPage page(project_.get());
-    DynaEdit* field = testing_fields::AddPlainField(page.Script(), "field");
+    testing_fields::AddPlainField(page.Script(), "field");
     testing_fields::AddPlainField(page.Script(), "other");
     TextEdit* edit = page.Edit("field");
     ASSERT_NE(edit, nullptr);
@@ -193,14 +194,14 @@ TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
     const Case cases[] = {{"new", true}, {"new", false}, {"", true}};
     for (const Case& c : cases) {
         page.Edit("other");  // the field is not the page's edit
-        doubles::EditRecords()[edit].calls.clear();
+        auto* plain = static_cast<PlainTextEdit*>(edit);
+        plain->SetCaretAtIndex(0, false, EditTextOnButton::Chars);
         page.SetEditText("field", c.text);
-        EXPECT_EQ(EditCalls(edit).find("SelectAll") != std::string::npos, c.selects) << "text \"" << c.text << "\"";
+        const int selected = c.selects ? static_cast<int>(std::strlen(c.text)) : 0;
+        EXPECT_EQ(plain->GetFocus(), (std::pair<int, int>{0, selected})) << "text \"" << c.text << "\"";
         EXPECT_EQ(std::string(page.GetEditText("field")), c.text);
     }
-    int fields = 0;
-    for (const auto& [made, record] : doubles::PlainEditRecords()) fields += record.declaration == field ? 1 : 0;
-    EXPECT_EQ(fields, 1) << "the live field is reused";
+    EXPECT_EQ(page.SearchEdit("field"), edit) << "the live field is reused";
     EXPECT_EQ(std::string(page.GetEditText("missing")), "");
 }
 

@@ -14,6 +14,7 @@
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/richtext/PlainTextEdit.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaScrollList.h"
@@ -305,17 +306,18 @@ TEST_F(StandardLists, WheelNotchesScrollTheListAndTabLeavesIt) {
 
     // Tab passes the disabled field "a" to "b"; with "b" disabled too and
     // leading back, the focus stays.
-    TextEdit* a = page_->Edit("a");
-    TextEdit* b = page_->Edit("b");
-    doubles::EditRecords()[a].enabled = false;
-    doubles::EditRecords()[a].next = "b";
+    auto* a = static_cast<PlainTextEdit*>(page_->Edit("a"));
+    auto* b = static_cast<PlainTextEdit*>(page_->Edit("b"));
+    page_->Edit(list_);
+    a->Disable();
+    a->SetNextField("b");
     page_->Edit(list_);
     list_->SetNextField(CString("a"));
     Char('\t');
     EXPECT_EQ(page_->Focused(), b);
     page_->Edit(list_);
-    doubles::EditRecords()[b].enabled = false;
-    doubles::EditRecords()[b].next = "list";
+    b->Disable();
+    b->SetNextField("list");
     Char('\t');
     EXPECT_EQ(page_->Focused(), list_);
     EXPECT_TRUE(reports_->Reports(CommonObjectList::kKey).empty()) << "Tab is no report";
