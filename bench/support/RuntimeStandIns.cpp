@@ -9,20 +9,11 @@ void BetaAnim::AddPicture(ObjectPicture*) {}
 
 void GammaAnim::AddPicture(ObjectPicture*) {}
 
-// The script compiler (not built yet), which a page's component object
-// reaches: it parses nothing.
-#include "VodororDLL/compiler/PageScriptParsers.h"
+// The sequence-script parser (its grammar is not built yet), which a base
+// object reaches: it parses nothing.
 #include "VodororDLL/compiler/SequenceScriptParser.h"
 
-Parse::~Parse() = default;
-Parse* Parse::SetInput(std::istream*) { return this; }
-void Parse::SetProject(Project*) {}
-int Parse::yyparse() { return 0; }
-pages::pages() = default;
-pages::~pages() = default;
-void pages::SetPage(DynaPage*) {}
-strings::strings() = default;
-strings::~strings() = default;
 sequenzen::sequenzen() = default;
 sequenzen::~sequenzen() = default;
 void sequenzen::SetBaseObject(BaseObject*) {}
+int sequenzen::RunGrammar() { return 0; }
