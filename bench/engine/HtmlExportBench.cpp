@@ -12,10 +12,6 @@
 // Report the ratio of BM_FormattedTextExportHtml to BM_SofficeRtfToHtml
 // (same run).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +23,7 @@
 #include <vector>
 
 #include "VodororDLL/richtext/FormattedText.h"
+#include "bench/support/TimedProcess.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
 
 extern char** environ;
@@ -95,28 +92,11 @@ void BM_FormattedTextExportHtml(benchmark::State& state) {
 BENCHMARK(BM_FormattedTextExportHtml)->Unit(benchmark::kMillisecond);
 
 // Runs soffice on the file with a private profile, its output into the
-// folder; the seconds it took, or a negative value when it could not run.
+// folder (see bench_support::RunTimedQuietly).
 double RunSoffice(const std::string& folder, const std::string& file) {
-    std::vector<std::string> args = {"soffice",      "--headless", "--norestore",
-                                     "-env:UserInstallation=file://" + folder + "/profile",
-                                     "--convert-to", "html",       "--outdir",
-                                     folder + "/out", file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+    return bench_support::RunTimedQuietly({"soffice", "--headless", "--norestore",
+                                           "-env:UserInstallation=file://" + folder + "/profile", "--convert-to",
+                                           "html", "--outdir", folder + "/out", file});
 }
 
 void BM_SofficeRtfToHtml(benchmark::State& state) {

@@ -11,10 +11,6 @@
 //
 // Report the ratio of BM_FormattedTextReadRtf to BM_UnrtfText (same run).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +21,7 @@
 #include <vector>
 
 #include "VodororDLL/richtext/FormattedText.h"
+#include "bench/support/TimedProcess.h"
 
 extern char** environ;
 
@@ -84,27 +81,8 @@ void BM_FormattedTextReadRtf(benchmark::State& state) {
 }
 BENCHMARK(BM_FormattedTextReadRtf)->Unit(benchmark::kMillisecond);
 
-// Runs unrtf --text on the file, its output to /dev/null; the seconds it
-// took, or a negative value when it could not run.
-double RunUnrtf(const std::string& file) {
-    std::vector<std::string> args = {"unrtf", "--text", file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, "unrtf", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
-}
+// Runs unrtf on the file (see bench_support::RunTimedQuietly).
+double RunUnrtf(const std::string& file) { return bench_support::RunTimedQuietly({"unrtf", "--text", file}); }
 
 void BM_UnrtfText(benchmark::State& state) {
     char folder[] = "/tmp/ozmar-rtf-bench-XXXXXX";
