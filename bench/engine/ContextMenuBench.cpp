@@ -25,6 +25,7 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "bench/support/ScreenBenchPage.h"
 #include "VodororDLL/widgets/CommonObjectContext.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
@@ -56,30 +57,7 @@ std::unique_ptr<PDibPicture> MakePiece(int part, int piece, int width) {
 
 // A page (no window page: the menu lives on it) of a project that knows the
 // pieces.
-class BenchPage : public Page {
-public:
-    explicit BenchPage(Project* project)
-        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-          m_Screen(project, 640, 480, this),
-          m_Script("bench") {
-        m_pScreen = &m_Screen;
-        m_pDynaPage = &m_Script;
-    }
-    ~BenchPage() override {
-        m_pScreen = nullptr;
-        m_pDynaPage = nullptr;
-    }
-
-private:
-    class Screen : public LiveScreen16M {
-    public:
-        Screen(Project* project, long width, long height, Page* page) : LiveScreen16M(project, width, height, page) {
-            AllocateBitmap();
-        }
-    };
-    Screen m_Screen;
-    DynaPage m_Script;
-};
+using BenchPage = bench_support::ScreenBenchPage;
 
 struct Scene {
     Scene() {

@@ -22,6 +22,7 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "bench/support/ScreenBenchPage.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/WidgetColors.h"
 #include "VodororDLL/widgets/lists/COStandardList.h"
@@ -34,32 +35,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
 // A page of 640 x 480 with its screen and an empty script.
-class BenchPage : public Page {
-public:
-    explicit BenchPage(Project* project)
-        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-          m_Screen(project, kWidth, kHeight, this),
-          m_Script("bench") {
-        m_pScreen = &m_Screen;
-        m_pDynaPage = &m_Script;
-    }
-    ~BenchPage() override {
-        m_pScreen = nullptr;
-        m_pDynaPage = nullptr;
-    }
-    LiveScreen* Screen() { return &m_Screen; }
-
-private:
-    class Screen16M : public LiveScreen16M {
-    public:
-        Screen16M(Project* project, long width, long height, Page* page)
-            : LiveScreen16M(project, width, height, page) {
-            AllocateBitmap();
-        }
-    };
-    Screen16M m_Screen;
-    DynaPage m_Script;
-};
+using BenchPage = bench_support::ScreenBenchPage;
 
 // A list of `lines` lines, built and drawn once.
 class ListScene {

@@ -26,6 +26,7 @@
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaPage.h"
+#include "bench/support/ScreenBenchPage.h"
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/CommonObjectMultiButton.h"
 #include "VodororDLL/widgets/CommonObjectScroller.h"
@@ -55,30 +56,11 @@ std::unique_ptr<PDibPicture> MakePiece(const char* name, int width, int seed) {
 
 // A page of a project that knows the pieces, with a script declaring the
 // buttons the widgets take.
-class BenchPage : public Page {
+class BenchPage : public bench_support::ScreenBenchPage {
 public:
-    explicit BenchPage(Project* project)
-        : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-          m_Screen(project, 640, 480, this),
-          m_Script("bench") {
-        m_pScreen = &m_Screen;
-        m_pDynaPage = &m_Script;
-        for (const char* name : {"thumb", "multi"}) m_Script.AddButton(new DynaButton_Scripted(name));
+    explicit BenchPage(Project* project) : ScreenBenchPage(project) {
+        for (const char* name : {"thumb", "multi"}) Script().AddButton(new DynaButton_Scripted(name));
     }
-    ~BenchPage() override {
-        m_pScreen = nullptr;
-        m_pDynaPage = nullptr;
-    }
-
-private:
-    class Screen : public LiveScreen16M {
-    public:
-        Screen(Project* project, long width, long height, Page* page) : LiveScreen16M(project, width, height, page) {
-            AllocateBitmap();
-        }
-    };
-    Screen m_Screen;
-    DynaPage m_Script;
 };
 
 struct Scene {
