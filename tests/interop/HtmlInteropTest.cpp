@@ -27,6 +27,7 @@
 
 #include "VodororDLL/richtext/FormattedText.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
+#include "tests/interop/InteropSupport.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"
 
 extern char** environ;
@@ -34,43 +35,12 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using interop_support::kSkipped;
 
-constexpr int kSkipped = 77;  // the return code CTest counts as skipped
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 1000;
 
-std::string FindOnPath(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return {};
-}
-
 std::string g_chromium;
-
-class Workspace {
-public:
-    Workspace() {
-        char pattern[] = "/tmp/ozmar-html-interop-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made) root_ = made;
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        if (!root_.empty()) fs::remove_all(root_, ignored);
-    }
-    const fs::path& Root() const { return root_; }
-
-private:
-    fs::path root_;
-};
 
 // Runs headless Chromium on the page with the extra arguments, standard
 // output into a file; true when it ended normally.
@@ -178,7 +148,7 @@ Rendered Render(FormattedTextApplication& app, FormattedText& text, int width) {
     text.MarkAll();
     const std::string fragment = Str(text.ExtractHTMLText(&picture, width, nullptr, nullptr, false, 0));
 
-    Workspace work;
+    interop_support::Workspace work("ozmar-html-interop");
     EXPECT_FALSE(work.Root().empty());
     const fs::path page = work.Root() / "page.htm";
     {
@@ -287,7 +257,7 @@ TEST(HtmlInterop, OneAnchorPerLinkRunAndNoneForScripts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_chromium = FindOnPath("chromium");
+    g_chromium = interop_support::FindOnPath("chromium");
     if (g_chromium.empty()) {
         std::printf("chromium is not on the path: the HTML interop tests are skipped\n");
         return kSkipped;

@@ -23,49 +23,16 @@
 
 #include "VodororDLL/richtext/FormattedText.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
+#include "tests/interop/InteropSupport.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kSkipped = 77;  // the return code CTest counts as skipped
-
-// The first soffice on the path, or empty.
-std::string FindSoffice() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && access((dir + "/soffice").c_str(), X_OK) == 0) return dir + "/soffice";
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return {};
-}
+using interop_support::kSkipped;
 
 std::string g_soffice;
-
-// A private folder for one run: LibreOffice's profile, inputs and outputs.
-class Workspace {
-public:
-    Workspace() {
-        char pattern[] = "/tmp/ozmar-rtf-interop-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made) root_ = made;
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        if (!root_.empty()) fs::remove_all(root_, ignored);
-    }
-    const fs::path& Root() const { return root_; }
-
-private:
-    fs::path root_;
-};
 
 // Converts the files to the format into out with a private profile;
 // true when soffice ended normally.
@@ -409,7 +376,7 @@ const char* const kDocuments[] = {
 };
 
 TEST(RtfInterop, OurRtfOpensInLibreOffice) {
-    Workspace ws;
+    interop_support::Workspace ws("ozmar-rtf-interop");
     ASSERT_FALSE(ws.Root().empty());
     FormattedTextApplication application;
     std::vector<std::unique_ptr<FormattedText>> documents;
@@ -434,7 +401,7 @@ TEST(RtfInterop, OurRtfOpensInLibreOffice) {
 }
 
 TEST(RtfInterop, LibreOfficeRtfReadsBack) {
-    Workspace ws;
+    interop_support::Workspace ws("ozmar-rtf-interop");
     ASSERT_FALSE(ws.Root().empty());
     const fs::path fixture = fs::path(OZMAR_INTEROP_FIXTURES) / "RtfInteropFixture.fodt";
     ASSERT_TRUE(Convert(ws.Root(), "rtf", {fixture}, ws.Root() / "out"));
@@ -467,7 +434,7 @@ TEST(RtfInterop, LibreOfficeRtfReadsBack) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_soffice = FindSoffice();
+    g_soffice = interop_support::FindOnPath("soffice");
     if (g_soffice.empty()) {
         std::printf("soffice is not on the path: the RTF interop tests are skipped\n");
         return kSkipped;
