@@ -228,13 +228,3 @@ private:
     IUnknown* m_pOuter;
     Page* m_pBoundPage;
 };
-
-// ---- Seam of the rich text's entry fields --------------------------------
-// The plain entry field is not built yet; this is the call the component
-// object makes on it.  A stand-in (fixtures/runtime) serves it until the
-// entry field classes exist.
-namespace editfield {
-// Pastes the text as a plain text entry field does; a formatted-text field
-// takes nothing.
-void PasteAsPlainText(TextEdit* edit, const char* text);
-}  // namespace editfield

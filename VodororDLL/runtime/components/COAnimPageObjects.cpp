@@ -6,6 +6,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/WyString.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
+#include "VodororDLL/richtext/PlainTextEdit.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
@@ -209,7 +210,9 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextGet(const ch
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextPaste(const char* name, const char* text) {
-    if (TextEdit* edit = LiveEdit(name)) editfield::PasteAsPlainText(edit, text);
+    // A formatted-text field takes no plain paste.
+    TextEdit* edit = LiveEdit(name);
+    if (edit != nullptr && edit->IsPlainTextEdit()) static_cast<PlainTextEdit*>(edit)->ExternalPaste(text, false);
     return S_OK;
 }
 

@@ -12,6 +12,8 @@
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "Interfaces/AnimPageServices.h"
+#include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
@@ -345,6 +347,34 @@ TEST_F(FieldsPage, AFreshFieldIsReplacedByTheFirstCharacterAndAFullOneBeeps) {
     Key(g, VK_LEFT, kShift);
     Char(g, 'd');
     EXPECT_EQ(Typed(g), "abd") << "replacing a selection passes";
+}
+
+// The page component's paste types the text in at the caret: a line feed
+// after a carriage return is dropped, other control characters become
+// blanks (which this font lacks, so they are skipped like any character the
+// field cannot show), the mask filters, and a full field beeps and stops.
+TEST_F(FieldsPage, APasteFromThePageComponentTypesAtTheCaret) {
+    DynaEdit* limited = Declare("f", "ab");
+    limited->SetMaxChars(6);
+    limited->SetStartWithInsert();
+    Declare("d", "");
+    PlainTextEdit* f = Open("f");
+    ASSERT_NE(f, nullptr);
+    auto* component = new COAnimPage(nullptr, &page_, false);
+    IAnimPageObjects* objects = nullptr;
+    component->QueryInterface(IID_IAnimPageObjects, reinterpret_cast<void**>(&objects));
+    ASSERT_NE(objects, nullptr);
+
+    Key(f, VK_HOME);
+    const int beeps = platform::HeadlessBeepCount();
+    objects->EditTextPaste("f", "x\r\ny\tzuvw");
+    EXPECT_EQ(Typed(f), "xyzuab") << "typed at the caret until the field was full";
+    EXPECT_EQ(platform::HeadlessBeepCount(), beeps + 1);
+
+    objects->EditTextPaste("nofield", "q");
+    objects->EditTextPaste("d", "q");
+    EXPECT_EQ(page_.SearchEdit("d"), nullptr) << "a field that is not live takes nothing";
+    objects->Release();
 }
 
 TEST_F(FieldsPage, ArrowsMoveByCharactersAndWords) {

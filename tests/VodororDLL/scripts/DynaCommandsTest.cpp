@@ -22,7 +22,6 @@
 #include "VodororDLL/scripts/DynaRadio.h"
 #include "VodororDLL/scripts/DynaSoundCommands.h"
 #include "VodororDLL/scripts/DynaWaitCommands.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"

@@ -21,7 +21,6 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"

@@ -2,7 +2,7 @@
 // Entry-field declarations that a page can make into fields: a plain field
 // named `name` over the page text "<name>Text", which is declared with it,
 // and the caret "caret" (the page need not have its picture).  The fields
-// are the rich text's stand-ins, recorded in doubles::EditRecords().
+// are the rich text's plain entry fields.
 #include <string>
 
 #include "VodororDLL/runtime/values/ScriptStrings.h"

@@ -16,7 +16,6 @@
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace widgettest {
@@ -56,7 +55,6 @@ protected:
     }
     ~WindowPageTest() override {
         if (slot_ != nullptr) slot_->Kill();
-        doubles::EditRecords().clear();
         platform::ResetKeyState();
     }
 

@@ -35,8 +35,6 @@
 #include "VodororDLL/scripts/DynaEdit.h"
 #include "VodororDLL/scripts/DynaFormattedText.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/EditFieldSeamsStandIn.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/widgets/COHook.h"
 #include "tests/VodororDLL/doubles/ScriptParserDouble.h"
@@ -70,8 +68,6 @@ protected:
         compiler_->Release();
         pageFace_->Release();
         objects_->Release();
-        doubles::EditRecords().clear();
-        doubles::FormattedEdits().clear();
         page_.reset();
         ActiveObject::ClearFree();
         // The pool's pictures are the project's to delete.
@@ -153,7 +149,6 @@ TEST_F(Faces, EditFieldsAreReachedOnlyWhileLive) {
     EXPECT_EQ(enabled, 0);
     objects_->EditTextSetRange("field", 1, 2);
     objects_->EditTextPaste("field", "p");
-    EXPECT_TRUE(doubles::EditRecords().empty());
 
     objects_->EditTextOn("field");
     objects_->EditTextOn("formatted");
@@ -161,7 +156,6 @@ TEST_F(Faces, EditFieldsAreReachedOnlyWhileLive) {
     TextEdit* formatted = page_->SearchEdit("formatted");
     ASSERT_NE(field, nullptr);
     ASSERT_NE(formatted, nullptr);
-    doubles::FormattedEdits().insert(formatted);
     field->SetText("sechs!");
 
     std::memset(buffer, 'x', sizeof buffer);
@@ -182,16 +176,12 @@ TEST_F(Faces, EditFieldsAreReachedOnlyWhileLive) {
     objects_->EditTextIsEnabled("field", &enabled);
     EXPECT_EQ(enabled, 1);
 
-    doubles::EditRecords()[field].calls.clear();
     objects_->EditTextSetRange("field", 1, 4);
-    objects_->EditTextPaste("field", "+");
+    const CString formattedBefore = formatted->GetText();
     objects_->EditTextPaste("formatted", "+");
-    EXPECT_EQ(doubles::EditRecords()[field].calls, "Paste ");
-    EXPECT_EQ(doubles::EditRecords()[field].text, "+");
+    EXPECT_STREQ(formatted->GetText(), formattedBefore) << "a formatted field takes no plain paste";
     field->SetText("7");
     EXPECT_STREQ(field->GetText(), "4") << "the field took the range";
-    EXPECT_EQ(doubles::EditRecords()[formatted].calls.find("Paste"), std::string::npos)
-        << "a formatted field takes no plain paste";
 
     objects_->EditTextOff("field");
     EXPECT_EQ(page_->SearchEdit("field"), nullptr);

@@ -8,8 +8,8 @@
 
 #include "Platform/mfc/String.h"
 #include "VodororDLL/scripts/DynaEdit.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
+#include "tests/VodororDLL/support/RecordingEdit.h"
 
 namespace testing_input {
 
@@ -49,12 +49,10 @@ public:
 // The window message parameter of page position (x, y) on a 480-row page.
 inline LPARAM At(int x, int y) { return static_cast<LPARAM>(480 - 1 - y) << 16 | x; }
 
-// A fixture that forgets the declarations' and scripts' settings.
+// A fixture that forgets the recording fields' records.
 class InputTest : public testing::Test {
 protected:
-    ~InputTest() override {
-        doubles::EditRecords().clear();
-    }
+    ~InputTest() override { doubles::EditRecords().clear(); }
 };
 
 }  // namespace testing_input

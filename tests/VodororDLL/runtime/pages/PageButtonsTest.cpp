@@ -15,7 +15,6 @@
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaMenu.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 

@@ -24,7 +24,6 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -62,7 +61,6 @@ public:
 class PageObjects : public testing::Test {
 protected:
     PageObjects() { tile_.SetName("tile"); }
-    ~PageObjects() override { doubles::EditRecords().clear(); }
     testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
     UniPicture tile_{10, 10, 1, 2, 3, 0};
 };

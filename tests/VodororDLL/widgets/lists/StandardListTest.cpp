@@ -25,8 +25,6 @@
 #include "VodororDLL/widgets/lists/CommonObjectList.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
-#include "fixtures/runtime/RecordingEditStandIn.h"
 #include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"

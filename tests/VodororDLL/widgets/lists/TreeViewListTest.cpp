@@ -26,7 +26,6 @@
 #include "VodororDLL/widgets/lists/CommonObjectList.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
 #include "VodororDLL/widgets/lists/ListElementTreeViewFactory.h"
-#include "fixtures/runtime/PageScriptObjectsStandIn.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 #include "tests/VodororDLL/widgets/ScrollBarTestPage.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"
