@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/fs/NativePath.h"
+#include "Platform/kernel/HeldFileLock.h"
 #include "Platform/kernel/Io.h"
 #include "Platform/kernel/Time.h"
 
@@ -128,15 +129,17 @@ bool CFileSemaphore::Lock(int slot, DWORD timeOut) {
 bool CFileSemaphore::TryLock(int slot) {
     if (m_bReadOnly) return true;
     if (!IsSlot(slot) || m_abHeld[slot]) return false;
-    if (m_file.LockRange(static_cast<uint64_t>(slot) * kSlotBytes, 4) != 0) return false;
+    if (!platform::TakeHeldFileRange(m_file.Descriptor(), static_cast<uint64_t>(slot) * kSlotBytes, 4)) return false;
     m_abHeld[slot] = true;
     return true;
 }
 
 bool CFileSemaphore::Unlock(int slot) {
     if (m_bReadOnly) return true;
-    if (!IsSlot(slot)) return false;
-    if (m_file.UnlockRange(static_cast<uint64_t>(slot) * kSlotBytes, 4) != 0) return false;
+    // Only the held flags tell which slots this object's descriptor holds.
+    if (!IsSlot(slot) || !m_abHeld[slot]) return false;
+    if (!platform::GiveBackHeldFileRange(m_file.Descriptor(), static_cast<uint64_t>(slot) * kSlotBytes, 4))
+        return false;
     m_abHeld[slot] = false;
     return true;
 }

@@ -55,6 +55,7 @@ public:
     bool Lock(int slot, DWORD timeOut);
     // One try; false when this object already holds the slot.
     bool TryLock(int slot);
+    // Releases a slot this object holds; false for any other slot.
     bool Unlock(int slot);
 
     // The slot of a name; 0 when the file has none (also in read-only mode).
