@@ -1,0 +1,44 @@
+#pragma once
+// The change journal beside a database ("<database>.journal"): an
+// append-only text file of time-stamped entries that a client can replay
+// onto a backup.  Each record is the local time "yyyy-mm-dd hh:mm:ss.mmm", a
+// blank and the entry (JournalText.h), written in one piece.
+//
+// The file is opened on the first entry, created private (0600) when
+// missing, and kept open.  When it cannot be opened (no write permission, a
+// symbolic link, a folder in its place) the failure is traced and the entry
+// lost; the next entry tries again.  The file's permissions are never
+// changed.  When the file is removed while open, the next entry notices it
+// and makes it anew.
+#include <functional>
+
+#include "Platform/kernel/AppendFile.h"
+#include "Platform/kernel/Time.h"
+#include "Sources/WyString.h"
+
+class ChangeJournal {
+public:
+    // Tells the local time of the moment of writing.
+    using Clock = std::function<void(SYSTEMTIME*)>;
+
+    // `databasePath` is a system name; the journal is that name with
+    // ".journal" appended.  Nothing is opened yet.
+    explicit ChangeJournal(const char* databasePath, Clock clock = GetLocalTime);
+    ~ChangeJournal();
+    ChangeJournal(const ChangeJournal&) = delete;
+    ChangeJournal& operator=(const ChangeJournal&) = delete;
+
+    // Writes one time-stamped record; `entry` ends with CR LF.
+    void Write(const char* entry);
+
+    bool IsOpen() const { return m_file.IsOpen(); }
+    const WyString& Path() const { return m_path; }
+    void Close() { m_file.Close(); }
+
+private:
+    bool OpenFile();
+
+    WyString m_path;
+    Clock m_clock;
+    platform::AppendFile m_file;
+};
