@@ -14,9 +14,9 @@ constexpr int kFontSlot = 0;
 constexpr int kStateSlot = 4;
 constexpr int kControlExtra = 8;
 
-constexpr LONG_PTR kPressed = 1;    // the mouse button or Space went down on it
-constexpr LONG_PTR kInside = 2;     // the mouse is over it while pressed
-constexpr LONG_PTR kKeyboard = 4;   // pressed by Space
+constexpr LONG_PTR kPressed = 1;   // the mouse button or Space went down on it
+constexpr LONG_PTR kInside = 2;    // the mouse is over it while pressed
+constexpr LONG_PTR kKeyboard = 4;  // pressed by Space
 
 HBRUSH Brush(COLORREF colour) { return CreateSolidBrush(colour); }
 
@@ -82,7 +82,10 @@ bool CommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRES
             InvalidateRect(window, nullptr, TRUE);
             result = TRUE;
             return true;
-        case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); result = 0; return true;
+        case WM_ENABLE:
+            InvalidateRect(window, nullptr, TRUE);
+            result = 0;
+            return true;
         case WM_ERASEBKGND: result = 1; return true;  // the paint covers everything
         default: return false;
     }
@@ -150,8 +153,9 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_SETFOCUS: InvalidateRect(window, nullptr, TRUE); return 0;
         case BM_CLICK: Click(window); return 0;
         case BM_SETSTYLE:
-            SetWindowLongPtrA(window, GWL_STYLE,
-                              static_cast<LONG_PTR>((style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK)));
+            SetWindowLongPtrA(
+                window, GWL_STYLE,
+                static_cast<LONG_PTR>((style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK)));
             if (LOWORD(lParam) != 0) InvalidateRect(window, nullptr, TRUE);
             return 0;
         case WM_PAINT: {
@@ -236,7 +240,8 @@ void DrawControlText(HWND control, HDC dc, RECT rect, UINT format, COLORREF colo
     const std::string text = TextOf(control);
     if (text.empty()) return;
     HGDIOBJ previous = nullptr;
-    if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0))) previous = SelectObject(dc, font);
+    if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)))
+        previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);

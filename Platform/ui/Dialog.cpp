@@ -260,10 +260,9 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG message) {
     if (dialog == nullptr || message == nullptr || !IsWindow(dialog)) return FALSE;
     if (message->hwnd != dialog && !IsChild(dialog, message->hwnd)) return FALSE;
     if (message->message == WM_KEYDOWN) {
-        const LRESULT code = message->hwnd != dialog
-                                 ? SendMessageA(message->hwnd, WM_GETDLGCODE, message->wParam,
-                                                reinterpret_cast<LPARAM>(message))
-                                 : 0;
+        const LRESULT code = message->hwnd != dialog ? SendMessageA(message->hwnd, WM_GETDLGCODE, message->wParam,
+                                                                    reinterpret_cast<LPARAM>(message))
+                                                     : 0;
         if ((code & DLGC_WANTALLKEYS) == 0) {
             switch (message->wParam) {
                 case VK_RETURN: {

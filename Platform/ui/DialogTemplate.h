@@ -105,8 +105,8 @@ struct DialogTemplate {
     DWORD style = 0;
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;  // dialog units
-    std::string menu;                      // empty: none
-    std::string className;                 // empty: the dialog class
+    std::string menu;                    // empty: none
+    std::string className;               // empty: the dialog class
     std::string title;
     WORD pointSize = 0;  // with DS_SETFONT
     std::string faceName;

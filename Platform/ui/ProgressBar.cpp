@@ -82,8 +82,7 @@ LRESULT ProgressProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) 
             Put(bar, kUpperSlot, 100);
             Put(bar, kStepSlot, 10);
             return 0;
-        case PBM_SETRANGE:
-            return SetRange(bar, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
+        case PBM_SETRANGE: return SetRange(bar, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
         case PBM_SETRANGE32:
             return SetRange(bar, static_cast<int>(static_cast<int32_t>(wParam)),
                             static_cast<int>(static_cast<int32_t>(lParam)));
@@ -97,8 +96,7 @@ LRESULT ProgressProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) 
         case PBM_GETPOS: return Get(bar, kPositionSlot);
         case PBM_SETPOS: return SetPosition(bar, static_cast<int>(static_cast<int32_t>(wParam)));
         case PBM_DELTAPOS:
-            return SetPosition(bar,
-                               static_cast<long long>(Get(bar, kPositionSlot)) + static_cast<int32_t>(wParam));
+            return SetPosition(bar, static_cast<long long>(Get(bar, kPositionSlot)) + static_cast<int32_t>(wParam));
         case PBM_SETSTEP: {
             const int previous = Get(bar, kStepSlot);
             Put(bar, kStepSlot, static_cast<int>(static_cast<int32_t>(wParam)));

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-CProgressDlg::CProgressDlg(UINT captionId) : m_nCaptionID(captionId != 0 ? captionId : static_cast<UINT>(IDS_PROGRESS_CAPTION)) {}
+CProgressDlg::CProgressDlg(UINT captionId)
+    : m_nCaptionID(captionId != 0 ? captionId : static_cast<UINT>(IDS_PROGRESS_CAPTION)) {}
 
 CProgressDlg::~CProgressDlg() {
     if (m_hWnd != nullptr) DestroyWindow();

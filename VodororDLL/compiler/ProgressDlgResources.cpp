@@ -19,8 +19,8 @@ platform::ui::DialogTemplate ProgressTemplate() {
     dialog.cy = 95;
     dialog.pointSize = 8;
     dialog.faceName = "MS Sans Serif";
-    auto item = [&](const char* className, WORD classOrdinal, const char* text, WORD id, DWORD style, short x,
-                    short y, short cx, short cy) {
+    auto item = [&](const char* className, WORD classOrdinal, const char* text, WORD id, DWORD style, short x, short y,
+                    short cx, short cy) {
         platform::ui::DialogItem control;
         control.className = className;
         control.classOrdinal = classOrdinal;
