@@ -194,11 +194,14 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
         case WM_INITDIALOG: return FALSE;
-        case WM_CLOSE:
+        case WM_CLOSE: {
             // The close box cancels, as Escape does.
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+            HWND button = GetDlgItem(dialog, IDCANCEL);
+            if (button == nullptr || IsWindowEnabled(button)) {
+                SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+            }
             return 0;
+        }
         case WM_ERASEBKGND: {
             RECT client{};
             GetClientRect(dialog, &client);
