@@ -78,6 +78,12 @@ BOOL CProgressDlg::DestroyWindow() {
 void CProgressDlg::PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // A quit request belongs to the loop of the program that runs the
+        // compile: it is put back and the pump stops, so it is not lost.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
         if (m_hWnd == nullptr || !IsDialogMessageA(m_hWnd, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

@@ -216,6 +216,16 @@ TEST_F(ProgressDialog, CancelOnlySetsTheFlagAndEnterDoesNothing) {
 }
 
 // Runs also with every window shown through SDL's dummy video driver.
+TEST_F(ProgressDialog, AQuitRequestOutlivesTheDispatchOfAMove) {
+    Open();
+    PostQuitMessage(3);
+    dialog.StepIt();
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
 TEST(ProgressDialogThroughSdl, OpensMovesAndDraws) {
     CProgressDlg dialog;
     ASSERT_TRUE(dialog.Create());
