@@ -77,9 +77,18 @@ public:
         if (!SendFrame(frame)) Break();
     }
 
-    bool Broken() {
+    // Whether the connection can still carry calls.  Between calls the
+    // server sends nothing, so a socket that has something to read then
+    // (its end, or stray bytes) is dead; it counts as broken from now on.
+    bool Usable() {
         std::lock_guard lock(io_);
-        return broken_;
+        if (broken_) return false;
+        platform::SocketWait wait{fd_, platform::kSocketReadable};
+        if (reader_.Buffered() > 0 || platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(0)) != 0) {
+            Break();
+            return false;
+        }
+        return true;
     }
 
     // The proxy of a handle received from the server, with one more
@@ -646,7 +655,7 @@ std::weak_ptr<Connection> g_current;
 HRESULT CurrentConnection(const ClientOptions& options, std::shared_ptr<Connection>& connection) {
     std::lock_guard lock(g_currentMutex);
     connection = g_current.lock();
-    if (connection && !connection->Broken()) return S_OK;
+    if (connection && connection->Usable()) return S_OK;
     connection.reset();
     const HRESULT hr = OpenConnection(options, connection);
     if (SUCCEEDED(hr)) g_current = connection;

@@ -329,3 +329,25 @@ TEST_F(ClientProxyTest, ObjectsOfAnotherConnectionAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientProxyTest, ServerGoneBetweenCallsIsNoticedByTheNextEngine) {
+    auto server = std::make_unique<FakeServer>(options_.socketPath, Script);
+    ASSERT_TRUE(server->Start());
+    IADOEngine* engine = NewEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->AddInstance(), S_OK);
+    server.reset();  // the server is killed while the client is idle
+
+    server = std::make_unique<FakeServer>(options_.socketPath, Script);
+    ASSERT_TRUE(server->Start());
+    IADOEngine* fresh = NewEngine();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->AddInstance(), S_OK);
+    EXPECT_EQ(engine->AddInstance(), RPC_E_DISCONNECTED);
+    engine->Release();
+    fresh->Release();
+}
+
+}  // namespace
