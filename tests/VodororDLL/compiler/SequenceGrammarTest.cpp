@@ -821,6 +821,23 @@ TEST_F(SequenceGrammar, DeepNestingGrowsTheStacks) {
     EXPECT_EQ(run.printed, "parser stack overflow");
 }
 
+TEST_F(SequenceGrammar, EveryPrefixOfAScriptIsAcceptedOrRefusedWithoutLoss) {
+    // Cut anywhere, half-built nodes, arrays, parameters and paths are freed
+    // (the sanitizers watch) and what was complete stays.
+    const std::string script =
+        "'walk' = TIMEBASE(100): 0-15, 20 : SEQ('w1'(* 0.5, OFFSET(1, -2)), -'w2'(/ 2)) 16-19 : DIE\n"
+        "'fly' = TYPE(SPLINE), INIPOS(, 2, FATHER), DEST(RAND(1, -2), x), SPEEDVAR(-1, 2), NOSTOP\n"
+        "'z' = REPEAT(SOUND('boom' [1, 2*3, -4], VOL(50)), RAND(2 * 'a'([3, 4]), AND(START('walk', PATH('fly')))))\n";
+    for (size_t length = 0; length <= script.size(); ++length) {
+        SCOPED_TRACE(script.substr(0, length));
+        BaseObject target("Target");
+        sequenzen parser;
+        parser.SetBaseObject(&target);
+        const ParseRun run = compiler_tests::Run(parser, script.substr(0, length));
+        EXPECT_TRUE(run.result == 0 || (run.result == 1 && run.error.code == 1)) << run.result;
+    }
+}
+
 TEST_F(SequenceGrammar, WithoutABaseObjectNothingIsKept) {
     sequenzen parser;
     const ParseRun run = compiler_tests::Run(parser, "'a' = AND('x', DIE) 'p' = TYPE(LINEAR) 'q' = 'pic'");
