@@ -4,7 +4,6 @@
 // movement direction) and the motion paths it declares to the base object.
 // Its grammar is generated from grammars/SequenceScript.y and
 // grammars/SequenceScript.l.
-#include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
