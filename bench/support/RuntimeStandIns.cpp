@@ -8,12 +8,3 @@ void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 void BetaAnim::AddPicture(ObjectPicture*) {}
 
 void GammaAnim::AddPicture(ObjectPicture*) {}
-
-// The sequence-script parser (its grammar is not built yet), which a base
-// object reaches: it parses nothing.
-#include "VodororDLL/compiler/SequenceScriptParser.h"
-
-sequenzen::sequenzen() = default;
-sequenzen::~sequenzen() = default;
-void sequenzen::SetBaseObject(BaseObject*) {}
-int sequenzen::RunGrammar() { return 0; }

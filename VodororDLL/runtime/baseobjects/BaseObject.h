@@ -114,11 +114,12 @@ public:
     // Parses the object's sequence script, found along the project's search
     // paths, into the object.  The all-zero record without a script name or
     // when the parse succeeds; the parser's error record after a parse
-    // error, traced and, unless quiet, printed on standard output.  A script
-    // that is not found (or no project to look in): a message box, then
-    // CUserException.  Quiet sends the parser's own messages to message
-    // boxes, else to standard output.
-    Parse::PARSEERROR CompileScript(bool quiet);
+    // error, traced and, in console mode, printed on standard output.  A
+    // script that is not found (or no project to look in): a message box,
+    // then CUserException.  Dialog mode sends the parser's own messages to
+    // message boxes and prints nothing; console mode sends them to standard
+    // output.
+    Parse::PARSEERROR CompileScript(bool dialogMode);
 #endif
 
 private:

@@ -53,7 +53,7 @@ void BaseObject::QuickCompile(CProgressDlg* progress, const char* directory, Pro
     m_dwDatSize = anim.QuickCompile3(ArchivePath(directory, GetFileName()));
 }
 
-Parse::PARSEERROR BaseObject::CompileScript(bool quiet) {
+Parse::PARSEERROR BaseObject::CompileScript(bool dialogMode) {
     Parse::PARSEERROR result{};
     if (m_ScriptName.IsEmpty()) return result;
     const CString script = m_ScriptName;
@@ -67,13 +67,13 @@ Parse::PARSEERROR BaseObject::CompileScript(bool quiet) {
         AfxThrowUserException();
     }
     sequenzen parser;
-    parser.m_bErrorBox = quiet ? 1 : 0;
+    parser.m_bErrorBox = dialogMode ? 1 : 0;
     parser.SetInfile(path, nullptr);
     parser.SetBaseObject(this);
     if (parser.yyparse() != 0) {
         result = parser.GetLastError();
         QVDebugMonitor(kChannel, "Parse-Fehler in Script %s", static_cast<const char*>(script));
-        if (!quiet) {
+        if (!dialogMode) {
             CString text;
             text.Format("Parse-Fehler in Script %s\n", static_cast<const char*>(script));
             // Standard output is the terminal: UTF-8 there.

@@ -13,8 +13,8 @@
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
-#include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"
 
@@ -116,14 +116,14 @@ TEST_F(BaseObjectCompile, QuickCompileReadsTheSizeOfTheArchiveThere) {
 class BaseObjectScript : public testing::Test {
 protected:
     BaseObjectScript() {
-        doubles::ScriptParser() = {};
         std::filesystem::create_directory(folder / "scripts");
         project->AddFilePath(folder.SystemName("scripts").c_str());
         object.SetProject(project.get());
         object.SetScriptName(&scriptName);
     }
-    ~BaseObjectScript() override { doubles::ScriptParser() = {}; }
-    void WriteScript() { testsupport::WriteFile(folder / "scripts/walk.seq", "walk {}\n"); }
+    void WriteScript(const char* text = "'walk' = SEQ('w1', 'w2') 'fly' = TYPE(LINEAR)\n") {
+        testsupport::WriteFile(folder / "scripts/walk.seq", text);
+    }
 
     testsupport::TempFolder folder;
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
@@ -140,7 +140,7 @@ bool IsZero(const Parse::PARSEERROR& e) {
 TEST_F(BaseObjectScript, WithoutAScriptNameNothingIsLookedFor) {
     BaseObject unscripted("Plain");  // no project either
     EXPECT_TRUE(IsZero(unscripted.CompileScript(false)));
-    EXPECT_EQ(doubles::ScriptParser().parsers, 0);
+    EXPECT_EQ(unscripted.GetNumOfFrameCtrls(), 0);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -151,49 +151,60 @@ TEST_F(BaseObjectScript, AMissingScriptIsShownAndThrows) {
     EXPECT_EQ(boxes.Shown()[0].text, "Script walk.seq nicht gefunden");
     EXPECT_EQ(capture.Entries(), (std::vector<platform::DebugMonitorCapture::Entry>{
                                      {"VodororDLL_Baseobject", "Script walk.seq nicht gefunden"}}));
-    EXPECT_EQ(doubles::ScriptParser().parsers, 0);
 
     // Without a project there is nowhere to look.
     WriteScript();
     object.SetProject(nullptr);
     EXPECT_THROW(object.CompileScript(false), CUserException);
     EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(object.GetNumOfFrameCtrls(), 0);
 }
 
 TEST_F(BaseObjectScript, TheParserReadsTheFoundScriptIntoTheObject) {
     WriteScript();
-    CString found;
-    ASSERT_EQ(project->SearchFile("walk.seq", found), 0);
-    for (bool quiet : {true, false}) {
+    for (bool dialogMode : {true, false}) {
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(IsZero(object.CompileScript(quiet)));
+        EXPECT_TRUE(IsZero(object.CompileScript(dialogMode)));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(doubles::ScriptParser().infile, std::string(found));
-        EXPECT_EQ(doubles::ScriptParser().object, &object);
-        EXPECT_EQ(doubles::ScriptParser().errorBox, quiet ? 1 : 0);
     }
-    EXPECT_EQ(doubles::ScriptParser().parsers, 2);
+    // Each compile adds what the script declares.
+    EXPECT_EQ(object.GetNumOfFrameCtrls(), 2);
+    ASSERT_NE(object.Frames("walk"), nullptr);
+    EXPECT_NE(object.Paths("fly"), nullptr);
+    EXPECT_TRUE(object.Frames("walk")->IsResolved());
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(BaseObjectScript, AParseErrorAnswersTheParsersRecord) {
-    WriteScript();
-    doubles::ScriptParser().result = 1;
-    doubles::ScriptParser().error = {1, 3, 4, 3, 9};
-    for (bool quiet : {true, false}) {
+    WriteScript("'walk' = DIE\n\n   'run' = GOTO 'x'\n");
+    CString found;
+    ASSERT_EQ(project->SearchFile("walk.seq", found), 0);
+    const std::string message = std::string(found) + "(3) : parse error: found NAME, expecting `'(''\n";
+    for (bool dialogMode : {true, false}) {
+        SCOPED_TRACE(dialogMode);
+        boxes.Clear();
         platform::DebugMonitorCapture capture;
         testing::internal::CaptureStdout();
-        const Parse::PARSEERROR error = object.CompileScript(quiet);
+        const Parse::PARSEERROR error = object.CompileScript(dialogMode);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(error.code, 1);
         EXPECT_EQ(error.firstLine, 3);
-        EXPECT_EQ(error.firstColumn, 4);
+        EXPECT_EQ(error.firstColumn, 17);
         EXPECT_EQ(error.lastLine, 3);
-        EXPECT_EQ(error.lastColumn, 9);
+        EXPECT_EQ(error.lastColumn, 19);
         EXPECT_EQ(capture.Entries(), (std::vector<platform::DebugMonitorCapture::Entry>{
+                                         {"VodororDLL_Parse", message},
                                          {"VodororDLL_Baseobject", "Parse-Fehler in Script walk.seq"}}));
-        EXPECT_EQ(printed, quiet ? "" : "Parse-Fehler in Script walk.seq\n") << quiet;
+        if (dialogMode) {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, message);
+            EXPECT_EQ(printed, "");
+        } else {
+            EXPECT_TRUE(boxes.Shown().empty());
+            EXPECT_EQ(printed, message + "Parse-Fehler in Script walk.seq\n");
+        }
     }
+    EXPECT_NE(object.Frames("walk"), nullptr) << "what came before the error stays";
 }
 
 }  // namespace

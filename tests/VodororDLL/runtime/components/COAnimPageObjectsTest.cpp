@@ -23,6 +23,7 @@
 #include "VodororDLL/richtext/FormattedTextOnButton.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -37,7 +38,6 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/widgets/COHook.h"
-#include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -355,15 +355,19 @@ TEST_F(Faces, ScriptTextIsParsedIntoThePagesProjectAndAnErrorIsLogged) {
     EXPECT_TRUE(script->GetIgnoreKeyboard());
     EXPECT_EQ(DObject::GetMemoryPool(), nullptr) << "the pool is let go";
 
-    doubles::ScriptParser() = {};
+    // Sequences go into a new base object of the project, made in its pool.
     const size_t before = project_->GetCollectionListPtr()->size();
-    compiler_->ParseSequenceObjects("sequences");
-    EXPECT_EQ(doubles::ScriptParser().input, "sequences");
-    EXPECT_EQ(doubles::ScriptParser().blockAlloc, 1);
-    EXPECT_EQ(project_->GetCollectionListPtr()->size(), before + 1);
-    ASSERT_NE(doubles::ScriptParser().object, nullptr);
-    EXPECT_EQ(project_->GetCollectionListPtr()->back(), doubles::ScriptParser().object);
-    doubles::ScriptParser() = {};
+    compiler_->ParseSequenceObjects("'walk' = 0-15 : 'a' 16-31 : -'a' 'fly' = TYPE(IMMED)");
+    ASSERT_EQ(project_->GetCollectionListPtr()->size(), before + 1);
+    BaseObject* object = project_->GetCollectionListPtr()->back();
+    FrameCtrl* walk = object->Frames("walk");
+    ASSERT_NE(walk, nullptr);
+    EXPECT_TRUE(walk->IsDirectional());
+    EXPECT_NE(object->Paths("fly"), nullptr);
+    if (MemoryPool* pool = project_->GetMemoryPool()) {
+        EXPECT_TRUE(pool->Owns(walk));
+    }
+    EXPECT_EQ(DObject::GetMemoryPool(), nullptr) << "the pool is let go";
 
     platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);

@@ -16,15 +16,16 @@
 #include "Platform/ui/Messages.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageDragDrop.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
-#include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/NoDataObject.h"
@@ -327,24 +328,32 @@ TEST(PageScripts, TextIsParsedIntoANewOrThePagesScriptWithTheProjectsPoolInBlock
     EXPECT_EQ(made->GetKeySet(), 3);
     EXPECT_EQ(made->GetProject(), project.get());
 
-    doubles::ScriptParser() = {};
+    // Sequences go into a new base object of the project, made in its pool.
     platform::RecordingMessageBoxes boxes;
     platform::ScopedMessageBoxBackend backend(&boxes);
     platform::DebugMonitorCapture monitor;
-    doubles::ScriptParser().result = 1;
-    page.ParseSequences("seq");
-    EXPECT_EQ(doubles::ScriptParser().parsers, 1);
-    EXPECT_EQ(doubles::ScriptParser().input, "seq");
-    EXPECT_EQ(doubles::ScriptParser().blockAlloc, project->GetMemoryPool() != nullptr ? 1 : 0);
-    EXPECT_NE(doubles::ScriptParser().object, nullptr);
+    const size_t objectsBefore = project->GetCollectionListPtr()->size();
+    page.ParseSequences("'walk' = TIMEBASE(50): SEQ('a', 'b') 'fly' = TYPE(LINEAR)");
+    ASSERT_EQ(project->GetCollectionListPtr()->size(), objectsBefore + 1);
+    BaseObject* object = project->GetCollectionListPtr()->back();
+    ASSERT_NE(object->Frames("walk"), nullptr);
+    EXPECT_NE(object->Paths("fly"), nullptr);
+    if (MemoryPool* pool = project->GetMemoryPool()) {
+        EXPECT_TRUE(pool->Owns(object->Frames("walk")));
+    }
+    EXPECT_TRUE(monitor.Entries().empty());
+
+    page.ParseSequences("'broken' = SEQ(");
+    EXPECT_EQ(project->GetCollectionListPtr()->size(), objectsBefore + 2);
+    EXPECT_EQ(project->GetCollectionListPtr()->back()->GetNumOfFrameCtrls(), 0);
     page.ParseStrings("broken");
-    EXPECT_EQ(boxes.Shown().size(), 1u) << "the string table's syntax error";
+    EXPECT_EQ(boxes.Shown().size(), 2u) << "both syntax errors";
     const auto entries = monitor.Entries();
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"VodororDLL_Page", "Parse-Fehler in Script"}));
-    EXPECT_EQ(entries[1].first, "VodororDLL_Parse");
-    EXPECT_EQ(entries[2], (std::pair<std::string, std::string>{"VodororDLL_Page", "Parse-Fehler in Script"}));
-    doubles::ScriptParser() = {};
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].first, "VodororDLL_Parse");
+    EXPECT_EQ(entries[1], (std::pair<std::string, std::string>{"VodororDLL_Page", "Parse-Fehler in Script"}));
+    EXPECT_EQ(entries[2].first, "VodororDLL_Parse");
+    EXPECT_EQ(entries[3], (std::pair<std::string, std::string>{"VodororDLL_Page", "Parse-Fehler in Script"}));
 }
 
 }  // namespace
