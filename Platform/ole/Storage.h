@@ -100,10 +100,9 @@ constexpr DWORD STGC_OVERWRITE = 1;
 constexpr DWORD STGC_ONLYIFCURRENT = 2;
 constexpr DWORD STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE = 4;
 
-// Region lock kinds (none is supported by compound files).
-constexpr DWORD LOCK_WRITE = 1;
-constexpr DWORD LOCK_EXCLUSIVE = 2;
-constexpr DWORD LOCK_ONLYONCE = 4;
+// Region locks (LockRegion) are not supported by compound files: their
+// Windows kind names would clash with the POSIX LOCK_* macros and are not
+// declared.
 
 // MoveElementTo flags.
 constexpr DWORD STGMOVE_MOVE = 0;
