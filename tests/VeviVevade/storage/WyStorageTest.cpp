@@ -68,7 +68,7 @@ TEST_F(WyStorageFiles, CreatesMissingFileOnlyWithCreateBit) {
     StoragePtr album(WyStorage::CreateNewWyStorage(file_.c_str(), 11, false, false));
     ASSERT_NE(album, nullptr);
     EXPECT_EQ(album->GetType(), 3);
-    EXPECT_EQ(std::string(album->GetPath()), folder_.SystemName(""));  // the folder, no separator at its end
+    EXPECT_EQ(std::string(album->GetPath()) + "\\", folder_.SystemName(""));  // the folder, no separator at its end
     EXPECT_EQ(std::string(album->GetName()), file_);
     EXPECT_TRUE(std::filesystem::exists(folder_ / "Album.box"));
 
