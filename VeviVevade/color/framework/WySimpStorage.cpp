@@ -117,7 +117,7 @@ WySimpStream* WySimpStream::Open(const char* path, unsigned mode) {
                 continue;
             }
             TraceLog(0).Write(0, Cut(FileExceptionText(e), 256));
-            return nullptr;
+            throw;
         }
     }
     TraceLog(0).Format(0, "WySimpStream: %s stays held by another process", path);
@@ -239,10 +239,19 @@ bool WySimpStorage::MakeDirsForFile(const char* path) {
     return true;
 }
 
+IWyStorageStream* WySimpStorage::OpenFile(const char* path, unsigned mode) {
+    try {
+        return WySimpStream::Open(path, mode);
+    } catch (const CFileException& e) {
+        TraceLog(1).Write(1, Cut(FileExceptionText(e), 1024));
+        return nullptr;
+    }
+}
+
 IWyStorageStream* WySimpStorage::CreateStream(const char* name, unsigned mode) {
     if (!IsElementName(name)) return nullptr;
     if (!FolderExists(m_strPath)) MakeDirsForFile(m_strPath);
-    return WySimpStream::Open(m_strPath + name, mode);
+    return OpenFile(m_strPath + name, mode);
 }
 
 IWyStorageStream* WySimpStorage::OpenStream(const char* name, unsigned mode) {
@@ -251,7 +260,7 @@ IWyStorageStream* WySimpStorage::OpenStream(const char* name, unsigned mode) {
         if (!(mode & WyOpenMode::kCreate)) return nullptr;
         if (!FolderExists(m_strPath)) CVeviVevade::MakeDirectoryPath(m_strPath);
     }
-    return WySimpStream::Open(m_strPath + name, mode);
+    return OpenFile(m_strPath + name, mode);
 }
 
 bool WySimpStorage::DestroyStream(const char* name) {

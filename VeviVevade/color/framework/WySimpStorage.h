@@ -18,10 +18,10 @@
 
 class WySimpStream : public IWyStorageStream {
 public:
-    // Opens the file with the flags of the open-mode word.  Null when the
-    // file could not be opened: after 50 attempts 100 ms apart while another
-    // process holds it, at once for any other error (logged) or when the name
-    // is a symbolic link.
+    // Opens the file with the flags of the open-mode word.  Null after 50
+    // attempts 100 ms apart while another process holds the file, or when
+    // the name is a symbolic link; any other failure is logged and thrown
+    // (CFileException).
     static WySimpStream* Open(const char* path, unsigned mode);
     // The CFile flags of an open-mode word.
     static UINT FileFlags(unsigned mode);
@@ -96,6 +96,8 @@ public:
     static bool MakeDirsForFile(const char* path);
 
 private:
+    // A stream on the file, or null (failures logged).
+    static IWyStorageStream* OpenFile(const char* path, unsigned mode);
     bool ReportEntry(WyString& name, int& attributes);
     void EndSearch();
 
