@@ -229,7 +229,7 @@ public:
     HRESULT ReadStream(const Node& stream, uint64_t offset, void* buffer, std::size_t count) {
         if (count == 0) return S_OK;
         if (stream.loaded) {
-            std::memcpy(buffer, stream.data.data() + offset, count);
+            stream.data.Read(offset, buffer, count);
             return S_OK;
         }
         return ReadStreamBytes(*source_, layout_, stream, offset, buffer, count);
@@ -239,8 +239,12 @@ public:
     HRESULT Load(Node& stream) {
         if (stream.loaded) return S_OK;
         try {
-            std::vector<uint8_t> data(static_cast<std::size_t>(stream.size));
-            const HRESULT hr = ReadStreamBytes(*source_, layout_, stream, 0, data.data(), data.size());
+            StreamBytes data;
+            data.Resize(stream.size);
+            HRESULT hr = S_OK;
+            data.ForEach([&](uint64_t at, uint8_t* p, std::size_t n) {
+                if (SUCCEEDED(hr)) hr = ReadStreamBytes(*source_, layout_, stream, at, p, n);
+            });
             if (FAILED(hr)) return hr;
             stream.data = std::move(data);
         } catch (const std::bad_alloc&) {
@@ -366,7 +370,7 @@ private:
         layout_ = std::move(layout);
         for (Relocation& r : relocations) {
             r.stream->loaded = false;
-            std::vector<uint8_t>().swap(r.stream->data);
+            r.stream->data.Clear();
             r.stream->location = std::move(r.location);
         }
     }
@@ -591,9 +595,17 @@ public:
         if (!CanWrite(mode_)) return STG_E_ACCESSDENIED;
         if (cb == 0) return S_OK;
         const uint64_t end = position_ + cb;
-        HRESULT hr = Grow(end);
+        HRESULT hr = doc_->Load(*node_);
         if (FAILED(hr)) return hr;
-        std::memcpy(node_->data.data() + position_, pv, cb);
+        if (FAILED(hr = CheckLimit(end))) return hr;
+        try {
+            node_->data.Write(position_, pv, cb);
+        } catch (const std::bad_alloc&) {
+            node_->size = node_->data.Size();
+            doc_->Touch();
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        node_->size = node_->data.Size();
         position_ = end;
         doc_->Touch();
         if (pcbWritten != nullptr) *pcbWritten = cb;
@@ -624,7 +636,7 @@ public:
             hr = Grow(libNewSize.QuadPart);
             if (FAILED(hr)) return hr;
         } else {
-            node_->data.resize(static_cast<std::size_t>(libNewSize.QuadPart));
+            node_->data.Resize(libNewSize.QuadPart);
             node_->size = libNewSize.QuadPart;
         }
         doc_->Touch();
@@ -677,17 +689,20 @@ public:
     }
 
 private:
+    // Streams of version 3 files are below 4 GiB.
+    HRESULT CheckLimit(uint64_t end) const {
+        const uint64_t limit = doc_->GetLayout().major == 3 ? 0xFFFFFFFFull : (uint64_t{1} << 40);
+        return end > limit || end > std::numeric_limits<std::size_t>::max() ? STG_E_MEDIUMFULL : S_OK;
+    }
+
     // Makes the stream at least `end` bytes long, in memory.
     HRESULT Grow(uint64_t end) {
         HRESULT hr = doc_->Load(*node_);
         if (FAILED(hr)) return hr;
         if (end <= node_->size) return S_OK;
-        const uint64_t limit = doc_->GetLayout().major == 3 ? 0xFFFFFFFFull : (uint64_t{1} << 40);
-        if (end > limit || end > std::numeric_limits<std::size_t>::max()) return STG_E_MEDIUMFULL;
+        if (FAILED(hr = CheckLimit(end))) return hr;
         try {
-            if (end > node_->data.capacity())
-                node_->data.reserve(static_cast<std::size_t>(std::max<uint64_t>(end, node_->data.capacity() * 3 / 2)));
-            node_->data.resize(static_cast<std::size_t>(end));
+            node_->data.Resize(end);
         } catch (const std::bad_alloc&) {
             return STG_E_INSUFFICIENTMEMORY;
         }

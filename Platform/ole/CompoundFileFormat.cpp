@@ -133,6 +133,67 @@ HRESULT CheckName(const OLECHAR* name, std::u16string& out) {
 }
 
 // ---------------------------------------------------------------------------
+// Stream bytes in memory
+
+void StreamBytes::Resize(uint64_t size) {
+    const std::size_t count = static_cast<std::size_t>((size + kBlock - 1) / kBlock);
+    const std::size_t from = blocks_.empty() ? 0 : std::min(blocks_.size(), count) - (count > 0 ? 1 : 0);
+    blocks_.resize(count);
+    for (std::size_t i = from; i < count; ++i) {
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kBlock, size - uint64_t{i} * kBlock));
+        if (blocks_[i].size() != want) blocks_[i].resize(want);
+    }
+    size_ = size;
+}
+
+void StreamBytes::Clear() {
+    std::vector<std::vector<uint8_t>>().swap(blocks_);
+    size_ = 0;
+}
+
+void StreamBytes::Read(uint64_t offset, void* out, std::size_t count) const {
+    auto* to = static_cast<uint8_t*>(out);
+    while (count > 0) {
+        const std::size_t block = static_cast<std::size_t>(offset / kBlock);
+        const std::size_t within = static_cast<std::size_t>(offset % kBlock);
+        const std::size_t n = std::min(count, blocks_[block].size() - within);
+        std::memcpy(to, blocks_[block].data() + within, n);
+        to += n;
+        offset += n;
+        count -= n;
+    }
+}
+
+void StreamBytes::Write(uint64_t offset, const void* in, std::size_t count) {
+    const auto* from = static_cast<const uint8_t*>(in);
+    if (offset > size_) Resize(offset);
+    // Over bytes the stream has.
+    while (count > 0 && offset < size_) {
+        const std::size_t block = static_cast<std::size_t>(offset / kBlock);
+        const std::size_t within = static_cast<std::size_t>(offset % kBlock);
+        const std::size_t n = std::min(count, blocks_[block].size() - within);
+        std::memcpy(blocks_[block].data() + within, from, n);
+        from += n;
+        offset += n;
+        count -= n;
+    }
+    // Appended.
+    while (count > 0) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            // A stream past its first block is a large one: whole blocks.
+            blocks_.back().reserve(blocks_.size() > 1 ? kBlock : std::min(count, kBlock));
+        }
+        std::vector<uint8_t>& last = blocks_.back();
+        const std::size_t n = std::min(count, kBlock - last.size());
+        last.insert(last.end(), from, from + n);
+        from += n;
+        size_ += n;
+        count -= n;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Reading
 
 HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& layout) {
@@ -551,7 +612,9 @@ HRESULT WriteStructure(Node& root, unsigned major,
         const auto writeStream = [&](const Node& n, uint64_t unit) -> HRESULT {
             HRESULT r = S_OK;
             if (n.loaded) {
-                r = sink.Write(n.data.data(), static_cast<std::size_t>(n.size));
+                n.data.ForEach([&](uint64_t, const uint8_t* p, std::size_t len) {
+                    if (SUCCEEDED(r)) r = sink.Write(p, len);
+                });
             } else {
                 chunk.resize(static_cast<std::size_t>(std::min<uint64_t>(n.size, 1 << 20)));
                 for (uint64_t at = 0; at < n.size && SUCCEEDED(r); at += chunk.size()) {

@@ -55,6 +55,38 @@ struct NameLess {
 // be an element name.
 HRESULT CheckName(const OLECHAR* name, std::u16string& out);
 
+// A stream's bytes in memory, in blocks of 64 KiB (the last one only as
+// long as needed), so that a growing stream never copies what it holds.
+class StreamBytes {
+public:
+    static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+    uint64_t Size() const { return size_; }
+    // New bytes are zero.  Throws std::bad_alloc.
+    void Resize(uint64_t size);
+    void Clear();
+    // [offset, offset + count) lies within Size().
+    void Read(uint64_t offset, void* out, std::size_t count) const;
+    // Writes anywhere: the bytes between the old end and `offset` become
+    // zero, and bytes past the old end are appended without clearing them
+    // first.  Throws std::bad_alloc (the bytes are then unchanged up to the
+    // old size).
+    void Write(uint64_t offset, const void* in, std::size_t count);
+    // Calls f(offset, bytes, length) for each block in order.
+    template <class F>
+    void ForEach(F&& f) {
+        for (std::size_t i = 0; i < blocks_.size(); ++i) f(uint64_t{i} * kBlock, blocks_[i].data(), blocks_[i].size());
+    }
+    template <class F>
+    void ForEach(F&& f) const {
+        for (std::size_t i = 0; i < blocks_.size(); ++i) f(uint64_t{i} * kBlock, blocks_[i].data(), blocks_[i].size());
+    }
+
+private:
+    std::vector<std::vector<uint8_t>> blocks_;
+    uint64_t size_ = 0;
+};
+
 // Where a stream's bytes lie in the file it was read from.
 struct Location {
     bool mini = false;
@@ -76,7 +108,7 @@ struct Node {
     // in the source at `location`.
     uint64_t size = 0;
     bool loaded = true;
-    std::vector<uint8_t> data;
+    StreamBytes data;
     Location location;
 
     // Objects that have the element open (0 or 1; storages and streams).
