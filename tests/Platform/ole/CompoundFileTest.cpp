@@ -293,6 +293,42 @@ TEST_F(CompoundFile, AFailedWriteLeavesTheFileWhole) {
     EXPECT_EQ(Elements(root.get()).size(), 5u);
 }
 
+TEST_F(CompoundFile, CopyToCopiesTheWholeTreeWithClassAndStateBits) {
+    const std::u16string path = PathOf("source.cfb");
+    WriteSample(path);
+    constexpr CLSID kClass = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    {
+        Ref<IStorage> root, pictures;
+        ASSERT_EQ(StgOpenStorage(W(path), nullptr, kReadWrite, nullptr, 0, &root), S_OK);
+        ASSERT_EQ(root->OpenStorage(W(u"Pictures"), nullptr, kReadWrite, nullptr, 0, &pictures), S_OK);
+        ASSERT_EQ(pictures->SetClass(kClass), S_OK);
+        ASSERT_EQ(pictures->SetStateBits(0x5, 0xF), S_OK);
+    }
+    Ref<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+    {
+        Ref<IStorage> source, target;
+        ASSERT_EQ(StgOpenStorage(W(path), nullptr, kRead, nullptr, 0, &source), S_OK);
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), kCreate, 0, &target), S_OK);
+        ASSERT_EQ(WriteStream(target.get(), u"small", "to be replaced"), S_OK);
+        ASSERT_EQ(source->CopyTo(0, nullptr, nullptr, target.get()), S_OK);
+        // Into itself or a storage of its own: refused.
+        Ref<IStorage> inner;
+        ASSERT_EQ(target->OpenStorage(W(u"Scripts"), nullptr, kReadWrite, nullptr, 0, &inner), S_OK);
+        EXPECT_EQ(target->CopyTo(0, nullptr, nullptr, inner.get()), STG_E_ACCESSDENIED);
+    }
+    Ref<IStorage> copy, pictures;
+    ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.get(), nullptr, kRead, nullptr, 0, &copy), S_OK);
+    CheckSample(copy.get());
+    ASSERT_EQ(copy->OpenStorage(W(u"Pictures"), nullptr, kRead, nullptr, 0, &pictures), S_OK);
+    STATSTG stat{};
+    ASSERT_EQ(pictures->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.pwcsName, nullptr);
+    EXPECT_EQ(stat.type, STGTY_STORAGE);
+    EXPECT_TRUE(stat.clsid == kClass);
+    EXPECT_EQ(stat.grfStateBits, 0x5u);
+}
+
 TEST(CompoundFileMessages, StorageCodesHaveTexts) {
     char* text = nullptr;
     const DWORD length =
