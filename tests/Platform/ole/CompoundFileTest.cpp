@@ -155,6 +155,52 @@ TEST_F(CompoundFile, UpdatesReachTheFileAtCommitAndRelease) {
     EXPECT_EQ(ReadStream(scripts.get(), u"color.strings"), expected);
 }
 
+// Changed large streams: overwritten, cut inside a block and grown again
+// (the grown bytes are zero, not what the block held before), before and
+// after a commit.
+TEST_F(CompoundFile, LargeStreamsChangeAnywhere) {
+    const std::u16string path = PathOf("changes.cfb");
+    std::string expected = Pattern(200000, 4);
+    {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(W(path), kCreate, 0, &root), S_OK);
+        ASSERT_EQ(WriteStream(root.get(), u"big", expected), S_OK);
+    }
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(W(path), nullptr, kReadWrite, nullptr, 0, &root), S_OK);
+    {
+        Ref<IStream> stream;
+        ASSERT_EQ(root->OpenStream(W(u"big"), nullptr, kReadWrite, 0, &stream), S_OK);
+        const auto writeAt = [&](uint64_t offset, const std::string& bytes) {
+            LARGE_INTEGER at;
+            at.QuadPart = static_cast<LONGLONG>(offset);
+            ULONG n = 0;
+            ASSERT_EQ(stream->Seek(at, STREAM_SEEK_SET, nullptr), S_OK);
+            ASSERT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &n), S_OK);
+            expected.resize(std::max<std::size_t>(expected.size(), offset + bytes.size()), '\0');
+            expected.replace(offset, bytes.size(), bytes);
+        };
+        const auto setSize = [&](uint64_t size) {
+            ULARGE_INTEGER to;
+            to.QuadPart = size;
+            ASSERT_EQ(stream->SetSize(to), S_OK);
+            expected.resize(size, '\0');
+        };
+        writeAt(65530, Pattern(20, 5));  // across a block boundary
+        setSize(70000);
+        setSize(140000);
+        writeAt(150000, "end");
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+        writeAt(1, "x");
+        setSize(100);
+        setSize(131072);
+    }
+    EXPECT_EQ(ReadStream(root.get(), u"big"), expected);
+    root.Reset();
+    ASSERT_EQ(StgOpenStorage(W(path), nullptr, kRead, nullptr, 0, &root), S_OK);
+    EXPECT_EQ(ReadStream(root.get(), u"big"), expected);
+}
+
 // More than 109 FAT sectors: the FAT's sectors are listed in DIFAT sectors.
 TEST_F(CompoundFile, LargeFilesUseTheDifat) {
     const std::u16string path = PathOf("large.cfb");
