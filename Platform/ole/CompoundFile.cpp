@@ -219,6 +219,7 @@ public:
     }
 
     bool Writable() const { return writable_; }
+    Scratch* GetScratch() const { return scratch_.get(); }
     void Touch() { dirty_ = true; }
     const std::shared_ptr<Node>& Root() const { return root_; }
     const Layout& GetLayout() const { return layout_; }
@@ -228,10 +229,7 @@ public:
     // lies within its size.
     HRESULT ReadStream(const Node& stream, uint64_t offset, void* buffer, std::size_t count) {
         if (count == 0) return S_OK;
-        if (stream.loaded) {
-            std::memcpy(buffer, stream.data.data() + offset, count);
-            return S_OK;
-        }
+        if (stream.loaded) return stream.data.Read(offset, buffer, count);
         return ReadStreamBytes(*source_, layout_, stream, offset, buffer, count);
     }
 
@@ -239,9 +237,17 @@ public:
     HRESULT Load(Node& stream) {
         if (stream.loaded) return S_OK;
         try {
-            std::vector<uint8_t> data(static_cast<std::size_t>(stream.size));
-            const HRESULT hr = ReadStreamBytes(*source_, layout_, stream, 0, data.data(), data.size());
-            if (FAILED(hr)) return hr;
+            StreamBytes data;
+            std::vector<uint8_t> chunk(static_cast<std::size_t>(std::min<uint64_t>(stream.size, StreamBytes::kBlock)));
+            for (uint64_t at = 0; at < stream.size; at += chunk.size()) {
+                const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(chunk.size(), stream.size - at));
+                HRESULT hr = ReadStreamBytes(*source_, layout_, stream, at, chunk.data(), n);
+                if (SUCCEEDED(hr)) hr = data.Write(at, chunk.data(), n, scratch_.get());
+                if (FAILED(hr)) {
+                    data.Clear();
+                    return hr;
+                }
+            }
             stream.data = std::move(data);
         } catch (const std::bad_alloc&) {
             return STG_E_INSUFFICIENTMEMORY;
@@ -261,6 +267,7 @@ public:
     HRESULT OpenFile(const std::string& native, std::u16string name) {
         name_ = std::move(name);
         native_ = native;
+        if (writable_) scratch_ = std::make_unique<Scratch>(Folder());
         for (int attempt = 0; attempt < 5; ++attempt) {
             const int fd = ::open(native.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) return OpenError(errno);
@@ -293,6 +300,7 @@ public:
     HRESULT CreateFile(const std::string& native, std::u16string name, bool replace) {
         name_ = std::move(name);
         native_ = native;
+        scratch_ = std::make_unique<Scratch>(Folder());
         NewTree();
         const int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
         if (fd >= 0) {
@@ -346,11 +354,14 @@ private:
         source_ = std::make_unique<MemorySource>(std::vector<uint8_t>{});
     }
 
-    HRESULT CheckFolder() const {
+    std::string Folder() const {
         const std::size_t slash = native_.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native_.substr(0, slash);
+        return slash == std::string::npos ? "." : slash == 0 ? "/" : native_.substr(0, slash);
+    }
+
+    HRESULT CheckFolder() const {
         struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return STG_E_PATHNOTFOUND;
+        if (::stat(Folder().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return STG_E_PATHNOTFOUND;
         return S_OK;
     }
 
@@ -366,7 +377,7 @@ private:
         layout_ = std::move(layout);
         for (Relocation& r : relocations) {
             r.stream->loaded = false;
-            std::vector<uint8_t>().swap(r.stream->data);
+            r.stream->data.Clear();
             r.stream->location = std::move(r.location);
         }
     }
@@ -447,6 +458,8 @@ private:
     Kind kind_;
     bool writable_;
     bool dirty_ = false;
+    // Before the tree: the tree's streams may hold slots of it.
+    std::unique_ptr<Scratch> scratch_;
     std::shared_ptr<Node> root_;
     Layout layout_;
     std::unique_ptr<Source> source_;
@@ -591,9 +604,17 @@ public:
         if (!CanWrite(mode_)) return STG_E_ACCESSDENIED;
         if (cb == 0) return S_OK;
         const uint64_t end = position_ + cb;
-        HRESULT hr = Grow(end);
+        HRESULT hr = doc_->Load(*node_);
         if (FAILED(hr)) return hr;
-        std::memcpy(node_->data.data() + position_, pv, cb);
+        if (FAILED(hr = CheckLimit(end))) return hr;
+        try {
+            hr = node_->data.Write(position_, pv, cb, doc_->GetScratch());
+        } catch (const std::bad_alloc&) {
+            hr = STG_E_INSUFFICIENTMEMORY;
+        }
+        node_->size = node_->data.Size();
+        doc_->Touch();
+        if (FAILED(hr)) return hr;
         position_ = end;
         doc_->Touch();
         if (pcbWritten != nullptr) *pcbWritten = cb;
@@ -624,7 +645,8 @@ public:
             hr = Grow(libNewSize.QuadPart);
             if (FAILED(hr)) return hr;
         } else {
-            node_->data.resize(static_cast<std::size_t>(libNewSize.QuadPart));
+            hr = node_->data.Resize(libNewSize.QuadPart);
+            if (FAILED(hr)) return hr;
             node_->size = libNewSize.QuadPart;
         }
         doc_->Touch();
@@ -677,20 +699,24 @@ public:
     }
 
 private:
+    // Streams of version 3 files are below 4 GiB.
+    HRESULT CheckLimit(uint64_t end) const {
+        const uint64_t limit = doc_->GetLayout().major == 3 ? 0xFFFFFFFFull : (uint64_t{1} << 40);
+        return end > limit || end > std::numeric_limits<std::size_t>::max() ? STG_E_MEDIUMFULL : S_OK;
+    }
+
     // Makes the stream at least `end` bytes long, in memory.
     HRESULT Grow(uint64_t end) {
         HRESULT hr = doc_->Load(*node_);
         if (FAILED(hr)) return hr;
         if (end <= node_->size) return S_OK;
-        const uint64_t limit = doc_->GetLayout().major == 3 ? 0xFFFFFFFFull : (uint64_t{1} << 40);
-        if (end > limit || end > std::numeric_limits<std::size_t>::max()) return STG_E_MEDIUMFULL;
+        if (FAILED(hr = CheckLimit(end))) return hr;
         try {
-            if (end > node_->data.capacity())
-                node_->data.reserve(static_cast<std::size_t>(std::max<uint64_t>(end, node_->data.capacity() * 3 / 2)));
-            node_->data.resize(static_cast<std::size_t>(end));
+            hr = node_->data.Resize(end);
         } catch (const std::bad_alloc&) {
-            return STG_E_INSUFFICIENTMEMORY;
+            hr = STG_E_INSUFFICIENTMEMORY;
         }
+        if (FAILED(hr)) return hr;
         node_->size = end;
         return S_OK;
     }

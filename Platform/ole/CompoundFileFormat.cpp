@@ -1,5 +1,10 @@
 #include "Platform/ole/CompoundFileFormat.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -130,6 +135,185 @@ HRESULT CheckName(const OLECHAR* name, std::u16string& out) {
         out.push_back(u);
     }
     return out.empty() ? STG_E_INVALIDNAME : S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Stream bytes in memory
+
+Scratch::~Scratch() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t Scratch::Allocate() {
+    if (!free_.empty()) {
+        const int64_t slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+    if (fd_ < 0 && !failed_) {
+        for (const std::string& folder : {folder_, std::string("/tmp")}) {
+            fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (fd_ >= 0) break;
+        }
+        failed_ = fd_ < 0;
+    }
+    if (fd_ < 0) return -1;
+    const int64_t slot = end_;
+    end_ += static_cast<int64_t>(kSlot);
+    return slot;
+}
+
+HRESULT Scratch::WriteAt(uint64_t offset, const void* data, std::size_t count) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (count > 0) {
+        const ssize_t n = ::pwrite(fd_, p, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 && (errno == ENOSPC || errno == EDQUOT) ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        count -= static_cast<std::size_t>(n);
+    }
+    return S_OK;
+}
+
+HRESULT Scratch::ReadAt(uint64_t offset, void* data, std::size_t count) {
+    auto* p = static_cast<uint8_t*>(data);
+    while (count > 0) {
+        const ssize_t n = ::pread(fd_, p, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return STG_E_READFAULT;
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        count -= static_cast<std::size_t>(n);
+    }
+    return S_OK;
+}
+
+void StreamBytes::Spill(Block& block, Scratch* scratch) {
+    if (scratch == nullptr || block.slot >= 0 || block.size != kBlock) return;
+    if (scratch_ != nullptr && scratch_ != scratch) return;
+    const int64_t slot = scratch->Allocate();
+    if (slot < 0) return;
+    if (FAILED(scratch->WriteAt(static_cast<uint64_t>(slot), block.bytes.data(), kBlock))) {
+        scratch->Free(slot);
+        return;
+    }
+    scratch_ = scratch;
+    block.slot = slot;
+    std::vector<uint8_t>().swap(block.bytes);
+}
+
+HRESULT StreamBytes::Resize(uint64_t size) {
+    static constexpr uint8_t kZero[4096] = {};
+    const std::size_t count = static_cast<std::size_t>((size + kBlock - 1) / kBlock);
+    for (std::size_t i = count; i < blocks_.size(); ++i)
+        if (blocks_[i].slot >= 0) scratch_->Free(blocks_[i].slot);
+    const std::size_t from = std::min(blocks_.size(), count) - (count > 0 && !blocks_.empty() ? 1 : 0);
+    blocks_.resize(count);
+    for (std::size_t i = from; i < count; ++i) {
+        Block& b = blocks_[i];
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kBlock, size - uint64_t{i} * kBlock));
+        if (b.slot >= 0) {
+            // A slot may hold old bytes beyond the block's size.
+            for (std::size_t at = b.size; at < want; at += sizeof kZero) {
+                const HRESULT hr = scratch_->WriteAt(static_cast<uint64_t>(b.slot) + at, kZero,
+                                                     std::min(sizeof kZero, want - at));
+                if (FAILED(hr)) return hr;
+            }
+        } else {
+            b.bytes.resize(want);
+        }
+        b.size = want;
+    }
+    size_ = size;
+    return S_OK;
+}
+
+void StreamBytes::Clear() {
+    for (const Block& b : blocks_)
+        if (b.slot >= 0) scratch_->Free(b.slot);
+    std::vector<Block>().swap(blocks_);
+    size_ = 0;
+}
+
+HRESULT StreamBytes::Read(uint64_t offset, void* out, std::size_t count) const {
+    auto* to = static_cast<uint8_t*>(out);
+    while (count > 0) {
+        const Block& b = blocks_[static_cast<std::size_t>(offset / kBlock)];
+        const std::size_t within = static_cast<std::size_t>(offset % kBlock);
+        const std::size_t n = std::min(count, b.size - within);
+        if (b.slot >= 0) {
+            const HRESULT hr = scratch_->ReadAt(static_cast<uint64_t>(b.slot) + within, to, n);
+            if (FAILED(hr)) return hr;
+        } else {
+            std::memcpy(to, b.bytes.data() + within, n);
+        }
+        to += n;
+        offset += n;
+        count -= n;
+    }
+    return S_OK;
+}
+
+HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, Scratch* scratch) {
+    const auto* from = static_cast<const uint8_t*>(in);
+    if (offset > size_) {
+        const HRESULT hr = Resize(offset);
+        if (FAILED(hr)) return hr;
+    }
+    // Over bytes the stream has.
+    while (count > 0 && offset < size_) {
+        Block& b = blocks_[static_cast<std::size_t>(offset / kBlock)];
+        const std::size_t within = static_cast<std::size_t>(offset % kBlock);
+        const std::size_t n = std::min<uint64_t>(count, std::min<uint64_t>(b.size - within, size_ - offset));
+        if (b.slot >= 0) {
+            const HRESULT hr = scratch_->WriteAt(static_cast<uint64_t>(b.slot) + within, from, n);
+            if (FAILED(hr)) return hr;
+        } else {
+            std::memcpy(b.bytes.data() + within, from, n);
+        }
+        from += n;
+        offset += n;
+        count -= n;
+    }
+    // Appended.
+    while (count > 0) {
+        if (blocks_.empty() || blocks_.back().size == kBlock) {
+            blocks_.emplace_back();
+            // A stream past its first block is a large one: whole blocks.
+            blocks_.back().bytes.reserve(blocks_.size() > 1 ? kBlock : std::min(count, kBlock));
+        }
+        Block& last = blocks_.back();
+        const std::size_t n = std::min(count, kBlock - last.size);
+        if (last.slot >= 0) {
+            const HRESULT hr = scratch_->WriteAt(static_cast<uint64_t>(last.slot) + last.size, from, n);
+            if (FAILED(hr)) return hr;
+        } else {
+            last.bytes.insert(last.bytes.end(), from, from + n);
+        }
+        last.size += n;
+        from += n;
+        size_ += n;
+        count -= n;
+        Spill(last, scratch);
+    }
+    return S_OK;
+}
+
+HRESULT StreamBytes::ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& f) const {
+    std::vector<uint8_t> buffer;
+    for (const Block& b : blocks_) {
+        HRESULT hr = S_OK;
+        if (b.slot >= 0) {
+            buffer.resize(b.size);
+            hr = scratch_->ReadAt(static_cast<uint64_t>(b.slot), buffer.data(), b.size);
+            if (SUCCEEDED(hr)) hr = f(buffer.data(), b.size);
+        } else {
+            hr = f(b.bytes.data(), b.size);
+        }
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
 }
 
 // ---------------------------------------------------------------------------
@@ -551,7 +735,7 @@ HRESULT WriteStructure(Node& root, unsigned major,
         const auto writeStream = [&](const Node& n, uint64_t unit) -> HRESULT {
             HRESULT r = S_OK;
             if (n.loaded) {
-                r = sink.Write(n.data.data(), static_cast<std::size_t>(n.size));
+                r = n.data.ForEach([&sink](const uint8_t* p, std::size_t len) { return sink.Write(p, len); });
             } else {
                 chunk.resize(static_cast<std::size_t>(std::min<uint64_t>(n.size, 1 << 20)));
                 for (uint64_t at = 0; at < n.size && SUCCEEDED(r); at += chunk.size()) {

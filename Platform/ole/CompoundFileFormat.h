@@ -55,6 +55,71 @@ struct NameLess {
 // be an element name.
 HRESULT CheckName(const OLECHAR* name, std::u16string& out);
 
+// A file of the document's own for the changed bytes of its streams: slots
+// of 64 KiB, reused once freed.  The file has no name and goes with its
+// descriptor.
+class Scratch {
+public:
+    static constexpr std::size_t kSlot = std::size_t{1} << 16;
+
+    // The file is made on first use, in `folder` (the document's own
+    // folder, so that its bytes stay on that file system) or else in the
+    // system's temporary folder.
+    explicit Scratch(std::string folder) : folder_(std::move(folder)) {}
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // A free slot's offset, or -1 when no file can be had.
+    int64_t Allocate();
+    void Free(int64_t slot) { free_.push_back(slot); }
+    HRESULT WriteAt(uint64_t offset, const void* data, std::size_t count);
+    HRESULT ReadAt(uint64_t offset, void* data, std::size_t count);
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+    bool failed_ = false;
+    int64_t end_ = 0;
+    std::vector<int64_t> free_;
+};
+
+// A stream's bytes while it is changed, in blocks of 64 KiB: a block being
+// filled is in memory (the last one only as long as needed), a full block
+// goes to the document's scratch file when it has one.  A growing stream
+// never copies what it holds, and large streams do not stay in memory.
+class StreamBytes {
+public:
+    static constexpr std::size_t kBlock = Scratch::kSlot;
+
+    uint64_t Size() const { return size_; }
+    // New bytes are zero.  Throws std::bad_alloc.
+    HRESULT Resize(uint64_t size);
+    void Clear();
+    // [offset, offset + count) lies within Size().
+    HRESULT Read(uint64_t offset, void* out, std::size_t count) const;
+    // Writes anywhere: the bytes between the old end and `offset` become
+    // zero, and bytes past the old end are appended without clearing them
+    // first.  Full blocks move to `scratch` (may be null: all in memory).
+    // Throws std::bad_alloc (the bytes are then unchanged up to the old
+    // size, which Size() tells).
+    HRESULT Write(uint64_t offset, const void* in, std::size_t count, Scratch* scratch);
+    // Calls f(bytes, length) for each block in order; the first failure.
+    HRESULT ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& f) const;
+
+private:
+    struct Block {
+        std::vector<uint8_t> bytes;  // in memory when slot < 0
+        int64_t slot = -1;           // offset in the scratch file
+        std::size_t size = 0;
+    };
+    void Spill(Block& block, Scratch* scratch);
+
+    std::vector<Block> blocks_;
+    uint64_t size_ = 0;
+    Scratch* scratch_ = nullptr;
+};
+
 // Where a stream's bytes lie in the file it was read from.
 struct Location {
     bool mini = false;
@@ -76,7 +141,7 @@ struct Node {
     // in the source at `location`.
     uint64_t size = 0;
     bool loaded = true;
-    std::vector<uint8_t> data;
+    StreamBytes data;
     Location location;
 
     // Objects that have the element open (0 or 1; storages and streams).

@@ -155,6 +155,52 @@ TEST_F(CompoundFile, UpdatesReachTheFileAtCommitAndRelease) {
     EXPECT_EQ(ReadStream(scripts.get(), u"color.strings"), expected);
 }
 
+// Changed large streams: overwritten, cut inside a block and grown again
+// (the grown bytes are zero, not what the block held before), before and
+// after a commit.
+TEST_F(CompoundFile, LargeStreamsChangeAnywhere) {
+    const std::u16string path = PathOf("changes.cfb");
+    std::string expected = Pattern(200000, 4);
+    {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(W(path), kCreate, 0, &root), S_OK);
+        ASSERT_EQ(WriteStream(root.get(), u"big", expected), S_OK);
+    }
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(W(path), nullptr, kReadWrite, nullptr, 0, &root), S_OK);
+    {
+        Ref<IStream> stream;
+        ASSERT_EQ(root->OpenStream(W(u"big"), nullptr, kReadWrite, 0, &stream), S_OK);
+        const auto writeAt = [&](uint64_t offset, const std::string& bytes) {
+            LARGE_INTEGER at;
+            at.QuadPart = static_cast<LONGLONG>(offset);
+            ULONG n = 0;
+            ASSERT_EQ(stream->Seek(at, STREAM_SEEK_SET, nullptr), S_OK);
+            ASSERT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &n), S_OK);
+            expected.resize(std::max<std::size_t>(expected.size(), offset + bytes.size()), '\0');
+            expected.replace(offset, bytes.size(), bytes);
+        };
+        const auto setSize = [&](uint64_t size) {
+            ULARGE_INTEGER to;
+            to.QuadPart = size;
+            ASSERT_EQ(stream->SetSize(to), S_OK);
+            expected.resize(size, '\0');
+        };
+        writeAt(65530, Pattern(20, 5));  // across a block boundary
+        setSize(70000);
+        setSize(140000);
+        writeAt(150000, "end");
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+        writeAt(1, "x");
+        setSize(100);
+        setSize(131072);
+    }
+    EXPECT_EQ(ReadStream(root.get(), u"big"), expected);
+    root.Reset();
+    ASSERT_EQ(StgOpenStorage(W(path), nullptr, kRead, nullptr, 0, &root), S_OK);
+    EXPECT_EQ(ReadStream(root.get(), u"big"), expected);
+}
+
 // More than 109 FAT sectors: the FAT's sectors are listed in DIFAT sectors.
 TEST_F(CompoundFile, LargeFilesUseTheDifat) {
     const std::u16string path = PathOf("large.cfb");
@@ -291,6 +337,42 @@ TEST_F(CompoundFile, AFailedWriteLeavesTheFileWhole) {
     ASSERT_EQ(StgOpenStorage(W(path), nullptr, kRead, nullptr, 0, &root), S_OK);
     EXPECT_EQ(ReadStream(root.get(), u"added"), Pattern(20000, 9));
     EXPECT_EQ(Elements(root.get()).size(), 5u);
+}
+
+TEST_F(CompoundFile, CopyToCopiesTheWholeTreeWithClassAndStateBits) {
+    const std::u16string path = PathOf("source.cfb");
+    WriteSample(path);
+    constexpr CLSID kClass = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    {
+        Ref<IStorage> root, pictures;
+        ASSERT_EQ(StgOpenStorage(W(path), nullptr, kReadWrite, nullptr, 0, &root), S_OK);
+        ASSERT_EQ(root->OpenStorage(W(u"Pictures"), nullptr, kReadWrite, nullptr, 0, &pictures), S_OK);
+        ASSERT_EQ(pictures->SetClass(kClass), S_OK);
+        ASSERT_EQ(pictures->SetStateBits(0x5, 0xF), S_OK);
+    }
+    Ref<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+    {
+        Ref<IStorage> source, target;
+        ASSERT_EQ(StgOpenStorage(W(path), nullptr, kRead, nullptr, 0, &source), S_OK);
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), kCreate, 0, &target), S_OK);
+        ASSERT_EQ(WriteStream(target.get(), u"small", "to be replaced"), S_OK);
+        ASSERT_EQ(source->CopyTo(0, nullptr, nullptr, target.get()), S_OK);
+        // Into itself or a storage of its own: refused.
+        Ref<IStorage> inner;
+        ASSERT_EQ(target->OpenStorage(W(u"Scripts"), nullptr, kReadWrite, nullptr, 0, &inner), S_OK);
+        EXPECT_EQ(target->CopyTo(0, nullptr, nullptr, inner.get()), STG_E_ACCESSDENIED);
+    }
+    Ref<IStorage> copy, pictures;
+    ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.get(), nullptr, kRead, nullptr, 0, &copy), S_OK);
+    CheckSample(copy.get());
+    ASSERT_EQ(copy->OpenStorage(W(u"Pictures"), nullptr, kRead, nullptr, 0, &pictures), S_OK);
+    STATSTG stat{};
+    ASSERT_EQ(pictures->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.pwcsName, nullptr);
+    EXPECT_EQ(stat.type, STGTY_STORAGE);
+    EXPECT_TRUE(stat.clsid == kClass);
+    EXPECT_EQ(stat.grfStateBits, 0x5u);
 }
 
 TEST(CompoundFileMessages, StorageCodesHaveTexts) {
