@@ -36,6 +36,8 @@ Elements_t Sorted(Elements_t elements) {
 
 TEST(WyResourceStorage, TheServerCarriesItsStorages) {
     ASSERT_NE(FilterModule(), nullptr);
+    // The pages spell the name in capitals; resource names compare without case.
+    EXPECT_NE(FindResourceA(FilterModule(), "WYRESOURCESTORAGE", "storage"), nullptr);
     StoragePtr resource(new WyResourceStorage(FilterModule()));
     EXPECT_EQ(resource->GetType(), 5);
     EXPECT_EQ(Sorted(Elements(*resource)),
