@@ -110,6 +110,24 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
     return nullptr;
 }
 
+HGLOBAL GlobalReAlloc(HGLOBAL handle, std::size_t bytes, UINT /*flags*/) {
+    GlobalHeap& heap = Heap();
+    std::lock_guard guard(heap.lock);
+    GlobalBlock* block = Find(heap, handle);
+    if (block == nullptr || block->locks != 0)
+        return nullptr;
+    std::unique_ptr<std::byte[]> data;
+    try {
+        data.reset(new std::byte[std::max<std::size_t>(bytes, 1)]());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::memcpy(data.get(), block->data.get(), std::min(block->size, bytes));
+    block->data = std::move(data);
+    block->size = bytes;
+    return block;
+}
+
 void ReleaseStgMedium(STGMEDIUM* medium) {
     if (medium == nullptr)
         return;

@@ -29,6 +29,11 @@ BOOL GlobalUnlock(HGLOBAL block);
 std::size_t GlobalSize(HGLOBAL block);
 // Frees the block and answers null; a bad handle is answered unchanged.
 HGLOBAL GlobalFree(HGLOBAL block);
+// Gives the block a new size, keeping its bytes (new bytes are zero) and its
+// handle; the memory may move, so a locked block is refused.  Answers the
+// handle, or null (the block unchanged) for a bad handle, a locked block or
+// when the memory cannot be had.
+HGLOBAL GlobalReAlloc(HGLOBAL block, std::size_t bytes, UINT flags);
 // The live block whose memory starts at `address` (what GlobalLock
 // answered), or null.
 HGLOBAL GlobalHandle(LPCVOID address);

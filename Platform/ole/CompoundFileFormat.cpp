@@ -1,0 +1,797 @@
+#include "Platform/ole/CompoundFileFormat.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <deque>
+#include <new>
+
+namespace platform::cfb {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::size_t kHeaderBytes = 512;
+constexpr std::size_t kHeaderDifatEntries = 109;
+constexpr std::size_t kEntryBytes = 128;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+uint64_t Get64(const uint8_t* p) { return Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32; }
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put64(uint8_t* p, uint64_t v) {
+    Put32(p, static_cast<uint32_t>(v));
+    Put32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// Sectors of a file: bounds and ownership.  Every sector belongs to at most
+// one chain (FAT, DIFAT, directory, mini FAT, mini stream, one stream): a
+// second claim means a loop or two owners, and the file is damaged.
+class SectorMap {
+public:
+    SectorMap(uint64_t count) : owned_(count, 0) {}
+    uint64_t Count() const { return owned_.size(); }
+    bool Claim(uint32_t sector) {
+        if (sector >= owned_.size() || owned_[sector] != 0) return false;
+        owned_[sector] = 1;
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> owned_;
+};
+
+// Follows a chain through a table, claiming every link.  An empty chain
+// starts with kEndOfChain.
+HRESULT FollowChain(const std::vector<uint32_t>& table, SectorMap& map, uint32_t start,
+                    std::vector<uint32_t>& chain) {
+    chain.clear();
+    uint32_t sector = start;
+    while (sector != kEndOfChain) {
+        if (sector >= table.size() || !map.Claim(sector)) return STG_E_DOCFILECORRUPT;
+        chain.push_back(sector);
+        sector = table[sector];
+    }
+    return S_OK;
+}
+
+// Reads [offset, offset + count) of the bytes held in `chain` of units of
+// 1 << unitShift bytes, where unit u of the container lies at
+// `containerOffset(u)` in the underlying reader; contiguous units are read
+// together.
+template <class ReadUnderlying>
+HRESULT ReadChain(const std::vector<uint32_t>& chain, unsigned unitShift, uint64_t offset, uint8_t* out,
+                  std::size_t count, ReadUnderlying&& readUnderlying) {
+    const uint64_t unit = uint64_t{1} << unitShift;
+    while (count > 0) {
+        const uint64_t index = offset >> unitShift;
+        if (index >= chain.size()) return STG_E_DOCFILECORRUPT;
+        const uint64_t within = offset & (unit - 1);
+        // The run of consecutive units that starts here.
+        uint64_t run = 1;
+        while (index + run < chain.size() && chain[index + run] == chain[index] + run && (run * unit - within) < count)
+            ++run;
+        const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(count, run * unit - within));
+        const HRESULT hr = readUnderlying((static_cast<uint64_t>(chain[index]) << unitShift) + within, out, take);
+        if (FAILED(hr)) return hr;
+        out += take;
+        offset += take;
+        count -= take;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+char16_t FoldUnit(char16_t u) {
+    if (u >= u'a' && u <= u'z') return static_cast<char16_t>(u - 0x20);
+    if (u < 0x80) return u;
+    // Latin-1 small letters (not the division sign), and the letters of
+    // Windows-1252 beyond Latin-1.
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char16_t>(u - 0x20);
+    switch (u) {
+        case 0xFF: return 0x178;
+        case 0x153: return 0x152;
+        case 0x161: return 0x160;
+        case 0x17E: return 0x17D;
+        default: break;
+    }
+    // Latin Extended-A pairs (even upper, odd lower) and basic Greek and
+    // Cyrillic.
+    if (u >= 0x100 && u <= 0x137 && (u & 1) != 0) return static_cast<char16_t>(u - 1);
+    if (u >= 0x3B1 && u <= 0x3C9 && u != 0x3C2) return static_cast<char16_t>(u - 0x20);
+    if (u >= 0x430 && u <= 0x44F) return static_cast<char16_t>(u - 0x20);
+    if (u >= 0x450 && u <= 0x45F) return static_cast<char16_t>(u - 0x50);
+    return u;
+}
+
+std::u16string FoldName(const std::u16string& name) {
+    std::u16string folded(name);
+    for (char16_t& u : folded) u = FoldUnit(u);
+    return folded;
+}
+
+HRESULT CheckName(const OLECHAR* name, std::u16string& out) {
+    if (name == nullptr) return STG_E_INVALIDPOINTER;
+    out.clear();
+    for (const OLECHAR* p = name; *p != 0; ++p) {
+        if (out.size() == kMaxNameUnits) return STG_E_INVALIDNAME;
+        const char16_t u = static_cast<char16_t>(*p);
+        if (u == u'/' || u == u'\\' || u == u':' || u == u'!') return STG_E_INVALIDNAME;
+        out.push_back(u);
+    }
+    return out.empty() ? STG_E_INVALIDNAME : S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Stream bytes in memory
+
+Scratch::~Scratch() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t Scratch::Allocate() {
+    if (!free_.empty()) {
+        const int64_t slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+    if (fd_ < 0 && !failed_) {
+        for (const std::string& folder : {folder_, std::string("/tmp")}) {
+            fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (fd_ >= 0) break;
+        }
+        failed_ = fd_ < 0;
+    }
+    if (fd_ < 0) return -1;
+    const int64_t slot = end_;
+    end_ += static_cast<int64_t>(kSlot);
+    return slot;
+}
+
+HRESULT Scratch::WriteAt(uint64_t offset, const void* data, std::size_t count) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (count > 0) {
+        const ssize_t n = ::pwrite(fd_, p, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 && (errno == ENOSPC || errno == EDQUOT) ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        count -= static_cast<std::size_t>(n);
+    }
+    return S_OK;
+}
+
+HRESULT Scratch::ReadAt(uint64_t offset, void* data, std::size_t count) {
+    auto* p = static_cast<uint8_t*>(data);
+    while (count > 0) {
+        const ssize_t n = ::pread(fd_, p, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return STG_E_READFAULT;
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        count -= static_cast<std::size_t>(n);
+    }
+    return S_OK;
+}
+
+void StreamBytes::Spill(Block& block, Scratch* scratch) {
+    if (scratch == nullptr || block.slot >= 0 || block.size != kBlock) return;
+    if (scratch_ != nullptr && scratch_ != scratch) return;
+    const int64_t slot = scratch->Allocate();
+    if (slot < 0) return;
+    if (FAILED(scratch->WriteAt(static_cast<uint64_t>(slot), block.bytes.data(), kBlock))) {
+        scratch->Free(slot);
+        return;
+    }
+    scratch_ = scratch;
+    block.slot = slot;
+    std::vector<uint8_t>().swap(block.bytes);
+}
+
+HRESULT StreamBytes::Resize(uint64_t size) {
+    static constexpr uint8_t kZero[4096] = {};
+    const std::size_t count = static_cast<std::size_t>((size + kBlock - 1) / kBlock);
+    for (std::size_t i = count; i < blocks_.size(); ++i)
+        if (blocks_[i].slot >= 0) scratch_->Free(blocks_[i].slot);
+    const std::size_t from = std::min(blocks_.size(), count) - (count > 0 && !blocks_.empty() ? 1 : 0);
+    blocks_.resize(count);
+    for (std::size_t i = from; i < count; ++i) {
+        Block& b = blocks_[i];
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kBlock, size - uint64_t{i} * kBlock));
+        if (b.slot >= 0) {
+            // A slot may hold old bytes beyond the block's size.
+            for (std::size_t at = b.size; at < want; at += sizeof kZero) {
+                const HRESULT hr = scratch_->WriteAt(static_cast<uint64_t>(b.slot) + at, kZero,
+                                                     std::min(sizeof kZero, want - at));
+                if (FAILED(hr)) return hr;
+            }
+        } else {
+            b.bytes.resize(want);
+        }
+        b.size = want;
+    }
+    size_ = size;
+    return S_OK;
+}
+
+void StreamBytes::Clear() {
+    for (const Block& b : blocks_)
+        if (b.slot >= 0) scratch_->Free(b.slot);
+    std::vector<Block>().swap(blocks_);
+    size_ = 0;
+}
+
+HRESULT StreamBytes::Read(uint64_t offset, void* out, std::size_t count) const {
+    auto* to = static_cast<uint8_t*>(out);
+    while (count > 0) {
+        const Block& b = blocks_[static_cast<std::size_t>(offset / kBlock)];
+        const std::size_t within = static_cast<std::size_t>(offset % kBlock);
+        const std::size_t n = std::min(count, b.size - within);
+        if (b.slot >= 0) {
+            const HRESULT hr = scratch_->ReadAt(static_cast<uint64_t>(b.slot) + within, to, n);
+            if (FAILED(hr)) return hr;
+        } else {
+            std::memcpy(to, b.bytes.data() + within, n);
+        }
+        to += n;
+        offset += n;
+        count -= n;
+    }
+    return S_OK;
+}
+
+HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, Scratch* scratch) {
+    const auto* from = static_cast<const uint8_t*>(in);
+    if (offset > size_) {
+        const HRESULT hr = Resize(offset);
+        if (FAILED(hr)) return hr;
+    }
+    // Over bytes the stream has.
+    while (count > 0 && offset < size_) {
+        Block& b = blocks_[static_cast<std::size_t>(offset / kBlock)];
+        const std::size_t within = static_cast<std::size_t>(offset % kBlock);
+        const std::size_t n = std::min<uint64_t>(count, std::min<uint64_t>(b.size - within, size_ - offset));
+        if (b.slot >= 0) {
+            const HRESULT hr = scratch_->WriteAt(static_cast<uint64_t>(b.slot) + within, from, n);
+            if (FAILED(hr)) return hr;
+        } else {
+            std::memcpy(b.bytes.data() + within, from, n);
+        }
+        from += n;
+        offset += n;
+        count -= n;
+    }
+    // Appended.
+    while (count > 0) {
+        if (blocks_.empty() || blocks_.back().size == kBlock) {
+            blocks_.emplace_back();
+            // A stream past its first block is a large one: whole blocks.
+            blocks_.back().bytes.reserve(blocks_.size() > 1 ? kBlock : std::min(count, kBlock));
+        }
+        Block& last = blocks_.back();
+        const std::size_t n = std::min(count, kBlock - last.size);
+        if (last.slot >= 0) {
+            const HRESULT hr = scratch_->WriteAt(static_cast<uint64_t>(last.slot) + last.size, from, n);
+            if (FAILED(hr)) return hr;
+        } else {
+            last.bytes.insert(last.bytes.end(), from, from + n);
+        }
+        last.size += n;
+        from += n;
+        size_ += n;
+        count -= n;
+        Spill(last, scratch);
+    }
+    return S_OK;
+}
+
+HRESULT StreamBytes::ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& f) const {
+    std::vector<uint8_t> buffer;
+    for (const Block& b : blocks_) {
+        HRESULT hr = S_OK;
+        if (b.slot >= 0) {
+            buffer.resize(b.size);
+            hr = scratch_->ReadAt(static_cast<uint64_t>(b.slot), buffer.data(), b.size);
+            if (SUCCEEDED(hr)) hr = f(buffer.data(), b.size);
+        } else {
+            hr = f(b.bytes.data(), b.size);
+        }
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& layout) {
+    const uint64_t fileSize = source.Size();
+    uint8_t header[kHeaderBytes];
+    if (fileSize < sizeof kSignature) return STG_E_FILEALREADYEXISTS;
+    HRESULT hr = source.ReadAt(0, header, sizeof kSignature);
+    if (FAILED(hr)) return hr;
+    if (std::memcmp(header, kSignature, sizeof kSignature) != 0) return STG_E_FILEALREADYEXISTS;
+    if (fileSize < kHeaderBytes) return STG_E_DOCFILECORRUPT;
+    hr = source.ReadAt(0, header, kHeaderBytes);
+    if (FAILED(hr)) return hr;
+
+    const unsigned major = Get16(header + 26);
+    const unsigned shift = Get16(header + 30);
+    if (Get16(header + 28) != 0xFFFE) return STG_E_DOCFILECORRUPT;
+    if (!((major == 3 && shift == 9) || (major == 4 && shift == 12))) return STG_E_DOCFILECORRUPT;
+    if (Get16(header + 32) != 6 || Get32(header + 56) != kMiniStreamCutoff) return STG_E_DOCFILECORRUPT;
+    const uint64_t sectorSize = uint64_t{1} << shift;
+    if (fileSize < sectorSize) return STG_E_DOCFILECORRUPT;
+    const uint64_t entriesPerSector = sectorSize / 4;
+
+    // Sectors that start inside the file (a last sector may be cut short).
+    const uint64_t sectorCount =
+        std::min<uint64_t>((fileSize - sectorSize + sectorSize - 1) / sectorSize, uint64_t{kMaxRegularSector} + 1);
+    SectorMap map(sectorCount);
+    const auto readSector = [&](uint32_t sector, uint8_t* out) {
+        return source.ReadAt((static_cast<uint64_t>(sector) + 1) << shift, out, static_cast<std::size_t>(sectorSize));
+    };
+
+    const uint32_t fatCount = Get32(header + 44);
+    const uint32_t firstDirectory = Get32(header + 48);
+    const uint32_t firstMiniFat = Get32(header + 60);
+    uint32_t difat = Get32(header + 68);
+    if (fatCount > sectorCount) return STG_E_DOCFILECORRUPT;
+
+    try {
+        // The FAT's sectors: 109 in the header, the rest in the DIFAT chain.
+        std::vector<uint32_t> fatSectors;
+        fatSectors.reserve(fatCount);
+        for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatCount; ++i)
+            fatSectors.push_back(Get32(header + 76 + 4 * i));
+        std::vector<uint8_t> sector(static_cast<std::size_t>(sectorSize));
+        while (fatSectors.size() < fatCount) {
+            if (!map.Claim(difat)) return STG_E_DOCFILECORRUPT;
+            hr = readSector(difat, sector.data());
+            if (FAILED(hr)) return hr;
+            for (uint64_t i = 0; i + 1 < entriesPerSector && fatSectors.size() < fatCount; ++i)
+                fatSectors.push_back(Get32(sector.data() + 4 * i));
+            difat = Get32(sector.data() + 4 * (entriesPerSector - 1));
+        }
+        std::vector<uint32_t> fat(static_cast<std::size_t>(fatCount * entriesPerSector));
+        for (std::size_t f = 0; f < fatSectors.size(); ++f) {
+            if (!map.Claim(fatSectors[f])) return STG_E_DOCFILECORRUPT;
+            hr = readSector(fatSectors[f], sector.data());
+            if (FAILED(hr)) return hr;
+            for (uint64_t i = 0; i < entriesPerSector; ++i)
+                fat[f * entriesPerSector + i] = Get32(sector.data() + 4 * i);
+        }
+        // Links never lead beyond the file.
+        if (fat.size() > sectorCount) fat.resize(static_cast<std::size_t>(sectorCount));
+
+        // Directory and mini FAT.
+        std::vector<uint32_t> directoryChain;
+        hr = FollowChain(fat, map, firstDirectory, directoryChain);
+        if (FAILED(hr)) return hr;
+        if (directoryChain.empty()) return STG_E_DOCFILECORRUPT;
+        std::vector<uint8_t> directory(directoryChain.size() * sectorSize);
+        for (std::size_t i = 0; i < directoryChain.size(); ++i) {
+            hr = readSector(directoryChain[i], directory.data() + i * sectorSize);
+            if (FAILED(hr)) return hr;
+        }
+        const std::size_t entryCount = directory.size() / kEntryBytes;
+
+        std::vector<uint32_t> miniFatChain;
+        hr = FollowChain(fat, map, firstMiniFat, miniFatChain);
+        if (FAILED(hr)) return hr;
+        std::vector<uint32_t> miniFat(miniFatChain.size() * entriesPerSector);
+        for (std::size_t f = 0; f < miniFatChain.size(); ++f) {
+            hr = readSector(miniFatChain[f], sector.data());
+            if (FAILED(hr)) return hr;
+            for (uint64_t i = 0; i < entriesPerSector; ++i)
+                miniFat[f * entriesPerSector + i] = Get32(sector.data() + 4 * i);
+        }
+
+        // The root entry and the mini stream.
+        const uint8_t* rootEntry = directory.data();
+        if (rootEntry[66] != kTypeRoot) return STG_E_DOCFILECORRUPT;
+        const auto entrySize = [major](const uint8_t* entry) {
+            return major == 3 ? uint64_t{Get32(entry + 120)} : Get64(entry + 120);
+        };
+        layout.major = major;
+        layout.sectorShift = shift;
+        layout.miniStreamSize = entrySize(rootEntry);
+        layout.miniStreamChain.clear();
+        if (layout.miniStreamSize > 0) {
+            hr = FollowChain(fat, map, Get32(rootEntry + 116), layout.miniStreamChain);
+            if (FAILED(hr)) return hr;
+            if (layout.miniStreamSize > layout.miniStreamChain.size() * sectorSize) return STG_E_DOCFILECORRUPT;
+        }
+        const uint64_t miniSectorCount = (layout.miniStreamSize + kMiniSectorSize - 1) / kMiniSectorSize;
+        if (miniFat.size() > miniSectorCount) miniFat.resize(static_cast<std::size_t>(miniSectorCount));
+        SectorMap miniMap(miniSectorCount);
+
+        const auto fill = [&](Node& node, const uint8_t* entry) {
+            std::memcpy(&node.clsid, entry + 80, sizeof node.clsid);
+            node.stateBits = Get32(entry + 96);
+            node.ctime = {Get32(entry + 100), Get32(entry + 104)};
+            node.mtime = {Get32(entry + 108), Get32(entry + 112)};
+        };
+        auto root = std::make_shared<Node>();
+        root->type = kTypeRoot;
+        root->name = u"Root Entry";
+        fill(*root, rootEntry);
+
+        // Every entry is reached once, through the child link of its storage
+        // and the sibling links below it.
+        std::vector<uint8_t> visited(entryCount, 0);
+        visited[0] = 1;
+        std::deque<std::pair<Node*, uint32_t>> storages{{root.get(), Get32(rootEntry + 76)}};
+        std::vector<uint32_t> pending;
+        while (!storages.empty()) {
+            auto [parent, first] = storages.front();
+            storages.pop_front();
+            pending.assign(1, first);
+            while (!pending.empty()) {
+                const uint32_t id = pending.back();
+                pending.pop_back();
+                if (id == kNoStream) continue;
+                if (id >= entryCount || visited[id] != 0) return STG_E_DOCFILECORRUPT;
+                visited[id] = 1;
+                const uint8_t* entry = directory.data() + static_cast<std::size_t>(id) * kEntryBytes;
+                const uint8_t type = entry[66];
+                if (type != kTypeStorage && type != kTypeStream) return STG_E_DOCFILECORRUPT;
+                const unsigned nameBytes = Get16(entry + 64);
+                if (nameBytes < 4 || nameBytes > 64 || nameBytes % 2 != 0) return STG_E_DOCFILECORRUPT;
+                auto node = std::make_shared<Node>();
+                node->type = type;
+                for (unsigned i = 0; i + 1 < nameBytes / 2; ++i) node->name.push_back(static_cast<char16_t>(Get16(entry + 2 * i)));
+                fill(*node, entry);
+                if (type == kTypeStream) {
+                    node->size = entrySize(entry);
+                    node->loaded = node->size == 0;
+                    if (node->size > 0) {
+                        const uint32_t start = Get32(entry + 116);
+                        if (node->size < kMiniStreamCutoff) {
+                            node->location.mini = true;
+                            hr = FollowChain(miniFat, miniMap, start, node->location.chain);
+                            if (FAILED(hr)) return hr;
+                            if (node->size > node->location.chain.size() * uint64_t{kMiniSectorSize})
+                                return STG_E_DOCFILECORRUPT;
+                        } else {
+                            hr = FollowChain(fat, map, start, node->location.chain);
+                            if (FAILED(hr)) return hr;
+                            if (node->size > node->location.chain.size() * sectorSize) return STG_E_DOCFILECORRUPT;
+                        }
+                    }
+                } else {
+                    storages.emplace_back(node.get(), Get32(entry + 76));
+                }
+                if (!parent->children.emplace(FoldName(node->name), node).second) return STG_E_DOCFILECORRUPT;
+                pending.push_back(Get32(entry + 68));
+                pending.push_back(Get32(entry + 72));
+            }
+        }
+        rootOut = std::move(root);
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT ReadStreamBytes(Source& source, const Layout& layout, const Node& stream, uint64_t offset, void* buffer,
+                        std::size_t count) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    const unsigned shift = layout.sectorShift;
+    const auto readFile = [&source, shift](uint64_t at, uint8_t* to, std::size_t n) {
+        // Sector s lies at (s + 1) << shift: the header comes first.
+        return source.ReadAt(at + (uint64_t{1} << shift), to, n);
+    };
+    if (!stream.location.mini) return ReadChain(stream.location.chain, shift, offset, out, count, readFile);
+    return ReadChain(stream.location.chain, 6, offset, out, count, [&](uint64_t at, uint8_t* to, std::size_t n) {
+        if (at + n > layout.miniStreamSize) return STG_E_DOCFILECORRUPT;
+        return ReadChain(layout.miniStreamChain, shift, at, to, n, readFile);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+struct DirectoryEntry {
+    Node* node;
+    uint32_t left = kNoStream;
+    uint32_t right = kNoStream;
+    uint32_t child = kNoStream;
+    bool red = false;
+    uint32_t start = kEndOfChain;
+    uint64_t size = 0;
+};
+
+// A size-balanced tree over ids [lo, hi) (in name order): every path from
+// the top to a missing child passes the same number of nodes, give or take
+// the deepest level, which is made red so that the black counts agree.
+uint32_t BuildTree(std::vector<DirectoryEntry>& entries, const std::vector<uint32_t>& ids, std::size_t lo,
+                   std::size_t hi, unsigned depth, unsigned redDepth) {
+    if (lo >= hi) return kNoStream;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    DirectoryEntry& e = entries[ids[mid]];
+    e.red = depth == redDepth && depth > 0;
+    e.left = BuildTree(entries, ids, lo, mid, depth + 1, redDepth);
+    entries[ids[mid]].right = BuildTree(entries, ids, mid + 1, hi, depth + 1, redDepth);
+    return ids[mid];
+}
+
+uint64_t DivUp(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+
+class BufferedSink {
+public:
+    explicit BufferedSink(Sink& sink) : sink_(sink) { buffer_.reserve(kCapacity); }
+    HRESULT Write(const void* data, std::size_t count) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        if (count >= kCapacity) {
+            HRESULT hr = Flush();
+            if (FAILED(hr)) return hr;
+            return sink_.Write(p, count);
+        }
+        if (buffer_.size() + count > kCapacity) {
+            HRESULT hr = Flush();
+            if (FAILED(hr)) return hr;
+        }
+        buffer_.insert(buffer_.end(), p, p + count);
+        return S_OK;
+    }
+    HRESULT Zeros(std::size_t count) {
+        static constexpr uint8_t kZero[512] = {};
+        while (count > 0) {
+            const std::size_t n = std::min(count, sizeof kZero);
+            HRESULT hr = Write(kZero, n);
+            if (FAILED(hr)) return hr;
+            count -= n;
+        }
+        return S_OK;
+    }
+    HRESULT Flush() {
+        if (buffer_.empty()) return S_OK;
+        HRESULT hr = sink_.Write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return hr;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 1 << 20;
+    Sink& sink_;
+    std::vector<uint8_t> buffer_;
+};
+
+}  // namespace
+
+HRESULT WriteStructure(Node& root, unsigned major,
+                       const std::function<HRESULT(const Node&, uint64_t, void*, std::size_t)>& readStream,
+                       Sink& sinkOut, Layout& layout, std::vector<Relocation>& relocations) {
+    try {
+        const unsigned shift = major == 4 ? 12 : 9;
+        const uint64_t sectorSize = uint64_t{1} << shift;
+        const uint64_t perSector = sectorSize / 4;
+
+        // Directory entries: the root, then each storage's children in name
+        // order, storages expanded after their siblings.
+        std::vector<DirectoryEntry> entries;
+        entries.push_back({&root});
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Node* node = entries[i].node;
+            if (node->type == kTypeStream) continue;
+            std::vector<uint32_t> ids;
+            for (auto& [key, child] : node->children) {
+                ids.push_back(static_cast<uint32_t>(entries.size()));
+                entries.push_back({child.get()});
+            }
+            const unsigned redDepth = ids.empty() ? 0 : static_cast<unsigned>(std::bit_width(ids.size()) - 1);
+            const uint32_t top = BuildTree(entries, ids, 0, ids.size(), 0, redDepth);
+            entries[i].child = top;
+        }
+        if (entries.size() > kMaxRegularSector) return STG_E_MEDIUMFULL;
+
+        // Streams: small ones into the mini stream, the rest into sectors.
+        uint64_t miniSectors = 0;
+        std::vector<std::size_t> bigStreams;
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            DirectoryEntry& e = entries[i];
+            if (e.node->type != kTypeStream) continue;
+            e.size = e.node->size;
+            if (major == 3 && e.size > 0xFFFFFFFFu) return STG_E_MEDIUMFULL;
+            if (e.size == 0) continue;
+            if (e.size < kMiniStreamCutoff) {
+                e.start = static_cast<uint32_t>(miniSectors);
+                miniSectors += DivUp(e.size, kMiniSectorSize);
+            } else {
+                bigStreams.push_back(i);
+            }
+        }
+        const uint64_t miniStreamSize = miniSectors * kMiniSectorSize;
+
+        uint64_t next = 0;
+        const uint64_t directoryStart = next;
+        const uint64_t directorySectors = DivUp(entries.size() * kEntryBytes, sectorSize);
+        next += directorySectors;
+        const uint64_t miniFatStart = next;
+        const uint64_t miniFatSectors = DivUp(miniSectors * 4, sectorSize);
+        next += miniFatSectors;
+        const uint64_t miniStreamStart = next;
+        const uint64_t miniStreamSectors = DivUp(miniStreamSize, sectorSize);
+        next += miniStreamSectors;
+        for (std::size_t i : bigStreams) {
+            entries[i].start = static_cast<uint32_t>(std::min<uint64_t>(next, kMaxRegularSector));
+            next += DivUp(entries[i].size, sectorSize);
+        }
+        // FAT and DIFAT sectors cover every sector, their own included.
+        uint64_t fatSectors = 0, difatSectors = 0;
+        for (;;) {
+            const uint64_t f = DivUp(next + fatSectors + difatSectors, perSector);
+            const uint64_t d = f > kHeaderDifatEntries ? DivUp(f - kHeaderDifatEntries, perSector - 1) : 0;
+            if (f == fatSectors && d == difatSectors) break;
+            fatSectors = f;
+            difatSectors = d;
+        }
+        const uint64_t fatStart = next;
+        const uint64_t difatStart = fatStart + fatSectors;
+        const uint64_t total = difatStart + difatSectors;
+        if (total > kMaxRegularSector) return STG_E_MEDIUMFULL;
+
+        std::vector<uint32_t> fat(static_cast<std::size_t>(fatSectors * perSector), kFreeSector);
+        const auto chainRun = [](std::vector<uint32_t>& table, uint64_t start, uint64_t count) {
+            for (uint64_t s = start; s < start + count; ++s)
+                table[static_cast<std::size_t>(s)] = s + 1 < start + count ? static_cast<uint32_t>(s + 1) : kEndOfChain;
+        };
+        chainRun(fat, directoryStart, directorySectors);
+        chainRun(fat, miniFatStart, miniFatSectors);
+        chainRun(fat, miniStreamStart, miniStreamSectors);
+        for (std::size_t i : bigStreams) chainRun(fat, entries[i].start, DivUp(entries[i].size, sectorSize));
+        for (uint64_t s = fatStart; s < difatStart; ++s) fat[static_cast<std::size_t>(s)] = kFatSector;
+        for (uint64_t s = difatStart; s < total; ++s) fat[static_cast<std::size_t>(s)] = kDifatSector;
+
+        std::vector<uint32_t> miniFat(static_cast<std::size_t>(miniFatSectors * perSector), kFreeSector);
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            const DirectoryEntry& e = entries[i];
+            if (e.node->type == kTypeStream && e.size > 0 && e.size < kMiniStreamCutoff)
+                chainRun(miniFat, e.start, DivUp(e.size, kMiniSectorSize));
+        }
+        entries[0].start = miniStreamSize > 0 ? static_cast<uint32_t>(miniStreamStart) : kEndOfChain;
+        entries[0].size = miniStreamSize;
+
+        BufferedSink sink(sinkOut);
+        HRESULT hr;
+        // Header.
+        uint8_t header[kHeaderBytes] = {};
+        std::memcpy(header, kSignature, sizeof kSignature);
+        Put16(header + 24, 0x003E);
+        Put16(header + 26, static_cast<uint16_t>(major));
+        Put16(header + 28, 0xFFFE);
+        Put16(header + 30, static_cast<uint16_t>(shift));
+        Put16(header + 32, 6);
+        Put32(header + 40, major == 4 ? static_cast<uint32_t>(directorySectors) : 0);
+        Put32(header + 44, static_cast<uint32_t>(fatSectors));
+        Put32(header + 48, static_cast<uint32_t>(directoryStart));
+        Put32(header + 56, kMiniStreamCutoff);
+        Put32(header + 60, miniFatSectors > 0 ? static_cast<uint32_t>(miniFatStart) : kEndOfChain);
+        Put32(header + 64, static_cast<uint32_t>(miniFatSectors));
+        Put32(header + 68, difatSectors > 0 ? static_cast<uint32_t>(difatStart) : kEndOfChain);
+        Put32(header + 72, static_cast<uint32_t>(difatSectors));
+        for (std::size_t i = 0; i < kHeaderDifatEntries; ++i)
+            Put32(header + 76 + 4 * i, i < fatSectors ? static_cast<uint32_t>(fatStart + i) : kFreeSector);
+        if (FAILED(hr = sink.Write(header, sizeof header))) return hr;
+        if (FAILED(hr = sink.Zeros(static_cast<std::size_t>(sectorSize - kHeaderBytes)))) return hr;
+
+        // Directory.
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(directorySectors * sectorSize), 0);
+        for (std::size_t i = 0; i < bytes.size() / kEntryBytes; ++i) {
+            uint8_t* p = bytes.data() + i * kEntryBytes;
+            Put32(p + 68, kNoStream);
+            Put32(p + 72, kNoStream);
+            Put32(p + 76, kNoStream);
+            if (i >= entries.size()) continue;
+            const DirectoryEntry& e = entries[i];
+            const Node& n = *e.node;
+            const std::u16string name = i == 0 ? std::u16string(u"Root Entry") : n.name;
+            for (std::size_t k = 0; k < name.size(); ++k) Put16(p + 2 * k, name[k]);
+            Put16(p + 64, static_cast<uint16_t>((name.size() + 1) * 2));
+            p[66] = i == 0 ? kTypeRoot : n.type;
+            p[67] = e.red ? 0 : 1;
+            Put32(p + 68, e.left);
+            Put32(p + 72, e.right);
+            Put32(p + 76, n.type == kTypeStream ? kNoStream : e.child);
+            std::memcpy(p + 80, &n.clsid, sizeof n.clsid);
+            Put32(p + 96, n.stateBits);
+            Put32(p + 100, n.ctime.dwLowDateTime);
+            Put32(p + 104, n.ctime.dwHighDateTime);
+            Put32(p + 108, n.mtime.dwLowDateTime);
+            Put32(p + 112, n.mtime.dwHighDateTime);
+            const bool hasData = i == 0 || n.type == kTypeStream;
+            Put32(p + 116, hasData ? e.start : 0);
+            Put64(p + 120, hasData ? e.size : 0);
+        }
+        if (FAILED(hr = sink.Write(bytes.data(), bytes.size()))) return hr;
+
+        const auto writeTable = [&sink](const std::vector<uint32_t>& table) {
+            std::vector<uint8_t> out(table.size() * 4);
+            for (std::size_t i = 0; i < table.size(); ++i) Put32(out.data() + 4 * i, table[i]);
+            return sink.Write(out.data(), out.size());
+        };
+        if (FAILED(hr = writeTable(miniFat))) return hr;
+
+        // Stream bytes, padded to their unit.
+        std::vector<uint8_t> chunk;
+        const auto writeStream = [&](const Node& n, uint64_t unit) -> HRESULT {
+            HRESULT r = S_OK;
+            if (n.loaded) {
+                r = n.data.ForEach([&sink](const uint8_t* p, std::size_t len) { return sink.Write(p, len); });
+            } else {
+                chunk.resize(static_cast<std::size_t>(std::min<uint64_t>(n.size, 1 << 20)));
+                for (uint64_t at = 0; at < n.size && SUCCEEDED(r); at += chunk.size()) {
+                    const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(chunk.size(), n.size - at));
+                    r = readStream(n, at, chunk.data(), take);
+                    if (SUCCEEDED(r)) r = sink.Write(chunk.data(), take);
+                }
+            }
+            if (FAILED(r)) return r;
+            return sink.Zeros(static_cast<std::size_t>(DivUp(n.size, unit) * unit - n.size));
+        };
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            const DirectoryEntry& e = entries[i];
+            if (e.node->type == kTypeStream && e.size > 0 && e.size < kMiniStreamCutoff)
+                if (FAILED(hr = writeStream(*e.node, kMiniSectorSize))) return hr;
+        }
+        if (FAILED(hr = sink.Zeros(static_cast<std::size_t>(miniStreamSectors * sectorSize - miniStreamSize))))
+            return hr;
+        for (std::size_t i : bigStreams)
+            if (FAILED(hr = writeStream(*entries[i].node, sectorSize))) return hr;
+
+        if (FAILED(hr = writeTable(fat))) return hr;
+        std::vector<uint32_t> difat(static_cast<std::size_t>(difatSectors * perSector), kFreeSector);
+        for (uint64_t f = kHeaderDifatEntries; f < fatSectors; ++f) {
+            const uint64_t k = f - kHeaderDifatEntries;
+            difat[static_cast<std::size_t>(k / (perSector - 1) * perSector + k % (perSector - 1))] =
+                static_cast<uint32_t>(fatStart + f);
+        }
+        for (uint64_t d = 0; d < difatSectors; ++d)
+            difat[static_cast<std::size_t>(d * perSector + perSector - 1)] =
+                d + 1 < difatSectors ? static_cast<uint32_t>(difatStart + d + 1) : kEndOfChain;
+        if (FAILED(hr = writeTable(difat))) return hr;
+        if (FAILED(hr = sink.Flush())) return hr;
+
+        // Where everything now lies.
+        layout.major = major;
+        layout.sectorShift = shift;
+        layout.miniStreamSize = miniStreamSize;
+        layout.miniStreamChain.resize(static_cast<std::size_t>(miniStreamSectors));
+        for (uint64_t s = 0; s < miniStreamSectors; ++s)
+            layout.miniStreamChain[static_cast<std::size_t>(s)] = static_cast<uint32_t>(miniStreamStart + s);
+        relocations.clear();
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            const DirectoryEntry& e = entries[i];
+            if (e.node->type != kTypeStream || e.size == 0) continue;
+            Relocation r{e.node, {}};
+            r.location.mini = e.size < kMiniStreamCutoff;
+            const uint64_t count = DivUp(e.size, r.location.mini ? kMiniSectorSize : sectorSize);
+            r.location.chain.resize(static_cast<std::size_t>(count));
+            for (uint64_t s = 0; s < count; ++s) r.location.chain[static_cast<std::size_t>(s)] = static_cast<uint32_t>(e.start + s);
+            relocations.push_back(std::move(r));
+        }
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    return S_OK;
+}
+
+}  // namespace platform::cfb

@@ -1,0 +1,201 @@
+#pragma once
+// The compound-file format underneath the storage objects (internal to the
+// platform layer): the element tree held in memory, the reader that checks
+// a file and builds the tree, and the writer that lays a whole tree out as a
+// new file.
+//
+// A file is a header, then sectors (512 bytes in version 3, 4,096 in
+// version 4) chained through the FAT; the FAT's own sectors are listed in
+// the header (109) and in DIFAT sectors beyond.  Streams below 4,096 bytes
+// live in 64-byte mini sectors inside the mini stream (the root entry's
+// data), chained through the mini FAT.  The directory is an array of
+// 128-byte entries; the children of a storage form a red-black tree ordered
+// by name length, then by the upper-cased UTF-16 units.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/ole/Storage.h"
+
+namespace platform::cfb {
+
+constexpr uint32_t kMaxRegularSector = 0xFFFFFFFAu;
+constexpr uint32_t kDifatSector = 0xFFFFFFFCu;
+constexpr uint32_t kFatSector = 0xFFFFFFFDu;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFEu;
+constexpr uint32_t kFreeSector = 0xFFFFFFFFu;
+constexpr uint32_t kNoStream = 0xFFFFFFFFu;
+constexpr uint32_t kMiniStreamCutoff = 4096;
+constexpr uint32_t kMiniSectorSize = 64;
+constexpr std::size_t kMaxNameUnits = 31;
+
+// Directory entry kinds.
+constexpr uint8_t kTypeStorage = 1;
+constexpr uint8_t kTypeStream = 2;
+constexpr uint8_t kTypeRoot = 5;
+
+// The upper-case form of one UTF-16 unit, as names are compared.
+char16_t FoldUnit(char16_t unit);
+std::u16string FoldName(const std::u16string& name);
+
+// The format's order of names (shorter first, then unit by unit); applied to
+// folded names.
+struct NameLess {
+    bool operator()(const std::u16string& a, const std::u16string& b) const {
+        if (a.size() != b.size()) return a.size() < b.size();
+        return a < b;
+    }
+};
+
+// S_OK, or STG_E_INVALIDNAME / STG_E_INVALIDPOINTER for a name that cannot
+// be an element name.
+HRESULT CheckName(const OLECHAR* name, std::u16string& out);
+
+// A file of the document's own for the changed bytes of its streams: slots
+// of 64 KiB, reused once freed.  The file has no name and goes with its
+// descriptor.
+class Scratch {
+public:
+    static constexpr std::size_t kSlot = std::size_t{1} << 16;
+
+    // The file is made on first use, in `folder` (the document's own
+    // folder, so that its bytes stay on that file system) or else in the
+    // system's temporary folder.
+    explicit Scratch(std::string folder) : folder_(std::move(folder)) {}
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // A free slot's offset, or -1 when no file can be had.
+    int64_t Allocate();
+    void Free(int64_t slot) { free_.push_back(slot); }
+    HRESULT WriteAt(uint64_t offset, const void* data, std::size_t count);
+    HRESULT ReadAt(uint64_t offset, void* data, std::size_t count);
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+    bool failed_ = false;
+    int64_t end_ = 0;
+    std::vector<int64_t> free_;
+};
+
+// A stream's bytes while it is changed, in blocks of 64 KiB: a block being
+// filled is in memory (the last one only as long as needed), a full block
+// goes to the document's scratch file when it has one.  A growing stream
+// never copies what it holds, and large streams do not stay in memory.
+class StreamBytes {
+public:
+    static constexpr std::size_t kBlock = Scratch::kSlot;
+
+    uint64_t Size() const { return size_; }
+    // New bytes are zero.  Throws std::bad_alloc.
+    HRESULT Resize(uint64_t size);
+    void Clear();
+    // [offset, offset + count) lies within Size().
+    HRESULT Read(uint64_t offset, void* out, std::size_t count) const;
+    // Writes anywhere: the bytes between the old end and `offset` become
+    // zero, and bytes past the old end are appended without clearing them
+    // first.  Full blocks move to `scratch` (may be null: all in memory).
+    // Throws std::bad_alloc (the bytes are then unchanged up to the old
+    // size, which Size() tells).
+    HRESULT Write(uint64_t offset, const void* in, std::size_t count, Scratch* scratch);
+    // Calls f(bytes, length) for each block in order; the first failure.
+    HRESULT ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& f) const;
+
+private:
+    struct Block {
+        std::vector<uint8_t> bytes;  // in memory when slot < 0
+        int64_t slot = -1;           // offset in the scratch file
+        std::size_t size = 0;
+    };
+    void Spill(Block& block, Scratch* scratch);
+
+    std::vector<Block> blocks_;
+    uint64_t size_ = 0;
+    Scratch* scratch_ = nullptr;
+};
+
+// Where a stream's bytes lie in the file it was read from.
+struct Location {
+    bool mini = false;
+    std::vector<uint32_t> chain;  // sectors (or mini sectors) in stream order
+};
+
+struct Node {
+    std::u16string name;
+    uint8_t type = kTypeStream;
+    CLSID clsid = CLSID_NULL;
+    uint32_t stateBits = 0;
+    FILETIME ctime{};
+    FILETIME mtime{};
+
+    // Storages: the children, keyed by their folded names.
+    std::map<std::u16string, std::shared_ptr<Node>, NameLess> children;
+
+    // Streams: the length, and the bytes either in memory (loaded) or still
+    // in the source at `location`.
+    uint64_t size = 0;
+    bool loaded = true;
+    StreamBytes data;
+    Location location;
+
+    // Objects that have the element open (0 or 1; storages and streams).
+    int opens = 0;
+};
+
+// The bytes a file is read from.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual uint64_t Size() const = 0;
+    // Reads [offset, offset + count) where it lies inside Size(); bytes
+    // beyond the end read as zero.  STG_E_READFAULT when the medium fails.
+    virtual HRESULT ReadAt(uint64_t offset, void* buffer, std::size_t count) = 0;
+};
+
+// What the reader learnt about the file's layout.
+struct Layout {
+    unsigned major = 3;
+    unsigned sectorShift = 9;
+    std::vector<uint32_t> miniStreamChain;
+    uint64_t miniStreamSize = 0;
+};
+
+// Reads and checks the whole structure (header, FAT, DIFAT, mini FAT,
+// directory tree and every stream's chain) and builds the tree; stream
+// bytes stay in the source.  STG_E_FILEALREADYEXISTS when the bytes are not
+// a compound file at all, STG_E_DOCFILECORRUPT when they are a damaged one.
+HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& root, Layout& layout);
+
+// Reads bytes of a stream that is not loaded: [offset, offset + count) must
+// lie within its size.
+HRESULT ReadStreamBytes(Source& source, const Layout& layout, const Node& stream, uint64_t offset, void* buffer,
+                        std::size_t count);
+
+// Where the writer puts a file.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual HRESULT Write(const void* data, std::size_t count) = 0;
+};
+
+// The new places of the streams after a write.
+struct Relocation {
+    Node* stream;
+    Location location;
+};
+
+// Writes the tree as a whole new file of that major version (3 or 4).  The
+// bytes of streams that are not loaded come through `readStream`.  On
+// success `layout` and `relocations` describe the new file; apply them only
+// once the file is in place.
+HRESULT WriteStructure(Node& root, unsigned major,
+                       const std::function<HRESULT(const Node&, uint64_t, void*, std::size_t)>& readStream,
+                       Sink& sink, Layout& layout, std::vector<Relocation>& relocations);
+
+}  // namespace platform::cfb
