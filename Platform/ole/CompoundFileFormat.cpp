@@ -436,11 +436,19 @@ HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& la
         // and the sibling links below it.
         std::vector<uint8_t> visited(entryCount, 0);
         visited[0] = 1;
-        std::deque<std::pair<Node*, uint32_t>> storages{{root.get(), Get32(rootEntry + 76)}};
+        // Storages nest at most kMaxDepth deep: the tree is torn down (and
+        // searched by callers) recursively.
+        struct Pending {
+            Node* storage;
+            uint32_t first;
+            unsigned depth;
+        };
+        std::deque<Pending> storages{{root.get(), Get32(rootEntry + 76), 0}};
         std::vector<uint32_t> pending;
         while (!storages.empty()) {
-            auto [parent, first] = storages.front();
+            const auto [parent, first, depth] = storages.front();
             storages.pop_front();
+            if (depth > kMaxDepth) return STG_E_DOCFILECORRUPT;
             pending.assign(1, first);
             while (!pending.empty()) {
                 const uint32_t id = pending.back();
@@ -475,7 +483,7 @@ HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& la
                         }
                     }
                 } else {
-                    storages.emplace_back(node.get(), Get32(entry + 76));
+                    storages.push_back({node.get(), Get32(entry + 76), depth + 1});
                 }
                 if (!parent->children.emplace(FoldName(node->name), node).second) return STG_E_DOCFILECORRUPT;
                 pending.push_back(Get32(entry + 68));

@@ -32,6 +32,8 @@ constexpr uint32_t kNoStream = 0xFFFFFFFFu;
 constexpr uint32_t kMiniStreamCutoff = 4096;
 constexpr uint32_t kMiniSectorSize = 64;
 constexpr std::size_t kMaxNameUnits = 31;
+// How deep storages may nest in a file that is read.
+constexpr unsigned kMaxDepth = 256;
 
 // Directory entry kinds.
 constexpr uint8_t kTypeStorage = 1;

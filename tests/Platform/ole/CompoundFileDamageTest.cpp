@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Platform/com/ComObject.h"
 #include "Platform/ole/Storage.h"
@@ -170,6 +171,28 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
     Ref<IStorage> root;
     ASSERT_EQ(StgOpenStorage(W(Wide(folder / "sample.cfb")), nullptr, kRead, nullptr, 0, &root), S_OK);
     EXPECT_EQ(OpenAndReadAll(root.get()), S_OK);
+}
+
+// Storages nest at most 256 deep in files that are read.
+TEST(CompoundFileDamage, NestingIsBounded) {
+    testsupport::TempFolder folder;
+    for (int depth : {256, 257}) {
+        SCOPED_TRACE(depth);
+        const std::string path = folder / ("nested" + std::to_string(depth) + ".cfb");
+        {
+            Ref<IStorage> root;
+            ASSERT_EQ(StgCreateDocfile(W(Wide(path)), kCreate, 0, &root), S_OK);
+            std::vector<Ref<IStorage>> chain(static_cast<std::size_t>(depth));
+            IStorage* parent = root.get();
+            for (Ref<IStorage>& child : chain) {
+                ASSERT_EQ(parent->CreateStorage(W(u"d"), kCreate, 0, 0, &child), S_OK);
+                parent = child.get();
+            }
+        }
+        Ref<IStorage> root;
+        EXPECT_EQ(StgOpenStorage(W(Wide(path)), nullptr, kRead, nullptr, 0, &root),
+                  depth == 256 ? S_OK : STG_E_DOCFILECORRUPT);
+    }
 }
 
 }  // namespace
