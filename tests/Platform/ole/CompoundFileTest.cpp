@@ -375,6 +375,40 @@ TEST_F(CompoundFile, CopyToCopiesTheWholeTreeWithClassAndStateBits) {
     EXPECT_EQ(stat.grfStateBits, 0x5u);
 }
 
+TEST(CompoundFileLockBytes, GlobalMemoryGrowsAndStaysWithItsOwner) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+    std::memcpy(GlobalLock(block), "abcd", 4);
+    GlobalUnlock(block);
+    {
+        Ref<ILockBytes> bytes;
+        ASSERT_EQ(CreateILockBytesOnHGlobal(block, FALSE, &bytes), S_OK);
+        ULARGE_INTEGER at;
+        at.QuadPart = 10;
+        ULONG n = 0;
+        ASSERT_EQ(bytes->WriteAt(at, "xy", 2, &n), S_OK);
+        EXPECT_EQ(n, 2u);
+        char read[16] = {};
+        at.QuadPart = 0;
+        ASSERT_EQ(bytes->ReadAt(at, read, sizeof read, &n), S_OK);
+        EXPECT_EQ(n, 12u);
+        EXPECT_EQ(std::string(read, 12), std::string("abcd\0\0\0\0\0\0xy", 12));
+        // Cut and grown again: the bytes that come back are zero.
+        ULARGE_INTEGER size;
+        size.QuadPart = 2;
+        ASSERT_EQ(bytes->SetSize(size), S_OK);
+        size.QuadPart = 6;
+        ASSERT_EQ(bytes->SetSize(size), S_OK);
+        ASSERT_EQ(bytes->ReadAt(at, read, sizeof read, &n), S_OK);
+        EXPECT_EQ(std::string(read, n), std::string("ab\0\0\0\0", 6));
+        HGLOBAL under = nullptr;
+        ASSERT_EQ(GetHGlobalFromILockBytes(bytes.get(), &under), S_OK);
+        EXPECT_EQ(under, block);
+    }
+    // Not freed with the lock bytes: the caller still owns it.
+    EXPECT_GE(GlobalSize(block), 6u);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+}
+
 TEST(CompoundFileMessages, StorageCodesHaveTexts) {
     char* text = nullptr;
     const DWORD length =
