@@ -197,7 +197,7 @@ struct Relocation {
 // success `layout` and `relocations` describe the new file; apply them only
 // once the file is in place.
 HRESULT WriteStructure(Node& root, unsigned major,
-                       const std::function<HRESULT(const Node&, uint64_t, void*, std::size_t)>& readStream,
-                       Sink& sink, Layout& layout, std::vector<Relocation>& relocations);
+                       const std::function<HRESULT(const Node&, uint64_t, void*, std::size_t)>& readStream, Sink& sink,
+                       Layout& layout, std::vector<Relocation>& relocations);
 
 }  // namespace platform::cfb

@@ -118,28 +118,21 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
         {"cut header", [](const Sample&, std::string& f) { f.resize(300); }},
         {"cut before the FAT", [](const Sample&, std::string& f) { f.resize(f.size() - 512); }},
         {"FAT loop", [&](const Sample& s, std::string& f) { Put32(f, s.FatEntry(bigStart + 3), bigStart + 1); }},
-        {"FAT link into the FAT", [&](const Sample& s, std::string& f) {
-             Put32(f, s.FatEntry(bigStart + 9), Get32(f, 76));
-         }},
+        {"FAT link into the FAT",
+         [&](const Sample& s, std::string& f) { Put32(f, s.FatEntry(bigStart + 9), Get32(f, 76)); }},
         {"mini FAT loop", [&](const Sample& s, std::string& f) { Put32(f, s.MiniFatEntry(smallStart), smallStart); }},
-        {"sibling loop", [](const Sample&, std::string& f) {
+        {"sibling loop",
+         [](const Sample&, std::string& f) {
              const uint32_t top = Get32(f, SectorAt(Get32(f, 48)) + 76);
              Put32(f, SectorAt(Get32(f, 48)) + 128 * top + 68, top);
          }},
-        {"child leads back to the root", [](const Sample& s, std::string& f) {
-             Put32(f, s.EntryOf(u"dir") + 76, 0);
-         }},
-        {"two parents", [](const Sample& s, std::string& f) {
-             Put32(f, s.EntryOf(u"dir") + 76, s.IdOf(u"small"));
-         }},
+        {"child leads back to the root", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"dir") + 76, 0); }},
+        {"two parents", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"dir") + 76, s.IdOf(u"small")); }},
         {"sector past the end", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"big") + 116, 100); }},
-        {"mini sector past the end", [](const Sample& s, std::string& f) {
-             Put32(f, s.EntryOf(u"small") + 116, 50);
-         }},
+        {"mini sector past the end", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"small") + 116, 50); }},
         {"size beyond its chain", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"big") + 120, 5121); }},
-        {"mini size beyond its chain", [](const Sample& s, std::string& f) {
-             Put32(f, s.EntryOf(u"small") + 120, 129);
-         }},
+        {"mini size beyond its chain",
+         [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"small") + 120, 129); }},
         {"directory in the FAT's sector", [](const Sample&, std::string& f) { Put32(f, 48, Get32(f, 76)); }},
         {"FAT count beyond the file", [](const Sample&, std::string& f) { Put32(f, 44, 1000); }},
         {"bad name length", [](const Sample& s, std::string& f) { f[s.EntryOf(u"small") + 64] = 70; }},

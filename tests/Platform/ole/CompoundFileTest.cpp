@@ -40,9 +40,9 @@ protected:
 
     void CheckSample(IStorage* root) {
         EXPECT_EQ(Elements(root), (std::vector<Element>{{u"empty", STGTY_STREAM, 0},
-                                                         {u"small", STGTY_STREAM, 100},
-                                                         {u"Scripts", STGTY_STORAGE, 0},
-                                                         {u"Pictures", STGTY_STORAGE, 0}}));
+                                                        {u"small", STGTY_STREAM, 100},
+                                                        {u"Scripts", STGTY_STORAGE, 0},
+                                                        {u"Pictures", STGTY_STORAGE, 0}}));
         Ref<IStorage> scripts, pictures, inner;
         ASSERT_EQ(root->OpenStorage(W(u"SCRIPTS"), nullptr, kRead, nullptr, 0, &scripts), S_OK);
         EXPECT_EQ(ReadStream(scripts.get(), u"COLOR.STRINGS"), Pattern(44960, 1));
@@ -147,9 +147,9 @@ TEST_F(CompoundFile, UpdatesReachTheFileAtCommitAndRelease) {
     expected += "z";
     Ref<IStorage> root;
     ASSERT_EQ(StgOpenStorage(W(path), nullptr, kRead, nullptr, 0, &root), S_OK);
-    EXPECT_EQ(Elements(root.get()), (std::vector<Element>{{u"Renamed", STGTY_STREAM, 0},
-                                                           {u"Scripts", STGTY_STORAGE, 0},
-                                                           {u"Pictures", STGTY_STORAGE, 0}}));
+    EXPECT_EQ(Elements(root.get()),
+              (std::vector<Element>{
+                  {u"Renamed", STGTY_STREAM, 0}, {u"Scripts", STGTY_STORAGE, 0}, {u"Pictures", STGTY_STORAGE, 0}}));
     Ref<IStorage> scripts;
     ASSERT_EQ(root->OpenStorage(W(u"Scripts"), nullptr, kRead, nullptr, 0, &scripts), S_OK);
     EXPECT_EQ(ReadStream(scripts.get(), u"color.strings"), expected);
@@ -243,9 +243,9 @@ TEST_F(CompoundFile, NamesAndModesAreChecked) {
         std::u16string name;
         HRESULT expected;
     };
-    for (const Case& c : {Case{longest + u"x", STG_E_INVALIDNAME}, Case{u"", STG_E_INVALIDNAME},
-                          Case{u"a/b", STG_E_INVALIDNAME}, Case{u"a\\b", STG_E_INVALIDNAME},
-                          Case{u"a:b", STG_E_INVALIDNAME}, Case{u"a!b", STG_E_INVALIDNAME}}) {
+    for (const Case& c :
+         {Case{longest + u"x", STG_E_INVALIDNAME}, Case{u"", STG_E_INVALIDNAME}, Case{u"a/b", STG_E_INVALIDNAME},
+          Case{u"a\\b", STG_E_INVALIDNAME}, Case{u"a:b", STG_E_INVALIDNAME}, Case{u"a!b", STG_E_INVALIDNAME}}) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
         EXPECT_EQ(root->CreateStream(W(c.name), kCreate, 0, 0, &stream), c.expected);
         EXPECT_EQ(stream.get(), nullptr);
