@@ -165,8 +165,8 @@ public:
 FILETIME Now() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    const uint64_t ticks = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ull) * 10000000ull +
-                           static_cast<uint64_t>(ts.tv_nsec) / 100;
+    const uint64_t ticks =
+        (static_cast<uint64_t>(ts.tv_sec) + 11644473600ull) * 10000000ull + static_cast<uint64_t>(ts.tv_nsec) / 100;
     return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -284,8 +284,7 @@ public:
             // The holder before us may have renamed a new file over this
             // one while we waited for the lock: take the file the name has.
             struct stat named {};
-            if (::stat(native.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
-                named.st_dev != opened.st_dev) {
+            if (::stat(native.c_str(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
                 ::close(fd);
                 continue;
             }
@@ -1039,8 +1038,8 @@ HRESULT HandRoot(const std::shared_ptr<Document>& doc, DWORD mode, std::u16strin
 
 using platform::cfb::Document;
 
-HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
-                       DWORD reserved, IStorage** ppstgOpen) {
+HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved,
+                       IStorage** ppstgOpen) {
     if (ppstgOpen == nullptr) return STG_E_INVALIDPOINTER;
     *ppstgOpen = nullptr;
     if (pstgPriority != nullptr || snbExclude != nullptr || reserved != 0) return STG_E_INVALIDPARAMETER;

@@ -57,8 +57,7 @@ private:
 
 // Follows a chain through a table, claiming every link.  An empty chain
 // starts with kEndOfChain.
-HRESULT FollowChain(const std::vector<uint32_t>& table, SectorMap& map, uint32_t start,
-                    std::vector<uint32_t>& chain) {
+HRESULT FollowChain(const std::vector<uint32_t>& table, SectorMap& map, uint32_t start, std::vector<uint32_t>& chain) {
     chain.clear();
     uint32_t sector = start;
     while (sector != kEndOfChain) {
@@ -216,8 +215,8 @@ HRESULT StreamBytes::Resize(uint64_t size) {
         if (b.slot >= 0) {
             // A slot may hold old bytes beyond the block's size.
             for (std::size_t at = b.size; at < want; at += sizeof kZero) {
-                const HRESULT hr = scratch_->WriteAt(static_cast<uint64_t>(b.slot) + at, kZero,
-                                                     std::min(sizeof kZero, want - at));
+                const HRESULT hr =
+                    scratch_->WriteAt(static_cast<uint64_t>(b.slot) + at, kZero, std::min(sizeof kZero, want - at));
                 if (FAILED(hr)) return hr;
             }
         } else {
@@ -436,11 +435,19 @@ HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& la
         // and the sibling links below it.
         std::vector<uint8_t> visited(entryCount, 0);
         visited[0] = 1;
-        std::deque<std::pair<Node*, uint32_t>> storages{{root.get(), Get32(rootEntry + 76)}};
+        // Storages nest at most kMaxDepth deep: the tree is torn down (and
+        // searched by callers) recursively.
+        struct Pending {
+            Node* storage;
+            uint32_t first;
+            unsigned depth;
+        };
+        std::deque<Pending> storages{{root.get(), Get32(rootEntry + 76), 0}};
         std::vector<uint32_t> pending;
         while (!storages.empty()) {
-            auto [parent, first] = storages.front();
+            const auto [parent, first, depth] = storages.front();
             storages.pop_front();
+            if (depth > kMaxDepth) return STG_E_DOCFILECORRUPT;
             pending.assign(1, first);
             while (!pending.empty()) {
                 const uint32_t id = pending.back();
@@ -455,7 +462,8 @@ HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& la
                 if (nameBytes < 4 || nameBytes > 64 || nameBytes % 2 != 0) return STG_E_DOCFILECORRUPT;
                 auto node = std::make_shared<Node>();
                 node->type = type;
-                for (unsigned i = 0; i + 1 < nameBytes / 2; ++i) node->name.push_back(static_cast<char16_t>(Get16(entry + 2 * i)));
+                for (unsigned i = 0; i + 1 < nameBytes / 2; ++i)
+                    node->name.push_back(static_cast<char16_t>(Get16(entry + 2 * i)));
                 fill(*node, entry);
                 if (type == kTypeStream) {
                     node->size = entrySize(entry);
@@ -475,7 +483,7 @@ HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& la
                         }
                     }
                 } else {
-                    storages.emplace_back(node.get(), Get32(entry + 76));
+                    storages.push_back({node.get(), Get32(entry + 76), depth + 1});
                 }
                 if (!parent->children.emplace(FoldName(node->name), node).second) return STG_E_DOCFILECORRUPT;
                 pending.push_back(Get32(entry + 68));
@@ -785,7 +793,8 @@ HRESULT WriteStructure(Node& root, unsigned major,
             r.location.mini = e.size < kMiniStreamCutoff;
             const uint64_t count = DivUp(e.size, r.location.mini ? kMiniSectorSize : sectorSize);
             r.location.chain.resize(static_cast<std::size_t>(count));
-            for (uint64_t s = 0; s < count; ++s) r.location.chain[static_cast<std::size_t>(s)] = static_cast<uint32_t>(e.start + s);
+            for (uint64_t s = 0; s < count; ++s)
+                r.location.chain[static_cast<std::size_t>(s)] = static_cast<uint32_t>(e.start + s);
             relocations.push_back(std::move(r));
         }
     } catch (const std::bad_alloc&) {

@@ -32,6 +32,8 @@ constexpr uint32_t kNoStream = 0xFFFFFFFFu;
 constexpr uint32_t kMiniStreamCutoff = 4096;
 constexpr uint32_t kMiniSectorSize = 64;
 constexpr std::size_t kMaxNameUnits = 31;
+// How deep storages may nest in a file that is read.
+constexpr unsigned kMaxDepth = 256;
 
 // Directory entry kinds.
 constexpr uint8_t kTypeStorage = 1;
@@ -195,7 +197,7 @@ struct Relocation {
 // success `layout` and `relocations` describe the new file; apply them only
 // once the file is in place.
 HRESULT WriteStructure(Node& root, unsigned major,
-                       const std::function<HRESULT(const Node&, uint64_t, void*, std::size_t)>& readStream,
-                       Sink& sink, Layout& layout, std::vector<Relocation>& relocations);
+                       const std::function<HRESULT(const Node&, uint64_t, void*, std::size_t)>& readStream, Sink& sink,
+                       Layout& layout, std::vector<Relocation>& relocations);
 
 }  // namespace platform::cfb

@@ -221,15 +221,49 @@ void BM_CompoundFile_Random4KiBIn200MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kRandomReads * 4096));
 }
 
-BENCHMARK(BM_CompoundFile_Write1000x64KiB<true>)->Name("CompoundFile/Write1000x64KiB/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompoundFile_Write1000x64KiB<false>)->Name("CompoundFile/Write1000x64KiB/libgsf")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompoundFile_Read1000x64KiB<true>)->Name("CompoundFile/Read1000x64KiB/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompoundFile_Read1000x64KiB<false>)->Name("CompoundFile/Read1000x64KiB/libgsf")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompoundFile_Write200MB<true>)->Name("CompoundFile/Write200MB/ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CompoundFile_Write200MB<false>)->Name("CompoundFile/Write200MB/libgsf")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CompoundFile_Read200MB<true>)->Name("CompoundFile/Read200MB/ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CompoundFile_Read200MB<false>)->Name("CompoundFile/Read200MB/libgsf")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CompoundFile_Random4KiBIn200MB<true>)->Name("CompoundFile/Random4KiBIn200MB/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CompoundFile_Random4KiBIn200MB<false>)->Name("CompoundFile/Random4KiBIn200MB/libgsf")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompoundFile_Write1000x64KiB<true>)
+    ->Name("CompoundFile/Write1000x64KiB/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompoundFile_Write1000x64KiB<false>)
+    ->Name("CompoundFile/Write1000x64KiB/libgsf")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompoundFile_Read1000x64KiB<true>)
+    ->Name("CompoundFile/Read1000x64KiB/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompoundFile_Read1000x64KiB<false>)
+    ->Name("CompoundFile/Read1000x64KiB/libgsf")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompoundFile_Write200MB<true>)
+    ->Name("CompoundFile/Write200MB/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CompoundFile_Write200MB<false>)
+    ->Name("CompoundFile/Write200MB/libgsf")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CompoundFile_Read200MB<true>)
+    ->Name("CompoundFile/Read200MB/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CompoundFile_Read200MB<false>)
+    ->Name("CompoundFile/Read200MB/libgsf")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CompoundFile_Random4KiBIn200MB<true>)
+    ->Name("CompoundFile/Random4KiBIn200MB/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompoundFile_Random4KiBIn200MB<false>)
+    ->Name("CompoundFile/Random4KiBIn200MB/libgsf")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Platform/com/ComObject.h"
 #include "Platform/ole/Storage.h"
@@ -117,28 +118,21 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
         {"cut header", [](const Sample&, std::string& f) { f.resize(300); }},
         {"cut before the FAT", [](const Sample&, std::string& f) { f.resize(f.size() - 512); }},
         {"FAT loop", [&](const Sample& s, std::string& f) { Put32(f, s.FatEntry(bigStart + 3), bigStart + 1); }},
-        {"FAT link into the FAT", [&](const Sample& s, std::string& f) {
-             Put32(f, s.FatEntry(bigStart + 9), Get32(f, 76));
-         }},
+        {"FAT link into the FAT",
+         [&](const Sample& s, std::string& f) { Put32(f, s.FatEntry(bigStart + 9), Get32(f, 76)); }},
         {"mini FAT loop", [&](const Sample& s, std::string& f) { Put32(f, s.MiniFatEntry(smallStart), smallStart); }},
-        {"sibling loop", [](const Sample&, std::string& f) {
+        {"sibling loop",
+         [](const Sample&, std::string& f) {
              const uint32_t top = Get32(f, SectorAt(Get32(f, 48)) + 76);
              Put32(f, SectorAt(Get32(f, 48)) + 128 * top + 68, top);
          }},
-        {"child leads back to the root", [](const Sample& s, std::string& f) {
-             Put32(f, s.EntryOf(u"dir") + 76, 0);
-         }},
-        {"two parents", [](const Sample& s, std::string& f) {
-             Put32(f, s.EntryOf(u"dir") + 76, s.IdOf(u"small"));
-         }},
+        {"child leads back to the root", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"dir") + 76, 0); }},
+        {"two parents", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"dir") + 76, s.IdOf(u"small")); }},
         {"sector past the end", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"big") + 116, 100); }},
-        {"mini sector past the end", [](const Sample& s, std::string& f) {
-             Put32(f, s.EntryOf(u"small") + 116, 50);
-         }},
+        {"mini sector past the end", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"small") + 116, 50); }},
         {"size beyond its chain", [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"big") + 120, 5121); }},
-        {"mini size beyond its chain", [](const Sample& s, std::string& f) {
-             Put32(f, s.EntryOf(u"small") + 120, 129);
-         }},
+        {"mini size beyond its chain",
+         [](const Sample& s, std::string& f) { Put32(f, s.EntryOf(u"small") + 120, 129); }},
         {"directory in the FAT's sector", [](const Sample&, std::string& f) { Put32(f, 48, Get32(f, 76)); }},
         {"FAT count beyond the file", [](const Sample&, std::string& f) { Put32(f, 44, 1000); }},
         {"bad name length", [](const Sample& s, std::string& f) { f[s.EntryOf(u"small") + 64] = 70; }},
@@ -170,6 +164,28 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
     Ref<IStorage> root;
     ASSERT_EQ(StgOpenStorage(W(Wide(folder / "sample.cfb")), nullptr, kRead, nullptr, 0, &root), S_OK);
     EXPECT_EQ(OpenAndReadAll(root.get()), S_OK);
+}
+
+// Storages nest at most 256 deep in files that are read.
+TEST(CompoundFileDamage, NestingIsBounded) {
+    testsupport::TempFolder folder;
+    for (int depth : {256, 257}) {
+        SCOPED_TRACE(depth);
+        const std::string path = folder / ("nested" + std::to_string(depth) + ".cfb");
+        {
+            Ref<IStorage> root;
+            ASSERT_EQ(StgCreateDocfile(W(Wide(path)), kCreate, 0, &root), S_OK);
+            std::vector<Ref<IStorage>> chain(static_cast<std::size_t>(depth));
+            IStorage* parent = root.get();
+            for (Ref<IStorage>& child : chain) {
+                ASSERT_EQ(parent->CreateStorage(W(u"d"), kCreate, 0, 0, &child), S_OK);
+                parent = child.get();
+            }
+        }
+        Ref<IStorage> root;
+        EXPECT_EQ(StgOpenStorage(W(Wide(path)), nullptr, kRead, nullptr, 0, &root),
+                  depth == 256 ? S_OK : STG_E_DOCFILECORRUPT);
+    }
 }
 
 }  // namespace

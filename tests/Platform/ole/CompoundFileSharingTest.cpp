@@ -1,7 +1,7 @@
 // A compound file held by another process: writers hold it alone, readers
 // share it, and the file is free again when the holder ends.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

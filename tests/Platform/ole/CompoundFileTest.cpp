@@ -40,9 +40,9 @@ protected:
 
     void CheckSample(IStorage* root) {
         EXPECT_EQ(Elements(root), (std::vector<Element>{{u"empty", STGTY_STREAM, 0},
-                                                         {u"small", STGTY_STREAM, 100},
-                                                         {u"Scripts", STGTY_STORAGE, 0},
-                                                         {u"Pictures", STGTY_STORAGE, 0}}));
+                                                        {u"small", STGTY_STREAM, 100},
+                                                        {u"Scripts", STGTY_STORAGE, 0},
+                                                        {u"Pictures", STGTY_STORAGE, 0}}));
         Ref<IStorage> scripts, pictures, inner;
         ASSERT_EQ(root->OpenStorage(W(u"SCRIPTS"), nullptr, kRead, nullptr, 0, &scripts), S_OK);
         EXPECT_EQ(ReadStream(scripts.get(), u"COLOR.STRINGS"), Pattern(44960, 1));
@@ -147,9 +147,9 @@ TEST_F(CompoundFile, UpdatesReachTheFileAtCommitAndRelease) {
     expected += "z";
     Ref<IStorage> root;
     ASSERT_EQ(StgOpenStorage(W(path), nullptr, kRead, nullptr, 0, &root), S_OK);
-    EXPECT_EQ(Elements(root.get()), (std::vector<Element>{{u"Renamed", STGTY_STREAM, 0},
-                                                           {u"Scripts", STGTY_STORAGE, 0},
-                                                           {u"Pictures", STGTY_STORAGE, 0}}));
+    EXPECT_EQ(Elements(root.get()),
+              (std::vector<Element>{
+                  {u"Renamed", STGTY_STREAM, 0}, {u"Scripts", STGTY_STORAGE, 0}, {u"Pictures", STGTY_STORAGE, 0}}));
     Ref<IStorage> scripts;
     ASSERT_EQ(root->OpenStorage(W(u"Scripts"), nullptr, kRead, nullptr, 0, &scripts), S_OK);
     EXPECT_EQ(ReadStream(scripts.get(), u"color.strings"), expected);
@@ -243,9 +243,9 @@ TEST_F(CompoundFile, NamesAndModesAreChecked) {
         std::u16string name;
         HRESULT expected;
     };
-    for (const Case& c : {Case{longest + u"x", STG_E_INVALIDNAME}, Case{u"", STG_E_INVALIDNAME},
-                          Case{u"a/b", STG_E_INVALIDNAME}, Case{u"a\\b", STG_E_INVALIDNAME},
-                          Case{u"a:b", STG_E_INVALIDNAME}, Case{u"a!b", STG_E_INVALIDNAME}}) {
+    for (const Case& c :
+         {Case{longest + u"x", STG_E_INVALIDNAME}, Case{u"", STG_E_INVALIDNAME}, Case{u"a/b", STG_E_INVALIDNAME},
+          Case{u"a\\b", STG_E_INVALIDNAME}, Case{u"a:b", STG_E_INVALIDNAME}, Case{u"a!b", STG_E_INVALIDNAME}}) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
         EXPECT_EQ(root->CreateStream(W(c.name), kCreate, 0, 0, &stream), c.expected);
         EXPECT_EQ(stream.get(), nullptr);
@@ -373,6 +373,40 @@ TEST_F(CompoundFile, CopyToCopiesTheWholeTreeWithClassAndStateBits) {
     EXPECT_EQ(stat.type, STGTY_STORAGE);
     EXPECT_TRUE(stat.clsid == kClass);
     EXPECT_EQ(stat.grfStateBits, 0x5u);
+}
+
+TEST(CompoundFileLockBytes, GlobalMemoryGrowsAndStaysWithItsOwner) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+    std::memcpy(GlobalLock(block), "abcd", 4);
+    GlobalUnlock(block);
+    {
+        Ref<ILockBytes> bytes;
+        ASSERT_EQ(CreateILockBytesOnHGlobal(block, FALSE, &bytes), S_OK);
+        ULARGE_INTEGER at;
+        at.QuadPart = 10;
+        ULONG n = 0;
+        ASSERT_EQ(bytes->WriteAt(at, "xy", 2, &n), S_OK);
+        EXPECT_EQ(n, 2u);
+        char read[16] = {};
+        at.QuadPart = 0;
+        ASSERT_EQ(bytes->ReadAt(at, read, sizeof read, &n), S_OK);
+        EXPECT_EQ(n, 12u);
+        EXPECT_EQ(std::string(read, 12), std::string("abcd\0\0\0\0\0\0xy", 12));
+        // Cut and grown again: the bytes that come back are zero.
+        ULARGE_INTEGER size;
+        size.QuadPart = 2;
+        ASSERT_EQ(bytes->SetSize(size), S_OK);
+        size.QuadPart = 6;
+        ASSERT_EQ(bytes->SetSize(size), S_OK);
+        ASSERT_EQ(bytes->ReadAt(at, read, sizeof read, &n), S_OK);
+        EXPECT_EQ(std::string(read, n), std::string("ab\0\0\0\0", 6));
+        HGLOBAL under = nullptr;
+        ASSERT_EQ(GetHGlobalFromILockBytes(bytes.get(), &under), S_OK);
+        EXPECT_EQ(under, block);
+    }
+    // Not freed with the lock bytes: the caller still owns it.
+    EXPECT_GE(GlobalSize(block), 6u);
+    EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
 TEST(CompoundFileMessages, StorageCodesHaveTexts) {

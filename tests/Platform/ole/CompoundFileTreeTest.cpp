@@ -40,7 +40,8 @@ std::vector<Entry> Directory(const std::string& f) {
             Entry e;
             const uint16_t bytes = static_cast<uint16_t>(Get32(f, at + 64));
             for (uint16_t i = 0; i + 2 < bytes; i += 2)
-                e.name.push_back(static_cast<char16_t>(static_cast<uint8_t>(f[at + i]) | static_cast<uint8_t>(f[at + i + 1]) << 8));
+                e.name.push_back(
+                    static_cast<char16_t>(static_cast<uint8_t>(f[at + i]) | static_cast<uint8_t>(f[at + i + 1]) << 8));
             e.type = static_cast<uint8_t>(f[at + 66]);
             e.red = f[at + 67] == 0;
             e.left = Get32(f, at + 68);
@@ -86,7 +87,8 @@ TEST(CompoundFileTree, WrittenTreesAreOrderedRedBlackTrees) {
             ASSERT_EQ(root->CreateStorage(W(u"inner"), kCreate, 0, 0, &inner), S_OK);
             // Names of several lengths and letter cases.
             for (int i = 0; i < count; ++i) {
-                const std::string name = (i % 3 == 0 ? "S" : "s") + std::string(i % 5, 'x') + std::to_string(i * 7919 % 1000);
+                const std::string name =
+                    (i % 3 == 0 ? "S" : "s") + std::string(i % 5, 'x') + std::to_string(i * 7919 % 1000);
                 ASSERT_EQ(WriteStream(inner.get(), Wide(name), "x"), S_OK);
             }
         }
