@@ -10,12 +10,13 @@
 #include <cstddef>
 #include <string>
 
+#include "Platform/kernel/NativeFile.h"
+
 namespace platform {
 
 class AppendFile {
 public:
     AppendFile() = default;
-    ~AppendFile();
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
@@ -23,8 +24,8 @@ public:
     // what was open before.  0 or the errno value (ELOOP for a symbolic link,
     // EISDIR for a folder, EACCES...).
     int Open(const std::string& native);
-    bool IsOpen() const { return descriptor_ >= 0; }
-    void Close();
+    bool IsOpen() const { return file_.IsOpen(); }
+    void Close() { file_.Close(); }
 
     // Writes the bytes at the end of the file in one call (again after a
     // signal or a partial write); 0 or the errno value.
@@ -35,7 +36,7 @@ public:
     bool Removed() const;
 
 private:
-    int descriptor_ = -1;
+    File file_;
 };
 
 }  // namespace platform

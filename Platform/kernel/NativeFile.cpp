@@ -47,6 +47,7 @@ void Describe(const struct stat& info, FileStatus& status) {
     status.length = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     status.device = static_cast<std::uint64_t>(info.st_dev);
     status.fileNumber = static_cast<std::uint64_t>(info.st_ino);
+    status.links = static_cast<std::uint64_t>(info.st_nlink);
 }
 
 // Reads until `count` bytes are in or the file ends.

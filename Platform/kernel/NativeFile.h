@@ -46,6 +46,8 @@ struct FileStatus {
     // file numbers lead to one file.
     std::uint64_t device = 0;
     std::uint64_t fileNumber = 0;
+    // The names the file has; 0 for an open file that was removed.
+    std::uint64_t links = 0;
 };
 
 class File {

@@ -64,3 +64,13 @@ bool WyNextElement(IEnumSTATSTG*& enumerator, WyString& name, int& attributes) {
                                                 : 0;
     return true;
 }
+
+bool WyFirstElement(IStorage* root, IEnumSTATSTG*& enumerator, WyString& name, int& attributes) {
+    WyRelease(enumerator);
+    if (root == nullptr || FAILED(root->EnumElements(0, nullptr, 0, &enumerator))) {
+        enumerator = nullptr;
+        return false;
+    }
+    enumerator->Reset();
+    return WyNextElement(enumerator, name, attributes);
+}

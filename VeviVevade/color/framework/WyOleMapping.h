@@ -40,6 +40,11 @@ WyString WySystemMessage(HRESULT code);
 // answer is false (the name and attributes are left alone).
 bool WyNextElement(IEnumSTATSTG*& enumerator, WyString& name, int& attributes);
 
+// Starts an enumeration of the storage's elements in `enumerator` (releasing
+// the one it held) and gives the first element as WyNextElement does; false,
+// with `enumerator` null, when there is no storage or it cannot enumerate.
+bool WyFirstElement(IStorage* root, IEnumSTATSTG*& enumerator, WyString& name, int& attributes);
+
 // Releases an interface pointer and sets it to null.
 template <class Interface>
 void WyRelease(Interface*& pointer) {

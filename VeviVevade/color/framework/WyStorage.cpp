@@ -173,13 +173,7 @@ IWyStorage* WyStorage::OpenStorage(const char* name, unsigned mode, bool, bool) 
 }
 
 bool WyStorage::FindFirst(WyString& name, int& attributes) {
-    WyRelease(m_pEnum);
-    if (m_pRoot == nullptr || FAILED(m_pRoot->EnumElements(0, nullptr, 0, &m_pEnum))) {
-        m_pEnum = nullptr;
-        return false;
-    }
-    m_pEnum->Reset();
-    return WyNextElement(m_pEnum, name, attributes);
+    return WyFirstElement(m_pRoot, m_pEnum, name, attributes);
 }
 
 bool WyStorage::FindNext(WyString& name, int& attributes) { return WyNextElement(m_pEnum, name, attributes); }
