@@ -4,6 +4,8 @@
 // call while they compile.
 class CProgressDlg {
 public:
+    explicit CProgressDlg(unsigned captionId = 0) { (void)captionId; }
+    int Create(void* parent);
     // The window title.
     void SetWindowTextA(const char* text);
     // Advances the progress bar one step.

@@ -40,3 +40,8 @@ void CProgressDlg::StepIt() { doubles::RecordedCompilerCalls().progress.emplace_
 void CProgressDlg::SetStatus(const char* text) {
     doubles::RecordedCompilerCalls().progress.push_back(std::string("status ") + text);
 }
+
+int CProgressDlg::Create(void*) {
+    doubles::RecordedCompilerCalls().progress.emplace_back("create");
+    return 1;
+}
