@@ -30,18 +30,3 @@ DWORD GammaAnim::CompressCompile(const char* path) {
     doubles::RecordedCompilerCalls().compressed.emplace_back(path);
     return doubles::RecordedCompilerCalls().compressedSize;
 }
-
-void CProgressDlg::SetWindowTextA(const char* text) {
-    doubles::RecordedCompilerCalls().progress.push_back(std::string("title ") + text);
-}
-
-void CProgressDlg::StepIt() { doubles::RecordedCompilerCalls().progress.emplace_back("step"); }
-
-void CProgressDlg::SetStatus(const char* text) {
-    doubles::RecordedCompilerCalls().progress.push_back(std::string("status ") + text);
-}
-
-int CProgressDlg::Create(void*) {
-    doubles::RecordedCompilerCalls().progress.emplace_back("create");
-    return 1;
-}

@@ -1,6 +1,6 @@
 #pragma once
-// Picture compilers and a progress dialog that record what is handed to
-// them, for the engine's tests; the compilers answer the sizes the test set.
+// Picture compilers that record what is handed to them, for the engine's
+// tests; they answer the sizes the test set.
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +20,6 @@ struct CompilerCalls {
     std::vector<std::string> compressed;      // paths given to CompressCompile
     DWORD quickSize = 0;                      // what QuickCompile3 answers
     DWORD compressedSize = 0;                 // what CompressCompile answers
-    std::vector<std::string> progress;        // "title ...", "step", "status ..."
 };
 
 // The calls since the test last reset it (RecordedCompilerCalls() = {}).

@@ -9,6 +9,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/Dialog.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
@@ -20,6 +21,22 @@
 namespace {
 
 using Strings = std::vector<std::string>;
+
+std::string Caption(HWND window) {
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string Status(const CProgressDlg& dialog) {
+    char text[256] = "";
+    GetDlgItemTextA(dialog.m_hWnd, CProgressDlg::IDC_STATUS, text, sizeof text);
+    return text;
+}
+
+int BarPosition(const CProgressDlg& dialog) {
+    return static_cast<int>(SendDlgItemMessageA(dialog.m_hWnd, CProgressDlg::IDC_PROGDLG_PROGRESS, PBM_GETPOS, 0, 0));
+}
 
 ObjectPicture* Dot(const char* name) {
     auto* picture = new ObjectPicture(nullptr, name, "dot.bmp", nullptr);
@@ -36,6 +53,7 @@ protected:
         object.SetFileName(&fileName);
         object.AddPicture(first);
         object.AddPicture(second);
+        dialog.Create(nullptr);
     }
     ~BaseObjectCompile() override { doubles::RecordedCompilerCalls() = {}; }
 
@@ -68,16 +86,17 @@ TEST_F(BaseObjectCompile, Compile16MCompilesThePicturesAndKeepsTheSize) {
     const doubles::CompilerCalls& calls = doubles::RecordedCompilerCalls();
     EXPECT_EQ(calls.gammaDialogs, std::vector<CProgressDlg*>{&dialog});
     EXPECT_EQ(calls.gamma, (std::vector<ObjectPicture*>{first, second}));
-    EXPECT_EQ(calls.progress, Strings{"title Compilation Progress, Compiling BaseObject Things"});
+    EXPECT_EQ(Caption(dialog.m_hWnd), "Compilation Progress, Compiling BaseObject Things");
     EXPECT_EQ(object.GetDatSize(), 4711u);
     EXPECT_EQ(capture.Entries(),
               (std::vector<platform::DebugMonitorCapture::Entry>{{"VodororDLL_Baseobject", "Compiling Things"}}));
 
     // Without a dialog nothing is shown; the compiler gets none.
     doubles::RecordedCompilerCalls() = {};
+    dialog.SetWindowTextA("before");
     object.Compile16M(nullptr, "out", nullptr);
     EXPECT_EQ(doubles::RecordedCompilerCalls().gammaDialogs, std::vector<CProgressDlg*>{nullptr});
-    EXPECT_TRUE(doubles::RecordedCompilerCalls().progress.empty());
+    EXPECT_EQ(Caption(dialog.m_hWnd), "before");
     EXPECT_EQ(object.GetDatSize(), 0u);
 }
 
@@ -87,7 +106,8 @@ TEST_F(BaseObjectCompile, QuickCompileReadsTheSizeOfTheArchiveThere) {
     const doubles::CompilerCalls& calls = doubles::RecordedCompilerCalls();
     EXPECT_EQ(calls.betaDialogs, std::vector<CProgressDlg*>{&dialog});
     EXPECT_TRUE(calls.beta.empty());  // no picture is compiled again
-    EXPECT_EQ(calls.progress, (Strings{"step", "status Checking things"}));
+    EXPECT_EQ(BarPosition(dialog), 1);
+    EXPECT_EQ(Status(dialog), "Checking things");
     EXPECT_EQ(object.GetDatSize(), 96u);
 }
 
