@@ -64,8 +64,10 @@ void Box(const std::string& text, bool dialogMode) {
 template <typename Parser>
 bool Compile(const char* path, CProgressDlg* dialog) {
     Parser parser;
-    parser.SetInfile(path, nullptr);
+    // The dialog first, so that a source that cannot be opened is reported
+    // in the mode of the compile.
     parser.SetProgressDlg(dialog);
+    parser.SetInfile(path, nullptr);
     parser.yyparse();
     return parser.Succeeded();
 }

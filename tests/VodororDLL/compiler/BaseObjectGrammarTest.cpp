@@ -42,7 +42,8 @@ protected:
 };
 
 TEST_F(BaseObjectGrammar, ABaseObjectFileBuildsItsPicturesAndSavesTheArchive) {
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "c-mask.bmp", "hero.seq"}) Write(std::string("src/") + name);
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "c-mask.bmp", "hero.seq"})
+        Write(std::string("src/") + name, "// nothing yet\n");
     std::map<std::string, Seen> seen;
     See(seen);
     bool looked = false;

@@ -2,6 +2,8 @@
 // a compile ends in.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
@@ -85,6 +87,29 @@ TEST_F(CompilerEntry, TheResultTellsAFailedCompile) {
     EXPECT_EQ(Compile("missing.bo").result, 1);
     CompileAnimation((folder / "good.car").c_str(), false);
     EXPECT_EQ(doubles::TakeProjectSaves().size(), 2u) << "the plain entry compiles alike";
+}
+
+// Not a check: the console time of a generated project of 100 base objects
+// whose scripts hold 50 sequences each (run it by name to see the figure).
+TEST_F(CompilerEntry, DISABLED_ConsoleTimeOfAGeneratedProject) {
+    Write("src/a.bmp");
+    Write("src/b.bmp");
+    std::string project = "PROJECT('big') = FILENAME('big.car'), DESTDIR('" + out + "'), PATH('" + src + "')\n";
+    for (int object = 0; object < 100; ++object) {
+        const std::string name = "bo" + std::to_string(object);
+        project += "BASEOBJECT('" + name + "') = FILENAME('" + name + "'), SCRIPT('" + name +
+                   ".seq'), {'a', 'a.bmp', HOTSPOT(1, 2)}, {'b', 'b.bmp', SCALE(50)}\n";
+        std::string script;
+        for (int sequence = 0; sequence < 50; ++sequence)
+            script += "'s" + std::to_string(sequence) + "' = 0-15 : SEQ('a', 'b') 16-31 : SEQ(-'a', -'b')\n";
+        Write("src/" + name + ".seq", script);
+    }
+    Write("big.car", project);
+    const auto start = std::chrono::steady_clock::now();
+    const CompileRun run = Compile("big.car");
+    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(run.result, 0) << run.printed.substr(0, 2000);
+    std::printf("console compile of 100 base objects x 50 sequences: %.1f ms\n", elapsed.count());
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "fixtures/runtime/ProjectAuthoringStandIn.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
-#include "tests/VodororDLL/doubles/ScriptParserDouble.h"
 #include "tests/support/TempFolder.h"
 
 namespace compile_tests {
@@ -42,12 +41,10 @@ protected:
         src = folder.SystemName("src") + "\\";
         out = folder.SystemName("out") + "\\";
         doubles::TakeProjectSaves();
-        doubles::ScriptParser() = {};
         doubles::RecordedCompilerCalls() = {};
     }
     ~ProjectCompile() override {
         doubles::SetProjectCompileHook(nullptr);
-        doubles::ScriptParser() = {};
         doubles::RecordedCompilerCalls() = {};
     }
 

@@ -39,7 +39,7 @@ protected:
         bool found = false;
         int hotX = 0, hotY = 0, scale = 0, weight = 0, tolerance = 0, jpeg = 0, undo = 0;
         int origX = 0, origY = 0, loadOnDemand = 0, noDither = 0;
-        std::string file, mask;
+        std::string file, mask, script;
     };
     void SeePicture(const char* name, PictureSeen& seen) {
         WhileCompiling([name, &seen](Project& project) {
@@ -59,14 +59,15 @@ protected:
                     picture->IsLoadedOnDemand(),
                     picture->IsNoDither(),
                     picture->GetPicFile() != nullptr ? static_cast<const char*>(*picture->GetPicFile()) : "<none>",
-                    picture->GetMaskFile() != nullptr ? static_cast<const char*>(*picture->GetMaskFile()) : "<none>"};
+                    picture->GetMaskFile() != nullptr ? static_cast<const char*>(*picture->GetMaskFile()) : "<none>",
+                    hero->GetScriptName()};
         });
     }
 };
 
 TEST_F(ProjectGrammar, TheWorkedExampleBuildsWhatItDeclaresAndItsFragment) {
     for (const char* name : {"main.pag", "texts.str", "ball.bo", "hero.seq", "walk1.bmp", "walk1m.bmp", "walk2.bmp"})
-        Write(std::string("src/") + name);
+        Write(std::string("src/") + name, "// nothing yet\n");
     std::filesystem::create_directories(folder / "out");
     WriteBaseObjectArchive("out/ball.boc", "ball", "roll");
     Write("demo.car",
@@ -111,7 +112,6 @@ TEST_F(ProjectGrammar, TheWorkedExampleBuildsWhatItDeclaresAndItsFragment) {
     EXPECT_EQ(run.result, 0) << run.printed;
     EXPECT_EQ(run.printed, "");
     EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  console", "Save "}));
-    EXPECT_EQ(doubles::ScriptParser().infile, src + "hero.seq");
 
     const std::string expected = out + "demo.car : \\\r\n\t\"" + src + "main.pag\"\\\r\n\t\"" + src +
                                  "texts.str\"\r\n\r\n" + out + "demo.car : \\\r\n\t\"" + out + "ball.boc\"\r\n\r\n" +
@@ -208,11 +208,12 @@ TEST_F(ProjectGrammar, PictureParametersAndTheirScaledHotspot) {
     EXPECT_EQ(seen.tolerance, 9);
 
     SeePicture("p", seen = {});
-    const CompileRun absent = CompileHero("SCRIPT(\"\"), {'p', \"\"}");
+    Write("src/set", "// nothing yet\n");
+    const CompileRun absent = CompileHero("SCRIPT('set'), SCRIPT(\"\"), {'p', \"\"}");
     ASSERT_TRUE(seen.found) << absent.printed;
     EXPECT_EQ(seen.file, "<none>") << "an empty file name is none";
     EXPECT_EQ(seen.mask, "<none>");
-    EXPECT_EQ(doubles::ScriptParser().parses, 0) << "an empty script name leaves the script unset";
+    EXPECT_EQ(seen.script, "set") << "an empty script name leaves the script as it was";
 }
 
 TEST_F(ProjectGrammar, MaskModeAndJpegQualityAreInheritedWhenAnObjectStarts) {
