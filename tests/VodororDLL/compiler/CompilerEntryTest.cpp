@@ -105,10 +105,16 @@ TEST_F(CompilerEntry, DISABLED_ConsoleTimeOfAGeneratedProject) {
         Write("src/" + name + ".seq", script);
     }
     Write("big.car", project);
+    int frameCtrls = 0;
+    WhileCompiling([&frameCtrls](Project& project) {
+        for (int object = 0; object < 100; ++object)
+            frameCtrls += project.Baseobjects(("bo" + std::to_string(object)).c_str())->GetNumOfFrameCtrls();
+    });
     const auto start = std::chrono::steady_clock::now();
     const CompileRun run = Compile("big.car");
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(run.result, 0) << run.printed.substr(0, 2000);
+    std::printf("frame controls: %d\n", frameCtrls);
     std::printf("console compile of 100 base objects x 50 sequences: %.1f ms\n", elapsed.count());
 }
 
