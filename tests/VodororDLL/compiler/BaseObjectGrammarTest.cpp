@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "VodororDLL/compiler/ProgressDlg.h"
 #include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
 
 namespace {
@@ -147,7 +148,15 @@ TEST_F(BaseObjectGrammar, TheFragmentIsNamedAfterTheFileName) {
 
 TEST_F(BaseObjectGrammar, InDialogModeTheDialogShowsTheFileBeingRead) {
     Write("src/p.bmp");
+    std::string status;
+    doubles::SetProjectCompileHook([&](Project&, CProgressDlg* dialog) {
+        char text[512] = "";
+        if (dialog != nullptr) GetDlgItemTextA(dialog->m_hWnd, CProgressDlg::IDC_STATUS, text, sizeof text);
+        status = text;
+        return 1;
+    });
     const CompileRun run = CompileHero(", {'p', 'p.bmp'}", true);
+    EXPECT_EQ(status, "Reading BaseObject File " + folder / "hero.bo");
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  dialog", "Save "}));
 }

@@ -46,7 +46,7 @@ TEST_F(CompilerEntry, AUserExceptionReleasesTheLockAndSaysSomeOperationFailed) {
 }
 
 TEST_F(CompilerEntry, ALockExceptionEndsTheCompileWithoutAWord) {
-    doubles::SetProjectCompileHook([](Project&) -> int { throw CLockException(); });
+    doubles::SetProjectCompileHook([](Project&, CProgressDlg*) -> int { throw CLockException(); });
     ASSERT_EQ(Project::LockProject(), 1);
     Write("p.car", "");
     const CompileRun run = Compile("p.car", true);
@@ -59,7 +59,7 @@ TEST_F(CompilerEntry, ALockExceptionEndsTheCompileWithoutAWord) {
 TEST_F(CompilerEntry, OtherExceptionsReportThemselves) {
     const testsupport::ScopedCurrentFolder here(folder.path());
     doubles::SetProjectCompileHook(
-        [](Project&) -> int { AfxThrowFileException(CFileException::diskFull, 28, "out.car"); });
+        [](Project&, CProgressDlg*) -> int { AfxThrowFileException(CFileException::diskFull, 28, "out.car"); });
     Write("p.car", "");
     ASSERT_EQ(Project::LockProject(), 1);
     const CompileRun run = Compile("p.car");

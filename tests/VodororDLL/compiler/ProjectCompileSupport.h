@@ -71,7 +71,7 @@ protected:
 
     // Looks at the project while it compiles; the compile answers 1.
     void WhileCompiling(std::function<void(Project&)> look) {
-        doubles::SetProjectCompileHook([look](Project& project) {
+        doubles::SetProjectCompileHook([look](Project& project, CProgressDlg*) {
             look(project);
             return 1;
         });

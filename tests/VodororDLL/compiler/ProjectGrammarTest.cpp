@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/mfc/Collections.h"
+#include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/richtext/TextField.h"
 #include "VodororDLL/scripts/Bubble.h"
@@ -349,7 +350,7 @@ TEST_F(ProjectGrammar, InConsoleModeWhatCanBeBuiltIsBuilt) {
 }
 
 TEST_F(ProjectGrammar, ACancelledCompileSavesNothing) {
-    doubles::SetProjectCompileHook([](Project&) { return 0; });
+    doubles::SetProjectCompileHook([](Project&, CProgressDlg*) { return 0; });
     const CompileRun run = CompileProject("");
     EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  console"}));
     EXPECT_EQ(run.result, 1);
@@ -366,7 +367,19 @@ TEST_F(ProjectGrammar, AScaleOfZeroOrLessIsAStoppingReport) {
 }
 
 TEST_F(ProjectGrammar, TheDialogIsOpenedAndTheProjectCompilesWithIt) {
+    std::string status;
+    bool open = false;
+    doubles::SetProjectCompileHook([&](Project&, CProgressDlg* dialog) {
+        if (dialog == nullptr) return 1;
+        open = IsWindow(dialog->m_hWnd) != 0;
+        char text[512] = "";
+        GetDlgItemTextA(dialog->m_hWnd, CProgressDlg::IDC_STATUS, text, sizeof text);
+        status = text;
+        return 1;
+    });
     const CompileRun run = CompileProject("", "", true);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(status, "Reading Project File " + folder / "p.car");
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  dialog", "Save "}));
 }
