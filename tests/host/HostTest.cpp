@@ -63,7 +63,10 @@ const char* const kAuthoringOnly[] = {"VodororSave",
                                       "VodororGetNumOfFrameCtrlsOfBaseObject",
                                       "VodororGetNextPage",
                                       "VodororGetNextPagePointer",
-                                      "VodororGetPageName"};
+                                      "VodororGetPageName",
+                                      // The compiler's entry.
+                                      "CompileAnimation",
+                                      "CompileAnimationEx"};
 
 // The CD-audio group and the multi-line text function, exported by both
 // builds; defined beside the CD player and the edit-text buttons.

@@ -123,6 +123,10 @@ public:
     short GetMaskTolerance() const { return m_sMaskTolerance; }
     short GetJPegQuality() const { return m_sJPegQuality; }
     void SetJPegQuality(short quality) { m_sJPegQuality = quality; }
+    // Set by the compiler's picture lines.
+    void SetWeight(short weight) { m_sWeight = weight; }
+    void SetScale(short scale) { m_sScale = scale; }
+    void SetMaskTolerance(short tolerance) { m_sMaskTolerance = tolerance; }
     const CObString* GetPicFile() const { return m_pPicFile; }
     const CObString* GetMaskFile() const { return m_pMaskFile; }
     Project* GetProject() const { return m_pProject; }

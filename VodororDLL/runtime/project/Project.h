@@ -37,6 +37,7 @@ class ActiveObject;
 class AniWindow;
 class BaseObject;
 class Bubble;
+class CProgressDlg;
 class DynaCursor;
 class DynaLib;
 class DynaPage;
@@ -144,6 +145,11 @@ public:
     // at its end.  Stand-ins: fixtures/runtime/ProjectAuthoringStandIn.cpp.
     void Save(const char* path);
     void SaveMemory();
+    // Not built yet either: the compile steps of the project, with the
+    // progress dialog (null in console mode) into the path (null: the
+    // destination directory).  1 when done, 0 when the user cancelled.
+    // Stand-in: fixtures/runtime/ProjectAuthoringStandIn.cpp.
+    int Compile(CProgressDlg* dialog, const char* path);
     const char* GetNextBaseObject();
     BaseObject* GetNextBaseObjectPointer();
     const char* GetNextPicture(LiveScreen* screen);

@@ -1,0 +1,84 @@
+#include "VodororDLL/compiler/ProjectDefinitions.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Platform/text/Cp1252.h"
+#include "Sources/SystemHelpers.h"
+#include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
+
+FontPlus::FontPlus(const char* name) : name(name) {}
+
+TextFieldFieldPlus::TextFieldFieldPlus(const char* picture, short minimum, short maximum)
+    : picture(picture), minimumWidth(minimum), maximumWidth(maximum) {}
+
+TextFieldPlus::TextFieldPlus(const char* name) : name(name) {}
+
+CursorPlus::CursorPlus(const char* name) : name(name) {}
+
+BubbleLinePlus::BubbleLinePlus(const char* font, short x, short y, int32_t alignment, short maximumWidth)
+    : font(font), x(x), y(y), alignment(alignment), maximumWidth(maximumWidth) {}
+
+BubblePlus::BubblePlus(const char* name) : name(name) {}
+
+ObjectPicture* PicParm::AddPicture(Project* project, BaseObject* object, const char* name, const char* file,
+                                   bool dialogMode) const {
+    if (scale <= 0) {
+        compiler_reports::Stop(compiler_reports::Format("Picture %s has a scale of %d: it must be above 0", name,
+                                                        static_cast<int>(scale)),
+                               dialogMode);
+        return nullptr;
+    }
+    auto* picture = new ObjectPicture(project, name, file != nullptr && *file != '\0' ? file : nullptr,
+                                      mask.IsEmpty() ? nullptr : static_cast<const char*>(mask));
+    picture->SetWeight(weight);
+    // The scale applies to the hotspot whatever the order of the parameters.
+    if (hotspotGiven) picture->SetHotspot(int32_t{scale} * hotspotX / 100, int32_t{scale} * hotspotY / 100);
+    if (boxGiven) picture->SetOrigSize(boxWidth, boxHeight);
+    picture->SetScale(scale);
+    picture->SetLoadOnDemand(loadOnDemand);
+    picture->SetNoDither(noDither);
+    picture->SetMaskTolerance(maskTolerance);
+    picture->SetUndoAntialiasing(undoAntialiasing);
+    picture->SetJPegQuality(jpegQuality);
+    object->AddPicture(picture);
+    return picture;
+}
+
+namespace compiler_reports {
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+void Print(const std::string& text) {
+    // Standard output is the terminal: UTF-8 there.
+    std::fputs(platform::Cp1252ToUtf8(text + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void Show(const std::string& text, bool dialogMode) {
+    if (dialogMode) {
+        VuzMessageBox(text.c_str());
+    } else {
+        Print(text);
+    }
+}
+
+void Stop(const std::string& text, bool dialogMode) {
+    Show(text, dialogMode);
+    if (dialogMode) AfxThrowUserException();
+}
+
+}  // namespace compiler_reports

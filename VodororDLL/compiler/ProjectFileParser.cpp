@@ -1,0 +1,453 @@
+// The project-file parser's actions and its completion of the project; the
+// grammar is generated from grammars/ProjectFile.y and grammars/ProjectFile.l.
+#include "VodororDLL/compiler/ProjectFileParser.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "Sources/CObString.h"
+#include "Sources/DObject.h"
+#include "Sources/SystemHelpers.h"
+#include "VodororDLL/VodororDLL.h"
+#include "VodororDLL/compiler/DependencyFragment.h"
+#include "VodororDLL/compiler/ProgressDlg.h"
+#include "VodororDLL/pictures/fonts/PictureFont.h"
+#include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/richtext/TextField.h"
+#include "VodororDLL/richtext/TextObject.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "VodororDLL/scripts/Bubble.h"
+#include "VodororDLL/scripts/DynaCursor.h"
+#include "VodororDLL/scripts/DynaPage.h"
+
+using compiler_reports::Format;
+
+// The generated parser over the input (grammars/ProjectFile.y).
+int RunProjectFileGrammar(projekte* self);
+
+namespace {
+
+// The part of a file name after its last backslash (or slash).
+const char* FilePart(const char* name) {
+    const char* part = name;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '\\' || *c == '/') part = c + 1;
+    }
+    return part;
+}
+
+std::string FolderOf(const char* name) { return std::string(name, static_cast<size_t>(FilePart(name) - name)); }
+
+TextObjectNS::Alignment Alignment(int32_t value) { return static_cast<TextObjectNS::Alignment>(value); }
+
+}  // namespace
+
+projekte::projekte() { ParseCon(); }
+
+projekte::~projekte() { EndProject(); }
+
+void projekte::ParseCon() { m_bErrorBox = 0; }
+
+void projekte::SetProgressDlg(CProgressDlg* dialog) {
+    m_pDialog = dialog;
+    m_bErrorBox = 1;
+}
+
+void projekte::yyerror(const char* text) {
+    m_bReported = true;
+    Parse::yyerror(text);
+    // Console mode hides no report: what went to a box is printed too.
+    if (m_bErrorBox && !DialogMode()) {
+        std::string line = text;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        compiler_reports::Print(line);
+    }
+}
+
+void projekte::yyerror_FileNotFound(const char* name) {
+    m_bReported = true;
+    if (!DialogMode()) compiler_reports::Print(std::string("File not found: ") + name);
+    Parse::yyerror_FileNotFound(name);
+}
+
+void projekte::MissingName(const char* keyword) {
+    yyerror(Format("%s: a name is needed in %s\n", FileName() != nullptr ? FileName() : "", keyword).c_str());
+}
+
+void projekte::Report(const std::string& text) {
+    m_bReported = true;
+    compiler_reports::Show(text, DialogMode());
+}
+
+void projekte::Stop(const std::string& text) {
+    m_bReported = true;
+    compiler_reports::Stop(text, DialogMode());
+}
+
+// ---- Reading --------------------------------------------------------------------
+
+int projekte::RunGrammar() {
+    EndProject();
+    m_bReported = false;
+    m_bSaved = false;
+    const char* file = FileName() != nullptr ? FileName() : "";
+    if (m_pDialog != nullptr) {
+        m_pDialog->Create(nullptr);
+        m_pDialog->SetStatus(Format("Reading Project File %s", file).c_str());
+    }
+    // The project's own memory pool stays selected while the file is read,
+    // so that everything the file builds comes from it.
+    m_pProject = new Project;
+    m_pProject->SetSourceFileName(FilePart(file));
+    m_pProject->SetProjectFolder(FolderOf(file).c_str());
+    TakeRestart();
+    const int result = RunProjectFileGrammar(this);
+    EndProject();
+    return result;
+}
+
+void projekte::EndProject() {
+    m_pPicParm.reset();
+    FreeDefinitions();
+    if (m_pProject == nullptr) return;
+    // Base objects the project does not own yet go with it.
+    for (const auto& plus : m_BaseObjects) {
+        if (!plus->added) m_pProject->AddBaseObject(plus->object);
+    }
+    m_BaseObjects.clear();
+    m_pBaseObject = nullptr;
+    delete std::exchange(m_pProject, nullptr);
+}
+
+void projekte::FreeDefinitions() {
+    m_FontNames.clear();
+    m_TextFieldNames.clear();
+    m_CursorNames.clear();
+    m_BubbleNames.clear();
+    m_BaseObjectFiles.clear();
+    m_DependencySources.clear();
+    m_Fonts.clear();
+    m_TextFields.clear();
+    m_Cursors.clear();
+    m_Bubbles.clear();
+    m_pFont = nullptr;
+    m_pTextField = nullptr;
+    m_pCursor = nullptr;
+    m_pBubble = nullptr;
+}
+
+void projekte::ProjectHead(const std::string& name) { m_pProject->SetName(name.c_str()); }
+
+void projekte::BaseObjectHead(const std::string& name) {
+    auto* object = new BaseObject;
+    const CObString text(name.c_str());
+    object->SetName(&text);
+    object->SetProject(m_pProject);
+    object->SetUndoAntialiasing(m_pProject->GetUndoAntialiasing());
+    object->SetJPegQuality(m_pProject->GetJPegQuality());
+    m_BaseObjects.push_back(std::make_unique<BaseObjectPlus>(object));
+    m_pBaseObject = object;
+}
+
+void projekte::FontHead(const std::string& name) {
+    m_Fonts.push_back(std::make_unique<FontPlus>(name.c_str()));
+    m_pFont = m_Fonts.back().get();
+}
+
+void projekte::TextFieldHead(const std::string& name) {
+    m_TextFields.push_back(std::make_unique<TextFieldPlus>(name.c_str()));
+    m_pTextField = m_TextFields.back().get();
+}
+
+void projekte::CursorHead(const std::string& name) {
+    m_Cursors.push_back(std::make_unique<CursorPlus>(name.c_str()));
+    m_pCursor = m_Cursors.back().get();
+}
+
+void projekte::BubbleHead(const std::string& name) {
+    m_Bubbles.push_back(std::make_unique<BubblePlus>(name.c_str()));
+    m_pBubble = m_Bubbles.back().get();
+}
+
+void projekte::SetFilename(const std::string& file) {
+    m_pProject->SetFilename(file.c_str());
+    m_ProjectFileName = file;
+}
+
+void projekte::AddFilePath(const std::string& path) { m_pProject->AddFilePath(path.c_str()); }
+
+void projekte::SetDestDir(const std::string& dir) { m_pProject->SetDestDir(dir.c_str()); }
+
+void projekte::AddPage(const std::string& file) {
+    auto* page = new DynaPage;
+    page->SetFilename(file.c_str());
+    m_pProject->AddPage(page);
+    m_DependencySources.push_back(file);
+    page->SetProject(m_pProject);
+}
+
+void projekte::AddStringFile(const std::string& file) {
+    m_pProject->AddStringFile(file.c_str());
+    m_DependencySources.push_back(file);
+}
+
+void projekte::AddLibrary(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+    m_pProject->AddLibrary(a.c_str(), b.c_str(), c.c_str(), d.c_str());
+}
+
+void projekte::AddLibrary16(const std::string& name) { m_pProject->AddLibrary16(name.c_str()); }
+
+void projekte::SetFirstPage(const std::string& name) { m_pProject->SetFirstPage(name.c_str()); }
+
+void projekte::SetProjectUndoAntialiasing(int on) { m_pProject->SetUndoAntialiasing(on); }
+
+void projekte::SetProjectJPegQuality(short quality) { m_pProject->SetJPegQuality(quality); }
+
+void projekte::SetScript(const std::string* file) {
+    if (file == nullptr) return;  // an absent name leaves the script unset
+    const CObString text(file->c_str());
+    m_pBaseObject->SetScriptName(&text);
+}
+
+void projekte::SetObjectUndoAntialiasing(int on) { m_pBaseObject->SetUndoAntialiasing(on); }
+
+void projekte::SetObjectJPegQuality(short quality) { m_pBaseObject->SetJPegQuality(quality); }
+
+void projekte::SetObjectFileName(const std::string& file) {
+    const CObString text(file.c_str());
+    m_pBaseObject->SetFileName(&text);
+}
+
+void projekte::BeginPicture() {
+    m_pPicParm = std::make_unique<PicParm>();
+    m_pPicParm->undoAntialiasing = m_pBaseObject->GetUndoAntialiasing();
+    m_pPicParm->jpegQuality = m_pBaseObject->GetJPegQuality();
+}
+
+void projekte::EndPicture(const std::string& name, const std::string* file) {
+    const std::unique_ptr<PicParm> parm = std::move(m_pPicParm);
+    if (parm->scale <= 0) m_bReported = true;
+    parm->AddPicture(m_pProject, m_pBaseObject, name.c_str(), file != nullptr ? file->c_str() : nullptr,
+                     DialogMode());
+}
+
+// ---- Completing the project -------------------------------------------------------
+
+void projekte::SetData() {
+    WriteFragment();
+
+    // The defined base objects read their sequence scripts and join the project.
+    for (const auto& plus : m_BaseObjects) {
+        plus->object->CompileScript(DialogMode());
+        m_pProject->AddBaseObject(plus->object);
+        plus->added = true;
+    }
+
+    BuildFonts();
+    BuildTextFields();
+    BuildCursors();
+    BuildBubbles();
+    FreeDefinitions();
+
+    const int compiled = m_pProject->Compile(m_pDialog, nullptr);
+    DObject::SetBlockAlloc(0);
+    DObject::UseMemoryPool(nullptr);
+    if (compiled == 1) {
+        m_pProject->Save(nullptr);
+        m_bSaved = true;
+    }
+}
+
+void projekte::WriteFragment() {
+    const std::string destDir = m_pProject->GetDestDir() != nullptr ? m_pProject->GetDestDir() : "";
+    makedirs(destDir.c_str());
+    const std::string target = destDir + m_ProjectFileName;
+    DependencyFragment fragment(DependencyFragment::FileNameFor(target));
+    fragment.Head(target);
+
+    std::string lastWritten;
+    bool written = false;
+    for (const std::string& source : m_DependencySources) {
+        CString found;
+        if (m_pProject->SearchFile(source.c_str(), found) != 0) continue;
+        const std::string path = static_cast<const char*>(found);
+        if (written && path == lastWritten) continue;  // a repeat right after itself
+        fragment.Entry(path);
+        lastWritten = path;
+        written = true;
+    }
+
+    LoadBaseObjectFiles(fragment, target);
+
+    if (!fragment.Unwritable().empty()) {
+        Stop(Format("Can't write the dependency file %s: the path %s holds a double quote or a line end",
+                    fragment.FileName().c_str(), fragment.Unwritable().c_str()));
+        return;
+    }
+    fragment.Write();
+}
+
+void projekte::LoadBaseObjectFiles(DependencyFragment& fragment, const std::string& target) {
+    const std::string destDir = m_pProject->GetDestDir() != nullptr ? m_pProject->GetDestDir() : "";
+    bool missingReported = false;
+    for (const std::string& name : m_BaseObjectFiles) {
+        const std::string path = Format("%s%s.boc", destDir.c_str(), name.c_str());
+
+        // The compiled base object loads outside this project's pool.
+        MemoryPool* pool = DObject::GetMemoryPool();
+        DObject::SetBlockAlloc(0);
+        if (pool != nullptr) DObject::UseMemoryPool(nullptr);
+        Project* loaded = VodororLoad(nullptr, path.c_str(), 1);
+        if (loaded != nullptr) {
+            loaded->Add2MasterProject(m_pProject);
+        }
+        if (pool != nullptr && DObject::GetMemoryPool() != pool) {
+            if (DObject::GetMemoryPool() != nullptr) DObject::UseMemoryPool(nullptr);
+            DObject::UseMemoryPool(pool);
+        }
+        DObject::SetBlockAlloc(1);
+
+        if (loaded == nullptr) {
+            Report("Can't load BaseObject file " + path);
+            if (!missingReported) Report("Some BaseObjects are new or still missing, run again!");
+            missingReported = true;
+        } else if (!loaded->GetCollectionListPtr()->empty()) {
+            CObList* pictures = loaded->GetCollectionListPtr()->front()->GetPictures();
+            for (POSITION at = pictures->GetHeadPosition(); at != nullptr;) {
+                static_cast<ObjectPicture*>(pictures->GetNext(at))->SetProject(m_pProject);
+            }
+        }
+
+        CString source;
+        if (m_pProject->SearchFile((name + ".bo").c_str(), source) == 0) {
+            fragment.BaseObjectBlock(target, destDir, name, static_cast<const char*>(source));
+        }
+    }
+}
+
+BaseObject* projekte::FindBaseObject(const CString& name) {
+    for (const auto& plus : m_BaseObjects) {
+        if (plus->object->IsNamed(name)) return plus->object;
+    }
+    return m_pProject->Baseobjects(name);
+}
+
+void projekte::BuildFonts() {
+    for (const std::string& name : m_FontNames) {
+        FontPlus* definition = nullptr;
+        for (const auto& font : m_Fonts) {
+            if (std::strcmp(font->name, name.c_str()) == 0) {
+                definition = font.get();
+                break;
+            }
+        }
+        if (definition == nullptr) {
+            Stop(Format("Font %s not found", name.c_str()));
+            continue;  // console mode: nothing to build from
+        }
+        definition->used = 1;
+        BaseObject* object = FindBaseObject(definition->baseObject);
+        if (object == nullptr) Stop(Format("BaseObject of Font %s not found", name.c_str()));
+        if (definition->prefix.IsEmpty()) Stop(Format("Font %s has no prefix", name.c_str()));
+        m_pProject->AddFont(new Font(object, name.c_str(), definition->prefix, definition->singleCase,
+                                     definition->ascent, definition->descent, definition->lineSpacing));
+    }
+}
+
+void projekte::BuildTextFields() {
+    for (const std::string& name : m_TextFieldNames) {
+        TextFieldPlus* definition = nullptr;
+        for (const auto& field : m_TextFields) {
+            if (std::strcmp(field->name, name.c_str()) == 0) {
+                definition = field.get();
+                break;
+            }
+        }
+        if (definition == nullptr) {
+            Stop(Format("TextField %s not found", name.c_str()));
+            continue;
+        }
+        definition->used = 1;
+        BaseObject* object = FindBaseObject(definition->baseObject);
+        if (object == nullptr) {
+            Stop(Format("BaseObject of TextField %s not found", name.c_str()));
+            continue;
+        }
+        auto* textField =
+            new TextField(name.c_str(), definition->offsetX, definition->offsetY, Alignment(definition->alignment));
+        for (const auto& field : definition->fields) {
+            ObjectPicture* picture = object->Pic(field->picture);
+            if (picture == nullptr) {
+                try {
+                    Stop(Format("Error: Field %s of TextField %s not found",
+                                static_cast<const char*>(field->picture), name.c_str()));
+                } catch (...) {
+                    delete textField;
+                    throw;
+                }
+            }
+            textField->AddTextFieldField(new TextFieldField(picture, field->minimumWidth, field->maximumWidth));
+        }
+        m_pProject->AddTextField(textField);
+    }
+}
+
+void projekte::BuildCursors() {
+    for (const std::string& name : m_CursorNames) {
+        CursorPlus* definition = nullptr;
+        for (const auto& cursor : m_Cursors) {
+            if (std::strcmp(cursor->name, name.c_str()) == 0) {
+                definition = cursor.get();
+                break;
+            }
+        }
+        if (definition == nullptr) {
+            Stop(Format("Cursor %s not found", name.c_str()));
+            continue;
+        }
+        definition->used = 1;
+        auto* cursor = new DynaCursor(name.c_str());
+        cursor->SetInactName(definition->inactive);
+        cursor->SetActName(definition->active);
+        cursor->SetRActName(definition->rightActive);
+        cursor->SetRLActName(definition->rightLeftActive);
+        cursor->SetFocusName(definition->focus);
+        cursor->SetOffset(definition->offsetX, definition->offsetY);
+        m_pProject->AddCursor(cursor);
+    }
+}
+
+void projekte::BuildBubbles() {
+    for (const std::string& name : m_BubbleNames) {
+        BubblePlus* definition = nullptr;
+        for (const auto& bubble : m_Bubbles) {
+            if (std::strcmp(bubble->name, name.c_str()) == 0) {
+                definition = bubble.get();
+                break;
+            }
+        }
+        if (definition == nullptr) {
+            Stop(Format("Bubble %s not found", name.c_str()));
+            continue;
+        }
+        definition->used = 1;
+        auto* bubble = new Bubble(name.c_str(), definition->sequence, definition->toDieSequence, definition->textDelay);
+        for (const auto& line : definition->lines) {
+            Font* font = m_pProject->SearchFont(line->font);
+            if (font == nullptr) {
+                try {
+                    Stop(Format("Error: Font %s in Bubble %s not found", static_cast<const char*>(line->font),
+                                name.c_str()));
+                } catch (...) {
+                    delete bubble;
+                    throw;
+                }
+            }
+            bubble->AddLine(new BubbleLine(font, line->x, line->y, Alignment(line->alignment), line->maximumWidth));
+        }
+        m_pProject->AddBubble(bubble);
+    }
+}

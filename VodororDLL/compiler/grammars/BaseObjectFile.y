@@ -1,0 +1,135 @@
+/* The base-object-file grammar: one base object with its pictures. */
+%code top {
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VodororDLL/compiler/BaseObjectFileParser.h"
+#include "VodororDLL/compiler/grammars/GrammarSupport.h"
+}
+
+%code requires {
+#include <string>
+#include "VodororDLL/compiler/BaseObjectFileParser.h"
+#define BOLTYPE_IS_TRIVIAL 1
+#define BOSTYPE_IS_TRIVIAL 1
+}
+
+%code {
+int bolex(BOSTYPE* value, BOLTYPE* location, void* scanner);
+static void boerror(BOLTYPE*, basisobjekte* self, void*, const char* text) { grammar::Report(self, text); }
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 20000
+// The text of a name the action takes over; the stack slot no longer owns it.
+static std::unique_ptr<std::string> Take(std::string*& name) { return std::unique_ptr<std::string>(std::exchange(name, nullptr)); }
+// A name that must be present: otherwise the parse ends with a message
+// naming the keyword.
+// The names of the rule are taken first, so that none is left behind.
+#define NEED(name, keyword) do { if (!(name)) { self->MissingName(keyword); YYABORT; } } while (0)
+}
+
+%define api.prefix {bo}
+%define api.pure full
+%define api.location.type {Parse::SourceLocation}
+%define parse.error custom
+%locations
+%parse-param {basisobjekte* self} {void* scanner}
+%lex-param {void* scanner}
+%expect 0
+
+%union {
+    std::string* name;  // null: an absent name ("")
+    short num;
+}
+
+%token <name> NAME
+%token <num> ZAHL
+%token FILENAME BASEOBJECT SCRIPT PATH DESTDIR WEIGHT HOTSPOT BOX SCALE LOADONDEMAND NODITHER MASKTOLERANCE
+%token MASKMODE ALPHACHANNEL SEPARATEMASK JPEGQUALITY LOW MED HIGH OFF
+
+%type <num> quality
+
+%destructor { delete $$; } <name>
+
+%%
+
+goal: file YYEOF { self->SetData(); } ;
+
+file: BASEOBJECT '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->BaseObjectHead(*n3); } lines ;
+
+lines: line
+     | lines ',' line
+     ;
+
+line: '{' { self->BeginPicture(); } NAME ',' NAME picture_parameters '}' {
+          const auto name = Take($3);
+          const auto file = Take($5);
+          NEED(name, "picture");
+          self->EndPicture(*name, file.get());
+      }
+    | SCRIPT '(' NAME ')'           { const auto file = Take($3); self->SetScript(file.get()); }
+    | MASKMODE '(' ALPHACHANNEL ')' { self->SetUndoAntialiasing(0); }
+    | MASKMODE '(' SEPARATEMASK ')' { self->SetUndoAntialiasing(1); }
+    | JPEGQUALITY '(' quality ')'   { self->SetJPegQuality($3); }
+    | FILENAME '(' NAME ')'         { const auto n3 = Take($3); NEED(n3, "FILENAME"); self->SetFileName(*n3); }
+    | PATH '(' NAME ')'             { const auto n3 = Take($3); NEED(n3, "PATH"); self->AddFilePath(*n3); }
+    | DESTDIR '(' NAME ')'          { const auto n3 = Take($3); NEED(n3, "DESTDIR"); self->SetDestDir(*n3); }
+    ;
+
+picture_parameters: %empty
+                  | picture_parameters ',' picture_parameter
+                  ;
+
+picture_parameter: NAME                            { const auto mask = Take($1); self->m_pPicParm->mask = mask ? mask->c_str() : ""; }
+                 | WEIGHT '(' ZAHL ')'             { self->m_pPicParm->weight = $3; }
+                 | HOTSPOT '(' ZAHL ',' ZAHL ')'   {
+                       self->m_pPicParm->hotspotGiven = 1;
+                       self->m_pPicParm->hotspotX = $3;
+                       self->m_pPicParm->hotspotY = $5;
+                   }
+                 | BOX '(' ZAHL ',' ZAHL ')'       {
+                       self->m_pPicParm->boxGiven = 1;
+                       self->m_pPicParm->boxWidth = $3;
+                       self->m_pPicParm->boxHeight = $5;
+                   }
+                 | SCALE '(' ZAHL ')'              { self->m_pPicParm->scale = $3; }
+                 | LOADONDEMAND                    { self->m_pPicParm->loadOnDemand = 1; }
+                 | NODITHER                        { self->m_pPicParm->noDither = 1; }
+                 | MASKTOLERANCE '(' ZAHL ')'      { self->m_pPicParm->maskTolerance = $3; }
+                 | MASKMODE '(' ALPHACHANNEL ')'   { self->m_pPicParm->undoAntialiasing = 0; }
+                 | MASKMODE '(' SEPARATEMASK ')'   { self->m_pPicParm->undoAntialiasing = 1; }
+                 | JPEGQUALITY '(' quality ')'     { self->m_pPicParm->jpegQuality = $3; }
+                 ;
+
+quality: LOW  { $$ = 30; }
+       | MED  { $$ = 60; }
+       | HIGH { $$ = 90; }
+       | OFF  { $$ = -1; }
+       | ZAHL
+       ;
+
+%%
+
+// The detailed message: expected tokens in symbol order, the end of input
+// named "$", a character that no token covers "$illegal.".
+static const char* SymbolName(yysymbol_kind_t kind) {
+    if (kind == YYSYMBOL_YYEOF) return "$";
+    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
+    return yysymbol_name(kind);
+}
+
+static int yyreport_syntax_error(const yypcontext_t* context, basisobjekte* self, void*) {
+    if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
+    yysymbol_kind_t kinds[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
+    std::vector<const char*> expected;
+    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
+    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    return 0;
+}
+
+int bolex_init_extra(basisobjekte* self, void** scanner);
+int bolex_destroy(void* scanner);
+
+int RunBaseObjectFileGrammar(basisobjekte* self) { return grammar::Run(self, ::boparse, bolex_init_extra, bolex_destroy); }
