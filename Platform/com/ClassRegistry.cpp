@@ -8,6 +8,7 @@
 #include "Platform/com/ComObject.h"
 #include "Platform/com/ComponentCategories.h"
 #include "Platform/com/Guid.h"
+#include "Platform/com/LocalServer.h"
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/registry/Registry.h"
@@ -306,7 +307,17 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
     if (!ppv) return E_INVALIDARG;
     *ppv = nullptr;
     IClassFactory* factory = nullptr;
-    if (const HRESULT hr = platform::com::AcquireClassObject(rclsid, dwClsContext, &factory); FAILED(hr)) return hr;
+    if (const HRESULT hr = platform::com::AcquireClassObject(rclsid, dwClsContext, &factory); FAILED(hr)) {
+        // A class that no in-process server has may have a local server
+        // that a client library reaches (Platform/com/LocalServer.h).
+        if (hr == REGDB_E_CLASSNOTREG && (dwClsContext & CLSCTX_LOCAL_SERVER)) {
+            if (platform::com::LocalServerActivator activate = platform::com::FindLocalServerActivator(rclsid)) {
+                if (pUnkOuter != nullptr) return CLASS_E_NOAGGREGATION;
+                return activate(rclsid, riid, ppv);
+            }
+        }
+        return hr;
+    }
     const HRESULT hr = factory->CreateInstance(pUnkOuter, riid, ppv);
     factory->Release();
     return hr;

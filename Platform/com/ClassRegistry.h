@@ -78,6 +78,9 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved,
 // A new object of a registered class through its class object's
 // CreateInstance; failures as CoGetClassObject, and the class object's own
 // (CLASS_E_NOAGGREGATION, E_NOINTERFACE...).  *ppv is null on failure.
+// With CLSCTX_LOCAL_SERVER in the context, a class found in no in-process
+// context goes to its local-server activator, when one is registered
+// (Platform/com/LocalServer.h); aggregation is then CLASS_E_NOAGGREGATION.
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 
 // CO_E_CLASSSTRING for a ProgID that no class has (*lpclsid is CLSID_NULL).

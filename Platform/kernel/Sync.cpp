@@ -1,4 +1,5 @@
 #include "Platform/kernel/Sync.h"
+#include "Platform/kernel/UnixSocket.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -424,3 +425,9 @@ BOOL ReleaseMutex(HANDLE mutex) {
     if (!object) return FALSE;
     return object->state().Release();
 }
+
+// The lock folder and its privacy check, for the local sockets that live
+// beside the named mutexes (Platform/kernel/UnixSocket.h).
+std::string platform::AccountLockFolder() { return LockFolder(); }
+
+bool platform::MakePrivateFolder(const std::string& path) { return ::MakePrivateFolder(path); }
