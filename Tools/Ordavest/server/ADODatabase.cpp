@@ -29,31 +29,19 @@ HRESULT CADODatabase::AddTable(BSTR, IADOTable** ppI) {
     return kUnbound;
 }
 
-HRESULT CADODatabase::FirstTimeCalled() {
-    return kUnbound;
-}
+HRESULT CADODatabase::FirstTimeCalled() { return kUnbound; }
 
-HRESULT CADODatabase::UsedInstances(LONG*, LONG*) {
-    return kUnbound;
-}
+HRESULT CADODatabase::UsedInstances(LONG*, LONG*) { return kUnbound; }
 
-HRESULT CADODatabase::AddInstance() {
-    return kUnbound;
-}
+HRESULT CADODatabase::AddInstance() { return kUnbound; }
 
-HRESULT CADODatabase::ReleaseInstance(LONG*) {
-    return kUnbound;
-}
+HRESULT CADODatabase::ReleaseInstance(LONG*) { return kUnbound; }
 
-HRESULT CADODatabase::GetErrorText(BSTR* pbstr) {
-    return m_error.CopyText(pbstr);
-}
+HRESULT CADODatabase::GetErrorText(BSTR* pbstr) { return m_error.CopyText(pbstr); }
 
 HRESULT CADODatabase::GetDatabaseName(BSTR* pbstr) {
     if (pbstr != nullptr) *pbstr = nullptr;
     return kUnbound;
 }
 
-HRESULT CADODatabase::ExecSQL(BSTR) {
-    return kUnbound;
-}
+HRESULT CADODatabase::ExecSQL(BSTR) { return kUnbound; }

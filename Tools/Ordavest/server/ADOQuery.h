@@ -25,7 +25,8 @@ public:
     HRESULT STDMETHODCALLTYPE GoToRecord(VARIANT varRecPos) override;
     HRESULT STDMETHODCALLTYPE GetInvalidRecordPos(VARIANT* pvarRecPos) override;
     HRESULT STDMETHODCALLTYPE IsValidRecordPos(VARIANT varRecPos) override;
-    HRESULT STDMETHODCALLTYPE SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3, BSTR bstrFieldName4) override;
+    HRESULT STDMETHODCALLTYPE SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3,
+                                       BSTR bstrFieldName4) override;
     HRESULT STDMETHODCALLTYPE SeekGuid(BSTR bstrGUID) override;
     HRESULT STDMETHODCALLTYPE SeekLong(LONG nSeek) override;
     HRESULT STDMETHODCALLTYPE SeekString(BSTR bstrSeek) override;
@@ -38,7 +39,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetDoubleData(BSTR bstrFieldName, double* pDouble) override;
     HRESULT STDMETHODCALLTYPE NewRecord() override;
     HRESULT STDMETHODCALLTYPE RemoveRecord() override;
-    HRESULT STDMETHODCALLTYPE WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQueued, BSTR bstrFields, BSTR bstrParms, LONG* pnID) override;
+    HRESULT STDMETHODCALLTYPE WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQueued, BSTR bstrFields,
+                                          BSTR bstrParms, LONG* pnID) override;
     HRESULT STDMETHODCALLTYPE TryTableLock() override;
     HRESULT STDMETHODCALLTYPE TableUnlock() override;
     HRESULT STDMETHODCALLTYPE HasValidBuffer(LONG* pnStatus) override;

@@ -19,60 +19,36 @@ HRESULT CADOTable::CreateInstance(IADOTable** ppI) {
     return S_OK;
 }
 
-HRESULT CADOTable::AddField(BSTR, LONG, LONG, LONG) {
-    return kUnbound;
-}
+HRESULT CADOTable::AddField(BSTR, LONG, LONG, LONG) { return kUnbound; }
 
 HRESULT CADOTable::CreateQuery(BSTR, BSTR, BSTR, BSTR, IADOQuery** ppI) {
     if (ppI != nullptr) *ppI = nullptr;
     return kUnbound;
 }
 
-HRESULT CADOTable::AddIndex(BSTR, BSTR, BSTR, BSTR) {
-    return kUnbound;
-}
+HRESULT CADOTable::AddIndex(BSTR, BSTR, BSTR, BSTR) { return kUnbound; }
 
 HRESULT CADOTable::CreateSQLQuery(BSTR, IADOQuery** ppI) {
     if (ppI != nullptr) *ppI = nullptr;
     return kUnbound;
 }
 
-HRESULT CADOTable::DelField(BSTR) {
-    return kUnbound;
-}
+HRESULT CADOTable::DelField(BSTR) { return kUnbound; }
 
-HRESULT CADOTable::AddFieldLongInit(BSTR, LONG, LONG, LONG, LONG) {
-    return kUnbound;
-}
+HRESULT CADOTable::AddFieldLongInit(BSTR, LONG, LONG, LONG, LONG) { return kUnbound; }
 
-HRESULT CADOTable::AddFieldStringInit(BSTR, LONG, LONG, LONG, BSTR) {
-    return kUnbound;
-}
+HRESULT CADOTable::AddFieldStringInit(BSTR, LONG, LONG, LONG, BSTR) { return kUnbound; }
 
-HRESULT CADOTable::GetErrorText(BSTR* pbstr) {
-    return m_error.CopyText(pbstr);
-}
+HRESULT CADOTable::GetErrorText(BSTR* pbstr) { return m_error.CopyText(pbstr); }
 
-HRESULT CADOTable::SetIDFieldCounter(LONG) {
-    return kUnbound;
-}
+HRESULT CADOTable::SetIDFieldCounter(LONG) { return kUnbound; }
 
-HRESULT CADOTable::GetIDFieldCounter(LONG*) {
-    return kUnbound;
-}
+HRESULT CADOTable::GetIDFieldCounter(LONG*) { return kUnbound; }
 
-HRESULT CADOTable::ExecuteUpdatingSQLQuery(BSTR) {
-    return kUnbound;
-}
+HRESULT CADOTable::ExecuteUpdatingSQLQuery(BSTR) { return kUnbound; }
 
-HRESULT CADOTable::ExecuteSQLQuery(BSTR) {
-    return kUnbound;
-}
+HRESULT CADOTable::ExecuteSQLQuery(BSTR) { return kUnbound; }
 
-HRESULT CADOTable::TryTableLock() {
-    return kUnbound;
-}
+HRESULT CADOTable::TryTableLock() { return kUnbound; }
 
-HRESULT CADOTable::TableUnlock() {
-    return kUnbound;
-}
+HRESULT CADOTable::TableUnlock() { return kUnbound; }

@@ -15,12 +15,16 @@ public:
     static HRESULT CreateInstance(IADOTable** ppI);
 
     HRESULT STDMETHODCALLTYPE AddField(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize, LONG nIsIndex) override;
-    HRESULT STDMETHODCALLTYPE CreateQuery(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3, BSTR bstrFieldName4, IADOQuery** ppI) override;
-    HRESULT STDMETHODCALLTYPE AddIndex(BSTR bstrIDX1Name, BSTR bstrIDX2Name, BSTR bstrIDX3Name, BSTR bstrIDX4Name) override;
+    HRESULT STDMETHODCALLTYPE CreateQuery(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3,
+                                          BSTR bstrFieldName4, IADOQuery** ppI) override;
+    HRESULT STDMETHODCALLTYPE AddIndex(BSTR bstrIDX1Name, BSTR bstrIDX2Name, BSTR bstrIDX3Name,
+                                       BSTR bstrIDX4Name) override;
     HRESULT STDMETHODCALLTYPE CreateSQLQuery(BSTR bstrSQL, IADOQuery** ppI) override;
     HRESULT STDMETHODCALLTYPE DelField(BSTR bstrFieldName) override;
-    HRESULT STDMETHODCALLTYPE AddFieldLongInit(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize, LONG nIsIndex, LONG nLongInit) override;
-    HRESULT STDMETHODCALLTYPE AddFieldStringInit(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize, LONG nIsIndex, BSTR bstrStringInit) override;
+    HRESULT STDMETHODCALLTYPE AddFieldLongInit(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize, LONG nIsIndex,
+                                               LONG nLongInit) override;
+    HRESULT STDMETHODCALLTYPE AddFieldStringInit(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize, LONG nIsIndex,
+                                                 BSTR bstrStringInit) override;
     HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override;
     HRESULT STDMETHODCALLTYPE SetIDFieldCounter(LONG nNextID) override;
     HRESULT STDMETHODCALLTYPE GetIDFieldCounter(LONG* pnNextID) override;

@@ -394,16 +394,11 @@ void InvokeInterfaceMethod(HandleTable& table, IUnknown* target, const protocol:
 HRESULT CreateServerInstance(uint16_t interfaceId, IUnknown** face) {
     *face = nullptr;
     switch (interfaceId) {
-        case protocol::kEngine:
-            return Create<IADOEngine, CADOEngine>(face);
-        case protocol::kDatabase:
-            return Create<IADODatabase, CADODatabase>(face);
-        case protocol::kTable:
-            return Create<IADOTable, CADOTable>(face);
-        case protocol::kQuery:
-            return Create<IADOQuery, CADOQuery>(face);
-        default:
-            return E_INVALIDARG;
+        case protocol::kEngine: return Create<IADOEngine, CADOEngine>(face);
+        case protocol::kDatabase: return Create<IADODatabase, CADODatabase>(face);
+        case protocol::kTable: return Create<IADOTable, CADOTable>(face);
+        case protocol::kQuery: return Create<IADOQuery, CADOQuery>(face);
+        default: return E_INVALIDARG;
     }
 }
 
@@ -427,9 +422,7 @@ void DispatchRequest(HandleTable& table, bool& helloDone, const protocol::Reques
             return;
         }
         switch (header.method) {
-            case protocol::kHello:
-                outcome.outs.emplace_back(protocol::kProtocolVersion);
-                return;
+            case protocol::kHello: outcome.outs.emplace_back(protocol::kProtocolVersion); return;
             case protocol::kCreateInstance: {
                 IUnknown* face = nullptr;
                 outcome.hr = *number > 0 && *number < protocol::kInterfaceCount

@@ -33,15 +33,14 @@ struct ServerLoop::Connection {
     std::size_t outStart = 0;
     HandleTable table;
     bool hello = false;
-    bool busy = false;    // a call of this connection runs
-    bool ended = false;   // the client closed its side: serve what came, then close
+    bool busy = false;   // a call of this connection runs
+    bool ended = false;  // the client closed its side: serve what came, then close
     bool closed = false;
 
     std::size_t Unsent() const { return out.size() - outStart; }
 };
 
-ServerLoop::ServerLoop(ServerModule& module)
-    : m_module(module), m_monitor(module, [this] { return MonitorHeld(); }) {}
+ServerLoop::ServerLoop(ServerModule& module) : m_module(module), m_monitor(module, [this] { return MonitorHeld(); }) {}
 
 ServerLoop::~ServerLoop() {
     Close();
@@ -63,14 +62,17 @@ bool ServerLoop::Listen(const std::string& path) {
 }
 
 std::size_t ServerLoop::ConnectionCount() const {
-    return static_cast<std::size_t>(std::count_if(m_connections.begin(), m_connections.end(),
-                                                  [](const auto& c) { return !c->closed; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; }));
 }
 
 bool ServerLoop::MonitorHeld() const { return ConnectionCount() > 0 || ShutdownMonitor::MonitorMutexExists(); }
 
 void ServerLoop::Run() {
     g_active.store(this, std::memory_order_release);
+    // Makes the thread's message queue, so that other threads can post to it.
+    MSG peeked;
+    PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE);
     bool quit = false;
     while (!quit) {
         const bool waiting = std::any_of(m_connections.begin(), m_connections.end(),
@@ -142,8 +144,8 @@ void ServerLoop::WaitAndRead(int timeoutMs) {
         }
         if (connection->closed) continue;
         if (happened & platform::kSocketWritable) Flush(*connection);
-        if (!connection->closed && (happened & (platform::kSocketReadable | platform::kSocketHangUp |
-                                                platform::kSocketError))) {
+        if (!connection->closed &&
+            (happened & (platform::kSocketReadable | platform::kSocketHangUp | platform::kSocketError))) {
             ReadFrom(*connection);
         }
     }
@@ -168,6 +170,7 @@ void ServerLoop::Accept() {
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         m_connections.push_back(std::move(connection));
+        ReadFrom(*m_connections.back());  // what it sent already waits too
     }
 }
 
@@ -175,14 +178,11 @@ void ServerLoop::ReadFrom(Connection& connection) {
     std::vector<uint8_t> chunk;
     while (!connection.hasFrame && !connection.closed) {
         switch (connection.reader.Next(connection.body)) {
-            case protocol::FrameReader::Status::kFrame:
-                connection.hasFrame = true;
-                return;
+            case protocol::FrameReader::Status::kFrame: connection.hasFrame = true; return;
             case protocol::FrameReader::Status::kBad:
                 CloseConnection(connection, "a frame outside the allowed sizes");
                 return;
-            case protocol::FrameReader::Status::kNeedMore:
-                break;
+            case protocol::FrameReader::Status::kNeedMore: break;
         }
         if (connection.ended) {
             CloseConnection(connection, nullptr);

@@ -27,8 +27,8 @@ int Register(bool doRegister) {
     }
     const HRESULT serverResult = doRegister ? RegisterServer(ServerProgramPath()) : UnregisterServer();
     if (FAILED(serverResult)) {
-        WY_TRACE(0, "WinMain %s - _Module.%s failed with %x", label,
-                 doRegister ? "RegisterServer" : "UnregisterServer", static_cast<unsigned>(serverResult));
+        WY_TRACE(0, "WinMain %s - _Module.%s failed with %x", label, doRegister ? "RegisterServer" : "UnregisterServer",
+                 static_cast<unsigned>(serverResult));
     }
     if (SUCCEEDED(scriptResult) && SUCCEEDED(serverResult)) {
         WY_TRACE(0, "WinMain %s - Ordavest successfully %s", label, doRegister ? "registered" : "unregistered");
@@ -67,19 +67,13 @@ int OrdavestMain(int argc, const char* const* argv) {
 
     int exitCode = kExitOk;
     switch (ParseServerCommandLine(JoinCommandLine(argc, argv))) {
-        case ServerCommand::kUnregServer:
-            exitCode = Register(false);
-            break;
-        case ServerCommand::kRegServer:
-            exitCode = Register(true);
-            break;
+        case ServerCommand::kUnregServer: exitCode = Register(false); break;
+        case ServerCommand::kRegServer: exitCode = Register(true); break;
         case ServerCommand::kWaitForMutex:
             module.SetWaitForMonitor(true);
             exitCode = Serve(module);
             break;
-        case ServerCommand::kRun:
-            exitCode = Serve(module);
-            break;
+        case ServerCommand::kRun: exitCode = Serve(module); break;
     }
 
     if (SUCCEEDED(comResult)) CoUninitialize();

@@ -35,8 +35,8 @@ HRESULT FromRegistryError(LONG error) { return HRESULT_FROM_WIN32(static_cast<ui
 // is missing; a null value name only makes the key.
 HRESULT SetText(const std::string& path, const char* valueName, const char* text) {
     HKEY key = nullptr;
-    LONG error = RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    LONG error = RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr);
     if (error != ERROR_SUCCESS) return FromRegistryError(error);
     if (valueName != nullptr) {
         const std::string value(text);

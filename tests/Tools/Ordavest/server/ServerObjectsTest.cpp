@@ -80,7 +80,7 @@ TEST(ServerDispatch, ReleaseInstanceGivesTheProcessIdOnlyFromACountOfOne) {
         ASSERT_NE(engine, 0u);
         EXPECT_EQ(ServerModule::Instance().GetLockCount(), before + 1);
 
-        EXPECT_EQ(session.Request(engine, wire::kEngine, 13).hr, S_OK);  // AddInstance
+        EXPECT_EQ(session.Request(engine, wire::kEngine, 13).hr, S_OK);    // AddInstance
         CallOutcome outcome = session.Request(engine, wire::kEngine, 14);  // ReleaseInstance
         ASSERT_EQ(outcome.hr, S_OK);
         EXPECT_EQ(std::get<std::optional<int32_t>>(outcome.outs.at(0)),
@@ -147,10 +147,10 @@ TEST(ServerDispatch, DirectlyCreatedObjectsFailEveryCallButTheirErrorText) {
         {wire::kDatabase, 7, {std::string("Bilder")}, 13},  // GetTable
         {wire::kDatabase, 12, {}, 13},                      // ReleaseInstance
         {wire::kTable, 8, {std::string("$ID$"), std::string(), std::string(), std::string()}, 14},
-        {wire::kTable, 16, {}, 14},                          // GetIDFieldCounter
-        {wire::kQuery, 14, {}, 37},                          // GetRecordPos
-        {wire::kQuery, 15, {wire::Position{3, 17}}, 37},     // GoToRecord
-        {wire::kQuery, 28, {std::string("Wert")}, 37},       // GetDoubleData
+        {wire::kTable, 16, {}, 14},                       // GetIDFieldCounter
+        {wire::kQuery, 14, {}, 37},                       // GetRecordPos
+        {wire::kQuery, 15, {wire::Position{3, 17}}, 37},  // GoToRecord
+        {wire::kQuery, 28, {std::string("Wert")}, 37},    // GetDoubleData
     };
     for (const auto& c : cases) {
         const uint32_t handle = session.Create(c.interfaceId);

@@ -111,9 +111,9 @@ TEST(ServerRegistration, RemovalKeepsTheAppIdAndClsidKeys) {
 
     EXPECT_EQ(ordavest::UpdateRegistryFromResource(100, false, ""), S_OK);
     EXPECT_EQ(ordavest::UnregisterServer(), S_OK);
-    for (const char* gone : {"AppID\\{A78B5AC2-32D4-11D3-BE38-0000B49D9A3F}", "AppID\\Ordavest.EXE",
-                             "Ordavest.ADOEngine", "Ordavest.ADOEngine.1", kEngineKey, "Ordavest.ADOQuery.1",
-                             "CLSID\\{A78B5AD6-32D4-11D3-BE38-0000B49D9A3F}"}) {
+    for (const char* gone :
+         {"AppID\\{A78B5AC2-32D4-11D3-BE38-0000B49D9A3F}", "AppID\\Ordavest.EXE", "Ordavest.ADOEngine",
+          "Ordavest.ADOEngine.1", kEngineKey, "Ordavest.ADOQuery.1", "CLSID\\{A78B5AD6-32D4-11D3-BE38-0000B49D9A3F}"}) {
         EXPECT_FALSE(ServerTestEnvironment::ClassesKeyExists(gone)) << gone;
     }
     EXPECT_TRUE(ServerTestEnvironment::ClassesKeyExists("AppID"));

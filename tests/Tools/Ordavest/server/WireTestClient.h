@@ -28,8 +28,8 @@ public:
     int fd() const { return fd_; }
 
     bool SendBytes(const std::vector<uint8_t>& bytes) {
-        return fd_ >= 0 && platform::SendOnSocket(fd_, bytes.data(), bytes.size()) ==
-                               static_cast<std::ptrdiff_t>(bytes.size());
+        return fd_ >= 0 &&
+               platform::SendOnSocket(fd_, bytes.data(), bytes.size()) == static_cast<std::ptrdiff_t>(bytes.size());
     }
 
     // Sends a request; false when it cannot be encoded or sent.
@@ -66,9 +66,7 @@ public:
         if (!reply || reply->header.hr != 0 || reply->outs.size() != 1) return 0;
         return std::get<wire::ObjectHandle>(reply->outs[0]).handle;
     }
-    bool Release(uint32_t handle, int32_t count) {
-        return Send(handle, wire::kControl, wire::kRelease, {count});
-    }
+    bool Release(uint32_t handle, int32_t count) { return Send(handle, wire::kControl, wire::kRelease, {count}); }
 
     // Whether the server closes the connection within the time (replies
     // that still come are read and dropped).
@@ -76,8 +74,8 @@ public:
         const auto until = std::chrono::steady_clock::now() + timeout;
         uint8_t buffer[4096];
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             platform::SocketWait wait{fd_, platform::kSocketReadable, 0};
             if (platform::WaitOnSockets({&wait, 1}, left) <= 0) continue;
@@ -91,15 +89,12 @@ private:
         const auto until = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             switch (reader_.Next(body)) {
-                case wire::FrameReader::Status::kFrame:
-                    return true;
-                case wire::FrameReader::Status::kBad:
-                    return false;
-                case wire::FrameReader::Status::kNeedMore:
-                    break;
+                case wire::FrameReader::Status::kFrame: return true;
+                case wire::FrameReader::Status::kBad: return false;
+                case wire::FrameReader::Status::kNeedMore: break;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (fd_ < 0 || left.count() <= 0) return false;
             platform::SocketWait wait{fd_, platform::kSocketReadable, 0};
             if (platform::WaitOnSockets({&wait, 1}, left) <= 0) continue;
