@@ -1,8 +1,15 @@
 #include "Platform/com/LocalServer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <map>
 #include <mutex>
+
+#include "Platform/com/Guid.h"
+#include "Platform/fs/NativePath.h"
+#include "Platform/registry/Registry.h"
 
 namespace platform::com {
 namespace {
@@ -40,6 +47,29 @@ LocalServerActivator FindLocalServerActivator(REFCLSID clsid) {
     std::lock_guard lock(all.mutex);
     auto it = all.byClass.find(clsid);
     return it == all.byClass.end() ? nullptr : it->second;
+}
+
+std::string LocalServerProgram(REFCLSID clsid) {
+    const std::string path = "CLSID\\" + GuidToString(clsid) + "\\LocalServer32";
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};
+    std::string text(4096, '\0');
+    DWORD size = static_cast<DWORD>(text.size());
+    DWORD type = 0;
+    const LONG error = RegQueryValueExA(key, "", nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+    RegCloseKey(key);
+    if (error != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+    text.resize(strnlen(text.data(), size));
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    return text.empty() ? std::string() : NativePath(text);
+}
+
+bool TrustedServerProgram(const std::string& nativePath) {
+    if (nativePath.empty() || nativePath.front() != '/') return false;
+    struct stat info {};
+    if (stat(nativePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (info.st_mode & S_IXUSR) == 0) return false;
+    return info.st_uid == geteuid() || info.st_uid == 0;
 }
 
 }  // namespace platform::com

@@ -4,6 +4,8 @@
 // one registers an activator for the class, and CoCreateInstance with
 // CLSCTX_LOCAL_SERVER in its context hands the request to it (after the
 // in-process contexts, when the context holds those too, found nothing).
+#include <string>
+
 #include "Platform/com/Unknown.h"
 
 namespace platform::com {
@@ -18,6 +20,16 @@ HRESULT RegisterLocalServerActivator(REFCLSID clsid, LocalServerActivator activa
 
 // The activator of a class, or null.
 LocalServerActivator FindLocalServerActivator(REFCLSID clsid);
+
+// The native path of the class's local-server program from
+// HKEY_CLASSES_ROOT\CLSID\{...}\LocalServer32 (surrounding double quotes
+// removed); empty when the class has none.
+std::string LocalServerProgram(REFCLSID clsid);
+
+// Whether a server program may be started from the path: an absolute name
+// of a regular, executable file that no other account can change (owned by
+// this account or by the system, writable by neither group nor others).
+bool TrustedServerProgram(const std::string& nativePath);
 
 }  // namespace platform::com
 

@@ -1,14 +1,700 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 
-namespace ordavest::client {
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
-HRESULT CreateServerObject(REFCLSID, REFIID, void** ppv, const ClientOptions&) {
-    if (ppv) *ppv = nullptr;
-    return E_NOTIMPL;
+#include "Platform/com/LocalServer.h"
+#include "Platform/kernel/DetachedProcess.h"
+#include "Platform/kernel/FileLock.h"
+#include "Platform/kernel/Handle.h"
+#include "Platform/kernel/NativeFile.h"
+#include "Platform/kernel/Sync.h"
+#include "Platform/kernel/UnixSocket.h"
+#include "Tools/Ordavest/protocol/SocketPath.h"
+#include "Tools/Ordavest/protocol/WireCodec.h"
+
+namespace ordavest::client {
+namespace {
+
+using protocol::InterfaceId;
+using protocol::ObjectHandle;
+using protocol::Position;
+using protocol::Value;
+
+constexpr HRESULT kCallFailed = HRESULT_FROM_WIN32(RPC_S_CALL_FAILED);
+constexpr const char* kMonitorMutex = "OrdavestMonitorMutex";
+
+class ProxyBase;
+
+// One connection to the server: the socket, the proxies of the objects
+// reached through it, and the monitor mutex held while it lasts.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(int fd, HANDLE monitorMutex) : fd_(fd), monitorMutex_(monitorMutex) {}
+    ~Connection() {
+        platform::CloseSocket(fd_);
+        if (monitorMutex_ != nullptr) CloseHandle(monitorMutex_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // One call and its reply.  The outs are set only on success.
+    HRESULT Call(uint32_t handle, uint16_t interfaceId, uint16_t method, std::span<const Value> ins,
+                 std::vector<Value>& outs) {
+        std::lock_guard lock(io_);
+        if (broken_) return RPC_E_DISCONNECTED;
+        const protocol::Signature* signature = protocol::FindSignature(interfaceId, method);
+        std::vector<uint8_t> frame;
+        const uint32_t callId = ++lastCallId_;
+        if (signature == nullptr || !protocol::EncodeRequest({callId, handle, interfaceId, method}, ins, frame)) {
+            return E_INVALIDARG;
+        }
+        if (!SendFrame(frame)) return Break();
+        std::vector<uint8_t> body;
+        if (!ReceiveBody(body) || protocol::ReplyCallId(body) != callId) return Break();
+        std::optional<protocol::Reply> reply = protocol::DecodeReply(body, *signature);
+        if (!reply) return Break();
+        outs = std::move(reply->outs);
+        return reply->header.hr;
+    }
+
+    // Tells the server that the client dropped the references it received
+    // for a handle; no answer comes.
+    void SendRelease(uint32_t handle, int32_t count) {
+        std::lock_guard lock(io_);
+        if (broken_) return;
+        std::vector<uint8_t> frame;
+        const Value ins[] = {count};
+        if (!protocol::EncodeRequest({++lastCallId_, handle, protocol::kControl, protocol::kRelease}, ins, frame)) {
+            return;
+        }
+        if (!SendFrame(frame)) Break();
+    }
+
+    bool Broken() {
+        std::lock_guard lock(io_);
+        return broken_;
+    }
+
+    // The proxy of a handle received from the server, with one more
+    // reference for the caller (null for handle 0).  A handle known with
+    // another interface is a fault of the server: the connection breaks.
+    HRESULT ProxyFor(ObjectHandle object, InterfaceId interfaceId, ProxyBase** proxy);
+
+    // The connection's proxies map, shared with ProxyBase::Release.
+    std::mutex proxiesMutex;
+
+private:
+    bool SendFrame(const std::vector<uint8_t>& frame) {
+        return platform::SendOnSocket(fd_, frame.data(), frame.size()) == static_cast<std::ptrdiff_t>(frame.size());
+    }
+
+    bool ReceiveBody(std::vector<uint8_t>& body) {
+        uint8_t buffer[64 * 1024];
+        for (;;) {
+            switch (reader_.Next(body)) {
+            case protocol::FrameReader::Status::kFrame:
+                return true;
+            case protocol::FrameReader::Status::kBad:
+                return false;
+            case protocol::FrameReader::Status::kNeedMore:
+                break;
+            }
+            const std::ptrdiff_t n = platform::ReceiveFromSocket(fd_, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            reader_.Append(std::span<const uint8_t>(buffer, static_cast<std::size_t>(n)));
+        }
+    }
+
+    // The call under way is cut off; the connection is unusable from now on.
+    HRESULT Break() {
+        broken_ = true;
+        platform::ShutdownSocket(fd_);
+        return kCallFailed;
+    }
+
+    const int fd_;
+    const HANDLE monitorMutex_;
+    std::mutex io_;  // one call at a time; guards what follows
+    bool broken_ = false;
+    uint32_t lastCallId_ = 0;
+    protocol::FrameReader reader_;
+
+    friend class ProxyBase;
+    std::unordered_map<uint32_t, ProxyBase*> proxies_;  // guarded by proxiesMutex
+};
+
+// What every proxy shares: its connection, handle and counts.  References
+// are counted here; the server learns of the last Release only.
+class ProxyBase {
+public:
+    ProxyBase(std::shared_ptr<Connection> connection, uint32_t handle, InterfaceId interfaceId)
+        : connection_(std::move(connection)), handle_(handle), interfaceId_(interfaceId) {}
+    virtual ~ProxyBase() = default;
+
+    uint32_t Handle() const { return handle_; }
+    InterfaceId Interface() const { return interfaceId_; }
+    Connection& Owner() const { return *connection_; }
+    virtual IUnknown* Unknown() = 0;
+
+    // Another receipt of the handle from the server.  Called with the
+    // connection's proxies map locked.
+    void Received() {
+        ++received_;
+        refs_.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    ULONG AddRefProxy() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+    ULONG ReleaseProxy() {
+        std::shared_ptr<Connection> connection = connection_;
+        int32_t received;
+        {
+            // Under the map's lock, so that a reply that brings the handle
+            // back cannot find a proxy that is going.
+            std::lock_guard lock(connection->proxiesMutex);
+            const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+            if (left != 0) return left;
+            connection->proxies_.erase(handle_);
+            received = received_;
+        }
+        connection->SendRelease(handle_, received);
+        delete this;
+        return 0;
+    }
+
+    // The call of a slot of the proxy's interface.
+    HRESULT Call(uint16_t slot, std::span<const Value> ins, std::vector<Value>& outs) {
+        return connection_->Call(handle_, interfaceId_, slot, ins, outs);
+    }
+
+private:
+    friend class Connection;
+    std::shared_ptr<Connection> connection_;
+    const uint32_t handle_;
+    const InterfaceId interfaceId_;
+    std::atomic<ULONG> refs_{1};
+    int32_t received_ = 1;  // guarded by the connection's proxies map
+};
+
+// ---- conversions between the interfaces' values and the wire's
+
+Value TextIn(BSTR text) { return platform::com::Cp1252FromBstr(text); }
+
+// An object handed in: a proxy of this connection, or null.  Objects of
+// another connection or of this process cannot travel.
+bool ObjectIn(Connection& connection, IUnknown* object, Value& value) {
+    if (object == nullptr) {
+        value = ObjectHandle{0};
+        return true;
+    }
+    auto* proxy = dynamic_cast<ProxyBase*>(object);
+    if (proxy == nullptr || &proxy->Owner() != &connection) return false;
+    value = ObjectHandle{proxy->Handle()};
+    return true;
 }
 
-void InstallLocalServerActivator() {}
+int PositionWidthOf(VARTYPE vt) {
+    switch (vt) {
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+        return 4;
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_I8:
+    case VT_UI8:
+        return 8;
+    default:
+        return 0;
+    }
+}
 
-void ForgetCurrentConnection() {}
+bool PositionIn(const VARIANT& v, Value& value) {
+    if (!protocol::PositionTypeAllowed(v.vt)) return false;
+    Position p{v.vt, 0};
+    std::memcpy(&p.bits, &v.llVal, static_cast<std::size_t>(PositionWidthOf(v.vt)));
+    value = p;
+    return true;
+}
+
+void PositionOut(const Value& value, VARIANT* v) {
+    const Position& p = std::get<Position>(value);
+    VariantInit(v);
+    v->vt = p.vt;
+    std::memcpy(&v->llVal, &p.bits, static_cast<std::size_t>(PositionWidthOf(p.vt)));
+}
+
+HRESULT TextOut(const Value& value, BSTR* out) {
+    *out = platform::com::BstrFromCp1252(std::get<std::string>(value));
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+// ---- the four proxies
+
+// IUnknown and IDispatch of a proxy for interface I.
+template <class I, InterfaceId kInterface>
+class Proxy : public I, public ProxyBase {
+public:
+    Proxy(std::shared_ptr<Connection> connection, uint32_t handle) : ProxyBase(std::move(connection), handle, kInterface) {}
+
+    IUnknown* Unknown() override { return static_cast<I*>(this); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (ppv == nullptr) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == platform::com::InterfaceTraits<I>::iid) {
+            *ppv = static_cast<I*>(this);
+            AddRefProxy();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return AddRefProxy(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ReleaseProxy(); }
+
+    // No type information travels: late binding is not offered.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
+        if (pctinfo == nullptr) return E_POINTER;
+        *pctinfo = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+        if (ppTInfo) *ppTInfo = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+protected:
+    ~Proxy() override = default;
+
+    // A call without outs.
+    HRESULT Plain(uint16_t slot, std::initializer_list<Value> ins = {}) {
+        std::vector<Value> outs;
+        return Call(slot, std::span<const Value>(ins.begin(), ins.size()), outs);
+    }
+
+    // A call whose only out is a text.
+    HRESULT WithText(uint16_t slot, std::initializer_list<Value> ins, BSTR* out) {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        std::vector<Value> outs;
+        const HRESULT hr = Call(slot, std::span<const Value>(ins.begin(), ins.size()), outs);
+        if (FAILED(hr)) return hr;
+        const HRESULT converted = TextOut(outs[0], out);
+        return FAILED(converted) ? converted : hr;
+    }
+
+    // A call whose only out is a number; the number stays on failure.
+    template <class T>
+    HRESULT WithNumber(uint16_t slot, std::initializer_list<Value> ins, T* out) {
+        if (out == nullptr) return E_POINTER;
+        std::vector<Value> outs;
+        const HRESULT hr = Call(slot, std::span<const Value>(ins.begin(), ins.size()), outs);
+        if (SUCCEEDED(hr)) {
+            if constexpr (std::is_same_v<T, double>) {
+                *out = std::get<double>(outs[0]);
+            } else {
+                *out = std::get<int32_t>(outs[0]);
+            }
+        }
+        return hr;
+    }
+
+    // ReleaseInstance: the number only when the server gave one.
+    HRESULT WithOptional(uint16_t slot, LONG* out) {
+        if (out == nullptr) return E_POINTER;
+        std::vector<Value> outs;
+        const HRESULT hr = Call(slot, {}, outs);
+        if (SUCCEEDED(hr)) {
+            if (const std::optional<int32_t>& value = std::get<std::optional<int32_t>>(outs[0])) *out = *value;
+        }
+        return hr;
+    }
+
+    // A call whose only out is an object of interface O.
+    template <class O>
+    HRESULT WithObject(uint16_t slot, std::initializer_list<Value> ins, InterfaceId interfaceId, O** out) {
+        if (out == nullptr) return E_POINTER;
+        *out = nullptr;
+        std::vector<Value> outs;
+        const HRESULT hr = Call(slot, std::span<const Value>(ins.begin(), ins.size()), outs);
+        if (FAILED(hr)) return hr;
+        ProxyBase* proxy = nullptr;
+        const HRESULT made = Owner().ProxyFor(std::get<ObjectHandle>(outs[0]), interfaceId, &proxy);
+        if (FAILED(made)) return made;
+        *out = proxy ? static_cast<O*>(proxy->Unknown()) : nullptr;
+        return hr;
+    }
+};
+
+class EngineProxy final : public Proxy<IADOEngine, protocol::kEngine> {
+public:
+    using Proxy::Proxy;
+    HRESULT STDMETHODCALLTYPE OpenDatabase(BSTR name, IADODatabase** ppI) override {
+        return WithObject(7, {TextIn(name)}, protocol::kDatabase, ppI);
+    }
+    HRESULT STDMETHODCALLTYPE CreateDatabase(BSTR name, IADODatabase** ppI) override {
+        return WithObject(8, {TextIn(name)}, protocol::kDatabase, ppI);
+    }
+    HRESULT STDMETHODCALLTYPE IsADO21Installed() override { return Plain(9); }
+    HRESULT STDMETHODCALLTYPE WaitForMutex() override { return Plain(10); }
+    HRESULT STDMETHODCALLTYPE CompactDatabase(BSTR name) override { return Plain(11, {TextIn(name)}); }
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(12, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE AddInstance() override { return Plain(13); }
+    HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) override { return WithOptional(14, pProcessId); }
+    HRESULT STDMETHODCALLTYPE RepairDatabase(BSTR name) override { return Plain(15, {TextIn(name)}); }
+};
+
+class DatabaseProxy final : public Proxy<IADODatabase, protocol::kDatabase> {
+public:
+    using Proxy::Proxy;
+    HRESULT STDMETHODCALLTYPE GetTable(BSTR name, IADOTable** ppI) override {
+        return WithObject(7, {TextIn(name)}, protocol::kTable, ppI);
+    }
+    HRESULT STDMETHODCALLTYPE AddTable(BSTR name, IADOTable** ppI) override {
+        return WithObject(8, {TextIn(name)}, protocol::kTable, ppI);
+    }
+    HRESULT STDMETHODCALLTYPE FirstTimeCalled() override { return Plain(9); }
+    HRESULT STDMETHODCALLTYPE UsedInstances(LONG* pInstances, LONG* pRecordsets) override {
+        if (pInstances == nullptr || pRecordsets == nullptr) return E_POINTER;
+        std::vector<Value> outs;
+        const HRESULT hr = Call(10, {}, outs);
+        if (SUCCEEDED(hr)) {
+            *pInstances = std::get<int32_t>(outs[0]);
+            *pRecordsets = std::get<int32_t>(outs[1]);
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE AddInstance() override { return Plain(11); }
+    HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) override { return WithOptional(12, pProcessId); }
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(13, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE GetDatabaseName(BSTR* pbstr) override { return WithText(14, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE ExecSQL(BSTR sql) override { return Plain(15, {TextIn(sql)}); }
+};
+
+class TableProxy final : public Proxy<IADOTable, protocol::kTable> {
+public:
+    using Proxy::Proxy;
+    HRESULT STDMETHODCALLTYPE AddField(BSTR name, LONG type, LONG size, LONG isIndex) override {
+        return Plain(7, {TextIn(name), type, size, isIndex});
+    }
+    HRESULT STDMETHODCALLTYPE CreateQuery(BSTR f1, BSTR f2, BSTR f3, BSTR f4, IADOQuery** ppI) override {
+        return WithObject(8, {TextIn(f1), TextIn(f2), TextIn(f3), TextIn(f4)}, protocol::kQuery, ppI);
+    }
+    HRESULT STDMETHODCALLTYPE AddIndex(BSTR i1, BSTR i2, BSTR i3, BSTR i4) override {
+        return Plain(9, {TextIn(i1), TextIn(i2), TextIn(i3), TextIn(i4)});
+    }
+    HRESULT STDMETHODCALLTYPE CreateSQLQuery(BSTR sql, IADOQuery** ppI) override {
+        return WithObject(10, {TextIn(sql)}, protocol::kQuery, ppI);
+    }
+    HRESULT STDMETHODCALLTYPE DelField(BSTR name) override { return Plain(11, {TextIn(name)}); }
+    HRESULT STDMETHODCALLTYPE AddFieldLongInit(BSTR name, LONG type, LONG size, LONG isIndex, LONG init) override {
+        return Plain(12, {TextIn(name), type, size, isIndex, init});
+    }
+    HRESULT STDMETHODCALLTYPE AddFieldStringInit(BSTR name, LONG type, LONG size, LONG isIndex, BSTR init) override {
+        return Plain(13, {TextIn(name), type, size, isIndex, TextIn(init)});
+    }
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(14, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE SetIDFieldCounter(LONG next) override { return Plain(15, {next}); }
+    HRESULT STDMETHODCALLTYPE GetIDFieldCounter(LONG* pnNextID) override { return WithNumber(16, {}, pnNextID); }
+    HRESULT STDMETHODCALLTYPE ExecuteUpdatingSQLQuery(BSTR sql) override { return Plain(17, {TextIn(sql)}); }
+    HRESULT STDMETHODCALLTYPE ExecuteSQLQuery(BSTR sql) override { return Plain(18, {TextIn(sql)}); }
+    HRESULT STDMETHODCALLTYPE TryTableLock() override { return Plain(19); }
+    HRESULT STDMETHODCALLTYPE TableUnlock() override { return Plain(20); }
+};
+
+class QueryProxy final : public Proxy<IADOQuery, protocol::kQuery> {
+public:
+    using Proxy::Proxy;
+    HRESULT STDMETHODCALLTYPE SelectAll() override { return Plain(7); }
+    HRESULT STDMETHODCALLTYPE SelectLong(BSTR name, LONG min, LONG max, LONG mode) override {
+        return Plain(8, {TextIn(name), min, max, mode});
+    }
+    HRESULT STDMETHODCALLTYPE SelectString(BSTR name, BSTR min, BSTR max, LONG mode) override {
+        return Plain(9, {TextIn(name), TextIn(min), TextIn(max), mode});
+    }
+    HRESULT STDMETHODCALLTYPE ClearSelection() override { return Plain(10); }
+    HRESULT STDMETHODCALLTYPE Union(IADOQuery* pI) override {
+        Value other;
+        if (!ObjectIn(Owner(), pI, other)) return E_INVALIDARG;
+        return Plain(11, {other});
+    }
+    HRESULT STDMETHODCALLTYPE First() override { return Plain(12); }
+    HRESULT STDMETHODCALLTYPE Next() override { return Plain(13); }
+    HRESULT STDMETHODCALLTYPE GetRecordPos(VARIANT* pvar) override { return PositionCall(14, pvar); }
+    HRESULT STDMETHODCALLTYPE GoToRecord(VARIANT pos) override { return PositionArgument(15, pos); }
+    HRESULT STDMETHODCALLTYPE GetInvalidRecordPos(VARIANT* pvar) override { return PositionCall(16, pvar); }
+    HRESULT STDMETHODCALLTYPE IsValidRecordPos(VARIANT pos) override { return PositionArgument(17, pos); }
+    HRESULT STDMETHODCALLTYPE SetIndex(BSTR f1, BSTR f2, BSTR f3, BSTR f4) override {
+        return Plain(18, {TextIn(f1), TextIn(f2), TextIn(f3), TextIn(f4)});
+    }
+    HRESULT STDMETHODCALLTYPE SeekGuid(BSTR guid) override { return Plain(19, {TextIn(guid)}); }
+    HRESULT STDMETHODCALLTYPE SeekLong(LONG seek) override { return Plain(20, {seek}); }
+    HRESULT STDMETHODCALLTYPE SeekString(BSTR seek) override { return Plain(21, {TextIn(seek)}); }
+    HRESULT STDMETHODCALLTYPE SetLongData(BSTR name, LONG value) override { return Plain(22, {TextIn(name), value}); }
+    HRESULT STDMETHODCALLTYPE SetStringData(BSTR name, BSTR data) override {
+        return Plain(23, {TextIn(name), TextIn(data)});
+    }
+    HRESULT STDMETHODCALLTYPE SetGUIDData(BSTR name, BSTR guid) override {
+        return Plain(24, {TextIn(name), TextIn(guid)});
+    }
+    HRESULT STDMETHODCALLTYPE GetLongData(BSTR name, LONG* pLong) override {
+        return WithNumber(25, {TextIn(name)}, pLong);
+    }
+    HRESULT STDMETHODCALLTYPE GetStringData(BSTR name, BSTR* pbstr) override {
+        return WithText(26, {TextIn(name)}, pbstr);
+    }
+    HRESULT STDMETHODCALLTYPE GetGUIDData(BSTR name, BSTR* pbstr) override {
+        return WithText(27, {TextIn(name)}, pbstr);
+    }
+    HRESULT STDMETHODCALLTYPE GetDoubleData(BSTR name, double* pDouble) override {
+        return WithNumber(28, {TextIn(name)}, pDouble);
+    }
+    HRESULT STDMETHODCALLTYPE NewRecord() override { return Plain(29); }
+    HRESULT STDMETHODCALLTYPE RemoveRecord() override { return Plain(30); }
+    HRESULT STDMETHODCALLTYPE WriteBuffer(LONG lockQueued, LONG newQueued, BSTR fields, BSTR parms,
+                                          LONG* pnID) override {
+        return WithNumber(31, {lockQueued, newQueued, TextIn(fields), TextIn(parms)}, pnID);
+    }
+    HRESULT STDMETHODCALLTYPE TryTableLock() override { return Plain(32); }
+    HRESULT STDMETHODCALLTYPE TableUnlock() override { return Plain(33); }
+    HRESULT STDMETHODCALLTYPE HasValidBuffer(LONG* pnStatus) override { return WithNumber(34, {}, pnStatus); }
+    HRESULT STDMETHODCALLTYPE GetMaxFiltered(LONG* pLong) override { return WithNumber(35, {}, pLong); }
+    HRESULT STDMETHODCALLTYPE SetMaxFiltered(LONG max) override { return Plain(36, {max}); }
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(37, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE WriteBufferInternal() override { return Plain(38); }
+    HRESULT STDMETHODCALLTYPE SetLogReadFailuresMode(LONG mode) override { return Plain(39, {mode}); }
+
+private:
+    HRESULT PositionCall(uint16_t slot, VARIANT* out) {
+        if (out == nullptr) return E_POINTER;
+        VariantInit(out);
+        std::vector<Value> outs;
+        const HRESULT hr = Call(slot, {}, outs);
+        if (SUCCEEDED(hr)) PositionOut(outs[0], out);
+        return hr;
+    }
+    HRESULT PositionArgument(uint16_t slot, const VARIANT& pos) {
+        Value value;
+        if (!PositionIn(pos, value)) return DISP_E_TYPEMISMATCH;
+        return Plain(slot, {value});
+    }
+};
+
+HRESULT Connection::ProxyFor(ObjectHandle object, InterfaceId interfaceId, ProxyBase** proxy) {
+    *proxy = nullptr;
+    if (object.handle == 0) return S_OK;
+    std::lock_guard lock(proxiesMutex);
+    if (auto it = proxies_.find(object.handle); it != proxies_.end()) {
+        if (it->second->Interface() != interfaceId) {
+            {
+                std::lock_guard io(io_);
+                Break();
+            }
+            return kCallFailed;
+        }
+        it->second->Received();
+        *proxy = it->second;
+        return S_OK;
+    }
+    std::shared_ptr<Connection> self = shared_from_this();
+    ProxyBase* made = nullptr;
+    switch (interfaceId) {
+    case protocol::kEngine:
+        made = new EngineProxy(self, object.handle);
+        break;
+    case protocol::kDatabase:
+        made = new DatabaseProxy(self, object.handle);
+        break;
+    case protocol::kTable:
+        made = new TableProxy(self, object.handle);
+        break;
+    case protocol::kQuery:
+        made = new QueryProxy(self, object.handle);
+        break;
+    default:
+        return E_INVALIDARG;
+    }
+    proxies_.emplace(object.handle, made);
+    *proxy = made;
+    return S_OK;
+}
+
+// ---- opening a connection
+
+using Clock = std::chrono::steady_clock;
+
+// A connection to the listener at `path` whose peer runs under this
+// account; -1 when nobody listens, -2 when the peer is another account.
+int ConnectChecked(const std::string& path) {
+    const int fd = platform::ConnectUnixSocket(path);
+    if (fd < 0) return -1;
+    uint32_t uid = 0;
+    if (!platform::SocketPeerUid(fd, uid) || uid != platform::CurrentUid()) {
+        platform::CloseSocket(fd);
+        return -2;
+    }
+    return fd;
+}
+
+// Holds the spawn lock beside the socket for as long as it lives.
+class SpawnLock {
+public:
+    // Waits for the lock until the deadline.
+    bool Take(const std::string& path, Clock::time_point deadline, std::chrono::milliseconds pause) {
+        platform::FileOpenOptions options;
+        options.access = platform::FileAccess::ReadWrite;
+        options.creation = platform::FileCreation::OpenAlways;
+        options.mode = 0600;
+        options.noFollow = true;
+        if (file_.Open(path, options) != 0) return false;
+        while (!platform::LockFileRange(file_.Descriptor(), 0, 1)) {
+            if (errno != EAGAIN && errno != EACCES) return false;
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(pause);
+        }
+        return true;
+    }
+
+private:
+    platform::File file_;  // closing it frees the lock
+};
+
+HRESULT Hello(Connection& connection) {
+    std::vector<Value> outs;
+    const Value ins[] = {protocol::kProtocolVersion};
+    const HRESULT hr = connection.Call(0, protocol::kControl, protocol::kHello, ins, outs);
+    if (FAILED(hr)) return hr;
+    return std::get<int32_t>(outs[0]) == protocol::kProtocolVersion ? S_OK : CO_E_SERVER_EXEC_FAILURE;
+}
+
+// Connects to the server, starting it when nobody listens.
+HRESULT OpenConnection(const ClientOptions& options, std::shared_ptr<Connection>& out) {
+    const std::string socketPath = options.socketPath.empty() ? protocol::SocketPath() : options.socketPath;
+    if (socketPath.empty()) return CO_E_SERVER_EXEC_FAILURE;
+    // The monitor mutex first, so that a server started now finds it.
+    HANDLE monitor = options.holdMonitorMutex ? CreateMutexA(nullptr, FALSE, kMonitorMutex) : nullptr;
+
+    int fd = ConnectChecked(socketPath);
+    if (fd == -1) {
+        const Clock::time_point deadline = Clock::now() + options.startTimeout;
+        const std::string lockPath = options.spawnLockPath.empty() ? protocol::SpawnLockPath() : options.spawnLockPath;
+        SpawnLock lock;
+        if (lockPath.empty() || !lock.Take(lockPath, deadline, options.retryPause)) {
+            if (monitor) CloseHandle(monitor);
+            return CO_E_SERVER_EXEC_FAILURE;
+        }
+        // Another client may have started the server while this one waited.
+        fd = ConnectChecked(socketPath);
+        if (fd == -1) {
+            const std::string program = options.serverProgram.empty()
+                                            ? platform::com::LocalServerProgram(CLSID_ADOEngine)
+                                            : options.serverProgram;
+            int32_t pid = 0;
+            HRESULT failure = S_OK;
+            if (program.empty()) {
+                failure = REGDB_E_CLASSNOTREG;
+            } else if (!platform::com::TrustedServerProgram(program) ||
+                       !platform::SpawnDetached(program, {"-Embedding"}, pid)) {
+                failure = CO_E_SERVER_EXEC_FAILURE;
+            }
+            if (FAILED(failure)) {
+                if (monitor) CloseHandle(monitor);
+                return failure;
+            }
+            while ((fd = ConnectChecked(socketPath)) == -1 && Clock::now() < deadline) {
+                std::this_thread::sleep_for(options.retryPause);
+            }
+        }
+    }
+    if (fd < 0) {
+        if (monitor) CloseHandle(monitor);
+        return fd == -2 ? E_ACCESSDENIED : CO_E_SERVER_EXEC_FAILURE;
+    }
+    auto connection = std::make_shared<Connection>(fd, monitor);
+    const HRESULT hr = Hello(*connection);
+    if (FAILED(hr)) return hr == CO_E_SERVER_EXEC_FAILURE ? hr : CO_E_SERVER_EXEC_FAILURE;
+    out = std::move(connection);
+    return S_OK;
+}
+
+// The process's current connection.
+std::mutex g_currentMutex;
+std::weak_ptr<Connection> g_current;
+
+HRESULT CurrentConnection(const ClientOptions& options, std::shared_ptr<Connection>& connection) {
+    std::lock_guard lock(g_currentMutex);
+    connection = g_current.lock();
+    if (connection && !connection->Broken()) return S_OK;
+    connection.reset();
+    const HRESULT hr = OpenConnection(options, connection);
+    if (SUCCEEDED(hr)) g_current = connection;
+    return hr;
+}
+
+InterfaceId InterfaceOfClass(REFCLSID clsid) {
+    if (clsid == CLSID_ADOEngine) return protocol::kEngine;
+    if (clsid == CLSID_ADODatabase) return protocol::kDatabase;
+    if (clsid == CLSID_ADOTable) return protocol::kTable;
+    if (clsid == CLSID_ADOQuery) return protocol::kQuery;
+    return protocol::kControl;
+}
+
+HRESULT Activate(REFCLSID clsid, REFIID riid, void** ppv) { return CreateServerObject(clsid, riid, ppv); }
+
+}  // namespace
+
+HRESULT CreateServerObject(REFCLSID clsid, REFIID riid, void** ppv, const ClientOptions& options) {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    const InterfaceId interfaceId = InterfaceOfClass(clsid);
+    if (interfaceId == protocol::kControl) return REGDB_E_CLASSNOTREG;
+    std::shared_ptr<Connection> connection;
+    if (const HRESULT hr = CurrentConnection(options, connection); FAILED(hr)) return hr;
+    std::vector<Value> outs;
+    const Value ins[] = {static_cast<int32_t>(interfaceId)};
+    const HRESULT hr = connection->Call(0, protocol::kControl, protocol::kCreateInstance, ins, outs);
+    if (FAILED(hr)) return hr;
+    ProxyBase* proxy = nullptr;
+    if (const HRESULT made = connection->ProxyFor(std::get<ObjectHandle>(outs[0]), interfaceId, &proxy); FAILED(made)) {
+        return made;
+    }
+    if (proxy == nullptr) return E_FAIL;
+    const HRESULT answered = proxy->Unknown()->QueryInterface(riid, ppv);
+    proxy->Unknown()->Release();
+    return answered;
+}
+
+void InstallLocalServerActivator() {
+    for (const CLSID& clsid : {CLSID_ADOEngine, CLSID_ADODatabase, CLSID_ADOTable, CLSID_ADOQuery}) {
+        platform::com::RegisterLocalServerActivator(clsid, &Activate);
+    }
+}
+
+void ForgetCurrentConnection() {
+    std::lock_guard lock(g_currentMutex);
+    g_current.reset();
+}
 
 }  // namespace ordavest::client

@@ -1,0 +1,157 @@
+// Starting the server: the program comes from the registry's LocalServer32,
+// one client at a time starts it under the spawn lock, clients retry until
+// it listens, and give up after the start time-out.  The "server" here is a
+// small script that notes its arguments; the test's listener comes up once
+// the script has run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <future>
+#include <string>
+
+#include "Platform/com/ClassRegistry.h"
+#include "Platform/com/Guid.h"
+#include "Platform/com/LocalServer.h"
+#include "Platform/kernel/FileLock.h"
+#include "Platform/kernel/NativeFile.h"
+#include "Platform/registry/Registry.h"
+#include "Tools/Ordavest/client/OrdavestClient.h"
+#include "Tools/Ordavest/protocol/SocketPath.h"
+#include "tests/Tools/Ordavest/client/FakeServer.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace ordavest;
+using ordavest::testing::Answer;
+using ordavest::testing::FakeServer;
+using testsupport::ReadFile;
+
+class ClientStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client::ForgetCurrentConnection();
+        script_ = folder_ / "fake-server";
+        testsupport::WriteFile(script_, "#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
+        chmod(script_.c_str(), 0700);
+    }
+    void TearDown() override { client::ForgetCurrentConnection(); }
+
+    // Names the script as ADOEngine's local server.
+    void RegisterScript() {
+        HKEY key = nullptr;
+        const std::string path = "CLSID\\" + platform::GuidToString(CLSID_ADOEngine) + "\\LocalServer32";
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::string value = "\"" + script_ + "\"";
+        ASSERT_EQ(RegSetValueExA(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>(value.size() + 1)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+
+    bool ScriptRan() const { return !ReadFile(script_ + ".args").empty(); }
+
+    // Waits (up to 10 s) until the script has run.
+    bool WaitForScript() const {
+        for (int i = 0; i < 5000 && !ScriptRan(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return ScriptRan();
+    }
+
+    testsupport::TempFolder folder_;
+    testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR", folder_.path().c_str()};
+    testsupport::ScopedEnv machine_{"OZMAR_MACHINE_REGISTRY", (folder_ / "machine.reg").c_str()};
+    testsupport::ScopedEnv user_{"OZMAR_USER_REGISTRY", (folder_ / "user.reg").c_str()};
+    std::string script_;
+};
+
+TEST_F(ClientStartTest, CoCreateInstanceStartsTheRegisteredProgram) {
+    RegisterScript();
+    client::InstallLocalServerActivator();
+    const std::string socket = protocol::SocketPath();
+    ASSERT_EQ(socket, folder_ / "ozmar/ordavest/server");
+
+    FakeServer server(socket, [](const protocol::Request&) { return Answer{S_OK}; });
+    auto created = std::async(std::launch::async, [] {
+        IADOEngine* engine = nullptr;
+        const HRESULT hr =
+            CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine, reinterpret_cast<void**>(&engine));
+        return std::make_pair(hr, engine);
+    });
+    ASSERT_TRUE(WaitForScript());
+    EXPECT_EQ(ReadFile(script_ + ".args"), "-Embedding\n");
+    ASSERT_TRUE(server.Start());
+    auto [hr, engine] = created.get();
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->AddInstance(), S_OK);
+    EXPECT_EQ(ReadFile(folder_ / "ozmar/ordavest/spawn.lock"), "");
+    EXPECT_EQ(testsupport::ModeOf(folder_ / "ozmar/ordavest/spawn.lock"), 0600u);
+    engine->Release();
+}
+
+TEST_F(ClientStartTest, ProgramMissingUntrustedOrSilent) {
+    client::ClientOptions options;
+    options.socketPath = folder_ / "server";
+    options.spawnLockPath = folder_ / "spawn.lock";
+    options.startTimeout = std::chrono::milliseconds(300);
+    void* out = &out;
+
+    // Nothing registered.
+    EXPECT_EQ(client::CreateServerObject(CLSID_ADOEngine, IID_IUnknown, &out, options), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(out, nullptr);
+
+    // A program that others may change is not started.
+    RegisterScript();
+    chmod(script_.c_str(), 0777);
+    EXPECT_EQ(client::CreateServerObject(CLSID_ADOEngine, IID_IUnknown, &out, options), CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_FALSE(ScriptRan());
+
+    // A program that never listens: the client gives up after its time-out.
+    chmod(script_.c_str(), 0700);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client::CreateServerObject(CLSID_ADOEngine, IID_IUnknown, &out, options), CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitForScript());
+
+    // Classes of other servers are not this library's.
+    EXPECT_EQ(client::CreateServerObject(CLSID_NULL, IID_IUnknown, &out, options), REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ClientStartTest, WaitsForAnotherStarterAndRetriesFirst) {
+    RegisterScript();
+    client::ClientOptions options;
+    options.socketPath = folder_ / "server";
+    options.spawnLockPath = folder_ / "spawn.lock";
+
+    // Another client is starting the server: it holds the spawn lock.
+    platform::File other;
+    platform::FileOpenOptions open;
+    open.access = platform::FileAccess::ReadWrite;
+    open.creation = platform::FileCreation::OpenAlways;
+    open.mode = 0600;
+    ASSERT_EQ(other.Open(options.spawnLockPath, open), 0);
+    ASSERT_TRUE(platform::LockFileRange(other.Descriptor(), 0, 1));
+
+    auto created = std::async(std::launch::async, [&] {
+        IADOEngine* engine = nullptr;
+        const HRESULT hr =
+            client::CreateServerObject(CLSID_ADOEngine, IID_IADOEngine, reinterpret_cast<void**>(&engine), options);
+        return std::make_pair(hr, engine);
+    });
+    EXPECT_EQ(created.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+
+    // Its server comes up and it lets go: this client connects without
+    // starting a second one.
+    FakeServer server(options.socketPath, [](const protocol::Request&) { return Answer{S_OK}; });
+    ASSERT_TRUE(server.Start());
+    other.Close();
+    auto [hr, engine] = created.get();
+    ASSERT_EQ(hr, S_OK);
+    engine->Release();
+    EXPECT_FALSE(ScriptRan());
+}
+
+}  // namespace
