@@ -61,11 +61,6 @@ bool ServerLoop::Listen(const std::string& path) {
     return true;
 }
 
-std::size_t ServerLoop::ConnectionCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; }));
-}
-
 bool ServerLoop::MonitorHeld() const { return ConnectionCount() > 0 || ShutdownMonitor::MonitorMutexExists(); }
 
 void ServerLoop::Run() {
@@ -170,6 +165,7 @@ void ServerLoop::Accept() {
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         m_connections.push_back(std::move(connection));
+        m_openConnections.fetch_add(1, std::memory_order_acq_rel);
         ReadFrom(*m_connections.back());  // what it sent already waits too
     }
 }
@@ -281,6 +277,7 @@ void ServerLoop::CloseConnection(Connection& connection, const char* reason) {
     if (connection.closed) return;
     if (reason != nullptr) WY_TRACE(0, "Ordavest: closing a connection: %s", reason);
     connection.closed = true;
+    m_openConnections.fetch_sub(1, std::memory_order_acq_rel);
     connection.hasFrame = false;
     platform::CloseSocket(connection.fd);
     connection.fd = -1;

@@ -10,6 +10,7 @@
 // unsent replies per connection; a connection that exceeds one, sends a
 // frame outside 8 bytes to 16 MiB or a request off its signature is closed,
 // and the objects it held are released, as when the client goes away.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -49,7 +50,8 @@ public:
     // socket, and removes the socket file.
     void Close();
 
-    std::size_t ConnectionCount() const;
+    // Open connections; may be read from any thread.
+    std::size_t ConnectionCount() const { return m_openConnections.load(std::memory_order_acquire); }
 
     // The loop that is running on this process's server thread, or null.
     static ServerLoop* Active();
@@ -74,6 +76,7 @@ private:
     int m_listener = -1;
     std::string m_path;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    std::atomic<std::size_t> m_openConnections{0};
     std::size_t m_nextServe = 0;
     int m_depth = 0;  // nesting of calls (a drain inside a call serves further calls)
 };
