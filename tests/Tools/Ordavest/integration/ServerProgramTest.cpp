@@ -8,6 +8,7 @@
 #include "Platform/kernel/Handle.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
+#include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/server/ServerMain.h"
 #include "Tools/Ordavest/server/ServerModule.h"
@@ -125,6 +126,7 @@ TEST(ServerProgram, ASecondServerThatMayNotWaitEndsWithoutListening) {
 
     const char* argv[] = {"Ordavest"};
     EXPECT_EQ(ordavest::OrdavestMain(1, argv), ordavest::kExitRefusedToWait);
+    EXPECT_NE(std::string(TraceLog::GetLastLogEntry()).find("Terminating ORDAVESTSERVER"), std::string::npos);
     ordavest::ServerModule::Instance().SetClock(nullptr);
     EXPECT_EQ(clock.pauses().size(), 299u);
     EXPECT_EQ(boxes.Shown().size(), 1u);

@@ -5,6 +5,7 @@
 
 #include "Interfaces/Ordavest.h"
 #include "Platform/kernel/Process.h"
+#include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/WireSignatures.h"
 #include "Tools/Ordavest/server/ADOEngine.h"
 #include "Tools/Ordavest/server/ADOQuery.h"
@@ -196,6 +197,14 @@ TEST(ServerDispatch, TheHandleTableRefusesObjectsBeyondItsLimit) {
     EXPECT_EQ(ServerModule::Instance().GetLockCount(), full);  // the refused object is gone
     table.ReleaseAll();
     EXPECT_EQ(table.size(), 0u);
+}
+
+TEST(ServerObjects, TheEngineTracesItsBirthAndEnd) {
+    IADOEngine* engine = nullptr;
+    ASSERT_EQ(CADOEngine::CreateInstance(&engine), S_OK);
+    EXPECT_NE(std::string(TraceLog::GetLastLogEntry()).find("Creating CADOEngine"), std::string::npos);
+    engine->Release();
+    EXPECT_NE(std::string(TraceLog::GetLastLogEntry()).find("Destroying CADOEngine"), std::string::npos);
 }
 
 TEST(ServerObjects, QueriesAnswerTheirInterfacesAndNoTypeInformation) {
