@@ -183,20 +183,18 @@ TEST(ServerDispatch, AnObjectHandedOutTwiceKeepsItsHandleUntilEveryReferenceIsRe
     EXPECT_FALSE(table.Release(handle, 1));
 }
 
-TEST(ServerDispatch, TheHandleTableRefusesObjectsBeyondItsLimit) {
-    HandleTable table;
-    for (std::size_t i = 0; i < HandleTable::kMaxHandles; ++i) {
-        IADOQuery* query = nullptr;
-        ASSERT_EQ(CADOQuery::CreateInstance(&query), S_OK);
-        ASSERT_NE(table.HandOut(query, wire::kQuery), 0u);
-    }
-    const LONG full = ServerModule::Instance().GetLockCount();
-    IADOQuery* query = nullptr;
-    ASSERT_EQ(CADOQuery::CreateInstance(&query), S_OK);
-    EXPECT_EQ(table.HandOut(query, wire::kQuery), 0u);
-    EXPECT_EQ(ServerModule::Instance().GetLockCount(), full);  // the refused object is gone
-    table.ReleaseAll();
-    EXPECT_EQ(table.size(), 0u);
+TEST(ServerDispatch, AnObjectBeyondTheHandleLimitClosesTheConnection) {
+    const LONG before = ServerModule::Instance().GetLockCount();
+    Session session;
+    session.Request(0, wire::kControl, wire::kHello, {int32_t{1}});
+    for (std::size_t i = 0; i < HandleTable::kMaxHandles; ++i) ASSERT_NE(session.Create(wire::kQuery), 0u);
+    const CallOutcome outcome = session.Request(0, wire::kControl, wire::kCreateInstance, {int32_t{wire::kQuery}});
+    EXPECT_TRUE(outcome.closeConnection);
+    EXPECT_FALSE(outcome.reply);
+    // The refused object is gone at once, the others with the connection.
+    EXPECT_EQ(ServerModule::Instance().GetLockCount(), before + LONG{HandleTable::kMaxHandles});
+    session.table.ReleaseAll();
+    EXPECT_EQ(ServerModule::Instance().GetLockCount(), before);
 }
 
 TEST(ServerObjects, TheEngineTracesItsBirthAndEnd) {
