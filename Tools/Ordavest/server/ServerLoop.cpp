@@ -22,6 +22,17 @@ std::atomic<ServerLoop*> g_active{nullptr};
 constexpr int kMessagePollMs = 100;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
+// Takes and dispatches the thread's waiting window messages; a quit message
+// is taken like any other.
+void DrainWindowMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
+        GetMessageA(&message, nullptr, 0, 0);
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 }  // namespace
 
 struct ServerLoop::Connection {
@@ -89,26 +100,14 @@ void ServerLoop::Run() {
 void ServerLoop::Drain() {
     WaitAndRead(0);
     ServeRound(false);
-    // Window messages: each is taken and dispatched; a quit message is
-    // taken like any other.
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
-        GetMessageA(&message, nullptr, 0, 0);
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    DrainWindowMessages();
 }
 
 void DrainServerQueue() {
     if (ServerLoop* loop = ServerLoop::Active()) {
         loop->Drain();
-        return;
-    }
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
-        GetMessageA(&message, nullptr, 0, 0);
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+    } else {
+        DrainWindowMessages();
     }
 }
 
