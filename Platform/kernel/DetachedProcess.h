@@ -1,8 +1,9 @@
 #pragma once
 // Starting a program that outlives its starter: posix_spawn with an argument
 // vector (no shell), in a session of its own (no controlling terminal, no
-// signals of the starter's terminal), with default signal handling.  The
-// starter reaps the child when it ends, so no zombie is left behind.
+// signals of the starter's terminal), with default signal handling and
+// standard input, output and error on /dev/null.  The starter reaps the
+// child when it ends, so no zombie is left behind.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -77,9 +77,18 @@ public:
         if (!SendFrame(frame)) Break();
     }
 
-    bool Broken() {
+    // Whether the connection can still carry calls.  Between calls the
+    // server sends nothing, so a socket that has something to read then
+    // (its end, or stray bytes) is dead; it counts as broken from now on.
+    bool Usable() {
         std::lock_guard lock(io_);
-        return broken_;
+        if (broken_) return false;
+        platform::SocketWait wait{fd_, platform::kSocketReadable};
+        if (reader_.Buffered() > 0 || platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(0)) != 0) {
+            Break();
+            return false;
+        }
+        return true;
     }
 
     // The proxy of a handle received from the server, with one more
@@ -200,37 +209,10 @@ bool ObjectIn(Connection& connection, IUnknown* object, Value& value) {
     return true;
 }
 
-int PositionWidthOf(VARTYPE vt) {
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_I8:
-    case VT_UI8:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 bool PositionIn(const VARIANT& v, Value& value) {
     if (!protocol::PositionTypeAllowed(v.vt)) return false;
     Position p{v.vt, 0};
-    std::memcpy(&p.bits, &v.llVal, static_cast<std::size_t>(PositionWidthOf(v.vt)));
+    std::memcpy(&p.bits, &v.llVal, static_cast<std::size_t>(protocol::PositionValueWidth(v.vt)));
     value = p;
     return true;
 }
@@ -239,7 +221,7 @@ void PositionOut(const Value& value, VARIANT* v) {
     const Position& p = std::get<Position>(value);
     VariantInit(v);
     v->vt = p.vt;
-    std::memcpy(&v->llVal, &p.bits, static_cast<std::size_t>(PositionWidthOf(p.vt)));
+    std::memcpy(&v->llVal, &p.bits, static_cast<std::size_t>(protocol::PositionValueWidth(p.vt)));
 }
 
 HRESULT TextOut(const Value& value, BSTR* out) {
@@ -646,7 +628,7 @@ std::weak_ptr<Connection> g_current;
 HRESULT CurrentConnection(const ClientOptions& options, std::shared_ptr<Connection>& connection) {
     std::lock_guard lock(g_currentMutex);
     connection = g_current.lock();
-    if (connection && !connection->Broken()) return S_OK;
+    if (connection && connection->Usable()) return S_OK;
     connection.reset();
     const HRESULT hr = OpenConnection(options, connection);
     if (SUCCEEDED(hr)) g_current = connection;

@@ -236,6 +236,8 @@ bool ReadValues(Reader& r, std::span<const ValueSpec> specs, std::vector<Value>&
 
 bool PositionTypeAllowed(uint16_t vt) { return PositionWidth(vt) >= 0; }
 
+int PositionValueWidth(uint16_t vt) { return PositionWidth(vt); }
+
 bool ValueFits(const Value& value, ValueKind kind) {
     switch (kind) {
     case ValueKind::kI32:

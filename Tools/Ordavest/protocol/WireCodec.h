@@ -60,6 +60,9 @@ using Value = std::variant<int32_t, double, std::string, ObjectHandle, Position,
 bool ValueFits(const Value& value, ValueKind kind);
 // Whether the VARIANT type may travel as a position.
 bool PositionTypeAllowed(uint16_t vt);
+// The number of value bytes of a position type (the rest of the 8 are 0);
+// -1 for a type that does not travel.
+int PositionValueWidth(uint16_t vt);
 
 // Builds a whole frame (length prefix and body) into `frame` (replacing its
 // contents).  False when the call is unknown, the values do not match the

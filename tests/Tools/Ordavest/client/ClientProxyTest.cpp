@@ -3,6 +3,9 @@
 // one-way release, cut-off and broken connections, and the monitor mutex.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -326,6 +329,55 @@ TEST_F(ClientProxyTest, ObjectsOfAnotherConnectionAreRefused) {
 
     for (IUnknown* object : std::initializer_list<IUnknown*>{here, table, db, engine, there, otherTable, otherDb, other})
         object->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientProxyTest, ServerGoneBetweenCallsIsNoticedByTheNextEngine) {
+    auto server = std::make_unique<FakeServer>(options_.socketPath, Script);
+    ASSERT_TRUE(server->Start());
+    IADOEngine* engine = NewEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->AddInstance(), S_OK);
+    server.reset();  // the server is killed while the client is idle
+
+    server = std::make_unique<FakeServer>(options_.socketPath, Script);
+    ASSERT_TRUE(server->Start());
+    IADOEngine* fresh = NewEngine();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->AddInstance(), S_OK);
+    EXPECT_EQ(engine->AddInstance(), RPC_E_DISCONNECTED);
+    engine->Release();
+    fresh->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A listener that runs under another account is not this account's server.
+// Only root can listen as another account; others skip.
+TEST_F(ClientProxyTest, ServerOfAnotherAccountIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another account";
+    const std::string shared = folder_ / "shared";
+    chmod(folder_.path().c_str(), 0711);
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    chmod(shared.c_str(), 0777);
+    options_.socketPath = shared + "/server";
+    FakeServer server(options_.socketPath, Script);
+    // The kernel records the listener's account when it starts listening.
+    ASSERT_EQ(seteuid(65534), 0);
+    const bool started = server.Start();
+    ASSERT_EQ(seteuid(0), 0);
+    ASSERT_TRUE(started);
+
+    void* out = &out;
+    EXPECT_EQ(client::CreateServerObject(CLSID_ADOEngine, IID_IUnknown, &out, options_), E_ACCESSDENIED);
+    EXPECT_EQ(out, nullptr);
+    for (int i = 0; i < 500 && server.Accepted() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(server.Requests().empty());  // not even a hello
 }
 
 }  // namespace
