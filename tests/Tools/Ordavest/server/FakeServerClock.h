@@ -1,6 +1,8 @@
 #pragma once
 // A server clock for tests: the time moves only when a test moves it or a
-// pause is taken, and the pauses are counted.
+// pause is taken, and the pauses are counted.  The time may be moved from
+// another thread than the one that reads it; the pauses belong to one.
+#include <atomic>
 #include <vector>
 
 #include "Tools/Ordavest/server/ServerModule.h"
@@ -19,7 +21,7 @@ public:
     const std::vector<DWORD>& pauses() const { return pauses_; }
 
 private:
-    DWORD now_;
+    std::atomic<DWORD> now_;
     std::vector<DWORD> pauses_;
 };
 

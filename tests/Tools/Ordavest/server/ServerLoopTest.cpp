@@ -198,6 +198,40 @@ TEST_F(ServerLoopTest, ConnectionsOfAnotherAccountAreRefused) {
     EXPECT_NE(own->Create(wire::kEngine), 0u);
 }
 
+TEST(ServerLoopLifetime, AConnectedClientHoldsTheServerAtTheThirtySecondCheck) {
+    ordavesttest::ServerTestEnvironment environment;
+    ordavesttest::FakeServerClock clock;
+    ServerModule module;
+    module.SetClock(&clock);
+    module.Lock();  // an object that lives on: only the check can end the server
+    ordavest::ServerLoop loop(module);
+    ASSERT_TRUE(loop.Listen(wire::SocketPath()));
+    module.CreateShutdownEvent();
+    loop.Monitor().Start(clock.Now());
+    std::atomic<bool> ended{false};
+    std::thread thread([&] {
+        loop.Run();
+        ended = true;
+    });
+    auto client = std::make_unique<WireTestClient>(wire::SocketPath());
+    ASSERT_TRUE(client->Hello());
+    clock.Advance(30000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the loop looks at the clock meanwhile
+    clock.Advance(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(loop.Monitor().ForcedShutdown());
+
+    client.reset();
+    ASSERT_TRUE(Eventually([&loop] { return loop.ConnectionCount() == 0; }));
+    clock.Advance(30000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clock.Advance(1000);
+    EXPECT_TRUE(Eventually([&ended] { return ended.load(); }));
+    thread.join();
+    module.Unlock();
+}
+
 TEST(ServerLoopDrain, ServesWaitingRequestsAndTakesTheThreadsMessages) {
     ordavesttest::ServerTestEnvironment environment;
     ServerModule module;
