@@ -1,8 +1,8 @@
 #pragma once
-// The database object of one open database file.  The server makes these objects only
-// for clients that activate the class directly: such an object is bound
-// to no database, and every method but GetErrorText answers E_FAIL
-// (outs null).
+// The database object of one open database file.
+// The server makes these objects only for clients that activate the class
+// directly: such an object is bound to no database, and every method but
+// GetErrorText answers E_FAIL with its outs null or empty.
 #include "Interfaces/Ordavest.h"
 #include "Tools/Ordavest/server/LastError.h"
 #include "Tools/Ordavest/server/ServerObject.h"

@@ -1,8 +1,8 @@
 #pragma once
-// A table object of an open database.  The server makes these objects only
-// for clients that activate the class directly: such an object is bound
-// to no database, and every method but GetErrorText answers E_FAIL
-// (outs null).
+// A table object of an open database.
+// The server makes these objects only for clients that activate the class
+// directly: such an object is bound to no database, and every method but
+// GetErrorText answers E_FAIL with its outs null or empty.
 #include "Interfaces/Ordavest.h"
 #include "Tools/Ordavest/server/LastError.h"
 #include "Tools/Ordavest/server/ServerObject.h"
