@@ -259,4 +259,28 @@ TEST(ServerLoopDrain, ServesWaitingRequestsAndTakesTheThreadsMessages) {
     EXPECT_TRUE(client.ClosedByServer());
 }
 
+TEST(ServerLoopDrain, EachConnectionGetsOneRequestServedInTurn) {
+    ordavesttest::ServerTestEnvironment environment;
+    ServerModule module;
+    ordavest::ServerLoop loop(module);
+    ASSERT_TRUE(loop.Listen(wire::SocketPath()));
+    WireTestClient first(wire::SocketPath());
+    WireTestClient second(wire::SocketPath());
+    for (WireTestClient* client : {&first, &second}) {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(client->Send(0, wire::kControl, wire::kHello, {int32_t{1}}));
+    }
+    const auto quick = std::chrono::milliseconds(200);
+    loop.Drain();
+    EXPECT_TRUE(first.Receive(wire::kControl, wire::kHello, quick));
+    EXPECT_TRUE(second.Receive(wire::kControl, wire::kHello, quick));
+    EXPECT_FALSE(first.Receive(wire::kControl, wire::kHello, quick));  // one per drain
+    for (int drain = 2; drain <= 3; ++drain) {
+        loop.Drain();
+        EXPECT_TRUE(first.Receive(wire::kControl, wire::kHello, quick)) << drain;
+        EXPECT_TRUE(second.Receive(wire::kControl, wire::kHello, quick)) << drain;
+        EXPECT_FALSE(second.Receive(wire::kControl, wire::kHello, quick)) << drain;
+    }
+    loop.Close();
+}
+
 }  // namespace
