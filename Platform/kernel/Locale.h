@@ -1,0 +1,32 @@
+#pragma once
+// Language ids of the Win32 kernel, taken from the locale environment.
+//
+// The user's language is that of the first of LC_ALL, LC_MESSAGES and LANG
+// that is set and not empty ("de_DE.UTF-8" is German, Germany); "C" and
+// "POSIX" name no language.  The system's language is always English
+// (United States): the platform keeps no machine-wide locale of its own.
+#include "Platform/win32/WinTypes.h"
+
+typedef WORD LANGID;
+
+// Primary languages (the low ten bits of a language id).
+#define LANG_NEUTRAL 0x00
+#define LANG_GERMAN 0x07
+#define LANG_ENGLISH 0x09
+#define LANG_SPANISH 0x0a
+#define LANG_FRENCH 0x0c
+#define LANG_ITALIAN 0x10
+#define LANG_DUTCH 0x13
+
+#define SUBLANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+
+constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
+constexpr WORD PRIMARYLANGID(LANGID id) { return static_cast<WORD>(id & 0x3ff); }
+constexpr WORD SUBLANGID(LANGID id) { return static_cast<WORD>(id >> 10); }
+
+// The user's language with the default sublanguage of its primary language;
+// 0 when the environment names no language, or one this table lacks.
+LANGID GetUserDefaultLangID();
+// English (United States), 0x0409.
+LANGID GetSystemDefaultLangID();

@@ -1,0 +1,88 @@
+#pragma once
+// The server's one thread of work: it waits on the listening socket, the
+// connections and the lifetime monitor's next deadline, and serves the
+// requests one at a time, taking one request from each connection in turn.
+// It also takes the thread's window messages; a quit message ends the loop
+// after the reply in progress.
+//
+// Connections come only from processes of the server's own account
+// (SO_PEERCRED).  Limits: 256 connections, 65,536 handles and 32 MiB of
+// unsent replies per connection; a connection that exceeds one, sends a
+// frame outside 8 bytes to 16 MiB or a request off its signature is closed,
+// and the objects it held are released, as when the client goes away.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Tools/Ordavest/protocol/WireCodec.h"
+#include "Tools/Ordavest/server/HandleTable.h"
+#include "Tools/Ordavest/server/ServerModule.h"
+#include "Tools/Ordavest/server/ShutdownMonitor.h"
+
+namespace ordavest {
+
+class ServerLoop {
+public:
+    static constexpr std::size_t kMaxConnections = 256;
+    static constexpr std::size_t kMaxUnsent = 32u * 1024 * 1024;
+
+    explicit ServerLoop(ServerModule& module);
+    ~ServerLoop();
+    ServerLoop(const ServerLoop&) = delete;
+    ServerLoop& operator=(const ServerLoop&) = delete;
+
+    ShutdownMonitor& Monitor() { return m_monitor; }
+
+    // Listens at `path`.  False (errno set) when the socket cannot be made.
+    bool Listen(const std::string& path);
+
+    // Serves until the monitor ends the server or a quit message is taken.
+    void Run();
+
+    // Serves the requests that wait already (one per connection; not those
+    // of connections whose call is running) and the thread's window
+    // messages, without waiting.  A quit message taken here is gone.
+    void Drain();
+
+    // Closes every connection, releasing its objects, and the listening
+    // socket, and removes the socket file.
+    void Close();
+
+    // Open connections; may be read from any thread.
+    std::size_t ConnectionCount() const { return m_openConnections.load(std::memory_order_acquire); }
+
+    // The loop that is running on this process's server thread, or null.
+    static ServerLoop* Active();
+
+private:
+    struct Connection;
+
+    void WaitAndRead(int timeoutMs);
+    void Accept();
+    void ReadFrom(Connection& connection);
+    void ServeOne(Connection& connection);
+    bool ServeRound(bool stopAtQuit);
+    void Flush(Connection& connection);
+    void CloseConnection(Connection& connection, const char* reason);
+    void RemoveClosed();
+    bool TakeQuitMessage();
+    void PumpWindowMessages(bool& quit);
+    bool MonitorHeld() const;
+
+    ServerModule& m_module;
+    ShutdownMonitor m_monitor;
+    int m_listener = -1;
+    std::string m_path;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::atomic<std::size_t> m_openConnections{0};
+    std::size_t m_nextServe = 0;
+    int m_depth = 0;  // nesting of calls (a drain inside a call serves further calls)
+};
+
+// The drain of the running server loop (ServerLoop::Drain); without one, the
+// thread's window messages only.
+void DrainServerQueue();
+
+}  // namespace ordavest

@@ -1,0 +1,114 @@
+// A client reaches the real server through the client library: the library
+// starts the registered program, calls travel to the engine, and a server
+// that dies is replaced by the next engine while the old proxies are cut off.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Interfaces/Ordavest.h"
+#include "Platform/com/ClassRegistry.h"
+#include "Platform/com/LocalServer.h"
+#include "Platform/kernel/Process.h"
+#include "Tools/Ordavest/client/OrdavestClient.h"
+#include "tests/Tools/Ordavest/integration/ServerProgram.h"
+#include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
+
+namespace {
+
+using ordavesttest::ServerProcess;
+using ordavesttest::ServerTestEnvironment;
+
+// The server registered in the test's registry, and the library's
+// connection forgotten at the end.
+class ClientServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ServerProcess registration({"/RegServer"});
+        ASSERT_EQ(registration.Wait(), 0);
+        ordavest::client::InstallLocalServerActivator();
+    }
+    void TearDown() override {
+        ordavest::client::ForgetCurrentConnection();
+        for (int32_t pid : servers_) WaitForEnd(pid);
+    }
+
+    IADOEngine* NewEngine() {
+        IADOEngine* engine = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
+                                   reinterpret_cast<void**>(&engine)),
+                  S_OK);
+        return engine;
+    }
+    // The server's process id, through a count of one.
+    int32_t ServerPid(IADOEngine* engine) {
+        LONG pid = -7;
+        EXPECT_EQ(engine->AddInstance(), S_OK);
+        EXPECT_EQ(engine->ReleaseInstance(&pid), S_OK);
+        servers_.push_back(pid);
+        return pid;
+    }
+    // Servers end a quiet second after their last client; the folder they
+    // use goes with the test.
+    static void WaitForEnd(int32_t pid) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (pid > 0 && kill(pid, 0) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    ServerTestEnvironment environment_;
+    std::vector<int32_t> servers_;
+};
+
+TEST_F(ClientServerTest, ReleaseInstanceAnswersTheServersProcessIdOnlyFromACountOfOne) {
+    IADOEngine* engine = NewEngine();
+    ASSERT_NE(engine, nullptr);
+    const int32_t pid = ServerPid(engine);
+    EXPECT_GT(pid, 0);
+    EXPECT_NE(pid, static_cast<int32_t>(GetCurrentProcessId()));
+
+    EXPECT_EQ(engine->AddInstance(), S_OK);
+    EXPECT_EQ(engine->AddInstance(), S_OK);
+    LONG kept = -7;
+    EXPECT_EQ(engine->ReleaseInstance(&kept), S_OK);
+    EXPECT_EQ(kept, -7);
+
+    // A second engine of the same client is another object of the same server.
+    IADOEngine* second = NewEngine();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ServerPid(second), pid);
+    BSTR text = nullptr;
+    EXPECT_EQ(second->GetErrorText(&text), S_OK);
+    EXPECT_EQ(SysStringLen(text), 0u);
+    SysFreeString(text);
+    IADODatabase* database = nullptr;
+    EXPECT_EQ(second->OpenDatabase(nullptr, &database), E_NOTIMPL);
+    EXPECT_EQ(database, nullptr);
+    second->Release();
+    engine->Release();
+}
+
+TEST_F(ClientServerTest, AfterTheServerIsKilledTheNextEngineStartsANewOne) {
+    IADOEngine* old = NewEngine();
+    ASSERT_NE(old, nullptr);
+    const int32_t first = ServerPid(old);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    WaitForEnd(first);
+
+    // The call that meets the broken connection fails; the next engine
+    // brings a new server.
+    const HRESULT cut = old->AddInstance();
+    EXPECT_TRUE(cut == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || cut == RPC_E_DISCONNECTED) << std::hex << cut;
+    IADOEngine* fresh = NewEngine();
+    ASSERT_NE(fresh, nullptr);
+    const int32_t second = ServerPid(fresh);
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(old->AddInstance(), RPC_E_DISCONNECTED);
+    old->Release();
+    fresh->Release();
+}
+
+}  // namespace
