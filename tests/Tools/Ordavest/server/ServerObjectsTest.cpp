@@ -198,6 +198,7 @@ TEST(ServerDispatch, AnObjectBeyondTheHandleLimitClosesTheConnection) {
 }
 
 TEST(ServerObjects, TheEngineTracesItsBirthAndEnd) {
+    TraceLog::sf_InitTrace(nullptr, false);
     IADOEngine* engine = nullptr;
     ASSERT_EQ(CADOEngine::CreateInstance(&engine), S_OK);
     EXPECT_NE(std::string(TraceLog::GetLastLogEntry()).find("Creating CADOEngine"), std::string::npos);
