@@ -19,122 +19,18 @@ using compiler_reports::Format;
 // The generated parser over the input (grammars/BaseObjectFile.y).
 int RunBaseObjectFileGrammar(basisobjekte* self);
 
-namespace {
-
-const char* FilePart(const char* name) {
-    const char* part = name;
-    for (const char* c = name; *c != '\0'; ++c) {
-        if (*c == '\\' || *c == '/') part = c + 1;
-    }
-    return part;
-}
-
-}  // namespace
-
-basisobjekte::basisobjekte() { ParseCon(); }
-
-basisobjekte::~basisobjekte() { EndProject(); }
-
-void basisobjekte::ParseCon() { m_bErrorBox = 0; }
-
-void basisobjekte::SetProgressDlg(CProgressDlg* dialog) {
-    m_pDialog = dialog;
-    m_bErrorBox = 1;
-}
-
-void basisobjekte::yyerror(const char* text) {
-    m_bReported = true;
-    Parse::yyerror(text);
-    // Console mode hides no report: what went to a box is printed too.
-    if (m_bErrorBox && !DialogMode()) {
-        std::string line = text;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        compiler_reports::Print(line);
-    }
-}
-
-void basisobjekte::yyerror_FileNotFound(const char* name) {
-    m_bReported = true;
-    if (!DialogMode()) compiler_reports::Print(std::string("File not found: ") + name);
-    Parse::yyerror_FileNotFound(name);
-}
-
-void basisobjekte::MissingName(const char* keyword) {
-    yyerror(Format("%s: a name is needed in %s\n", FileName() != nullptr ? FileName() : "", keyword).c_str());
-}
-
 int basisobjekte::RunGrammar() {
-    EndProject();
-    m_bReported = false;
-    m_bSaved = false;
-    const char* file = FileName() != nullptr ? FileName() : "";
-    const std::string status = Format("Reading BaseObject File %s", file);
-    if (m_pDialog != nullptr) {
-        m_pDialog->Create(nullptr);
-        m_pDialog->SetStatus(status.c_str());
-    }
-    // The project's own memory pool stays selected while the file is read.
-    m_pProject = new Project;
-    m_pProject->SetSourceFileName(FilePart(file));
+    StartProject("Reading BaseObject File");
     TakeRestart();
     const int result = RunBaseObjectFileGrammar(this);
     EndProject();
     return result;
 }
 
-void basisobjekte::EndProject() {
-    m_pPicParm.reset();
-    if (m_pProject == nullptr) return;
-    for (const auto& plus : m_BaseObjects) {
-        if (!plus->added) m_pProject->AddBaseObject(plus->object);
-    }
-    m_BaseObjects.clear();
-    m_pBaseObject = nullptr;
-    delete std::exchange(m_pProject, nullptr);
-}
-
-void basisobjekte::BaseObjectHead(const std::string& name) {
-    auto* object = new BaseObject;
-    const CObString text(name.c_str());
-    object->SetName(&text);
-    object->SetProject(m_pProject);
-    object->SetUndoAntialiasing(m_pProject->GetUndoAntialiasing());
-    object->SetJPegQuality(m_pProject->GetJPegQuality());
-    m_BaseObjects.push_back(std::make_unique<BaseObjectPlus>(object));
-    m_pBaseObject = object;
-}
-
-void basisobjekte::SetScript(const std::string* file) {
-    if (file == nullptr) return;  // an absent name leaves the script unset
-    const CObString text(file->c_str());
-    m_pBaseObject->SetScriptName(&text);
-}
-
-void basisobjekte::SetUndoAntialiasing(int on) { m_pBaseObject->SetUndoAntialiasing(on); }
-
-void basisobjekte::SetJPegQuality(short quality) { m_pBaseObject->SetJPegQuality(quality); }
-
 void basisobjekte::SetFileName(const std::string& file) {
     const CObString text(file.c_str());
     m_pBaseObject->SetFileName(&text);
     m_pProject->SetFilename((file + ".boc").c_str());
-}
-
-void basisobjekte::AddFilePath(const std::string& path) { m_pProject->AddFilePath(path.c_str()); }
-
-void basisobjekte::SetDestDir(const std::string& dir) { m_pProject->SetDestDir(dir.c_str()); }
-
-void basisobjekte::BeginPicture() {
-    m_pPicParm = std::make_unique<BOPicParm>();
-    m_pPicParm->undoAntialiasing = m_pBaseObject->GetUndoAntialiasing();
-    m_pPicParm->jpegQuality = m_pBaseObject->GetJPegQuality();
-}
-
-void basisobjekte::EndPicture(const std::string& name, const std::string* file) {
-    const std::unique_ptr<BOPicParm> parm = std::move(m_pPicParm);
-    if (parm->scale <= 0) m_bReported = true;
-    parm->AddPicture(m_pProject, m_pBaseObject, name.c_str(), file != nullptr ? file->c_str() : nullptr,
-                     DialogMode());
 }
 
 void basisobjekte::SetData() {

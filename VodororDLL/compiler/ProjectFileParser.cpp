@@ -30,96 +30,27 @@ int RunProjectFileGrammar(projekte* self);
 
 namespace {
 
-// The part of a file name after its last backslash (or slash).
-const char* FilePart(const char* name) {
-    const char* part = name;
-    for (const char* c = name; *c != '\0'; ++c) {
-        if (*c == '\\' || *c == '/') part = c + 1;
-    }
-    return part;
+std::string FolderOf(const char* name) {
+    return std::string(name, static_cast<size_t>(CompileFileParser::FilePart(name) - name));
 }
-
-std::string FolderOf(const char* name) { return std::string(name, static_cast<size_t>(FilePart(name) - name)); }
 
 TextObjectNS::Alignment Alignment(int32_t value) { return static_cast<TextObjectNS::Alignment>(value); }
 
 }  // namespace
 
-projekte::projekte() { ParseCon(); }
-
-projekte::~projekte() { EndProject(); }
-
-void projekte::ParseCon() { m_bErrorBox = 0; }
-
-void projekte::SetProgressDlg(CProgressDlg* dialog) {
-    m_pDialog = dialog;
-    m_bErrorBox = 1;
-}
-
-void projekte::yyerror(const char* text) {
-    m_bReported = true;
-    Parse::yyerror(text);
-    // Console mode hides no report: what went to a box is printed too.
-    if (m_bErrorBox && !DialogMode()) {
-        std::string line = text;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        compiler_reports::Print(line);
-    }
-}
-
-void projekte::yyerror_FileNotFound(const char* name) {
-    m_bReported = true;
-    if (!DialogMode()) compiler_reports::Print(std::string("File not found: ") + name);
-    Parse::yyerror_FileNotFound(name);
-}
-
-void projekte::MissingName(const char* keyword) {
-    yyerror(Format("%s: a name is needed in %s\n", FileName() != nullptr ? FileName() : "", keyword).c_str());
-}
-
-void projekte::Report(const std::string& text) {
-    m_bReported = true;
-    compiler_reports::Show(text, DialogMode());
-}
-
-void projekte::Stop(const std::string& text) {
-    m_bReported = true;
-    compiler_reports::Stop(text, DialogMode());
-}
+projekte::~projekte() { FreeDefinitions(); }
 
 // ---- Reading --------------------------------------------------------------------
 
 int projekte::RunGrammar() {
-    EndProject();
-    m_bReported = false;
-    m_bSaved = false;
-    const char* file = FileName() != nullptr ? FileName() : "";
-    if (m_pDialog != nullptr) {
-        m_pDialog->Create(nullptr);
-        m_pDialog->SetStatus(Format("Reading Project File %s", file).c_str());
-    }
-    // The project's own memory pool stays selected while the file is read,
-    // so that everything the file builds comes from it.
-    m_pProject = new Project;
-    m_pProject->SetSourceFileName(FilePart(file));
+    FreeDefinitions();
+    const char* file = StartProject("Reading Project File");
     m_pProject->SetProjectFolder(FolderOf(file).c_str());
     TakeRestart();
     const int result = RunProjectFileGrammar(this);
+    FreeDefinitions();
     EndProject();
     return result;
-}
-
-void projekte::EndProject() {
-    m_pPicParm.reset();
-    FreeDefinitions();
-    if (m_pProject == nullptr) return;
-    // Base objects the project does not own yet go with it.
-    for (const auto& plus : m_BaseObjects) {
-        if (!plus->added) m_pProject->AddBaseObject(plus->object);
-    }
-    m_BaseObjects.clear();
-    m_pBaseObject = nullptr;
-    delete std::exchange(m_pProject, nullptr);
 }
 
 void projekte::FreeDefinitions() {
@@ -140,17 +71,6 @@ void projekte::FreeDefinitions() {
 }
 
 void projekte::ProjectHead(const std::string& name) { m_pProject->SetName(name.c_str()); }
-
-void projekte::BaseObjectHead(const std::string& name) {
-    auto* object = new BaseObject;
-    const CObString text(name.c_str());
-    object->SetName(&text);
-    object->SetProject(m_pProject);
-    object->SetUndoAntialiasing(m_pProject->GetUndoAntialiasing());
-    object->SetJPegQuality(m_pProject->GetJPegQuality());
-    m_BaseObjects.push_back(std::make_unique<BaseObjectPlus>(object));
-    m_pBaseObject = object;
-}
 
 void projekte::FontHead(const std::string& name) {
     m_Fonts.push_back(std::make_unique<FontPlus>(name.c_str()));
@@ -177,10 +97,6 @@ void projekte::SetFilename(const std::string& file) {
     m_ProjectFileName = file;
 }
 
-void projekte::AddFilePath(const std::string& path) { m_pProject->AddFilePath(path.c_str()); }
-
-void projekte::SetDestDir(const std::string& dir) { m_pProject->SetDestDir(dir.c_str()); }
-
 void projekte::AddPage(const std::string& file) {
     auto* page = new DynaPage;
     page->SetFilename(file.c_str());
@@ -206,32 +122,9 @@ void projekte::SetProjectUndoAntialiasing(int on) { m_pProject->SetUndoAntialias
 
 void projekte::SetProjectJPegQuality(short quality) { m_pProject->SetJPegQuality(quality); }
 
-void projekte::SetScript(const std::string* file) {
-    if (file == nullptr) return;  // an absent name leaves the script unset
-    const CObString text(file->c_str());
-    m_pBaseObject->SetScriptName(&text);
-}
-
-void projekte::SetObjectUndoAntialiasing(int on) { m_pBaseObject->SetUndoAntialiasing(on); }
-
-void projekte::SetObjectJPegQuality(short quality) { m_pBaseObject->SetJPegQuality(quality); }
-
 void projekte::SetObjectFileName(const std::string& file) {
     const CObString text(file.c_str());
     m_pBaseObject->SetFileName(&text);
-}
-
-void projekte::BeginPicture() {
-    m_pPicParm = std::make_unique<PicParm>();
-    m_pPicParm->undoAntialiasing = m_pBaseObject->GetUndoAntialiasing();
-    m_pPicParm->jpegQuality = m_pBaseObject->GetJPegQuality();
-}
-
-void projekte::EndPicture(const std::string& name, const std::string* file) {
-    const std::unique_ptr<PicParm> parm = std::move(m_pPicParm);
-    if (parm->scale <= 0) m_bReported = true;
-    parm->AddPicture(m_pProject, m_pBaseObject, name.c_str(), file != nullptr ? file->c_str() : nullptr,
-                     DialogMode());
 }
 
 // ---- Completing the project -------------------------------------------------------

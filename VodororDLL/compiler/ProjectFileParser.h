@@ -10,42 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "VodororDLL/compiler/Parse.h"
-#include "VodororDLL/compiler/ProjectDefinitions.h"
+#include "VodororDLL/compiler/CompileFileParser.h"
 
 class BaseObject;
 class CProgressDlg;
 
-class projekte : public Parse {
+class projekte : public CompileFileParser {
 public:
-    projekte();
+    projekte() = default;
     ~projekte() override;
     projekte(const projekte&) = delete;
     projekte& operator=(const projekte&) = delete;
 
-    // The progress dialog (null: console mode); syntax errors go to message
-    // boxes from now on, and in console mode also to standard output.
-    void SetProgressDlg(CProgressDlg* dialog);
-
-    // Whether the compile ended with the archive saved and without a report.
-    bool Succeeded() const { return m_bSaved && !m_bReported; }
-
-    void yyerror(const char* text) override;
-
     // ---- Actions of the generated parser ------------------------------------
-    // An absent name where a text is needed ends the parse: the message
-    // names the keyword.
-    void MissingName(const char* keyword);
     void ProjectHead(const std::string& name);
-    void BaseObjectHead(const std::string& name);
     void FontHead(const std::string& name);
     void TextFieldHead(const std::string& name);
     void CursorHead(const std::string& name);
     void BubbleHead(const std::string& name);
 
     void SetFilename(const std::string& file);
-    void AddFilePath(const std::string& path);
-    void SetDestDir(const std::string& dir);
     void AddPage(const std::string& file);
     void AddStringFile(const std::string& file);
     void AddLibrary(const std::string& a, const std::string& b, const std::string& c, const std::string& d);
@@ -63,13 +47,7 @@ public:
     std::vector<std::string> m_BaseObjectFiles;
 
     // Lines of the current base object.
-    void SetScript(const std::string* file);
-    void SetObjectUndoAntialiasing(int on);
-    void SetObjectJPegQuality(short quality);
     void SetObjectFileName(const std::string& file);
-    void BeginPicture();
-    void EndPicture(const std::string& name, const std::string* file);
-    std::unique_ptr<PicParm> m_pPicParm;
 
     FontPlus* m_pFont = nullptr;
     TextFieldPlus* m_pTextField = nullptr;
@@ -82,14 +60,9 @@ public:
     Project* GetProject() const { return m_pProject; }
 
 protected:
-    void ParseCon() override;
     int RunGrammar() override;
-    [[noreturn]] void yyerror_FileNotFound(const char* name) override;
 
 private:
-    bool DialogMode() const { return m_pDialog != nullptr; }
-    void Report(const std::string& text);  // does not stop the compile
-    void Stop(const std::string& text);    // stopping report
     BaseObject* FindBaseObject(const CString& name);
     void WriteFragment();
     void LoadBaseObjectFiles(class DependencyFragment& fragment, const std::string& target);
@@ -98,18 +71,11 @@ private:
     void BuildCursors();
     void BuildBubbles();
     void FreeDefinitions();
-    void EndProject();
 
-    Project* m_pProject = nullptr;
-    CProgressDlg* m_pDialog = nullptr;
-    BaseObject* m_pBaseObject = nullptr;
-    std::vector<std::unique_ptr<BaseObjectPlus>> m_BaseObjects;
     std::vector<std::unique_ptr<FontPlus>> m_Fonts;
     std::vector<std::unique_ptr<TextFieldPlus>> m_TextFields;
     std::vector<std::unique_ptr<CursorPlus>> m_Cursors;
     std::vector<std::unique_ptr<BubblePlus>> m_Bubbles;
     std::string m_ProjectFileName;
     std::vector<std::string> m_DependencySources;
-    bool m_bReported = false;
-    bool m_bSaved = false;
 };

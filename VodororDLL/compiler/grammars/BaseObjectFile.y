@@ -69,9 +69,9 @@ line: '{' { self->BeginPicture(); } NAME ',' NAME picture_parameters '}' {
           self->EndPicture(*name, file.get());
       }
     | SCRIPT '(' NAME ')'           { const auto file = Take($3); self->SetScript(file.get()); }
-    | MASKMODE '(' ALPHACHANNEL ')' { self->SetUndoAntialiasing(0); }
-    | MASKMODE '(' SEPARATEMASK ')' { self->SetUndoAntialiasing(1); }
-    | JPEGQUALITY '(' quality ')'   { self->SetJPegQuality($3); }
+    | MASKMODE '(' ALPHACHANNEL ')' { self->SetObjectUndoAntialiasing(0); }
+    | MASKMODE '(' SEPARATEMASK ')' { self->SetObjectUndoAntialiasing(1); }
+    | JPEGQUALITY '(' quality ')'   { self->SetObjectJPegQuality($3); }
     | FILENAME '(' NAME ')'         { const auto n3 = Take($3); NEED(n3, "FILENAME"); self->SetFileName(*n3); }
     | PATH '(' NAME ')'             { const auto n3 = Take($3); NEED(n3, "PATH"); self->AddFilePath(*n3); }
     | DESTDIR '(' NAME ')'          { const auto n3 = Take($3); NEED(n3, "DESTDIR"); self->SetDestDir(*n3); }
