@@ -62,7 +62,8 @@ cacheDDB::cacheDDB(void* dib) : hDib(dib) {
     }
     m_savedClrUsed = header->biClrUsed;
     const DWORD count = palettes::FilledColorCount(header);
-    const std::uint64_t rowBytes = ((std::uint64_t{header->biBitCount} * header->biWidth + 31) >> 3) & ~std::uint64_t{3};
+    const std::uint64_t rowBytes =
+        ((std::uint64_t{header->biBitCount} * header->biWidth + 31) >> 3) & ~std::uint64_t{3};
     const std::uint64_t offset = std::uint64_t{header->biSize} + 4u * std::uint64_t{count};
     const std::uint64_t image = std::max<std::uint64_t>(header->biSizeImage, rowBytes * header->biHeight);
     // The header must describe what the block holds: every pixel operation
@@ -109,61 +110,59 @@ void cacheDDB::FillColorUsedArray() {
 
 BYTE* cacheDDB::GetPPixel(int x, int y) {
     switch (header->biBitCount) {
-    case 8: return Row(y) + x;
-    case 24: return Row(y) + 3 * x;
-    default: return nullptr;
+        case 8: return Row(y) + x;
+        case 24: return Row(y) + 3 * x;
+        default: return nullptr;
     }
 }
 
 COLORREF cacheDDB::GetPixel(int x, int y) {
     const BYTE* row = Row(y);
     switch (header->biBitCount) {
-    case 4: {
-        const BYTE byte = row[x / 2];
-        return PaletteEntry(header, (x & 1) != 0 ? byte & 15 : byte >> 4);
-    }
-    case 8: return PaletteEntry(header, row[x]);
-    case 24: {
-        const BYTE* p = row + 3 * x;
-        return (COLORREF{p[0]} << 16) | (COLORREF{p[1]} << 8) | p[2];
-    }
-    default: return CLR_INVALID;
+        case 4: {
+            const BYTE byte = row[x / 2];
+            return PaletteEntry(header, (x & 1) != 0 ? byte & 15 : byte >> 4);
+        }
+        case 8: return PaletteEntry(header, row[x]);
+        case 24: {
+            const BYTE* p = row + 3 * x;
+            return (COLORREF{p[0]} << 16) | (COLORREF{p[1]} << 8) | p[2];
+        }
+        default: return CLR_INVALID;
     }
 }
 
 void cacheDDB::PutPixel(int x, int y, COLORREF colour) {
     switch (header->biBitCount) {
-    case 4:
-        PutPixel(x, y, static_cast<short>(GetNearestPaletteIndex(hPal, colour) & 15));
-        return;
-    case 8: {
-        UINT i = GetNearestPaletteIndex(hPal, colour);
-        if (mayGrow && PaletteEntry(header, static_cast<int>(i)) != colour) {
-            // A short table grows only within itself; entries 0 and 255
-            // are never taken.
-            int free = std::min(numColors - 1, 254);
-            while (free >= 1 && colorUsed[free] != 0) --free;
-            if (free >= 1) {
-                SetEntry(dib::Colors(header)[free], colour);
-                ++colorUsed[free];
-                if (hPal != nullptr) DeleteObject(hPal);
-                hPal = GetPalette(hDib);
-                i = GetNearestPaletteIndex(hPal, colour);
-            } else {
-                mayGrow = 0;
+        case 4: PutPixel(x, y, static_cast<short>(GetNearestPaletteIndex(hPal, colour) & 15)); return;
+        case 8: {
+            UINT i = GetNearestPaletteIndex(hPal, colour);
+            if (mayGrow && PaletteEntry(header, static_cast<int>(i)) != colour) {
+                // A short table grows only within itself; entries 0 and 255
+                // are never taken.
+                int free = std::min(numColors - 1, 254);
+                while (free >= 1 && colorUsed[free] != 0) --free;
+                if (free >= 1) {
+                    SetEntry(dib::Colors(header)[free], colour);
+                    ++colorUsed[free];
+                    if (hPal != nullptr) DeleteObject(hPal);
+                    hPal = GetPalette(hDib);
+                    i = GetNearestPaletteIndex(hPal, colour);
+                } else {
+                    mayGrow = 0;
+                }
             }
+            Row(y)[x] = static_cast<BYTE>(i);
+            return;
         }
-        Row(y)[x] = static_cast<BYTE>(i);
-        return;
-    }
-    case 24: {
-        BYTE* p = Row(y) + 3 * x;
-        p[0] = static_cast<BYTE>(colour >> 16);
-        p[1] = static_cast<BYTE>((colour >> 8) & 255);
-        p[2] = static_cast<BYTE>(colour & 255);
-        return;
-    }
-    default: return;
+        case 24: {
+            BYTE* p = Row(y) + 3 * x;
+            p[0] = static_cast<BYTE>(colour >> 16);
+            p[1] = static_cast<BYTE>((colour >> 8) & 255);
+            p[2] = static_cast<BYTE>(colour & 255);
+            return;
+        }
+        default: return;
     }
 }
 
@@ -182,14 +181,15 @@ void cacheDDB::PutPixel(int x, int y, short index) {
 
 short cacheDDB::PutPixelNearestCol(int x, int y, COLORREF colour) {
     switch (header->biBitCount) {
-    case 4:
-    case 8: {
-        const short i = static_cast<short>(GetNearestPaletteIndex(hPal, colour) & (header->biBitCount == 4 ? 15 : 255));
-        PutPixel(x, y, i);
-        return i;
-    }
-    case 24: PutPixel(x, y, colour); return 0;
-    default: return 0;
+        case 4:
+        case 8: {
+            const short i =
+                static_cast<short>(GetNearestPaletteIndex(hPal, colour) & (header->biBitCount == 4 ? 15 : 255));
+            PutPixel(x, y, i);
+            return i;
+        }
+        case 24: PutPixel(x, y, colour); return 0;
+        default: return 0;
     }
 }
 
@@ -230,7 +230,8 @@ void ForEachMerged(cacheDDB* self, cacheDDB* src, int x, int y, Put put) {
     const long h = std::min<long>(src->header->biHeight, long{self->header->biHeight} - y);
     for (long i = std::max(0, -y); i < h; ++i) {
         for (long j = std::max(0, -x); j < w; ++j) {
-            put(static_cast<int>(x + j), static_cast<int>(y + i), src->GetPixel(static_cast<int>(j), static_cast<int>(i)));
+            put(static_cast<int>(x + j), static_cast<int>(y + i),
+                src->GetPixel(static_cast<int>(j), static_cast<int>(i)));
         }
     }
 }
@@ -272,7 +273,7 @@ void cacheDDB::ModifyPalette(int i, int red, int green, int blue) {
 void cacheDDB::AddSystemPalette() {
     if (header->biBitCount == 24) return;  // no palette to place them in
     static const COLORREF kColours[9] = {
-        RGB(192, 192, 192), RGB(255, 0, 0), RGB(0, 255, 0),   RGB(0, 0, 255),  RGB(128, 128, 128),
+        RGB(192, 192, 192), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255), RGB(128, 128, 128),
         RGB(128, 0, 0),     RGB(255, 255, 0), RGB(128, 128, 0), RGB(0, 128, 0),
     };
     for (COLORREF c : kColours) {

@@ -9,9 +9,7 @@
 
 namespace {
 
-bool SameColour(const RGBQUAD& entry, COLORREF c) {
-    return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue) == c;
-}
+bool SameColour(const RGBQUAD& entry, COLORREF c) { return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue) == c; }
 
 // Table entry i is the grey (i, i, i).
 void GreyTable(GlobalDib& dib, int entries) {
@@ -62,13 +60,12 @@ TEST(CacheDDB, PutPixelGrowsTheTableIntoTheHighestFreeEntry) {
         const char* name;
         DWORD clrUsed;
         int entries;
-        int usedUpTo;  // pixels use indices 0..usedUpTo
+        int usedUpTo;             // pixels use indices 0..usedUpTo
         int firstNew, secondNew;  // entries taken, or -1: nearest index, growth off
     };
-    for (const Case& c : {Case{"256 entries, index 0 used", 0, 256, 0, 254, 253},
-                          Case{"16 entries", 16, 16, 0, 15, 14},
-                          Case{"16 entries, 0..14 used", 16, 16, 14, 15, -1},
-                          Case{"full table", 0, 256, 255, -1, -1}}) {
+    for (const Case& c :
+         {Case{"256 entries, index 0 used", 0, 256, 0, 254, 253}, Case{"16 entries", 16, 16, 0, 15, 14},
+          Case{"16 entries, 0..14 used", 16, 16, 14, 15, -1}, Case{"full table", 0, 256, 255, -1, -1}}) {
         SCOPED_TRACE(c.name);
         GlobalDib dib(8, 16, 16, c.clrUsed, c.entries);
         GreyTable(dib, c.entries);
@@ -123,20 +120,17 @@ TEST(CacheDDB, SemiOptimisedSearchesUseTheStandardLayouts) {
         int r, g, b, expected;
     };
     cache.SetSemiPalette(standard);
-    for (const Case& c : {Case{255, 255, 255, 235},   // the guess; 255 is no nearer
+    for (const Case& c : {Case{255, 255, 255, 235},          // the guess; 255 is no nearer
                           Case{255, 0, 255, 20 + 180 + 30},  // equal to 253: the guess wins
-                          Case{130, 130, 130, 247},   // a fixed grey beats the cube
-                          Case{190, 0, 168, 245},
-                          Case{0, 0, 0, 20},
-                          Case{26, 77, 128, 20 + 36 * 1 + 6 * 3 + 2}}) {
+                          Case{130, 130, 130, 247},          // a fixed grey beats the cube
+                          Case{190, 0, 168, 245}, Case{0, 0, 0, 20}, Case{26, 77, 128, 20 + 36 * 1 + 6 * 3 + 2}}) {
         EXPECT_EQ(cacheDDB::staticGetNearestColorSemiopt(c.r, c.g, c.b, standard), c.expected)
             << c.r << "," << c.g << "," << c.b;
         EXPECT_EQ(cache.GetNearestColorSemiopt(c.r, c.g, c.b), c.expected);
     }
     cache.SetSemiPalette(CreateStandardPalette555());
     for (const Case& c : {Case{224, 0, 0, 20 + 25 * 3},  // level 192, not 255
-                          Case{255, 255, 255, 144},
-                          Case{33, 95, 160, 20 + 25 * 1 + 5 * 2 + 1}}) {
+                          Case{255, 255, 255, 144}, Case{33, 95, 160, 20 + 25 * 1 + 5 * 2 + 1}}) {
         EXPECT_EQ(cache.GetNearestColorSemiopt555(c.r, c.g, c.b), c.expected) << c.r << "," << c.g << "," << c.b;
     }
     // The weights stop growing at a difference of 100.
@@ -152,7 +146,7 @@ TEST(CacheDDB, NearestColourSearchesOnceThenAnswersFromItsMemo) {
     dib.Table()[2] = RGBQUAD{0, 0, 250, 0};
     dib.Table()[3] = RGBQUAD{0, 0, 0, 0};
     cacheDDB cache(dib.Handle());
-    EXPECT_EQ(cache.GetNearestColor(RGB(0, 0, 0)), 3);  // no memo for a new cache
+    EXPECT_EQ(cache.GetNearestColor(RGB(0, 0, 0)), 3);    // no memo for a new cache
     EXPECT_EQ(cache.GetNearestColor(RGB(255, 1, 1)), 1);  // ties keep the lower index
     cache.ModifyPalette(1, 0, 0, 0);
     EXPECT_EQ(cache.GetNearestColor(RGB(255, 1, 1)), 1);  // the memo outlives table edits
