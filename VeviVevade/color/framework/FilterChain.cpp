@@ -147,8 +147,7 @@ void VeviVevadeChain::FinalRelease() {
 
 IAnimFilter* VeviVevadeChain::NextOf(IAnimFilter* filter) {
     IAnimFilter* next = nullptr;
-    if (FAILED(filter->QueryDest(IID_IAnimFilter, reinterpret_cast<void**>(&next))) || next == nullptr)
-        return nullptr;
+    if (FAILED(filter->QueryDest(IID_IAnimFilter, reinterpret_cast<void**>(&next))) || next == nullptr) return nullptr;
     next->Release();  // it lives on its neighbours' links
     return next;
 }

@@ -54,8 +54,8 @@ public:
     // The chain text (FilterChainText.h) of the filters that answer
     // IAnimFilterParameter, with their accepted or current parameters;
     // E_FAIL with buffer untouched when the text does not fit below length.
-    HRESULT STDMETHODCALLTYPE GetChainAsText(char* buffer, int length, const char* separator1,
-                                             const char* separator2, bool accepted) override;
+    HRESULT STDMETHODCALLTYPE GetChainAsText(char* buffer, int length, const char* separator1, const char* separator2,
+                                             bool accepted) override;
     HRESULT STDMETHODCALLTYPE SetChainFromTextLocked(const char* text, const char* separator1, const char* separator2,
                                                      IAnimFilterCreator* creator) override;
     // Rebuilds the line from a chain text with the fewest changes: a filter
@@ -99,8 +99,7 @@ private:
     IAnimFilter* RemoveAtCursor(IAnimFilter* cursor);
     void ClearFilters();
     void RemoveNamed(const char* name);
-    void RebuildFromText(const char* text, const char* separator1, const char* separator2,
-                         IAnimFilterCreator* creator);
+    void RebuildFromText(const char* text, const char* separator1, const char* separator2, IAnimFilterCreator* creator);
 
     IAnimFilterDestCallsThis* m_pSource = nullptr;
     IAnimFilterSrcCallsThis* m_pDest = nullptr;

@@ -23,5 +23,4 @@ struct FilterChainTextItem {
 //    two or more the prefixed form.
 //  - Items are read from the start while both separators are found in the
 //    item's order; the first item that does not fit ends the list.
-std::vector<FilterChainTextItem> SplitFilterChainText(const char* text, const char* separator1,
-                                                      const char* separator2);
+std::vector<FilterChainTextItem> SplitFilterChainText(const char* text, const char* separator1, const char* separator2);

@@ -35,9 +35,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetHotspot(int, int) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetOrigsize(int, int) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetMaxsize(int, int) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int*, int*, double) override {
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int*, int*, double) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetScaleFactor(double) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE LockTarget() override {
         ++locks;
@@ -98,8 +96,12 @@ public:
     HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override {
         return Write(buffer, length, "accepted:");
     }
+    HRESULT STDMETHODCALLTYPE GetName(char* buffer, int length) override {
+        if (throwing) throw std::runtime_error("name");
+        return CVeviVevade::GetName(buffer, length);
+    }
     HRESULT STDMETHODCALLTYPE GetPriority(int* priority) override {
-        if (throwOnPriority) throw std::runtime_error("priority");
+        if (throwing) throw std::runtime_error("priority");
         return CVeviVevade::GetPriority(priority);
     }
 
@@ -107,7 +109,7 @@ public:
 
     int setCalls = 0;
     int lastFlag = 0;
-    bool throwOnPriority = false;
+    bool throwing = false;  // GetName and GetPriority throw
     static inline int alive = 0;
 
 private:
@@ -137,9 +139,7 @@ public:
         made.push_back(filter);
         return CreateFrom(filter, riid, out);
     }
-    HRESULT STDMETHODCALLTYPE CreateDialogByName(const char*, IUnknown*, REFIID, void**) override {
-        return E_NOTIMPL;
-    }
+    HRESULT STDMETHODCALLTYPE CreateDialogByName(const char*, IUnknown*, REFIID, void**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetCount(int*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CreateByIndex(int, REFIID, void**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE CreateChain(REFIID, void**) override { return E_NOTIMPL; }

@@ -150,11 +150,11 @@ TEST_F(Chain, InsertsByPriorityAfterFiltersOfEqualOrLowerPriority) {
 }
 
 TEST_F(Chain, InsertsAtAnIndex) {
-    Append("B");                                                           // empty chain: first
+    Append("B");  // empty chain: first
     EXPECT_EQ(chain->InsertAt(0, static_cast<IAnimFilter*>(new Filter("A"))), S_OK);
-    EXPECT_EQ(chain->InsertAt(99, static_cast<IAnimFilter*>(new Filter("Z"))), S_OK);   // beyond: at the end
-    EXPECT_EQ(chain->InsertAt(-1, static_cast<IAnimFilter*>(new Filter("N"))), S_OK);   // negative: after the first
-    EXPECT_EQ(chain->InsertAt(3, static_cast<IAnimFilter*>(new Filter("M"))), S_OK);    // after the one at 2
+    EXPECT_EQ(chain->InsertAt(99, static_cast<IAnimFilter*>(new Filter("Z"))), S_OK);  // beyond: at the end
+    EXPECT_EQ(chain->InsertAt(-1, static_cast<IAnimFilter*>(new Filter("N"))), S_OK);  // negative: after the first
+    EXPECT_EQ(chain->InsertAt(3, static_cast<IAnimFilter*>(new Filter("M"))), S_OK);   // after the one at 2
     EXPECT_EQ(Line(), (Names{"A", "N", "B", "M", "Z"}));
 
     EXPECT_EQ(chain->InsertAt(1, nullptr), E_FAIL);
@@ -252,8 +252,10 @@ TEST_F(Chain, LockedOperationsHoldTheTargetsChainLock) {
         bool locked;
         std::function<void(IAnimFilterChain*)> call;
     } cases[] = {
-        {"SetSource", true, [this](IAnimFilterChain* c) { c->SetSource(static_cast<IAnimFilterDestCallsThis*>(source.get())); }},
-        {"SetDest", false, [this](IAnimFilterChain* c) { c->SetDest(static_cast<IAnimFilterSrcCallsThis*>(target.get())); }},
+        {"SetSource", true,
+         [this](IAnimFilterChain* c) { c->SetSource(static_cast<IAnimFilterDestCallsThis*>(source.get())); }},
+        {"SetDest", false,
+         [this](IAnimFilterChain* c) { c->SetDest(static_cast<IAnimFilterSrcCallsThis*>(target.get())); }},
         {"InsertAt", true, [](IAnimFilterChain* c) { c->InsertAt(0, static_cast<IAnimFilter*>(new Filter("A"))); }},
         {"InsertByPriority", true,
          [](IAnimFilterChain* c) { c->InsertByPriority(static_cast<IAnimFilter*>(new Filter("A"))); }},
@@ -278,14 +280,31 @@ TEST_F(Chain, LockedOperationsHoldTheTargetsChainLock) {
 
 TEST_F(Chain, AnExceptionIsLoggedAndAnsweredWithTheLockReleased) {
     TraceLog::sf_InitTrace(nullptr, false);
+    Creator creator({{"A", 5000}});
     Filter* thrower = Append("A");
-    thrower->throwOnPriority = true;
-    EXPECT_EQ(chain->InsertByPriority(static_cast<IAnimFilter*>(new Filter("B"))), E_FAIL);
-    EXPECT_EQ(target->locks, target->unlocks);
-    EXPECT_NE(std::string(TraceLog::GetLastLogEntry()).find("FilterChain: Unhandled exception in FilterChain.cpp("),
-              std::string::npos)
-        << TraceLog::GetLastLogEntry();
-    thrower->throwOnPriority = false;
+    const struct {
+        const char* operation;
+        std::function<HRESULT()> call;
+        const char* line;
+    } cases[] = {
+        {"InsertByPriority", [this] { return chain->InsertByPriority(static_cast<IAnimFilter*>(new Filter("B"))); },
+         "FilterChain: Unhandled exception in FilterChain.cpp("},
+        {"RemoveByName", [this] { return chain->RemoveByName("A"); }, "Exception occoured in FilterChain.cpp ("},
+        {"RemoveByNameUnlocked", [this] { return chain->RemoveByNameUnlocked("A"); },
+         "FilterChain: Unhandled exception in FilterChain.cpp("},
+        {"SetChainFromTextLocked", [&] { return chain->SetChainFromTextLocked("A|a;", "|", ";", &creator); },
+         "Exception occoured in FilterChain.cpp ("},
+        {"SetChainFromText", [&] { return chain->SetChainFromText("A|a;", "|", ";", &creator); },
+         "FilterChain: Unhandled exception in FilterChain.cpp("},
+    };
+    for (const auto& test : cases) {
+        thrower->throwing = true;
+        EXPECT_EQ(test.call(), E_FAIL) << test.operation;
+        thrower->throwing = false;
+        EXPECT_EQ(target->locks, target->unlocks) << test.operation;
+        EXPECT_NE(std::string(TraceLog::GetLastLogEntry()).find(test.line), std::string::npos)
+            << test.operation << ": " << TraceLog::GetLastLogEntry();
+    }
     EXPECT_EQ(Line(), Names{"A"});
 }
 
@@ -419,6 +438,17 @@ TEST_F(ChainFromText, AnEmptyOrUnsplittableTextEmptiesTheChain) {
         EXPECT_EQ(Line(), Names{}) << text;
         EXPECT_EQ(Filter::alive, 0) << text;
     }
+}
+
+TEST_F(ChainFromText, ASourceWithoutDestinationFeedsAndReceivesTheChain) {
+    chain->SetDest(nullptr);
+    Build("A|a;");
+    IAnimFilter* filter = At(0);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(Identity(source->dest), Identity(filter));
+    EXPECT_EQ(Identity(source->source), Identity(filter));
+    Build("");
+    EXPECT_EQ(Identity(source->dest), Identity(static_cast<IAnimFilterSrcCallsThis*>(source.get())));
 }
 
 TEST(ChainObject, IsServedByTheServerAndUnlinksItsFiltersAtTheEnd) {
