@@ -154,3 +154,24 @@ template <>
 struct platform::com::InterfaceTraits<IAnimFilterParameter> : platform::com::InterfaceIs<IID_IAnimFilterParameter> {};
 template <>
 struct platform::com::InterfaceTraits<IAnimFilterChain> : platform::com::InterfaceIs<IID_IAnimFilterChain> {};
+
+// ---- The filter directory ----
+inline constexpr IID IID_IAnimFilterCreator = platform::GuidFromText("{DFF8BB30-0B88-11D2-8BF6-006097818B85}");
+
+// The installed filters of the filter category, created by ProgID or by
+// position, their settings pages, and chains.
+struct IAnimFilterCreator : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CreateByName(const char* progId, REFIID riid, void** out) = 0;       // 3
+    virtual HRESULT STDMETHODCALLTYPE CreateDialogByName(const char* progId, IUnknown* host, REFIID riid,
+                                                         void** out) = 0;                                 // 4
+    virtual HRESULT STDMETHODCALLTYPE GetCount(int* count) = 0;                                            // 5
+    virtual HRESULT STDMETHODCALLTYPE CreateByIndex(int index, REFIID riid, void** out) = 0;               // 6
+    virtual HRESULT STDMETHODCALLTYPE CreateChain(REFIID riid, void** out) = 0;                            // 7
+    virtual HRESULT STDMETHODCALLTYPE GetNameAndType(int index, char* name, int length, int* type) = 0;    // 8
+
+protected:
+    ~IAnimFilterCreator() = default;
+};
+
+template <>
+struct platform::com::InterfaceTraits<IAnimFilterCreator> : platform::com::InterfaceIs<IID_IAnimFilterCreator> {};

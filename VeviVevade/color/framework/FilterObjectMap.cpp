@@ -9,6 +9,7 @@
 // ==== Filter classes of the server: the headers of the built classes ====
 // (add the header of each new filter class here)
 #include "VeviVevade/color/tone/ToneFilters.h"
+#include "VeviVevade/color/framework/FilterChain.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -22,6 +23,7 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"BrightnessContrast", nullptr, &CreateFilterObject<CBrightnessContrastFilter>},
     {"Histo", nullptr, &CreateFilterObject<CHistoFilter>},
     {"Optimize", nullptr, &CreateFilterObject<COptimizeFilter>},
+    {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
