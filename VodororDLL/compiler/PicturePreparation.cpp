@@ -40,8 +40,7 @@ int Stride8(int width) { return (width + 3) & ~3; }
 
 // Copies the box (left, top, width x height) of a DIB's rows into a new DIB
 // of the box size; null when it cannot be made.
-BITMAPINFOHEADER* CropRows(const BYTE* rows, int stride, int bytesPerPixel, int left, int top, int width,
-                           int height) {
+BITMAPINFOHEADER* CropRows(const BYTE* rows, int stride, int bytesPerPixel, int left, int top, int width, int height) {
     BITMAPINFOHEADER* cropped = MakeDib(8 * bytesPerPixel, width, height);
     if (cropped == nullptr) return nullptr;
     BYTE* target = dib::Pixels(cropped);
@@ -105,7 +104,8 @@ int PicturePreparation::LockPic() {
     const long long scaledWidth = scaled ? static_cast<long long>(width) * m_nScale / 100 : width;
     const long long scaledHeight = scaled ? static_cast<long long>(height) * m_nScale / 100 : height;
     if (picture == nullptr || scaledWidth > kMaxSide || scaledHeight > kMaxSide) {
-        const std::string text = compiler_reports::Format(m_Variant.cannotReadImage, static_cast<LPCSTR>(m_PicturePath));
+        const std::string text =
+            compiler_reports::Format(m_Variant.cannotReadImage, static_cast<LPCSTR>(m_PicturePath));
         QVDebugMonitor(kErrorChannel, "%s", text.c_str());
         VuzMessageBox(text.c_str());
         if (picture != nullptr) DibFree(picture);
@@ -122,8 +122,7 @@ int PicturePreparation::LockPic() {
             AfxThrowMemoryException();
         }
         PicScale scaler(5.0);
-        scaler.Scale(picture, nullptr, &target, nullptr, static_cast<int>(scaledWidth),
-                     static_cast<int>(scaledHeight));
+        scaler.Scale(picture, nullptr, &target, nullptr, static_cast<int>(scaledWidth), static_cast<int>(scaledHeight));
         DibFree(picture);
         picture = target;
         width = static_cast<int>(scaledWidth);
@@ -172,8 +171,8 @@ int PicturePreparation::LockPic() {
         BITMAPINFOHEADER* cropped =
             CropRows(m_pPicRows, m_nPicStride, 3, m_Box.left, m_Box.top, m_Box.width, m_Box.height);
         if (cropped == nullptr) {
-            const std::string text = compiler_reports::Format("Fehler beim GlobalLock von \n%s",
-                                                              static_cast<LPCSTR>(m_PicturePath));
+            const std::string text =
+                compiler_reports::Format("Fehler beim GlobalLock von \n%s", static_cast<LPCSTR>(m_PicturePath));
             UnlockPic();
             // Nothing can go on without the cropped picture: the compile
             // stops in either mode.
@@ -273,8 +272,9 @@ void PicturePreparation::LockMask() {
         m_nUncroppedWidth = m_nWidth = width;
         m_nUncroppedHeight = m_nHeight = height;
     } else if (width != m_nUncroppedWidth || height != m_nUncroppedHeight) {
-        const std::string text = compiler_reports::Format("Fehler: Bild %s und Maske %s sind verschieden gro\xDF!",
-                                                          static_cast<LPCSTR>(m_PicturePath), static_cast<LPCSTR>(m_MaskPath));
+        const std::string text =
+            compiler_reports::Format("Fehler: Bild %s und Maske %s sind verschieden gro\xDF!",
+                                     static_cast<LPCSTR>(m_PicturePath), static_cast<LPCSTR>(m_MaskPath));
         FreeMaskDib(mask);
         compiler_reports::Stop(text, DialogMode());
         // Console mode goes on: the mask that does not fit is replaced by an
@@ -297,8 +297,8 @@ void PicturePreparation::LockMask() {
     BITMAPINFOHEADER* cropped = CropRows(rows, stride, 1, m_Box.left, m_Box.top, m_Box.width, m_Box.height);
     FreeMaskDib(mask);
     if (cropped == nullptr) {
-        const std::string text = compiler_reports::Format("Fehler beim GlobalLock von \n%s",
-                                                          static_cast<LPCSTR>(m_PicturePath));
+        const std::string text =
+            compiler_reports::Format("Fehler beim GlobalLock von \n%s", static_cast<LPCSTR>(m_PicturePath));
         compiler_reports::Show(text, DialogMode());
         AfxThrowUserException();
     }

@@ -54,8 +54,8 @@ public:
 
     // Paths may be null (no file).  `progress` decides the report mode and
     // may be null; `picture` may be null (scale 100 then).
-    PicturePreparation(const Variant& variant, CProgressDlg* progress, const char* picturePath,
-                       const char* maskPath, ObjectPicture* picture);
+    PicturePreparation(const Variant& variant, CProgressDlg* progress, const char* picturePath, const char* maskPath,
+                       ObjectPicture* picture);
     virtual ~PicturePreparation();
     PicturePreparation(const PicturePreparation&) = delete;
     PicturePreparation& operator=(const PicturePreparation&) = delete;

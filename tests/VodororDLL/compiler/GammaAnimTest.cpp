@@ -162,11 +162,7 @@ TEST_F(GammaAnimTest, RawRecordsReadBackExactly) {
         BYTE flags;
         int width, height;
         DWORD length;
-    } expected[] = {{1, 4, 3, 36},
-                    {3, 130, 2, 3 + 387 + 6 + 3 * 66},
-                    {2, 5, 2, 6},
-                    {1, 3, 3, 27},
-                    {0, 0, 0, 0}};
+    } expected[] = {{1, 4, 3, 36}, {3, 130, 2, 3 + 387 + 6 + 3 * 66}, {2, 5, 2, 6}, {1, 3, 3, 27}, {0, 0, 0, 0}};
     DWORD content = 4;
     for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);

@@ -106,8 +106,8 @@ protected:
     std::unique_ptr<PicturePreparation> Entry(const PicturePreparation::Variant& variant, const char* pic,
                                               const char* mask, bool dialogMode = true) {
         return std::make_unique<PicturePreparation>(variant, dialogMode ? &dialog : nullptr,
-                                                     pic ? Path(pic).c_str() : nullptr,
-                                                     mask ? Path(mask).c_str() : nullptr, picture.get());
+                                                    pic ? Path(pic).c_str() : nullptr,
+                                                    mask ? Path(mask).c_str() : nullptr, picture.get());
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
@@ -119,7 +119,7 @@ protected:
 struct BoxCase {
     const char* name;
     int tolerance;
-    MaskAt mask;  // on a 6 x 5 picture
+    MaskAt mask;                           // on a 6 x 5 picture
     PicturePreparation::PicInfo expected;  // flags as the quick compile keeps them
 };
 
@@ -127,13 +127,21 @@ TEST_F(PicturePreparationTest, TheBoxFollowsTheMaskAndTheTolerance) {
     const BoxCase cases[] = {
         {"all transparent", 255, [](int, int) { return 255; }, {2, 0, 0, -6, -5, 6, 5}},
         {"all opaque", 255, [](int, int) { return 0; }, {2, 6, 5, 0, 0, 0, 0}},
-        {"partial values count as visible at 255", 255,
-         [](int x, int y) { return (x == 2 && y == 1) ? 0 : (x == 4 && y == 3) ? 200 : 255; },
+        {"partial values count as visible at 255",
+         255,
+         [](int x, int y) { return (x == 2 && y == 1)   ? 0
+                                   : (x == 4 && y == 3) ? 200
+                                                        : 255; },
          {0, 3, 3, -2, -1, 2, 1}},
-        {"tolerance 1: every non-zero value is transparent", 1,
-         [](int x, int y) { return (x == 2 && y == 1) ? 0 : (x == 4 && y == 3) ? 1 : 255; },
+        {"tolerance 1: every non-zero value is transparent",
+         1,
+         [](int x, int y) { return (x == 2 && y == 1)   ? 0
+                                   : (x == 4 && y == 3) ? 1
+                                                        : 255; },
          {2, 1, 1, -2, -1, 2, 1}},
-        {"rows with holes", 255, [](int x, int y) { return (y == 1 && x == 1) || (y == 3 && x == 4) ? 0 : 255; },
+        {"rows with holes",
+         255,
+         [](int x, int y) { return (y == 1 && x == 1) || (y == 3 && x == 4) ? 0 : 255; },
          {0, 4, 3, -1, -1, 1, 1}},
     };
     for (const auto& c : cases) {
@@ -193,10 +201,13 @@ TEST_F(PicturePreparationTest, AMarkerPixelInTheTransparentAreaGivesTheHotspot) 
         {"uniform background", [](int, int) { return Grey(100); }, -2, -1},
         {"a bright marker", [](int x, int y) { return x == 5 && y == 2 ? Grey(200) : Grey(100); }, 3, 1},
         {"a dark marker", [](int x, int y) { return x == 0 && y == 4 ? Grey(20) : Grey(100); }, -2, 3},
-        {"a small difference is no marker", [](int x, int y) { return x == 5 && y == 2 ? Grey(163) : Grey(100); },
-         -2, -1},
+        {"a small difference is no marker", [](int x, int y) { return x == 5 && y == 2 ? Grey(163) : Grey(100); }, -2,
+         -1},
         // Brightness is (blue + 2 red) / 3: green does not count.
-        {"green does not count", [](int x, int y) { return x == 5 && y == 2 ? Rgb{100, 255, 100} : Grey(100); },
+        {"green does not count",
+         [](int x, int y) {
+             return x == 5 && y == 2 ? Rgb{100, 255, 100} : Grey(100);
+         },
          -2, -1},
     };
     for (const auto& c : cases) {
@@ -282,8 +293,8 @@ TEST_F(PicturePreparationTest, AMaskOfAnotherSizeStopsTheCompile) {
     WriteMaskBmp(Path("m.bmp"), 5, 3, [](int, int) { return 0; });
     auto entry = Entry(PicturePreparation::kTrueColor, "p.bmp", "m.bmp");
     EXPECT_THROW(entry->LockPic(), CUserException);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Fehler: Bild " + Path("p.bmp") + " und Maske " +
-                                                   Path("m.bmp") + " sind verschieden gro\xDF!"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Fehler: Bild " + Path("p.bmp") + " und Maske " + Path("m.bmp") +
+                                                   " sind verschieden gro\xDF!"});
 
     // Console mode prints the report and goes on with an opaque mask.
     boxes.Clear();
