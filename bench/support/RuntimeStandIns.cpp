@@ -6,5 +6,3 @@
 void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 
 void BetaAnim::AddPicture(ObjectPicture*) {}
-
-void GammaAnim::AddPicture(ObjectPicture*) {}

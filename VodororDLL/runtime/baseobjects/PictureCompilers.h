@@ -4,6 +4,7 @@
 // The project compiler grows these classes.
 #ifndef VODOROR_PLAYER
 #include "Platform/win32/WinTypes.h"
+#include "VodororDLL/compiler/GammaAnim.h"
 
 class CProgressDlg;
 class ObjectPicture;
@@ -25,14 +26,4 @@ public:
     DWORD QuickCompile3(const char* path);
 };
 
-// The true-colour base-object archive compiler.
-class GammaAnim {
-public:
-    // Reports to the dialog; none is allowed.
-    explicit GammaAnim(CProgressDlg* progress);
-    void AddPicture(ObjectPicture* picture);
-    // Writes the queued pictures' archive path + ".WYC"; answers the result
-    // of its compression (0 when no picture is queued).
-    DWORD CompressCompile(const char* path);
-};
 #endif

@@ -21,12 +21,3 @@ DWORD BetaAnim::QuickCompile3(const char* path) {
     doubles::RecordedCompilerCalls().quickCompiled.emplace_back(path);
     return doubles::RecordedCompilerCalls().quickSize;
 }
-
-GammaAnim::GammaAnim(CProgressDlg* progress) { doubles::RecordedCompilerCalls().gammaDialogs.push_back(progress); }
-
-void GammaAnim::AddPicture(ObjectPicture* picture) { doubles::RecordedCompilerCalls().gamma.push_back(picture); }
-
-DWORD GammaAnim::CompressCompile(const char* path) {
-    doubles::RecordedCompilerCalls().compressed.emplace_back(path);
-    return doubles::RecordedCompilerCalls().compressedSize;
-}

@@ -65,39 +65,40 @@ protected:
 };
 
 TEST_F(BaseObjectCompile, TheArchivePathGetsABackslashOnlyWhenTheDirectoryLacksOne) {
-    struct Case {
-        const char* directory;
-        const char* path;
-    };
-    for (const Case& c :
-         {Case{"C:\\out", "C:\\out\\things"}, Case{"C:\\out\\", "C:\\out\\things"}, Case{"out/", "out/\\things"}}) {
+    testsupport::TempFolder folder;
+    const std::string out = folder.SystemName("out");
+    for (const std::string& directory : {out, out + "\\"}) {
         doubles::RecordedCompilerCalls() = {};
-        object.Compile16M(nullptr, c.directory, nullptr);
-        object.QuickCompile(nullptr, c.directory, nullptr);
-        EXPECT_EQ(doubles::RecordedCompilerCalls().compressed, Strings{c.path}) << c.directory;
-        EXPECT_EQ(doubles::RecordedCompilerCalls().quickCompiled, Strings{c.path}) << c.directory;
+        std::filesystem::remove_all(folder / "out");
+        object.Compile16M(nullptr, directory.c_str(), nullptr);
+        object.QuickCompile(nullptr, directory.c_str(), nullptr);
+        EXPECT_TRUE(std::filesystem::exists(folder / "out/things.WYC")) << directory;
+        EXPECT_EQ(doubles::RecordedCompilerCalls().quickCompiled, Strings{out + "\\things"}) << directory;
     }
 }
 
 TEST_F(BaseObjectCompile, Compile16MCompilesThePicturesAndKeepsTheSize) {
-    doubles::RecordedCompilerCalls().compressedSize = 4711;
+    testsupport::TempFolder folder;
+    const std::string out = folder.SystemName("out");
     platform::DebugMonitorCapture capture;
-    object.Compile16M(&dialog, "out", nullptr);
-    const doubles::CompilerCalls& calls = doubles::RecordedCompilerCalls();
-    EXPECT_EQ(calls.gammaDialogs, std::vector<CProgressDlg*>{&dialog});
-    EXPECT_EQ(calls.gamma, (std::vector<ObjectPicture*>{first, second}));
+    testing::internal::CaptureStdout();
+    object.Compile16M(&dialog, out.c_str(), nullptr);
+    // Both pictures lack their files: each gets an empty record.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Image files for first are missing:\n\tdot.bmp\nImage files for second are missing:\n\tdot.bmp\n");
     EXPECT_EQ(Caption(dialog.m_hWnd), "Compilation Progress, Compiling BaseObject Things");
-    EXPECT_EQ(object.GetDatSize(), 4711u);
+    EXPECT_EQ(object.GetDatSize(), 4u + 2 * 20);
+    EXPECT_EQ(BarPosition(dialog), 2);
     EXPECT_EQ(capture.Entries(),
               (std::vector<platform::DebugMonitorCapture::Entry>{{"VodororDLL_Baseobject", "Compiling Things"}}));
 
-    // Without a dialog nothing is shown; the compiler gets none.
-    doubles::RecordedCompilerCalls() = {};
+    // Without a dialog nothing is shown.
     dialog.SetWindowTextA("before");
-    object.Compile16M(nullptr, "out", nullptr);
-    EXPECT_EQ(doubles::RecordedCompilerCalls().gammaDialogs, std::vector<CProgressDlg*>{nullptr});
+    testing::internal::CaptureStdout();
+    object.Compile16M(nullptr, out.c_str(), nullptr);
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(Caption(dialog.m_hWnd), "before");
-    EXPECT_EQ(object.GetDatSize(), 0u);
+    EXPECT_EQ(object.GetDatSize(), 44u);
 }
 
 TEST_F(BaseObjectCompile, QuickCompileReadsTheSizeOfTheArchiveThere) {

@@ -314,11 +314,8 @@ TEST(BaseObjectEditing, ReplacedElementsLeaveNoOldEntryAndPicturesGoToTheCompile
     object.AddPicture(first);
     object.AddPicture(second);
     BetaAnim beta{nullptr};
-    GammaAnim gamma{nullptr};
     object.Add2BetaAnim(&beta);
-    object.Add2GammaAnim(&gamma);
     EXPECT_EQ(doubles::RecordedCompilerCalls().beta, (std::vector<ObjectPicture*>{first, second}));
-    EXPECT_EQ(doubles::RecordedCompilerCalls().gamma, (std::vector<ObjectPicture*>{first, second}));
     doubles::RecordedCompilerCalls() = {};
 
     object.KillAllFrameCtrls();
