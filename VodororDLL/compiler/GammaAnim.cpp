@@ -16,6 +16,7 @@
 #include "Sources/WyZlib.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
+#include "VodororDLL/pictures/palettes/StandardPalettes.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 
 DWORD s_nExpandSize = 0;
@@ -36,32 +37,6 @@ void WriteU32(CFile* file, DWORD v) {
     BYTE bytes[4];
     PutU32(bytes, v);
     file->Write(bytes, 4);
-}
-
-// The standard palette as a colour table: black at 0..19 and 236..239, the
-// 6 x 6 x 6 cube at 20..235 (20 + 36 r + 6 b + g), sixteen fixed colours.
-struct StandardColorTable {
-    RGBQUAD entries[256]{};
-    StandardColorTable() {
-        static const BYTE levels[6] = {0, 51, 102, 153, 204, 255};
-        for (int r = 0; r < 6; ++r) {
-            for (int b = 0; b < 6; ++b) {
-                for (int g = 0; g < 6; ++g) {
-                    entries[20 + 36 * r + 6 * b + g] = RGBQUAD{levels[b], levels[g], levels[r], 0};
-                }
-            }
-        }
-        static const BYTE fixed[16][3] = {{0, 0, 0},       {192, 0, 0},   {0, 192, 0},   {192, 192, 0},
-                                          {0, 0, 192},     {192, 0, 170}, {0, 192, 192}, {128, 128, 128},
-                                          {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                          {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-        for (int i = 0; i < 16; ++i) entries[240 + i] = RGBQUAD{fixed[i][2], fixed[i][1], fixed[i][0], 0};
-    }
-};
-
-const RGBQUAD* lpRQspalette() {
-    static const StandardColorTable table;
-    return table.entries;
 }
 
 }  // namespace
@@ -379,7 +354,7 @@ HGLOBAL CreateDIB256Color(int width, int height) {
     header->biCompression = BI_RGB;
     header->biSizeImage = static_cast<DWORD>(size);
     header->biClrUsed = 256;
-    std::memcpy(reinterpret_cast<BYTE*>(header) + 40, lpRQspalette(), 256 * sizeof(RGBQUAD));
+    std::memcpy(reinterpret_cast<BYTE*>(header) + 40, CreateStandardPalette(), 256 * sizeof(RGBQUAD));
     GlobalUnlock(block);
     return block;
 }
