@@ -24,6 +24,16 @@ template <class Interface>
 using Ref = std::unique_ptr<Interface, ReleaseRef>;
 
 // Adds a reference to a filter and holds it.
+// The filter face of an object handed to the chain, held; E_FAIL for none.
+HRESULT FilterFace(IUnknown* object, Ref<IAnimFilter>& face) {
+    if (object == nullptr) return E_FAIL;
+    IAnimFilter* queried = nullptr;
+    const HRESULT hr = object->QueryInterface(IID_IAnimFilter, reinterpret_cast<void**>(&queried));
+    if (FAILED(hr)) return hr;
+    face.reset(queried);
+    return S_OK;
+}
+
 Ref<IAnimFilter> Hold(IAnimFilter* filter) {
     if (filter != nullptr) filter->AddRef();
     return Ref<IAnimFilter>(filter);
@@ -332,11 +342,8 @@ HRESULT VeviVevadeChain::QueryFilterByName(const char* name, REFIID riid, void**
 HRESULT VeviVevadeChain::InsertByPriority(IUnknown* filter) {
     return Guarded(LogForm::kUnhandled, __LINE__, [&] {
         ChainLock lock(*this);
-        if (filter == nullptr) return E_FAIL;
-        IAnimFilter* queried = nullptr;
-        if (const HRESULT hr = filter->QueryInterface(IID_IAnimFilter, reinterpret_cast<void**>(&queried)); FAILED(hr))
-            return hr;
-        const Ref<IAnimFilter> held(queried);
+        Ref<IAnimFilter> held;
+        if (const HRESULT hr = FilterFace(filter, held); FAILED(hr)) return hr;
         IAnimFilter* fresh = held.get();
         int priority = 0;
         fresh->GetPriority(&priority);
@@ -359,11 +366,8 @@ HRESULT VeviVevadeChain::InsertByPriority(IUnknown* filter) {
 HRESULT VeviVevadeChain::InsertAt(int index, IUnknown* filter) {
     return Guarded(LogForm::kUnhandled, __LINE__, [&] {
         ChainLock lock(*this);
-        if (filter == nullptr) return E_FAIL;
-        IAnimFilter* queried = nullptr;
-        if (const HRESULT hr = filter->QueryInterface(IID_IAnimFilter, reinterpret_cast<void**>(&queried)); FAILED(hr))
-            return hr;
-        const Ref<IAnimFilter> held(queried);
+        Ref<IAnimFilter> held;
+        if (const HRESULT hr = FilterFace(filter, held); FAILED(hr)) return hr;
         IAnimFilter* fresh = held.get();
         if (index == 0 || m_pFirst == nullptr) {
             InsertAsFirst(fresh);

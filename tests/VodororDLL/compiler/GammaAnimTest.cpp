@@ -20,9 +20,12 @@
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/Streams.h"
+#include "tests/VodororDLL/support/BmpFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+using testing_bmp::WriteBmp;
 
 using Bytes = std::vector<unsigned char>;
 using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
@@ -41,15 +44,6 @@ DibPtr Picture24(int width, int height, const ColourAt& colour) {
         }
     }
     return dib;
-}
-
-void WriteBmp(const std::string& path, BITMAPINFOHEADER* dib) {
-    const DWORD pixels = static_cast<DWORD>(dib::ImageSize(dib));
-    const DWORD offset = 14 + static_cast<DWORD>(dib::PixelOffset(dib));
-    std::string bytes = "BM";
-    for (DWORD v : {offset + pixels, DWORD{0}, offset}) bytes.append(reinterpret_cast<const char*>(&v), 4);
-    bytes.append(reinterpret_cast<const char*>(dib), dib::PixelOffset(dib) + pixels);
-    testsupport::WriteFile(path, bytes);
 }
 
 void WriteMask(const std::string& path, int width, int height, const MaskAt& mask) {

@@ -17,9 +17,12 @@
 #include "Sources/Dib.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "tests/VodororDLL/support/BmpFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+using testing_bmp::WriteBmp;
 
 using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
 struct Rgb {
@@ -51,16 +54,6 @@ DibPtr Mask8(int width, int height, const MaskAt& value) {
         for (int x = 0; x < width; ++x) dib::Pixels(dib.get())[stride * y + x] = static_cast<BYTE>(value(x, y));
     }
     return dib;
-}
-
-// A BMP file of a 24-bit DIB.
-void WriteBmp(const std::string& path, BITMAPINFOHEADER* dib) {
-    const DWORD pixels = static_cast<DWORD>(dib::ImageSize(dib));
-    const DWORD offset = 14 + static_cast<DWORD>(dib::PixelOffset(dib));
-    std::string bytes = "BM";
-    for (DWORD v : {offset + pixels, DWORD{0}, offset}) bytes.append(reinterpret_cast<const char*>(&v), 4);
-    bytes.append(reinterpret_cast<const char*>(dib), dib::PixelOffset(dib) + pixels);
-    testsupport::WriteFile(path, bytes);
 }
 
 // A grey BMP whose pixels carry the mask values.
