@@ -22,6 +22,7 @@
 
 #include "VodororDLL/richtext/FormattedText.h"
 #include "bench/support/TimedProcess.h"
+#include "bench/support/RtfBenchDocument.h"
 
 extern char** environ;
 
@@ -30,44 +31,10 @@ namespace {
 constexpr size_t kDocumentSize = 5 * 1024 * 1024;
 
 const std::string& Document() {
-    static const std::string document = [] {
-        std::string rtf =
-            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl{\\f0\\fswiss\\fprq2 Arial;}"
-            "{\\f1\\froman\\fprq2 Times New Roman;}{\\f2\\fmodern\\fprq1 Courier New;}}"
-            "{\\colortbl;\\red0\\green0\\blue0;\\red200\\green0\\blue0;\\red0\\green0\\blue255;}\\deflang1033\n";
-        static const char* const words[] = {"formatted", "text", "reads", "paragraphs", "of", "words",
-                                            "Gr\\'fc\\'dfe", "und", "caf\\'e9", "the", "quick", "brown"};
-        unsigned seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 16) & 0x7FFF;
-        };
-        int paragraph = 0;
-        while (rtf.size() < kDocumentSize) {
-            static const char* const formats[] = {"\\pard ", "\\pard\\qc ", "\\pard\\qj\\li720\\fi-360 ",
-                                                  "\\pard\\tx1440\\tqr\\tx4320 "};
-            rtf += formats[paragraph % 4];
-            rtf += "\\plain\\f0\\fs24 ";
-            for (int w = 0; w < 12; ++w) {
-                const char* word = words[next() % std::size(words)];
-                switch (next() % 8) {
-                    case 0: rtf += std::string("{\\b ") + word + "}"; break;
-                    case 1: rtf += std::string("{\\i ") + word + "}"; break;
-                    case 2: rtf += std::string("{\\ul\\cf2 ") + word + "}"; break;
-                    case 3: rtf += std::string("{\\f1\\fs28 ") + word + "}"; break;
-                    default: rtf += word; break;
-                }
-                rtf += (w % 5 == 4) ? "\\tab " : " ";
-            }
-            if (paragraph % 50 == 0) {
-                rtf += "{\\field{\\*\\fldinst HYPERLINK \"http://example.org/page\"}{\\fldrslt link text}}";
-            }
-            rtf += "\\par\n";
-            ++paragraph;
-        }
-        rtf += "}";
-        return rtf;
-    }();
+    static const std::string document = benchsupport::GeneratedRtf(
+        kDocumentSize, {"formatted", "text", "reads", "paragraphs", "of", "words", "Gr\\'fc\\'dfe", "und",
+         "caf\\'e9", "the", "quick", "brown"}, 12,
+        [](int, int w) { return w % 5 == 4; });
     return document;
 }
 
