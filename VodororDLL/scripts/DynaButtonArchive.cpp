@@ -1,7 +1,5 @@
 // The archive record of a scripted button declaration (layout in
 // DynaButton.h) and, in the authoring build, its page-script text.
-#include <cstdarg>
-#include <cstdio>
 
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/runtime/project/StringPool.h"
@@ -9,6 +7,8 @@
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaNameSet.h"
 #include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/DynaCom.h"
+#include "VodororDLL/scripts/ScriptSourceText.h"
 
 namespace {
 
@@ -214,6 +214,8 @@ void DynaButton_Scripted::Serialize(CArchive& ar) {
 }
 
 #ifndef VODOROR_PLAYER
+using script_source::Formatted;
+
 namespace {
 
 // The items of the text: each but the first after a comma; attached parts
@@ -232,18 +234,6 @@ private:
     CString& m_text;
     bool m_any = false;
 };
-
-CString Source(const SimpString* string) { return string != nullptr ? string->DumpSource() : CString("\"\""); }
-
-CString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-CString Format(const char* format, ...) {
-    char buffer[128];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 // The key text's first byte as a signed 8-bit number.
 int KeyChar(const SimpString* key) {
@@ -272,8 +262,8 @@ CString DynaButton_Scripted::DumpSource() {
     name("FocusName", m_pFocusName);
     if (m_pPressedNameSet != nullptr) items.Item("\r\n\tPressed(" + m_pPressedNameSet->DumpSource() + ")");
     if (m_pGrayedNameSet != nullptr) items.Item("\r\n\tGrayed(" + m_pGrayedNameSet->DumpSource() + ")");
-    if (m_pClickKey != nullptr) items.Item(Format("\r\n\tKey Char %d", KeyChar(m_pClickKey)));
-    if (m_pRClickKey != nullptr) items.Item(Format("\r\n\tRight Key Char %d", KeyChar(m_pRClickKey)));
+    if (m_pClickKey != nullptr) items.Item(Formatted("\r\n\tKey Char %d", KeyChar(m_pClickKey)));
+    if (m_pRClickKey != nullptr) items.Item(Formatted("\r\n\tRight Key Char %d", KeyChar(m_pRClickKey)));
     sequence("Click", m_pClickSeq);
     sequence("Right Click", m_pRClickSeq);
     sequence("CancelClick", m_pCancelClickSeq);
@@ -286,30 +276,30 @@ CString DynaButton_Scripted::DumpSource() {
         if (m_nDownInitialDelay == 0 && m_nDownDelay == 0) {
             items.Item("\r\n\tDown" + m_pDownSeq->DumpSource());
         } else {
-            items.Item(Format("\r\n\tDown Repeat(%d, %d), ", m_nDownInitialDelay, m_nDownDelay) +
+            items.Item(Formatted("\r\n\tDown Repeat(%d, %d), ", m_nDownInitialDelay, m_nDownDelay) +
                        m_pDownSeq->DumpSource());
         }
     } else if (m_nDownInitialDelay != 0 || m_nDownDelay != 0) {
-        items.Item(Format("\r\n\tRepeat(%d, %d)", m_nDownInitialDelay, m_nDownDelay));
+        items.Item(Formatted("\r\n\tRepeat(%d, %d)", m_nDownInitialDelay, m_nDownDelay));
     }
     if (m_pRDownSeq != nullptr) {
         if (m_nRDownInitialDelay == 0 && m_nRDownDelay == 0) {
             items.Item("\r\n\tRight Down" + m_pRDownSeq->DumpSource());
         } else {
-            items.Item(Format("\r\n\tRight Down Repeat(%d, %d), ", m_nRDownInitialDelay, m_nRDownDelay) +
+            items.Item(Formatted("\r\n\tRight Down Repeat(%d, %d), ", m_nRDownInitialDelay, m_nRDownDelay) +
                        m_pRDownSeq->DumpSource());
         }
     }
-    if (m_nStepX != 0 || m_nStepY != 0) items.Item(Format("\r\n\tStep(%d, %d)", m_nStepX, m_nStepY));
+    if (m_nStepX != 0 || m_nStepY != 0) items.Item(Formatted("\r\n\tStep(%d, %d)", m_nStepX, m_nStepY));
     sequence("BeginDrag", m_pBeginDragSeq);
     sequence("Right BeginDrag", m_pRBeginDragSeq);
     sequence("CancelDrag", m_pCancelDragSeq);
-    if (m_nZOrder != 0) items.Item(Format("\r\n\tZOrder(%hd)", m_nZOrder));
+    if (m_nZOrder != 0) items.Item(Formatted("\r\n\tZOrder(%hd)", m_nZOrder));
     if (m_nKeepCursor != 0) items.Item("\r\n\tKeepCursor");
     if (m_pRelativeName != nullptr) {
-        items.Item(Format("\r\n\tPos(%d, %d, relative(", m_lPosX, m_lPosY) + Source(m_pRelativeName) + "))");
+        items.Item(Formatted("\r\n\tPos(%d, %d, relative(", m_lPosX, m_lPosY) + DynaCom::ScriptSource(m_pRelativeName) + "))");
     } else if (m_lPosX != 0 || m_lPosY != 0) {
-        items.Item(Format("\r\n\tPos(%d, %d)", m_lPosX, m_lPosY));
+        items.Item(Formatted("\r\n\tPos(%d, %d)", m_lPosX, m_lPosY));
     }
     name("CursorName", m_pCursorName);
     name("Group", m_pGroupName);
@@ -326,7 +316,7 @@ CString DynaButton_Scripted::DumpSource() {
         }
         const char* item = right ? "\r\n\tRight Dragable" : "\r\n\tDragable";
         if (anyAbove) {
-            items.Item(item + Format("(%d, %d, %d, %d)", bounds[0], bounds[1], bounds[2], bounds[3]));
+            items.Item(item + Formatted("(%d, %d, %d, %d)", bounds[0], bounds[1], bounds[2], bounds[3]));
         } else if (allBelow) {
             items.Item(item);
         }
@@ -341,13 +331,13 @@ CString DynaButton_Scripted::DumpSource() {
                 for (LONG angle : * restrict->m_pAngles) {
                     if (!first) part += right ? " ," : ", ";
                     first = false;
-                    part += Format("%d", angle);
+                    part += Formatted("%d", angle);
                 }
                 items.Attach(part + ")");
             }
         }
         const LONG visibility = right ? m_lRDragVisibility : m_lDragVisibility;
-        if (visibility != kNoVisibility) items.Attach(Format(" Visibility(%d)", visibility));
+        if (visibility != kNoVisibility) items.Attach(Formatted(" Visibility(%d)", visibility));
     };
     dragable(false);
     dragable(true);

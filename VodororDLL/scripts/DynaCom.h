@@ -92,6 +92,9 @@ public:
 
     DynaCom* SetSourcePos(short firstLine, short firstColumn, short lastLine, short lastColumn);
     FilePos GetSourcePos() const { return m_SourcePos; }
+    // A script string as script text; a null string is "" (in quotes).  The
+    // declarations write their strings with it too.
+    static CString ScriptSource(const SimpString* string);
 #endif
 
     static short sm_versionDynaCom;
@@ -101,10 +104,6 @@ protected:
 
     // The text of a name string; "" for none.
     static const char* NameText(const CObString* name);
-#ifndef VODOROR_PLAYER
-    // A script string as script text; a null string is "" (in quotes).
-    static CString ScriptSource(const SimpString* string);
-#endif
 
 private:
 #ifndef VODOROR_PLAYER

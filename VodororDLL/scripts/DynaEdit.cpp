@@ -2,7 +2,6 @@
 // their script text and archive form; and the EditText command.
 #include "VodororDLL/scripts/DynaEdit.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <utility>
 
@@ -22,6 +21,7 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaSeq.h"
 #include "VodororDLL/scripts/DynaText.h"
+#include "VodororDLL/scripts/ScriptSourceText.h"
 
 IMPLEMENT_SERIAL_VERSION(DynaEdit);
 IMPLEMENT_SERIAL(DynaEdit, DObject, 1)
@@ -205,21 +205,7 @@ TextEdit* DynaEdit::ActivatePlain(Page* page) {
 // ---- Script text -----------------------------------------------------------------
 
 #ifndef VODOROR_PLAYER
-namespace {
-
-CString Source(const SimpString* string) { return string != nullptr ? string->DumpSource() : CString("\"\""); }
-
-CString Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-CString Formatted(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    CString text;
-    text.FormatV(format, arguments);
-    va_end(arguments);
-    return text;
-}
-
-}  // namespace
+using script_source::Formatted;
 
 CString DynaEdit::DumpSource() const {
     CString source = "EditText(" + CString(GetName()) + ") =";
@@ -232,7 +218,7 @@ CString DynaEdit::DumpSource() const {
     const auto addSeq = [&add](const char* keyword, const DynaSeq* seq) {
         if (seq != nullptr) add(CString("\r\n\t") + keyword + seq->DumpSource());
     };
-    if (m_pTextName != nullptr) add("\r\n\tText(" + Source(m_pTextName) + ")");
+    if (m_pTextName != nullptr) add("\r\n\tText(" + DynaCom::ScriptSource(m_pTextName) + ")");
     if (m_pCaret != nullptr) add(Formatted("\r\n\tCaret(\"%s\")", GetCaretName()));
     if (m_sMaxWidth != 0) add(Formatted("\r\n\tMaxwidth(%hd)", m_sMaxWidth));
     if (m_nMaxChars != 0) add(Formatted("\r\n\tMaxChars(%d)", m_nMaxChars));
@@ -243,9 +229,9 @@ CString DynaEdit::DumpSource() const {
     addSeq("Out", m_pOutSeq);
     if (m_nAutoHScroll != 0) add("\r\n\tAutoHScroll");
     if (m_nStartWithInsert != 0) add("\r\n\tStartWithInsert");
-    if (m_pEditmark != nullptr) add("\r\n\tEditmark(" + Source(m_pEditmark) + ")");
-    if (m_pNextField != nullptr) add("\r\n\tNextField(" + Source(m_pNextField) + ")");
-    if (m_pPrevField != nullptr) add("\r\n\tPrevField(" + Source(m_pPrevField) + ")");
+    if (m_pEditmark != nullptr) add("\r\n\tEditmark(" + DynaCom::ScriptSource(m_pEditmark) + ")");
+    if (m_pNextField != nullptr) add("\r\n\tNextField(" + DynaCom::ScriptSource(m_pNextField) + ")");
+    if (m_pPrevField != nullptr) add("\r\n\tPrevField(" + DynaCom::ScriptSource(m_pPrevField) + ")");
     const bool hasMin = m_nRangeMin != kNoMinimum;
     const bool hasMax = m_nRangeMax != kNoMaximum;
     if (hasMin && hasMax) {

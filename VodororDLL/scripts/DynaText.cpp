@@ -2,7 +2,6 @@
 // their script text and their archive form.
 #include "VodororDLL/scripts/DynaText.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <utility>
 
@@ -15,6 +14,8 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/richtext/TextField.h"
+#include "VodororDLL/scripts/DynaCom.h"
+#include "VodororDLL/scripts/ScriptSourceText.h"
 
 IMPLEMENT_SERIAL_VERSION(DynaText);
 IMPLEMENT_SERIAL(DynaText, DObject, 1)
@@ -132,22 +133,7 @@ void DynaText::SetText(Page* page, const char* text) {
 // ---- Script text -----------------------------------------------------------------
 
 #ifndef VODOROR_PLAYER
-namespace {
-
-// A script string as script text; "" for none.
-CString Source(const SimpString* string) { return string != nullptr ? string->DumpSource() : CString("\"\""); }
-
-CString Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-CString Formatted(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    CString text;
-    text.FormatV(format, arguments);
-    va_end(arguments);
-    return text;
-}
-
-}  // namespace
+using script_source::Formatted;
 
 CString DynaText::DumpSource() const {
     CString source = Formatted("Text(\"%s\") =", GetTextName());
@@ -164,7 +150,7 @@ CString DynaText::DumpSource() const {
     }
     if (m_pRelativeName != nullptr) {
         add(Formatted("\r\n\tPos(%d, %d, relative(%s))", m_lX, m_lY,
-                      static_cast<const char*>(Source(m_pRelativeName))));
+                      static_cast<const char*>(DynaCom::ScriptSource(m_pRelativeName))));
     } else if (m_lX != 0 || m_lY != 0) {
         add(Formatted("\r\n\tPos(%d, %d)", m_lX, m_lY));
     }
@@ -178,9 +164,9 @@ CString DynaText::DumpSource() const {
     if (m_sMaxLines != 0) add(Formatted("\r\n\tMaxlines(%hd)", m_sMaxLines));
     if (m_sLineSpacing != 0) add(Formatted("\r\n\tLinespacing(%hd)", m_sLineSpacing));
     if (m_pTextField != nullptr) add(Formatted("\r\n\tTextField(%s)", m_pTextField->GetTextFieldName()));
-    if (m_pGroupName != nullptr) add(Formatted("\r\n\tGroup(%s)", static_cast<const char*>(Source(m_pGroupName))));
+    if (m_pGroupName != nullptr) add(Formatted("\r\n\tGroup(%s)", static_cast<const char*>(DynaCom::ScriptSource(m_pGroupName))));
     if (m_pFormatString != nullptr) {
-        add(Formatted("\r\n\tFormatString(%s)", static_cast<const char*>(Source(m_pFormatString))));
+        add(Formatted("\r\n\tFormatString(%s)", static_cast<const char*>(DynaCom::ScriptSource(m_pFormatString))));
     }
     if (m_lRotate != 0) add(Formatted("\r\n\tRotate(%d)", m_lRotate));
     return source + "\r\n\r\n";
