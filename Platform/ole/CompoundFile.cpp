@@ -57,8 +57,7 @@ public:
     uint64_t Size() const override { return size_; }
     HRESULT ReadAt(uint64_t offset, void* buffer, std::size_t count) override {
         auto* out = static_cast<uint8_t*>(buffer);
-        const std::size_t inside =
-            offset >= size_ ? 0 : static_cast<std::size_t>(std::min<uint64_t>(count, size_ - offset));
+        const std::size_t inside = Inside(offset, count);
         std::size_t done = 0;
         while (done < inside) {
             const ssize_t n = pread(fd_, out + done, inside - done, static_cast<off_t>(offset + done));
@@ -81,8 +80,7 @@ public:
     uint64_t Size() const override { return bytes_.size(); }
     HRESULT ReadAt(uint64_t offset, void* buffer, std::size_t count) override {
         auto* out = static_cast<uint8_t*>(buffer);
-        const std::size_t inside =
-            offset >= bytes_.size() ? 0 : static_cast<std::size_t>(std::min<uint64_t>(count, bytes_.size() - offset));
+        const std::size_t inside = Inside(offset, count);
         if (inside > 0) std::memcpy(out, bytes_.data() + offset, inside);
         std::memset(out + inside, 0, count - inside);
         return S_OK;
@@ -98,8 +96,7 @@ public:
     uint64_t Size() const override { return size_; }
     HRESULT ReadAt(uint64_t offset, void* buffer, std::size_t count) override {
         auto* out = static_cast<uint8_t*>(buffer);
-        const std::size_t inside =
-            offset >= size_ ? 0 : static_cast<std::size_t>(std::min<uint64_t>(count, size_ - offset));
+        const std::size_t inside = Inside(offset, count);
         std::size_t done = 0;
         while (done < inside) {
             const ULONG want = static_cast<ULONG>(std::min<std::size_t>(inside - done, 1u << 30));

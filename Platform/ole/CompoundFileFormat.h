@@ -12,6 +12,7 @@
 // 128-byte entries; the children of a storage form a red-black tree ordered
 // by name length, then by the upper-cased UTF-16 units.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -158,6 +159,13 @@ public:
     // Reads [offset, offset + count) where it lies inside Size(); bytes
     // beyond the end read as zero.  STG_E_READFAULT when the medium fails.
     virtual HRESULT ReadAt(uint64_t offset, void* buffer, std::size_t count) = 0;
+
+protected:
+    // How many of `count` bytes from `offset` lie inside Size().
+    std::size_t Inside(uint64_t offset, std::size_t count) const {
+        const uint64_t size = Size();
+        return offset >= size ? 0 : static_cast<std::size_t>(std::min<uint64_t>(count, size - offset));
+    }
 };
 
 // What the reader learnt about the file's layout.
