@@ -19,22 +19,6 @@ struct MemoryBox {
     IWyStorage& pictures() { return *box.GetPictures(); }
 };
 
-struct Loaded {
-    DibPtr picture;
-    DibPtr mask;
-    int x = 0;
-    int y = 0;
-};
-Loaded Load(wyPicBox& box, const char* name, int width = -1, int height = -1) {
-    BITMAPINFOHEADER* picture = nullptr;
-    BITMAPINFOHEADER* mask = nullptr;
-    Loaded loaded;
-    box.GetPic(name, nullptr, &picture, &mask, width, height, &loaded.x, &loaded.y);
-    loaded.picture.reset(picture);
-    loaded.mask.reset(mask);
-    return loaded;
-}
-
 std::string Jpeg(int width, int height) {
     const DibPtr dib = MakeDib(width, height, 24);
     ImageLoader saver;

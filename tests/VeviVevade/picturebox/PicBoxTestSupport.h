@@ -96,4 +96,21 @@ inline std::string ReadStream(IWyStorage& storage, const char* name) {
     return bytes;
 }
 
+// What GetPic handed out, owned.
+struct Loaded {
+    DibPtr picture;
+    DibPtr mask;
+    int x = 0;
+    int y = 0;
+};
+inline Loaded Load(wyPicBox& box, const char* name, int width = -1, int height = -1) {
+    BITMAPINFOHEADER* picture = nullptr;
+    BITMAPINFOHEADER* mask = nullptr;
+    Loaded loaded;
+    box.GetPic(name, nullptr, &picture, &mask, width, height, &loaded.x, &loaded.y);
+    loaded.picture.reset(picture);
+    loaded.mask.reset(mask);
+    return loaded;
+}
+
 }  // namespace picboxtest
