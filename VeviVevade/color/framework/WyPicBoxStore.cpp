@@ -137,10 +137,13 @@ std::vector<unsigned char> wyPicBox::EncodePictureStream(const BITMAPINFOHEADER*
                                                          bool jpeg, int jpegQuality) {
     std::vector<unsigned char> bytes;
     if (picture == nullptr) return bytes;
-    bytes.push_back(mask != nullptr ? kKindPicMask : kKindPicture);
-    Append(bytes, "JPG", 4);  // with its zero
-    bytes.push_back(8);       // length-block marker
-    Append32(bytes, jpeg ? 1 : 0);
+    // Kind, "JPG" with its zero, length-block marker 8, the JPEG flag.
+    bytes.resize(10);
+    bytes[0] = static_cast<unsigned char>(mask != nullptr ? kKindPicMask : kKindPicture);
+    std::memcpy(&bytes[1], "JPG", 4);
+    bytes[5] = 8;
+    const std::int32_t flag = jpeg ? 1 : 0;
+    std::memcpy(&bytes[6], &flag, 4);
     if (jpeg) {
         CMemFile file(102400);
         ImageLoader saver;
