@@ -264,7 +264,7 @@ void wyPicBox::DeletePicture(const char* name, const char* type) {
         }
         const char* from = nullptr;
         if (!deletedAsFile) {
-            if (m_pPictures->DestroyStream(name)) {
+            if (!IsLayoutName(name) && m_pPictures->DestroyStream(name)) {
                 deleted = true;
             } else {
                 const std::pair<IWyStorage*, const char*> subs[] = {
@@ -287,7 +287,9 @@ void wyPicBox::DeletePicture(const char* name, const char* type) {
 }
 
 void wyPicBox::RenamePicture(const char* oldName, const char* newName, const char* type) {
-    if (!IsComponent(oldName) || !IsComponent(newName) || !TypeOk(type)) return;
+    if (!IsComponent(oldName) || !IsComponent(newName) || !TypeOk(type) || IsLayoutName(oldName) ||
+        IsLayoutName(newName))
+        return;
     PicBoxStreamInfo info;
     delete FindPictureStream(oldName, type, info);
     if (m_pPictures == nullptr) return;

@@ -24,6 +24,19 @@ inline bool IsComponent(const char* name) {
     if (name[1] == ':') return false;
     return true;
 }
+// The names of the sub-storages of "Pictures": a picture may not take one,
+// since deleting or storing it there would remove or replace the whole
+// sub-storage (compound files compare names without letter case).
+inline bool IsLayoutName(const char* name) {
+    if (name == nullptr) return false;
+    for (const char* layout : {"PicMask", "OnlyPic", "OnlyMask"}) {
+        const char* a = name;
+        const char* b = layout;
+        while (*a != '\0' && *b != '\0' && (*a | 0x20) == (*b | 0x20)) ++a, ++b;
+        if (*a == '\0' && *b == '\0') return true;
+    }
+    return false;
+}
 inline bool HasText(const char* text) { return text != nullptr && *text != '\0'; }
 // A type given: not empty and a component; null and "" count as no type.
 inline bool TypeOk(const char* type) { return !HasText(type) || IsComponent(type); }

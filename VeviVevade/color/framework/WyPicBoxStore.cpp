@@ -203,7 +203,7 @@ bool wyPicBox::CommitStaged(const char* name, const char* type, IWyStorage* stor
 // ---- AddFile -------------------------------------------------------------------------
 
 bool wyPicBox::AddFile(PicBoxPicture p) {
-    if (p.picture == nullptr || !IsComponent(p.name)) return false;
+    if (p.picture == nullptr || !IsComponent(p.name) || IsLayoutName(p.name)) return false;
     if (m_pPictures == nullptr) {
         m_bError = true;
         throw CWyError("PicBox File may be not opened", static_cast<int>(0x88870004u), kPicBoxStoreSource, __LINE__);
@@ -257,7 +257,7 @@ bool wyPicBox::AddFile(PicBoxPicture p) {
 IWyStorageStream* wyPicBox::CreateStreamAs(const char* name, const char* type, bool asFile, bool withHeader,
                                            int kind, int length, int flag, const char* prefix, IWyStorage** where,
                                            WyString* streamName) {
-    if (m_pPictures == nullptr || !IsComponent(name) || !TypeOk(type)) return nullptr;
+    if (m_pPictures == nullptr || !IsComponent(name) || !TypeOk(type) || IsLayoutName(name)) return nullptr;
     IWyStorage* storage = nullptr;
     WyString finalName;
     if (asFile) {

@@ -141,14 +141,18 @@ TEST(PicBoxStore, AddFileCopiesInBlocksAndAFailedStoreKeepsTheOldPicture) {
 
     // Names that leave their folder are refused.
     const DibPtr dib = MakeDib(4, 4, 24);
-    for (const char* name : {"..\\x", "a/b", "..", "C:x", ""}) {
+    // So are the names of the sub-storages, which a store or delete would replace.
+    for (const char* name : {"..\\x", "a/b", "..", "C:x", "", "picmask", "OnlyPic"}) {
         PicBoxPicture p;
         p.name = name;
         p.picture = dib.get();
         EXPECT_FALSE(m.box->AddFile(p)) << name;
         SourceFile file("x");
         EXPECT_FALSE(m.box->AddFile(name, "JPG", &file, true)) << name;
+        m.box->DeletePicture(name, nullptr);
     }
+    // The picture stored in "OnlyPic" is still there.
+    EXPECT_NE(StreamPtr(m.box->FindPictureStream("pic", nullptr, info)), nullptr);
 }
 
 TEST(PicBoxStore, CopyImageOfAMaskedJpegWritesPngOrTiffWithTheMask) {
