@@ -318,7 +318,9 @@ void wyPicBox::RenamePicture(const char* oldName, const char* newName, const cha
 int wyPicBox::GetFileSize(const char* name) {
     PicBoxStreamInfo info;
     delete FindPictureStream(name, "JPG", info);
-    if (info.path.IsEmpty()) return -1;
+    // Only storages on folders report a path with a folder in front; a bare
+    // stream name names no file.
+    if (info.path.Find('\\') < 0 && info.path.Find('/') < 0) return -1;
     std::error_code error;
     const auto size = std::filesystem::file_size(platform::NativePath(static_cast<const char*>(info.path)), error);
     if (error) return -1;

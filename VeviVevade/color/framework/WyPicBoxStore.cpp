@@ -446,7 +446,9 @@ bool wyPicBox::CopyImage(const char* sourceName, wyPicBox* destination, const ch
     // 8: into a folder of plain files.
     if (destination->m_bPlainFolder) {
         const WyString target = WithSeparator(destination->m_strFolder) + MakeStreamName(destinationName, type);
-        if (info.isFile) {
+        // A picture file on a folder is copied as a file; one inside a
+        // compound file (a bare stream name, no folder) goes as its stream.
+        if (info.isFile && !FolderOf(info.path).IsEmpty()) {
             stream.reset();
             MakeFolder(FolderOf(target));
             return CopyFileOver(info.path, target);

@@ -11,6 +11,7 @@
 
 #include "VeviVevade/color/framework/WyMemoryStorage.h"
 #include "VeviVevade/color/framework/WyPicBox.h"
+#include "VeviVevade/color/framework/WySimpStorage.h"
 #include "tests/VeviVevade/picturebox/PicBoxTestSupport.h"
 
 namespace {
@@ -204,6 +205,27 @@ TEST(PicBoxStore, CopyImageOfAMaskedJpegWritesPngOrTiffWithTheMask) {
 
     // A missing source: false.
     EXPECT_FALSE(m.box->CopyImage("none", &destination, "x", true, type, 0, false));
+}
+
+TEST(PicBoxStore, CopyImageIntoAPlainFolderWritesThePictureFile) {
+    MemoryBox m;
+    const DibPtr picture = MakeDib(16, 12, 24);
+    PicBoxPicture p;
+    p.name = "photo";
+    p.picture = picture.get();
+    p.jpeg = 1;  // stored as the file "photo.JPG" inside the compound file
+    ASSERT_TRUE(m.box->AddFile(p));
+    const std::string jpeg = ReadStream(*m.box->GetPictures(), "photo.JPG");
+    ASSERT_FALSE(jpeg.empty());
+
+    testsupport::TempFolder folder;
+    StoragePtr plainRoot(WySimpStorage::CreateNewWyStorage((folder / "out").c_str(), 11, false, true));
+    wyPicBox plain(plainRoot.get(), 1, nullptr, false, false);
+    ASSERT_TRUE(plain.IsPlainFolder());
+    WyString type = "JPG";
+    ASSERT_TRUE(m.box->CopyImage("photo", &plain, "copy", true, type, 0, true));
+    EXPECT_EQ(testsupport::ReadFile(folder / "out/copy.JPG"), jpeg);
+    EXPECT_FALSE(m.box->CopyImage("photo", &plain, "../escape", true, type, 0, true));
 }
 
 }  // namespace
