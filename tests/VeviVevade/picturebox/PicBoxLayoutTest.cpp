@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Platform/kernel/LoadLibrary.h"
 #include "VeviVevade/color/framework/WyError.h"
@@ -47,11 +48,31 @@ TEST(PicBoxLayout, ResourceBoxEnumeratesPicturesAndItsThreeSubStorages) {
     EXPECT_FALSE(box.HadError());
     ASSERT_NE(box.GetPictures(), nullptr);
 
-    // What the packed folder holds in "Pictures", and the sub-storage names.
+    // What "Pictures" holds (read through a second view of the resource),
+    // then its three sub-storages, which are empty.
     std::multiset<std::string> expected{"PicMask", "OnlyPic", "OnlyMask"};
-    for (const auto& entry : std::filesystem::directory_iterator(OZMAR_WY_RESOURCE_FOLDER "/Pictures"))
-        if (entry.is_regular_file() && entry.path().filename() != ".keep") expected.insert(entry.path().filename().string());
+    std::vector<std::string> streams;
+    {
+        StoragePtr view(new WyResourceStorage(FilterModule()));
+        StoragePtr pictures(view->OpenStorage("Pictures", 1, false, false));
+        ASSERT_NE(pictures, nullptr);
+        WyString name;
+        int attributes = 0;
+        for (bool found = pictures->FindFirst(name, attributes); found; found = pictures->FindNext(name, attributes))
+            if (attributes == WyAttribute::kFile) {
+                expected.insert(static_cast<const char*>(name));
+                streams.emplace_back(name);
+            }
+    }
     EXPECT_EQ(Enumerate(box), expected);
+    // Every picture of the resource comes with its mask.
+    for (const std::string& name : streams) {
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".inf") continue;
+        const Loaded loaded = Load(box, name.c_str());
+        EXPECT_NE(loaded.picture, nullptr) << name;
+        EXPECT_NE(loaded.mask, nullptr) << name;
+    }
+    EXPECT_FALSE(box.HadError());
     EXPECT_TRUE(box.FindNext().IsEmpty());  // stays at the end
 }
 
