@@ -15,6 +15,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/qvimage/TiffCodec.h"
 
 // libjpeg and libpng report errors by longjmp.  Every function that calls
 // setjmp keeps its state in a struct owned by its caller (so nothing of it
@@ -589,6 +590,59 @@ bool EncodePng(const DibView& image, const DibView* mask, OutBuffer& out) {
     return encoder.info && RunPngEncode(encoder);
 }
 
+// ---- TIFF ------------------------------------------------------------------
+
+bool DecodeTiff(Bytes file, Decoded& out) {
+    platform::tiff::Decoded decoded;
+    if (!platform::tiff::Decode(file, ImageLoader::kMaxImageBytes, decoded)) return false;
+    const std::uint64_t total = DibBytes(decoded.width, decoded.height, 24) +
+                                (decoded.hasAlpha ? DibBytes(decoded.width, decoded.height, 8) : 0);
+    if (total + decoded.bgra.size() > ImageLoader::kMaxImageBytes) return false;
+    out.image = NewDib(decoded.width, decoded.height, 24);
+    if (!out.image) return false;
+    if (decoded.hasAlpha) {
+        out.mask = NewDib(decoded.width, decoded.height, 8);
+        if (!out.mask) return false;
+    }
+    const unsigned char* source = decoded.bgra.data();
+    for (std::uint32_t y = 0; y < decoded.height; ++y) {
+        unsigned char* colour = DibRow(out.image, y);
+        unsigned char* mask = out.mask ? DibRow(out.mask, y) : nullptr;
+        for (std::uint32_t x = 0; x < decoded.width; ++x, source += 4, colour += 3) {
+            std::memcpy(colour, source, 3);
+            if (mask) mask[x] = static_cast<unsigned char>(255 - source[3]);
+        }
+    }
+    return true;
+}
+
+bool EncodeTiff(const DibView& image, const DibView* mask, OutBuffer& out) {
+    Block scratch(new (std::nothrow) BYTE[3 * std::size_t{image.width}]);
+    if (!scratch) return false;
+    std::vector<unsigned char> bytes;
+    try {
+        const bool ok = platform::tiff::Encode(
+            image.width, image.height, mask != nullptr, [&](std::uint32_t line, unsigned char* target) {
+                const std::uint32_t y = image.height - 1 - line;  // encoded rows run top-down
+                const unsigned char* bgr = BgrRow(image, y, scratch.get());
+                const unsigned char* alpha = mask ? mask->Row(y) : nullptr;
+                for (std::uint32_t x = 0; x < image.width; ++x, bgr += 3) {
+                    *target++ = bgr[2];
+                    *target++ = bgr[1];
+                    *target++ = bgr[0];
+                    if (alpha) *target++ = static_cast<unsigned char>(255 - alpha[x]);
+                }
+            },
+            bytes);
+        if (!ok || !out.Reserve(bytes.size())) return false;
+    } catch (...) {
+        return false;
+    }
+    std::memcpy(out.data, bytes.data(), bytes.size());
+    out.size = bytes.size();
+    return true;
+}
+
 // ---- Type detection --------------------------------------------------------
 
 int DetectType(Bytes bytes) {
@@ -600,6 +654,7 @@ int DetectType(Bytes bytes) {
     if (startsWith(kJpeg)) return ImageLoader::kTypeJpeg;
     if (startsWith(kPng)) return ImageLoader::kTypePng;
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return ImageLoader::kTypeBmp;
+    if (platform::tiff::LooksLikeTiff(bytes)) return ImageLoader::kTypeTiff;
     return ImageLoader::kTypeNone;
 }
 
@@ -677,6 +732,7 @@ void ImageLoader::Decode() {
         case kTypeJpeg: ok = DecodeJpeg(bytes_, preferredWidth_, preferredHeight_, out); break;
         case kTypePng: ok = DecodePng(bytes_, out); break;
         case kTypeBmp: ok = DecodeBmp(bytes_, out); break;
+        case kTypeTiff: ok = DecodeTiff(bytes_, out); break;
         default: break;
     }
     if (!ok) {
@@ -738,8 +794,8 @@ void ImageLoader::KeepDibMemory() {
 DWORD ImageLoader::Save(CFile* file, int type) {
     DibView image;
     DibView mask;
-    const bool withMask = type == kTypePng && saveMask_;
-    if (type != kTypeJpeg && type != kTypePng) {
+    const bool withMask = (type == kTypePng || type == kTypeTiff) && saveMask_;
+    if (type != kTypeJpeg && type != kTypePng && type != kTypeTiff) {
         error_ = kErrorFormat;
         return 0;
     }
@@ -750,8 +806,12 @@ DWORD ImageLoader::Save(CFile* file, int type) {
         return 0;
     }
     OutBuffer encoded;
-    const bool ok = type == kTypeJpeg ? EncodeJpeg(image, jpegQuality_, encoded)
-                                      : EncodePng(image, withMask ? &mask : nullptr, encoded);
+    bool ok = false;
+    switch (type) {
+        case kTypeJpeg: ok = EncodeJpeg(image, jpegQuality_, encoded); break;
+        case kTypeTiff: ok = EncodeTiff(image, withMask ? &mask : nullptr, encoded); break;
+        default: ok = EncodePng(image, withMask ? &mask : nullptr, encoded); break;
+    }
     if (!ok || encoded.size > UINT32_MAX) {
         error_ = kErrorWrite;
         return 0;
@@ -772,7 +832,7 @@ bool ImageLoader::IsImage(CString name, LONG) {
     const std::size_t separator = text.find_last_of("/\\");
     if (dot == std::string_view::npos || (separator != std::string_view::npos && separator > dot)) return false;
     const std::string_view extension = text.substr(dot + 1);
-    for (std::string_view known : {"jpg", "jpeg", "png", "bmp"}) {
+    for (std::string_view known : {"jpg", "jpeg", "png", "bmp", "tif", "tiff"}) {
         if (extension.size() == known.size() &&
             std::equal(extension.begin(), extension.end(), known.begin(),
                        [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; }))

@@ -1,10 +1,11 @@
 #pragma once
-// The image library's picture loader: reads JPEG, PNG and BMP files into
-// packed DIBs and writes JPEG and PNG files from them.
+// The image library's picture loader: reads JPEG, PNG, TIFF and BMP files
+// into packed DIBs and writes JPEG, PNG and TIFF files from them.
 //
 // Loaded pictures are bottom-up 24-bit packed DIBs (a 40-byte
 // BITMAPINFOHEADER, no colour table, rows padded to 4 bytes).  A PNG with
-// transparency (an alpha channel or a tRNS chunk) also gives an 8-bit mask
+// transparency (an alpha channel or a tRNS chunk), or a TIFF with an extra
+// (alpha) sample, also gives an 8-bit mask
 // DIB: 256 grey colours, mask value 255 - alpha (0 opaque, 255 transparent).
 // Both blocks come from operator new[] as BYTE arrays, which is how the DIB
 // library allocates, so DibFree (delete[]) releases them once the caller has
@@ -24,7 +25,28 @@
 class ImageLoader {
 public:
     // Picture type numbers, as GetType reports them and Save takes them.
-    enum : int { kTypeNone = 0, kTypeJpeg = 1, kTypeBmp = 7, kTypePng = 10 };
+    // The loader reads and writes JPEG, TIFF and PNG, and reads BMP; the
+    // other numbers name formats it knows by number only (loading or saving
+    // them fails through HadError).
+    enum : int {
+        kTypeNone = 0,
+        kTypeJpeg = 1,
+        kTypeTiff = 2,
+        kTypeKzm = 3,
+        kTypePsd = 4,
+        kTypeKzn = 5,
+        kTypeKzw = 6,
+        kTypeBmp = 7,
+        kTypeKzn2 = 8,
+        kTypeGif = 9,
+        kTypePng = 10,
+        kTypeQvx = 11,
+        kTypeGif2 = 12,
+        kTypeJp2 = 13,
+        kTypeRas = 14,
+        kTypePpm = 15,
+        kTypePcd = 16,
+    };
 
     // HadError values.
     enum : int {
@@ -84,19 +106,19 @@ public:
 
     // Saving.  The DIBs stay the caller's; the image may be a bottom-up or
     // top-down BI_RGB DIB of 1, 4, 8, 24 or 32 bits, the mask an 8-bit DIB
-    // of the same size (used for PNG only, as alpha 255 - mask).
+    // of the same size (used for PNG and TIFF, as alpha 255 - mask).
     void SetJpgQuality(int quality) { jpegQuality_ = quality; }
     void SetImage(BITMAPINFOHEADER* image) { saveImage_ = image; }
     void SetMask(BITMAPINFOHEADER* mask) { saveMask_ = mask; }
     // Metadata is not supported: the blocks are accepted and not written.
     void PutExifData(unsigned char*, unsigned int) {}
     void PutIPTCData(unsigned char*, unsigned int) {}
-    // Encodes the image as `type` (kTypeJpeg or kTypePng) and writes the
+    // Encodes the image as `type` (kTypeJpeg, kTypePng or kTypeTiff) and writes the
     // whole file into `file`; answers the bytes written, 0 on failure (and
     // HadError tells why).
     DWORD Save(CFile* file, int type);
 
-    // Whether the name's extension is one of jpg, jpeg, png, bmp (any
+    // Whether the name's extension is one of jpg, jpeg, png, bmp, tif, tiff (any
     // letter case).  `flags` is not used.
     static bool IsImage(CString name, LONG flags);
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <jpeglib.h>
 #include <cstdio>  // before jpeglib.h
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -258,7 +260,7 @@ TEST(ImageLoader, SaveRefusesWhatItCannotWrite) {
         {"compressed image", rle.header(), nullptr, ImageLoader::kTypePng, ImageLoader::kErrorWrite},
         {"mask of another size", colours.header(), smallMask.header(), ImageLoader::kTypePng, ImageLoader::kErrorWrite},
         {"bmp", colours.header(), nullptr, ImageLoader::kTypeBmp, ImageLoader::kErrorFormat},
-        {"tif", colours.header(), nullptr, 2, ImageLoader::kErrorFormat},
+        {"gif", colours.header(), nullptr, ImageLoader::kTypeGif, ImageLoader::kErrorFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,10 +555,105 @@ TEST(ImageLoader, LoadsByPathAndReportsUnreadableFiles) {
 }
 
 TEST(ImageLoader, IsImageGoesByTheExtension) {
-    for (const char* name : {"a.jpg", "A.JPEG", "x\\y.Png", "dir.x/b.bmp", "c.tar.jpg"})
+    for (const char* name : {"a.jpg", "A.JPEG", "x\\y.Png", "dir.x/b.bmp", "c.tar.jpg", "d.TIF", "e.tiff"})
         EXPECT_TRUE(ImageLoader::IsImage(name, 0)) << name;
     for (const char* name : {"", "jpg", "a.jpgx", "a.gif", "pic.png\\x", "a.jp", "a."})
         EXPECT_FALSE(ImageLoader::IsImage(name, 0)) << name;
+}
+
+// ---- TIFF ----
+
+// A TIFF's size, samples and the first pixel of its top line as libtiff
+// reads it (red, green, blue, alpha).
+struct TiffProbe {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t samples = 0;
+    ByteVector topLeft;
+    bool ok = false;
+};
+TiffProbe ProbeTiff(const ByteVector& bytes, const std::string& path) {
+    testsupport::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    TiffProbe probe;
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (tiff == nullptr) return probe;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &probe.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &probe.height);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &probe.samples);
+    ByteVector line(static_cast<std::size_t>(TIFFScanlineSize(tiff)));
+    probe.ok = !line.empty() && TIFFReadScanline(tiff, line.data(), 0, 0) == 1;
+    probe.topLeft.assign(line.begin(), line.begin() + std::min<std::size_t>(line.size(), probe.samples));
+    TIFFClose(tiff);
+    return probe;
+}
+
+TEST(ImageLoaderTiff, SavesAndReadsPictureAndMaskThatLibtiffReadsAlike) {
+    testsupport::TempFolder folder;
+    TestDib gradient = Gradient(5, 4);
+    TestDib mask(5, 4, 8, 256);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) mask.row(y)[x] = static_cast<BYTE>(x * 60 + y);
+    const ByteVector tiff = SaveAs(gradient.header(), mask.header(), ImageLoader::kTypeTiff);
+
+    // The top line is the DIB's last row: blue 0, green 255, red 200, alpha 255 - mask.
+    const TiffProbe probe = ProbeTiff(tiff, folder / "probe.tif");
+    ASSERT_TRUE(probe.ok);
+    EXPECT_EQ(probe.width, 5u);
+    EXPECT_EQ(probe.height, 4u);
+    EXPECT_EQ(probe.topLeft, (ByteVector{200, 255, 0, 255 - 3}));
+
+    Loaded loaded(tiff);
+    EXPECT_EQ(loaded.loader.GetType(), ImageLoader::kTypeTiff);
+    ASSERT_EQ(loaded.loader.HadError(), 0);
+    EXPECT_EQ(Rows(loaded.loader.ImageDIB(), 15), Rows(gradient.header(), 15));
+    ASSERT_NE(loaded.loader.MaskDIB(), nullptr);
+    EXPECT_EQ(Rows(loaded.loader.MaskDIB(), 5), Rows(mask.header(), 5));
+
+    // Without a mask: no alpha sample, no mask.
+    Loaded plain(SaveAs(gradient.header(), nullptr, ImageLoader::kTypeTiff));
+    ASSERT_EQ(plain.loader.HadError(), 0);
+    EXPECT_EQ(plain.loader.MaskDIB(), nullptr);
+    EXPECT_EQ(Rows(plain.loader.ImageDIB(), 15), Rows(gradient.header(), 15));
+}
+
+TEST(ImageLoaderTiff, DamagedOrOversizedFilesFailThroughHadError) {
+    TestDib gradient = Gradient(64, 64);
+    ByteVector tiff = SaveAs(gradient.header(), nullptr, ImageLoader::kTypeTiff);
+    ByteVector cut(tiff.begin(), tiff.begin() + 8);
+    Loaded truncated(cut);
+    EXPECT_EQ(truncated.loader.GetType(), ImageLoader::kTypeTiff);
+    EXPECT_EQ(truncated.loader.HadError(), ImageLoader::kErrorData);
+    EXPECT_EQ(truncated.loader.ImageDIB(), nullptr);
+
+    // A header that announces 100000 x 100000 pixels is refused before
+    // anything is allocated for them.
+    ByteVector huge = tiff;
+    const auto patch = [&](std::uint16_t tag, std::uint32_t value) {
+        std::uint32_t directory = 0;
+        std::memcpy(&directory, &huge[4], 4);
+        std::uint16_t count = 0;
+        std::memcpy(&count, &huge[directory], 2);
+        for (std::uint16_t i = 0; i < count; ++i) {
+            const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+            std::uint16_t entryTag = 0, type = 0;
+            std::memcpy(&entryTag, &huge[entry], 2);
+            std::memcpy(&type, &huge[entry + 2], 2);
+            if (entryTag != tag) continue;
+            if (type == 3) {
+                const auto shortValue = static_cast<std::uint16_t>(value > 65535 ? 65535 : value);
+                std::memcpy(&huge[entry + 8], &shortValue, 2);
+                huge[entry + 2] = 4;  // make it LONG to hold the value
+            }
+            std::memcpy(&huge[entry + 8], &value, 4);
+        }
+    };
+    patch(TIFFTAG_IMAGEWIDTH, 100000);
+    patch(TIFFTAG_IMAGELENGTH, 100000);
+    const std::size_t largest = testsupport::LargestAllocation::During([&] {
+        Loaded oversized(huge);
+        EXPECT_NE(oversized.loader.HadError(), 0);
+        EXPECT_EQ(oversized.loader.ImageDIB(), nullptr);
+    });
+    EXPECT_LT(largest, std::size_t{64} << 20);
 }
 
 }  // namespace

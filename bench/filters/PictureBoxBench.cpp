@@ -1,0 +1,298 @@
+// The picture box against its peers.
+//
+// - Loading: every picture of the filter server's resource through GetPic
+//   (picture, mask, hotspot) against libpng decoding the same pictures held
+//   as PNG files in memory (RGBA, so that the mask comes back too).  While
+//   the resource holds no picture streams, the benchmark loads a set of its
+//   own (icon-sized pictures with masks in a memory box).  "items/s" counts
+//   pictures.
+// - Copying: CopyImage of a 6000 x 4000 picture stored as an embedded JPEG
+//   with a mask, into a folder as PNG (decode the JPEG, inflate the mask,
+//   encode and write the PNG), against ImageMagick (MagickWand) reading the
+//   same JPEG, taking the same mask as alpha and writing that PNG.
+//
+// ImageMagick reads the harness's policy (bench/filters/magick/policy.xml)
+// through MAGICK_CONFIGURE_PATH, set before the library starts.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <stdlib.h>
+#include <wand/MagickWand.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/mfc/File.h"
+#include "Platform/qvimage/ImageLoader.h"
+#include "VeviVevade/color/framework/WyMemoryStorage.h"
+#include "VeviVevade/color/framework/WyPicBox.h"
+#include "VeviVevade/color/framework/WyResourceStorage.h"
+
+namespace {
+
+const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+
+void FreeDib(BITMAPINFOHEADER* dib) { delete[] reinterpret_cast<BYTE*>(dib); }
+
+std::size_t Stride(int width, int bits) { return (static_cast<std::size_t>(width) * bits + 31) / 32 * 4; }
+
+// A packed bottom-up DIB: 24 bits with smooth ramps and noise, or an 8-bit
+// mask (256 greys) opaque inside an ellipse with a soft edge.
+BITMAPINFOHEADER* MakeDib(int width, int height, int bits, unsigned seed) {
+    const std::size_t colours = bits == 8 ? 256 : 0;
+    const std::size_t stride = Stride(width, bits);
+    auto* block = new BYTE[sizeof(BITMAPINFOHEADER) + 4 * colours + stride * height]();
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = static_cast<WORD>(bits);
+    header->biCompression = BI_RGB;
+    header->biSizeImage = static_cast<DWORD>(stride * height);
+    header->biClrUsed = static_cast<DWORD>(colours);
+    BYTE* table = block + sizeof(BITMAPINFOHEADER);
+    for (std::size_t i = 0; i < colours; ++i) table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<BYTE>(i);
+    BYTE* pixels = table + 4 * colours;
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y) {
+        BYTE* row = pixels + stride * y;
+        for (int x = 0; x < width; ++x) {
+            if (bits == 8) {
+                const double dx = (x - width / 2.0) / (width / 2.0), dy = (y - height / 2.0) / (height / 2.0);
+                const double outside = (std::hypot(dx, dy) - 0.9) * 10;
+                row[x] = static_cast<BYTE>(outside <= 0 ? 0 : outside >= 1 ? 255 : outside * 255);
+            } else {
+                const int noise = static_cast<int>(random() % 16);
+                row[3 * x] = static_cast<BYTE>((x * 255 / width + noise) & 255);
+                row[3 * x + 1] = static_cast<BYTE>((y * 255 / height + noise) & 255);
+                row[3 * x + 2] = static_cast<BYTE>(((x + y) * 127 / width + seed * 31) & 255);
+            }
+        }
+    }
+    return header;
+}
+
+std::vector<unsigned char> FileBytes(CMemFile& file) {
+    std::vector<unsigned char> bytes(file.GetLength());
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
+// ---- Loading ---------------------------------------------------------------
+
+struct StorageCloser {
+    void operator()(IWyStorage* storage) const {
+        if (storage != nullptr) storage->Close();
+    }
+};
+
+// The box the load benchmark reads and the names of its pictures.
+struct LoadSet {
+    std::unique_ptr<IWyStorage, StorageCloser> storage;
+    std::unique_ptr<wyPicBox> box;
+    std::vector<std::string> names;
+    std::vector<std::vector<unsigned char>> pngs;  // the same pictures as PNG files
+    bool fromResource = false;
+};
+
+LoadSet& Pictures() {
+    static LoadSet set = [] {
+        LoadSet s;
+        HMODULE module = LoadLibraryA(OZMAR_FILTER_LIBRARY);
+        if (module != nullptr) {
+            s.storage.reset(new WyResourceStorage(module));
+            s.box = std::make_unique<wyPicBox>(s.storage.get(), 1, nullptr, false, false);
+            for (WyString name = s.box->FindFirst(); !name.IsEmpty(); name = s.box->FindNext()) {
+                BITMAPINFOHEADER* picture = nullptr;
+                BITMAPINFOHEADER* mask = nullptr;
+                s.box->GetPic(name, &picture, &mask, nullptr, nullptr);
+                if (picture != nullptr && mask != nullptr) s.names.emplace_back(name);
+                FreeDib(picture);
+                FreeDib(mask);
+            }
+        }
+        s.fromResource = !s.names.empty();
+        if (!s.fromResource) {
+            // Our own: 48 icons of 32 x 32 to 96 x 64 with masks.
+            s.box.reset();
+            s.storage.reset(new WyMemoryStorage(65536));
+            s.box = std::make_unique<wyPicBox>(s.storage.get(), 11, nullptr, false, false);
+            for (unsigned i = 0; i < 48; ++i) {
+                const int width = 32 + static_cast<int>(i % 3) * 32, height = 32 + static_cast<int>(i % 2) * 32;
+                BITMAPINFOHEADER* picture = MakeDib(width, height, 24, i + 1);
+                BITMAPINFOHEADER* mask = MakeDib(width, height, 8, i + 1);
+                PicBoxPicture p;
+                const std::string name = "icon" + std::to_string(i);
+                p.name = name.c_str();
+                p.picture = picture;
+                p.mask = mask;
+                if (s.box->AddFile(p)) s.names.push_back(name);
+                FreeDib(picture);
+                FreeDib(mask);
+            }
+        }
+        // The PNG files: each picture with its mask as alpha.
+        for (const std::string& name : s.names) {
+            BITMAPINFOHEADER* picture = nullptr;
+            BITMAPINFOHEADER* mask = nullptr;
+            s.box->GetPic(name.c_str(), &picture, &mask, nullptr, nullptr);
+            ImageLoader saver;
+            saver.SetImage(picture);
+            saver.SetMask(mask);
+            CMemFile file;
+            saver.Save(&file, ImageLoader::kTypePng);
+            s.pngs.push_back(FileBytes(file));
+            FreeDib(picture);
+            FreeDib(mask);
+        }
+        return s;
+    }();
+    return set;
+}
+
+void BM_PictureBox_GetPic_Ours(benchmark::State& state) {
+    LoadSet& set = Pictures();
+    if (set.names.empty()) {
+        state.SkipWithError("no pictures to load");
+        return;
+    }
+    for (auto _ : state) {
+        for (const std::string& name : set.names) {
+            BITMAPINFOHEADER* picture = nullptr;
+            BITMAPINFOHEADER* mask = nullptr;
+            int x = 0, y = 0;
+            set.box->GetPic(name.c_str(), &picture, &mask, &x, &y);
+            benchmark::DoNotOptimize(picture);
+            FreeDib(picture);
+            FreeDib(mask);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(set.names.size()));
+    state.SetLabel(set.fromResource ? "resource pictures" : "own pictures (the resource holds none)");
+}
+
+void BM_PictureBox_GetPic_Libpng(benchmark::State& state) {
+    LoadSet& set = Pictures();
+    if (set.pngs.empty()) {
+        state.SkipWithError("no pictures to load");
+        return;
+    }
+    std::vector<unsigned char> pixels;
+    for (auto _ : state) {
+        for (const std::vector<unsigned char>& png : set.pngs) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) continue;
+            image.format = PNG_FORMAT_BGRA;
+            pixels.resize(PNG_IMAGE_SIZE(image));
+            png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+            benchmark::DoNotOptimize(pixels.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(set.pngs.size()));
+}
+
+// ---- Copying ---------------------------------------------------------------
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+struct CopySet {
+    std::unique_ptr<IWyStorage, StorageCloser> storage;
+    std::unique_ptr<wyPicBox> box;
+    std::vector<unsigned char> jpeg;   // the embedded JPEG
+    std::vector<unsigned char> alpha;  // 255 - mask, top-down
+    std::filesystem::path folder;
+    bool ok = false;
+};
+
+CopySet& Large() {
+    static CopySet set = [] {
+        CopySet s;
+        BITMAPINFOHEADER* picture = MakeDib(kWidth, kHeight, 24, 7);
+        BITMAPINFOHEADER* mask = MakeDib(kWidth, kHeight, 8, 7);
+        s.storage.reset(new WyMemoryStorage(1 << 20));
+        s.box = std::make_unique<wyPicBox>(s.storage.get(), 11, nullptr, false, false);
+        PicBoxPicture p;
+        p.name = "large";
+        p.picture = picture;
+        p.mask = mask;
+        p.jpeg = 1;
+        s.ok = s.box->AddFile(p);
+        ImageLoader saver;
+        saver.SetJpgQuality(s.box->GetJpegQuality());
+        saver.SetImage(picture);
+        CMemFile file;
+        saver.Save(&file, ImageLoader::kTypeJpeg);
+        s.jpeg = FileBytes(file);
+        s.alpha.resize(static_cast<std::size_t>(kWidth) * kHeight);
+        const BYTE* bits = reinterpret_cast<BYTE*>(mask) + sizeof(BITMAPINFOHEADER) + 4 * 256;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                s.alpha[static_cast<std::size_t>(y) * kWidth + x] =
+                    static_cast<unsigned char>(255 - bits[Stride(kWidth, 8) * (kHeight - 1 - y) + x]);
+        FreeDib(picture);
+        FreeDib(mask);
+        char pattern[] = "/tmp/picbox-bench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) s.folder = pattern;
+        return s;
+    }();
+    return set;
+}
+
+void BM_PictureBox_CopyImage_Ours(benchmark::State& state) {
+    CopySet& set = Large();
+    if (!set.ok || set.folder.empty()) {
+        state.SkipWithError("the large picture could not be stored");
+        return;
+    }
+    std::string path = (set.folder / "ours").string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    wyPicBox destination(path.c_str(), true, false, false);
+    for (auto _ : state) {
+        WyString type;
+        if (!set.box->CopyImage("large", &destination, "copy", true, type, 0, false)) {
+            state.SkipWithError("CopyImage failed");
+            return;
+        }
+    }
+    state.counters["PNG bytes"] =
+        static_cast<double>(std::filesystem::file_size(set.folder / "ours_wy" / "Pictures" / "copy.PNG"));
+}
+
+void BM_PictureBox_CopyImage_Magick(benchmark::State& state) {
+    CopySet& set = Large();
+    if (!kPolicySet || set.jpeg.empty() || set.folder.empty()) {
+        state.SkipWithError("no picture or no ImageMagick policy");
+        return;
+    }
+    MagickWandGenesis();
+    const std::string target = "png:" + (set.folder / "magick.png").string();
+    for (auto _ : state) {
+        MagickWand* wand = NewMagickWand();
+        bool ok = MagickReadImageBlob(wand, set.jpeg.data(), set.jpeg.size()) == MagickTrue &&
+                  MagickSetImageAlphaChannel(wand, ActivateAlphaChannel) == MagickTrue &&
+                  MagickImportImagePixels(wand, 0, 0, kWidth, kHeight, "A", CharPixel, set.alpha.data()) == MagickTrue &&
+                  MagickWriteImage(wand, target.c_str()) == MagickTrue;
+        DestroyMagickWand(wand);
+        if (!ok) {
+            state.SkipWithError("ImageMagick failed");
+            return;
+        }
+    }
+    state.counters["PNG bytes"] = static_cast<double>(std::filesystem::file_size(set.folder / "magick.png"));
+}
+
+BENCHMARK(BM_PictureBox_GetPic_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureBox_GetPic_Libpng)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureBox_CopyImage_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PictureBox_CopyImage_Magick)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
