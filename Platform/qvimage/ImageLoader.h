@@ -24,7 +24,28 @@
 class ImageLoader {
 public:
     // Picture type numbers, as GetType reports them and Save takes them.
-    enum : int { kTypeNone = 0, kTypeJpeg = 1, kTypeBmp = 7, kTypePng = 10 };
+    // The loader reads and writes JPEG, TIFF and PNG, and reads BMP; the
+    // other numbers name formats it knows by number only (loading or saving
+    // them fails through HadError).
+    enum : int {
+        kTypeNone = 0,
+        kTypeJpeg = 1,
+        kTypeTiff = 2,
+        kTypeKzm = 3,
+        kTypePsd = 4,
+        kTypeKzn = 5,
+        kTypeKzw = 6,
+        kTypeBmp = 7,
+        kTypeKzn2 = 8,
+        kTypeGif = 9,
+        kTypePng = 10,
+        kTypeQvx = 11,
+        kTypeGif2 = 12,
+        kTypeJp2 = 13,
+        kTypeRas = 14,
+        kTypePpm = 15,
+        kTypePcd = 16,
+    };
 
     // HadError values.
     enum : int {
