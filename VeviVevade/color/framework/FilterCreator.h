@@ -28,8 +28,7 @@ public:
     // The filter's settings page, linked to host and queried for riid; the
     // first failing status.  A filter whose CreateDialog gives no object:
     // E_NOINTERFACE.
-    HRESULT STDMETHODCALLTYPE CreateDialogByName(const char* progId, IUnknown* host, REFIID riid,
-                                                 void** out) override;
+    HRESULT STDMETHODCALLTYPE CreateDialogByName(const char* progId, IUnknown* host, REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE GetCount(int* count) override;
     // E_FAIL when index < 0 or index >= count.
     HRESULT STDMETHODCALLTYPE CreateByIndex(int index, REFIID riid, void** out) override;

@@ -65,7 +65,8 @@ TEST(ClipboardFormats, FiltersGoUnderTheirGroupsFormatsWithTheirZero) {
           {kFilterFormatFitForIA, WithZero("QVFilter.Sepia.1")}}},
         // The four are compared by exact text.
         {"QVFilter.Scale",
-         {{kFilterDialogFormatFitForIA, WithZero("QVFilter.Scale")}, {kFilterFormatFitForIA, WithZero("QVFilter.Scale")}}},
+         {{kFilterDialogFormatFitForIA, WithZero("QVFilter.Scale")},
+          {kFilterFormatFitForIA, WithZero("QVFilter.Scale")}}},
         {"qvfilter.scale.1",
          {{kFilterDialogFormatFitForIA, WithZero("qvfilter.scale.1")},
           {kFilterFormatFitForIA, WithZero("qvfilter.scale.1")}}},

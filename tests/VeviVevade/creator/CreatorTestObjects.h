@@ -159,8 +159,8 @@ public:
     static std::vector<CLSID> CategoryOrder() {
         std::vector<CLSID> order;
         ICatInformation* information = nullptr;
-        if (FAILED(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_ICatInformation, reinterpret_cast<void**>(&information))))
+        if (FAILED(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatInformation,
+                                    reinterpret_cast<void**>(&information))))
             return order;
         CATID category = CATID_QVFilter;
         IEnumGUID* classes = nullptr;

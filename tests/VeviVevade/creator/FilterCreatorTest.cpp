@@ -182,8 +182,7 @@ TEST_F(FilterCreator, CreatesSettingsPagesLinkedToTheHost) {
     IUnknown* host = creator.creator;  // any object will do as host
 
     IAnimLinkable* page = nullptr;
-    ASSERT_EQ(creator->CreateDialogByName("Test.Page", host, IID_IAnimLinkable, reinterpret_cast<void**>(&page)),
-              S_OK);
+    ASSERT_EQ(creator->CreateDialogByName("Test.Page", host, IID_IAnimLinkable, reinterpret_cast<void**>(&page)), S_OK);
     EXPECT_EQ(creatortest::Page::last->linkedTo, host);
     EXPECT_EQ(creatortest::Page::alive, 1);
     EXPECT_EQ(RankedFilter::alive, 0) << "the filter made for the page is released";
@@ -195,10 +194,8 @@ TEST_F(FilterCreator, CreatesSettingsPagesLinkedToTheHost) {
         REFIID riid;
         HRESULT expected;
     } cases[] = {
-        {"Test.NoObject", IID_IAnimLinkable, E_NOINTERFACE},
-        {"Test.NoPage", IID_IAnimLinkable, E_NOTIMPL},
-        {"Test.BadLink", IID_IAnimLinkable, E_UNEXPECTED},
-        {"Test.Page", IID_IAnimFilter, E_NOINTERFACE},
+        {"Test.NoObject", IID_IAnimLinkable, E_NOINTERFACE}, {"Test.NoPage", IID_IAnimLinkable, E_NOTIMPL},
+        {"Test.BadLink", IID_IAnimLinkable, E_UNEXPECTED},   {"Test.Page", IID_IAnimFilter, E_NOINTERFACE},
         {"Test.Missing", IID_IAnimLinkable, E_FAIL},
     };
     for (const auto& c : cases) {
