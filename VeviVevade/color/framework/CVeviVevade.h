@@ -22,7 +22,7 @@
 //     place, testing StopRequested() before every row; on completion
 //     ClearChangeFlags().  A Blit that reads the current set (or any set
 //     that the page thread may change) copies it under LockParameters();
-//   - CreateInfoObject: CreateClassInfoObject (the info-object seam).
+//   - CreateInfoObject: CreateClassInfoObject (the class's info object).
 // GetType and GetPriority come from the catalogue through the class id.
 //
 // Threads: Blit and IsChanged run on the thread that computes the picture
@@ -201,8 +201,8 @@ protected:
     static HRESULT WriteParameterText(char* buffer, int length, int minimum, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
 
-    // The class's info object through the info-object seam
-    // (FilterObjectSeams.h): out := null, E_NOINTERFACE until it exists.
+    // The class's info object (FilterObjectSeams.h): icon and name id from
+    // the catalogue; out := null, E_NOINTERFACE for a class without icon.
     HRESULT CreateClassInfoObject(REFIID riid, void** out);
 
     // Base data.

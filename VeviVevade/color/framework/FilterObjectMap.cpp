@@ -10,6 +10,7 @@
 // (add the header of each new filter class here)
 #include "VeviVevade/color/tone/ToneFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
+#include "VeviVevade/color/framework/FilterCreator.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -24,6 +25,7 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Histo", nullptr, &CreateFilterObject<CHistoFilter>},
     {"Optimize", nullptr, &CreateFilterObject<COptimizeFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
+    {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====

@@ -5,9 +5,3 @@ HRESULT CreateFilterDialogObject(const FilterCatalogueEntry&, const char*, REFII
     *out = nullptr;
     return E_NOINTERFACE;
 }
-
-HRESULT CreateFilterInfoObject(const FilterCatalogueEntry&, REFIID, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    return E_NOINTERFACE;
-}

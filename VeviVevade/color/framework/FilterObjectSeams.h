@@ -1,8 +1,8 @@
 #pragma once
 // Where a filter reaches the objects that other parts of the server supply:
 // its settings page and its info object.  Each goes through one function;
-// until the settings pages and the info objects exist, both answer
-// E_NOINTERFACE with a null result.
+// until the settings pages exist, the first answers E_NOINTERFACE with a
+// null result.
 #include "Platform/com/Unknown.h"
 
 struct FilterCatalogueEntry;
@@ -11,5 +11,6 @@ struct FilterCatalogueEntry;
 // queried for riid.
 HRESULT CreateFilterDialogObject(const FilterCatalogueEntry& filterClass, const char* versionedProgId, REFIID riid,
                                  void** out);
-// The info object of the filter class, queried for riid.
+// The info object of the filter class (CFilterClassInfo, InfoObject.cpp),
+// queried for riid.
 HRESULT CreateFilterInfoObject(const FilterCatalogueEntry& filterClass, REFIID riid, void** out);

@@ -2,9 +2,11 @@
 // storages, files streams; marker files ".keep" keep empty folders in the
 // repository and are left out) and writes a C++ source that embeds the
 // file's bytes and registers them, under the module that carries them, as
-// the resource "WyResourceStorage" of type "STORAGE".
+// the resource "WyResourceStorage" of type "STORAGE".  A second folder tree
+// (made at build time, such as the painted filter icons) is packed over the
+// first: its folders go into the storages of the same names.
 //
-//     WyResourcePacker <folder> <compound file> <source file>
+//     WyResourcePacker <folder> <compound file> <source file> [<generated folder>]
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +41,7 @@ bool Fail(const std::string& what, HRESULT code) {
 }
 
 constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kOpen = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 
 // Copies the folder's entries, in name order, into the storage.
 bool Pack(const fs::path& folder, IStorage* storage) {
@@ -51,7 +54,8 @@ bool Pack(const fs::path& folder, IStorage* storage) {
         const std::vector<OLECHAR> oleName = OleName(name);
         if (entry.is_directory()) {
             IStorage* child = nullptr;
-            const HRESULT code = storage->CreateStorage(oleName.data(), kCreate, 0, 0, &child);
+            HRESULT code = storage->OpenStorage(oleName.data(), nullptr, kOpen, nullptr, 0, &child);
+            if (FAILED(code)) code = storage->CreateStorage(oleName.data(), kCreate, 0, 0, &child);
             if (FAILED(code)) return Fail("storage " + entry.path().string(), code);
             const bool packed = Pack(entry.path(), child);
             child->Release();
@@ -96,8 +100,8 @@ bool WriteSource(const std::string& bytes, const fs::path& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: WyResourcePacker <folder> <compound file> <source file>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: WyResourcePacker <folder> <compound file> <source file> [<generated folder>]\n");
         return 2;
     }
     const fs::path folder = argv[1];
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
         Fail("creating " + compound.string(), code);
         return 1;
     }
-    const bool packed = Pack(folder, root);
+    const bool packed = Pack(folder, root) && (argc != 5 || Pack(argv[4], root));
     const HRESULT committed = root->Commit(STGC_DEFAULT);
     root->Release();
     if (!packed) return 1;

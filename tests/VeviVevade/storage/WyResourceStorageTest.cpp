@@ -45,7 +45,11 @@ TEST(WyResourceStorage, TheServerCarriesItsStorages) {
 
     StoragePtr pictures(resource->OpenStorage("PICTURES", 1, false, false));
     ASSERT_NE(pictures, nullptr);
-    EXPECT_EQ(Sorted(Elements(*pictures)), (Elements_t{{"OnlyMask", 16}, {"OnlyPic", 16}, {"PicMask", 16}}));
+    // Its three sub-storages among the streams of the filter icons.
+    Elements_t folders;
+    for (const auto& element : Elements(*pictures))
+        if (element.second == 16) folders.push_back(element);
+    EXPECT_EQ(Sorted(folders), (Elements_t{{"OnlyMask", 16}, {"OnlyPic", 16}, {"PicMask", 16}}));
     StoragePtr empty(pictures->OpenStorage("OnlyPic", 1, false, false));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(Elements(*empty).empty());

@@ -1,0 +1,73 @@
+#pragma once
+// CFilterInfo: the small object that a filter class hands out through
+// CreateInfoObject.  Linked to an engine page, it adds the filter's icon
+// pictures to the page's project (once per process for each icon name),
+// makes sure the server's string table reached the engine, and takes the
+// filter's display name from the page's string tables.
+//
+// Its parameter face answers the icon name as parameter text, and the
+// named values "Name" (the display name) and "IsActive" ("1" or "0").
+#include "Interfaces/AnimFilter.h"
+#include "Interfaces/AnimPage.h"
+#include "Platform/com/ComObject.h"
+#include "Sources/WyString.h"
+
+struct FilterCatalogueEntry;
+
+class CFilterInfo : public platform::com::ComObject<IAnimFilterParameter, IAnimLinkable> {
+public:
+    CFilterInfo();
+
+    // IAnimFilterParameter.
+    // Nothing is taken; S_OK.
+    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
+    // Both: GetInfoText.
+    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
+    HRESULT STDMETHODCALLTYPE SetNamedValue(const char* name, const char* value) override;
+    // "Name": the display name when its length is below length; "IsActive":
+    // "1" or "0" when length is at least 2; any other name: nothing.  S_OK.
+    HRESULT STDMETHODCALLTYPE GetNamedValue(const char* name, char* buffer, int length) override;
+
+    // IAnimLinkable.
+    // E_NOINTERFACE when host is not an engine page (IAnimPage and
+    // IAnimPageObjects); else the icons and the display name as above, S_OK.
+    HRESULT STDMETHODCALLTYPE Link(IUnknown* host, IUnknown** linked) override;
+
+    // Copies the icon name into buffer when its length is below length;
+    // S_OK.
+    virtual HRESULT GetInfoText(char* buffer, int length);
+    // The name of the filter's icon pictures ("NullName" here).
+    virtual WyString GetIconName();
+    // The string id of the filter's display name ("NullFilterName" here).
+    virtual WyString GetNameId();
+    virtual bool IsActive();
+
+    // For tests: forgets which icon names were loaded in this process.
+    static void ResetLoadedIconsForTests();
+
+protected:
+    ~CFilterInfo() override;
+
+    WyString m_strIconName;
+    WyString m_strName;
+    bool m_bActive = true;
+};
+
+// The info object of a filter class: icon name and name id from its
+// catalogue entry.
+class CFilterClassInfo final : public CFilterInfo {
+public:
+    // The icon name is known (and answered as parameter text) from the start.
+    explicit CFilterClassInfo(const FilterCatalogueEntry& filterClass);
+
+    WyString GetIconName() override;
+    WyString GetNameId() override;
+
+private:
+    const FilterCatalogueEntry& m_entry;
+};
+
+// The four pictures of an icon: the name with "", "_clk", "_foc" and
+// "_prs_foc".
+inline constexpr const char* kFilterIconSuffixes[] = {"", "_clk", "_foc", "_prs_foc"};
