@@ -1,0 +1,121 @@
+#pragma once
+// A connection to one database file, and the read-only recordsets that
+// server-built queries answer.
+//
+// Open rules: the file must exist and be a database (a 0-byte file and a
+// file whose schema cannot be read are refused); names are never URIs; a
+// file the process cannot write opens read-only.  A writable connection on a
+// local file system keeps a write-ahead log with synchronous NORMAL; on a
+// network file system it keeps a rollback journal.  Connections wait up to
+// kBusyTimeoutMs for another process's lock.
+//
+// Connections run defensive: the schema is not trusted, extensions cannot be
+// loaded, no database can be attached (so VACUUM, which attaches, is refused
+// too), and an authorizer denies ATTACH, DETACH and PRAGMAs that write.
+// Every text column orders by the layer's collation (TextCollation.h), which
+// each connection registers.
+//
+// No statement stays open between calls: queries are read whole.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/ado/AdoErrors.h"
+#include "Platform/ado/AdoTypes.h"
+
+struct sqlite3;
+
+namespace platform::ado {
+
+class Recordset;
+
+class Connection {
+public:
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the database file at a native path (UTF-8, '/').  E_FAIL for a
+    // missing, empty or foreign file; an open connection is closed first.
+    HRESULT Open(const std::string& nativePath);
+    // A private database in memory (whether the layer works at all).
+    HRESULT OpenInMemory();
+    // Closes the connection; S_OK also when it was closed.
+    HRESULT Close();
+
+    bool IsOpen() const { return m_db != nullptr; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+    const std::string& GetPath() const { return m_path; }
+    // The journal mode in use ("wal", "delete", "memory"...); empty when closed.
+    std::string GetJournalMode();
+
+    // Client SQL (Windows-1252): exactly one statement and no parameters
+    // (an unquoted $name is one), else DB_E_ERRORSINCOMMAND with nothing
+    // run.  Rows a query yields are read and dropped.  `recordsAffected`
+    // gets the rows changed when asked for.
+    HRESULT Execute(std::string_view sql, long* recordsAffected = nullptr);
+
+    // Server-built SQL: one statement whose names the caller validated and
+    // quoted (AdoNames.h); the values are bound to its parameters in order
+    // (their count must match).
+    HRESULT ExecuteBound(std::string_view sql, const std::vector<FieldValue>& values, long* recordsAffected = nullptr);
+    // The rows of a server-built query, read whole into `recordset`.
+    HRESULT OpenRecordset(std::string_view sql, const std::vector<FieldValue>& values, Recordset& recordset);
+
+    // The records of the last failure of this connection.
+    Errors& GetErrors() { return m_errors; }
+
+    // The layer's own: the handle and the failure report of its classes.
+    sqlite3* Handle() const { return m_db; }
+    // Makes the one error record (and the thread's error information) from
+    // the connection's last SQLite error and answers `number`.
+    HRESULT FailFromSqlite(HRESULT number, int resultCode);
+    // The same from a text of the layer's own.
+    HRESULT Fail(HRESULT number, int32_t nativeError, std::string_view description);
+    // Clears the Errors and the thread's error information; called as each
+    // operation starts.
+    void BeginOperation();
+
+private:
+    HRESULT Configure();
+    HRESULT Run(std::string_view sqlUtf8, const std::vector<FieldValue>* values, bool clientSql, long* recordsAffected,
+                Recordset* recordset);
+
+    sqlite3* m_db = nullptr;
+    std::string m_path;
+    bool m_bReadOnly = false;
+    bool m_bAuthorizerOn = false;
+    Errors m_errors;
+};
+
+// The rows of a query, read whole: no statement stays open.  Positioned on
+// the first row after opening (BOF and EOF both when there is none).
+class Recordset {
+public:
+    bool IsBOF() const { return m_rows.empty() || m_position < 0; }
+    bool IsEOF() const { return m_rows.empty() || m_position >= static_cast<long>(m_rows.size()); }
+    long GetRecordCount() const { return static_cast<long>(m_rows.size()); }
+    HRESULT MoveFirst();
+    HRESULT MoveNext();
+
+    long GetFieldCount() const { return static_cast<long>(m_names.size()); }
+    // The field's name as the query named it (Windows-1252).
+    std::string GetFieldName(long index) const;
+    // The value of a field of the current row, by name without regard to
+    // ASCII case: adErrItemNotFound for no such field, E_FAIL at BOF or EOF.
+    HRESULT GetCollect(std::string_view field, FieldValue& value) const;
+
+    void Close();
+
+private:
+    friend class Connection;
+    std::vector<std::string> m_names;
+    std::vector<std::vector<FieldValue>> m_rows;
+    long m_position = 0;
+};
+
+}  // namespace platform::ado
