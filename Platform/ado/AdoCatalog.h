@@ -104,6 +104,10 @@ private:
 
 class Tables {
 public:
+    // Bound to no database until Catalog::GetTables fills it: every call
+    // then answers E_FAIL.
+    Tables() = default;
+
     HRESULT GetCount(long& count) const;
     // The table at a position (in name order) or of a name (ASCII case
     // ignored), bound to the database; adErrItemNotFound when there is none.
@@ -118,7 +122,8 @@ public:
 private:
     friend class Catalog;
     explicit Tables(Connection* connection) : m_connection(connection) {}
-    Connection* m_connection;
+    HRESULT CheckOpen() const;
+    Connection* m_connection = nullptr;
 };
 
 class Catalog {

@@ -11,7 +11,9 @@
 //
 // Connections run defensive: the schema is not trusted, extensions cannot be
 // loaded, no database can be attached (so VACUUM, which attaches, is refused
-// too), and an authorizer denies ATTACH, DETACH and PRAGMAs that write.
+// too), double quotes only name things (text constants take single quotes:
+// a misspelt quoted name fails), and an authorizer denies ATTACH, DETACH and
+// PRAGMAs that write.
 // Every text column orders by the layer's collation (TextCollation.h), which
 // each connection registers.
 //
@@ -81,14 +83,15 @@ public:
     void BeginOperation();
 
 private:
-    HRESULT Configure();
+    friend class Catalog;
+    // Opens a file; a new file (0 bytes, just made) gets its header.
+    HRESULT OpenFile(const std::string& nativePath, bool newFile);
     HRESULT Run(std::string_view sqlUtf8, const std::vector<FieldValue>* values, bool clientSql, long* recordsAffected,
                 Recordset* recordset);
 
     sqlite3* m_db = nullptr;
     std::string m_path;
     bool m_bReadOnly = false;
-    bool m_bAuthorizerOn = false;
     Errors m_errors;
 };
 

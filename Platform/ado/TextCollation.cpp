@@ -55,3 +55,25 @@ int CompareTextNoCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace platform::ado
+
+#include <sqlite3.h>
+
+#include "Platform/ado/AdoSqlite.h"
+
+namespace platform::ado {
+
+namespace {
+
+int CompareForSqlite(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    return CompareUtf8NoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(lengthA)),
+                             std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(lengthB)));
+}
+
+}  // namespace
+
+int RegisterTextCollation(sqlite3* db) {
+    if (TextCollator() == nullptr) return SQLITE_ERROR;
+    return sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, CompareForSqlite, nullptr);
+}
+
+}  // namespace platform::ado
