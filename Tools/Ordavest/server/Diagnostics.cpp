@@ -121,7 +121,7 @@ const char* FileCause(int cause) {
 void ReportFatalFault(uint32_t code, const void* address) {
     AppendEntry(FormatLine("Exception occoured %x - Adress:%lx\n", code, reinterpret_cast<unsigned long>(address)));
     TraceLog log(1);
-    log.Write(0, CaughtList().back().c_str());
+    if (!CaughtList().empty()) log.Write(0, CaughtList().back().c_str());
     log.Write(0, GetCaughtExceptionsText());
 }
 
