@@ -91,6 +91,7 @@ CADODatabase::CADODatabase() { m_error.LinkDatabase(this); }
 
 CADODatabase::~CADODatabase() {
     try {
+        CLastError::UnlinkDatabase(this);
         CADOEngine::ForgetDatabase(this);
         m_tableInfo.clear();
         m_catalog.PutActiveConnection(nullptr);

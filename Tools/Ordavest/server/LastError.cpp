@@ -1,6 +1,8 @@
 #include "Tools/Ordavest/server/LastError.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "Platform/ado/AdoErrors.h"
 #include "Platform/com/ErrorInfo.h"
@@ -24,7 +26,40 @@ std::string TakeErrorDescription() {
     return text;
 }
 
+// The records linked to each database, so that a database that goes can
+// unlink them.
+std::mutex& LinkMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::multimap<CADODatabase*, CLastError*>& Links() {
+    static std::multimap<CADODatabase*, CLastError*> links;
+    return links;
+}
+
 }  // namespace
+
+void CLastError::LinkDatabase(CADODatabase* database) {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    if (m_pDatabase == database) return;
+    if (m_pDatabase != nullptr) {
+        auto range = Links().equal_range(m_pDatabase);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == this) {
+                Links().erase(it);
+                break;
+            }
+    }
+    m_pDatabase = database;
+    if (database != nullptr) Links().emplace(database, this);
+}
+
+void CLastError::UnlinkDatabase(CADODatabase* database) {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    auto range = Links().equal_range(database);
+    for (auto it = range.first; it != range.second; ++it) it->second->m_pDatabase = nullptr;
+    Links().erase(range.first, range.second);
+}
 
 CheckText::CheckText(BSTR text) {
     if (text != nullptr) m_text = platform::com::Cp1252FromBstr(text);

@@ -44,11 +44,20 @@ private:
 
 class CLastError {
 public:
+    CLastError() = default;
+    ~CLastError() { LinkDatabase(nullptr); }
+    CLastError(const CLastError&) = delete;
+    CLastError& operator=(const CLastError&) = delete;
+
     const WyString& GetText() const { return m_strText; }
     void SetText(const char* text) { m_strText = text; }
 
     CADODatabase* GetDatabase() const { return m_pDatabase; }
-    void LinkDatabase(CADODatabase* database) { m_pDatabase = database; }
+    // Links the record to a database (null: none).  The link holds no
+    // reference: a database that goes unlinks every record linked to it.
+    void LinkDatabase(CADODatabase* database);
+    // Called by a database as it goes.
+    static void UnlinkDatabase(CADODatabase* database);
 
     // False for a success code.  For a failure: the context line (when an
     // operation is given), then the text from the thread's error

@@ -156,9 +156,11 @@ TEST_F(DatabaseObjectsTest, SpellingsOfOneFileShareOneObjectUntilTheLastRelease)
     ASSERT_EQ(other.Open(Path("Rera.db")), S_OK);
     ASSERT_EQ(other.Execute("insert into Img (\"$ID$\") values (41)"), S_OK);
     EXPECT_EQ(first->GetTableInfo("Img")->PeekNextID(), 0);
+    EXPECT_EQ(Engine()->Error().GetDatabase(), first);
     first->Release();
     second->Release();
     EXPECT_EQ(CADOEngine::OpenDatabaseCount(), 0);
+    EXPECT_EQ(Engine()->Error().GetDatabase(), nullptr) << "the engine's link goes with the database";
 
     CADODatabase* fresh = Open(Path("RERA.db"));
     ASSERT_NE(fresh, nullptr);
