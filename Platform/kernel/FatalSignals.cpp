@@ -37,7 +37,7 @@ void GiveThreadAlternateStack() {
     const std::size_t size = 64 * 1024;
     memory = std::malloc(size);
     if (memory == nullptr) return;
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = memory;
     stack.ss_size = size;
     if (sigaltstack(&stack, nullptr) == 0) given = true;
@@ -47,13 +47,11 @@ void GiveThreadAlternateStack() {
 
 std::uint32_t ExceptionCodeOfSignal(int signal, int signalCode) {
     switch (signal) {
-        case SIGSEGV:
-            return kExceptionAccessViolation;
-        case SIGBUS:
-            return signalCode == BUS_ADRALN ? 0x80000002u /* datatype misalignment */ : kExceptionInPageError;
+        case SIGSEGV: return kExceptionAccessViolation;
+        case SIGBUS: return signalCode == BUS_ADRALN ? 0x80000002u /* datatype misalignment */ : kExceptionInPageError;
         case SIGILL:
             return signalCode == ILL_PRVOPC || signalCode == ILL_PRVREG ? kExceptionPrivInstruction
-                                                                       : kExceptionIllegalInstruction;
+                                                                        : kExceptionIllegalInstruction;
         case SIGFPE:
             switch (signalCode) {
                 case FPE_INTDIV: return kExceptionIntDivideByZero;
@@ -64,10 +62,8 @@ std::uint32_t ExceptionCodeOfSignal(int signal, int signalCode) {
                 case FPE_FLTRES: return kExceptionFltInexactResult;
                 default: return kExceptionFltInvalidOperation;
             }
-        case SIGTRAP:
-            return kExceptionBreakpoint;
-        default:
-            return 0;
+        case SIGTRAP: return kExceptionBreakpoint;
+        default: return 0;
     }
 }
 

@@ -102,7 +102,8 @@ bool MakeBuiltInDatabase(const OpenBenchFolder& folder, const std::string& path)
             for (const WyString& column : definition.m_astrColumns) {
                 if (column.IsEmpty()) continue;
                 const bool descending = column[0] == '-';
-                const std::string name = descending ? static_cast<const char*>(column) + 1 : static_cast<const char*>(column);
+                const std::string name =
+                    descending ? static_cast<const char*>(column) + 1 : static_cast<const char*>(column);
                 index.Name += name + "$";
                 index.Columns.push_back({name, descending});
             }

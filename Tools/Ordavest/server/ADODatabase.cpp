@@ -29,8 +29,7 @@ const char* Text(const WyString& text) { return static_cast<const char*>(text); 
 
 // ---- TableInfo ----
 
-CADODatabase::TableInfo::TableInfo(const char* name, CFileSemaphoreLock* slot, CADODatabase* database,
-                                   int32_t nextId)
+CADODatabase::TableInfo::TableInfo(const char* name, CFileSemaphoreLock* slot, CADODatabase* database, int32_t nextId)
     : m_strName(name), m_pSlot(slot), m_pDatabase(database), m_nNextID(nextId) {}
 
 CADODatabase::TableInfo::~TableInfo() {
@@ -45,9 +44,8 @@ void CADODatabase::TableInfo::SetNextID(int32_t n) {
         return;
     }
     int32_t nextId = m_nNextID;
-    if (m_pDatabase != nullptr &&
-        m_pDatabase->ReadMaxID(Text(m_strName), "CADODatabase::TableInfo::SetNextID", "ipRecordset->Open() failed! [2]",
-                               nextId))
+    if (m_pDatabase != nullptr && m_pDatabase->ReadMaxID(Text(m_strName), "CADODatabase::TableInfo::SetNextID",
+                                                         "ipRecordset->Open() failed! [2]", nextId))
         m_nNextID = nextId;
 }
 
@@ -72,8 +70,7 @@ bool CADODatabase::TableInfo::Unlock() {
     return true;
 }
 
-void CADODatabase::TableInfo::ReturnRecordset(std::unique_ptr<ado::Recordset> recordset,
-                                              const std::string& indexName) {
+void CADODatabase::TableInfo::ReturnRecordset(std::unique_ptr<ado::Recordset> recordset, const std::string& indexName) {
     if (recordset) m_pool.emplace(indexName, std::move(recordset));
 }
 
@@ -191,8 +188,7 @@ bool CADODatabase::Init(const char* path, bool create) {
         return false;
     }
 
-    if (m_error.Check(m_catalog.PutActiveConnection(m_pConnection.get()), "CADODatabase::Init",
-                      "put_ActiveConnection"))
+    if (m_error.Check(m_catalog.PutActiveConnection(m_pConnection.get()), "CADODatabase::Init", "put_ActiveConnection"))
         return false;
     ado::Tables tables;
     if (m_error.Check(m_catalog.GetTables(tables), "CADODatabase::Init", "get_Tables")) return false;

@@ -13,7 +13,7 @@
 namespace {
 
 struct OpenDatabaseNode {
-    WyString path;             // as the opening call spelled it
+    WyString path;           // as the opening call spelled it
     CADODatabase* database;  // not counted
 };
 

@@ -46,8 +46,7 @@ void AppendEntry(const std::string& text) {
     } catch (...) {
         try {
             CaughtList().emplace_back("\t\t\t <<Unable to process error message info.>>");
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -77,8 +76,7 @@ void EndLogger() {
     if (s_nTranslatorFlag.load() != 1) return;
     try {
         MessageBoxA(nullptr, "OPERATION FAILED:  See Errors for details.", "Error", MB_OK);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 const char* ArchiveCause(int cause) {
@@ -229,8 +227,7 @@ void LogMFCException(const CException& exception, const char* time, const char* 
 void LogWin32Exception(const SEH_Exception& exception, const char* time, const char* file, int line) {
     AppendEntry("Win32 Structured Exception thrown:");
     AddPlace(time, file, line);
-    GuardDetails("Win32 Structured Exception",
-                 [&] { AppendEntry(Win32ExceptionCodeLine(exception.GetSeNumber())); });
+    GuardDetails("Win32 Structured Exception", [&] { AppendEntry(Win32ExceptionCodeLine(exception.GetSeNumber())); });
     EndLogger();
 }
 
@@ -243,8 +240,8 @@ void LogComError(const ComErrorException& exception, const char* time, const cha
         AppendEntry(FormatLine("\tCode = %08lx\n", code));
         char meaning[kMaxLine + 1] = {};
         std::string text;
-        if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           static_cast<DWORD>(hr), 0, meaning, sizeof meaning, nullptr) > 0) {
+        if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr),
+                           0, meaning, sizeof meaning, nullptr) > 0) {
             text = meaning;
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         } else if (code >= 0x80040201ul && code <= 0x8004FFFFul) {

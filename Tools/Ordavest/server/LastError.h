@@ -62,8 +62,7 @@ public:
     // False for a success code.  For a failure: the context line (when an
     // operation is given), then the text from the thread's error
     // information or "Error: %X \n"; true.
-    bool Check(HRESULT hr, CheckText operation = {}, CheckText step = {}, CheckText first = {},
-               CheckText second = {});
+    bool Check(HRESULT hr, CheckText operation = {}, CheckText step = {}, CheckText first = {}, CheckText second = {});
 
     // Dumps an Errors collection: "Error: %x, Native: %x,\nDescription: %s,\n
     // Src: %s,\nSQLState: %s\n\n" per record (each record's block replaces

@@ -1,8 +1,8 @@
 #include "Tools/Ordavest/server/StructureFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>

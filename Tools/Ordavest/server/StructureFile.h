@@ -37,7 +37,7 @@ public:
     void AddIndex(const char* column1, const char* column2, const char* column3, const char* column4);
 
     WyString m_strName;
-    std::vector<FieldDefinition> m_fields;    // in file order
+    std::vector<FieldDefinition> m_fields;   // in file order
     std::vector<IndexDefinition> m_indexes;  // in file order
 };
 

@@ -43,11 +43,12 @@ TEST(StructureFile, BuiltInDescriptionReadsBackWhole) {
     TableStructureList list;
     ASSERT_TRUE(structurefile::Read(path.c_str(), list));
     ASSERT_EQ(list.size(), 35u);
-    const char* order[] = {"GalDirs", "SetDirs", "ProjDirs", "PubTime", "Rera", "Guids", "LiPi", "Publish",
-                           "PubPic", "PubHTML", "PubDecRefCnt", "PubLinks", "ProcInf", "ImgDirs", "Img",
-                           "Variables", "ImgVars", "ImgEntry", "ImgCache", "Media", "FtpSetting", "WindowPos",
-                           "Project", "ShFolders", "Keys", "Globals", "CrJobs", "ImgVarsShadow", "ImgVarsFixed",
-                           "ImgVarsITC", "FileMonitor", "VariableGroup", "TagDirs", "Tags", "ReplacePath"};
+    const char* order[] = {"GalDirs",     "SetDirs",       "ProjDirs",   "PubTime",       "Rera",         "Guids",
+                           "LiPi",        "Publish",       "PubPic",     "PubHTML",       "PubDecRefCnt", "PubLinks",
+                           "ProcInf",     "ImgDirs",       "Img",        "Variables",     "ImgVars",      "ImgEntry",
+                           "ImgCache",    "Media",         "FtpSetting", "WindowPos",     "Project",      "ShFolders",
+                           "Keys",        "Globals",       "CrJobs",     "ImgVarsShadow", "ImgVarsFixed", "ImgVarsITC",
+                           "FileMonitor", "VariableGroup", "TagDirs",    "Tags",          "ReplacePath"};
     std::size_t fields = 0, indexes = 0, i = 0;
     for (const TableStructure& table : list) {
         EXPECT_STREQ(table.m_strName, order[i++]);
@@ -97,10 +98,14 @@ TEST(StructureFile, ReaderTakesEntriesAnywhereAndPassesOverBrokenOnes) {
     const std::string longName(2000, 'n');
     WriteFile(path,
               "~TABLE(Keys):FIELD(Name,0,255,1)\t TABLE(Keys)\n"
-              "~TABLE(Keys):FIELD(Broken,0,x,1) ~TABLE(Keys):FIELD(" + longName + ",0,0,0)\r\n"
-              "TABLE(" + longName + ")\n"
-              "~TABLE(Keys):INDEX(,Name,,) ~TABLE(KeysX):FIELD(Other,1,0,0)\n"
-              "~TABLE(Keys):FIELD(Name,0,100,0)");
+              "~TABLE(Keys):FIELD(Broken,0,x,1) ~TABLE(Keys):FIELD(" +
+                  longName +
+                  ",0,0,0)\r\n"
+                  "TABLE(" +
+                  longName +
+                  ")\n"
+                  "~TABLE(Keys):INDEX(,Name,,) ~TABLE(KeysX):FIELD(Other,1,0,0)\n"
+                  "~TABLE(Keys):FIELD(Name,0,100,0)");
     TableStructureList list;
     list.emplace_back("Existing");
     ASSERT_TRUE(structurefile::Read(path.c_str(), list));
