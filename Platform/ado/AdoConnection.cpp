@@ -258,6 +258,9 @@ HRESULT Connection::Run(std::string_view sqlUtf8, const std::vector<FieldValue>*
                         long* recordsAffected, Recordset* recordset) {
     if (recordsAffected != nullptr) *recordsAffected = 0;
     if (m_db == nullptr) return Fail(E_FAIL, SQLITE_MISUSE, "The connection is not open.");
+    // SQLite would stop reading at a zero byte and run the text before it.
+    if (sqlUtf8.find('\0') != std::string_view::npos)
+        return Fail(DB_E_ERRORSINCOMMAND, SQLITE_ERROR, "The command holds a zero byte.");
     const std::string text(sqlUtf8);
     Statement stmt;
     const char* tail = nullptr;

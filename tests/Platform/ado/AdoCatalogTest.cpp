@@ -25,6 +25,10 @@ TEST(AdoCatalogCreateTest, MakesAPrivateDatabaseThatReopens) {
         ASSERT_EQ(stat(path.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u);
         EXPECT_GT(status.st_size, 0);
+        // The log beside it is as private as the file.
+        ASSERT_EQ(connection.Execute("create table t (a integer)"), S_OK);
+        ASSERT_EQ(stat((path + "-wal").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
     }
     Connection again;
     EXPECT_EQ(again.Open(path), S_OK) << TakeErrorDescription();

@@ -111,7 +111,10 @@ TEST_F(AdoStatementTest, RefusesStatementsThatReachBeyondTheirText) {
         "",
         "-- nothing",
     };
-    for (const char* sql : refused) {
+    std::vector<std::string> statements(std::begin(refused), std::end(refused));
+    // Cut at the zero byte, the statement would delete every record.
+    statements.push_back(std::string("delete from Img\0 where \"$ID$\" = 4", 33));
+    for (const std::string& sql : statements) {
         SCOPED_TRACE(sql);
         EXPECT_EQ(connection.Execute(sql), DB_E_ERRORSINCOMMAND);
         EXPECT_EQ(connection.GetErrors().GetCount(), 1);
