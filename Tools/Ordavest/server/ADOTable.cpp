@@ -19,6 +19,17 @@ HRESULT CADOTable::CreateInstance(IADOTable** ppI) {
     return S_OK;
 }
 
+bool CADOTable::Init(const char* name, CADODatabase* database, CADODatabase::TableInfo* info,
+                     const char* connectionText) {
+    if (name == nullptr || database == nullptr || info == nullptr) return false;
+    m_strName = name;
+    m_pDatabase = database;
+    m_pTableInfo = info;
+    m_strConnection = connectionText != nullptr ? connectionText : "";
+    m_error.LinkDatabase(database);
+    return true;
+}
+
 HRESULT CADOTable::AddField(BSTR, LONG, LONG, LONG) { return kUnbound; }
 
 HRESULT CADOTable::CreateQuery(BSTR, BSTR, BSTR, BSTR, IADOQuery** ppI) {

@@ -1,9 +1,11 @@
 #pragma once
 // A table object of an open database.
-// The server makes these objects only for clients that activate the class
-// directly: such an object is bound to no database, and every method but
-// GetErrorText answers E_FAIL with its outs null or empty.
+// Objects that clients activate directly are bound to no database.  A
+// database's GetTable binds its objects to the table (Init); the table
+// operations themselves come with their own work: until then every method
+// but GetErrorText answers E_FAIL with its outs null or empty.
 #include "Interfaces/Ordavest.h"
+#include "Tools/Ordavest/server/ADODatabase.h"
 #include "Tools/Ordavest/server/LastError.h"
 #include "Tools/Ordavest/server/ServerObject.h"
 
@@ -33,6 +35,19 @@ public:
     HRESULT STDMETHODCALLTYPE TryTableLock() override;
     HRESULT STDMETHODCALLTYPE TableUnlock() override;
 
+    // Binds the object to a table of a database: its name as the caller
+    // spelled it, the database (not counted: clients keep the database while
+    // they use its tables), its table-information record and the database's
+    // connection text.  The error object is linked to the database.
+    bool Init(const char* name, CADODatabase* database, CADODatabase::TableInfo* info, const char* connectionText);
+    const WyString& TableName() const { return m_strName; }
+    CADODatabase* Database() const { return m_pDatabase; }
+    CADODatabase::TableInfo* TableInfo() const { return m_pTableInfo; }
+
 private:
     CLastError m_error;
+    WyString m_strName;
+    CADODatabase* m_pDatabase = nullptr;
+    CADODatabase::TableInfo* m_pTableInfo = nullptr;
+    WyString m_strConnection;
 };

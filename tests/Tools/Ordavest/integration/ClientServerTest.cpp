@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "Interfaces/Ordavest.h"
@@ -83,7 +84,7 @@ TEST_F(ClientServerTest, ReleaseInstanceAnswersTheServersProcessIdOnlyFromACount
     EXPECT_EQ(SysStringLen(text), 0u);
     SysFreeString(text);
     IADODatabase* database = nullptr;
-    EXPECT_EQ(second->OpenDatabase(nullptr, &database), E_NOTIMPL);
+    EXPECT_EQ(second->OpenDatabase(nullptr, &database), E_FAIL);
     EXPECT_EQ(database, nullptr);
     second->Release();
     engine->Release();
@@ -109,6 +110,63 @@ TEST_F(ClientServerTest, AfterTheServerIsKilledTheNextEngineStartsANewOne) {
     EXPECT_EQ(old->AddInstance(), RPC_E_DISCONNECTED);
     old->Release();
     fresh->Release();
+}
+
+// Clients of one server share the database object of a file, whatever the
+// spelling of its name; tables, client SQL and error texts travel.
+TEST_F(ClientServerTest, ClientsShareOneDatabaseObjectPerFile) {
+    auto text = [](const std::string& value) { return platform::com::BstrFromCp1252(value); };
+    auto take = [](BSTR value) {
+        std::string converted = platform::com::Cp1252FromBstr(value);
+        SysFreeString(value);
+        return converted;
+    };
+    const std::string path = environment_.folder() / "Rera.db";
+    IADOEngine* engine = NewEngine();
+    IADOEngine* other = NewEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(other, nullptr);
+    ServerPid(engine);  // the server is waited for at the end
+
+    BSTR name = text(path);
+    IADODatabase* created = nullptr;
+    ASSERT_EQ(engine->CreateDatabase(name, &created), S_OK);
+    IADODatabase* refused = nullptr;
+    EXPECT_EQ(other->CreateDatabase(name, &refused), E_FAIL);
+    EXPECT_EQ(refused, nullptr);
+    SysFreeString(name);
+    IADODatabase* opened = nullptr;
+    name = text(environment_.folder() / "rera.DB");
+    ASSERT_EQ(other->OpenDatabase(name, &opened), S_OK);
+    SysFreeString(name);
+    EXPECT_EQ(opened, created);
+    EXPECT_EQ(created->FirstTimeCalled(), S_OK);
+    EXPECT_EQ(opened->FirstTimeCalled(), E_FAIL);
+    BSTR spelled = nullptr;
+    ASSERT_EQ(opened->GetDatabaseName(&spelled), S_OK);
+    EXPECT_EQ(take(spelled), path);
+
+    IADOTable* table = nullptr;
+    name = text("Img");
+    ASSERT_EQ(created->AddTable(name, &table), S_OK);
+    table->Release();
+    table = nullptr;
+    ASSERT_EQ(opened->AddTable(name, &table), S_FALSE);
+    ASSERT_NE(table, nullptr);
+    table->Release();
+    SysFreeString(name);
+
+    name = text("delete from Nope");
+    EXPECT_EQ(opened->ExecSQL(name), static_cast<HRESULT>(0x80040E14u));
+    SysFreeString(name);
+    BSTR error = nullptr;
+    ASSERT_EQ(created->GetErrorText(&error), S_OK);
+    EXPECT_NE(take(error).find("Description: no such table: Nope,"), std::string::npos);
+
+    opened->Release();
+    created->Release();
+    other->Release();
+    engine->Release();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(ServerDispatch, ReleaseInstanceGivesTheProcessIdOnlyFromACountOfOne) {
         EXPECT_EQ(outcome.hr, S_OK);
         EXPECT_EQ(std::get<std::string>(outcome.outs.at(0)), "");
         outcome = session.Request(engine, wire::kEngine, 7, {std::string("c:\\a.mdb")});  // OpenDatabase
-        EXPECT_EQ(outcome.hr, E_NOTIMPL);
+        EXPECT_EQ(outcome.hr, E_FAIL);  // no such file
         EXPECT_TRUE(outcome.outs.empty());
     }
     // The connection's end released the engine.

@@ -1,0 +1,176 @@
+// Opening a database: IADOEngine::OpenDatabase and IADODatabase::GetTable of
+// a file that holds the built-in tables, through the client library and the
+// real server program (each iteration's releases reach the server before
+// its next call, so every open makes a new database object), against the
+// peer: sqlite3_open_v2 of the same file and a read of its whole schema.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Interfaces/Ordavest.h"
+#include "Platform/ado/AdoCatalog.h"
+#include "Platform/ado/AdoConnection.h"
+#include "Platform/com/ClassRegistry.h"
+#include "Platform/kernel/Resources.h"
+#include "Tools/Ordavest/client/OrdavestClient.h"
+#include "Tools/Ordavest/server/BuiltInStructure.h"
+#include "Tools/Ordavest/server/StructureFile.h"
+
+extern char** environ;
+
+namespace {
+
+namespace ado = platform::ado;
+
+// A private folder for the registry stores, the sockets and the database,
+// set as this process's environment for the server it starts.
+class OpenBenchFolder {
+public:
+    OpenBenchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ordavest-open-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        path_ = pattern;
+        setenv("OZMAR_MACHINE_REGISTRY", (*this / "machine.reg").c_str(), 1);
+        setenv("OZMAR_USER_REGISTRY", (*this / "user.reg").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        setenv("XDG_STATE_HOME", (*this / "state").c_str(), 1);
+    }
+    ~OpenBenchFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    bool ok() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
+
+bool RegisterServer() {
+    std::string program = OZMAR_ORDAVEST_PROGRAM;
+    std::string option = "/RegServer";
+    char* argv[] = {program.data(), option.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The database file with every table of the built-in description: its
+// fields (the last description of each), "$ID$" with "PrimaryKey", and its
+// indexes.
+bool MakeBuiltInDatabase(const OpenBenchFolder& folder, const std::string& path) {
+    EnsureBuiltInStructureResource();
+    HRSRC resource = FindResourceA(nullptr, "ZIDU_STRUCT", "STRUCT");
+    const auto* text = static_cast<const char*>(LockResource(LoadResource(nullptr, resource)));
+    const std::string structure = folder / "built-in.struct";
+    TableStructureList list;
+    if (text == nullptr || !structurefile::WriteNew(structure.c_str(), text, SizeofResource(nullptr, resource)) ||
+        !structurefile::Read(structure.c_str(), list))
+        return false;
+    ado::Connection connection;
+    ado::Catalog catalog;
+    ado::Tables tables;
+    if (FAILED(catalog.Create(path, connection)) || FAILED(catalog.GetTables(tables))) return false;
+    for (const TableStructure& description : list) {
+        ado::Table table;
+        table.PutName(static_cast<const char*>(description.m_strName));
+        table.GetColumns().Append("$ID$", ado::adInteger, 0);
+        ado::Index key{"PrimaryKey", true, true, {{"$ID$", false}}};
+        table.GetIndexes().Append(key);
+        std::set<std::string> made;
+        for (auto field = description.m_fields.rbegin(); field != description.m_fields.rend(); ++field) {
+            if (!made.insert(static_cast<const char*>(field->m_strName)).second) continue;
+            const ado::DataTypeEnum type = field->m_nType == 1   ? ado::adInteger
+                                           : field->m_nType == 5 ? ado::adGUID
+                                           : field->m_nSize > 0  ? ado::adVarWChar
+                                                                 : ado::adLongVarWChar;
+            table.GetColumns().Append(static_cast<const char*>(field->m_strName), type,
+                                      type == ado::adVarWChar ? field->m_nSize : 0);
+        }
+        for (const IndexDefinition& definition : description.m_indexes) {
+            ado::Index index;
+            index.Name = "x$";
+            for (const WyString& column : definition.m_astrColumns) {
+                if (column.IsEmpty()) continue;
+                const bool descending = column[0] == '-';
+                const std::string name =
+                    descending ? static_cast<const char*>(column) + 1 : static_cast<const char*>(column);
+                index.Name += name + "$";
+                index.Columns.push_back({name, descending});
+            }
+            table.GetIndexes().Append(index);
+        }
+        if (FAILED(tables.Append(table))) return false;
+    }
+    return true;
+}
+
+void BM_OpenDatabaseAndGetTable(benchmark::State& state) {
+    OpenBenchFolder folder;
+    const std::string path = folder / "Rera.db";
+    if (!folder.ok() || !RegisterServer() || !MakeBuiltInDatabase(folder, path)) {
+        state.SkipWithError("no database or server");
+        return;
+    }
+    ordavest::client::InstallLocalServerActivator();
+    IADOEngine* engine = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
+                                reinterpret_cast<void**>(&engine)))) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    BSTR name = platform::com::BstrFromCp1252(path);
+    BSTR table = platform::com::BstrFromCp1252("Img");
+    for (auto _ : state) {
+        IADODatabase* database = nullptr;
+        IADOTable* img = nullptr;
+        if (FAILED(engine->OpenDatabase(name, &database)) || FAILED(database->GetTable(table, &img))) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        img->Release();
+        database->Release();
+    }
+    SysFreeString(table);
+    SysFreeString(name);
+    engine->Release();
+    ordavest::client::ForgetCurrentConnection();
+}
+BENCHMARK(BM_OpenDatabaseAndGetTable)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteOpenAndReadSchema(benchmark::State& state) {
+    OpenBenchFolder folder;
+    const std::string path = folder / "Rera.db";
+    if (!folder.ok() || !MakeBuiltInDatabase(folder, path)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &statement, nullptr) !=
+                SQLITE_OK) {
+            state.SkipWithError("sqlite failed");
+            sqlite3_close(db);
+            break;
+        }
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) ++rows;
+        benchmark::DoNotOptimize(rows);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(BM_SqliteOpenAndReadSchema)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
