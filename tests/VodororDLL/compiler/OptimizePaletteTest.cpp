@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "Platform/gdi/Gdi.h"
 #include "Platform/ole/DataObject.h"
 #include "VodororDLL/compiler/GammaAnim.h"
 #include "tests/VodororDLL/compiler/OptimizePaletteTestPictures.h"
@@ -236,6 +237,27 @@ TEST(OptimizePalette, AddColorLowersTheBoundAndDropsCandidatesBeyondIt) {
     EXPECT_EQ(dist, 0);
     // Lists built later do not consider added colours.
     EXPECT_EQ(opt.GetNearestColor(52, 52, 44, &dist), 11);
+}
+
+TEST(OptimizePalette, ADeviceLendsItsReservedEntriesToPaletteAndSearches) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    PALETTEENTRY system[256] = {};
+    ASSERT_EQ(GetSystemPaletteEntries(dc, 0, 256, system), 256u);
+    OptimizePalette opt;
+    opt.AddPicture(100, 150, 200, 3);
+    RGBQUAD out[256] = {};
+    opt.CreatePalette(out, dc, 236, 20);
+    for (int j : {0, 9, 246, 255}) {
+        EXPECT_TRUE(Same(out[j], {system[j].peRed, system[j].peGreen, system[j].peBlue})) << j;
+    }
+    EXPECT_TRUE(Same(out[10], {100, 150, 200}));
+    int dist = -1;
+    EXPECT_EQ(opt.GetNearestColor(system[255].peRed, system[255].peGreen, system[255].peBlue, &dist), 255);
+    EXPECT_EQ(dist, 0);
+    EXPECT_EQ(opt.GetNearestColor(system[1].peRed, system[1].peGreen, system[1].peBlue, &dist), 1);
+    EXPECT_EQ(opt.GetNearestColor(101, 150, 200, &dist), 10);
+    DeleteDC(dc);
 }
 
 TEST(OptimizePalette, AddColorHelperFillsThreePalettesAndStopsAtTheTableEnd) {
