@@ -244,6 +244,7 @@ OptimizePalette::ColorCube* OptimizePalette::NearestCube(ColorCube* c) {
 
 void OptimizePalette::CreatePalette(RGBQUAD* out, HDC dc, int wanted, int reserved) {
     if (out == nullptr || planes[15] == nullptr) return;
+    m_lastKey = -1;
     std::memcpy(out, addedColors, sizeof addedColors);
     reservedHalf = std::clamp(reserved / 2, 0, 128);
     int h = reservedHalf;
@@ -359,6 +360,7 @@ OptimizePalette::CubicSearch* OptimizePalette::BuildColorList(int r16, int g16, 
         return nullptr;
     }
     CubicSearch*& slot = colorLists[(r16 << 8) | (g16 << 4) | b16];
+    if (slot != nullptr) m_lastKey = -1;
     delete slot;
     slot = list;
     int count = 0;
@@ -391,6 +393,13 @@ int OptimizePalette::GetNearestColor(int r, int g, int b, int* dist) {
         *dist = INT_MAX;
         return 0;
     }
+    // Neighbouring pixels often repeat a colour: the last answer stands
+    // until a list or the palette changes.
+    const int key = (r << 16) | (g << 8) | b;
+    if (key == m_lastKey) {
+        *dist = m_lastDist;
+        return m_lastAnswer;
+    }
     CubicSearch* list = colorLists[((r >> 4) << 8) | (g & 0xF0) | (b >> 4)];
     if (list == nullptr) {
         list = BuildColorList(r >> 4, g >> 4, b >> 4);
@@ -401,25 +410,28 @@ int OptimizePalette::GetNearestColor(int r, int g, int b, int* dist) {
         *dist = INT_MAX;
         return m_firstEntry;
     }
+    // From the last candidate to the first, a strictly nearer one wins.  The
+    // lists are short: whole sums and selects are cheaper than leaving each
+    // entry early through hard-to-predict branches, with the same answer.
     int answer = list->index[list->count - 1];
     int best = Distance(outPalette[answer], r, g, b);
     for (int i = list->count - 2; i >= 0; --i) {
-        const RGBQUAD& e = outPalette[list->index[i]];
-        int s = W[b - e.rgbBlue];
-        if (s >= best) continue;
-        s += W[g - e.rgbGreen];
-        if (s >= best) continue;
-        s += W[r - e.rgbRed];
-        if (s >= best) continue;
-        best = s;
-        answer = list->index[i];
+        const int candidate = list->index[i];
+        const int s = Distance(outPalette[candidate], r, g, b);
+        const bool nearer = s < best;
+        best = nearer ? s : best;
+        answer = nearer ? candidate : answer;
     }
+    m_lastKey = key;
+    m_lastAnswer = answer;
+    m_lastDist = best;
     *dist = best;
     return answer;
 }
 
 void OptimizePalette::AddColor(int index) {
     if (outPalette == nullptr || index < 0 || index > 255) return;
+    m_lastKey = -1;
     const RGBQUAD colour = outPalette[index];
     addedColors[index] = colour;
     ++addedCount;

@@ -151,6 +151,11 @@ private:
     int m_firstEntry = 0;
     // Optimised entries written by the last CreatePalette.
     int m_written = 0;
+    // The last search through a candidate list: colour (r << 16 | g << 8 |
+    // b, -1 for none), answer and distance.
+    int m_lastKey = -1;
+    int m_lastAnswer = 0;
+    int m_lastDist = 0;
 };
 
 // A new 8-bit DIB (global memory block) of the 24-bit packed DIB `src`
