@@ -197,24 +197,121 @@ void OptimizePalette::CalcWeight(ColorCube* c) {
         if (cost < q->weight || q->dir == back) {
             q->weight = cost;
             q->dir = back;
+            if (q->prevLink != nullptr) {
+                Run& run = m_runs[m_runOf[CubeIndex(q)]];
+                run.maxWeight = std::max(run.maxWeight, cost);
+            }
         }
     }
     c->weight = best;
     c->dir = static_cast<std::int8_t>(bestDir);
 }
 
+namespace {
+// Runs grow to twice this length before they split.
+constexpr int kRunLength = 48;
+}  // namespace
+
+int OptimizePalette::NewRun(ColorCube* first, int count, std::uint64_t maxWeight, int after) {
+    int run;
+    if (!m_freeRuns.empty()) {
+        run = m_freeRuns.back();
+        m_freeRuns.pop_back();
+    } else {
+        run = static_cast<int>(m_runs.size());
+        m_runs.push_back({});
+    }
+    Run& r = m_runs[run];
+    r.first = first;
+    r.count = count;
+    r.maxWeight = maxWeight;
+    r.prev = after;
+    r.next = after == -1 ? m_firstRun : m_runs[after].next;
+    if (r.prev == -1) m_firstRun = run; else m_runs[r.prev].next = run;
+    if (r.next == -1) m_lastRun = run; else m_runs[r.next].prev = run;
+    return run;
+}
+
+void OptimizePalette::SplitRun(int run) {
+    ColorCube* c = m_runs[run].first;
+    std::uint64_t keptMax = 0;
+    for (int i = 0; i < kRunLength; ++i, c = c->next) keptMax = std::max(keptMax, c->weight);
+    const int rest = m_runs[run].count - kRunLength;
+    m_runs[run].count = kRunLength;
+    m_runs[run].maxWeight = keptMax;
+    const int added = NewRun(c, rest, 0, run);
+    std::uint64_t restMax = 0;
+    for (int i = 0; i < rest; ++i, c = c->next) {
+        restMax = std::max(restMax, c->weight);
+        m_runOf[CubeIndex(c)] = static_cast<std::int16_t>(added);
+    }
+    m_runs[added].maxWeight = restMax;
+}
+
 void OptimizePalette::PutInList(ColorCube* c) {
+    // The first cube whose weight is not below c's; runs whose bound is
+    // below pass whole.  A run found to hold no such cube had a stale bound
+    // (weights are lowered in place) and takes its true maximum.
+    ColorCube* at = nullptr;
+    int run = m_firstRun;
+    for (; run != -1; run = m_runs[run].next) {
+        Run& r = m_runs[run];
+        if (r.maxWeight < c->weight) continue;
+        std::uint64_t actual = 0;
+        ColorCube* q = r.first;
+        for (int i = 0; i < r.count; ++i, q = q->next) {
+            if (q->weight >= c->weight) {
+                at = q;
+                break;
+            }
+            actual = std::max(actual, q->weight);
+        }
+        if (at != nullptr) break;
+        r.maxWeight = actual;
+    }
+
     ColorCube** link = &listHead;
-    while (*link != nullptr && (*link)->weight < c->weight) link = &(*link)->next;
+    if (at != nullptr) {
+        link = at->prevLink;
+    } else if (m_lastRun != -1) {
+        ColorCube* last = m_runs[m_lastRun].first;
+        for (int i = 1; i < m_runs[m_lastRun].count; ++i) last = last->next;
+        link = &last->next;
+    }
     c->next = *link;
     c->prevLink = link;
     if (c->next != nullptr) c->next->prevLink = &c->next;
     *link = c;
     ++listCount;
+
+    // c joins the run of the cube it now precedes, or the last run.
+    if (at != nullptr) {
+        run = m_runOf[CubeIndex(at)];
+        if (m_runs[run].first == at) m_runs[run].first = c;
+    } else {
+        run = m_lastRun;
+    }
+    if (run == -1) {
+        run = NewRun(c, 1, c->weight, -1);
+    } else {
+        ++m_runs[run].count;
+        m_runs[run].maxWeight = std::max(m_runs[run].maxWeight, c->weight);
+    }
+    m_runOf[CubeIndex(c)] = static_cast<std::int16_t>(run);
+    if (m_runs[run].count > 2 * kRunLength) SplitRun(run);
 }
 
 void OptimizePalette::CutOutofList(ColorCube* c) {
     if (c->prevLink == nullptr) return;  // not in the list
+    const int run = m_runOf[CubeIndex(c)];
+    Run& r = m_runs[run];
+    if (--r.count == 0) {
+        if (r.prev == -1) m_firstRun = r.next; else m_runs[r.prev].next = r.next;
+        if (r.next == -1) m_lastRun = r.prev; else m_runs[r.next].prev = r.prev;
+        m_freeRuns.push_back(run);
+    } else if (r.first == c) {
+        r.first = c->next;
+    }
     *c->prevLink = c->next;
     if (c->next != nullptr) c->next->prevLink = c->prevLink;
     c->next = nullptr;
@@ -252,6 +349,9 @@ void OptimizePalette::CreatePalette(RGBQUAD* out, HDC dc, int wanted, int reserv
     if (listCount == -1) {
         listHead = nullptr;
         listCount = 0;
+        m_runs.clear();
+        m_freeRuns.clear();
+        m_firstRun = m_lastRun = -1;
         for (int r16 = 0; r16 < 16; ++r16) {
             for (int i = 0; i < 256; ++i) {
                 ColorCube* c = &planes[r16][i];
