@@ -177,13 +177,27 @@ void OptimizePalette::CalcWeight(ColorCube* c) {
     int bestDir = -1;
     const int r16 = c->r16, g16 = c->g16, b16 = c->b16;
     for (int j = 0; j < 124; ++j) {
-        ColorCube* q = DeltaCube(r16, g16, b16, j);
-        if (q == nullptr || q->count == 0) continue;
+        const CharTriple& d = deltatab[j];
+        const unsigned qr = static_cast<unsigned>(r16 + d.r), qg = static_cast<unsigned>(g16 + d.g),
+                       qb = static_cast<unsigned>(b16 + d.b);
+        if ((qr | qg | qb) > 15) continue;
+        ColorCube* q = &planes[qr][(qg << 4) | qb];
+        if (q->count == 0) continue;
         const std::uint64_t n = q->count + c->count;
         const std::uint64_t half = n / 2;
-        const int mR = static_cast<int>((q->sumR + half + c->sumR) / n);
-        const int mG = static_cast<int>((q->sumG + half + c->sumG) / n);
-        const int mB = static_cast<int>((q->sumB + half + c->sumB) / n);
+        const std::uint64_t tR = q->sumR + half + c->sumR, tG = q->sumG + half + c->sumG,
+                            tB = q->sumB + half + c->sumB;
+        int mR, mG, mB;
+        if (((tR | tG | tB) >> 32) == 0) {  // the common case: 32-bit divisions are cheaper
+            const auto n32 = static_cast<std::uint32_t>(n);
+            mR = static_cast<int>(static_cast<std::uint32_t>(tR) / n32);
+            mG = static_cast<int>(static_cast<std::uint32_t>(tG) / n32);
+            mB = static_cast<int>(static_cast<std::uint32_t>(tB) / n32);
+        } else {
+            mR = static_cast<int>(tR / n);
+            mG = static_cast<int>(tG / n);
+            mB = static_cast<int>(tB / n);
+        }
         const std::uint64_t cost =
             q->count * static_cast<std::uint64_t>(W[q->avgB - mB] + W[q->avgG - mG] + W[q->avgR - mR]) +
             c->count * static_cast<std::uint64_t>(W[c->avgB - mB] + W[c->avgG - mG] + W[c->avgR - mR]);
