@@ -93,8 +93,9 @@ public:
     // `addedColors` elsewhere, and the device's reserved entries when `dc`
     // has a palette.  A later call merges the existing cubes further.
     void CreatePalette(RGBQUAD* out, HDC dc, int wanted, int reserved);
-    // The nearest palette entry; its distance into *dist.  On equal distance
-    // the candidate nearer the end of the cell's list wins.
+    // The nearest palette entry of a colour (channels 0..255); its distance
+    // into *dist.  On equal distance the candidate nearer the end of the
+    // cell's list wins.
     int GetNearestColor(int r, int g, int b, int* dist);
     // Registers outPalette[index] as a new colour: the candidate lists that
     // exist take it in.
