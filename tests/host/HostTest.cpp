@@ -66,7 +66,9 @@ const char* const kAuthoringOnly[] = {"VodororSave",
                                       "VodororGetPageName",
                                       // The compiler's entry.
                                       "CompileAnimation",
-                                      "CompileAnimationEx"};
+                                      "CompileAnimationEx",
+                                      // Error diffusion of true-colour pictures.
+                                      "SteinbergDither"};
 
 // The CD-audio group and the multi-line text function, exported by both
 // builds; defined beside the CD player and the edit-text buttons.
