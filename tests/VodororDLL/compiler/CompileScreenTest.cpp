@@ -146,6 +146,7 @@ struct Answer {
     std::vector<int> press;   // buttons, in order
     // Seen:
     std::string title;
+    Strings buttons;  // GO!, Cancel, Select All, Unselect All
     Strings items;
     int selectedAtStart = -1;
     int bitmapWidth = 0;
@@ -155,6 +156,10 @@ struct Answer {
 platform::ui::ModalDialogHook Answering(Answer& answer) {
     return [&answer](HWND dialog) {
         answer.title = Text(dialog);
+        for (int id : {IDOK, IDCANCEL, static_cast<int>(CScreenSelect::IDC_SELALLSCREENS),
+                       static_cast<int>(CScreenSelect::IDC_UNSELALLSCREENS)}) {
+            answer.buttons.push_back(Text(dialog, id));
+        }
         HWND list = GetDlgItem(dialog, CScreenSelect::IDC_SCREENLIST);
         for (int i = 0; i < ListView_GetItemCount(list); ++i) {
             char text[128];
@@ -215,6 +220,7 @@ TEST_F(ScreenSelectTest, ScreensOfTrueColourPagesAreNotListed) {
     Answer answer{{}, {IDOK}};
     EXPECT_EQ(RunScreens(answer), IDOK);
     EXPECT_EQ(answer.title, "Select Screens to Compile");
+    EXPECT_EQ(answer.buttons, (Strings{"GO!", "Cancel", "Select All", "Unselect All"}));
     EXPECT_EQ(answer.items, (Strings{"Screen a", "Screen b", "Screen c"}));
     EXPECT_EQ(answer.selectedAtStart, 0);
     EXPECT_EQ(answer.bitmapWidth, 48);
