@@ -6,6 +6,7 @@
 #include "Platform/gdi/Gdi.h"
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/ui/Dialog.h"
+#include "Platform/ui/PictureControl.h"
 
 namespace {
 
@@ -40,9 +41,11 @@ std::string TextOf(HWND window) {
     return buffer;
 }
 
-// Paints the control off screen (GDI text draws into DIB sections) and
-// copies the result into its pixels.
-void PaintBuffered(HWND window, const std::function<void(HDC, const RECT&)>& draw) {
+}  // namespace
+
+namespace platform::ui {
+
+void PaintControlBuffered(HWND window, const std::function<void(HDC, const RECT&)>& draw) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client{};
@@ -67,6 +70,12 @@ void PaintBuffered(HWND window, const std::function<void(HDC, const RECT&)>& dra
     }
     EndPaint(window, &paint);
 }
+
+}  // namespace platform::ui
+
+namespace {
+
+using platform::ui::PaintControlBuffered;
 
 // What both controls answer alike; false when the message is not one of them.
 bool CommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -162,7 +171,7 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             const bool down = (state & kPressed) != 0 && (state & kInside) != 0;
             const bool enabled = IsWindowEnabled(window) != FALSE;
             const bool focused = GetFocus() == window;
-            PaintBuffered(window, [&](HDC dc, const RECT& client) {
+            PaintControlBuffered(window, [&](HDC dc, const RECT& client) {
                 Fill(dc, client, down ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_3DFACE));
                 Frame(dc, client, GetSysColor(COLOR_WINDOWTEXT));
                 if (isDefault || focused) {
@@ -183,6 +192,10 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (CommonMessage(window, message, wParam, lParam, result)) return result;
+    if ((static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)) & SS_TYPEMASK) == SS_BITMAP &&
+        platform::ui::PictureControlMessage(window, message, wParam, lParam, result)) {
+        return result;
+    }
     switch (message) {
         case WM_GETDLGCODE: return DLGC_STATIC;
         case WM_NCHITTEST: return HTCLIENT;
@@ -193,7 +206,7 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             if ((style & SS_TYPEMASK) == SS_RIGHT) format |= DT_RIGHT;
             if ((style & SS_NOPREFIX) != 0) format |= DT_NOPREFIX;
             const bool enabled = IsWindowEnabled(window) != FALSE;
-            PaintBuffered(window, [&](HDC dc, const RECT& client) {
+            PaintControlBuffered(window, [&](HDC dc, const RECT& client) {
                 Fill(dc, client, GetSysColor(COLOR_3DFACE));
                 platform::ui::DrawControlText(window, dc, client, format,
                                               GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));

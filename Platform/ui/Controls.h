@@ -11,6 +11,8 @@
 // A static text shows its window text left-aligned (SS_LEFT), centred
 // (SS_CENTER) or right-aligned (SS_RIGHT), broken into lines at words.
 // WM_SETTEXT sets the text and repaints.
+#include <functional>
+
 #include "Platform/ui/Window.h"
 
 #define BS_PUSHBUTTON 0x00000000u
@@ -47,5 +49,10 @@ void RegisterStandardControls();
 // Draws the window text of a control with the font it was given, in the
 // rectangle, with DrawTextA's format.
 void DrawControlText(HWND control, HDC dc, RECT rect, UINT format, COLORREF colour);
+
+// Answers WM_PAINT of a control: draw paints the client rectangle off screen
+// (GDI text draws into DIB sections), then the result is copied into the
+// control's pixels.
+void PaintControlBuffered(HWND control, const std::function<void(HDC, const RECT&)>& draw);
 
 }  // namespace platform::ui

@@ -9,6 +9,7 @@
 #include "Platform/gdi/Gdi.h"
 #include "Platform/kernel/Error.h"
 #include "Platform/ui/Controls.h"
+#include "Platform/ui/ListView.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/ProgressBar.h"
 
@@ -25,6 +26,8 @@ struct DialogState {
     SIZE units{0, 0};
     WORD defaultId = IDOK;
     std::vector<HWND> controls;  // in template order
+    bool ended = false;          // EndDialog was called (modal dialogs)
+    INT_PTR result = 0;
 };
 
 struct Dialogs {
@@ -92,6 +95,7 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const void* dialogTemplate, 
     RegisterDialogClass();
     platform::ui::RegisterStandardControls();
     platform::ui::RegisterProgressBarClass();
+    platform::ui::RegisterListViewClass();
     const platform::ui::DialogTemplate& tpl = *decoded;
     const bool hasFont = (tpl.style & DS_SETFONT) != 0 && !tpl.faceName.empty();
     const std::string face = hasFont ? tpl.faceName : kDefaultFace;
@@ -354,6 +358,25 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
 }
 
 namespace platform::ui {
+
+bool MarkDialogEnded(HWND dialog, INT_PTR result) {
+    Dialogs& dialogs = AllDialogs();
+    std::lock_guard<std::mutex> lock(dialogs.mutex);
+    auto it = dialogs.states.find(dialog);
+    if (it == dialogs.states.end()) return false;
+    it->second.ended = true;
+    it->second.result = result;
+    return true;
+}
+
+bool IsDialogEnded(HWND dialog, INT_PTR* result) {
+    Dialogs& dialogs = AllDialogs();
+    std::lock_guard<std::mutex> lock(dialogs.mutex);
+    auto it = dialogs.states.find(dialog);
+    if (it == dialogs.states.end()) return false;
+    if (result != nullptr) *result = it->second.result;
+    return it->second.ended;
+}
 
 SIZE DialogUnitsOf(HWND dialog) {
     Dialogs& dialogs = AllDialogs();

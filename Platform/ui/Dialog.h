@@ -88,4 +88,10 @@ namespace platform::ui {
 // vertical ones); 0, 0 for a window that is not a dialog.
 SIZE DialogUnitsOf(HWND dialog);
 
+// The end mark of a modal dialog (Platform/ui/ModalDialog.h): records the
+// result (false for a window that is not a dialog), and answers whether it
+// was set, with the result.
+bool MarkDialogEnded(HWND dialog, INT_PTR result);
+bool IsDialogEnded(HWND dialog, INT_PTR* result);
+
 }  // namespace platform::ui

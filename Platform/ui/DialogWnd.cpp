@@ -287,7 +287,30 @@ void CDialog::OnOK() {
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
-void CDialog::EndDialog(int) { DestroyWindow(); }
+void CDialog::EndDialog(int result) {
+    if (m_bModal) {
+        ::EndDialog(m_hWnd, result);
+        return;
+    }
+    DestroyWindow();
+}
+
+INT_PTR CDialog::DoModal() {
+    if (m_hWnd != nullptr || m_lpszTemplateName == nullptr) return -1;
+    CWnd* ownerObject = GetSafeOwner(m_pParentWnd);
+    HWND owner = ownerObject != nullptr ? ownerObject->m_hWnd : nullptr;
+    const bool disabled = owner != nullptr && ::IsWindowEnabled(owner) && (::EnableWindow(owner, FALSE), true);
+    m_bModal = true;
+    INT_PTR result = -1;
+    if (Create(m_lpszTemplateName, owner != nullptr ? ownerObject : nullptr)) {
+        result = platform::ui::RunModalLoop(m_hWnd, nullptr);
+    }
+    if (disabled) ::EnableWindow(owner, TRUE);
+    if (owner != nullptr && ::IsWindow(owner)) ::SetActiveWindow(owner);
+    if (m_hWnd != nullptr) CWnd::DestroyWindow();
+    m_bModal = false;
+    return result;
+}
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) return OnInitDialog();

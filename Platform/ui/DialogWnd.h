@@ -14,6 +14,7 @@
 // without; temporary objects of the calling thread live until their window
 // is gone.
 #include "Platform/ui/Dialog.h"
+#include "Platform/ui/ModalDialog.h"
 #include "Platform/ui/Window.h"
 
 class CDataExchange;
@@ -91,7 +92,8 @@ protected:
     WNDPROC m_pfnSuper = nullptr;  // the window's procedure before SubclassWindow
 };
 
-// A modeless dialog made from a template of the resource module.
+// A dialog made from a template of the resource module: modeless (Create)
+// or modal (DoModal).
 class CDialog : public CWnd {
 public:
     CDialog();
@@ -103,6 +105,13 @@ public:
     virtual BOOL Create(LPCSTR templateName, CWnd* parent = nullptr);
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
 
+    // Runs the dialog of the template given at construction modally
+    // (Platform/ui/ModalDialog.h), owned by CWnd::GetSafeOwner of the parent:
+    // the owner is disabled while it runs.  Answers the EndDialog result
+    // (IDOK after OnOK, IDCANCEL after OnCancel), -1 when the dialog cannot
+    // be made.  The window is destroyed before it returns.
+    virtual INT_PTR DoModal();
+
     // WM_INITDIALOG: exchanges the data into the controls (UpdateData(FALSE));
     // TRUE gives the focus to the first control.
     virtual BOOL OnInitDialog();
@@ -111,7 +120,8 @@ public:
     // ends it.  A modeless dialog ends by being destroyed.
     virtual void OnOK();
     virtual void OnCancel();
-    // Ends the dialog (modeless: destroys the window).
+    // Ends the dialog: a modal one's loop returns the result; a modeless one
+    // is destroyed.
     void EndDialog(int result);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -125,6 +135,7 @@ protected:
     UINT m_nIDTemplate = 0;
 
 private:
+    bool m_bModal = false;
     static INT_PTR DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
 

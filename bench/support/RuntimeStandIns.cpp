@@ -1,8 +1,10 @@
 // The runtime services that the engine's pictures refer to and that the
 // shared stand-ins of fixtures/runtime do not give, for the benchmarks: the
-// picture compilers take nothing.
+// screen compiler takes nothing.
 #include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
+
+AlphaAnim::AlphaAnim(CProgressDlg*) {}
 
 void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
 
-void BetaAnim::AddPicture(ObjectPicture*) {}
+DWORD AlphaAnim::CompressCompile(const char*, CompileScreen*) { return 0; }

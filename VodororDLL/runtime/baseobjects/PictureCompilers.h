@@ -8,22 +8,20 @@
 
 class CProgressDlg;
 class ObjectPicture;
+class CompileScreen;
 
 // The 256-colour screen compiler: queues a picture with its palette weight.
 class AlphaAnim {
 public:
+    // Reports to the dialog; none is allowed.
+    explicit AlphaAnim(CProgressDlg* progress = nullptr);
     void AddPicture(ObjectPicture* picture, unsigned long weight);
+    // Writes the screen archive at path; answers the length of its sprite
+    // data.
+    DWORD CompressCompile(const char* path, CompileScreen* screen);
 };
 
-// The quick compiler that computes picture geometry.
-class BetaAnim {
-public:
-    // Reports to the dialog; none is allowed.
-    explicit BetaAnim(CProgressDlg* progress);
-    void AddPicture(ObjectPicture* picture);
-    // The first 4 bytes of path + ".WYC" (the archive's content size); 0
-    // when the file cannot be opened or is shorter.
-    DWORD QuickCompile3(const char* path);
-};
+// The quick compile.
+#include "VodororDLL/compiler/BetaAnim.h"
 
 #endif

@@ -9,15 +9,14 @@ CompilerCalls& RecordedCompilerCalls() {
 
 }  // namespace doubles
 
+AlphaAnim::AlphaAnim(CProgressDlg* progress) { doubles::RecordedCompilerCalls().alphaDialogs.push_back(progress); }
+
+DWORD AlphaAnim::CompressCompile(const char* path, CompileScreen*) {
+    doubles::RecordedCompilerCalls().screenArchives.emplace_back(path);
+    return doubles::RecordedCompilerCalls().screenSize;
+}
+
 void AlphaAnim::AddPicture(ObjectPicture* picture, unsigned long weight) {
     doubles::RecordedCompilerCalls().alpha.emplace_back(picture, weight);
 }
 
-BetaAnim::BetaAnim(CProgressDlg* progress) { doubles::RecordedCompilerCalls().betaDialogs.push_back(progress); }
-
-void BetaAnim::AddPicture(ObjectPicture* picture) { doubles::RecordedCompilerCalls().beta.push_back(picture); }
-
-DWORD BetaAnim::QuickCompile3(const char* path) {
-    doubles::RecordedCompilerCalls().quickCompiled.emplace_back(path);
-    return doubles::RecordedCompilerCalls().quickSize;
-}

@@ -12,10 +12,9 @@ namespace doubles {
 
 struct CompilerCalls {
     std::vector<std::pair<ObjectPicture*, unsigned long>> alpha;  // picture, weight
-    std::vector<ObjectPicture*> beta;
-    std::vector<CProgressDlg*> betaDialogs;   // given to each BetaAnim made
-    std::vector<std::string> quickCompiled;   // paths given to QuickCompile3
-    DWORD quickSize = 0;                      // what QuickCompile3 answers
+    std::vector<CProgressDlg*> alphaDialogs;  // given to each AlphaAnim made
+    std::vector<std::string> screenArchives;  // paths given to CompressCompile
+    DWORD screenSize = 0;                     // what CompressCompile answers
 };
 
 // The calls since the test last reset it (RecordedCompilerCalls() = {}).

@@ -20,13 +20,20 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "tests/VodororDLL/doubles/CompileScreenDouble.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/ScopedLanguage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+// What a listed screen holds.
+struct ScreenRecord {
+    std::string name;
+    std::string fileName;
+    std::vector<BaseObject*> baseObjects;
+    DynaPage* page = nullptr;
+};
 
 // A page whose class chooses the choice its parameter names ("Pick").
 class ChoosingPage : public testing_pages::BarePage {
@@ -85,15 +92,19 @@ protected:
         return names;
     }
 
-    // The screens the page lists, by name, as their doubles recorded them.
-    std::vector<doubles::CompileScreenRecord> Screens() {
+    // The screens the page lists, in order.
+    std::vector<ScreenRecord> Screens() {
         DynaPage::CompileScreenList list;
         page_->AddCSToList(list);
-        std::vector<doubles::CompileScreenRecord> records;
+        std::vector<ScreenRecord> records;
         while (!list.IsEmpty()) {
             CompileScreen* screen = list.RemoveHead();
-            records.push_back(doubles::CompileScreens()[screen]);
-            delete screen;
+            ScreenRecord record{screen->GetName(), screen->GetFileName(), {}, screen->GetDynaPage()};
+            for (POSITION pos = screen->GetBaseObjects().GetHeadPosition(); pos != nullptr;) {
+                record.baseObjects.push_back(screen->GetBaseObjects().GetNext(pos));
+            }
+            records.push_back(record);
+            screen->Kill();
         }
         return records;
     }
@@ -110,13 +121,13 @@ TEST_F(DynaPageScreens, PlainChoiceAndLanguageNamesGiveNineScreensAndTheRunTimeP
     page_->AddBaseObject(language_);
     page_->SetWYAFileName(Choice(0, Numbered("f", 9)));
 
-    const std::vector<doubles::CompileScreenRecord> screens = Screens();
+    const std::vector<ScreenRecord> screens = Screens();
     ASSERT_EQ(screens.size(), 9u);
     const char* languages[] = {"en", "fr", "de"};
     for (int l = 0; l < 3; ++l) {
         for (int c = 0; c < 3; ++c) {
             SCOPED_TRACE(testing::Message() << "choice " << c << ", language " << l);
-            const doubles::CompileScreenRecord& screen = screens[static_cast<size_t>(c * 3 + l)];
+            const ScreenRecord& screen = screens[static_cast<size_t>(c * 3 + l)];
             const std::string choice = "c" + std::to_string(c);
             EXPECT_EQ(screen.name, "P[" + choice + ", " + languages[l] + "]");
             EXPECT_EQ(screen.fileName, "f" + std::to_string(c + 3 * l)) << "the choice is the lowest digit";
@@ -143,7 +154,7 @@ TEST_F(DynaPageScreens, AChoiceIdAndTheLanguageCountOnce) {
     page_->AddBaseObject(language_);
     page_->SetWYAFileName(Choice(0, Numbered("f", 9)));
 
-    const std::vector<doubles::CompileScreenRecord> screens = Screens();
+    const std::vector<ScreenRecord> screens = Screens();
     ASSERT_EQ(screens.size(), 9u);
     EXPECT_EQ(screens[3].name, "P[c1, c1, en, en]");
     EXPECT_EQ(screens[3].fileName, "f1");
@@ -158,7 +169,7 @@ TEST_F(DynaPageScreens, AChoiceIdAndTheLanguageCountOnce) {
 
 TEST_F(DynaPageScreens, PlainNamesGiveOneScreenAndNoNamesOneUnnamedScreen) {
     page_->SetWYAFileName(new SimpString("plain.wya"));
-    std::vector<doubles::CompileScreenRecord> screens = Screens();
+    std::vector<ScreenRecord> screens = Screens();
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0].name, "");
     EXPECT_EQ(screens[0].fileName, "plain.wya");
@@ -253,7 +264,6 @@ TEST_F(DynaPageScreens, ProcedureNamesAndFilesThatDoNotFitTheChoicesAreRefused) 
     boxes.Clear();
     EXPECT_THROW(Screens(), CNotSupportedException);
     EXPECT_EQ(boxes.Shown()[0].text, "DynaPage::BuildBOTree - can't handle ProcString's!");
-    EXPECT_TRUE(doubles::CompileScreens().empty()) << "no screen is left behind";
 }
 
 // ---- Compiling -------------------------------------------------------------------

@@ -14,13 +14,11 @@
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
-#include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
+#include "VodororDLL/compiler/ProgressDlg.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-using Strings = std::vector<std::string>;
 
 std::string Caption(HWND window) {
     char text[256] = "";
@@ -49,13 +47,11 @@ ObjectPicture* Dot(const char* name) {
 class BaseObjectCompile : public testing::Test {
 protected:
     BaseObjectCompile() {
-        doubles::RecordedCompilerCalls() = {};
         object.SetFileName(&fileName);
         object.AddPicture(first);
         object.AddPicture(second);
         dialog.Create(nullptr);
     }
-    ~BaseObjectCompile() override { doubles::RecordedCompilerCalls() = {}; }
 
     CObString fileName{"things"};
     BaseObject object{"Things"};
@@ -68,12 +64,17 @@ TEST_F(BaseObjectCompile, TheArchivePathGetsABackslashOnlyWhenTheDirectoryLacksO
     testsupport::TempFolder folder;
     const std::string out = folder.SystemName("out");
     for (const std::string& directory : {out, out + "\\"}) {
-        doubles::RecordedCompilerCalls() = {};
         std::filesystem::remove_all(folder / "out");
+        testing::internal::CaptureStdout();
         object.Compile16M(nullptr, directory.c_str(), nullptr);
-        object.QuickCompile(nullptr, directory.c_str(), nullptr);
+        testing::internal::GetCapturedStdout();
         EXPECT_TRUE(std::filesystem::exists(folder / "out/things.WYC")) << directory;
-        EXPECT_EQ(doubles::RecordedCompilerCalls().quickCompiled, Strings{out + "\\things"}) << directory;
+        // The check reads the size back from the same archive.
+        const DWORD compiled = object.GetDatSize();
+        object.QuickCompile(nullptr, "elsewhere", nullptr);
+        EXPECT_EQ(object.GetDatSize(), 0u);
+        object.QuickCompile(nullptr, directory.c_str(), nullptr);
+        EXPECT_EQ(object.GetDatSize(), compiled) << directory;
     }
 }
 
@@ -102,11 +103,9 @@ TEST_F(BaseObjectCompile, Compile16MCompilesThePicturesAndKeepsTheSize) {
 }
 
 TEST_F(BaseObjectCompile, QuickCompileReadsTheSizeOfTheArchiveThere) {
-    doubles::RecordedCompilerCalls().quickSize = 96;
-    object.QuickCompile(&dialog, "out", nullptr);
-    const doubles::CompilerCalls& calls = doubles::RecordedCompilerCalls();
-    EXPECT_EQ(calls.betaDialogs, std::vector<CProgressDlg*>{&dialog});
-    EXPECT_TRUE(calls.beta.empty());  // no picture is compiled again
+    testsupport::TempFolder folder;
+    testsupport::WriteFile(folder / "things.WYC", std::string("\x60\0\0\0rest", 8));
+    object.QuickCompile(&dialog, folder.SystemName("").c_str(), nullptr);
     EXPECT_EQ(BarPosition(dialog), 1);
     EXPECT_EQ(Status(dialog), "Checking things");
     EXPECT_EQ(object.GetDatSize(), 96u);

@@ -308,15 +308,24 @@ TEST(BaseObjectEditing, ReplacedElementsLeaveNoOldEntryAndPicturesGoToTheCompile
     EXPECT_EQ(object.Paths("jump"), other);
     EXPECT_EQ(object.Paths("line"), nullptr);
 
-    doubles::RecordedCompilerCalls() = {};
-    ObjectPicture* first = Sprite("first", 1, 1);
-    ObjectPicture* second = Sprite("second", 1, 1);
+    // The quick compile gets the pictures in order: its geometry cache
+    // holds their records in that order.
+    // (Pictures without files, whose geometry is known: nothing to look for.)
+    auto* first = new ObjectPicture(nullptr, "first", nullptr, nullptr);
+    auto* second = new ObjectPicture(nullptr, "second", nullptr, nullptr);
+    first->SetPicGeometry(1, 1, 0, 0, 1, 1);
+    second->SetPicGeometry(1, 1, 0, 0, 1, 1);
     object.AddPicture(first);
     object.AddPicture(second);
-    BetaAnim beta{nullptr};
-    object.Add2BetaAnim(&beta);
-    EXPECT_EQ(doubles::RecordedCompilerCalls().beta, (std::vector<ObjectPicture*>{first, second}));
-    doubles::RecordedCompilerCalls() = {};
+    {
+        testsupport::TempFolder folder;
+        BetaAnim beta{nullptr};
+        object.Add2BetaAnim(&beta);
+        beta.QuickCompile1((folder.SystemName("cache")).c_str());
+        const std::string cache = testsupport::ReadFile(folder / "cache.PIN");
+        EXPECT_EQ(cache.find("first"), 2u);
+        EXPECT_EQ(cache.find("second"), 2u + 6 + 20 + 2);
+    }
 
     object.KillAllFrameCtrls();
     object.KillAllPaths();
