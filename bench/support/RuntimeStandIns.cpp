@@ -3,6 +3,4 @@
 // picture compilers take nothing.
 #include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 
-void AlphaAnim::AddPicture(ObjectPicture*, unsigned long) {}
-
 void BetaAnim::AddPicture(ObjectPicture*) {}

@@ -4,16 +4,11 @@
 // The project compiler grows these classes.
 #ifndef VODOROR_PLAYER
 #include "Platform/win32/WinTypes.h"
+#include "VodororDLL/compiler/AlphaAnim.h"
 #include "VodororDLL/compiler/GammaAnim.h"
 
 class CProgressDlg;
 class ObjectPicture;
-
-// The 256-colour screen compiler: queues a picture with its palette weight.
-class AlphaAnim {
-public:
-    void AddPicture(ObjectPicture* picture, unsigned long weight);
-};
 
 // The quick compiler that computes picture geometry.
 class BetaAnim {

@@ -9,10 +9,6 @@ CompilerCalls& RecordedCompilerCalls() {
 
 }  // namespace doubles
 
-void AlphaAnim::AddPicture(ObjectPicture* picture, unsigned long weight) {
-    doubles::RecordedCompilerCalls().alpha.emplace_back(picture, weight);
-}
-
 BetaAnim::BetaAnim(CProgressDlg* progress) { doubles::RecordedCompilerCalls().betaDialogs.push_back(progress); }
 
 void BetaAnim::AddPicture(ObjectPicture* picture) { doubles::RecordedCompilerCalls().beta.push_back(picture); }

@@ -2,7 +2,6 @@
 // Picture compilers that record what is handed to them, for the engine's
 // tests; they answer the sizes the test set.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "VodororDLL/compiler/ProgressDlg.h"
@@ -11,7 +10,6 @@
 namespace doubles {
 
 struct CompilerCalls {
-    std::vector<std::pair<ObjectPicture*, unsigned long>> alpha;  // picture, weight
     std::vector<ObjectPicture*> beta;
     std::vector<CProgressDlg*> betaDialogs;   // given to each BetaAnim made
     std::vector<std::string> quickCompiled;   // paths given to QuickCompile3
