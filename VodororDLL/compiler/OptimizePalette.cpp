@@ -1,25 +1,492 @@
 #include "VodororDLL/compiler/OptimizePalette.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "Platform/gdi/Gdi.h"
+#include "Platform/ole/DataObject.h"
+#include "Sources/Dib.h"
+#include "VodororDLL/compiler/GammaAnim.h"
+#include "VodororDLL/pictures/palettes/CacheDDB.h"
+
 namespace {
-int g_weightTable[511];
-}  // namespace
 
-const OptimizePalette::CharTriple OptimizePalette::deltatab[124] = {};
-const signed char OptimizePalette::invIndexDeltatab[124] = {};
-const int* const OptimizePalette::_weights = g_weightTable + 255;
+constexpr const int* W = cacheDDB::_weights.data() + 255;
 
-OptimizePalette::OptimizePalette() {}
-OptimizePalette::OptimizePalette(BITMAPINFOHEADER*, RGBQUAD*, int, ProgressCallback, void*, HDC, int) {}
-OptimizePalette::~OptimizePalette() {}
-void OptimizePalette::AddPicture(BITMAPINFOHEADER*, unsigned long) {}
-void OptimizePalette::AddPicture(unsigned char, unsigned char, unsigned char, unsigned long) {}
-void OptimizePalette::CreatePalette(RGBQUAD*, HDC, int, int) {}
-int OptimizePalette::GetNearestColor(int, int, int, int* dist) {
-    *dist = 0;
+// Distances of a colour channel v to the channel range lo..lo + 15 of a
+// cell: the nearest and the farthest value of the range.
+inline int LeastChannel(int v, int lo) {
+    if (v < lo) return W[lo - v];
+    if (v > lo + 15) return W[v - (lo + 15)];
     return 0;
 }
-void OptimizePalette::AddColor(int) {}
-OptimizePalette::CubicSearch* OptimizePalette::BuildColorList(int, int, int) { return nullptr; }
+inline int GreatestChannel(int v, int lo) { return v < lo + 8 ? W[lo + 15 - v] : W[lo - v]; }
 
-void* NearestColorUsingPalette(void*, OptimizePalette*) { return nullptr; }
-void AddColorHelper(RGBQUAD*, RGBQUAD*, RGBQUAD*, int, int, int, int, int&, OptimizePalette*, int&) {}
+inline int LeastDistance(const RGBQUAD& e, int r16, int g16, int b16) {
+    return LeastChannel(e.rgbRed, r16 << 4) + LeastChannel(e.rgbGreen, g16 << 4) + LeastChannel(e.rgbBlue, b16 << 4);
+}
+inline int GreatestDistance(const RGBQUAD& e, int r16, int g16, int b16) {
+    return GreatestChannel(e.rgbRed, r16 << 4) + GreatestChannel(e.rgbGreen, g16 << 4) +
+           GreatestChannel(e.rgbBlue, b16 << 4);
+}
+
+inline int Distance(const RGBQUAD& e, int r, int g, int b) {
+    return W[b - e.rgbBlue] + W[g - e.rgbGreen] + W[r - e.rgbRed];
+}
+
+inline void SetMeans(OptimizePalette::ColorCube* c) {
+    const std::uint64_t half = c->count / 2;
+    c->avgR = static_cast<std::uint8_t>((c->sumR + half) / c->count);
+    c->avgG = static_cast<std::uint8_t>((c->sumG + half) / c->count);
+    c->avgB = static_cast<std::uint8_t>((c->sumB + half) / c->count);
+}
+
+}  // namespace
+
+const OptimizePalette::CharTriple OptimizePalette::deltatab[124] = {
+    {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+    {-1, -1, 0}, {-1, 0, -1}, {0, -1, -1}, {1, -1, 0}, {1, 0, -1}, {0, 1, -1},
+    {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1},
+    {-1, -1, -1}, {-1, -1, 1}, {-1, 1, -1}, {-1, 1, 1}, {1, -1, -1}, {1, -1, 1},
+    {1, 1, -1}, {1, 1, 1}, {-2, 0, 0}, {0, -2, 0}, {0, 0, -2}, {2, 0, 0},
+    {0, 2, 0}, {0, 0, 2}, {-2, 0, 1}, {1, -2, 0}, {1, 0, -2}, {2, 1, 0},
+    {1, 2, 0}, {1, 0, 2}, {-2, 1, 0}, {0, -2, 1}, {0, 1, -2}, {2, 0, 1},
+    {0, 2, 1}, {0, 1, 2}, {-2, 0, -1}, {-1, -2, 0}, {-1, 0, -2}, {2, -1, 0},
+    {-1, 2, 0}, {-1, 0, 2}, {-2, -1, 0}, {0, -2, -1}, {0, -1, -2}, {2, 0, -1},
+    {0, 2, -1}, {0, -1, 2}, {-2, -1, -1}, {-1, -2, -1}, {-1, -1, -2}, {2, -1, -1},
+    {-1, 2, -1}, {-1, -1, 2}, {-2, -1, 1}, {-1, -2, 1}, {-1, 1, -2}, {2, -1, 1},
+    {-1, 2, 1}, {-1, 1, 2}, {-2, 1, -1}, {1, -2, -1}, {1, -1, -2}, {2, 1, -1},
+    {1, 2, -1}, {1, -1, 2}, {-2, 1, 1}, {1, -2, 1}, {1, 1, -2}, {2, 1, 1},
+    {1, 2, 1}, {1, 1, 2}, {-2, -2, 0}, {-2, 0, -2}, {0, -2, -2}, {2, -2, 0},
+    {2, 0, -2}, {0, 2, -2}, {-2, 2, 0}, {-2, 0, 2}, {0, -2, 2}, {2, 2, 0},
+    {2, 0, 2}, {0, 2, 2}, {-2, -2, 1}, {-2, 1, -2}, {1, -2, -2}, {2, -2, 1},
+    {2, 1, -2}, {1, 2, -2}, {-2, 2, 1}, {-2, 1, 2}, {1, -2, 2}, {2, 2, -1},
+    {2, -1, 2}, {-1, 2, 2}, {-2, -2, -1}, {-2, -1, -2}, {-1, -2, -2}, {2, -2, -1},
+    {2, -1, -2}, {-1, 2, -2}, {-2, 2, -1}, {-2, -1, 2}, {-1, -2, 2}, {2, 2, 1},
+    {2, 1, 2}, {1, 2, 2}, {-2, -2, -2}, {-2, -2, 2}, {-2, 2, -2}, {-2, 2, 2},
+    {2, -2, -2}, {2, -2, 2}, {2, 2, -2}, {2, 2, 2},
+};
+
+const signed char OptimizePalette::invIndexDeltatab[124] = {
+    3, 4, 5, 0, 1, 2, 15, 16, 17, 12, 13, 14, 9, 10, 11, 6, 7, 8, 25, 24, 23, 22, 21, 20, 19, 18, 29, 30, 31, 26, 27, 28, 53, 48, 49, 50, 45, 46, 47, 54, 55, 44, 51, 52, 41, 36, 37, 38, 33, 34, 35, 42, 43, 32, 39, 40, 77, 78, 79, 74, 75, 76, 71, 72, 73, 68, 69, 70, 65, 66, 67, 62, 63, 64, 59, 60, 61, 56, 57, 58, 89, 90, 91, 86, 87, 88, 83, 84, 85, 80, 81, 82, 101, 102, 103, 110, 111, 112, 107, 108, 109, 92, 93, 94, 113, 114, 115, 98, 99, 100, 95, 96, 97, 104, 105, 106, 123, 122, 121, 120, 119, 118, 117, 116
+};
+
+const int* const OptimizePalette::_weights = W;
+
+// ---- Construction -------------------------------------------------------------
+
+void OptimizePalette::Init() {
+    // Planes are allocated in order and the first failure stops: planes[15]
+    // tells whether the histogram exists.
+    for (ColorCube*& plane : planes) {
+        plane = new (std::nothrow) ColorCube[256]();
+        if (plane == nullptr) {
+            failed = 1;
+            return;
+        }
+    }
+}
+
+OptimizePalette::OptimizePalette() { Init(); }
+
+OptimizePalette::OptimizePalette(BITMAPINFOHEADER* pic, RGBQUAD* out, int wanted, ProgressCallback cb,
+                                 void* context, HDC dc, int reserved)
+    : progress(cb), progressContext(context) {
+    Init();
+    if (failed) return;
+    AddPicture(pic, 1);
+    if (cancelled) return;
+    std::memset(addedColors, 0, sizeof addedColors);
+    addedCount = 0;
+    CreatePalette(out, dc, wanted, reserved);
+}
+
+OptimizePalette::~OptimizePalette() {
+    for (ColorCube* plane : planes) delete[] plane;
+    for (CubicSearch* list : colorLists) delete list;
+}
+
+bool OptimizePalette::Report(int done, int total) {
+    if (progress == nullptr || progress(progressContext, done, total) == 0) return false;
+    cancelled = 1;
+    return true;
+}
+
+// ---- The histogram ------------------------------------------------------------
+
+void OptimizePalette::AddPicture(unsigned char r, unsigned char g, unsigned char b, unsigned long n) {
+    if (planes[15] == nullptr) return;
+    ColorCube* c = &planes[r >> 4][((g >> 4) << 4) | (b >> 4)];
+    // A cube merged above the cap takes nothing more.
+    std::uint64_t add = n;
+    if (c->count + add >= kCubeCap) add = c->count >= kCubeCap ? 0 : kCubeCap - c->count;
+    c->count += add;
+    c->sumR += r * add;
+    c->sumG += g * add;
+    c->sumB += b * add;
+}
+
+void OptimizePalette::AddPicture(BITMAPINFOHEADER* pic, unsigned long weight) {
+    if (pic == nullptr || planes[15] == nullptr) return;
+    rows = pic->biHeight;
+    const unsigned bits = dib::BitCount(pic);
+    if (pic->biWidth <= 0 || pic->biHeight <= 0 || bits < 24) return;
+    const std::size_t stride = static_cast<std::size_t>(dib::RowSize(pic));
+    const BYTE* row = dib::Pixels(pic);
+    const int width = pic->biWidth;
+    const std::uint64_t n = weight;
+    for (int i = 0; i < pic->biHeight; ++i, row += stride) {
+        const BYTE* p = row;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const unsigned b = p[0], g = p[1], r = p[2];
+            ColorCube* c = &planes[r >> 4][(g & 0xF0) | (b >> 4)];
+            std::uint64_t add = n;
+            if (c->count + add >= kCubeCap) add = c->count >= kCubeCap ? 0 : kCubeCap - c->count;
+            c->count += add;
+            c->sumR += r * add;
+            c->sumG += g * add;
+            c->sumB += b * add;
+        }
+        if (progress != nullptr && Report(i >> 2, 2 * rows)) return;
+    }
+}
+
+// ---- Cubes and the weight list ------------------------------------------------
+
+OptimizePalette::ColorCube* OptimizePalette::Cube(int r16, int g16, int b16) {
+    if (static_cast<unsigned>(r16) > 15 || static_cast<unsigned>(g16) > 15 || static_cast<unsigned>(b16) > 15) {
+        return nullptr;
+    }
+    return &planes[r16][(g16 << 4) | b16];
+}
+
+OptimizePalette::ColorCube* OptimizePalette::DeltaCube(int r16, int g16, int b16, int j) {
+    const CharTriple& d = deltatab[j];
+    return Cube(r16 + d.r, g16 + d.g, b16 + d.b);
+}
+
+void OptimizePalette::CalcWeight(ColorCube* c) {
+    if (c->count == 0) {
+        c->weight = kNoWeight;
+        c->dir = -1;
+        return;
+    }
+    std::uint64_t best = kNoWeight;
+    int bestDir = -1;
+    const int r16 = c->r16, g16 = c->g16, b16 = c->b16;
+    for (int j = 0; j < 124; ++j) {
+        ColorCube* q = DeltaCube(r16, g16, b16, j);
+        if (q == nullptr || q->count == 0) continue;
+        const std::uint64_t n = q->count + c->count;
+        const std::uint64_t half = n / 2;
+        const int mR = static_cast<int>((q->sumR + half + c->sumR) / n);
+        const int mG = static_cast<int>((q->sumG + half + c->sumG) / n);
+        const int mB = static_cast<int>((q->sumB + half + c->sumB) / n);
+        const std::uint64_t cost =
+            q->count * static_cast<std::uint64_t>(W[q->avgB - mB] + W[q->avgG - mG] + W[q->avgR - mR]) +
+            c->count * static_cast<std::uint64_t>(W[c->avgB - mB] + W[c->avgG - mG] + W[c->avgR - mR]);
+        if (cost < best) {
+            best = cost;
+            bestDir = j;
+        }
+        const signed char back = invIndexDeltatab[j];
+        // The neighbour takes the cheaper merge, or the new cost of the merge
+        // it had already chosen with c; it keeps its place in the list.
+        if (cost < q->weight || q->dir == back) {
+            q->weight = cost;
+            q->dir = back;
+        }
+    }
+    c->weight = best;
+    c->dir = static_cast<std::int8_t>(bestDir);
+}
+
+void OptimizePalette::PutInList(ColorCube* c) {
+    ColorCube** link = &listHead;
+    while (*link != nullptr && (*link)->weight < c->weight) link = &(*link)->next;
+    c->next = *link;
+    c->prevLink = link;
+    if (c->next != nullptr) c->next->prevLink = &c->next;
+    *link = c;
+    ++listCount;
+}
+
+void OptimizePalette::CutOutofList(ColorCube* c) {
+    if (c->prevLink == nullptr) return;  // not in the list
+    *c->prevLink = c->next;
+    if (c->next != nullptr) c->next->prevLink = c->prevLink;
+    c->next = nullptr;
+    c->prevLink = nullptr;
+    --listCount;
+}
+
+OptimizePalette::ColorCube* OptimizePalette::NearestCube(ColorCube* c) {
+    ColorCube* nearest = nullptr;
+    std::int64_t best = INT64_MAX;
+    for (ColorCube* plane : planes) {
+        for (int i = 0; i < 256; ++i) {
+            ColorCube* q = &plane[i];
+            if (q == c || q->count == 0) continue;
+            const std::int64_t dr = q->avgR - c->avgR, dg = q->avgG - c->avgG, db = q->avgB - c->avgB;
+            const std::int64_t d = dr * dr + dg * dg + db * db;
+            if (d < best) {
+                best = d;
+                nearest = q;
+            }
+        }
+    }
+    return nearest;
+}
+
+// ---- The palette --------------------------------------------------------------
+
+void OptimizePalette::CreatePalette(RGBQUAD* out, HDC dc, int wanted, int reserved) {
+    if (out == nullptr || planes[15] == nullptr) return;
+    std::memcpy(out, addedColors, sizeof addedColors);
+    reservedHalf = std::clamp(reserved / 2, 0, 128);
+    int h = reservedHalf;
+
+    if (listCount == -1) {
+        listHead = nullptr;
+        listCount = 0;
+        for (int r16 = 0; r16 < 16; ++r16) {
+            for (int i = 0; i < 256; ++i) {
+                ColorCube* c = &planes[r16][i];
+                if (c->count != 0) SetMeans(c);
+                c->r16 = static_cast<std::int8_t>(r16);
+                c->g16 = static_cast<std::int8_t>(i >> 4);
+                c->b16 = static_cast<std::int8_t>(i & 15);
+                c->dir = -1;
+                c->next = nullptr;
+                c->prevLink = nullptr;
+            }
+        }
+        for (int r16 = 15; r16 >= 0; --r16) {
+            for (int i = 255; i >= 0; --i) {
+                ColorCube* c = &planes[r16][i];
+                if (c->count == 0) continue;
+                CalcWeight(c);
+                PutInList(c);
+            }
+            if (progress != nullptr && Report((rows >> 1) - (((rows >> 2) * r16) >> 4), 2 * rows)) return;
+        }
+    }
+
+    if (dc != nullptr && (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0) {
+        h = std::clamp(GetDeviceCaps(dc, NUMRESERVED) / 2, 0, 128);
+    }
+    wanted = std::clamp(wanted, 0, (128 - h) * 2);
+
+    const int excess = listCount - wanted;
+    while (listCount > wanted) {
+        ColorCube* head = listHead;
+        ColorCube* partner = head->dir >= 0 ? DeltaCube(head->r16, head->g16, head->b16, head->dir) : nullptr;
+        // Without a neighbour (few colours wanted), the nearest cube anywhere.
+        if (partner == nullptr || partner->count == 0) partner = NearestCube(head);
+        if (partner == nullptr) break;
+        ColorCube* survivor = head->count > partner->count ? head : partner;
+        ColorCube* absorbed = survivor == head ? partner : head;
+        survivor->count += absorbed->count;
+        survivor->sumR += absorbed->sumR;
+        survivor->sumG += absorbed->sumG;
+        survivor->sumB += absorbed->sumB;
+        SetMeans(survivor);
+        absorbed->count = 0;
+        absorbed->sumR = absorbed->sumG = absorbed->sumB = 0;
+        CutOutofList(survivor);
+        CalcWeight(survivor);
+        PutInList(survivor);
+        CutOutofList(absorbed);
+        absorbed->weight = kNoWeight;
+        absorbed->dir = -1;
+        for (int j = 0; j < 124; ++j) {
+            ColorCube* m = DeltaCube(absorbed->r16, absorbed->g16, absorbed->b16, j);
+            if (m == nullptr || m->count == 0 || m->dir != invIndexDeltatab[j]) continue;
+            CutOutofList(m);
+            CalcWeight(m);
+            PutInList(m);
+        }
+        if (progress != nullptr) {
+            const long long done =
+                rows - (static_cast<long long>(listCount - wanted) * (rows >> 1)) / std::max(excess, 1);
+            if (Report(static_cast<int>(done), 2 * rows)) return;
+        }
+    }
+
+    wanted = std::min(wanted, listCount);
+    int k = 0;
+    for (ColorCube* c = listHead; c != nullptr && k < wanted; c = c->next, ++k) {
+        out[h + wanted - 1 - k] = RGBQUAD{c->avgB, c->avgG, c->avgR, 0};
+    }
+    m_firstEntry = h;
+    m_written = wanted;
+
+    if (dc != nullptr) {
+        PALETTEENTRY system[256] = {};
+        GetSystemPaletteEntries(dc, 0, 256, system);
+        for (int j = 0; j < h; ++j) {
+            out[j] = RGBQUAD{system[j].peBlue, system[j].peGreen, system[j].peRed, 0};
+            out[255 - j] = RGBQUAD{system[255 - j].peBlue, system[255 - j].peGreen, system[255 - j].peRed, 0};
+        }
+    }
+    hdc = dc;
+    outPalette = out;
+}
+
+// ---- Searches -----------------------------------------------------------------
+
+int OptimizePalette::ConsideredEntries(unsigned char* entries) const {
+    int n = 0;
+    for (int i = m_firstEntry + m_written - 1; i >= m_firstEntry; --i) entries[n++] = static_cast<unsigned char>(i);
+    if (hdc != nullptr) {
+        for (int i = 0; i < m_firstEntry; ++i) entries[n++] = static_cast<unsigned char>(i);
+        for (int i = 256 - m_firstEntry; i < 256; ++i) entries[n++] = static_cast<unsigned char>(i);
+    }
+    return n;
+}
+
+OptimizePalette::CubicSearch* OptimizePalette::BuildColorList(int r16, int g16, int b16) {
+    if (outPalette == nullptr || Cube(r16, g16, b16) == nullptr) return nullptr;
+    unsigned char entries[256 + 128];
+    const int n = ConsideredEntries(entries);
+    int bound = 32767;
+    for (int i = 0; i < n; ++i) bound = std::min(bound, GreatestDistance(outPalette[entries[i]], r16, g16, b16));
+    auto* list = new (std::nothrow) CubicSearch();
+    if (list == nullptr) {
+        failed = 1;
+        return nullptr;
+    }
+    CubicSearch*& slot = colorLists[(r16 << 8) | (g16 << 4) | b16];
+    delete slot;
+    slot = list;
+    int count = 0;
+    for (int i = 0; i < n && count < 256; ++i) {
+        if (LeastDistance(outPalette[entries[i]], r16, g16, b16) <= bound) list->index[count++] = entries[i];
+    }
+    list->count = count;
+    list->bound = bound;
+    return list;
+}
+
+int OptimizePalette::LinearSearch(int r, int g, int b, int* dist) {
+    unsigned char entries[256 + 128];
+    const int n = ConsideredEntries(entries);
+    int best = INT_MAX;
+    int answer = m_firstEntry;
+    for (int i = 0; i < n; ++i) {
+        const int d = Distance(outPalette[entries[i]], r, g, b);
+        if (d <= best) {  // equal distances: the later entry, as in the lists
+            best = d;
+            answer = entries[i];
+        }
+    }
+    *dist = best;
+    return answer;
+}
+
+int OptimizePalette::GetNearestColor(int r, int g, int b, int* dist) {
+    if (outPalette == nullptr) {
+        *dist = INT_MAX;
+        return 0;
+    }
+    CubicSearch* list = colorLists[((r >> 4) << 8) | (g & 0xF0) | (b >> 4)];
+    if (list == nullptr) {
+        list = BuildColorList(r >> 4, g >> 4, b >> 4);
+        if (list == nullptr) return LinearSearch(r, g, b, dist);
+    }
+    if (list->count == 0) {
+        // A palette without optimised or device entries: nothing is near.
+        *dist = INT_MAX;
+        return m_firstEntry;
+    }
+    int answer = list->index[list->count - 1];
+    int best = Distance(outPalette[answer], r, g, b);
+    for (int i = list->count - 2; i >= 0; --i) {
+        const RGBQUAD& e = outPalette[list->index[i]];
+        int s = W[b - e.rgbBlue];
+        if (s >= best) continue;
+        s += W[g - e.rgbGreen];
+        if (s >= best) continue;
+        s += W[r - e.rgbRed];
+        if (s >= best) continue;
+        best = s;
+        answer = list->index[i];
+    }
+    *dist = best;
+    return answer;
+}
+
+void OptimizePalette::AddColor(int index) {
+    if (outPalette == nullptr || index < 0 || index > 255) return;
+    const RGBQUAD colour = outPalette[index];
+    addedColors[index] = colour;
+    ++addedCount;
+    for (int cell = 4095; cell >= 0; --cell) {
+        CubicSearch* list = colorLists[cell];
+        if (list == nullptr) continue;
+        const int r16 = cell >> 8, g16 = (cell >> 4) & 15, b16 = cell & 15;
+        const int c = GreatestDistance(colour, r16, g16, b16);
+        if (c < list->bound) {
+            list->bound = c;
+            int kept = 0;
+            for (int i = 0; i < list->count; ++i) {
+                if (LeastDistance(outPalette[list->index[i]], r16, g16, b16) <= c) {
+                    list->index[kept++] = list->index[i];
+                }
+            }
+            list->count = kept;
+        } else if (LeastDistance(colour, r16, g16, b16) > list->bound) {
+            continue;
+        }
+        if (list->count < 256) list->index[list->count++] = static_cast<unsigned char>(index);
+    }
+}
+
+// ---- Helpers of the picture compilers ---------------------------------------
+
+void* NearestColorUsingPalette(void* src, OptimizePalette* opt) {
+    if (opt == nullptr) return nullptr;
+    cacheDDB source(src);
+    if (source.lockFailed) return nullptr;
+    HGLOBAL result = CreateDIB256Color(source.header->biWidth, source.header->biHeight);
+    if (result == nullptr) return nullptr;
+    {
+        cacheDDB target(result);
+        if (target.lockFailed) {
+            GlobalFree(result);
+            return nullptr;
+        }
+        auto* colours = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(target.header) + target.header->biSize);
+        opt->CreatePalette(colours, nullptr, 236, 20);
+        const int width = source.header->biWidth;
+        for (int y = 0; y < source.header->biHeight; ++y) {
+            const BYTE* p = source.GetPPixel(0, y);
+            BYTE* q = target.GetPPixel(0, y);
+            if (p == nullptr || q == nullptr) break;
+            for (int x = 0; x < width; ++x, p += 3) {
+                const int b = p[0], g = p[1], r = p[2];
+                const OptimizePalette::CubicSearch* list = opt->colorLists[((r >> 4) << 8) | (g & 0xF0) | (b >> 4)];
+                if (list == nullptr) list = opt->BuildColorList(r >> 4, g >> 4, b >> 4);
+                int dist = 0;
+                q[x] = static_cast<BYTE>(list != nullptr && list->count == 1 ? list->index[0]
+                                                                              : opt->GetNearestColor(r, g, b, &dist));
+            }
+        }
+    }
+    return result;
+}
+
+void AddColorHelper(RGBQUAD* pal, RGBQUAD* pal2, RGBQUAD* pal3, int r, int g, int b, int /*unused*/, int& count,
+                    OptimizePalette* opt, int& index) {
+    // Entries beyond the 256 of a palette are never written.
+    if (count < 0 || count + 10 > 255) return;
+    const int at = count + 10;
+    pal[at] = RGBQUAD{static_cast<BYTE>(b), static_cast<BYTE>(g), static_cast<BYTE>(r), 0};
+    pal3[at] = pal[at];
+    pal2[at] = pal3[at];
+    index = at;
+    count += 1;
+    opt->AddColor(index);
+}

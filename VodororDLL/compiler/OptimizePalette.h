@@ -139,6 +139,8 @@ private:
     // The partner of a list head without a neighbour: the non-empty cube
     // with the nearest mean colour over the whole grid.
     ColorCube* NearestCube(ColorCube* c);
+    // The entries the searches consider, in list order; their number.
+    int ConsideredEntries(unsigned char* entries) const;
     // The nearest considered entry without a candidate list.
     int LinearSearch(int r, int g, int b, int* dist);
     // Calls the callback; true (and `cancelled` set) when it asks to stop.
@@ -147,6 +149,8 @@ private:
     // First optimised entry as the palette was laid out (the device's half
     // for a palette device).
     int m_firstEntry = 0;
+    // Optimised entries written by the last CreatePalette.
+    int m_written = 0;
 };
 
 // A new 8-bit DIB (global memory block) of the 24-bit packed DIB `src`

@@ -1,0 +1,43 @@
+#pragma once
+// 24-bit packed DIBs made by the palette tests, addressed in memory rows
+// (row 0 is the first row of the pixel array).
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "Sources/Dib.h"
+
+namespace optimiser_test {
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct DibDeleter {
+    void operator()(BITMAPINFOHEADER* dib) const { DibFree(dib); }
+};
+using Picture = std::unique_ptr<BITMAPINFOHEADER, DibDeleter>;
+
+inline BYTE* Pixel(BITMAPINFOHEADER* dib, int x, int row) {
+    return dib::Pixels(dib) + static_cast<std::size_t>(dib::RowSize(dib)) * row +
+           static_cast<std::size_t>(x) * (dib::BitCount(dib) / 8);
+}
+
+// A picture whose pixel (x, row) has colour(x, row).
+inline Picture MakePicture(int width, int height, const std::function<Rgb(int, int)>& colour) {
+    Picture pic(DibCreate(24, width, height));
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colour(x, row);
+            BYTE* p = Pixel(pic.get(), x, row);
+            p[0] = static_cast<BYTE>(c.b);
+            p[1] = static_cast<BYTE>(c.g);
+            p[2] = static_cast<BYTE>(c.r);
+        }
+    }
+    return pic;
+}
+
+inline bool Same(const RGBQUAD& e, Rgb c) { return e.rgbRed == c.r && e.rgbGreen == c.g && e.rgbBlue == c.b; }
+
+}  // namespace optimiser_test
