@@ -14,6 +14,8 @@
 // The result comes from DibCreate and is freed by the caller with DibFree.
 // Sources other than a bottom-up 24-bit DIB give null.  When the callback
 // stops the job, the result holds the rows done so far and zero rows after.
+#include <array>
+
 #include "VodororDLL/compiler/OptimizePalette.h"
 
 extern "C" {
@@ -25,6 +27,17 @@ BITMAPINFOHEADER* SteinbergDither(BITMAPINFOHEADER* src, unsigned int mode, Prog
                                   HDC dc);
 
 }  // extern "C"
+
+// The diffusion's tables, each addressed by its argument plus 255: the
+// shares of an error e (-255..255) for the next pixel, the next row one
+// pixel ahead, the same column and one pixel behind (they add up to e);
+// e clamped to -20..20; and a value -255..511 clamped to 0..255.
+extern const std::array<signed char, 511> SteinWeight0;
+extern const std::array<signed char, 511> SteinWeight1;
+extern const std::array<signed char, 511> SteinWeight2;
+extern const std::array<signed char, 511> SteinWeight3;
+extern const std::array<signed char, 511> _SteinClip;
+extern const std::array<unsigned char, 767> _ClipByte;
 
 BITMAPINFOHEADER* SteinbergDither_1(BITMAPINFOHEADER* src, ProgressCallback cb, void* context, HDC dc);
 BITMAPINFOHEADER* SteinbergDither_2(BITMAPINFOHEADER* src, ProgressCallback cb, void* context, HDC dc);
