@@ -159,7 +159,6 @@ public:
         static size_t PlainRow(const BYTE* p, int w, BYTE* out);
         static size_t AlphaRow(const BYTE* p, const BYTE* m, int w, BYTE* out);
         static size_t ShapeRow(const BYTE* m, int w, BYTE* out);
-        friend class AlphaAnimRows;
 
         unsigned long m_nWeight;
         HGLOBAL m_hPic8 = nullptr;
