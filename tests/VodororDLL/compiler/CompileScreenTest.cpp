@@ -16,14 +16,16 @@
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/ModalDialog.h"
 #include "Sources/CObString.h"
+#include "Sources/Dib.h"
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"
+#include "VodororDLL/compiler/BetaAnim.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ScreenSelect.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/scripts/DynaPage.h"
-#include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
+#include "tests/VodororDLL/support/BmpFiles.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"
 
@@ -54,10 +56,35 @@ std::unique_ptr<CompileScreen, void (*)(CompileScreen*)> Unit(const char* fileNa
     return unit;
 }
 
+// A 4 x 2 picture of one colour.
+void WriteSmallPicture(const std::string& path, BYTE blue, BYTE green, BYTE red) {
+    std::unique_ptr<BITMAPINFOHEADER, dib::Deleter> picture(DibCreate(24, 4, 2));
+    for (int y = 0; y < 2; ++y) {
+        BYTE* row = dib::Pixels(picture.get()) + dib::RowSize(picture.get()) * y;
+        for (int x = 0; x < 4; ++x) {
+            row[3 * x] = blue;
+            row[3 * x + 1] = green;
+            row[3 * x + 2] = red;
+        }
+    }
+    testing_bmp::WriteBmp(path, picture.get());
+}
+
 class CompileScreenTest : public testing::Test {
 protected:
-    CompileScreenTest() { doubles::RecordedCompilerCalls() = {}; }
-    ~CompileScreenTest() override { doubles::RecordedCompilerCalls() = {}; }
+    CompileScreenTest() { project->AddFilePath(folder.SystemName("").c_str()); }
+
+    // A picture of the project, written as a file of its own.
+    ObjectPicture* Picture(const char* name, BYTE red) {
+        const std::string file = std::string(name) + ".bmp";
+        WriteSmallPicture(folder / file, 0, 0, red);
+        return new ObjectPicture(project.get(), name, file.c_str(), nullptr);
+    }
+    // The sprite length that the unit's archive records (0 without one).
+    DWORD ArchivedLength(const char* name) {
+        BetaAnim beta(nullptr);
+        return beta.QuickCompile2((folder.SystemName("") + "\\" + name).c_str());
+    }
 
     testsupport::TempFolder folder;
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
@@ -69,42 +96,43 @@ TEST_F(CompileScreenTest, APathEndingInABackslashGetsNoSecondOne) {
     EXPECT_STREQ(unit->GetFileName(), "s0");
     EXPECT_EQ(std::string(unit->ArchivePath("C:\\out\\")), "C:\\out\\s0");
     EXPECT_EQ(std::string(unit->ArchivePath("C:\\out")), "C:\\out\\s0");
-    // The compile hands both forms alike to the screen compiler.
-    unit->Compile(nullptr, "C:\\out\\", nullptr);
-    unit->Compile(nullptr, "C:\\out", nullptr);
-    EXPECT_EQ(doubles::RecordedCompilerCalls().screenArchives, (Strings{"C:\\out\\s0", "C:\\out\\s0"}));
+    // The compile writes both forms' archive in the same place.
+    BaseObject ball("ball");
+    ball.AddPicture(Picture("round", 200));
+    auto compiled = Unit("s0", {&ball});
+    compiled->Compile(nullptr, (folder.SystemName("") + "\\").c_str(), project.get());
+    ASSERT_TRUE(std::filesystem::exists(folder / "s0.WYA"));
+    std::filesystem::remove(folder / "s0.WYA");
+    compiled->Compile(nullptr, folder.SystemName("").c_str(), project.get());
+    EXPECT_TRUE(std::filesystem::exists(folder / "s0.WYA"));
 }
 
-TEST_F(CompileScreenTest, CompileHandsThePicturesOfEachBaseObjectToTheScreenCompiler) {
+TEST_F(CompileScreenTest, CompileWritesTheScreenArchiveOfItsBaseObjectsAndHandsOnItsLength) {
     BaseObject back("back"), ball("ball");
-    auto* sky = new ObjectPicture(nullptr, "sky", nullptr, nullptr);
-    auto* ground = new ObjectPicture(nullptr, "ground", nullptr, nullptr);
-    auto* round = new ObjectPicture(nullptr, "round", nullptr, nullptr);
-    round->SetWeight(3);
-    back.AddPicture(sky);
-    back.AddPicture(ground);
-    ball.AddPicture(round);
+    back.AddPicture(Picture("sky", 40));
+    back.AddPicture(Picture("ground", 90));
+    ball.AddPicture(Picture("round", 200));
     auto unit = Unit("s1", {&ball, &back});
 
     CProgressDlg dialog;
     ASSERT_TRUE(dialog.Create(nullptr));
     platform::DebugMonitorCapture capture;
-    doubles::RecordedCompilerCalls().screenSize = 5000;
-    unit->Compile(&dialog, "out", project.get());
-    const doubles::CompilerCalls& calls = doubles::RecordedCompilerCalls();
-    EXPECT_EQ(calls.alphaDialogs, std::vector<CProgressDlg*>{&dialog});
-    using Weighed = std::pair<ObjectPicture*, unsigned long>;
-    EXPECT_EQ(calls.alpha, (std::vector<Weighed>{{round, 3}, {sky, 1}, {ground, 1}}));
-    EXPECT_EQ(calls.screenArchives, Strings{"out\\s1"});
-    EXPECT_EQ(ProjectTestAccess::DatBufSize(*project), 5000u);
+    unit->Compile(&dialog, folder.SystemName("").c_str(), project.get());
+    const DWORD length = ArchivedLength("s1");
+    EXPECT_GT(length, 0u);
+    EXPECT_EQ(ProjectTestAccess::DatBufSize(*project), length);
     EXPECT_EQ(Text(dialog.m_hWnd), "Compilation Progress, Compiling Screen Screen s1");
-    EXPECT_EQ(capture.Entries(),
-              (std::vector<platform::DebugMonitorCapture::Entry>{{"VodororDLL_Info", "Compiling Screen s1"}}));
+    const auto entries = capture.Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front(), (platform::DebugMonitorCapture::Entry{"VodororDLL_Info", "Compiling Screen s1"}));
 
     // A smaller screen leaves the buffer size as it is.
-    doubles::RecordedCompilerCalls().screenSize = 10;
-    unit->Compile(nullptr, "out", project.get());
-    EXPECT_EQ(ProjectTestAccess::DatBufSize(*project), 5000u);
+    BaseObject dot("dot");
+    dot.AddPicture(Picture("pixel", 10));
+    auto smaller = Unit("s4", {&dot});
+    smaller->Compile(nullptr, folder.SystemName("").c_str(), project.get());
+    ASSERT_LT(ArchivedLength("s4"), length);
+    EXPECT_EQ(ProjectTestAccess::DatBufSize(*project), length);
 }
 
 TEST_F(CompileScreenTest, QuickCompileReadsTheLengthOfTheExistingArchive) {
@@ -128,7 +156,7 @@ TEST_F(CompileScreenTest, QuickCompileReadsTheLengthOfTheExistingArchive) {
     EXPECT_EQ(ProjectTestAccess::DatBufSize(*project), 3000u);
     EXPECT_EQ(SendDlgItemMessageA(dialog.m_hWnd, CProgressDlg::IDC_PROGDLG_PROGRESS, PBM_GETPOS, 0, 0), 1);
     EXPECT_EQ(Text(dialog.m_hWnd, CProgressDlg::IDC_STATUS), "Checking s2");
-    EXPECT_TRUE(doubles::RecordedCompilerCalls().alpha.empty()) << "no picture is compiled";
+    EXPECT_FALSE(std::filesystem::exists(folder / "s2.DAT")) << "no picture is compiled";
 
     // Without an archive the length is 0: the size stays.
     auto missing = Unit("s3");

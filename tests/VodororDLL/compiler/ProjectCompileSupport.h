@@ -22,7 +22,6 @@
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "fixtures/runtime/ProjectAuthoringStandIn.h"
-#include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/support/TempFolder.h"
 
 namespace compile_tests {
@@ -41,11 +40,9 @@ protected:
         src = folder.SystemName("src") + "\\";
         out = folder.SystemName("out") + "\\";
         doubles::TakeProjectSaves();
-        doubles::RecordedCompilerCalls() = {};
     }
     ~ProjectCompile() override {
         doubles::SetProjectCompileHook(nullptr);
-        doubles::RecordedCompilerCalls() = {};
     }
 
     // Writes a file (path relative to the folder).

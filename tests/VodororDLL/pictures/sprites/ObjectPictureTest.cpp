@@ -10,7 +10,6 @@
 #include "VodororDLL/runtime/project/SourceFile.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
-#include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/VodororDLL/support/AlphaScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
@@ -416,7 +415,7 @@ TEST(ObjectPictureArchive, CasProjectsKeepTheNameInTheStringPool) {
 
 // ---- Authoring services ----------------------------------------------------
 
-TEST(ObjectPictureAuthoring, FindsItsFilesAndHandsItselfToTheCompilers) {
+TEST(ObjectPictureAuthoring, FindsItsFiles) {
     testsupport::TempFolder data;
     testsupport::WriteFile(data / "hero.bmp", "x");
     auto project = testing_projects::MakeProject();
@@ -425,13 +424,6 @@ TEST(ObjectPictureAuthoring, FindsItsFilesAndHandsItselfToTheCompilers) {
     EXPECT_EQ(picture.GetFlags(), 0x00C8u);
     EXPECT_STREQ(picture.GetPicFilename(), data.SystemName("hero.bmp").c_str());
     EXPECT_STREQ(picture.GetMaskFilename(), "");
-
-    doubles::RecordedCompilerCalls() = {};
-    AlphaAnim alpha;
-    picture.Add2AlphaAnim(&alpha);
-    ASSERT_EQ(doubles::RecordedCompilerCalls().alpha.size(), 1u);
-    EXPECT_EQ(doubles::RecordedCompilerCalls().alpha[0].first, &picture);
-    EXPECT_EQ(doubles::RecordedCompilerCalls().alpha[0].second, 1u);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
-#include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/ScreenFiles.h"
 #include "tests/VodororDLL/support/TestProjects.h"
