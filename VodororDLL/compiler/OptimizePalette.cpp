@@ -177,13 +177,27 @@ void OptimizePalette::CalcWeight(ColorCube* c) {
     int bestDir = -1;
     const int r16 = c->r16, g16 = c->g16, b16 = c->b16;
     for (int j = 0; j < 124; ++j) {
-        ColorCube* q = DeltaCube(r16, g16, b16, j);
-        if (q == nullptr || q->count == 0) continue;
+        const CharTriple& d = deltatab[j];
+        const unsigned qr = static_cast<unsigned>(r16 + d.r), qg = static_cast<unsigned>(g16 + d.g),
+                       qb = static_cast<unsigned>(b16 + d.b);
+        if ((qr | qg | qb) > 15) continue;
+        ColorCube* q = &planes[qr][(qg << 4) | qb];
+        if (q->count == 0) continue;
         const std::uint64_t n = q->count + c->count;
         const std::uint64_t half = n / 2;
-        const int mR = static_cast<int>((q->sumR + half + c->sumR) / n);
-        const int mG = static_cast<int>((q->sumG + half + c->sumG) / n);
-        const int mB = static_cast<int>((q->sumB + half + c->sumB) / n);
+        const std::uint64_t tR = q->sumR + half + c->sumR, tG = q->sumG + half + c->sumG,
+                            tB = q->sumB + half + c->sumB;
+        int mR, mG, mB;
+        if (((tR | tG | tB) >> 32) == 0) {  // the common case: 32-bit divisions are cheaper
+            const auto n32 = static_cast<std::uint32_t>(n);
+            mR = static_cast<int>(static_cast<std::uint32_t>(tR) / n32);
+            mG = static_cast<int>(static_cast<std::uint32_t>(tG) / n32);
+            mB = static_cast<int>(static_cast<std::uint32_t>(tB) / n32);
+        } else {
+            mR = static_cast<int>(tR / n);
+            mG = static_cast<int>(tG / n);
+            mB = static_cast<int>(tB / n);
+        }
         const std::uint64_t cost =
             q->count * static_cast<std::uint64_t>(W[q->avgB - mB] + W[q->avgG - mG] + W[q->avgR - mR]) +
             c->count * static_cast<std::uint64_t>(W[c->avgB - mB] + W[c->avgG - mG] + W[c->avgR - mR]);
@@ -197,24 +211,121 @@ void OptimizePalette::CalcWeight(ColorCube* c) {
         if (cost < q->weight || q->dir == back) {
             q->weight = cost;
             q->dir = back;
+            if (q->prevLink != nullptr) {
+                Run& run = m_runs[m_runOf[CubeIndex(q)]];
+                run.maxWeight = std::max(run.maxWeight, cost);
+            }
         }
     }
     c->weight = best;
     c->dir = static_cast<std::int8_t>(bestDir);
 }
 
+namespace {
+// Runs grow to twice this length before they split.
+constexpr int kRunLength = 48;
+}  // namespace
+
+int OptimizePalette::NewRun(ColorCube* first, int count, std::uint64_t maxWeight, int after) {
+    int run;
+    if (!m_freeRuns.empty()) {
+        run = m_freeRuns.back();
+        m_freeRuns.pop_back();
+    } else {
+        run = static_cast<int>(m_runs.size());
+        m_runs.push_back({});
+    }
+    Run& r = m_runs[run];
+    r.first = first;
+    r.count = count;
+    r.maxWeight = maxWeight;
+    r.prev = after;
+    r.next = after == -1 ? m_firstRun : m_runs[after].next;
+    if (r.prev == -1) m_firstRun = run; else m_runs[r.prev].next = run;
+    if (r.next == -1) m_lastRun = run; else m_runs[r.next].prev = run;
+    return run;
+}
+
+void OptimizePalette::SplitRun(int run) {
+    ColorCube* c = m_runs[run].first;
+    std::uint64_t keptMax = 0;
+    for (int i = 0; i < kRunLength; ++i, c = c->next) keptMax = std::max(keptMax, c->weight);
+    const int rest = m_runs[run].count - kRunLength;
+    m_runs[run].count = kRunLength;
+    m_runs[run].maxWeight = keptMax;
+    const int added = NewRun(c, rest, 0, run);
+    std::uint64_t restMax = 0;
+    for (int i = 0; i < rest; ++i, c = c->next) {
+        restMax = std::max(restMax, c->weight);
+        m_runOf[CubeIndex(c)] = static_cast<std::int16_t>(added);
+    }
+    m_runs[added].maxWeight = restMax;
+}
+
 void OptimizePalette::PutInList(ColorCube* c) {
+    // The first cube whose weight is not below c's; runs whose bound is
+    // below pass whole.  A run found to hold no such cube had a stale bound
+    // (weights are lowered in place) and takes its true maximum.
+    ColorCube* at = nullptr;
+    int run = m_firstRun;
+    for (; run != -1; run = m_runs[run].next) {
+        Run& r = m_runs[run];
+        if (r.maxWeight < c->weight) continue;
+        std::uint64_t actual = 0;
+        ColorCube* q = r.first;
+        for (int i = 0; i < r.count; ++i, q = q->next) {
+            if (q->weight >= c->weight) {
+                at = q;
+                break;
+            }
+            actual = std::max(actual, q->weight);
+        }
+        if (at != nullptr) break;
+        r.maxWeight = actual;
+    }
+
     ColorCube** link = &listHead;
-    while (*link != nullptr && (*link)->weight < c->weight) link = &(*link)->next;
+    if (at != nullptr) {
+        link = at->prevLink;
+    } else if (m_lastRun != -1) {
+        ColorCube* last = m_runs[m_lastRun].first;
+        for (int i = 1; i < m_runs[m_lastRun].count; ++i) last = last->next;
+        link = &last->next;
+    }
     c->next = *link;
     c->prevLink = link;
     if (c->next != nullptr) c->next->prevLink = &c->next;
     *link = c;
     ++listCount;
+
+    // c joins the run of the cube it now precedes, or the last run.
+    if (at != nullptr) {
+        run = m_runOf[CubeIndex(at)];
+        if (m_runs[run].first == at) m_runs[run].first = c;
+    } else {
+        run = m_lastRun;
+    }
+    if (run == -1) {
+        run = NewRun(c, 1, c->weight, -1);
+    } else {
+        ++m_runs[run].count;
+        m_runs[run].maxWeight = std::max(m_runs[run].maxWeight, c->weight);
+    }
+    m_runOf[CubeIndex(c)] = static_cast<std::int16_t>(run);
+    if (m_runs[run].count > 2 * kRunLength) SplitRun(run);
 }
 
 void OptimizePalette::CutOutofList(ColorCube* c) {
     if (c->prevLink == nullptr) return;  // not in the list
+    const int run = m_runOf[CubeIndex(c)];
+    Run& r = m_runs[run];
+    if (--r.count == 0) {
+        if (r.prev == -1) m_firstRun = r.next; else m_runs[r.prev].next = r.next;
+        if (r.next == -1) m_lastRun = r.prev; else m_runs[r.next].prev = r.prev;
+        m_freeRuns.push_back(run);
+    } else if (r.first == c) {
+        r.first = c->next;
+    }
     *c->prevLink = c->next;
     if (c->next != nullptr) c->next->prevLink = c->prevLink;
     c->next = nullptr;
@@ -244,6 +355,7 @@ OptimizePalette::ColorCube* OptimizePalette::NearestCube(ColorCube* c) {
 
 void OptimizePalette::CreatePalette(RGBQUAD* out, HDC dc, int wanted, int reserved) {
     if (out == nullptr || planes[15] == nullptr) return;
+    m_lastKey = -1;
     std::memcpy(out, addedColors, sizeof addedColors);
     reservedHalf = std::clamp(reserved / 2, 0, 128);
     int h = reservedHalf;
@@ -251,6 +363,9 @@ void OptimizePalette::CreatePalette(RGBQUAD* out, HDC dc, int wanted, int reserv
     if (listCount == -1) {
         listHead = nullptr;
         listCount = 0;
+        m_runs.clear();
+        m_freeRuns.clear();
+        m_firstRun = m_lastRun = -1;
         for (int r16 = 0; r16 < 16; ++r16) {
             for (int i = 0; i < 256; ++i) {
                 ColorCube* c = &planes[r16][i];
@@ -359,6 +474,7 @@ OptimizePalette::CubicSearch* OptimizePalette::BuildColorList(int r16, int g16, 
         return nullptr;
     }
     CubicSearch*& slot = colorLists[(r16 << 8) | (g16 << 4) | b16];
+    if (slot != nullptr) m_lastKey = -1;
     delete slot;
     slot = list;
     int count = 0;
@@ -391,6 +507,13 @@ int OptimizePalette::GetNearestColor(int r, int g, int b, int* dist) {
         *dist = INT_MAX;
         return 0;
     }
+    // Neighbouring pixels often repeat a colour: the last answer stands
+    // until a list or the palette changes.
+    const int key = (r << 16) | (g << 8) | b;
+    if (key == m_lastKey) {
+        *dist = m_lastDist;
+        return m_lastAnswer;
+    }
     CubicSearch* list = colorLists[((r >> 4) << 8) | (g & 0xF0) | (b >> 4)];
     if (list == nullptr) {
         list = BuildColorList(r >> 4, g >> 4, b >> 4);
@@ -401,25 +524,28 @@ int OptimizePalette::GetNearestColor(int r, int g, int b, int* dist) {
         *dist = INT_MAX;
         return m_firstEntry;
     }
+    // From the last candidate to the first, a strictly nearer one wins.  The
+    // lists are short: whole sums and selects are cheaper than leaving each
+    // entry early through hard-to-predict branches, with the same answer.
     int answer = list->index[list->count - 1];
     int best = Distance(outPalette[answer], r, g, b);
     for (int i = list->count - 2; i >= 0; --i) {
-        const RGBQUAD& e = outPalette[list->index[i]];
-        int s = W[b - e.rgbBlue];
-        if (s >= best) continue;
-        s += W[g - e.rgbGreen];
-        if (s >= best) continue;
-        s += W[r - e.rgbRed];
-        if (s >= best) continue;
-        best = s;
-        answer = list->index[i];
+        const int candidate = list->index[i];
+        const int s = Distance(outPalette[candidate], r, g, b);
+        const bool nearer = s < best;
+        best = nearer ? s : best;
+        answer = nearer ? candidate : answer;
     }
+    m_lastKey = key;
+    m_lastAnswer = answer;
+    m_lastDist = best;
     *dist = best;
     return answer;
 }
 
 void OptimizePalette::AddColor(int index) {
     if (outPalette == nullptr || index < 0 || index > 255) return;
+    m_lastKey = -1;
     const RGBQUAD colour = outPalette[index];
     addedColors[index] = colour;
     ++addedCount;

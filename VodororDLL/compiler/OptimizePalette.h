@@ -15,6 +15,7 @@
 // then any number of `GetNearestColor` and `AddColor`.  One thread; the
 // optimiser does not own the palette it writes.
 #include <cstdint>
+#include <vector>
 
 #include "Platform/win32/GdiTypes.h"
 
@@ -92,8 +93,9 @@ public:
     // `addedColors` elsewhere, and the device's reserved entries when `dc`
     // has a palette.  A later call merges the existing cubes further.
     void CreatePalette(RGBQUAD* out, HDC dc, int wanted, int reserved);
-    // The nearest palette entry; its distance into *dist.  On equal distance
-    // the candidate nearer the end of the cell's list wins.
+    // The nearest palette entry of a colour (channels 0..255); its distance
+    // into *dist.  On equal distance the candidate nearer the end of the
+    // cell's list wins.
     int GetNearestColor(int r, int g, int b, int* dist);
     // Registers outPalette[index] as a new colour: the candidate lists that
     // exist take it in.
@@ -151,6 +153,28 @@ private:
     int m_firstEntry = 0;
     // Optimised entries written by the last CreatePalette.
     int m_written = 0;
+    // The weight list cut into runs of consecutive cubes, each with an upper
+    // bound of its cubes' weights, so that an insertion passes whole runs of
+    // lighter cubes at once.  Runs are linked in list order.
+    struct Run {
+        ColorCube* first;
+        int count;
+        int prev, next;
+        std::uint64_t maxWeight;
+    };
+    static int CubeIndex(const ColorCube* c) { return (c->r16 << 8) | (c->g16 << 4) | c->b16; }
+    int NewRun(ColorCube* first, int count, std::uint64_t maxWeight, int after);
+    void SplitRun(int run);
+    std::vector<Run> m_runs;
+    std::vector<int> m_freeRuns;
+    int m_firstRun = -1;
+    int m_lastRun = -1;
+    std::int16_t m_runOf[4096] = {};
+    // The last search through a candidate list: colour (r << 16 | g << 8 |
+    // b, -1 for none), answer and distance.
+    int m_lastKey = -1;
+    int m_lastAnswer = 0;
+    int m_lastDist = 0;
 };
 
 // A new 8-bit DIB (global memory block) of the 24-bit packed DIB `src`
