@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/kernel/IoFaults.h"
 #include "Platform/mfc/File.h"
 #include "Platform/ole/DataObject.h"
+#include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Sources/Dib.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
@@ -251,6 +254,76 @@ TEST_F(GammaAnimTest, JpegRecordsCarryTheImageAndTheControls) {
     EXPECT_GE(Psnr(source, fullPixels), 40.0);
     EXPECT_GE(Psnr(softSource, softPixels), 40.0);
     EXPECT_EQ(softDrawn.At(3, 5), (std::array<BYTE, 3>{0, 0, 0}));
+}
+
+// Fails the first write of more than `above` bytes with ENOSPC, once: with
+// every header, placeholder and row of the test pictures smaller, that is
+// the JPEG image.
+class FailFirstLargeWrite final : public platform::IoFaultInjector {
+public:
+    explicit FailFirstLargeWrite(std::size_t above) : above_(above) { previous_ = platform::SetIoFaultInjector(this); }
+    ~FailFirstLargeWrite() { platform::SetIoFaultInjector(previous_); }
+    FailFirstLargeWrite(const FailFirstLargeWrite&) = delete;
+    FailFirstLargeWrite& operator=(const FailFirstLargeWrite&) = delete;
+
+    platform::IoFault Decide(platform::IoOperation operation, std::size_t count) override {
+        if (operation != platform::IoOperation::Write || count <= above_ || fired) return {};
+        fired = true;
+        return {ENOSPC, 0};
+    }
+    bool fired = false;
+
+private:
+    const std::size_t above_;
+    platform::IoFaultInjector* previous_ = nullptr;
+};
+
+TEST_F(GammaAnimTest, FailedJpegSaveWritesTheRawRecord) {
+    // The first picture's JPEG cannot be written: it goes in raw form with
+    // its controls; the second picture's JPEG is written after it as usual.
+    DibPtr image = Picture24(40, 24, Distinct);
+    WriteBmp(folder / "photo.bmp", image.get());
+    const MaskAt mask = [](int x, int y) { return x >= 32 ? 255 : x == 10 + y % 3 ? 90 : 0; };
+    WriteMask(folder / "photo.msk.bmp", 40, 24, mask);
+    ObjectPicture* failed = Add("failed", "photo.bmp", "photo.msk.bmp");
+    failed->SetJPegQuality(90);
+    failed->SetHotspot(0, 0);
+    ObjectPicture* later = Add("later", "photo.bmp", nullptr);
+    later->SetJPegQuality(90);
+
+    platform::DebugMonitorCapture monitor;
+    Bytes file;
+    {
+        FailFirstLargeWrite fault(200);
+        Compile(file);
+        ASSERT_TRUE(fault.fired);
+    }
+    bool reported = false;
+    for (const auto& entry : monitor.Entries()) reported |= entry.first == "VodororDLL_Error";
+    EXPECT_TRUE(reported);
+
+    const PictureArchiveContents got = ReadBack(file);
+    ASSERT_EQ(got.records.size(), 2u);
+    EXPECT_EQ(got.records[0].flags, 3);
+    EXPECT_EQ(got.records[0].storage, 0);
+    EXPECT_EQ(got.records[0].width, 32);
+    EXPECT_EQ(got.records[0].unpackedSize, got.records[0].dataLength);
+    EXPECT_EQ(got.records[1].flags, 1);
+    EXPECT_EQ(got.records[1].storage, 1);
+    EXPECT_EQ(got.total, got.sprites.size());
+
+    // The raw record gives the source exactly: every opaque pixel drawn as it
+    // was, the transparent columns left black.
+    const Drawn drawn(failed, 40, 24);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            if (mask(x, y) == 0) {
+                EXPECT_EQ(drawn.At(x, y), Distinct(x, y));
+            }
+        }
+    }
+    EXPECT_EQ(drawn.At(35, 0), (std::array<BYTE, 3>{0, 0, 0}));
 }
 
 TEST(GammaAnimBitmaps, EmptyBitmapsInGlobalBlocks) {
