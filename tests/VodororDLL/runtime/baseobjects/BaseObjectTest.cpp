@@ -14,6 +14,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/sequences/ActionNodes.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
