@@ -9,6 +9,7 @@
 // ==== Filter classes of the server: the headers of the built classes ====
 // (add the header of each new filter class here)
 #include "VeviVevade/color/tone/ToneFilters.h"
+#include "VeviVevade/color/tone/CurveToneFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
 // ==== end of the filter class headers ====
@@ -24,6 +25,9 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"BrightnessContrast", nullptr, &CreateFilterObject<CBrightnessContrastFilter>},
     {"Histo", nullptr, &CreateFilterObject<CHistoFilter>},
     {"Optimize", nullptr, &CreateFilterObject<COptimizeFilter>},
+    {"GradCurves", nullptr, &CreateFilterObject<CGradCurvesFilter>},
+    {"Tonwert", nullptr, &CreateFilterObject<CTonwertFilter>},
+    {"RgbMixer", nullptr, &CreateFilterObject<CRgbMixerFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
     {nullptr, nullptr, nullptr},  // end of the table

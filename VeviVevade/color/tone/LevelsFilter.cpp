@@ -1,0 +1,268 @@
+// The tonal levels filter: black point, white point and midtone from the
+// settings or from the histograms of the whole picture.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/CurveToneFilters.h"
+
+namespace {
+
+constexpr const char* kFormat =
+    "AutoContrast=%.1d, AutoContrastRGB=%.1d, AutoTone=%.1d, Hi=%.3d, Med=%.3d, Lo=%.3d, Addhi=%.3d, Addmed=%.3d, "
+    "Addlo=%.3d";
+constexpr int kMinimumLength = 100;
+
+inline int Luminance(const unsigned char* bgr) { return (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8; }
+
+// (v + 0.5) truncated, limited to 0..255 (NaN gives 0).
+inline int RoundedLevel(double v) {
+    v += 0.5;
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+CTonwertFilter::CTonwertFilter() {
+    m_current = {true, false, false, 0, 0, 0, 0, 0, 0};
+    m_accepted = {false, true, true, -1, -1, -1, -1, -1, -1};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 256; ++i) m_tables[c][i] = static_cast<unsigned char>(i);
+    SetClassId(FindCatalogueEntryByName("Tonwert")->clsid);
+}
+
+bool CTonwertFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CTonwertFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+}
+
+HRESULT CTonwertFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+int32_t CTonwertFilter::ComputeAutoMidtone(const int32_t histogram[256], long long pixels, int black, int white) {
+    if (pixels <= 0) return 0;
+    long long sum = 0;
+    for (int level = 0; level < 256; ++level) {
+        const long long weight = level <= black ? 1 : level < white ? level + 1 : 256;
+        sum += histogram[level] * weight;
+    }
+    const float mean = static_cast<float>(sum) / static_cast<float>(pixels) - 1;
+    const int r = static_cast<int>(mean + 0.5f);
+    const int d = std::clamp(r - 100, -70, 125);
+    const double f = d > 0 ? 1 + 2.0 * d / 125 : 1 - (0.5 * d / -70);
+    if (f > 1) return std::max(static_cast<int32_t>((1 - f) * 50), -100);
+    if (f < 1) return std::min(static_cast<int32_t>((1 - f) * 200), 100);
+    return 0;
+}
+
+// Steps 2 to 5 of a refresh: the picture into work block 2, its histograms
+// and clip levels.  False when the source failed or the pull was stopped.
+bool CTonwertFilter::RefreshStatistics(int width, int height) {
+    for (auto& clip : m_clip) clip[0] = 0, clip[1] = 255;
+    m_nAutoMidtone = 0;
+    PrepareWorkBlocks(0, 0, width, height);
+    PDibBlock& block = *WorkBlock2();
+    block.Clear();
+    if (PullFromSource(0, 0, 0, 0, block.Width(), block.Height(), block.PixelRows(), block.MaskRows()) != S_OK)
+        return false;
+
+    for (auto& histogram : m_histograms) std::fill(histogram, histogram + 256, 0);
+    std::mutex sumLock;
+    std::atomic<bool> stopped{false};
+    rowbands::Run(height, 32, [&](int first, int last) {
+        int32_t counts[4][256] = {};
+        for (int y = last - 1; y >= first; --y) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const unsigned char* p = block.PixelRows()[y];
+            for (int x = 0; x < width; ++x, p += 3) {
+                ++counts[0][Luminance(p)];
+                ++counts[1][p[2]];
+                ++counts[2][p[1]];
+                ++counts[3][p[0]];
+            }
+        }
+        std::lock_guard<std::mutex> lock(sumLock);
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 256; ++i) m_histograms[c][i] += counts[c][i];
+    });
+    if (stopped.load()) return false;
+
+    // The clip count (0.5 % of the picture) and the levels at which that many
+    // of the darkest and of the brightest pixels are reached.
+    const unsigned long long n =
+        static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) * 5 / 1000;
+    for (int c = 0; c < 4; ++c) {
+        unsigned long long sum = 0;
+        int low = 0;
+        while (sum < n && low < 255) sum += static_cast<unsigned long long>(m_histograms[c][low++]);
+        sum = 0;
+        int high = 255;
+        while (sum < n && high > 0) sum += static_cast<unsigned long long>(m_histograms[c][high--]);
+        m_clip[c][0] = static_cast<unsigned char>(low);
+        m_clip[c][1] = static_cast<unsigned char>(high);
+    }
+    return true;
+}
+
+void CTonwertFilter::BuildTables(const TonwertParams& params) {
+    const int width = m_geoOutput.width, height = m_geoOutput.height;
+    int black[4], white[4];
+    for (int c = 0; c < 4; ++c) {
+        if (!params.autoContrast) {
+            black[c] = params.lo;
+            white[c] = 255 - params.hi;
+        } else {
+            black[c] = std::clamp(m_clip[c][0] + params.addlo, 0, 125);
+            white[c] = std::clamp(m_clip[c][1] - params.addhi, 130, 255);
+        }
+    }
+    int midtone;
+    if (!params.autoTone) {
+        midtone = params.med;
+    } else {
+        m_nAutoMidtone =
+            ComputeAutoMidtone(m_histograms[0], static_cast<long long>(width) * height, black[0], white[0]);
+        midtone = std::clamp(m_nAutoMidtone + params.addmed, -100, 100);
+    }
+    const double gamma = midtone >= 0 ? 1 - midtone / 200.0 : 1 - midtone / 50.0;
+    unsigned char gammaTable[256];
+    for (int i = 0; i < 256; ++i)
+        gammaTable[i] = static_cast<unsigned char>(RoundedLevel(255 * std::pow(i / 255.0, gamma)));
+
+    for (int c = 0; c < 4; ++c) {
+        unsigned char level[256];
+        const int b = black[c], w = white[c];
+        const float s = 255.0f / static_cast<float>(static_cast<long long>(w) - b);
+        for (int i = 0; i < 256; ++i) {
+            if (i <= b) {
+                level[i] = 0;
+            } else if (i >= w) {
+                level[i] = 255;
+            } else {
+                const float v = static_cast<float>(i - b) * s;
+                level[i] = static_cast<unsigned char>(v >= 255 ? 255 : v > 0 ? static_cast<int>(v) : 0);
+            }
+        }
+        // Where black lies above white the upper range wins (it is filled
+        // after the lower one).
+        if (b >= w)
+            for (int i = std::max(w, 0); i < 256; ++i) level[i] = 255;
+        for (int i = 0; i < 256; ++i) m_tables[c][i] = gammaTable[level[i]];
+    }
+}
+
+HRESULT CTonwertFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                             unsigned char** maskRows) {
+    const bool outputWasChanged = OutputChanged();
+    const bool inputWasChanged = InputChanged();
+    ClearChangeFlags();
+    const int pictureWidth = m_geoOutput.width, pictureHeight = m_geoOutput.height;
+    // An empty picture has nothing to measure: the rows pass as the source
+    // draws them.
+    if (pictureWidth <= 0 || pictureHeight <= 0) {
+        const HRESULT hr = PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows);
+        if (hr == S_OK) return S_OK;
+        SetOutputChanged();
+        SetInputChanged();
+        return S_FALSE;
+    }
+    if (outputWasChanged || inputWasChanged || WorkBlock2() == nullptr) {
+        if (!RefreshStatistics(pictureWidth, pictureHeight)) {
+            if (outputWasChanged) SetOutputChanged();
+            SetInputChanged();
+            return S_FALSE;
+        }
+    }
+    TonwertParams accepted, current;
+    {
+        auto lock = LockParameters();
+        accepted = m_accepted;
+        current = m_current;
+    }
+    BuildTables(accepted);
+
+    const PDibBlock& block = *WorkBlock2();
+    const int firstRow = std::max(0, -srcY), firstColumn = std::max(0, -srcX);
+    const int rowCount = std::min(height, block.Height() - srcY);
+    const int columnCount = std::min(width, block.Width() - srcX);
+    const bool perChannel = current.autoContrastRGB;
+    const unsigned char* tableB = m_tables[perChannel ? 3 : 0];
+    const unsigned char* tableG = m_tables[perChannel ? 2 : 0];
+    const unsigned char* tableR = m_tables[perChannel ? 1 : 0];
+    std::atomic<bool> stopped{false};
+    if (rowCount > firstRow) {
+        rowbands::Run(rowCount - firstRow, 16, [&](int first, int last) {
+            for (int k = last - 1 + firstRow; k >= first + firstRow; --k) {
+                if (StopRequested()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                if (columnCount <= firstColumn) continue;
+                if (rows != nullptr) {
+                    const unsigned char* s = block.PixelRows()[srcY + k] + 3 * (srcX + firstColumn);
+                    unsigned char* d = rows[destY + k] + 3 * (destX + firstColumn);
+                    for (int x = firstColumn; x < columnCount; ++x, s += 3, d += 3) {
+                        d[0] = tableB[s[0]];
+                        d[1] = tableG[s[1]];
+                        d[2] = tableR[s[2]];
+                    }
+                }
+                if (maskRows != nullptr) {
+                    std::copy(block.MaskRows()[srcY + k] + srcX + firstColumn,
+                              block.MaskRows()[srcY + k] + srcX + columnCount,
+                              maskRows[destY + k] + destX + firstColumn);
+                }
+            }
+        });
+    }
+    if (stopped.load()) {
+        SetOutputChanged();
+        return S_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT CTonwertFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(
+        text, {"AutoContrast", "AutoContrastRGB", "AutoTone", "Hi", "Med", "Lo", "Addhi", "Addmed", "Addlo"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanBoolParam(text, "AutoContrast", &m_current.autoContrast, &changed);
+    ScanBoolParam(text, "AutoContrastRGB", &m_current.autoContrastRGB, &changed);
+    ScanBoolParam(text, "AutoTone", &m_current.autoTone, &changed);
+    ScanIntParam(text, "Hi", &m_current.hi, &changed);
+    ScanIntParam(text, "Med", &m_current.med, &changed);
+    ScanIntParam(text, "Lo", &m_current.lo, &changed);
+    ScanIntParam(text, "Addhi", &m_current.addhi, &changed);
+    ScanIntParam(text, "Addmed", &m_current.addmed, &changed);
+    ScanIntParam(text, "Addlo", &m_current.addlo, &changed);
+    return S_OK;
+}
+
+HRESULT CTonwertFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.autoContrast ? 1 : 0,
+                              m_current.autoContrastRGB ? 1 : 0, m_current.autoTone ? 1 : 0, m_current.hi,
+                              m_current.med, m_current.lo, m_current.addhi, m_current.addmed, m_current.addlo);
+}
+
+HRESULT CTonwertFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.autoContrast ? 1 : 0,
+                              m_accepted.autoContrastRGB ? 1 : 0, m_accepted.autoTone ? 1 : 0, m_accepted.hi,
+                              m_accepted.med, m_accepted.lo, m_accepted.addhi, m_accepted.addmed, m_accepted.addlo);
+}

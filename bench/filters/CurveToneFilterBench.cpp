@@ -1,0 +1,387 @@
+// The curve and level tone filters on a 6000 x 4000 24-bit picture against
+// their peers:
+// - gradation in component mode (a smooth master curve and three colour
+//   curves) against vips_maplut with the composed three-band table and
+//   MagickClutImage with the same table as a colour lookup picture;
+// - gradation in YIQ mode against libvips vips_recomb to YIQ, vips_maplut on
+//   the luminance and vips_recomb back;
+// - automatic tonal levels (black and white point per channel and midtone
+//   from the histograms, recomputed every time as after a change) against
+//   MagickAutoLevelImage and vips_hist_find with a stretch table through
+//   vips_maplut;
+// - the RGB mixer (a 3 x 3 matrix) against vips_recomb and
+//   MagickColorMatrixImage.
+// Ours pulls the whole picture through the filter from a source that copies
+// its rows in, as the engine's picture does.  Argument 0: threads, 1 or 0
+// (the default: the cores for ours, the libraries' own default for the
+// peers).  Times are wall-clock; "MPix/s" counts picture pixels per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <vips/vips.h>
+#include <wand/MagickWand.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Platform/com/ComObject.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "bench/pictures/Peers.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+
+// Smooth ramps with noise.
+struct Picture {
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned char*> rows;
+    Picture() : pixels(3u * kWidth * kHeight) {
+        std::mt19937 random(7);
+        for (int y = 0; y < kHeight; ++y) {
+            unsigned char* p = pixels.data() + 3u * kWidth * y;
+            rows.push_back(p);
+            for (int x = 0; x < kWidth; ++x) {
+                const int noise = static_cast<int>(random() % 32);
+                p[3 * x] = static_cast<unsigned char>(40 + (x * 160 / kWidth + noise) % 170);
+                p[3 * x + 1] = static_cast<unsigned char>(20 + (y * 180 / kHeight + noise) % 190);
+                p[3 * x + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + noise) & 255);
+            }
+        }
+    }
+};
+
+const Picture& Source() {
+    static const Picture picture;
+    return picture;
+}
+
+class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        const Picture& picture = Source();
+        for (int y = 0; y < height; ++y) {
+            if (rows) std::memcpy(rows[destY + y] + 3 * destX, picture.rows[srcY + y] + 3 * srcX, 3u * width);
+            if (maskRows) std::memset(maskRows[destY + y] + destX, 0, width);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
+        *w = *ow = kWidth, *h = *oh = kHeight, *hx = *hy = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
+        IAnimFilterSrcCallsThis* link = nullptr;
+        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
+            link->SetSize(kWidth, kHeight);
+            link->SetOrigsize(kWidth, kHeight);
+            link->Release();
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
+};
+
+// The levels filter with every pull refreshing its statistics, as the first
+// pull after a change does.
+class FreshLevels final : public CTonwertFilter {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        SetOutputChanged();
+        return CTonwertFilter::Blit(destX, destY, srcX, srcY, width, height, rows, maskRows);
+    }
+};
+
+enum class Operation { kGradation, kGradationYiq, kAutoLevels, kMixer };
+
+// Master: a smooth S-curve; red, green, blue: gentle casts (or the
+// identity with masterOnly).
+std::string GradationText(bool yiq, bool masterOnly = false) {
+    const int master[5][2] = {{0, 0}, {64, 50}, {128, 135}, {192, 210}, {255, 255}};
+    const int colour[3][3][2] = {
+        {{0, 10}, {128, 140}, {255, 255}}, {{0, 0}, {128, 120}, {255, 245}}, {{10, 0}, {128, 128}, {245, 255}}};
+    std::string text = "nL=05, nR=03, nG=03, nB=03, ";
+    char item[32];
+    const char letters[] = "LRGB";
+    for (int axis = 0; axis < 2; ++axis)
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 12; ++i) {
+                int v = 255;
+                if (c == 0 && i < 5) v = master[i][axis];
+                if (c > 0 && i < 3) v = masterOnly ? (i == 0 ? 0 : i == 1 ? 128 : 255) : colour[c - 1][i][axis];
+                std::snprintf(item, sizeof item, "%c%c%d=%.3d, ", axis == 0 ? 'x' : 'y', letters[c], i + 1, v);
+                text += item;
+            }
+    return text + (yiq ? "Linear=0, YIQOn=1, FilterOn=1" : "Linear=0, YIQOn=0, FilterOn=1");
+}
+
+constexpr const char* kLevelsText =
+    "AutoContrast=1, AutoContrastRGB=1, AutoTone=1, Hi=000, Med=000, Lo=000, Addhi=000, Addmed=000, Addlo=000";
+// Rows R, G, B of the mixer in percent.
+constexpr int kMix[3][3] = {{120, -10, -10}, {-15, 130, -15}, {-5, -5, 110}};
+constexpr const char* kMixerText =
+    "BOnK=0, BOnR=1, BOnG=1, BOnB=1, BBypass=0,BRgb0=0, BRgb1=0, BRgb2=0, BRgb3=0,BCon0=0, BCon1=0, BCon2=0, "
+    "BCon3=0,kR=000, kG=000, kB=000, kC=000,rR=120, rG=-10, rB=-10, rC=000,gR=-15, gG=130, gB=-15, gC=000,bR=-05, "
+    "bG=-05, bB=110, bC=000";
+
+void SetRate(benchmark::State& state) {
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
+CVeviVevade* MakeOurs(Operation operation) {
+    switch (operation) {
+        case Operation::kGradation:
+        case Operation::kGradationYiq: return new CGradCurvesFilter;
+        case Operation::kAutoLevels: return new FreshLevels;
+        case Operation::kMixer: return new CRgbMixerFilter;
+    }
+    return nullptr;
+}
+
+std::string TextOf(Operation operation) {
+    switch (operation) {
+        case Operation::kGradation: return GradationText(false);
+        case Operation::kGradationYiq: return GradationText(true);
+        case Operation::kAutoLevels: return kLevelsText;
+        case Operation::kMixer: return kMixerText;
+    }
+    return "";
+}
+
+void OursRun(benchmark::State& state, Operation operation) {
+    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    SourcePicture source;
+    CVeviVevade* filter = MakeOurs(operation);
+    static_cast<IAnimFilter*>(filter)->AddRef();
+    filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
+    filter->SetParameters(TextOf(operation).c_str(), 1);
+    bool changed = false;
+    int version = -1;
+    filter->IsChanged(&changed, version, true);
+
+    std::vector<unsigned char> pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight);
+    std::vector<unsigned char*> rows, maskRows;
+    for (int y = 0; y < kHeight; ++y) {
+        rows.push_back(pixels.data() + 3u * kWidth * y);
+        maskRows.push_back(mask.data() + static_cast<std::size_t>(kWidth) * y);
+    }
+    filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data());  // untimed first run
+    for (auto _ : state) {
+        if (filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data()) != S_OK) {
+            state.SkipWithError("Blit failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    filter->SetSource(nullptr);
+    static_cast<IAnimFilter*>(filter)->Release();
+    rowbands::SetThreadCountForTesting(0);
+    SetRate(state);
+}
+
+// The gradation's tables for the peers: the composed per-component table
+// (blue, green, red) and the master table alone, taken from grey ramps
+// pulled through our filter.
+struct GradationTables {
+    unsigned char composed[3][256];
+    unsigned char master[256];
+};
+
+const GradationTables& Tables() {
+    static const GradationTables tables = [] {
+        GradationTables t{};
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<unsigned char> ramp(3 * 256);
+            for (int i = 0; i < 256; ++i)
+                ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<unsigned char>(i);
+            unsigned char* row = ramp.data();
+            CGradCurvesFilter* filter = new CGradCurvesFilter;
+            static_cast<IAnimFilter*>(filter)->AddRef();
+            const std::string text = GradationText(false, pass == 1);
+            filter->SetParameters(text.c_str(), 1);
+            filter->AcceptParams();
+            filter->Blit(0, 0, 0, 0, 256, 1, &row, nullptr);
+            for (int i = 0; i < 256; ++i) {
+                if (pass == 0)
+                    for (int c = 0; c < 3; ++c) t.composed[c][i] = ramp[3 * i + c];
+                else
+                    t.master[i] = ramp[3 * i];
+            }
+            static_cast<IAnimFilter*>(filter)->Release();
+        }
+        return t;
+    }();
+    return tables;
+}
+
+VipsImage* VipsMatrix(const double (&values)[3][3]) {
+    return vips_image_new_matrixv(3, 3, values[0][0], values[0][1], values[0][2], values[1][0], values[1][1],
+                                  values[1][2], values[2][0], values[2][1], values[2][2]);
+}
+
+bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
+    switch (operation) {
+        case Operation::kGradation: {
+            // The three-band table in the picture's band order (blue, green, red).
+            unsigned char lut[256 * 3];
+            for (int i = 0; i < 256; ++i)
+                for (int c = 0; c < 3; ++c) lut[3 * i + c] = Tables().composed[c][i];
+            VipsImage* table = vips_image_new_from_memory_copy(lut, sizeof lut, 256, 1, 3, VIPS_FORMAT_UCHAR);
+            const bool done = vips_maplut(in, out, table, nullptr) == 0;
+            g_object_unref(table);
+            return done;
+        }
+        case Operation::kGradationYiq: {
+            // BGR to YIQ, the master table on Y, back to BGR.
+            const double toYiq[3][3] = {{0.114, 0.587, 0.299}, {-0.321, -0.275, 0.596}, {0.311, -0.523, 0.212}};
+            const double toBgr[3][3] = {{1, -1.108177, 1.705065}, {1, -0.271582, -0.646874}, {1, 0.955688, 0.619858}};
+            VipsImage* m1 = VipsMatrix(toYiq);
+            VipsImage* m2 = VipsMatrix(toBgr);
+            VipsImage *yiq = nullptr, *y = nullptr, *y8 = nullptr, *mapped = nullptr, *iq = nullptr, *joined = nullptr,
+                      *bgr = nullptr;
+            VipsImage* lut = vips_image_new_from_memory_copy(Tables().master, 256, 256, 1, 1, VIPS_FORMAT_UCHAR);
+            bool done = vips_recomb(in, &yiq, m1, nullptr) == 0 && vips_extract_band(yiq, &y, 0, nullptr) == 0 &&
+                        vips_cast_uchar(y, &y8, nullptr) == 0 && vips_maplut(y8, &mapped, lut, nullptr) == 0 &&
+                        vips_extract_band(yiq, &iq, 1, "n", 2, nullptr) == 0 &&
+                        vips_bandjoin2(mapped, iq, &joined, nullptr) == 0 &&
+                        vips_recomb(joined, &bgr, m2, nullptr) == 0 && vips_cast_uchar(bgr, out, nullptr) == 0;
+            for (VipsImage* image : {m1, m2, yiq, y, y8, mapped, iq, joined, bgr, lut})
+                if (image) g_object_unref(image);
+            return done;
+        }
+        case Operation::kAutoLevels: {
+            // Per band: 0.5 % clipped at both ends, stretched linearly.
+            VipsImage* hist = nullptr;
+            if (vips_hist_find(in, &hist, nullptr) != 0) return false;
+            std::size_t size = 0;
+            auto* counts = static_cast<unsigned int*>(vips_image_write_to_memory(hist, &size));
+            g_object_unref(hist);
+            if (counts == nullptr) return false;
+            const unsigned long long n = 1ull * kWidth * kHeight * 5 / 1000;
+            unsigned char lut[256 * 3];
+            for (int c = 0; c < 3; ++c) {
+                unsigned long long sum = 0;
+                int low = 0, high = 255;
+                while (sum < n && low < 255) sum += counts[3 * low++ + c];
+                sum = 0;
+                while (sum < n && high > 0) sum += counts[3 * high-- + c];
+                for (int i = 0; i < 256; ++i)
+                    lut[3 * i + c] =
+                        static_cast<unsigned char>(i <= low    ? 0
+                                                   : i >= high ? 255
+                                                               : (i - low) * 255 / std::max(1, high - low));
+            }
+            g_free(counts);
+            VipsImage* table = vips_image_new_from_memory_copy(lut, sizeof lut, 256, 1, 3, VIPS_FORMAT_UCHAR);
+            const bool done = vips_maplut(in, out, table, nullptr) == 0;
+            g_object_unref(table);
+            return done;
+        }
+        case Operation::kMixer: {
+            // The matrix in the picture's band order (blue, green, red).
+            double m[3][3];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) m[2 - r][2 - c] = kMix[r][c] / 100.0;
+            VipsImage* matrix = VipsMatrix(m);
+            VipsImage* mixed = nullptr;
+            const bool done =
+                vips_recomb(in, &mixed, matrix, nullptr) == 0 && vips_cast_uchar(mixed, out, nullptr) == 0;
+            g_object_unref(matrix);
+            if (mixed) g_object_unref(mixed);
+            return done;
+        }
+    }
+    return false;
+}
+
+void VipsRun(benchmark::State& state, Operation operation) {
+    peers::UseThreads(state.range(0));
+    const std::vector<unsigned char>& pixels = Source().pixels;
+    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* in = nullptr;
+    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    auto once = [&] {
+        VipsImage* out = nullptr;
+        std::size_t size = 0;
+        void* result = VipsOperation(operation, in, &out) ? vips_image_write_to_memory(out, &size) : nullptr;
+        if (out) g_object_unref(out);
+        g_free(result);
+        return result != nullptr;
+    };
+    once();
+    for (auto _ : state) {
+        if (!once()) {
+            state.SkipWithError(vips_error_buffer());
+            break;
+        }
+    }
+    g_object_unref(in);
+    g_object_unref(memory);
+    SetRate(state);
+}
+
+void MagickRun(benchmark::State& state, Operation operation) {
+    peers::UseThreads(state.range(0));
+    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
+        state.SkipWithError("the harness's ImageMagick policy is not in effect");
+        return;
+    }
+    MagickWand* source = NewMagickWand();
+    if (MagickConstituteImage(source, kWidth, kHeight, "BGR", CharPixel, Source().pixels.data()) != MagickTrue)
+        source = DestroyMagickWand(source);
+    // The colour lookup picture: 256 x 1, pixel i the composed table's colour.
+    MagickWand* clut = NewMagickWand();
+    {
+        unsigned char lut[256 * 3];
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c) lut[3 * i + c] = Tables().composed[c][i];
+        MagickConstituteImage(clut, 256, 1, "BGR", CharPixel, lut);
+    }
+    char kernelText[200];
+    std::snprintf(kernelText, sizeof kernelText, "3x3: %g,%g,%g %g,%g,%g %g,%g,%g", kMix[0][0] / 100.0,
+                  kMix[0][1] / 100.0, kMix[0][2] / 100.0, kMix[1][0] / 100.0, kMix[1][1] / 100.0, kMix[1][2] / 100.0,
+                  kMix[2][0] / 100.0, kMix[2][1] / 100.0, kMix[2][2] / 100.0);
+    KernelInfo* kernel = AcquireKernelInfo(kernelText);
+    peers::TimeOnCopies(state, source, "ImageMagick failed", [&](MagickWand* wand) {
+        switch (operation) {
+            case Operation::kGradation: return MagickClutImage(wand, clut);
+            case Operation::kAutoLevels: return MagickAutoLevelImage(wand);
+            case Operation::kMixer: return MagickColorMatrixImage(wand, kernel);
+            case Operation::kGradationYiq: break;
+        }
+        return MagickFalse;
+    });
+    if (kernel) DestroyKernelInfo(kernel);
+    DestroyMagickWand(clut);
+    if (source != nullptr) DestroyMagickWand(source);
+    SetRate(state);
+}
+
+#define CURVE_BENCH(name, operation)                                                           \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
+    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define MAGICK_BENCH(name, operation)                                         \
+    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); } \
+    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+CURVE_BENCH(Gradation, Operation::kGradation)
+MAGICK_BENCH(Gradation, Operation::kGradation)
+CURVE_BENCH(GradationYiq, Operation::kGradationYiq)
+CURVE_BENCH(AutoLevels, Operation::kAutoLevels)
+MAGICK_BENCH(AutoLevels, Operation::kAutoLevels)
+CURVE_BENCH(Mixer, Operation::kMixer)
+MAGICK_BENCH(Mixer, Operation::kMixer)
+
+}  // namespace
