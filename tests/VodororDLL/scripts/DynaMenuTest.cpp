@@ -117,6 +117,7 @@ protected:
         Tested().clear();
     }
     ~ScriptedMenus() override {
+        platform::SetHeadlessVirtualScreen(RECT{0, 0, 0, 0});
         if (slot_ != nullptr) slot_->Kill();
         for (Picture* picture : pictures_) {
             project_->RemovePicture(picture);

@@ -260,6 +260,7 @@ class WindowPagePlacement : public testing::Test {
 protected:
     WindowPagePlacement() {
         platform::SetHeadlessScreenSize(1024, 768);
+        platform::SetHeadlessVirtualScreen(RECT{0, 0, 0, 0});
         project_->SetColorMode(Project::kColor16M);
         for (const char* name : {"Top", "BackgroundPage"}) {
             auto* script = new DynaPage(name);

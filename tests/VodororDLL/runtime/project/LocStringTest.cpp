@@ -176,6 +176,7 @@ std::string NextCObString(int index, const std::string& text) {
 }
 
 TEST(LocStringArchive, StoresVersionSixWithAllSevenInArchiveOrder) {
+    SerialInit::ResetVersion();
     const auto string = With("EPD", "n");
     const std::string bytes = Stored([&](CArchive& ar) { ar.WriteObject(string.get()); });
     // Class 1, object 2; the name's CObString class 3, object 4.
