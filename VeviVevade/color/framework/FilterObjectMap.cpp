@@ -9,6 +9,7 @@
 // ==== Filter classes of the server: the headers of the built classes ====
 // (add the header of each new filter class here)
 #include "VeviVevade/color/tone/ToneFilters.h"
+#include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
 // ==== end of the filter class headers ====
@@ -24,6 +25,19 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"BrightnessContrast", nullptr, &CreateFilterObject<CBrightnessContrastFilter>},
     {"Histo", nullptr, &CreateFilterObject<CHistoFilter>},
     {"Optimize", nullptr, &CreateFilterObject<COptimizeFilter>},
+    // colour filters
+    {"AdoptColor", nullptr, &CreateFilterObject<CAdoptColorFilter>},
+    {"DuoColor", nullptr, &CreateFilterObject<CDuoColorFilter>},
+    {"HSB", nullptr, &CreateFilterObject<CHSBFilter>},
+    {"ColorTuning", nullptr, &CreateFilterObject<CColorTuningFilter>},
+    {"Gamma", nullptr, &CreateFilterObject<CGammaFilter>},
+    {"RGBColor", nullptr, &CreateFilterObject<CRGBColorFilter>},
+    {"Exposure", nullptr, &CreateFilterObject<CExposureFilter>},
+    {"Exposure2", nullptr, &CreateFilterObject<CExposure2Filter>},
+    {"BlackWhiteness", nullptr, &CreateFilterObject<CBlackWhitenessFilter>},
+    {"Invert", nullptr, &CreateFilterObject<CInvertFilter>},
+    {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
+    // end of the colour filters
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
     {nullptr, nullptr, nullptr},  // end of the table
