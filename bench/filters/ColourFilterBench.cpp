@@ -132,8 +132,7 @@ void OursRun(benchmark::State& state, Operation operation) {
 
 bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
     if (operation == Operation::kSepia) {
-        VipsImage* matrix = vips_image_new_matrixv(3, 3, 0.393, 0.769, 0.189, 0.349, 0.686, 0.168, 0.272, 0.534,
-                                                   0.131);
+        VipsImage* matrix = vips_image_new_matrixv(3, 3, 0.393, 0.769, 0.189, 0.349, 0.686, 0.168, 0.272, 0.534, 0.131);
         VipsImage* mixed = nullptr;
         bool done = vips_recomb(in, &mixed, matrix, nullptr) == 0 && vips_cast_uchar(mixed, out, nullptr) == 0;
         if (mixed) g_object_unref(mixed);
@@ -159,8 +158,7 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
 void VipsRun(benchmark::State& state, Operation operation) {
     peers::UseThreads(state.range(0));
     const std::vector<unsigned char>& pixels = Picture().pixels;
-    VipsImage* memory =
-        vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
     VipsImage* in = nullptr;
     vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     auto once = [&] {
@@ -201,12 +199,12 @@ void MagickRun(benchmark::State& state, Operation operation) {
     SetRate(state);
 }
 
-#define COLOUR_BENCH(name, operation)                                                            \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                        \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                        \
-    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); }                    \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();   \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();   \
+#define COLOUR_BENCH(name, operation)                                                          \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
+    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); }                  \
+    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
     BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 COLOUR_BENCH(Hsb, Operation::kHsb)

@@ -150,9 +150,8 @@ void CGammaFilter::BuildColumn(int c) {
         for (int channel = 0; channel < 3; ++channel) {
             int32_t* table = m_tables[channel][0].get();
             for (int i = 0; i < 256; ++i) {
-                table[i] = i < lo || i >= hi
-                               ? i
-                               : colourrows::TruncToInt(std::pow((i - lo) / span, p[channel]) * span + lo);
+                table[i] =
+                    i < lo || i >= hi ? i : colourrows::TruncToInt(std::pow((i - lo) / span, p[channel]) * span + lo);
             }
         }
     } else {
@@ -179,8 +178,8 @@ inline void BalanceColumn0(const int32_t (&t)[3][256], unsigned char* p) {
     p[2] = static_cast<unsigned char>(t[0][p[2]] & 0xFF);
 }
 
-inline void BalanceColour(const ColourColumn& column, const unsigned char* hueWeight,
-                          const unsigned char* satWeight, unsigned char* p) {
+inline void BalanceColour(const ColourColumn& column, const unsigned char* hueWeight, const unsigned char* satWeight,
+                          unsigned char* p) {
     const int b = p[0], g = p[1], r = p[2];
     const int max = std::max(r, std::max(g, b));
     if (max == 0) return;
@@ -244,16 +243,18 @@ HRESULT CGammaFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
         const unsigned char* satWeight = SaturationWeights();
         // Every pass changes each pixel on its own, so a row goes through all
         // passes at once, in column order.
-        const bool ok = colourrows::MapRows(destY, height, [this] { return StopRequested(); }, [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* row = rows[y] + 3 * destX;
-            if (column0) {
-                for (int x = 0; x < width; ++x) BalanceColumn0(table0, row + 3 * x);
-            }
-            for (int c = 0; c < colourCount; ++c) {
-                for (int x = 0; x < width; ++x) BalanceColour(columns[c], hueWeight, satWeight, row + 3 * x);
-            }
-        });
+        const bool ok = colourrows::MapRows(
+            destY, height, [this] { return StopRequested(); },
+            [&](int y) {
+                if (rows == nullptr || width <= 0) return;
+                unsigned char* row = rows[y] + 3 * destX;
+                if (column0) {
+                    for (int x = 0; x < width; ++x) BalanceColumn0(table0, row + 3 * x);
+                }
+                for (int c = 0; c < colourCount; ++c) {
+                    for (int x = 0; x < width; ++x) BalanceColour(columns[c], hueWeight, satWeight, row + 3 * x);
+                }
+            });
         if (!ok) {
             SetOutputChanged();
             return S_FALSE;
@@ -338,11 +339,13 @@ HRESULT CRGBColorFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         AddRgb(accepted, b, g, r);
         table[0][i] = b, table[1][i] = g, table[2][i] = r;
     }
-    const bool ok = colourrows::MapRows(destY, height, [this] { return StopRequested(); }, [&](int y) {
-        if (rows == nullptr || width <= 0) return;
-        unsigned char* p = rows[y] + 3 * destX;
-        for (int x = 0; x < width; ++x, p += 3) p[0] = table[0][p[0]], p[1] = table[1][p[1]], p[2] = table[2][p[2]];
-    });
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) p[0] = table[0][p[0]], p[1] = table[1][p[1]], p[2] = table[2][p[2]];
+        });
     if (!ok) {
         SetOutputChanged();
         return S_FALSE;

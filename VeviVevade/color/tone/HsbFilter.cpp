@@ -18,14 +18,13 @@ constexpr const char* kTuningFormat = "SatR=%.3d,SatY=%.3d,SatG=%.3d,SatC=%.3d,S
 constexpr int kTuningMinimum = 100;
 
 // The keys of the HSB text, triple by triple (global first).
-constexpr const char* kHsbKeys[7][3] = {{"Hue", "Sat", "Bright"},    {"HueR", "SatR", "BrightR"},
-                                        {"HueY", "SatY", "BrightY"}, {"HueG", "SatG", "BrightG"},
-                                        {"HueC", "SatC", "BrightC"}, {"HueB", "SatB", "BrightB"},
-                                        {"HueM", "SatM", "BrightM"}};
+constexpr const char* kHsbKeys[7][3] = {
+    {"Hue", "Sat", "Bright"},    {"HueR", "SatR", "BrightR"}, {"HueY", "SatY", "BrightY"}, {"HueG", "SatG", "BrightG"},
+    {"HueC", "SatC", "BrightC"}, {"HueB", "SatB", "BrightB"}, {"HueM", "SatM", "BrightM"}};
 constexpr const char* kTuningKeys[6] = {"SatR", "SatY", "SatG", "SatC", "SatB", "SatM"};
 
 // start, full from, full to, end of each range in degrees.
-constexpr int kRanges[6][4] = {{315, 345, 15, 45},   {15, 45, 75, 105},   {75, 105, 135, 165},
+constexpr int kRanges[6][4] = {{315, 345, 15, 45},   {15, 45, 75, 105},    {75, 105, 135, 165},
                                {135, 165, 195, 225}, {195, 225, 255, 285}, {255, 285, 315, 345}};
 
 // The saturation factor of a percentage.
@@ -132,11 +131,13 @@ HRESULT CHSBFilter::Blit(int destX, int destY, int srcX, int srcY, int width, in
         auto lock = LockParameters();
         std::copy(m_table, m_table + 361, table);
     }
-    const bool ok = colourrows::MapRows(destY, height, [this] { return StopRequested(); }, [&](int y) {
-        if (rows == nullptr || width <= 0) return;
-        unsigned char* p = rows[y] + 3 * destX;
-        for (int x = 0; x < width; ++x, p += 3) MapHsb(table, p[0], p[1], p[2]);
-    });
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) MapHsb(table, p[0], p[1], p[2]);
+        });
     if (!ok) {
         SetOutputChanged();
         return S_FALSE;
@@ -153,9 +154,10 @@ HRESULT CHSBFilter::TransformColor(ColorRGBA& color) {
 }
 
 HRESULT CHSBFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(
-        text, {"Hue",  "Sat",  "Bright",  "HueR", "SatR", "BrightR", "HueY", "SatY", "BrightY", "HueG", "SatG",
-               "BrightG", "HueC", "SatC", "BrightC", "HueB", "SatB", "BrightB", "HueM", "SatM", "BrightM"});
+    const HRESULT check =
+        CheckParameterText(text, {"Hue",     "Sat",     "Bright", "HueR",    "SatR",    "BrightR", "HueY",
+                                  "SatY",    "BrightY", "HueG",   "SatG",    "BrightG", "HueC",    "SatC",
+                                  "BrightC", "HueB",    "SatB",   "BrightB", "HueM",    "SatM",    "BrightM"});
     if (check != S_OK) return check;
     auto lock = LockParameters();
     bool changed = false;
@@ -225,19 +227,21 @@ void CColorTuningFilter::BuildTable() {
 
 HRESULT CColorTuningFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
-HRESULT CColorTuningFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                 unsigned char** rows, unsigned char** maskRows) {
+HRESULT CColorTuningFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                                 unsigned char** maskRows) {
     if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     double table[360];
     {
         auto lock = LockParameters();
         std::copy(m_table, m_table + 360, table);
     }
-    const bool ok = colourrows::MapRows(destY, height, [this] { return StopRequested(); }, [&](int y) {
-        if (rows == nullptr || width <= 0) return;
-        unsigned char* p = rows[y] + 3 * destX;
-        for (int x = 0; x < width; ++x, p += 3) MapTuning(table, p[0], p[1], p[2]);
-    });
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) MapTuning(table, p[0], p[1], p[2]);
+        });
     if (!ok) {
         SetOutputChanged();
         return S_FALSE;

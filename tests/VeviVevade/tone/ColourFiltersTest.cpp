@@ -129,7 +129,9 @@ void GammaReference(RowPicture& picture, const int grid[5][7]) {
             const int max = std::max({r, g, b}), min = std::min({r, g, b});
             if (max == 0 || max == min) return;
             const int sat = (max - min) * 255 / max, d = max - min;
-            int hue = r == max ? (g - b) * 15300 / d : g == max ? (b - r) * 15300 / d + 30600 : (r - g) * 15300 / d + 61200;
+            int hue = r == max   ? (g - b) * 15300 / d
+                      : g == max ? (b - r) * 15300 / d + 30600
+                                 : (r - g) * 15300 / d + 61200;
             if (hue < 0) hue += 91800;
             int dist = std::abs(hue - centre);
             if (dist > 45900) dist = 91800 - dist;
@@ -152,9 +154,9 @@ TEST(ColourFilters, FastPathsAndBandsGiveTheReferenceBytes) {
     const int hsb[7][3] = {{30, 20, 0}, {90, -40, 10}, {0, 0, 0}, {-60, 50, -20}, {0, 0, 0}, {10, 100, 0}, {0, 0, 30}};
     const int tuning[6] = {-100, 40, 0, 80, -30, 20};
     int grid[5][7] = {};
-    grid[0][0] = 20, grid[1][0] = 30, grid[4][0] = -20;                    // column 0 above a limit
-    grid[1][1] = 60, grid[4][1] = 40, grid[0][1] = -10;                    // red range centred at 350
-    grid[2][4] = -80, grid[3][4] = 50;                                     // cyan
+    grid[0][0] = 20, grid[1][0] = 30, grid[4][0] = -20;                     // column 0 above a limit
+    grid[1][1] = 60, grid[4][1] = 40, grid[0][1] = -10;                     // red range centred at 350
+    grid[2][4] = -80, grid[3][4] = 50;                                      // cyan
     grid[0][6] = 25, grid[1][6] = 100, grid[2][6] = -100, grid[3][6] = 30;  // magenta shifted
     const Reference references[] = {
         {"duo", Maker<CDuoColorFilter>(),
@@ -188,7 +190,8 @@ TEST(ColourFilters, FastPathsAndBandsGiveTheReferenceBytes) {
     RowPicture in(97, 61);
     in.Randomize(21, true);
     // A few greys and pure colours among the random pixels.
-    for (int x = 0; x < 97; x += 7) in.Pixel(x, 3)[0] = in.Pixel(x, 3)[1] = in.Pixel(x, 3)[2] = static_cast<unsigned char>(x * 2);
+    for (int x = 0; x < 97; x += 7)
+        in.Pixel(x, 3)[0] = in.Pixel(x, 3)[1] = in.Pixel(x, 3)[2] = static_cast<unsigned char>(x * 2);
     for (int x = 0; x < 90; x += 9) in.Pixel(x, 5)[0] = 0, in.Pixel(x, 5)[1] = 0, in.Pixel(x, 5)[2] = 255;
     for (const Reference& reference : references) {
         RowPicture expected(97, 61);
@@ -214,7 +217,8 @@ TEST(ColourFilters, FastPathsAndBandsGiveTheReferenceBytes) {
                     const bool inside = x >= 20 && y >= 10 && y < 35;
                     const unsigned char* got = part.Pixel(x, y);
                     const unsigned char* want = inside ? expected.Pixel(x, y) : nullptr;
-                    for (int c = 0; c < 3 && inside; ++c) ASSERT_EQ(got[c], want[c]) << reference.name << " " << x << "," << y;
+                    for (int c = 0; c < 3 && inside; ++c)
+                        ASSERT_EQ(got[c], want[c]) << reference.name << " " << x << "," << y;
                 }
             }
             filter->SetSource(nullptr);
@@ -299,9 +303,9 @@ TEST(AdoptColorFilter, MeasuresTheWholePictureOnceAndServesTiles) {
 
 TEST(AdoptColorFilter, LightnessMapping) {
     // One grey level, mask below 255: a pure shift onto the target.
-    EXPECT_EQ(Apply<CAdoptColorFilter>("Intensity=100, ColorRed=200, ColorGreen=050, ColorBlue=010", Greys({90, 90}),
-                                       200),
-              (std::vector<Rgb>{{200, 49, 9}, {200, 49, 9}}));
+    EXPECT_EQ(
+        Apply<CAdoptColorFilter>("Intensity=100, ColorRed=200, ColorGreen=050, ColorBlue=010", Greys({90, 90}), 200),
+        (std::vector<Rgb>{{200, 49, 9}, {200, 49, 9}}));
 
     // Greys 25, 230, 127, 128: mean lightness 0.5.
     auto filter = MakeFilter<CAdoptColorFilter>();
@@ -393,9 +397,9 @@ TEST(DuoColorFilter, TonesFromTheFirstToTheSecondColour) {
 TEST(HsbFilter, RangeWeights) {
     struct Case {
         int range, hue, weight;
-    } cases[] = {{0, 16, 96}, {1, 16, 3},  {0, 30, 50},  {1, 30, 50}, {0, 0, 100},  {0, 350, 100},
-                 {0, 345, 100}, {0, 330, 50}, {0, 315, 0}, {0, 45, 0}, {0, 120, 0},  {5, 300, 100},
-                 {4, 200, 16}, {2, 164, 3},  {3, 180, 100}};
+    } cases[] = {{0, 16, 96},   {1, 16, 3},    {0, 30, 50},  {1, 30, 50}, {0, 0, 100},
+                 {0, 350, 100}, {0, 345, 100}, {0, 330, 50}, {0, 315, 0}, {0, 45, 0},
+                 {0, 120, 0},   {5, 300, 100}, {4, 200, 16}, {2, 164, 3}, {3, 180, 100}};
     for (const Case& c : cases) EXPECT_EQ(HueRangeWeight(c.range, c.hue), c.weight) << c.range << " " << c.hue;
     for (int range = 0; range < 6; ++range)
         for (int h = 0; h < 360; ++h) ASSERT_EQ(HueRangeWeight(range, h), colourref::RangeWeight(range, h)) << h;
@@ -444,7 +448,8 @@ TEST(ColorTuningFilter, Values) {
 TEST(GammaFilter, SharedWeightTables) {
     const int hueAt[][2] = {{0, 255}, {120, 246}, {180, 193}, {220, 86}, {238, 5}, {239, 0}};
     for (const auto& c : hueAt) EXPECT_EQ(CGammaFilter::HueWeights()[c[0]], c[1]) << c[0];
-    const int satAt[][2] = {{0, 0}, {14, 0}, {20, 5}, {30, 22}, {60, 131}, {80, 172}, {128, 224}, {200, 253}, {255, 255}};
+    const int satAt[][2] = {{0, 0},    {14, 0},    {20, 5},    {30, 22},  {60, 131},
+                            {80, 172}, {128, 224}, {200, 253}, {255, 255}};
     for (const auto& c : satAt) EXPECT_EQ(CGammaFilter::SaturationWeights()[c[0]], c[1]) << c[0];
 }
 
@@ -522,8 +527,9 @@ TEST(ExposureFilters, InfoObjectsReportThemselvesInactive) {
 // ---- One-value filters ----
 
 TEST(OneValueFilters, Values) {
-    EXPECT_EQ(Apply<CBlackWhitenessFilter>("BlackWhiteNess=100", {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}),
-              Greys({56, 180, 18, 255}));
+    EXPECT_EQ(
+        Apply<CBlackWhitenessFilter>("BlackWhiteNess=100", {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}),
+        Greys({56, 180, 18, 255}));
     const std::vector<Rgb> colours = {{200, 100, 50}, {0, 128, 255}};
     EXPECT_EQ(Apply<CBlackWhitenessFilter>("BlackWhiteNess=000", colours), colours);
     // Beyond 100 the results stay within 0..255: white stays white.
@@ -552,10 +558,10 @@ TEST(OneValueFilters, SepiaReader) {
         int keep;
         const char* written;
     } cases[] = {
-        {"Sepia=050", 127, "Sepia=050"}, {"Sepia=100", 0, "Sepia=100"}, {"x, Sepia=7", 237, "Sepia=007"},
-        {"Sepia=300", 142, "Sepia=044"},  // its low 8 bits: 44
-        {"Sepia=050", 127, "Sepia=050"}, {"Brightness=10", 255, "Sepia=000"},  // no "Sepia=": no sepia
-        {"Sepia:080", 255, "Sepia=000"},  // the reader wants "Sepia="
+        {"Sepia=050", 127, "Sepia=050"},  {"Sepia=100", 0, "Sepia=100"},
+        {"x, Sepia=7", 237, "Sepia=007"}, {"Sepia=300", 142, "Sepia=044"},      // its low 8 bits: 44
+        {"Sepia=050", 127, "Sepia=050"},  {"Brightness=10", 255, "Sepia=000"},  // no "Sepia=": no sepia
+        {"Sepia:080", 255, "Sepia=000"},                                        // the reader wants "Sepia="
     };
     for (const Case& c : cases) {
         ASSERT_EQ(sepia->SetParameters(c.text, 1), S_OK) << c.text;

@@ -18,8 +18,8 @@ struct Hsl {
 };
 inline Hsl ToHsl(int r, int g, int b) {
     Hsl c;
-    CVeviVevade::RgbToHsl(static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                          static_cast<unsigned char>(b), &c.h, &c.l, &c.s);
+    CVeviVevade::RgbToHsl(static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b),
+                          &c.h, &c.l, &c.s);
     return c;
 }
 inline void FromHsl(double h, double l, double s, unsigned char& r, unsigned char& g, unsigned char& b) {
@@ -49,7 +49,7 @@ inline void Duo(unsigned char* p, const int c1[3], const int c2[3], int intensit
 // The range weight, computed on the circle from the distances to the range's
 // corner points.
 inline int RangeWeight(int range, int h) {
-    static const int corners[6][4] = {{315, 345, 15, 45},   {15, 45, 75, 105},   {75, 105, 135, 165},
+    static const int corners[6][4] = {{315, 345, 15, 45},   {15, 45, 75, 105},    {75, 105, 135, 165},
                                       {135, 165, 195, 225}, {195, 225, 255, 285}, {255, 285, 315, 345}};
     const int* k = corners[range];
     auto forward = [](int from, int to) { return ((to - from) % 360 + 360) % 360; };
