@@ -10,6 +10,7 @@
 // (add the header of each new filter class here)
 #include "VeviVevade/color/tone/ToneFilters.h"
 #include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
 // ==== end of the filter class headers ====
@@ -28,6 +29,17 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"GradCurves", nullptr, &CreateFilterObject<CGradCurvesFilter>},
     {"Tonwert", nullptr, &CreateFilterObject<CTonwertFilter>},
     {"RgbMixer", nullptr, &CreateFilterObject<CRgbMixerFilter>},
+    {"AdoptColor", nullptr, &CreateFilterObject<CAdoptColorFilter>},
+    {"DuoColor", nullptr, &CreateFilterObject<CDuoColorFilter>},
+    {"HSB", nullptr, &CreateFilterObject<CHSBFilter>},
+    {"ColorTuning", nullptr, &CreateFilterObject<CColorTuningFilter>},
+    {"Gamma", nullptr, &CreateFilterObject<CGammaFilter>},
+    {"RGBColor", nullptr, &CreateFilterObject<CRGBColorFilter>},
+    {"Exposure", nullptr, &CreateFilterObject<CExposureFilter>},
+    {"Exposure2", nullptr, &CreateFilterObject<CExposure2Filter>},
+    {"BlackWhiteness", nullptr, &CreateFilterObject<CBlackWhitenessFilter>},
+    {"Invert", nullptr, &CreateFilterObject<CInvertFilter>},
+    {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
     {nullptr, nullptr, nullptr},  // end of the table

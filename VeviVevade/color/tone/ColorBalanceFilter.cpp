@@ -1,0 +1,388 @@
+// The colour balance filter and the RGB colour filter.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/ColourRows.h"
+
+namespace {
+
+constexpr const char* kGammaFormat =
+    "S10=%.3d,S20=%.3d,S30=%.3d,S40=%.3d,S50=%.3d,S11=%.3d,S21=%.3d,S31=%.3d,S41=%.3d,S51=%.3d,"
+    "S12=%.3d,S22=%.3d,S32=%.3d,S42=%.3d,S52=%.3d,S13=%.3d,S23=%.3d,S33=%.3d,S43=%.3d,S53=%.3d,"
+    "S14=%.3d,S24=%.3d,S34=%.3d,S44=%.3d,S54=%.3d,S15=%.3d,S25=%.3d,S35=%.3d,S45=%.3d,S55=%.3d,"
+    "S16=%.3d,S26=%.3d,S36=%.3d,S46=%.3d,S56=%.3d";
+constexpr int kGammaMinimum = 500;
+constexpr const char* kRgbFormat = "Red=%.3d, Green=%.3d, Blue=%.3d";
+constexpr int kRgbMinimum = 30;
+
+// The key "S<row><column>" of grid value (row 1..5, column 0..6).
+struct GridKeys {
+    char keys[5][7][4];
+    GridKeys() {
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 7; ++c) std::snprintf(keys[r][c], 4, "S%d%d", r + 1, c);
+    }
+};
+const GridKeys kGridKeys;
+
+// The exponent of a colour balance value.
+inline double Exponent(int32_t s) { return s < 0 ? 1 - s / 33.0 : 1 - s / 167.0; }
+
+// Hue units of 1/255 degree.
+constexpr int kCircle = 91800, kHalfCircle = 45900, kSixth = 15300, kReach = 7650;
+
+struct WeightTables {
+    unsigned char hue[240];
+    unsigned char saturation[256];
+    WeightTables() {
+        for (int i = 0; i < 240; ++i)
+            hue[i] = static_cast<unsigned char>(static_cast<int>(255 * (1 - std::pow(i / 239.0, 5))));
+        // The natural cubic spline through the saturation knots.
+        const double x[5] = {0, 30, 60, 80, 255};
+        const double y[5] = {0, 22, 131, 172, 255};
+        double h[5] = {0};
+        for (int k = 1; k < 5; ++k) h[k] = x[k] - x[k - 1];
+        double diag[4], upper[4], rhs[4];
+        for (int k = 1; k <= 3; ++k) {
+            diag[k] = 2 * (h[k] + h[k + 1]);
+            upper[k] = h[k + 1];
+            rhs[k] = 6 * ((y[k + 1] - y[k]) / h[k + 1] - (y[k] - y[k - 1]) / h[k]);
+        }
+        for (int k = 2; k <= 3; ++k) {
+            const double w = h[k] / diag[k - 1];
+            diag[k] -= w * upper[k - 1];
+            rhs[k] -= w * rhs[k - 1];
+        }
+        double M[5] = {0, 0, 0, 0, 0};
+        M[3] = rhs[3] / diag[3];
+        for (int k = 2; k >= 1; --k) M[k] = (rhs[k] - upper[k] * M[k + 1]) / diag[k];
+        for (int t = 0; t < 256; ++t) {
+            int k = 1;
+            while (k < 4 && x[k] < t) ++k;
+            const double u = (t - x[k - 1]) / h[k];
+            const double v = 1 - u;
+            const double s =
+                u * y[k] + v * y[k - 1] + ((u * u * u - u) * M[k] + (v * v * v - v) * M[k - 1]) * h[k] * h[k] / 6;
+            saturation[t] = static_cast<unsigned char>(std::clamp(static_cast<int>(s + 0.5), 0, 255));
+        }
+    }
+};
+
+// Built by the first caller; a function-local static is made once even when
+// two threads ask at the same time.
+const WeightTables& Weights() {
+    static const WeightTables tables;
+    return tables;
+}
+
+}  // namespace
+
+// ---- CGammaFilter ----
+
+const unsigned char* CGammaFilter::HueWeights() { return Weights().hue; }
+
+const unsigned char* CGammaFilter::SaturationWeights() { return Weights().saturation; }
+
+CGammaFilter::CGammaFilter() {
+    for (auto& row : m_accepted) std::fill(row, row + 7, -1);
+    for (auto& row : m_current) std::fill(row, row + 7, 0);
+    Weights();
+    SetClassId(FindCatalogueEntryByName("Gamma")->clsid);
+}
+
+CGammaFilter::~CGammaFilter() = default;
+
+bool CGammaFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    for (int r = 0; r < 5; ++r)
+        if (!std::equal(m_current[r], m_current[r] + 7, m_accepted[r])) return true;
+    return false;
+}
+
+void CGammaFilter::AcceptParams() {
+    auto lock = LockParameters();
+    for (int c = 0; c < 7; ++c) {
+        bool changed = false;
+        for (int r = c == 0 ? 0 : 1; r < 5; ++r) changed = changed || m_current[r][c] != m_accepted[r][c];
+        m_changed[c] = changed;
+    }
+    for (int r = 0; r < 5; ++r) std::copy(m_current[r], m_current[r] + 7, m_accepted[r]);
+    RebuildTables();
+}
+
+void CGammaFilter::RebuildTables() {
+    auto lock = LockParameters();
+    for (int c = 0; c < 7; ++c) {
+        bool active = false;
+        for (int r = 0; r < 5; ++r) active = active || m_accepted[r][c] != 0;
+        if (!active) {
+            for (auto& channel : m_tables) channel[c].reset();
+        } else if (m_changed[c]) {
+            BuildColumn(c);
+        }
+    }
+}
+
+void CGammaFilter::BuildColumn(int c) {
+    for (auto& channel : m_tables)
+        if (!channel[c]) channel[c] = std::make_unique<int32_t[]>(256);
+    const double m = 128.0 / 255.0;
+    double p[3] = {Exponent(m_accepted[1][c]), Exponent(m_accepted[2][c]), Exponent(m_accepted[3][c])};
+    const double pL = Exponent(m_accepted[4][c]);
+    double mid = 0;
+    for (double e : p) mid += colourrows::TruncToInt(255 * std::pow(m, e));
+    const double k = std::log(m) / std::log(mid / 765) * pL;
+    for (double& e : p) e *= k;
+    if (c == 0) {
+        const int64_t s10 = m_accepted[0][0];
+        int64_t lo = 0, hi = 255;
+        if (s10 < 0) {
+            hi = s10 * 128 / 45 + 255;
+        } else {
+            lo = s10 * 128 / 45;
+        }
+        const double span = static_cast<double>(hi - lo);
+        for (int channel = 0; channel < 3; ++channel) {
+            int32_t* table = m_tables[channel][0].get();
+            for (int i = 0; i < 256; ++i) {
+                table[i] =
+                    i < lo || i >= hi ? i : colourrows::TruncToInt(std::pow((i - lo) / span, p[channel]) * span + lo);
+            }
+        }
+    } else {
+        for (int channel = 0; channel < 3; ++channel) {
+            int32_t* table = m_tables[channel][c].get();
+            for (int i = 0; i < 256; ++i) table[i] = colourrows::TruncToInt(255 * std::pow(i / 255.0, p[channel]) - i);
+        }
+    }
+}
+
+HRESULT CGammaFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+namespace {
+
+// One colour column's pass data: its tables and its centre in hue units.
+struct ColourColumn {
+    int32_t table[3][256];  // red, green, blue
+    int centre;
+};
+
+inline void BalanceColumn0(const int32_t (&t)[3][256], unsigned char* p) {
+    p[0] = static_cast<unsigned char>(t[2][p[0]] & 0xFF);
+    p[1] = static_cast<unsigned char>(t[1][p[1]] & 0xFF);
+    p[2] = static_cast<unsigned char>(t[0][p[2]] & 0xFF);
+}
+
+inline void BalanceColour(const ColourColumn& column, const unsigned char* hueWeight, const unsigned char* satWeight,
+                          unsigned char* p) {
+    const int b = p[0], g = p[1], r = p[2];
+    const int max = std::max(r, std::max(g, b));
+    if (max == 0) return;
+    const int min = std::min(r, std::min(g, b));
+    const int sat = (max - min) * 255 / max;
+    if (sat == 0) return;
+    const int d = max - min;
+    int hue;
+    if (r == max) {
+        hue = (g - b) * kSixth / d;
+    } else if (g == max) {
+        hue = (b - r) * kSixth / d + 2 * kSixth;
+    } else {
+        hue = (r - g) * kSixth / d + 4 * kSixth;
+    }
+    if (hue < 0) hue += kCircle;
+    int dist = std::abs(hue - column.centre);
+    if (dist > kHalfCircle) dist = kCircle - dist;
+    if (dist >= kReach) return;
+    const int64_t w = satWeight[sat] * hueWeight[dist / 32];
+    p[0] = static_cast<unsigned char>((b + ((column.table[2][b] * w) >> 16)) & 0xFF);
+    p[1] = static_cast<unsigned char>((g + ((column.table[1][g] * w) >> 16)) & 0xFF);
+    p[2] = static_cast<unsigned char>((r + ((column.table[0][r] * w) >> 16)) & 0xFF);
+}
+
+}  // namespace
+
+HRESULT CGammaFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    // The passes: the columns active in the current grid that have tables,
+    // with the current centre shifts.
+    bool column0 = false;
+    int32_t table0[3][256];
+    auto columns = std::make_unique<ColourColumn[]>(6);
+    int colourCount = 0;
+    {
+        auto lock = LockParameters();
+        for (int c = 0; c < 7; ++c) {
+            bool active = false;
+            for (int r = 0; r < 5; ++r) active = active || m_current[r][c] != 0;
+            if (!active || !m_tables[0][c] || !m_tables[1][c] || !m_tables[2][c]) continue;
+            int32_t(*to)[256] = c == 0 ? table0 : columns[colourCount].table;
+            for (int channel = 0; channel < 3; ++channel)
+                std::copy(m_tables[channel][c].get(), m_tables[channel][c].get() + 256, to[channel]);
+            if (c == 0) {
+                column0 = true;
+                continue;
+            }
+            double C = static_cast<double>(m_current[0][c]) + (c - 1) * 60;
+            if (C < 0) {
+                C += 360;
+            } else if (C > 360) {
+                C -= 360;
+            }
+            columns[colourCount++].centre = colourrows::TruncToInt(C * 255);
+        }
+    }
+    if (column0 || colourCount > 0) {
+        const unsigned char* hueWeight = HueWeights();
+        const unsigned char* satWeight = SaturationWeights();
+        // Every pass changes each pixel on its own, so a row goes through all
+        // passes at once, in column order.
+        const bool ok = colourrows::MapRows(
+            destY, height, [this] { return StopRequested(); },
+            [&](int y) {
+                if (rows == nullptr || width <= 0) return;
+                unsigned char* row = rows[y] + 3 * destX;
+                if (column0) {
+                    for (int x = 0; x < width; ++x) BalanceColumn0(table0, row + 3 * x);
+                }
+                for (int c = 0; c < colourCount; ++c) {
+                    for (int x = 0; x < width; ++x) BalanceColour(columns[c], hueWeight, satWeight, row + 3 * x);
+                }
+            });
+        if (!ok) {
+            SetOutputChanged();
+            return S_FALSE;
+        }
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CGammaFilter::SetParameters(const char* text, int /*flag*/) {
+    if (text == nullptr) return E_POINTER;
+    HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
+    for (int c = 0; c < 7 && check == S_OK; ++c)
+        for (int r = 0; r < 5 && check == S_OK; ++r) check = CheckParameterText(text, {kGridKeys.keys[r][c]});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Red", &m_current[1][0], &changed);
+    ScanIntParam(text, "Green", &m_current[2][0], &changed);
+    ScanIntParam(text, "Blue", &m_current[3][0], &changed);
+    for (int c = 0; c < 7; ++c)
+        for (int r = 0; r < 5; ++r) ScanIntParam(text, kGridKeys.keys[r][c], &m_current[r][c], &changed);
+    return S_OK;
+}
+
+HRESULT CGammaFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    const Grid& g = m_current;
+    return WriteParameterText(buffer, length, kGammaMinimum, kGammaFormat, g[0][0], g[1][0], g[2][0], g[3][0], g[4][0],
+                              g[0][1], g[1][1], g[2][1], g[3][1], g[4][1], g[0][2], g[1][2], g[2][2], g[3][2], g[4][2],
+                              g[0][3], g[1][3], g[2][3], g[3][3], g[4][3], g[0][4], g[1][4], g[2][4], g[3][4], g[4][4],
+                              g[0][5], g[1][5], g[2][5], g[3][5], g[4][5], g[0][6], g[1][6], g[2][6], g[3][6], g[4][6]);
+}
+
+HRESULT CGammaFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    const Grid& g = m_accepted;
+    return WriteParameterText(buffer, length, kGammaMinimum, kGammaFormat, g[0][0], g[1][0], g[2][0], g[3][0], g[4][0],
+                              g[0][1], g[1][1], g[2][1], g[3][1], g[4][1], g[0][2], g[1][2], g[2][2], g[3][2], g[4][2],
+                              g[0][3], g[1][3], g[2][3], g[3][3], g[4][3], g[0][4], g[1][4], g[2][4], g[3][4], g[4][4],
+                              g[0][5], g[1][5], g[2][5], g[3][5], g[4][5], g[0][6], g[1][6], g[2][6], g[3][6], g[4][6]);
+}
+
+// ---- CRGBColorFilter ----
+
+namespace {
+
+inline void AddRgb(const CRGBColorFilter::Params& p, unsigned char& blue, unsigned char& green, unsigned char& red) {
+    blue = colourrows::LimitToByte(blue + static_cast<int64_t>(p.blue) * 255 / 100);
+    green = colourrows::LimitToByte(green + static_cast<int64_t>(p.green) * 255 / 100);
+    red = colourrows::LimitToByte(red + static_cast<int64_t>(p.red) * 255 / 100);
+}
+
+}  // namespace
+
+CRGBColorFilter::CRGBColorFilter() { SetClassId(FindCatalogueEntryByName("RGBColor")->clsid); }
+
+bool CRGBColorFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CRGBColorFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+}
+
+HRESULT CRGBColorFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CRGBColorFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                              unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    Params accepted;
+    {
+        auto lock = LockParameters();
+        accepted = m_accepted;
+    }
+    // The sums as three tables, one per channel.
+    unsigned char table[3][256];
+    for (int i = 0; i < 256; ++i) {
+        unsigned char b = static_cast<unsigned char>(i), g = b, r = b;
+        AddRgb(accepted, b, g, r);
+        table[0][i] = b, table[1][i] = g, table[2][i] = r;
+    }
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) p[0] = table[0][p[0]], p[1] = table[1][p[1]], p[2] = table[2][p[2]];
+        });
+    if (!ok) {
+        SetOutputChanged();
+        return S_FALSE;
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {
+    CVeviVevade::TransformColor(color);
+    Params current;
+    {
+        auto lock = LockParameters();
+        current = m_current;
+    }
+    AddRgb(current, color.blue, color.green, color.red);
+    return S_OK;
+}
+
+HRESULT CRGBColorFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Red", &m_current.red, &changed);
+    ScanIntParam(text, "Green", &m_current.green, &changed);
+    ScanIntParam(text, "Blue", &m_current.blue, &changed);
+    return S_OK;
+}
+
+HRESULT CRGBColorFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_current.red, m_current.green, m_current.blue);
+}
+
+HRESULT CRGBColorFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_accepted.red, m_accepted.green,
+                              m_accepted.blue);
+}

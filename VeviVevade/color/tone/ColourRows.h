@@ -1,0 +1,51 @@
+#pragma once
+// The row loop of the colour filters that change the pulled rows in place:
+// rows in bands side by side (each band from its last row to its first), the
+// stop test before every row.
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "VeviVevade/color/framework/RowBands.h"
+
+namespace colourrows {
+
+// Calls mapRow(row) for the rows destY .. destY + height - 1; false when a
+// stop test found the stop flag set (rows done stay done).
+template <class Stop, class MapRow>
+bool MapRows(int destY, int height, const Stop& stopRequested, const MapRow& mapRow) {
+    if (height <= 0) return true;
+    std::atomic<bool> stopped{false};
+    rowbands::Run(height, 16, [&](int first, int last) {
+        for (int k = last - 1; k >= first; --k) {
+            if (stopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            mapRow(destY + k);
+        }
+    });
+    return !stopped.load();
+}
+
+inline unsigned char LimitToByte(int64_t v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<unsigned char>(v); }
+
+// A double truncated toward zero as a 32-bit integer; values beyond the
+// range (or not a number, from exponents far outside the pages' range) are
+// held to it, so that no conversion is undefined.
+inline int32_t TruncToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+// A double truncated toward zero and limited to 0..255.
+inline unsigned char TruncToByte(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    return static_cast<unsigned char>(v);
+}
+
+}  // namespace colourrows

@@ -1,0 +1,232 @@
+// The two exposure filters and their info object.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/InfoObject.h"
+#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/ColourRows.h"
+#include "VeviVevade/color/tone/HslPixels.h"
+
+namespace {
+
+constexpr const char* kFormat = "Red=%.3d, Green=%.3d, Blue=%.3d";
+constexpr int kMinimumLength = 30;
+
+// The exponent of an exposure value.
+inline double Exponent(int32_t s) { return s < 0 ? 1 - s / 50.0 : 1 - s / 150.0; }
+
+// The info object of a filter class that reports itself inactive.
+class CInactiveFilterInfo final : public CFilterInfo {
+public:
+    explicit CInactiveFilterInfo(const FilterCatalogueEntry& filterClass) : m_entry(filterClass) {
+        m_strIconName = CInactiveFilterInfo::GetIconName();
+        m_bActive = false;
+    }
+    WyString GetIconName() override { return m_entry.icon; }
+    WyString GetNameId() override { return m_entry.nameId; }
+    bool IsActive() override { return false; }
+
+private:
+    const FilterCatalogueEntry& m_entry;
+};
+
+}  // namespace
+
+HRESULT CreateInactiveInfoObject(const CLSID& clsid, REFIID riid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    const FilterCatalogueEntry* entry = FindCatalogueEntry(clsid);
+    if (entry == nullptr || entry->icon == nullptr || entry->nameId == nullptr) return E_NOINTERFACE;
+    CFilterInfo* info = nullptr;
+    try {
+        info = new CInactiveFilterInfo(*entry);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    info->AddRef();
+    const HRESULT hr = info->QueryInterface(riid, out);
+    info->Release();
+    return hr;
+}
+
+// ---- CExposureFilter ----
+
+CExposureFilter::CExposureFilter() {
+    BuildCurves();
+    SetClassId(FindCatalogueEntryByName("Exposure")->clsid);
+}
+
+bool CExposureFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CExposureFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    BuildCurves();
+}
+
+void CExposureFilter::BuildCurves() {
+    const double e1 = Exponent(m_accepted.red), e2 = Exponent(m_accepted.blue);
+    for (int i = 0; i < 256; ++i) {
+        m_first[i] = colourrows::TruncToByte(255 * std::pow(i / 255.0, e1));
+        m_second[i] = colourrows::TruncToByte(255 * std::pow(i / 255.0, e2));
+    }
+}
+
+HRESULT CExposureFilter::CreateInfoObject(REFIID riid, void** out) {
+    return CreateInactiveInfoObject(m_clsid, riid, out);
+}
+
+HRESULT CExposureFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                              unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    unsigned char first[256], second[256];
+    int32_t green;
+    {
+        auto lock = LockParameters();
+        std::copy(m_first, m_first + 256, first);
+        std::copy(m_second, m_second + 256, second);
+        green = m_accepted.green;
+    }
+    const int64_t m = static_cast<int64_t>(green) * 80 / 100;
+    const double f = m > 0 ? 101.0 / (101 - m) : (m + 100) / 100.0;
+    unsigned char both[256];
+    for (int i = 0; i < 256; ++i) both[i] = second[first[i]];
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            if (m == 0) {
+                for (int b = 0; b < 3 * width; ++b) p[b] = both[p[b]];
+                return;
+            }
+            for (int x = 0; x < width; ++x, p += 3) {
+                unsigned char b = first[p[0]], g = first[p[1]], r = first[p[2]];
+                hsl::Hsl c = hsl::FromRgb(r, g, b);
+                if (c.saturation != 0) {
+                    c.saturation = std::clamp(c.saturation * f, 0.0, 1.0);
+                    hsl::ToRgb(c.hue, c.lightness, c.saturation, r, g, b);
+                }
+                p[0] = second[b], p[1] = second[g], p[2] = second[r];
+            }
+        });
+    if (!ok) {
+        SetOutputChanged();
+        return S_FALSE;
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CExposureFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Red", &m_current.red, &changed);
+    ScanIntParam(text, "Green", &m_current.green, &changed);
+    ScanIntParam(text, "Blue", &m_current.blue, &changed);
+    return S_OK;
+}
+
+HRESULT CExposureFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.red, m_current.green, m_current.blue);
+}
+
+HRESULT CExposureFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.red, m_accepted.green,
+                              m_accepted.blue);
+}
+
+// ---- CExposure2Filter ----
+
+CExposure2Filter::CExposure2Filter() {
+    BuildCurves();
+    SetClassId(FindCatalogueEntryByName("Exposure2")->clsid);
+}
+
+bool CExposure2Filter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CExposure2Filter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    BuildCurves();
+}
+
+void CExposure2Filter::BuildCurves() {
+    const double er = Exponent(m_accepted.red), eg = Exponent(m_accepted.green), eb = Exponent(m_accepted.blue);
+    for (int i = 0; i < 256; ++i) {
+        m_red[i] = colourrows::TruncToInt(i - 255 * std::pow(i / 255.0, er));
+        m_green[i] = colourrows::TruncToInt(i - 255 * std::pow(i / 255.0, eg));
+        m_blue[i] = colourrows::TruncToInt(i - 255 * std::pow(i / 255.0, eb));
+    }
+}
+
+HRESULT CExposure2Filter::CreateInfoObject(REFIID riid, void** out) {
+    return CreateInactiveInfoObject(m_clsid, riid, out);
+}
+
+HRESULT CExposure2Filter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                               unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    int32_t red[256], green[256], blue[256];
+    {
+        auto lock = LockParameters();
+        std::copy(m_red, m_red + 256, red);
+        std::copy(m_green, m_green + 256, green);
+        std::copy(m_blue, m_blue + 256, blue);
+    }
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) {
+                const int b = p[0], g = p[1], r = p[2];
+                const int avg = (r + g + b) / 3;
+                // Limited to 0..255: a channel pushed past white stays white.
+                p[0] = colourrows::LimitToByte(b - static_cast<int64_t>(blue[b]) * std::abs(avg - b) / 85);
+                p[1] = colourrows::LimitToByte(g - static_cast<int64_t>(green[g]) * std::abs(avg - g) / 85);
+                p[2] = colourrows::LimitToByte(r - static_cast<int64_t>(red[r]) * std::abs(avg - r) / 85);
+            }
+        });
+    if (!ok) {
+        SetOutputChanged();
+        return S_FALSE;
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CExposure2Filter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Red", &m_current.red, &changed);
+    ScanIntParam(text, "Green", &m_current.green, &changed);
+    ScanIntParam(text, "Blue", &m_current.blue, &changed);
+    return S_OK;
+}
+
+HRESULT CExposure2Filter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.red, m_current.green, m_current.blue);
+}
+
+HRESULT CExposure2Filter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.red, m_accepted.green,
+                              m_accepted.blue);
+}

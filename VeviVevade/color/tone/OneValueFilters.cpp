@@ -1,0 +1,181 @@
+// The one-value filters: black-and-white, invert and sepia.
+#include <cstdlib>
+#include <cstring>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/ColourRows.h"
+
+namespace {
+
+constexpr int kMinimumLength = 30;
+
+}  // namespace
+
+// ---- COneValueFilter ----
+
+COneValueFilter::COneValueFilter(const char* catalogueName, int32_t accepted, int32_t current)
+    : m_accepted(accepted), m_current(current) {
+    SetClassId(FindCatalogueEntryByName(catalogueName)->clsid);
+}
+
+bool COneValueFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return m_current != m_accepted;
+}
+
+void COneValueFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+}
+
+HRESULT COneValueFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT COneValueFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                              unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    int32_t value;
+    {
+        auto lock = LockParameters();
+        value = m_accepted;
+    }
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows != nullptr && width > 0) MapPixels(rows[y] + 3 * destX, width, value);
+        });
+    // A stop leaves the change flags as they are.
+    if (!ok) return S_FALSE;
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT COneValueFilter::TransformColor(ColorRGBA& color) {
+    CVeviVevade::TransformColor(color);
+    int32_t value;
+    {
+        auto lock = LockParameters();
+        value = m_accepted;
+    }
+    unsigned char bgr[3] = {color.blue, color.green, color.red};
+    MapPixels(bgr, 1, value);
+    color.blue = bgr[0], color.green = bgr[1], color.red = bgr[2];
+    return S_OK;
+}
+
+// ---- CBlackWhitenessFilter ----
+
+CBlackWhitenessFilter::CBlackWhitenessFilter() : COneValueFilter("BlackWhiteness", -1, 100) {}
+
+void CBlackWhitenessFilter::MapPixels(unsigned char* p, int count, int32_t value) const {
+    const int64_t k = value;
+    for (int x = 0; x < count; ++x, p += 3) {
+        const int64_t grey = (71 * p[0] + 707 * p[1] + 222 * p[2]) / 1000;
+        // Limited to 0..255 for values beyond 100: white must not turn dark.
+        for (int c = 0; c < 3; ++c) p[c] = colourrows::LimitToByte((grey * k + p[c] * (100 - k)) / 100);
+    }
+}
+
+HRESULT CBlackWhitenessFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"BlackWhiteNess"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "BlackWhiteNess", &m_current, &changed);
+    return S_OK;
+}
+
+HRESULT CBlackWhitenessFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, "BlackWhiteNess=%.3d", m_current);
+}
+
+HRESULT CBlackWhitenessFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, "BlackWhiteNess=%.3d", m_accepted);
+}
+
+// ---- CInvertFilter ----
+
+CInvertFilter::CInvertFilter() : COneValueFilter("Invert", -1, 0) {}
+
+void CInvertFilter::MapPixels(unsigned char* p, int count, int32_t value) const {
+    const int64_t k = value;
+    // One table for the three channels.
+    unsigned char table[256];
+    for (int c = 0; c < 256; ++c) table[c] = colourrows::LimitToByte((k * (255 - c) + (100 - k) * c) / 100);
+    for (int b = 0; b < 3 * count; ++b) p[b] = table[p[b]];
+}
+
+HRESULT CInvertFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Inversity"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Inversity", &m_current, &changed);
+    return S_OK;
+}
+
+HRESULT CInvertFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, "Inversity=%.3d", m_current);
+}
+
+HRESULT CInvertFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, "Inversity=%.3d", m_accepted);
+}
+
+// ---- CSepiaFilter ----
+
+namespace {
+
+// The keep weight of a sepia percentage, as a byte.
+inline int32_t KeepOf(unsigned char sepia) {
+    return static_cast<unsigned char>(static_cast<uint32_t>((100 - sepia) * 255 / 100) & 0xFF);
+}
+
+inline int32_t SepiaOf(int32_t keep) { return (255 - keep) * 100 / 255; }
+
+}  // namespace
+
+CSepiaFilter::CSepiaFilter() : COneValueFilter("Sepia", 0, 255) {}
+
+void CSepiaFilter::MapPixels(unsigned char* p, int count, int32_t keep) const {
+    const int t = 255 - keep;
+    for (int x = 0; x < count; ++x, p += 3) {
+        const int Y = (77 * p[2] + 151 * p[1] + 28 * p[0]) >> 8;
+        const int red = ((Y + 49) * t + p[2] * keep) / 255;
+        const int green = ((Y - 13) * t + p[1] * keep) / 255;
+        const int blue = ((Y - 55) * t + p[0] * keep) / 255;
+        p[2] = colourrows::LimitToByte(red);
+        p[1] = colourrows::LimitToByte(green);
+        p[0] = colourrows::LimitToByte(blue);
+    }
+}
+
+HRESULT CSepiaFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Sepia"});
+    if (check != S_OK) return check;
+    // The number right after the first "Sepia="; 0 without one.
+    int value = 0;
+    if (const char* found = std::strstr(text, "Sepia=")) {
+        char* end = nullptr;
+        const long read = std::strtol(found + 6, &end, 10);
+        if (end != found + 6) value = static_cast<int>(read);
+    }
+    auto lock = LockParameters();
+    m_current = KeepOf(static_cast<unsigned char>(static_cast<uint32_t>(value) & 0xFF));
+    return S_OK;
+}
+
+HRESULT CSepiaFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, "Sepia=%.3d", SepiaOf(m_current));
+}
+
+HRESULT CSepiaFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, "Sepia=%.3d", SepiaOf(m_accepted));
+}

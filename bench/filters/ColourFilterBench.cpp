@@ -1,0 +1,213 @@
+// The colour filters on a 6000 x 4000 24-bit picture against their peers:
+// - hue, saturation and brightness (Hue 30, Sat 20: hue turned by 30
+//   degrees, saturation times 101 / 81) against MagickModulateImage (hue
+//   116.7 %, saturation 124.7 %) and libvips' round trip through HSV with the
+//   hue band shifted and the saturation band scaled;
+// - sepia at 100 against MagickSepiaToneImage (threshold 80 %) and
+//   vips_recomb with a sepia matrix.
+// Ours pulls the whole picture through the filter from a source that copies
+// its rows in (as the engine's picture does), so each iteration also reads
+// and writes the picture once, as the peers do.  Argument 0: threads, 1 or 0
+// (the default: the cores for ours, the libraries' own default for the
+// peers).  Times are wall-clock; "MPix/s" counts picture pixels per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <vips/vips.h>
+#include <wand/MagickWand.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Platform/com/ComObject.h"
+#include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ColourFilters.h"
+#include "bench/pictures/Peers.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+
+// Colour ramps with noise, so that every hue range and saturation occurs.
+struct ColourPicture {
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned char*> rows;
+    ColourPicture() : pixels(3u * kWidth * kHeight) {
+        std::mt19937 random(11);
+        for (int y = 0; y < kHeight; ++y) {
+            unsigned char* p = pixels.data() + 3u * kWidth * y;
+            rows.push_back(p);
+            for (int x = 0; x < kWidth; ++x) {
+                const int noise = static_cast<int>(random() % 24);
+                p[3 * x] = static_cast<unsigned char>((x * 255 / kWidth + noise) & 255);
+                p[3 * x + 1] = static_cast<unsigned char>((y * 255 / kHeight + noise) & 255);
+                p[3 * x + 2] = static_cast<unsigned char>((255 - (x + y) * 255 / (kWidth + kHeight) + noise) & 255);
+            }
+        }
+    }
+};
+
+const ColourPicture& Picture() {
+    static const ColourPicture picture;
+    return picture;
+}
+
+class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        const ColourPicture& picture = Picture();
+        for (int y = 0; y < height; ++y) {
+            if (rows) std::memcpy(rows[destY + y] + 3 * destX, picture.rows[srcY + y] + 3 * srcX, 3u * width);
+            if (maskRows) std::memset(maskRows[destY + y] + destX, 0, width);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
+        *w = *ow = kWidth, *h = *oh = kHeight, *hx = *hy = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
+        IAnimFilterSrcCallsThis* link = nullptr;
+        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
+            link->SetSize(kWidth, kHeight);
+            link->SetOrigsize(kWidth, kHeight);
+            link->Release();
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
+};
+
+enum class Operation { kHsb, kSepia };
+
+void SetRate(benchmark::State& state) {
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
+void OursRun(benchmark::State& state, Operation operation) {
+    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    SourcePicture source;
+    CVeviVevade* filter = nullptr;
+    if (operation == Operation::kHsb) {
+        filter = new CHSBFilter;
+        static_cast<IAnimFilter*>(filter)->AddRef();
+        filter->SetParameters("Hue=030, Sat=020, Bright=000", 1);
+    } else {
+        filter = new CSepiaFilter;
+        static_cast<IAnimFilter*>(filter)->AddRef();
+        filter->SetParameters("Sepia=100", 1);
+    }
+    filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
+    bool changed = false;
+    int version = -1;
+    filter->IsChanged(&changed, version, true);
+
+    std::vector<unsigned char> pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight);
+    std::vector<unsigned char*> rows, maskRows;
+    for (int y = 0; y < kHeight; ++y) {
+        rows.push_back(pixels.data() + 3u * kWidth * y);
+        maskRows.push_back(mask.data() + static_cast<std::size_t>(kWidth) * y);
+    }
+    filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data());  // untimed first run
+    for (auto _ : state) {
+        if (filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data()) != S_OK) {
+            state.SkipWithError("Blit failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    filter->SetSource(nullptr);
+    static_cast<IAnimFilter*>(filter)->Release();
+    rowbands::SetThreadCountForTesting(0);
+    SetRate(state);
+}
+
+bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
+    if (operation == Operation::kSepia) {
+        VipsImage* matrix = vips_image_new_matrixv(3, 3, 0.393, 0.769, 0.189, 0.349, 0.686, 0.168, 0.272, 0.534, 0.131);
+        VipsImage* mixed = nullptr;
+        bool done = vips_recomb(in, &mixed, matrix, nullptr) == 0 && vips_cast_uchar(mixed, out, nullptr) == 0;
+        if (mixed) g_object_unref(mixed);
+        g_object_unref(matrix);
+        return done;
+    }
+    VipsImage* hsv = nullptr;
+    VipsImage* turned = nullptr;
+    const double a[] = {1, 101.0 / 81, 1}, b[] = {30 * 255 / 360.0, 0, 0};
+    bool done = vips_colourspace(in, &hsv, VIPS_INTERPRETATION_HSV, nullptr) == 0 &&
+                vips_linear(hsv, &turned, a, b, 3, "uchar", TRUE, nullptr) == 0;
+    if (done) {
+        VipsImage* copy = nullptr;
+        done = vips_copy(turned, &copy, "interpretation", VIPS_INTERPRETATION_HSV, nullptr) == 0 &&
+               vips_colourspace(copy, out, VIPS_INTERPRETATION_sRGB, nullptr) == 0;
+        if (copy) g_object_unref(copy);
+    }
+    if (hsv) g_object_unref(hsv);
+    if (turned) g_object_unref(turned);
+    return done;
+}
+
+void VipsRun(benchmark::State& state, Operation operation) {
+    peers::UseThreads(state.range(0));
+    const std::vector<unsigned char>& pixels = Picture().pixels;
+    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* in = nullptr;
+    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    auto once = [&] {
+        VipsImage* out = nullptr;
+        std::size_t size = 0;
+        void* result = VipsOperation(operation, in, &out) ? vips_image_write_to_memory(out, &size) : nullptr;
+        if (out) g_object_unref(out);
+        g_free(result);
+        return result != nullptr;
+    };
+    once();
+    for (auto _ : state) {
+        if (!once()) {
+            state.SkipWithError(vips_error_buffer());
+            break;
+        }
+    }
+    g_object_unref(in);
+    g_object_unref(memory);
+    SetRate(state);
+}
+
+void MagickRun(benchmark::State& state, Operation operation) {
+    peers::UseThreads(state.range(0));
+    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
+        state.SkipWithError("the harness's ImageMagick policy is not in effect");
+        return;
+    }
+    MagickWand* source = NewMagickWand();
+    if (MagickConstituteImage(source, kWidth, kHeight, "BGR", CharPixel, Picture().pixels.data()) != MagickTrue) {
+        source = DestroyMagickWand(source);
+    }
+    peers::TimeOnCopies(state, source, "ImageMagick failed", [operation](MagickWand* wand) {
+        if (operation == Operation::kSepia) return MagickSepiaToneImage(wand, 0.8 * QuantumRange);
+        return MagickModulateImage(wand, 100, 100.0 * 101 / 81, 100 + 30 / 1.8);
+    });
+    if (source != nullptr) DestroyMagickWand(source);
+    SetRate(state);
+}
+
+#define COLOUR_BENCH(name, operation)                                                          \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
+    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); }                  \
+    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+COLOUR_BENCH(Hsb, Operation::kHsb)
+COLOUR_BENCH(Sepia, Operation::kSepia)
+
+}  // namespace
