@@ -72,11 +72,12 @@ TEST(ComFilterPicture, TransformColorGoesThroughTheWholeChain) {
 // The picture as a chain source: a change advances its version once; a
 // caller whose version is behind is brought up to date without an advance.
 TEST(ComFilterPicture, IsChangedVersions) {
+    // Not linked by a chain: linking a destination counts as a change until
+    // that destination has pulled.
     std::unique_ptr<PDibPicture> source(MakeSource(3, 3));
-    FilterLine line(NewPicture(source.get(), "none"), {}, false);
-    ComFilterPicture* picture = line.picture();
+    std::unique_ptr<ComFilterPicture> picture(NewPicture(source.get(), "none"));
     picture->KeepSrc(true);
-    IAnimFilterDestCallsThis* asSource = picture;
+    IAnimFilterDestCallsThis* asSource = picture.get();
 
     struct Step {
         const char* what;

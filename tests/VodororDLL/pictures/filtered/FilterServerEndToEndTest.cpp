@@ -1,6 +1,7 @@
 // A filtered picture computed through the filter server: the library
-// registers itself, a brightness filter is made by ProgID (which loads the
-// library by its registered path) and linked between the picture's ends.
+// registers itself, a chain and a brightness filter are made by ProgID (which
+// loads the library by its registered path), and the chain links the filter
+// between the picture's ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "Interfaces/AnimFilter.h"
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/kernel/LoadLibrary.h"
-#include "fixtures/filters/StandInFilters.h"
 #include "tests/VodororDLL/pictures/filtered/FilterTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -41,21 +41,29 @@ protected:
         // The library stays loaded, as every server library does once loaded.
     }
 
+    // An object of a server class by ProgID, queried for riid.
+    template <class Interface>
+    static Interface* Make(const char* progId, REFIID riid) {
+        CLSID clsid{};
+        if (FAILED(platform::com::ClsidFromProgId(progId, clsid))) return nullptr;
+        Interface* object = nullptr;
+        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, riid, reinterpret_cast<void**>(&object))))
+            return nullptr;
+        return object;
+    }
+
     // A brightness filter by ProgID, with the parameter text of the page.
     static IAnimFilter* MakeBrightness() {
-        CLSID clsid{};
-        if (FAILED(platform::com::ClsidFromProgId("QVFilter.BrightnessContrast", clsid))) return nullptr;
-        IAnimFilter* filter = nullptr;
-        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter,
-                                    reinterpret_cast<void**>(&filter)))) {
-            return nullptr;
-        }
+        IAnimFilter* filter = Make<IAnimFilter>("QVFilter.BrightnessContrast", IID_IAnimFilter);
+        if (filter == nullptr) return nullptr;
         IAnimFilterParameter* parameters = nullptr;
         filter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&parameters));
         EXPECT_EQ(parameters->SetParameters("Brightness=020, Contrast=000, Saturation=000", 1), S_OK);
         parameters->Release();
         return filter;
     }
+
+    static IAnimFilterChain* MakeChain() { return Make<IAnimFilterChain>("QVFilter.Chain", IID_IAnimFilterChain); }
 
     // A source with levels up to 255 and a mask that is not uniform.
     static PDibPicture* MakeBrightSource() {
@@ -85,31 +93,41 @@ protected:
     }
 };
 
-// Links the filter between the picture's ends and unlinks both at the end.
+// The chain links the filter between the picture's ends; at the end the
+// chain lets go of the picture before the picture goes, then the chain
+// releases the filter.
 struct Linked {
-    Linked(ComFilterPicture* picture, IAnimFilter* filter) : picture(picture), filter(filter), chain(1) {
-        picture->SetFilterChain(&chain);
+    Linked(ComFilterPicture* picture, IAnimFilterChain* chain, IAnimFilter* filter)
+        : picture(picture), chain(chain), filter(filter) {
         IUnknown* face = static_cast<IAnimFilterSrcCallsThis*>(picture);
-        filter->SetSource(face);
-        filter->SetDest(face);
+        chain->SetDest(face);
+        chain->SetSource(face);
+        EXPECT_EQ(chain->InsertByPriority(filter), S_OK);
+        picture->SetFilterChain(chain);
     }
     ~Linked() {
-        filter->SetSource(nullptr);
-        filter->SetDest(nullptr);
+        chain->SetDest(nullptr);
+        chain->SetSource(nullptr);
         delete picture;
+        chain->Release();
         filter->Release();
     }
     ComFilterPicture* picture;
+    IAnimFilterChain* chain;
     IAnimFilter* filter;
-    fixtures::CountingChain chain;
 };
 
 TEST_F(FilterServerEndToEnd, BrightnessOnTheCallingThread) {
     std::unique_ptr<PDibPicture> source(MakeBrightSource());
     IAnimFilter* filter = MakeBrightness();
     ASSERT_NE(filter, nullptr);
+    IAnimFilterChain* chain = MakeChain();
+    ASSERT_NE(chain, nullptr);
     Linked line(new ComFilterPicture(-1, source.get(), "descriptor", "none", kReload, kCalculated, nullptr, -1),
-                filter);
+                chain, filter);
+    int count = 0;
+    ASSERT_EQ(chain->GetCount(&count), S_OK);
+    EXPECT_EQ(count, 1);
     line.picture->KeepSrc(true);
     line.picture->ForceCalc();
     ASSERT_EQ(line.picture->GetXSize(), 40);
@@ -150,9 +168,11 @@ TEST_F(FilterServerEndToEnd, BrightnessOnTheJobThread) {
     std::unique_ptr<PDibPicture> source(MakeBrightSource());
     IAnimFilter* filter = MakeBrightness();
     ASSERT_NE(filter, nullptr);
+    IAnimFilterChain* chain = MakeChain();
+    ASSERT_NE(chain, nullptr);
     Linked line(new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(), kReload, kCalculated, nullptr,
                                      -1),
-                filter);
+                chain, filter);
     line.picture->KeepSrc(true);
     line.picture->DetectChanges();
     ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
