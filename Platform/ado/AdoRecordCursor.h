@@ -176,10 +176,17 @@ private:
     enum class Kind { Closed, Table, Sql };
     enum class Editing { None, Edit, AddNew };
 
+public:
+    // The texts of the statements the cursor keeps prepared (for looking at
+    // their query plans).
+    std::vector<std::string> GetStatementTexts() const;
+
     struct Field {
         std::string name;  // Windows-1252
+        std::string utf8Name;
         DataTypeEnum type = adEmpty;
         long definedSize = 0;
+        bool textAffinity = false;
     };
     // One record as read: its rowid and its fields' values (text UTF-8 as
     // in the file).
@@ -187,62 +194,84 @@ private:
         int64_t rowid = 0;
         std::vector<FieldValue> values;
     };
-    struct IndexColumn {
+    struct KeyColumn {
         std::string name;  // Windows-1252, as the index names it
         bool descending = false;
-        long field = -1;   // its place among m_fields
+        long field = -1;   // its place among the fields
     };
+    struct Level;
     struct Statements;
 
+private:
     HRESULT Fail(HRESULT number, std::string_view description);
     HRESULT FailSqlite(int resultCode);
+    HRESULT CheckOpen();
     HRESULT OpenTable();
     HRESULT OpenSql();
-    HRESULT LoadIndex(std::string_view index, std::vector<IndexColumn>& columns);
+    HRESULT LoadIndex(std::string_view index, std::string& stored, std::vector<KeyColumn>& columns);
+    HRESULT MapKeyColumns(std::vector<KeyColumn>& columns) const;
+    HRESULT RefreshFields(void* stmt);
+    HRESULT RunLevels(const std::vector<Level>& levels, std::size_t limit, std::vector<Row>& rows);
+    HRESULT CountLevels(const std::vector<Level>& levels, int64_t& count);
+    HRESULT ReadByRowid(int64_t rowid, bool& found, Row& row);
+    std::vector<Level> LevelsFrom(const std::vector<FieldValue>& start, bool inclusive, bool reversed) const;
+    std::vector<FieldValue> PositionKey() const;
     HRESULT CheckCurrent();
-    HRESULT RefreshCurrent();
     long FindField(std::string_view name) const;
-    HRESULT ReadChunk(bool fromBof, std::size_t limit);
-    HRESULT ConvertIn(const Field& field, const VARIANT& value, FieldValue& stored);
-    void SetPositionToRow(Row row);
+    HRESULT ConvertIn(const Field& field, const FieldValue& given, FieldValue& stored);
+    HRESULT ReadNext(std::size_t limit);
+    HRESULT ReadFirst();
+    HRESULT Execute(const std::string& sql, const std::vector<FieldValue>& binds, long& changes);
+    void SetRow(Row row);
     void SetBof();
     void SetEof();
+    void DropChunk();
 
     Kind m_kind = Kind::Closed;
     Connection* m_connection = nullptr;
     std::string m_source;
+    std::string m_table;  // the table's name as stored
     std::string m_index;
+    std::string m_storedIndex;  // "" for rowid order
     LockTypeEnum m_lock = adLockOptimistic;
     std::vector<Field> m_fields;
-    std::vector<IndexColumn> m_indexColumns;
+    std::vector<KeyColumn> m_keys;
     std::string m_rowidName;
+    std::string m_selectHead;  // SELECT ... FROM ... INDEXED BY ...
+    std::string m_orderTail;   // ORDER BY ... in the index order
+    mutable long m_lastField = 0;
 
-    // Position: the current row (its key and rowid are the position's), or
-    // BOF / EOF.
+    // Position: the current row (its key and rowid are the position), or
+    // BOF / EOF.  The row's values are those read at m_rowGeneration.
     bool m_bof = true;
     bool m_eof = true;
     bool m_hasRow = false;
     bool m_rowDeleted = false;
     Row m_row;
+    std::vector<FieldValue> m_positionKey;
     uint64_t m_rowGeneration = 0;
-    // Rows following the current one, read at m_chunkGeneration.
+    // Rows following the current one, read at m_chunkGeneration; complete
+    // when the read found no more.
     std::vector<Row> m_chunk;
     std::size_t m_chunkNext = 0;
     uint64_t m_chunkGeneration = 0;
+    bool m_chunkComplete = false;
     std::size_t m_chunkSize = 0;
 
     // The SQL snapshot and the place in it (0-based).
     std::vector<Row> m_snapshot;
     long m_snapshotPlace = 0;
 
-    // Edit buffer: assigned fields by place.
+    // Edit buffer: assigned fields by place, values in the stored form.
     Editing m_editing = Editing::None;
     std::map<long, FieldValue> m_edits;
     // The position to return to when an AddNew is cancelled.
-    Row m_rowBeforeAdd;
-    bool m_hadRowBeforeAdd = false;
-    bool m_bofBeforeAdd = false;
-    bool m_eofBeforeAdd = false;
+    bool m_savedBof = false;
+    bool m_savedEof = false;
+    bool m_savedHasRow = false;
+    bool m_savedDeleted = false;
+    Row m_savedRow;
+    std::vector<FieldValue> m_savedKey;
 
     std::unique_ptr<Statements> m_statements;
 };
