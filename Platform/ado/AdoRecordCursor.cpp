@@ -146,6 +146,13 @@ bool VariantToValue(const VARIANT& variant, FieldValue& value) {
     }
 }
 
+// ASCII is the same in UTF-8 and Windows-1252.
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 void StoredToVariant(const FieldValue& stored, VARIANT* variant) {
     switch (stored.kind) {
         case FieldValue::Kind::Null:
@@ -167,7 +174,8 @@ void StoredToVariant(const FieldValue& stored, VARIANT* variant) {
             break;
         case FieldValue::Kind::Text:
             variant->vt = VT_BSTR;
-            variant->bstrVal = platform::com::BstrFromCp1252(Utf8ToCp1252(stored.bytes));
+            variant->bstrVal = IsAscii(stored.bytes) ? platform::com::BstrFromCp1252(stored.bytes)
+                                                     : platform::com::BstrFromCp1252(Utf8ToCp1252(stored.bytes));
             break;
         case FieldValue::Kind::Binary:
             variant->vt = VT_ERROR;
@@ -560,7 +568,16 @@ long RecordCursor::GetFieldDefinedSize(long index) const {
 
 // Statements from a position
 
-std::vector<FieldValue> RecordCursor::PositionKey() const { return m_positionKey; }
+// The position's key: the current row's, unless its values were read again
+// after a change elsewhere (the record keeps its old place in the walk).
+std::vector<FieldValue> RecordCursor::PositionKey() const {
+    if (m_positionDetached) return m_positionKey;
+    std::vector<FieldValue> key;
+    key.reserve(m_keys.size() + 1);
+    for (const KeyColumn& column : m_keys) key.push_back(m_row.values[static_cast<std::size_t>(column.field)]);
+    key.push_back(FieldValue::Integer(m_row.rowid));
+    return key;
+}
 
 // The runs of index entries after `start` (the values of the leading key
 // columns, rowid last), in index order: each run is one statement whose
@@ -754,9 +771,7 @@ void RecordCursor::SetRow(Row row) {
     m_rowDeleted = false;
     m_bof = m_eof = false;
     m_rowGeneration = WriteGeneration();
-    m_positionKey.clear();
-    for (const KeyColumn& key : m_keys) m_positionKey.push_back(m_row.values[static_cast<std::size_t>(key.field)]);
-    m_positionKey.push_back(FieldValue::Integer(m_row.rowid));
+    m_positionDetached = false;
 }
 
 void RecordCursor::SetBof() {
@@ -808,7 +823,7 @@ HRESULT RecordCursor::ReadFirst() {
 HRESULT RecordCursor::ReadNext(std::size_t limit) {
     std::vector<Row> rows;
     const uint64_t generation = WriteGeneration();
-    const HRESULT hr = RunLevels(LevelsFrom(m_positionKey, false, false), limit, rows);
+    const HRESULT hr = RunLevels(LevelsFrom(PositionKey(), false, false), limit, rows);
     if (FAILED(hr)) return hr;
     if (rows.empty()) {
         SetEof();
@@ -975,7 +990,7 @@ HRESULT RecordCursor::GetAbsolutePosition(long& position) {
     }
     if (m_rowDeleted || FAILED(CheckCurrent())) return S_OK;
     int64_t before = 0;
-    hr = CountLevels(LevelsFrom(m_positionKey, false, true), before);
+    hr = CountLevels(LevelsFrom(PositionKey(), false, true), before);
     if (FAILED(hr)) return hr;
     position = static_cast<long>(before + 1);
     return S_OK;
@@ -1020,6 +1035,10 @@ HRESULT RecordCursor::CheckCurrent() {
         return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
     }
     // The record keeps its place in the walk: only its values are new.
+    if (!m_positionDetached) {
+        m_positionKey = PositionKey();
+        m_positionDetached = true;
+    }
     m_row = std::move(row);
     m_rowGeneration = generation;
     return S_OK;
@@ -1169,7 +1188,7 @@ HRESULT RecordCursor::AddNew() {
     m_savedHasRow = m_hasRow;
     m_savedDeleted = m_rowDeleted;
     m_savedRow = m_row;
-    m_savedKey = m_positionKey;
+    m_savedKey = m_hasRow ? PositionKey() : std::vector<FieldValue>();
     m_editing = Editing::AddNew;
     m_edits.clear();
     return S_OK;
@@ -1257,6 +1276,7 @@ HRESULT RecordCursor::CancelUpdate() {
         m_rowDeleted = m_savedDeleted;
         m_row = std::move(m_savedRow);
         m_positionKey = std::move(m_savedKey);
+        m_positionDetached = true;
         m_rowGeneration = 0;
         m_savedRow = Row();
         m_savedKey.clear();

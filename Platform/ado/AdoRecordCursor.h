@@ -249,6 +249,7 @@ private:
     bool m_rowDeleted = false;
     Row m_row;
     std::vector<FieldValue> m_positionKey;
+    bool m_positionDetached = false;
     uint64_t m_rowGeneration = 0;
     // Rows following the current one, read at m_chunkGeneration; complete
     // when the read found no more.
