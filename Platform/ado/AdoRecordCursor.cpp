@@ -98,23 +98,61 @@ int BindValue(sqlite3_stmt* stmt, int position, const FieldValue& value) {
     return SQLITE_MISUSE;
 }
 
-FieldValue ReadColumn(sqlite3_stmt* stmt, int column) {
+
+// Appends the value of a result column to a block.
+void AppendCell(RecordCursor::Block& block, sqlite3_stmt* stmt, int column) {
+    RecordCursor::Cell cell;
     switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_INTEGER:
-            return FieldValue::Integer(sqlite3_column_int64(stmt, column));
+            cell.kind = FieldValue::Kind::Integer;
+            cell.integer = sqlite3_column_int64(stmt, column);
+            break;
         case SQLITE_FLOAT:
-            return FieldValue::Real(sqlite3_column_double(stmt, column));
+            cell.kind = FieldValue::Kind::Real;
+            cell.real = sqlite3_column_double(stmt, column);
+            break;
         case SQLITE_TEXT: {
+            cell.kind = FieldValue::Kind::Text;
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            const int length = sqlite3_column_bytes(stmt, column);
-            return FieldValue::Text(std::string_view(text, static_cast<std::size_t>(length)));
+            cell.length = static_cast<uint32_t>(sqlite3_column_bytes(stmt, column));
+            cell.offset = static_cast<uint32_t>(block.bytes.size());
+            block.bytes.append(text, cell.length);
+            break;
         }
         case SQLITE_BLOB: {
+            cell.kind = FieldValue::Kind::Binary;
             const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-            const int length = sqlite3_column_bytes(stmt, column);
-            return FieldValue::Binary(data == nullptr ? std::string_view()
-                                                      : std::string_view(data, static_cast<std::size_t>(length)));
+            cell.length = static_cast<uint32_t>(sqlite3_column_bytes(stmt, column));
+            cell.offset = static_cast<uint32_t>(block.bytes.size());
+            if (data != nullptr) block.bytes.append(data, cell.length);
+            break;
         }
+        default:
+            break;
+    }
+    block.cells.push_back(cell);
+}
+
+// Appends a row of the current result (rowid first, then the fields).
+void AppendRow(RecordCursor::Block& block, sqlite3_stmt* stmt) {
+    block.rowids.push_back(sqlite3_column_int64(stmt, 0));
+    for (std::size_t c = 0; c < block.width; ++c) AppendCell(block, stmt, static_cast<int>(c) + 1);
+}
+
+std::string_view CellBytes(const RecordCursor::Block& block, const RecordCursor::Cell& cell) {
+    return std::string_view(block.bytes).substr(cell.offset, cell.length);
+}
+
+FieldValue CellToStored(const RecordCursor::Block& block, const RecordCursor::Cell& cell) {
+    switch (cell.kind) {
+        case FieldValue::Kind::Integer:
+            return FieldValue::Integer(cell.integer);
+        case FieldValue::Kind::Real:
+            return FieldValue::Real(cell.real);
+        case FieldValue::Kind::Text:
+            return FieldValue::Text(CellBytes(block, cell));
+        case FieldValue::Kind::Binary:
+            return FieldValue::Binary(CellBytes(block, cell));
         default:
             return FieldValue::Null();
     }
@@ -153,6 +191,46 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+BSTR BstrFromUtf8(std::string_view utf8) {
+    // ASCII is the same in UTF-8 and Windows-1252.
+    if (IsAscii(utf8)) {
+        BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
+        if (text == nullptr) return nullptr;
+        for (std::size_t i = 0; i < utf8.size(); ++i) text[i] = static_cast<OLECHAR>(utf8[i]);
+        return text;
+    }
+    return platform::com::BstrFromCp1252(Utf8ToCp1252(utf8));
+}
+
+void CellToVariant(const RecordCursor::Block& block, const RecordCursor::Cell& cell, VARIANT* variant) {
+    switch (cell.kind) {
+        case FieldValue::Kind::Text:
+            variant->vt = VT_BSTR;
+            variant->bstrVal = BstrFromUtf8(CellBytes(block, cell));
+            return;
+        case FieldValue::Kind::Integer:
+            if (cell.integer >= std::numeric_limits<int32_t>::min() && cell.integer <= std::numeric_limits<int32_t>::max()) {
+                variant->vt = VT_I4;
+                variant->lVal = static_cast<LONG>(cell.integer);
+            } else {
+                variant->vt = VT_R8;
+                variant->dblVal = static_cast<double>(cell.integer);
+            }
+            return;
+        case FieldValue::Kind::Real:
+            variant->vt = VT_R8;
+            variant->dblVal = cell.real;
+            return;
+        case FieldValue::Kind::Binary:
+            variant->vt = VT_ERROR;
+            variant->scode = DISP_E_TYPEMISMATCH;
+            return;
+        default:
+            variant->vt = VT_NULL;
+            return;
+    }
+}
+
 void StoredToVariant(const FieldValue& stored, VARIANT* variant) {
     switch (stored.kind) {
         case FieldValue::Kind::Null:
@@ -174,8 +252,7 @@ void StoredToVariant(const FieldValue& stored, VARIANT* variant) {
             break;
         case FieldValue::Kind::Text:
             variant->vt = VT_BSTR;
-            variant->bstrVal = IsAscii(stored.bytes) ? platform::com::BstrFromCp1252(stored.bytes)
-                                                     : platform::com::BstrFromCp1252(Utf8ToCp1252(stored.bytes));
+            variant->bstrVal = BstrFromUtf8(stored.bytes);
             break;
         case FieldValue::Kind::Binary:
             variant->vt = VT_ERROR;
@@ -379,21 +456,34 @@ HRESULT RecordCursor::OpenSql() {
         const std::string utf8 = Cp1252ToUtf8(rows.GetFieldName(i));
         m_fields.push_back(FieldFromDeclaration(utf8.c_str(), rows.GetFieldDeclaredType(i).c_str()));
     }
+    auto block = std::make_shared<Block>();
+    block->width = m_fields.size();
+    block->complete = true;
     int64_t number = 0;
     for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-        Row row;
-        row.rowid = ++number;
-        for (const Field& field : m_fields) {
+        block->rowids.push_back(++number);
+        // Fields by place: a name may stand twice in a result.
+        for (long i = 0; i < rows.GetFieldCount(); ++i) {
             FieldValue value;
-            rows.GetCollect(field.name, value);
-            if (value.kind == FieldValue::Kind::Text) value.bytes = Cp1252ToUtf8(value.bytes);
-            row.values.push_back(std::move(value));
+            rows.GetCollect(rows.GetFieldName(i), value);
+            Cell cell;
+            cell.kind = value.kind;
+            cell.integer = value.integer;
+            cell.real = value.real;
+            if (value.kind == FieldValue::Kind::Text || value.kind == FieldValue::Kind::Binary) {
+                const std::string bytes = value.kind == FieldValue::Kind::Text ? Cp1252ToUtf8(value.bytes) : value.bytes;
+                cell.offset = static_cast<uint32_t>(block->bytes.size());
+                cell.length = static_cast<uint32_t>(bytes.size());
+                block->bytes += bytes;
+            }
+            block->cells.push_back(cell);
         }
-        m_snapshot.push_back(std::move(row));
     }
     m_kind = Kind::Sql;
-    m_snapshotPlace = 0;
-    m_bof = m_eof = m_snapshot.empty();
+    m_block = std::move(block);
+    m_rowIndex = 0;
+    m_bof = m_eof = m_block->Rows() == 0;
+    m_hasRow = !m_eof;
     return S_OK;
 }
 
@@ -422,15 +512,14 @@ HRESULT RecordCursor::Close() {
     m_lastField = 0;
     m_bof = m_eof = true;
     m_hasRow = m_rowDeleted = false;
-    m_row = Row();
+    m_block.reset();
+    m_rowIndex = 0;
     m_positionKey.clear();
-    DropChunk();
+    m_positionDetached = false;
     m_chunkSize = 0;
-    m_snapshot.clear();
-    m_snapshotPlace = 0;
     m_editing = Editing::None;
     m_edits.clear();
-    m_savedRow = Row();
+    m_savedBlock.reset();
     m_savedKey.clear();
     return S_OK;
 }
@@ -499,16 +588,14 @@ HRESULT RecordCursor::PutIndex(std::string_view index) {
     m_orderTail = " ORDER BY ";
     for (const KeyColumn& key : m_keys) m_orderTail += Quote(Cp1252ToUtf8(key.name)) + (key.descending ? " DESC, " : ", ");
     m_orderTail += m_rowidName;
-    DropChunk();
     m_chunkSize = 0;
     // The current record stays current, at its place in the new order.
     if (m_hasRow && !m_rowDeleted) {
-        bool found = false;
-        Row row;
-        hr = ReadByRowid(m_row.rowid, found, row);
+        std::shared_ptr<Block> block;
+        hr = ReadByRowid(CurrentRowid(), block);
         if (FAILED(hr)) return hr;
-        if (found) {
-            SetRow(std::move(row));
+        if (block->Rows() > 0) {
+            SetRow(std::move(block), 0);
             return S_OK;
         }
     }
@@ -534,7 +621,7 @@ HRESULT RecordCursor::RefreshFields(void* handle) {
     m_edits.clear();
     if (m_editing == Editing::Edit) m_editing = Editing::None;
     m_rowGeneration = 0;
-    DropChunk();
+    if (m_block) m_block->generation = 0;
     return MapKeyColumns(m_keys);
 }
 
@@ -574,10 +661,16 @@ std::vector<FieldValue> RecordCursor::PositionKey() const {
     if (m_positionDetached) return m_positionKey;
     std::vector<FieldValue> key;
     key.reserve(m_keys.size() + 1);
-    for (const KeyColumn& column : m_keys) key.push_back(m_row.values[static_cast<std::size_t>(column.field)]);
-    key.push_back(FieldValue::Integer(m_row.rowid));
+    for (const KeyColumn& column : m_keys) key.push_back(CurrentValue(column.field));
+    key.push_back(FieldValue::Integer(CurrentRowid()));
     return key;
 }
+
+const RecordCursor::Cell& RecordCursor::CurrentCell(long field) const {
+    return m_block->cells[m_rowIndex * m_block->width + static_cast<std::size_t>(field)];
+}
+
+FieldValue RecordCursor::CurrentValue(long field) const { return CellToStored(*m_block, CurrentCell(field)); }
 
 // The runs of index entries after `start` (the values of the leading key
 // columns, rowid last), in index order: each run is one statement whose
@@ -690,11 +783,14 @@ std::vector<RecordCursor::Level> RecordCursor::LevelsFrom(const std::vector<Fiel
     return levels;
 }
 
-HRESULT RecordCursor::RunLevels(const std::vector<Level>& levels, std::size_t limit, std::vector<Row>& rows) {
-    rows.clear();
+HRESULT RecordCursor::RunLevels(const std::vector<Level>& levels, std::size_t limit, std::shared_ptr<Block>& block) {
+    block = std::make_shared<Block>();
+    block->generation = WriteGeneration();
+    block->width = m_fields.size();
+    block->rowids.reserve(std::min<std::size_t>(limit, kLargestChunk));
     sqlite3* db = m_connection->Handle();
     for (const Level& level : levels) {
-        if (rows.size() >= limit) break;
+        if (block->Rows() >= limit) break;
         const std::string sql = m_selectHead + " WHERE " + level.where + m_orderTail + " LIMIT ?";
         sqlite3_stmt* stmt = nullptr;
         int rc = m_statements->Get(db, sql, stmt);
@@ -705,22 +801,26 @@ HRESULT RecordCursor::RunLevels(const std::vector<Level>& levels, std::size_t li
             rc = BindValue(stmt, position++, value);
             if (rc != SQLITE_OK) return FailSqlite(rc);
         }
-        sqlite3_bind_int64(stmt, position, static_cast<sqlite3_int64>(limit - rows.size()));
+        sqlite3_bind_int64(stmt, position, static_cast<sqlite3_int64>(limit - block->Rows()));
         bool first = true;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (first) {
                 const HRESULT hr = RefreshFields(stmt);
                 if (FAILED(hr)) return hr;
+                if (block->width != m_fields.size()) {
+                    block->rowids.clear();
+                    block->cells.clear();
+                    block->bytes.clear();
+                    block->width = m_fields.size();
+                }
+                block->cells.reserve(block->rowids.capacity() * block->width);
                 first = false;
             }
-            Row row;
-            row.rowid = sqlite3_column_int64(stmt, 0);
-            row.values.reserve(m_fields.size());
-            for (std::size_t c = 0; c < m_fields.size(); ++c) row.values.push_back(ReadColumn(stmt, static_cast<int>(c) + 1));
-            rows.push_back(std::move(row));
+            AppendRow(*block, stmt);
         }
         if (rc != SQLITE_DONE) return FailSqlite(rc);
     }
+    block->complete = block->Rows() < limit;
     return S_OK;
 }
 
@@ -742,8 +842,9 @@ HRESULT RecordCursor::CountLevels(const std::vector<Level>& levels, int64_t& cou
     return S_OK;
 }
 
-HRESULT RecordCursor::ReadByRowid(int64_t rowid, bool& found, Row& row) {
-    found = false;
+HRESULT RecordCursor::ReadByRowid(int64_t rowid, std::shared_ptr<Block>& block) {
+    block = std::make_shared<Block>();
+    block->generation = WriteGeneration();
     sqlite3_stmt* stmt = nullptr;
     const std::string sql = "SELECT " + m_rowidName + ", * FROM " + Quote(Cp1252ToUtf8(m_table)) + " WHERE " +
                             m_rowidName + " = ?";
@@ -756,21 +857,20 @@ HRESULT RecordCursor::ReadByRowid(int64_t rowid, bool& found, Row& row) {
     if (rc != SQLITE_ROW) return FailSqlite(rc);
     const HRESULT hr = RefreshFields(stmt);
     if (FAILED(hr)) return hr;
-    row.rowid = sqlite3_column_int64(stmt, 0);
-    row.values.clear();
-    for (std::size_t c = 0; c < m_fields.size(); ++c) row.values.push_back(ReadColumn(stmt, static_cast<int>(c) + 1));
-    found = true;
+    block->width = m_fields.size();
+    AppendRow(*block, stmt);
     return S_OK;
 }
 
 // Position
 
-void RecordCursor::SetRow(Row row) {
-    m_row = std::move(row);
+void RecordCursor::SetRow(std::shared_ptr<Block> block, std::size_t index) {
+    m_rowGeneration = block->generation;
+    m_block = std::move(block);
+    m_rowIndex = index;
     m_hasRow = true;
     m_rowDeleted = false;
     m_bof = m_eof = false;
-    m_rowGeneration = WriteGeneration();
     m_positionDetached = false;
 }
 
@@ -779,6 +879,7 @@ void RecordCursor::SetBof() {
     m_eof = false;
     m_hasRow = m_rowDeleted = false;
     m_positionKey.clear();
+    m_positionDetached = false;
     DropChunk();
 }
 
@@ -787,55 +888,42 @@ void RecordCursor::SetEof() {
     m_eof = true;
     m_hasRow = m_rowDeleted = false;
     m_positionKey.clear();
+    m_positionDetached = false;
     DropChunk();
 }
 
+// The rows read after the current one are not used again: the next move
+// reads from the position.
 void RecordCursor::DropChunk() {
-    m_chunk.clear();
-    m_chunkNext = 0;
-    m_chunkComplete = false;
-    m_chunkGeneration = 0;
+    if (m_kind == Kind::Table && m_block) m_block->generation = 0;
 }
 
 HRESULT RecordCursor::ReadFirst() {
     m_chunkSize = 0;
-    std::vector<Row> rows;
-    const uint64_t generation = WriteGeneration();
-    const HRESULT hr = RunLevels(LevelsFrom({}, true, false), kFirstChunk, rows);
+    std::shared_ptr<Block> block;
+    const HRESULT hr = RunLevels(LevelsFrom({}, true, false), kFirstChunk, block);
     if (FAILED(hr)) return hr;
-    if (rows.empty()) {
+    if (block->Rows() == 0) {
         m_bof = m_eof = true;
         m_hasRow = m_rowDeleted = false;
         m_positionKey.clear();
-        DropChunk();
+        m_positionDetached = false;
+        m_block.reset();
         return S_OK;
     }
-    const bool complete = rows.size() < kFirstChunk;
-    SetRow(std::move(rows.front()));
-    rows.erase(rows.begin());
-    m_chunk = std::move(rows);
-    m_chunkNext = 0;
-    m_chunkComplete = complete;
-    m_chunkGeneration = generation;
+    SetRow(std::move(block), 0);
     return S_OK;
 }
 
 HRESULT RecordCursor::ReadNext(std::size_t limit) {
-    std::vector<Row> rows;
-    const uint64_t generation = WriteGeneration();
-    const HRESULT hr = RunLevels(LevelsFrom(PositionKey(), false, false), limit, rows);
+    std::shared_ptr<Block> block;
+    const HRESULT hr = RunLevels(LevelsFrom(PositionKey(), false, false), limit, block);
     if (FAILED(hr)) return hr;
-    if (rows.empty()) {
+    if (block->Rows() == 0) {
         SetEof();
         return S_OK;
     }
-    const bool complete = rows.size() < limit;
-    SetRow(std::move(rows.front()));
-    rows.erase(rows.begin());
-    m_chunk = std::move(rows);
-    m_chunkNext = 0;
-    m_chunkComplete = complete;
-    m_chunkGeneration = generation;
+    SetRow(std::move(block), 0);
     return S_OK;
 }
 
@@ -844,8 +932,9 @@ HRESULT RecordCursor::MoveFirst() {
     if (FAILED(hr)) return hr;
     CancelUpdate();
     if (m_kind == Kind::Sql) {
-        m_snapshotPlace = 0;
-        m_bof = m_eof = m_snapshot.empty();
+        m_rowIndex = 0;
+        m_bof = m_eof = m_block->Rows() == 0;
+        m_hasRow = !m_eof;
     } else {
         hr = ReadFirst();
         if (FAILED(hr)) return hr;
@@ -862,22 +951,22 @@ HRESULT RecordCursor::MoveNext() {
     if (m_kind == Kind::Sql) {
         if (m_bof) {
             m_bof = false;
-            m_snapshotPlace = 0;
+            m_rowIndex = 0;
         } else {
-            ++m_snapshotPlace;
+            ++m_rowIndex;
         }
-        m_eof = m_snapshotPlace >= static_cast<long>(m_snapshot.size());
+        m_eof = m_rowIndex >= m_block->Rows();
+        m_hasRow = !m_eof;
         return S_OK;
     }
     if (m_bof) return ReadFirst();
-    const uint64_t generation = WriteGeneration();
-    if (m_chunkGeneration == generation && m_chunkGeneration != 0) {
-        if (m_chunkNext < m_chunk.size()) {
-            SetRow(std::move(m_chunk[m_chunkNext++]));
-            m_rowGeneration = m_chunkGeneration;
+    // The rows read after the current one serve while nothing changed.
+    if (m_block && !m_positionDetached && !m_rowDeleted && m_block->generation == WriteGeneration()) {
+        if (m_rowIndex + 1 < m_block->Rows()) {
+            SetRow(std::move(m_block), m_rowIndex + 1);
             return S_OK;
         }
-        if (m_chunkComplete) {
+        if (m_block->complete) {
             SetEof();
             return S_OK;
         }
@@ -919,16 +1008,16 @@ HRESULT RecordCursor::Seek(const std::vector<VARIANT>& keys, SeekEnum option) {
     } else {
         levels = LevelsFrom(start, true, false);
     }
-    std::vector<Row> rows;
-    hr = RunLevels(levels, 1, rows);
+    std::shared_ptr<Block> block;
+    hr = RunLevels(levels, 1, block);
     if (FAILED(hr)) return hr;
     m_chunkSize = 0;
-    if (rows.empty()) {
+    if (block->Rows() == 0) {
         SetEof();
         return S_OK;
     }
-    SetRow(std::move(rows.front()));
-    DropChunk();
+    block->complete = false;
+    SetRow(std::move(block), 0);
     return S_OK;
 }
 
@@ -940,7 +1029,7 @@ HRESULT RecordCursor::GetBookmark(VARIANT* bookmark) {
     if (m_bof || m_eof || m_editing == Editing::AddNew || (m_kind == Kind::Table && !m_hasRow))
         return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true, or the current record is being added.");
     bookmark->vt = VT_R8;
-    bookmark->dblVal = m_kind == Kind::Sql ? static_cast<double>(m_snapshotPlace + 1) : static_cast<double>(m_row.rowid);
+    bookmark->dblVal = static_cast<double>(CurrentRowid());
     return S_OK;
 }
 
@@ -952,21 +1041,20 @@ HRESULT RecordCursor::PutBookmark(const VARIANT& bookmark) {
         return Fail(DB_E_BADBOOKMARK, "The value is no bookmark of this recordset.");
     const auto number = static_cast<int64_t>(bookmark.dblVal);
     if (m_kind == Kind::Sql) {
-        if (number < 1 || number > static_cast<int64_t>(m_snapshot.size()))
+        if (number < 1 || number > static_cast<int64_t>(m_block->Rows()))
             return Fail(DB_E_BADBOOKMARK, "The value is no bookmark of this recordset.");
         CancelUpdate();
-        m_snapshotPlace = static_cast<long>(number - 1);
+        m_rowIndex = static_cast<std::size_t>(number - 1);
         m_bof = m_eof = false;
+        m_hasRow = true;
         return S_OK;
     }
-    bool found = false;
-    Row row;
-    hr = ReadByRowid(number, found, row);
+    std::shared_ptr<Block> block;
+    hr = ReadByRowid(number, block);
     if (FAILED(hr)) return hr;
-    if (!found) return Fail(DB_E_DELETEDROW, "The record of the bookmark has been deleted.");
+    if (block->Rows() == 0) return Fail(DB_E_DELETEDROW, "The record of the bookmark has been deleted.");
     CancelUpdate();
-    SetRow(std::move(row));
-    DropChunk();
+    SetRow(std::move(block), 0);
     m_chunkSize = 0;
     return S_OK;
 }
@@ -985,7 +1073,7 @@ HRESULT RecordCursor::GetAbsolutePosition(long& position) {
         return S_OK;
     }
     if (m_kind == Kind::Sql) {
-        position = m_snapshotPlace + 1;
+        position = static_cast<long>(m_rowIndex) + 1;
         return S_OK;
     }
     if (m_rowDeleted || FAILED(CheckCurrent())) return S_OK;
@@ -1026,11 +1114,10 @@ HRESULT RecordCursor::CheckCurrent() {
     if (m_rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
     const uint64_t generation = WriteGeneration();
     if (m_rowGeneration == generation) return S_OK;
-    bool found = false;
-    Row row;
-    const HRESULT hr = ReadByRowid(m_row.rowid, found, row);
+    std::shared_ptr<Block> block;
+    const HRESULT hr = ReadByRowid(CurrentRowid(), block);
     if (FAILED(hr)) return hr;
-    if (!found) {
+    if (block->Rows() == 0) {
         m_rowDeleted = true;
         return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
     }
@@ -1039,7 +1126,8 @@ HRESULT RecordCursor::CheckCurrent() {
         m_positionKey = PositionKey();
         m_positionDetached = true;
     }
-    m_row = std::move(row);
+    m_block = std::move(block);
+    m_rowIndex = 0;
     m_rowGeneration = generation;
     return S_OK;
 }
@@ -1058,8 +1146,7 @@ HRESULT RecordCursor::GetFieldValue(std::string_view field, FieldValue& value) {
     if (edit != m_edits.end()) {
         value = StoredToLayer(edit->second);
     } else if (m_editing != Editing::AddNew) {
-        const Row& row = m_kind == Kind::Sql ? m_snapshot[static_cast<std::size_t>(m_snapshotPlace)] : m_row;
-        value = StoredToLayer(row.values[static_cast<std::size_t>(place)]);
+        value = StoredToLayer(CurrentValue(place));
     }
     return S_OK;
 }
@@ -1081,8 +1168,7 @@ HRESULT RecordCursor::GetCollect(std::string_view field, VARIANT* value) {
     } else if (m_editing == Editing::AddNew) {
         value->vt = VT_NULL;
     } else {
-        const Row& row = m_kind == Kind::Sql ? m_snapshot[static_cast<std::size_t>(m_snapshotPlace)] : m_row;
-        StoredToVariant(row.values[static_cast<std::size_t>(place)], value);
+        CellToVariant(*m_block, CurrentCell(place), value);
     }
     return S_OK;
 }
@@ -1187,7 +1273,9 @@ HRESULT RecordCursor::AddNew() {
     m_savedEof = m_eof;
     m_savedHasRow = m_hasRow;
     m_savedDeleted = m_rowDeleted;
-    m_savedRow = m_row;
+    m_savedBlock = m_block;
+    m_savedIndex = m_rowIndex;
+    m_savedGeneration = m_rowGeneration;
     m_savedKey = m_hasRow ? PositionKey() : std::vector<FieldValue>();
     m_editing = Editing::AddNew;
     m_edits.clear();
@@ -1226,14 +1314,14 @@ HRESULT RecordCursor::Update() {
             binds.push_back(value);
         }
         sql += " WHERE " + m_rowidName + " = ?";
-        binds.push_back(FieldValue::Integer(m_row.rowid));
+        binds.push_back(FieldValue::Integer(CurrentRowid()));
         hr = Execute(sql, binds, changes);
         if (FAILED(hr)) return hr;
         if (changes == 0) {
             m_rowDeleted = true;
             return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
         }
-        rowid = m_row.rowid;
+        rowid = CurrentRowid();
     } else {
         std::string sql = "INSERT INTO " + table;
         if (m_edits.empty()) {
@@ -1254,14 +1342,12 @@ HRESULT RecordCursor::Update() {
     m_editing = Editing::None;
     m_edits.clear();
     // The record stays current, at its (new) place in the order.
-    bool found = false;
-    Row row;
-    hr = ReadByRowid(rowid, found, row);
+    std::shared_ptr<Block> block;
+    hr = ReadByRowid(rowid, block);
     if (FAILED(hr)) return hr;
-    DropChunk();
     m_chunkSize = 0;
-    if (found) {
-        SetRow(std::move(row));
+    if (block->Rows() > 0) {
+        SetRow(std::move(block), 0);
     } else {
         m_rowDeleted = true;
     }
@@ -1274,11 +1360,12 @@ HRESULT RecordCursor::CancelUpdate() {
         m_eof = m_savedEof;
         m_hasRow = m_savedHasRow;
         m_rowDeleted = m_savedDeleted;
-        m_row = std::move(m_savedRow);
+        m_block = std::move(m_savedBlock);
+        m_rowIndex = m_savedIndex;
+        m_rowGeneration = m_savedGeneration;
         m_positionKey = std::move(m_savedKey);
         m_positionDetached = true;
-        m_rowGeneration = 0;
-        m_savedRow = Row();
+        m_savedBlock.reset();
         m_savedKey.clear();
     }
     m_editing = Editing::None;
@@ -1296,7 +1383,7 @@ HRESULT RecordCursor::Delete() {
     m_connection->BeginOperation();
     long changes = 0;
     hr = Execute("DELETE FROM " + Quote(Cp1252ToUtf8(m_table)) + " WHERE " + m_rowidName + " = ?",
-                 {FieldValue::Integer(m_row.rowid)}, changes);
+                 {FieldValue::Integer(CurrentRowid())}, changes);
     if (FAILED(hr)) return hr;
     m_rowDeleted = true;
     DropChunk();

@@ -188,11 +188,24 @@ public:
         long definedSize = 0;
         bool textAffinity = false;
     };
-    // One record as read: its rowid and its fields' values (text UTF-8 as
-    // in the file).
-    struct Row {
-        int64_t rowid = 0;
-        std::vector<FieldValue> values;
+    // Rows as read by one statement: their rowids (row numbers of a
+    // snapshot) and one cell per field, text (UTF-8, as in the file) and
+    // binary data in one buffer.
+    struct Cell {
+        FieldValue::Kind kind = FieldValue::Kind::Null;
+        int64_t integer = 0;
+        double real = 0;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    struct Block {
+        std::size_t width = 0;
+        std::vector<int64_t> rowids;
+        std::vector<Cell> cells;
+        std::string bytes;
+        uint64_t generation = 0;
+        bool complete = false;  // the read found no row after the last
+        std::size_t Rows() const { return rowids.size(); }
     };
     struct KeyColumn {
         std::string name;  // Windows-1252, as the index names it
@@ -211,9 +224,12 @@ private:
     HRESULT LoadIndex(std::string_view index, std::string& stored, std::vector<KeyColumn>& columns);
     HRESULT MapKeyColumns(std::vector<KeyColumn>& columns) const;
     HRESULT RefreshFields(void* stmt);
-    HRESULT RunLevels(const std::vector<Level>& levels, std::size_t limit, std::vector<Row>& rows);
+    HRESULT RunLevels(const std::vector<Level>& levels, std::size_t limit, std::shared_ptr<Block>& block);
     HRESULT CountLevels(const std::vector<Level>& levels, int64_t& count);
-    HRESULT ReadByRowid(int64_t rowid, bool& found, Row& row);
+    HRESULT ReadByRowid(int64_t rowid, std::shared_ptr<Block>& block);
+    const Cell& CurrentCell(long field) const;
+    int64_t CurrentRowid() const { return m_block->rowids[m_rowIndex]; }
+    FieldValue CurrentValue(long field) const;
     std::vector<Level> LevelsFrom(const std::vector<FieldValue>& start, bool inclusive, bool reversed) const;
     std::vector<FieldValue> PositionKey() const;
     HRESULT CheckCurrent();
@@ -222,7 +238,7 @@ private:
     HRESULT ReadNext(std::size_t limit);
     HRESULT ReadFirst();
     HRESULT Execute(const std::string& sql, const std::vector<FieldValue>& binds, long& changes);
-    void SetRow(Row row);
+    void SetRow(std::shared_ptr<Block> block, std::size_t index);
     void SetBof();
     void SetEof();
     void DropChunk();
@@ -242,26 +258,20 @@ private:
     mutable long m_lastField = 0;
 
     // Position: the current row (its key and rowid are the position), or
-    // BOF / EOF.  The row's values are those read at m_rowGeneration.
+    // BOF / EOF.  The current row is row m_rowIndex of m_block, whose later
+    // rows follow it in the order (while the write generation is the
+    // block's); its values are those read at m_rowGeneration.  A snapshot
+    // is one block.
     bool m_bof = true;
     bool m_eof = true;
     bool m_hasRow = false;
     bool m_rowDeleted = false;
-    Row m_row;
+    std::shared_ptr<Block> m_block;
+    std::size_t m_rowIndex = 0;
     std::vector<FieldValue> m_positionKey;
     bool m_positionDetached = false;
     uint64_t m_rowGeneration = 0;
-    // Rows following the current one, read at m_chunkGeneration; complete
-    // when the read found no more.
-    std::vector<Row> m_chunk;
-    std::size_t m_chunkNext = 0;
-    uint64_t m_chunkGeneration = 0;
-    bool m_chunkComplete = false;
     std::size_t m_chunkSize = 0;
-
-    // The SQL snapshot and the place in it (0-based).
-    std::vector<Row> m_snapshot;
-    long m_snapshotPlace = 0;
 
     // Edit buffer: assigned fields by place, values in the stored form.
     Editing m_editing = Editing::None;
@@ -271,7 +281,9 @@ private:
     bool m_savedEof = false;
     bool m_savedHasRow = false;
     bool m_savedDeleted = false;
-    Row m_savedRow;
+    std::shared_ptr<Block> m_savedBlock;
+    std::size_t m_savedIndex = 0;
+    uint64_t m_savedGeneration = 0;
     std::vector<FieldValue> m_savedKey;
 
     std::unique_ptr<Statements> m_statements;
