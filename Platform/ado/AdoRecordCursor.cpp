@@ -99,30 +99,34 @@ int BindValue(sqlite3_stmt* stmt, int position, const FieldValue& value) {
 }
 
 
-// Appends the value of a result column to a block.
+// Appends the value of a result column to a block.  The value is taken once
+// (one pass through the connection's mutex) and read in place: the cursor's
+// statements run on the thread that owns the connection, nothing else
+// touches it meanwhile.
 void AppendCell(RecordCursor::Block& block, sqlite3_stmt* stmt, int column) {
     RecordCursor::Cell cell;
-    switch (sqlite3_column_type(stmt, column)) {
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             cell.kind = FieldValue::Kind::Integer;
-            cell.integer = sqlite3_column_int64(stmt, column);
+            cell.integer = sqlite3_value_int64(value);
             break;
         case SQLITE_FLOAT:
             cell.kind = FieldValue::Kind::Real;
-            cell.real = sqlite3_column_double(stmt, column);
+            cell.real = sqlite3_value_double(value);
             break;
         case SQLITE_TEXT: {
             cell.kind = FieldValue::Kind::Text;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            cell.length = static_cast<uint32_t>(sqlite3_column_bytes(stmt, column));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            cell.length = static_cast<uint32_t>(sqlite3_value_bytes(value));
             cell.offset = static_cast<uint32_t>(block.bytes.size());
             block.bytes.append(text, cell.length);
             break;
         }
         case SQLITE_BLOB: {
             cell.kind = FieldValue::Kind::Binary;
-            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-            cell.length = static_cast<uint32_t>(sqlite3_column_bytes(stmt, column));
+            const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+            cell.length = static_cast<uint32_t>(sqlite3_value_bytes(value));
             cell.offset = static_cast<uint32_t>(block.bytes.size());
             if (data != nullptr) block.bytes.append(data, cell.length);
             break;
