@@ -99,10 +99,8 @@ int BindValue(sqlite3_stmt* stmt, int position, const FieldValue& value) {
 }
 
 
-// Appends the value of a result column to a block.  The value is taken once
-// (one pass through the connection's mutex) and read in place: the cursor's
-// statements run on the thread that owns the connection, nothing else
-// touches it meanwhile.
+// Appends the value of a result column to a block.  The caller holds the
+// connection's mutex (HoldConnection), so the value is read in place.
 void AppendCell(RecordCursor::Block& block, sqlite3_stmt* stmt, int column) {
     RecordCursor::Cell cell;
     sqlite3_value* value = sqlite3_column_value(stmt, column);
@@ -299,6 +297,19 @@ bool ParseLong(std::string_view text, int64_t& value) {
     value = number;
     return true;
 }
+
+// Holds the connection's (recursive) mutex while a statement's rows are
+// read: the calls inside take it again without an atomic operation each.
+class HoldConnection {
+public:
+    explicit HoldConnection(sqlite3* db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~HoldConnection() { sqlite3_mutex_leave(m_mutex); }
+    HoldConnection(const HoldConnection&) = delete;
+    HoldConnection& operator=(const HoldConnection&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
 
 // Resets a statement when the holder goes, so that none stays open.
 class ResetOnExit {
@@ -633,6 +644,13 @@ long RecordCursor::FindField(std::string_view name) const {
     const long count = static_cast<long>(m_fields.size());
     if (m_lastField < count && EqualNoCase(m_fields[static_cast<std::size_t>(m_lastField)].name, name))
         return m_lastField;
+    // Callers mostly spell the name as the table does.
+    for (long i = 0; i < count; ++i) {
+        if (m_fields[static_cast<std::size_t>(i)].name == name) {
+            m_lastField = i;
+            return i;
+        }
+    }
     for (long i = 0; i < count; ++i) {
         if (EqualNoCase(m_fields[static_cast<std::size_t>(i)].name, name)) {
             m_lastField = i;
@@ -793,6 +811,7 @@ HRESULT RecordCursor::RunLevels(const std::vector<Level>& levels, std::size_t li
     block->width = m_fields.size();
     block->rowids.reserve(std::min<std::size_t>(limit, kLargestChunk));
     sqlite3* db = m_connection->Handle();
+    HoldConnection hold(db);
     for (const Level& level : levels) {
         if (block->Rows() >= limit) break;
         const std::string sql = m_selectHead + " WHERE " + level.where + m_orderTail + " LIMIT ?";
