@@ -642,11 +642,18 @@ HRESULT RecordCursor::RefreshFields(void* handle) {
 
 long RecordCursor::FindField(std::string_view name) const {
     const long count = static_cast<long>(m_fields.size());
-    if (m_lastField < count && EqualNoCase(m_fields[static_cast<std::size_t>(m_lastField)].name, name))
-        return m_lastField;
-    // Callers mostly spell the name as the table does.
+    // Callers mostly spell the name as the table does: the exact spelling
+    // first, the last field found before the others.
+    const auto same = [&](long i) {
+        const std::string& field = m_fields[static_cast<std::size_t>(i)].name;
+        if (field.size() != name.size()) return false;
+        for (std::size_t c = 0; c < name.size(); ++c)
+            if (field[c] != name[c]) return false;
+        return true;
+    };
+    if (m_lastField < count && same(m_lastField)) return m_lastField;
     for (long i = 0; i < count; ++i) {
-        if (m_fields[static_cast<std::size_t>(i)].name == name) {
+        if (same(i)) {
             m_lastField = i;
             return i;
         }
