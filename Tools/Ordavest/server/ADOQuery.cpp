@@ -1,11 +1,13 @@
 #include "Tools/Ordavest/server/ADOQuery.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <new>
 
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/journal/JournalText.h"
+#include "Tools/Ordavest/protocol/ReadAheadBlock.h"
 #include "Tools/Ordavest/server/ADOTable.h"
 #include "Tools/Ordavest/server/IndexNames.h"
 #include "Tools/Ordavest/server/TextConversions.h"
@@ -253,12 +255,14 @@ void CADOQuery::PrepareSelection() {
 }
 
 HRESULT CADOQuery::SkipToSelected() {
+    m_nLastExamined = 0;
     if (m_cursor->IsEOF()) return E_FAIL;
     if (!m_selection) return S_OK;
     if (!m_reader) m_reader = std::make_unique<RecordValueReader>(m_cursor.get());
     LONG examined = 0;
     for (;;) {
-        if (++examined > s_nMaxFiltered) s_nMaxFiltered = examined;
+        m_nLastExamined = ++examined;
+        if (!m_bDeferMaxFiltered && examined > s_nMaxFiltered) s_nMaxFiltered = examined;
         for (int32_t i = 0; i < m_nSeekPrefix; ++i) {
             const SelectionValue* value = m_reader->GetValue(Bare(m_columns[i]));
             if (value == nullptr) return E_FAIL;
@@ -551,6 +555,107 @@ HRESULT CADOQuery::SetLogReadFailuresMode(LONG nLogItOrNot) {
     if (!Usable()) return kUnbound;
     m_bLogReadFailures = nLogItOrNot != 0;
     return S_OK;
+}
+
+// ---- read-ahead ----
+
+HRESULT CADOQuery::StandOn(LONG standOn) {
+    if (!Usable()) return kUnbound;
+    if (standOn < 0 || m_ahead.empty()) {
+        m_ahead.clear();
+        return S_OK;
+    }
+    if (static_cast<size_t>(standOn) >= m_ahead.size()) return E_INVALIDARG;
+    // The entries the client used count now.
+    for (LONG i = 1; i <= standOn; ++i)
+        if (m_ahead[i].examined > s_nMaxFiltered) s_nMaxFiltered = m_ahead[i].examined;
+    HRESULT hr = S_OK;
+    if (static_cast<size_t>(standOn) + 1 != m_ahead.size()) {
+        hr = m_cursor->SetPosition(m_ahead[standOn].position);
+        m_reader.reset();
+    }
+    m_ahead.clear();
+    return hr;
+}
+
+HRESULT CADOQuery::FillBlock(std::string* block) {
+    ordavest::protocol::ReadAheadBlock ahead;
+    ahead.generation = ordavest::WriteGeneration();
+    m_cursor->GetFieldNames(ahead.fields);
+    auto record = [&](HRESULT hr) {
+        ordavest::protocol::BlockEntry entry;
+        entry.hr = hr;
+        if (SUCCEEDED(hr)) {
+            m_cursor->GetBookmark(entry.bookmark);
+            for (const std::string& field : ahead.fields) {
+                ado::FieldValue value;
+                ordavest::protocol::BlockValue out;
+                if (SUCCEEDED(m_cursor->GetCollect(field, value))) {
+                    switch (value.kind) {
+                        case ado::FieldValue::Kind::Null: break;
+                        case ado::FieldValue::Kind::Integer:
+                            out.kind = ordavest::protocol::BlockValue::kInteger;
+                            out.integer = value.integer;
+                            break;
+                        case ado::FieldValue::Kind::Real:
+                            out.kind = ordavest::protocol::BlockValue::kReal;
+                            out.real = value.real;
+                            break;
+                        case ado::FieldValue::Kind::Text:
+                            out.kind = ordavest::protocol::BlockValue::kText;
+                            out.text = std::move(value.bytes);
+                            break;
+                        case ado::FieldValue::Kind::Binary: out.kind = ordavest::protocol::BlockValue::kOther; break;
+                    }
+                } else {
+                    // A field that cannot be read is left to the server.
+                    out.kind = ordavest::protocol::BlockValue::kOther;
+                }
+                entry.values.push_back(std::move(out));
+            }
+        }
+        ahead.entries.push_back(std::move(entry));
+        m_ahead.push_back({m_cursor->GetPosition(), m_nLastExamined});
+    };
+    m_ahead.clear();
+    record(S_OK);
+    // Blocks stay well below a frame's limit.
+    constexpr size_t kMostBytes = 4u * 1024 * 1024;
+    size_t bytes = 0;
+    m_bDeferMaxFiltered = true;
+    for (int i = 0; i < m_nAheadSize && bytes < kMostBytes; ++i) {
+        const HRESULT hr = Next();
+        record(hr);
+        for (const auto& value : ahead.entries.back().values) bytes += 9 + value.text.size();
+        if (FAILED(hr)) break;
+    }
+    m_bDeferMaxFiltered = false;
+    ordavest::protocol::EncodeBlock(ahead, *block);
+    return S_OK;
+}
+
+HRESULT CADOQuery::FirstAhead(LONG standOn, std::string* block) {
+    if (block == nullptr) return E_POINTER;
+    block->clear();
+    HRESULT hr = StandOn(standOn);
+    if (FAILED(hr)) return hr;
+    hr = First();
+    if (hr != S_OK) return hr;
+    m_nAheadSize = kFirstAhead;
+    return FillBlock(block);
+}
+
+HRESULT CADOQuery::NextAhead(LONG standOn, std::string* block) {
+    if (block == nullptr) return E_POINTER;
+    block->clear();
+    const bool walking = standOn >= 0 && !m_ahead.empty() && static_cast<size_t>(standOn) + 1 == m_ahead.size();
+    HRESULT hr = StandOn(standOn);
+    if (FAILED(hr)) return hr;
+    hr = Next();
+    if (hr != S_OK) return hr;
+    // A walk that used its whole block gets a larger one.
+    m_nAheadSize = walking ? std::min(m_nAheadSize * 2, kMostAhead) : kFirstAhead;
+    return FillBlock(block);
 }
 
 HRESULT CADOQuery::GetQueryObject(void** ppObject) {

@@ -69,6 +69,18 @@ public:
     // IADOQueryInternal: the address of this object.
     HRESULT STDMETHODCALLTYPE GetQueryObject(void** ppObject) override;
 
+    // The read-ahead of a client's walk (ReadAheadBlock.h).  `standOn` is
+    // the entry of the last block the client stands on (-1 none): the query
+    // takes that position and the MaxFiltered counts of the entries used
+    // first.  First and Next then run and, on success, fill the block with
+    // the record and the results of the Next calls that follow (16, doubling
+    // to 1,024 while the walk goes on).
+    HRESULT FirstAhead(LONG standOn, std::string* block);
+    HRESULT NextAhead(LONG standOn, std::string* block);
+    HRESULT StandOn(LONG standOn);
+    static constexpr int kFirstAhead = 16;
+    static constexpr int kMostAhead = 1024;
+
     // Binds the query to its recordset, its table (one reference kept) and
     // the table's record; false without a recordset.
     bool Initialize(std::unique_ptr<ordavest::QueryCursor> cursor, CADOTable* table, CADODatabase::TableInfo* info);
@@ -97,6 +109,12 @@ private:
     HRESULT GetData(BSTR bstrFieldName, platform::ado::FieldValue& value);
     HRESULT SetData(const std::string& field, const platform::ado::FieldValue& value);
     void ClearBounds();
+    HRESULT FillBlock(std::string* block);
+    // The state a block entry leaves the query in.
+    struct AheadEntry {
+        ordavest::CursorPosition position;
+        LONG examined = 0;
+    };
     const char* TableName() const;
 
     CLastError m_error;
@@ -116,4 +134,11 @@ private:
     bool m_bDoNotRecycle = false;
     int32_t m_nJournalID = 0x7FFFFFFF;
     bool m_bLogReadFailures = true;
+    // The entries of the last block handed out; the query stands after the
+    // last one.
+    std::vector<AheadEntry> m_ahead;
+    int m_nAheadSize = kFirstAhead;
+    // While a block is filled, the walk's counts wait in m_nLastExamined.
+    bool m_bDeferMaxFiltered = false;
+    LONG m_nLastExamined = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoNames.h"
+#include "Platform/kernel/SharedPage.h"
 
 namespace ado = platform::ado;
 
@@ -45,8 +46,25 @@ void TakeRows(ado::Recordset& rows, std::vector<std::string>& names, std::vector
 
 }  // namespace
 
+static platform::SharedPage& GenerationPage() {
+    static platform::SharedPage page;
+    static const bool made = [] {
+        if (!page.Create("ordavest-generation")) return false;
+        page.Store(g_generation.load());
+        return true;
+    }();
+    (void)made;
+    return page;
+}
+
 uint64_t WriteGeneration() { return g_generation.load(std::memory_order_acquire); }
-void BumpWriteGeneration() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+
+void BumpWriteGeneration() {
+    const uint64_t generation = g_generation.fetch_add(1, std::memory_order_acq_rel) + 1;
+    GenerationPage().Store(generation);
+}
+
+int GenerationPageDescriptor() { return GenerationPage().Descriptor(); }
 
 // ---- TableCursor ----
 
@@ -297,6 +315,49 @@ void TableCursor::Close() {
     m_edits.clear();
 }
 
+void TableCursor::GetFieldNames(std::vector<std::string>& names) {
+    names.clear();
+    if (m_state != State::OnRow) return;
+    if (WriteGeneration() != m_generation) Refresh();
+    for (size_t c = 1; c < m_names.size(); ++c) names.push_back(m_names[c]);
+}
+
+CursorPosition TableCursor::GetPosition() const {
+    CursorPosition position;
+    if (m_state == State::OnRow) {
+        position.where = CursorPosition::Where::Record;
+        position.key = m_key;
+        position.rowid = m_rowid;
+    } else if (m_state == State::EOF_) {
+        position.where = CursorPosition::Where::EOF_;
+    }
+    return position;
+}
+
+HRESULT TableCursor::SetPosition(const CursorPosition& position) {
+    if (m_state == State::Closed) return E_FAIL;
+    m_edits.clear();
+    m_chunk.clear();
+    m_names.clear();
+    m_bChunkEnds = false;
+    m_bDeleted = false;
+    // Generation 0 is never current: the record is read again when a field
+    // is, and the next move reads from the position.
+    m_generation = 0;
+    switch (position.where) {
+        case CursorPosition::Where::BOF: m_state = State::BOF; break;
+        case CursorPosition::Where::EOF_: m_state = State::EOF_; break;
+        case CursorPosition::Where::Record:
+            m_state = State::OnRow;
+            m_key = position.key;
+            m_rowid = position.rowid;
+            m_chunk.assign(1, {});
+            m_row = 0;
+            break;
+    }
+    return S_OK;
+}
+
 // ---- SnapshotCursor ----
 
 HRESULT SnapshotCursor::Open(ado::Connection* connection, const std::string& sql) {
@@ -329,6 +390,27 @@ HRESULT SnapshotCursor::SetBookmark(double bookmark) {
     HRESULT hr = m_rows.MoveFirst();
     for (m_position = 0; SUCCEEDED(hr) && m_position < target; ++m_position) hr = m_rows.MoveNext();
     return hr;
+}
+
+void SnapshotCursor::GetFieldNames(std::vector<std::string>& names) {
+    names.clear();
+    for (long c = 0; c < m_rows.GetFieldCount(); ++c) names.push_back(m_rows.GetFieldName(c));
+}
+
+CursorPosition SnapshotCursor::GetPosition() const {
+    CursorPosition position;
+    position.where = m_rows.IsEOF() ? CursorPosition::Where::EOF_ : CursorPosition::Where::Record;
+    position.rowid = m_position;
+    return position;
+}
+
+HRESULT SnapshotCursor::SetPosition(const CursorPosition& position) {
+    HRESULT hr = m_rows.MoveFirst();
+    m_position = 0;
+    const long target = position.where == CursorPosition::Where::EOF_ ? m_rows.GetRecordCount()
+                                                                        : static_cast<long>(position.rowid);
+    while (m_position < target && SUCCEEDED(hr = m_rows.MoveNext())) ++m_position;
+    return S_OK;
 }
 
 HRESULT SnapshotCursor::GetCollect(const std::string& field, ado::FieldValue& value) {

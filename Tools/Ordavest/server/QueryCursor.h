@@ -25,11 +25,21 @@ inline constexpr HRESULT DB_E_DELETEDROW = static_cast<HRESULT>(0x80040E23u);
 inline constexpr HRESULT adErrIllegalOperation = static_cast<HRESULT>(0x800A0CB3u);
 
 // The server's write generation: bumped by every change the server makes
-// to any database, before the writer is answered.
+// to any database, before the writer is answered.  Clients read it from a
+// shared page (GenerationPageDescriptor, -1 when there is none).
 uint64_t WriteGeneration();
 void BumpWriteGeneration();
+int GenerationPageDescriptor();
 
 enum class SeekOption { FirstEqual = 1, AfterOrEqual = 4 };
+
+// A cursor's position, kept to return to it later: BOF, EOF or a record
+// (its key and row id; the place of a snapshot row).
+struct CursorPosition {
+    enum class Where { BOF, Record, EOF_ } where = Where::BOF;
+    std::vector<platform::ado::FieldValue> key;
+    int64_t rowid = 0;
+};
 
 class QueryCursor {
 public:
@@ -54,6 +64,11 @@ public:
     virtual HRESULT CancelUpdate() = 0;
     virtual bool HasPendingEdit() const = 0;
     virtual void Close() = 0;
+    // The names of the current record's fields.
+    virtual void GetFieldNames(std::vector<std::string>& names) = 0;
+    virtual CursorPosition GetPosition() const = 0;
+    // Returns to a position; a record deleted meanwhile stays the position.
+    virtual HRESULT SetPosition(const CursorPosition& position) = 0;
 };
 
 class TableCursor final : public QueryCursor {
@@ -79,6 +94,9 @@ public:
     HRESULT CancelUpdate() override;
     bool HasPendingEdit() const override { return !m_edits.empty(); }
     void Close() override;
+    void GetFieldNames(std::vector<std::string>& names) override;
+    CursorPosition GetPosition() const override;
+    HRESULT SetPosition(const CursorPosition& position) override;
 
     // Rows a move reads ahead.
     static constexpr int kChunkRows = 64;
@@ -139,6 +157,9 @@ public:
     HRESULT CancelUpdate() override { return S_OK; }
     bool HasPendingEdit() const override { return false; }
     void Close() override { m_rows.Close(); }
+    void GetFieldNames(std::vector<std::string>& names) override;
+    CursorPosition GetPosition() const override;
+    HRESULT SetPosition(const CursorPosition& position) override;
 
 private:
     platform::ado::Recordset m_rows;
