@@ -46,6 +46,13 @@ private:
 
 void EncodeBlock(const ReadAheadBlock& block, std::string& bytes) {
     bytes.clear();
+    std::size_t size = 16;
+    for (const std::string& field : block.fields) size += 4 + field.size();
+    for (const BlockEntry& entry : block.entries) {
+        size += 12;
+        for (const BlockValue& value : entry.values) size += 9 + value.text.size() + 4;
+    }
+    bytes.reserve(size);
     Put<uint64_t>(bytes, block.generation);
     Put<uint32_t>(bytes, static_cast<uint32_t>(block.fields.size()));
     for (const std::string& field : block.fields) PutText(bytes, field);

@@ -141,6 +141,19 @@ HRESULT TableCursor::Fetch(const std::vector<ado::FieldValue>& keys, int64_t row
         }
         if (!last.empty()) where += (where.empty() ? "(" : " OR (") + last + ")";
         if (where.empty()) where = "0";
+        // A range on the leading column that the index serves, so that the
+        // statement searches the index from the position instead of
+        // scanning it (NULLs sort first in ascending order, last in
+        // descending).
+        if (n != 0 && !keys[0].IsNull()) {
+            values.insert(values.begin(), keys[0]);
+            const std::string column = ado::QuoteName(m_keys[0].name);
+            where = (m_keys[0].descending ? column + " <= ?" : column + " >= ?") + " AND (" + where + ")";
+            if (m_keys[0].descending) {
+                // NULLs after every value stay in reach.
+                where = "(" + column + " IS NULL OR " + where + ")";
+            }
+        }
     }
     std::string sql = "SELECT rowid AS \"" + std::string(kRowidName) + "\", * FROM " + ado::QuoteName(m_table);
     if (!where.empty()) sql += " WHERE " + where;

@@ -99,7 +99,7 @@ public:
     HRESULT SetPosition(const CursorPosition& position) override;
 
     // Rows a move reads ahead.
-    static constexpr int kChunkRows = 64;
+    static constexpr int kChunkRows = 256;
 
 private:
     enum class State { Closed, BOF, OnRow, EOF_ };
