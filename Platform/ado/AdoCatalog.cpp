@@ -143,7 +143,7 @@ HRESULT ReadIndexes(Connection* connection, const std::string& table, std::vecto
 }
 
 HRESULT CheckIndex(Connection* connection, const Index& index) {
-    if (!IsValidName(index.Name)) return BadName(connection, "index", index.Name);
+    if (!IsValidIndexName(index.Name)) return BadName(connection, "index", index.Name);
     if (index.Columns.empty()) return Report(connection, E_INVALIDARG, 0, "The index '" + index.Name + "' has no column.");
     for (const IndexColumn& column : index.Columns)
         if (!IsValidName(column.Name)) return BadName(connection, "column", column.Name);
@@ -339,7 +339,7 @@ HRESULT Indexes::Append(const Index& index) {
 
 HRESULT Indexes::Delete(std::string_view name) {
     Connection* connection = m_table->m_connection;
-    if (!IsValidName(name)) return BadName(connection, "index", name);
+    if (!IsValidIndexName(name)) return BadName(connection, "index", name);
     if (connection == nullptr) {
         auto& pending = m_table->m_newIndexes;
         for (auto it = pending.begin(); it != pending.end(); ++it) {

@@ -254,6 +254,12 @@ HRESULT Connection::OpenRecordset(std::string_view sql, const std::vector<FieldV
     return Run(Cp1252ToUtf8(sql), &values, false, nullptr, &recordset);
 }
 
+HRESULT Connection::OpenClientRecordset(std::string_view sql, Recordset& recordset) {
+    BeginOperation();
+    recordset.Close();
+    return Run(Cp1252ToUtf8(sql), nullptr, true, nullptr, &recordset);
+}
+
 HRESULT Connection::Run(std::string_view sqlUtf8, const std::vector<FieldValue>* values, bool clientSql,
                         long* recordsAffected, Recordset* recordset) {
     if (recordsAffected != nullptr) *recordsAffected = 0;
@@ -286,6 +292,8 @@ HRESULT Connection::Run(std::string_view sqlUtf8, const std::vector<FieldValue>*
         for (int c = 0; c < columns; ++c) {
             const char* name = sqlite3_column_name(stmt.Get(), c);
             recordset->m_names.push_back(Utf8ToCp1252(name != nullptr ? name : ""));
+            const char* declared = sqlite3_column_decltype(stmt.Get(), c);
+            recordset->m_declaredTypes.push_back(declared != nullptr ? declared : "");
         }
     }
     while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
@@ -320,6 +328,11 @@ std::string Recordset::GetFieldName(long index) const {
     return m_names[static_cast<std::size_t>(index)];
 }
 
+std::string Recordset::GetFieldDeclaredType(long index) const {
+    if (index < 0 || index >= static_cast<long>(m_declaredTypes.size())) return {};
+    return m_declaredTypes[static_cast<std::size_t>(index)];
+}
+
 HRESULT Recordset::GetCollect(std::string_view field, FieldValue& value) const {
     value = FieldValue::Null();
     for (std::size_t c = 0; c < m_names.size(); ++c) {
@@ -333,6 +346,7 @@ HRESULT Recordset::GetCollect(std::string_view field, FieldValue& value) const {
 
 void Recordset::Close() {
     m_names.clear();
+    m_declaredTypes.clear();
     m_rows.clear();
     m_position = 0;
 }

@@ -67,6 +67,8 @@ public:
     HRESULT ExecuteBound(std::string_view sql, const std::vector<FieldValue>& values, long* recordsAffected = nullptr);
     // The rows of a server-built query, read whole into `recordset`.
     HRESULT OpenRecordset(std::string_view sql, const std::vector<FieldValue>& values, Recordset& recordset);
+    // The rows of client SQL (Execute's rules), read whole into `recordset`.
+    HRESULT OpenClientRecordset(std::string_view sql, Recordset& recordset);
 
     // The records of the last failure of this connection.
     Errors& GetErrors() { return m_errors; }
@@ -108,6 +110,9 @@ public:
     long GetFieldCount() const { return static_cast<long>(m_names.size()); }
     // The field's name as the query named it (Windows-1252).
     std::string GetFieldName(long index) const;
+    // The declared type of the table column behind the field (as the table
+    // declares it, e.g. "VARCHAR(20)"); empty for an expression.
+    std::string GetFieldDeclaredType(long index) const;
     // The value of a field of the current row, by name without regard to
     // ASCII case: adErrItemNotFound for no such field, E_FAIL at BOF or EOF.
     HRESULT GetCollect(std::string_view field, FieldValue& value) const;
@@ -117,6 +122,7 @@ public:
 private:
     friend class Connection;
     std::vector<std::string> m_names;
+    std::vector<std::string> m_declaredTypes;
     std::vector<std::vector<FieldValue>> m_rows;
     long m_position = 0;
 };

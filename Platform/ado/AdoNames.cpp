@@ -4,8 +4,9 @@
 
 namespace platform::ado {
 
-bool IsValidName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxNameLength) return false;
+namespace {
+
+bool HasNameCharacters(std::string_view name, bool dashAllowed) {
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         // Controls (C0, DEL and the C1 controls of the unassigned bytes),
@@ -15,13 +16,26 @@ bool IsValidName(std::string_view name) {
             byte == 0x9D || byte == 0xA0)
             return false;
         switch (c) {
-            case ' ': case ',': case '(': case ')': case '[': case ']': case '"': case ':': case '-':
+            case ' ': case ',': case '(': case ')': case '[': case ']': case '"': case ':':
                 return false;
+            case '-':
+                if (!dashAllowed) return false;
+                break;
             default:
                 break;
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool IsValidName(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxNameLength && HasNameCharacters(name, false);
+}
+
+bool IsValidIndexName(std::string_view name) {
+    return !name.empty() && name.size() <= kMaxIndexNameLength && HasNameCharacters(name, true);
 }
 
 std::string QuoteName(std::string_view name) { return "\"" + Cp1252ToUtf8(name) + "\""; }

@@ -13,6 +13,11 @@ inline constexpr std::size_t kMaxNameLength = 63;
 
 bool IsValidName(std::string_view name);
 
+// Index names are formed from column names ("x$FtpID$DirName$-SubDirNr$"):
+// 1 to 255 bytes with the characters of a name and '-'.
+inline constexpr std::size_t kMaxIndexNameLength = 255;
+bool IsValidIndexName(std::string_view name);
+
 // A valid name as an SQL identifier: UTF-8 in double quotes.
 std::string QuoteName(std::string_view name);
 

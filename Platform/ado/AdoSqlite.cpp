@@ -3,8 +3,24 @@
 #include <sqlite3.h>
 
 #include "Platform/ado/AdoTypes.h"
+#include "Platform/ado/AdoWriteGeneration.h"
 
 namespace platform::ado {
+
+namespace {
+
+// Every row change, commit and rollback raises the write generation, so
+// that readers drop what they read before it.
+void OnRowChange(void*, int, const char*, const char*, sqlite3_int64) { BumpWriteGeneration(); }
+
+int OnCommit(void*) {
+    BumpWriteGeneration();
+    return 0;
+}
+
+void OnRollback(void*) { BumpWriteGeneration(); }
+
+}  // namespace
 
 int ConfigureConnection(sqlite3* db, int busyTimeoutMs, int attachLimit) {
     sqlite3_extended_result_codes(db, 1);
@@ -18,6 +34,9 @@ int ConfigureConnection(sqlite3* db, int busyTimeoutMs, int attachLimit) {
     if (rc == SQLITE_OK) rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, attachLimit);
+    sqlite3_update_hook(db, OnRowChange, nullptr);
+    sqlite3_commit_hook(db, OnCommit, nullptr);
+    sqlite3_rollback_hook(db, OnRollback, nullptr);
     return RegisterTextCollation(db);
 }
 

@@ -15,7 +15,8 @@ int RegisterTextCollation(sqlite3* db);
 
 // The defensive settings of every connection of the layer: extended result
 // codes, the busy time-out, defensive mode, untrusted schema, no extensions, double quotes for names only,
-// at most `attachLimit` attached databases and the text collation.  An
+// at most `attachLimit` attached databases, the text collation and the hooks
+// that raise the write generation.  An
 // SQLite code.
 int ConfigureConnection(sqlite3* db, int busyTimeoutMs, int attachLimit);
 

@@ -1,0 +1,1398 @@
+#include "Platform/ado/AdoRecordCursor.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "Platform/ado/AdoConnection.h"
+#include "Platform/ado/AdoSqlite.h"
+#include "Platform/ado/AdoWriteGeneration.h"
+#include "Platform/com/ErrorInfo.h"
+#include "Platform/text/Cp1252.h"
+
+namespace platform::ado {
+
+namespace {
+
+// Rows read by MoveFirst; MoveNext reads from kSmallestChunk, doubling up to
+// kLargestChunk while the walk goes on; a seek reads one.
+constexpr std::size_t kFirstChunk = 16;
+constexpr std::size_t kSmallestChunk = 32;
+constexpr std::size_t kLargestChunk = 1024;
+// Prepared statements a cursor keeps (one per shape of position).
+constexpr std::size_t kMaxStatements = 64;
+
+std::string Quote(std::string_view utf8) {
+    std::string quoted = "\"";
+    for (const char c : utf8) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+// The layer's type of a declared column type, and whether SQLite gives the
+// column text affinity.
+RecordCursor::Field FieldFromDeclaration(const char* name, const char* declared) {
+    RecordCursor::Field field;
+    field.utf8Name = name != nullptr ? name : "";
+    field.name = Utf8ToCp1252(field.utf8Name);
+    const std::string upper = UpperAscii(declared != nullptr ? declared : "");
+    if (upper == "INTEGER") {
+        field.type = adInteger;
+    } else if (upper == "TEXT") {
+        field.type = adLongVarWChar;
+    } else if (upper == "BLOB") {
+        field.type = adLongVarBinary;
+    } else if (upper == "GUID") {
+        field.type = adGUID;
+    } else if (upper.size() > 9 && upper.compare(0, 8, "VARCHAR(") == 0 && upper.back() == ')') {
+        const std::string digits = upper.substr(8, upper.size() - 9);
+        char* end = nullptr;
+        const long size = std::strtol(digits.c_str(), &end, 10);
+        if (!digits.empty() && end != nullptr && *end == 0 && size > 0) {
+            field.type = adVarWChar;
+            field.definedSize = size;
+        }
+    }
+    field.textAffinity = upper.find("INT") == std::string::npos &&
+                         (upper.find("CHAR") != std::string::npos || upper.find("CLOB") != std::string::npos ||
+                          upper.find("TEXT") != std::string::npos);
+    return field;
+}
+
+// Values in the stored form: text is UTF-8.
+int BindValue(sqlite3_stmt* stmt, int position, const FieldValue& value) {
+    switch (value.kind) {
+        case FieldValue::Kind::Null:
+            return sqlite3_bind_null(stmt, position);
+        case FieldValue::Kind::Integer:
+            return sqlite3_bind_int64(stmt, position, value.integer);
+        case FieldValue::Kind::Real:
+            return sqlite3_bind_double(stmt, position, value.real);
+        case FieldValue::Kind::Text:
+            return sqlite3_bind_text64(stmt, position, value.bytes.data(), value.bytes.size(), SQLITE_STATIC,
+                                       SQLITE_UTF8);
+        case FieldValue::Kind::Binary:
+            return sqlite3_bind_blob64(stmt, position, value.bytes.data(), value.bytes.size(), SQLITE_STATIC);
+    }
+    return SQLITE_MISUSE;
+}
+
+
+// Appends the value of a result column to a block.  The value is taken once
+// (one pass through the connection's mutex) and read in place: the cursor's
+// statements run on the thread that owns the connection, nothing else
+// touches it meanwhile.
+void AppendCell(RecordCursor::Block& block, sqlite3_stmt* stmt, int column) {
+    RecordCursor::Cell cell;
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            cell.kind = FieldValue::Kind::Integer;
+            cell.integer = sqlite3_value_int64(value);
+            break;
+        case SQLITE_FLOAT:
+            cell.kind = FieldValue::Kind::Real;
+            cell.real = sqlite3_value_double(value);
+            break;
+        case SQLITE_TEXT: {
+            cell.kind = FieldValue::Kind::Text;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            cell.length = static_cast<uint32_t>(sqlite3_value_bytes(value));
+            cell.offset = static_cast<uint32_t>(block.bytes.size());
+            block.bytes.append(text, cell.length);
+            break;
+        }
+        case SQLITE_BLOB: {
+            cell.kind = FieldValue::Kind::Binary;
+            const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+            cell.length = static_cast<uint32_t>(sqlite3_value_bytes(value));
+            cell.offset = static_cast<uint32_t>(block.bytes.size());
+            if (data != nullptr) block.bytes.append(data, cell.length);
+            break;
+        }
+        default:
+            break;
+    }
+    block.cells.push_back(cell);
+}
+
+// Appends a row of the current result (rowid first, then the fields).
+void AppendRow(RecordCursor::Block& block, sqlite3_stmt* stmt) {
+    block.rowids.push_back(sqlite3_column_int64(stmt, 0));
+    for (std::size_t c = 0; c < block.width; ++c) AppendCell(block, stmt, static_cast<int>(c) + 1);
+}
+
+std::string_view CellBytes(const RecordCursor::Block& block, const RecordCursor::Cell& cell) {
+    return std::string_view(block.bytes).substr(cell.offset, cell.length);
+}
+
+FieldValue CellToStored(const RecordCursor::Block& block, const RecordCursor::Cell& cell) {
+    switch (cell.kind) {
+        case FieldValue::Kind::Integer:
+            return FieldValue::Integer(cell.integer);
+        case FieldValue::Kind::Real:
+            return FieldValue::Real(cell.real);
+        case FieldValue::Kind::Text:
+            return FieldValue::Text(CellBytes(block, cell));
+        case FieldValue::Kind::Binary:
+            return FieldValue::Binary(CellBytes(block, cell));
+        default:
+            return FieldValue::Null();
+    }
+}
+
+// A VARIANT as a value of the layer (text Windows-1252); false for a type
+// that is no field value.
+bool VariantToValue(const VARIANT& variant, FieldValue& value) {
+    switch (variant.vt) {
+        case VT_EMPTY:
+        case VT_NULL:
+            value = FieldValue::Null();
+            return true;
+        case VT_I2:
+            value = FieldValue::Integer(variant.iVal);
+            return true;
+        case VT_I4:
+        case VT_INT:
+            value = FieldValue::Integer(variant.lVal);
+            return true;
+        case VT_R8:
+            value = FieldValue::Real(variant.dblVal);
+            return true;
+        case VT_BSTR:
+            value = FieldValue::Text(platform::com::Cp1252FromBstr(variant.bstrVal));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ASCII is the same in UTF-8 and Windows-1252.
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+BSTR BstrFromUtf8(std::string_view utf8) {
+    // ASCII is the same in UTF-8 and Windows-1252.
+    if (IsAscii(utf8)) {
+        BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
+        if (text == nullptr) return nullptr;
+        for (std::size_t i = 0; i < utf8.size(); ++i) text[i] = static_cast<OLECHAR>(utf8[i]);
+        return text;
+    }
+    return platform::com::BstrFromCp1252(Utf8ToCp1252(utf8));
+}
+
+void CellToVariant(const RecordCursor::Block& block, const RecordCursor::Cell& cell, VARIANT* variant) {
+    switch (cell.kind) {
+        case FieldValue::Kind::Text:
+            variant->vt = VT_BSTR;
+            variant->bstrVal = BstrFromUtf8(CellBytes(block, cell));
+            return;
+        case FieldValue::Kind::Integer:
+            if (cell.integer >= std::numeric_limits<int32_t>::min() && cell.integer <= std::numeric_limits<int32_t>::max()) {
+                variant->vt = VT_I4;
+                variant->lVal = static_cast<LONG>(cell.integer);
+            } else {
+                variant->vt = VT_R8;
+                variant->dblVal = static_cast<double>(cell.integer);
+            }
+            return;
+        case FieldValue::Kind::Real:
+            variant->vt = VT_R8;
+            variant->dblVal = cell.real;
+            return;
+        case FieldValue::Kind::Binary:
+            variant->vt = VT_ERROR;
+            variant->scode = DISP_E_TYPEMISMATCH;
+            return;
+        default:
+            variant->vt = VT_NULL;
+            return;
+    }
+}
+
+void StoredToVariant(const FieldValue& stored, VARIANT* variant) {
+    switch (stored.kind) {
+        case FieldValue::Kind::Null:
+            variant->vt = VT_NULL;
+            break;
+        case FieldValue::Kind::Integer:
+            if (stored.integer >= std::numeric_limits<int32_t>::min() &&
+                stored.integer <= std::numeric_limits<int32_t>::max()) {
+                variant->vt = VT_I4;
+                variant->lVal = static_cast<LONG>(stored.integer);
+            } else {
+                variant->vt = VT_R8;
+                variant->dblVal = static_cast<double>(stored.integer);
+            }
+            break;
+        case FieldValue::Kind::Real:
+            variant->vt = VT_R8;
+            variant->dblVal = stored.real;
+            break;
+        case FieldValue::Kind::Text:
+            variant->vt = VT_BSTR;
+            variant->bstrVal = BstrFromUtf8(stored.bytes);
+            break;
+        case FieldValue::Kind::Binary:
+            variant->vt = VT_ERROR;
+            variant->scode = DISP_E_TYPEMISMATCH;
+            break;
+    }
+}
+
+FieldValue StoredToLayer(const FieldValue& stored) {
+    if (stored.kind != FieldValue::Kind::Text) return stored;
+    return FieldValue::Text(Utf8ToCp1252(stored.bytes));
+}
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The braced form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+bool IsGuidText(std::string_view text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+    for (std::size_t i = 1; i < 37; ++i) {
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? text[i] != '-' : !IsHex(text[i])) return false;
+    }
+    return true;
+}
+
+// A strict decimal 32-bit number.
+bool ParseLong(std::string_view text, int64_t& value) {
+    if (text.empty() || text.size() > 11) return false;
+    std::size_t i = 0;
+    const bool negative = text[0] == '-';
+    if (negative || text[0] == '+') ++i;
+    if (i == text.size()) return false;
+    int64_t number = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        number = number * 10 + (text[i] - '0');
+    }
+    if (negative) number = -number;
+    if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) return false;
+    value = number;
+    return true;
+}
+
+// Resets a statement when the holder goes, so that none stays open.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~ResetOnExit() { sqlite3_reset(m_stmt); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+}  // namespace
+
+// One statement of a walk: the condition on the key columns (the bound
+// values in order) that selects a run of index entries.
+struct RecordCursor::Level {
+    std::string where;
+    std::vector<FieldValue> binds;
+};
+
+// The prepared statements of a cursor, by text, on one connection handle.
+struct RecordCursor::Statements {
+    sqlite3* db = nullptr;
+    std::map<std::string, sqlite3_stmt*> cache;
+
+    ~Statements() { Clear(); }
+    void Clear() {
+        for (auto& entry : cache) sqlite3_finalize(entry.second);
+        cache.clear();
+    }
+    int Get(sqlite3* handle, const std::string& sql, sqlite3_stmt*& stmt) {
+        if (handle != db) {
+            Clear();
+            db = handle;
+        }
+        const auto found = cache.find(sql);
+        if (found != cache.end()) {
+            stmt = found->second;
+            return SQLITE_OK;
+        }
+        if (cache.size() >= kMaxStatements) Clear();
+        stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()) + 1,
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            return rc;
+        }
+        cache.emplace(sql, stmt);
+        return SQLITE_OK;
+    }
+};
+
+RecordCursor::RecordCursor() : m_statements(std::make_unique<Statements>()) {}
+
+RecordCursor::~RecordCursor() = default;
+
+std::vector<std::string> RecordCursor::GetStatementTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : m_statements->cache) texts.push_back(entry.first);
+    return texts;
+}
+
+// Failures
+
+HRESULT RecordCursor::Fail(HRESULT number, std::string_view description) {
+    if (m_connection != nullptr) return m_connection->Fail(number, 0, description);
+    return platform::com::ReportError(number, kErrorSource, description);
+}
+
+HRESULT RecordCursor::FailSqlite(int resultCode) {
+    if (m_connection == nullptr) return Fail(E_FAIL, sqlite3_errstr(resultCode));
+    return m_connection->FailFromSqlite(NumberForSqliteCode(resultCode), resultCode);
+}
+
+HRESULT RecordCursor::CheckOpen() {
+    if (m_kind == Kind::Closed) return Fail(adErrObjectClosed, "Operation is not allowed when the object is closed.");
+    if (m_connection == nullptr || m_connection->Handle() == nullptr)
+        return Fail(adErrObjectClosed, "The recordset's connection is closed.");
+    return S_OK;
+}
+
+// Opening and closing
+
+HRESULT RecordCursor::Open(Connection& connection, std::string_view source, CursorTypeEnum cursor, LockTypeEnum lock,
+                           CommandTypeEnum options) {
+    Close();
+    m_connection = &connection;
+    connection.BeginOperation();
+    if (!connection.IsOpen()) return Fail(E_FAIL, "The connection is not open.");
+    if (cursor != adOpenKeyset) return Fail(E_INVALIDARG, "Only keyset cursors are supported.");
+    if (options != adCmdTableDirect && options != adCmdText)
+        return Fail(E_INVALIDARG, "The recordset opens a table or a SQL text.");
+    m_source = std::string(source);
+    m_lock = lock;
+    const HRESULT hr = options == adCmdTableDirect ? OpenTable() : OpenSql();
+    if (FAILED(hr)) {
+        const std::string index = m_index;
+        Errors kept = connection.GetErrors();
+        Close();
+        m_index = index;
+        connection.GetErrors() = kept;
+    }
+    return hr;
+}
+
+HRESULT RecordCursor::OpenTable() {
+    Recordset found;
+    HRESULT hr = m_connection->OpenRecordset(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+        {FieldValue::Text(m_source)}, found);
+    if (FAILED(hr)) return hr;
+    if (found.IsEOF())
+        return Fail(adErrItemNotFound, "Item cannot be found in the collection: table '" + m_source + "'.");
+    FieldValue name;
+    found.GetCollect("name", name);
+    m_table = name.bytes;
+
+    // The record's rowid under a name that no column takes.
+    Recordset columns;
+    hr = m_connection->OpenRecordset("SELECT name FROM pragma_table_info(?1)", {FieldValue::Text(m_table)}, columns);
+    if (FAILED(hr)) return hr;
+    m_rowidName.clear();
+    for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
+        bool taken = false;
+        for (columns.MoveFirst(); !columns.IsEOF(); columns.MoveNext()) {
+            FieldValue column;
+            columns.GetCollect("name", column);
+            taken = taken || EqualNoCase(column.bytes, candidate);
+        }
+        if (!taken) {
+            m_rowidName = candidate;
+            break;
+        }
+    }
+    if (m_rowidName.empty()) return Fail(E_FAIL, "The table '" + m_table + "' hides its record numbers.");
+
+    m_kind = Kind::Table;
+    Statement probe;
+    const std::string sql = "SELECT " + m_rowidName + ", * FROM " + Quote(Cp1252ToUtf8(m_table)) + " LIMIT 0";
+    const int rc = sqlite3_prepare_v2(m_connection->Handle(), sql.c_str(), static_cast<int>(sql.size()) + 1,
+                                      probe.Out(), nullptr);
+    if (rc != SQLITE_OK) return FailSqlite(rc);
+    hr = RefreshFields(probe.Get());
+    if (FAILED(hr)) return hr;
+    hr = PutIndex(m_index.empty() ? std::string_view() : std::string_view(m_index));
+    if (FAILED(hr)) return hr;
+    return ReadFirst();
+}
+
+HRESULT RecordCursor::OpenSql() {
+    Recordset rows;
+    const HRESULT hr = m_connection->OpenClientRecordset(m_source, rows);
+    if (FAILED(hr)) return hr;
+    for (long i = 0; i < rows.GetFieldCount(); ++i) {
+        const std::string utf8 = Cp1252ToUtf8(rows.GetFieldName(i));
+        m_fields.push_back(FieldFromDeclaration(utf8.c_str(), rows.GetFieldDeclaredType(i).c_str()));
+    }
+    auto block = std::make_shared<Block>();
+    block->width = m_fields.size();
+    block->complete = true;
+    int64_t number = 0;
+    for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+        block->rowids.push_back(++number);
+        // Fields by place: a name may stand twice in a result.
+        for (long i = 0; i < rows.GetFieldCount(); ++i) {
+            FieldValue value;
+            rows.GetCollect(rows.GetFieldName(i), value);
+            Cell cell;
+            cell.kind = value.kind;
+            cell.integer = value.integer;
+            cell.real = value.real;
+            if (value.kind == FieldValue::Kind::Text || value.kind == FieldValue::Kind::Binary) {
+                const std::string bytes = value.kind == FieldValue::Kind::Text ? Cp1252ToUtf8(value.bytes) : value.bytes;
+                cell.offset = static_cast<uint32_t>(block->bytes.size());
+                cell.length = static_cast<uint32_t>(bytes.size());
+                block->bytes += bytes;
+            }
+            block->cells.push_back(cell);
+        }
+    }
+    m_kind = Kind::Sql;
+    m_block = std::move(block);
+    m_rowIndex = 0;
+    m_bof = m_eof = m_block->Rows() == 0;
+    m_hasRow = !m_eof;
+    return S_OK;
+}
+
+HRESULT RecordCursor::Reopen(LockTypeEnum lock, std::string_view index) {
+    if (m_kind == Kind::Closed || m_connection == nullptr)
+        return Fail(adErrObjectClosed, "Operation is not allowed when the object is closed.");
+    Connection& connection = *m_connection;
+    const std::string source = m_source;
+    const CommandTypeEnum options = m_kind == Kind::Table ? adCmdTableDirect : adCmdText;
+    Close();
+    m_index = std::string(index);
+    return Open(connection, source, adOpenKeyset, lock, options);
+}
+
+HRESULT RecordCursor::Close() {
+    m_statements->Clear();
+    m_kind = Kind::Closed;
+    m_source.clear();
+    m_table.clear();
+    m_storedIndex.clear();
+    m_fields.clear();
+    m_keys.clear();
+    m_rowidName.clear();
+    m_selectHead.clear();
+    m_orderTail.clear();
+    m_lastField = 0;
+    m_bof = m_eof = true;
+    m_hasRow = m_rowDeleted = false;
+    m_block.reset();
+    m_rowIndex = 0;
+    m_positionKey.clear();
+    m_positionDetached = false;
+    m_chunkSize = 0;
+    m_editing = Editing::None;
+    m_edits.clear();
+    m_savedBlock.reset();
+    m_savedKey.clear();
+    return S_OK;
+}
+
+// Index and fields
+
+HRESULT RecordCursor::LoadIndex(std::string_view index, std::string& stored, std::vector<KeyColumn>& columns) {
+    stored.clear();
+    columns.clear();
+    if (index.empty()) return S_OK;
+    Recordset found;
+    HRESULT hr = m_connection->OpenRecordset(
+        "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND name = ?2 COLLATE NOCASE",
+        {FieldValue::Text(m_table), FieldValue::Text(m_table + ":" + std::string(index))}, found);
+    if (FAILED(hr)) return hr;
+    if (found.IsEOF())
+        return Fail(adErrItemNotFound, "Item cannot be found in the collection: index '" + std::string(index) +
+                                           "' of the table '" + m_table + "'.");
+    FieldValue name;
+    found.GetCollect("name", name);
+    stored = name.bytes;
+    Recordset keys;
+    hr = m_connection->OpenRecordset(
+        "SELECT name, \"desc\" AS descending FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno",
+        {FieldValue::Text(stored)}, keys);
+    if (FAILED(hr)) return hr;
+    for (keys.MoveFirst(); !keys.IsEOF(); keys.MoveNext()) {
+        FieldValue column, descending;
+        keys.GetCollect("name", column);
+        keys.GetCollect("descending", descending);
+        if (column.kind != FieldValue::Kind::Text)
+            return Fail(E_FAIL, "The index '" + std::string(index) + "' orders by an expression.");
+        columns.push_back({column.bytes, descending.integer != 0, -1});
+    }
+    return MapKeyColumns(columns);
+}
+
+HRESULT RecordCursor::MapKeyColumns(std::vector<KeyColumn>& columns) const {
+    for (KeyColumn& column : columns) {
+        column.field = FindField(column.name);
+        if (column.field < 0)
+            return const_cast<RecordCursor*>(this)->Fail(E_FAIL, "The index column '" + column.name +
+                                                                     "' is no field of the table.");
+    }
+    return S_OK;
+}
+
+HRESULT RecordCursor::PutIndex(std::string_view index) {
+    if (m_kind == Kind::Closed) {
+        m_index = std::string(index);
+        return S_OK;
+    }
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_kind == Kind::Sql) return Fail(adErrFeatureNotAvailable, "The recordset has no index: it is a SQL text's.");
+    std::string stored;
+    std::vector<KeyColumn> columns;
+    hr = LoadIndex(index, stored, columns);
+    if (FAILED(hr)) return hr;
+    m_index = std::string(index);
+    m_storedIndex = stored;
+    m_keys = std::move(columns);
+    const std::string table = Quote(Cp1252ToUtf8(m_table));
+    m_selectHead = "SELECT " + m_rowidName + ", * FROM " + table +
+                   (m_storedIndex.empty() ? std::string(" NOT INDEXED") : " INDEXED BY " + Quote(Cp1252ToUtf8(m_storedIndex)));
+    m_orderTail = " ORDER BY ";
+    for (const KeyColumn& key : m_keys) m_orderTail += Quote(Cp1252ToUtf8(key.name)) + (key.descending ? " DESC, " : ", ");
+    m_orderTail += m_rowidName;
+    m_chunkSize = 0;
+    // The current record stays current, at its place in the new order.
+    if (m_hasRow && !m_rowDeleted) {
+        std::shared_ptr<Block> block;
+        hr = ReadByRowid(CurrentRowid(), block);
+        if (FAILED(hr)) return hr;
+        if (block->Rows() > 0) {
+            SetRow(std::move(block), 0);
+            return S_OK;
+        }
+    }
+    if (m_hasRow) SetBof();
+    return S_OK;
+}
+
+HRESULT RecordCursor::RefreshFields(void* handle) {
+    auto* stmt = static_cast<sqlite3_stmt*>(handle);
+    const int count = sqlite3_column_count(stmt) - 1;
+    bool same = count == static_cast<int>(m_fields.size());
+    for (int i = 0; same && i < count; ++i) {
+        const char* name = sqlite3_column_name(stmt, i + 1);
+        same = name != nullptr && m_fields[static_cast<std::size_t>(i)].utf8Name == name;
+    }
+    if (same) return S_OK;
+    // The table's columns changed: fields, key places and what was read
+    // under the old layout start again.
+    m_fields.clear();
+    for (int i = 0; i < count; ++i)
+        m_fields.push_back(FieldFromDeclaration(sqlite3_column_name(stmt, i + 1), sqlite3_column_decltype(stmt, i + 1)));
+    m_lastField = 0;
+    m_edits.clear();
+    if (m_editing == Editing::Edit) m_editing = Editing::None;
+    m_rowGeneration = 0;
+    if (m_block) m_block->generation = 0;
+    return MapKeyColumns(m_keys);
+}
+
+long RecordCursor::FindField(std::string_view name) const {
+    const long count = static_cast<long>(m_fields.size());
+    if (m_lastField < count && EqualNoCase(m_fields[static_cast<std::size_t>(m_lastField)].name, name))
+        return m_lastField;
+    for (long i = 0; i < count; ++i) {
+        if (EqualNoCase(m_fields[static_cast<std::size_t>(i)].name, name)) {
+            m_lastField = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::string RecordCursor::GetFieldName(long index) const {
+    if (index < 0 || index >= GetFieldCount()) return {};
+    return m_fields[static_cast<std::size_t>(index)].name;
+}
+
+DataTypeEnum RecordCursor::GetFieldType(long index) const {
+    if (index < 0 || index >= GetFieldCount()) return adEmpty;
+    return m_fields[static_cast<std::size_t>(index)].type;
+}
+
+long RecordCursor::GetFieldDefinedSize(long index) const {
+    if (index < 0 || index >= GetFieldCount()) return 0;
+    return m_fields[static_cast<std::size_t>(index)].definedSize;
+}
+
+// Statements from a position
+
+// The position's key: the current row's, unless its values were read again
+// after a change elsewhere (the record keeps its old place in the walk).
+std::vector<FieldValue> RecordCursor::PositionKey() const {
+    if (m_positionDetached) return m_positionKey;
+    std::vector<FieldValue> key;
+    key.reserve(m_keys.size() + 1);
+    for (const KeyColumn& column : m_keys) key.push_back(CurrentValue(column.field));
+    key.push_back(FieldValue::Integer(CurrentRowid()));
+    return key;
+}
+
+const RecordCursor::Cell& RecordCursor::CurrentCell(long field) const {
+    return m_block->cells[m_rowIndex * m_block->width + static_cast<std::size_t>(field)];
+}
+
+FieldValue RecordCursor::CurrentValue(long field) const { return CellToStored(*m_block, CurrentCell(field)); }
+
+// The runs of index entries after `start` (the values of the leading key
+// columns, rowid last), in index order: each run is one statement whose
+// condition an index search can start from.  `inclusive` takes the entries
+// equal to `start` too; `reversed` turns the order round (for counting the
+// entries before a position).  Leading columns equal to the start are
+// equalities (IS, so NULL matches NULL); a run of ascending columns with
+// values becomes one row-value bound.  NULL sorts first in an ascending
+// column and last in a descending one.
+std::vector<RecordCursor::Level> RecordCursor::LevelsFrom(const std::vector<FieldValue>& start, bool inclusive,
+                                                           bool reversed) const {
+    struct Column {
+        std::string sql;
+        bool ascending;
+        bool isRowid;
+        bool textAffinity;
+    };
+    std::vector<Column> columns;
+    for (const KeyColumn& key : m_keys)
+        columns.push_back({Quote(Cp1252ToUtf8(key.name)), key.descending == reversed, false,
+                           m_fields[static_cast<std::size_t>(key.field)].textAffinity});
+    columns.push_back({m_rowidName, !reversed, true, false});
+
+    // The value below every non-null value of a column.
+    const auto lowest = [&](const Column& column) {
+        return column.textAffinity ? FieldValue::Text("") : FieldValue::Real(-std::numeric_limits<double>::infinity());
+    };
+    const auto prefix = [&](std::size_t count, Level& level) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!level.where.empty()) level.where += " AND ";
+            level.where += columns[i].sql + " IS ?";
+            level.binds.push_back(start[i]);
+        }
+    };
+    const auto add = [&](Level& level, const std::string& condition) {
+        if (!level.where.empty()) level.where += " AND ";
+        level.where += condition;
+    };
+
+    std::vector<Level> levels;
+    if (start.empty()) {
+        const Column& first = columns[0];
+        Level nonNull;
+        add(nonNull, first.sql + " >= ?");
+        nonNull.binds.push_back(lowest(first));
+        if (first.isRowid) return {nonNull};
+        Level null;
+        add(null, first.sql + " IS NULL");
+        if (first.ascending) return {null, nonNull};
+        return {nonNull, null};
+    }
+
+    bool pendingEqual = inclusive;
+    long t = static_cast<long>(start.size()) - 1;
+    while (t >= 0) {
+        const auto at = static_cast<std::size_t>(t);
+        if (columns[at].ascending && !start[at].IsNull()) {
+            std::size_t s = at;
+            while (s > 0 && columns[s - 1].ascending && !start[s - 1].IsNull()) --s;
+            Level level;
+            prefix(s, level);
+            const std::string op = pendingEqual ? " >= " : " > ";
+            if (s == at) {
+                add(level, columns[at].sql + op + "?");
+            } else {
+                std::string left = "(", right = "(";
+                for (std::size_t i = s; i <= at; ++i) {
+                    left += (i > s ? ", " : "") + columns[i].sql;
+                    right += i > s ? ", ?" : "?";
+                }
+                add(level, left + ")" + op + right + ")");
+            }
+            for (std::size_t i = s; i <= at; ++i) level.binds.push_back(start[i]);
+            levels.push_back(std::move(level));
+            pendingEqual = false;
+            t = static_cast<long>(s) - 1;
+            continue;
+        }
+        if (pendingEqual) {
+            Level equal;
+            prefix(at + 1, equal);
+            levels.push_back(std::move(equal));
+            pendingEqual = false;
+        }
+        if (start[at].IsNull()) {
+            // After NULL in an ascending column: every value.
+            if (columns[at].ascending) {
+                Level level;
+                prefix(at, level);
+                add(level, columns[at].sql + " >= ?");
+                level.binds.push_back(lowest(columns[at]));
+                levels.push_back(std::move(level));
+            }
+        } else {
+            // Descending: the smaller values, then NULL.
+            Level smaller;
+            prefix(at, smaller);
+            add(smaller, columns[at].sql + " < ?");
+            smaller.binds.push_back(start[at]);
+            levels.push_back(std::move(smaller));
+            if (!columns[at].isRowid) {
+                Level null;
+                prefix(at, null);
+                add(null, columns[at].sql + " IS NULL");
+                levels.push_back(std::move(null));
+            }
+        }
+        --t;
+    }
+    return levels;
+}
+
+HRESULT RecordCursor::RunLevels(const std::vector<Level>& levels, std::size_t limit, std::shared_ptr<Block>& block) {
+    block = std::make_shared<Block>();
+    block->generation = WriteGeneration();
+    block->width = m_fields.size();
+    block->rowids.reserve(std::min<std::size_t>(limit, kLargestChunk));
+    sqlite3* db = m_connection->Handle();
+    for (const Level& level : levels) {
+        if (block->Rows() >= limit) break;
+        const std::string sql = m_selectHead + " WHERE " + level.where + m_orderTail + " LIMIT ?";
+        sqlite3_stmt* stmt = nullptr;
+        int rc = m_statements->Get(db, sql, stmt);
+        if (rc != SQLITE_OK) return FailSqlite(rc);
+        ResetOnExit reset(stmt);
+        int position = 1;
+        for (const FieldValue& value : level.binds) {
+            rc = BindValue(stmt, position++, value);
+            if (rc != SQLITE_OK) return FailSqlite(rc);
+        }
+        sqlite3_bind_int64(stmt, position, static_cast<sqlite3_int64>(limit - block->Rows()));
+        bool first = true;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (first) {
+                const HRESULT hr = RefreshFields(stmt);
+                if (FAILED(hr)) return hr;
+                if (block->width != m_fields.size()) {
+                    block->rowids.clear();
+                    block->cells.clear();
+                    block->bytes.clear();
+                    block->width = m_fields.size();
+                }
+                block->cells.reserve(block->rowids.capacity() * block->width);
+                first = false;
+            }
+            AppendRow(*block, stmt);
+        }
+        if (rc != SQLITE_DONE) return FailSqlite(rc);
+    }
+    block->complete = block->Rows() < limit;
+    return S_OK;
+}
+
+HRESULT RecordCursor::CountLevels(const std::vector<Level>& levels, int64_t& count) {
+    count = 0;
+    const std::string head = "SELECT count(*) FROM " + Quote(Cp1252ToUtf8(m_table)) +
+                             (m_storedIndex.empty() ? std::string(" NOT INDEXED") : " INDEXED BY " + Quote(Cp1252ToUtf8(m_storedIndex)));
+    for (const Level& level : levels) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = m_statements->Get(m_connection->Handle(), head + " WHERE " + level.where, stmt);
+        if (rc != SQLITE_OK) return FailSqlite(rc);
+        ResetOnExit reset(stmt);
+        int position = 1;
+        for (const FieldValue& value : level.binds) BindValue(stmt, position++, value);
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW) return FailSqlite(rc);
+        count += sqlite3_column_int64(stmt, 0);
+    }
+    return S_OK;
+}
+
+HRESULT RecordCursor::ReadByRowid(int64_t rowid, std::shared_ptr<Block>& block) {
+    block = std::make_shared<Block>();
+    block->generation = WriteGeneration();
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "SELECT " + m_rowidName + ", * FROM " + Quote(Cp1252ToUtf8(m_table)) + " WHERE " +
+                            m_rowidName + " = ?";
+    int rc = m_statements->Get(m_connection->Handle(), sql, stmt);
+    if (rc != SQLITE_OK) return FailSqlite(rc);
+    ResetOnExit reset(stmt);
+    sqlite3_bind_int64(stmt, 1, rowid);
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return S_OK;
+    if (rc != SQLITE_ROW) return FailSqlite(rc);
+    const HRESULT hr = RefreshFields(stmt);
+    if (FAILED(hr)) return hr;
+    block->width = m_fields.size();
+    AppendRow(*block, stmt);
+    return S_OK;
+}
+
+// Position
+
+void RecordCursor::SetRow(std::shared_ptr<Block> block, std::size_t index) {
+    m_rowGeneration = block->generation;
+    m_block = std::move(block);
+    m_rowIndex = index;
+    m_hasRow = true;
+    m_rowDeleted = false;
+    m_bof = m_eof = false;
+    m_positionDetached = false;
+}
+
+void RecordCursor::SetBof() {
+    m_bof = true;
+    m_eof = false;
+    m_hasRow = m_rowDeleted = false;
+    m_positionKey.clear();
+    m_positionDetached = false;
+    DropChunk();
+}
+
+void RecordCursor::SetEof() {
+    m_bof = false;
+    m_eof = true;
+    m_hasRow = m_rowDeleted = false;
+    m_positionKey.clear();
+    m_positionDetached = false;
+    DropChunk();
+}
+
+// The rows read after the current one are not used again: the next move
+// reads from the position.
+void RecordCursor::DropChunk() {
+    if (m_kind == Kind::Table && m_block) m_block->generation = 0;
+}
+
+HRESULT RecordCursor::ReadFirst() {
+    m_chunkSize = 0;
+    std::shared_ptr<Block> block;
+    const HRESULT hr = RunLevels(LevelsFrom({}, true, false), kFirstChunk, block);
+    if (FAILED(hr)) return hr;
+    if (block->Rows() == 0) {
+        m_bof = m_eof = true;
+        m_hasRow = m_rowDeleted = false;
+        m_positionKey.clear();
+        m_positionDetached = false;
+        m_block.reset();
+        return S_OK;
+    }
+    SetRow(std::move(block), 0);
+    return S_OK;
+}
+
+HRESULT RecordCursor::ReadNext(std::size_t limit) {
+    std::shared_ptr<Block> block;
+    const HRESULT hr = RunLevels(LevelsFrom(PositionKey(), false, false), limit, block);
+    if (FAILED(hr)) return hr;
+    if (block->Rows() == 0) {
+        SetEof();
+        return S_OK;
+    }
+    SetRow(std::move(block), 0);
+    return S_OK;
+}
+
+HRESULT RecordCursor::MoveFirst() {
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    CancelUpdate();
+    if (m_kind == Kind::Sql) {
+        m_rowIndex = 0;
+        m_bof = m_eof = m_block->Rows() == 0;
+        m_hasRow = !m_eof;
+    } else {
+        hr = ReadFirst();
+        if (FAILED(hr)) return hr;
+    }
+    if (m_bof && m_eof) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true: the recordset has no record.");
+    return S_OK;
+}
+
+HRESULT RecordCursor::MoveNext() {
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    CancelUpdate();
+    if (m_eof) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true: no record follows.");
+    if (m_kind == Kind::Sql) {
+        if (m_bof) {
+            m_bof = false;
+            m_rowIndex = 0;
+        } else {
+            ++m_rowIndex;
+        }
+        m_eof = m_rowIndex >= m_block->Rows();
+        m_hasRow = !m_eof;
+        return S_OK;
+    }
+    if (m_bof) return ReadFirst();
+    // The rows read after the current one serve while nothing changed.
+    if (m_block && !m_positionDetached && !m_rowDeleted && m_block->generation == WriteGeneration()) {
+        if (m_rowIndex + 1 < m_block->Rows()) {
+            SetRow(std::move(m_block), m_rowIndex + 1);
+            return S_OK;
+        }
+        if (m_block->complete) {
+            SetEof();
+            return S_OK;
+        }
+    }
+    m_chunkSize = std::min(kLargestChunk, std::max(kSmallestChunk, m_chunkSize * 2));
+    return ReadNext(m_chunkSize);
+}
+
+HRESULT RecordCursor::Seek(const std::vector<VARIANT>& keys, SeekEnum option) {
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_kind == Kind::Sql || m_storedIndex.empty())
+        return Fail(adErrFeatureNotAvailable, "The recordset has no index to seek on.");
+    if (option != adSeekFirstEQ && option != adSeekAfterEQ) return Fail(E_INVALIDARG, "The seek option is not supported.");
+    std::size_t given = 0;
+    while (given < keys.size() && keys[given].vt != VT_EMPTY) ++given;
+    if (given == 0 || given > m_keys.size()) return Fail(E_INVALIDARG, "The seek keys do not fit the index.");
+    std::vector<FieldValue> start;
+    for (std::size_t i = 0; i < given; ++i) {
+        FieldValue value;
+        if (!VariantToValue(keys[i], value)) return Fail(E_INVALIDARG, "A seek key has a type no field takes.");
+        if (value.kind == FieldValue::Kind::Text) {
+            if (m_fields[static_cast<std::size_t>(m_keys[i].field)].type == adGUID && IsGuidText(value.bytes))
+                value.bytes = UpperAscii(value.bytes);
+            value.bytes = Cp1252ToUtf8(value.bytes);
+        }
+        start.push_back(std::move(value));
+    }
+    CancelUpdate();
+    std::vector<Level> levels;
+    if (option == adSeekFirstEQ) {
+        Level equal;
+        for (std::size_t i = 0; i < given; ++i) {
+            if (!equal.where.empty()) equal.where += " AND ";
+            equal.where += Quote(Cp1252ToUtf8(m_keys[i].name)) + " IS ?";
+            equal.binds.push_back(start[i]);
+        }
+        levels.push_back(std::move(equal));
+    } else {
+        levels = LevelsFrom(start, true, false);
+    }
+    std::shared_ptr<Block> block;
+    hr = RunLevels(levels, 1, block);
+    if (FAILED(hr)) return hr;
+    m_chunkSize = 0;
+    if (block->Rows() == 0) {
+        SetEof();
+        return S_OK;
+    }
+    block->complete = false;
+    SetRow(std::move(block), 0);
+    return S_OK;
+}
+
+HRESULT RecordCursor::GetBookmark(VARIANT* bookmark) {
+    if (bookmark == nullptr) return E_POINTER;
+    VariantClear(bookmark);
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_bof || m_eof || m_editing == Editing::AddNew || (m_kind == Kind::Table && !m_hasRow))
+        return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true, or the current record is being added.");
+    bookmark->vt = VT_R8;
+    bookmark->dblVal = static_cast<double>(CurrentRowid());
+    return S_OK;
+}
+
+HRESULT RecordCursor::PutBookmark(const VARIANT& bookmark) {
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (bookmark.vt != VT_R8 || !std::isfinite(bookmark.dblVal) || std::trunc(bookmark.dblVal) != bookmark.dblVal ||
+        std::fabs(bookmark.dblVal) > 9007199254740992.0)
+        return Fail(DB_E_BADBOOKMARK, "The value is no bookmark of this recordset.");
+    const auto number = static_cast<int64_t>(bookmark.dblVal);
+    if (m_kind == Kind::Sql) {
+        if (number < 1 || number > static_cast<int64_t>(m_block->Rows()))
+            return Fail(DB_E_BADBOOKMARK, "The value is no bookmark of this recordset.");
+        CancelUpdate();
+        m_rowIndex = static_cast<std::size_t>(number - 1);
+        m_bof = m_eof = false;
+        m_hasRow = true;
+        return S_OK;
+    }
+    std::shared_ptr<Block> block;
+    hr = ReadByRowid(number, block);
+    if (FAILED(hr)) return hr;
+    if (block->Rows() == 0) return Fail(DB_E_DELETEDROW, "The record of the bookmark has been deleted.");
+    CancelUpdate();
+    SetRow(std::move(block), 0);
+    m_chunkSize = 0;
+    return S_OK;
+}
+
+HRESULT RecordCursor::GetAbsolutePosition(long& position) {
+    position = adPosUnknown;
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_editing == Editing::AddNew) return S_OK;
+    if (m_bof) {
+        position = adPosBOF;
+        return S_OK;
+    }
+    if (m_eof) {
+        position = adPosEOF;
+        return S_OK;
+    }
+    if (m_kind == Kind::Sql) {
+        position = static_cast<long>(m_rowIndex) + 1;
+        return S_OK;
+    }
+    if (m_rowDeleted || FAILED(CheckCurrent())) return S_OK;
+    int64_t before = 0;
+    hr = CountLevels(LevelsFrom(PositionKey(), false, true), before);
+    if (FAILED(hr)) return hr;
+    position = static_cast<long>(before + 1);
+    return S_OK;
+}
+
+HRESULT RecordCursor::GetStatus(long& status) {
+    status = adRecOK;
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_editing == Editing::AddNew) {
+        status = adRecNew;
+        return S_OK;
+    }
+    if (m_bof || m_eof) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true.");
+    if (m_kind == Kind::Table) {
+        hr = CheckCurrent();
+        if (hr == DB_E_DELETEDROW) {
+            status = adRecDeleted;
+            return S_OK;
+        }
+        if (FAILED(hr)) return hr;
+    }
+    status = m_editing == Editing::Edit ? adRecModified : adRecUnmodified;
+    return S_OK;
+}
+
+// The current record's values
+
+HRESULT RecordCursor::CheckCurrent() {
+    if (m_bof || m_eof || (m_kind == Kind::Table && !m_hasRow))
+        return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true, or the current record has been deleted.");
+    if (m_kind == Kind::Sql) return S_OK;
+    if (m_rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+    const uint64_t generation = WriteGeneration();
+    if (m_rowGeneration == generation) return S_OK;
+    std::shared_ptr<Block> block;
+    const HRESULT hr = ReadByRowid(CurrentRowid(), block);
+    if (FAILED(hr)) return hr;
+    if (block->Rows() == 0) {
+        m_rowDeleted = true;
+        return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+    }
+    // The record keeps its place in the walk: only its values are new.
+    if (!m_positionDetached) {
+        m_positionKey = PositionKey();
+        m_positionDetached = true;
+    }
+    m_block = std::move(block);
+    m_rowIndex = 0;
+    m_rowGeneration = generation;
+    return S_OK;
+}
+
+HRESULT RecordCursor::GetFieldValue(std::string_view field, FieldValue& value) {
+    value = FieldValue::Null();
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    const long place = FindField(field);
+    if (place < 0) return Fail(adErrItemNotFound, "Item cannot be found in the collection: field '" + std::string(field) + "'.");
+    if (m_editing != Editing::AddNew) {
+        hr = CheckCurrent();
+        if (FAILED(hr)) return hr;
+    }
+    const auto edit = m_edits.find(place);
+    if (edit != m_edits.end()) {
+        value = StoredToLayer(edit->second);
+    } else if (m_editing != Editing::AddNew) {
+        value = StoredToLayer(CurrentValue(place));
+    }
+    return S_OK;
+}
+
+HRESULT RecordCursor::GetCollect(std::string_view field, VARIANT* value) {
+    if (value == nullptr) return E_POINTER;
+    VariantClear(value);
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    const long place = FindField(field);
+    if (place < 0) return Fail(adErrItemNotFound, "Item cannot be found in the collection: field '" + std::string(field) + "'.");
+    if (m_editing != Editing::AddNew) {
+        hr = CheckCurrent();
+        if (FAILED(hr)) return hr;
+    }
+    const auto edit = m_edits.find(place);
+    if (edit != m_edits.end()) {
+        StoredToVariant(edit->second, value);
+    } else if (m_editing == Editing::AddNew) {
+        value->vt = VT_NULL;
+    } else {
+        CellToVariant(*m_block, CurrentCell(place), value);
+    }
+    return S_OK;
+}
+
+HRESULT RecordCursor::ConvertIn(const Field& field, const FieldValue& given, FieldValue& stored) {
+    const auto refuse = [&](std::string_view why) {
+        return Fail(DB_E_ERRORSOCCURRED,
+                    "Multiple-step operation generated errors: the field '" + field.name + "' " + std::string(why) + ".");
+    };
+    if (given.IsNull()) {
+        stored = FieldValue::Null();
+        return S_OK;
+    }
+    switch (field.type) {
+        case adInteger: {
+            int64_t number = 0;
+            if (given.kind == FieldValue::Kind::Integer) {
+                number = given.integer;
+            } else if (given.kind == FieldValue::Kind::Real && std::isfinite(given.real) &&
+                       std::trunc(given.real) == given.real && std::fabs(given.real) < 4294967296.0) {
+                number = static_cast<int64_t>(given.real);
+            } else if (given.kind != FieldValue::Kind::Text || !ParseLong(given.bytes, number)) {
+                return refuse("takes whole numbers");
+            }
+            if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+                return refuse("takes 32-bit numbers");
+            stored = FieldValue::Integer(number);
+            return S_OK;
+        }
+        case adVarWChar:
+        case adLongVarWChar: {
+            std::string text;
+            if (given.kind == FieldValue::Kind::Text) {
+                text = given.bytes;
+            } else if (given.kind == FieldValue::Kind::Integer) {
+                text = std::to_string(given.integer);
+            } else if (given.kind == FieldValue::Kind::Real) {
+                char buffer[32];
+                std::snprintf(buffer, sizeof buffer, "%.15g", given.real);
+                text = buffer;
+            } else {
+                return refuse("takes text");
+            }
+            // Windows-1252 has one byte per character.
+            if (field.type == adVarWChar && static_cast<long>(text.size()) > field.definedSize)
+                return refuse("takes at most " + std::to_string(field.definedSize) + " characters");
+            stored = FieldValue::Text(Cp1252ToUtf8(text));
+            return S_OK;
+        }
+        case adGUID:
+            if (given.kind != FieldValue::Kind::Text || !IsGuidText(given.bytes))
+                return refuse("takes a GUID in braces");
+            stored = FieldValue::Text(UpperAscii(given.bytes));
+            return S_OK;
+        case adLongVarBinary:
+            if (given.kind != FieldValue::Kind::Binary) return refuse("takes binary data");
+            stored = given;
+            return S_OK;
+        default:
+            stored = given;
+            if (stored.kind == FieldValue::Kind::Text) stored.bytes = Cp1252ToUtf8(stored.bytes);
+            return S_OK;
+    }
+}
+
+HRESULT RecordCursor::PutFieldValue(std::string_view field, const FieldValue& value) {
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_kind == Kind::Sql) return Fail(adErrFeatureNotAvailable, "The recordset of a SQL text is read-only.");
+    const long place = FindField(field);
+    if (place < 0) return Fail(adErrItemNotFound, "Item cannot be found in the collection: field '" + std::string(field) + "'.");
+    if (m_editing != Editing::AddNew) {
+        hr = CheckCurrent();
+        if (FAILED(hr)) return hr;
+    }
+    FieldValue stored;
+    hr = ConvertIn(m_fields[static_cast<std::size_t>(place)], value, stored);
+    if (FAILED(hr)) return hr;
+    m_edits[place] = std::move(stored);
+    if (m_editing == Editing::None) m_editing = Editing::Edit;
+    return S_OK;
+}
+
+HRESULT RecordCursor::PutCollect(std::string_view field, const VARIANT& value) {
+    FieldValue given;
+    if (!VariantToValue(value, given)) {
+        const HRESULT hr = CheckOpen();
+        if (FAILED(hr)) return hr;
+        return Fail(DB_E_ERRORSOCCURRED, "Multiple-step operation generated errors: the value's type is not supported.");
+    }
+    return PutFieldValue(field, given);
+}
+
+// Editing
+
+HRESULT RecordCursor::AddNew() {
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_kind == Kind::Sql) return Fail(adErrFeatureNotAvailable, "The recordset of a SQL text is read-only.");
+    CancelUpdate();
+    m_savedBof = m_bof;
+    m_savedEof = m_eof;
+    m_savedHasRow = m_hasRow;
+    m_savedDeleted = m_rowDeleted;
+    m_savedBlock = m_block;
+    m_savedIndex = m_rowIndex;
+    m_savedGeneration = m_rowGeneration;
+    m_savedKey = m_hasRow ? PositionKey() : std::vector<FieldValue>();
+    m_editing = Editing::AddNew;
+    m_edits.clear();
+    return S_OK;
+}
+
+HRESULT RecordCursor::Execute(const std::string& sql, const std::vector<FieldValue>& binds, long& changes) {
+    changes = 0;
+    Statement stmt;
+    int rc = sqlite3_prepare_v2(m_connection->Handle(), sql.c_str(), static_cast<int>(sql.size()) + 1, stmt.Out(),
+                                nullptr);
+    if (rc != SQLITE_OK) return FailSqlite(rc);
+    int position = 1;
+    for (const FieldValue& value : binds) BindValue(stmt.Get(), position++, value);
+    rc = sqlite3_step(stmt.Get());
+    if (rc != SQLITE_DONE) return FailSqlite(rc);
+    changes = static_cast<long>(sqlite3_changes(m_connection->Handle()));
+    return S_OK;
+}
+
+HRESULT RecordCursor::Update() {
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_kind == Kind::Sql) return Fail(adErrFeatureNotAvailable, "The recordset of a SQL text is read-only.");
+    if (m_editing == Editing::None) return S_OK;
+    m_connection->BeginOperation();
+    const std::string table = Quote(Cp1252ToUtf8(m_table));
+    std::vector<FieldValue> binds;
+    long changes = 0;
+    int64_t rowid = 0;
+    if (m_editing == Editing::Edit) {
+        if (m_rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+        std::string sql = "UPDATE " + table + " SET ";
+        for (const auto& [place, value] : m_edits) {
+            sql += (binds.empty() ? "" : ", ") + Quote(m_fields[static_cast<std::size_t>(place)].utf8Name) + " = ?";
+            binds.push_back(value);
+        }
+        sql += " WHERE " + m_rowidName + " = ?";
+        binds.push_back(FieldValue::Integer(CurrentRowid()));
+        hr = Execute(sql, binds, changes);
+        if (FAILED(hr)) return hr;
+        if (changes == 0) {
+            m_rowDeleted = true;
+            return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+        }
+        rowid = CurrentRowid();
+    } else {
+        std::string sql = "INSERT INTO " + table;
+        if (m_edits.empty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (const auto& [place, value] : m_edits) {
+                names += (binds.empty() ? "" : ", ") + Quote(m_fields[static_cast<std::size_t>(place)].utf8Name);
+                marks += binds.empty() ? "?" : ", ?";
+                binds.push_back(value);
+            }
+            sql += " (" + names + ") VALUES (" + marks + ")";
+        }
+        hr = Execute(sql, binds, changes);
+        if (FAILED(hr)) return hr;
+        rowid = sqlite3_last_insert_rowid(m_connection->Handle());
+    }
+    m_editing = Editing::None;
+    m_edits.clear();
+    // The record stays current, at its (new) place in the order.
+    std::shared_ptr<Block> block;
+    hr = ReadByRowid(rowid, block);
+    if (FAILED(hr)) return hr;
+    m_chunkSize = 0;
+    if (block->Rows() > 0) {
+        SetRow(std::move(block), 0);
+    } else {
+        m_rowDeleted = true;
+    }
+    return S_OK;
+}
+
+HRESULT RecordCursor::CancelUpdate() {
+    if (m_editing == Editing::AddNew) {
+        m_bof = m_savedBof;
+        m_eof = m_savedEof;
+        m_hasRow = m_savedHasRow;
+        m_rowDeleted = m_savedDeleted;
+        m_block = std::move(m_savedBlock);
+        m_rowIndex = m_savedIndex;
+        m_rowGeneration = m_savedGeneration;
+        m_positionKey = std::move(m_savedKey);
+        m_positionDetached = true;
+        m_savedBlock.reset();
+        m_savedKey.clear();
+    }
+    m_editing = Editing::None;
+    m_edits.clear();
+    return S_OK;
+}
+
+HRESULT RecordCursor::Delete() {
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (m_kind == Kind::Sql) return Fail(adErrFeatureNotAvailable, "The recordset of a SQL text is read-only.");
+    CancelUpdate();
+    if (m_bof || m_eof || !m_hasRow) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true.");
+    if (m_rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+    m_connection->BeginOperation();
+    long changes = 0;
+    hr = Execute("DELETE FROM " + Quote(Cp1252ToUtf8(m_table)) + " WHERE " + m_rowidName + " = ?",
+                 {FieldValue::Integer(CurrentRowid())}, changes);
+    if (FAILED(hr)) return hr;
+    m_rowDeleted = true;
+    DropChunk();
+    if (changes == 0) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+    return S_OK;
+}
+
+}  // namespace platform::ado
