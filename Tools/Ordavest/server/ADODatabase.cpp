@@ -418,7 +418,6 @@ HRESULT CADODatabase::ExecSQL(BSTR pbstr) {
     try {
         const WyString sql = WyStringFromBSTR(pbstr);
         hr = m_pConnection->Execute(Text(sql));
-        ordavest::BumpWriteGeneration();
         if (FAILED(hr)) m_error.AddProviderErrors(m_pConnection->GetErrors());
     } catch (...) {
         WY_TRACE(1, "SQL Server has thrown an exception! %s (%d)", __FILE__, __LINE__);

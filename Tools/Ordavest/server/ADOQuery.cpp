@@ -283,6 +283,7 @@ HRESULT CADOQuery::SkipToSelected() {
 
 HRESULT CADOQuery::First() {
     if (!Usable()) return kUnbound;
+    m_bStandsOnDeleted = false;
     try {
         PrepareSelection();
         if (m_nSeekPrefix == -1) return E_FAIL;
@@ -313,6 +314,7 @@ HRESULT CADOQuery::First() {
 
 HRESULT CADOQuery::Next() {
     if (!Usable()) return kUnbound;
+    m_bStandsOnDeleted = false;
     m_cursor->CancelUpdate();
     m_bRecordEdited = false;
     const HRESULT hr = m_cursor->MoveNext();
@@ -337,6 +339,7 @@ HRESULT CADOQuery::GetRecordPos(VARIANT* pvarRecPos) {
 
 HRESULT CADOQuery::GoToRecord(VARIANT varRecPos) {
     if (!Usable()) return kUnbound;
+    m_bStandsOnDeleted = false;
     HRESULT hr = m_cursor->CancelUpdate();
     if (m_error.Check(hr, "CAdoQuery::GoToRecord", "CancelUpdate", TableName())) return hr;
     m_bRecordEdited = false;
@@ -385,6 +388,7 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
 }
 
 HRESULT CADOQuery::Seek(const ado::FieldValue& key) {
+    m_bStandsOnDeleted = false;
     HRESULT hr = m_cursor->CancelUpdate();
     if (m_error.Check(hr, "CADOQuery::Seek", "CancelUpdte", TableName())) return hr;
     m_bRecordEdited = false;
@@ -413,6 +417,7 @@ HRESULT CADOQuery::SeekString(BSTR bstrSeek) {
 // ---- field access ----
 
 HRESULT CADOQuery::SetData(const std::string& field, const ado::FieldValue& value) {
+    if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
     m_bRecordEdited = true;
     const HRESULT hr = m_cursor->PutCollect(field, value);
     m_error.Check(hr, "CADOQuery::SetData", "put_Collect", TableName());
@@ -457,6 +462,7 @@ HRESULT CADOQuery::SetGUIDData(BSTR bstrFieldName, BSTR bstrGUID) {
 
 HRESULT CADOQuery::GetData(BSTR bstrFieldName, ado::FieldValue& value) {
     const std::string field = TextOf(bstrFieldName);
+    if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
     const HRESULT hr = m_cursor->GetCollect(field, value);
     if (FAILED(hr) && m_bLogReadFailures) m_error.Check(hr, "CADOQuery::GetData", "get_Collect", field.c_str(), TableName());
     return hr;
@@ -573,6 +579,15 @@ HRESULT CADOQuery::StandOn(LONG standOn) {
     if (static_cast<size_t>(standOn) + 1 != m_ahead.size()) {
         hr = m_cursor->SetPosition(m_ahead[standOn].position);
         m_reader.reset();
+        if (hr == ado::DB_E_DELETEDROW) {
+            // The record went meanwhile: it stays the position for the
+            // client (its fields answer DB_E_DELETEDROW) while the cursor
+            // waits on the nearest earlier record, from which Next goes on.
+            m_bStandsOnDeleted = true;
+            hr = S_OK;
+            for (LONG j = standOn - 1; j >= 0; --j)
+                if (SUCCEEDED(m_cursor->SetPosition(m_ahead[j].position))) break;
+        }
     }
     m_ahead.clear();
     return hr;

@@ -140,5 +140,7 @@ private:
     int m_nAheadSize = kFirstAhead;
     // While a block is filled, the walk's counts wait in m_nLastExamined.
     bool m_bDeferMaxFiltered = false;
+    // The client stands on a block's record that was deleted meanwhile.
+    bool m_bStandsOnDeleted = false;
     LONG m_nLastExamined = 0;
 };

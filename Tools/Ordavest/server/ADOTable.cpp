@@ -71,8 +71,8 @@ HRESULT CADOTable::CreateQuery(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bs
         if (m_error.Check(hr, "CADOTable::CreateQuery", "put_Index", Text(m_strName), index.c_str())) return hr;
         std::unique_ptr<ordavest::QueryCursor> cursor = m_pTableInfo->TakeRecordset(index);
         if (!cursor) {
-            auto table = std::make_unique<ordavest::TableCursor>(m_pDatabase->Connection(), Text(m_strName));
-            hr = table->Open(index);
+            auto table = std::make_unique<ordavest::RecordsetCursor>();
+            hr = table->OpenTable(m_pDatabase->Connection(), Text(m_strName), index);
             if (FAILED(hr)) {
                 if (m_pDatabase->Connection() != nullptr)
                     m_error.AddProviderErrors(m_pDatabase->Connection()->GetErrors());
@@ -106,8 +106,8 @@ HRESULT CADOTable::CreateSQLQuery(BSTR bstrSQL, IADOQuery** ppI) {
     if (m_pTableInfo == nullptr || m_pDatabase == nullptr) return kUnbound;
     try {
         const WyString sql = WyStringFromBSTR(bstrSQL);
-        auto cursor = std::make_unique<ordavest::SnapshotCursor>();
-        const HRESULT hr = cursor->Open(m_pDatabase->Connection(), Text(sql));
+        auto cursor = std::make_unique<ordavest::RecordsetCursor>();
+        const HRESULT hr = cursor->OpenSql(m_pDatabase->Connection(), Text(sql));
         if (FAILED(hr) && m_pDatabase->Connection() != nullptr)
             m_error.AddProviderErrors(m_pDatabase->Connection()->GetErrors());
         if (m_error.Check(hr, "CADOTable::CreateSQLQuery", "Open", Text(sql))) return hr;
@@ -154,8 +154,6 @@ HRESULT CADOTable::Execute(BSTR bstrSQL, const char* label) {
     HRESULT hr = S_OK;
     try {
         hr = connection->Execute(Text(sql));
-        // Also after a failure: a statement may have changed rows first.
-        ordavest::BumpWriteGeneration();
         if (FAILED(hr)) m_error.AddProviderErrors(connection->GetErrors());
         m_error.Check(hr, label, "Execute", Text(sql));
     } catch (...) {

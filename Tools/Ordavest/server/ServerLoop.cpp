@@ -233,6 +233,8 @@ void ServerLoop::ServeOne(Connection& connection) {
     const bool helloBefore = connection.hello;
     DispatchRequest(connection.table, connection.hello, *request, outcome);
     if (!helloBefore && connection.hello && GenerationPageDescriptor() >= 0) connection.sendPage = true;
+    // Clients see every change of this call before its answer.
+    PublishWriteGeneration();
     --m_depth;
     connection.busy = false;
     if (connection.closed) return;

@@ -127,10 +127,22 @@ TEST_F(QueryWalkTest, WalksSeeAnotherClientsChangeAtOnce) {
     int count = 0;
     bool changed = false;
     VARIANT position{};
+    LONG last = 0;
     for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) {
         ++count;
-        const LONG id = Long(query, "$ID$");
-        ASSERT_EQ(id, count);
+        LONG id = 0;
+        if (count == 20) {
+            // The current record deleted and one inserted ahead by the other client.
+            ASSERT_EQ(b.table->ExecuteSQLQuery(Text("DELETE FROM Rera WHERE \"$ID$\" = 20")), S_OK);
+            ASSERT_EQ(b.table->ExecuteSQLQuery(Text("INSERT INTO Rera (\"$ID$\", Num) VALUES (5000, 0)")), S_OK);
+            EXPECT_EQ(query->GetLongData(Text("$ID$"), &id), static_cast<HRESULT>(0x80040E23u));
+            continue;
+        }
+        id = Long(query, "$ID$");
+        last = id;
+        if (id <= 1000) {
+            ASSERT_EQ(id, count);
+        }
         if (id == 10) {
             ASSERT_EQ(b.table->ExecuteSQLQuery(Text("UPDATE Rera SET Name = 'changed' WHERE \"$ID$\" = 500")), S_OK);
             changed = true;
@@ -143,7 +155,8 @@ TEST_F(QueryWalkTest, WalksSeeAnotherClientsChangeAtOnce) {
             EXPECT_EQ(String(query, "Name"), "n" + std::to_string(id));
         }
     }
-    EXPECT_EQ(count, 1000);
+    EXPECT_EQ(count, 1001);
+    EXPECT_EQ(last, 5000);
     EXPECT_EQ(query->Next(), static_cast<HRESULT>(0x800A0BCDu)) << "past the end: the recordset's own failure";
     // A position from a block leads back to its record.
     ASSERT_EQ(position.vt, VT_R8);

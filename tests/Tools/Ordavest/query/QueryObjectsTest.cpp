@@ -119,7 +119,9 @@ TEST_F(QueryObjectsTest, FieldNamesChooseTheIndex) {
                                   {"SubDirNr", ado::adInteger}},
                                  {{"a", false, false, {{"a", false}}},
                                   {"x$a$b$", false, false, {{"a", false}, {"b", false}}},
-                                  {"x$a$b$d$", false, false, {{"a", false}, {"b", false}, {"d", false}}}});
+                                  {"x$a$b$d$", false, false, {{"a", false}, {"b", false}, {"d", false}}},
+                                  {"x$FtpID$DirName$-SubDirNr$", false, false,
+                                   {{"FtpID", false}, {"DirName", false}, {"SubDirNr", true}}}});
     struct Case {
         std::array<const char*, 4> names;
         const char* index;
@@ -130,6 +132,7 @@ TEST_F(QueryObjectsTest, FieldNamesChooseTheIndex) {
         {{"a", "b", "", ""}, "x$a$b$"},
         {{"a", "b", "", "d"}, "x$a$b$d$"},
         {{"$ID$", "", "", ""}, "PrimaryKey"},
+        {{"FtpID", "DirName", "-SubDirNr", ""}, "x$FtpID$DirName$-SubDirNr$"},
     };
     for (const Case& c : cases) {
         IADOQuery* query = Query(table, c.names[0], c.names[1], c.names[2], c.names[3]);
@@ -267,20 +270,8 @@ TEST_F(QueryObjectsTest, TextRangesFollowTheCollation) {
 TEST_F(QueryObjectsTest, DescendingColumnsOrderAndBoundTheWalk) {
     CADOTable* table = MakeTable("ShFolders",
                                  {{"FtpID", ado::adInteger}, {"DirName", ado::adVarWChar}, {"SubDirNr", ado::adInteger}},
-                                 {});
-    {
-        ado::Catalog catalog;
-        catalog.PutActiveConnection(database_->Connection());
-        ado::Tables tables;
-        catalog.GetTables(tables);
-        ado::Table item;
-        tables.GetItem("ShFolders", item);
-        if (item.GetIndexes().Append({"x$FtpID$DirName$-SubDirNr$", false, false,
-                                      {{"FtpID", false}, {"DirName", false}, {"SubDirNr", true}}}) != S_OK) {
-            table->Release();
-            GTEST_SKIP() << "the database layer refuses index names with '-'";
-        }
-    }
+                                 {{"x$FtpID$DirName$-SubDirNr$", false, false,
+                                   {{"FtpID", false}, {"DirName", false}, {"SubDirNr", true}}}});
     Sql("INSERT INTO ShFolders (\"$ID$\", FtpID, DirName, SubDirNr) VALUES (1,1,'a',3),(2,1,'a',7),(3,1,'a',5),(4,1,'b',9)");
     IADOQuery* query = Query(table, "FtpID", "DirName", "-SubDirNr");
     EXPECT_EQ(Walk(query, "SubDirNr"), (std::vector<LONG>{7, 5, 3, 9}));
