@@ -568,13 +568,37 @@ private:
     const protocol::BlockValue* FieldOf(BSTR name) {
         const protocol::BlockEntry* entry = Standing();
         if (entry == nullptr) return nullptr;
-        const std::string field = platform::com::Cp1252FromBstr(name);
-        for (std::size_t i = 0; i < block_.fields.size(); ++i) {
-            if (!SameField(block_.fields[i], field)) continue;
+        const std::size_t count = block_.fields.size();
+        // Getters of a walk ask for the fields in turn: the search starts
+        // after the field found last.
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::size_t i = (lastField_ + n) % count;
+            if (!SameField(block_.fields[i], name)) continue;
+            lastField_ = i + 1;
             const protocol::BlockValue& value = entry->values[i];
             return value.kind == protocol::BlockValue::kOther ? nullptr : &value;
         }
         return nullptr;
+    }
+    // A field's name (Windows-1252) against a wide name, ASCII letters
+    // without regard to case; other characters through the conversion.
+    static bool SameField(const std::string& field, BSTR name) {
+        const UINT length = name != nullptr ? SysStringLen(name) : 0;
+        if (length != field.size()) {
+            for (UINT i = 0; i < length; ++i)
+                if (name[i] >= 0x80) return SameField(field, platform::com::Cp1252FromBstr(name));
+            return false;
+        }
+        for (UINT i = 0; i < length; ++i) {
+            const wchar_t c = static_cast<wchar_t>(name[i]);
+            if (c >= 0x80) return SameField(field, platform::com::Cp1252FromBstr(name));
+            char x = field[i];
+            char y = static_cast<char>(c);
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+            if (x != y) return false;
+        }
+        return true;
     }
     static bool SameField(const std::string& a, const std::string& b) {
         if (a.size() != b.size()) return false;
@@ -635,6 +659,7 @@ private:
     }
 
     std::recursive_mutex ahead_;
+    std::size_t lastField_ = 0;
     bool active_ = false;
     BlockState block_;
     std::size_t at_ = 0;
