@@ -174,6 +174,14 @@ TEST_F(QueryObjectsTest, ReleasedQueriesPoolTheirRecordsetUnlessTheyMustNot) {
     query->Release();
     EXPECT_TRUE(table->TableInfo()->TakeRecordset("Name")) << "pooled under the index it orders by";
 
+    // No index: the table's own order, and the recordset is not pooled.
+    Sql("UPDATE Rera SET \"$ID$\" = 10 WHERE \"$ID$\" = 1");
+    query = Query(table, "");
+    EXPECT_EQ(Walk(query), (std::vector<LONG>{10, 2, 3}));
+    EXPECT_EQ(query->SeekLong(2), E_FAIL) << "no index to seek on";
+    query->Release();
+    EXPECT_EQ(table->TableInfo()->PooledCount(), 0u);
+
     query = Query(table, "$ID$");
     static_cast<CADOQuery*>(query)->DoNotRecycle();
     EXPECT_EQ(static_cast<CADOQuery*>(query)->GetOwnerTable(), table);
