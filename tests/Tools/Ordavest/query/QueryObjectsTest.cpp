@@ -261,14 +261,27 @@ TEST_F(QueryObjectsTest, NullFieldsSatisfyNoComparison) {
 
 TEST_F(QueryObjectsTest, TextRangesFollowTheCollation) {
     CADOTable* table = MakeTable("Words", {{"Name", ado::adVarWChar}}, {{"Name", false, false, {{"Name", false}}}});
-    Sql("INSERT INTO Words (\"$ID$\", Name) VALUES (1,'\xC3\xA4lter'),(2,'apfel'),(3,'Apfel'),(4,'\xC3\x84pfel'),"
+    // Windows-1252 text: \xE4 a-umlaut, \xC4 A-umlaut.
+    Sql("INSERT INTO Words (\"$ID$\", Name) VALUES (1,'\xE4lter'),(2,'apfel'),(3,'Apfel'),(4,'\xC4pfel'),"
         "(5,'Apfelsaft'),(6,'Abc')");
+    IADOQuery* all = Query(table, "Name");
+    std::vector<LONG> order = Walk(all);
+    all->Release();
+    ASSERT_EQ(order.size(), 6u);
+    // Letters first, accents next, case not at all.
+    EXPECT_EQ(order[0], 6);
+    EXPECT_EQ(order[1], 1) << "\xE4lter before apfel";
+    EXPECT_EQ(order[4], 4) << "\xC4pfel after apfel and Apfel";
+    EXPECT_EQ(order[5], 5) << "Apfelsaft last";
     IADOQuery* query = Query(table, "Name");
     query->SelectString(Text("Name"), Text("Apfel"), Text("Apfel"), 1);
     query->SetMaxFiltered(0);
     std::vector<LONG> ids = Walk(query);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<LONG>{2, 3}));
+    LONG examined = 0;
+    query->GetMaxFiltered(&examined);
+    EXPECT_EQ(examined, 1) << "the walk stops at \xC4pfel, the first record past the range";
     query->SelectString(Text("Name"), Text("abc"), Text("ABC"), 1);
     EXPECT_EQ(Walk(query), std::vector<LONG>{6});
     query->Release();
