@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,32 @@ TEST_F(QueryObjectsTest, TableLocksNestPerHolderAndEndWithIt) {
 
     query->Release();  // its lock goes with it
     EXPECT_EQ(table->TryTableLock(), S_OK);
+    table->TableUnlock();
+
+    // Another process holds the slot: the lock fails at once.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        auto* semaphore = new CFileSemaphore;
+        semaphore->AddRef();
+        const std::string path = environment_.folder() / "Rera.db.sem";
+        const char taken =
+            semaphore->Open(path.c_str()) && semaphore->TryLock(semaphore->GetOrCreateSlot("Rera")) ? 'y' : 'n';
+        char ignored = 0;
+        _exit(write(ready[1], &taken, 1) == 1 && read(done[0], &ignored, 1) >= 0 ? 0 : 1);
+    }
+    char taken = 0;
+    ASSERT_EQ(read(ready[0], &taken, 1), 1);
+    EXPECT_EQ(taken, 'y');
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(table->TryTableLock(), E_FAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << "no waiting";
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    waitpid(holder, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    EXPECT_EQ(table->TryTableLock(), S_OK) << "free again once the holder ended";
     table->TableUnlock();
     table->Release();
 }
