@@ -4,12 +4,14 @@
 // as the client uses the entries, and a killed client's table lock is freed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Interfaces/Ordavest.h"
 #include "Platform/ado/AdoCatalog.h"
@@ -19,6 +21,8 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
+
+extern char** environ;
 
 namespace {
 
@@ -187,18 +191,35 @@ TEST_F(QueryWalkTest, WalkCountsApplyAsTheClientUsesTheEntries) {
     query->Release();
 }
 
+// The lock holder of the next test: a client of its own process (started
+// by the test with the database path and a pipe in its environment) that
+// takes the table lock, says so and waits to be killed.
+TEST(QueryWalkHolder, TakesTheTableLockAndWaits) {
+    const char* database = getenv("ORDAVEST_TEST_HOLDER_DB");
+    const char* pipeFd = getenv("ORDAVEST_TEST_HOLDER_FD");
+    if (database == nullptr || pipeFd == nullptr) GTEST_SKIP() << "run by AKilledClientsTableLockIsFreed";
+    ordavest::client::InstallLocalServerActivator();
+    Client holder(database);
+    const char answer = holder.table != nullptr && holder.table->TryTableLock() == S_OK ? 'y' : 'n';
+    if (write(atoi(pipeFd), &answer, 1) != 1) _exit(2);
+    for (;;) pause();
+}
+
 TEST_F(QueryWalkTest, AKilledClientsTableLockIsFreed) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        Client holder(path_);
-        const char answer = holder.table != nullptr && holder.table->TryTableLock() == S_OK ? 'y' : 'n';
-        if (write(ready[1], &answer, 1) != 1) _exit(2);
-        pause();
-        _exit(0);
-    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    environment.push_back("ORDAVEST_TEST_HOLDER_DB=" + path_);
+    environment.push_back("ORDAVEST_TEST_HOLDER_FD=" + std::to_string(ready[1]));
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=QueryWalkHolder.TakesTheTableLockAndWaits";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     close(ready[1]);
     char answer = 0;
     ASSERT_EQ(read(ready[0], &answer, 1), 1);
