@@ -14,8 +14,10 @@
 #include "Platform/kernel/FileLock.h"
 #include "Platform/kernel/Handle.h"
 #include "Platform/kernel/NativeFile.h"
+#include "Platform/kernel/SharedPage.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/kernel/UnixSocket.h"
+#include "Tools/Ordavest/protocol/ReadAheadBlock.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
@@ -99,6 +101,13 @@ public:
     // The connection's proxies map, shared with ProxyBase::Release.
     std::mutex proxiesMutex;
 
+    // The server's write generation from the page the hello reply brought;
+    // false when no page came (read-ahead is then not used).
+    bool HasGenerationPage() const { return page_.IsMapped(); }
+    uint64_t ServerGeneration() const { return page_.Load(); }
+    // Takes the page of the hello reply.
+    void ExpectPage() { expectPage_ = true; }
+
 private:
     bool SendFrame(const std::vector<uint8_t>& frame) {
         return platform::SendOnSocket(fd_, frame.data(), frame.size()) == static_cast<std::ptrdiff_t>(frame.size());
@@ -115,7 +124,13 @@ private:
             case protocol::FrameReader::Status::kNeedMore:
                 break;
             }
-            const std::ptrdiff_t n = platform::ReceiveFromSocket(fd_, buffer, sizeof buffer);
+            int page = -1;
+            const std::ptrdiff_t n =
+                platform::ReceiveFromSocketWithDescriptor(fd_, buffer, sizeof buffer, expectPage_ ? &page : nullptr);
+            if (page >= 0) {
+                expectPage_ = false;
+                page_.MapReadOnly(page);
+            }
             if (n <= 0) return false;
             reader_.Append(std::span<const uint8_t>(buffer, static_cast<std::size_t>(n)));
         }
@@ -134,6 +149,8 @@ private:
     bool broken_ = false;
     uint32_t lastCallId_ = 0;
     protocol::FrameReader reader_;
+    bool expectPage_ = false;
+    platform::SharedPage page_;
 
     friend class ProxyBase;
     std::unordered_map<uint32_t, ProxyBase*> proxies_;  // guarded by proxiesMutex
@@ -173,6 +190,7 @@ public:
             connection->proxies_.erase(handle_);
             received = received_;
         }
+        BeforeLastRelease();
         connection->SendRelease(handle_, received);
         delete this;
         return 0;
@@ -180,8 +198,14 @@ public:
 
     // The call of a slot of the proxy's interface.
     HRESULT Call(uint16_t slot, std::span<const Value> ins, std::vector<Value>& outs) {
+        BeforeCall(slot);
         return connection_->Call(handle_, interfaceId_, slot, ins, outs);
     }
+
+protected:
+    // Hooks of proxies that keep state of their own in the client.
+    virtual void BeforeCall(uint16_t) {}
+    virtual void BeforeLastRelease() {}
 
 private:
     friend class Connection;
@@ -422,9 +446,28 @@ public:
         if (!ObjectIn(Owner(), pI, other)) return E_INVALIDARG;
         return Plain(11, {other});
     }
-    HRESULT STDMETHODCALLTYPE First() override { return Plain(12); }
-    HRESULT STDMETHODCALLTYPE Next() override { return Plain(13); }
-    HRESULT STDMETHODCALLTYPE GetRecordPos(VARIANT* pvar) override { return PositionCall(14, pvar); }
+    HRESULT STDMETHODCALLTYPE First() override { return Walk(kFirstAhead); }
+    HRESULT STDMETHODCALLTYPE Next() override {
+        std::lock_guard lock(ahead_);
+        if (const BlockState* state = Current(true); state != nullptr && at_ + 1 < block_.entries.size()) {
+            ++at_;
+            return block_.entries[at_].hr;
+        }
+        return Walk(kNextAhead);
+    }
+    HRESULT STDMETHODCALLTYPE GetRecordPos(VARIANT* pvar) override {
+        if (pvar == nullptr) return E_POINTER;
+        {
+            std::lock_guard lock(ahead_);
+            if (const protocol::BlockEntry* entry = Standing(); entry != nullptr) {
+                VariantInit(pvar);
+                pvar->vt = VT_R8;
+                pvar->dblVal = entry->bookmark;
+                return S_OK;
+            }
+        }
+        return PositionCall(14, pvar);
+    }
     HRESULT STDMETHODCALLTYPE GoToRecord(VARIANT pos) override { return PositionArgument(15, pos); }
     HRESULT STDMETHODCALLTYPE GetInvalidRecordPos(VARIANT* pvar) override { return PositionCall(16, pvar); }
     HRESULT STDMETHODCALLTYPE IsValidRecordPos(VARIANT pos) override { return PositionArgument(17, pos); }
@@ -442,15 +485,38 @@ public:
         return Plain(24, {TextIn(name), TextIn(guid)});
     }
     HRESULT STDMETHODCALLTYPE GetLongData(BSTR name, LONG* pLong) override {
+        if (pLong == nullptr) return E_POINTER;
+        {
+            std::lock_guard lock(ahead_);
+            if (const protocol::BlockValue* value = FieldOf(name)) {
+                if (value->kind == protocol::BlockValue::kNull) return E_FAIL;
+                if (value->kind != protocol::BlockValue::kInteger || value->integer < INT32_MIN ||
+                    value->integer > INT32_MAX)
+                    return E_INVALIDARG;
+                *pLong = static_cast<LONG>(value->integer);
+                return S_OK;
+            }
+        }
         return WithNumber(25, {TextIn(name)}, pLong);
     }
-    HRESULT STDMETHODCALLTYPE GetStringData(BSTR name, BSTR* pbstr) override {
-        return WithText(26, {TextIn(name)}, pbstr);
-    }
-    HRESULT STDMETHODCALLTYPE GetGUIDData(BSTR name, BSTR* pbstr) override {
-        return WithText(27, {TextIn(name)}, pbstr);
-    }
+    HRESULT STDMETHODCALLTYPE GetStringData(BSTR name, BSTR* pbstr) override { return TextField(26, name, pbstr); }
+    HRESULT STDMETHODCALLTYPE GetGUIDData(BSTR name, BSTR* pbstr) override { return TextField(27, name, pbstr); }
     HRESULT STDMETHODCALLTYPE GetDoubleData(BSTR name, double* pDouble) override {
+        if (pDouble == nullptr) return E_POINTER;
+        {
+            std::lock_guard lock(ahead_);
+            if (const protocol::BlockValue* value = FieldOf(name)) {
+                switch (value->kind) {
+                    case protocol::BlockValue::kNull: *pDouble = 0.0; return S_OK;
+                    case protocol::BlockValue::kReal: *pDouble = value->real; return S_OK;
+                    case protocol::BlockValue::kInteger:
+                        if (value->integer >= INT32_MIN && value->integer <= INT32_MAX) return E_INVALIDARG;
+                        *pDouble = static_cast<double>(value->integer);
+                        return S_OK;
+                    default: return E_INVALIDARG;
+                }
+            }
+        }
         return WithNumber(28, {TextIn(name)}, pDouble);
     }
     HRESULT STDMETHODCALLTYPE NewRecord() override { return Plain(29); }
@@ -468,7 +534,136 @@ public:
     HRESULT STDMETHODCALLTYPE WriteBufferInternal() override { return Plain(38); }
     HRESULT STDMETHODCALLTYPE SetLogReadFailuresMode(LONG mode) override { return Plain(39, {mode}); }
 
+protected:
+    // Every call but the walk's own goes to the server with the entry the
+    // client stands on, which the server takes as its position first.
+    void BeforeCall(uint16_t slot) override {
+        if (slot == kFirstAhead || slot == kNextAhead || slot == kStandOn) return;
+        std::lock_guard lock(ahead_);
+        LeaveBlock();
+    }
+    void BeforeLastRelease() override {
+        std::lock_guard lock(ahead_);
+        LeaveBlock();
+    }
+
 private:
+    static constexpr uint16_t kFirstAhead = 40;
+    static constexpr uint16_t kNextAhead = 41;
+    static constexpr uint16_t kStandOn = 42;
+    using BlockState = protocol::ReadAheadBlock;
+
+    // The block while the server's generation is the block's.
+    const BlockState* Current(bool) {
+        if (!active_ || !Owner().HasGenerationPage() || Owner().ServerGeneration() != block_.generation) return nullptr;
+        return &block_;
+    }
+    // The entry the client stands on, when it is a record of a valid block.
+    const protocol::BlockEntry* Standing() {
+        if (Current(true) == nullptr || block_.entries[at_].hr != S_OK) return nullptr;
+        return &block_.entries[at_];
+    }
+    // A field of the record the client stands on; null when the server
+    // must answer (no valid block, no such field, a value of another type).
+    const protocol::BlockValue* FieldOf(BSTR name) {
+        const protocol::BlockEntry* entry = Standing();
+        if (entry == nullptr) return nullptr;
+        const std::size_t count = block_.fields.size();
+        // Getters of a walk ask for the fields in turn: the search starts
+        // after the field found last.
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::size_t i = (lastField_ + n) % count;
+            if (!SameField(block_.fields[i], name)) continue;
+            lastField_ = i + 1;
+            const protocol::BlockValue& value = entry->values[i];
+            return value.kind == protocol::BlockValue::kOther ? nullptr : &value;
+        }
+        return nullptr;
+    }
+    // A field's name (Windows-1252) against a wide name, ASCII letters
+    // without regard to case; other characters through the conversion.
+    static bool SameField(const std::string& field, BSTR name) {
+        const UINT length = name != nullptr ? SysStringLen(name) : 0;
+        if (length != field.size()) {
+            for (UINT i = 0; i < length; ++i)
+                if (name[i] >= 0x80) return SameField(field, platform::com::Cp1252FromBstr(name));
+            return false;
+        }
+        for (UINT i = 0; i < length; ++i) {
+            const wchar_t c = static_cast<wchar_t>(name[i]);
+            if (c >= 0x80) return SameField(field, platform::com::Cp1252FromBstr(name));
+            char x = field[i];
+            char y = static_cast<char>(c);
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+            if (x != y) return false;
+        }
+        return true;
+    }
+    static bool SameField(const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+            const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+            if (x != y) return false;
+        }
+        return true;
+    }
+    HRESULT TextField(uint16_t slot, BSTR name, BSTR* pbstr) {
+        if (pbstr == nullptr) return E_POINTER;
+        {
+            std::lock_guard lock(ahead_);
+            if (const protocol::BlockValue* value = FieldOf(name)) {
+                *pbstr = nullptr;
+                if (value->kind != protocol::BlockValue::kText) return E_INVALIDARG;
+                *pbstr = platform::com::BstrFromCp1252(value->text);
+                return *pbstr != nullptr ? S_OK : E_OUTOFMEMORY;
+            }
+        }
+        return WithText(slot, {TextIn(name)}, pbstr);
+    }
+    // The entry the client stands on in its block, -1 for none; the block
+    // is given up.
+    int32_t TakeStanding() {
+        const int32_t standing = active_ ? static_cast<int32_t>(at_) : -1;
+        active_ = false;
+        return standing;
+    }
+    void LeaveBlock() {
+        if (!active_) return;
+        const int32_t standing = TakeStanding();
+        std::vector<Value> outs;
+        Call(kStandOn, std::initializer_list<Value>{standing}, outs);
+    }
+    // First or Next through the server, taking the block that comes back.
+    HRESULT Walk(uint16_t slot) {
+        std::lock_guard lock(ahead_);
+        if (!Owner().HasGenerationPage()) {
+            std::vector<Value> outs;
+            return Call(slot == kFirstAhead ? 12 : 13, {}, outs);
+        }
+        const int32_t standing = TakeStanding();
+        std::vector<Value> outs;
+        const HRESULT hr = Call(slot, std::initializer_list<Value>{standing}, outs);
+        if (hr != S_OK) return hr;
+        if (protocol::DecodeBlock(std::get<std::string>(outs[0]), block_) && !block_.entries.empty()) {
+            active_ = true;
+            at_ = 0;
+        } else {
+            // The server stands after the block: back to its first entry,
+            // the record of this call.
+            std::vector<Value> ignored;
+            Call(kStandOn, std::initializer_list<Value>{int32_t{0}}, ignored);
+        }
+        return hr;
+    }
+
+    std::recursive_mutex ahead_;
+    std::size_t lastField_ = 0;
+    bool active_ = false;
+    BlockState block_;
+    std::size_t at_ = 0;
+
     HRESULT PositionCall(uint16_t slot, VARIANT* out) {
         if (out == nullptr) return E_POINTER;
         VariantInit(out);
@@ -566,6 +761,7 @@ private:
 HRESULT Hello(Connection& connection) {
     std::vector<Value> outs;
     const Value ins[] = {protocol::kProtocolVersion};
+    connection.ExpectPage();
     const HRESULT hr = connection.Call(0, protocol::kControl, protocol::kHello, ins, outs);
     if (FAILED(hr)) return hr;
     return std::get<int32_t>(outs[0]) == protocol::kProtocolVersion ? S_OK : CO_E_SERVER_EXEC_FAILURE;

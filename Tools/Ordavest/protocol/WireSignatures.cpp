@@ -118,8 +118,13 @@ constexpr Signature kSignatures[] = {
     Call(kQuery, 37, "GetErrorText", kNone, {Text}),
     Call(kQuery, 38, "WriteBufferInternal", kNone, kNone),
     Call(kQuery, 39, "SetLogReadFailuresMode", {I32}, kNone),
+    // The query's read-ahead (ReadAheadBlock.h): the entry the client stands
+    // on in its last block (-1 none) in; the block out.
+    Call(kQuery, 40, "FirstAhead", {I32}, {Text}),
+    Call(kQuery, 41, "NextAhead", {I32}, {Text}),
+    Call(kQuery, 42, "StandOn", {I32}, kNone),
 };
-static_assert(std::size(kSignatures) == 65);
+static_assert(std::size(kSignatures) == 68);
 
 constexpr Signature kControlSignatures[] = {
     Call(kControl, kHello, "Hello", {I32}, {I32}),
@@ -128,7 +133,7 @@ constexpr Signature kControlSignatures[] = {
 };
 
 // The number of own methods of each interface, by interface number.
-constexpr uint16_t kMethodCounts[kInterfaceCount] = {3, 9, 9, 14, 33};
+constexpr uint16_t kMethodCounts[kInterfaceCount] = {3, 9, 9, 14, 36};
 
 // Where each interface's calls start in kSignatures.
 constexpr std::size_t kFirstIndex[kInterfaceCount] = {0, 0, 9, 18, 32};

@@ -74,7 +74,8 @@ struct Signature {
 };
 
 // The calls of the four interfaces, in interface and slot order (65 of
-// them), and the three control calls.
+// them, then the query's three read-ahead calls), and the three control
+// calls.
 std::span<const Signature> InterfaceSignatures();
 std::span<const Signature> ControlSignatures();
 

@@ -70,14 +70,26 @@ bool CADODatabase::TableInfo::Unlock() {
     return true;
 }
 
-void CADODatabase::TableInfo::ReturnRecordset(std::unique_ptr<ado::Recordset> recordset, const std::string& indexName) {
+bool CADODatabase::TableInfo::UnlockBy(const void* owner) {
+    if (m_nLockCount != 0 && m_pLockOwner != owner) {
+        WY_TRACE(1, "TableUnlock of table %s by an object that does not hold its lock", Text(m_strName));
+        return true;
+    }
+    return Unlock();
+}
+
+void CADODatabase::TableInfo::ReleaseLocksOf(const void* owner) {
+    while (IsLockedBy(owner)) Unlock();
+}
+
+void CADODatabase::TableInfo::ReturnRecordset(std::unique_ptr<ordavest::QueryCursor> recordset, const std::string& indexName) {
     if (recordset) m_pool.emplace(indexName, std::move(recordset));
 }
 
-std::unique_ptr<ado::Recordset> CADODatabase::TableInfo::TakeRecordset(const std::string& indexName) {
+std::unique_ptr<ordavest::QueryCursor> CADODatabase::TableInfo::TakeRecordset(const std::string& indexName) {
     auto it = m_pool.find(indexName);
     if (it == m_pool.end()) return nullptr;
-    std::unique_ptr<ado::Recordset> recordset = std::move(it->second);
+    std::unique_ptr<ordavest::QueryCursor> recordset = std::move(it->second);
     m_pool.erase(it);
     return recordset;
 }

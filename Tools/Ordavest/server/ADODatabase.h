@@ -24,6 +24,7 @@
 #include "Sources/WyString.h"
 #include "Tools/Ordavest/journal/ChangeJournal.h"
 #include "Tools/Ordavest/server/LastError.h"
+#include "Tools/Ordavest/server/QueryCursor.h"
 #include "Tools/Ordavest/server/ServerObject.h"
 #include "Tools/Ordavest/server/StructureFile.h"
 
@@ -64,6 +65,11 @@ public:
         // One nesting less; at 0 the slot is released.  Does not check the
         // owner; always true.
         bool Unlock();
+        // Unlock for the owner only: another object's call changes nothing
+        // (traced).  Always true.
+        bool UnlockBy(const void* owner);
+        // Gives up every level an ending object holds.
+        void ReleaseLocksOf(const void* owner);
         bool IsLockedBy(const void* owner) const { return m_nLockCount != 0 && m_pLockOwner == owner; }
         int32_t LockCount() const { return m_nLockCount; }
 
@@ -71,8 +77,10 @@ public:
         void RemoveQuery(TableInfoClient* query) { m_queries.erase(query); }
 
         // The pool of recordsets by index name; several may wait under one.
-        void ReturnRecordset(std::unique_ptr<platform::ado::Recordset> recordset, const std::string& indexName);
-        std::unique_ptr<platform::ado::Recordset> TakeRecordset(const std::string& indexName);
+        void ReturnRecordset(std::unique_ptr<ordavest::QueryCursor> recordset, const std::string& indexName);
+        std::unique_ptr<ordavest::QueryCursor> TakeRecordset(const std::string& indexName);
+        // Recordsets waiting in the pool.
+        size_t PooledCount() const { return m_pool.size(); }
 
         const WyString& Name() const { return m_strName; }
         CFileSemaphoreLock* LockSlot() const { return m_pSlot.get(); }
@@ -83,7 +91,7 @@ public:
         const void* m_pLockOwner = nullptr;
         WyString m_strName;
         std::unique_ptr<CFileSemaphoreLock> m_pSlot;
-        std::multimap<std::string, std::unique_ptr<platform::ado::Recordset>> m_pool;
+        std::multimap<std::string, std::unique_ptr<ordavest::QueryCursor>> m_pool;
         std::set<TableInfoClient*> m_queries;
         CADODatabase* m_pDatabase;
         int32_t m_nNextID;

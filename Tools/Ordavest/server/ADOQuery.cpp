@@ -1,13 +1,85 @@
 #include "Tools/Ordavest/server/ADOQuery.h"
 
+#include <algorithm>
+#include <cctype>
+#include <limits>
 #include <new>
+
+#include "Sources/TraceLog.h"
+#include "Tools/Ordavest/journal/JournalText.h"
+#include "Tools/Ordavest/protocol/ReadAheadBlock.h"
+#include "Tools/Ordavest/server/ADOTable.h"
+#include "Tools/Ordavest/server/IndexNames.h"
+#include "Tools/Ordavest/server/TextConversions.h"
+
+namespace ado = platform::ado;
+using ordavest::CombineNode;
+using ordavest::CompareNode;
+using ordavest::LongValue;
+using ordavest::SelectionNode;
+using ordavest::SelectionValue;
+using ordavest::StringValue;
+
+LONG CADOQuery::s_nMaxFiltered = 1;
+
+CADOQuery::CADOQuery() = default;
 
 namespace {
 
-// The answer of every method of an object bound to no database.
+// The answer of every method of an object bound to no table.
 constexpr HRESULT kUnbound = E_FAIL;
+// "Parameter not found": the error value of an invalid position.
+constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004u);
+
+const char* Text(const WyString& text) { return static_cast<const char*>(text); }
+std::string TextOf(BSTR text) { return std::string(Text(WyStringFromBSTR(text))); }
+
+std::string Bare(const std::string& column) { return !column.empty() && column[0] == '-' ? column.substr(1) : column; }
+
+// The 38-character braced GUID form, either case, upper-cased; false for any
+// other text.
+bool NormalizeGuid(std::string& text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+    for (size_t i = 1; i < 37; ++i) {
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (dash ? c != '-' : !std::isxdigit(c)) return false;
+        text[i] = static_cast<char>(std::toupper(c));
+    }
+    return true;
+}
+
+ado::FieldValue KeyOf(const SelectionValue* value) {
+    if (value->Kind() == 1) return ado::FieldValue::Integer(static_cast<const LongValue*>(value)->Value());
+    return ado::FieldValue::Text(static_cast<const StringValue*>(value)->Text());
+}
+
+bool IsUnbounded(const SelectionValue* value) {
+    return value->Kind() == 2 && static_cast<const StringValue*>(value)->IsUnbounded();
+}
 
 }  // namespace
+
+// Reads fields of the current record for the selection tree.
+class CADOQuery::RecordValueReader final : public ordavest::RecordValueSource {
+public:
+    explicit RecordValueReader(ordavest::QueryCursor* cursor) : m_cursor(cursor) {}
+    const SelectionValue* GetValue(const std::string& field) override {
+        m_value.reset();
+        ado::FieldValue value;
+        if (FAILED(m_cursor->GetCollect(field, value))) return nullptr;
+        if (value.kind == ado::FieldValue::Kind::Integer && value.integer >= std::numeric_limits<int32_t>::min() &&
+            value.integer <= std::numeric_limits<int32_t>::max())
+            m_value = std::make_unique<LongValue>(static_cast<int32_t>(value.integer));
+        else if (value.kind == ado::FieldValue::Kind::Text)
+            m_value = std::make_unique<StringValue>(value.bytes);
+        return m_value.get();
+    }
+
+private:
+    ordavest::QueryCursor* m_cursor;
+    std::unique_ptr<SelectionValue> m_value;
+};
 
 HRESULT CADOQuery::CreateInstance(IADOQuery** ppI) {
     if (ppI == nullptr) return E_POINTER;
@@ -19,61 +91,435 @@ HRESULT CADOQuery::CreateInstance(IADOQuery** ppI) {
     return S_OK;
 }
 
-HRESULT CADOQuery::SelectAll() { return kUnbound; }
+bool CADOQuery::Initialize(std::unique_ptr<ordavest::QueryCursor> cursor, CADOTable* table,
+                           CADODatabase::TableInfo* info) {
+    if (!cursor || table == nullptr || info == nullptr) return false;
+    m_cursor = std::move(cursor);
+    m_pTable = table;
+    m_pTable->AddRef();
+    m_pTableInfo = info;
+    info->AddQuery(this);
+    m_error.LinkDatabase(CADODatabase::TableInfo::Database(info));
+    m_nJournalID = 0x7FFFFFFF;
+    m_bLogReadFailures = true;
+    m_columns = {"$ID$", "", "", ""};
+    return true;
+}
 
-HRESULT CADOQuery::SelectLong(BSTR, LONG, LONG, LONG) { return kUnbound; }
+void CADOQuery::SetIndexFields(const std::array<std::string, 4>& columns, const std::string& index) {
+    m_poolKey = index;
+    m_columns = columns;
+    m_nSeekPrefix = 0;
+    m_bSelectionChanged = true;
+}
 
-HRESULT CADOQuery::SelectString(BSTR, BSTR, BSTR, LONG) { return kUnbound; }
+CADOQuery::~CADOQuery() {
+    try {
+        m_reader.reset();
+        if (m_pTableInfo != nullptr) {
+            m_pTableInfo->ReleaseLocksOf(this);
+            m_pTableInfo->RemoveQuery(this);
+        }
+        if (m_cursor) {
+            // A pooled recordset serves the next query of the index it now
+            // orders by, with no edit pending.
+            std::string index;
+            m_cursor->CancelUpdate();
+            if (m_pTableInfo != nullptr && !m_bDoNotRecycle && !m_poolKey.empty() &&
+                SUCCEEDED(m_cursor->GetIndex(index)) && !index.empty())
+                m_pTableInfo->ReturnRecordset(std::move(m_cursor), index);
+            else
+                m_cursor->Close();
+        }
+        if (m_pTable != nullptr) m_pTable->Release();
+    } catch (...) {
+        TraceLog::sf_LogException(__LINE__, __FILE__);
+    }
+}
 
-HRESULT CADOQuery::ClearSelection() { return kUnbound; }
+void CADOQuery::DetachTableInfo() {
+    m_pTableInfo = nullptr;
+    m_reader.reset();
+    if (m_cursor) m_cursor->Close();
+    m_cursor.reset();
+}
 
-HRESULT CADOQuery::Union(IADOQuery*) { return kUnbound; }
+IADOTable* CADOQuery::GetOwnerTable() const { return m_pTable; }
 
-HRESULT CADOQuery::First() { return kUnbound; }
+const char* CADOQuery::TableName() const { return m_pTable != nullptr ? Text(m_pTable->TableName()) : ""; }
 
-HRESULT CADOQuery::Next() { return kUnbound; }
+bool CADOQuery::Usable() {
+    if (m_cursor && m_pTableInfo != nullptr) return true;
+    if (m_pTable != nullptr) m_error.SetText("The query's table is no longer open: its database was closed.");
+    return false;
+}
+
+void CADOQuery::ClearBounds() {
+    for (auto& bound : m_low) bound.reset();
+    for (auto& bound : m_high) bound.reset();
+}
+
+// ---- selection ----
+
+HRESULT CADOQuery::AddSelection(std::unique_ptr<SelectionNode> node, LONG mode) {
+    if (ordavest::AddSelection(m_selection, std::move(node), mode)) m_bSelectionChanged = true;
+    return S_OK;
+}
+
+HRESULT CADOQuery::SelectAll() {
+    if (!Usable()) return kUnbound;
+    m_selection.reset();
+    m_bSelectionChanged = true;
+    m_nSeekPrefix = 0;
+    return S_OK;
+}
+
+HRESULT CADOQuery::SelectLong(BSTR bstrFieldName, LONG nMin, LONG nMax, LONG mode) {
+    if (!Usable()) return kUnbound;
+    const std::string field = TextOf(bstrFieldName);
+    std::unique_ptr<SelectionNode> node;
+    if (nMin == nMax) {
+        node = std::make_unique<CompareNode>(field, ordavest::kEqual, std::make_unique<LongValue>(nMin));
+    } else {
+        auto both = std::make_unique<CombineNode>(CombineNode::kAnd);
+        both->Append(std::make_unique<CompareNode>(field, ordavest::kGreaterOrEqual, std::make_unique<LongValue>(nMin)));
+        both->Append(std::make_unique<CompareNode>(field, ordavest::kLessOrEqual, std::make_unique<LongValue>(nMax)));
+        node = std::move(both);
+    }
+    return AddSelection(std::move(node), mode);
+}
+
+HRESULT CADOQuery::SelectString(BSTR bstrFieldName, BSTR bstrMin, BSTR bstrMax, LONG mode) {
+    if (!Usable()) return kUnbound;
+    const std::string field = TextOf(bstrFieldName);
+    const std::string low = TextOf(bstrMin);
+    const std::string high = TextOf(bstrMax);
+    std::unique_ptr<SelectionNode> node;
+    if (ordavest::CompareTextNoCase(low, high) == 0) {
+        node = std::make_unique<CompareNode>(field, ordavest::kEqual, std::make_unique<StringValue>(low));
+    } else {
+        auto both = std::make_unique<CombineNode>(CombineNode::kAnd);
+        both->Append(std::make_unique<CompareNode>(field, ordavest::kGreaterOrEqual, std::make_unique<StringValue>(low)));
+        both->Append(std::make_unique<CompareNode>(field, ordavest::kLessOrEqual, std::make_unique<StringValue>(high)));
+        node = std::move(both);
+    }
+    return AddSelection(std::move(node), mode);
+}
+
+HRESULT CADOQuery::ClearSelection() {
+    BSTR id = platform::com::BstrFromCp1252("$ID$");
+    const HRESULT hr = SelectLong(id, -2, -1, 1);
+    SysFreeString(id);
+    return hr;
+}
+
+HRESULT CADOQuery::Union(IADOQuery* pI) {
+    if (!Usable()) return kUnbound;
+    if (pI == nullptr) return E_FAIL;
+    if (!m_selection) return S_OK;
+    IADOQueryInternal* internal = nullptr;
+    HRESULT hr = pI->QueryInterface(IID_IADOQueryInternal, reinterpret_cast<void**>(&internal));
+    if (FAILED(hr)) return hr;
+    void* object = nullptr;
+    hr = internal->GetQueryObject(&object);
+    internal->Release();
+    if (FAILED(hr) || object == nullptr) return E_INVALIDARG;
+    const CADOQuery* other = static_cast<CADOQuery*>(object);
+    if (!other->m_selection) return SelectAll();
+    ordavest::AddSelection(m_selection, other->m_selection->Clone(), 2);
+    m_bSelectionChanged = true;
+    return S_OK;
+}
+
+void CADOQuery::PrepareSelection() {
+    if (!m_bSelectionChanged) return;
+    m_bSelectionChanged = false;
+    ClearBounds();
+    if (!m_selection) return;
+    m_nSeekPrefix = 0;
+    for (size_t i = 0; i < m_columns.size() && !m_columns[i].empty(); ++i) {
+        std::unique_ptr<SelectionValue> low;
+        std::unique_ptr<SelectionValue> high;
+        if (!m_selection->GetRange(Bare(m_columns[i]), low, high)) break;
+        ++m_nSeekPrefix;
+        if (!low) low = high->Lowest();
+        if (!high) high = low->Highest();
+        const bool contradictory = low->Compare(ordavest::kGreater, high.get());
+        m_low[i] = std::move(low);
+        m_high[i] = std::move(high);
+        if (contradictory) {
+            m_nSeekPrefix = -1;
+            break;
+        }
+    }
+}
+
+HRESULT CADOQuery::SkipToSelected() {
+    m_nLastExamined = 0;
+    if (m_cursor->IsEOF()) return E_FAIL;
+    if (!m_selection) return S_OK;
+    if (!m_reader) m_reader = std::make_unique<RecordValueReader>(m_cursor.get());
+    LONG examined = 0;
+    for (;;) {
+        m_nLastExamined = ++examined;
+        if (!m_bDeferMaxFiltered && examined > s_nMaxFiltered) s_nMaxFiltered = examined;
+        for (int32_t i = 0; i < m_nSeekPrefix; ++i) {
+            const SelectionValue* value = m_reader->GetValue(Bare(m_columns[i]));
+            if (value == nullptr) return E_FAIL;
+            if (m_columns[i][0] != '-') {
+                if (value->Compare(ordavest::kLess, m_high[i].get())) break;
+                if (value->Compare(ordavest::kGreater, m_high[i].get())) return E_FAIL;
+            } else {
+                if (value->Compare(ordavest::kGreater, m_low[i].get())) break;
+                if (value->Compare(ordavest::kLess, m_low[i].get())) return E_FAIL;
+            }
+        }
+        if (m_selection->Evaluate(*m_reader)) return S_OK;
+        if (FAILED(m_cursor->MoveNext()) || m_cursor->IsEOF()) return E_FAIL;
+    }
+}
+
+// ---- navigation ----
+
+HRESULT CADOQuery::First() {
+    if (!Usable()) return kUnbound;
+    m_bStandsOnDeleted = false;
+    try {
+        PrepareSelection();
+        if (m_nSeekPrefix == -1) return E_FAIL;
+        HRESULT hr = m_cursor->CancelUpdate();
+        if (m_error.Check(hr, "CADOQuery::First", "CancelUpdate", TableName())) return E_FAIL;
+        m_bRecordEdited = false;
+        if (m_nSeekPrefix == 0) {
+            if (FAILED(m_cursor->MoveFirst())) return E_FAIL;
+            if (m_cursor->IsBOF()) return E_FAIL;
+        } else {
+            std::vector<ado::FieldValue> keys;
+            for (int32_t i = 0; i < m_nSeekPrefix; ++i) {
+                const SelectionValue* key = m_columns[i][0] == '-' ? m_high[i].get() : m_low[i].get();
+                // An open side seeks to the start of the column's range.
+                if (IsUnbounded(key)) break;
+                keys.push_back(KeyOf(key));
+            }
+            if (FAILED(keys.empty() ? m_cursor->MoveFirst()
+                                    : m_cursor->Seek(keys, ordavest::SeekOption::AfterOrEqual)))
+                return E_FAIL;
+        }
+        return SkipToSelected();
+    } catch (...) {
+        TraceLog::sf_LogException(__LINE__, __FILE__);
+        return E_FAIL;
+    }
+}
+
+HRESULT CADOQuery::Next() {
+    if (!Usable()) return kUnbound;
+    m_bStandsOnDeleted = false;
+    m_cursor->CancelUpdate();
+    m_bRecordEdited = false;
+    const HRESULT hr = m_cursor->MoveNext();
+    if (FAILED(hr)) return hr;
+    return SkipToSelected();
+}
 
 HRESULT CADOQuery::GetRecordPos(VARIANT* pvarRecPos) {
-    if (pvarRecPos != nullptr) VariantInit(pvarRecPos);
-    return kUnbound;
+    if (pvarRecPos == nullptr) return E_POINTER;
+    VariantInit(pvarRecPos);
+    if (!Usable()) return kUnbound;
+    double bookmark = 0;
+    const HRESULT hr = m_cursor->GetBookmark(bookmark);
+    if (FAILED(hr)) {
+        GetInvalidRecordPos(pvarRecPos);
+        return E_FAIL;
+    }
+    pvarRecPos->vt = VT_R8;
+    pvarRecPos->dblVal = bookmark;
+    return S_OK;
 }
 
-HRESULT CADOQuery::GoToRecord(VARIANT) { return kUnbound; }
+HRESULT CADOQuery::GoToRecord(VARIANT varRecPos) {
+    if (!Usable()) return kUnbound;
+    m_bStandsOnDeleted = false;
+    HRESULT hr = m_cursor->CancelUpdate();
+    if (m_error.Check(hr, "CAdoQuery::GoToRecord", "CancelUpdate", TableName())) return hr;
+    m_bRecordEdited = false;
+    PrepareSelection();
+    if (IsValidRecordPos(varRecPos) != S_OK) return E_FAIL;
+    hr = m_cursor->SetBookmark(varRecPos.dblVal);
+    if (m_error.Check(hr, "CAdoQuery::GoToRecord", "put_Bookmark", TableName())) return hr;
+    return m_cursor->IsBOF() || m_cursor->IsEOF() ? E_FAIL : S_OK;
+}
 
 HRESULT CADOQuery::GetInvalidRecordPos(VARIANT* pvarRecPos) {
-    if (pvarRecPos != nullptr) VariantInit(pvarRecPos);
-    return kUnbound;
+    if (pvarRecPos == nullptr) return E_POINTER;
+    VariantInit(pvarRecPos);
+    pvarRecPos->vt = VT_ERROR;
+    pvarRecPos->scode = DISP_E_PARAMNOTFOUND;
+    return S_OK;
 }
 
-HRESULT CADOQuery::IsValidRecordPos(VARIANT) { return kUnbound; }
+HRESULT CADOQuery::IsValidRecordPos(VARIANT varRecPos) { return varRecPos.vt == VT_R8 ? S_OK : E_FAIL; }
 
-HRESULT CADOQuery::SetIndex(BSTR, BSTR, BSTR, BSTR) { return kUnbound; }
-
-HRESULT CADOQuery::SeekGuid(BSTR) { return kUnbound; }
-
-HRESULT CADOQuery::SeekLong(LONG) { return kUnbound; }
-
-HRESULT CADOQuery::SeekString(BSTR) { return kUnbound; }
-
-HRESULT CADOQuery::SetLongData(BSTR, LONG) { return kUnbound; }
-
-HRESULT CADOQuery::SetStringData(BSTR, BSTR) { return kUnbound; }
-
-HRESULT CADOQuery::SetGUIDData(BSTR, BSTR) { return kUnbound; }
-
-HRESULT CADOQuery::GetLongData(BSTR, LONG*) { return kUnbound; }
-
-HRESULT CADOQuery::GetStringData(BSTR, BSTR* pbstr) {
-    if (pbstr != nullptr) *pbstr = nullptr;
-    return kUnbound;
+HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3, BSTR bstrFieldName4) {
+    if (!Usable()) return kUnbound;
+    const std::array<std::string, 4> columns = {TextOf(bstrFieldName1), TextOf(bstrFieldName2),
+                                                TextOf(bstrFieldName3), TextOf(bstrFieldName4)};
+    std::string index;
+    HRESULT hr = ordavest::IndexNameFor(columns, index);
+    if (m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str())) return hr;
+    m_nSeekPrefix = 0;
+    m_columns = columns;
+    m_bSelectionChanged = true;
+    std::string current;
+    hr = m_cursor->GetIndex(current);
+    if (m_error.Check(hr, "CAdoQuery::SetIndex", "get_Index", TableName(), index.c_str())) return hr;
+    if (current == index) return S_OK;
+    m_bRecordEdited = false;
+    hr = m_cursor->PutIndex(index);
+    if (FAILED(hr)) {
+        // Reopened on the primary key, then the index once more.
+        m_bSelectionChanged = true;
+        if (SUCCEEDED(m_cursor->PutIndex("PrimaryKey"))) ClearBounds();
+        m_columns = columns;
+        hr = m_cursor->PutIndex(index);
+    }
+    m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str());
+    return hr;
 }
 
-HRESULT CADOQuery::GetGUIDData(BSTR, BSTR* pbstrGUID) {
-    if (pbstrGUID != nullptr) *pbstrGUID = nullptr;
-    return kUnbound;
+HRESULT CADOQuery::Seek(const ado::FieldValue& key) {
+    m_bStandsOnDeleted = false;
+    HRESULT hr = m_cursor->CancelUpdate();
+    if (m_error.Check(hr, "CADOQuery::Seek", "CancelUpdte", TableName())) return hr;
+    m_bRecordEdited = false;
+    PrepareSelection();
+    if (FAILED(m_cursor->Seek({key}, ordavest::SeekOption::FirstEqual))) return E_FAIL;
+    return m_cursor->IsEOF() ? E_FAIL : S_OK;
 }
 
-HRESULT CADOQuery::GetDoubleData(BSTR, double*) { return kUnbound; }
+HRESULT CADOQuery::SeekGuid(BSTR bstrGUID) {
+    if (!Usable()) return kUnbound;
+    std::string guid = TextOf(bstrGUID);
+    if (!NormalizeGuid(guid)) return E_INVALIDARG;
+    return Seek(ado::FieldValue::Text(guid));
+}
+
+HRESULT CADOQuery::SeekLong(LONG nSeek) {
+    if (!Usable()) return kUnbound;
+    return Seek(ado::FieldValue::Integer(nSeek));
+}
+
+HRESULT CADOQuery::SeekString(BSTR bstrSeek) {
+    if (!Usable()) return kUnbound;
+    return Seek(ado::FieldValue::Text(TextOf(bstrSeek)));
+}
+
+// ---- field access ----
+
+HRESULT CADOQuery::SetData(const std::string& field, const ado::FieldValue& value) {
+    if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
+    m_bRecordEdited = true;
+    const HRESULT hr = m_cursor->PutCollect(field, value);
+    m_error.Check(hr, "CADOQuery::SetData", "put_Collect", TableName());
+    return hr;
+}
+
+HRESULT CADOQuery::SetLongData(BSTR bstrFieldName, LONG nLong) {
+    if (!Usable()) return kUnbound;
+    const std::string field = TextOf(bstrFieldName);
+    if (field == "$ID$") {
+        // The table's counter stays ahead of every id written.
+        if (m_nJournalID == 0x7FFFFFFF) {
+            LONG current = 0;
+            if (SUCCEEDED(GetLongData(bstrFieldName, &current))) m_nJournalID = current;
+        }
+        const int32_t next = m_pTableInfo->TakeNextID();
+        if (next != nLong) m_pTableInfo->SetNextID(next < nLong ? nLong + 1 : next);
+    }
+    const HRESULT hr = SetData(field, ado::FieldValue::Integer(nLong));
+    if (SUCCEEDED(hr)) m_changedFields[field] = std::to_string(nLong);
+    return hr;
+}
+
+HRESULT CADOQuery::SetStringData(BSTR bstrFieldName, BSTR bstrData) {
+    if (!Usable()) return kUnbound;
+    const std::string field = TextOf(bstrFieldName);
+    const std::string text = TextOf(bstrData);
+    const HRESULT hr = SetData(field, ado::FieldValue::Text(text));
+    if (SUCCEEDED(hr)) m_changedFields[field] = "\"" + std::string(Text(JournalEscape(text.c_str()))) + "\"";
+    return hr;
+}
+
+HRESULT CADOQuery::SetGUIDData(BSTR bstrFieldName, BSTR bstrGUID) {
+    if (!Usable()) return kUnbound;
+    const std::string field = TextOf(bstrFieldName);
+    std::string guid = TextOf(bstrGUID);
+    if (!NormalizeGuid(guid)) return E_INVALIDARG;
+    const HRESULT hr = SetData(field, ado::FieldValue::Text(guid));
+    if (SUCCEEDED(hr)) m_changedFields[field] = guid;
+    return hr;
+}
+
+HRESULT CADOQuery::GetData(BSTR bstrFieldName, ado::FieldValue& value) {
+    const std::string field = TextOf(bstrFieldName);
+    if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
+    const HRESULT hr = m_cursor->GetCollect(field, value);
+    if (FAILED(hr) && m_bLogReadFailures) m_error.Check(hr, "CADOQuery::GetData", "get_Collect", field.c_str(), TableName());
+    return hr;
+}
+
+HRESULT CADOQuery::GetLongData(BSTR bstrFieldName, LONG* pLong) {
+    if (pLong == nullptr) return E_POINTER;
+    if (!Usable()) return kUnbound;
+    ado::FieldValue value;
+    const HRESULT hr = GetData(bstrFieldName, value);
+    if (FAILED(hr)) return hr;
+    if (value.IsNull()) return E_FAIL;
+    if (value.kind != ado::FieldValue::Kind::Integer || value.integer < std::numeric_limits<int32_t>::min() ||
+        value.integer > std::numeric_limits<int32_t>::max())
+        return E_INVALIDARG;
+    *pLong = static_cast<LONG>(value.integer);
+    return S_OK;
+}
+
+HRESULT CADOQuery::GetStringData(BSTR bstrFieldName, BSTR* pbstr) {
+    if (pbstr == nullptr) return E_POINTER;
+    *pbstr = nullptr;
+    if (!Usable()) return kUnbound;
+    ado::FieldValue value;
+    const HRESULT hr = GetData(bstrFieldName, value);
+    if (FAILED(hr)) return hr;
+    if (value.kind != ado::FieldValue::Kind::Text) return E_INVALIDARG;
+    *pbstr = platform::com::BstrFromCp1252(value.bytes);
+    return *pbstr != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CADOQuery::GetGUIDData(BSTR bstrFieldName, BSTR* pbstrGUID) { return GetStringData(bstrFieldName, pbstrGUID); }
+
+HRESULT CADOQuery::GetDoubleData(BSTR bstrFieldName, double* pDouble) {
+    if (pDouble == nullptr) return E_POINTER;
+    if (!Usable()) return kUnbound;
+    ado::FieldValue value;
+    const HRESULT hr = GetData(bstrFieldName, value);
+    if (FAILED(hr)) return hr;
+    if (value.IsNull()) {
+        *pDouble = 0.0;
+        return S_OK;
+    }
+    // Whole numbers beyond 32 bits arrive as doubles too.
+    if (value.kind == ado::FieldValue::Kind::Real) {
+        *pDouble = value.real;
+        return S_OK;
+    }
+    if (value.kind == ado::FieldValue::Kind::Integer && (value.integer < std::numeric_limits<int32_t>::min() ||
+                                                         value.integer > std::numeric_limits<int32_t>::max())) {
+        *pDouble = static_cast<double>(value.integer);
+        return S_OK;
+    }
+    return E_INVALIDARG;
+}
+
+// ---- record writing (built with the writing of records) ----
 
 HRESULT CADOQuery::NewRecord() { return kUnbound; }
 
@@ -81,21 +527,151 @@ HRESULT CADOQuery::RemoveRecord() { return kUnbound; }
 
 HRESULT CADOQuery::WriteBuffer(LONG, LONG, BSTR, BSTR, LONG*) { return kUnbound; }
 
-HRESULT CADOQuery::TryTableLock() { return kUnbound; }
+HRESULT CADOQuery::TryTableLock() {
+    if (!Usable()) return kUnbound;
+    return m_pTableInfo->Lock(this) ? S_OK : E_FAIL;
+}
 
-HRESULT CADOQuery::TableUnlock() { return kUnbound; }
+HRESULT CADOQuery::TableUnlock() {
+    if (!Usable()) return kUnbound;
+    m_pTableInfo->UnlockBy(this);
+    return S_OK;
+}
 
 HRESULT CADOQuery::HasValidBuffer(LONG*) { return kUnbound; }
 
-HRESULT CADOQuery::GetMaxFiltered(LONG*) { return kUnbound; }
+HRESULT CADOQuery::WriteBufferInternal() { return kUnbound; }
 
-HRESULT CADOQuery::SetMaxFiltered(LONG) { return kUnbound; }
+// ---- the rest ----
+
+HRESULT CADOQuery::GetMaxFiltered(LONG* pLong) {
+    if (pLong == nullptr) return E_POINTER;
+    *pLong = s_nMaxFiltered;
+    return S_OK;
+}
+
+HRESULT CADOQuery::SetMaxFiltered(LONG nMax) {
+    s_nMaxFiltered = nMax;
+    return S_OK;
+}
 
 HRESULT CADOQuery::GetErrorText(BSTR* pbstr) { return m_error.CopyText(pbstr); }
 
-HRESULT CADOQuery::WriteBufferInternal() { return kUnbound; }
+HRESULT CADOQuery::SetLogReadFailuresMode(LONG nLogItOrNot) {
+    if (!Usable()) return kUnbound;
+    m_bLogReadFailures = nLogItOrNot != 0;
+    return S_OK;
+}
 
-HRESULT CADOQuery::SetLogReadFailuresMode(LONG) { return kUnbound; }
+// ---- read-ahead ----
+
+HRESULT CADOQuery::StandOn(LONG standOn) {
+    if (!Usable()) return kUnbound;
+    if (standOn < 0 || m_ahead.empty()) {
+        m_ahead.clear();
+        return S_OK;
+    }
+    if (static_cast<size_t>(standOn) >= m_ahead.size()) return E_INVALIDARG;
+    // The entries the client used count now.
+    for (LONG i = 1; i <= standOn; ++i)
+        if (m_ahead[i].examined > s_nMaxFiltered) s_nMaxFiltered = m_ahead[i].examined;
+    HRESULT hr = S_OK;
+    if (static_cast<size_t>(standOn) + 1 != m_ahead.size()) {
+        hr = m_cursor->SetPosition(m_ahead[standOn].position);
+        m_reader.reset();
+        if (hr == ado::DB_E_DELETEDROW) {
+            // The record went meanwhile: it stays the position for the
+            // client (its fields answer DB_E_DELETEDROW) while the cursor
+            // waits on the nearest earlier record, from which Next goes on.
+            m_bStandsOnDeleted = true;
+            hr = S_OK;
+            for (LONG j = standOn - 1; j >= 0; --j)
+                if (SUCCEEDED(m_cursor->SetPosition(m_ahead[j].position))) break;
+        }
+    }
+    m_ahead.clear();
+    return hr;
+}
+
+HRESULT CADOQuery::FillBlock(std::string* block) {
+    ordavest::protocol::ReadAheadBlock ahead;
+    ahead.generation = ordavest::WriteGeneration();
+    m_cursor->GetFieldNames(ahead.fields);
+    auto record = [&](HRESULT hr) {
+        ordavest::protocol::BlockEntry entry;
+        entry.hr = hr;
+        if (SUCCEEDED(hr)) {
+            m_cursor->GetBookmark(entry.bookmark);
+            for (const std::string& field : ahead.fields) {
+                ado::FieldValue value;
+                ordavest::protocol::BlockValue out;
+                if (SUCCEEDED(m_cursor->GetCollect(field, value))) {
+                    switch (value.kind) {
+                        case ado::FieldValue::Kind::Null: break;
+                        case ado::FieldValue::Kind::Integer:
+                            out.kind = ordavest::protocol::BlockValue::kInteger;
+                            out.integer = value.integer;
+                            break;
+                        case ado::FieldValue::Kind::Real:
+                            out.kind = ordavest::protocol::BlockValue::kReal;
+                            out.real = value.real;
+                            break;
+                        case ado::FieldValue::Kind::Text:
+                            out.kind = ordavest::protocol::BlockValue::kText;
+                            out.text = std::move(value.bytes);
+                            break;
+                        case ado::FieldValue::Kind::Binary: out.kind = ordavest::protocol::BlockValue::kOther; break;
+                    }
+                } else {
+                    // A field that cannot be read is left to the server.
+                    out.kind = ordavest::protocol::BlockValue::kOther;
+                }
+                entry.values.push_back(std::move(out));
+            }
+        }
+        ahead.entries.push_back(std::move(entry));
+        m_ahead.push_back({m_cursor->GetPosition(), m_nLastExamined});
+    };
+    m_ahead.clear();
+    record(S_OK);
+    // Blocks stay well below a frame's limit.
+    constexpr size_t kMostBytes = 4u * 1024 * 1024;
+    size_t bytes = 0;
+    m_bDeferMaxFiltered = true;
+    for (int i = 0; i < m_nAheadSize && bytes < kMostBytes; ++i) {
+        const HRESULT hr = Next();
+        record(hr);
+        for (const auto& value : ahead.entries.back().values) bytes += 9 + value.text.size();
+        if (FAILED(hr)) break;
+    }
+    m_bDeferMaxFiltered = false;
+    ordavest::protocol::EncodeBlock(ahead, *block);
+    return S_OK;
+}
+
+HRESULT CADOQuery::FirstAhead(LONG standOn, std::string* block) {
+    if (block == nullptr) return E_POINTER;
+    block->clear();
+    HRESULT hr = StandOn(standOn);
+    if (FAILED(hr)) return hr;
+    hr = First();
+    if (hr != S_OK) return hr;
+    m_nAheadSize = kFirstAhead;
+    return FillBlock(block);
+}
+
+HRESULT CADOQuery::NextAhead(LONG standOn, std::string* block) {
+    if (block == nullptr) return E_POINTER;
+    block->clear();
+    const bool walking = standOn >= 0 && !m_ahead.empty() && static_cast<size_t>(standOn) + 1 == m_ahead.size();
+    HRESULT hr = StandOn(standOn);
+    if (FAILED(hr)) return hr;
+    hr = Next();
+    if (hr != S_OK) return hr;
+    // A walk that used its whole block gets a larger one.
+    m_nAheadSize = walking ? std::min(m_nAheadSize * 2, kMostAhead) : kFirstAhead;
+    return FillBlock(block);
+}
 
 HRESULT CADOQuery::GetQueryObject(void** ppObject) {
     if (ppObject == nullptr) return E_POINTER;

@@ -1,15 +1,31 @@
 #pragma once
-// A query object over a table.
-// The server makes these objects only for clients that activate the class
-// directly: such an object is bound to no database, and every method but
-// GetErrorText answers E_FAIL with its outs null or empty.
+// A query object: one recordset over a table in an index's order (made by
+// the table's CreateQuery) or over the rows of a SQL text (CreateSQLQuery),
+// with the client's selection, which navigation applies record by record.
+// An index query's recordset goes back to the table's pool when the query
+// ends, unless DoNotRecycle was called.
+//
+// Objects that clients activate directly are bound to no table, and so are
+// queries whose table record went (detached): every method but
+// GetErrorText, GetMaxFiltered and SetMaxFiltered answers E_FAIL and
+// touches nothing.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
 #include "Interfaces/Ordavest.h"
+#include "Tools/Ordavest/server/ADODatabase.h"
 #include "Tools/Ordavest/server/LastError.h"
+#include "Tools/Ordavest/server/QueryCursor.h"
+#include "Tools/Ordavest/server/SelectionTree.h"
 #include "Tools/Ordavest/server/ServerObject.h"
 
-class CADOQuery : public ordavest::ServerObject<IADOQuery, IADOQueryInternal> {
+class CADOTable;
+
+class CADOQuery : public ordavest::ServerObject<IADOQuery, IADOQueryInternal>, public TableInfoClient {
 public:
-    CADOQuery() = default;
+    CADOQuery();
 
     // A new unbound object with one reference for the caller.
     static HRESULT CreateInstance(IADOQuery** ppI);
@@ -53,6 +69,78 @@ public:
     // IADOQueryInternal: the address of this object.
     HRESULT STDMETHODCALLTYPE GetQueryObject(void** ppObject) override;
 
+    // The read-ahead of a client's walk (ReadAheadBlock.h).  `standOn` is
+    // the entry of the last block the client stands on (-1 none): the query
+    // takes that position and the MaxFiltered counts of the entries used
+    // first.  First and Next then run and, on success, fill the block with
+    // the record and the results of the Next calls that follow (16, doubling
+    // to 1,024 while the walk goes on).
+    HRESULT FirstAhead(LONG standOn, std::string* block);
+    HRESULT NextAhead(LONG standOn, std::string* block);
+    HRESULT StandOn(LONG standOn);
+    static constexpr int kFirstAhead = 16;
+    static constexpr int kMostAhead = 1024;
+
+    // Binds the query to its recordset, its table (one reference kept) and
+    // the table's record; false without a recordset.
+    bool Initialize(std::unique_ptr<ordavest::QueryCursor> cursor, CADOTable* table, CADODatabase::TableInfo* info);
+    // The index columns and name of an index query (its pool key).
+    void SetIndexFields(const std::array<std::string, 4>& columns, const std::string& index);
+    // The recordset is closed at the end instead of pooled.
+    void DoNotRecycle() { m_bDoNotRecycle = true; }
+    // The table the query belongs to (no reference added).
+    IADOTable* GetOwnerTable() const;
+    void DetachTableInfo() override;
+
+    // Process-wide: the most records one walk examined to reach a selected one.
+    static LONG s_nMaxFiltered;
+
+protected:
+    ~CADOQuery() override;
+
 private:
+    class RecordValueReader;
+
+    bool Usable();
+    HRESULT AddSelection(std::unique_ptr<ordavest::SelectionNode> node, LONG mode);
+    void PrepareSelection();
+    HRESULT SkipToSelected();
+    HRESULT Seek(const platform::ado::FieldValue& key);
+    HRESULT GetData(BSTR bstrFieldName, platform::ado::FieldValue& value);
+    HRESULT SetData(const std::string& field, const platform::ado::FieldValue& value);
+    void ClearBounds();
+    HRESULT FillBlock(std::string* block);
+    // The state a block entry leaves the query in.
+    struct AheadEntry {
+        ordavest::CursorPosition position;
+        LONG examined = 0;
+    };
+    const char* TableName() const;
+
     CLastError m_error;
+    std::map<std::string, std::string> m_changedFields;
+    std::unique_ptr<ordavest::QueryCursor> m_cursor;
+    CADOTable* m_pTable = nullptr;
+    std::unique_ptr<ordavest::SelectionNode> m_selection;
+    bool m_bSelectionChanged = false;
+    bool m_bRecordEdited = false;
+    int32_t m_nSeekPrefix = 0;
+    std::array<std::string, 4> m_columns;
+    std::array<std::unique_ptr<ordavest::SelectionValue>, 4> m_low;
+    std::array<std::unique_ptr<ordavest::SelectionValue>, 4> m_high;
+    std::unique_ptr<RecordValueReader> m_reader;
+    CADODatabase::TableInfo* m_pTableInfo = nullptr;
+    std::string m_poolKey;
+    bool m_bDoNotRecycle = false;
+    int32_t m_nJournalID = 0x7FFFFFFF;
+    bool m_bLogReadFailures = true;
+    // The entries of the last block handed out; the query stands after the
+    // last one.
+    std::vector<AheadEntry> m_ahead;
+    int m_nAheadSize = kFirstAhead;
+    // While a block is filled, the walk's counts wait in m_nLastExamined.
+    bool m_bDeferMaxFiltered = false;
+    // The client stands on a block's record that was deleted meanwhile.
+    bool m_bStandsOnDeleted = false;
+    LONG m_nLastExamined = 0;
 };

@@ -1,15 +1,16 @@
 #pragma once
 // A table object of an open database.
-// Objects that clients activate directly are bound to no database.  A
-// database's GetTable binds its objects to the table (Init); the table
-// operations themselves come with their own work: until then every method
-// but GetErrorText answers E_FAIL with its outs null or empty.
+// Objects that clients activate directly are bound to no database, and so
+// are objects whose database record went (detached): every method but
+// GetErrorText answers E_FAIL with its outs null or empty and touches
+// nothing.  A database's GetTable binds its objects to the table (Init).
+// The table lock an object holds is released when the object ends.
 #include "Interfaces/Ordavest.h"
 #include "Tools/Ordavest/server/ADODatabase.h"
 #include "Tools/Ordavest/server/LastError.h"
 #include "Tools/Ordavest/server/ServerObject.h"
 
-class CADOTable : public ordavest::ServerObject<IADOTable> {
+class CADOTable : public ordavest::ServerObject<IADOTable>, public TableInfoClient {
 public:
     CADOTable() = default;
 
@@ -41,10 +42,20 @@ public:
     // connection text.  The error object is linked to the database.
     bool Init(const char* name, CADODatabase* database, CADODatabase::TableInfo* info, const char* connectionText);
     const WyString& TableName() const { return m_strName; }
+    // The largest "$ID$" of the table; 0x80000000 when it has no rows or it
+    // cannot be read.
+    int32_t GetMaxID();
+    void DetachTableInfo() override;
+    CLastError& Error() { return m_error; }
     CADODatabase* Database() const { return m_pDatabase; }
     CADODatabase::TableInfo* TableInfo() const { return m_pTableInfo; }
 
+protected:
+    ~CADOTable() override;
+
 private:
+    HRESULT Execute(BSTR bstrSQL, const char* label);
+
     CLastError m_error;
     WyString m_strName;
     CADODatabase* m_pDatabase = nullptr;

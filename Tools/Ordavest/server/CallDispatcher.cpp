@@ -148,6 +148,21 @@ struct Arg<BSTR*> {
 // A number out.  Where the wire allows the method to leave it untouched, a
 // value the method cannot give (no process id, count or position is the
 // smallest 32-bit number) tells that it did.
+// Bytes out as they are (the read-ahead block).
+template <>
+struct Arg<std::string*> {
+    std::string value;
+    static void Describe(BoundMethod& b) { b.outs.push_back({ValueKind::kText}); }
+    HRESULT Load(CallContext& c) {
+        c.NextOutKind();
+        return S_OK;
+    }
+    std::string* Get() { return &value; }
+    void Store(CallContext& c, HRESULT& hr) {
+        if (SUCCEEDED(hr)) c.outs.emplace_back(std::move(value));
+    }
+};
+
 template <>
 struct Arg<LONG*> {
     static constexpr LONG kUntouched = INT32_MIN;
@@ -247,6 +262,17 @@ struct MethodTraits<HRESULT (I::*)(Args...)> {
     using Holders = std::tuple<Arg<Args>...>;
 };
 
+// The object behind a face of its interface; the query's own calls reach
+// the query object through its IADOQuery face.
+template <class I>
+I* FaceAs(IUnknown* face) {
+    return static_cast<I*>(face);
+}
+template <>
+CADOQuery* FaceAs<CADOQuery>(IUnknown* face) {
+    return static_cast<CADOQuery*>(static_cast<IADOQuery*>(face));
+}
+
 template <auto kMethod>
 HRESULT CallMethod(IUnknown* target, CallContext& c) {
     using Traits = MethodTraits<decltype(kMethod)>;
@@ -259,7 +285,7 @@ HRESULT CallMethod(IUnknown* target, CallContext& c) {
         },
         holders);
     if (FAILED(hr)) return hr;
-    auto* object = static_cast<typename Traits::Interface*>(target);
+    auto* object = FaceAs<typename Traits::Interface>(target);
     hr = std::apply([object](auto&... h) { return (object->*kMethod)(h.Get()...); }, holders);
     std::apply([&c, &hr](auto&... h) { (h.Store(c, hr), ...); }, holders);
     if (FAILED(hr)) c.outs.clear();
@@ -360,6 +386,9 @@ const Binding kBindings[] = {
     Bind<&IADOQuery::GetErrorText>(kQuery, 37),
     Bind<&IADOQuery::WriteBufferInternal>(kQuery, 38),
     Bind<&IADOQuery::SetLogReadFailuresMode>(kQuery, 39),
+    Bind<&CADOQuery::FirstAhead>(kQuery, 40),
+    Bind<&CADOQuery::NextAhead>(kQuery, 41),
+    Bind<&CADOQuery::StandOn>(kQuery, 42),
 };
 
 const Binding* FindBinding(uint16_t interfaceId, uint16_t method) {

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstring>
 
+#include "Platform/kernel/SharedPage.h"
 #include "Platform/kernel/UnixSocket.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/server/CallDispatcher.h"
+#include "Tools/Ordavest/server/QueryCursor.h"
 
 namespace ordavest {
 
@@ -44,6 +46,8 @@ struct ServerLoop::Connection {
     std::size_t outStart = 0;
     HandleTable table;
     bool hello = false;
+    // The generation page goes with the next bytes sent (the hello reply).
+    bool sendPage = false;
     bool busy = false;   // a call of this connection runs
     bool ended = false;  // the client closed its side: serve what came, then close
     bool closed = false;
@@ -226,7 +230,11 @@ void ServerLoop::ServeOne(Connection& connection) {
     CallOutcome outcome;
     connection.busy = true;
     ++m_depth;
+    const bool helloBefore = connection.hello;
     DispatchRequest(connection.table, connection.hello, *request, outcome);
+    if (!helloBefore && connection.hello && GenerationPageDescriptor() >= 0) connection.sendPage = true;
+    // Clients see every change of this call before its answer.
+    PublishWriteGeneration();
     --m_depth;
     connection.busy = false;
     if (connection.closed) return;
@@ -251,7 +259,12 @@ void ServerLoop::ServeOne(Connection& connection) {
 void ServerLoop::Flush(Connection& connection) {
     while (connection.Unsent() > 0) {
         const std::ptrdiff_t sent =
-            platform::SendOnSocket(connection.fd, connection.out.data() + connection.outStart, connection.Unsent());
+            connection.sendPage
+                ? platform::SendOnSocketWithDescriptor(connection.fd, connection.out.data() + connection.outStart,
+                                                       connection.Unsent(), GenerationPageDescriptor())
+                : platform::SendOnSocket(connection.fd, connection.out.data() + connection.outStart,
+                                         connection.Unsent());
+        if (sent > 0) connection.sendPage = false;
         if (sent > 0) {
             connection.outStart += static_cast<std::size_t>(sent);
             continue;

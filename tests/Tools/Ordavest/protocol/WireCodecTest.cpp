@@ -50,8 +50,8 @@ std::span<const uint8_t> BodyOf(const std::vector<uint8_t>& frame) {
 }
 
 TEST(WireSignatures, TableCoversEveryInterfaceSlotOnce) {
-    EXPECT_EQ(InterfaceSignatures().size(), 65u);
-    const uint16_t lastSlot[] = {0, 15, 15, 20, 39};
+    EXPECT_EQ(InterfaceSignatures().size(), 68u);
+    const uint16_t lastSlot[] = {0, 15, 15, 20, 42};
     for (uint16_t i = kEngine; i <= kQuery; ++i) {
         EXPECT_EQ(FindSignature(i, 6), nullptr);
         for (uint16_t slot = 7; slot <= lastSlot[i]; ++slot) {

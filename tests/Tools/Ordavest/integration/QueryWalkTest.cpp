@@ -1,0 +1,243 @@
+// Query walks through the client library against the real server: the
+// read-ahead blocks answer Next and the getters while nothing changed, a
+// change by another client is seen at once, selections count their walks
+// as the client uses the entries, and a killed client's table lock is freed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Interfaces/Ordavest.h"
+#include "Platform/ado/AdoCatalog.h"
+#include "Platform/ado/AdoConnection.h"
+#include "Platform/com/ClassRegistry.h"
+#include "Platform/com/LocalServer.h"
+#include "Tools/Ordavest/client/OrdavestClient.h"
+#include "tests/Tools/Ordavest/integration/ServerProgram.h"
+#include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
+
+extern char** environ;
+
+namespace {
+
+namespace ado = platform::ado;
+using ordavesttest::ServerProcess;
+
+class Text {
+public:
+    explicit Text(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
+    ~Text() { SysFreeString(m_bstr); }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    operator BSTR() const { return m_bstr; }
+
+private:
+    BSTR m_bstr;
+};
+
+// One client: its own connection to the server, with a database, the
+// table "Rera" and a query over it.
+struct Client {
+    IADOEngine* engine = nullptr;
+    IADODatabase* database = nullptr;
+    IADOTable* table = nullptr;
+
+    explicit Client(const std::string& path) {
+        // Each client gets a connection of its own.
+        ordavest::client::ForgetCurrentConnection();
+        EXPECT_EQ(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
+                                   reinterpret_cast<void**>(&engine)),
+                  S_OK);
+        if (engine == nullptr) return;
+        EXPECT_EQ(engine->OpenDatabase(Text(path), &database), S_OK);
+        if (database != nullptr) {
+            EXPECT_EQ(database->GetTable(Text("Rera"), &table), S_OK);
+        }
+    }
+    ~Client() {
+        if (table) table->Release();
+        if (database) database->Release();
+        if (engine) engine->Release();
+    }
+    IADOQuery* Query() {
+        IADOQuery* query = nullptr;
+        EXPECT_EQ(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query), S_OK);
+        return query;
+    }
+};
+
+LONG Long(IADOQuery* query, const char* field) {
+    LONG value = -99;
+    EXPECT_EQ(query->GetLongData(Text(field), &value), S_OK) << field;
+    return value;
+}
+
+std::string String(IADOQuery* query, const char* field) {
+    BSTR value = nullptr;
+    EXPECT_EQ(query->GetStringData(Text(field), &value), S_OK) << field;
+    std::string text = platform::com::Cp1252FromBstr(value);
+    SysFreeString(value);
+    return text;
+}
+
+class QueryWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ServerProcess registration({"/RegServer"});
+        ASSERT_EQ(registration.Wait(), 0);
+        ordavest::client::InstallLocalServerActivator();
+        // "Rera": $ID$ 1..1000, Num = $ID$, Name "n<id>".
+        ado::Connection connection;
+        ado::Catalog catalog;
+        ASSERT_EQ(catalog.Create(path_, connection), S_OK);
+        ado::Tables tables;
+        ASSERT_EQ(catalog.GetTables(tables), S_OK);
+        ado::Table table;
+        table.PutName("Rera");
+        table.GetColumns().Append("$ID$", ado::adInteger, 0);
+        table.GetColumns().Append("Num", ado::adInteger, 0);
+        table.GetColumns().Append("Name", ado::adVarWChar, 30);
+        ado::Index key;
+        key.Name = "PrimaryKey";
+        key.PrimaryKey = key.Unique = true;
+        key.Columns.push_back({"$ID$", false});
+        table.GetIndexes().Append(key);
+        ASSERT_EQ(tables.Append(table), S_OK);
+        std::string sql = "INSERT INTO Rera (\"$ID$\", Num, Name) VALUES ";
+        for (int i = 1; i <= 1000; ++i)
+            sql += (i > 1 ? "," : "") + ("(" + std::to_string(i) + "," + std::to_string(i) + ",'n" +
+                                        std::to_string(i) + "')");
+        ASSERT_EQ(connection.Execute(sql), S_OK);
+        connection.Close();
+    }
+    void TearDown() override { ordavest::client::ForgetCurrentConnection(); }
+
+    ordavesttest::ServerTestEnvironment environment_;
+    const std::string path_ = environment_.folder() / "Rera.db";
+};
+
+TEST_F(QueryWalkTest, WalksSeeAnotherClientsChangeAtOnce) {
+    Client a(path_);
+    Client b(path_);
+    ASSERT_NE(a.table, nullptr);
+    ASSERT_NE(b.table, nullptr);
+    IADOQuery* query = a.Query();
+    int count = 0;
+    bool changed = false;
+    VARIANT position{};
+    LONG last = 0;
+    for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) {
+        ++count;
+        LONG id = 0;
+        if (count == 20) {
+            // The current record deleted and one inserted ahead by the other client.
+            ASSERT_EQ(b.table->ExecuteSQLQuery(Text("DELETE FROM Rera WHERE \"$ID$\" = 20")), S_OK);
+            ASSERT_EQ(b.table->ExecuteSQLQuery(Text("INSERT INTO Rera (\"$ID$\", Num) VALUES (5000, 0)")), S_OK);
+            EXPECT_EQ(query->GetLongData(Text("$ID$"), &id), static_cast<HRESULT>(0x80040E23u));
+            continue;
+        }
+        id = Long(query, "$ID$");
+        last = id;
+        if (id <= 1000) {
+            ASSERT_EQ(id, count);
+        }
+        if (id == 10) {
+            ASSERT_EQ(b.table->ExecuteSQLQuery(Text("UPDATE Rera SET Name = 'changed' WHERE \"$ID$\" = 500")), S_OK);
+            changed = true;
+        }
+        if (id == 500) {
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(String(query, "Name"), "changed");
+            ASSERT_EQ(query->GetRecordPos(&position), S_OK);
+        } else if (id % 97 == 0) {
+            EXPECT_EQ(String(query, "Name"), "n" + std::to_string(id));
+        }
+    }
+    EXPECT_EQ(count, 1001);
+    EXPECT_EQ(last, 5000);
+    EXPECT_EQ(query->Next(), static_cast<HRESULT>(0x800A0BCDu)) << "past the end: the recordset's own failure";
+    // A position from a block leads back to its record.
+    ASSERT_EQ(position.vt, VT_R8);
+    ASSERT_EQ(query->GoToRecord(position), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 500);
+    EXPECT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 501);
+    query->Release();
+}
+
+TEST_F(QueryWalkTest, WalkCountsApplyAsTheClientUsesTheEntries) {
+    Client a(path_);
+    ASSERT_NE(a.table, nullptr);
+    IADOQuery* query = a.Query();
+    query->SelectLong(Text("Num"), 7, 7, 1);
+    query->SelectLong(Text("Num"), 30, 30, 2);
+    ASSERT_EQ(query->SetMaxFiltered(0), S_OK);
+    ASSERT_EQ(query->First(), S_OK);
+    EXPECT_EQ(Long(query, "Num"), 7);
+    LONG examined = 0;
+    ASSERT_EQ(query->GetMaxFiltered(&examined), S_OK);
+    EXPECT_EQ(examined, 7) << "the entry after the first is not used yet";
+    ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "Num"), 30);
+    ASSERT_EQ(query->GetMaxFiltered(&examined), S_OK);
+    EXPECT_EQ(examined, 23);
+    EXPECT_EQ(query->Next(), E_FAIL);
+    query->Release();
+}
+
+// The lock holder of the next test: a client of its own process (started
+// by the test with the database path and a pipe in its environment) that
+// takes the table lock, says so and waits to be killed.
+TEST(QueryWalkHolder, TakesTheTableLockAndWaits) {
+    const char* database = getenv("ORDAVEST_TEST_HOLDER_DB");
+    const char* pipeFd = getenv("ORDAVEST_TEST_HOLDER_FD");
+    if (database == nullptr || pipeFd == nullptr) GTEST_SKIP() << "run by AKilledClientsTableLockIsFreed";
+    ordavest::client::InstallLocalServerActivator();
+    Client holder(database);
+    const char answer = holder.table != nullptr && holder.table->TryTableLock() == S_OK ? 'y' : 'n';
+    if (write(atoi(pipeFd), &answer, 1) != 1) _exit(2);
+    for (;;) pause();
+}
+
+TEST_F(QueryWalkTest, AKilledClientsTableLockIsFreed) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    environment.push_back("ORDAVEST_TEST_HOLDER_DB=" + path_);
+    environment.push_back("ORDAVEST_TEST_HOLDER_FD=" + std::to_string(ready[1]));
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=QueryWalkHolder.TakesTheTableLockAndWaits";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(answer, 'y');
+    {
+        Client a(path_);
+        ASSERT_NE(a.table, nullptr);
+        EXPECT_EQ(a.table->TryTableLock(), E_FAIL) << "held by the other client";
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        HRESULT hr = E_FAIL;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((hr = a.table->TryTableLock()) != S_OK && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(hr, S_OK);
+        a.table->TableUnlock();
+    }
+}
+
+}  // namespace
