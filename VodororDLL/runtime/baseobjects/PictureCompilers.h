@@ -24,6 +24,13 @@ public:
     // The first 4 bytes of path + ".WYC" (the archive's content size); 0
     // when the file cannot be opened or is shorter.
     DWORD QuickCompile3(const char* path);
+
+    // ---- What the project's compile steps call (not built yet; stand-ins:
+    // tests/VodororDLL/doubles/PictureCompilersDouble.cpp) -------------------
+    // Reads the geometry cache (path + ".PIN") into the pictures.
+    void QuickCompile(const char* path);
+    // Writes the geometry cache (path + ".PIN") anew.
+    void QuickCompile1(const char* path);
 };
 
 #endif

@@ -1,13 +1,16 @@
 #pragma once
 // Compiles of project and base-object files for the compiler's tests: the
 // sources and outputs in a temporary folder, the compile through the
-// exported entry, what it printed, the message boxes it showed, and what it
-// asked the project to compile and save (the project's compile and save are
-// recording stand-ins; a hook looks at the project while it compiles).
+// exported entry, what it printed, the message boxes it showed, and the
+// archives it saved.  A look at the project while it compiles runs when the
+// base-object selection dialog shows (a dialog-mode compile).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,7 @@
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "fixtures/runtime/ProjectAuthoringStandIn.h"
+#include "tests/VodororDLL/doubles/CompileScreenDouble.h"
 #include "tests/VodororDLL/doubles/PictureCompilersDouble.h"
 #include "tests/support/TempFolder.h"
 
@@ -31,7 +34,7 @@ struct CompileRun {
     int result = -1;                        // CompileAnimationEx
     std::string printed;                    // standard output
     std::vector<std::string> boxes;         // message-box texts
-    std::vector<std::string> projectCalls;  // "Compile <path> console|dialog", "Save <path>"
+    std::vector<std::string> saved;         // archives (.car, .cas, .boc) written, by relative name
 };
 
 class ProjectCompile : public testing::Test {
@@ -40,11 +43,10 @@ protected:
         std::filesystem::create_directories(folder / "src");
         src = folder.SystemName("src") + "\\";
         out = folder.SystemName("out") + "\\";
-        doubles::TakeProjectSaves();
         doubles::RecordedCompilerCalls() = {};
     }
     ~ProjectCompile() override {
-        doubles::SetProjectCompileHook(nullptr);
+        doubles::SetScreenSelectHook(nullptr);
         doubles::RecordedCompilerCalls() = {};
     }
 
@@ -53,8 +55,11 @@ protected:
     std::string Read(const std::string& name) const { return testsupport::ReadFile(folder / name); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder / name); }
 
-    // Compiles the source file (relative to the folder) through the entry.
+    // Compiles the source file (relative to the folder) through the entry;
+    // in dialog mode when asked or when a look at the project is set.
     CompileRun Compile(const std::string& name, bool dialog = false) {
+        dialog = dialog || looking_;
+        const auto before = Archives();
         platform::RecordingMessageBoxes boxes;
         platform::ScopedMessageBoxBackend scoped(&boxes);
         CompileRun run;
@@ -65,14 +70,47 @@ protected:
         // Failures of a hook were reported into the captured output.
         if (!failedBefore && HasFailure()) std::cerr << run.printed;
         for (const auto& box : boxes.Shown()) run.boxes.push_back(box.text);
-        run.projectCalls = doubles::TakeProjectSaves();
+        for (const auto& [archive, time] : Archives()) {
+            const auto old = before.find(archive);
+            if (old == before.end() || old->second != time) run.saved.push_back(archive);
+        }
         return run;
     }
 
-    // Looks at the project while it compiles; the compile answers 1.
+    // The archives in the folder and its subfolders by relative name, with
+    // their times of last change.
+    std::map<std::string, std::filesystem::file_time_type> Archives() const {
+        std::map<std::string, std::filesystem::file_time_type> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+            std::string extension = entry.path().extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+            if (extension == ".car" || extension == ".cas" || extension == ".boc")
+                found[std::filesystem::relative(entry.path(), folder.path()).string()] = entry.last_write_time();
+        }
+        return found;
+    }
+
+    // Looks at the project while it compiles: the next compiles run in
+    // dialog mode, and the look runs when the base-object dialog shows,
+    // which then answers "GO!" with nothing selected.  The project is found
+    // through the pictures of its base objects (a project without pictures
+    // is not looked at).
     void WhileCompiling(std::function<void(Project&)> look) {
-        doubles::SetProjectCompileHook([look](Project& project, CProgressDlg*) {
-            look(project);
+        looking_ = true;
+        doubles::SetScreenSelectHook([look](const doubles::ScreenSelection& shown) -> long {
+            if (shown.baseObjects == nullptr) return 1;  // the screen dialog: nothing chosen
+            {
+                Project* project = nullptr;
+                for (BaseObject* object : *shown.baseObjects) {
+                    CObList* pictures = object->GetPictures();
+                    if (project == nullptr && !pictures->IsEmpty())
+                        project = static_cast<ObjectPicture*>(pictures->GetHead())->GetProject();
+                }
+                while (project != nullptr && project->GetMasterProject() != nullptr)
+                    project = project->GetMasterProject();
+                if (project != nullptr) look(*project);
+            }
+            for (BaseObject* object : *shown.baseObjects) shown.otherBaseObjects->AddTail(object);
             return 1;
         });
     }
@@ -97,6 +135,7 @@ protected:
         delete project;
     }
 
+    bool looking_ = false;
     testsupport::TempFolder folder;
     std::string src;  // the folders as the system names them, with a trailing backslash
     std::string out;

@@ -22,3 +22,12 @@ struct CompilerCalls {
 CompilerCalls& RecordedCompilerCalls();
 
 }  // namespace doubles
+
+namespace doubles {
+
+// The geometry-cache calls of the BetaAnims: "QuickCompile <path>" and
+// "QuickCompile1 <path>" with the number of pictures the BetaAnim held
+// ("... 3 pictures"), since the test last cleared it.
+std::vector<std::string>& RecordedCacheCalls();
+
+}  // namespace doubles

@@ -22,6 +22,10 @@ struct ProjectTestAccess {
         project.m_bCAS = static_cast<short>(cas);
         project.m_pStringPool = pool;
     }
+#ifndef VODOROR_PLAYER
+    // The step of saving after the reload: lock, CAS archive, clean-up.
+    static void SaveReloaded(Project* reloaded, const char* casPath) { Project::SaveReloaded(reloaded, casPath); }
+#endif
 };
 
 namespace testing_projects {

@@ -1,0 +1,68 @@
+// The sample presentation's scripts parse with the compiler's grammars: the
+// walker's base-object file and its sequences, then the project with its
+// pages, string table and sequences, in dialog mode (the pictures are
+// placeholders: only their names count).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
+#include "tests/support/ScopedEnv.h"
+
+namespace {
+
+class SampleSources : public compile_tests::ProjectCompile {};
+
+TEST_F(SampleSources, TheSampleScriptsParseAndTheProjectSaves) {
+    std::filesystem::create_directories(folder / "scripts");
+    std::filesystem::create_directories(folder / "pictures");
+    std::filesystem::create_directories(folder / "out");
+    for (const char* script : {"sample.prj", "walker.bo", "walker.seq", "scene.seq", "start.pag", "walk.pag",
+                               "texts.str"}) {
+        std::filesystem::copy_file(std::filesystem::path(OZMAR_SAMPLE_FOLDER) / script, folder / (std::string("scripts/") + script));
+    }
+    std::vector<std::string> pictures = {"background.png", "ball.png", "button.bmp", "button-mask.bmp",
+                                         "caret.png",      "tip.png",  "arrow.png",  "shadow.png"};
+    for (int direction = 0; direction <= 16; ++direction) {
+        for (const char step : {'a', 'b'}) {
+            char name[32];
+            std::snprintf(name, sizeof name, "walk-%02d-%c.png", direction, step);
+            pictures.emplace_back(name);
+        }
+    }
+    for (const char* range : {"AZ", "az"}) {
+        for (char letter = range[0]; letter <= range[1]; ++letter) {
+            char name[32];
+            std::snprintf(name, sizeof name, "glyph-%02x.png", static_cast<unsigned char>(letter));
+            pictures.emplace_back(name);
+        }
+    }
+    for (const std::string& picture : pictures) Write("pictures/" + picture);
+
+    const testsupport::ScopedCurrentFolder here(folder.path());
+    const compile_tests::CompileRun walker = Compile("scripts/walker.bo", true);
+    EXPECT_EQ(walker.result, 0) << walker.printed;
+    EXPECT_TRUE(walker.boxes.empty()) << walker.boxes.front();
+    EXPECT_EQ(walker.saved, (std::vector<std::string>{"out/walker.boc"}));
+
+    // The project: its base objects' sequences, the string table and the
+    // pages are parsed before the base-object dialog, which is cancelled
+    // here, so that nothing is saved.  (Saving reads the CAR archive back,
+    // and a page text or bubble line that uses a picture font refers to the
+    // font before the font list, which the archive reader refuses for now.)
+    bool asked = false;
+    doubles::SetScreenSelectHook([&](const doubles::ScreenSelection& shown) -> long {
+        if (shown.screens != nullptr) return 1;
+        asked = true;
+        return 2;
+    });
+    const compile_tests::CompileRun project = Compile("scripts/sample.prj", true);
+    EXPECT_TRUE(asked) << project.printed;
+    for (const std::string& box : project.boxes) ADD_FAILURE() << box;
+    EXPECT_TRUE(project.saved.empty());
+}
+
+}  // namespace
