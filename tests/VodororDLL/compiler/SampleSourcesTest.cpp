@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "VodororDLL/VodororDLL.h"
 #include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
@@ -49,20 +51,18 @@ TEST_F(SampleSources, TheSampleScriptsParseAndTheProjectSaves) {
     EXPECT_EQ(walker.saved, (std::vector<std::string>{"out/walker.boc"}));
 
     // The project: its base objects' sequences, the string table and the
-    // pages are parsed before the base-object dialog, which is cancelled
-    // here, so that nothing is saved.  (Saving reads the CAR archive back,
-    // and a page text or bubble line that uses a picture font refers to the
-    // font before the font list, which the archive reader refuses for now.)
-    bool asked = false;
-    doubles::SetScreenSelectHook([&](const doubles::ScreenSelection& shown) -> long {
-        if (shown.screens != nullptr) return 1;
-        asked = true;
-        return 2;
-    });
+    // pages parse; with nothing chosen in the dialogs it is saved.  Its page
+    // texts and its bubble use the picture font before the font list in the
+    // archive: the CAR archive still reads back into the CAS archive.
     const compile_tests::CompileRun project = Compile("scripts/sample.prj", true);
-    EXPECT_TRUE(asked) << project.printed;
+    EXPECT_EQ(project.result, 0) << project.printed;
     for (const std::string& box : project.boxes) ADD_FAILURE() << box;
-    EXPECT_TRUE(project.saved.empty());
+    EXPECT_EQ(project.saved, (std::vector<std::string>{"out/sample.car", "out/sample.cas"}));
+    const testing_projects::ProjectPtr loaded(VodororLoad(nullptr, (folder / "out/sample.cas").c_str(), 0));
+    DObject::SetMemSaved(0);  // loading a CAS archive leaves it on
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetFirstPage(), "start");
+    EXPECT_NE(loaded->SearchFont("title"), nullptr);
 }
 
 }  // namespace
