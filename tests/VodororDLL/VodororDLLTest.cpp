@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,6 @@
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "fixtures/runtime/ProjectAuthoringStandIn.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/support/ScopedLanguage.h"
@@ -175,10 +175,13 @@ TEST(VodororCalls, NullHandlesDoNothing) {
 }
 
 TEST(VodororCalls, SaveGoesToTheProject) {
+    testsupport::TempFolder folder;
     auto project = testing_projects::MakeProject();
-    VodororSave(project.get(), "out.car");
+    VodororSave(project.get(), (folder / "out.car").c_str());
+    EXPECT_TRUE(std::filesystem::exists(folder / "out.car"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "out.cas"));
     VodororSaveMemory(project.get());
-    EXPECT_EQ(doubles::TakeProjectSaves(), (std::vector<std::string>{"Save out.car", "SaveMemory"}));
+    EXPECT_EQ(project->IsCAS(), 1);
 }
 
 TEST(VodororCalls, TheLanguageIsChosenByTheCodesFirstLetter) {

@@ -6,9 +6,9 @@
 // headless window backend.  The program links no engine code: it includes
 // the engine window's header, as a launcher does, and takes the class's
 // constructor and destructor from the library by their linker names.  The
-// library of stand-ins for work not built yet (OZMAR_HOST_DOUBLES) is loaded
-// first; the engine library is its dependency and resolves against it.  It
-// also serves the page class of the project's main page.  One engine library
+// test's page-class library (OZMAR_HOST_PAGES), which serves the page class
+// of the project's main page, is loaded first; the engine library is its
+// dependency.  One engine library
 // per process: ctest runs the program once for each.
 #include <dlfcn.h>
 #include <spawn.h>
@@ -114,8 +114,8 @@ protected:
     static void SetUpTestSuite() {
         build_ = Env("OZMAR_HOST_BUILD");
         const std::string library = Env("OZMAR_HOST_LIBRARY");
-        const std::string doubles = Env("OZMAR_HOST_DOUBLES");
-        ASSERT_FALSE(library.empty() || doubles.empty()) << "OZMAR_HOST_LIBRARY and OZMAR_HOST_DOUBLES name the libraries";
+        const std::string pages = Env("OZMAR_HOST_PAGES");
+        ASSERT_FALSE(library.empty() || pages.empty()) << "OZMAR_HOST_LIBRARY and OZMAR_HOST_PAGES name the libraries";
         folder_ = std::filesystem::temp_directory_path() / ("ozmar-host-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         ASSERT_TRUE(WriteProject((folder_ / "host.cas").string()));
@@ -124,9 +124,9 @@ protected:
         // of a one-page project in its window.
         const auto start = std::chrono::steady_clock::now();
         // Global, as the stand-in page-class library that the host pages
-        // come from takes its class records from the stand-ins.
-        doubles_ = dlopen(doubles.c_str(), RTLD_NOW | RTLD_GLOBAL);
-        ASSERT_NE(doubles_, nullptr) << dlerror();
+        // come from takes its class records from this library.
+        pages_ = dlopen(pages.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        ASSERT_NE(pages_, nullptr) << dlerror();
         engine_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(engine_, nullptr) << dlerror();
         auto load = reinterpret_cast<LoadFunction>(dlsym(engine_, "VodororLoad"));
@@ -134,8 +134,8 @@ protected:
         auto unload = reinterpret_cast<UnloadFunction>(dlsym(engine_, "VodororUnload"));
         makeWindow_ = reinterpret_cast<WindowConstructor>(dlsym(engine_, kWindowConstructor));
         killWindow_ = reinterpret_cast<WindowDestructor>(dlsym(engine_, kWindowDestructor));
-        servePages_ = reinterpret_cast<ServePagesFunction>(dlsym(doubles_, "HostServePages"));
-        firstFrame_ = reinterpret_cast<FirstFrameFunction>(dlsym(doubles_, "HostFirstFrame"));
+        servePages_ = reinterpret_cast<ServePagesFunction>(dlsym(pages_, "HostServePages"));
+        firstFrame_ = reinterpret_cast<FirstFrameFunction>(dlsym(pages_, "HostFirstFrame"));
         ASSERT_TRUE(load && run && unload && makeWindow_ && killWindow_ && servePages_ && firstFrame_);
 
         window_ = MakeWindow();
@@ -181,7 +181,7 @@ protected:
 
     static inline std::string build_;
     static inline std::filesystem::path folder_;
-    static inline void* doubles_ = nullptr;
+    static inline void* pages_ = nullptr;
     static inline void* engine_ = nullptr;
     static inline WindowConstructor makeWindow_ = nullptr;
     static inline WindowDestructor killWindow_ = nullptr;

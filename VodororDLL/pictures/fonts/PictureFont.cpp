@@ -172,7 +172,11 @@ void Font::Load(CArchive& ar) {
 
     m_ppLetters = std::make_unique<ObjectPicture*[]>(LetterCount());
     for (int i = 0; i < LetterCount(); ++i) {
-        if (IsStoredLetter(i)) ar >> m_ppLetters[i];
+        // The letters belong to a base object: in a project archive a font
+        // met first in a page text or a bubble line comes before the base
+        // objects, which then claim the letters read here.
+        if (IsStoredLetter(i))
+            m_ppLetters[i] = static_cast<ObjectPicture*>(ar.ReadReferenceObject(RUNTIME_CLASS(ObjectPicture)));
     }
 
     if (StringPool* pool = StringPool::OfCurrentProject()) {

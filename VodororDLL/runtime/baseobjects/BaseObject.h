@@ -93,6 +93,8 @@ public:
     void ReplacePath(IPath* oldPath, IPath* newPath);
     void KillAllFrameCtrls();
     int GetNumOfFrameCtrls() const { return static_cast<int>(m_FrameCtrls.GetCount()); }
+    // The frame controls in the order added.
+    CObList* GetFrameCtrls() { return &m_FrameCtrls; }
     void KillAllPaths();
     // Resolves the frame controls' references by name.
     void SetFrameCtrls();

@@ -37,6 +37,7 @@ class ActiveObject;
 class AniWindow;
 class BaseObject;
 class Bubble;
+class CompileScreen;
 class CProgressDlg;
 class DynaCursor;
 class DynaLib;
@@ -137,19 +138,27 @@ public:
     CObList* GetAuthoringLibraryFiles() { return &m_AuthoringLibFiles; }
     CObList* GetPairedAuthoringNames() { return &m_PairedAuthoringNames; }
 
-    // ---- Saving and enumeration (the authoring tools, through the C
-    // interface) ----------------------------------------------------------
-    // Not built yet: the full archive and the compact archive under the
-    // path (null or "": the project's own file), and cursors over the base
-    // objects, pictures, frame controls, nodes and pages, each answering null
-    // at its end.  Stand-ins: fixtures/runtime/ProjectAuthoringStandIn.cpp.
+    // ---- Saving, compiling and enumeration (the compiler and the authoring
+    // tools, through the C interface) ----------------------------------------
+    // Writes the CAR archive under the path (null or "": the destination
+    // directory followed by the file name) and, unless the path ends in
+    // ".boc", the CAS archive next to it: a path ending in ".car" (any case)
+    // with its last character replaced by "s", any other with ".cas"
+    // appended.  File errors are CFileException; a failed reload is a message
+    // box and CUserException; a held project lock a message box and
+    // CLockException.  The CAR archive stays in every case.
     void Save(const char* path);
+    // Prepares a loaded project for writing as CAS: resolves what the player
+    // holds by pointer, and sets the CAS form.
     void SaveMemory();
-    // Not built yet either: the compile steps of the project, with the
-    // progress dialog (null in console mode) into the path (null: the
-    // destination directory).  1 when done, 0 when the user cancelled.
-    // Stand-in: fixtures/runtime/ProjectAuthoringStandIn.cpp.
+    // The compile steps of the project, with the progress dialog (null in
+    // console mode) into the path (null: the destination directory; a path
+    // given becomes the destination directory).  1 when done, 0 when the
+    // user cancelled a selection dialog.
     int Compile(CProgressDlg* dialog, const char* path);
+    // Cursors over the base objects, pictures, frame controls, nodes and
+    // pages: each answers null at its end and starts over on the next call.
+    // A name answered stays valid until the next call of the same cursor.
     const char* GetNextBaseObject();
     BaseObject* GetNextBaseObjectPointer();
     const char* GetNextPicture(LiveScreen* screen);
@@ -272,6 +281,40 @@ private:
     // Appends the element (null is ignored) to the list of this project and,
     // when a master exists, to the master's.
     void AddToLists(CObList Project::*list, CObject* element);
+
+    // ---- Compile steps, saving and enumeration state -------------------
+    using CompileScreenList = CList<CompileScreen*, CompileScreen*>;
+    using BaseObjectList = CList<BaseObject*, BaseObject*>;
+    // Quick check of the geometry cache, the string tables and the pages.
+    void CompilePart1(CProgressDlg* dialog, const char* destDir);
+    // The screens and base objects kept for the quick path, then the
+    // geometry cache written anew.
+    void CompilePart2(CProgressDlg* dialog, const char* destDir, CompileScreenList* quickScreens,
+                      BaseObjectList* quickBaseObjects);
+    // True for the first base object of one of the slave projects (a loaded
+    // base-object archive): such objects are compiled with their own file.
+    bool IsBaseObjectOfSlave(BaseObject* object) const;
+    // Steps of Save after the reload: the project lock, the CAS archive of
+    // the reloaded project (which is deleted on every exit) under casPath.
+    static void SaveReloaded(Project* reloaded, const char* casPath);
+
+    // The cursors: each walks one list; a flag tells a cursor at the end
+    // of its list from one not started.
+    POSITION m_NextPage = nullptr;
+    bool m_bPageCursor = false;
+    std::list<BaseObject*>::iterator m_NextBaseObject;
+    bool m_bBaseObjectCursor = false;
+    CObList* m_pPictureCursorList = nullptr;
+    POSITION m_NextPicture = nullptr;
+    bool m_bPictureCursor = false;
+    CObList* m_pFrameCtrlCursorList = nullptr;
+    POSITION m_NextFrameCtrl = nullptr;
+    bool m_bFrameCtrlCursor = false;
+    FrameCtrl* m_pNodeFrameCtrl = nullptr;
+    Node* m_pCurrentNode = nullptr;
+    int m_nNodeDirection = 0;
+    // The frame control name last answered.
+    CString m_EnumName;
 #endif
     // The project without a master above this one.
     Project* TopMaster();

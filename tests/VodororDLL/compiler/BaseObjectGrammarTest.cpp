@@ -68,7 +68,7 @@ TEST_F(BaseObjectGrammar, ABaseObjectFileBuildsItsPicturesAndSavesTheArchive) {
         " JPEGQUALITY(75), {'b', 'b.bmp'}, {'c', 'c.bmp', 'c-mask.bmp', HOTSPOT(10, 20), SCALE(50)}");
     ASSERT_TRUE(looked) << run.printed;
     EXPECT_EQ(run.result, 0) << run.printed;
-    EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  console", "Save "}));
+    EXPECT_EQ(run.saved, (std::vector<std::string>{"out/hero.boc"})) << "a base-object archive only";
     EXPECT_EQ(seen["c"].hotX, 5);
     EXPECT_EQ(seen["c"].hotY, 10);
     EXPECT_EQ(seen["a"].undo, 1);
@@ -99,7 +99,7 @@ TEST_F(BaseObjectGrammar, AMissingPictureIsListedPrintedAndItsOldArchiveDeleted)
     Write("out/hero.boc", "old");
     const CompileRun run = CompileHero(", {'a', 'a.bmp', 'a-mask.bmp'}, {'b', 'b.bmp', 'b-mask.bmp'}, {'c', 'c.bmp'}");
     EXPECT_EQ(run.printed, "Missing file " + src + "a.bmp\nMissing file b-mask.bmp\nMissing file " + src + "c.bmp\n");
-    EXPECT_TRUE(run.projectCalls.empty()) << "nothing compiled, nothing saved";
+    EXPECT_TRUE(run.saved.empty()) << "nothing compiled, nothing saved";
     EXPECT_FALSE(Exists("out/hero.boc"));
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(Read("out/hero.dep"), out + "hero.boc : \\\r\n\t\"" + src + "a.bmp\"\\\r\n\t\"" + src +
@@ -131,7 +131,7 @@ TEST_F(BaseObjectGrammar, SyntaxErrorsAndAbsentNamesEndTheParse) {
     for (const Case& c : cases) {
         const CompileRun run = CompileHero(c.lines);
         EXPECT_EQ(run.result, 1) << c.lines;
-        EXPECT_TRUE(run.projectCalls.empty()) << c.lines;
+        EXPECT_TRUE(run.saved.empty()) << c.lines;
         EXPECT_FALSE(Exists("out/hero.dep")) << c.lines;
         ASSERT_EQ(run.boxes.size(), 1u) << c.lines;
         EXPECT_NE(run.boxes[0].find(c.named), std::string::npos) << run.boxes[0];
@@ -149,16 +149,17 @@ TEST_F(BaseObjectGrammar, TheFragmentIsNamedAfterTheFileName) {
 TEST_F(BaseObjectGrammar, InDialogModeTheDialogShowsTheFileBeingRead) {
     Write("src/p.bmp");
     std::string status;
-    doubles::SetProjectCompileHook([&](Project&, CProgressDlg* dialog) {
+    AnswerSelections([&](const compile_tests::Selection& shown) {
+        CProgressDlg* dialog = shown.progress;
         char text[512] = "";
         if (dialog != nullptr) GetDlgItemTextA(dialog->m_hWnd, CProgressDlg::IDC_STATUS, text, sizeof text);
         status = text;
-        return 1;
     });
-    const CompileRun run = CompileHero(", {'p', 'p.bmp'}", true);
+    // No picture: no geometry is gathered before the dialogs show.
+    const CompileRun run = CompileHero("", true);
     EXPECT_EQ(status, "Reading BaseObject File " + folder / "hero.bo");
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  dialog", "Save "}));
+    EXPECT_EQ(run.saved, (std::vector<std::string>{"out/hero.boc"}));
 }
 
 }  // namespace

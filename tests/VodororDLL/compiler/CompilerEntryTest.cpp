@@ -46,7 +46,12 @@ TEST_F(CompilerEntry, AUserExceptionReleasesTheLockAndSaysSomeOperationFailed) {
 }
 
 TEST_F(CompilerEntry, ALockExceptionEndsTheCompileWithoutAWord) {
-    doubles::SetProjectCompileHook([](Project&, CProgressDlg*) -> int { throw CLockException(); });
+    // The lock exception comes out of the compile steps (here the screen
+    // dialog), as saving gives it when the lock is held.
+    AnswerSelections([](const compile_tests::Selection& shown) {
+        shown.Cancel();
+        throw CLockException();
+    });
     ASSERT_EQ(Project::LockProject(), 1);
     Write("p.car", "");
     const CompileRun run = Compile("p.car", true);
@@ -58,12 +63,13 @@ TEST_F(CompilerEntry, ALockExceptionEndsTheCompileWithoutAWord) {
 
 TEST_F(CompilerEntry, OtherExceptionsReportThemselves) {
     const testsupport::ScopedCurrentFolder here(folder.path());
-    doubles::SetProjectCompileHook(
-        [](Project&, CProgressDlg*) -> int { AfxThrowFileException(CFileException::diskFull, 28, "out.car"); });
-    Write("p.car", "");
+    // The archive cannot be created where a folder of its name stands.
+    std::filesystem::create_directories(folder / "out.car");
+    Write("p.car", "PROJECT('p') = FILENAME('out.car')");
     ASSERT_EQ(Project::LockProject(), 1);
     const CompileRun run = Compile("p.car");
-    EXPECT_EQ(run.boxes, (std::vector<std::string>{"There is not enough space on the disk for out.car."}));
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_NE(run.boxes[0].find("out.car"), std::string::npos) << run.boxes[0];
     EXPECT_EQ(run.printed, run.boxes[0] + "\n");
     EXPECT_EQ(Project::LockProject(), 1) << "released";
     Project::UnlockProject();
@@ -85,8 +91,9 @@ TEST_F(CompilerEntry, TheResultTellsAFailedCompile) {
     EXPECT_EQ(Compile("stop.car").result, 1);
     Write("missing.bo", "BASEOBJECT('b') = {'p', 'p.bmp'}");
     EXPECT_EQ(Compile("missing.bo").result, 1);
+    std::filesystem::remove(folder / "p.car");
     CompileAnimation((folder / "good.car").c_str(), false);
-    EXPECT_EQ(doubles::TakeProjectSaves().size(), 2u) << "the plain entry compiles alike";
+    EXPECT_TRUE(Exists("p.car") && Exists("p.cas")) << "the plain entry compiles alike";
 }
 
 // Not a check: the console time of a generated project of 100 base objects

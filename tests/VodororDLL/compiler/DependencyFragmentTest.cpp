@@ -60,12 +60,12 @@ TEST_F(FragmentSafety, DollarsAreDoubledAndBlanksQuotedOnTheCommandLine) {
     const std::string fragment = Read("out/p.dep");
     EXPECT_NE(fragment.find("\t\"" + src + "$$(X)\\main.pag\""), std::string::npos) << fragment;
     EXPECT_NE(fragment.find("\t$(PELMORIX) \"" + other + "ball.bo\"\r\n"), std::string::npos) << fragment;
-    EXPECT_EQ(run.projectCalls.size(), 2u);
+    EXPECT_EQ(run.saved, (std::vector<std::string>{"out/p.car", "out/p.cas"}));
 }
 
 TEST_F(FragmentSafety, APathWithAQuoteStopsBeforeAnyFragmentIsWritten) {
     std::filesystem::create_directories(folder / "src/a\"b");
-    Write("src/a\"b/main.pag");
+    Write("src/a\"b/main.pag", "PAGE('main') = IGNOREKEYBOARD");
     Write("p.car", "PROJECT('p') = FILENAME('p.car'), DESTDIR('" + out + "'), PATH('" + src +
                        "a\"b\\'), PAGE('main.pag')");
     const std::string report = "Can't write the dependency file " + out +
@@ -74,7 +74,7 @@ TEST_F(FragmentSafety, APathWithAQuoteStopsBeforeAnyFragmentIsWritten) {
     const CompileRun dialog = Compile("p.car", true);
     EXPECT_EQ(dialog.boxes, (std::vector<std::string>{report, "Some operation failed"}));
     EXPECT_FALSE(Exists("out/p.dep"));
-    EXPECT_TRUE(dialog.projectCalls.empty());
+    EXPECT_TRUE(dialog.saved.empty());
 
     const CompileRun console = Compile("p.car");
     EXPECT_EQ(console.printed, report + "\n");

@@ -3,9 +3,13 @@
 // reports of definitions that are missing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "Platform/mfc/Collections.h"
+#include "Sources/Dib.h"
+#include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/richtext/TextField.h"
@@ -13,6 +17,8 @@
 #include "VodororDLL/scripts/DynaCursor.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
+#include "tests/VodororDLL/support/BmpFiles.h"
+#include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -42,7 +48,12 @@ protected:
         int origX = 0, origY = 0, loadOnDemand = 0, noDither = 0;
         std::string file, mask, script;
     };
+    // The look runs in the base-object dialog, after the quick compile read
+    // the pictures' geometry: the pictures the cases name are real ones.
     void SeePicture(const char* name, PictureSeen& seen) {
+        std::unique_ptr<BITMAPINFOHEADER, dib::Deleter> grey(DibCreate(24, 4, 4));
+        std::memset(dib::Pixels(grey.get()), 0x80, dib::ImageSize(grey.get()));
+        for (const char* file : {"src/p.bmp", "src/m1.bmp", "src/m2.bmp"}) testing_bmp::WriteBmp(folder / file, grey.get());
         WhileCompiling([name, &seen](Project& project) {
             BaseObject* hero = project.Baseobjects("hero");
             ObjectPicture* picture = hero != nullptr ? hero->Pic(name) : nullptr;
@@ -69,6 +80,8 @@ protected:
 TEST_F(ProjectGrammar, TheWorkedExampleBuildsWhatItDeclaresAndItsFragment) {
     for (const char* name : {"main.pag", "texts.str", "ball.bo", "hero.seq", "walk1.bmp", "walk1m.bmp", "walk2.bmp"})
         Write(std::string("src/") + name, "// nothing yet\n");
+    Write("src/main.pag", "PAGE('main') = IGNOREKEYBOARD");
+    Write("src/texts.str", "ENDOFFILE");
     std::filesystem::create_directories(folder / "out");
     WriteBaseObjectArchive("out/ball.boc", "ball", "roll");
     Write("demo.car",
@@ -112,7 +125,7 @@ TEST_F(ProjectGrammar, TheWorkedExampleBuildsWhatItDeclaresAndItsFragment) {
     EXPECT_TRUE(looked);
     EXPECT_EQ(run.result, 0) << run.printed;
     EXPECT_EQ(run.printed, "");
-    EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  console", "Save "}));
+    EXPECT_EQ(run.saved, (std::vector<std::string>{"out/demo.car", "out/demo.cas"}));
 
     const std::string expected = out + "demo.car : \\\r\n\t\"" + src + "main.pag\"\\\r\n\t\"" + src +
                                  "texts.str\"\r\n\r\n" + out + "demo.car : \\\r\n\t\"" + out + "ball.boc\"\r\n\r\n" +
@@ -257,7 +270,7 @@ TEST_F(ProjectGrammar, SyntaxErrorsStopBeforeAnythingIsWrittenOrCompiled) {
     for (const char* text : cases) {
         const CompileRun run = CompileProject(text);
         EXPECT_EQ(run.result, 1) << text;
-        EXPECT_TRUE(run.projectCalls.empty()) << text;
+        EXPECT_TRUE(run.saved.empty()) << text;
         EXPECT_FALSE(Exists("out/demo.dep")) << text;
         ASSERT_EQ(run.boxes.size(), 1u) << text;
         EXPECT_NE(run.printed.find(run.boxes[0].substr(0, run.boxes[0].size() - 1)), std::string::npos)
@@ -270,7 +283,8 @@ TEST_F(ProjectGrammar, AFileOfCommentsIsAnEmptyProject) {
     Write("empty.car", "// nothing\n/* at\n all */  \r\n");
     const testsupport::ScopedCurrentFolder here(folder.path());
     const CompileRun run = Compile("empty.car");
-    EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  console", "Save "}));
+    EXPECT_TRUE(run.saved.empty()) << "no destination and no file name: no archive can be written";
+    EXPECT_EQ(run.result, 1);
     EXPECT_EQ(Read(".dep"), " : ") << "no destination, no file name: the fragment is the bare head";
 }
 
@@ -289,7 +303,7 @@ TEST_F(ProjectGrammar, AMissingCompiledBaseObjectIsReportedOnceAndStillGetsItsBl
                                    "Some BaseObjects are new or still missing, run again!\n" +
                                    "Can't load BaseObject file " + out + "cube.boc\n");
     EXPECT_EQ(console.result, 1);
-    EXPECT_EQ(console.projectCalls, (std::vector<std::string>{"Compile  console", "Save "})) << "the compile goes on";
+    EXPECT_EQ(console.saved, (std::vector<std::string>{"out/demo.car", "out/demo.cas"})) << "the compile goes on";
     const std::string fragment = Read("out/demo.dep");
     EXPECT_EQ(Count(fragment, "$(PELMORIX) " + src + "ball.bo\r\n"), 1);
     EXPECT_EQ(Count(fragment, "cube"), 0) << "no block without a source";
@@ -321,38 +335,40 @@ TEST_F(ProjectGrammar, MissingDefinitionsGoOnInConsoleModeAndStopInDialogMode) {
     for (const Case& c : cases) {
         const CompileRun console = CompileProject(c.parameters, c.more);
         EXPECT_EQ(console.printed, std::string(c.report) + "\n") << c.more;
-        EXPECT_EQ(console.projectCalls.size(), 2u) << c.report;
+        EXPECT_EQ(console.saved.size(), 2u) << c.report;
         EXPECT_EQ(console.result, 1) << c.report;
 
         const CompileRun dialog = CompileProject(c.parameters, c.more, true);
         const std::string first = std::string(c.report).substr(0, std::string(c.report).find('\n'));
         EXPECT_EQ(dialog.boxes, (std::vector<std::string>{first, "Some operation failed"})) << c.report;
-        EXPECT_TRUE(dialog.projectCalls.empty()) << c.report;
+        EXPECT_TRUE(dialog.saved.empty()) << c.report;
         EXPECT_EQ(dialog.result, 1);
     }
 }
 
 TEST_F(ProjectGrammar, InConsoleModeWhatCanBeBuiltIsBuilt) {
-    bool looked = false;
-    WhileCompiling([&](Project& project) {
-        looked = true;
+    const CompileRun run =
+        CompileProject(", FONT('x'), TEXTFIELD('t'), BUBBLE('b')",
+                       "FONT('x') = ASCENT(1)\nTEXTFIELD('t') = LEFT\nBUBBLE('b') = TEXT('none', 1, 2, LEFT)");
+    ASSERT_TRUE(Exists("out/demo.car")) << run.printed;
+    // The saved archive holds what was built.
+    const testing_projects::ProjectPtr loaded(VodororLoad(nullptr, (folder / "out/demo.car").c_str(), 0));
+    ASSERT_NE(loaded, nullptr);
+    {
+        Project& project = *loaded;
         EXPECT_EQ(project.GetFontListPtr()->GetCount(), 1) << "a font without base object or prefix";
         EXPECT_EQ(project.SearchTextField("t"), nullptr) << "no text field without its base object";
         ASSERT_EQ(project.GetBubbles()->GetCount(), 1);
         auto* bubble = static_cast<Bubble*>(project.GetBubbles()->GetHead());
         ASSERT_EQ(bubble->GetLineList()->GetCount(), 1);
         EXPECT_EQ(static_cast<BubbleLine*>(bubble->GetLineList()->GetHead())->GetFont(), nullptr);
-    });
-    const CompileRun run =
-        CompileProject(", FONT('x'), TEXTFIELD('t'), BUBBLE('b')",
-                       "FONT('x') = ASCENT(1)\nTEXTFIELD('t') = LEFT\nBUBBLE('b') = TEXT('none', 1, 2, LEFT)");
-    EXPECT_TRUE(looked) << run.printed;
+    }
 }
 
 TEST_F(ProjectGrammar, ACancelledCompileSavesNothing) {
-    doubles::SetProjectCompileHook([](Project&, CProgressDlg*) { return 0; });
-    const CompileRun run = CompileProject("");
-    EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  console"}));
+    AnswerSelections([](const compile_tests::Selection& shown) { shown.Cancel(); });
+    const CompileRun run = CompileProject("", "", true);
+    EXPECT_TRUE(run.saved.empty());
     EXPECT_EQ(run.result, 1);
     EXPECT_TRUE(Exists("out/demo.dep"));
 }
@@ -369,19 +385,18 @@ TEST_F(ProjectGrammar, AScaleOfZeroOrLessIsAStoppingReport) {
 TEST_F(ProjectGrammar, TheDialogIsOpenedAndTheProjectCompilesWithIt) {
     std::string status;
     bool open = false;
-    doubles::SetProjectCompileHook([&](Project&, CProgressDlg* dialog) {
-        if (dialog == nullptr) return 1;
-        open = IsWindow(dialog->m_hWnd) != 0;
+    AnswerSelections([&](const compile_tests::Selection& shown) {
+        CProgressDlg* dialog = shown.progress;
+        open = dialog != nullptr && IsWindow(dialog->m_hWnd) != 0;
         char text[512] = "";
-        GetDlgItemTextA(dialog->m_hWnd, CProgressDlg::IDC_STATUS, text, sizeof text);
+        if (open) GetDlgItemTextA(dialog->m_hWnd, CProgressDlg::IDC_STATUS, text, sizeof text);
         status = text;
-        return 1;
     });
     const CompileRun run = CompileProject("", "", true);
     EXPECT_TRUE(open);
     EXPECT_EQ(status, "Reading Project File " + folder / "p.car");
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.projectCalls, (std::vector<std::string>{"Compile  dialog", "Save "}));
+    EXPECT_EQ(run.saved, (std::vector<std::string>{"out/demo.car", "out/demo.cas"}));
 }
 
 }  // namespace

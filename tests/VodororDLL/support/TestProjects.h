@@ -24,6 +24,10 @@ struct ProjectTestAccess {
     }
     // The recorded size of the shared sprite-data buffer.
     static unsigned long DatBufSize(const Project& project) { return project.m_nDatBufSize; }
+#ifndef VODOROR_PLAYER
+    // The step of saving after the reload: lock, CAS archive, clean-up.
+    static void SaveReloaded(Project* reloaded, const char* casPath) { Project::SaveReloaded(reloaded, casPath); }
+#endif
 };
 
 namespace testing_projects {

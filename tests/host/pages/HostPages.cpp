@@ -4,8 +4,8 @@
 // is given, with the engine's own start (its screen from the project, its
 // size from its compiled script); it ends with a given code at the end of
 // the first turn after which its window has presented a frame since the
-// page was made, and remembers when that was.  Loaded with the stand-ins,
-// beside the engine library under test.
+// page was made, and remembers when that was.  Loaded before the engine
+// library under test, which it links.
 #include <chrono>
 #include <cstdint>
 

@@ -1,0 +1,16 @@
+# A clean sample folder for the compile test: the scripts copied from the
+# sources, the pictures drawn by the picture program.
+file(REMOVE_RECURSE ${FOLDER})
+file(MAKE_DIRECTORY ${FOLDER}/scripts ${FOLDER}/pictures ${FOLDER}/out)
+foreach(script IN LISTS SCRIPTS)
+  file(COPY ${SOURCES}/${script} DESTINATION ${FOLDER}/scripts)
+endforeach()
+execute_process(COMMAND ${PICTURES} ${FOLDER}/pictures RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the picture program failed: ${result}")
+endif()
+file(GLOB pictures ${FOLDER}/pictures/*)
+list(LENGTH pictures count)
+if(count LESS 90)
+  message(FATAL_ERROR "the picture program drew ${count} pictures")
+endif()
