@@ -298,6 +298,41 @@ HRESULT CGammaFilter::GetAcceptedParameters(char* buffer, int length) {
                               g[0][5], g[1][5], g[2][5], g[3][5], g[4][5], g[0][6], g[1][6], g[2][6], g[3][6], g[4][6]);
 }
 
+// ---- CRgbValuesFilter ----
+
+bool CRgbValuesFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CRgbValuesFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    ValuesAccepted();
+}
+
+HRESULT CRgbValuesFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Red", &m_current.red, &changed);
+    ScanIntParam(text, "Green", &m_current.green, &changed);
+    ScanIntParam(text, "Blue", &m_current.blue, &changed);
+    return S_OK;
+}
+
+HRESULT CRgbValuesFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_current.red, m_current.green, m_current.blue);
+}
+
+HRESULT CRgbValuesFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_accepted.red, m_accepted.green,
+                              m_accepted.blue);
+}
+
 // ---- CRGBColorFilter ----
 
 namespace {
@@ -311,16 +346,6 @@ inline void AddRgb(const CRGBColorFilter::Params& p, unsigned char& blue, unsign
 }  // namespace
 
 CRGBColorFilter::CRGBColorFilter() { SetClassId(FindCatalogueEntryByName("RGBColor")->clsid); }
-
-bool CRGBColorFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CRGBColorFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-}
 
 HRESULT CRGBColorFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
@@ -363,26 +388,4 @@ HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {
     }
     AddRgb(current, color.blue, color.green, color.red);
     return S_OK;
-}
-
-HRESULT CRGBColorFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Red", &m_current.red, &changed);
-    ScanIntParam(text, "Green", &m_current.green, &changed);
-    ScanIntParam(text, "Blue", &m_current.blue, &changed);
-    return S_OK;
-}
-
-HRESULT CRGBColorFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_current.red, m_current.green, m_current.blue);
-}
-
-HRESULT CRGBColorFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_accepted.red, m_accepted.green,
-                              m_accepted.blue);
 }
