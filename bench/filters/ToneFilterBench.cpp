@@ -32,6 +32,7 @@
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
+#include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
 
 namespace {
@@ -144,10 +145,7 @@ enum class Operation { kSharpen, kBrightness, kSaturation, kEqualise };
 const char* kTexts[] = {"", "Brightness=020, Contrast=020, Saturation=000",
                         "Brightness=000, Contrast=000, Saturation=-050", "Intensity=100"};
 
-void SetRate(benchmark::State& state) {
-    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
-                                                  benchmark::Counter::kIsRate);
-}
+void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
 void OursRun(benchmark::State& state, Operation operation, bool withMask) {
     rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
@@ -162,28 +160,7 @@ void OursRun(benchmark::State& state, Operation operation, bool withMask) {
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetParameters(kTexts[static_cast<int>(operation)], 1);
-    bool changed = false;
-    int version = -1;
-    filter->IsChanged(&changed, version, true);
-
-    std::vector<unsigned char> pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight);
-    std::vector<unsigned char*> rows, maskRows;
-    for (int y = 0; y < kHeight; ++y) {
-        rows.push_back(pixels.data() + 3u * kWidth * y);
-        maskRows.push_back(mask.data() + static_cast<std::size_t>(kWidth) * y);
-    }
-    filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data());  // untimed first run
-    for (auto _ : state) {
-        if (filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data()) != S_OK) {
-            state.SkipWithError("Blit failed");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    filter->SetSource(nullptr);
-    static_cast<IAnimFilter*>(filter)->Release();
-    rowbands::SetThreadCountForTesting(0);
-    SetRate(state);
+    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
 }
 
 // The brightness/contrast table of ours, for vips_maplut.
@@ -238,21 +215,9 @@ void VipsRun(benchmark::State& state, Operation operation, bool withMask) {
     vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     const std::vector<unsigned char> table = BrightnessTable();
     VipsImage* lut = vips_image_new_from_memory_copy(table.data(), table.size(), 256, 1, 1, VIPS_FORMAT_UCHAR);
-    auto once = [&] {
-        VipsImage* out = nullptr;
-        std::size_t size = 0;
-        void* result = VipsOperation(operation, in, lut, &out) ? vips_image_write_to_memory(out, &size) : nullptr;
-        if (out) g_object_unref(out);
-        g_free(result);
-        return result != nullptr;
-    };
-    once();
-    for (auto _ : state) {
-        if (!once()) {
-            state.SkipWithError(vips_error_buffer());
-            break;
-        }
-    }
+    filterbench::TimeVipsToMemory(state, in, [operation, lut](VipsImage* image, VipsImage** out) {
+        return VipsOperation(operation, image, lut, out);
+    });
     g_object_unref(lut);
     g_object_unref(in);
     g_object_unref(memory);
