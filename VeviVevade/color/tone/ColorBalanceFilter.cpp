@@ -8,6 +8,7 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
+#include "VeviVevade/color/tone/FiveKnotSpline.h"
 
 namespace {
 
@@ -45,31 +46,9 @@ struct WeightTables {
         // The natural cubic spline through the saturation knots.
         const double x[5] = {0, 30, 60, 80, 255};
         const double y[5] = {0, 22, 131, 172, 255};
-        double h[5] = {0};
-        for (int k = 1; k < 5; ++k) h[k] = x[k] - x[k - 1];
-        double diag[4], upper[4], rhs[4];
-        for (int k = 1; k <= 3; ++k) {
-            diag[k] = 2 * (h[k] + h[k + 1]);
-            upper[k] = h[k + 1];
-            rhs[k] = 6 * ((y[k + 1] - y[k]) / h[k + 1] - (y[k] - y[k - 1]) / h[k]);
-        }
-        for (int k = 2; k <= 3; ++k) {
-            const double w = h[k] / diag[k - 1];
-            diag[k] -= w * upper[k - 1];
-            rhs[k] -= w * rhs[k - 1];
-        }
-        double M[5] = {0, 0, 0, 0, 0};
-        M[3] = rhs[3] / diag[3];
-        for (int k = 2; k >= 1; --k) M[k] = (rhs[k] - upper[k] * M[k + 1]) / diag[k];
-        for (int t = 0; t < 256; ++t) {
-            int k = 1;
-            while (k < 4 && x[k] < t) ++k;
-            const double u = (t - x[k - 1]) / h[k];
-            const double v = 1 - u;
-            const double s =
-                u * y[k] + v * y[k - 1] + ((u * u * u - u) * M[k] + (v * v * v - v) * M[k - 1]) * h[k] * h[k] / 6;
+        fiveknot::Spline(x, y, [this](int t, double s) {
             saturation[t] = static_cast<unsigned char>(std::clamp(static_cast<int>(s + 0.5), 0, 255));
-        }
+        });
     }
 };
 

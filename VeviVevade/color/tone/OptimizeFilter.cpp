@@ -6,6 +6,7 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/FiveKnotSpline.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 
 namespace {
@@ -59,35 +60,7 @@ void COptimizeFilter::BuildTable() {
     const double x[5] = {0, 40, 160, 220, 255};
     const double y[5] = {0, 40.0 + shadow, 160, 220.0 - highlight, 255};
 
-    // Natural cubic spline: second derivatives M1..M3 at the inner knots
-    // (M0 = M4 = 0) from the tridiagonal system, by forward elimination and
-    // back substitution.
-    double h[5] = {0};
-    for (int k = 1; k < 5; ++k) h[k] = x[k] - x[k - 1];
-    double diag[4], upper[4], rhs[4];
-    for (int k = 1; k <= 3; ++k) {
-        diag[k] = 2 * (h[k] + h[k + 1]);
-        upper[k] = h[k + 1];
-        rhs[k] = 6 * ((y[k + 1] - y[k]) / h[k + 1] - (y[k] - y[k - 1]) / h[k]);
-    }
-    for (int k = 2; k <= 3; ++k) {
-        const double w = h[k] / diag[k - 1];  // the lower coefficient of row k is h_k
-        diag[k] -= w * upper[k - 1];
-        rhs[k] -= w * rhs[k - 1];
-    }
-    double M[5] = {0, 0, 0, 0, 0};
-    M[3] = rhs[3] / diag[3];
-    for (int k = 2; k >= 1; --k) M[k] = (rhs[k] - upper[k] * M[k + 1]) / diag[k];
-
-    for (int t = 0; t < 256; ++t) {
-        int k = 1;
-        while (k < 4 && x[k] < t) ++k;
-        const double u = (t - x[k - 1]) / h[k];
-        const double v = 1 - u;
-        const double s =
-            u * y[k] + v * y[k - 1] + ((u * u * u - u) * M[k] + (v * v * v - v) * M[k - 1]) * h[k] * h[k] / 6;
-        m_table[t] = LimitLevel(s + 0.5);
-    }
+    fiveknot::Spline(x, y, [this](int t, double s) { m_table[t] = LimitLevel(s + 0.5); });
 
     const double gamma = s1 < 0 ? 1 - s1 / 25.0 : 1 - s1 / 125.0;
     for (int t = 0; t < 256; ++t) m_table[t] = LimitLevel(255 * std::pow(m_table[t] / 255.0, gamma));
