@@ -37,16 +37,7 @@ HRESULT CreateInactiveInfoObject(const CLSID& clsid, REFIID riid, void** out) {
     *out = nullptr;
     const FilterCatalogueEntry* entry = FindCatalogueEntry(clsid);
     if (entry == nullptr || entry->icon == nullptr || entry->nameId == nullptr) return E_NOINTERFACE;
-    CFilterInfo* info = nullptr;
-    try {
-        info = new CInactiveFilterInfo(*entry);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    info->AddRef();
-    const HRESULT hr = info->QueryInterface(riid, out);
-    info->Release();
-    return hr;
+    return HandOutNewFilterInfo<CInactiveFilterInfo>(riid, out, *entry);
 }
 
 // ---- CExposureFilter ----
