@@ -15,11 +15,9 @@
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
-#include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
@@ -56,43 +54,13 @@ const ColourPicture& Picture() {
     return picture;
 }
 
-class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
-public:
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override {
-        const ColourPicture& picture = Picture();
-        for (int y = 0; y < height; ++y) {
-            if (rows) std::memcpy(rows[destY + y] + 3 * destX, picture.rows[srcY + y] + 3 * srcX, 3u * width);
-            if (maskRows) std::memset(maskRows[destY + y] + destX, 0, width);
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
-        *w = *ow = kWidth, *h = *oh = kHeight, *hx = *hy = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
-        IAnimFilterSrcCallsThis* link = nullptr;
-        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
-            link->SetSize(kWidth, kHeight);
-            link->SetOrigsize(kWidth, kHeight);
-            link->Release();
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
-};
-
 enum class Operation { kHsb, kSepia };
 
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
 void OursRun(benchmark::State& state, Operation operation) {
     rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
-    SourcePicture source;
+    filterbench::SourcePicture source(kWidth, kHeight, Picture().rows);
     CVeviVevade* filter = nullptr;
     if (operation == Operation::kHsb) {
         filter = new CHSBFilter;

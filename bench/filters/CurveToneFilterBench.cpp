@@ -21,11 +21,9 @@
 #include <wand/MagickWand.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <vector>
 
-#include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/CurveToneFilters.h"
 #include "bench/filters/FilterBenchHarness.h"
@@ -60,36 +58,6 @@ const Picture& Source() {
     static const Picture picture;
     return picture;
 }
-
-class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
-public:
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override {
-        const Picture& picture = Source();
-        for (int y = 0; y < height; ++y) {
-            if (rows) std::memcpy(rows[destY + y] + 3 * destX, picture.rows[srcY + y] + 3 * srcX, 3u * width);
-            if (maskRows) std::memset(maskRows[destY + y] + destX, 0, width);
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
-        *w = *ow = kWidth, *h = *oh = kHeight, *hx = *hy = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
-        IAnimFilterSrcCallsThis* link = nullptr;
-        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
-            link->SetSize(kWidth, kHeight);
-            link->SetOrigsize(kWidth, kHeight);
-            link->Release();
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
-};
 
 // The levels filter with every pull refreshing its statistics, as the first
 // pull after a change does.
@@ -158,7 +126,7 @@ std::string TextOf(Operation operation) {
 
 void OursRun(benchmark::State& state, Operation operation) {
     rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
-    SourcePicture source;
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows);
     CVeviVevade* filter = MakeOurs(operation);
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));

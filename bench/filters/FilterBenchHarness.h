@@ -1,17 +1,66 @@
 #pragma once
-// What the tone and colour filter benchmarks share: pulling a whole picture
-// through one of our filters per iteration, timing a libvips operation from
-// an image to memory, and the pixel rate.
+// What the tone and colour filter benchmarks share: the source end of the
+// line, pulling a whole picture through one of our filters per iteration,
+// timing a libvips operation from an image to memory, and the pixel rate.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
+#include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/RowBands.h"
 
 namespace filterbench {
+
+// The source end of the line: copies the asked rectangle of a width x height
+// picture (rows of blue, green, red) and of its mask rows, or an opaque mask
+// when there are none, into the rows, as the engine's picture draws into
+// them.
+class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
+public:
+    SourcePicture(int width, int height, const std::vector<unsigned char*>& rows,
+                  const std::vector<unsigned char*>* maskRows = nullptr)
+        : width_(width), height_(height), rows_(rows), maskRows_(maskRows) {}
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        for (int y = 0; y < height; ++y) {
+            if (rows) std::memcpy(rows[destY + y] + 3 * destX, rows_[srcY + y] + 3 * srcX, 3u * width);
+            if (maskRows) {
+                if (maskRows_) {
+                    std::memcpy(maskRows[destY + y] + destX, (*maskRows_)[srcY + y] + srcX, width);
+                } else {
+                    std::memset(maskRows[destY + y] + destX, 0, width);
+                }
+            }
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
+        *w = *ow = width_, *h = *oh = height_, *hx = *hy = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
+        IAnimFilterSrcCallsThis* link = nullptr;
+        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
+            link->SetSize(width_, height_);
+            link->SetOrigsize(width_, height_);
+            link->Release();
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
+
+private:
+    int width_, height_;
+    const std::vector<unsigned char*>& rows_;
+    const std::vector<unsigned char*>* maskRows_;
+};
 
 // "MPix/s": picture pixels per second over the iterations run.
 inline void SetRate(benchmark::State& state, int width, int height) {

@@ -28,7 +28,6 @@
 #include <random>
 #include <vector>
 
-#include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
@@ -82,49 +81,6 @@ const Picture& Source() {
     return picture;
 }
 
-// The source end of the line: copies the asked rectangle of the picture
-// (and its mask, or an opaque one) into the rows, as the engine's picture
-// draws into them.
-class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
-public:
-    explicit SourcePicture(bool withMask) : withMask_(withMask) {}
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override {
-        const Picture& picture = Source();
-        for (int y = 0; y < height; ++y) {
-            if (rows) std::memcpy(rows[destY + y] + 3 * destX, picture.rows[srcY + y] + 3 * srcX, 3u * width);
-            if (maskRows) {
-                if (withMask_) {
-                    std::memcpy(maskRows[destY + y] + destX, picture.maskRows[srcY + y] + srcX, width);
-                } else {
-                    std::memset(maskRows[destY + y] + destX, 0, width);
-                }
-            }
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
-        *w = *ow = kWidth, *h = *oh = kHeight, *hx = *hy = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
-        IAnimFilterSrcCallsThis* link = nullptr;
-        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
-            link->SetSize(kWidth, kHeight);
-            link->SetOrigsize(kWidth, kHeight);
-            link->Release();
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
-
-private:
-    bool withMask_;
-};
-
 // A neighbourhood filter as the sharpen filter drives the engine; every pull
 // computes anew (as after a change).
 class SharpenBenchFilter final : public CVeviVevade {
@@ -149,7 +105,7 @@ void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHei
 
 void OursRun(benchmark::State& state, Operation operation, bool withMask) {
     rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
-    SourcePicture source(withMask);
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, withMask ? &Source().maskRows : nullptr);
     CVeviVevade* filter = nullptr;
     switch (operation) {
         case Operation::kSharpen: filter = new SharpenBenchFilter; break;
