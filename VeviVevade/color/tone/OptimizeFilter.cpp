@@ -6,6 +6,7 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/FiveKnotSpline.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 
@@ -79,31 +80,24 @@ HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         slider4 = m_current.slider4;
     }
     const double saturation = 0.8 * slider4;
-    std::atomic<bool> stopped{false};
-    if (height > 0) {
-        rowbands::Run(height, 16, [&](int first, int last) {
-            for (int k = last - 1; k >= first; --k) {
-                if (StopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                if (rows == nullptr || width <= 0) continue;
-                unsigned char* p = rows[destY + k] + 3 * destX;
-                for (int x = 0; x < width; ++x, p += 3) {
-                    const float B = p[0], G = p[1], R = p[2];
-                    const float Y = static_cast<float>(table[Luminance(p)]);
-                    const float I = 0.596f * R - 0.275f * G - 0.321f * B;
-                    const float Q = 0.212f * R - 0.523f * G + 0.311f * B;
-                    unsigned char r = LimitToByte(Y + 0.955688f * I + 0.619858f * Q);
-                    unsigned char g = LimitToByte(Y - 0.271582f * I - 0.646874f * Q);
-                    unsigned char b = LimitToByte(Y - 1.108177f * I + 1.705065f * Q);
-                    if (slider4 != 0) StretchSaturation(saturation, r, g, b);
-                    p[0] = b, p[1] = g, p[2] = r;
-                }
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) {
+                const float B = p[0], G = p[1], R = p[2];
+                const float Y = static_cast<float>(table[Luminance(p)]);
+                const float I = 0.596f * R - 0.275f * G - 0.321f * B;
+                const float Q = 0.212f * R - 0.523f * G + 0.311f * B;
+                unsigned char r = LimitToByte(Y + 0.955688f * I + 0.619858f * Q);
+                unsigned char g = LimitToByte(Y - 0.271582f * I - 0.646874f * Q);
+                unsigned char b = LimitToByte(Y - 1.108177f * I + 1.705065f * Q);
+                if (slider4 != 0) StretchSaturation(saturation, r, g, b);
+                p[0] = b, p[1] = g, p[2] = r;
             }
         });
-    }
-    if (stopped.load()) {
+    if (!ok) {
         SetOutputChanged();
         return S_FALSE;
     }
