@@ -21,13 +21,12 @@
 #include <wand/MagickWand.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <vector>
 
-#include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
 
 namespace {
@@ -59,36 +58,6 @@ const Picture& Source() {
     static const Picture picture;
     return picture;
 }
-
-class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
-public:
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override {
-        const Picture& picture = Source();
-        for (int y = 0; y < height; ++y) {
-            if (rows) std::memcpy(rows[destY + y] + 3 * destX, picture.rows[srcY + y] + 3 * srcX, 3u * width);
-            if (maskRows) std::memset(maskRows[destY + y] + destX, 0, width);
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
-        *w = *ow = kWidth, *h = *oh = kHeight, *hx = *hy = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
-        IAnimFilterSrcCallsThis* link = nullptr;
-        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
-            link->SetSize(kWidth, kHeight);
-            link->SetOrigsize(kWidth, kHeight);
-            link->Release();
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
-};
 
 // The levels filter with every pull refreshing its statistics, as the first
 // pull after a change does.
@@ -133,10 +102,7 @@ constexpr const char* kMixerText =
     "BCon3=0,kR=000, kG=000, kB=000, kC=000,rR=120, rG=-10, rB=-10, rC=000,gR=-15, gG=130, gB=-15, gC=000,bR=-05, "
     "bG=-05, bB=110, bC=000";
 
-void SetRate(benchmark::State& state) {
-    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
-                                                  benchmark::Counter::kIsRate);
-}
+void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
 CVeviVevade* MakeOurs(Operation operation) {
     switch (operation) {
@@ -160,33 +126,12 @@ std::string TextOf(Operation operation) {
 
 void OursRun(benchmark::State& state, Operation operation) {
     rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
-    SourcePicture source;
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows);
     CVeviVevade* filter = MakeOurs(operation);
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetParameters(TextOf(operation).c_str(), 1);
-    bool changed = false;
-    int version = -1;
-    filter->IsChanged(&changed, version, true);
-
-    std::vector<unsigned char> pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight);
-    std::vector<unsigned char*> rows, maskRows;
-    for (int y = 0; y < kHeight; ++y) {
-        rows.push_back(pixels.data() + 3u * kWidth * y);
-        maskRows.push_back(mask.data() + static_cast<std::size_t>(kWidth) * y);
-    }
-    filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data());  // untimed first run
-    for (auto _ : state) {
-        if (filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data()) != S_OK) {
-            state.SkipWithError("Blit failed");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    filter->SetSource(nullptr);
-    static_cast<IAnimFilter*>(filter)->Release();
-    rowbands::SetThreadCountForTesting(0);
-    SetRate(state);
+    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
 }
 
 // The gradation's tables for the peers: the composed per-component table
@@ -310,21 +255,9 @@ void VipsRun(benchmark::State& state, Operation operation) {
     VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
     VipsImage* in = nullptr;
     vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
-    auto once = [&] {
-        VipsImage* out = nullptr;
-        std::size_t size = 0;
-        void* result = VipsOperation(operation, in, &out) ? vips_image_write_to_memory(out, &size) : nullptr;
-        if (out) g_object_unref(out);
-        g_free(result);
-        return result != nullptr;
-    };
-    once();
-    for (auto _ : state) {
-        if (!once()) {
-            state.SkipWithError(vips_error_buffer());
-            break;
-        }
-    }
+    filterbench::TimeVipsToMemory(state, in, [operation](VipsImage* image, VipsImage** out) {
+        return VipsOperation(operation, image, out);
+    });
     g_object_unref(in);
     g_object_unref(memory);
     SetRate(state);

@@ -28,10 +28,10 @@
 #include <random>
 #include <vector>
 
-#include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
+#include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
 
 namespace {
@@ -81,49 +81,6 @@ const Picture& Source() {
     return picture;
 }
 
-// The source end of the line: copies the asked rectangle of the picture
-// (and its mask, or an opaque one) into the rows, as the engine's picture
-// draws into them.
-class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
-public:
-    explicit SourcePicture(bool withMask) : withMask_(withMask) {}
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override {
-        const Picture& picture = Source();
-        for (int y = 0; y < height; ++y) {
-            if (rows) std::memcpy(rows[destY + y] + 3 * destX, picture.rows[srcY + y] + 3 * srcX, 3u * width);
-            if (maskRows) {
-                if (withMask_) {
-                    std::memcpy(maskRows[destY + y] + destX, picture.maskRows[srcY + y] + srcX, width);
-                } else {
-                    std::memset(maskRows[destY + y] + destX, 0, width);
-                }
-            }
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
-        *w = *ow = kWidth, *h = *oh = kHeight, *hx = *hy = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
-        IAnimFilterSrcCallsThis* link = nullptr;
-        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
-            link->SetSize(kWidth, kHeight);
-            link->SetOrigsize(kWidth, kHeight);
-            link->Release();
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
-
-private:
-    bool withMask_;
-};
-
 // A neighbourhood filter as the sharpen filter drives the engine; every pull
 // computes anew (as after a change).
 class SharpenBenchFilter final : public CVeviVevade {
@@ -144,14 +101,11 @@ enum class Operation { kSharpen, kBrightness, kSaturation, kEqualise };
 const char* kTexts[] = {"", "Brightness=020, Contrast=020, Saturation=000",
                         "Brightness=000, Contrast=000, Saturation=-050", "Intensity=100"};
 
-void SetRate(benchmark::State& state) {
-    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
-                                                  benchmark::Counter::kIsRate);
-}
+void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
 void OursRun(benchmark::State& state, Operation operation, bool withMask) {
     rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
-    SourcePicture source(withMask);
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, withMask ? &Source().maskRows : nullptr);
     CVeviVevade* filter = nullptr;
     switch (operation) {
         case Operation::kSharpen: filter = new SharpenBenchFilter; break;
@@ -162,28 +116,7 @@ void OursRun(benchmark::State& state, Operation operation, bool withMask) {
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetParameters(kTexts[static_cast<int>(operation)], 1);
-    bool changed = false;
-    int version = -1;
-    filter->IsChanged(&changed, version, true);
-
-    std::vector<unsigned char> pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight);
-    std::vector<unsigned char*> rows, maskRows;
-    for (int y = 0; y < kHeight; ++y) {
-        rows.push_back(pixels.data() + 3u * kWidth * y);
-        maskRows.push_back(mask.data() + static_cast<std::size_t>(kWidth) * y);
-    }
-    filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data());  // untimed first run
-    for (auto _ : state) {
-        if (filter->Blit(0, 0, 0, 0, kWidth, kHeight, rows.data(), maskRows.data()) != S_OK) {
-            state.SkipWithError("Blit failed");
-            break;
-        }
-        benchmark::ClobberMemory();
-    }
-    filter->SetSource(nullptr);
-    static_cast<IAnimFilter*>(filter)->Release();
-    rowbands::SetThreadCountForTesting(0);
-    SetRate(state);
+    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
 }
 
 // The brightness/contrast table of ours, for vips_maplut.
@@ -238,21 +171,9 @@ void VipsRun(benchmark::State& state, Operation operation, bool withMask) {
     vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     const std::vector<unsigned char> table = BrightnessTable();
     VipsImage* lut = vips_image_new_from_memory_copy(table.data(), table.size(), 256, 1, 1, VIPS_FORMAT_UCHAR);
-    auto once = [&] {
-        VipsImage* out = nullptr;
-        std::size_t size = 0;
-        void* result = VipsOperation(operation, in, lut, &out) ? vips_image_write_to_memory(out, &size) : nullptr;
-        if (out) g_object_unref(out);
-        g_free(result);
-        return result != nullptr;
-    };
-    once();
-    for (auto _ : state) {
-        if (!once()) {
-            state.SkipWithError(vips_error_buffer());
-            break;
-        }
-    }
+    filterbench::TimeVipsToMemory(state, in, [operation, lut](VipsImage* image, VipsImage** out) {
+        return VipsOperation(operation, image, lut, out);
+    });
     g_object_unref(lut);
     g_object_unref(in);
     g_object_unref(memory);

@@ -137,14 +137,5 @@ WyString CFilterClassInfo::GetNameId() { return m_entry.nameId != nullptr ? m_en
 HRESULT CreateFilterInfoObject(const FilterCatalogueEntry& filterClass, REFIID riid, void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    CFilterInfo* info = nullptr;
-    try {
-        info = new CFilterClassInfo(filterClass);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    info->AddRef();
-    const HRESULT hr = info->QueryInterface(riid, out);
-    info->Release();
-    return hr;
+    return HandOutNewFilterInfo<CFilterClassInfo>(riid, out, filterClass);
 }

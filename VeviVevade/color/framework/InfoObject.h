@@ -7,6 +7,8 @@
 //
 // Its parameter face answers the icon name as parameter text, and the
 // named values "Name" (the display name) and "IsActive" ("1" or "0").
+#include <utility>
+
 #include "Interfaces/AnimFilter.h"
 #include "Interfaces/AnimPage.h"
 #include "Platform/com/ComObject.h"
@@ -67,6 +69,23 @@ public:
 private:
     const FilterCatalogueEntry& m_entry;
 };
+
+// A new Info made from args, handed out as riid in *out with only the
+// caller's reference: E_OUTOFMEMORY when making it threw, else
+// QueryInterface's answer (the object goes when that refused).
+template <class Info, class... Args>
+HRESULT HandOutNewFilterInfo(REFIID riid, void** out, Args&&... args) {
+    CFilterInfo* info = nullptr;
+    try {
+        info = new Info(std::forward<Args>(args)...);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    info->AddRef();
+    const HRESULT hr = info->QueryInterface(riid, out);
+    info->Release();
+    return hr;
+}
 
 // The four pictures of an icon: the name with "", "_clk", "_foc" and
 // "_prs_foc".

@@ -4,6 +4,7 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 
 namespace {
@@ -70,25 +71,18 @@ HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY
         std::copy(m_table, m_table + 256, table);
         saturation = m_accepted.saturation;
     }
-    std::atomic<bool> stopped{false};
-    if (height > 0) {
-        rowbands::Run(height, 16, [&](int first, int last) {
-            for (int k = last - 1; k >= first; --k) {
-                if (StopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                if (rows == nullptr || width <= 0) continue;
-                unsigned char* p = rows[destY + k] + 3 * destX;
-                const int bytes = 3 * width;
-                for (int b = 0; b < bytes; ++b) p[b] = table[p[b]];
-                if (saturation != 0) {
-                    for (int b = 0; b < bytes; b += 3) StretchSaturation(saturation, p[b + 2], p[b + 1], p[b]);
-                }
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            const int bytes = 3 * width;
+            for (int b = 0; b < bytes; ++b) p[b] = table[p[b]];
+            if (saturation != 0) {
+                for (int b = 0; b < bytes; b += 3) StretchSaturation(saturation, p[b + 2], p[b + 1], p[b]);
             }
         });
-    }
-    if (stopped.load()) {
+    if (!ok) {
         SetOutputChanged();
         return S_FALSE;
     }

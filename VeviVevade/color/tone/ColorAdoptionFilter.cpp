@@ -5,9 +5,9 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/HslPixels.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
-#include "VeviVevade/color/tone/HslPixels.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
+#include "VeviVevade/color/tone/FiveKnotSpline.h"
 
 namespace {
 
@@ -45,31 +46,9 @@ struct WeightTables {
         // The natural cubic spline through the saturation knots.
         const double x[5] = {0, 30, 60, 80, 255};
         const double y[5] = {0, 22, 131, 172, 255};
-        double h[5] = {0};
-        for (int k = 1; k < 5; ++k) h[k] = x[k] - x[k - 1];
-        double diag[4], upper[4], rhs[4];
-        for (int k = 1; k <= 3; ++k) {
-            diag[k] = 2 * (h[k] + h[k + 1]);
-            upper[k] = h[k + 1];
-            rhs[k] = 6 * ((y[k + 1] - y[k]) / h[k + 1] - (y[k] - y[k - 1]) / h[k]);
-        }
-        for (int k = 2; k <= 3; ++k) {
-            const double w = h[k] / diag[k - 1];
-            diag[k] -= w * upper[k - 1];
-            rhs[k] -= w * rhs[k - 1];
-        }
-        double M[5] = {0, 0, 0, 0, 0};
-        M[3] = rhs[3] / diag[3];
-        for (int k = 2; k >= 1; --k) M[k] = (rhs[k] - upper[k] * M[k + 1]) / diag[k];
-        for (int t = 0; t < 256; ++t) {
-            int k = 1;
-            while (k < 4 && x[k] < t) ++k;
-            const double u = (t - x[k - 1]) / h[k];
-            const double v = 1 - u;
-            const double s =
-                u * y[k] + v * y[k - 1] + ((u * u * u - u) * M[k] + (v * v * v - v) * M[k - 1]) * h[k] * h[k] / 6;
+        fiveknot::Spline(x, y, [this](int t, double s) {
             saturation[t] = static_cast<unsigned char>(std::clamp(static_cast<int>(s + 0.5), 0, 255));
-        }
+        });
     }
 };
 
@@ -298,6 +277,41 @@ HRESULT CGammaFilter::GetAcceptedParameters(char* buffer, int length) {
                               g[0][5], g[1][5], g[2][5], g[3][5], g[4][5], g[0][6], g[1][6], g[2][6], g[3][6], g[4][6]);
 }
 
+// ---- CRgbValuesFilter ----
+
+bool CRgbValuesFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CRgbValuesFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    ValuesAccepted();
+}
+
+HRESULT CRgbValuesFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "Red", &m_current.red, &changed);
+    ScanIntParam(text, "Green", &m_current.green, &changed);
+    ScanIntParam(text, "Blue", &m_current.blue, &changed);
+    return S_OK;
+}
+
+HRESULT CRgbValuesFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_current.red, m_current.green, m_current.blue);
+}
+
+HRESULT CRgbValuesFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_accepted.red, m_accepted.green,
+                              m_accepted.blue);
+}
+
 // ---- CRGBColorFilter ----
 
 namespace {
@@ -311,16 +325,6 @@ inline void AddRgb(const CRGBColorFilter::Params& p, unsigned char& blue, unsign
 }  // namespace
 
 CRGBColorFilter::CRGBColorFilter() { SetClassId(FindCatalogueEntryByName("RGBColor")->clsid); }
-
-bool CRGBColorFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CRGBColorFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-}
 
 HRESULT CRGBColorFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
@@ -363,26 +367,4 @@ HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {
     }
     AddRgb(current, color.blue, color.green, color.red);
     return S_OK;
-}
-
-HRESULT CRGBColorFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Red", &m_current.red, &changed);
-    ScanIntParam(text, "Green", &m_current.green, &changed);
-    ScanIntParam(text, "Blue", &m_current.blue, &changed);
-    return S_OK;
-}
-
-HRESULT CRGBColorFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_current.red, m_current.green, m_current.blue);
-}
-
-HRESULT CRGBColorFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_accepted.red, m_accepted.green,
-                              m_accepted.blue);
 }

@@ -195,17 +195,13 @@ private:
     std::unique_ptr<int32_t[]> m_tables[3][7];  // red, green, blue
 };
 
-// "QVFilter.RGBColor": adds Red, Green and Blue percent of full scale.
-class CRGBColorFilter : public CVeviVevade {
+// Base of the filters set by "Red", "Green" and "Blue" values: the accepted
+// and current values and their text.  Accepting calls ValuesAccepted under
+// the parameter lock.
+class CRgbValuesFilter : public CVeviVevade {
 public:
-    CRGBColorFilter();
-
     bool IsParamChanged() override;
     void AcceptParams() override;
-    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
-    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                   unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
     HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
     HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
     HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
@@ -215,64 +211,63 @@ public:
         friend bool operator==(const Params&, const Params&) = default;
     };
 
-private:
+protected:
+    // What a filter derives from newly accepted values (none by default).
+    virtual void ValuesAccepted() {}
+
     Params m_accepted{-1, -1, -1};
     Params m_current{0, 0, 0};
+};
+
+// "QVFilter.RGBColor": adds Red, Green and Blue percent of full scale.
+class CRGBColorFilter : public CRgbValuesFilter {
+public:
+    CRGBColorFilter();
+
+    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override;
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
 };
 
 // "QVFilter.Exposure": a gamma curve (Red), a saturation change (Green) and a
 // second gamma curve (Blue), the same on all three channels.
-class CExposureFilter : public CVeviVevade {
+class CExposureFilter : public CRgbValuesFilter {
 public:
     CExposureFilter();
 
-    bool IsParamChanged() override;
-    void AcceptParams() override;
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
-    using Params = CRGBColorFilter::Params;
     const unsigned char* FirstCurve() const { return m_first; }
     const unsigned char* SecondCurve() const { return m_second; }
 
 private:
+    void ValuesAccepted() override { BuildCurves(); }
     void BuildCurves();
 
     unsigned char m_first[256];
     unsigned char m_second[256];
-    Params m_accepted{-1, -1, -1};
-    Params m_current{0, 0, 0};
 };
 
 // "QVFilter.Exposure2": a gamma curve per channel, applied in proportion to
 // the channel's distance from the pixel's grey average.
-class CExposure2Filter : public CVeviVevade {
+class CExposure2Filter : public CRgbValuesFilter {
 public:
     CExposure2Filter();
 
-    bool IsParamChanged() override;
-    void AcceptParams() override;
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-    using Params = CRGBColorFilter::Params;
 
 private:
+    void ValuesAccepted() override { BuildCurves(); }
     void BuildCurves();
 
     int32_t m_red[256];
     int32_t m_green[256];
     int32_t m_blue[256];
-    Params m_accepted{-1, -1, -1};
-    Params m_current{0, 0, 0};
 };
 
 // The info object of the exposure filters: as every filter class's, but

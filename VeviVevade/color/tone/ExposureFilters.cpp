@@ -5,15 +5,12 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/HslPixels.h"
 #include "VeviVevade/color/framework/InfoObject.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
-#include "VeviVevade/color/tone/HslPixels.h"
 
 namespace {
-
-constexpr const char* kFormat = "Red=%.3d, Green=%.3d, Blue=%.3d";
-constexpr int kMinimumLength = 30;
 
 // The exponent of an exposure value.
 inline double Exponent(int32_t s) { return s < 0 ? 1 - s / 50.0 : 1 - s / 150.0; }
@@ -40,16 +37,7 @@ HRESULT CreateInactiveInfoObject(const CLSID& clsid, REFIID riid, void** out) {
     *out = nullptr;
     const FilterCatalogueEntry* entry = FindCatalogueEntry(clsid);
     if (entry == nullptr || entry->icon == nullptr || entry->nameId == nullptr) return E_NOINTERFACE;
-    CFilterInfo* info = nullptr;
-    try {
-        info = new CInactiveFilterInfo(*entry);
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
-    info->AddRef();
-    const HRESULT hr = info->QueryInterface(riid, out);
-    info->Release();
-    return hr;
+    return HandOutNewFilterInfo<CInactiveFilterInfo>(riid, out, *entry);
 }
 
 // ---- CExposureFilter ----
@@ -57,17 +45,6 @@ HRESULT CreateInactiveInfoObject(const CLSID& clsid, REFIID riid, void** out) {
 CExposureFilter::CExposureFilter() {
     BuildCurves();
     SetClassId(FindCatalogueEntryByName("Exposure")->clsid);
-}
-
-bool CExposureFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CExposureFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-    BuildCurves();
 }
 
 void CExposureFilter::BuildCurves() {
@@ -124,44 +101,11 @@ HRESULT CExposureFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
     return S_OK;
 }
 
-HRESULT CExposureFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Red", &m_current.red, &changed);
-    ScanIntParam(text, "Green", &m_current.green, &changed);
-    ScanIntParam(text, "Blue", &m_current.blue, &changed);
-    return S_OK;
-}
-
-HRESULT CExposureFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.red, m_current.green, m_current.blue);
-}
-
-HRESULT CExposureFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.red, m_accepted.green,
-                              m_accepted.blue);
-}
-
 // ---- CExposure2Filter ----
 
 CExposure2Filter::CExposure2Filter() {
     BuildCurves();
     SetClassId(FindCatalogueEntryByName("Exposure2")->clsid);
-}
-
-bool CExposure2Filter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CExposure2Filter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-    BuildCurves();
 }
 
 void CExposure2Filter::BuildCurves() {
@@ -207,26 +151,4 @@ HRESULT CExposure2Filter::Blit(int destX, int destY, int srcX, int srcY, int wid
     }
     ClearChangeFlags();
     return S_OK;
-}
-
-HRESULT CExposure2Filter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Red", &m_current.red, &changed);
-    ScanIntParam(text, "Green", &m_current.green, &changed);
-    ScanIntParam(text, "Blue", &m_current.blue, &changed);
-    return S_OK;
-}
-
-HRESULT CExposure2Filter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.red, m_current.green, m_current.blue);
-}
-
-HRESULT CExposure2Filter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.red, m_accepted.green,
-                              m_accepted.blue);
 }

@@ -20,6 +20,21 @@ long long SquaredDistance(const CurvePoint& a, const CurvePoint& b) {
     return dx * dx + dy * dy;
 }
 
+// The first k whose spacing to node k + 1 beats (by `beats`) every spacing
+// before it; 0 for two nodes, -1 for fewer.
+template <class Beats>
+int FindSpacing(const CurvePoint* nodes, int count, const Beats& beats) {
+    if (count < 2) return -1;
+    if (count == 2) return 0;
+    int best = 0;
+    long long bestDistance = SquaredDistance(nodes[0], nodes[1]);
+    for (int k = 1; k + 1 < count; ++k) {
+        const long long d = SquaredDistance(nodes[k], nodes[k + 1]);
+        if (beats(d, bestDistance)) best = k, bestDistance = d;
+    }
+    return best;
+}
+
 }  // namespace
 
 bool ComputeNaturalSpline(const CurvePoint* nodes, int n, int32_t out[256]) {
@@ -209,27 +224,11 @@ int CGradationCurve::RemoveNode(int k) {
 }
 
 int CGradationCurve::FindLargestSpacing() const {
-    if (m_nCount < 2) return -1;
-    if (m_nCount == 2) return 0;
-    int best = 0;
-    long long bestDistance = SquaredDistance(m_nodes[0], m_nodes[1]);
-    for (int k = 1; k + 1 < m_nCount; ++k) {
-        const long long d = SquaredDistance(m_nodes[k], m_nodes[k + 1]);
-        if (d > bestDistance) best = k, bestDistance = d;
-    }
-    return best;
+    return FindSpacing(m_nodes.data(), m_nCount, [](long long d, long long best) { return d > best; });
 }
 
 int CGradationCurve::FindSmallestSpacing() const {
-    if (m_nCount < 2) return -1;
-    if (m_nCount == 2) return 0;
-    int best = 0;
-    long long bestDistance = SquaredDistance(m_nodes[0], m_nodes[1]);
-    for (int k = 1; k + 1 < m_nCount; ++k) {
-        const long long d = SquaredDistance(m_nodes[k], m_nodes[k + 1]);
-        if (d < bestDistance) best = k, bestDistance = d;
-    }
-    return best;
+    return FindSpacing(m_nodes.data(), m_nCount, [](long long d, long long best) { return d < best; });
 }
 
 int CGradationCurve::InsertAtLargestSpacing() {

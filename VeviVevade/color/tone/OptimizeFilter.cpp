@@ -6,6 +6,8 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ColourRows.h"
+#include "VeviVevade/color/tone/FiveKnotSpline.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 
 namespace {
@@ -59,35 +61,7 @@ void COptimizeFilter::BuildTable() {
     const double x[5] = {0, 40, 160, 220, 255};
     const double y[5] = {0, 40.0 + shadow, 160, 220.0 - highlight, 255};
 
-    // Natural cubic spline: second derivatives M1..M3 at the inner knots
-    // (M0 = M4 = 0) from the tridiagonal system, by forward elimination and
-    // back substitution.
-    double h[5] = {0};
-    for (int k = 1; k < 5; ++k) h[k] = x[k] - x[k - 1];
-    double diag[4], upper[4], rhs[4];
-    for (int k = 1; k <= 3; ++k) {
-        diag[k] = 2 * (h[k] + h[k + 1]);
-        upper[k] = h[k + 1];
-        rhs[k] = 6 * ((y[k + 1] - y[k]) / h[k + 1] - (y[k] - y[k - 1]) / h[k]);
-    }
-    for (int k = 2; k <= 3; ++k) {
-        const double w = h[k] / diag[k - 1];  // the lower coefficient of row k is h_k
-        diag[k] -= w * upper[k - 1];
-        rhs[k] -= w * rhs[k - 1];
-    }
-    double M[5] = {0, 0, 0, 0, 0};
-    M[3] = rhs[3] / diag[3];
-    for (int k = 2; k >= 1; --k) M[k] = (rhs[k] - upper[k] * M[k + 1]) / diag[k];
-
-    for (int t = 0; t < 256; ++t) {
-        int k = 1;
-        while (k < 4 && x[k] < t) ++k;
-        const double u = (t - x[k - 1]) / h[k];
-        const double v = 1 - u;
-        const double s =
-            u * y[k] + v * y[k - 1] + ((u * u * u - u) * M[k] + (v * v * v - v) * M[k - 1]) * h[k] * h[k] / 6;
-        m_table[t] = LimitLevel(s + 0.5);
-    }
+    fiveknot::Spline(x, y, [this](int t, double s) { m_table[t] = LimitLevel(s + 0.5); });
 
     const double gamma = s1 < 0 ? 1 - s1 / 25.0 : 1 - s1 / 125.0;
     for (int t = 0; t < 256; ++t) m_table[t] = LimitLevel(255 * std::pow(m_table[t] / 255.0, gamma));
@@ -106,31 +80,24 @@ HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         slider4 = m_current.slider4;
     }
     const double saturation = 0.8 * slider4;
-    std::atomic<bool> stopped{false};
-    if (height > 0) {
-        rowbands::Run(height, 16, [&](int first, int last) {
-            for (int k = last - 1; k >= first; --k) {
-                if (StopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                if (rows == nullptr || width <= 0) continue;
-                unsigned char* p = rows[destY + k] + 3 * destX;
-                for (int x = 0; x < width; ++x, p += 3) {
-                    const float B = p[0], G = p[1], R = p[2];
-                    const float Y = static_cast<float>(table[Luminance(p)]);
-                    const float I = 0.596f * R - 0.275f * G - 0.321f * B;
-                    const float Q = 0.212f * R - 0.523f * G + 0.311f * B;
-                    unsigned char r = LimitToByte(Y + 0.955688f * I + 0.619858f * Q);
-                    unsigned char g = LimitToByte(Y - 0.271582f * I - 0.646874f * Q);
-                    unsigned char b = LimitToByte(Y - 1.108177f * I + 1.705065f * Q);
-                    if (slider4 != 0) StretchSaturation(saturation, r, g, b);
-                    p[0] = b, p[1] = g, p[2] = r;
-                }
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            for (int x = 0; x < width; ++x, p += 3) {
+                const float B = p[0], G = p[1], R = p[2];
+                const float Y = static_cast<float>(table[Luminance(p)]);
+                const float I = 0.596f * R - 0.275f * G - 0.321f * B;
+                const float Q = 0.212f * R - 0.523f * G + 0.311f * B;
+                unsigned char r = LimitToByte(Y + 0.955688f * I + 0.619858f * Q);
+                unsigned char g = LimitToByte(Y - 0.271582f * I - 0.646874f * Q);
+                unsigned char b = LimitToByte(Y - 1.108177f * I + 1.705065f * Q);
+                if (slider4 != 0) StretchSaturation(saturation, r, g, b);
+                p[0] = b, p[1] = g, p[2] = r;
             }
         });
-    }
-    if (stopped.load()) {
+    if (!ok) {
         SetOutputChanged();
         return S_FALSE;
     }

@@ -8,6 +8,7 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/CurveToneFilters.h"
 
 namespace {
@@ -134,46 +135,39 @@ HRESULT CRgbMixerFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
     const MixerRow& G = mixer[2];
     const MixerRow& B = mixer[3];
 
-    std::atomic<bool> stopped{false};
-    if (height > 0) {
-        rowbands::Run(height, 16, [&](int first, int last) {
-            for (int k = last - 1; k >= first; --k) {
-                if (StopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
+    const bool ok = colourrows::MapRows(
+        destY, height, [this] { return StopRequested(); },
+        [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* p = rows[y] + 3 * destX;
+            if (on[0]) {
+                for (int x = 0; x < width; ++x, p += 3) {
+                    const int b = p[0], g = p[1], r = p[2];
+                    const int key = K.Out(r, g, b);
+                    const int red = on[1] ? R.Out(key, g, b) : key;
+                    const int green = on[2] ? G.Out(r, key, b) : key;
+                    const int blue = on[3] ? B.Out(r, g, key) : key;
+                    p[0] = static_cast<unsigned char>(blue);
+                    p[1] = static_cast<unsigned char>(green);
+                    p[2] = static_cast<unsigned char>(red);
                 }
-                if (rows == nullptr || width <= 0) continue;
-                unsigned char* p = rows[destY + k] + 3 * destX;
-                if (on[0]) {
-                    for (int x = 0; x < width; ++x, p += 3) {
-                        const int b = p[0], g = p[1], r = p[2];
-                        const int key = K.Out(r, g, b);
-                        const int red = on[1] ? R.Out(key, g, b) : key;
-                        const int green = on[2] ? G.Out(r, key, b) : key;
-                        const int blue = on[3] ? B.Out(r, g, key) : key;
-                        p[0] = static_cast<unsigned char>(blue);
-                        p[1] = static_cast<unsigned char>(green);
-                        p[2] = static_cast<unsigned char>(red);
-                    }
-                } else if (on[1] && on[2] && on[3]) {
-                    for (int x = 0; x < width; ++x, p += 3) {
-                        const int b = p[0], g = p[1], r = p[2];
-                        p[0] = static_cast<unsigned char>(B.Out(r, g, b));
-                        p[1] = static_cast<unsigned char>(G.Out(r, g, b));
-                        p[2] = static_cast<unsigned char>(R.Out(r, g, b));
-                    }
-                } else {
-                    for (int x = 0; x < width; ++x, p += 3) {
-                        const int b = p[0], g = p[1], r = p[2];
-                        if (on[3]) p[0] = static_cast<unsigned char>(B.Out(r, g, b));
-                        if (on[2]) p[1] = static_cast<unsigned char>(G.Out(r, g, b));
-                        if (on[1]) p[2] = static_cast<unsigned char>(R.Out(r, g, b));
-                    }
+            } else if (on[1] && on[2] && on[3]) {
+                for (int x = 0; x < width; ++x, p += 3) {
+                    const int b = p[0], g = p[1], r = p[2];
+                    p[0] = static_cast<unsigned char>(B.Out(r, g, b));
+                    p[1] = static_cast<unsigned char>(G.Out(r, g, b));
+                    p[2] = static_cast<unsigned char>(R.Out(r, g, b));
+                }
+            } else {
+                for (int x = 0; x < width; ++x, p += 3) {
+                    const int b = p[0], g = p[1], r = p[2];
+                    if (on[3]) p[0] = static_cast<unsigned char>(B.Out(r, g, b));
+                    if (on[2]) p[1] = static_cast<unsigned char>(G.Out(r, g, b));
+                    if (on[1]) p[2] = static_cast<unsigned char>(R.Out(r, g, b));
                 }
             }
         });
-    }
-    if (stopped.load()) {
+    if (!ok) {
         SetOutputChanged();
         return S_FALSE;
     }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "VeviVevade/color/tone/CurveToneFilters.h"
-#include "tests/VeviVevade/tone/CurveToneTestSupport.h"
+#include "tests/VeviVevade/tone/ToneTestSupport.h"
 
 namespace {
 
-using namespace curvetone;
+using namespace tonetest;
 using Curve = std::vector<std::pair<int, int>>;
 
 const Curve kIdentity = {{0, 0}, {255, 255}};

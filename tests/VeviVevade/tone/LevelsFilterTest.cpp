@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "VeviVevade/color/tone/CurveToneFilters.h"
-#include "tests/VeviVevade/tone/CurveToneTestSupport.h"
+#include "tests/VeviVevade/tone/ToneTestSupport.h"
 
 namespace {
 
-using namespace curvetone;
+using namespace tonetest;
 
 constexpr const char* kManual = "AutoContrast=0, AutoContrastRGB=0, AutoTone=0, Hi=000, Med=000, Lo=000";
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "VeviVevade/color/tone/CurveToneFilters.h"
-#include "tests/VeviVevade/tone/CurveToneTestSupport.h"
+#include "tests/VeviVevade/tone/ToneTestSupport.h"
 
 namespace {
 
-using namespace curvetone;
+using namespace tonetest;
 
 // A complete setting; m[row][column], rows K, R, G, B, columns red, green,
 // blue, constant.

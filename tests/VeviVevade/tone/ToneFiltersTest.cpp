@@ -8,55 +8,12 @@
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
+#include "tests/VeviVevade/tone/ToneTestSupport.h"
 
 namespace {
 
-using filtertest::BandSourcePicture;
+using namespace tonetest;
 using filtertest::MakeFilter;
-using filtertest::RowPicture;
-
-using Rgb = std::array<int, 3>;  // red, green, blue
-
-// Sets the text and lets the change test accept it.
-void Accept(CVeviVevade& filter, const char* text) {
-    ASSERT_EQ(filter.SetParameters(text, 1), S_OK);
-    bool changed = false;
-    int version = -1;
-    filter.IsChanged(&changed, version, true);
-}
-
-// The filter's result for single colours: a row of them pulled through the
-// filter from a fake source.
-template <class Filter>
-std::vector<Rgb> Apply(const char* text, const std::vector<Rgb>& colours) {
-    const int n = static_cast<int>(colours.size());
-    RowPicture in(n, 1), out(n, 1);
-    for (int x = 0; x < n; ++x) {
-        unsigned char* p = in.Pixel(x, 0);
-        p[0] = static_cast<unsigned char>(colours[x][2]);
-        p[1] = static_cast<unsigned char>(colours[x][1]);
-        p[2] = static_cast<unsigned char>(colours[x][0]);
-    }
-    BandSourcePicture source(in);
-    auto filter = MakeFilter<Filter>();
-    filtertest::LinkAndAccept(*filter, source);
-    Accept(*filter, text);
-    EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
-    filter->SetSource(nullptr);
-    std::vector<Rgb> result;
-    for (int x = 0; x < n; ++x) result.push_back({out.Pixel(x, 0)[2], out.Pixel(x, 0)[1], out.Pixel(x, 0)[0]});
-    return result;
-}
-
-std::string Text(CVeviVevade& filter, bool accepted, int length = 1024) {
-    std::string buffer(static_cast<std::size_t>(length), '\0');
-    if (accepted) {
-        filter.GetAcceptedParameters(buffer.data(), length);
-    } else {
-        filter.GetParameters(buffer.data(), length);
-    }
-    return buffer.c_str();
-}
 
 TEST(BrightnessContrastFilter, TableValues) {
     struct Case {

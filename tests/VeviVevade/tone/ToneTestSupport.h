@@ -1,6 +1,6 @@
 #pragma once
-// What the tests of the curve and level tone filters share: setting and
-// accepting texts, pulling single colours through a filter, and comparing a
+// What the tests of the tone and colour filters share: setting and accepting
+// texts, pulling single colours through a filter, and comparing a
 // filter with a per-pixel reference over random pictures, masks, pulled
 // rectangles and thread counts.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "VeviVevade/color/framework/RowBands.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 
-namespace curvetone {
+namespace tonetest {
 
 using filtertest::BandSourcePicture;
 using filtertest::RowPicture;
@@ -37,12 +37,12 @@ inline std::string Text(CVeviVevade& filter, bool accepted, int length = 1024) {
     return buffer.c_str();
 }
 
-// The filter's result for single colours: a row of them pulled through the
-// filter from a fake source.
+// The filter's result for single colours: a row of them (mask level
+// `maskLevel`) pulled through the filter from a fake source.
 template <class Filter>
-std::vector<Rgb> Apply(const char* text, const std::vector<Rgb>& colours) {
+std::vector<Rgb> Apply(const char* text, const std::vector<Rgb>& colours, unsigned char maskLevel = 0) {
     const int n = static_cast<int>(colours.size());
-    RowPicture in(n, 1), out(n, 1);
+    RowPicture in(n, 1, 0, maskLevel), out(n, 1);
     for (int x = 0; x < n; ++x) {
         unsigned char* p = in.Pixel(x, 0);
         p[0] = static_cast<unsigned char>(colours[x][2]);
@@ -139,4 +139,4 @@ void ExpectFailureAndStop(const char* text) {
     filter->SetSource(nullptr);
 }
 
-}  // namespace curvetone
+}  // namespace tonetest

@@ -1,8 +1,8 @@
 #pragma once
-// Inline forms of CVeviVevade::RgbToHsl and HslToRgb for the pixel loops of
-// the colour filters.  They do the same double arithmetic in the same order
-// (so they give the same values bit for bit); only the channel comparisons
-// are made on the bytes, which order exactly as their quotients by 255 do.
+// RGB to hue/lightness/saturation and back, inline for the pixel loops of the
+// colour filters; CVeviVevade::RgbToHsl and HslToRgb are these.  The channel
+// comparisons are made on the bytes, which order exactly as their quotients
+// by 255 do.
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +42,8 @@ inline double Lightness(unsigned char r, unsigned char g, unsigned char b) {
     return (max + min) / 2;
 }
 
+// A channel value 0..1 as a byte, truncated; values a hair outside the range
+// (and a hue outside 0..360 given by a caller) are held to the byte range.
 inline unsigned char ChannelByte(double v) {
     const double x = v * 255;
     if (!(x > 0)) return 0;
@@ -58,6 +60,7 @@ inline void ToRgb(double hue, double lightness, double saturation, unsigned char
     const double m1 = lightness <= 0.5 ? lightness * (1 - saturation) : lightness - saturation * (1 - lightness);
     const double m2 = 2 * lightness - m1;
     if (hue >= 360) hue = 0;
+    // A hue below 0 (or not a number) has no sector: the grey of the lightness.
     const double h = hue >= 0 ? hue / 60 : 6;
     double R, G, B;
     switch (static_cast<int>(std::floor(h))) {

@@ -1,0 +1,122 @@
+#pragma once
+// What the tone and colour filter benchmarks share: the source end of the
+// line, pulling a whole picture through one of our filters per iteration,
+// timing a libvips operation from an image to memory, and the pixel rate.
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "Platform/com/ComObject.h"
+#include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/RowBands.h"
+
+namespace filterbench {
+
+// The source end of the line: copies the asked rectangle of a width x height
+// picture (rows of blue, green, red) and of its mask rows, or an opaque mask
+// when there are none, into the rows, as the engine's picture draws into
+// them.
+class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
+public:
+    SourcePicture(int width, int height, const std::vector<unsigned char*>& rows,
+                  const std::vector<unsigned char*>* maskRows = nullptr)
+        : width_(width), height_(height), rows_(rows), maskRows_(maskRows) {}
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        for (int y = 0; y < height; ++y) {
+            if (rows) std::memcpy(rows[destY + y] + 3 * destX, rows_[srcY + y] + 3 * srcX, 3u * width);
+            if (maskRows) {
+                if (maskRows_) {
+                    std::memcpy(maskRows[destY + y] + destX, (*maskRows_)[srcY + y] + srcX, width);
+                } else {
+                    std::memset(maskRows[destY + y] + destX, 0, width);
+                }
+            }
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
+        *w = *ow = width_, *h = *oh = height_, *hx = *hy = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetMeAsDest(IUnknown* dest) override {
+        IAnimFilterSrcCallsThis* link = nullptr;
+        if (dest && dest->QueryInterface(IID_IAnimFilterSrcCallsThis, reinterpret_cast<void**>(&link)) == S_OK) {
+            link->SetSize(width_, height_);
+            link->SetOrigsize(width_, height_);
+            link->Release();
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA&) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
+
+private:
+    int width_, height_;
+    const std::vector<unsigned char*>& rows_;
+    const std::vector<unsigned char*>* maskRows_;
+};
+
+// "MPix/s": picture pixels per second over the iterations run.
+inline void SetRate(benchmark::State& state, int width, int height) {
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * width * height / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
+// Pulls the whole width x height picture through `filter` (its source and
+// parameters set, one reference held): once untimed, then once per
+// iteration.  Afterwards the filter is detached from its source and
+// released, the row bands go back to the default thread count and the rate
+// is set.
+inline void TimeWholePulls(benchmark::State& state, CVeviVevade* filter, int width, int height) {
+    bool changed = false;
+    int version = -1;
+    filter->IsChanged(&changed, version, true);
+
+    std::vector<unsigned char> pixels(3u * width * height), mask(static_cast<std::size_t>(width) * height);
+    std::vector<unsigned char*> rows, maskRows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(pixels.data() + 3u * width * y);
+        maskRows.push_back(mask.data() + static_cast<std::size_t>(width) * y);
+    }
+    filter->Blit(0, 0, 0, 0, width, height, rows.data(), maskRows.data());  // untimed first run
+    for (auto _ : state) {
+        if (filter->Blit(0, 0, 0, 0, width, height, rows.data(), maskRows.data()) != S_OK) {
+            state.SkipWithError("Blit failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    filter->SetSource(nullptr);
+    static_cast<IAnimFilter*>(filter)->Release();
+    rowbands::SetThreadCountForTesting(0);
+    SetRate(state, width, height);
+}
+
+// Runs `operation` (VipsImage* in, VipsImage** out → bool) on `in` and
+// writes its result to memory: once untimed, then once per iteration.
+template <class Operation>
+void TimeVipsToMemory(benchmark::State& state, VipsImage* in, Operation operation) {
+    auto once = [&] {
+        VipsImage* out = nullptr;
+        std::size_t size = 0;
+        void* result = operation(in, &out) ? vips_image_write_to_memory(out, &size) : nullptr;
+        if (out) g_object_unref(out);
+        g_free(result);
+        return result != nullptr;
+    };
+    once();
+    for (auto _ : state) {
+        if (!once()) {
+            state.SkipWithError(vips_error_buffer());
+            break;
+        }
+    }
+}
+
+}  // namespace filterbench
