@@ -177,6 +177,17 @@ protected:
     void SetInputChanged() { m_bInputChanged.store(true, std::memory_order_release); }
     // A pull completed: both change flags cleared.
     void ClearChangeFlags();
+    // The end of a pull that changed rows in place: S_OK with both change
+    // flags cleared when it ran through, S_FALSE with the output marked
+    // changed when a stop cut it short.
+    HRESULT FinishPull(bool completed) {
+        if (!completed) {
+            SetOutputChanged();
+            return S_FALSE;
+        }
+        ClearChangeFlags();
+        return S_OK;
+    }
 
     // The source's Blit with the same arguments; S_OK without a source.
     HRESULT PullFromSource(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,

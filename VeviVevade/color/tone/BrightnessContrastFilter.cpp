@@ -82,12 +82,7 @@ HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY
                 for (int b = 0; b < bytes; b += 3) StretchSaturation(saturation, p[b + 2], p[b + 1], p[b]);
             }
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 HRESULT CBrightnessContrastFilter::TransformColor(ColorRGBA& color) {

@@ -256,12 +256,7 @@ HRESULT CDuoColorFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
             unsigned char* p = rows[y] + 3 * destX;
             for (int x = 0; x < width; ++x, p += 3) mapping.Map(p[0], p[1], p[2]);
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 HRESULT CDuoColorFilter::TransformColor(ColorRGBA& color) {

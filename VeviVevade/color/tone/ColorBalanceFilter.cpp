@@ -350,12 +350,7 @@ HRESULT CRGBColorFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
             unsigned char* p = rows[y] + 3 * destX;
             for (int x = 0; x < width; ++x, p += 3) p[0] = table[0][p[0]], p[1] = table[1][p[1]], p[2] = table[2][p[2]];
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {

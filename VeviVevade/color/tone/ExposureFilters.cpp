@@ -93,12 +93,7 @@ HRESULT CExposureFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
                 p[0] = second[b], p[1] = second[g], p[2] = second[r];
             }
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 // ---- CExposure2Filter ----
@@ -145,10 +140,5 @@ HRESULT CExposure2Filter::Blit(int destX, int destY, int srcX, int srcY, int wid
                 p[2] = colourrows::LimitToByte(r - static_cast<int64_t>(red[r]) * std::abs(avg - r) / 85);
             }
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }

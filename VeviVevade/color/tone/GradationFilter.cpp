@@ -255,12 +255,7 @@ HRESULT CGradCurvesFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
                 p[2] = colour[2][r];
             }
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 HRESULT CGradCurvesFilter::SetParameters(const char* text, int /*flag*/) {

@@ -138,12 +138,7 @@ HRESULT CHSBFilter::Blit(int destX, int destY, int srcX, int srcY, int width, in
             unsigned char* p = rows[y] + 3 * destX;
             for (int x = 0; x < width; ++x, p += 3) MapHsb(table, p[0], p[1], p[2]);
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 HRESULT CHSBFilter::TransformColor(ColorRGBA& color) {
@@ -242,12 +237,7 @@ HRESULT CColorTuningFilter::Blit(int destX, int destY, int srcX, int srcY, int w
             unsigned char* p = rows[y] + 3 * destX;
             for (int x = 0; x < width; ++x, p += 3) MapTuning(table, p[0], p[1], p[2]);
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 HRESULT CColorTuningFilter::TransformColor(ColorRGBA& color) {

@@ -97,12 +97,7 @@ HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
                 p[0] = b, p[1] = g, p[2] = r;
             }
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 HRESULT COptimizeFilter::SetParameters(const char* text, int /*flag*/) {

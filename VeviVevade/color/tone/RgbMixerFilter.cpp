@@ -167,12 +167,7 @@ HRESULT CRgbMixerFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
                 }
             }
         });
-    if (!ok) {
-        SetOutputChanged();
-        return S_FALSE;
-    }
-    ClearChangeFlags();
-    return S_OK;
+    return FinishPull(ok);
 }
 
 HRESULT CRgbMixerFilter::SetParameters(const char* text, int /*flag*/) {
