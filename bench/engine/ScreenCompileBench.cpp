@@ -5,10 +5,11 @@
 //
 // Both sides are given the files the sample's compile gives the screen
 // compiler: the walker's 35 PNGs (two steps in 17 directions and the
-// shadow), then the scene's six pictures, each with weight 1.  Only the
-// button names a mask file; the PNGs name none, so the compile treats them
-// as opaque, and ImageMagick drops their alpha too.  The button's mask (0
-// opaque, 255 transparent) becomes its alpha for ImageMagick.  Each
+// shadow), then the scene's six pictures, each with weight 1.  The PNGs
+// but the background name themselves as their mask, so both sides use
+// their alpha; the background is opaque (ImageMagick drops its alpha too).
+// The button's mask file (0 opaque, 255 transparent) becomes its alpha for
+// ImageMagick.  Each
 // iteration reads the files anew and writes into an emptied temporary
 // folder; beside the time each benchmark reports the bytes it wrote
 // ("bytes").
@@ -39,7 +40,7 @@ const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR,
 
 struct ScreenPicture {
     std::string file;
-    std::string mask;  // empty: none
+    std::string mask;  // empty: none; the file itself: its own alpha
 };
 
 // The screen's pictures in the order the compile queues them: the page's
@@ -52,13 +53,15 @@ const std::vector<ScreenPicture>& ThePictures() {
             for (const char step : {'a', 'b'}) {
                 char name[32];
                 std::snprintf(name, sizeof name, "walk-%02d-%c.png", direction, step);
-                list.push_back({folder + name, {}});
+                list.push_back({folder + name, folder + name});
             }
         }
-        list.push_back({folder + "shadow.png", {}});
-        for (const char* name : {"background.png", "ball.png"}) list.push_back({folder + name, {}});
+        list.push_back({folder + "shadow.png", folder + "shadow.png"});
+        list.push_back({folder + "background.png", {}});
+        list.push_back({folder + "ball.png", folder + "ball.png"});
         list.push_back({folder + "button.bmp", folder + "button-mask.bmp"});
-        for (const char* name : {"caret.png", "tip.png", "arrow.png"}) list.push_back({folder + name, {}});
+        for (const char* name : {"caret.png", "tip.png", "arrow.png"})
+            list.push_back({folder + name, folder + name});
         return list;
     }();
     return pictures;
@@ -160,7 +163,7 @@ bool MagickSharedMap(const OutFolder& folder) {
         done = MagickReadImage(one, picture.file.c_str()) == MagickTrue;
         if (done && picture.mask.empty()) {
             MagickSetImageAlphaChannel(one, DeactivateAlphaChannel);
-        } else if (done) {
+        } else if (done && picture.mask != picture.file) {
             MagickWand* mask = NewMagickWand();
             done = MagickReadImage(mask, picture.mask.c_str()) == MagickTrue &&
                    MagickNegateImage(mask, MagickFalse) == MagickTrue &&
