@@ -885,18 +885,14 @@ void RecordCursor::SetRow(std::shared_ptr<Block> block, std::size_t index) {
     m_positionDetached = false;
 }
 
-void RecordCursor::SetBof() {
-    m_bof = true;
-    m_eof = false;
-    m_hasRow = m_rowDeleted = false;
-    m_positionKey.clear();
-    m_positionDetached = false;
-    DropChunk();
-}
+void RecordCursor::SetBof() { LeaveRows(false); }
 
-void RecordCursor::SetEof() {
-    m_bof = false;
-    m_eof = true;
+void RecordCursor::SetEof() { LeaveRows(true); }
+
+// The position leaves the rows: before the first one, or after the last.
+void RecordCursor::LeaveRows(bool atEnd) {
+    m_bof = !atEnd;
+    m_eof = atEnd;
     m_hasRow = m_rowDeleted = false;
     m_positionKey.clear();
     m_positionDetached = false;
