@@ -246,34 +246,67 @@ HRESULT RunAll(Connection* connection, const std::vector<std::string>& statement
     return connection->ExecuteBound("RELEASE catalog_change", {});
 }
 
+// A table's columns or indexes: the pending list until the table is in the
+// database, then what the database holds.
+template <class Item>
+struct TableItems {
+    using Reader = HRESULT (*)(Connection*, const std::string&, std::vector<Item>&);
+
+    bool inDatabase;
+    Connection* connection;
+    const std::string& table;
+    const std::vector<Item>& pending;
+    Reader read;
+
+    HRESULT Count(long& count) const {
+        count = 0;
+        if (!inDatabase) {
+            count = static_cast<long>(pending.size());
+            return S_OK;
+        }
+        std::vector<Item> items;
+        const HRESULT hr = read(connection, table, items);
+        if (SUCCEEDED(hr)) count = static_cast<long>(items.size());
+        return hr;
+    }
+
+    HRESULT At(long position, Item& item) const {
+        if (!inDatabase) return ItemAt(pending, position, item, nullptr);
+        std::vector<Item> items;
+        const HRESULT hr = read(connection, table, items);
+        return FAILED(hr) ? hr : ItemAt(items, position, item, connection);
+    }
+
+    HRESULT ByName(std::string_view name, Item& item, std::string_view what) const {
+        if (!inDatabase) return ItemByName(pending, name, item, nullptr, what);
+        std::vector<Item> items;
+        const HRESULT hr = read(connection, table, items);
+        return FAILED(hr) ? hr : ItemByName(items, name, item, connection, what);
+    }
+};
+
 }  // namespace
+
+// The pending and stored columns and indexes of a table.
+struct TableAccess {
+    static TableItems<Column> Columns(const Table& table) {
+        return {table.IsInDatabase(), table.m_connection, table.m_name, table.m_newColumns, ReadColumns};
+    }
+    static TableItems<Index> Indexes(const Table& table) {
+        return {table.IsInDatabase(), table.m_connection, table.m_name, table.m_newIndexes, ReadIndexes};
+    }
+};
 
 // Columns
 
-HRESULT Columns::GetCount(long& count) const {
-    count = 0;
-    if (!m_table->IsInDatabase()) {
-        count = static_cast<long>(m_table->m_newColumns.size());
-        return S_OK;
-    }
-    std::vector<Column> columns;
-    const HRESULT hr = ReadColumns(m_table->m_connection, m_table->m_name, columns);
-    if (SUCCEEDED(hr)) count = static_cast<long>(columns.size());
-    return hr;
-}
+HRESULT Columns::GetCount(long& count) const { return TableAccess::Columns(*m_table).Count(count); }
 
 HRESULT Columns::GetItem(long index, Column& column) const {
-    if (!m_table->IsInDatabase()) return ItemAt(m_table->m_newColumns, index, column, nullptr);
-    std::vector<Column> columns;
-    const HRESULT hr = ReadColumns(m_table->m_connection, m_table->m_name, columns);
-    return FAILED(hr) ? hr : ItemAt(columns, index, column, m_table->m_connection);
+    return TableAccess::Columns(*m_table).At(index, column);
 }
 
 HRESULT Columns::GetItem(std::string_view name, Column& column) const {
-    if (!m_table->IsInDatabase()) return ItemByName(m_table->m_newColumns, name, column, nullptr, "column");
-    std::vector<Column> columns;
-    const HRESULT hr = ReadColumns(m_table->m_connection, m_table->m_name, columns);
-    return FAILED(hr) ? hr : ItemByName(columns, name, column, m_table->m_connection, "column");
+    return TableAccess::Columns(*m_table).ByName(name, column, "column");
 }
 
 HRESULT Columns::Append(std::string_view name, DataTypeEnum type, long definedSize) {
@@ -299,30 +332,14 @@ HRESULT Columns::Append(std::string_view name, DataTypeEnum type, long definedSi
 
 // Indexes
 
-HRESULT Indexes::GetCount(long& count) const {
-    count = 0;
-    if (!m_table->IsInDatabase()) {
-        count = static_cast<long>(m_table->m_newIndexes.size());
-        return S_OK;
-    }
-    std::vector<Index> indexes;
-    const HRESULT hr = ReadIndexes(m_table->m_connection, m_table->m_name, indexes);
-    if (SUCCEEDED(hr)) count = static_cast<long>(indexes.size());
-    return hr;
-}
+HRESULT Indexes::GetCount(long& count) const { return TableAccess::Indexes(*m_table).Count(count); }
 
 HRESULT Indexes::GetItem(long position, Index& index) const {
-    if (!m_table->IsInDatabase()) return ItemAt(m_table->m_newIndexes, position, index, nullptr);
-    std::vector<Index> indexes;
-    const HRESULT hr = ReadIndexes(m_table->m_connection, m_table->m_name, indexes);
-    return FAILED(hr) ? hr : ItemAt(indexes, position, index, m_table->m_connection);
+    return TableAccess::Indexes(*m_table).At(position, index);
 }
 
 HRESULT Indexes::GetItem(std::string_view name, Index& index) const {
-    if (!m_table->IsInDatabase()) return ItemByName(m_table->m_newIndexes, name, index, nullptr, "index");
-    std::vector<Index> indexes;
-    const HRESULT hr = ReadIndexes(m_table->m_connection, m_table->m_name, indexes);
-    return FAILED(hr) ? hr : ItemByName(indexes, name, index, m_table->m_connection, "index");
+    return TableAccess::Indexes(*m_table).ByName(name, index, "index");
 }
 
 HRESULT Indexes::Append(const Index& index) {

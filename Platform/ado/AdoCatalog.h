@@ -96,6 +96,7 @@ private:
     friend class Columns;
     friend class Indexes;
     friend class Tables;
+    friend struct TableAccess;
     Connection* m_connection = nullptr;
     std::string m_name;
     std::vector<Column> m_newColumns;

@@ -204,24 +204,26 @@ BSTR BstrFromUtf8(std::string_view utf8) {
     return platform::com::BstrFromCp1252(Utf8ToCp1252(utf8));
 }
 
-void CellToVariant(const RecordCursor::Block& block, const RecordCursor::Cell& cell, VARIANT* variant) {
-    switch (cell.kind) {
+// The variant a value reads as: integers that fit a LONG as VT_I4, larger
+// ones as VT_R8; binary as a type mismatch. The text is read only for text.
+void ValueToVariant(FieldValue::Kind kind, int64_t integer, double real, std::string_view text, VARIANT* variant) {
+    switch (kind) {
         case FieldValue::Kind::Text:
             variant->vt = VT_BSTR;
-            variant->bstrVal = BstrFromUtf8(CellBytes(block, cell));
+            variant->bstrVal = BstrFromUtf8(text);
             return;
         case FieldValue::Kind::Integer:
-            if (cell.integer >= std::numeric_limits<int32_t>::min() && cell.integer <= std::numeric_limits<int32_t>::max()) {
+            if (integer >= std::numeric_limits<int32_t>::min() && integer <= std::numeric_limits<int32_t>::max()) {
                 variant->vt = VT_I4;
-                variant->lVal = static_cast<LONG>(cell.integer);
+                variant->lVal = static_cast<LONG>(integer);
             } else {
                 variant->vt = VT_R8;
-                variant->dblVal = static_cast<double>(cell.integer);
+                variant->dblVal = static_cast<double>(integer);
             }
             return;
         case FieldValue::Kind::Real:
             variant->vt = VT_R8;
-            variant->dblVal = cell.real;
+            variant->dblVal = real;
             return;
         case FieldValue::Kind::Binary:
             variant->vt = VT_ERROR;
@@ -233,34 +235,13 @@ void CellToVariant(const RecordCursor::Block& block, const RecordCursor::Cell& c
     }
 }
 
+void CellToVariant(const RecordCursor::Block& block, const RecordCursor::Cell& cell, VARIANT* variant) {
+    const std::string_view text = cell.kind == FieldValue::Kind::Text ? CellBytes(block, cell) : std::string_view();
+    ValueToVariant(cell.kind, cell.integer, cell.real, text, variant);
+}
+
 void StoredToVariant(const FieldValue& stored, VARIANT* variant) {
-    switch (stored.kind) {
-        case FieldValue::Kind::Null:
-            variant->vt = VT_NULL;
-            break;
-        case FieldValue::Kind::Integer:
-            if (stored.integer >= std::numeric_limits<int32_t>::min() &&
-                stored.integer <= std::numeric_limits<int32_t>::max()) {
-                variant->vt = VT_I4;
-                variant->lVal = static_cast<LONG>(stored.integer);
-            } else {
-                variant->vt = VT_R8;
-                variant->dblVal = static_cast<double>(stored.integer);
-            }
-            break;
-        case FieldValue::Kind::Real:
-            variant->vt = VT_R8;
-            variant->dblVal = stored.real;
-            break;
-        case FieldValue::Kind::Text:
-            variant->vt = VT_BSTR;
-            variant->bstrVal = BstrFromUtf8(stored.bytes);
-            break;
-        case FieldValue::Kind::Binary:
-            variant->vt = VT_ERROR;
-            variant->scode = DISP_E_TYPEMISMATCH;
-            break;
-    }
+    ValueToVariant(stored.kind, stored.integer, stored.real, stored.bytes, variant);
 }
 
 FieldValue StoredToLayer(const FieldValue& stored) {
@@ -904,18 +885,14 @@ void RecordCursor::SetRow(std::shared_ptr<Block> block, std::size_t index) {
     m_positionDetached = false;
 }
 
-void RecordCursor::SetBof() {
-    m_bof = true;
-    m_eof = false;
-    m_hasRow = m_rowDeleted = false;
-    m_positionKey.clear();
-    m_positionDetached = false;
-    DropChunk();
-}
+void RecordCursor::SetBof() { LeaveRows(false); }
 
-void RecordCursor::SetEof() {
-    m_bof = false;
-    m_eof = true;
+void RecordCursor::SetEof() { LeaveRows(true); }
+
+// The position leaves the rows: before the first one, or after the last.
+void RecordCursor::LeaveRows(bool atEnd) {
+    m_bof = !atEnd;
+    m_eof = atEnd;
     m_hasRow = m_rowDeleted = false;
     m_positionKey.clear();
     m_positionDetached = false;

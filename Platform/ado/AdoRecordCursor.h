@@ -241,6 +241,7 @@ private:
     void SetRow(std::shared_ptr<Block> block, std::size_t index);
     void SetBof();
     void SetEof();
+    void LeaveRows(bool atEnd);
     void DropChunk();
 
     Kind m_kind = Kind::Closed;

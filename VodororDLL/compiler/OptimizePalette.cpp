@@ -43,6 +43,18 @@ inline void SetMeans(OptimizePalette::ColorCube* c) {
     c->avgB = static_cast<std::uint8_t>((c->sumB + half) / c->count);
 }
 
+// Counts n pixels of one colour into its cube. A cube merged above the cap
+// takes nothing more.
+inline void AddToCube(OptimizePalette::ColorCube* c, unsigned r, unsigned g, unsigned b, std::uint64_t n) {
+    std::uint64_t add = n;
+    if (c->count + add >= OptimizePalette::kCubeCap)
+        add = c->count >= OptimizePalette::kCubeCap ? 0 : OptimizePalette::kCubeCap - c->count;
+    c->count += add;
+    c->sumR += r * add;
+    c->sumG += g * add;
+    c->sumB += b * add;
+}
+
 }  // namespace
 
 const OptimizePalette::CharTriple OptimizePalette::deltatab[124] = {
@@ -118,14 +130,7 @@ bool OptimizePalette::Report(int done, int total) {
 
 void OptimizePalette::AddPicture(unsigned char r, unsigned char g, unsigned char b, unsigned long n) {
     if (planes[15] == nullptr) return;
-    ColorCube* c = &planes[r >> 4][((g >> 4) << 4) | (b >> 4)];
-    // A cube merged above the cap takes nothing more.
-    std::uint64_t add = n;
-    if (c->count + add >= kCubeCap) add = c->count >= kCubeCap ? 0 : kCubeCap - c->count;
-    c->count += add;
-    c->sumR += r * add;
-    c->sumG += g * add;
-    c->sumB += b * add;
+    AddToCube(&planes[r >> 4][((g >> 4) << 4) | (b >> 4)], r, g, b, n);
 }
 
 void OptimizePalette::AddPicture(BITMAPINFOHEADER* pic, unsigned long weight) {
@@ -141,13 +146,7 @@ void OptimizePalette::AddPicture(BITMAPINFOHEADER* pic, unsigned long weight) {
         const BYTE* p = row;
         for (int x = 0; x < width; ++x, p += 3) {
             const unsigned b = p[0], g = p[1], r = p[2];
-            ColorCube* c = &planes[r >> 4][(g & 0xF0) | (b >> 4)];
-            std::uint64_t add = n;
-            if (c->count + add >= kCubeCap) add = c->count >= kCubeCap ? 0 : kCubeCap - c->count;
-            c->count += add;
-            c->sumR += r * add;
-            c->sumG += g * add;
-            c->sumB += b * add;
+            AddToCube(&planes[r >> 4][(g & 0xF0) | (b >> 4)], r, g, b, n);
         }
         if (progress != nullptr && Report(i >> 2, 2 * rows)) return;
     }

@@ -5,6 +5,7 @@
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/ProgressBar.h"
+#include "VodororDLL/compiler/CompilerDialogItems.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 
 namespace {
@@ -21,17 +22,7 @@ platform::ui::DialogTemplate ProgressTemplate() {
     dialog.faceName = "MS Sans Serif";
     auto item = [&](const char* className, WORD classOrdinal, const char* text, WORD id, DWORD style, short x, short y,
                     short cx, short cy) {
-        platform::ui::DialogItem control;
-        control.className = className;
-        control.classOrdinal = classOrdinal;
-        control.text = text;
-        control.id = id;
-        control.style = WS_CHILD | WS_VISIBLE | style;
-        control.x = x;
-        control.y = y;
-        control.cx = cx;
-        control.cy = cy;
-        dialog.items.push_back(control);
+        compiler_dialogs::AddItem(dialog, className, classOrdinal, text, id, style, x, y, cx, cy);
     };
     item("", DLG_CLASS_BUTTON, "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 121, 74, 50, 14);
     item("", DLG_CLASS_STATIC, "", CProgressDlg::IDC_STATUS, SS_LEFT, 7, 14, 278, 22);

@@ -12,6 +12,7 @@
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/ListView.h"
 #include "Platform/ui/PictureControl.h"
+#include "VodororDLL/compiler/CompilerDialogItems.h"
 #include "VodororDLL/compiler/ScreenSelect.h"
 
 namespace {
@@ -31,18 +32,7 @@ platform::ui::DialogTemplate SelectTemplate() {
     dialog.faceName = "MS Sans Serif";
     auto item = [&](const char* className, WORD classOrdinal, const char* text, WORD id, DWORD style, short x, short y,
                     short cx, short cy) {
-        platform::ui::DialogItem control;
-        control.className = className;
-        control.classOrdinal = classOrdinal;
-        control.text = text;
-        control.id = id;
-        control.style = WS_CHILD | WS_VISIBLE | style;
-        control.x = x;
-        control.y = y;
-        control.cx = cx;
-        control.cy = cy;
-        dialog.items.push_back(control);
-        return &dialog.items.back();
+        return &compiler_dialogs::AddItem(dialog, className, classOrdinal, text, id, style, x, y, cx, cy);
     };
     const WORD none = static_cast<WORD>(-1);
     item(WC_LISTVIEWA, 0, "", CScreenSelect::IDC_SCREENLIST, LVS_LIST | WS_BORDER | WS_TABSTOP, 13, 41, 200, 135);

@@ -31,6 +31,7 @@
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/pictures/sprites/PictureArchive.h"
 #include "VodororDLL/runtime/project/Project.h"
+#include "bench/support/MemoryRead.h"
 
 namespace {
 
@@ -144,21 +145,6 @@ Fixture& TheFixture() {
     return fixture;
 }
 
-class MemoryRead : public IWyRead {
-public:
-    explicit MemoryRead(const Bytes& data) : data_(data) {}
-    DWORD stRead(void* buffer, DWORD count) override {
-        const DWORD n = static_cast<DWORD>(std::min<size_t>(count, data_.size() - pos_));
-        std::memcpy(buffer, data_.data() + pos_, n);
-        pos_ += n;
-        return n;
-    }
-
-private:
-    const Bytes& data_;
-    size_t pos_ = 0;
-};
-
 // ---- libpng --------------------------------------------------------------------------
 
 // Reads picture i's BMP and mask, writes its RGBA PNG; false on failure.
@@ -262,7 +248,7 @@ void BM_ObjectArchiveRead_Engine(benchmark::State& state) {
     if (!fs::exists(fixture.Archive())) fixture.Compile();
     const Bytes archive = ReadAll(fixture.Archive());
     for (auto _ : state) {
-        MemoryRead source(archive);
+        bench_support::MemoryRead source(archive);
         PictureArchiveContents contents = PictureArchive::Load(source);
         unsigned char* cursor = contents.sprites.data();
         const unsigned char* end = contents.sprites.data() + contents.sprites.size();

@@ -32,6 +32,7 @@
 #include "Platform/qvimage/ImageLoader.h"
 #include "VeviVevade/color/framework/WyMemoryStorage.h"
 #include "VeviVevade/color/framework/WyPicBox.h"
+#include "Sources/Dib.h"
 #include "VeviVevade/color/framework/WyResourceStorage.h"
 
 namespace {
@@ -45,21 +46,12 @@ std::size_t Stride(int width, int bits) { return (static_cast<std::size_t>(width
 // A packed bottom-up DIB: 24 bits with smooth ramps and noise, or an 8-bit
 // mask (256 greys) opaque inside an ellipse with a soft edge.
 BITMAPINFOHEADER* MakeDib(int width, int height, int bits, unsigned seed) {
-    const std::size_t colours = bits == 8 ? 256 : 0;
+    BITMAPINFOHEADER* header = DibCreate(bits, width, height);
     const std::size_t stride = Stride(width, bits);
-    auto* block = new BYTE[sizeof(BITMAPINFOHEADER) + 4 * colours + stride * height]();
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block);
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = static_cast<WORD>(bits);
-    header->biCompression = BI_RGB;
-    header->biSizeImage = static_cast<DWORD>(stride * height);
-    header->biClrUsed = static_cast<DWORD>(colours);
-    BYTE* table = block + sizeof(BITMAPINFOHEADER);
-    for (std::size_t i = 0; i < colours; ++i) table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<BYTE>(i);
-    BYTE* pixels = table + 4 * colours;
+    RGBQUAD* table = dib::Colors(header);
+    for (DWORD i = 0; i < header->biClrUsed; ++i)
+        table[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    BYTE* pixels = dib::Pixels(header);
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y) {
         BYTE* row = pixels + stride * y;

@@ -78,13 +78,34 @@ bool ReadRecord(RecordCursor& cursor, VARIANT& a, VARIANT& name, VARIANT& b) {
     return read;
 }
 
-void BM_CursorWalk(benchmark::State& state) {
-    RecordCursor cursor;
-    cursor.PutIndex("PrimaryKey");
+// Opens a table-direct cursor on "Walk" in the given index; skips the
+// benchmark when that fails.
+bool OpenWalk(RecordCursor& cursor, const char* index, benchmark::State& state) {
+    cursor.PutIndex(index);
     if (FAILED(cursor.Open(Database(), "Walk", adOpenKeyset, adLockOptimistic, adCmdTableDirect))) {
         state.SkipWithError("open failed");
-        return;
+        return false;
     }
+    return true;
+}
+
+// Steps a statement selecting A, Name and B to its end, reading each row;
+// the rows read.
+int64_t StepRows(sqlite3_stmt* stmt) {
+    int64_t rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const int a = sqlite3_column_int(stmt, 0);
+        const unsigned char* name = sqlite3_column_text(stmt, 1);
+        const int b = sqlite3_column_int(stmt, 2);
+        benchmark::DoNotOptimize(a + b + name[0]);
+        ++rows;
+    }
+    return rows;
+}
+
+void BM_CursorWalk(benchmark::State& state) {
+    RecordCursor cursor;
+    if (!OpenWalk(cursor, "PrimaryKey", state)) return;
     VARIANT a, name, b;
     VariantInit(&a);
     VariantInit(&name);
@@ -109,13 +130,7 @@ void BM_SqliteWalk(benchmark::State& state) {
     sqlite3_prepare_v2(db, "SELECT \"A\", \"Name\", \"B\" FROM \"Walk\" ORDER BY \"$ID$\"", -1, &stmt, nullptr);
     int64_t records = 0;
     for (auto _ : state) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const int a = sqlite3_column_int(stmt, 0);
-            const unsigned char* name = sqlite3_column_text(stmt, 1);
-            const int b = sqlite3_column_int(stmt, 2);
-            benchmark::DoNotOptimize(a + b + name[0]);
-            ++records;
-        }
+        records += StepRows(stmt);
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
@@ -126,11 +141,7 @@ BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond);
 // K from 100 to 199: a tenth of the table.
 void BM_CursorRange(benchmark::State& state) {
     RecordCursor cursor;
-    cursor.PutIndex("K");
-    if (FAILED(cursor.Open(Database(), "Walk", adOpenKeyset, adLockOptimistic, adCmdTableDirect))) {
-        state.SkipWithError("open failed");
-        return;
-    }
+    if (!OpenWalk(cursor, "K", state)) return;
     std::vector<VARIANT> keys{LongKey(100)};
     VARIANT a, name, b, k;
     VariantInit(&a);
@@ -161,13 +172,7 @@ void BM_SqliteRange(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3_bind_int(stmt, 1, 100);
         sqlite3_bind_int(stmt, 2, 199);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const int a = sqlite3_column_int(stmt, 0);
-            const unsigned char* name = sqlite3_column_text(stmt, 1);
-            const int b = sqlite3_column_int(stmt, 2);
-            benchmark::DoNotOptimize(a + b + name[0]);
-            ++records;
-        }
+        records += StepRows(stmt);
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
@@ -185,11 +190,7 @@ std::vector<LONG> RandomIds() {
 
 void BM_CursorSeekLong(benchmark::State& state) {
     RecordCursor cursor;
-    cursor.PutIndex("PrimaryKey");
-    if (FAILED(cursor.Open(Database(), "Walk", adOpenKeyset, adLockOptimistic, adCmdTableDirect))) {
-        state.SkipWithError("open failed");
-        return;
-    }
+    if (!OpenWalk(cursor, "PrimaryKey", state)) return;
     const std::vector<LONG> ids = RandomIds();
     std::vector<VARIANT> keys{LongKey(0)};
     VARIANT a;

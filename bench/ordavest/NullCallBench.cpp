@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Platform/kernel/UnixSocket.h"
+#include "bench/support/BenchFolder.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
@@ -27,21 +28,9 @@ namespace {
 using namespace ordavest;
 
 // A private folder for the sockets, removed at the end.
-class BenchFolder {
+class SocketFolder : public bench_support::BenchFolder {
 public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ordavest-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
+    SocketFolder() : BenchFolder("ordavest-bench-") {}
 };
 
 // Answers every request of one connection: hello, create instance, and
@@ -96,7 +85,7 @@ private:
 };
 
 void BM_NullCall_Ordavest(benchmark::State& state) {
-    BenchFolder folder;
+    SocketFolder folder;
     Responder responder(folder / "server");
     if (!folder.ok() || !responder.ok()) {
         state.SkipWithError("cannot listen");
@@ -146,7 +135,7 @@ private:
 };
 
 void BM_NullCall_SocatEcho(benchmark::State& state) {
-    BenchFolder folder;
+    SocketFolder folder;
     const std::string path = folder / "echo";
     SocatEcho socat(path);
     if (!socat.ok()) {

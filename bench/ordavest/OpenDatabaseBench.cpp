@@ -23,6 +23,7 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/server/BuiltInStructure.h"
 #include "Tools/Ordavest/server/StructureFile.h"
+#include "bench/support/BenchFolder.h"
 
 extern char** environ;
 
@@ -32,26 +33,15 @@ namespace ado = platform::ado;
 
 // A private folder for the registry stores, the sockets and the database,
 // set as this process's environment for the server it starts.
-class OpenBenchFolder {
+class OpenBenchFolder : public bench_support::BenchFolder {
 public:
-    OpenBenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ordavest-open-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
+    OpenBenchFolder() : BenchFolder("ordavest-open-") {
+        if (!ok()) return;
         setenv("OZMAR_MACHINE_REGISTRY", (*this / "machine.reg").c_str(), 1);
         setenv("OZMAR_USER_REGISTRY", (*this / "user.reg").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", path().c_str(), 1);
         setenv("XDG_STATE_HOME", (*this / "state").c_str(), 1);
     }
-    ~OpenBenchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
 };
 
 bool RegisterServer() {

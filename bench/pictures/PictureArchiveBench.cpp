@@ -19,6 +19,7 @@
 #include "Sources/Dib.h"
 #include "Sources/WyStream.h"
 #include "VodororDLL/pictures/sprites/PictureArchive.h"
+#include "bench/support/MemoryRead.h"
 
 namespace {
 
@@ -83,25 +84,10 @@ const Fixture& TheFixture() {
     return fixture;
 }
 
-class MemoryRead : public IWyRead {
-public:
-    explicit MemoryRead(const Bytes& data) : data_(data) {}
-    DWORD stRead(void* buffer, DWORD count) override {
-        const DWORD n = static_cast<DWORD>(std::min<size_t>(count, data_.size() - pos_));
-        std::memcpy(buffer, data_.data() + pos_, n);
-        pos_ += n;
-        return n;
-    }
-
-private:
-    const Bytes& data_;
-    size_t pos_ = 0;
-};
-
 void BM_PictureArchiveLoad(benchmark::State& state) {
     const Fixture& fixture = TheFixture();
     for (auto _ : state) {
-        MemoryRead source(fixture.archive);
+        bench_support::MemoryRead source(fixture.archive);
         PictureArchiveContents contents = PictureArchive::Load(source);
         benchmark::DoNotOptimize(contents.sprites.data());
     }

@@ -57,19 +57,8 @@ bool FileExists(const WyString& path) {
 
 // ---- Construction ----------------------------------------------------------
 
-wyPicBox::wyPicBox(IWyStorage* root, unsigned mode, const char* picturesName, bool fileMode, bool plainFolder)
-    : m_pRoot(root) {
-    m_bFileMode = (root != nullptr && root->IsFileMode()) || fileMode;
-    m_bPlainFolder = (root != nullptr && root->IsPlainFolder()) || plainFolder;
-    if (root == nullptr) {
-        m_bError = true;
-        return;
-    }
-    if (m_bPlainFolder) {
-        m_strFolder = root->GetPath();
-        return;
-    }
-    OpenLayout(mode, picturesName);
+wyPicBox::wyPicBox(IWyStorage* root, unsigned mode, const char* picturesName, bool fileMode, bool plainFolder) {
+    if (AttachRoot(root, fileMode, plainFolder)) OpenLayout(mode, picturesName);
 }
 
 wyPicBox::wyPicBox(const char* path, bool directoryTree, bool fileMode, bool plainFolder) {
@@ -81,22 +70,30 @@ wyPicBox::wyPicBox(const char* path, bool directoryTree, bool fileMode, bool pla
         root = WySimpStorage::CreateNewWyStorage(path, kMode, fileMode, plainFolder);
     else
         root = WyStorage::CreateNewWyStorage(path, kMode, fileMode, plainFolder);
-    m_pRoot = root;
-    m_bFileMode = (root != nullptr && root->IsFileMode()) || fileMode;
-    m_bPlainFolder = (root != nullptr && root->IsPlainFolder()) || plainFolder;
-    if (root == nullptr) {
-        m_bError = true;
-        return;
-    }
-    if (m_bPlainFolder) {
-        // The root stays open as the box's folder; the box closes it.
-        m_strFolder = root->GetPath();
-        m_bOwnsRoot = true;
+    if (!AttachRoot(root, fileMode, plainFolder)) {
+        // In a plain folder the root stays open as the box's folder; the box
+        // closes it.
+        m_bOwnsRoot = root != nullptr;
         return;
     }
     OpenLayout(kMode, nullptr);
     root->Close();
     m_pRoot = nullptr;
+}
+
+bool wyPicBox::AttachRoot(IWyStorage* root, bool fileMode, bool plainFolder) {
+    m_pRoot = root;
+    m_bFileMode = (root != nullptr && root->IsFileMode()) || fileMode;
+    m_bPlainFolder = (root != nullptr && root->IsPlainFolder()) || plainFolder;
+    if (root == nullptr) {
+        m_bError = true;
+        return false;
+    }
+    if (m_bPlainFolder) {
+        m_strFolder = root->GetPath();
+        return false;
+    }
+    return true;
 }
 
 void wyPicBox::OpenLayout(unsigned mode, const char* picturesName) {

@@ -173,6 +173,9 @@ public:
     IWyStorage* GetPictures() const { return m_pPictures; }
 
 private:
+    // Takes the root and the modes it brings; false when there is no layout
+    // to open: no root (an error) or a plain folder (the root's own path).
+    bool AttachRoot(IWyStorage* root, bool fileMode, bool plainFolder);
     void OpenLayout(unsigned mode, const char* picturesName);
     IWyStorage* EnumStorage(int cursor) const;
     IWyStorageStream* Search(const char* name, const char* type, bool exact, PicBoxStreamInfo& info);

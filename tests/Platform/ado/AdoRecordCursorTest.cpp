@@ -94,6 +94,18 @@ protected:
                 dir ? FieldValue::Text(*dir) : FieldValue::Null(), sub ? FieldValue::Integer(*sub) : FieldValue::Null()});
     }
 
+    // "T" with the records 1, 2 and 3.
+    void MakeThreeRecords() {
+        DatabaseTest::MakeTable("T");
+        for (int id : {1, 2, 3}) Insert("INSERT INTO \"T\" VALUES (?, 'x')", {FieldValue::Integer(id)});
+    }
+
+    // Opens "T" table-direct in "PrimaryKey" order.
+    void OpenByPrimaryKey(RecordCursor& cursor) {
+        ASSERT_EQ(cursor.PutIndex("PrimaryKey"), S_OK);
+        ASSERT_EQ(cursor.Open(connection, "T", adOpenKeyset, adLockOptimistic, adCmdTableDirect), S_OK);
+    }
+
     // The "$ID$" of every record from the current one to the end.
     static std::vector<long> Walk(RecordCursor& cursor) {
         std::vector<long> ids;
@@ -336,11 +348,9 @@ TEST_F(RecordCursorTest, FieldValuesTravelAsVariants) {
 }
 
 TEST_F(RecordCursorTest, AddNewUpdateCancelAndDelete) {
-    DatabaseTest::MakeTable("T");
-    for (int id : {1, 2, 3}) Insert("INSERT INTO \"T\" VALUES (?, 'x')", {FieldValue::Integer(id)});
+    ASSERT_NO_FATAL_FAILURE(MakeThreeRecords());
     RecordCursor cursor;
-    ASSERT_EQ(cursor.PutIndex("PrimaryKey"), S_OK);
-    ASSERT_EQ(cursor.Open(connection, "T", adOpenKeyset, adLockOptimistic, adCmdTableDirect), S_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenByPrimaryKey(cursor));
     ASSERT_EQ(cursor.MoveNext(), S_OK);
 
     // A cancelled new record leaves the position where it was.
@@ -388,11 +398,9 @@ TEST_F(RecordCursorTest, AddNewUpdateCancelAndDelete) {
 }
 
 TEST_F(RecordCursorTest, BookmarksAreRowids) {
-    DatabaseTest::MakeTable("T");
-    for (int id : {1, 2, 3}) Insert("INSERT INTO \"T\" VALUES (?, 'x')", {FieldValue::Integer(id)});
+    ASSERT_NO_FATAL_FAILURE(MakeThreeRecords());
     RecordCursor cursor;
-    ASSERT_EQ(cursor.PutIndex("PrimaryKey"), S_OK);
-    ASSERT_EQ(cursor.Open(connection, "T", adOpenKeyset, adLockOptimistic, adCmdTableDirect), S_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenByPrimaryKey(cursor));
     ASSERT_EQ(cursor.MoveNext(), S_OK);
     VARIANT mark;
     VariantInit(&mark);
@@ -431,8 +439,7 @@ TEST_F(RecordCursorTest, SeesChangesOfAnotherConnection) {
     ASSERT_EQ(other.Open(path), S_OK);
 
     RecordCursor cursor;
-    ASSERT_EQ(cursor.PutIndex("PrimaryKey"), S_OK);
-    ASSERT_EQ(cursor.Open(connection, "T", adOpenKeyset, adLockOptimistic, adCmdTableDirect), S_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenByPrimaryKey(cursor));
     for (int i = 1; i < 10; ++i) ASSERT_EQ(cursor.MoveNext(), S_OK);
     EXPECT_EQ(LongOf(cursor, "$ID$"), 20);
     const uint64_t generation = WriteGeneration();
@@ -462,8 +469,7 @@ TEST_F(RecordCursorTest, SeesChangesOfAnotherConnection) {
 }
 
 TEST_F(RecordCursorTest, SqlRecordsetIsAReadOnlySnapshot) {
-    DatabaseTest::MakeTable("T");
-    for (int id : {1, 2, 3}) Insert("INSERT INTO \"T\" VALUES (?, 'x')", {FieldValue::Integer(id)});
+    ASSERT_NO_FATAL_FAILURE(MakeThreeRecords());
     RecordCursor cursor;
     ASSERT_EQ(cursor.Open(connection, "SELECT [$ID$], Name AS N FROM T WHERE [$ID$] > 1 ORDER BY 1", adOpenKeyset,
                           adLockOptimistic, adCmdText),

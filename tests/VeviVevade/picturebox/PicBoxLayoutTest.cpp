@@ -13,6 +13,7 @@
 #include "VeviVevade/color/framework/WyResourceStorage.h"
 #include "VeviVevade/color/framework/WySimpStorage.h"
 #include "tests/VeviVevade/picturebox/PicBoxTestSupport.h"
+#include "tests/VeviVevade/support/FilterLibraryModule.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,17 +21,6 @@ namespace {
 
 using namespace picboxtest;
 using testsupport::TempFolder;
-
-HMODULE FilterModule() {
-    static TempFolder state;
-    static HMODULE module = [] {
-        testsupport::ScopedEnv logs("XDG_STATE_HOME", state.path().c_str());
-        testsupport::ScopedEnv machine("OZMAR_MACHINE_REGISTRY", (state / "machine").c_str());
-        testsupport::ScopedEnv user("OZMAR_USER_REGISTRY", (state / "user").c_str());
-        return LoadLibraryA(OZMAR_FILTER_LIBRARY);
-    }();
-    return module;
-}
 
 std::multiset<std::string> Enumerate(wyPicBox& box) {
     std::multiset<std::string> names;
@@ -42,8 +32,8 @@ std::multiset<std::string> Enumerate(wyPicBox& box) {
 }
 
 TEST(PicBoxLayout, ResourceBoxEnumeratesPicturesAndItsThreeSubStorages) {
-    ASSERT_NE(FilterModule(), nullptr);
-    StoragePtr resource(new WyResourceStorage(FilterModule()));
+    ASSERT_NE(filtertest::FilterLibraryModule(), nullptr);
+    StoragePtr resource(new WyResourceStorage(filtertest::FilterLibraryModule()));
     wyPicBox box(resource.get(), 1, nullptr, false, false);
     EXPECT_FALSE(box.HadError());
     ASSERT_NE(box.GetPictures(), nullptr);
@@ -53,7 +43,7 @@ TEST(PicBoxLayout, ResourceBoxEnumeratesPicturesAndItsThreeSubStorages) {
     std::multiset<std::string> expected{"PicMask", "OnlyPic", "OnlyMask"};
     std::vector<std::string> streams;
     {
-        StoragePtr view(new WyResourceStorage(FilterModule()));
+        StoragePtr view(new WyResourceStorage(filtertest::FilterLibraryModule()));
         StoragePtr pictures(view->OpenStorage("Pictures", 1, false, false));
         ASSERT_NE(pictures, nullptr);
         WyString name;

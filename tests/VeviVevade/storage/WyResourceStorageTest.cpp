@@ -8,6 +8,7 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/kernel/Process.h"
 #include "tests/VeviVevade/storage/StorageTestSupport.h"
+#include "tests/VeviVevade/support/FilterLibraryModule.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,29 +17,16 @@ namespace {
 using namespace storagetest;
 using Elements_t = std::vector<std::pair<std::string, int>>;
 
-// The server library, loaded once; its trace log and settings go to a
-// folder of the test's own.
-HMODULE FilterModule() {
-    static testsupport::TempFolder state;
-    static HMODULE module = [] {
-        testsupport::ScopedEnv logs("XDG_STATE_HOME", state.path().c_str());
-        testsupport::ScopedEnv machine("OZMAR_MACHINE_REGISTRY", (state / "machine").c_str());
-        testsupport::ScopedEnv user("OZMAR_USER_REGISTRY", (state / "user").c_str());
-        return LoadLibraryA(OZMAR_FILTER_LIBRARY);
-    }();
-    return module;
-}
-
 Elements_t Sorted(Elements_t elements) {
     std::sort(elements.begin(), elements.end());
     return elements;
 }
 
 TEST(WyResourceStorage, TheServerCarriesItsStorages) {
-    ASSERT_NE(FilterModule(), nullptr);
+    ASSERT_NE(filtertest::FilterLibraryModule(), nullptr);
     // The pages spell the name in capitals; resource names compare without case.
-    EXPECT_NE(FindResourceA(FilterModule(), "WYRESOURCESTORAGE", "storage"), nullptr);
-    StoragePtr resource(new WyResourceStorage(FilterModule()));
+    EXPECT_NE(FindResourceA(filtertest::FilterLibraryModule(), "WYRESOURCESTORAGE", "storage"), nullptr);
+    StoragePtr resource(new WyResourceStorage(filtertest::FilterLibraryModule()));
     EXPECT_EQ(resource->GetType(), 5);
     EXPECT_EQ(Sorted(Elements(*resource)),
               (Elements_t{{"PicMask", 16}, {"Pic_Mask", 16}, {"Pictures", 16}, {"Scripts", 16}}));
@@ -65,8 +53,8 @@ TEST(WyResourceStorage, TheServerCarriesItsStorages) {
 }
 
 TEST(WyResourceStorage, IsReadOnly) {
-    ASSERT_NE(FilterModule(), nullptr);
-    StoragePtr resource(new WyResourceStorage(FilterModule()));
+    ASSERT_NE(filtertest::FilterLibraryModule(), nullptr);
+    StoragePtr resource(new WyResourceStorage(filtertest::FilterLibraryModule()));
     StoragePtr scripts(resource->OpenStorage("Scripts", 11, false, false));
     EXPECT_EQ(scripts, nullptr);
     scripts.reset(resource->OpenStorage("Scripts", 1, false, false));
