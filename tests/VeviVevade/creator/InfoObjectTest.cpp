@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/kernel/LoadLibrary.h"
+#include "tests/VeviVevade/support/FilterLibraryModule.h"
 #include "Platform/kernel/Resources.h"
 #include "Sources/Dib.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
@@ -34,11 +35,7 @@ using creatortest::FakeEnginePage;
 // of the program (their module instance is null here).
 bool LendServerResource() {
     static const bool lent = [] {
-        static testsupport::TempFolder state;
-        testsupport::ScopedEnv logs("XDG_STATE_HOME", state.path().c_str());
-        testsupport::ScopedEnv machine("OZMAR_MACHINE_REGISTRY", (state / "machine").c_str());
-        testsupport::ScopedEnv user("OZMAR_USER_REGISTRY", (state / "user").c_str());
-        HMODULE module = LoadLibraryA(OZMAR_FILTER_LIBRARY);  // stays loaded: the bytes are its own
+        HMODULE module = filtertest::FilterLibraryModule();  // stays loaded: the bytes are its own
         HRSRC resource = module != nullptr ? FindResourceA(module, "WyResourceStorage", "STORAGE") : nullptr;
         if (resource == nullptr) return false;
         platform::RegisterResource(nullptr, "STORAGE", "WyResourceStorage",

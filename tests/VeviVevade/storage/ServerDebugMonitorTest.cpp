@@ -2,19 +2,14 @@
 
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempFolder.h"
+#include "tests/VeviVevade/support/FilterLibraryModule.h"
 
 namespace {
 
 // The server exports the monitor by name, and it is the platform's: calls
 // through it reach the same captures and channel list.
 TEST(ServerDebugMonitor, ExportedByNameAndForwarded) {
-    testsupport::TempFolder state;
-    testsupport::ScopedEnv logs("XDG_STATE_HOME", state.path().c_str());
-    testsupport::ScopedEnv machine("OZMAR_MACHINE_REGISTRY", (state / "machine").c_str());
-    testsupport::ScopedEnv user("OZMAR_USER_REGISTRY", (state / "user").c_str());
-    HMODULE module = LoadLibraryA(OZMAR_FILTER_LIBRARY);
+    HMODULE module = filtertest::FilterLibraryModule();
     ASSERT_NE(module, nullptr);
     using Monitor = int (*)(const char*, const char*, ...);
     const auto monitor = reinterpret_cast<Monitor>(
