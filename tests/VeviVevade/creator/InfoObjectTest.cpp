@@ -23,8 +23,6 @@
 #include "VeviVevade/color/framework/WyResourceStorage.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "tests/VeviVevade/creator/FakeEnginePage.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
