@@ -82,13 +82,9 @@ HRESULT CADOTable::CreateQuery(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bs
             m_pDatabase->CountOpenedQuery();
             cursor = std::move(table);
         }
-        CADOQuery* query = new (std::nothrow) CADOQuery;
-        if (query == nullptr) return E_OUTOFMEMORY;
-        query->AddRef();
-        if (!query->Initialize(std::move(cursor), this, m_pTableInfo)) {
-            query->Release();
-            return E_FAIL;
-        }
+        CADOQuery* query = nullptr;
+        const HRESULT made = NewQuery(std::move(cursor), &query);
+        if (FAILED(made)) return made;
         query->SetIndexFields(columns, index);
         *ppI = query;
         return S_OK;
@@ -96,6 +92,18 @@ HRESULT CADOTable::CreateQuery(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bs
         TraceLog::sf_LogException(__LINE__, __FILE__);
         return E_FAIL;
     }
+}
+
+HRESULT CADOTable::NewQuery(std::unique_ptr<ordavest::QueryCursor> cursor, CADOQuery** query) {
+    CADOQuery* made = new (std::nothrow) CADOQuery;
+    if (made == nullptr) return E_OUTOFMEMORY;
+    made->AddRef();
+    if (!made->Initialize(std::move(cursor), this, m_pTableInfo)) {
+        made->Release();
+        return E_FAIL;
+    }
+    *query = made;
+    return S_OK;
 }
 
 HRESULT CADOTable::AddIndex(BSTR, BSTR, BSTR, BSTR) { return kUnbound; }
@@ -111,15 +119,10 @@ HRESULT CADOTable::CreateSQLQuery(BSTR bstrSQL, IADOQuery** ppI) {
         if (FAILED(hr) && m_pDatabase->Connection() != nullptr)
             m_error.AddProviderErrors(m_pDatabase->Connection()->GetErrors());
         if (m_error.Check(hr, "CADOTable::CreateSQLQuery", "Open", Text(sql))) return hr;
-        CADOQuery* query = new (std::nothrow) CADOQuery;
-        if (query == nullptr) return E_OUTOFMEMORY;
-        query->AddRef();
-        if (!query->Initialize(std::move(cursor), this, m_pTableInfo)) {
-            query->Release();
-            return E_FAIL;
-        }
-        *ppI = query;
-        return S_OK;
+        CADOQuery* query = nullptr;
+        const HRESULT made = NewQuery(std::move(cursor), &query);
+        if (SUCCEEDED(made)) *ppI = query;
+        return made;
     } catch (...) {
         TraceLog::sf_LogException(__LINE__, __FILE__);
         return E_FAIL;

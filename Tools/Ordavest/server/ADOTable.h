@@ -10,6 +10,8 @@
 #include "Tools/Ordavest/server/LastError.h"
 #include "Tools/Ordavest/server/ServerObject.h"
 
+class CADOQuery;
+
 class CADOTable : public ordavest::ServerObject<IADOTable>, public TableInfoClient {
 public:
     CADOTable() = default;
@@ -55,6 +57,9 @@ protected:
 
 private:
     HRESULT Execute(BSTR bstrSQL, const char* label);
+    // A query object over the cursor, with one reference, bound to this
+    // table.
+    HRESULT NewQuery(std::unique_ptr<ordavest::QueryCursor> cursor, CADOQuery** query);
 
     CLastError m_error;
     WyString m_strName;

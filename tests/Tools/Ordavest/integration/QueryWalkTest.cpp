@@ -21,6 +21,7 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/server/TestBstr.h"
 
 extern char** environ;
 
@@ -29,17 +30,7 @@ namespace {
 namespace ado = platform::ado;
 using ordavesttest::ServerProcess;
 
-class Text {
-public:
-    explicit Text(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Text() { SysFreeString(m_bstr); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using ordavesttest::Text;
 
 // One client: its own connection to the server, with a database, the
 // table "Rera" and a query over it.

@@ -18,23 +18,14 @@
 #include "Tools/Ordavest/server/ADOQuery.h"
 #include "Tools/Ordavest/server/ADOTable.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/server/TestBstr.h"
 
 namespace {
 
 namespace ado = platform::ado;
 using testsupport::ReadFile;
 
-class Text {
-public:
-    explicit Text(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Text() { SysFreeString(m_bstr); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using ordavesttest::Text;
 
 class QueryObjectsTest : public ::testing::Test {
 protected:

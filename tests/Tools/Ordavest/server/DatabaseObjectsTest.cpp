@@ -16,6 +16,7 @@
 #include "Tools/Ordavest/server/ADOEngine.h"
 #include "Tools/Ordavest/server/ADOTable.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/server/TestBstr.h"
 
 namespace {
 
@@ -24,18 +25,7 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 namespace ado = platform::ado;
 
-// A BSTR for the length of a statement.
-class Text {
-public:
-    explicit Text(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Text() { SysFreeString(m_bstr); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using ordavesttest::Text;
 
 std::string TextOf(BSTR text) {
     std::string converted = platform::com::Cp1252FromBstr(text);
