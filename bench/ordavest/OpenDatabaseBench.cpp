@@ -6,10 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
@@ -23,36 +19,14 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/server/BuiltInStructure.h"
 #include "Tools/Ordavest/server/StructureFile.h"
-#include "bench/support/BenchFolder.h"
-
-extern char** environ;
+#include "bench/support/OrdavestBenchServer.h"
 
 namespace {
 
 namespace ado = platform::ado;
 
-// A private folder for the registry stores, the sockets and the database,
-// set as this process's environment for the server it starts.
-class OpenBenchFolder : public bench_support::BenchFolder {
-public:
-    OpenBenchFolder() : BenchFolder("ordavest-open-") {
-        if (!ok()) return;
-        setenv("OZMAR_MACHINE_REGISTRY", (*this / "machine.reg").c_str(), 1);
-        setenv("OZMAR_USER_REGISTRY", (*this / "user.reg").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", path().c_str(), 1);
-        setenv("XDG_STATE_HOME", (*this / "state").c_str(), 1);
-    }
-};
+using OpenBenchFolder = bench_support::OrdavestBenchFolder;
 
-bool RegisterServer() {
-    std::string program = OZMAR_ORDAVEST_PROGRAM;
-    std::string option = "/RegServer";
-    char* argv[] = {program.data(), option.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The database file with every table of the built-in description: its
 // fields (the last description of each), "$ID$" with "PrimaryKey", and its
@@ -105,9 +79,9 @@ bool MakeBuiltInDatabase(const OpenBenchFolder& folder, const std::string& path)
 }
 
 void BM_OpenDatabaseAndGetTable(benchmark::State& state) {
-    OpenBenchFolder folder;
+    OpenBenchFolder folder{"ordavest-open-"};
     const std::string path = folder / "Rera.db";
-    if (!folder.ok() || !RegisterServer() || !MakeBuiltInDatabase(folder, path)) {
+    if (!folder.ok() || !bench_support::RegisterOrdavestServer() || !MakeBuiltInDatabase(folder, path)) {
         state.SkipWithError("no database or server");
         return;
     }
@@ -138,7 +112,7 @@ void BM_OpenDatabaseAndGetTable(benchmark::State& state) {
 BENCHMARK(BM_OpenDatabaseAndGetTable)->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteOpenAndReadSchema(benchmark::State& state) {
-    OpenBenchFolder folder;
+    OpenBenchFolder folder{"ordavest-open-"};
     const std::string path = folder / "Rera.db";
     if (!folder.ok() || !MakeBuiltInDatabase(folder, path)) {
         state.SkipWithError("no database");

@@ -8,10 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <string>
 
@@ -21,46 +17,13 @@
 #include "Platform/ado/AdoSqlite.h"
 #include "Platform/com/ClassRegistry.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
-
-extern char** environ;
+#include "bench/support/OrdavestBenchServer.h"
 
 namespace {
 
 namespace ado = platform::ado;
 
 constexpr int kRecords = 100000;
-
-class WalkBenchFolder {
-public:
-    WalkBenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ordavest-walk-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        path_ = pattern;
-        setenv("OZMAR_MACHINE_REGISTRY", (*this / "machine.reg").c_str(), 1);
-        setenv("OZMAR_USER_REGISTRY", (*this / "user.reg").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-        setenv("XDG_STATE_HOME", (*this / "state").c_str(), 1);
-    }
-    ~WalkBenchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    bool ok() const { return !path_.empty(); }
-
-private:
-    std::string path_;
-};
-
-bool RegisterWalkServer() {
-    std::string program = OZMAR_ORDAVEST_PROGRAM;
-    std::string option = "/RegServer";
-    char* argv[] = {program.data(), option.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // "Rera": $ID$ 1..kRecords with "PrimaryKey", A and B longs, Name of 30
 // characters.
@@ -105,9 +68,9 @@ private:
 };
 
 struct WalkFixture {
-    WalkBenchFolder folder;
+    bench_support::OrdavestBenchFolder folder{"ordavest-walk-"};
     std::string path = folder / "walk.db";
-    bool ready = folder.ok() && RegisterWalkServer() && MakeWalkDatabase(path);
+    bool ready = folder.ok() && bench_support::RegisterOrdavestServer() && MakeWalkDatabase(path);
 };
 
 WalkFixture& Fixture() {
