@@ -102,15 +102,9 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
 
 void VipsRun(benchmark::State& state, Operation operation) {
     peers::UseThreads(state.range(0));
-    const std::vector<unsigned char>& pixels = Picture().pixels;
-    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 3, VIPS_FORMAT_UCHAR);
-    VipsImage* in = nullptr;
-    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
-    filterbench::TimeVipsToMemory(state, in, [operation](VipsImage* image, VipsImage** out) {
+    filterbench::TimeVipsOnPixels(state, Picture().pixels, kWidth, kHeight, [operation](VipsImage* image, VipsImage** out) {
         return VipsOperation(operation, image, out);
     });
-    g_object_unref(in);
-    g_object_unref(memory);
     SetRate(state);
 }
 

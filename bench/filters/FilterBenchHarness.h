@@ -119,4 +119,16 @@ void TimeVipsToMemory(benchmark::State& state, VipsImage* in, Operation operatio
     }
 }
 
+// The same on a packed 3-band picture (sRGB) held in memory.
+template <class Operation>
+void TimeVipsOnPixels(benchmark::State& state, const std::vector<unsigned char>& pixels, int width, int height,
+                      Operation operation) {
+    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* in = nullptr;
+    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    TimeVipsToMemory(state, in, operation);
+    g_object_unref(in);
+    g_object_unref(memory);
+}
+
 }  // namespace filterbench
