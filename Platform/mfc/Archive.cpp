@@ -419,17 +419,49 @@ CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, ReadKin
         --m_nLoadDepth;
         // The object goes, and with it what it owns: every object entered
         // since belongs to its data, so none of them may be handed out again.
+        // Objects made since by reference reads that no owner claimed belong
+        // to nobody (only objects read within this one could have claimed
+        // them, and those are going): they go after it, since its parts may
+        // still look at what they hold while they go.
+        std::vector<CObject*> orphans = TakeUnclaimedFrom(nIndex + 1);
         for (size_t i = nIndex; i < m_loadArray.size(); ++i) {
             if (m_loadArray[i].pClass) continue;
             m_loadArray[i].pObject = nullptr;
             m_loadArray[i].bGone = true;
         }
         delete pOb;
+        DeleteOrphans(std::move(orphans));
         throw;
     }
     --m_nLoadDepth;
     if (pbNew) *pbNew = true;
     return pOb;
+}
+
+void CArchive::DeleteUnclaimedObjects() {
+    CheckLoading();
+    DeleteOrphans(TakeUnclaimedFrom(1));
+}
+
+std::vector<CObject*> CArchive::TakeUnclaimedFrom(size_t first) {
+    std::vector<CObject*> orphans;
+    for (size_t i = first; i < m_loadArray.size(); ++i) {
+        LoadEntry& entry = m_loadArray[i];
+        if (entry.pClass || !entry.bUnclaimed || !entry.pObject) continue;
+        orphans.push_back(entry.pObject);
+        entry = {nullptr, nullptr, true, false};
+    }
+    return orphans;
+}
+
+void CArchive::DeleteOrphans(std::vector<CObject*> orphans) {
+    // Newest first, since an object made later may refer to an earlier one;
+    // the objects the reader named go after all others.
+    const auto last = std::stable_partition(orphans.begin(), orphans.end(), [this](const CObject* pOb) {
+        return !(m_pfnReleasedLast && m_pfnReleasedLast(pOb));
+    });
+    std::reverse(orphans.begin(), last);
+    for (CObject* pOb : orphans) delete pOb;
 }
 
 void CArchive::MapObject(const CObject* pOb) {

@@ -116,11 +116,22 @@ public:
     // archive keeps: null, a reference, or a new object, which this read
     // creates without owning it.  Such an object is unclaimed until one owner
     // takes it: an owned read that meets a reference to it, or ClaimObject.
+    // When the read of an object throws, the unclaimed objects made within
+    // it are freed with it: their readers must not free them.
     // *pbNew (when given) tells whether this read created the object.
     CObject* ReadReferenceObject(const CRuntimeClass* pClassRefRequested, bool* pbNew = nullptr);
     // The reader of an object read with ReadReferenceObject becomes its owner;
     // throws badIndex when it has an owner already (or is no loaded object).
     void ClaimObject(const CObject* pOb);
+    // Frees every object made by a reference read that no owner claimed and
+    // forgets it (a later reference to it throws badIndex).  For a reader
+    // whose load failed at its own level, after what it owns is gone and
+    // while the allocator those objects came from is still set up; nested
+    // reads that throw free theirs alone, after the object that failed.
+    void DeleteUnclaimedObjects();
+    // Unclaimed objects that others may look at while they are freed (a
+    // project's localised strings) go after all other unclaimed objects.
+    void SetReleasedLast(bool (*isReleasedLast)(const CObject*)) { m_pfnReleasedLast = isReleasedLast; }
 
     void WriteClass(const CRuntimeClass* pClassRef);
     // A class record; *pSchema gets its stored schema.  When the record is
@@ -162,6 +173,8 @@ private:
     void WriteIndexTag(DWORD nIndex, DWORD dwFlag);
     DWORD NextIndex();
     const LoadEntry& LoadedAt(DWORD nIndex) const;
+    std::vector<CObject*> TakeUnclaimedFrom(size_t first);
+    void DeleteOrphans(std::vector<CObject*> orphans);
     enum class ReadKind { kPlain, kOwned, kReference };
     CObject* ReadObjectOf(const CRuntimeClass* pClassRefRequested, ReadKind kind,
                           bool (*isShared)(const CObject*) = nullptr, bool* pbNew = nullptr);
@@ -178,6 +191,7 @@ private:
     std::unordered_map<const void*, DWORD> m_storeMap;  // classes and objects written
     std::vector<LoadEntry> m_loadArray;                 // loading: entry 0 is the null object
     UINT m_nLoadDepth = 0;                              // loading: new objects being read
+    bool (*m_pfnReleasedLast)(const CObject*) = nullptr;
 };
 
 CArchive& operator<<(CArchive& ar, const CObject* pOb);

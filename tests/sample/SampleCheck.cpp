@@ -4,6 +4,7 @@
 // (scripts\, pictures\, out\) is the program's one argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,35 @@ TEST_F(SampleOutput, TheCasLoadsWithItsPagesAndBaseObjects) {
     for (BaseObject* object : *project->GetCollectionListPtr()) objects.insert(object->GetName());
     EXPECT_EQ(objects, (std::set<std::string>{"glyphs", "scene", "walker"}));
     VodororUnload(project);
+}
+
+// Cut anywhere, the sample's archives fail to load and leave nothing behind:
+// a font met in a page text before its base object made letters that no
+// owner claimed yet, and the sanitizer's leak check sees whatever is lost.
+TEST_F(SampleOutput, AnArchiveCutAnywhereFailsToLoadAndLeavesNothingBehind) {
+    for (const char* name : {"out/sample.car", "out/sample.cas"}) {
+        const std::string whole = ReadAll(g_folder / name);
+        ASSERT_FALSE(whole.empty());
+        const size_t step = std::max<size_t>(1, whole.size() / 250);
+        for (size_t size = 0; size < whole.size(); size += step) {
+            SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(size));
+            {
+                std::ofstream cut(g_folder / "out/cut.car", std::ios::binary | std::ios::trunc);
+                cut.write(whole.data(), static_cast<std::streamsize>(size));
+            }
+            Project* loaded = nullptr;
+            try {
+                loaded = VodororLoad(nullptr, "out\\cut.car", 0);
+            } catch (const CException&) {
+                // A damaged archive may throw; it must leave nothing behind.
+            }
+            EXPECT_EQ(loaded, nullptr);
+            VodororUnload(loaded);
+            ASSERT_EQ(Project::LockProject(), 1) << "the lock released";
+            Project::UnlockProject();
+        }
+    }
+    std::filesystem::remove(g_folder / "out/cut.car");
 }
 
 TEST_F(SampleOutput, CompilingAgainWithNothingSelectedTakesTheQuickPath) {

@@ -208,17 +208,12 @@ void NewPathConditionControl::Serialize(CArchive& ar) {
                             kNewPathConditionControlOldest, kNewPathConditionControlVersion);
     // Whether the path is owned comes after it: read it as a reference (a
     // base object's path, which its list claims), then claim it when owned;
-    // a path with an owner already is refused.
-    bool isNew = false;
-    auto* path = static_cast<IPath*>(ar.ReadReferenceObject(RUNTIME_CLASS(IPath), &isNew));
+    // a path with an owner already is refused.  Unclaimed, a path this read
+    // made is the archive's, which frees it when the load fails.
+    auto* path = static_cast<IPath*>(ar.ReadReferenceObject(RUNTIME_CLASS(IPath)));
     short owns = 0;
-    try {
-        ar >> owns;
-        if (owns && path) ar.ClaimObject(path);
-    } catch (...) {
-        if (isNew) DObject::Kill(path);
-        throw;
-    }
+    ar >> owns;
+    if (owns && path) ar.ClaimObject(path);
     if (m_bOwnsPath) DObject::Kill(m_pPath);
     m_pPath = path;
     m_bOwnsPath = owns;

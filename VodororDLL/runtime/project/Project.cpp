@@ -4,6 +4,7 @@
 // ProjectSlaves.cpp.
 #include "VodororDLL/runtime/project/Project.h"
 
+#include <exception>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -404,7 +405,18 @@ void Project::SerializeLoad(CArchive& ar) {
     // The archive has a pool of its own; one set before belongs to its maker.
     m_pStringPool = nullptr;
     DObject::SetBlockAlloc(1);
-    const ScopeExit end([this] {
+    // Holders ask a localised string whether the project owns it as they go.
+    ar.SetReleasedLast([](const CObject* object) { return dynamic_cast<const LocString*>(object) != nullptr; });
+    const int unwinding = std::uncaught_exceptions();
+    const ScopeExit end([this, &ar, unwinding] {
+        // A failed load: what the project read goes, then what reference
+        // reads made and no owner claimed (a font met in a page text before
+        // its base object, its letters, localised strings not listed yet),
+        // while the pool still releases what it gave.
+        if (std::uncaught_exceptions() > unwinding) {
+            DeleteContents();
+            ar.DeleteUnclaimedObjects();
+        }
         DObject::Kill(std::exchange(m_pStringPool, nullptr));
         DObject::SetBlockAlloc(0);
         sm_pProject = nullptr;

@@ -122,9 +122,7 @@ void NodePath::WriteFlag(CArchive& ar) const { ar << m_bOwned; }
 
 void NodePath::ReadPath(CArchive& ar) {
     DropPending();
-    bool isNew = false;
-    m_pPending = static_cast<IPath*>(ar.ReadReferenceObject(RUNTIME_CLASS(IPath), &isNew));
-    m_bPendingIsReference = !isNew;
+    m_pPending = static_cast<IPath*>(ar.ReadReferenceObject(RUNTIME_CLASS(IPath)));
 }
 
 void NodePath::ReadFlag(CArchive& ar) {
@@ -141,11 +139,7 @@ void NodePath::ReadFlag(CArchive& ar) {
     Set(std::exchange(m_pPending, nullptr), owned);
 }
 
-void NodePath::DropPending() {
-    if (!m_bPendingIsReference) DObject::Kill(m_pPending);
-    m_pPending = nullptr;
-    m_bPendingIsReference = false;
-}
+void NodePath::DropPending() { m_pPending = nullptr; }
 
 // ---- PathNode ----------------------------------------------------------------
 

@@ -89,7 +89,8 @@ public:
 
     // Storing: the path, later the flag.  Loading: the path is read first
     // (ReadPath) and kept aside until the flag (ReadFlag) says who owns it;
-    // a failure in between must DropPending.
+    // a failure in between must DropPending.  Until it is claimed, a path
+    // this read made is the archive's, which frees it when the load fails.
     void WritePath(CArchive& ar) const;
     void WriteFlag(CArchive& ar) const;
     void ReadPath(CArchive& ar);
@@ -105,7 +106,6 @@ private:
     PathNode* m_pPathNode = nullptr;
 #endif
     IPath* m_pPending = nullptr;
-    bool m_bPendingIsReference = false;
 };
 
 class PathNode : public Node {

@@ -63,11 +63,12 @@ int SimpString::GetActualChoice(Page*) { return 0; }
 CString SimpString::DoCast(Page*, DynaCloneHandler* handler) const { return Rewritten(GetName(), handler); }
 
 SimpString* SimpString::LoadHeld(CArchive& ar) {
-    const auto projectOwned = [](const CObject* object) {
-        const auto* string = dynamic_cast<const SimpString*>(object);
-        return string != nullptr && string->OwnedByProject() != 0;
-    };
-    return static_cast<SimpString*>(ar.ReadOwnedObject(RUNTIME_CLASS(SimpString), projectOwned));
+    // Read as a reference: a localised string belongs to the project, whose
+    // list claims it later (until then a failed load frees it with the
+    // archive's other unclaimed objects); any other string is the holder's.
+    auto* string = static_cast<SimpString*>(ar.ReadReferenceObject(RUNTIME_CLASS(SimpString)));
+    if (string && !string->OwnedByProject()) ar.ClaimObject(string);
+    return string;
 }
 
 void SimpString::KillHeld(SimpString* string) {

@@ -355,14 +355,26 @@ TEST(ScriptStringArchive, RefusesOtherVersionsAndSharedParts) {
         EXPECT_THROW(doubles::LoadObject<SimpString>(c.bytes), CNotSupportedException);
     }
 
-    // A parameter is owned: a reference to the string's own name is refused.
-    const std::string shared = ClassRecord("ProcString") + Bytes({3, 0}) + ClassRecord("CObString") + Bytes({2, 0, 1}) +
-                               "f" + Bytes({3, 0}) + Bytes({4, 0});  // object 4: the name
-    try {
-        doubles::LoadObject<ProcString>(shared);
-        ADD_FAILURE() << "no exception";
-    } catch (const CArchiveException& e) {
-        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    // A parameter is a string of its own: a reference to the string's own
+    // name is no string, and one to the string itself has an owner already.
+    const struct {
+        const char* what;
+        BYTE tag;
+        int cause;
+    } shared[] = {
+        {"its name", 4, CArchiveException::badClass},
+        {"itself", 2, CArchiveException::badIndex},
+    };
+    for (const auto& c : shared) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = ClassRecord("ProcString") + Bytes({3, 0}) + ClassRecord("CObString") +
+                                  Bytes({2, 0, 1}) + "f" + Bytes({3, 0}) + Bytes({c.tag, 0});
+        try {
+            doubles::LoadObject<ProcString>(bytes);
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause);
+        }
     }
 }
 
