@@ -14,6 +14,7 @@
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
+#include "VeviVevade/color/geometry/PrintFilters.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -45,6 +46,8 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
     {"Crop", nullptr, &CreateFilterObject<CCropFilter>},
     {"Offset", nullptr, &CreateFilterObject<COffsetFilter>},
+    {"PrintCrop", nullptr, &CreateFilterObject<CPrintCropFilter>},
+    {"PrintPad", nullptr, &CreateFilterObject<CPrintPadFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====

@@ -74,12 +74,17 @@ private:
     IAnimFilterDestCallsThis* source_ = nullptr;
 };
 
-// One change test; true when it reported a change.
-inline bool ChangeTest(IAnimFilterDestCallsThis& filter) {
+// One change test of a caller that holds `version`; true when it reported
+// a change.
+inline bool ChangeTest(IAnimFilterDestCallsThis& filter, int& version) {
     bool changed = false;
-    int version = -1;
     EXPECT_EQ(filter.IsChanged(&changed, version, true), S_OK);
     return changed;
+}
+// One change test of a new caller.
+inline bool ChangeTest(IAnimFilterDestCallsThis& filter) {
+    int version = -1;
+    return ChangeTest(filter, version);
 }
 
 inline std::string ParameterText(IAnimFilterParameter& filter, bool accepted, int length = 1024) {
