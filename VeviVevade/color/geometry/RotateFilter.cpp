@@ -129,9 +129,9 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
         A = m_geoAccepted;
         B = m_geoOutput;
     }
+    // No source: the pull fails like a failing source, flags kept.
+    if (m_pSource == nullptr) return S_FALSE;
     if (accepted.angle == 0.0 && !accepted.mirrorOn) {
-        // No source: the pull fails like a failing source, flags kept.
-        if (m_pSource == nullptr) return S_FALSE;
         m_pSource->Blit(destX, destY, srcX, srcY, width, height, rows, maskRows);
         m_pWork1.reset();
         ClearChangeFlags();
@@ -165,8 +165,7 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
             m_pWork1->Clear();
             const int w1 = m_pWork1->Width();
             const int h1 = m_pWork1->Height();
-            if (m_pSource == nullptr ||
-                m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
+            if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
                 ok = false;
             }
             if (m_pWork2) {

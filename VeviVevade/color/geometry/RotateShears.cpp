@@ -19,6 +19,9 @@ constexpr double kPi = 3.14159265358979323846;
 // Rows (or columns) per band of the row-band runner.
 constexpr int kBandLines = 8;
 
+// Extra places on either side of a span that follows a quad's sides.
+constexpr int kSpanMargin = 2;
+
 // A double made an int by truncation toward zero, kept inside the 32-bit
 // range (the displacement of a centre far outside the picture).
 int TruncToInt(double v) {
@@ -103,7 +106,7 @@ void ShiftSpan(const Src& src, const Dst& dst, int start, int count, double shif
     const bool up = shift >= 0;
     shift = std::fabs(shift);
     const int i = TruncToInt(shift);
-    const double fraction = shift - i;
+    const double fraction = shift - std::trunc(shift);
     const int f32 = static_cast<int>(fraction * 32);
     const int f14 = static_cast<int>(fraction * 16384 + 0.5);
     const int end = start + count;  // one past the span
@@ -218,9 +221,9 @@ Geometry SetupShears(double workingAngle, int w, int h, int cx, int cy) {
         dy += hw - hh;
     }
     g.dispX = TruncToInt(dx);
-    g.fracX = dx - g.dispX;
+    g.fracX = dx - std::trunc(dx);
     g.dispY = TruncToInt(dy);
-    g.fracY = dy - g.dispY;
+    g.fracY = dy - std::trunc(dy);
 
     const int tw = q % 2 == 1 ? h : w;
     const int th = q % 2 == 1 ? w : h;
@@ -390,6 +393,13 @@ bool XShear(const ShearPicture& src, const ShearPicture& dst, double factor, con
                         if (y > Q.ro.row) count = static_cast<int>((y - Q.lo.row) * bottomSlope) + Q.lo.col - start + 2;
                         if (y < Q.ro.row) count = static_cast<int>((y - Q.ru.row) * leftSlope) + Q.ru.col - start + 2;
                     }
+                }
+                if (!wholeWidth) {
+                    // The quad's slanted sides pass through pixels that the
+                    // earlier shears left partly present; a margin of
+                    // kSpanMargin places on either side keeps them.
+                    start -= kSpanMargin;
+                    count += 2 * kSpanMargin;
                 }
                 // Never beyond the source row.
                 const int end = std::min(start + count, src.width);
