@@ -13,6 +13,7 @@
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
+#include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
 // ==== end of the filter class headers ====
 
@@ -43,6 +44,8 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
+    {"Crop", nullptr, &CreateFilterObject<CCropFilter>},
+    {"Offset", nullptr, &CreateFilterObject<COffsetFilter>},
     {"Rotate", nullptr, &CreateFilterObject<CRotateFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
