@@ -15,6 +15,7 @@
 #include "VeviVevade/color/framework/FilterCreator.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
+#include "VeviVevade/color/geometry/RotateFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -48,6 +49,7 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Offset", nullptr, &CreateFilterObject<COffsetFilter>},
     {"PrintCrop", nullptr, &CreateFilterObject<CPrintCropFilter>},
     {"PrintPad", nullptr, &CreateFilterObject<CPrintPadFilter>},
+    {"Rotate", nullptr, &CreateFilterObject<CRotateFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
