@@ -13,6 +13,7 @@
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
+#include "VeviVevade/color/geometry/ScaleFilters.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -42,6 +43,8 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
+    {"Scale", nullptr, &CreateFilterObject<CScaleFilter>},
+    {"Scale100", nullptr, &CreateFilterObject<CScale100Filter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
