@@ -42,9 +42,10 @@ struct Line {
     }
     ~Line() { filter->SetSource(nullptr); }
 
+    // The change test as the receiving picture runs it, with its version.
+    int version = -1;
     bool ChangeTest() {
         bool changed = false;
-        int version = -1;
         filter->IsChanged(&changed, version, true);
         return changed;
     }
