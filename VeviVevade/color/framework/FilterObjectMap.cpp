@@ -16,6 +16,7 @@
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
+#include "VeviVevade/color/geometry/ScaleFilters.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -50,6 +51,8 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"PrintCrop", nullptr, &CreateFilterObject<CPrintCropFilter>},
     {"PrintPad", nullptr, &CreateFilterObject<CPrintPadFilter>},
     {"Rotate", nullptr, &CreateFilterObject<CRotateFilter>},
+    {"Scale", nullptr, &CreateFilterObject<CScaleFilter>},
+    {"Scale100", nullptr, &CreateFilterObject<CScale100Filter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
