@@ -50,6 +50,7 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Offset", nullptr, &CreateFilterObject<COffsetFilter>},
     {"PrintCrop", nullptr, &CreateFilterObject<CPrintCropFilter>},
     {"PrintPad", nullptr, &CreateFilterObject<CPrintPadFilter>},
+    {"PrintScale", nullptr, &CreateFilterObject<CPrintScaleFilter>},
     {"Rotate", nullptr, &CreateFilterObject<CRotateFilter>},
     {"Scale", nullptr, &CreateFilterObject<CScaleFilter>},
     {"Scale100", nullptr, &CreateFilterObject<CScale100Filter>},

@@ -1,14 +1,21 @@
 // The composite frame of the print filters and the print crop composite.
+#include <cmath>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
+#include "VeviVevade/color/geometry/RotateFilter.h"
+#include "VeviVevade/color/geometry/ScaleFilters.h"
 
 namespace {
 
 // The print crop's texts are written only into buffers of at least this.
 constexpr int kPrintCropMinimumLength = 250;
+// The print scale's texts, likewise.
+constexpr int kPrintScaleMinimumLength = 50;
+// The inner filters' texts are read through buffers of this length.
+constexpr int kInnerTextLength = 250;
 
 }  // namespace
 
@@ -165,5 +172,83 @@ HRESULT CPrintCropFilter::GetAcceptedParameters(char* buffer, int length) {
     accepted.ppi = 0;
     accepted.measur = 1;
     FormatPrintPadParams(buffer, length, accepted);
+    return S_OK;
+}
+
+// ---- CPrintScaleFilter ----
+
+CPrintScaleFilter::CPrintScaleFilter() {
+    m_params.printWidth = 100;
+    m_params.printHeight = 100;
+    m_params.printTurn = false;
+    SetClassId(FindCatalogueEntryByName("PrintScale")->clsid);
+    m_pRotate = MakeInner<CRotateFilter>();
+    m_pScale = MakeInner<CScaleFilter>();
+    m_pRotate->SetDest(static_cast<IAnimFilterSrcCallsThis*>(m_pScale));
+    SetInnerEnds(m_pRotate, m_pScale);
+}
+
+CPrintScaleFilter::~CPrintScaleFilter() {
+    m_pRotate->SetDest(nullptr);
+    m_pScale->SetSource(nullptr);
+    ReleaseInner(m_pRotate);
+    ReleaseInner(m_pScale);
+}
+
+HRESULT CPrintScaleFilter::CreateDialog(REFIID, void**) { return static_cast<HRESULT>(-1); }
+
+HRESULT CPrintScaleFilter::SetParameters(const char* text, int flag) {
+    if (text == nullptr) return E_POINTER;
+    PrintScaleParams read;
+    {
+        auto lock = LockParameters();
+        read = m_params;
+        const char* refused = nullptr;
+        if (!ParsePrintScaleParams(text, read, &refused))
+            return RefuseParameterRecordText(static_cast<const char*>(m_strName), refused, text);
+        m_params = read;
+    }
+    RotateParams turn;
+    turn.angle = read.printTurn ? 90.0 : 0.0;
+    char rotateText[kInnerTextLength];
+    if (!FormatRotateParams(rotateText, sizeof rotateText, turn)) return E_FAIL;
+    const HRESULT rotated = m_pRotate->SetParameters(rotateText, flag);
+
+    ScaleParams box;
+    box.keepProportions = true;
+    box.allowEnlarge = true;
+    box.keepProportions2 = true;
+    box.maxHorizontalSize = read.printWidth;
+    box.maxVerticalSize = read.printHeight;
+    char scaleText[kInnerTextLength];
+    if (!FormatScaleParams(scaleText, sizeof scaleText, box)) return E_FAIL;
+    const HRESULT scaled = m_pScale->SetParameters(scaleText, flag);
+    return FAILED(rotated) ? rotated : scaled;
+}
+
+HRESULT CPrintScaleFilter::GetParameters(char* buffer, int length) {
+    if (length < kPrintScaleMinimumLength) return S_OK;
+    if (buffer == nullptr) return E_POINTER;
+    auto lock = LockParameters();
+    FormatPrintScaleParams(buffer, length, m_params);
+    return S_OK;
+}
+
+HRESULT CPrintScaleFilter::GetAcceptedParameters(char* buffer, int length) {
+    if (length < kPrintScaleMinimumLength) return S_OK;
+    if (buffer == nullptr) return E_POINTER;
+    PrintScaleParams accepted;
+    char text[kInnerTextLength] = "";
+    m_pRotate->GetParameters(text, sizeof text);
+    RotateParams turn;
+    ParseRotateParams(text, turn);
+    accepted.printTurn = std::fabs(turn.angle) > 0.01;
+    text[0] = '\0';
+    m_pScale->GetParameters(text, sizeof text);
+    ScaleParams box;
+    ParseScaleParams(text, box);
+    accepted.printWidth = box.maxHorizontalSize;
+    accepted.printHeight = box.maxVerticalSize;
+    FormatPrintScaleParams(buffer, length, accepted);
     return S_OK;
 }

@@ -17,6 +17,8 @@
 #include "VeviVevade/color/framework/ParameterRecords.h"
 
 class CCropFilter;
+class CRotateFilter;
+class CScaleFilter;
 
 // A filter that is a line of inner filters.  Its own links stay empty:
 // whatever is linked to it is linked to the ends of the inner line, and the
@@ -102,6 +104,31 @@ private:
 
     PrintPadParams m_params;
     CCropFilter* m_pCrop = nullptr;
+};
+
+class CPrintScaleFilter : public CPrintComposite {
+public:
+    CPrintScaleFilter();
+
+    // No settings page: the failure code -1, the output left as it is.
+    HRESULT STDMETHODCALLTYPE CreateDialog(REFIID riid, void** out) override;
+    // The record read whole; the inner rotation gets a quarter turn or none,
+    // the inner scaling the print size as its box, proportions kept both
+    // ways and enlarging allowed; both with the same flag.
+    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
+    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
+    // Rebuilt from the inner filters' texts.
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
+
+    CRotateFilter& InnerRotation() const { return *m_pRotate; }
+    CScaleFilter& InnerScaling() const { return *m_pScale; }
+
+private:
+    ~CPrintScaleFilter() override;
+
+    PrintScaleParams m_params;
+    CRotateFilter* m_pRotate = nullptr;
+    CScaleFilter* m_pScale = nullptr;
 };
 
 class CPrintPadFilter : public CVeviVevade {

@@ -6,9 +6,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
+#include "VeviVevade/color/geometry/RotateFilter.h"
+#include "VeviVevade/color/geometry/ScaleFilters.h"
 #include "tests/VeviVevade/geometry/GeometryLineSupport.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 
@@ -294,6 +297,58 @@ TEST(PrintCropFilter, IsOneFilterOfAChain) {
     chain->SetSource(nullptr);
     chain->SetDest(nullptr);
     chain->Release();
+    target->Unlink();
+}
+
+// ---- Print scale ----
+
+TEST(PrintScaleFilter, GivesItsInnerFiltersAQuarterTurnAndThePrintBox) {
+    auto printScale = filtertest::MakeFilter<CPrintScaleFilter>();
+    EXPECT_EQ(ParameterText(*printScale, false), "PrintWidth=100, PrintHeight=100, PrintTurn=0");
+    ASSERT_EQ(printScale->SetParameters("PrintTurn=1, PrintWidth=800, PrintHeight=600", 1), S_OK);
+    RotateParams turn;
+    ASSERT_TRUE(ParseRotateParams(ParameterText(printScale->InnerRotation(), false).c_str(), turn));
+    EXPECT_EQ(turn.angle, 90.0);
+    EXPECT_FALSE(turn.mirrorOn);
+    EXPECT_EQ(ParameterText(printScale->InnerScaling(), false).rfind(
+                  "KeepProportions=2, AllowEnlarge=1, MaximumHorizontalSize=800, MaximumVerticalSize=600", 0),
+              0u);
+    EXPECT_EQ(ParameterText(*printScale, false), "PrintWidth=800, PrintHeight=600, PrintTurn=1");
+    EXPECT_EQ(ParameterText(*printScale, true), "PrintWidth=800, PrintHeight=600, PrintTurn=1");
+    EXPECT_EQ(ParameterText(*printScale, false, 49), "");
+    EXPECT_EQ(ParameterText(*printScale, true, 49), "");
+
+    ASSERT_EQ(printScale->SetParameters("PrintWidth=50", 1), S_OK);
+    EXPECT_EQ(ParameterText(*printScale, true), "PrintWidth=50, PrintHeight=100, PrintTurn=0");
+    EXPECT_EQ(printScale->SetParameters("PrintWidth=1e99", 1), S_OK);  // 1 read as an integer
+    EXPECT_EQ(printScale->SetParameters("PrintWidth=99999999999", 1), E_INVALIDARG);
+    void* dialog = &dialog;
+    EXPECT_EQ(printScale->CreateDialog(IID_IUnknown, &dialog), static_cast<HRESULT>(-1));
+    EXPECT_EQ(dialog, &dialog);
+}
+
+TEST(PrintScaleFilter, TurnsAndScalesThroughItsInnerLine) {
+    RowPicture in(40, 20);
+    in.Randomize(2, false);
+    BandSourcePicture source(in);
+    auto printScale = filtertest::MakeFilter<CPrintScaleFilter>();
+    Held<RecordingTarget> target(new RecordingTarget);
+    printScale->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
+    printScale->SetDest(target->GetUnknown());
+    ASSERT_EQ(printScale->SetParameters("PrintTurn=1, PrintWidth=80, PrintHeight=60", 1), S_OK);
+    int version = -1;
+    EXPECT_TRUE(ChangeTest(*printScale, version));
+    // Turned to 20 x 40, then into the box turned upright (60 x 80).
+    EXPECT_EQ(printScale->InnerRotation().OutputGeometry().width, 20);
+    EXPECT_EQ(printScale->InnerRotation().OutputGeometry().height, 40);
+    EXPECT_EQ(target->width, 40);
+    EXPECT_EQ(target->height, 80);
+    RowPicture out(40, 80);
+    ASSERT_EQ(target->Source()->Blit(0, 0, 0, 0, 40, 80, out.Rows(), out.MaskRows()), S_OK);
+    EXPECT_EQ(out.mask, std::vector<unsigned char>(40 * 80, 0));  // an opaque picture stays opaque
+    EXPECT_FALSE(ChangeTest(*printScale, version));
+    printScale->SetSource(nullptr);
+    printScale->SetDest(nullptr);
     target->Unlink();
 }
 
