@@ -15,6 +15,7 @@
 #include "VeviVevade/color/framework/FilterCreator.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
+#include "VeviVevade/color/geometry/RotCropFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -47,6 +48,7 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Crop", nullptr, &CreateFilterObject<CCropFilter>},
     {"Offset", nullptr, &CreateFilterObject<COffsetFilter>},
     {"Rotate", nullptr, &CreateFilterObject<CRotateFilter>},
+    {"RotCrop", nullptr, &CreateFilterObject<CRotCropFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
