@@ -17,6 +17,7 @@
 #include "VeviVevade/color/geometry/PrintFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/RotCropFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -54,6 +55,7 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Rotate", nullptr, &CreateFilterObject<CRotateFilter>},
     {"Scale", nullptr, &CreateFilterObject<CScaleFilter>},
     {"Scale100", nullptr, &CreateFilterObject<CScale100Filter>},
+    {"RotCrop", nullptr, &CreateFilterObject<CRotCropFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====

@@ -141,40 +141,50 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
     bool ok = true;
     if (OutputChanged() || InputChanged()) {
         try {
-            PrepareWorkBlocks(0, 0, B.width, B.height);
-            PrepareWorkBlocks(A.width, A.height, 0, 0);
-        } catch (const std::bad_alloc&) {
-            // A block that could not be made is skipped below.
-        }
-        const rotation::Geometry& g = m_geometry;
-        if (!g.exact) {
-            // The intermediate picture ("DrehfilterZwichenbild") of the shears.
-            if (m_pIntermediate && m_pIntermediate->Width() == g.interWidth &&
-                m_pIntermediate->Height() == g.interHeight) {
-                m_pIntermediate->Clear();
-            } else {
-                m_pIntermediate.reset();
-                try {
-                    m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true);
-                } catch (const std::bad_alloc&) {
-                    // ShearRotate fails without it.
+            // A block made here is clear already; only a kept one is cleared.
+            const PDibBlock* kept1 = m_pWork1.get();
+            const PDibBlock* kept2 = m_pWork2.get();
+            try {
+                PrepareWorkBlocks(0, 0, B.width, B.height);
+                PrepareWorkBlocks(A.width, A.height, 0, 0);
+            } catch (const std::bad_alloc&) {
+                // A block that could not be made is skipped below.
+            }
+            const bool fresh1 = m_pWork1.get() != kept1;
+            const bool fresh2 = m_pWork2.get() != kept2;
+            const rotation::Geometry& g = m_geometry;
+            if (!g.exact) {
+                // The intermediate picture ("DrehfilterZwichenbild") of the shears.
+                if (m_pIntermediate && m_pIntermediate->Width() == g.interWidth &&
+                    m_pIntermediate->Height() == g.interHeight) {
+                    m_pIntermediate->Clear();
+                } else {
+                    m_pIntermediate.reset();
+                    try {
+                        m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true);
+                    } catch (const std::bad_alloc&) {
+                        // ShearRotate fails without it.
+                    }
                 }
             }
-        }
-        if (m_pWork1) {
-            m_pWork1->Clear();
-            const int w1 = m_pWork1->Width();
-            const int h1 = m_pWork1->Height();
-            if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
-                ok = false;
-            }
-            if (m_pWork2) {
-                m_pWork2->Clear();
-                if (!ShearRotate(PictureOf(*m_pWork1, w1, h1),
-                                 PictureOf(*m_pWork2, m_pWork2->Width(), m_pWork2->Height()), accepted.mirrorOn)) {
+            if (m_pWork1) {
+                if (!fresh1) m_pWork1->Clear();
+                const int w1 = m_pWork1->Width();
+                const int h1 = m_pWork1->Height();
+                if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
                     ok = false;
                 }
+                if (m_pWork2) {
+                    if (!fresh2) m_pWork2->Clear();
+                    if (!ShearRotate(PictureOf(*m_pWork1, w1, h1),
+                                     PictureOf(*m_pWork2, m_pWork2->Width(), m_pWork2->Height()), accepted.mirrorOn)) {
+                        ok = false;
+                    }
+                }
             }
+        } catch (...) {
+            // Nothing leaves a COM call: the calculation failed.
+            ok = false;
         }
     }
 

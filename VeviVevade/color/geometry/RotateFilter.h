@@ -90,8 +90,8 @@ bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool m
 // wholeWidth each row handles only the span inside the quad.  src and dst
 // may be the same picture.  False when stopped or when an exception ended
 // the shear (logged).
-bool XShear(const ShearPicture& src, const ShearPicture& dst, double factor, const Quad& quad, double frac,
-            bool offset, int offX, int offY, bool wholeWidth, const std::atomic<bool>& stop);
+bool XShear(const ShearPicture& src, const ShearPicture& dst, double factor, const Quad& quad, double frac, bool offset,
+            int offX, int offY, bool wholeWidth, const std::atomic<bool>& stop);
 // The same on the columns of the quad, in place: a positive shift moves a
 // column toward higher rows.
 bool YShear(const ShearPicture& pic, double factor, const Quad& quad, double frac, const std::atomic<bool>& stop);

@@ -22,6 +22,9 @@ constexpr int kBandLines = 8;
 // Extra places on either side of a span that follows a quad's sides.
 constexpr int kSpanMargin = 2;
 
+// Side of the square tiles of a quarter turn that reads columns.
+constexpr int kTurnTile = 64;
+
 // A double made an int by truncation toward zero, kept inside the 32-bit
 // range (the displacement of a centre far outside the picture).
 int TruncToInt(double v) {
@@ -267,8 +270,7 @@ Quad ShearQuad(const Geometry& g, int quad) {
     const int H = g.turnedHeight;
     const int t = static_cast<int>((ax - W + 1) * g.beta / 2);
     switch (quad) {
-        case 1:
-            return {{ax + 1, ay2 + 3}, {ax + 1, ay2 + 2 + H}, {ax + W, ay2 + 3}, {ax + W, ay2 + 2 + H}};
+        case 1: return {{ax + 1, ay2 + 3}, {ax + 1, ay2 + 2 + H}, {ax + W, ay2 + 3}, {ax + W, ay2 + 2 + H}};
         case 2:
             return {{ax - 1 - hx, ay2 + 3},
                     {ax - 1 + hx, ay2 + 2 + H},
@@ -317,15 +319,15 @@ bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool m
         default: cx0 = mirror ? 0 : W - 1, cxy = mirror ? 1 : -1, ryx = 1; break;
     }
     rowbands::Run(y1 - y0, kBandLines, [&](int first, int last) {
-        for (int k = first; k < last; ++k) {
-            if (stop.load(std::memory_order_acquire)) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
-            const int y = y0 + k;
-            unsigned char* out = dst.rows[y + offY] + 3 * static_cast<std::ptrdiff_t>(offX + x0);
-            unsigned char* outMask = withMask ? dst.maskRows[y + offY] + offX + x0 : nullptr;
-            if (cxy == 0) {
+        if (cxy == 0) {
+            for (int k = first; k < last; ++k) {
+                if (stop.load(std::memory_order_acquire)) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                const int y = y0 + k;
+                unsigned char* out = dst.rows[y + offY] + 3 * static_cast<std::ptrdiff_t>(offX + x0);
+                unsigned char* outMask = withMask ? dst.maskRows[y + offY] + offX + x0 : nullptr;
                 // Row from row: one source row, forwards or backwards.
                 const int row = ry0 + y * ryy;
                 const unsigned char* in = src.rows[row];
@@ -336,14 +338,29 @@ bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool m
                     out[0] = p[0], out[1] = p[1], out[2] = p[2];
                     if (outMask != nullptr) *outMask++ = inMask[col];
                 }
-            } else {
-                // Row from column.
-                const int col = cx0 + y * cxy;
-                int row = ry0 + x0 * ryx;
-                for (int x = x0; x < x1; ++x, row += ryx, out += 3) {
-                    const unsigned char* p = src.rows[row] + 3 * col;
-                    out[0] = p[0], out[1] = p[1], out[2] = p[2];
-                    if (outMask != nullptr) *outMask++ = src.maskRows[row][col];
+            }
+            return;
+        }
+        // Rows from columns, in square tiles so that the source and
+        // destination lines of a tile stay in the cache.
+        for (int kb = first; kb < last; kb += kTurnTile) {
+            for (int xb = x0; xb < x1; xb += kTurnTile) {
+                const int xe = std::min(x1, xb + kTurnTile);
+                for (int k = kb; k < std::min(last, kb + kTurnTile); ++k) {
+                    if (stop.load(std::memory_order_acquire)) {
+                        stopped.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    const int y = y0 + k;
+                    unsigned char* out = dst.rows[y + offY] + 3 * static_cast<std::ptrdiff_t>(offX + xb);
+                    unsigned char* outMask = withMask ? dst.maskRows[y + offY] + offX + xb : nullptr;
+                    const int col = cx0 + y * cxy;
+                    int row = ry0 + xb * ryx;
+                    for (int x = xb; x < xe; ++x, row += ryx, out += 3) {
+                        const unsigned char* p = src.rows[row] + 3 * col;
+                        out[0] = p[0], out[1] = p[1], out[2] = p[2];
+                        if (outMask != nullptr) *outMask++ = src.maskRows[row][col];
+                    }
                 }
             }
         }
@@ -351,8 +368,8 @@ bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool m
     return !stopped.load();
 }
 
-bool XShear(const ShearPicture& src, const ShearPicture& dst, double factor, const Quad& quad, double frac,
-            bool offset, int offX, int offY, bool wholeWidth, const std::atomic<bool>& stop) {
+bool XShear(const ShearPicture& src, const ShearPicture& dst, double factor, const Quad& quad, double frac, bool offset,
+            int offX, int offY, bool wholeWidth, const std::atomic<bool>& stop) {
     const Quad& Q = quad;
     const int y0 = std::min(Q.lu.row, Q.ru.row);
     const int y1 = std::max(Q.lo.row, Q.ro.row);
@@ -430,8 +447,7 @@ bool YShear(const ShearPicture& pic, double factor, const Quad& quad, double fra
     // Rows per column along the slanted sides; the rows of a column run
     // between its crossings with the left and the right side, one row more
     // on each end.
-    const double slope =
-        Q.lo.col == Q.lu.col ? 0.0 : static_cast<double>(Q.lo.row - Q.lu.row) / (Q.lo.col - Q.lu.col);
+    const double slope = Q.lo.col == Q.lu.col ? 0.0 : static_cast<double>(Q.lo.row - Q.lu.row) / (Q.lo.col - Q.lu.col);
     const int lowest = std::max(0, std::min(Q.lu.row, Q.ru.row) - 1);
     const int highest = std::min(pic.height - 1, std::max(Q.lo.row, Q.ro.row) + 1);
     std::atomic<bool> stopped{false};

@@ -176,8 +176,7 @@ Picture Reference(RowPicture& in, bool mirror, const rotation::Geometry& g) {
     Picture inter(g.interWidth, g.interHeight);
     for (int y = 0; y < turned.h; ++y)
         for (int x = 0; x < turned.w; ++x) inter.At(ax + 1 + x, ay2 + 3 + y) = turned.At(x, y);
-    const rotation::Quad q1 = rotation::ShearQuad(g, 1), q2 = rotation::ShearQuad(g, 2),
-                         q3 = rotation::ShearQuad(g, 3);
+    const rotation::Quad q1 = rotation::ShearQuad(g, 1), q2 = rotation::ShearQuad(g, 2), q3 = rotation::ShearQuad(g, 3);
     RefXShear(inter, inter, g.alpha, std::min(q1.lu.row, q1.ru.row), std::max(q1.lo.row, q1.ro.row), 0.0, 0, 0);
     RefYShear(inter, g.beta, std::min(q2.lu.col, q2.lo.col), std::max(q2.ro.col, q2.ru.col), g.fracY);
     Picture out(g.outWidth, g.outHeight);
@@ -195,8 +194,7 @@ void ExpectSamePixels(const Picture& want, RowPicture& got, const std::string& w
         for (int x = 0; x < want.w && faults < 5; ++x) {
             const Px& p = want.px[static_cast<std::size_t>(y) * want.w + x];
             const unsigned char* q = got.Pixel(x, y);
-            const bool same =
-                got.Mask(x, y) == p.m && (p.m == 255 || (q[0] == p.b && q[1] == p.g && q[2] == p.r));
+            const bool same = got.Mask(x, y) == p.m && (p.m == 255 || (q[0] == p.b && q[1] == p.g && q[2] == p.r));
             if (!same) {
                 ++faults;
                 ADD_FAILURE() << what << " at (" << x << "," << y << "): want " << p.b << "," << p.g << "," << p.r
@@ -215,9 +213,9 @@ TEST(RotateFilter, GeometryOfTurnsAndShears) {
         bool mirror;
         int outW, outH, origW, origH;
     } cases[] = {
-        {0, true, 100, 50, 100, 50},     {90, false, 50, 100, 50, 100},  {180, false, 100, 50, 100, 50},
-        {270, false, 50, 100, 50, 100},  {360, false, 100, 50, 100, 50}, {30, false, 114, 100, 112, 94},
-        {-90, false, 53, 107, 51, 101},  {-180, false, 103, 57, 101, 51},
+        {0, true, 100, 50, 100, 50},    {90, false, 50, 100, 50, 100},   {180, false, 100, 50, 100, 50},
+        {270, false, 50, 100, 50, 100}, {360, false, 100, 50, 100, 50},  {30, false, 114, 100, 112, 94},
+        {-90, false, 53, 107, 51, 101}, {-180, false, 103, 57, 101, 51},
     };
     for (const Case& c : cases) {
         RowPicture in(100, 50);
@@ -313,8 +311,8 @@ TEST(RotateFilter, ShearsMatchThePlainReference) {
         int w, h;
         bool mask;
     } cases[] = {
-        {30, false, 61, 37, true},  {30, false, 61, 37, false}, {-90, false, 23, 31, true},
-        {137.5, true, 40, 40, true}, {-12.25, false, 73, 19, true}, {250, false, 33, 47, true},
+        {30, false, 61, 37, true},    {30, false, 61, 37, false},    {-90, false, 23, 31, true},
+        {137.5, true, 40, 40, true},  {-12.25, false, 73, 19, true}, {250, false, 33, 47, true},
         {44.99, false, 50, 20, true}, {3, true, 64, 64, false},
     };
     for (bool threads : {false, true}) {
