@@ -523,6 +523,7 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
     bool ok = true;
     if (OutputChanged() || InputChanged() || !m_pWork2) {
         try {
+            m_pWork1.reset();
             PrepareWorkBlocks(0, 0, m_geoOutput.width, m_geoOutput.height);
             PrepareWorkBlocks(m_nSourceWidth, m_nSourceHeight, 0, 0);
         } catch (const std::bad_alloc&) {
@@ -541,13 +542,15 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
             } else if (!m_pWork1) {
                 ok = false;
             } else {
-                m_pWork1->Clear();
+                // Work block 1 is new at every computation, so it is cleared
+                // already.
                 m_pSource->Blit(0, 0, 0, 0, m_pWork1->Width(), m_pWork1->Height(), m_pWork1->PixelRows(),
                                 m_pWork1->MaskRows());
                 ok = ResampleGuarded(*m_pWork1, *m_pWork2);
             }
         }
     }
+    // Only the result is kept between computations.
     m_pWork1.reset();
 
     if (m_pWork2 && srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0) {

@@ -1,6 +1,8 @@
 // The filter that scales into a maximum box.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "tests/VeviVevade/geometry/ResampleReference.h"
 #include "tests/VeviVevade/geometry/ScaleTestSupport.h"
 
@@ -169,6 +171,39 @@ TEST(ScaleFilter, AFailedEnlargementDeliversAnAbsentPictureAsComplete) {
     line.ChangeTest();
     EXPECT_EQ(line.Pull().hr, S_FALSE);
     line.filter->StopBlit(false);
+}
+
+TEST(ScaleFilters, CarryTheirClassIdentity) {
+    const struct {
+        CVeviVevade* filter;
+        const char* name;
+        int type, priority;
+    } cases[] = {{new CScaleFilter, "QVFilter.Scale.1", 6, 500}, {new CScale100Filter, "QVFilter.Scale100.1", 7, 700}};
+    for (const auto& c : cases) {
+        static_cast<IAnimFilter*>(c.filter)->AddRef();
+        char name[64] = "";
+        int type = 0, priority = 0;
+        c.filter->GetName(name, sizeof name);
+        c.filter->GetType(&type);
+        c.filter->GetPriority(&priority);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_EQ(type, c.type) << c.name;
+        EXPECT_EQ(priority, c.priority) << c.name;
+        static_cast<IAnimFilter*>(c.filter)->Release();
+    }
+}
+
+// A computation that throws is not taken for a complete one.
+class ThrowingScaleFilter final : public CScaleFilter {
+public:
+    bool ResampleBlock(PDibBlock&, PDibBlock&) override { throw std::runtime_error("resampling failed"); }
+};
+
+TEST(ScaleFilter, AnExceptionInTheComputationAnswersIncomplete) {
+    RowPicture in(40, 40);
+    Line<ThrowingScaleFilter> line(in, Box(20, 20));
+    EXPECT_EQ(line.Pull().hr, S_FALSE);
+    EXPECT_TRUE(line.filter->OutputChanged());
 }
 
 // Against the plain reference, with the box filter's own arithmetic: the
