@@ -13,6 +13,11 @@
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
+#include "VeviVevade/color/geometry/CropFilters.h"
+#include "VeviVevade/color/geometry/PrintFilters.h"
+#include "VeviVevade/color/geometry/RotateFilter.h"
+#include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/color/geometry/RotCropFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -42,6 +47,15 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
+    {"Crop", nullptr, &CreateFilterObject<CCropFilter>},
+    {"Offset", nullptr, &CreateFilterObject<COffsetFilter>},
+    {"PrintCrop", nullptr, &CreateFilterObject<CPrintCropFilter>},
+    {"PrintPad", nullptr, &CreateFilterObject<CPrintPadFilter>},
+    {"PrintScale", nullptr, &CreateFilterObject<CPrintScaleFilter>},
+    {"Rotate", nullptr, &CreateFilterObject<CRotateFilter>},
+    {"Scale", nullptr, &CreateFilterObject<CScaleFilter>},
+    {"Scale100", nullptr, &CreateFilterObject<CScale100Filter>},
+    {"RotCrop", nullptr, &CreateFilterObject<CRotCropFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====

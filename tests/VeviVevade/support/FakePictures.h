@@ -122,6 +122,10 @@ public:
     int bestWidth = 0;
     int bestHeight = 0;
     std::vector<std::string> requests;
+    // The last maximum size and scale factor passed on.
+    int maxWidth = 0;
+    int maxHeight = 0;
+    double scaleFactor = 0;
 
     HRESULT STDMETHODCALLTYPE SetSize(int w, int h) override {
         width = w;
@@ -134,13 +138,20 @@ public:
         origHeight = h;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetMaxsize(int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetMaxsize(int w, int h) override {
+        maxWidth = w;
+        maxHeight = h;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* w, int* h, double) override {
         *w = bestWidth;
         *h = bestHeight;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetScaleFactor(double) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetScaleFactor(double f) override {
+        scaleFactor = f;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE LockTarget() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE UnlockTarget() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SetMeAsSrc(IUnknown* src) override {

@@ -1,0 +1,246 @@
+#include "VeviVevade/color/geometry/CropFilters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+
+namespace {
+
+// The crop's texts are written only into buffers longer than this.
+constexpr int kCropMinimumLength = 200;
+constexpr int kOffsetMinimumLength = 30;
+
+// floor(value + 0.5) as an int, held to the int range.
+int32_t RoundHalfUp(double value) {
+    const double rounded = std::floor(value + 0.5);
+    if (!(rounded > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (!(rounded < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(rounded);
+}
+
+bool Differs(double a, double b) { return std::fabs(a - b) > 0.0001; }
+
+}  // namespace
+
+// ---- CCropFilter ----
+
+CCropFilter::CCropFilter() {
+    CropMargins initial;
+    initial.fixRatioOn = false;
+    initial.fixRatio = 1.0;
+    initial.adjustOri = -1;
+    initial.dlgSizeX = 0;
+    initial.dlgSizeY = 0;
+    m_current = initial;
+    m_accepted = initial;
+    SetClassId(FindCatalogueEntryByName("Crop")->clsid);
+}
+
+HRESULT CCropFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+CropMargins CCropFilter::CurrentMargins() const {
+    auto lock = LockParameters();
+    return m_current;
+}
+
+CropMargins CCropFilter::AcceptedMargins() const {
+    auto lock = LockParameters();
+    return m_accepted;
+}
+
+HRESULT CCropFilter::SetParameters(const char* text, int /*flag*/) {
+    if (text == nullptr) return E_POINTER;
+    auto lock = LockParameters();
+    CropMargins read = m_current;
+    const char* refused = nullptr;
+    if (!ParseCropMargins(text, read, &refused)) return RefuseParameterRecordText(static_cast<const char*>(m_strName), refused, text);
+    if (read.fixRatioOn && m_geoInput.width > 0 && m_geoInput.height > 0) {
+        FitMarginsToRatio(read.fixRatio, m_geoInput.width, m_geoInput.height, m_geoInput.width, m_geoInput.height,
+                          read.leftMargin, read.bottomMargin, read.rightMargin, read.topMargin);
+    }
+    m_current = read;
+    m_accepted.dlgSizeX = read.dlgSizeX;
+    m_accepted.dlgSizeY = read.dlgSizeY;
+    return S_OK;
+}
+
+HRESULT CCropFilter::GetParameters(char* buffer, int length) {
+    if (length <= kCropMinimumLength) return S_OK;
+    if (buffer == nullptr) return E_POINTER;
+    auto lock = LockParameters();
+    m_current.dlgSizeX = m_accepted.dlgSizeX;
+    m_current.dlgSizeY = m_accepted.dlgSizeY;
+    FormatCropMargins(buffer, length, m_current);
+    return S_OK;
+}
+
+HRESULT CCropFilter::GetAcceptedParameters(char* buffer, int length) {
+    if (length <= kCropMinimumLength) return S_OK;
+    if (buffer == nullptr) return E_POINTER;
+    auto lock = LockParameters();
+    FormatCropMargins(buffer, length, m_accepted);
+    return S_OK;
+}
+
+bool CCropFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    const CropMargins& c = m_current;
+    const CropMargins& a = m_accepted;
+    return Differs(c.leftMargin, a.leftMargin) || Differs(c.rightMargin, a.rightMargin) ||
+           Differs(c.bottomMargin, a.bottomMargin) || Differs(c.topMargin, a.topMargin) ||
+           Differs(c.fixRatio, a.fixRatio) || c.fixRatioOn != a.fixRatioOn || c.shrinkAlpha != a.shrinkAlpha ||
+           c.adjustOri != a.adjustOri || c.landscape != a.landscape;
+}
+
+void CCropFilter::AcceptParams() {
+    auto lock = LockParameters();
+    const FilterGeometry& in = m_geoAccepted;
+    if (m_current.fixRatioOn && in.width > 0 && in.height > 0) {
+        FitMarginsToRatio(m_current.fixRatio, in.width, in.height, in.width, in.height, m_current.leftMargin,
+                          m_current.bottomMargin, m_current.rightMargin, m_current.topMargin);
+    }
+    // The dialog sizes are in the accepted record already.
+    const int32_t dlgSizeX = m_accepted.dlgSizeX;
+    const int32_t dlgSizeY = m_accepted.dlgSizeY;
+    m_accepted = m_current;
+    m_accepted.dlgSizeX = dlgSizeX;
+    m_accepted.dlgSizeY = dlgSizeY;
+
+    const CropMargins& a = m_accepted;
+    const int32_t cutX = RoundHalfUp(in.width * (a.leftMargin + 1 - a.rightMargin));
+    const int32_t cutY = RoundHalfUp(in.height * (a.bottomMargin + 1 - a.topMargin));
+    int32_t width = in.width - cutX;
+    int32_t height = in.height - cutY;
+    // A kept part that rounds to no pixel gives ten pixels.
+    if (width < 1) width = 10;
+    if (height < 1) height = 10;
+    m_geoOutput.width = m_geoOutput.origWidth = width;
+    m_geoOutput.height = m_geoOutput.origHeight = height;
+    m_geoOutput.hotspotX = 0;
+    m_geoOutput.hotspotY = 0;
+}
+
+void CCropFilter::GetSrcSizeForDestSize(int width, int height, int* srcWidth, int* srcHeight) {
+    CropMargins a;
+    {
+        auto lock = LockParameters();
+        a = m_accepted;
+    }
+    if (a.shrinkAlpha) {
+        if (srcWidth != nullptr) *srcWidth = 32767;
+        if (srcHeight != nullptr) *srcHeight = 32767;
+        return;
+    }
+    if (srcWidth != nullptr) *srcWidth = RoundHalfUp(width / std::max(a.rightMargin - a.leftMargin, 0.001));
+    if (srcHeight != nullptr) *srcHeight = RoundHalfUp(height / std::max(a.topMargin - a.bottomMargin, 0.001));
+}
+
+HRESULT CCropFilter::SetMaxsize(int width, int height) {
+    m_geoInput.maxWidth = width;
+    m_geoInput.maxHeight = height;
+    if (m_pDest == nullptr) return S_OK;
+    CropMargins a;
+    {
+        auto lock = LockParameters();
+        a = m_accepted;
+    }
+    m_pDest->SetMaxsize(width - RoundHalfUp(width * (a.leftMargin + 1 - a.rightMargin)),
+                        height - RoundHalfUp(height * (a.bottomMargin + 1 - a.topMargin)));
+    return S_OK;
+}
+
+HRESULT CCropFilter::GetBestFitPictureSizeWithCurrentParameters(int* width, int* height, double scale) {
+    if (width == nullptr || height == nullptr) return E_POINTER;
+    CropMargins a;
+    {
+        auto lock = LockParameters();
+        a = m_accepted;
+    }
+    // The kept height is held to 0.001 as in GetSrcSizeForDestSize, so an
+    // empty cut never sends an infinite scale downstream.
+    const double keptScale = scale * (a.rightMargin - a.leftMargin) / std::max(a.topMargin - a.bottomMargin, 0.001);
+    int destWidth = -1;
+    int destHeight = -1;
+    if (m_pDest != nullptr) m_pDest->GetBestFitPictureSizeWithCurrentParameters(&destWidth, &destHeight, keptScale);
+    if (destWidth > 0 && destHeight > 0) {
+        GetSrcSizeForDestSize(destWidth, destHeight, width, height);
+    } else {
+        *width = -1;
+        *height = -1;
+    }
+    return S_OK;
+}
+
+HRESULT CCropFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                          unsigned char** maskRows) {
+    double left;
+    double bottom;
+    {
+        auto lock = LockParameters();
+        left = m_accepted.leftMargin;
+        bottom = m_accepted.bottomMargin;
+    }
+    const int32_t offX = RoundHalfUp(m_geoAccepted.width * left);
+    const int32_t offY = RoundHalfUp(m_geoAccepted.height * bottom);
+    if (m_pSource != nullptr) {
+        const HRESULT hr = m_pSource->Blit(destX, destY, srcX + offX, srcY + offY, width, height, rows, maskRows);
+        // A failed pull keeps the change flags.
+        if (hr != S_OK) return S_FALSE;
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+// ---- COffsetFilter ----
+
+COffsetFilter::COffsetFilter() { SetClassId(FindCatalogueEntryByName("Offset")->clsid); }
+
+HRESULT COffsetFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+bool COffsetFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void COffsetFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    m_geoOutput.hotspotX -= m_accepted.x;
+    m_geoOutput.hotspotY -= m_accepted.y;
+}
+
+HRESULT COffsetFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"OffsetX", "OffsetY"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "OffsetX", &m_current.x, &changed);
+    ScanIntParam(text, "OffsetY", &m_current.y, &changed);
+    return S_OK;
+}
+
+HRESULT COffsetFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kOffsetMinimumLength, "OffsetX=%.3d, OffsetY=%.3d", m_current.x,
+                              m_current.y);
+}
+
+HRESULT COffsetFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kOffsetMinimumLength, "OffsetX=%.3d, OffsetY=%.3d", m_accepted.x,
+                              m_accepted.y);
+}
+
+// ---- CZeroFilter ----
+
+CZeroFilter::CZeroFilter() { SetClassId(FindCatalogueEntryByName("Zero")->clsid); }
+
+HRESULT CZeroFilter::CreateDialog(REFIID, void** out) {
+    if (out != nullptr) *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT CZeroFilter::GetAcceptedParameters(char*, int) { return S_OK; }

@@ -1,0 +1,577 @@
+// The resampler of the scaling filters: the Gaussian reduction with its
+// sharpening, the cubic enlargement, the span and tap tables, the output
+// geometry and the computation and copy-out of Blit.
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/geometry/ScaleFilters.h"
+
+namespace {
+
+constexpr int kGaussLastExponential = 10645;
+constexpr int kMaxAxisIndex = 10646;
+
+int32_t* BuildGaussWeightTable() {
+    auto* table = new int32_t[kGaussWeightCount];
+    for (int m = 0; m < kGaussWeightCount; ++m) {
+        table[m] = m <= kGaussLastExponential ? static_cast<int32_t>(65535.0 * std::exp(-m / 1024.0)) : 1;
+    }
+    return table;
+}
+
+// Rows per band: enough work per band to pay for handing it over.
+constexpr int kReduceBandRows = 4;
+constexpr int kCubicBandRows = 8;
+
+inline unsigned char ClampByte(long long v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// The first source index of a span from its mask offset.
+inline int SpanFirst(const ScaleSpan& span, int maskStride) { return span.maskOffset / maskStride; }
+
+// One output row of the reduction.  HasMask: some source mask byte is not 0;
+// RowShift: colour sums of an opaque source shifted per source row.
+template <bool HasMask, bool RowShift>
+void ReduceRow(const int32_t* table, const ScaleSpan& v, const std::vector<ScaleSpan>& hs,
+               const std::vector<int>& hFirst, int vFirst, const PDibBlock& source, unsigned char* out,
+               unsigned char* outMask, bool writeOpaqueMask) {
+    unsigned char** srcRows = source.PixelRows();
+    unsigned char** srcMasks = source.MaskRows();
+    const int rBegin = v.lead, rEnd = v.count - v.trail;
+    const int outWidth = static_cast<int>(hs.size());
+    for (int x = 0; x < outWidth; ++x) {
+        const ScaleSpan& h = hs[static_cast<std::size_t>(x)];
+        const int cBegin = h.lead, cEnd = h.count - h.trail;
+        const int shift = static_cast<long long>(h.count - h.trail) * (v.count - v.trail) >= 256 ? 8 : 0;
+        long long colourWeight = 0, totalWeight = 0, maskSum = 0;
+        long long blue = 0, green = 0, red = 0;
+        // The outside rows before and after the inside rows, each block
+        // shifted once (only read with a mask).
+        auto outsideBlock = [&](int rFrom, int rTo) {
+            long long block = 0;
+            for (int r = rFrom; r < rTo; ++r) {
+                const int vi = v.indexes[r];
+                for (int c = 0; c < h.count; ++c) {
+                    const int32_t w = table[vi + h.indexes[c]];
+                    totalWeight += w;
+                    block += static_cast<long long>(w) * 255;
+                }
+            }
+            maskSum += block >> shift;
+        };
+        if (HasMask && rBegin > 0) outsideBlock(0, std::min(rBegin, v.count));
+        for (int r = rBegin; r < rEnd; ++r) {
+            const int vi = v.indexes[r];
+            const unsigned char* p = srcRows[vFirst + r] + 3 * static_cast<std::ptrdiff_t>(hFirst[x]);
+            const unsigned char* m = srcMasks[vFirst + r] + hFirst[x];
+            long long rowMask = 0, rowBlue = 0, rowGreen = 0, rowRed = 0;
+            for (int c = cBegin; c < cEnd; ++c) {
+                const long long w = table[vi + h.indexes[c]];
+                totalWeight += w;
+                if (HasMask) {
+                    const int mv = m[c];
+                    rowMask += w * mv;
+                    if (mv == 255) continue;
+                }
+                colourWeight += w;
+                if (RowShift && shift != 0) {
+                    rowBlue += w * p[3 * c];
+                    rowGreen += w * p[3 * c + 1];
+                    rowRed += w * p[3 * c + 2];
+                } else {
+                    blue += (w * p[3 * c]) >> shift;
+                    green += (w * p[3 * c + 1]) >> shift;
+                    red += (w * p[3 * c + 2]) >> shift;
+                }
+            }
+            if (RowShift && shift != 0) {
+                blue += rowBlue >> shift;
+                green += rowGreen >> shift;
+                red += rowRed >> shift;
+            }
+            if (HasMask) {
+                for (int c = 0; c < cBegin && c < h.count; ++c) {
+                    const long long w = table[vi + h.indexes[c]];
+                    totalWeight += w;
+                    rowMask += w * 255;
+                }
+                for (int c = std::max(cEnd, 0); c < h.count; ++c) {
+                    const long long w = table[vi + h.indexes[c]];
+                    totalWeight += w;
+                    rowMask += w * 255;
+                }
+                maskSum += rowMask >> shift;
+            }
+        }
+        if (HasMask && rEnd < v.count) outsideBlock(std::max(rEnd, 0), v.count);
+
+        colourWeight >>= shift;
+        unsigned char* o = out + 3 * x;
+        if (colourWeight != 0) {
+            o[0] = ClampByte((blue + colourWeight / 2) / colourWeight);
+            o[1] = ClampByte((green + colourWeight / 2) / colourWeight);
+            o[2] = ClampByte((red + colourWeight / 2) / colourWeight);
+        }
+        if (writeOpaqueMask) {
+            outMask[x] = 0;
+        } else {
+            totalWeight >>= shift;
+            outMask[x] = totalWeight != 0 ? ClampByte((maskSum + totalWeight / 2) / totalWeight) : 255;
+        }
+    }
+}
+
+// Rows of an intermediate or padded buffer.
+struct Buffer {
+    std::unique_ptr<unsigned char[]> data;
+    int stride = 0;
+    unsigned char* Row(int r) const { return data.get() + static_cast<std::ptrdiff_t>(r) * stride; }
+};
+
+bool Allocate(Buffer& buffer, int pixels, int bytesPerPixel, int rows) {
+    buffer.stride = PDibBlock::Stride(pixels, bytesPerPixel);
+    buffer.data.reset(new (std::nothrow)
+                          unsigned char[static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(rows)]);
+    return buffer.data != nullptr;
+}
+
+// One value of the enlargement from four taps (picture bytes 3 apart or
+// `pictureStep` apart, mask bytes `maskStep` apart).
+template <bool ByWeightSum>
+inline void CubicValue(const CubicTap& tap, const unsigned char* p, std::ptrdiff_t pictureStep,
+                       const unsigned char* m, std::ptrdiff_t maskStep, unsigned char* out, unsigned char* outMask) {
+    const int w[4] = {tap.w0, tap.w1, tap.w2, tap.w3};
+    int g[4];
+    int t = 0;
+    for (int k = 0; k < 4; ++k) {
+        g[k] = w[k] * (255 - m[k * maskStep]);
+        t += g[k];
+    }
+    if (ByWeightSum) {
+        int weightSum = w[0] + w[1] + w[2] + w[3];
+        if (weightSum == 0) weightSum = 1;
+        *outMask = static_cast<unsigned char>(255 - ClampByte((t + weightSum / 2) / weightSum));
+    } else {
+        int v = t + 2048;
+        v = v < 0 ? 0 : v >> 12;
+        *outMask = static_cast<unsigned char>(v <= 255 ? 255 - v : 0);
+    }
+    const int divisor = t != 0 ? t : 1;
+    for (int ch = 0; ch < 3; ++ch) {
+        int sum = 0;
+        for (int k = 0; k < 4; ++k) sum += g[k] * p[k * pictureStep + ch];
+        out[ch] = ClampByte((sum + divisor / 2) / divisor);
+    }
+}
+
+// Guards a double before it becomes an int: NaN gives 0, the rest is held
+// inside the int range.
+inline int ToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+const int32_t* GaussWeightTable() {
+    // Built by the first user, freed with the library.
+    static const std::unique_ptr<int32_t[]> table(BuildGaussWeightTable());
+    return table.get();
+}
+
+CResamplingFilter::CResamplingFilter() { GaussWeightTable(); }
+
+// ---- Tables ----
+
+float CResamplingFilter::CubicKernel(float x) {
+    const float t = std::fabs(x);
+    if (t < 1.0f) return 1.5f * t * t * t - 2.5f * t * t + 1.0f;
+    if (t < 2.0f) return -0.5f * t * t * t + 2.5f * t * t - 4.0f * t + 2.0f;
+    return 0.0f;
+}
+
+void CResamplingFilter::BuildCubicTaps(int sourceLength, int outputLength, CubicTap* taps) {
+    const float ratio = static_cast<float>(sourceLength) / static_cast<float>(outputLength);
+    for (int i = 0; i < outputLength; ++i) {
+        const float x = (static_cast<float>(i) + 0.5f) * ratio - 0.00001f;
+        const int pos = static_cast<int>(x);
+        float f = x - static_cast<float>(pos);
+        f = static_cast<float>(static_cast<int>(f * 50.0f + 0.5f)) / 50.0f;
+        taps[i] = {pos, static_cast<int32_t>(4096.0f * CubicKernel(-f - 0.5f)),
+                   static_cast<int32_t>(4096.0f * CubicKernel(0.5f - f)),
+                   static_cast<int32_t>(4096.0f * CubicKernel(1.5f - f)),
+                   static_cast<int32_t>(4096.0f * CubicKernel(2.5f - f))};
+    }
+}
+
+std::unique_ptr<unsigned char[]> CResamplingFilter::PadSourceRows(unsigned char** rows, int* stride, int width,
+                                                                  int height, bool mask) {
+    if (rows == nullptr || width < 1 || height < 1) return nullptr;
+    const int bpp = mask ? 1 : 3;
+    const int rowBytes = PDibBlock::Stride(width + 3, bpp);
+    std::unique_ptr<unsigned char[]> buffer(
+        new (std::nothrow) unsigned char[static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height)]);
+    if (!buffer) return nullptr;
+    for (int y = 0; y < height; ++y) {
+        unsigned char* d = buffer.get() + static_cast<std::ptrdiff_t>(y) * rowBytes;
+        const unsigned char* s = rows[y];
+        std::memcpy(d + bpp, s, static_cast<std::size_t>(width) * bpp);
+        std::memcpy(d, s, static_cast<std::size_t>(bpp));
+        std::memcpy(d + static_cast<std::ptrdiff_t>(width + 1) * bpp, s + static_cast<std::ptrdiff_t>(width - 1) * bpp,
+                    static_cast<std::size_t>(bpp));
+        std::memcpy(d + static_cast<std::ptrdiff_t>(width + 2) * bpp, s + static_cast<std::ptrdiff_t>(width - 1) * bpp,
+                    static_cast<std::size_t>(bpp));
+    }
+    if (stride != nullptr) *stride = rowBytes;
+    return buffer;
+}
+
+void CResamplingFilter::BuildAxisSpans(std::vector<ScaleSpan>& spans, int sourceLength, int& outputLength,
+                                       double& factor, int step, int anchor, int& outputAnchor,
+                                       std::vector<int32_t>& indexes) const {
+    const double L = sourceLength;
+    const double c = anchor;
+    if (outputLength != 0) {
+        factor = outputLength / L;
+    } else {
+        const double n = std::ceil((L - 1 - c) * factor) - std::floor(-c * factor);
+        outputLength = std::max(ToInt(n) + 1, 1);
+    }
+    spans.clear();
+    indexes.clear();
+    if (sourceLength <= 0 || !(factor > 0) || std::isinf(factor)) {
+        // No source to take taps from: every output pixel has none.
+        outputAnchor = 0;
+        spans.assign(static_cast<std::size_t>(outputLength), ScaleSpan{0, 0, 0, 0, 0, nullptr});
+        return;
+    }
+    const double f = factor;
+    const double a = -std::floor(-c * f + 0.5);
+    outputAnchor = ToInt(a);
+    const double g = 1.0 / f;
+    std::vector<int> firsts(static_cast<std::size_t>(outputLength));
+    std::vector<int> counts(static_cast<std::size_t>(outputLength));
+    std::size_t total = 0;
+    for (int i = 0; i < outputLength; ++i) {
+        const int first = anchor + ToInt(std::floor((i - a - 0.5) * g));
+        const int last = anchor + ToInt(std::ceil((i - a + 1.5) * g)) - 1;
+        firsts[static_cast<std::size_t>(i)] = first;
+        counts[static_cast<std::size_t>(i)] = std::max(last - first + 1, 0);
+        total += static_cast<std::size_t>(counts[static_cast<std::size_t>(i)]);
+    }
+    indexes.assign(total, 0);
+    spans.assign(static_cast<std::size_t>(outputLength), ScaleSpan{0, 0, 0, 0, 0, nullptr});
+    std::size_t at = 0;
+    for (int i = 0; i < outputLength; ++i) {
+        ScaleSpan& span = spans[static_cast<std::size_t>(i)];
+        const int first = firsts[static_cast<std::size_t>(i)];
+        const int count = counts[static_cast<std::size_t>(i)];
+        const int last = first + count - 1;
+        span.count = count;
+        span.indexes = indexes.data() + at;
+        for (int j = 0; j < count; ++j) {
+            const double d = (first + j - c + 0.5) * f - (i - a + 0.5);
+            const double index = d * d * m_dGaussConstant * 1024;
+            span.indexes[j] = index >= kMaxAxisIndex ? kMaxAxisIndex : ToInt(index);
+        }
+        at += static_cast<std::size_t>(count);
+        span.pictureOffset = first * step;
+        span.maskOffset = first;
+        span.lead = std::max(first, 0) - first;
+        span.trail = last - std::min(last, sourceLength - 1);
+    }
+}
+
+void CResamplingFilter::BuildScaleTables(int sourceWidth, int sourceHeight, int anchorX, int anchorY,
+                                         int& outputWidth, int& outputHeight) {
+    m_nSourceWidth = sourceWidth;
+    m_nSourceHeight = sourceHeight;
+    double axisFactor = 1.0;
+    BuildAxisSpans(m_horizontalSpans, sourceWidth, outputWidth, axisFactor, 3, anchorX, m_nAnchorX,
+                   m_horizontalIndexes);
+    axisFactor = 1.0;
+    BuildAxisSpans(m_verticalSpans, sourceHeight, outputHeight, axisFactor, 1, anchorY, m_nAnchorY,
+                   m_verticalIndexes);
+    // The vertical offsets in rows of work block 1, which is made at exactly
+    // the source size.
+    const int pictureStride = PDibBlock::Stride(std::max(sourceWidth, 1), 3);
+    const int maskStride = PDibBlock::Stride(std::max(sourceWidth, 1), 1);
+    for (ScaleSpan& span : m_verticalSpans) {
+        span.pictureOffset *= pictureStride;
+        span.maskOffset *= maskStride;
+    }
+}
+
+void CResamplingFilter::SetScaledGeometry(int outputWidth, int outputHeight) {
+    // A length that rounds to no pixel (or below) becomes one pixel.
+    outputWidth = std::max(outputWidth, 1);
+    outputHeight = std::max(outputHeight, 1);
+    BuildScaleTables(m_geoAccepted.width, m_geoAccepted.height, m_geoAccepted.hotspotX, m_geoAccepted.hotspotY,
+                     outputWidth, outputHeight);
+    m_geoOutput.width = m_geoOutput.origWidth = outputWidth;
+    m_geoOutput.height = m_geoOutput.origHeight = outputHeight;
+    m_geoOutput.hotspotX = m_nAnchorX;
+    m_geoOutput.hotspotY = m_nAnchorY;
+}
+
+// ---- Resampling ----
+
+bool CResamplingFilter::ResampleBlock(PDibBlock& source, PDibBlock& output) {
+    if (m_dFactorX > 1 || m_dFactorY > 1) return CubicEnlarge(source, output);
+    const bool reduced = GaussReduce(source, output);
+    const bool sharpened = reduced && ReductionSharpen(output);
+    return reduced && sharpened;
+}
+
+bool CResamplingFilter::GaussReduce(PDibBlock& source, PDibBlock& output) {
+    const int sw = std::min(m_nSourceWidth, source.Width());
+    const int sh = std::min(m_nSourceHeight, source.Height());
+    bool hasMask = false;
+    for (int y = 0; y < sh && !hasMask; ++y) {
+        const unsigned char* m = source.MaskRows()[y];
+        for (int x = 0; x < sw; ++x) {
+            if (m[x] != 0) {
+                hasMask = true;
+                break;
+            }
+        }
+    }
+    const int outWidth = std::min(static_cast<int>(m_horizontalSpans.size()), output.Width());
+    const int outHeight = std::min(static_cast<int>(m_verticalSpans.size()), output.Height());
+    const int maskStride = PDibBlock::Stride(std::max(m_nSourceWidth, 1), 1);
+    std::vector<int> hFirst(static_cast<std::size_t>(m_horizontalSpans.size()));
+    for (std::size_t i = 0; i < hFirst.size(); ++i) hFirst[i] = m_horizontalSpans[i].maskOffset;
+    const std::vector<ScaleSpan> hs(m_horizontalSpans.begin(), m_horizontalSpans.begin() + outWidth);
+    const int32_t* table = GaussWeightTable();
+    const bool opaqueRowShift = m_bOpaqueRowShift && !hasMask;
+    std::atomic<bool> stopped{false};
+    rowbands::Run(outHeight, kReduceBandRows, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const ScaleSpan& v = m_verticalSpans[static_cast<std::size_t>(y)];
+            const int vFirst = SpanFirst(v, maskStride);
+            unsigned char* out = output.PixelRows()[y];
+            unsigned char* outMask = output.MaskRows()[y];
+            if (hasMask) {
+                ReduceRow<true, false>(table, v, hs, hFirst, vFirst, source, out, outMask, false);
+            } else if (opaqueRowShift) {
+                ReduceRow<false, true>(table, v, hs, hFirst, vFirst, source, out, outMask, true);
+            } else {
+                ReduceRow<false, false>(table, v, hs, hFirst, vFirst, source, out, outMask, false);
+            }
+        }
+    });
+    return !stopped.load();
+}
+
+bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
+    const double a = (2 - m_dFactorX - m_dFactorY) * 0.125;
+    const long long centre = static_cast<long long>(std::clamp(65536 * (1 + 4 * a), -1e15, 1e15));
+    const long long side = static_cast<long long>(std::clamp(65536 * -a, -1e15, 1e15));
+    const int width = std::min(m_geoOutput.width, output.Width());
+    const int height = std::min(m_geoOutput.height, output.Height());
+    if (width <= 0 || height <= 0) return true;
+    // The unsharpened rows, so that every pixel reads its neighbours before
+    // they change.
+    const int pictureStride = PDibBlock::Stride(width, 3);
+    const int maskStride = PDibBlock::Stride(width, 1);
+    std::unique_ptr<unsigned char[]> pixels(
+        new (std::nothrow) unsigned char[static_cast<std::size_t>(pictureStride) * height]);
+    std::unique_ptr<unsigned char[]> masks(
+        new (std::nothrow) unsigned char[static_cast<std::size_t>(maskStride) * height]);
+    if (!pixels || !masks) throw std::bad_alloc();
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(pixels.get() + static_cast<std::ptrdiff_t>(y) * pictureStride, output.PixelRows()[y],
+                    3 * static_cast<std::size_t>(width));
+        std::memcpy(masks.get() + static_cast<std::ptrdiff_t>(y) * maskStride, output.MaskRows()[y],
+                    static_cast<std::size_t>(width));
+    }
+    std::atomic<bool> stopped{false};
+    rowbands::Run(height, kReduceBandRows * 4, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const unsigned char* cur = pixels.get() + static_cast<std::ptrdiff_t>(y) * pictureStride;
+            const unsigned char* curM = masks.get() + static_cast<std::ptrdiff_t>(y) * maskStride;
+            const unsigned char* prev = y > 0 ? cur - pictureStride : nullptr;
+            const unsigned char* prevM = y > 0 ? curM - maskStride : nullptr;
+            const unsigned char* next = y + 1 < height ? cur + pictureStride : nullptr;
+            const unsigned char* nextM = y + 1 < height ? curM + maskStride : nullptr;
+            unsigned char* out = output.PixelRows()[y];
+            for (int x = 0; x < width; ++x) {
+                if (curM[x] == 255) continue;
+                const unsigned char* self = cur + 3 * x;
+                const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;
+                const unsigned char* right = x + 1 < width && curM[x + 1] != 255 ? self + 3 : self;
+                const unsigned char* below = prev != nullptr && prevM[x] != 255 ? prev + 3 * x : self;
+                const unsigned char* above = next != nullptr && nextM[x] != 255 ? next + 3 * x : self;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const long long sum = static_cast<long long>(left[ch]) + right[ch] + below[ch] + above[ch];
+                    out[3 * x + ch] = ClampByte((sum * side + self[ch] * centre) >> 16);
+                }
+            }
+        }
+    });
+    return !stopped.load();
+}
+
+bool CResamplingFilter::CubicEnlarge(PDibBlock& source, PDibBlock& output) {
+    const int w = m_nSourceWidth, h = m_nSourceHeight;
+    const int W = std::min(m_geoOutput.width, output.Width());
+    const int H = std::min(m_geoOutput.height, output.Height());
+    // A source narrower than 3 pixels is not enlarged.
+    if (w < 3 || h < 1 || W < 1 || H < 1 || source.Width() < w || source.Height() < h) return false;
+    std::vector<CubicTap> columns, rowTaps;
+    try {
+        columns.resize(static_cast<std::size_t>(W));
+        rowTaps.resize(static_cast<std::size_t>(H));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    BuildCubicTaps(w, W, columns.data());
+    BuildCubicTaps(h, H, rowTaps.data());
+
+    Buffer padded, paddedMask;
+    padded.data = PadSourceRows(source.PixelRows(), &padded.stride, w, h, false);
+    if (!padded.data) return false;
+    paddedMask.data = PadSourceRows(source.MaskRows(), &paddedMask.stride, w, h, true);
+    if (!paddedMask.data) return false;
+    Buffer middle, middleMask;
+    if (!Allocate(middle, W, 3, h + 3) || !Allocate(middleMask, W, 1, h + 3)) return false;
+
+    const bool byWeightSum = m_bOpacityByWeightSum;
+    std::atomic<bool> stopped{false};
+    // Horizontal pass: intermediate row r + 1 from source row r.
+    rowbands::Run(h, kCubicBandRows, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const unsigned char* p = padded.Row(r);
+            const unsigned char* m = paddedMask.Row(r);
+            unsigned char* out = middle.Row(r + 1);
+            unsigned char* outMask = middleMask.Row(r + 1);
+            for (int i = 0; i < W; ++i) {
+                const CubicTap& tap = columns[static_cast<std::size_t>(i)];
+                if (byWeightSum) {
+                    CubicValue<true>(tap, p + 3 * tap.pos, 3, m + tap.pos, 1, out + 3 * i, outMask + i);
+                } else {
+                    CubicValue<false>(tap, p + 3 * tap.pos, 3, m + tap.pos, 1, out + 3 * i, outMask + i);
+                }
+            }
+        }
+    });
+    if (stopped.load()) return false;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(W);
+    std::memcpy(middle.Row(0), middle.Row(1), rowBytes);
+    std::memcpy(middleMask.Row(0), middleMask.Row(1), static_cast<std::size_t>(W));
+    std::memcpy(middle.Row(h + 1), middle.Row(h), rowBytes);
+    std::memcpy(middleMask.Row(h + 1), middleMask.Row(h), static_cast<std::size_t>(W));
+    std::memcpy(middle.Row(h + 2), middle.Row(h - 1), rowBytes);
+    std::memcpy(middleMask.Row(h + 2), middleMask.Row(h - 1), static_cast<std::size_t>(W));
+
+    // Vertical pass: output row j from intermediate rows pos .. pos + 3.
+    rowbands::Run(H, kCubicBandRows, [&](int first, int last) {
+        for (int j = first; j < last; ++j) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const CubicTap& tap = rowTaps[static_cast<std::size_t>(j)];
+            const unsigned char* p = middle.Row(tap.pos);
+            const unsigned char* m = middleMask.Row(tap.pos);
+            unsigned char* out = output.PixelRows()[j];
+            unsigned char* outMask = output.MaskRows()[j];
+            for (int i = 0; i < W; ++i) {
+                if (byWeightSum) {
+                    CubicValue<true>(tap, p + 3 * i, middle.stride, m + i, middleMask.stride, out + 3 * i,
+                                     outMask + i);
+                } else {
+                    CubicValue<false>(tap, p + 3 * i, middle.stride, m + i, middleMask.stride, out + 3 * i,
+                                      outMask + i);
+                }
+            }
+        }
+    });
+    return !stopped.load();
+}
+
+// ---- Blit ----
+
+bool CResamplingFilter::ResampleGuarded(PDibBlock& source, PDibBlock& output) {
+    try {
+        return ResampleBlock(source, output);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int srcY, int width, int height,
+                                          unsigned char** rows, unsigned char** maskRows) {
+    bool ok = true;
+    if (OutputChanged() || InputChanged() || !m_pWork2) {
+        try {
+            m_pWork1.reset();
+            PrepareWorkBlocks(0, 0, m_geoOutput.width, m_geoOutput.height);
+            PrepareWorkBlocks(m_nSourceWidth, m_nSourceHeight, 0, 0);
+        } catch (const std::bad_alloc&) {
+            m_pWork1.reset();
+            m_pWork2.reset();
+        }
+        if (!m_pWork2) {
+            ok = false;
+        } else {
+            m_pWork2->Clear();
+            if (m_pSource == nullptr) {
+                // Nobody to ask: an absent picture, and the next Blit tries again.
+                ok = false;
+            } else if (m_nSourceWidth <= 0 || m_nSourceHeight <= 0) {
+                // No picture to scale: the output stays absent.
+            } else if (!m_pWork1) {
+                ok = false;
+            } else {
+                // Work block 1 is new at every computation, so it is cleared
+                // already.
+                m_pSource->Blit(0, 0, 0, 0, m_pWork1->Width(), m_pWork1->Height(), m_pWork1->PixelRows(),
+                                m_pWork1->MaskRows());
+                ok = ResampleGuarded(*m_pWork1, *m_pWork2);
+            }
+        }
+    }
+    // Only the result is kept between computations.
+    m_pWork1.reset();
+
+    if (m_pWork2 && srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0) {
+        const PDibBlock& result = *m_pWork2;
+        const int copyRows = std::min(height, result.Height() - srcY);
+        const int copyColumns = std::min(width, result.Width() - srcX);
+        for (int r = copyRows - 1; r >= 0; --r) {
+            if (StopRequested()) {
+                ok = false;
+                break;
+            }
+            if (copyColumns <= 0) continue;
+            if (rows != nullptr) {
+                std::memcpy(rows[destY + r] + 3 * destX, result.PixelRows()[srcY + r] + 3 * srcX,
+                            3 * static_cast<std::size_t>(copyColumns));
+            }
+            if (maskRows != nullptr) {
+                std::memcpy(maskRows[destY + r] + destX, result.MaskRows()[srcY + r] + srcX,
+                            static_cast<std::size_t>(copyColumns));
+            }
+        }
+    }
+    return FinishPull(ok);
+}

@@ -1,0 +1,254 @@
+// The rotation filter.
+#include "VeviVevade/color/geometry/RotateFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+
+namespace {
+
+constexpr const char* kFormat = "MirrorOn=%.1d, Angle=%3.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=%.1d";
+constexpr int kMinimumLength = 100;
+
+rotation::ShearPicture PictureOf(const PDibBlock& block, int width, int height) {
+    return {block.PixelRows(), block.MaskRows(), std::min(width, block.Width()), std::min(height, block.Height())};
+}
+
+int ClampedSum(int a, int b) {
+    const int64_t v = int64_t{a} + b;
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+CRotateFilter::CRotateFilter() {
+    rotation::ShearWeightTable();
+    m_current = {false, 0.0, 0, 0, true};
+    m_accepted = {true, 90.0, 10, 10, false};
+    SetClassId(FindCatalogueEntryByName("Rotate")->clsid);
+}
+
+CRotateFilter::~CRotateFilter() = default;
+
+HRESULT CRotateFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+bool CRotateFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CRotateFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    ComputeGeometry();
+}
+
+void CRotateFilter::ComputeGeometry() {
+    const FilterGeometry& A = m_geoAccepted;
+    FilterGeometry& B = m_geoOutput;
+    const double angle = rotation::WorkingAngle(m_accepted.angle);
+    const int cx = ClampedSum(A.width / 2, m_accepted.centerX);
+    const int cy = ClampedSum(A.height / 2, m_accepted.centerY);
+    m_geometry = rotation::SetupShears(angle, A.width, A.height, cx, cy);
+    B.width = m_geometry.outWidth;
+    B.height = m_geometry.outHeight;
+    const bool exact = m_geometry.exact;
+    if (exact) {
+        B.origWidth = B.width;
+        B.origHeight = B.height;
+    } else {
+        B.origWidth = B.width - 2;
+        B.origHeight = B.height - 6;
+    }
+    if (!m_accepted.alignLeftBottom) {
+        const rotation::Point p = rotation::TransformPoint(m_geometry, A.hotspotX, A.hotspotY);
+        B.hotspotX = p.col;
+        B.hotspotY = p.row;
+    } else {
+        B.hotspotX = ClampedSum(A.hotspotX, exact ? 0 : 1);
+        B.hotspotY = ClampedSum(A.hotspotY, exact ? 0 : 3);
+    }
+    m_pWork1.reset();
+}
+
+void CRotateFilter::GetSrcSizeForDestSize(int, int, int*, int*) {}
+
+HRESULT CRotateFilter::GetBestFitPictureSizeWithCurrentParameters(int* width, int* height, double scale) {
+    if (width == nullptr || height == nullptr) return E_POINTER;
+    *width = -1;
+    *height = -1;
+    const double kx = static_cast<double>(m_geoAccepted.width) / m_geoOutput.width;
+    const double ky = static_cast<double>(m_geoAccepted.height) / m_geoOutput.height;
+    // A picture without size has no ratio to ask with.
+    if (m_pDest == nullptr || !std::isfinite(kx) || !std::isfinite(ky) || kx <= 0 || ky <= 0) return S_OK;
+    int destWidth = -1;
+    int destHeight = -1;
+    m_pDest->GetBestFitPictureSizeWithCurrentParameters(&destWidth, &destHeight, scale * ky / kx);
+    if (destWidth > 0 && destHeight > 0) {
+        const double w = std::trunc(destWidth * kx + 0.5);
+        const double h = std::trunc(destHeight * ky + 0.5);
+        if (w <= std::numeric_limits<int32_t>::max() && h <= std::numeric_limits<int32_t>::max()) {
+            *width = static_cast<int>(w);
+            *height = static_cast<int>(h);
+        }
+    }
+    return S_OK;
+}
+
+bool CRotateFilter::ShearRotate(const rotation::ShearPicture& src, const rotation::ShearPicture& dst, bool mirror) {
+    const rotation::Geometry& g = m_geometry;
+    if (g.exact) return rotation::QuarterTurn(src, dst, g.quarterTurns, mirror, 0, 0, m_bStop);
+    if (!m_pIntermediate) return false;
+    const rotation::ShearPicture inter = PictureOf(*m_pIntermediate, g.interWidth, g.interHeight);
+    const int ax = std::abs(g.shiftX);
+    const int ay2 = std::abs(g.shiftY) / 2;
+    if (!rotation::QuarterTurn(src, inter, g.quarterTurns, mirror, ax + 1, ay2 + 3, m_bStop)) return false;
+    // The first x shear keeps the fractional displacement aside; the last
+    // one carries it.
+    if (!rotation::XShear(inter, inter, g.alpha, rotation::ShearQuad(g, 1), 0.0, false, 0, 0, true, m_bStop)) {
+        return false;
+    }
+    if (!rotation::YShear(inter, g.beta, rotation::ShearQuad(g, 2), g.fracY, m_bStop)) return false;
+    return rotation::XShear(inter, dst, g.alpha, rotation::ShearQuad(g, 3), g.fracX, true, g.cropX, g.cropY, false,
+                            m_bStop);
+}
+
+HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                            unsigned char** maskRows) {
+    Params accepted;
+    FilterGeometry A, B;
+    {
+        auto lock = LockParameters();
+        accepted = m_accepted;
+        A = m_geoAccepted;
+        B = m_geoOutput;
+    }
+    // No source: the pull fails like a failing source, flags kept.
+    if (m_pSource == nullptr) return S_FALSE;
+    if (accepted.angle == 0.0 && !accepted.mirrorOn) {
+        m_pSource->Blit(destX, destY, srcX, srcY, width, height, rows, maskRows);
+        m_pWork1.reset();
+        ClearChangeFlags();
+        return S_OK;
+    }
+
+    bool ok = true;
+    if (OutputChanged() || InputChanged()) {
+        try {
+            // A block made here is clear already; only a kept one is cleared.
+            const PDibBlock* kept1 = m_pWork1.get();
+            const PDibBlock* kept2 = m_pWork2.get();
+            try {
+                PrepareWorkBlocks(0, 0, B.width, B.height);
+                PrepareWorkBlocks(A.width, A.height, 0, 0);
+            } catch (const std::bad_alloc&) {
+                // A block that could not be made is skipped below.
+            }
+            const bool fresh1 = m_pWork1.get() != kept1;
+            const bool fresh2 = m_pWork2.get() != kept2;
+            const rotation::Geometry& g = m_geometry;
+            if (!g.exact) {
+                // The intermediate picture ("DrehfilterZwichenbild") of the shears.
+                if (m_pIntermediate && m_pIntermediate->Width() == g.interWidth &&
+                    m_pIntermediate->Height() == g.interHeight) {
+                    m_pIntermediate->Clear();
+                } else {
+                    m_pIntermediate.reset();
+                    try {
+                        m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true);
+                    } catch (const std::bad_alloc&) {
+                        // ShearRotate fails without it.
+                    }
+                }
+            }
+            if (m_pWork1) {
+                if (!fresh1) m_pWork1->Clear();
+                const int w1 = m_pWork1->Width();
+                const int h1 = m_pWork1->Height();
+                if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
+                    ok = false;
+                }
+                if (m_pWork2) {
+                    if (!fresh2) m_pWork2->Clear();
+                    if (!ShearRotate(PictureOf(*m_pWork1, w1, h1),
+                                     PictureOf(*m_pWork2, m_pWork2->Width(), m_pWork2->Height()), accepted.mirrorOn)) {
+                        ok = false;
+                    }
+                }
+            }
+        } catch (...) {
+            // Nothing leaves a COM call: the calculation failed.
+            ok = false;
+        }
+    }
+
+    if (m_pWork2 && height > 0 && width > 0) {
+        // The asked rectangle, rows from the last to the first; only what
+        // lies inside the result is copied.
+        const PDibBlock& result = *m_pWork2;
+        const int skipX = std::max(0, -srcX);
+        const int skipY = std::max(0, -srcY);
+        const int n = std::min(height, result.Height() - srcY);
+        const int m = std::min(width, result.Width() - srcX);
+        for (int k = n - 1; k >= skipY; --k) {
+            if (StopRequested()) {
+                ok = false;
+                break;
+            }
+            if (m <= skipX) continue;
+            const int count = m - skipX;
+            if (rows != nullptr && rows[destY + k] != nullptr) {
+                std::memcpy(rows[destY + k] + 3 * static_cast<std::ptrdiff_t>(destX + skipX),
+                            result.PixelRows()[srcY + k] + 3 * static_cast<std::ptrdiff_t>(srcX + skipX),
+                            3 * static_cast<std::size_t>(count));
+            }
+            if (maskRows != nullptr && maskRows[destY + k] != nullptr) {
+                std::memcpy(maskRows[destY + k] + destX + skipX, result.MaskRows()[srcY + k] + srcX + skipX,
+                            static_cast<std::size_t>(count));
+            }
+        }
+    }
+    m_pWork1.reset();
+    if (!ok) {
+        SetOutputChanged();
+        return S_FALSE;
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CRotateFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"MirrorOn", "AlignLeftBottom", "CenterX", "CenterY"}, {"Angle"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanBoolParam(text, "MirrorOn", &m_current.mirrorOn, &changed);
+    ScanBoolParam(text, "AlignLeftBottom", &m_current.alignLeftBottom, &changed);
+    double angle;
+    if (filter_text::ReadDoubleAfterKey(text, "Angle", &angle) == filter_text::KeyValue::kNumber) {
+        m_current.angle = angle;
+    }
+    ScanIntParam(text, "CenterX", &m_current.centerX, &changed);
+    ScanIntParam(text, "CenterY", &m_current.centerY, &changed);
+    return S_OK;
+}
+
+HRESULT CRotateFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    const Params& p = m_current;
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.mirrorOn ? 1 : 0, p.angle, p.centerX,
+                              p.centerY, p.alignLeftBottom ? 1 : 0);
+}
+
+HRESULT CRotateFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    const Params& p = m_accepted;
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.mirrorOn ? 1 : 0, p.angle, p.centerX,
+                              p.centerY, p.alignLeftBottom ? 1 : 0);
+}

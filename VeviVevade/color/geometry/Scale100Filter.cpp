@@ -1,0 +1,124 @@
+// The percentage scaling filter.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/geometry/ScaleFilters.h"
+
+namespace {
+
+constexpr const char* kFormat =
+    "KeepProportions=%.1d, AllowEnlarge=%.1d, HorizontalProz=%.3d, VerticalProz=%.3d, ExtraParam=|SCALE100|";
+constexpr int kMinimumLength = 100;
+
+// trunc(max(length x factor + 0.5, 1)), held inside the int range.
+int ScaledLength(double length, double factor) {
+    const double v = std::max(length * factor + 0.5, 1.0);
+    return v >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(v);
+}
+
+}  // namespace
+
+CScale100Filter::CScale100Filter() { SetClassId(FindCatalogueEntryByName("Scale100")->clsid); }
+
+bool CScale100Filter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CScale100Filter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    ComputeScaleGeometry();
+}
+
+void CScale100Filter::AcceptedFactors(double& fx, double& fy) const {
+    fx = m_accepted.horizontalProz / 100.0;
+    fy = m_accepted.verticalProz / 100.0;
+    if (!m_accepted.allowEnlarge) {
+        if (fx > 1) fx = 1;
+        if (fy > 1) fy = 1;
+    }
+    if (m_accepted.keepProportions) fx = fy = std::min(fx, fy);
+}
+
+void CScale100Filter::ComputeScaleGeometry() {
+    double fx, fy;
+    AcceptedFactors(fx, fy);
+    m_dFactorX = fx;
+    m_dFactorY = fy;
+    SetScaledGeometry(ScaledLength(m_geoAccepted.width, fx), ScaledLength(m_geoAccepted.height, fy));
+}
+
+HRESULT CScale100Filter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CScale100Filter::SetMaxsize(int width, int height) {
+    m_geoInput.maxWidth = width;
+    m_geoInput.maxHeight = height;
+    if (m_pDest != nullptr) {
+        double fx, fy;
+        {
+            auto lock = LockParameters();
+            AcceptedFactors(fx, fy);
+        }
+        m_pDest->SetMaxsize(ScaledLength(width, fx), ScaledLength(height, fy));
+    }
+    return S_OK;
+}
+
+HRESULT CScale100Filter::GetBestFitPictureSizeWithCurrentParameters(int* width, int* height, double scale) {
+    const HRESULT hr = CVeviVevade::GetBestFitPictureSizeWithCurrentParameters(width, height, scale);
+    if (width == nullptr || height == nullptr) return hr;
+    if (*width > 0 && *height > 0) {
+        int horizontal, vertical;
+        {
+            auto lock = LockParameters();
+            horizontal = m_current.horizontalProz;
+            vertical = m_current.verticalProz;
+        }
+        if (horizontal == 0 || vertical == 0) {
+            // No size can be scaled back from a percentage of 0.
+            *width = *height = -1;
+            return hr;
+        }
+        auto back = [](int size, int percent) {
+            const long long v = static_cast<long long>(size) * 100 / percent;
+            return static_cast<int>(std::clamp<long long>(v, 1, INT_MAX));
+        };
+        *width = back(*width, horizontal);
+        *height = back(*height, vertical);
+    }
+    return hr;
+}
+
+HRESULT CScale100Filter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                              unsigned char** maskRows) {
+    return ComputeAndCopy(destX, destY, srcX, srcY, width, height, rows, maskRows);
+}
+
+HRESULT CScale100Filter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check =
+        CheckParameterText(text, {"KeepProportions", "AllowEnlarge", "HorizontalProz", "VerticalProz"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanBoolParam(text, "KeepProportions", &m_current.keepProportions, &changed);
+    ScanBoolParam(text, "AllowEnlarge", &m_current.allowEnlarge, &changed);
+    ScanIntParam(text, "HorizontalProz", &m_current.horizontalProz, &changed);
+    ScanIntParam(text, "VerticalProz", &m_current.verticalProz, &changed);
+    return S_OK;
+}
+
+HRESULT CScale100Filter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.keepProportions ? 1 : 0,
+                              m_current.allowEnlarge ? 1 : 0, m_current.horizontalProz, m_current.verticalProz);
+}
+
+HRESULT CScale100Filter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.keepProportions ? 1 : 0,
+                              m_accepted.allowEnlarge ? 1 : 0, m_accepted.horizontalProz, m_accepted.verticalProz);
+}

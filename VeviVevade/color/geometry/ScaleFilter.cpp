@@ -1,0 +1,216 @@
+// The filter that scales into a maximum box.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Sources/TraceLog.h"
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/geometry/ScaleFilters.h"
+
+namespace {
+
+constexpr const char* kFormat = "KeepProportions=%.1d, AllowEnlarge=%.1d, MaximumHorizontalSize=%.3d, "
+                                "MaximumVerticalSize=%.3d, ExtraParam=|SCALE|%s";
+constexpr int kMinimumLength = 100;
+// The line number the computation's exception report names.
+constexpr int kExceptionLine = 403;
+constexpr const char* kSourcePath = "VeviVevade\\color\\ScaleFilter";
+
+// trunc(floor(v + 0.5)), NaN as 0 and held inside the int range.
+int RoundedLength(double v) {
+    v = std::floor(v + 0.5);
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// trunc(v), NaN as 0 and held inside the int range.
+int TruncatedLength(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+int KeepProportionsValue(bool keep, bool keep2) { return (keep ? 1 : 0) + (keep2 ? 1 : 0); }
+
+}  // namespace
+
+CScaleFilter::CScaleFilter() {
+    m_bOpaqueRowShift = true;
+    m_bOpacityByWeightSum = true;
+    SetClassId(FindCatalogueEntryByName("Scale")->clsid);
+}
+
+bool CScaleFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CScaleFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    ComputeScaleGeometry();
+}
+
+void CScaleFilter::ComputeScaleGeometry() {
+    const int w = m_geoAccepted.width;
+    const int h = m_geoAccepted.height;
+    // The box, turned to the picture's orientation when asked; the accepted
+    // set keeps the sizes as they were given.
+    m_nBoxWidth = m_accepted.maxHorizontalSize;
+    m_nBoxHeight = m_accepted.maxVerticalSize;
+    if (m_accepted.keepProportions2 &&
+        ((m_nBoxWidth > m_nBoxHeight && w < h) || (m_nBoxWidth < m_nBoxHeight && w > h))) {
+        std::swap(m_nBoxWidth, m_nBoxHeight);
+    }
+    double fx = static_cast<double>(m_nBoxWidth) / w;
+    double fy = static_cast<double>(m_nBoxHeight) / h;
+    // Without enlarging, the factor may still exceed 1 up to the maximum
+    // size the source can deliver.
+    if (!m_accepted.allowEnlarge) {
+        if (m_nBoxWidth > m_geoAccepted.maxWidth) fx = std::min(fx, 1.0);
+        if (m_nBoxHeight > m_geoAccepted.maxHeight) fy = std::min(fy, 1.0);
+    }
+    if (m_accepted.keepProportions) fx = fy = std::min(fx, fy);
+    m_dFactorX = fx;
+    m_dFactorY = fy;
+    SetScaledGeometry(RoundedLength(w * fx), RoundedLength(h * fy));
+}
+
+HRESULT CScaleFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CScaleFilter::SetMaxsize(int width, int height) {
+    m_geoInput.maxWidth = width;
+    m_geoInput.maxHeight = height;
+    if (m_pDest != nullptr) {
+        double fx, fy;
+        {
+            auto lock = LockParameters();
+            fx = static_cast<double>(m_nBoxWidth) / width;
+            fy = static_cast<double>(m_nBoxHeight) / height;
+            if (!m_accepted.allowEnlarge) {
+                fx = std::min(fx, 1.0);
+                fy = std::min(fy, 1.0);
+            }
+            if (m_accepted.keepProportions) fx = fy = std::min(fx, fy);
+        }
+        m_pDest->SetMaxsize(RoundedLength(width * fx), RoundedLength(height * fy));
+    }
+    return S_OK;
+}
+
+HRESULT CScaleFilter::GetBestFitPictureSizeWithCurrentParameters(int* width, int* height, double ratio) {
+    if (width == nullptr || height == nullptr) return E_POINTER;
+    auto lock = LockParameters();
+    const int maxH = m_nBoxWidth, maxV = m_nBoxHeight;
+    if (m_accepted.keepProportions) {
+        if (maxH < maxV * ratio) {
+            *width = maxH;
+            *height = std::max(1, TruncatedLength(maxH / ratio + 0.5));
+        } else {
+            *height = maxV;
+            *width = std::max(1, TruncatedLength(maxV * ratio + 0.5));
+        }
+    } else {
+        *width = maxH;
+        *height = maxV;
+    }
+    return S_OK;
+}
+
+HRESULT CScaleFilter::SetScaleFactor(double factor) {
+    bool through;
+    {
+        auto lock = LockParameters();
+        through = m_bScaleThrough;
+    }
+    m_dScaleFactor = through ? factor : 1.0;
+    if (m_pDest != nullptr) m_pDest->SetScaleFactor(m_dScaleFactor);
+    return S_OK;
+}
+
+HRESULT CScaleFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows) {
+    if (m_geoOutput.width == m_geoAccepted.width && m_geoOutput.height == m_geoAccepted.height) {
+        // Nothing to scale: the source's pixels as they are.
+        const HRESULT hr =
+            m_pSource != nullptr ? m_pSource->Blit(destX, destY, srcX, srcY, width, height, rows, maskRows) : E_FAIL;
+        if (hr == S_OK) {
+            ClearChangeFlags();
+            return S_OK;
+        }
+        SetOutputChanged();
+        SetInputChanged();
+        return S_FALSE;
+    }
+    return ComputeAndCopy(destX, destY, srcX, srcY, width, height, rows, maskRows);
+}
+
+bool CScaleFilter::ResampleBlock(PDibBlock& source, PDibBlock& output) {
+    if (m_dFactorX > 1 || m_dFactorY > 1) {
+        // A failed enlargement delivers the cleared (absent) picture as
+        // complete; a stop stays a stop.
+        if (!CubicEnlarge(source, output)) {
+            if (StopRequested()) return false;
+            output.Clear();
+        }
+        return true;
+    }
+    const bool reduced = GaussReduce(source, output);
+    const bool sharpened = reduced && ReductionSharpen(output);
+    return reduced && sharpened;
+}
+
+bool CScaleFilter::ResampleGuarded(PDibBlock& source, PDibBlock& output) {
+    try {
+        return ResampleBlock(source, output);
+    } catch (...) {
+        try {
+            TraceLog(1).Format(-1, "Exception occoured in %s (%d)", kSourcePath, kExceptionLine);
+        } catch (...) {
+            try {
+                TraceLog(1).Format(0, "Exception in logging %d,%s", kExceptionLine, kSourcePath);
+            } catch (...) {
+            }
+        }
+        return false;
+    }
+}
+
+HRESULT CScaleFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(
+        text, {"KeepProportions", "AllowEnlarge", "MaximumHorizontalSize", "MaximumVerticalSize", "ScaleThrough"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    m_bScaleThrough = false;
+    int keep = -1;
+    bool keepChanged = false;
+    ScanIntParam(text, "KeepProportions", &keep, &keepChanged);
+    if (keepChanged) m_current.keepProportions = keep >= 1;
+    m_current.keepProportions2 = keep == 2;
+    ScanBoolParam(text, "AllowEnlarge", &m_current.allowEnlarge, &changed);
+    ScanIntParam(text, "MaximumHorizontalSize", &m_current.maxHorizontalSize, &changed);
+    ScanIntParam(text, "MaximumVerticalSize", &m_current.maxVerticalSize, &changed);
+    ScanBoolParam(text, "ScaleThrough", &m_bScaleThrough, &changed);
+    return S_OK;
+}
+
+HRESULT CScaleFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat,
+                              KeepProportionsValue(m_current.keepProportions, m_current.keepProportions2),
+                              m_current.allowEnlarge ? 1 : 0, m_current.maxHorizontalSize, m_current.maxVerticalSize,
+                              m_bScaleThrough ? ",ScaleThrough=1" : "");
+}
+
+HRESULT CScaleFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat,
+                              KeepProportionsValue(m_accepted.keepProportions, m_accepted.keepProportions2),
+                              m_accepted.allowEnlarge ? 1 : 0, m_accepted.maxHorizontalSize,
+                              m_accepted.maxVerticalSize, "");
+}

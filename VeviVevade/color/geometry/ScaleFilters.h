@@ -1,0 +1,209 @@
+#pragma once
+// The scaling filters and the resampler they share.
+//
+// CScale100Filter ("QVFilter.Scale100") scales by a horizontal and a vertical
+// percentage; CScaleFilter ("QVFilter.Scale") scales into a maximum box.
+// Both compute the whole scaled picture once per change into work block 2
+// and copy every asked rectangle out of it.
+//
+// The resampler has two methods, chosen by the scale factors:
+//   - reduction (both factors at most 1): each output pixel is a Gaussian
+//     weighted mean of the source pixels within about one output pixel of
+//     its centre (integer weights from GaussWeightTable, the grid anchored
+//     at the hotspot), then sharpened with a four-neighbour cross;
+//   - enlargement (a factor above 1): separable cubic convolution (Keys,
+//     a = -0.5), positions in fiftieths, 12-bit weights, colours weighted
+//     by opacity.
+// Threads: the reduction's output rows, the sharpening rows and both
+// enlargement passes run in row bands; the bytes do not depend on it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "VeviVevade/color/framework/CVeviVevade.h"
+
+// The taps of one output column or row of the reduction.  first = the
+// first source index (may be negative); taps first .. first + count - 1.
+struct ScaleSpan {
+    int32_t pictureOffset;  // horizontal: first x 3; vertical: first x picture row stride
+    int32_t maskOffset;     // horizontal: first; vertical: first x mask row stride
+    int32_t lead;           // taps before source index 0
+    int32_t trail;          // taps after the last source index
+    int32_t count;          // number of taps
+    int32_t* indexes;       // count weight indexes inside the axis's index array
+};
+
+// One output column or row of the enlargement: weights (1/4096) of source
+// indexes pos - 1 .. pos + 2.
+struct CubicTap {
+    int32_t pos, w0, w1, w2, w3;
+};
+
+// The process-wide Gaussian weight table: 21293 entries, entry m =
+// trunc(65535 x exp(-m / 1024)) up to 10645, 1 beyond.  Built once.
+constexpr int kGaussWeightCount = 21293;
+const int32_t* GaussWeightTable();
+
+// The resampler and the output geometry shared by both scaling filters.
+class CResamplingFilter : public CVeviVevade {
+public:
+    // Keys cubic weight (a = -0.5), single precision.
+    static float CubicKernel(float x);
+    // The taps of one enlargement axis: count = outputLength.
+    static void BuildCubicTaps(int sourceLength, int outputLength, CubicTap* taps);
+    // A copy of the rows with one pixel in front and two behind, the front
+    // one a copy of pixel 0 and the back ones copies of pixel width - 1;
+    // rows of (width + 3) x bytesPerPixel bytes rounded up to 4.  Null when
+    // the rows are missing, width < 1 or height < 1, or memory runs out.
+    static std::unique_ptr<unsigned char[]> PadSourceRows(unsigned char** rows, int* stride, int width, int height,
+                                                          bool mask);
+
+    // One reduction axis: spans for outputLength output pixels (computed
+    // from the factor when 0 on entry), the effective factor, the output
+    // anchor.  Returns the spans and fills the index array.
+    void BuildAxisSpans(std::vector<ScaleSpan>& spans, int sourceLength, int& outputLength, double& factor, int step,
+                        int anchor, int& outputAnchor, std::vector<int32_t>& indexes) const;
+    // Both axes' spans for a width x height source anchored at the hotspot;
+    // the output size comes in (0: from the axis factor) and goes out.
+    void BuildScaleTables(int sourceWidth, int sourceHeight, int anchorX, int anchorY, int& outputWidth,
+                          int& outputHeight);
+
+    // Reduction or enlargement of work block 1 into work block 2 (output
+    // size = the output geometry's); true when complete.
+    virtual bool ResampleBlock(PDibBlock& source, PDibBlock& output);
+    bool GaussReduce(PDibBlock& source, PDibBlock& output);
+    bool ReductionSharpen(PDibBlock& output);
+    bool CubicEnlarge(PDibBlock& source, PDibBlock& output);
+
+    // State the tests read.
+    double FactorX() const { return m_dFactorX; }
+    double FactorY() const { return m_dFactorY; }
+    const std::vector<ScaleSpan>& HorizontalSpans() const { return m_horizontalSpans; }
+    const std::vector<ScaleSpan>& VerticalSpans() const { return m_verticalSpans; }
+    int SourceWidth() const { return m_nSourceWidth; }
+    int SourceHeight() const { return m_nSourceHeight; }
+
+protected:
+    CResamplingFilter();
+
+    // Differences of the scaling filter from the percentage filter.
+    // Reduction of an all-opaque source: mask 0 written directly and the
+    // colour of spans with 256 or more inside taps shifted per source row.
+    bool m_bOpaqueRowShift = false;
+    // Enlargement opacity divided by the weight sum (else shifted by 12).
+    bool m_bOpacityByWeightSum = false;
+
+    // Sets the output geometry from the kept factors and the accepted input
+    // geometry: output size, orig size, hotspot; builds the spans.
+    void SetScaledGeometry(int outputWidth, int outputHeight);
+    // The work of Blit once the pass-through cases are handled: computes
+    // when a change flag is set (or block 2 is missing), then copies out.
+    // `tolerateNoBlocks`: the computation runs only when both blocks exist.
+    HRESULT ComputeAndCopy(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows);
+    // What a computation that threw answers; the percentage filter lets the
+    // exception count as an incomplete computation.
+    virtual bool ResampleGuarded(PDibBlock& source, PDibBlock& output);
+
+    double m_dFactorX = 1.0;
+    double m_dFactorY = 1.0;
+    std::vector<ScaleSpan> m_horizontalSpans;
+    std::vector<ScaleSpan> m_verticalSpans;
+    double m_dGaussConstant = 5.0;
+    int m_nSourceWidth = 0;
+    int m_nSourceHeight = 0;
+    int m_nAnchorX = 0;
+    int m_nAnchorY = 0;
+    std::vector<int32_t> m_horizontalIndexes;
+    std::vector<int32_t> m_verticalIndexes;
+};
+
+// "QVFilter.Scale100": scales by percentages.
+class CScale100Filter : public CResamplingFilter {
+public:
+    CScale100Filter();
+
+    struct Params {
+        bool keepProportions;
+        bool allowEnlarge;
+        int32_t horizontalProz;
+        int32_t verticalProz;
+        friend bool operator==(const Params&, const Params&) = default;
+    };
+
+    bool IsParamChanged() override;
+    void AcceptParams() override;
+    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE SetMaxsize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* width, int* height,
+                                                                         double scale) override;
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override;
+    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
+    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
+
+    // Factors, output geometry and spans from the accepted set and input.
+    void ComputeScaleGeometry();
+
+    const Params& Current() const { return m_current; }
+    const Params& Accepted() const { return m_accepted; }
+
+private:
+    // The factors of the accepted set after the enlargement and proportion
+    // rules.
+    void AcceptedFactors(double& fx, double& fy) const;
+
+    Params m_current{true, true, 100, 100};
+    // Starts as the current set, so the first maximum passes unchanged.
+    Params m_accepted{true, true, 100, 100};
+};
+
+// "QVFilter.Scale": scales into a maximum box.
+class CScaleFilter : public CResamplingFilter {
+public:
+    CScaleFilter();
+
+    struct Params {
+        bool keepProportions;
+        bool allowEnlarge;
+        bool keepProportions2;  // turn the box to the picture's orientation
+        int32_t maxHorizontalSize;
+        int32_t maxVerticalSize;
+        friend bool operator==(const Params&, const Params&) = default;
+    };
+
+    bool IsParamChanged() override;
+    void AcceptParams() override;
+    HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
+    HRESULT STDMETHODCALLTYPE SetMaxsize(int width, int height) override;
+    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* width, int* height,
+                                                                         double ratio) override;
+    HRESULT STDMETHODCALLTYPE SetScaleFactor(double factor) override;
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override;
+    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
+    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
+
+    bool ResampleBlock(PDibBlock& source, PDibBlock& output) override;
+    void ComputeScaleGeometry();
+
+    const Params& Current() const { return m_current; }
+    const Params& Accepted() const { return m_accepted; }
+    bool ScaleThrough() const { return m_bScaleThrough; }
+    int BoxWidth() const { return m_nBoxWidth; }
+    int BoxHeight() const { return m_nBoxHeight; }
+
+protected:
+    bool ResampleGuarded(PDibBlock& source, PDibBlock& output) override;
+
+private:
+    Params m_current{true, false, false, 100, 100};
+    // The sizes start unset, so a new filter reports a change first.
+    Params m_accepted{true, false, false, -1, -1};
+    bool m_bScaleThrough = false;
+    // The accepted box as the last geometry turned it.
+    int m_nBoxWidth = -1;
+    int m_nBoxHeight = -1;
+};

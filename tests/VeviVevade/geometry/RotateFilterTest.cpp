@@ -1,0 +1,539 @@
+// The rotation filter: geometry of the turns and shears, exact quarter
+// turns, the shears against a plain per-pixel reference, mask handling,
+// parameters and the pull protocol.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/geometry/RotateFilter.h"
+#include "tests/VeviVevade/support/FakePictures.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
+
+namespace {
+
+using filtertest::BandSourcePicture;
+using filtertest::RowPicture;
+
+constexpr double kPi = 3.14159265358979323846;
+
+void Accept(CVeviVevade& filter, const std::string& text) {
+    ASSERT_EQ(filter.SetParameters(text.c_str(), 1), S_OK) << text;
+    bool changed = false;
+    int version = -1;
+    filter.IsChanged(&changed, version, true);
+}
+
+std::string Text(CVeviVevade& filter, bool accepted, int length = 1024) {
+    std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
+    if (accepted) {
+        filter.GetAcceptedParameters(buffer.data(), length);
+    } else {
+        filter.GetParameters(buffer.data(), length);
+    }
+    return buffer.c_str();
+}
+
+std::string AngleText(double angle, bool mirror = false) {
+    char text[128];
+    std::snprintf(text, sizeof text, "MirrorOn=%d, Angle=%.3f, CenterX=0, CenterY=0, AlignLeftBottom=0", mirror ? 1 : 0,
+                  angle);
+    return text;
+}
+
+// A filter linked to `source`, with the text accepted.
+filtertest::FilterPtr<CRotateFilter> Rotation(BandSourcePicture& source, const std::string& text) {
+    auto filter = filtertest::MakeFilter<CRotateFilter>();
+    filtertest::LinkAndAccept(*filter, source);
+    Accept(*filter, text);
+    return filter;
+}
+
+// ---- A plain reference of the turn and the shears ----
+
+struct Px {
+    int b = 0, g = 0, r = 0, m = 255;
+};
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<Px> px;
+    Picture(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height) {
+        for (Px& p : px) p = {0, 0, 0, 255};
+    }
+    Px& At(int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
+};
+
+// Source pixel (column, row) of turned pixel (x, y).
+void TurnedFrom(int q, bool mirror, int W, int H, int x, int y, int& col, int& row) {
+    switch (q) {
+        case 0: col = mirror ? W - 1 - x : x, row = y; break;
+        case 1: col = mirror ? W - 1 - y : y, row = H - 1 - x; break;
+        case 2: col = mirror ? x : W - 1 - x, row = H - 1 - y; break;
+        default: col = mirror ? y : W - 1 - y, row = x; break;
+    }
+}
+
+// One whole line moved by `shift` places: what lands where (indexes of the
+// line), and the indexes left behind.
+void ShiftLine(const std::vector<Px>& in, double shift, std::vector<std::pair<int, Px>>& out,
+               std::vector<int>& behind) {
+    const int L = static_cast<int>(in.size());
+    const bool dir = shift >= 0;
+    const double s = std::fabs(shift);
+    const int i = static_cast<int>(s);
+    const double fr = s - i;
+    const int f32 = static_cast<int>(fr * 32);
+    const int f14 = static_cast<int>(fr * 16384 + 0.5);
+    auto get = [&](int c) { return c >= 0 && c < L ? in[static_cast<std::size_t>(c)] : Px{255, 255, 255, 255}; };
+    if (f14 == 0) {
+        for (int c = 0; c < L; ++c) out.push_back({dir ? c + i : c - i, in[static_cast<std::size_t>(c)]});
+    } else {
+        Px prev{255, 255, 255, 255};
+        for (int k = 0; k <= L; ++k) {
+            const int c = dir ? L - 1 - k : k;
+            const Px cur = get(c);
+            Px res;
+            const long long D = (255LL - prev.m) * 16384 + static_cast<long long>(f14) * (prev.m - cur.m);
+            int Px::*channels[3] = {&Px::b, &Px::g, &Px::r};
+            if (prev.m == cur.m || D == 0) {
+                for (auto ch : channels) {
+                    const int d = cur.*ch - prev.*ch;
+                    res.*ch = prev.*ch + static_cast<int>(f32 * d / 32.0 + 0.5);
+                }
+                res.m = cur.m;
+            } else {
+                const long long a = 255 - prev.m, b = 255 - cur.m;
+                for (auto ch : channels) {
+                    res.*ch = static_cast<int>((prev.*ch * a * 16384 + f14 * (cur.*ch * b - prev.*ch * a)) / D);
+                }
+                res.m = prev.m + ((f14 * (cur.m - prev.m) + 8192) >> 14);
+                prev.m = cur.m;
+            }
+            prev.b = cur.b, prev.g = cur.g, prev.r = cur.r;
+            out.push_back({dir ? c + i + 1 : c - i - 1, res});
+        }
+    }
+    for (int k = 0; k < i && k < L; ++k) behind.push_back(dir ? k : L - 1 - k);
+}
+
+// The x shear of rows y0..y1 of src into dst (row y to y - offY, column c
+// to c - offX), whole rows.
+void RefXShear(Picture& src, Picture& dst, double factor, int y0, int y1, double frac, int offX, int offY) {
+    const int n = y1 - y0 + 1;
+    for (int k = 0; k < n; ++k) {
+        const int y = y0 + k;
+        if (y < 0 || y >= src.h || y - offY < 0 || y - offY >= dst.h) continue;
+        std::vector<Px> line(src.px.begin() + static_cast<std::ptrdiff_t>(y) * src.w,
+                             src.px.begin() + static_cast<std::ptrdiff_t>(y + 1) * src.w);
+        std::vector<std::pair<int, Px>> out;
+        std::vector<int> behind;
+        ShiftLine(line, (k - (n - 1) / 2.0) * factor - frac, out, behind);
+        for (auto& [c, p] : out) {
+            if (dst.Inside(c - offX, y - offY)) dst.At(c - offX, y - offY) = p;
+        }
+        for (int c : behind) {
+            if (dst.Inside(c - offX, y - offY)) dst.At(c - offX, y - offY).m = 255;
+        }
+    }
+}
+
+void RefYShear(Picture& pic, double factor, int x0, int x1, double frac) {
+    const int n = x1 - x0 + 1;
+    for (int k = 0; k < n; ++k) {
+        const int x = x0 + k;
+        if (x < 0 || x >= pic.w) continue;
+        std::vector<Px> line;
+        for (int y = 0; y < pic.h; ++y) line.push_back(pic.At(x, y));
+        std::vector<std::pair<int, Px>> out;
+        std::vector<int> behind;
+        ShiftLine(line, (k - (n - 1) / 2.0) * factor - frac, out, behind);
+        for (auto& [y, p] : out) {
+            if (pic.Inside(x, y)) pic.At(x, y) = p;
+        }
+        for (int y : behind) pic.At(x, y).m = 255;
+    }
+}
+
+Picture Reference(RowPicture& in, bool mirror, const rotation::Geometry& g) {
+    const int q = g.quarterTurns;
+    const int W = in.width, H = in.height;
+    Picture turned(g.turnedWidth, g.turnedHeight);
+    for (int y = 0; y < turned.h; ++y) {
+        for (int x = 0; x < turned.w; ++x) {
+            int col, row;
+            TurnedFrom(q, mirror, W, H, x, y, col, row);
+            const unsigned char* p = in.Pixel(col, row);
+            turned.At(x, y) = {p[0], p[1], p[2], in.Mask(col, row)};
+        }
+    }
+    if (g.exact) return turned;
+    const int ax = std::abs(g.shiftX), ay2 = std::abs(g.shiftY) / 2;
+    Picture inter(g.interWidth, g.interHeight);
+    for (int y = 0; y < turned.h; ++y)
+        for (int x = 0; x < turned.w; ++x) inter.At(ax + 1 + x, ay2 + 3 + y) = turned.At(x, y);
+    const rotation::Quad q1 = rotation::ShearQuad(g, 1), q2 = rotation::ShearQuad(g, 2), q3 = rotation::ShearQuad(g, 3);
+    RefXShear(inter, inter, g.alpha, std::min(q1.lu.row, q1.ru.row), std::max(q1.lo.row, q1.ro.row), 0.0, 0, 0);
+    RefYShear(inter, g.beta, std::min(q2.lu.col, q2.lo.col), std::max(q2.ro.col, q2.ru.col), g.fracY);
+    Picture out(g.outWidth, g.outHeight);
+    RefXShear(inter, out, g.alpha, std::min(q3.lu.row, q3.ru.row), std::max(q3.lo.row, q3.ro.row), g.fracX, g.cropX,
+              g.cropY);
+    return out;
+}
+
+// Masks equal everywhere, colours equal wherever a pixel is present.
+void ExpectSamePixels(const Picture& want, RowPicture& got, const std::string& what) {
+    ASSERT_EQ(got.width, want.w) << what;
+    ASSERT_EQ(got.height, want.h) << what;
+    int faults = 0;
+    for (int y = 0; y < want.h && faults < 5; ++y) {
+        for (int x = 0; x < want.w && faults < 5; ++x) {
+            const Px& p = want.px[static_cast<std::size_t>(y) * want.w + x];
+            const unsigned char* q = got.Pixel(x, y);
+            const bool same = got.Mask(x, y) == p.m && (p.m == 255 || (q[0] == p.b && q[1] == p.g && q[2] == p.r));
+            if (!same) {
+                ++faults;
+                ADD_FAILURE() << what << " at (" << x << "," << y << "): want " << p.b << "," << p.g << "," << p.r
+                              << " m" << p.m << ", got " << int(q[0]) << "," << int(q[1]) << "," << int(q[2]) << " m"
+                              << int(got.Mask(x, y));
+            }
+        }
+    }
+}
+
+// ---- Geometry ----
+
+TEST(RotateFilter, GeometryOfTurnsAndShears) {
+    struct Case {
+        double angle;
+        bool mirror;
+        int outW, outH, origW, origH;
+    } cases[] = {
+        {0, true, 100, 50, 100, 50},    {90, false, 50, 100, 50, 100},   {180, false, 100, 50, 100, 50},
+        {270, false, 50, 100, 50, 100}, {360, false, 100, 50, 100, 50},  {30, false, 114, 100, 112, 94},
+        {-90, false, 53, 107, 51, 101}, {-180, false, 103, 57, 101, 51},
+    };
+    for (const Case& c : cases) {
+        RowPicture in(100, 50);
+        BandSourcePicture source(in);
+        auto filter = Rotation(source, AngleText(c.angle, c.mirror));
+        const FilterGeometry& out = filter->OutputGeometry();
+        EXPECT_EQ(out.width, c.outW) << c.angle;
+        EXPECT_EQ(out.height, c.outH) << c.angle;
+        EXPECT_EQ(out.origWidth, c.origW) << c.angle;
+        EXPECT_EQ(out.origHeight, c.origH) << c.angle;
+        filter->SetSource(nullptr);
+    }
+    const rotation::Geometry g = rotation::SetupShears(30, 100, 50, 50, 25);
+    EXPECT_NEAR(g.alpha, -std::tan(15 * kPi / 180), 1e-12);
+    EXPECT_NEAR(g.beta, 0.5, 1e-12);
+    EXPECT_FALSE(g.exact);
+    EXPECT_DOUBLE_EQ(rotation::WorkingAngle(-90), -89.99);
+    EXPECT_DOUBLE_EQ(rotation::WorkingAngle(12.345), 12.35);
+    EXPECT_FALSE(rotation::IsExactAngle(rotation::WorkingAngle(-90)));
+    EXPECT_TRUE(rotation::IsExactAngle(rotation::WorkingAngle(270)));
+    EXPECT_TRUE(rotation::IsExactAngle(rotation::WorkingAngle(0.004)));
+}
+
+TEST(RotateFilter, HotspotFollowsAlignment) {
+    RowPicture in(100, 50);
+    BandSourcePicture source(in);
+    auto filter = Rotation(source, AngleText(30));
+    // The source announces hotspot (0, 0): shifted into the output.
+    const rotation::Point p = rotation::TransformPoint(filter->ShearGeometry(), 0, 0);
+    EXPECT_EQ(filter->OutputGeometry().hotspotX, p.col);
+    EXPECT_EQ(filter->OutputGeometry().hotspotY, p.row);
+    Accept(*filter, "AlignLeftBottom=1");
+    EXPECT_EQ(filter->OutputGeometry().hotspotX, 1);
+    EXPECT_EQ(filter->OutputGeometry().hotspotY, 3);
+    Accept(*filter, "Angle=90");
+    EXPECT_EQ(filter->OutputGeometry().hotspotX, 0);
+    EXPECT_EQ(filter->OutputGeometry().hotspotY, 0);
+    filter->SetSource(nullptr);
+}
+
+// ---- Pixels ----
+
+TEST(RotateFilter, ZeroWithoutMirrorPassesThrough) {
+    RowPicture in(37, 23);
+    in.Randomize(7, true);
+    BandSourcePicture source(in);
+    auto filter = Rotation(source, AngleText(0));
+    EXPECT_EQ(filter->OutputGeometry(), filter->AcceptedGeometry());
+    RowPicture out(37, 23);
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
+    EXPECT_EQ(out.pixels, in.pixels);
+    EXPECT_EQ(out.mask, in.mask);
+    EXPECT_FALSE(filter->OutputChanged());
+    EXPECT_EQ(filter->WorkBlock1(), nullptr);
+    filter->SetSource(nullptr);
+}
+
+TEST(RotateFilter, QuarterTurnsAreExactCopies) {
+    for (bool threads : {false, true}) {
+        rowbands::SetThreadCountForTesting(threads ? 4 : 1);
+        for (int angle : {90, 180, 270, 0}) {
+            const bool mirror = angle == 0;
+            RowPicture in(41, 17);
+            in.Randomize(angle + 1, true);
+            BandSourcePicture source(in);
+            auto filter = Rotation(source, AngleText(angle, mirror));
+            const rotation::Geometry& g = filter->ShearGeometry();
+            RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+            EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
+            ExpectSamePixels(Reference(in, mirror, g), out, "angle " + std::to_string(angle));
+            filter->SetSource(nullptr);
+        }
+    }
+    rowbands::SetThreadCountForTesting(0);
+    // Counter-clockwise: the bottom-left pixel of a 2 x 1 picture turned by 90
+    // lands at the bottom, the right one above it.
+    RowPicture in(2, 1);
+    in.Pixel(0, 0)[0] = 10;
+    in.Pixel(1, 0)[0] = 20;
+    BandSourcePicture source(in);
+    auto filter = Rotation(source, AngleText(90));
+    RowPicture out(1, 2);
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
+    EXPECT_EQ(out.Pixel(0, 0)[0], 10);
+    EXPECT_EQ(out.Pixel(0, 1)[0], 20);
+    filter->SetSource(nullptr);
+}
+
+TEST(RotateFilter, ShearsMatchThePlainReference) {
+    struct Case {
+        double angle;
+        bool mirror;
+        int w, h;
+        bool mask;
+    } cases[] = {
+        {30, false, 61, 37, true},    {30, false, 61, 37, false},    {-90, false, 23, 31, true},
+        {137.5, true, 40, 40, true},  {-12.25, false, 73, 19, true}, {250, false, 33, 47, true},
+        {44.99, false, 50, 20, true}, {3, true, 64, 64, false},
+    };
+    for (bool threads : {false, true}) {
+        rowbands::SetThreadCountForTesting(threads ? 4 : 1);
+        for (const Case& c : cases) {
+            RowPicture in(c.w, c.h);
+            in.Randomize(static_cast<unsigned>(c.w * 31 + c.h), c.mask);
+            BandSourcePicture source(in);
+            auto filter = Rotation(source, AngleText(c.angle, c.mirror));
+            RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+            EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
+            ExpectSamePixels(Reference(in, c.mirror, filter->ShearGeometry()), out,
+                             "angle " + std::to_string(c.angle) + (threads ? " threads" : ""));
+            filter->SetSource(nullptr);
+        }
+    }
+    rowbands::SetThreadCountForTesting(0);
+    // A sweep over every quarter and both signs of the residual angle.
+    int seed = 0;
+    for (double angle = -178.3; angle < 360; angle += 13.7) {
+        ++seed;
+        RowPicture in(17 + seed % 23, 9 + (seed * 7) % 31);
+        in.Randomize(static_cast<unsigned>(seed), true);
+        BandSourcePicture source(in);
+        auto filter = Rotation(source, AngleText(angle, seed % 3 == 0));
+        RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+        EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
+        ExpectSamePixels(Reference(in, seed % 3 == 0, filter->ShearGeometry()), out,
+                         "sweep angle " + std::to_string(angle));
+        filter->SetSource(nullptr);
+    }
+}
+
+TEST(RotateFilter, RectanglesComeFromTheKeptResult) {
+    RowPicture in(50, 30);
+    in.Randomize(3, true);
+    BandSourcePicture source(in);
+    auto filter = Rotation(source, AngleText(30));
+    const int W = filter->OutputGeometry().width, H = filter->OutputGeometry().height;
+    RowPicture whole(W, H);
+    ASSERT_EQ(filtertest::PullAll(*filter, whole), S_OK);
+    const int calls = source.blitCalls;
+    // A later rectangle is copied from the kept result without a new fetch,
+    // clipped to the result.
+    RowPicture part(20, 10, 7, 7);
+    ASSERT_EQ(filter->Blit(2, 1, W - 15, 5, 18, 9, part.Rows(), part.MaskRows()), S_OK);
+    EXPECT_EQ(source.blitCalls, calls);
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            if (W - 15 + x < W) {
+                EXPECT_EQ(part.Mask(2 + x, 1 + y), whole.Mask(W - 15 + x, 5 + y));
+                EXPECT_EQ(std::memcmp(part.Pixel(2 + x, 1 + y), whole.Pixel(W - 15 + x, 5 + y), 3), 0);
+            } else {
+                EXPECT_EQ(part.Mask(2 + x, 1 + y), 7);  // outside the result: untouched
+            }
+        }
+    }
+    filter->SetSource(nullptr);
+}
+
+TEST(RotateFilter, AbsentPixelsDoNotBleedAndCornersAreAbsent) {
+    // Two sources that differ only in the colours of absent pixels give the
+    // same present pixels.
+    RowPicture a(60, 40), b(60, 40);
+    a.Randomize(11, true);
+    b.Randomize(11, true);
+    for (std::size_t i = 0; i < b.mask.size(); ++i) {
+        if (b.mask[i] == 255) b.pixels[3 * i] = b.pixels[3 * i + 1] = b.pixels[3 * i + 2] = 255 - a.pixels[3 * i];
+    }
+    BandSourcePicture sa(a), sb(b);
+    auto fa = Rotation(sa, AngleText(30));
+    auto fb = Rotation(sb, AngleText(30));
+    const int W = fa->OutputGeometry().width, H = fa->OutputGeometry().height;
+    RowPicture oa(W, H), ob(W, H);
+    ASSERT_EQ(filtertest::PullAll(*fa, oa), S_OK);
+    ASSERT_EQ(filtertest::PullAll(*fb, ob), S_OK);
+    EXPECT_EQ(oa.mask, ob.mask);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (oa.Mask(x, y) < 255) {
+                ASSERT_EQ(std::memcmp(oa.Pixel(x, y), ob.Pixel(x, y), 3), 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(oa.Mask(0, 0), 255);
+    EXPECT_EQ(oa.Mask(W - 1, 0), 255);
+    EXPECT_EQ(oa.Mask(0, H - 1), 255);
+    EXPECT_EQ(oa.Mask(W - 1, H - 1), 255);
+    // An opaque picture turned by 30 keeps a fully present middle.
+    RowPicture opaque(60, 40, 100, 0);
+    BandSourcePicture so(opaque);
+    auto fo = Rotation(so, AngleText(30));
+    RowPicture oo(W, H);
+    ASSERT_EQ(filtertest::PullAll(*fo, oo), S_OK);
+    EXPECT_EQ(oo.Mask(W / 2, H / 2), 0);
+    EXPECT_EQ(oo.Pixel(W / 2, H / 2)[1], 100);
+    fa->SetSource(nullptr);
+    fb->SetSource(nullptr);
+    fo->SetSource(nullptr);
+}
+
+TEST(RotateFilter, WholePixelShiftsKeepColours) {
+    // One row sheared by a factor of 0: the shift is -frac.
+    struct Case {
+        double frac;
+        int moved;  // places to the right
+    } cases[] = {{-3.0, 3}, {2.0, -2}, {0.0, 0}};
+    for (const Case& c : cases) {
+        RowPicture row(16, 1);
+        row.Randomize(5, true);
+        RowPicture before(16, 1);
+        before.pixels = row.pixels;
+        before.mask = row.mask;
+        const rotation::ShearPicture pic{row.Rows(), row.MaskRows(), 16, 1};
+        const rotation::Quad quad{{2, 0}, {2, 0}, {9, 0}, {9, 0}};
+        std::atomic<bool> stop{false};
+        ASSERT_TRUE(rotation::XShear(pic, pic, 0.0, quad, c.frac, false, 0, 0, true, stop));
+        for (int x = 2; x <= 9; ++x) {
+            EXPECT_EQ(std::memcmp(row.Pixel(x + c.moved, 0), before.Pixel(x, 0), 3), 0) << c.frac << " " << x;
+            EXPECT_EQ(row.Mask(x + c.moved, 0), before.Mask(x, 0));
+        }
+        // The places the span left behind are absent.
+        for (int k = 0; k < std::abs(c.moved); ++k) EXPECT_EQ(row.Mask(c.moved > 0 ? 2 + k : 9 - k, 0), 255);
+    }
+    // Half a place between two present colours: 200 + trunc(-100 / 2 + 0.5).
+    RowPicture two(4, 1);
+    two.Pixel(1, 0)[0] = 100;
+    two.Pixel(2, 0)[0] = 200;
+    const rotation::ShearPicture pic{two.Rows(), two.MaskRows(), 4, 1};
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(rotation::XShear(pic, pic, 0.0, {{1, 0}, {1, 0}, {2, 0}, {2, 0}}, -0.5, false, 0, 0, true, stop));
+    EXPECT_EQ(two.Pixel(2, 0)[0], 151);
+    EXPECT_EQ(two.Mask(2, 0), 0);
+    EXPECT_EQ(two.Pixel(3, 0)[0], 200);  // the right pixel against the absent beyond it keeps its colour
+    EXPECT_EQ(two.Mask(3, 0), 128);      // half present
+}
+
+// ---- Parameters ----
+
+TEST(RotateFilter, ParameterTexts) {
+    auto filter = filtertest::MakeFilter<CRotateFilter>();
+    EXPECT_EQ(Text(*filter, false), "MirrorOn=0, Angle=0.000, CenterX=0, CenterY=0, AlignLeftBottom=1");
+    EXPECT_EQ(Text(*filter, true), "MirrorOn=1, Angle=90.000, CenterX=10, CenterY=10, AlignLeftBottom=0");
+    EXPECT_TRUE(filter->IsParamChanged());
+    // Missing keys keep their values; no clamping.
+    ASSERT_EQ(filter->SetParameters("Angle=-725.5,CenterY=-40000", 0), S_OK);
+    EXPECT_EQ(Text(*filter, false), "MirrorOn=0, Angle=-725.500, CenterX=0, CenterY=-40000, AlignLeftBottom=1");
+    // A number that is not finite or does not fit refuses the whole text.
+    EXPECT_EQ(filter->SetParameters("Angle=nan, MirrorOn=1", 0), E_INVALIDARG);
+    EXPECT_EQ(filter->SetParameters("CenterX=9999999999, MirrorOn=1", 0), E_INVALIDARG);
+    EXPECT_EQ(Text(*filter, false), "MirrorOn=0, Angle=-725.500, CenterX=0, CenterY=-40000, AlignLeftBottom=1");
+    EXPECT_EQ(Text(*filter, false, 100), "");
+    EXPECT_EQ(Text(*filter, true, 100), "");
+    int type = 0;
+    filter->GetType(&type);
+    EXPECT_EQ(type, 4);
+}
+
+TEST(RotateFilter, FarAnglesAndCentresStayBounded) {
+    // Huge angles reduce without running long; a far centre keeps the
+    // hotspot inside 32 bits.
+    RowPicture in(20, 10);
+    BandSourcePicture source(in);
+    auto filter = Rotation(source, "Angle=1e300, CenterX=2147483647, CenterY=-2147483648");
+    EXPECT_GT(filter->OutputGeometry().width, 0);
+    RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
+    filter->SetSource(nullptr);
+}
+
+// ---- Pull protocol ----
+
+TEST(RotateFilter, FailuresLeaveTheOutputChanged) {
+    RowPicture in(30, 20);
+    BandSourcePicture source(in);
+    auto filter = Rotation(source, AngleText(30));
+    RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+    source.blitResult = S_FALSE;
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+    EXPECT_TRUE(filter->OutputChanged());
+    source.blitResult = S_OK;
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
+    EXPECT_FALSE(filter->OutputChanged());
+    EXPECT_EQ(filter->WorkBlock1(), nullptr);
+    // A stop ends the pull.
+    Accept(*filter, "Angle=45");
+    filter->StopBlit(true);
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+    EXPECT_TRUE(filter->OutputChanged());
+    filter->StopBlit(false);
+    filter->SetSource(nullptr);
+
+    // Without a source nothing is computed, in either path.
+    for (const char* text : {"Angle=0,MirrorOn=0", "Angle=30"}) {
+        auto alone = filtertest::MakeFilter<CRotateFilter>();
+        Accept(*alone, text);
+        RowPicture any(4, 4);
+        EXPECT_EQ(filtertest::PullAll(*alone, any), S_FALSE) << text;
+        EXPECT_TRUE(alone->OutputChanged() || alone->InputChanged()) << text;
+    }
+}
+
+TEST(RotateFilter, BestFitAsksTheDestinationInTurnedUnits) {
+    RowPicture in(100, 50);
+    BandSourcePicture source(in);
+    auto filter = Rotation(source, AngleText(90));
+    int w = 0, h = 0;
+    filter->GetBestFitPictureSizeWithCurrentParameters(&w, &h, 1.0);
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+    auto* target = new testsupport::filters::FakeTargetPicture();
+    target->AddRef();
+    filter->SetDest(static_cast<IAnimFilterSrcCallsThis*>(target));
+    target->bestWidth = 50;
+    target->bestHeight = 100;
+    filter->GetBestFitPictureSizeWithCurrentParameters(&w, &h, 1.0);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 50);
+    filter->SetDest(nullptr);
+    target->Release();
+    filter->SetSource(nullptr);
+}
+
+}  // namespace
