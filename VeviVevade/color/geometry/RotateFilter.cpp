@@ -175,7 +175,10 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
                     ok = false;
                 }
                 if (m_pWork2) {
-                    if (!fresh2) m_pWork2->Clear();
+                    // An exact turn overwrites every pixel of a block of
+                    // the output's size.
+                    const bool covered = g.exact && m_pWork2->Width() == B.width && m_pWork2->Height() == B.height;
+                    if (!fresh2 && !covered) m_pWork2->Clear();
                     if (!ShearRotate(PictureOf(*m_pWork1, w1, h1),
                                      PictureOf(*m_pWork2, m_pWork2->Width(), m_pWork2->Height()), accepted.mirrorOn)) {
                         ok = false;

@@ -290,6 +290,21 @@ TEST(RotateFilter, QuarterTurnsAreExactCopies) {
         }
     }
     rowbands::SetThreadCountForTesting(0);
+    // One filter turned again: its kept result block is overwritten whole,
+    // also after a sheared angle of another size.
+    {
+        RowPicture in(41, 17);
+        in.Randomize(99, true);
+        BandSourcePicture source(in);
+        auto filter = Rotation(source, AngleText(90));
+        for (double angle : {90.0, 270.0, 33.0, 270.0}) {
+            Accept(*filter, AngleText(angle));
+            RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+            EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
+            ExpectSamePixels(Reference(in, false, filter->ShearGeometry()), out, "again at " + std::to_string(angle));
+        }
+        filter->SetSource(nullptr);
+    }
     // Counter-clockwise: the bottom-left pixel of a 2 x 1 picture turned by 90
     // lands at the bottom, the right one above it.
     RowPicture in(2, 1);
