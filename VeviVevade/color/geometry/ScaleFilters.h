@@ -60,7 +60,7 @@ public:
 
     // One reduction axis: spans for outputLength output pixels (computed
     // from the factor when 0 on entry), the effective factor, the output
-    // anchor.  Returns the spans and fills the index array.
+    // anchor; the spans point into the index array.
     void BuildAxisSpans(std::vector<ScaleSpan>& spans, int sourceLength, int& outputLength, double& factor, int step,
                         int anchor, int& outputAnchor, std::vector<int32_t>& indexes) const;
     // Both axes' spans for a width x height source anchored at the hotspot;
@@ -96,13 +96,14 @@ protected:
     // Sets the output geometry from the kept factors and the accepted input
     // geometry: output size, orig size, hotspot; builds the spans.
     void SetScaledGeometry(int outputWidth, int outputHeight);
-    // The work of Blit once the pass-through cases are handled: computes
-    // when a change flag is set (or block 2 is missing), then copies out.
-    // `tolerateNoBlocks`: the computation runs only when both blocks exist.
+    // The work of Blit once the pass-through case is handled: computes the
+    // whole picture when a change flag is set (or block 2 is missing), then
+    // copies the rectangle out.  Without a source link, without the work
+    // blocks or after a stop: S_FALSE with the output flag set.
     HRESULT ComputeAndCopy(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows);
-    // What a computation that threw answers; the percentage filter lets the
-    // exception count as an incomplete computation.
+    // ResampleBlock with exceptions caught: a computation that threw is
+    // incomplete (the box filter also logs it).
     virtual bool ResampleGuarded(PDibBlock& source, PDibBlock& output);
 
     double m_dFactorX = 1.0;
