@@ -13,6 +13,8 @@
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
+#include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
+#include "VeviVevade/color/geometry/DustFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -42,6 +44,11 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
+    {"Sharpen", nullptr, &CreateFilterObject<CSharpenFilter>},
+    {"Blur", nullptr, &CreateFilterObject<CBlurFilter>},
+    {"Emboss", nullptr, &CreateFilterObject<CEmbossFilter>},
+    {"FindEdges", nullptr, &CreateFilterObject<CFindEdgesFilter>},
+    {"Staub", nullptr, &CreateFilterObject<CStaubFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
