@@ -15,6 +15,7 @@
 #include "VeviVevade/color/framework/FilterCreator.h"
 #include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
 #include "VeviVevade/color/geometry/DustFilter.h"
+#include "VeviVevade/color/geometry/RedEyeFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -49,6 +50,7 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Emboss", nullptr, &CreateFilterObject<CEmbossFilter>},
     {"FindEdges", nullptr, &CreateFilterObject<CFindEdgesFilter>},
     {"Staub", nullptr, &CreateFilterObject<CStaubFilter>},
+    {"RedEye", nullptr, &CreateFilterObject<CRedEyeFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
