@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
@@ -160,27 +161,35 @@ bool CStaubFilter::Compute(const Params& params, int width, int height) {
     unsigned char* const* sourceMask = m_pWork1->MaskRows();
     unsigned char* const* resultRows = m_pWork2->PixelRows();
     unsigned char* const* resultMask = m_pWork2->MaskRows();
-    for (int r = 0; r < height; ++r) {
-        std::memcpy(resultRows[r], sourceRows[r], 3 * static_cast<std::size_t>(width));
-        std::memcpy(resultMask[r], sourceMask[r], static_cast<std::size_t>(width));
-        if (StopRequested()) return false;
-    }
-    if (width < 3 || height < 3) return true;  // no inner pixel
-
-    // The brightness of every pixel once, then the rows of the pass in bands:
-    // they read work block 1 and the plane only and write their own row.
-    std::vector<int16_t> brightness(static_cast<std::size_t>(width) * height);
+    const bool inner = width >= 3 && height >= 3;
+    // Work block 1 copied into work block 2 and the brightness of every pixel
+    // taken once, in bands of rows, the stop flag read after every row.  The
+    // plane is filled completely before it is read, so it is not cleared.
+    std::unique_ptr<int16_t[]> brightness(inner ? new int16_t[static_cast<std::size_t>(width) * height] : nullptr);
+    std::atomic<bool> stopped{false};
     rowbands::Run(height, 64, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const unsigned char* p = sourceRows[y];
-            int16_t* b = brightness.data() + static_cast<std::size_t>(y) * width;
-            for (int x = 0; x < width; ++x) b[x] = static_cast<int16_t>(p[3 * x] + p[3 * x + 1] + p[3 * x + 2]);
+            std::memcpy(resultRows[y], sourceRows[y], 3 * static_cast<std::size_t>(width));
+            std::memcpy(resultMask[y], sourceMask[y], static_cast<std::size_t>(width));
+            if (inner) {
+                const unsigned char* p = sourceRows[y];
+                int16_t* b = brightness.get() + static_cast<std::size_t>(y) * width;
+                for (int x = 0; x < width; ++x) b[x] = static_cast<int16_t>(p[3 * x] + p[3 * x + 1] + p[3 * x + 2]);
+            }
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
         }
     });
-    // A stop before a row ends the pass; what was corrected stays, and the
-    // copy-out meets the stop flag.
+    if (stopped.load()) return false;
+    if (!inner) return true;
+
+    // The rows of the pass in bands: they read work block 1 and the plane
+    // only and write their own row.  A stop before a row ends the pass; what
+    // was corrected stays, and the copy-out meets the stop flag.
     rowbands::Run(height - 2, 16, [&](int first, int last) {
-        RemoveDustRows(params, sourceRows, brightness.data(), resultRows, width, height, first + 1, last + 1,
+        RemoveDustRows(params, sourceRows, brightness.get(), resultRows, width, height, first + 1, last + 1,
                        &m_bStop);
     });
     return true;
@@ -199,8 +208,9 @@ HRESULT CStaubFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
     if (OutputChanged() || InputChanged() || !m_pWork2 || m_pWork2->Width() < width || m_pWork2->Height() < height ||
         !sameRectangle) {
         m_bHasResult = false;
+        const PDibBlock* kept = m_pWork1.get();
         PrepareWorkBlocks(width, height, width, height);
-        m_pWork1->Clear();
+        if (m_pWork1.get() == kept) m_pWork1->Clear();  // a new block is cleared already
         // Without a source the cleared block is the result.
         if (PullFromSource(0, 0, srcX, srcY, width, height, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
             SetOutputChanged();
@@ -215,15 +225,24 @@ HRESULT CStaubFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
         m_nResultX = srcX, m_nResultY = srcY, m_nResultWidth = width, m_nResultHeight = height;
     }
 
-    for (int r = 0; r < height; ++r) {
-        if (rows != nullptr)
-            std::memcpy(rows[destY + r] + 3 * destX, m_pWork2->PixelRows()[r], 3 * static_cast<std::size_t>(width));
-        if (maskRows != nullptr)
-            std::memcpy(maskRows[destY + r] + destX, m_pWork2->MaskRows()[r], static_cast<std::size_t>(width));
-        if (StopRequested()) {
-            SetOutputChanged();
-            return S_FALSE;
+    // The copy-out in bands of rows, the stop flag read after every row.
+    std::atomic<bool> stopped{false};
+    const PDibBlock& result = *m_pWork2;
+    rowbands::Run(height, 64, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            if (rows != nullptr)
+                std::memcpy(rows[destY + r] + 3 * destX, result.PixelRows()[r], 3 * static_cast<std::size_t>(width));
+            if (maskRows != nullptr)
+                std::memcpy(maskRows[destY + r] + destX, result.MaskRows()[r], static_cast<std::size_t>(width));
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
         }
+    });
+    if (stopped.load()) {
+        SetOutputChanged();
+        return S_FALSE;
     }
     ClearChangeFlags();
     return S_OK;
