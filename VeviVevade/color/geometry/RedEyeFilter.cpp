@@ -403,7 +403,6 @@ HRESULT CRedEyeFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
         if (StopRequested()) return S_FALSE;
         if (rows != nullptr) std::memcpy(rows[destY + r] + 3 * destX, m_pWork1->PixelRows()[r], 3 * static_cast<std::size_t>(width));
     }
-    (void)maskRows;
     ClearChangeFlags();
     return S_OK;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/DustFilter.h"
@@ -194,6 +195,12 @@ TEST(DustFilter, ParametersStopAndFailure) {
     EXPECT_EQ(type, 21);
 
     ExpectFailureAndStop<CStaubFilter>("MaxRgnSize=005, GrayTolerance=045");
+
+    // Without a source the result is the cleared block.
+    RowPicture cleared(6, 5, 99, 3);
+    EXPECT_EQ(filtertest::PullAll(*filter, cleared), S_OK);
+    EXPECT_EQ(cleared.pixels, std::vector<unsigned char>(90, 0));
+    EXPECT_EQ(cleared.mask, std::vector<unsigned char>(30, 255));
 
     // A stop during the copy-out leaves the output marked changed: the next
     // pull computes again.
