@@ -109,8 +109,8 @@ void VipsRun(benchmark::State& state, Content content) {
     VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
     VipsImage* in = nullptr;
     vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
-    filterbench::TimeVipsToMemory(state, in,
-                                  [](VipsImage* image, VipsImage** out) { return vips_median(image, out, 3, nullptr) == 0; });
+    filterbench::TimeVipsToMemory(
+        state, in, [](VipsImage* image, VipsImage** out) { return vips_median(image, out, 3, nullptr) == 0; });
     g_object_unref(in);
     g_object_unref(memory);
     SetRate(state);
@@ -126,16 +126,17 @@ void MagickRun(benchmark::State& state, Content content) {
     MagickWand* source = NewMagickWand();
     if (MagickConstituteImage(source, kWidth, kHeight, "BGRA", CharPixel, pixels.data()) != MagickTrue)
         source = DestroyMagickWand(source);
-    peers::TimeOnCopies(state, source, "ImageMagick failed", [](MagickWand* wand) { return MagickDespeckleImage(wand); });
+    peers::TimeOnCopies(state, source, "ImageMagick failed",
+                        [](MagickWand* wand) { return MagickDespeckleImage(wand); });
     if (source != nullptr) DestroyMagickWand(source);
     SetRate(state);
 }
 
-#define DUST_BENCH(name, content)                                                                          \
-    void BM_Dust_##name##_Ours(benchmark::State& s) { OursRun(s, content); }                               \
-    void BM_Dust_##name##_VipsMedian3x3(benchmark::State& s) { VipsRun(s, content); }                      \
-    void BM_Dust_##name##_MagickDespeckle(benchmark::State& s) { MagickRun(s, content); }                  \
-    BENCHMARK(BM_Dust_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
+#define DUST_BENCH(name, content)                                                                            \
+    void BM_Dust_##name##_Ours(benchmark::State& s) { OursRun(s, content); }                                 \
+    void BM_Dust_##name##_VipsMedian3x3(benchmark::State& s) { VipsRun(s, content); }                        \
+    void BM_Dust_##name##_MagickDespeckle(benchmark::State& s) { MagickRun(s, content); }                    \
+    BENCHMARK(BM_Dust_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();          \
     BENCHMARK(BM_Dust_##name##_VipsMedian3x3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
     BENCHMARK(BM_Dust_##name##_MagickDespeckle)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

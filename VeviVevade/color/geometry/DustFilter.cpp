@@ -189,8 +189,7 @@ bool CStaubFilter::Compute(const Params& params, int width, int height) {
     // only and write their own row.  A stop before a row ends the pass; what
     // was corrected stays, and the copy-out meets the stop flag.
     rowbands::Run(height - 2, 16, [&](int first, int last) {
-        RemoveDustRows(params, sourceRows, brightness.get(), resultRows, width, height, first + 1, last + 1,
-                       &m_bStop);
+        RemoveDustRows(params, sourceRows, brightness.get(), resultRows, width, height, first + 1, last + 1, &m_bStop);
     });
     return true;
 }

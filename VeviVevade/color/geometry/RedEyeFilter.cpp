@@ -182,8 +182,7 @@ void CRedEyeFilter::SeedFill(bool replace) {
             push(y, left, x - 1, dy);
             if (x > x2 + 1) push(y, x2 + 1, x - 1, -dy);  // leaks to the right
         skip:
-            for (++x; x <= x2 && !Inside(x, y); ++x) {
-            }
+            for (++x; x <= x2 && !Inside(x, y); ++x) {}
             left = x;
         } while (x <= x2);
     }
@@ -401,7 +400,8 @@ HRESULT CRedEyeFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
 
     for (int r = height - 1; r >= 0; --r) {
         if (StopRequested()) return S_FALSE;
-        if (rows != nullptr) std::memcpy(rows[destY + r] + 3 * destX, m_pWork1->PixelRows()[r], 3 * static_cast<std::size_t>(width));
+        if (rows != nullptr)
+            std::memcpy(rows[destY + r] + 3 * destX, m_pWork1->PixelRows()[r], 3 * static_cast<std::size_t>(width));
     }
     ClearChangeFlags();
     return S_OK;

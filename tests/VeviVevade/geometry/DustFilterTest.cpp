@@ -126,7 +126,8 @@ TEST(DustFilter, MatchesTheRuleOnRandomPicturesAndMasks) {
         for (int x = 0; x < in.width; ++x) {
             unsigned char* p = in.Pixel(x, y);
             if ((x * 7 + y * 13) % 11 != 0) {
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>((x * 3 + y * 2 + c * 40 + p[c] % 24) & 255);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<unsigned char>((x * 3 + y * 2 + c * 40 + p[c] % 24) & 255);
             }
         }
     const char* texts[] = {"", "MaxRgnSize=015, GrayTolerance=090", "MaxRgnSize=002, GrayTolerance=015",

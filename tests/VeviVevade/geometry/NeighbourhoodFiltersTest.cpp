@@ -90,7 +90,8 @@ void Reference(const Member& m, int strength, RowPicture& in, RowPicture& expect
             for (int i = 0; i < 3; ++i) {
                 for (int j = 0; j < 3; ++j) {
                     const int ny = y + i - 1, nx = x + j - 1;
-                    const bool missing = ny < 0 || ny >= in.height || nx < 0 || nx >= in.width || in.Mask(nx, ny) == 255;
+                    const bool missing =
+                        ny < 0 || ny >= in.height || nx < 0 || nx >= in.width || in.Mask(nx, ny) == 255;
                     local[i][j] = missing ? 0 : w[i][j];
                     if (missing) moved += w[i][j];
                 }
@@ -112,16 +113,16 @@ void Reference(const Member& m, int strength, RowPicture& in, RowPicture& expect
 TEST(NeighbourhoodFilters, SinglePixelsAndUniformAreas) {
     struct Case {
         int member, strength;
-        int background, dot;                // grey levels of the 7 x 7 picture and its centre pixel
+        int background, dot;                 // grey levels of the 7 x 7 picture and its centre pixel
         int centre, side, diagonal, corner;  // expected at the centre, (3, 4), (4, 4) and (0, 0)
     } cases[] = {
-        {0, 100, 0, 100, 255, 0, 0, 0},       // sharpen: 500 clamped, side neighbours negative
-        {0, 100, 77, 77, 77, 77, 77, 77},     // sharpen keeps a uniform area, border included
-        {1, 100, 0, 255, 34, 27, 27, 0},      // blur: 255 x 5 / 37 and 255 x 4 / 37
-        {2, 100, 200, 200, 0, 0, 0, 0},       // emboss: uniform areas black
+        {0, 100, 0, 100, 255, 0, 0, 0},         // sharpen: 500 clamped, side neighbours negative
+        {0, 100, 77, 77, 77, 77, 77, 77},       // sharpen keeps a uniform area, border included
+        {1, 100, 0, 255, 34, 27, 27, 0},        // blur: 255 x 5 / 37 and 255 x 4 / 37
+        {2, 100, 200, 200, 0, 0, 0, 0},         // emboss: uniform areas black
         {2, 50, 200, 200, 100, 100, 100, 100},  // emboss at 50 halves them
-        {3, 100, 90, 90, 0, 0, 0, 0},         // find edges: uniform areas 0, border pixels too
-        {1, 0, 12, 240, 240, 12, 12, 12},     // strength 0: the identity
+        {3, 100, 90, 90, 0, 0, 0, 0},           // find edges: uniform areas 0, border pixels too
+        {1, 0, 12, 240, 240, 12, 12, 12},       // strength 0: the identity
     };
     for (const Case& c : cases) {
         const Member& m = kMembers[c.member];

@@ -57,11 +57,11 @@ TEST(RedEyeFilter, PiecesFollowTheirRules) {
         Rgb colour;
         CRedEyeFilter::ColourClass cls;
     } classes[] = {
-        {{255, 0, 0}, CRedEyeFilter::kRed},     {{250, 250, 250}, CRedEyeFilter::kWhite},
-        {{90, 230, 120}, CRedEyeFilter::kCat},  {{40, 120, 60}, CRedEyeFilter::kGreen},
-        {{40, 60, 120}, CRedEyeFilter::kBlue},  {{100, 100, 100}, CRedEyeFilter::kRed},  // ties go to red
-        {{235, 245, 225}, CRedEyeFilter::kWhite},  // bright and nearly grey
-        {{200, 240, 180}, CRedEyeFilter::kCat},    // 620: not bright enough for white
+        {{255, 0, 0}, CRedEyeFilter::kRed},       {{250, 250, 250}, CRedEyeFilter::kWhite},
+        {{90, 230, 120}, CRedEyeFilter::kCat},    {{40, 120, 60}, CRedEyeFilter::kGreen},
+        {{40, 60, 120}, CRedEyeFilter::kBlue},    {{100, 100, 100}, CRedEyeFilter::kRed},  // ties go to red
+        {{235, 245, 225}, CRedEyeFilter::kWhite},                                          // bright and nearly grey
+        {{200, 240, 180}, CRedEyeFilter::kCat},  // 620: not bright enough for white
     };
     for (const Classified& c : classes)
         EXPECT_EQ(CRedEyeFilter::ClassifyClick(c.colour[0], c.colour[1], c.colour[2]), c.cls)
@@ -76,15 +76,15 @@ TEST(RedEyeFilter, PiecesFollowTheirRules) {
         Rgb colour;
         int grey;
     } greys[] = {
-        {CRedEyeFilter::kRed, -50, {200, 100, 84}, 128},  // mean 128 stays
-        {CRedEyeFilter::kRed, 0, {200, 100, 84}, 90},     // 255 x (128/255)^1.5
-        {CRedEyeFilter::kCat, -50, {128, 128, 130}, 64},  // exponent doubled: 255 x (128/255)^2
+        {CRedEyeFilter::kRed, -50, {200, 100, 84}, 128},   // mean 128 stays
+        {CRedEyeFilter::kRed, 0, {200, 100, 84}, 90},      // 255 x (128/255)^1.5
+        {CRedEyeFilter::kCat, -50, {128, 128, 130}, 64},   // exponent doubled: 255 x (128/255)^2
         {CRedEyeFilter::kWhite, 0, {250, 250, 250}, 235},  // 250 - 0.5 x 30
         {CRedEyeFilter::kWhite, 50, {30, 30, 30}, 0},      // 30 - 270, held at 0
     };
     for (const Grey& g : greys)
-        EXPECT_EQ(CRedEyeFilter::ReplacementGrey(g.cls, CRedEyeFilter::DarkeningExponent(g.e), g.colour[0],
-                                                 g.colour[1], g.colour[2]),
+        EXPECT_EQ(CRedEyeFilter::ReplacementGrey(g.cls, CRedEyeFilter::DarkeningExponent(g.e), g.colour[0], g.colour[1],
+                                                 g.colour[2]),
                   g.grey)
             << g.cls << " e " << g.e;
 
@@ -151,8 +151,10 @@ TEST(RedEyeFilter, GreenReflectionIsReplacedPixelByPixel) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 50; ++x) {
             const int d2 = (x - 20) * (x - 20) + (y - 18) * (y - 18);
-            if (d2 <= 9) SetRgb(in, x, y, 30 + x, 180, 60);
-            else SetRgb(in, x, y, in.Pixel(x, y)[2] % 60, in.Pixel(x, y)[1], in.Pixel(x, y)[0] % 60);
+            if (d2 <= 9)
+                SetRgb(in, x, y, 30 + x, 180, 60);
+            else
+                SetRgb(in, x, y, in.Pixel(x, y)[2] % 60, in.Pixel(x, y)[1], in.Pixel(x, y)[0] % 60);
         }
     const Outcome run = RedEye(Click(20, 18, in, 20, 0), in, out);
     ASSERT_EQ(run.hr, S_OK);
