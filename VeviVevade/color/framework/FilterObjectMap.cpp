@@ -18,6 +18,10 @@
 #include "VeviVevade/color/geometry/RotateFilter.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
 #include "VeviVevade/color/geometry/RotCropFilter.h"
+
+#include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
+#include "VeviVevade/color/geometry/DustFilter.h"
+#include "VeviVevade/color/geometry/RedEyeFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -56,6 +60,13 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Scale", nullptr, &CreateFilterObject<CScaleFilter>},
     {"Scale100", nullptr, &CreateFilterObject<CScale100Filter>},
     {"RotCrop", nullptr, &CreateFilterObject<CRotCropFilter>},
+
+    {"Sharpen", nullptr, &CreateFilterObject<CSharpenFilter>},
+    {"Blur", nullptr, &CreateFilterObject<CBlurFilter>},
+    {"Emboss", nullptr, &CreateFilterObject<CEmbossFilter>},
+    {"FindEdges", nullptr, &CreateFilterObject<CFindEdgesFilter>},
+    {"Staub", nullptr, &CreateFilterObject<CStaubFilter>},
+    {"RedEye", nullptr, &CreateFilterObject<CRedEyeFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====

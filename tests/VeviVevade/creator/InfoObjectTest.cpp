@@ -169,6 +169,14 @@ TEST_F(InfoObject, EveryBuiltFilterClassAnswersItsCataloguesInfoObject) {
         IAnimFilter* filter = nullptr;
         ASSERT_EQ(entry.create(IID_IAnimFilter, reinterpret_cast<void**>(&filter)), S_OK) << entry.name;
         IAnimFilterParameter* info = nullptr;
+        if (catalogued->icon == nullptr) {  // a class without info object
+            EXPECT_EQ(filter->CreateInfoObject(IID_IAnimFilterParameter, reinterpret_cast<void**>(&info)),
+                      E_NOINTERFACE)
+                << entry.name;
+            EXPECT_EQ(info, nullptr) << entry.name;
+            filter->Release();
+            continue;
+        }
         ASSERT_EQ(filter->CreateInfoObject(IID_IAnimFilterParameter, reinterpret_cast<void**>(&info)), S_OK)
             << entry.name;
         char icon[64] = {};

@@ -1,0 +1,96 @@
+// The neighbourhood filters: one blended 3 x 3 kernel through Convolve3x3.
+#include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
+
+#include <cstring>
+#include <string>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+
+namespace {
+
+constexpr int kMinimumLength = 30;
+
+const NeighbourhoodKernel kSharpen{
+    "Sharpen", "Sharpness", "Sharpness=%.3d,ExtraParam=|SHARP|", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 1};
+const NeighbourhoodKernel kBlur{"Blur", "Blurness", "Blurness=%.3d", {4, 4, 4, 4, 5, 4, 4, 4, 4}, 37};
+const NeighbourhoodKernel kEmboss{"Emboss", "EmbossStrength", "EmbossStrength=%.3d", {2, 0, 0, 0, 0, 0, 0, 0, -2}, 1};
+const NeighbourhoodKernel kFindEdges{"FindEdges", "EdgeEnhance", "EdgeEnhance=%.3d", {1, 1, 1, 1, -8, 1, 1, 1, 1}, 1};
+
+}  // namespace
+
+CNeighbourhoodFilter::CNeighbourhoodFilter(const NeighbourhoodKernel& fixed) : m_fixed(fixed) {
+    SetClassId(FindCatalogueEntryByName(fixed.catalogueName)->clsid);
+}
+
+CSharpenFilter::CSharpenFilter() : CNeighbourhoodFilter(kSharpen) {}
+CBlurFilter::CBlurFilter() : CNeighbourhoodFilter(kBlur) {}
+CEmbossFilter::CEmbossFilter() : CNeighbourhoodFilter(kEmboss) {}
+CFindEdgesFilter::CFindEdgesFilter() : CNeighbourhoodFilter(kFindEdges) {}
+
+bool CNeighbourhoodFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return m_current != m_accepted;
+}
+
+void CNeighbourhoodFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+}
+
+unsigned char CNeighbourhoodFilter::CurrentStrength() const {
+    auto lock = LockParameters();
+    return m_current;
+}
+
+HRESULT CNeighbourhoodFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+void CNeighbourhoodFilter::BlendKernel(const NeighbourhoodKernel& fixed, unsigned char strength, double out[9]) {
+    const double f = strength / 100.0;
+    for (int i = 0; i < 9; ++i) {
+        const double identity = i == 4 ? 1.0 : 0.0;
+        out[i] = (1.0 - f) * identity + f * (static_cast<double>(fixed.kernel[i]) / fixed.divisor);
+    }
+}
+
+HRESULT CNeighbourhoodFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) {
+    unsigned char strength;
+    {
+        auto lock = LockParameters();
+        strength = m_accepted;
+    }
+    double kernel[9];
+    BlendKernel(m_fixed, strength, kernel);
+    // Convolve3x3 keeps the change flags set when it was stopped or its
+    // source failed, so the picture is computed again.
+    if (!Convolve3x3(kernel, 0, destX, destY, srcX, srcY, width, height, rows, maskRows)) return S_FALSE;
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CNeighbourhoodFilter::SetParameters(const char* text, int /*flag*/) {
+    if (text == nullptr) return E_POINTER;
+    // The key must stand right before "="; the number is read from there.
+    std::string keyed = std::string(m_fixed.key) + "=";
+    const char* found = std::strstr(text, keyed.c_str());
+    int32_t value = 0;
+    if (found != nullptr) {
+        const HRESULT check = CheckParameterText(found, {m_fixed.key});
+        if (check != S_OK) return check;
+        if (filter_text::ReadIntAfterKey(found, m_fixed.key, &value) != filter_text::KeyValue::kNumber) value = 0;
+    }
+    auto lock = LockParameters();
+    m_current = static_cast<unsigned char>(static_cast<uint32_t>(value) & 0xFF);
+    return S_OK;
+}
+
+HRESULT CNeighbourhoodFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, m_fixed.format, m_current);
+}
+
+HRESULT CNeighbourhoodFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, kMinimumLength, m_fixed.format, m_accepted);
+}
