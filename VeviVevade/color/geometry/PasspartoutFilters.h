@@ -126,6 +126,12 @@ public:
         int x0, x1, y0, y1;
     };
     static Window WindowOf(const PasspartoutParams& params, int width, int height);
+
+private:
+    // The blur of the window columns x0 .. x1, rows y0 .. y1 in rows that
+    // hold the whole pw x ph picture at (destX, destY); false when stopped.
+    bool BlurWindow(const double kernel[9], int destX, int destY, int pw, int ph, int x0, int x1, int y0, int y1,
+                    unsigned char** rows, unsigned char** maskRows);
 };
 
 // "QVFilter.ImgBg": the picture laid on a background of one colour, which

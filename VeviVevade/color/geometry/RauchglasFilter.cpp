@@ -1,6 +1,7 @@
 // The frosted-glass filter and the background filter.
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
@@ -57,6 +58,86 @@ CRauchglasFilter::Window CRauchglasFilter::WindowOf(const PasspartoutParams& p, 
     return {Clamp(left, 0, w - 1), Clamp(left + ww, 0, w - 1), Clamp(top, 0, h - 1), Clamp(top + wh, 0, h - 1)};
 }
 
+namespace {
+
+// The neighbourhood engine's arithmetic: the weighted sum in doubles, three
+// kernel rows in this order, lifted by a hair before the truncation.
+inline unsigned char EngineByte(const double k[9], const double* r0, const double* r1, const double* r2) {
+    double sum = k[0] * r0[0] + k[1] * r0[3] + k[2] * r0[6];
+    sum += k[3] * r1[0] + k[4] * r1[3] + k[5] * r1[6];
+    sum += k[6] * r2[0] + k[7] * r2[3] + k[8] * r2[6];
+    double v = 0.0 + sum;
+    v += 1e-9;
+    v = v < 0 ? 0 : v > 255 ? 255 : v;
+    return static_cast<unsigned char>(static_cast<int>(v));
+}
+
+}  // namespace
+
+bool CRauchglasFilter::BlurWindow(const double kernel[9], int destX, int destY, int pw, int ph, int x0, int x1,
+                                  int y0, int y1, unsigned char** rows, unsigned char** maskRows) {
+    // The window with a border of one pixel, as doubles, and its mask; a
+    // neighbour outside the picture counts as no pixel.
+    const int bw = x1 - x0 + 3, bh = y1 - y0 + 3;
+    std::vector<double> pixels(3 * static_cast<std::size_t>(bw) * bh, 0.0);
+    std::vector<unsigned char> mask(static_cast<std::size_t>(bw) * bh, 255);
+    rowbands::Run(bh, 64, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            const int y = y0 - 1 + r;
+            if (y < 0 || y >= ph) continue;
+            for (int c = 0; c < bw; ++c) {
+                const int x = x0 - 1 + c;
+                if (x < 0 || x >= pw) continue;
+                const unsigned char* p = rows[destY + y] + 3 * (destX + x);
+                double* d = &pixels[3 * (static_cast<std::size_t>(r) * bw + c)];
+                d[0] = p[0], d[1] = p[1], d[2] = p[2];
+                mask[static_cast<std::size_t>(r) * bw + c] = maskRows[destY + y][destX + x];
+            }
+        }
+    });
+    std::atomic<bool> stopped{false};
+    rowbands::Run(y1 - y0 + 1, 16, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const double* p[3];
+            const unsigned char* m[3];
+            for (int i = 0; i < 3; ++i) {
+                p[i] = &pixels[3 * (static_cast<std::size_t>(r + i) * bw)];
+                m[i] = &mask[static_cast<std::size_t>(r + i) * bw];
+            }
+            unsigned char* out = rows[destY + y0 + r] + 3 * (destX + x0);
+            for (int c = 0; c < bw - 2; ++c) {
+                bool missing = false;
+                for (int i = 0; i < 3; ++i) missing |= m[i][c] == 255 || m[i][c + 1] == 255 || m[i][c + 2] == 255;
+                if (!missing) {
+                    for (int k = 0; k < 3; ++k)
+                        out[3 * c + k] = EngineByte(kernel, p[0] + 3 * c + k, p[1] + 3 * c + k, p[2] + 3 * c + k);
+                    continue;
+                }
+                // Weights of missing neighbours moved to the pixel itself.
+                double local[9];
+                double masked = 0;
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) {
+                        local[i * 3 + j] = kernel[i * 3 + j];
+                        if (m[i][c + j] == 255) {
+                            masked += kernel[i * 3 + j];
+                            local[i * 3 + j] = 0;
+                        }
+                    }
+                }
+                local[4] += masked;
+                for (int k = 0; k < 3; ++k)
+                    out[3 * c + k] = EngineByte(local, p[0] + 3 * c + k, p[1] + 3 * c + k, p[2] + 3 * c + k);
+            }
+        }
+    });
+    return !stopped.load();
+}
+
 // The window comes from the whole picture's size and is cut to each asked
 // rectangle, so that a picture pulled in parts gets the same pane as one
 // pulled whole; the blur reads the whole picture (through the
@@ -83,8 +164,16 @@ HRESULT CRauchglasFilter::Blit(int destX, int destY, int srcX, int srcY, int wid
                 double kernel[9];
                 for (double& k : kernel) k = f * 4 / 37;
                 kernel[4] = (1 - f) + f * 5 / 37;
-                complete = Convolve3x3(kernel, 0, destX + x0 - srcX, destY + y0 - srcY, x0, y0, x1 - x0 + 1,
-                                       y1 - y0 + 1, rows, maskRows);
+                if (srcX == 0 && srcY == 0 && width >= pw && height >= ph && rows != nullptr && maskRows != nullptr) {
+                    // The whole picture was pulled: its neighbourhoods are all
+                    // in the rows, so the pane is computed there, on the window
+                    // alone, as the neighbourhood engine computes it.
+                    m_pWork2.reset();  // a later part pull computes the engine's result anew
+                    complete = BlurWindow(kernel, destX, destY, pw, ph, x0, x1, y0, y1, rows, maskRows);
+                } else {
+                    complete = Convolve3x3(kernel, 0, destX + x0 - srcX, destY + y0 - srcY, x0, y0, x1 - x0 + 1,
+                                           y1 - y0 + 1, rows, maskRows);
+                }
             }
             if (p.transparency < 100 && complete && rows != nullptr) {
                 const int a = p.transparency * 255 / 100;
