@@ -5,6 +5,7 @@
 // share one parameter record.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
 
@@ -132,6 +133,9 @@ private:
     // hold the whole pw x ph picture at (destX, destY); false when stopped.
     bool BlurWindow(const double kernel[9], int destX, int destY, int pw, int ph, int x0, int x1, int y0, int y1,
                     unsigned char** rows, unsigned char** maskRows);
+
+    std::vector<unsigned char> m_windowPixels;  // the window as pulled, with a border of one pixel
+    std::vector<unsigned char> m_windowMask;
 };
 
 // "QVFilter.ImgBg": the picture laid on a background of one colour, which

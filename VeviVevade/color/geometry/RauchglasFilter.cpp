@@ -1,6 +1,7 @@
 // The frosted-glass filter and the background filter.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
@@ -76,54 +77,73 @@ inline unsigned char EngineByte(const double k[9], const double* r0, const doubl
 
 bool CRauchglasFilter::BlurWindow(const double kernel[9], int destX, int destY, int pw, int ph, int x0, int x1,
                                   int y0, int y1, unsigned char** rows, unsigned char** maskRows) {
-    // The window with a border of one pixel, as doubles, and its mask; a
-    // neighbour outside the picture counts as no pixel.
+    // The window with a border of one pixel, as it was pulled, and its mask;
+    // a neighbour outside the picture counts as no pixel.
     const int bw = x1 - x0 + 3, bh = y1 - y0 + 3;
-    std::vector<double> pixels(3 * static_cast<std::size_t>(bw) * bh, 0.0);
-    std::vector<unsigned char> mask(static_cast<std::size_t>(bw) * bh, 255);
+    const std::size_t stride = 3 * static_cast<std::size_t>(bw);
+    // Kept between pulls: a picture pulled again reuses the memory.
+    m_windowPixels.resize(stride * bh);
+    m_windowMask.resize(static_cast<std::size_t>(bw) * bh);
+    unsigned char* const pixels = m_windowPixels.data();
+    unsigned char* const mask = m_windowMask.data();
     rowbands::Run(bh, 64, [&](int first, int last) {
         for (int r = first; r < last; ++r) {
+            unsigned char* d = pixels + r * stride;
+            unsigned char* dm = mask + static_cast<std::size_t>(r) * bw;
             const int y = y0 - 1 + r;
-            if (y < 0 || y >= ph) continue;
-            for (int c = 0; c < bw; ++c) {
-                const int x = x0 - 1 + c;
-                if (x < 0 || x >= pw) continue;
-                const unsigned char* p = rows[destY + y] + 3 * (destX + x);
-                double* d = &pixels[3 * (static_cast<std::size_t>(r) * bw + c)];
-                d[0] = p[0], d[1] = p[1], d[2] = p[2];
-                mask[static_cast<std::size_t>(r) * bw + c] = maskRows[destY + y][destX + x];
+            if (y < 0 || y >= ph) {
+                std::memset(d, 0, stride);
+                std::memset(dm, 255, static_cast<std::size_t>(bw));
+                continue;
             }
+            const int from = std::max(x0 - 1, 0), to = std::min(x1 + 1, pw - 1);
+            const int c0 = from - (x0 - 1), c1 = to - (x0 - 1);  // columns inside the picture
+            std::memset(d, 0, 3 * static_cast<std::size_t>(c0));
+            std::memset(dm, 255, static_cast<std::size_t>(c0));
+            std::memcpy(d + 3 * c0, rows[destY + y] + 3 * (destX + from), 3 * static_cast<std::size_t>(to - from + 1));
+            std::memcpy(dm + c0, maskRows[destY + y] + destX + from, static_cast<std::size_t>(to - from + 1));
+            std::memset(d + 3 * (c1 + 1), 0, 3 * static_cast<std::size_t>(bw - 1 - c1));
+            std::memset(dm + c1 + 1, 255, static_cast<std::size_t>(bw - 1 - c1));
         }
     });
+    // Rows as the neighbourhood engine works them: every pixel with the whole
+    // kernel, then those with a missing neighbour again, the missing weights
+    // moved to the pixel itself.
+    const int columns = bw - 2;
     std::atomic<bool> stopped{false};
     rowbands::Run(y1 - y0 + 1, 16, [&](int first, int last) {
+        std::vector<double> ring(3 * stride);
+        std::vector<unsigned char> columnMissing(static_cast<std::size_t>(bw));
+        auto load = [&](int r) {
+            double* d = ring.data() + (r % 3) * stride;
+            const unsigned char* q = pixels + r * stride;
+            for (std::size_t b = 0; b < stride; ++b) d[b] = q[b];
+        };
+        load(first);
+        load(first + 1);
         for (int r = first; r < last; ++r) {
             if (StopRequested()) {
                 stopped.store(true, std::memory_order_relaxed);
                 return;
             }
+            load(r + 2);
             const double* p[3];
             const unsigned char* m[3];
             for (int i = 0; i < 3; ++i) {
-                p[i] = &pixels[3 * (static_cast<std::size_t>(r + i) * bw)];
-                m[i] = &mask[static_cast<std::size_t>(r + i) * bw];
+                p[i] = ring.data() + ((r + i) % 3) * stride;
+                m[i] = mask + static_cast<std::size_t>(r + i) * bw;
             }
             unsigned char* out = rows[destY + y0 + r] + 3 * (destX + x0);
-            for (int c = 0; c < bw - 2; ++c) {
-                bool missing = false;
-                for (int i = 0; i < 3; ++i) missing |= m[i][c] == 255 || m[i][c + 1] == 255 || m[i][c + 2] == 255;
-                if (!missing) {
-                    for (int k = 0; k < 3; ++k)
-                        out[3 * c + k] = EngineByte(kernel, p[0] + 3 * c + k, p[1] + 3 * c + k, p[2] + 3 * c + k);
-                    continue;
-                }
-                // Weights of missing neighbours moved to the pixel itself.
+            for (int b = 0; b < 3 * columns; ++b) out[b] = EngineByte(kernel, p[0] + b, p[1] + b, p[2] + b);
+            for (int c = 0; c < bw; ++c) columnMissing[c] = (m[0][c] == 255) | (m[1][c] == 255) | (m[2][c] == 255);
+            for (int x = 0; x < columns; ++x) {
+                if (!(columnMissing[x] | columnMissing[x + 1] | columnMissing[x + 2])) continue;
                 double local[9];
                 double masked = 0;
                 for (int i = 0; i < 3; ++i) {
                     for (int j = 0; j < 3; ++j) {
                         local[i * 3 + j] = kernel[i * 3 + j];
-                        if (m[i][c + j] == 255) {
+                        if (m[i][x + j] == 255) {
                             masked += kernel[i * 3 + j];
                             local[i * 3 + j] = 0;
                         }
@@ -131,7 +151,7 @@ bool CRauchglasFilter::BlurWindow(const double kernel[9], int destX, int destY, 
                 }
                 local[4] += masked;
                 for (int k = 0; k < 3; ++k)
-                    out[3 * c + k] = EngineByte(local, p[0] + 3 * c + k, p[1] + 3 * c + k, p[2] + 3 * c + k);
+                    out[3 * x + k] = EngineByte(local, p[0] + 3 * x + k, p[1] + 3 * x + k, p[2] + 3 * x + k);
             }
         }
     });
