@@ -29,8 +29,10 @@ inline unsigned char ToByte(int v) { return static_cast<unsigned char>(v < 0 ? 0
 // values before a pass, `to` receives them.
 class MaskPlane {
 public:
-    MaskPlane(unsigned char** maskRows, int width, int height, const std::atomic<bool>& stop)
-        : rows_(maskRows), w_(width), h_(height), stop_(stop) {
+    // The two planes' memory is the caller's, kept between computations.
+    MaskPlane(unsigned char** maskRows, int width, int height, const std::atomic<bool>& stop,
+              std::vector<unsigned char>& from, std::vector<unsigned char>& to)
+        : rows_(maskRows), w_(width), h_(height), stop_(stop), from_(from), to_(to) {
         from_.resize(static_cast<std::size_t>(width) * height);
         to_.resize(from_.size());
         for (int y = 0; y < h_; ++y) std::memcpy(Row(from_, y), rows_[y], static_cast<std::size_t>(w_));
@@ -79,7 +81,8 @@ private:
     int w_, h_;
     const std::atomic<bool>& stop_;
     std::atomic<bool> stopped_{false};
-    std::vector<unsigned char> from_, to_;
+    std::vector<unsigned char>& from_;
+    std::vector<unsigned char>& to_;
 };
 
 // k passes of growth: each value the most opaque of its neighbours above and
@@ -252,7 +255,7 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
     if (p.intensity != 0) {
         one.Clear();
         if (!place(one, d.left, d.bottom)) return Outcome::kSourceFailed;
-        MaskPlane plane(one.MaskRows(), W, H, stop);
+        MaskPlane plane(one.MaskRows(), W, H, stop, m_planeA, m_planeB);
         const int n = std::max(p.intensity - 50, 0) + 15;
         for (int j = 0; j < n; ++j) {
             plane.Pass(1, H - 1, 1, W - 1,
@@ -301,7 +304,7 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
     // coloured and made as opaque as the density says.
     if (!place(one, d.left + d.dx, d.bottom + d.dy)) return Outcome::kSourceFailed;
     {
-        MaskPlane plane(one.MaskRows(), W, H, stop);
+        MaskPlane plane(one.MaskRows(), W, H, stop, m_planeA, m_planeB);
         if (!p.innerOn && p.size != 0 && !Grow(plane, W, H, p.size)) return Outcome::kStopped;
         if (p.blur != 0 && !Blur(plane, W, H, d.blurPasses, d.blurRest)) return Outcome::kStopped;
         FillColour(one, W, H, colour);
@@ -344,7 +347,7 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
     one.Clear();
     if (!place(one, d.left, d.bottom)) return Outcome::kSourceFailed;
     {
-        MaskPlane plane(one.MaskRows(), W, H, stop);
+        MaskPlane plane(one.MaskRows(), W, H, stop, m_planeA, m_planeB);
         if (!Grow(plane, W, H, p.size)) return Outcome::kStopped;
         if (p.blur != 0 && !Blur(plane, W, H, d.blurPasses, d.blurRest)) return Outcome::kStopped;
         FillColour(one, W, H, colour);

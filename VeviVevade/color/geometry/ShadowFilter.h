@@ -3,6 +3,7 @@
 // shadow inside it) and an optional bevel light on its edges.  The shape is
 // the picture's mask.
 #include <cstdint>
+#include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
 
@@ -54,4 +55,5 @@ private:
     Params m_accepted{0, true, 20, 100, 0, 5, 0, 255, 255, 255};
     Derived m_derived;
     PDibBlock* m_pResult = nullptr;  // the work block holding the last result
+    std::vector<unsigned char> m_planeA, m_planeB;  // the mask passes' planes, kept between computations
 };
