@@ -22,6 +22,11 @@
 #include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
 #include "VeviVevade/color/geometry/DustFilter.h"
 #include "VeviVevade/color/geometry/RedEyeFilter.h"
+
+// (frame, shadow and transparency filters)
+#include "VeviVevade/color/geometry/MaskFilters.h"
+#include "VeviVevade/color/geometry/PasspartoutFilters.h"
+#include "VeviVevade/color/geometry/ShadowFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -49,6 +54,14 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"BlackWhiteness", nullptr, &CreateFilterObject<CBlackWhitenessFilter>},
     {"Invert", nullptr, &CreateFilterObject<CInvertFilter>},
     {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
+    // frame, shadow and transparency filters
+    {"Passpartout", nullptr, &CreateFilterObject<CPasspartoutFilter>},
+    {"Rauchglas", nullptr, &CreateFilterObject<CRauchglasFilter>},
+    {"ImgBg", nullptr, &CreateFilterObject<CImgBgFilter>},
+    {"InvertMask", nullptr, &CreateFilterObject<CInvertMaskFilter>},
+    {"Transparency", nullptr, &CreateFilterObject<CTransparencyFilter>},
+    {"SoftFrame", nullptr, &CreateFilterObject<CSoftFrameFilter>},
+    {"Shadow", nullptr, &CreateFilterObject<CShadowFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
     {"Crop", nullptr, &CreateFilterObject<CCropFilter>},

@@ -1,0 +1,308 @@
+// The soft frame, mask inversion and transparency filters.
+#include "VeviVevade/color/geometry/MaskFilters.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ColourRows.h"
+
+// ---- CSoftFrameFilter ----
+
+CSoftFrameFilter::CSoftFrameFilter() { SetClassId(FindCatalogueEntryByName("SoftFrame")->clsid); }
+
+bool CSoftFrameFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CSoftFrameFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+}
+
+HRESULT CSoftFrameFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+namespace {
+
+// The band rule: a mask at distance d < fw from the edge keeps (d + 1) / fw
+// of its opacity, in per-mille weights.
+inline void Fade(unsigned char& m, int d, int fw) {
+    if (d >= fw) return;
+    const int keep = (d + 1) * 1000 / fw;
+    const int fade = (fw - d - 1) * 1000 / fw;
+    m = static_cast<unsigned char>((keep * m + fade * 255) / 1000);
+}
+
+}  // namespace
+
+HRESULT CSoftFrameFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                               unsigned char** rows, unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    Params p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    const int W = m_geoAccepted.width, H = m_geoAccepted.height, fw = p.frameWidth;
+    if (maskRows != nullptr && fw > 0) {
+        const bool ok = colourrows::MapRows(
+            0, height, [this] { return StopRequested(); },
+            [&](int k) {
+                const int y = srcY + k;
+                int dv = p.top ? H - 1 - y : 1000;
+                if (p.bottom && y < dv) dv = y;
+                unsigned char* m = maskRows[destY + k] + destX;
+                for (int i = 0; i < width; ++i) {
+                    const int x = srcX + i;
+                    int dh = p.right ? W - 1 - x : 1000;
+                    if (p.left && x < dh) dh = x;
+                    if (!p.softCorner) dh = std::min(dh, dv);
+                    Fade(m[i], dh, fw);
+                    if (p.softCorner) Fade(m[i], dv, fw);
+                }
+            });
+        if (!ok) return S_FALSE;  // a stop leaves the change flags as they are
+    } else if (StopRequested() && height > 0) {
+        return S_FALSE;
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CSoftFrameFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check =
+        CheckParameterText(text, {"FrameWidth", "SoftCorner", "Oben", "Unten", "Rechts", "Links"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanIntParam(text, "FrameWidth", &m_current.frameWidth, &changed);
+    ScanBoolParam(text, "SoftCorner", &m_current.softCorner, &changed);
+    ScanBoolParam(text, "Oben", &m_current.top, &changed);
+    ScanBoolParam(text, "Unten", &m_current.bottom, &changed);
+    ScanBoolParam(text, "Rechts", &m_current.right, &changed);
+    ScanBoolParam(text, "Links", &m_current.left, &changed);
+    return S_OK;
+}
+
+namespace {
+
+HRESULT WriteSoftFrame(char* buffer, int length, const CSoftFrameFilter::Params& p,
+                       HRESULT (*write)(char*, int, int, const char*, ...)) {
+    return write(buffer, length, 150, "FrameWidth=%.3d, SoftCorner=%.1d, Oben=%.1d, Unten=%.1d, Rechts=%.1d, Links=%.1d",
+                 p.frameWidth, p.softCorner ? 1 : 0, p.top ? 1 : 0, p.bottom ? 1 : 0, p.right ? 1 : 0,
+                 p.left ? 1 : 0);
+}
+
+}  // namespace
+
+HRESULT CSoftFrameFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteSoftFrame(buffer, length, m_current, &WriteParameterText);
+}
+
+HRESULT CSoftFrameFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteSoftFrame(buffer, length, m_accepted, &WriteParameterText);
+}
+
+// ---- CInvertMaskFilter ----
+
+CInvertMaskFilter::CInvertMaskFilter() { SetClassId(FindCatalogueEntryByName("InvertMask")->clsid); }
+
+void CInvertMaskFilter::InvertPixel(unsigned char* bgr, unsigned char& mask, const Params& p) {
+    const int m = mask, T = p.transparency;
+    const int t = (255 - m) * (100 - T);
+    const int u = m * T;
+    if (t + u > 0) {
+        const int colour[3] = {p.blue, p.green, p.red};
+        for (int k = 0; k < 3; ++k) bgr[k] = static_cast<unsigned char>((bgr[k] * t + colour[k] * u) / (t + u));
+        mask = static_cast<unsigned char>((m * (100 - T) + (255 - m) * T) / 100);
+    } else {
+        mask = 255;
+    }
+}
+
+bool CInvertMaskFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CInvertMaskFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+    FilterGeometry& o = m_geoOutput;
+    o.width = o.origWidth = std::max(m_geoAccepted.width, m_geoAccepted.origWidth);
+    o.height = o.origHeight = std::max(m_geoAccepted.height, m_geoAccepted.origHeight);
+    o.hotspotX = o.hotspotY = 0;
+}
+
+HRESULT CInvertMaskFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CInvertMaskFilter::TransformColor(ColorRGBA& color) {
+    CVeviVevade::TransformColor(color);
+    Params p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    unsigned char bgr[3] = {color.blue, color.green, color.red};
+    InvertPixel(bgr, color.alpha, p);
+    color.blue = bgr[0], color.green = bgr[1], color.red = bgr[2];
+    return S_OK;
+}
+
+HRESULT CInvertMaskFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                unsigned char** rows, unsigned char** maskRows) {
+    const int ow = m_geoOutput.width, oh = m_geoOutput.height;
+    if (!m_pWork2 || OutputChanged() || InputChanged()) {
+        const bool outputWasChanged = OutputChanged() || !m_pWork2;
+        ClearChangeFlags();
+        if (ow <= 0 || oh <= 0) return S_OK;
+        PrepareWorkBlocks(0, 0, ow, oh);
+        PDibBlock& block = *m_pWork2;
+        block.Clear();
+        if (PullFromSource(0, 0, 0, 0, ow, oh, block.PixelRows(), block.MaskRows()) != S_OK) {
+            SetInputChanged();
+            if (outputWasChanged) SetOutputChanged();
+            return S_FALSE;
+        }
+        Params p;
+        {
+            auto lock = LockParameters();
+            p = m_accepted;
+        }
+        rowbands::Run(oh, 32, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                unsigned char* q = block.PixelRows()[y];
+                unsigned char* m = block.MaskRows()[y];
+                for (int x = 0; x < ow; ++x) InvertPixel(q + 3 * x, m[x], p);
+            }
+        });
+    }
+    // No stop test: the copy runs through.
+    if (m_pWork2 && srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0) {
+        const int copyColumns = std::min(width, ow - srcX);
+        for (int r = std::min(height, oh - srcY) - 1; r >= 0 && copyColumns > 0; --r) {
+            if (rows != nullptr)
+                std::memcpy(rows[destY + r] + 3 * destX, m_pWork2->PixelRows()[srcY + r] + 3 * srcX,
+                            3 * static_cast<std::size_t>(copyColumns));
+            if (maskRows != nullptr)
+                std::memcpy(maskRows[destY + r] + destX, m_pWork2->MaskRows()[srcY + r] + srcX,
+                            static_cast<std::size_t>(copyColumns));
+        }
+    }
+    ClearChangeFlags();
+    return S_OK;
+}
+
+HRESULT CInvertMaskFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Blue", "Green", "Red", "Transparency"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanByteParam(text, "Blue", &m_current.blue, &changed);
+    ScanByteParam(text, "Green", &m_current.green, &changed);
+    ScanByteParam(text, "Red", &m_current.red, &changed);
+    ScanIntParam(text, "Transparency", &m_current.transparency, &changed);
+    return S_OK;
+}
+
+HRESULT CInvertMaskFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    const Params& p = m_current;
+    return WriteParameterText(buffer, length, 220, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d", p.blue,
+                              p.green, p.red, p.transparency);
+}
+
+HRESULT CInvertMaskFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    const Params& p = m_accepted;
+    return WriteParameterText(buffer, length, 220, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d", p.blue,
+                              p.green, p.red, p.transparency);
+}
+
+// ---- CTransparencyFilter ----
+
+namespace {
+
+inline unsigned char Faded(unsigned char v, unsigned char m) { return static_cast<unsigned char>(255 - v * (255 - m) / 255); }
+
+inline int PercentOf(unsigned char v) { return (255 - v) * 100 / 255; }
+
+}  // namespace
+
+CTransparencyFilter::CTransparencyFilter() { SetClassId(FindCatalogueEntryByName("Transparency")->clsid); }
+
+bool CTransparencyFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return m_current != m_accepted;
+}
+
+void CTransparencyFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+}
+
+HRESULT CTransparencyFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CTransparencyFilter::TransformColor(ColorRGBA& color) {
+    CVeviVevade::TransformColor(color);
+    unsigned char v;
+    {
+        auto lock = LockParameters();
+        v = m_accepted;
+    }
+    color.alpha = Faded(v, color.alpha);
+    return S_OK;
+}
+
+HRESULT CTransparencyFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                  unsigned char** rows, unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    unsigned char v;
+    {
+        auto lock = LockParameters();
+        v = m_accepted;
+    }
+    unsigned char table[256];
+    for (int m = 0; m < 256; ++m) table[m] = Faded(v, static_cast<unsigned char>(m));
+    const bool ok = colourrows::MapRows(destY, height, [this] { return StopRequested(); }, [&](int y) {
+        if (maskRows == nullptr || width <= 0) return;
+        unsigned char* m = maskRows[y] + destX;
+        for (int x = 0; x < width; ++x) m[x] = table[m[x]];
+    });
+    if (!ok) return S_FALSE;  // flags untouched
+    ClearChangeFlags();
+    return S_OK;
+}
+
+// The number after "Transparency=" (0 when missing or unreadable), its low
+// 8 bits as the percentage.
+HRESULT CTransparencyFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Transparency"});
+    if (check != S_OK) return check;
+    int value = 0;
+    if (const char* found = std::strstr(text, "Transparency=")) {
+        char* end = nullptr;
+        const long read = std::strtol(found + 13, &end, 10);
+        if (end != found + 13) value = static_cast<int>(read);
+    }
+    const int percent = static_cast<unsigned char>(static_cast<uint32_t>(value) & 0xFF);
+    auto lock = LockParameters();
+    m_current = static_cast<unsigned char>(static_cast<uint32_t>((100 - percent) * 255 / 100) & 0xFF);
+    return S_OK;
+}
+
+HRESULT CTransparencyFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, 30, "Transparency=%.3d", PercentOf(m_current));
+}
+
+HRESULT CTransparencyFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteParameterText(buffer, length, 30, "Transparency=%.3d", PercentOf(m_accepted));
+}

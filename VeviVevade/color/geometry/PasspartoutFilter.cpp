@@ -1,0 +1,424 @@
+// The passe-partout filter: the picture enlarged by a mat (or centred on a
+// mat of a total size), the mat colour under the picture's transparent
+// pixels, a negative border tinting the picture's edge, rounded corners.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/geometry/PasspartoutFilters.h"
+#include "VeviVevade/color/tone/ColourRows.h"
+
+namespace {
+
+constexpr int kMinimumLength = 220;
+constexpr const char* kFormat =
+    "BordersizeOn=%.1d, Borderhori=%.3d, Borderverti=%.3d, TotalHori=%.4d, TotalVerti=%.4d, Radius=%.3d, "
+    "Blue=%.3d , Green=%.3d, Red=%.3d, Poscorhori=%.3d, Poscorverti=%.3d, Transparency=%.3d";
+
+// Each length times factor, rounded half away from zero.
+PasspartoutParams ScaleLengths(PasspartoutParams p, double factor) {
+    auto scale = [factor](int32_t& v) { v = passpartout::RoundHalfAway(v * factor); };
+    scale(p.borderHori), scale(p.borderVerti), scale(p.totalHori), scale(p.totalVerti), scale(p.radius);
+    scale(p.poscorHori), scale(p.poscorVerti);
+    return p;
+}
+
+inline void Limit(int32_t& v, int32_t lowest, int32_t highest) {
+    if (v > highest) {
+        v = highest;
+    } else if (v < lowest) {
+        v = lowest;
+    }
+}
+
+}  // namespace
+
+// ---- Shared pieces of the mat filters ----
+
+int32_t passpartout::RoundHalfAway(double v) { return colourrows::TruncToInt(v > 0 ? v + 0.5 : v - 0.5); }
+
+void passpartout::FrameColour(ColorRGBA& c, unsigned char red, unsigned char green, unsigned char blue,
+                              int32_t transparency) {
+    const int a = c.alpha;
+    const int b = transparency * 255 / 100;
+    const int frame[3] = {blue, green, red};
+    unsigned char* channel[3] = {&c.blue, &c.green, &c.red};
+    if (a == 0) return;
+    if (a == 255) {
+        c.alpha = static_cast<unsigned char>(b);
+        for (int k = 0; k < 3; ++k) *channel[k] = static_cast<unsigned char>(frame[k]);
+        return;
+    }
+    if (b == 0) {
+        for (int k = 0; k < 3; ++k) *channel[k] = static_cast<unsigned char>((frame[k] * a + *channel[k] * (255 - a)) / 255);
+        c.alpha = 0;
+    } else if (b != 255) {
+        c.alpha = static_cast<unsigned char>(b * a / 255);
+        const int p = (255 - a) * 255;
+        const int q = a * (255 - b);
+        // p > 0 here; p + q = 0 only for transparencies far outside 0..100.
+        if (p + q != 0)
+            for (int k = 0; k < 3; ++k) *channel[k] = static_cast<unsigned char>((p * *channel[k] + q * frame[k]) / (p + q));
+    }
+}
+
+void passpartout::BlendUnder(unsigned char** rows, unsigned char** maskRows, int first, int last, int x0, int x1,
+                             const unsigned char bgr[3], int32_t transparency) {
+    const int alpha = transparency * 255 / 100;
+    if (alpha >= 255) return;
+    int visible[3];
+    for (int k = 0; k < 3; ++k) visible[k] = bgr[k] * (255 - alpha) / 255;
+    for (int y = first; y < last; ++y) {
+        unsigned char* p = rows[y] + 3 * x0;
+        unsigned char* m = maskRows[y];
+        for (int x = x0; x <= x1; ++x, p += 3) {
+            const int d = m[x];
+            if (d == 0) continue;  // opaque: nothing shows through
+            const int e = alpha * d / 255;
+            const int divisor = 255 - e;
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>((p[k] * (255 - d) + visible[k] * d) / divisor);
+            m[x] = static_cast<unsigned char>(e);
+        }
+    }
+}
+
+bool CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blockHeight, int destX, int destY, int srcX, int srcY,
+                    int width, int height, unsigned char** rows, unsigned char** maskRows,
+                    const std::atomic<bool>& stop) {
+    if (srcX < 0 || srcY < 0 || destX < 0 || destY < 0) return true;  // outside the output: nothing to copy
+    const int copyRows = std::min(height, blockHeight - srcY);
+    const int copyColumns = std::min(width, blockWidth - srcX);
+    if (copyRows <= 0) return true;
+    std::atomic<bool> stopped{false};
+    rowbands::Run(copyRows, 64, [&](int first, int last) {
+        for (int r = last - 1; r >= first; --r) {
+            if (stop.load(std::memory_order_acquire)) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            if (copyColumns <= 0) continue;
+            if (rows != nullptr)
+                std::memcpy(rows[destY + r] + 3 * destX, block.PixelRows()[srcY + r] + 3 * srcX,
+                            3 * static_cast<std::size_t>(copyColumns));
+            if (maskRows != nullptr)
+                std::memcpy(maskRows[destY + r] + destX, block.MaskRows()[srcY + r] + srcX,
+                            static_cast<std::size_t>(copyColumns));
+        }
+    });
+    return !stopped.load();
+}
+
+// ---- CPasspartoutFilter ----
+
+// Current: a one-pixel dark blue mat (red 0, green 0, blue 105) with
+// corners of radius 5; the accepted set differs so the first test accepts.
+CPasspartoutFilter::CPasspartoutFilter()
+    : CMatFilter({true, 1, 1, 150, 150, 5, 0, 0, 105, 0, 0, 0}, {false, 0, 0, 0, 0, 0, 255, 255, 255, 1, 1, 255}) {
+    SetClassId(FindCatalogueEntryByName("Passpartout")->clsid);
+}
+
+PasspartoutParams CPasspartoutFilter::Derived(const PasspartoutParams& current) const {
+    const double scale = m_dScaleFactor;
+    PasspartoutParams p = ScaleLengths(current, scale);
+    const int32_t most = passpartout::RoundHalfAway(scale * 1000.0);
+    if (p.bordersizeOn) {
+        const int32_t least = passpartout::RoundHalfAway(-50 * scale);
+        Limit(p.borderHori, least, most);
+        Limit(p.borderVerti, least, most);
+    } else {
+        const int32_t least = passpartout::RoundHalfAway(1.0 * scale);
+        Limit(p.totalHori, least, most);
+        Limit(p.totalVerti, least, most);
+    }
+    return p;
+}
+
+// Compared with the limited value the current one gives: a length beyond
+// the limits then counts as accepted once, not as a change at every test.
+bool CPasspartoutFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(Derived(m_current) == m_accepted);
+}
+
+void CPasspartoutFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = Derived(m_current);
+    const PasspartoutParams& p = m_accepted;
+    const FilterGeometry& a = m_geoAccepted;
+    FilterGeometry& o = m_geoOutput;
+    const int bw = std::max(a.width, a.origWidth);
+    const int bh = std::max(a.height, a.origHeight);
+    if (p.bordersizeOn) {
+        o.width = p.borderHori > 0 ? bw + 2 * p.borderHori : bw;
+        o.height = p.borderVerti > 0 ? bh + 2 * p.borderVerti : bh;
+        m_nOffsetX = p.borderHori > 0 ? p.borderHori : 0;
+        m_nOffsetY = p.borderVerti > 0 ? p.borderVerti : 0;
+    } else {
+        o.width = std::max(p.totalHori, a.width);
+        o.height = std::max(p.totalVerti, a.height);
+        m_nOffsetX = o.width > a.width ? (o.width - bw) / 2 : 0;
+        m_nOffsetY = o.height > a.height ? (o.height - bh) / 2 : 0;
+    }
+    m_nOffsetX = std::max(m_nOffsetX, 0);
+    m_nOffsetY = std::max(m_nOffsetY, 0);
+    o.origWidth = o.width;
+    o.origHeight = o.height;
+    o.hotspotX = o.hotspotY = 0;
+}
+
+void CPasspartoutFilter::GetSrcSizeForDestSize(int width, int height, int* srcWidth, int* srcHeight) {
+    PasspartoutParams p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    if (!p.bordersizeOn) {
+        CVeviVevade::GetSrcSizeForDestSize(width, height, srcWidth, srcHeight);
+        return;
+    }
+    const int w = width - 2 * p.borderHori;
+    const int h = height - 2 * p.borderVerti;
+    if (srcWidth != nullptr) *srcWidth = w <= 0 ? 1 : w;
+    if (srcHeight != nullptr) *srcHeight = h <= 0 ? 1 : h;
+}
+
+HRESULT CPasspartoutFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CPasspartoutFilter::SetMaxsize(int width, int height) {
+    m_geoInput.maxWidth = width;
+    m_geoInput.maxHeight = height;
+    if (m_pDest == nullptr) return S_OK;
+    PasspartoutParams p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    int w, h;
+    if (p.bordersizeOn) {
+        w = std::max(p.borderHori > 0 ? width + 2 * p.borderHori : width, 1);
+        h = std::max(p.borderVerti > 0 ? height + 2 * p.borderVerti : height, 1);
+    } else {
+        w = std::max(width, p.totalHori);
+        h = std::max(height, p.totalVerti);
+    }
+    m_pDest->SetMaxsize(w, h);
+    return S_OK;
+}
+
+HRESULT CPasspartoutFilter::TransformColor(ColorRGBA& color) {
+    CVeviVevade::TransformColor(color);
+    PasspartoutParams p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    passpartout::FrameColour(color, p.red, p.green, p.blue, p.transparency);
+    return S_OK;
+}
+
+namespace {
+
+// The mat: fill (frame colour, mask alpha) or tint (the pixel moved towards
+// the frame colour by u = 1 - transparency / 100, made opaque).
+struct MatPainter {
+    unsigned char bgr[3];
+    unsigned char alpha;
+    float t, u;
+
+    void Fill(unsigned char* p, unsigned char* m, int x0, int x1) const {
+        for (int x = std::max(x0, 0); x < x1; ++x) {
+            p[3 * x] = bgr[0], p[3 * x + 1] = bgr[1], p[3 * x + 2] = bgr[2];
+            m[x] = alpha;
+        }
+    }
+    void Tint(unsigned char* p, unsigned char* m, int x0, int x1) const {
+        for (int x = std::max(x0, 0); x < x1; ++x) {
+            for (int k = 0; k < 3; ++k)
+                p[3 * x + k] = static_cast<unsigned char>(static_cast<int>(bgr[k] * u + p[3 * x + k] * t));
+            m[x] = 0;
+        }
+    }
+};
+
+}  // namespace
+
+CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
+    PasspartoutParams p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    const FilterGeometry a = m_geoAccepted;
+    const int ow = m_geoOutput.width;
+    const int oh = m_geoOutput.height;
+    if (ow <= 0 || oh <= 0) return Outcome::kComplete;
+    PrepareWorkBlocks(ow, oh, 0, 0);
+    PDibBlock& block = *m_pWork1;
+    block.Clear();
+
+    // The picture, cut where the position correction moves it out of the mat.
+    const int px = p.poscorHori, py = p.poscorVerti;
+    const int dx = m_nOffsetX + px, dy = m_nOffsetY + py;
+    const int sx = dx < 0 ? -dx : 0, sy = dy < 0 ? -dy : 0;
+    const int kx = dx + a.width > ow ? ow - a.width - dx : 0;
+    const int ky = dy + a.height > oh ? oh - a.height - dy : 0;
+    const int w = std::max(0, a.width - sx + kx), h = std::max(0, a.height - sy + ky);
+    if (w > 0 && h > 0 && m_pSource != nullptr &&
+        m_pSource->Blit(dx + sx, dy + sy, sx, sy, w, h, block.PixelRows(), block.MaskRows()) != S_OK) {
+        return Outcome::kSourceFailed;
+    }
+
+    // The picture's place.
+    const int bw = std::max(a.width, a.origWidth), bh = std::max(a.height, a.origHeight);
+    int x0, x1, y0, y1;
+    if (p.bordersizeOn) {
+        x0 = std::abs(p.borderHori) + px, x1 = ow - 1 - std::abs(p.borderHori) + px;
+        y0 = std::abs(p.borderVerti) + py, y1 = oh - 1 - std::abs(p.borderVerti) + py;
+    } else {
+        x0 = (ow - bw) / 2 + px, y0 = (oh - bh) / 2 + py;
+        x1 = x0 + a.width - 1, y1 = y0 + a.height - 1;
+    }
+    x0 = std::max(x0, 0), x1 = std::min(x1, ow - 1), y0 = std::max(y0, 0), y1 = std::min(y1, oh - 1);
+    x1 = std::max(x1, 0), x0 = std::min(x0, ow), y1 = std::max(y1, 0), y0 = std::min(y0, oh);
+
+    const int alpha = p.transparency * 255 / 100;
+    MatPainter mat{{p.blue, p.green, p.red}, static_cast<unsigned char>(alpha), p.transparency / 100.0f, 0};
+    mat.u = 1 - mat.t;
+    const bool tintEdge = p.bordersizeOn && p.transparency != 0;
+    const int bx = p.borderHori;
+    std::atomic<bool> stopped{false};
+    unsigned char** rows = block.PixelRows();
+    unsigned char** masks = block.MaskRows();
+    rowbands::Run(oh, 32, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            unsigned char* r = rows[y];
+            unsigned char* m = masks[y];
+            if (y < y0) {
+                if (tintEdge && p.borderVerti < 0) {
+                    if (bx < 0) {
+                        mat.Tint(r, m, 0, ow);
+                    } else {
+                        const int left = std::min(bx + px, ow);
+                        const int right = std::min(ow - 1 - bx + px, ow);
+                        mat.Fill(r, m, 0, left);
+                        mat.Tint(r, m, left, right);
+                        mat.Fill(r, m, std::max(left, right), ow);
+                    }
+                } else {
+                    mat.Fill(r, m, 0, ow);
+                }
+            } else if (y > y1) {
+                if (tintEdge && p.borderVerti < 0) {
+                    mat.Tint(r, m, 0, ow);
+                } else {
+                    mat.Fill(r, m, 0, ow);
+                }
+            } else {
+                if (tintEdge && bx < 0) {
+                    mat.Tint(r, m, 0, x0);
+                    mat.Tint(r, m, x1 + 1, ow);
+                } else {
+                    mat.Fill(r, m, 0, x0);
+                    mat.Fill(r, m, x1 + 1, ow);
+                }
+            }
+        }
+    });
+    bool complete = !stopped.load();
+    if (complete && alpha < 255 && y0 <= y1 && x0 <= x1 && x0 < ow) {
+        const unsigned char bgr[3] = {p.blue, p.green, p.red};
+        rowbands::Run(y1 - y0 + 1, 32, [&](int first, int last) {
+            for (int y = y0 + first; y < y0 + last; ++y) {
+                if (StopRequested()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                passpartout::BlendUnder(rows, masks, y, y + 1, x0, x1, bgr, p.transparency);
+            }
+        });
+        complete = !stopped.load();
+    }
+    passpartout::RoundCorners(masks, ow, oh, p.radius);
+    return complete ? Outcome::kComplete : Outcome::kStopped;
+}
+
+HRESULT CPasspartoutFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                 unsigned char** rows, unsigned char** maskRows) {
+    bool complete = true;
+    if (OutputChanged() || InputChanged() || !m_pWork1) {
+        const Outcome outcome = Recompute();
+        // A failing source: S_FALSE with the change flags kept, so the next
+        // pull computes again.
+        if (outcome == Outcome::kSourceFailed) return S_FALSE;
+        complete = outcome == Outcome::kComplete;
+    }
+    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY,
+                                    width, height, rows, maskRows, m_bStop))
+        complete = false;
+    return FinishPull(complete);
+}
+
+// ---- CMatFilter: the shared parameter record and its text ----
+
+CMatFilter::CMatFilter(const PasspartoutParams& current, const PasspartoutParams& accepted)
+    : m_current(current), m_accepted(accepted) {}
+
+HRESULT CMatFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"BordersizeOn", "Borderhori", "Borderverti", "TotalHori",
+                                                    "TotalVerti", "Radius", "Poscorhori", "Poscorverti",
+                                                    "Transparency", "Blue", "Green", "Red"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    PasspartoutParams& p = m_current;
+    bool changed = false;
+    ScanBoolParam(text, "BordersizeOn", &p.bordersizeOn, &changed);
+    ScanIntParam(text, "Borderhori", &p.borderHori, &changed);
+    ScanIntParam(text, "Borderverti", &p.borderVerti, &changed);
+    ScanIntParam(text, "TotalHori", &p.totalHori, &changed);
+    ScanIntParam(text, "TotalVerti", &p.totalVerti, &changed);
+    ScanIntParam(text, "Radius", &p.radius, &changed);
+    ScanIntParam(text, "Poscorhori", &p.poscorHori, &changed);
+    ScanIntParam(text, "Poscorverti", &p.poscorVerti, &changed);
+    ScanIntParam(text, "Transparency", &p.transparency, &changed);
+    ScanByteParam(text, "Blue", &p.blue, &changed);
+    ScanByteParam(text, "Green", &p.green, &changed);
+    ScanByteParam(text, "Red", &p.red, &changed);
+    return S_OK;
+}
+
+HRESULT CMatFilter::WriteMatText(char* buffer, int length, const PasspartoutParams& p) {
+    return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.bordersizeOn ? 1 : 0, p.borderHori,
+                              p.borderVerti, p.totalHori, p.totalVerti, p.radius, p.blue, p.green, p.red,
+                              p.poscorHori, p.poscorVerti, p.transparency);
+}
+
+HRESULT CMatFilter::WriteMatTextWithSize(char* buffer, int length, const PasspartoutParams& p, int srcWidth,
+                                         int srcHeight) {
+    return WriteParameterText(buffer, length, kMinimumLength,
+                              "BordersizeOn=%.1d, Borderhori=%.3d, Borderverti=%.3d, TotalHori=%.4d, "
+                              "TotalVerti=%.4d, Radius=%.3d, Blue=%.3d , Green=%.3d, Red=%.3d, Poscorhori=%.3d, "
+                              "Poscorverti=%.3d, Transparency=%.3d, SrcWidth=%.4d, SrcHeight=%.4d",
+                              p.bordersizeOn ? 1 : 0, p.borderHori, p.borderVerti, p.totalHori, p.totalVerti,
+                              p.radius, p.blue, p.green, p.red, p.poscorHori, p.poscorVerti, p.transparency, srcWidth,
+                              srcHeight);
+}
+
+HRESULT CPasspartoutFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteMatText(buffer, length, m_current);
+}
+
+// The accepted lengths back in page units.
+HRESULT CPasspartoutFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteMatText(buffer, length, ScaleLengths(m_accepted, 1.0 / m_dScaleFactor));
+}

@@ -1,0 +1,322 @@
+// The frosted-glass filter and the background filter.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/geometry/PasspartoutFilters.h"
+#include "VeviVevade/color/tone/ColourRows.h"
+
+namespace {
+
+constexpr int kMinimumLength = 220;
+
+inline int Clamp(int v, int lowest, int highest) { return v < lowest ? lowest : v > highest ? highest : v; }
+
+}  // namespace
+
+// ---- CRauchglasFilter ----
+
+// Current: a window of 75 % in the middle, grey (180, 180, 180), blur 5.
+CRauchglasFilter::CRauchglasFilter()
+    : CMatFilter({true, 75, 75, 150, 150, 5, 180, 180, 180, 0, 0, 0},
+                 {false, 0, 0, 0, 0, 0, 255, 255, 255, 10, 10, 255}) {
+    SetClassId(FindCatalogueEntryByName("Rauchglas")->clsid);
+}
+
+bool CRauchglasFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    return !(m_current == m_accepted);
+}
+
+void CRauchglasFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted = m_current;
+}
+
+HRESULT CRauchglasFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CRauchglasFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteMatTextWithSize(buffer, length, m_current, std::max(m_geoAccepted.width, m_geoAccepted.origWidth),
+                                std::max(m_geoAccepted.height, m_geoAccepted.origHeight));
+}
+
+HRESULT CRauchglasFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    return WriteMatTextWithSize(buffer, length, m_accepted, std::max(m_geoAccepted.width, m_geoAccepted.origWidth),
+                                std::max(m_geoAccepted.height, m_geoAccepted.origHeight));
+}
+
+CRauchglasFilter::Window CRauchglasFilter::WindowOf(const PasspartoutParams& p, int w, int h) {
+    const int ww = p.borderHori * w / 100;
+    const int wh = p.borderVerti * h / 100;
+    const int left = (w - ww) / 2 * (p.poscorHori + 100) / 100;
+    const int top = (h - wh) / 2 * (p.poscorVerti + 100) / 100;
+    return {Clamp(left, 0, w - 1), Clamp(left + ww, 0, w - 1), Clamp(top, 0, h - 1), Clamp(top + wh, 0, h - 1)};
+}
+
+namespace {
+
+// The neighbourhood engine's arithmetic: the weighted sum in doubles, three
+// kernel rows in this order, lifted by a hair before the truncation.
+inline unsigned char EngineByte(const double k[9], const double* r0, const double* r1, const double* r2) {
+    double sum = k[0] * r0[0] + k[1] * r0[3] + k[2] * r0[6];
+    sum += k[3] * r1[0] + k[4] * r1[3] + k[5] * r1[6];
+    sum += k[6] * r2[0] + k[7] * r2[3] + k[8] * r2[6];
+    double v = 0.0 + sum;
+    v += 1e-9;
+    v = v < 0 ? 0 : v > 255 ? 255 : v;
+    return static_cast<unsigned char>(static_cast<int>(v));
+}
+
+}  // namespace
+
+bool CRauchglasFilter::BlurWindow(const double kernel[9], int destX, int destY, int pw, int ph, int x0, int x1,
+                                  int y0, int y1, unsigned char** rows, unsigned char** maskRows) {
+    // The window with a border of one pixel, as it was pulled, and its mask;
+    // a neighbour outside the picture counts as no pixel.
+    const int bw = x1 - x0 + 3, bh = y1 - y0 + 3;
+    const std::size_t stride = 3 * static_cast<std::size_t>(bw);
+    // Kept between pulls: a picture pulled again reuses the memory.
+    m_windowPixels.resize(stride * bh);
+    m_windowMask.resize(static_cast<std::size_t>(bw) * bh);
+    unsigned char* const pixels = m_windowPixels.data();
+    unsigned char* const mask = m_windowMask.data();
+    rowbands::Run(bh, 64, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            unsigned char* d = pixels + r * stride;
+            unsigned char* dm = mask + static_cast<std::size_t>(r) * bw;
+            const int y = y0 - 1 + r;
+            if (y < 0 || y >= ph) {
+                std::memset(d, 0, stride);
+                std::memset(dm, 255, static_cast<std::size_t>(bw));
+                continue;
+            }
+            const int from = std::max(x0 - 1, 0), to = std::min(x1 + 1, pw - 1);
+            const int c0 = from - (x0 - 1), c1 = to - (x0 - 1);  // columns inside the picture
+            std::memset(d, 0, 3 * static_cast<std::size_t>(c0));
+            std::memset(dm, 255, static_cast<std::size_t>(c0));
+            std::memcpy(d + 3 * c0, rows[destY + y] + 3 * (destX + from), 3 * static_cast<std::size_t>(to - from + 1));
+            std::memcpy(dm + c0, maskRows[destY + y] + destX + from, static_cast<std::size_t>(to - from + 1));
+            std::memset(d + 3 * (c1 + 1), 0, 3 * static_cast<std::size_t>(bw - 1 - c1));
+            std::memset(dm + c1 + 1, 255, static_cast<std::size_t>(bw - 1 - c1));
+        }
+    });
+    // Rows as the neighbourhood engine works them: every pixel with the whole
+    // kernel, then those with a missing neighbour again, the missing weights
+    // moved to the pixel itself.
+    const int columns = bw - 2;
+    std::atomic<bool> stopped{false};
+    rowbands::Run(y1 - y0 + 1, 16, [&](int first, int last) {
+        std::vector<double> ring(3 * stride);
+        std::vector<unsigned char> columnMissing(static_cast<std::size_t>(bw));
+        auto load = [&](int r) {
+            double* d = ring.data() + (r % 3) * stride;
+            const unsigned char* q = pixels + r * stride;
+            for (std::size_t b = 0; b < stride; ++b) d[b] = q[b];
+        };
+        load(first);
+        load(first + 1);
+        for (int r = first; r < last; ++r) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            load(r + 2);
+            const double* p[3];
+            const unsigned char* m[3];
+            for (int i = 0; i < 3; ++i) {
+                p[i] = ring.data() + ((r + i) % 3) * stride;
+                m[i] = mask + static_cast<std::size_t>(r + i) * bw;
+            }
+            unsigned char* out = rows[destY + y0 + r] + 3 * (destX + x0);
+            for (int b = 0; b < 3 * columns; ++b) out[b] = EngineByte(kernel, p[0] + b, p[1] + b, p[2] + b);
+            for (int c = 0; c < bw; ++c) columnMissing[c] = (m[0][c] == 255) | (m[1][c] == 255) | (m[2][c] == 255);
+            for (int x = 0; x < columns; ++x) {
+                if (!(columnMissing[x] | columnMissing[x + 1] | columnMissing[x + 2])) continue;
+                double local[9];
+                double masked = 0;
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) {
+                        local[i * 3 + j] = kernel[i * 3 + j];
+                        if (m[i][x + j] == 255) {
+                            masked += kernel[i * 3 + j];
+                            local[i * 3 + j] = 0;
+                        }
+                    }
+                }
+                local[4] += masked;
+                for (int k = 0; k < 3; ++k)
+                    out[3 * x + k] = EngineByte(local, p[0] + 3 * x + k, p[1] + 3 * x + k, p[2] + 3 * x + k);
+            }
+        }
+    });
+    return !stopped.load();
+}
+
+// The window comes from the whole picture's size and is cut to each asked
+// rectangle, so that a picture pulled in parts gets the same pane as one
+// pulled whole; the blur reads the whole picture (through the
+// neighbourhood engine's result).
+HRESULT CRauchglasFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                               unsigned char** rows, unsigned char** maskRows) {
+    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+    PasspartoutParams p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    const int pw = m_geoAccepted.width, ph = m_geoAccepted.height;
+    bool complete = true;
+    if (pw > 0 && ph > 0 && width > 0 && height > 0) {
+        const Window whole = WindowOf(p, pw, ph);
+        // The part of the window inside the asked rectangle, in picture
+        // coordinates.
+        const int x0 = std::max(whole.x0, srcX), x1 = std::min(whole.x1, srcX + width - 1);
+        const int y0 = std::max(whole.y0, srcY), y1 = std::min(whole.y1, srcY + height - 1);
+        if (x0 <= x1 && y0 <= y1) {
+            if (p.radius > 0 && (whole.x1 - whole.x0 + 1 > 2 || whole.y1 - whole.y0 + 1 > 2)) {
+                const double f = Clamp(p.radius, 0, 100) * m_dScaleFactor / 100.0;
+                double kernel[9];
+                for (double& k : kernel) k = f * 4 / 37;
+                kernel[4] = (1 - f) + f * 5 / 37;
+                if (srcX == 0 && srcY == 0 && width >= pw && height >= ph && rows != nullptr && maskRows != nullptr) {
+                    // The whole picture was pulled: its neighbourhoods are all
+                    // in the rows, so the pane is computed there, on the window
+                    // alone, as the neighbourhood engine computes it.
+                    m_pWork2.reset();  // a later part pull computes the engine's result anew
+                    complete = BlurWindow(kernel, destX, destY, pw, ph, x0, x1, y0, y1, rows, maskRows);
+                } else {
+                    complete = Convolve3x3(kernel, 0, destX + x0 - srcX, destY + y0 - srcY, x0, y0, x1 - x0 + 1,
+                                           y1 - y0 + 1, rows, maskRows);
+                }
+            }
+            if (p.transparency < 100 && complete && rows != nullptr) {
+                const int a = p.transparency * 255 / 100;
+                const int frame[3] = {p.blue * (255 - a) / 255, p.green * (255 - a) / 255, p.red * (255 - a) / 255};
+                const int left = destX + x0 - srcX, columns = x1 - x0 + 1;
+                complete = colourrows::MapRows(destY + y0 - srcY, y1 - y0 + 1, [this] { return StopRequested(); },
+                                               [&](int y) {
+                                                   unsigned char* q = rows[y] + 3 * left;
+                                                   for (int x = 0; x < columns; ++x, q += 3)
+                                                       for (int k = 0; k < 3; ++k)
+                                                           q[k] = static_cast<unsigned char>(frame[k] + a * q[k] / 255);
+                                               });
+            }
+        }
+    }
+    return FinishPull(complete);
+}
+
+// ---- CImgBgFilter ----
+
+// Only colour and transparency are ever set; the accepted lengths stay 0.
+CImgBgFilter::CImgBgFilter()
+    : CMatFilter({true, 0, 0, 0, 0, 0, 180, 180, 180, 0, 0, 0}, {false, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 255}) {
+    SetClassId(FindCatalogueEntryByName("ImgBg")->clsid);
+}
+
+bool CImgBgFilter::IsParamChanged() {
+    auto lock = LockParameters();
+    const PasspartoutParams& c = m_current;
+    const PasspartoutParams& a = m_accepted;
+    return c.red != a.red || c.green != a.green || c.blue != a.blue || c.transparency != a.transparency;
+}
+
+void CImgBgFilter::AcceptParams() {
+    auto lock = LockParameters();
+    m_accepted.red = m_current.red, m_accepted.green = m_current.green, m_accepted.blue = m_current.blue;
+    m_accepted.transparency = m_current.transparency;
+    m_accepted.totalHori = Clamp(m_accepted.totalHori, 1, 999);
+    m_accepted.totalVerti = Clamp(m_accepted.totalVerti, 1, 999);
+    FilterGeometry& o = m_geoOutput;
+    o.width = o.origWidth = std::max(m_geoAccepted.width, m_geoAccepted.origWidth);
+    o.height = o.origHeight = std::max(m_geoAccepted.height, m_geoAccepted.origHeight);
+    o.hotspotX = o.hotspotY = 0;
+}
+
+HRESULT CImgBgFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
+
+HRESULT CImgBgFilter::TransformColor(ColorRGBA& color) {
+    CVeviVevade::TransformColor(color);
+    PasspartoutParams p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    passpartout::FrameColour(color, p.red, p.green, p.blue, p.transparency);
+    return S_OK;
+}
+
+HRESULT CImgBgFilter::SetParameters(const char* text, int /*flag*/) {
+    const HRESULT check = CheckParameterText(text, {"Blue", "Green", "Red", "Transparency"});
+    if (check != S_OK) return check;
+    auto lock = LockParameters();
+    bool changed = false;
+    ScanByteParam(text, "Blue", &m_current.blue, &changed);
+    ScanByteParam(text, "Green", &m_current.green, &changed);
+    ScanByteParam(text, "Red", &m_current.red, &changed);
+    ScanIntParam(text, "Transparency", &m_current.transparency, &changed);
+    return S_OK;
+}
+
+HRESULT CImgBgFilter::GetParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    const PasspartoutParams& p = m_current;
+    return WriteParameterText(buffer, length, kMinimumLength, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d",
+                              p.blue, p.green, p.red, p.transparency);
+}
+
+HRESULT CImgBgFilter::GetAcceptedParameters(char* buffer, int length) {
+    auto lock = LockParameters();
+    const PasspartoutParams& p = m_accepted;
+    return WriteParameterText(buffer, length, kMinimumLength, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d",
+                              p.blue, p.green, p.red, p.transparency);
+}
+
+CMatFilter::Outcome CImgBgFilter::Recompute() {
+    PasspartoutParams p;
+    {
+        auto lock = LockParameters();
+        p = m_accepted;
+    }
+    const int ow = m_geoOutput.width, oh = m_geoOutput.height;
+    if (ow <= 0 || oh <= 0) return Outcome::kComplete;
+    PrepareWorkBlocks(ow, oh, 0, 0);
+    PDibBlock& block = *m_pWork1;
+    block.Clear();
+    const int aw = m_geoAccepted.width, ah = m_geoAccepted.height;
+    if (aw > 0 && ah > 0 && m_pSource != nullptr &&
+        m_pSource->Blit(0, 0, 0, 0, aw, ah, block.PixelRows(), block.MaskRows()) != S_OK)
+        return Outcome::kSourceFailed;
+    const unsigned char bgr[3] = {p.blue, p.green, p.red};
+    std::atomic<bool> stopped{false};
+    rowbands::Run(oh, 32, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if (StopRequested()) {
+                stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            passpartout::BlendUnder(block.PixelRows(), block.MaskRows(), y, y + 1, 0, ow - 1, bgr, p.transparency);
+        }
+    });
+    return stopped.load() ? Outcome::kStopped : Outcome::kComplete;
+}
+
+HRESULT CImgBgFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows) {
+    bool complete = true;
+    if (OutputChanged() || InputChanged() || !m_pWork1) {
+        const Outcome outcome = Recompute();
+        if (outcome == Outcome::kSourceFailed) return S_FALSE;  // flags kept: the next pull computes again
+        complete = outcome == Outcome::kComplete;
+    }
+    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY,
+                                    width, height, rows, maskRows, m_bStop))
+        complete = false;
+    return FinishPull(complete);
+}

@@ -1,0 +1,270 @@
+// The shadow, passe-partout and frosted-glass filters on a 6000 x 4000
+// 24-bit picture with an elliptic mask, against their peers:
+// - shadow (density 100, distance 10, blur 100, light 50) against
+//   MagickShadowImage with the picture composited over the shadow, and
+//   libvips' gaussian blur of the alpha (vips_gaussblur) made into a black
+//   shadow, moved and composited under the picture (vips_composite2).  The
+//   peers' sigma 3.6 matches our 20 blur passes; they have no bevel light;
+// - passe-partout with a border and a radius of 50 against MagickBorderImage
+//   and vips_embed (neither rounds corners);
+// - frosted glass (defaults: a 75 % window, blur 5, grey pane) against
+//   vips_conv and MagickBlurImage on the window, put back into the picture.
+// Ours computes anew in every iteration (as after a change) and pulls the
+// whole output.  The peers work on BGRA (alpha 255 - mask).  Argument 0:
+// threads, 1 or 0 (the default: the cores for ours, the libraries' own
+// default for the peers).  Times are wall-clock; "MPix/s" counts input
+// pixels per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <vips/vips.h>
+#include <wand/MagickWand.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/geometry/PasspartoutFilters.h"
+#include "VeviVevade/color/geometry/ShadowFilter.h"
+#include "bench/filters/FilterBenchHarness.h"
+#include "bench/pictures/Peers.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+constexpr double kShadowSigma = 3.6;
+
+const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+
+// Ramps with noise; opaque inside an ellipse with a soft edge.
+struct Picture {
+    std::vector<unsigned char> pixels, mask;
+    std::vector<unsigned char*> rows, maskRows;
+    Picture() : pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight) {
+        std::mt19937 random(5);
+        for (int y = 0; y < kHeight; ++y) {
+            unsigned char* p = pixels.data() + 3u * kWidth * y;
+            unsigned char* m = mask.data() + static_cast<std::size_t>(kWidth) * y;
+            rows.push_back(p);
+            maskRows.push_back(m);
+            for (int x = 0; x < kWidth; ++x) {
+                const int noise = static_cast<int>(random() % 32);
+                p[3 * x] = static_cast<unsigned char>((x * 255 / kWidth + noise) & 255);
+                p[3 * x + 1] = static_cast<unsigned char>((y * 255 / kHeight + noise) & 255);
+                p[3 * x + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + noise) & 255);
+                const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
+                const double outside = (std::hypot(dx, dy) - 0.95) * kHeight / 2;
+                m[x] = static_cast<unsigned char>(outside <= 0 ? 0 : outside >= 32 ? 255 : outside * 255 / 32);
+            }
+        }
+    }
+    std::vector<unsigned char> Bgra() const {
+        std::vector<unsigned char> out(4u * kWidth * kHeight);
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            std::memcpy(&out[4 * i], &pixels[3 * i], 3);
+            out[4 * i + 3] = static_cast<unsigned char>(255 - mask[i]);
+        }
+        return out;
+    }
+};
+
+const Picture& Source() {
+    static const Picture picture;
+    return picture;
+}
+
+// Our filters, made to compute anew at every pull.
+template <class Filter>
+class Recomputing final : public Filter {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        this->SetOutputChanged();
+        return Filter::Blit(destX, destY, srcX, srcY, width, height, rows, maskRows);
+    }
+};
+
+enum class Operation { kShadow, kPasspartout, kFrosted };
+
+// Pulls the whole output of the filter once untimed and then per iteration.
+void TimeOutput(benchmark::State& state, CVeviVevade* filter) {
+    bool changed = false;
+    int version = -1;
+    filter->IsChanged(&changed, version, true);
+    const int w = filter->OutputGeometry().width, h = filter->OutputGeometry().height;
+    std::vector<unsigned char> pixels(3u * w * h), mask(static_cast<std::size_t>(w) * h);
+    std::vector<unsigned char*> rows, maskRows;
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(pixels.data() + 3u * w * y);
+        maskRows.push_back(mask.data() + static_cast<std::size_t>(w) * y);
+    }
+    filter->Blit(0, 0, 0, 0, w, h, rows.data(), maskRows.data());
+    for (auto _ : state) {
+        if (filter->Blit(0, 0, 0, 0, w, h, rows.data(), maskRows.data()) != S_OK) {
+            state.SkipWithError("Blit failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void OursRun(benchmark::State& state, Operation operation) {
+    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
+    CVeviVevade* filter = nullptr;
+    const char* text = "";
+    switch (operation) {
+        case Operation::kShadow:
+            filter = new Recomputing<CShadowFilter>;
+            text = "ShadowDensity=100, ShadowDistance=10, ShadowBlur=100, LightIntensity=50";
+            break;
+        case Operation::kPasspartout:
+            filter = new Recomputing<CPasspartoutFilter>;
+            text = "Borderhori=50, Borderverti=50, Radius=50";
+            break;
+        case Operation::kFrosted: filter = new Recomputing<CRauchglasFilter>; break;
+    }
+    static_cast<IAnimFilter*>(filter)->AddRef();
+    filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
+    filter->SetParameters(text, 1);
+    TimeOutput(state, filter);
+    filter->SetSource(nullptr);
+    static_cast<IAnimFilter*>(filter)->Release();
+    rowbands::SetThreadCountForTesting(0);
+    filterbench::SetRate(state, kWidth, kHeight);
+}
+
+// The frosted window of the defaults on the benchmark picture.
+CRauchglasFilter::Window FrostedWindow() {
+    PasspartoutParams p;
+    p.borderHori = p.borderVerti = 75;
+    return CRauchglasFilter::WindowOf(p, kWidth, kHeight);
+}
+
+bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
+    switch (operation) {
+        case Operation::kShadow: {
+            // alpha -> blurred -> a black picture with it as alpha, moved by
+            // (10, 10) on a larger canvas; the picture over it.
+            VipsImage *alpha = nullptr, *blurred = nullptr, *black = nullptr, *shadow = nullptr, *moved = nullptr,
+                      *placed = nullptr;
+            bool done = vips_extract_band(in, &alpha, 3, nullptr) == 0 &&
+                        vips_gaussblur(alpha, &blurred, kShadowSigma, nullptr) == 0 &&
+                        vips_black(&black, kWidth, kHeight, "bands", 3, nullptr) == 0 &&
+                        vips_bandjoin2(black, blurred, &shadow, nullptr) == 0 &&
+                        vips_embed(shadow, &moved, 10, 10, kWidth + 14, kHeight + 14, nullptr) == 0 &&
+                        vips_embed(in, &placed, 0, 0, kWidth + 14, kHeight + 14, nullptr) == 0;
+            if (done) {
+                VipsImage* interpreted = nullptr;
+                done = vips_copy(moved, &interpreted, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr) == 0 &&
+                       vips_composite2(interpreted, placed, out, VIPS_BLEND_MODE_OVER, nullptr) == 0;
+                if (interpreted) g_object_unref(interpreted);
+            }
+            for (VipsImage* image : {alpha, blurred, black, shadow, moved, placed})
+                if (image) g_object_unref(image);
+            return done;
+        }
+        case Operation::kPasspartout: {
+            double background[4] = {105, 0, 0, 255};
+            VipsArrayDouble* colour = vips_array_double_new(background, 4);
+            const bool done = vips_embed(in, out, 50, 50, kWidth + 100, kHeight + 100, "extend",
+                                         VIPS_EXTEND_BACKGROUND, "background", colour, nullptr) == 0;
+            vips_area_unref(VIPS_AREA(colour));
+            return done;
+        }
+        case Operation::kFrosted: {
+            const CRauchglasFilter::Window w = FrostedWindow();
+            VipsImage *window = nullptr, *blurred = nullptr;
+            VipsImage* kernel = vips_image_new_matrixv(3, 3, 4.0, 4.0, 4.0, 4.0, 5.0, 4.0, 4.0, 4.0, 4.0);
+            vips_image_set_double(kernel, "scale", 37);
+            const bool done = vips_extract_area(in, &window, w.x0, w.y0, w.x1 - w.x0 + 1, w.y1 - w.y0 + 1,
+                                                nullptr) == 0 &&
+                              vips_conv(window, &blurred, kernel, "precision", VIPS_PRECISION_INTEGER, nullptr) == 0 &&
+                              vips_insert(in, blurred, out, w.x0, w.y0, nullptr) == 0;
+            for (VipsImage* image : {window, blurred, kernel})
+                if (image) g_object_unref(image);
+            return done;
+        }
+    }
+    return false;
+}
+
+void VipsRun(benchmark::State& state, Operation operation) {
+    peers::UseThreads(state.range(0));
+    const std::vector<unsigned char> pixels = Source().Bgra();
+    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
+    VipsImage* in = nullptr;
+    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    filterbench::TimeVipsToMemory(state, in,
+                                  [operation](VipsImage* image, VipsImage** out) {
+                                      return VipsOperation(operation, image, out);
+                                  });
+    g_object_unref(in);
+    g_object_unref(memory);
+    filterbench::SetRate(state, kWidth, kHeight);
+}
+
+MagickBooleanType MagickOperation(Operation operation, MagickWand* wand) {
+    switch (operation) {
+        case Operation::kShadow: {
+            // The shadow of a copy (black), the picture composited over it.
+            MagickWand* shadow = CloneMagickWand(wand);
+            PixelWand* black = NewPixelWand();
+            PixelSetColor(black, "black");
+            MagickBooleanType done = MagickSetImageBackgroundColor(shadow, black);
+            DestroyPixelWand(black);
+            if (done == MagickTrue) done = MagickShadowImage(shadow, 100, kShadowSigma, 10, 10);
+            if (done == MagickTrue) done = MagickCompositeImage(shadow, wand, OverCompositeOp, 0, 0);
+            DestroyMagickWand(shadow);
+            return done;
+        }
+        case Operation::kPasspartout: {
+            PixelWand* colour = NewPixelWand();
+            PixelSetColor(colour, "rgb(0,0,105)");
+            const MagickBooleanType done = MagickBorderImage(wand, colour, 50, 50);
+            DestroyPixelWand(colour);
+            return done;
+        }
+        case Operation::kFrosted: {
+            const CRauchglasFilter::Window w = FrostedWindow();
+            MagickWand* window = MagickGetImageRegion(wand, w.x1 - w.x0 + 1, w.y1 - w.y0 + 1, w.x0, w.y0);
+            if (window == nullptr) return MagickFalse;
+            MagickBooleanType done = MagickBlurImage(window, 1, 0.8);
+            if (done == MagickTrue) done = MagickCompositeImage(wand, window, CopyCompositeOp, w.x0, w.y0);
+            DestroyMagickWand(window);
+            return done;
+        }
+    }
+    return MagickFalse;
+}
+
+void MagickRun(benchmark::State& state, Operation operation) {
+    peers::UseThreads(state.range(0));
+    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
+        state.SkipWithError("the harness's ImageMagick policy is not in effect");
+        return;
+    }
+    const std::vector<unsigned char> pixels = Source().Bgra();
+    MagickWand* source = NewMagickWand();
+    if (MagickConstituteImage(source, kWidth, kHeight, "BGRA", CharPixel, pixels.data()) != MagickTrue)
+        source = DestroyMagickWand(source);
+    peers::TimeOnCopies(state, source, "ImageMagick failed",
+                        [operation](MagickWand* wand) { return MagickOperation(operation, wand); });
+    if (source != nullptr) DestroyMagickWand(source);
+    filterbench::SetRate(state, kWidth, kHeight);
+}
+
+#define FRAME_BENCH(name, operation)                                                           \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
+    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); }                  \
+    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+FRAME_BENCH(Shadow, Operation::kShadow)
+FRAME_BENCH(Passpartout, Operation::kPasspartout)
+FRAME_BENCH(Frosted, Operation::kFrosted)
+
+}  // namespace
