@@ -13,6 +13,7 @@
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
+#include "VeviVevade/color/geometry/TextFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -42,6 +43,7 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
     {"Chain", nullptr, &CreateFilterObject<VeviVevadeChain>},
     {"Creator", nullptr, &CreateFilterObject<CVeviVevadeCreator>},
+    {"Text", nullptr, &CreateFilterObject<CTextFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====
