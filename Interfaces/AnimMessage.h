@@ -1,15 +1,15 @@
 #pragma once
-// The engine's event record.  The engine's objects talk through it (see
-// VodororDLL/widgets/CommonObjectEventManager.h), and a filter line hands it
-// upstream with IAnimFilterDestCallsThis::HandleEvent, under the name
-// IAnimMessageStruct, so that a filter can read the message number.  In
-// memory only: `data` is pointer-sized and the record is never written to
-// files.
+// The engine's event record.  The engine's objects talk through it as
+// COEvent (VodororDLL/widgets/CommonObjectEventManager.h, which derives its
+// name from this record without adding to it), and a filter line hands it
+// upstream with IAnimFilterDestCallsThis::HandleEvent, so that a filter can
+// read the message number.  In memory only: `data` is pointer-sized and the
+// record is never written to files.
 #include <cstdint>
 
 #include "Platform/win32/WinTypes.h"
 
-struct COEvent {
+struct IAnimMessageStruct {
     // Routing flags.
     static constexpr WORD kAllReceivers = 0x0001;  // a dispatcher calls every receiver
     static constexpr WORD kSamePage = 0x0002;      // only receivers on the sender's page
@@ -33,6 +33,3 @@ struct COEvent {
                                  static_cast<uint16_t>(x));
     }
 };
-
-// The name the filter interfaces give the record.
-using IAnimMessageStruct = COEvent;

@@ -28,8 +28,11 @@ class ActiveObject;
 class OnButton;
 class Page;
 
-// The event record (Interfaces/AnimMessage.h) is copied by value into the
-// queues.
+// The event record (Interfaces/AnimMessage.h), copied by value into the
+// queues.  A name of its own, so that an object that is both an engine
+// object and a filter-line end tells the two HandleEvent calls apart.
+struct COEvent : IAnimMessageStruct {};
+static_assert(sizeof(COEvent) == sizeof(IAnimMessageStruct));
 
 // Message numbers the event system itself uses.
 constexpr UINT CO_MSG_POSCHANGED = 0x1001;    // data: x, y

@@ -194,13 +194,13 @@ TEST_F(TextFilter, ResolvesTheTextThroughThePictureAndTurnsBackslashNIntoALineFe
     // Information fields changed: the text resolves again and the change
     // test reports it; other messages change nothing.
     target_->descriptors["<date>\\n<time>"] = "16.12.2026\\n08:00";
-    COEvent other;
+    IAnimMessageStruct other;
     other.message = 57658;
     const int resolves = target_->resolves;
     EXPECT_EQ(filter_->HandleEvent(&other), S_OK);
     EXPECT_EQ(target_->resolves, resolves);
     EXPECT_FALSE(filter_->IsParamChanged());
-    COEvent fields;
+    IAnimMessageStruct fields;
     fields.message = kInformationFieldsChanged;
     EXPECT_EQ(filter_->HandleEvent(&fields), S_OK);
     EXPECT_EQ(filter_->CurrentResolvedText(), "16.12.2026\n08:00");
