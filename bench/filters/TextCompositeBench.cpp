@@ -177,10 +177,12 @@ void BM_TextComposite_Vips(benchmark::State& state) {
     peers::UseThreads(state.range(0));
     const std::vector<unsigned char> base = Source().Bgra();
     VipsImage* baseMemory = vips_image_new_from_memory(base.data(), base.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
-    VipsImage* text = vips_image_new_from_memory(Text().bgra.data(), Text().bgra.size(), kTextWidth, kTextHeight, 4,
-                                                 VIPS_FORMAT_UCHAR);
+    VipsImage* textMemory = vips_image_new_from_memory(Text().bgra.data(), Text().bgra.size(), kTextWidth,
+                                                       kTextHeight, 4, VIPS_FORMAT_UCHAR);
     VipsImage* in = nullptr;
+    VipsImage* text = nullptr;
     vips_copy(baseMemory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    vips_copy(textMemory, &text, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     // Top-down rows: the text's top edge lies kTextY rows below the top.
     const int top = kHeight - kTextY - kTextHeight;
     filterbench::TimeVipsToMemory(state, in, [text, top](VipsImage* image, VipsImage** out) {
@@ -188,6 +190,7 @@ void BM_TextComposite_Vips(benchmark::State& state) {
     });
     g_object_unref(in);
     g_object_unref(text);
+    g_object_unref(textMemory);
     g_object_unref(baseMemory);
     SetRate(state);
 }
