@@ -16,6 +16,7 @@
 // every interface and the interface ids must not change.
 #include <cstdint>
 
+#include "Interfaces/AnimMessage.h"
 #include "Platform/com/Unknown.h"
 
 // The colour handed through a chain by TransformColor.
@@ -28,7 +29,6 @@ struct ColorRGBA {
 static_assert(sizeof(ColorRGBA) == 4);
 
 struct IAnimFilterCreator;
-struct IAnimMessageStruct;
 
 inline constexpr IID IID_IAnimFilter = platform::GuidFromText("{9E3E9786-86C0-11D1-B7F9-006097818B85}");
 inline constexpr IID IID_IAnimFilterSrcCallsThis = platform::GuidFromText("{9E3E9787-86C0-11D1-B7F9-006097818B85}");

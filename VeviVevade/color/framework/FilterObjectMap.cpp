@@ -27,6 +27,8 @@
 #include "VeviVevade/color/geometry/MaskFilters.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/geometry/ShadowFilter.h"
+
+#include "VeviVevade/color/geometry/TextFilter.h"
 // ==== end of the filter class headers ====
 
 namespace {
@@ -80,6 +82,8 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"FindEdges", nullptr, &CreateFilterObject<CFindEdgesFilter>},
     {"Staub", nullptr, &CreateFilterObject<CStaubFilter>},
     {"RedEye", nullptr, &CreateFilterObject<CRedEyeFilter>},
+
+    {"Text", nullptr, &CreateFilterObject<CTextFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };
 // ==== end of the object map ====

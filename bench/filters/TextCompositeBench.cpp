@@ -1,0 +1,223 @@
+// The text filter laying a rendered 2000 x 400 text (colour and anti-aliased
+// transparency bitmaps) over the centre of a 6000 x 4000 24-bit picture with
+// an elliptic mask, against the peers compositing the same text as an RGBA
+// image over the picture as BGRA (alpha 255 - mask): libvips
+// vips_composite2 (over) and MagickWand MagickCompositeImage (over).
+// Ours pulls the whole picture through the filter from a source that copies
+// its rows in, asks the renderer (here a target that hands out prepared
+// bitmaps) and composites, so each iteration also reads and writes the
+// whole picture once, as the peers make a whole new picture.  Argument 0:
+// threads, 1 or 0 (the default: the cores for ours, the libraries' own
+// default for the peers).  Times are wall-clock; "MPix/s" counts picture
+// pixels per second.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <vips/vips.h>
+#include <wand/MagickWand.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Interfaces/TextRenderRequest.h"
+#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/geometry/TextFilter.h"
+#include "bench/filters/FilterBenchHarness.h"
+#include "bench/pictures/Peers.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+constexpr int kTextWidth = 2000, kTextHeight = 400;
+// The text's bottom left corner on the picture: centred.
+constexpr int kTextX = (kWidth - kTextWidth) / 2, kTextY = (kHeight - kTextHeight) / 2;
+
+const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+
+// Ramps with noise; the mask opaque inside an ellipse, a soft edge, absent
+// corners.
+struct Picture {
+    std::vector<unsigned char> pixels, mask;
+    std::vector<unsigned char*> rows, maskRows;
+    Picture() : pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight) {
+        std::mt19937 random(7);
+        for (int y = 0; y < kHeight; ++y) {
+            unsigned char* p = pixels.data() + 3u * kWidth * y;
+            unsigned char* m = mask.data() + static_cast<std::size_t>(kWidth) * y;
+            rows.push_back(p);
+            maskRows.push_back(m);
+            for (int x = 0; x < kWidth; ++x) {
+                const int noise = static_cast<int>(random() % 32);
+                p[3 * x] = static_cast<unsigned char>((x * 255 / kWidth + noise) & 255);
+                p[3 * x + 1] = static_cast<unsigned char>((y * 255 / kHeight + noise) & 255);
+                p[3 * x + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + noise) & 255);
+                const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
+                const double outside = (std::hypot(dx, dy) - 0.95) * kHeight / 2;
+                m[x] = static_cast<unsigned char>(outside <= 0 ? 0 : outside >= 32 ? 255 : outside * 255 / 32);
+            }
+        }
+    }
+    // BGRA with alpha 255 - mask.
+    std::vector<unsigned char> Bgra() const {
+        std::vector<unsigned char> out(4u * kWidth * kHeight);
+        for (std::size_t i = 0; i < mask.size(); ++i) {
+            std::memcpy(&out[4 * i], &pixels[3 * i], 3);
+            out[4 * i + 3] = static_cast<unsigned char>(255 - mask[i]);
+        }
+        return out;
+    }
+};
+
+const Picture& Source() {
+    static const Picture picture;
+    return picture;
+}
+
+// A rendered text: glyph-like strokes (a grid of letter cells with
+// vertical and horizontal bars) fully covering, a two-pixel anti-aliased
+// rim, and nothing elsewhere; white with a little colour noise.  As packed
+// DIBs for ours (rows bottom-up, 4-byte aligned) and as BGRA for the peers.
+struct RenderedText {
+    std::vector<unsigned char> colour, alpha, bgra;
+    RenderedText() {
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof header;
+        header.biWidth = kTextWidth;
+        header.biHeight = kTextHeight;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        const std::size_t colourStride = (kTextWidth * 3 + 3) / 4 * 4, alphaStride = (kTextWidth + 3) / 4 * 4;
+        colour.assign(sizeof header + colourStride * kTextHeight, 0);
+        std::memcpy(colour.data(), &header, sizeof header);
+        header.biBitCount = 8;
+        alpha.assign(sizeof header + alphaStride * kTextHeight, 255);
+        std::memcpy(alpha.data(), &header, sizeof header);
+        bgra.assign(4u * kTextWidth * kTextHeight, 0);
+        std::mt19937 random(3);
+        for (int y = 0; y < kTextHeight; ++y)
+            for (int x = 0; x < kTextWidth; ++x) {
+                // Distance to the nearest stroke of the cell (cells 80 x 160,
+                // strokes 10 wide), 0 inside.
+                const int cx = x % 80, cy = y % 160;
+                const int toVertical = std::min(std::abs(cx - 15), std::abs(cx - 55)) - 5;
+                const int toHorizontal = std::min({std::abs(cy - 20), std::abs(cy - 80), std::abs(cy - 140)}) - 5;
+                const int distance = std::max(0, std::min(toVertical, cx > 10 && cx < 60 ? toHorizontal : 99));
+                const unsigned char a = distance == 0 ? 0 : distance == 1 ? 96 : distance == 2 ? 192 : 255;
+                unsigned char* c = colour.data() + sizeof header + colourStride * y + 3 * x;
+                c[0] = c[1] = c[2] = static_cast<unsigned char>(235 + random() % 20);
+                alpha[sizeof header + alphaStride * y + x] = a;
+                // The peers' images are top-down: row y of ours is their row
+                // height - 1 - y, as the picture's are.
+                unsigned char* q = &bgra[4u * (static_cast<std::size_t>(kTextHeight - 1 - y) * kTextWidth + x)];
+                std::memcpy(q, c, 3);
+                q[3] = static_cast<unsigned char>(255 - a);
+            }
+    }
+};
+
+const RenderedText& Text() {
+    static const RenderedText text;
+    return text;
+}
+
+// The host's side: answers the render request with the prepared bitmaps,
+// placed so that their centre lies on the picture's centre (position 9).
+class RendererTarget final : public platform::com::UncountedComObject<IAnimFilterSrcCallsThis> {
+public:
+    HRESULT STDMETHODCALLTYPE SetSize(int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetHotspot(int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetOrigsize(int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetMaxsize(int, int) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetBestFitPictureSizeWithCurrentParameters(int* w, int* h, double) override {
+        *w = *h = -1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetScaleFactor(double) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockTarget() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UnlockTarget() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetMeAsSrc(IUnknown*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ResolveDescriptors(const char*, char**) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDPI(double* dpi) override {
+        *dpi = 300;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SendEvent(const char*, unsigned int message, void* data) override {
+        if (message != kTextRenderMessage) return S_OK;
+        auto* request = static_cast<TextRenderRequest*>(data);
+        request->colourBitmap = reinterpret_cast<BITMAPINFOHEADER*>(const_cast<unsigned char*>(Text().colour.data()));
+        request->alphaBitmap = reinterpret_cast<BITMAPINFOHEADER*>(const_cast<unsigned char*>(Text().alpha.data()));
+        request->hotspotX = kWidth / 2 - kTextX;
+        request->hotspotY = kHeight / 2 - kTextY;
+        request->release = [](TextRenderRequest*) {};
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Request(const char*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Unrequest(const char*) override { return S_OK; }
+};
+
+void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
+
+void BM_TextComposite_Ours(benchmark::State& state) {
+    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
+    RendererTarget target;
+    Text();
+    auto* filter = new CTextFilter;
+    static_cast<IAnimFilter*>(filter)->AddRef();
+    filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
+    filter->SetDest(static_cast<IAnimFilterSrcCallsThis*>(&target));
+    filter->SetParameters("pos=9, txt=Text", 1);
+    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
+}
+
+void BM_TextComposite_Vips(benchmark::State& state) {
+    peers::UseThreads(state.range(0));
+    const std::vector<unsigned char> base = Source().Bgra();
+    VipsImage* baseMemory = vips_image_new_from_memory(base.data(), base.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
+    VipsImage* textMemory = vips_image_new_from_memory(Text().bgra.data(), Text().bgra.size(), kTextWidth,
+                                                       kTextHeight, 4, VIPS_FORMAT_UCHAR);
+    VipsImage* in = nullptr;
+    VipsImage* text = nullptr;
+    vips_copy(baseMemory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    vips_copy(textMemory, &text, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    // Top-down rows: the text's top edge lies kTextY rows below the top.
+    const int top = kHeight - kTextY - kTextHeight;
+    filterbench::TimeVipsToMemory(state, in, [text, top](VipsImage* image, VipsImage** out) {
+        return vips_composite2(image, text, out, VIPS_BLEND_MODE_OVER, "x", kTextX, "y", top, nullptr) == 0;
+    });
+    g_object_unref(in);
+    g_object_unref(text);
+    g_object_unref(textMemory);
+    g_object_unref(baseMemory);
+    SetRate(state);
+}
+
+void BM_TextComposite_Magick(benchmark::State& state) {
+    peers::UseThreads(state.range(0));
+    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
+        state.SkipWithError("the harness's ImageMagick policy is not in effect");
+        return;
+    }
+    const std::vector<unsigned char> base = Source().Bgra();
+    MagickWand* source = NewMagickWand();
+    if (MagickConstituteImage(source, kWidth, kHeight, "BGRA", CharPixel, base.data()) != MagickTrue)
+        source = DestroyMagickWand(source);
+    MagickWand* text = NewMagickWand();
+    MagickConstituteImage(text, kTextWidth, kTextHeight, "BGRA", CharPixel, Text().bgra.data());
+    const int top = kHeight - kTextY - kTextHeight;
+    peers::TimeOnCopies(state, source, "ImageMagick failed", [text, top](MagickWand* wand) {
+        return MagickCompositeImage(wand, text, OverCompositeOp, kTextX, top);
+    });
+    DestroyMagickWand(text);
+    if (source != nullptr) DestroyMagickWand(source);
+    SetRate(state);
+}
+
+BENCHMARK(BM_TextComposite_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextComposite_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextComposite_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
