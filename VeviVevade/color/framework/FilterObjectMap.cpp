@@ -14,20 +14,16 @@
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterCreator.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
+#include "VeviVevade/color/geometry/DustFilter.h"
+#include "VeviVevade/color/geometry/MaskFilters.h"
+#include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
+#include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
+#include "VeviVevade/color/geometry/RedEyeFilter.h"
+#include "VeviVevade/color/geometry/RotCropFilter.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
-#include "VeviVevade/color/geometry/RotCropFilter.h"
-
-#include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
-#include "VeviVevade/color/geometry/DustFilter.h"
-#include "VeviVevade/color/geometry/RedEyeFilter.h"
-
-// (frame, shadow and transparency filters)
-#include "VeviVevade/color/geometry/MaskFilters.h"
-#include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/geometry/ShadowFilter.h"
-
 #include "VeviVevade/color/geometry/TextFilter.h"
 // ==== end of the filter class headers ====
 
@@ -56,7 +52,6 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"BlackWhiteness", nullptr, &CreateFilterObject<CBlackWhitenessFilter>},
     {"Invert", nullptr, &CreateFilterObject<CInvertFilter>},
     {"Sepia", nullptr, &CreateFilterObject<CSepiaFilter>},
-    // frame, shadow and transparency filters
     {"Passpartout", nullptr, &CreateFilterObject<CPasspartoutFilter>},
     {"Rauchglas", nullptr, &CreateFilterObject<CRauchglasFilter>},
     {"ImgBg", nullptr, &CreateFilterObject<CImgBgFilter>},
@@ -75,14 +70,12 @@ const FilterObjectMapEntry kBuiltClasses[] = {
     {"Scale", nullptr, &CreateFilterObject<CScaleFilter>},
     {"Scale100", nullptr, &CreateFilterObject<CScale100Filter>},
     {"RotCrop", nullptr, &CreateFilterObject<CRotCropFilter>},
-
     {"Sharpen", nullptr, &CreateFilterObject<CSharpenFilter>},
     {"Blur", nullptr, &CreateFilterObject<CBlurFilter>},
     {"Emboss", nullptr, &CreateFilterObject<CEmbossFilter>},
     {"FindEdges", nullptr, &CreateFilterObject<CFindEdgesFilter>},
     {"Staub", nullptr, &CreateFilterObject<CStaubFilter>},
     {"RedEye", nullptr, &CreateFilterObject<CRedEyeFilter>},
-
     {"Text", nullptr, &CreateFilterObject<CTextFilter>},
     {nullptr, nullptr, nullptr},  // end of the table
 };

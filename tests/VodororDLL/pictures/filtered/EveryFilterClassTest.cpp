@@ -46,12 +46,6 @@ TEST_F(EveryFilterClass, TheCreatorListsFortyFiltersAndEachComputesAPicture) {
         EXPECT_GT(line.picture->GetYSize(), 0);
     }
 
-    // Until every filter branch is merged, fewer classes exist.
-    if (count < 40) {
-        GTEST_SKIP() << "only " << count
-                     << " of the 40 filter classes are built on this branch; remove this skip once all filter "
-                        "classes are merged";
-    }
     EXPECT_EQ(count, 40);
     ASSERT_FALSE(listed.empty());
     EXPECT_EQ(listed.front(), std::make_pair(std::string("QVFilter.RgbMixer.1"), 9000));
