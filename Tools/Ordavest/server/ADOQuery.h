@@ -129,6 +129,7 @@ private:
     void ClearChangedFields();
     void WriteJournal(const char* entry);
     void MarkRepair();
+    HRESULT WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrParms, LONG* pnID, const char*& unlockStep);
 
     CLastError m_error;
     std::map<std::string, std::string> m_changedFields;
@@ -156,4 +157,6 @@ private:
     // The client stands on a block's record that was deleted meanwhile.
     bool m_bStandsOnDeleted = false;
     LONG m_nLastExamined = 0;
+    // While WriteBuffer's transaction is open, its journal entries wait here.
+    std::vector<WyString>* m_pDeferredJournal = nullptr;
 };

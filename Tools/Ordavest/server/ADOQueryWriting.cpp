@@ -130,6 +130,10 @@ HRESULT CADOQuery::ClearRecord() {
 }
 
 void CADOQuery::WriteJournal(const char* entry) {
+    if (m_pDeferredJournal != nullptr) {
+        m_pDeferredJournal->emplace_back(entry);
+        return;
+    }
     CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
     if (database != nullptr) database->WriteJournal(entry);
 }
@@ -273,18 +277,54 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     const bool locked = nTableLockForUpdateQueued != 0;
     if (locked && TryTableLock() != S_OK) return OLE_E_ADVF;
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
-    // A failure before the write gives the lock taken here back.
-    auto unlockAfter = [&](HRESULT failure, const char* step) {
-        if (locked) {
-            const HRESULT hr = TableUnlock();
-            m_error.Check(hr, kOperation, step, TableName());
-        }
-        return failure;
-    };
+
+    // The call is one transaction: a server killed in its middle leaves
+    // neither its record nor its journal entries, which follow the commit.
+    // A failure keeps what was stored before it (a new record stays).
+    ado::Connection* connection = CADODatabase::TableInfo::Database(m_pTableInfo)->Connection();
+    const bool transaction = connection != nullptr && SUCCEEDED(connection->ExecuteBound("SAVEPOINT write_buffer", {}));
+    std::vector<WyString> entries;
+    m_pDeferredJournal = transaction ? &entries : nullptr;
+    const char* unlockStep = "TableUnlock";
     HRESULT hr = S_OK;
-    if (nNewRecordQueued != 0) {
+    try {
+        hr = WriteBufferSteps(nNewRecordQueued != 0, bstrFields, bstrParms, pnID, unlockStep);
+    } catch (...) {
+        TraceLog::sf_LogException(__LINE__, __FILE__);
+        hr = E_FAIL;
+    }
+    m_pDeferredJournal = nullptr;
+    if (transaction) {
+        const HRESULT committed = connection->ExecuteBound("RELEASE write_buffer", {});
+        if (SUCCEEDED(committed)) {
+            for (const WyString& entry : entries) WriteJournal(entry);
+        } else {
+            m_error.Check(committed, kOperation, "RELEASE", TableName());
+            connection->ExecuteBound("ROLLBACK TO write_buffer", {});
+            connection->ExecuteBound("RELEASE write_buffer", {});
+            m_cursor->CancelUpdate();
+            if (SUCCEEDED(hr)) hr = E_FAIL;
+        }
+    }
+    HRESULT unlocked = S_OK;
+    if (locked) {
+        unlocked = TableUnlock();
+        m_error.Check(unlocked, kOperation, unlockStep, TableName());
+    }
+    if (FAILED(hr)) return hr;
+    return unlocked;
+}
+
+HRESULT CADOQuery::WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
+                                    const char*& unlockStep) {
+    constexpr const char* kOperation = "CADOQuery::WriteBuffer";
+    HRESULT hr = S_OK;
+    if (newRecord) {
         hr = NewRecord(true);
-        if (m_error.Check(hr, kOperation, "NewRecord", TableName())) return unlockAfter(hr, "TableUnlock 2");
+        if (m_error.Check(hr, kOperation, "NewRecord", TableName())) {
+            unlockStep = "TableUnlock 2";
+            return hr;
+        }
     }
     const std::vector<std::string> fields = SplitFields(TextOf(bstrFields));
     const Parameter parms(WyStringFromBSTR(bstrParms));
@@ -309,24 +349,24 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
         } else {
             continue;
         }
-        if (m_error.Check(hr, kOperation, "NewRecord", TableName())) return unlockAfter(hr, "TableUnlock 3");
+        if (m_error.Check(hr, kOperation, "NewRecord", TableName())) {
+            unlockStep = "TableUnlock 3";
+            return hr;
+        }
     }
     LONG id = -1;
     {
         ScopedBstr idField("$ID$");
         hr = GetLongData(idField, &id);
     }
-    if (m_error.Check(hr, kOperation, "GetLongData", TableName())) return unlockAfter(hr, "TableUnlock 4");
-    if (pnID != nullptr) *pnID = id;
-    const HRESULT written = WriteBufferInternal(true);
-    m_error.Check(written, kOperation, "WriteBufferInternal", TableName());
-    HRESULT unlocked = S_OK;
-    if (locked) {
-        unlocked = TableUnlock();
-        m_error.Check(unlocked, kOperation, "TableUnlock", TableName());
+    if (m_error.Check(hr, kOperation, "GetLongData", TableName())) {
+        unlockStep = "TableUnlock 4";
+        return hr;
     }
-    if (FAILED(written)) return written;
-    return unlocked;
+    if (pnID != nullptr) *pnID = id;
+    hr = WriteBufferInternal(true);
+    m_error.Check(hr, kOperation, "WriteBufferInternal", TableName());
+    return hr;
 }
 
 HRESULT CADOQuery::TryTableLock() {

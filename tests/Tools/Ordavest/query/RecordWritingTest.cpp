@@ -197,8 +197,10 @@ TEST_F(RecordWritingTest, WriteBufferFailuresUnlockAndReport) {
     EXPECT_EQ(query->WriteBuffer(1, 1, Text("Key,"), Text(key), &id), E_FAIL);
     std::vector<std::string> journal = Journal();
     ASSERT_EQ(journal.size(), 5u);
-    EXPECT_EQ(journal[3], "New(T," + std::to_string(id) + ")");
-    EXPECT_EQ(journal[4].rfind("Error(\"Error: 80004005", 0), 0u) << journal[4];
+    // The provider's error is journalled at once, the call's entries after
+    // its commit.
+    EXPECT_EQ(journal[3].rfind("Error(\"Error: 80004005", 0), 0u) << journal[3];
+    EXPECT_EQ(journal[4], "New(T," + std::to_string(id) + ")");
     EXPECT_EQ(g_marked, (std::vector<std::string>{path_}));
     EXPECT_EQ(table_->TryTableLock(), S_OK);
     table_->TableUnlock();
