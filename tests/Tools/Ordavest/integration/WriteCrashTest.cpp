@@ -38,9 +38,16 @@ struct Client {
     IADODatabase* database = nullptr;
 
     explicit Client(const std::string& path) {
-        ordavest::client::ForgetCurrentConnection();
-        created = CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
-                                   reinterpret_cast<void**>(&engine));
+        // Right after a kill the activation now and then answers
+        // CO_E_SERVER_EXEC_FAILURE (the library's start of a new server):
+        // it is tried again, at most three times.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ordavest::client::ForgetCurrentConnection();
+            created = CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
+                                       reinterpret_cast<void**>(&engine));
+            if (created != CO_E_SERVER_EXEC_FAILURE) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
         if (created != S_OK) return;
         opened = engine->OpenDatabase(Text(path), &database);
         if (opened != S_OK) {
@@ -160,15 +167,25 @@ protected:
     // Checks one round: `answered` writes into the table were answered.
     void CheckAfterKill(const std::string& table, int answered, size_t tables) {
         // A new server through the library: every table can be locked.
-        Client client(path_);
-        ASSERT_NE(client.database, nullptr) << std::hex << client.created << " " << client.opened << " " << client.error;
-        for (size_t t = 0; t < tables; ++t) {
-            IADOTable* object = nullptr;
-            ASSERT_EQ(client.database->GetTable(Text(TableName(t)), &object), S_OK);
-            EXPECT_EQ(object->TryTableLock(), S_OK) << TableName(t);
-            object->TableUnlock();
-            object->Release();
+        int32_t pid = -1;
+        {
+            Client client(path_);
+            ASSERT_NE(client.database, nullptr) << std::hex << client.created << " " << client.opened << " "
+                                                << client.error;
+            for (size_t t = 0; t < tables; ++t) {
+                IADOTable* object = nullptr;
+                ASSERT_EQ(client.database->GetTable(Text(TableName(t)), &object), S_OK);
+                EXPECT_EQ(object->TryTableLock(), S_OK) << TableName(t);
+                object->TableUnlock();
+                object->Release();
+            }
+            pid = client.ServerPid();
         }
+        // That server ends a quiet second after its client, before the next
+        // round's writer starts its own.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (pid > 0 && kill(pid, 0) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
         std::string integrity;
         const std::vector<std::string> records = Records(table, integrity);
