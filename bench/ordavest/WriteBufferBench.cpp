@@ -1,0 +1,201 @@
+// Record writing.  WriteBuffer through the client (lock, new record, two
+// fields, write, unlock, journal on) against prepared SQLite INSERTs of the
+// same rows in one transaction, and against autocommit INSERTs in WAL with
+// synchronous NORMAL (every row committed, as WriteBuffer commits).  The
+// in-process NewRecord + WriteBufferInternal without journal (the repair's
+// path) against the INSERTs in one transaction.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "Interfaces/Ordavest.h"
+#include "Platform/ado/AdoCatalog.h"
+#include "Platform/ado/AdoConnection.h"
+#include "Platform/com/ClassRegistry.h"
+#include "Tools/Ordavest/client/OrdavestClient.h"
+#include "Tools/Ordavest/server/ADODatabase.h"
+#include "Tools/Ordavest/server/ADOEngine.h"
+#include "Tools/Ordavest/server/ADOQuery.h"
+#include "Tools/Ordavest/server/ADOTable.h"
+#include "bench/support/OrdavestBenchServer.h"
+
+namespace {
+
+namespace ado = platform::ado;
+
+class Text {
+public:
+    explicit Text(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
+    ~Text() { SysFreeString(m_bstr); }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    operator BSTR() const { return m_bstr; }
+
+private:
+    BSTR m_bstr;
+};
+
+struct WriteFixture {
+    bench_support::OrdavestBenchFolder folder{"ordavest-write-"};
+    bool ready = folder.ok() && bench_support::RegisterOrdavestServer();
+    int databases = 0;
+
+    // A new database with the empty table "Img": "$ID$", Name, Count.
+    std::string NewDatabase() {
+        const std::string path = folder / ("write" + std::to_string(++databases) + ".db");
+        ado::Connection connection;
+        ado::Catalog catalog;
+        if (FAILED(catalog.Create(path, connection))) return {};
+        ado::Tables tables;
+        catalog.GetTables(tables);
+        ado::Table table;
+        table.PutName("Img");
+        table.GetColumns().Append("$ID$", ado::adInteger, 0);
+        table.GetColumns().Append("Name", ado::adVarWChar, 30);
+        table.GetColumns().Append("Count", ado::adInteger, 0);
+        ado::Index key;
+        key.Name = "PrimaryKey";
+        key.PrimaryKey = key.Unique = true;
+        key.Columns.push_back({"$ID$", false});
+        table.GetIndexes().Append(key);
+        if (FAILED(tables.Append(table))) return {};
+        return path;
+    }
+};
+
+WriteFixture& Fixture() {
+    static WriteFixture fixture;
+    return fixture;
+}
+
+std::string Name(int64_t i) { return "picture " + std::to_string(i); }
+
+void BM_WriteBuffer_Ordavest(benchmark::State& state) {
+    WriteFixture& fixture = Fixture();
+    const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
+    if (path.empty()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    ordavest::client::InstallLocalServerActivator();
+    IADOEngine* engine = nullptr;
+    IADODatabase* database = nullptr;
+    IADOTable* table = nullptr;
+    IADOQuery* query = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
+                                reinterpret_cast<void**>(&engine))) ||
+        FAILED(engine->OpenDatabase(Text(path), &database)) || FAILED(database->GetTable(Text("Img"), &table)) ||
+        FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query))) {
+        state.SkipWithError("no query");
+        return;
+    }
+    const Text fields("Name,Count,");
+    int64_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        const Text parms("t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";");
+        LONG id = 0;
+        if (query->WriteBuffer(1, 1, fields, parms, &id) != S_OK) {
+            state.SkipWithError("WriteBuffer failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(i);
+    query->Release();
+    table->Release();
+    database->Release();
+    engine->Release();
+    ordavest::client::ForgetCurrentConnection();
+}
+BENCHMARK(BM_WriteBuffer_Ordavest)->UseRealTime();
+
+// Prepared INSERTs of the same rows; `oneTransaction` wraps the run in one
+// transaction, else each row commits in WAL with synchronous NORMAL.
+void InsertRows(benchmark::State& state, bool oneTransaction) {
+    WriteFixture& fixture = Fixture();
+    const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
+    sqlite3* db = nullptr;
+    if (path.empty() || sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        state.SkipWithError("no database");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO \"Img\" (\"$ID$\", \"Name\", \"Count\") VALUES (?, ?, ?)", -1, &stmt, nullptr);
+    if (oneTransaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    int64_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        const std::string name = Name(i);
+        sqlite3_bind_int64(stmt, 1, i);
+        sqlite3_bind_text(stmt, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 3, i);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            state.SkipWithError("INSERT failed");
+            break;
+        }
+        sqlite3_reset(stmt);
+    }
+    if (oneTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    state.SetItemsProcessed(i);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+void BM_WriteBuffer_SqliteOneTransaction(benchmark::State& state) { InsertRows(state, true); }
+BENCHMARK(BM_WriteBuffer_SqliteOneTransaction)->UseRealTime();
+
+void BM_WriteBuffer_SqliteAutocommitWal(benchmark::State& state) { InsertRows(state, false); }
+BENCHMARK(BM_WriteBuffer_SqliteAutocommitWal)->UseRealTime();
+
+// The repair's path in process: NewRecord and WriteBufferInternal without
+// journal, two fields assigned between, under one table lock; each record
+// commits on its own, or (`chunk` > 0) in transactions of that many
+// records, as a chunked copy commits.
+void WriteInProcess(benchmark::State& state, int chunk) {
+    WriteFixture& fixture = Fixture();
+    const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
+    IADOEngine* engine = nullptr;
+    IADODatabase* database = nullptr;
+    IADOTable* table = nullptr;
+    IADOQuery* query = nullptr;
+    if (path.empty() || FAILED(CADOEngine::CreateInstance(&engine)) ||
+        FAILED(engine->OpenDatabase(Text(path), &database)) || FAILED(database->GetTable(Text("Img"), &table)) ||
+        FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query)) ||
+        FAILED(query->TryTableLock())) {
+        state.SkipWithError("no query");
+        return;
+    }
+    auto* internal = static_cast<CADOQuery*>(query);
+    ado::Connection* connection = static_cast<CADODatabase*>(database)->Connection();
+    const Text nameField("Name"), countField("Count");
+    int64_t i = 0;
+    for (auto _ : state) {
+        if (chunk > 0 && i % chunk == 0) connection->ExecuteBound("BEGIN", {});
+        ++i;
+        const Text name(Name(i));
+        if (internal->NewRecord(false) != S_OK || query->SetStringData(nameField, name) != S_OK ||
+            query->SetLongData(countField, static_cast<LONG>(i)) != S_OK || internal->WriteBufferInternal(false) != S_OK) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        if (chunk > 0 && i % chunk == 0) connection->ExecuteBound("COMMIT", {});
+    }
+    if (chunk > 0 && i % chunk != 0) connection->ExecuteBound("COMMIT", {});
+    state.SetItemsProcessed(i);
+    query->TableUnlock();
+    query->Release();
+    table->Release();
+    database->Release();
+    engine->Release();
+}
+void BM_NewRecordWriteInternal_InProcess(benchmark::State& state) { WriteInProcess(state, 0); }
+BENCHMARK(BM_NewRecordWriteInternal_InProcess)->UseRealTime();
+
+void BM_NewRecordWriteInternal_InProcessChunksOf128(benchmark::State& state) { WriteInProcess(state, 128); }
+BENCHMARK(BM_NewRecordWriteInternal_InProcessChunksOf128)->UseRealTime();
+
+}  // namespace
