@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Platform/kernel/Time.h"
@@ -74,9 +75,9 @@ public:
 
     // Moves the clock on in steps of a second until the run has ended; after
     // two minutes of that, closes the engine window.
-    void FinishRun(DWORD from) {
+    void FinishRun() {
         const auto deadline = Clock::now() + 120s;
-        DWORD now = from;
+        DWORD now = timeGetTime();
         while (!ended_ && Clock::now() < deadline) {
             now += 1000;
             platform::SetTestTime(now);
@@ -100,52 +101,66 @@ protected:
         ASSERT_NE(engine_, nullptr) << dlerror();
     }
 
+public:
     template <typename Function>
     static Function Resolve(const char* name) {
         return reinterpret_cast<Function>(dlsym(engine_, name));
     }
 
+private:
     static inline void* engine_ = nullptr;
 };
 
-TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickToTheEnd) {
-    auto load = Resolve<LoadFunction>("VodororLoad");
-    auto run = Resolve<RunFunction>("VodororRun");
-    auto unload = Resolve<UnloadFunction>("VodororUnload");
-    auto makeWindow = Resolve<WindowConstructor>(kWindowConstructor);
-    auto killWindow = Resolve<WindowDestructor>(kWindowDestructor);
-    ASSERT_TRUE(load && run && unload && makeWindow && killWindow);
+// One run of the sample in a headless engine window with the clock held at
+// kStart; `drive` runs on a thread of its own meanwhile.  Answers the run's
+// code.
+constexpr DWORD kStart = 100000;
 
-    constexpr DWORD kStart = 100000;
+int RunSample(const std::function<void(RunDriver&, HWND)>& drive) {
+    auto load = EngineLibrary::Resolve<LoadFunction>("VodororLoad");
+    auto run = EngineLibrary::Resolve<RunFunction>("VodororRun");
+    auto unload = EngineLibrary::Resolve<UnloadFunction>("VodororUnload");
+    auto makeWindow = EngineLibrary::Resolve<WindowConstructor>(kWindowConstructor);
+    auto killWindow = EngineLibrary::Resolve<WindowDestructor>(kWindowDestructor);
+    EXPECT_TRUE(load && run && unload && makeWindow && killWindow);
+    if (!(load && run && unload && makeWindow && killWindow)) return -100;
+
     platform::ScopedTestTime clock(kStart);
     platform::ScopedWindowBackend headless("headless");
-    ASSERT_TRUE(headless.Selected());
+    EXPECT_TRUE(headless.Selected());
     auto* window = static_cast<AniWindow*>(::operator new(sizeof(AniWindow)));
     makeWindow(window, nullptr, WS_OVERLAPPEDWINDOW, nullptr, nullptr, 0);
     const HWND shown = window->GetHWnd();
 
+    int code = -100;
     Project* project = load(nullptr, SampleArchive().c_str(), 1);
-    ASSERT_NE(project, nullptr) << SampleArchive();
-
-    RunDriver driver(shown);
-    Picture start;
-    Picture walk;
-    std::thread thread([&] {
-        start = driver.Settled(0, {});
-        if (!start.Empty()) {
-            const int presents = platform::WindowPresentCount(shown);
-            driver.Click(kGoX, kGoY);
-            walk = driver.Settled(presents, start);
-        }
-        driver.FinishRun(kStart);
-    });
-    const int code = run(project, window, nullptr, nullptr);
-    driver.Ended();
-    thread.join();
-    unload(project);
+    EXPECT_NE(project, nullptr) << SampleArchive();
+    if (project != nullptr) {
+        RunDriver driver(shown);
+        std::thread thread([&] {
+            drive(driver, shown);
+            driver.FinishRun();
+        });
+        code = run(project, window, nullptr, nullptr);
+        driver.Ended();
+        thread.join();
+        unload(project);
+    }
     killWindow(window);
     ::operator delete(window);
+    return code;
+}
 
+TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickToTheEnd) {
+    Picture start;
+    Picture walk;
+    const int code = RunSample([&](RunDriver& driver, HWND shown) {
+        start = driver.Settled(0, {});
+        if (start.Empty()) return;
+        const int presents = platform::WindowPresentCount(shown);
+        driver.Click(kGoX, kGoY);
+        walk = driver.Settled(presents, start);
+    });
     EXPECT_EQ(code, 0);
     OfferForReview(kStartPage, start);
     OfferForReview(kWalkPage, walk);
@@ -153,6 +168,23 @@ TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickToTheEnd) {
     EXPECT_EQ(Difference(Reviewed(kStartPage), start), "") << "the start page";
     ASSERT_FALSE(walk.Empty()) << "the click did not lead to a settled page";
     EXPECT_EQ(Difference(Reviewed(kWalkPage), walk), "") << "the 256-colour page";
+}
+
+// Without a click the start page's timer leads to the 256-colour page, whose
+// own timer ends the run: the sample ends by itself.
+TEST_F(EngineLibrary, TheSampleEndsByItselfThroughItsPageTimers) {
+    Picture start;
+    Picture walk;
+    const int code = RunSample([&](RunDriver& driver, HWND shown) {
+        start = driver.Settled(0, {});
+        if (start.Empty()) return;
+        const int presents = platform::WindowPresentCount(shown);
+        platform::SetTestTime(kStart + 10000);
+        walk = driver.Settled(presents, start);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Difference(Reviewed(kStartPage), start), "") << "the start page";
+    EXPECT_EQ(Difference(Reviewed(kWalkPage), walk), "") << "the 256-colour page after ten seconds";
 }
 
 }  // namespace
