@@ -129,9 +129,10 @@ protected:
     // its own (none) and the SDL backend.
     void StartLauncher() {
         const std::string registry = (folder_ / "registry").string();
-        launcher_ = Start({LauncherPath(), "OzmarSample", SampleArchive(), "Server=None"},
-                          {"OZMAR_WINDOW_BACKEND=sdl", "SDL_AUDIODRIVER=dummy", "OZMAR_MACHINE_REGISTRY=" + registry,
-                           "OZMAR_USER_REGISTRY=" + registry + "-user", "XDG_CONFIG_HOME=" + (folder_ / "config").string()});
+        launcher_ =
+            Start({LauncherPath(), "OzmarSample", SampleArchive(), "Server=None"},
+                  {"OZMAR_WINDOW_BACKEND=sdl", "SDL_AUDIODRIVER=dummy", "OZMAR_MACHINE_REGISTRY=" + registry,
+                   "OZMAR_USER_REGISTRY=" + registry + "-user", "XDG_CONFIG_HOME=" + (folder_ / "config").string()});
         ASSERT_GT(launcher_, 0) << LauncherPath();
     }
 

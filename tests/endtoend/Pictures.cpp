@@ -56,9 +56,27 @@ namespace {
 
 // The fields of an X window dump's header, each a 32-bit big-endian word.
 enum XwdField {
-    kHeaderSize, kFileVersion, kPixmapFormat, kPixmapDepth, kPixmapWidth, kPixmapHeight, kXOffset, kByteOrder,
-    kBitmapUnit, kBitmapBitOrder, kBitmapPad, kBitsPerPixel, kBytesPerLine, kVisualClass, kRedMask, kGreenMask,
-    kBlueMask, kBitsPerRgb, kColormapEntries, kColorCount, kFieldCount = 25
+    kHeaderSize,
+    kFileVersion,
+    kPixmapFormat,
+    kPixmapDepth,
+    kPixmapWidth,
+    kPixmapHeight,
+    kXOffset,
+    kByteOrder,
+    kBitmapUnit,
+    kBitmapBitOrder,
+    kBitmapPad,
+    kBitsPerPixel,
+    kBytesPerLine,
+    kVisualClass,
+    kRedMask,
+    kGreenMask,
+    kBlueMask,
+    kBitsPerRgb,
+    kColormapEntries,
+    kColorCount,
+    kFieldCount = 25
 };
 constexpr uint32_t kZPixmap = 2;
 constexpr size_t kColorEntryBytes = 12;
@@ -123,8 +141,8 @@ Picture ReadXwd(const std::vector<uint8_t>& dump) {
 std::string Difference(const Picture& expected, const Picture& actual) {
     char line[200];
     if (expected.width != actual.width || expected.height != actual.height) {
-        std::snprintf(line, sizeof line, "size %d x %d, expected %d x %d", actual.width, actual.height,
-                      expected.width, expected.height);
+        std::snprintf(line, sizeof line, "size %d x %d, expected %d x %d", actual.width, actual.height, expected.width,
+                      expected.height);
         return line;
     }
     long differing = 0;

@@ -14,9 +14,7 @@ bool Authoring() { return Build() == "Pelmorix"; }
 
 std::string EngineLibraryPath() { return Authoring() ? OZMAR_PELMORIX_LIBRARY : OZMAR_PELMORA_LIBRARY; }
 
-std::string SampleArchive() {
-    return std::string(OZMAR_SAMPLE_OUT) + (Authoring() ? "/sample.car" : "/sample.cas");
-}
+std::string SampleArchive() { return std::string(OZMAR_SAMPLE_OUT) + (Authoring() ? "/sample.car" : "/sample.cas"); }
 
 std::string ReviewedPath(const std::string& name) { return std::string(OZMAR_REVIEWED_IMAGES) + "/" + name; }
 
