@@ -1,9 +1,16 @@
 #include "Platform/mfc/WinApp.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
+
+#include "Platform/fs/NativePath.h"
+#include "Platform/kernel/Process.h"
+#include "Platform/registry/Profile.h"
 
 namespace {
 
@@ -18,9 +25,24 @@ Applications& Apps() {
     return *apps;
 }
 
+std::string ConfigurationFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/ozmar";
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.config/ozmar";
+}
+
+std::string ProgramName() {
+    char path[4096] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string name(path, std::min<size_t>(length, sizeof path - 1));
+    const size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 }  // namespace
 
-CWinApp::CWinApp() {
+CWinApp::CWinApp() : m_pszAppName(ProgramName()), m_pszProfileName(m_pszAppName + ".ini") {
     Applications& apps = Apps();
     std::lock_guard<std::mutex> lock(apps.mutex);
     apps.alive.push_back(this);
@@ -36,4 +58,77 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
 
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() { return m_nQuitCode; }
+
+int CWinApp::Run() {
+    MSG msg;
+    for (;;) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) break;
+        if (PreTranslateMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    m_nQuitCode = static_cast<int>(msg.message == WM_QUIT ? msg.wParam : 0);
+    return ExitInstance();
+}
+
+std::string CWinApp::ProfilePath() const { return ConfigurationFolder() + "/" + m_pszProfileName; }
+
+CString CWinApp::GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue) {
+    char value[4096] = "";
+    GetPrivateProfileStringA(section, entry, defaultValue != nullptr ? defaultValue : "", value, sizeof value,
+                             platform::SystemPath(ProfilePath()).c_str());
+    return CString(value);
+}
+
+BOOL CWinApp::WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
+    const std::string folder = ConfigurationFolder();
+    const size_t parent = folder.find_last_of('/');
+    if (parent != std::string::npos && parent > 0) mkdir(folder.substr(0, parent).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    return WritePrivateProfileStringA(section, entry, value, platform::SystemPath(ProfilePath()).c_str());
+}
+
 CWinApp* AfxGetApp() { return Apps().current.load(); }
+
+CWnd* AfxGetMainWnd() {
+    CWinApp* app = AfxGetApp();
+    return app != nullptr ? app->m_pMainWnd : nullptr;
+}
+
+int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr) return -1;
+    app->m_hInstance = instance;
+    app->m_strCmdLine = commandLine != nullptr ? commandLine : "";
+    app->m_lpCmdLine = app->m_strCmdLine.c_str();
+    app->m_nCmdShow = show;
+    if (!app->InitInstance()) return app->ExitInstance();
+    return app->Run();
+}
+
+namespace platform {
+
+std::string OptionText(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i] != nullptr ? argv[i] : "";
+        if (!text.empty()) text += ' ';
+        if (argument.find_first_of(" \t") == std::string::npos) {
+            text += argument;
+            continue;
+        }
+        const size_t equals = argument.find('=');
+        if (equals != std::string::npos && argument.find_first_of(" \t") > equals) {
+            text += argument.substr(0, equals + 1) + '"' + argument.substr(equals + 1) + '"';
+        } else {
+            text += '"' + argument + '"';
+        }
+    }
+    return text;
+}
+
+}  // namespace platform

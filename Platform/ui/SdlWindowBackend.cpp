@@ -254,6 +254,8 @@ private:
     int textureHeight_ = 0;
 };
 
+bool SdlWindowBackend::VideoStarts() { return StartVideo(); }
+
 std::unique_ptr<NativeWindow> SdlWindowBackend::Open(int x, int y, int width, int height,
                                                      const std::string& captionUtf8, bool visible) {
     if (!StartVideo()) return nullptr;

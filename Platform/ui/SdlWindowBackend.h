@@ -19,6 +19,9 @@ namespace platform::ui {
 class SdlWindowBackend final : public WindowBackend {
 public:
     const char* Name() const override { return "sdl"; }
+    // Starts SDL's video on the calling thread when no thread has (that
+    // thread then pumps its events); whether it runs.
+    static bool VideoStarts();
     // Null when SDL's video cannot start or the window cannot be made.
     std::unique_ptr<NativeWindow> Open(int x, int y, int width, int height, const std::string& captionUtf8,
                                        bool visible) override;

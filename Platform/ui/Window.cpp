@@ -792,6 +792,56 @@ BOOL IsChild(HWND parent, HWND window) {
     return WindowMatches(state, parent, window) && Find(state, window) != nullptr ? TRUE : FALSE;
 }
 
+HWND SetParent(HWND window, HWND newParent) {
+    HWND previous = nullptr;
+    std::shared_ptr<Surface> released;  // the native window closes outside the lock
+    std::shared_ptr<Surface> made;
+    std::string caption;
+    RECT rect{};
+    bool visible = false;
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr || (newParent != nullptr && Find(state, newParent) == nullptr) ||
+            (newParent != nullptr && WindowMatches(state, window, newParent))) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        previous = record->parent;
+        if (newParent != nullptr) {
+            record->parent = newParent;
+            record->owner = nullptr;
+            record->style |= WS_CHILD;
+            released = std::move(record->surface);
+            InvalidateLocked(state, newParent, nullptr, true);
+        } else {
+            record->parent = nullptr;
+            record->style &= ~WS_CHILD;
+            if (!record->surface) {
+                made = std::make_shared<Surface>();
+                made->Resize(record->Width(), record->Height());
+                record->surface = made;
+            }
+        }
+        rect = record->rect;
+        visible = record->visible;
+        caption = platform::Cp1252ToUtf8(record->caption);
+        if (made) {
+            // Opened under the lock, as CreateRecord does.
+            std::unique_ptr<platform::ui::NativeWindow> native = platform::ui::CurrentWindowBackend().Open(
+                rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, caption, visible);
+            if (!native) {
+                native = platform::ui::FallbackWindowBackend().Open(rect.left, rect.top, rect.right - rect.left,
+                                                                    rect.bottom - rect.top, caption, visible);
+            }
+            made->native = std::move(native);
+        }
+        InvalidateLocked(state, window, nullptr, true);
+    }
+    return previous;
+}
+
 BOOL GetClientRect(HWND window, RECT* rect) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);

@@ -196,6 +196,16 @@ HWND GetParent(HWND window);
 // GA_PARENT: the parent; GA_ROOT: the top-level window it belongs to.
 HWND GetAncestor(HWND window, UINT flags);
 BOOL IsChild(HWND parent, HWND window);
+// Makes the window a child of newParent, or top-level for null (its
+// rectangle keeps its numbers, now in the new parent's client coordinates or
+// on the screen).  A top-level window that becomes a child gives up its
+// native window and draws into its new top-level window's pixels; a child
+// that becomes top-level gets a native window of its own.  WS_CHILD follows
+// (set with a parent, cleared without).  Answers the previous parent, or
+// null when the window was top-level or the call fails (not a window, a
+// parent that is not a window, or the window itself or one of its own
+// descendants as the parent).  The new parent's area is invalidated.
+HWND SetParent(HWND window, HWND newParent);
 
 BOOL GetClientRect(HWND window, RECT* rect);  // left and top 0
 BOOL GetWindowRect(HWND window, RECT* rect);  // in screen coordinates

@@ -1,5 +1,6 @@
 #include "Platform/ui/WindowBackend.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -28,6 +29,14 @@ WindowBackend* WindowBackendNamed(std::string_view name) { return Choice().Named
 WindowBackend& FallbackWindowBackend() { return Choice().Default(); }
 
 WindowBackend& CurrentWindowBackend() { return Choice().Current(); }
+
+WindowBackend& ChooseDesktopWindowBackend() {
+    WindowBackend* chosen = nullptr;
+    if (const char* named = std::getenv("OZMAR_WINDOW_BACKEND"); named != nullptr) chosen = WindowBackendNamed(named);
+    if (chosen == nullptr) chosen = SdlWindowBackend::VideoStarts() ? WindowBackendNamed("sdl") : &FallbackWindowBackend();
+    SelectWindowBackend(chosen);
+    return *chosen;
+}
 
 WindowBackend* SelectWindowBackend(WindowBackend* backend) { return Choice().Select(backend); }
 

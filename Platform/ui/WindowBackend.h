@@ -130,6 +130,11 @@ WindowBackend& FallbackWindowBackend();
 // The backend new top-level windows use: the one a SelectWindowBackend
 // installed, else the process's choice (OZMAR_WINDOW_BACKEND).
 WindowBackend& CurrentWindowBackend();
+// A desktop program's choice, made once at its start: the backend that
+// OZMAR_WINDOW_BACKEND names, else the SDL backend when SDL's video starts
+// (a display is there), else the headless one.  The choice is installed
+// (SelectWindowBackend) and answered.
+WindowBackend& ChooseDesktopWindowBackend();
 // Installs the backend of new top-level windows (null: the process's choice
 // again) and answers the previous installation.
 WindowBackend* SelectWindowBackend(WindowBackend* backend);

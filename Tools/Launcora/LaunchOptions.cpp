@@ -1,0 +1,158 @@
+#include "Tools/Launcora/LaunchOptions.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/text/Cp1252.h"
+#include "Sources/QVCommandLine.h"
+#include "Sources/QVRegistryMFC.h"
+
+namespace {
+
+constexpr LauncherKind kAuthoring{".car",
+                                  ".CAR",
+                                  "*.CAR",
+                                  "Animation - Files (*.car;*.car) | *.car; *.car | All Files (*.*) | *.*; *.*  ||",
+                                  "LastC",
+                                  "qvgal.car"};
+constexpr LauncherKind kPlayer{".cas",
+                               ".CAS",
+                               "*.CAS",
+                               "Animation - Files (*.cas;*.cas) | *.cas; *.cas | All Files (*.*) | *.*; *.*  ||",
+                               "Last",
+                               "qvgal.cas"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = platform::Cp1252ToLower(c);
+    return text;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return text;
+}
+
+// Where FirstCommandToken's token of `text` ends (blanks before it skipped
+// into `start`).
+size_t TokenEnd(std::string_view text, size_t& start) {
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    bool quoted = false;
+    size_t end = start;
+    for (; end < text.size(); ++end) {
+        if (text[end] == '"') quoted = !quoted;
+        if (!quoted && IsBlank(text[end])) break;
+    }
+    return end;
+}
+
+// A token in double quotes names what is inside them.
+std::string Unquoted(std::string token) {
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') return token.substr(1, token.size() - 2);
+    return token;
+}
+
+std::string Parameter(const char* name) {
+    char value[1024] = "";
+    if (QVCommandLine().GetStringParameter(value, sizeof value, name) == 0) return {};
+    return value;
+}
+
+QVRegistry& LaunchRegistry() {
+    static auto* registry = new QVRegistry;  // the launcher's process-wide settings object
+    return *registry;
+}
+
+}  // namespace
+
+const LauncherKind& AuthoringLauncherKind() { return kAuthoring; }
+const LauncherKind& PlayerLauncherKind() { return kPlayer; }
+const LauncherKind& ThisLauncherKind() {
+#ifdef VODOROR_PLAYER
+    return kPlayer;
+#else
+    return kAuthoring;
+#endif
+}
+
+std::string FirstCommandToken(std::string_view text) {
+    size_t start = 0;
+    const size_t end = TokenEnd(text, start);
+    return std::string(text.substr(start, end - start));
+}
+
+LaunchSettings ReadLaunchSettings(const std::string& appKey) {
+    LaunchSettings settings;
+    if (appKey.empty()) return settings;
+    QVRegistryMFC registry{CString(appKey.c_str())};
+    QVIRegistryMFC& machine = registry;
+    CString value;
+    if (machine.GetMachineKey(CString(appKey.c_str()), CString("AppName"), CString(""), value) == 0) {
+        settings.appName = static_cast<LPCSTR>(value);
+    }
+    value = CString("");
+    if (machine.GetMachineKey(CString("Locations"), CString("DataPath1"), CString(""), value) == 0) {
+        settings.dataPath = static_cast<LPCSTR>(value);
+    }
+    value = CString("");
+    if (machine.GetMachineKey(CString(appKey.c_str()), CString("Datafile1"), CString(""), value) == 0) {
+        settings.dataFile = static_cast<LPCSTR>(value);
+    }
+    return settings;
+}
+
+LaunchOptions ResolveLaunchOptions(const std::string& optionText, const LaunchSettings& settings,
+                                   const LauncherKind& kind) {
+    LaunchOptions options;
+    options.optionText = optionText;
+    options.appKey = FirstCommandToken(optionText);
+    options.caption = (settings.appName.empty() ? options.appKey : settings.appName).substr(0, 260);
+    options.projectPath = Lower(settings.dataPath + settings.dataFile);
+    options.cwd = Parameter("cwd");
+    options.product = Parameter("product");
+    options.wantServers = optionText.find("Server=None") == std::string::npos;
+    options.maximized = optionText.find("Wnd=Maximized") != std::string::npos;
+
+    std::string& path = options.projectPath;
+    if (!path.empty() && path.find(".car") == std::string::npos && path.find(".cas") == std::string::npos) {
+        path += kind.extension;
+    }
+    if (path.empty() && Upper(optionText).find(kind.upperExtension) != std::string::npos) {
+        const std::string_view text = optionText;
+        for (size_t at = 0; at < text.size();) {
+            size_t start = at;
+            const size_t end = TokenEnd(text, start);
+            if (start >= text.size()) break;
+            const std::string token = Unquoted(std::string(text.substr(start, end - start)));
+            if (token.size() >= 4 && Upper(token.substr(token.size() - 4)) == kind.upperExtension) {
+                path = token;
+                break;
+            }
+            at = end;
+        }
+    }
+    return options;
+}
+
+void FinishProjectPath(LaunchOptions& options, const LauncherKind& kind) {
+    options.projectPath = Lower(options.projectPath);
+    if (options.projectPath.find(kind.galleryProject) != std::string::npos) options.caption = "Quorvantel";
+}
+
+void InitLaunchRegistry(const std::string& appKey) {
+    QVIRegistry& registry = LaunchRegistry();
+    if (!appKey.empty()) registry.InitFromFile(appKey.c_str(), nullptr);
+}
+
+int LookupLaunchOption(const char* section, const char* name, const char* defaultValue, char* out, int size) {
+    if (out == nullptr || size <= 0 || name == nullptr) return 0;
+    out[0] = '\0';
+    if (QVCommandLine().GetStringParameter(out, size, name) != 0) return static_cast<int>(std::strlen(out));
+    QVIRegistry& registry = LaunchRegistry();
+    if (section == nullptr || registry.GetMachineKey(section, name, defaultValue != nullptr ? defaultValue : "", out,
+                                                     static_cast<DWORD>(size)) != 0) {
+        std::snprintf(out, static_cast<size_t>(size), "%s", defaultValue != nullptr ? defaultValue : "");
+    }
+    return static_cast<int>(std::strlen(out));
+}

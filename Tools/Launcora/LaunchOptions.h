@@ -1,0 +1,68 @@
+#pragma once
+// What a launcher makes of its option text and its settings: the
+// application key, the caption, the project archive, the product and the
+// flags.  The two launchers differ only in the archive kind they look for
+// (LauncherKind).
+#include <string>
+#include <string_view>
+
+// The archive kind of a launcher build: the authoring launcher runs CAR
+// archives, the player launcher CAS archives.
+struct LauncherKind {
+    const char* extension;       // ".car" / ".cas"
+    const char* upperExtension;  // ".CAR" / ".CAS"
+    const char* dialogExtension;  // "*.CAR" / "*.CAS"
+    const char* dialogFilter;
+    const char* lastUsedValue;   // "LastC" / "Last"
+    const char* galleryProject;  // "qvgal.car" / "qvgal.cas"
+};
+
+// The kind of this build (VODOROR_PLAYER: the player's).
+const LauncherKind& ThisLauncherKind();
+// Both kinds, for tests that look at either.
+const LauncherKind& AuthoringLauncherKind();
+const LauncherKind& PlayerLauncherKind();
+
+// The settings a launcher reads for its application key.
+struct LaunchSettings {
+    std::string appName;   // "AppName" of the application key's section; empty: none
+    std::string dataPath;  // "DataPath1" of "Locations"
+    std::string dataFile;  // "Datafile1" of the application key's section
+};
+
+struct LaunchOptions {
+    std::string optionText;
+    std::string appKey;
+    std::string caption;
+    std::string projectPath;  // empty: the file dialog asks for one
+    std::string product;
+    std::string cwd;  // the "cwd" parameter; empty when not given
+    bool wantServers = true;
+    bool maximized = false;
+};
+
+// The text without leading blanks and tabs, cut at the first blank or tab
+// outside double quotes (quotes stay part of the token).
+std::string FirstCommandToken(std::string_view text);
+
+// The machine settings of the application key.
+LaunchSettings ReadLaunchSettings(const std::string& appKey);
+
+// The options before the file dialog: the key, the caption, the project path
+// from the settings or else from a token of the option text ending in the
+// kind's extension, "cwd" and "product" from the command line's parameters,
+// and the flags "Server=None" and "Wnd=Maximized" (plain, case-sensitive
+// searches of the option text).
+LaunchOptions ResolveLaunchOptions(const std::string& optionText, const LaunchSettings& settings,
+                                   const LauncherKind& kind);
+
+// The last step on the project path: lower case, and the gallery project's
+// caption "Quorvantel".
+void FinishProjectPath(LaunchOptions& options, const LauncherKind& kind);
+
+// `name` as a command-line parameter, else the machine setting of that name
+// in `section` (the default when it is missing), through the launcher's
+// process-wide settings object.  Answers the length of what `out` holds.
+int LookupLaunchOption(const char* section, const char* name, const char* defaultValue, char* out, int size);
+// Binds the process-wide settings object to the application key's section.
+void InitLaunchRegistry(const std::string& appKey);
