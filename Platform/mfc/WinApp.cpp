@@ -85,10 +85,12 @@ CString CWinApp::GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultVa
 }
 
 BOOL CWinApp::WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
+    // Every missing folder on the way is made, for the user only.
     const std::string folder = ConfigurationFolder();
-    const size_t parent = folder.find_last_of('/');
-    if (parent != std::string::npos && parent > 0) mkdir(folder.substr(0, parent).c_str(), 0700);
-    mkdir(folder.c_str(), 0700);
+    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos) break;
+    }
     return WritePrivateProfileStringA(section, entry, value, platform::SystemPath(ProfilePath()).c_str());
 }
 

@@ -133,9 +133,12 @@ CWnd* CWnd::GetSafeOwner(CWnd* parent) {
 BOOL CWnd::DestroyWindow() {
     if (m_hWnd == nullptr) return FALSE;
     HWND window = m_hWnd;
+    // A bound object's binding ends with WM_NCDESTROY, whose PostNcDestroy
+    // may delete the object: it is not touched after the window is gone.
+    const bool bound = FromHandlePermanent(window) == this;
     const BOOL destroyed = ::DestroyWindow(window);
     // An object that only wraps the handle sees no WM_NCDESTROY.
-    if (m_hWnd == window && !::IsWindow(window)) Detach();
+    if (!bound && m_hWnd == window && !::IsWindow(window)) Detach();
     return destroyed;
 }
 

@@ -183,8 +183,12 @@ AniWindow::AniWindow(HWND parent, DWORD style, RECT* rect, const char* className
     } else {
         width = 640;
         height = 480;
-        left = (GetDisplaySizeX(parent) - width) / 2;
-        top = (GetDisplaySizeY(parent) - height) / 2;
+        // The display of a child is its parent's client area (what
+        // GetDisplaySizeX answers for the window itself once it exists).
+        RECT display{0, 0, GetDisplaySizeX(parent), GetDisplaySizeY(parent)};
+        if ((style & WS_CHILD) != 0 && parent != nullptr) GetClientRect(parent, &display);
+        left = (display.right - width) / 2;
+        top = (display.bottom - height) / 2;
         m_bCentred = 1;
     }
 
@@ -269,11 +273,14 @@ void AniWindow::SetSize(int width, int height) {
     m_nWidth = width;
     m_nHeight = height;
     if (!changed && !m_bCentred) return;
-    HWND parent = GetParent(m_hWnd);
     UINT flags = SWP_NOZORDER | SWP_NOCOPYBITS;
     if (!m_bCentred) flags |= SWP_NOMOVE;
-    SetWindowPos(m_hWnd, nullptr, (GetDisplaySizeX(parent) - width) / 2, (GetDisplaySizeY(parent) - height) / 2, width,
-                 height, flags);
+    // A child is centred in its parent's client area, a top-level window on
+    // the screen.
+    const bool child = (static_cast<DWORD>(GetWindowLongPtrA(m_hWnd, GWL_STYLE)) & WS_CHILD) != 0;
+    HWND display = child ? m_hWnd : GetParent(m_hWnd);
+    SetWindowPos(m_hWnd, nullptr, (GetDisplaySizeX(display) - width) / 2, (GetDisplaySizeY(display) - height) / 2,
+                 width, height, flags);
     if (changed) InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 

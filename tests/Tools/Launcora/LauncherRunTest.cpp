@@ -1,0 +1,275 @@
+// The launcher run on the sample presentation's compiled archives, in this
+// process (the headless backend, the fake sound device) and as a program.
+// OZMAR_LAUNCHER_SAMPLE is the compiled sample's folder (its archives in
+// out/), OZMAR_LAUNCHER_PROGRAM the launcher program of this build.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/kernel/Handle.h"
+#include "Platform/kernel/Sync.h"
+#include "Platform/qvimage/ImageLoader.h"
+#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Sources/QVCommandLine.h"
+#include "Tools/Launcora/LauncherApp.h"
+#include "Tools/Launcora/LauncherFrame.h"
+#include "Tools/Launcora/LauncherState.h"
+#include "VodororDLL/runtime/pages/EngineWindow.h"
+
+extern char** environ;
+
+namespace {
+
+#ifdef VODOROR_PLAYER
+constexpr const char* kArchive = "sample.cas";
+#else
+constexpr const char* kArchive = "sample.car";
+#endif
+
+using Clock = std::chrono::steady_clock;
+
+// What the run showed, taken on the page thread once the engine window had
+// been presented a few times.
+struct Probe {
+    int engineWidth = 0;
+    int engineHeight = 0;
+    platform::WindowPixels pixels;
+    bool frameVisible = false;
+    bool serverLocksSeen = false;
+    std::string backend;
+    Clock::time_point shown{};
+    int ticks = 0;
+    bool closed = false;
+};
+Probe g_probe;
+
+bool ServerLocksOpen() {
+    bool both = true;
+    for (const char* name : {"QVStorageServerMutex", "QVDatabaseServerMutex"}) {
+        HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name);
+        both = both && mutex != nullptr;
+        if (mutex != nullptr) CloseHandle(mutex);
+    }
+    return both;
+}
+
+// Timer procedure: watches the running project and closes the frame once
+// the page has been shown.
+void WatchRun(HWND, UINT, UINT_PTR id, DWORD) {
+    auto* frame = static_cast<LauncherFrame*>(AfxGetMainWnd());
+    if (++g_probe.ticks > 2000) {  // 40 s without a page: give up
+        KillTimer(nullptr, id);
+        if (frame != nullptr) PostMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (frame == nullptr || frame->EngineWindow() == nullptr || Launcher().project == nullptr) return;
+    HWND engine = frame->EngineWindow();
+    if (platform::WindowPresentCount(engine) < 3) return;
+    KillTimer(nullptr, id);
+    RECT client{};
+    GetClientRect(engine, &client);
+    g_probe.engineWidth = client.right;
+    g_probe.engineHeight = client.bottom;
+    g_probe.pixels = platform::HeadlessWindowPixels(engine);
+    g_probe.frameVisible = IsWindowVisible(frame->m_hWnd) != FALSE;
+    g_probe.serverLocksSeen = ServerLocksOpen();
+    g_probe.backend = platform::WindowBackendName(frame->m_hWnd);
+    g_probe.shown = Clock::now();
+    g_probe.closed = true;
+    PostMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
+}
+
+// Runs the launcher in this process with the option text; its exit code.
+int RunLauncher(const std::string& optionText, bool watch = true) {
+    g_probe = Probe{};
+    QVCommandLine::UseStaticCommandLine(optionText.c_str());
+    const UINT_PTR timer = watch ? SetTimer(nullptr, 0, 20, &WatchRun) : 0;
+    int code = 0;
+    {
+        LauncherApp app;
+        std::string text = optionText;
+        code = AfxWinMain(nullptr, nullptr, text.data(), 1);
+    }
+    if (timer != 0) KillTimer(nullptr, timer);
+    QVCommandLine::ClearStaticCommandLine();
+    for (HANDLE& mutex : Launcher().serverMutexes) {
+        if (mutex != nullptr) CloseHandle(mutex);
+        mutex = nullptr;
+    }
+    return code;
+}
+
+class LauncherRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = std::filesystem::temp_directory_path() / ("ozmar-launcher-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::copy(std::filesystem::path(OZMAR_LAUNCHER_SAMPLE) / "out", folder_,
+                              std::filesystem::copy_options::recursive);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+    void SetUp() override { start_ = std::filesystem::current_path(); }
+    // The run changes into the program's folder.
+    void TearDown() override { std::filesystem::current_path(start_); }
+
+    static std::string Archive() { return (folder_ / kArchive).string(); }
+
+    static inline std::filesystem::path folder_;
+    std::filesystem::path start_;
+};
+
+TEST_F(LauncherRun, TheEngineWindowShowsTheStartPageAndClosingTheFrameEndsTheRun) {
+    EXPECT_EQ(RunLauncher("Sample Server=None " + Archive()), 0);
+    ASSERT_TRUE(g_probe.closed) << "no page was shown";
+    EXPECT_EQ(g_probe.engineWidth, 640);
+    EXPECT_EQ(g_probe.engineHeight, 480);
+    EXPECT_TRUE(g_probe.frameVisible);
+    EXPECT_FALSE(g_probe.serverLocksSeen);
+    EXPECT_EQ(g_probe.backend, "headless");
+    // The start page's screen: its background picture where nothing covers it
+    // (the page draws its pointer at the top left).
+    ImageLoader background((std::filesystem::path(OZMAR_LAUNCHER_SAMPLE) / "pictures/background.png").c_str(), 0,
+                           false);
+    BITMAPINFOHEADER* picture = background.ImageDIB();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(g_probe.pixels.width, 640);
+    ASSERT_EQ(g_probe.pixels.height, 480);
+    const int stride = (picture->biWidth * 3 + 3) & ~3;
+    const auto* rows = reinterpret_cast<const BYTE*>(picture + 1);
+    for (const POINT at : {POINT{637, 2}, POINT{2, 477}, POINT{637, 477}}) {
+        const int row = picture->biHeight > 0 ? picture->biHeight - 1 - at.y : at.y;
+        const BYTE* expected = rows + static_cast<size_t>(row) * stride + at.x * 3;
+        const BYTE* shown = g_probe.pixels.At(at.x, at.y);
+        EXPECT_EQ(std::vector<BYTE>(shown, shown + 3), std::vector<BYTE>(expected, expected + 3))
+            << at.x << "," << at.y;
+    }
+}
+
+TEST_F(LauncherRun, TheServerLocksAreHeldWhileALauncherRuns) {
+    EXPECT_EQ(RunLauncher("Sample " + Archive()), 0);
+    ASSERT_TRUE(g_probe.closed);
+    EXPECT_TRUE(g_probe.serverLocksSeen);
+}
+
+TEST_F(LauncherRun, ALaunchWaitsForTheOneThatIsLoading) {
+    // Another launcher is loading: it holds the starter lock for a while.
+    Clock::time_point released{};
+    std::thread other([&] {
+        HANDLE starter = CreateMutexA(nullptr, FALSE, "QVStarterMutex");
+        WaitForSingleObject(starter, INFINITE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = Clock::now();
+        ReleaseMutex(starter);
+        CloseHandle(starter);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(RunLauncher("Sample Server=None " + Archive()), 0);
+    other.join();
+    ASSERT_TRUE(g_probe.closed);
+    EXPECT_GE(g_probe.shown, released);
+    // And the next one loads after this one.
+    EXPECT_EQ(RunLauncher("Sample Server=None " + Archive()), 0);
+    EXPECT_TRUE(g_probe.closed);
+}
+
+TEST_F(LauncherRun, AMissingArchiveEndsWithCodeOne) {
+    EXPECT_EQ(RunLauncher("Sample Server=None " + (folder_ / "missing.CAR").string() + " missing.CAS", false), 1);
+}
+
+// ---- As a program ------------------------------------------------------------------
+
+// Runs the launcher program with the arguments and extra environment (a
+// value of null removes the variable); its exit code, -1 when it did not end
+// within the time.
+int RunProgram(const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, const char*>>& environment, std::string* errors = nullptr,
+               int seconds = 60) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string line = *entry;
+        bool replaced = false;
+        for (const auto& [name, value] : environment) replaced = replaced || line.rfind(name + "=", 0) == 0;
+        if (!replaced) env.push_back(line);
+    }
+    for (const auto& [name, value] : environment) {
+        if (value != nullptr) env.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& line : env) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    const std::string program = OZMAR_LAUNCHER_PROGRAM;
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::filesystem::path errorFile =
+        std::filesystem::temp_directory_path() / ("ozmar-launcher-err-" + std::to_string(getpid()));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -2;
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (errors != nullptr) {
+        std::ifstream in(errorFile);
+        errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(errorFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+TEST_F(LauncherRun, AsAProgramAMissingArchiveExitsOneAndNoArchiveWithoutDisplayZero) {
+    const std::string home = (folder_ / "home").string();
+    const std::vector<std::pair<std::string, const char*>> headless{{"OZMAR_WINDOW_BACKEND", "headless"},
+                                                                    {"SDL_AUDIODRIVER", "dummy"},
+                                                                    {"DISPLAY", nullptr},
+                                                                    {"WAYLAND_DISPLAY", nullptr},
+                                                                    {"XDG_CONFIG_HOME", home.c_str()}};
+    EXPECT_EQ(RunProgram({"Sample", "Server=None", (folder_ / "missing.car").string(),
+                          (folder_ / "missing.cas").string()},
+                         headless),
+              1);
+    std::string errors;
+    EXPECT_EQ(RunProgram({"Sample", "Server=None"}, headless, &errors), 0);
+    EXPECT_NE(errors.find("No display"), std::string::npos) << errors;
+}
+
+// Under SDL's dummy video driver (the ctest run "…_tests.sdl" sets it and
+// leaves the backend to the program's choice).
+TEST_F(LauncherRun, ThroughSdlTheFirstPageIsPresented) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr || std::string(driver) != "dummy" || std::getenv("OZMAR_WINDOW_BACKEND") != nullptr) {
+        GTEST_SKIP() << "run with SDL_VIDEODRIVER=dummy and no OZMAR_WINDOW_BACKEND";
+    }
+    ASSERT_STREQ(platform::ui::ChooseDesktopWindowBackend().Name(), "sdl");
+    EXPECT_EQ(RunLauncher("Sample Server=None " + Archive()), 0);
+    ASSERT_TRUE(g_probe.closed);
+    EXPECT_EQ(g_probe.backend, "sdl");
+    platform::ui::SelectWindowBackend(nullptr);
+}
+
+}  // namespace
