@@ -1,6 +1,6 @@
 // The launchers playing the compiled sample as processes on an X display
 // with the SDL backend: ctest runs this program under xvfb-run (a 24-bit
-// screen one pixel wider and higher than the page).  The launcher of the build under test (OZMAR_ENDTOEND_BUILD) is
+// screen larger than the launcher's frame).  The launcher of the build under test (OZMAR_ENDTOEND_BUILD) is
 // started on the sample's archive; the test takes screenshots of its window
 // with xwd until the start page shows exactly as reviewed (the picture the
 // headless runs of EngineLibraryTest.cpp also show), clicks the page's
@@ -179,8 +179,8 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     const Picture walk = Reviewed(kWalkPage);
     ASSERT_FALSE(start.Empty() || walk.Empty());
     // The start page draws its own pointer where the X pointer is: away
-    // from the window (the screen's last row and column are outside it), as
-    // in the headless runs, it draws none.
+    // from the window (in the screen's far corner), as in the headless runs,
+    // it draws none.
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
     StartLauncher();
     const std::string window = LauncherWindow();
