@@ -1,0 +1,191 @@
+// The compiled sample presentation played through an engine library as a
+// launcher plays it: the library (OZMAR_ENDTOEND_BUILD names it, CMake gives
+// its absolute path) opened with dlopen, its C interface found by name, the
+// sample's archive for that build loaded and run in an engine window of the
+// headless backend with the clock held, so that nothing moves but what the
+// test does.  The program links no engine code and no test double: the
+// engine window comes from the library's exported class, through its
+// linker names.  One engine library per process; ctest runs the program
+// once for each.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "Platform/kernel/Time.h"
+#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/Messages.h"
+#include "VodororDLL/runtime/pages/EngineWindow.h"
+#include "tests/endtoend/SampleRun.h"
+
+namespace endtoend {
+namespace {
+
+struct Project;
+using LoadFunction = Project* (*)(const char*, const char*, int);
+using RunFunction = int (*)(Project*, AniWindow*, const char*, const char*);
+using UnloadFunction = void (*)(Project*);
+using WindowConstructor = void (*)(AniWindow*, HWND, DWORD, RECT*, const char*, DWORD);
+using WindowDestructor = void (*)(AniWindow*);
+// The engine window's complete-object constructor and destructor.
+const char kWindowConstructor[] = "_ZN9AniWindowC1EP6HWND__jP4RECTPKcj";
+const char kWindowDestructor[] = "_ZN9AniWindowD1Ev";
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+Picture Pixels(HWND window) {
+    platform::WindowPixels shown = platform::HeadlessWindowPixels(window);
+    return Picture{shown.width, shown.height, std::move(shown.bgr)};
+}
+
+// Drives a run from a thread of its own while the page thread runs the
+// project: it waits for what the window shows to settle, clicks, and at the
+// end moves the held clock on until the run has ended.
+class RunDriver {
+public:
+    explicit RunDriver(HWND window) : window_(window) {}
+
+    // What the window shows once it has presented a frame after `before`
+    // presents and two looks 100 ms apart agree, differing from `unlike`;
+    // empty after 60 s.
+    Picture Settled(int before, const Picture& unlike) {
+        const auto deadline = Clock::now() + 60s;
+        Picture last;
+        while (Clock::now() < deadline && !ended_) {
+            std::this_thread::sleep_for(100ms);
+            if (platform::WindowPresentCount(window_) <= before) continue;
+            Picture now = Pixels(window_);
+            if (!now.Empty() && now.bgr == last.bgr && now.bgr != unlike.bgr) return now;
+            last = std::move(now);
+        }
+        return {};
+    }
+
+    void Click(int x, int y) {
+        using Input = platform::ui::WindowInput;
+        platform::InjectWindowInput(window_, Input{0, WM_MOUSEMOVE, 0, 0, x, y, false, false});
+        platform::InjectWindowInput(window_, Input{0, WM_LBUTTONDOWN, MK_LBUTTON, 0, x, y, false, false});
+        platform::InjectWindowInput(window_, Input{0, WM_LBUTTONUP, 0, 0, x, y, false, false});
+    }
+
+    // Moves the clock on in steps of a second until the run has ended; after
+    // two minutes of that, closes the engine window.
+    void FinishRun() {
+        const auto deadline = Clock::now() + 120s;
+        DWORD now = timeGetTime();
+        while (!ended_ && Clock::now() < deadline) {
+            now += 1000;
+            platform::SetTestTime(now);
+            std::this_thread::sleep_for(20ms);
+        }
+        if (!ended_) PostMessageA(window_, WM_CLOSE, 0, 0);
+    }
+
+    void Ended() { ended_ = true; }
+
+private:
+    HWND window_;
+    std::atomic<bool> ended_{false};
+};
+
+class EngineLibrary : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(Build() == "Pelmorix" || Build() == "Pelmora") << "OZMAR_ENDTOEND_BUILD: " << Build();
+        engine_ = dlopen(EngineLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(engine_, nullptr) << dlerror();
+    }
+
+public:
+    template <typename Function>
+    static Function Resolve(const char* name) {
+        return reinterpret_cast<Function>(dlsym(engine_, name));
+    }
+
+private:
+    static inline void* engine_ = nullptr;
+};
+
+// One run of the sample in a headless engine window with the clock held at
+// kStart; `drive` runs on a thread of its own meanwhile.  Answers the run's
+// code.
+constexpr DWORD kStart = 100000;
+
+int RunSample(const std::function<void(RunDriver&, HWND)>& drive) {
+    auto load = EngineLibrary::Resolve<LoadFunction>("VodororLoad");
+    auto run = EngineLibrary::Resolve<RunFunction>("VodororRun");
+    auto unload = EngineLibrary::Resolve<UnloadFunction>("VodororUnload");
+    auto makeWindow = EngineLibrary::Resolve<WindowConstructor>(kWindowConstructor);
+    auto killWindow = EngineLibrary::Resolve<WindowDestructor>(kWindowDestructor);
+    EXPECT_TRUE(load && run && unload && makeWindow && killWindow);
+    if (!(load && run && unload && makeWindow && killWindow)) return -100;
+
+    platform::ScopedTestTime clock(kStart);
+    platform::ScopedWindowBackend headless("headless");
+    EXPECT_TRUE(headless.Selected());
+    auto* window = static_cast<AniWindow*>(::operator new(sizeof(AniWindow)));
+    makeWindow(window, nullptr, WS_OVERLAPPEDWINDOW, nullptr, nullptr, 0);
+    const HWND shown = window->GetHWnd();
+
+    int code = -100;
+    Project* project = load(nullptr, SampleArchive().c_str(), 1);
+    EXPECT_NE(project, nullptr) << SampleArchive();
+    if (project != nullptr) {
+        RunDriver driver(shown);
+        std::thread thread([&] {
+            drive(driver, shown);
+            driver.FinishRun();
+        });
+        code = run(project, window, nullptr, nullptr);
+        driver.Ended();
+        thread.join();
+        unload(project);
+    }
+    killWindow(window);
+    ::operator delete(window);
+    return code;
+}
+
+TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickToTheEnd) {
+    Picture start;
+    Picture walk;
+    const int code = RunSample([&](RunDriver& driver, HWND shown) {
+        start = driver.Settled(0, {});
+        if (start.Empty()) return;
+        const int presents = platform::WindowPresentCount(shown);
+        driver.Click(kGoX, kGoY);
+        walk = driver.Settled(presents, start);
+    });
+    EXPECT_EQ(code, 0);
+    OfferForReview(kStartPage, start);
+    OfferForReview(kWalkPage, walk);
+    ASSERT_FALSE(start.Empty()) << "the start page never settled";
+    EXPECT_EQ(Difference(Reviewed(kStartPage), start), "") << "the start page";
+    ASSERT_FALSE(walk.Empty()) << "the click did not lead to a settled page";
+    EXPECT_EQ(Difference(Reviewed(kWalkPage), walk), "") << "the 256-colour page";
+}
+
+// Without a click the start page's timer leads to the 256-colour page, whose
+// own timer ends the run: the sample ends by itself.
+TEST_F(EngineLibrary, TheSampleEndsByItselfThroughItsPageTimers) {
+    Picture start;
+    Picture walk;
+    const int code = RunSample([&](RunDriver& driver, HWND shown) {
+        start = driver.Settled(0, {});
+        if (start.Empty()) return;
+        const int presents = platform::WindowPresentCount(shown);
+        platform::SetTestTime(kStart + 10000);
+        walk = driver.Settled(presents, start);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Difference(Reviewed(kStartPage), start), "") << "the start page";
+    EXPECT_EQ(Difference(Reviewed(kWalkPage), walk), "") << "the 256-colour page after ten seconds";
+}
+
+}  // namespace
+}  // namespace endtoend

@@ -1,0 +1,209 @@
+// The launchers playing the compiled sample as processes on an X display
+// with the SDL backend: ctest runs this program under xvfb-run (a 24-bit
+// screen larger than the launcher's frame).  The launcher of the build under test (OZMAR_ENDTOEND_BUILD) is
+// started on the sample's archive; the test takes screenshots of its window
+// with xwd until the start page shows exactly as reviewed (the picture the
+// headless runs of EngineLibraryTest.cpp also show), clicks the page's
+// button with xdotool, waits for the 256-colour page as reviewed, and lets
+// the sample end by itself: the launcher exits with code 0.
+//
+// Without an X display (xvfb-run missing) or without xwd and xdotool the
+// tests skip; tools/setup-debian installs all three.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/endtoend/SampleRun.h"
+
+extern char** environ;
+
+namespace endtoend {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+// A started program; its standard output goes to `output` when given.
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+            const std::string& output = {}) {
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> envStrings(extraEnv);
+    for (char** entry = environ; *entry != nullptr; ++entry) envStrings.emplace_back(*entry);
+    std::vector<char*> env;
+    for (auto& entry : envStrings) env.push_back(entry.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    pid_t pid = 0;
+    const std::string program = argv[0].find('/') == std::string::npos ? FindProgram(argv[0]) : argv[0];
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed != 0 ? -1 : pid;
+}
+
+// The exit code of a program, -1 when it did not end normally.
+int Wait(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program to its end; what it printed, nullopt unless it exited 0.
+std::optional<std::string> Output(const std::vector<std::string>& argv, const std::string& scratch) {
+    if (Wait(Start(argv, {}, scratch)) != 0) return std::nullopt;
+    std::ifstream in(scratch, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Where `part` shows inside `whole` exactly; nullopt when nowhere.
+std::optional<std::pair<int, int>> Locate(const Picture& whole, const Picture& part) {
+    if (part.Empty()) return std::nullopt;
+    const size_t row = static_cast<size_t>(part.width) * 3;
+    for (int top = 0; top + part.height <= whole.height; ++top) {
+        for (int left = 0; left + part.width <= whole.width; ++left) {
+            bool same = true;
+            for (int y = 0; y < part.height && same; ++y) {
+                same = std::memcmp(whole.At(left, top + y), part.At(0, y), row) == 0;
+            }
+            if (same) return std::make_pair(left, top);
+        }
+    }
+    return std::nullopt;
+}
+
+class LauncherOnDisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        if (LauncherPath().empty()) GTEST_SKIP() << "the launchers are not part of this build";
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == '\0') {
+            GTEST_SKIP() << "no X display: xvfb-run is missing (tools/setup-debian installs it)";
+        }
+        if (FindProgram("xwd").empty() || FindProgram("xdotool").empty()) {
+            GTEST_SKIP() << "xwd or xdotool is missing (tools/setup-debian installs them)";
+        }
+        folder_ = std::filesystem::temp_directory_path() / ("ozmar-endtoend-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        if (launcher_ > 0) {
+            kill(launcher_, SIGKILL);
+            Wait(launcher_);
+        }
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // Starts the build's launcher on the sample's archive, with settings of
+    // its own (none) and the SDL backend.
+    void StartLauncher() {
+        const std::string registry = (folder_ / "registry").string();
+        launcher_ =
+            Start({LauncherPath(), "OzmarSample", SampleArchive(), "Server=None"},
+                  {"OZMAR_WINDOW_BACKEND=sdl", "SDL_AUDIODRIVER=dummy", "OZMAR_MACHINE_REGISTRY=" + registry,
+                   "OZMAR_USER_REGISTRY=" + registry + "-user", "XDG_CONFIG_HOME=" + (folder_ / "config").string()});
+        ASSERT_GT(launcher_, 0) << LauncherPath();
+    }
+
+    // The launcher's visible window, found within 60 s; 0 when none.
+    std::string LauncherWindow() {
+        const auto deadline = Clock::now() + 60s;
+        while (Clock::now() < deadline) {
+            const auto found = Output({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(launcher_)},
+                                      (folder_ / "search.txt").string());
+            if (found && !found->empty()) return found->substr(0, found->find('\n'));
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+
+    Picture Screenshot(const std::string& window) {
+        const std::string dump = (folder_ / "window.xwd").string();
+        if (!Output({"xwd", "-silent", "-id", window}, dump)) return {};
+        std::ifstream in(dump, std::ios::binary);
+        return ReadXwd(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+
+    // Takes screenshots until `expected` shows in the window, for at most
+    // `limit`; where it shows.
+    std::optional<std::pair<int, int>> WaitFor(const std::string& window, const Picture& expected,
+                                               std::chrono::milliseconds limit, Picture& last) {
+        const auto deadline = Clock::now() + limit;
+        do {
+            last = Screenshot(window);
+            if (auto at = Locate(last, expected)) return at;
+            std::this_thread::sleep_for(50ms);
+        } while (Clock::now() < deadline);
+        return std::nullopt;
+    }
+
+    static std::string LauncherPath() { return Authoring() ? OZMAR_LAUNCORIX_PROGRAM : OZMAR_LAUNCORA_PROGRAM; }
+
+    std::filesystem::path folder_;
+    pid_t launcher_ = -1;
+};
+
+TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256ColourPage) {
+    const Picture start = Reviewed(kStartPage);
+    const Picture walk = Reviewed(kWalkPage);
+    ASSERT_FALSE(start.Empty() || walk.Empty());
+    // The start page draws its own pointer where the X pointer is: away
+    // from the window (in the screen's far corner), as in the headless runs,
+    // it draws none.
+    ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
+    StartLauncher();
+    const std::string window = LauncherWindow();
+    ASSERT_FALSE(window.empty()) << "the launcher showed no window";
+
+    // The start page goes on by itself after ten seconds.
+    Picture last;
+    const auto page = WaitFor(window, start, 8s, last);
+    if (!page) OfferForReview("display-" + std::string(kStartPage), last);
+    ASSERT_TRUE(page) << "the start page as reviewed never showed in the window";
+
+    ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kGoX),
+                          std::to_string(page->second + kGoY), "click", "1"})),
+              0);
+    // The walker comes out three seconds after the page shows.
+    const auto walkPage = WaitFor(window, walk, 3s, last);
+    if (!walkPage) OfferForReview("display-" + std::string(kWalkPage), last);
+    EXPECT_EQ(walkPage, page) << "the 256-colour page as reviewed did not show after the click";
+
+    // The sample ends by itself.
+    EXPECT_EQ(Wait(launcher_), 0);
+    launcher_ = -1;
+}
+
+}  // namespace
+}  // namespace endtoend

@@ -1,0 +1,37 @@
+#pragma once
+// What the end-to-end tests share: the sample presentation's files, its two
+// reviewed images and where its pages are clicked.
+#include <string>
+
+#include "tests/endtoend/Pictures.h"
+
+namespace endtoend {
+
+// The engine build under test, "Pelmorix" or "Pelmora" (OZMAR_ENDTOEND_BUILD).
+std::string Build();
+bool Authoring();
+// The engine library of the build, by absolute path.
+std::string EngineLibraryPath();
+// The compiled sample's archive for the build: sample.car for the authoring
+// build, sample.cas for the player build, by absolute path.
+std::string SampleArchive();
+
+// The sample's start page and its 256-colour page as reviewed (PNG files
+// kept beside the tests).  With OZMAR_WRITE_REVIEWED naming a folder, the
+// tests write what they saw there under the same names, for review.
+std::string ReviewedPath(const std::string& name);
+Picture Reviewed(const std::string& name);
+void OfferForReview(const std::string& name, const Picture& seen);
+inline constexpr char kStartPage[] = "sample-start.png";
+inline constexpr char kWalkPage[] = "sample-walk.png";
+
+// The size of the sample's pages, and the middle of the start page's button
+// that goes to the 256-colour page, in window coordinates (the page places
+// its objects from the bottom: the button's POS(520, 400) is its lower left
+// corner, 400 above the page's bottom edge).
+inline constexpr int kPageWidth = 640;
+inline constexpr int kPageHeight = 480;
+inline constexpr int kGoX = 520 + 96 / 2;
+inline constexpr int kGoY = kPageHeight - 400 - 40 / 2;
+
+}  // namespace endtoend
