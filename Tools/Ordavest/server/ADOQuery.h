@@ -137,6 +137,7 @@ private:
     // The entries of the last block handed out; the query stands after the
     // last one.
     std::vector<AheadEntry> m_ahead;
+    std::vector<std::string> m_aheadFields;
     int m_nAheadSize = kFirstAhead;
     // While a block is filled, the walk's counts wait in m_nLastExamined.
     bool m_bDeferMaxFiltered = false;
