@@ -58,7 +58,9 @@ public:
             return E_INVALIDARG;
         }
         if (!SendFrame(frame)) return Break();
-        std::vector<uint8_t> body;
+        // The body's buffer is kept from call to call: walks receive large
+        // read-ahead blocks one after another.
+        std::vector<uint8_t>& body = body_;
         if (!ReceiveBody(body) || protocol::ReplyCallId(body) != callId) return Break();
         std::optional<protocol::Reply> reply = protocol::DecodeReply(body, *signature);
         if (!reply) return Break();
@@ -149,6 +151,7 @@ private:
     bool broken_ = false;
     uint32_t lastCallId_ = 0;
     protocol::FrameReader reader_;
+    std::vector<uint8_t> body_;
     bool expectPage_ = false;
     platform::SharedPage page_;
 
