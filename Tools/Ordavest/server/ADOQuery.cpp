@@ -378,14 +378,27 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
     m_bRecordEdited = false;
     hr = m_cursor->PutIndex(index);
     if (FAILED(hr)) {
-        // Reopened on the primary key, then the index once more.
-        m_bSelectionChanged = true;
-        if (SUCCEEDED(m_cursor->PutIndex("PrimaryKey"))) ClearBounds();
+        // The recordset opened afresh on the primary key, then the index
+        // once more.
+        Reopen();
         m_columns = columns;
         hr = m_cursor->PutIndex(index);
     }
     m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str());
     return hr;
+}
+
+HRESULT CADOQuery::Reopen() {
+    m_bSelectionChanged = true;
+    m_bRecordEdited = false;
+    m_reader.reset();
+    const HRESULT hr = m_cursor->Reopen("PrimaryKey");
+    if (m_error.Check(hr, "CADOQuery::Reopen", "Open", TableName())) return hr;
+    m_nSeekPrefix = 0;
+    ClearBounds();
+    m_columns = {"$ID$", "", "", ""};
+    m_bSelectionChanged = true;
+    return S_OK;
 }
 
 HRESULT CADOQuery::Seek(const ado::FieldValue& key) {

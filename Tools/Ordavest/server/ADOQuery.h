@@ -105,6 +105,9 @@ private:
     HRESULT AddSelection(std::unique_ptr<ordavest::SelectionNode> node, LONG mode);
     void PrepareSelection();
     HRESULT SkipToSelected();
+    // Closes the recordset and opens it again on "PrimaryKey"; the seek
+    // range and bounds go, the index columns become "$ID$".
+    HRESULT Reopen();
     HRESULT Seek(const platform::ado::FieldValue& key);
     HRESULT GetData(BSTR bstrFieldName, platform::ado::FieldValue& value);
     HRESULT SetData(const std::string& field, const platform::ado::FieldValue& value);

@@ -61,6 +61,9 @@ public:
     virtual CursorPosition GetPosition() = 0;
     // Returns to a position; a record deleted meanwhile stays the position.
     virtual HRESULT SetPosition(const CursorPosition& position) = 0;
+    // Closes and opens again on the same source and connection (keyset,
+    // pessimistic), ordered by `index`.
+    virtual HRESULT Reopen(const std::string& index) = 0;
 };
 
 // The query recordsets of the database layer (AdoRecordCursor.h): a
@@ -97,8 +100,7 @@ public:
     void GetFieldNames(std::vector<std::string>& names) override;
     CursorPosition GetPosition() override;
     HRESULT SetPosition(const CursorPosition& position) override;
-    // Opens again on the same source, ordered by `index`.
-    HRESULT Reopen(const std::string& index);
+    HRESULT Reopen(const std::string& index) override;
 
 private:
     platform::ado::RecordCursor m_cursor;
