@@ -78,19 +78,18 @@ bool MakeWalkDatabase(const std::string& path) {
     k.Columns.push_back({"K", false});
     keyed.GetIndexes().Append(k);
     if (FAILED(tables.Append(keyed))) return false;
+    if (FAILED(connection.Execute(
+            "INSERT INTO \"Keyed\" SELECT \"$ID$\", \"A\", \"Name\", \"B\", 0 FROM \"Rera\"")) ||
+        FAILED(connection.Execute("BEGIN")))
+        return false;
     std::mt19937 random(40);
     std::uniform_int_distribution<int> value(0, kKeys - 1);
-    return SUCCEEDED(connection.Execute(
-               "INSERT INTO \"Keyed\" SELECT \"$ID$\", \"A\", \"Name\", \"B\", 0 FROM \"Rera\"")) &&
-           [&] {
-               if (FAILED(connection.Execute("BEGIN"))) return false;
-               for (int i = 1; i <= kRecords; ++i)
-                   if (FAILED(connection.ExecuteBound("UPDATE \"Keyed\" SET \"K\" = ? WHERE \"$ID$\" = ?",
-                                                      {ado::FieldValue::Integer(value(random)),
-                                                       ado::FieldValue::Integer(i)})))
-                       return false;
-               return SUCCEEDED(connection.Execute("COMMIT"));
-           }();
+    for (int i = 1; i <= kRecords; ++i) {
+        if (FAILED(connection.ExecuteBound("UPDATE \"Keyed\" SET \"K\" = ? WHERE \"$ID$\" = ?",
+                                           {ado::FieldValue::Integer(value(random)), ado::FieldValue::Integer(i)})))
+            return false;
+    }
+    return SUCCEEDED(connection.Execute("COMMIT"));
 }
 
 class Text {
