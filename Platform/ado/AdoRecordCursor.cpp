@@ -1158,6 +1158,31 @@ HRESULT RecordCursor::GetFieldValue(std::string_view field, FieldValue& value) {
     return S_OK;
 }
 
+HRESULT RecordCursor::ViewFieldValue(long field, FieldView& view) {
+    view = FieldView{};
+    HRESULT hr = CheckOpen();
+    if (FAILED(hr)) return hr;
+    if (field < 0 || field >= GetFieldCount()) return Fail(adErrItemNotFound, "Item cannot be found in the collection.");
+    if (m_editing != Editing::AddNew) {
+        hr = CheckCurrent();
+        if (FAILED(hr)) return hr;
+    }
+    if (!m_edits.empty()) {
+        const auto edit = m_edits.find(field);
+        if (edit != m_edits.end()) {
+            view = {edit->second.kind, edit->second.integer, edit->second.real, edit->second.bytes};
+            return S_OK;
+        }
+    }
+    if (m_editing == Editing::AddNew) return S_OK;
+    const Cell& cell = CurrentCell(field);
+    view.kind = cell.kind;
+    view.integer = cell.integer;
+    view.real = cell.real;
+    if (cell.kind == FieldValue::Kind::Text || cell.kind == FieldValue::Kind::Binary) view.bytes = CellBytes(*m_block, cell);
+    return S_OK;
+}
+
 HRESULT RecordCursor::GetCollect(std::string_view field, VARIANT* value) {
     if (value == nullptr) return E_POINTER;
     VariantClear(value);

@@ -5,11 +5,18 @@
 // ordered SELECT stepped with sqlite3_step in this process, the layer's
 // collation registered.  Items are records; compare items per second
 // (wall time: the server's work is the client's wait).
+//
+// Besides: a tenth of the key range of a non-unique index selected through
+// the client (SelectLong and the walk) against the peer's WHERE K BETWEEN
+// ? AND ? ORDER BY K, reading the same three fields; and SeekLong plus one
+// getter through the client against a prepared indexed lookup.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Interfaces/Ordavest.h"
 #include "Platform/ado/AdoCatalog.h"
@@ -24,6 +31,7 @@ namespace {
 namespace ado = platform::ado;
 
 constexpr int kRecords = 100000;
+constexpr int kKeys = 1000;  // distinct values of "Keyed"'s "K": 100 of them are 10 %
 
 // "Rera": $ID$ 1..kRecords with "PrimaryKey", A and B longs, Name of 30
 // characters.
@@ -52,6 +60,33 @@ bool MakeWalkDatabase(const std::string& path) {
         if (FAILED(connection.ExecuteBound("INSERT INTO \"Rera\" (\"$ID$\", \"A\", \"Name\", \"B\") VALUES (?, ?, ?, ?)",
                                            {ado::FieldValue::Integer(i), ado::FieldValue::Integer(i * 3),
                                             ado::FieldValue::Text(name), ado::FieldValue::Integer(-i)})))
+            return false;
+    }
+    if (FAILED(connection.Execute("COMMIT"))) return false;
+    // "Keyed": the same records with "K" 0..kKeys-1 at random, indexed by
+    // the non-unique "K".
+    ado::Table keyed;
+    keyed.PutName("Keyed");
+    keyed.GetColumns().Append("$ID$", ado::adInteger, 0);
+    keyed.GetColumns().Append("A", ado::adInteger, 0);
+    keyed.GetColumns().Append("Name", ado::adVarWChar, 30);
+    keyed.GetColumns().Append("B", ado::adInteger, 0);
+    keyed.GetColumns().Append("K", ado::adInteger, 0);
+    keyed.GetIndexes().Append(key);
+    ado::Index k;
+    k.Name = "K";
+    k.Columns.push_back({"K", false});
+    keyed.GetIndexes().Append(k);
+    if (FAILED(tables.Append(keyed))) return false;
+    if (FAILED(connection.Execute(
+            "INSERT INTO \"Keyed\" SELECT \"$ID$\", \"A\", \"Name\", \"B\", 0 FROM \"Rera\"")) ||
+        FAILED(connection.Execute("BEGIN")))
+        return false;
+    std::mt19937 random(40);
+    std::uniform_int_distribution<int> value(0, kKeys - 1);
+    for (int i = 1; i <= kRecords; ++i) {
+        if (FAILED(connection.ExecuteBound("UPDATE \"Keyed\" SET \"K\" = ? WHERE \"$ID$\" = ?",
+                                           {ado::FieldValue::Integer(value(random)), ado::FieldValue::Integer(i)})))
             return false;
     }
     return SUCCEEDED(connection.Execute("COMMIT"));
@@ -165,5 +200,157 @@ void BM_Walk_SqliteStep(benchmark::State& state) {
     sqlite3_close(db);
 }
 BENCHMARK(BM_Walk_SqliteStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The client's objects on a table of the walk database, with a query
+// made by CreateQuery on `field`; released in reverse order at the end.
+class ClientQuery {
+public:
+    ClientQuery(const std::string& path, const char* tableName, const char* field) {
+        ordavest::client::InstallLocalServerActivator();
+        ok_ = SUCCEEDED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
+                                         reinterpret_cast<void**>(&engine_))) &&
+              SUCCEEDED(engine_->OpenDatabase(Text(path.c_str()), &database_)) &&
+              SUCCEEDED(database_->GetTable(Text(tableName), &table_)) &&
+              SUCCEEDED(table_->CreateQuery(Text(field), Text(""), Text(""), Text(""), &query_));
+    }
+    ~ClientQuery() {
+        if (query_) query_->Release();
+        if (table_) table_->Release();
+        if (database_) database_->Release();
+        if (engine_) engine_->Release();
+        ordavest::client::ForgetCurrentConnection();
+    }
+    bool ok() const { return ok_; }
+    IADOQuery* operator->() const { return query_; }
+
+private:
+    bool ok_ = false;
+    IADOEngine* engine_ = nullptr;
+    IADODatabase* database_ = nullptr;
+    IADOTable* table_ = nullptr;
+    IADOQuery* query_ = nullptr;
+};
+
+// K from 100 to 199: a tenth of the table.
+void BM_Range_Ordavest(benchmark::State& state) {
+    WalkFixture& fixture = Fixture();
+    if (!fixture.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    ClientQuery query(fixture.path, "Keyed", "K");
+    if (!query.ok() || FAILED(query->SelectLong(Text("K"), 100, 199, 1))) {
+        state.SkipWithError("no query");
+        return;
+    }
+    const Text a("A"), name("Name"), b("B");
+    int64_t records = 0;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) {
+            LONG x = 0, y = 0;
+            BSTR text = nullptr;
+            query->GetLongData(a, &x);
+            query->GetStringData(name, &text);
+            query->GetLongData(b, &y);
+            sum += x + y + SysStringLen(text);
+            SysFreeString(text);
+            ++records;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_Range_Ordavest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Range_SqliteBetween(benchmark::State& state) {
+    WalkFixture& fixture = Fixture();
+    sqlite3* db = nullptr;
+    if (!fixture.ready || sqlite3_open_v2(fixture.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        ado::RegisterTextCollation(db) != SQLITE_OK) {
+        state.SkipWithError("cannot open");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT \"A\", \"Name\", \"B\" FROM \"Keyed\" WHERE \"K\" BETWEEN ? AND ? ORDER BY \"K\"",
+                       -1, &stmt, nullptr);
+    int64_t records = 0;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        sqlite3_bind_int(stmt, 1, 100);
+        sqlite3_bind_int(stmt, 2, 199);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            BSTR text = platform::com::BstrFromCp1252(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            sum += sqlite3_column_int(stmt, 0) + sqlite3_column_int(stmt, 2) + SysStringLen(text);
+            SysFreeString(text);
+            ++records;
+        }
+        sqlite3_reset(stmt);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(records);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_Range_SqliteBetween)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<LONG> RandomIds() {
+    std::mt19937 random(1033);
+    std::uniform_int_distribution<LONG> id(1, kRecords);
+    std::vector<LONG> ids(4096);
+    for (LONG& value : ids) value = id(random);
+    return ids;
+}
+
+void BM_SeekLong_Ordavest(benchmark::State& state) {
+    WalkFixture& fixture = Fixture();
+    if (!fixture.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    ClientQuery query(fixture.path, "Rera", "$ID$");
+    if (!query.ok()) {
+        state.SkipWithError("no query");
+        return;
+    }
+    const std::vector<LONG> ids = RandomIds();
+    const Text a("A");
+    std::size_t next = 0;
+    for (auto _ : state) {
+        LONG x = 0;
+        if (query->SeekLong(ids[next++ % ids.size()]) != S_OK || query->GetLongData(a, &x) != S_OK) {
+            state.SkipWithError("seek failed");
+            break;
+        }
+        benchmark::DoNotOptimize(x);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_SeekLong_Ordavest)->UseRealTime();
+
+void BM_SeekLong_SqliteLookup(benchmark::State& state) {
+    WalkFixture& fixture = Fixture();
+    sqlite3* db = nullptr;
+    if (!fixture.ready || sqlite3_open_v2(fixture.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT \"A\" FROM \"Rera\" WHERE \"$ID$\" = ?", -1, &stmt, nullptr);
+    const std::vector<LONG> ids = RandomIds();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int(stmt, 1, ids[next++ % ids.size()]);
+        if (sqlite3_step(stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(stmt, 0));
+        sqlite3_reset(stmt);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SeekLong_SqliteLookup)->UseRealTime();
 
 }  // namespace

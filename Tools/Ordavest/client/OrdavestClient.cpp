@@ -58,7 +58,9 @@ public:
             return E_INVALIDARG;
         }
         if (!SendFrame(frame)) return Break();
-        std::vector<uint8_t> body;
+        // The body's buffer is kept from call to call: walks receive large
+        // read-ahead blocks one after another.
+        std::vector<uint8_t>& body = body_;
         if (!ReceiveBody(body) || protocol::ReplyCallId(body) != callId) return Break();
         std::optional<protocol::Reply> reply = protocol::DecodeReply(body, *signature);
         if (!reply) return Break();
@@ -149,6 +151,7 @@ private:
     bool broken_ = false;
     uint32_t lastCallId_ = 0;
     protocol::FrameReader reader_;
+    std::vector<uint8_t> body_;
     bool expectPage_ = false;
     platform::SharedPage page_;
 
@@ -449,9 +452,9 @@ public:
     HRESULT STDMETHODCALLTYPE First() override { return Walk(kFirstAhead); }
     HRESULT STDMETHODCALLTYPE Next() override {
         std::lock_guard lock(ahead_);
-        if (const BlockState* state = Current(true); state != nullptr && at_ + 1 < block_.entries.size()) {
+        if (Current() && at_ + 1 < block_.EntryCount()) {
             ++at_;
-            return block_.entries[at_].hr;
+            return block_.Result(at_);
         }
         return Walk(kNextAhead);
     }
@@ -459,10 +462,10 @@ public:
         if (pvar == nullptr) return E_POINTER;
         {
             std::lock_guard lock(ahead_);
-            if (const protocol::BlockEntry* entry = Standing(); entry != nullptr) {
+            if (Standing()) {
                 VariantInit(pvar);
                 pvar->vt = VT_R8;
-                pvar->dblVal = entry->bookmark;
+                pvar->dblVal = block_.Bookmark(at_);
                 return S_OK;
             }
         }
@@ -488,12 +491,12 @@ public:
         if (pLong == nullptr) return E_POINTER;
         {
             std::lock_guard lock(ahead_);
-            if (const protocol::BlockValue* value = FieldOf(name)) {
-                if (value->kind == protocol::BlockValue::kNull) return E_FAIL;
-                if (value->kind != protocol::BlockValue::kInteger || value->integer < INT32_MIN ||
-                    value->integer > INT32_MAX)
+            if (protocol::BlockValue value; FieldOf(name, value)) {
+                if (value.kind == protocol::BlockKind::kNull) return E_FAIL;
+                if (value.kind != protocol::BlockKind::kInteger || value.integer < INT32_MIN ||
+                    value.integer > INT32_MAX)
                     return E_INVALIDARG;
-                *pLong = static_cast<LONG>(value->integer);
+                *pLong = static_cast<LONG>(value.integer);
                 return S_OK;
             }
         }
@@ -505,13 +508,13 @@ public:
         if (pDouble == nullptr) return E_POINTER;
         {
             std::lock_guard lock(ahead_);
-            if (const protocol::BlockValue* value = FieldOf(name)) {
-                switch (value->kind) {
-                    case protocol::BlockValue::kNull: *pDouble = 0.0; return S_OK;
-                    case protocol::BlockValue::kReal: *pDouble = value->real; return S_OK;
-                    case protocol::BlockValue::kInteger:
-                        if (value->integer >= INT32_MIN && value->integer <= INT32_MAX) return E_INVALIDARG;
-                        *pDouble = static_cast<double>(value->integer);
+            if (protocol::BlockValue value; FieldOf(name, value)) {
+                switch (value.kind) {
+                    case protocol::BlockKind::kNull: *pDouble = 0.0; return S_OK;
+                    case protocol::BlockKind::kReal: *pDouble = value.real; return S_OK;
+                    case protocol::BlockKind::kInteger:
+                        if (value.integer >= INT32_MIN && value.integer <= INT32_MAX) return E_INVALIDARG;
+                        *pDouble = static_cast<double>(value.integer);
                         return S_OK;
                     default: return E_INVALIDARG;
                 }
@@ -551,38 +554,31 @@ private:
     static constexpr uint16_t kFirstAhead = 40;
     static constexpr uint16_t kNextAhead = 41;
     static constexpr uint16_t kStandOn = 42;
-    using BlockState = protocol::ReadAheadBlock;
-
     // The block while the server's generation is the block's.
-    const BlockState* Current(bool) {
-        if (!active_ || !Owner().HasGenerationPage() || Owner().ServerGeneration() != block_.generation) return nullptr;
-        return &block_;
+    bool Current() {
+        return active_ && Owner().HasGenerationPage() && Owner().ServerGeneration() == block_.Generation();
     }
-    // The entry the client stands on, when it is a record of a valid block.
-    const protocol::BlockEntry* Standing() {
-        if (Current(true) == nullptr || block_.entries[at_].hr != S_OK) return nullptr;
-        return &block_.entries[at_];
-    }
-    // A field of the record the client stands on; null when the server
+    // Whether the client stands on a record of a valid block.
+    bool Standing() { return Current() && block_.Result(at_) == S_OK; }
+    // A field of the record the client stands on; false when the server
     // must answer (no valid block, no such field, a value of another type).
-    const protocol::BlockValue* FieldOf(BSTR name) {
-        const protocol::BlockEntry* entry = Standing();
-        if (entry == nullptr) return nullptr;
-        const std::size_t count = block_.fields.size();
+    bool FieldOf(BSTR name, protocol::BlockValue& value) {
+        if (!Standing()) return false;
+        const std::size_t count = block_.FieldCount();
         // Getters of a walk ask for the fields in turn: the search starts
         // after the field found last.
         for (std::size_t n = 0; n < count; ++n) {
             const std::size_t i = (lastField_ + n) % count;
-            if (!SameField(block_.fields[i], name)) continue;
+            if (!SameField(block_.Field(i), name)) continue;
             lastField_ = i + 1;
-            const protocol::BlockValue& value = entry->values[i];
-            return value.kind == protocol::BlockValue::kOther ? nullptr : &value;
+            value = block_.Value(at_, i);
+            return value.kind != protocol::BlockKind::kOther;
         }
-        return nullptr;
+        return false;
     }
     // A field's name (Windows-1252) against a wide name, ASCII letters
     // without regard to case; other characters through the conversion.
-    static bool SameField(const std::string& field, BSTR name) {
+    static bool SameField(std::string_view field, BSTR name) {
         const UINT length = name != nullptr ? SysStringLen(name) : 0;
         if (length != field.size()) {
             for (UINT i = 0; i < length; ++i)
@@ -600,7 +596,7 @@ private:
         }
         return true;
     }
-    static bool SameField(const std::string& a, const std::string& b) {
+    static bool SameField(std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
             const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
@@ -613,10 +609,10 @@ private:
         if (pbstr == nullptr) return E_POINTER;
         {
             std::lock_guard lock(ahead_);
-            if (const protocol::BlockValue* value = FieldOf(name)) {
+            if (protocol::BlockValue value; FieldOf(name, value)) {
                 *pbstr = nullptr;
-                if (value->kind != protocol::BlockValue::kText) return E_INVALIDARG;
-                *pbstr = platform::com::BstrFromCp1252(value->text);
+                if (value.kind != protocol::BlockKind::kText) return E_INVALIDARG;
+                *pbstr = platform::com::BstrFromCp1252(value.text);
                 return *pbstr != nullptr ? S_OK : E_OUTOFMEMORY;
             }
         }
@@ -646,7 +642,7 @@ private:
         std::vector<Value> outs;
         const HRESULT hr = Call(slot, std::initializer_list<Value>{standing}, outs);
         if (hr != S_OK) return hr;
-        if (protocol::DecodeBlock(std::get<std::string>(outs[0]), block_) && !block_.entries.empty()) {
+        if (block_.Assign(std::get<std::string>(outs[0])) && block_.EntryCount() > 0) {
             active_ = true;
             at_ = 0;
         } else {
@@ -661,7 +657,7 @@ private:
     std::recursive_mutex ahead_;
     std::size_t lastField_ = 0;
     bool active_ = false;
-    BlockState block_;
+    protocol::BlockView block_;
     std::size_t at_ = 0;
 
     HRESULT PositionCall(uint16_t slot, VARIANT* out) {

@@ -4,19 +4,52 @@
 
 namespace ordavest::protocol {
 
-namespace {
-
 template <class T>
-void Put(std::string& bytes, T value) {
+void BlockWriter::Put(T value) {
     char raw[sizeof(T)];
     std::memcpy(raw, &value, sizeof(T));
-    bytes.append(raw, sizeof(T));
+    m_bytes->append(raw, sizeof(T));
 }
 
-void PutText(std::string& bytes, const std::string& text) {
-    Put<uint32_t>(bytes, static_cast<uint32_t>(text.size()));
-    bytes += text;
+void BlockWriter::Begin(std::string& bytes, uint64_t generation, std::span<const std::string> fields) {
+    m_bytes = &bytes;
+    m_bytes->clear();
+    m_entries = 0;
+    Put<uint64_t>(generation);
+    Put<uint32_t>(static_cast<uint32_t>(fields.size()));
+    for (const std::string& field : fields) {
+        Put<uint32_t>(static_cast<uint32_t>(field.size()));
+        m_bytes->append(field);
+    }
+    m_countAt = m_bytes->size();
+    Put<uint32_t>(0);
 }
+
+void BlockWriter::Entry(HRESULT hr, double bookmark) {
+    Put<int32_t>(hr);
+    Put<double>(bookmark);
+    ++m_entries;
+}
+
+void BlockWriter::Integer(int64_t value) {
+    Kind(BlockKind::kInteger);
+    Put<int64_t>(value);
+}
+
+void BlockWriter::Real(double value) {
+    Kind(BlockKind::kReal);
+    Put<double>(value);
+}
+
+void BlockWriter::Text(std::string_view text) {
+    Kind(BlockKind::kText);
+    Put<uint32_t>(static_cast<uint32_t>(text.size()));
+    m_bytes->append(text);
+}
+
+void BlockWriter::Finish() { std::memcpy(m_bytes->data() + m_countAt, &m_entries, sizeof m_entries); }
+
+namespace {
 
 class Reader {
 public:
@@ -28,13 +61,19 @@ public:
         m_at += sizeof(T);
         return true;
     }
-    bool GetText(std::string& text) {
-        uint32_t size = 0;
-        if (!Get(size) || m_bytes.size() - m_at < size) return false;
-        text.assign(m_bytes.data() + m_at, size);
+    bool Skip(std::size_t size) {
+        if (m_bytes.size() - m_at < size) return false;
         m_at += size;
         return true;
     }
+    bool GetText(std::string_view& text) {
+        uint32_t size = 0;
+        if (!Get(size) || m_bytes.size() - m_at < size) return false;
+        text = m_bytes.substr(m_at, size);
+        m_at += size;
+        return true;
+    }
+    std::size_t At() const { return m_at; }
     bool AtEnd() const { return m_at == m_bytes.size(); }
 
 private:
@@ -44,74 +83,74 @@ private:
 
 }  // namespace
 
-void EncodeBlock(const ReadAheadBlock& block, std::string& bytes) {
-    bytes.clear();
-    std::size_t size = 16;
-    for (const std::string& field : block.fields) size += 4 + field.size();
-    for (const BlockEntry& entry : block.entries) {
-        size += 12;
-        for (const BlockValue& value : entry.values) size += 9 + value.text.size() + 4;
-    }
-    bytes.reserve(size);
-    Put<uint64_t>(bytes, block.generation);
-    Put<uint32_t>(bytes, static_cast<uint32_t>(block.fields.size()));
-    for (const std::string& field : block.fields) PutText(bytes, field);
-    Put<uint32_t>(bytes, static_cast<uint32_t>(block.entries.size()));
-    for (const BlockEntry& entry : block.entries) {
-        Put<int32_t>(bytes, entry.hr);
-        Put<double>(bytes, entry.bookmark);
-        for (const BlockValue& value : entry.values) {
-            Put<uint8_t>(bytes, value.kind);
-            switch (value.kind) {
-                case BlockValue::kInteger: Put<int64_t>(bytes, value.integer); break;
-                case BlockValue::kReal: Put<double>(bytes, value.real); break;
-                case BlockValue::kText: PutText(bytes, value.text); break;
-                default: break;
-            }
-        }
-    }
+void BlockView::Clear() {
+    m_generation = 0;
+    m_fields.clear();
+    m_entries.clear();
+    m_values.clear();
 }
 
-bool DecodeBlock(std::string_view bytes, ReadAheadBlock& block) {
-    block = ReadAheadBlock{};
-    Reader reader(bytes);
+bool BlockView::Assign(std::string& bytes) {
+    Clear();
+    m_bytes.swap(bytes);
+    Reader reader(m_bytes);
     uint32_t fieldCount = 0;
-    if (!reader.Get(block.generation) || !reader.Get(fieldCount) || fieldCount > kMaxBlockFields) return false;
-    block.fields.resize(fieldCount);
-    for (std::string& field : block.fields)
-        if (!reader.GetText(field)) return false;
     uint32_t entryCount = 0;
-    if (!reader.Get(entryCount) || entryCount > kMaxBlockEntries) return false;
-    for (uint32_t e = 0; e < entryCount; ++e) {
-        BlockEntry entry;
+    bool ok = reader.Get(m_generation) && reader.Get(fieldCount) && fieldCount <= kMaxBlockFields;
+    for (uint32_t f = 0; ok && f < fieldCount; ++f) {
+        std::string_view field;
+        ok = reader.GetText(field);
+        m_fields.push_back(field);
+    }
+    ok = ok && reader.Get(entryCount) && entryCount <= kMaxBlockEntries;
+    for (uint32_t e = 0; ok && e < entryCount; ++e) {
+        EntryAt entry;
         int32_t hr = 0;
-        if (!reader.Get(hr) || !reader.Get(entry.bookmark)) return false;
+        ok = reader.Get(hr) && reader.Get(entry.bookmark);
         entry.hr = hr;
-        if (SUCCEEDED(hr)) {
-            entry.values.resize(fieldCount);
-            for (BlockValue& value : entry.values) {
-                uint8_t kind = 0;
-                if (!reader.Get(kind)) return false;
-                value.kind = static_cast<BlockValue::Kind>(kind);
-                switch (kind) {
-                    case BlockValue::kNull:
-                    case BlockValue::kOther: break;
-                    case BlockValue::kInteger:
-                        if (!reader.Get(value.integer)) return false;
-                        break;
-                    case BlockValue::kReal:
-                        if (!reader.Get(value.real)) return false;
-                        break;
-                    case BlockValue::kText:
-                        if (!reader.GetText(value.text)) return false;
-                        break;
-                    default: return false;
+        entry.firstValue = static_cast<uint32_t>(m_values.size());
+        m_entries.push_back(entry);
+        if (!SUCCEEDED(hr)) continue;
+        for (uint32_t f = 0; ok && f < fieldCount; ++f) {
+            m_values.push_back(static_cast<uint32_t>(reader.At()));
+            uint8_t kind = 0;
+            ok = reader.Get(kind);
+            if (!ok) break;
+            switch (static_cast<BlockKind>(kind)) {
+                case BlockKind::kNull:
+                case BlockKind::kOther: break;
+                case BlockKind::kInteger:
+                case BlockKind::kReal: ok = reader.Skip(8); break;
+                case BlockKind::kText: {
+                    std::string_view text;
+                    ok = reader.GetText(text);
+                    break;
                 }
+                default: ok = false; break;
             }
         }
-        block.entries.push_back(std::move(entry));
     }
-    return reader.AtEnd();
+    if (ok && reader.AtEnd()) return true;
+    Clear();
+    return false;
+}
+
+BlockValue BlockView::Value(std::size_t entry, std::size_t field) const {
+    const char* at = m_bytes.data() + m_values[m_entries[entry].firstValue + field];
+    BlockValue value;
+    value.kind = static_cast<BlockKind>(*at++);
+    switch (value.kind) {
+        case BlockKind::kInteger: std::memcpy(&value.integer, at, 8); break;
+        case BlockKind::kReal: std::memcpy(&value.real, at, 8); break;
+        case BlockKind::kText: {
+            uint32_t size = 0;
+            std::memcpy(&size, at, 4);
+            value.text = std::string_view(at + 4, size);
+            break;
+        }
+        default: break;
+    }
+    return value;
 }
 
 }  // namespace ordavest::protocol

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "Platform/text/Cp1252.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/journal/JournalText.h"
 #include "Tools/Ordavest/protocol/ReadAheadBlock.h"
@@ -377,14 +378,27 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
     m_bRecordEdited = false;
     hr = m_cursor->PutIndex(index);
     if (FAILED(hr)) {
-        // Reopened on the primary key, then the index once more.
-        m_bSelectionChanged = true;
-        if (SUCCEEDED(m_cursor->PutIndex("PrimaryKey"))) ClearBounds();
+        // The recordset opened afresh on the primary key, then the index
+        // once more.
+        Reopen();
         m_columns = columns;
         hr = m_cursor->PutIndex(index);
     }
     m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str());
     return hr;
+}
+
+HRESULT CADOQuery::Reopen() {
+    m_bSelectionChanged = true;
+    m_bRecordEdited = false;
+    m_reader.reset();
+    const HRESULT hr = m_cursor->Reopen("PrimaryKey");
+    if (m_error.Check(hr, "CADOQuery::Reopen", "Open", TableName())) return hr;
+    m_nSeekPrefix = 0;
+    ClearBounds();
+    m_columns = {"$ID$", "", "", ""};
+    m_bSelectionChanged = true;
+    return S_OK;
 }
 
 HRESULT CADOQuery::Seek(const ado::FieldValue& key) {
@@ -571,58 +585,61 @@ HRESULT CADOQuery::StandOn(LONG standOn) {
 }
 
 HRESULT CADOQuery::FillBlock(std::string* block) {
-    ordavest::protocol::ReadAheadBlock ahead;
-    ahead.generation = ordavest::WriteGeneration();
-    m_cursor->GetFieldNames(ahead.fields);
+    // The values go straight from the cursor's rows into the reply: text is
+    // converted only when it holds more than ASCII.
+    m_cursor->GetFieldNames(m_aheadFields);
+    ordavest::protocol::BlockWriter writer;
+    writer.Begin(*block, ordavest::WriteGeneration(), m_aheadFields);
+    const long fieldCount = static_cast<long>(m_aheadFields.size());
     auto record = [&](HRESULT hr) {
-        ordavest::protocol::BlockEntry entry;
-        entry.hr = hr;
-        if (SUCCEEDED(hr)) {
-            m_cursor->GetBookmark(entry.bookmark);
-            for (const std::string& field : ahead.fields) {
-                ado::FieldValue value;
-                ordavest::protocol::BlockValue out;
-                if (SUCCEEDED(m_cursor->GetCollect(field, value))) {
-                    switch (value.kind) {
-                        case ado::FieldValue::Kind::Null: break;
-                        case ado::FieldValue::Kind::Integer:
-                            out.kind = ordavest::protocol::BlockValue::kInteger;
-                            out.integer = value.integer;
+        const ordavest::CursorPosition position = m_cursor->GetPosition();
+        m_ahead.push_back({position, m_nLastExamined});
+        if (FAILED(hr)) {
+            writer.Entry(hr, 0);
+            return;
+        }
+        writer.Entry(hr, position.where == ordavest::CursorPosition::Where::Record ? position.bookmark : 0);
+        for (long f = 0; f < fieldCount; ++f) {
+            ado::RecordCursor::FieldView value;
+            if (FAILED(m_cursor->ViewField(f, value))) {
+                // A field that cannot be read is left to the server.
+                writer.Other();
+                continue;
+            }
+            switch (value.kind) {
+                case ado::FieldValue::Kind::Null: writer.Null(); break;
+                case ado::FieldValue::Kind::Integer: writer.Integer(value.integer); break;
+                case ado::FieldValue::Kind::Real: writer.Real(value.real); break;
+                case ado::FieldValue::Kind::Text: {
+                    bool ascii = true;
+                    for (const char c : value.bytes)
+                        if (static_cast<unsigned char>(c) >= 0x80) {
+                            ascii = false;
                             break;
-                        case ado::FieldValue::Kind::Real:
-                            out.kind = ordavest::protocol::BlockValue::kReal;
-                            out.real = value.real;
-                            break;
-                        case ado::FieldValue::Kind::Text:
-                            out.kind = ordavest::protocol::BlockValue::kText;
-                            out.text = std::move(value.bytes);
-                            break;
-                        case ado::FieldValue::Kind::Binary: out.kind = ordavest::protocol::BlockValue::kOther; break;
+                        }
+                    if (ascii) {
+                        writer.Text(value.bytes);
+                    } else {
+                        writer.Text(platform::Utf8ToCp1252(value.bytes));
                     }
-                } else {
-                    // A field that cannot be read is left to the server.
-                    out.kind = ordavest::protocol::BlockValue::kOther;
+                    break;
                 }
-                entry.values.push_back(std::move(out));
+                case ado::FieldValue::Kind::Binary: writer.Other(); break;
             }
         }
-        ahead.entries.push_back(std::move(entry));
-        m_ahead.push_back({m_cursor->GetPosition(), m_nLastExamined});
     };
     m_ahead.clear();
     record(S_OK);
     // Blocks stay well below a frame's limit.
     constexpr size_t kMostBytes = 4u * 1024 * 1024;
-    size_t bytes = 0;
     m_bDeferMaxFiltered = true;
-    for (int i = 0; i < m_nAheadSize && bytes < kMostBytes; ++i) {
+    for (int i = 0; i < m_nAheadSize && writer.Size() < kMostBytes; ++i) {
         const HRESULT hr = Next();
         record(hr);
-        for (const auto& value : ahead.entries.back().values) bytes += 9 + value.text.size();
         if (FAILED(hr)) break;
     }
     m_bDeferMaxFiltered = false;
-    ordavest::protocol::EncodeBlock(ahead, *block);
+    writer.Finish();
     return S_OK;
 }
 

@@ -111,6 +111,9 @@ private:
     HRESULT AddSelection(std::unique_ptr<ordavest::SelectionNode> node, LONG mode);
     void PrepareSelection();
     HRESULT SkipToSelected();
+    // Closes the recordset and opens it again on "PrimaryKey"; the seek
+    // range and bounds go, the index columns become "$ID$".
+    HRESULT Reopen();
     HRESULT Seek(const platform::ado::FieldValue& key);
     HRESULT GetData(BSTR bstrFieldName, platform::ado::FieldValue& value);
     HRESULT SetData(const std::string& field, const platform::ado::FieldValue& value);
@@ -151,6 +154,7 @@ private:
     // The entries of the last block handed out; the query stands after the
     // last one.
     std::vector<AheadEntry> m_ahead;
+    std::vector<std::string> m_aheadFields;
     int m_nAheadSize = kFirstAhead;
     // While a block is filled, the walk's counts wait in m_nLastExamined.
     bool m_bDeferMaxFiltered = false;

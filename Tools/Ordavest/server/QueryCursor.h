@@ -47,6 +47,9 @@ public:
     virtual HRESULT PutIndex(const std::string& index) = 0;
     // A field of the current record (a pending assignment first).
     virtual HRESULT GetCollect(const std::string& field, platform::ado::FieldValue& value) = 0;
+    // A field of the current record by its place among GetFieldNames', as
+    // stored (text UTF-8) and without copies (RecordCursor::ViewFieldValue).
+    virtual HRESULT ViewField(long field, platform::ado::RecordCursor::FieldView& view) = 0;
     // Assigns a field of the current record in the edit buffer.
     virtual HRESULT PutCollect(const std::string& field, const platform::ado::FieldValue& value) = 0;
     // Drops pending assignments.
@@ -72,6 +75,10 @@ public:
     virtual HRESULT GetAbsolutePosition(LONG& position) = 0;
     // The types of the fields, in the order of GetFieldNames.
     virtual void GetFieldTypes(std::vector<platform::ado::DataTypeEnum>& types) = 0;
+
+    // Closes and opens again on the same source and connection (keyset,
+    // pessimistic), ordered by `index`.
+    virtual HRESULT Reopen(const std::string& index) = 0;
 };
 
 // The query recordsets of the database layer (AdoRecordCursor.h): a
@@ -96,6 +103,9 @@ public:
     HRESULT GetCollect(const std::string& field, platform::ado::FieldValue& value) override {
         return m_cursor.GetFieldValue(field, value);
     }
+    HRESULT ViewField(long field, platform::ado::RecordCursor::FieldView& view) override {
+        return m_cursor.ViewFieldValue(field, view);
+    }
     HRESULT PutCollect(const std::string& field, const platform::ado::FieldValue& value) override {
         return m_cursor.PutFieldValue(field, value);
     }
@@ -113,6 +123,8 @@ public:
     void GetFieldTypes(std::vector<platform::ado::DataTypeEnum>& types) override;
     // Opens again on the same source, ordered by `index`.
     HRESULT Reopen(const std::string& index);
+
+    HRESULT Reopen(const std::string& index) override;
 
 private:
     platform::ado::RecordCursor m_cursor;

@@ -182,6 +182,26 @@ TEST_F(QueryObjectsTest, ReleasedQueriesPoolTheirRecordsetUnlessTheyMustNot) {
     table->Release();
 }
 
+TEST_F(QueryObjectsTest, SetIndexOfAMissingIndexReopensOnThePrimaryKey) {
+    CADOTable* table = Numbers(5);
+    Sql("UPDATE Rera SET Name = 'n' || (6 - \"$ID$\")");
+    IADOQuery* query = Query(table, "Name");
+    ASSERT_EQ(query->SelectString(Text("Name"), Text("n2"), Text("n4"), 1), S_OK);
+    ASSERT_EQ(Walk(query), (std::vector<LONG>{4, 3, 2}));
+    ASSERT_EQ(query->First(), S_OK);
+    ASSERT_EQ(query->SetStringData(Text("Name"), Text("pending")), S_OK);
+
+    EXPECT_EQ(query->SetIndex(Text("Nosuch"), Text(""), Text(""), Text("")), ado::adErrItemNotFound);
+    // The recordset is the primary key's now; the selection stays, its
+    // seek range on Name is gone, and the pending edit went with the old
+    // recordset.
+    EXPECT_EQ(Walk(query), (std::vector<LONG>{2, 3, 4}));
+    ASSERT_EQ(query->SeekLong(2), S_OK);
+    EXPECT_EQ(String(query, "Name"), "n4");
+    query->Release();
+    table->Release();
+}
+
 TEST_F(QueryObjectsTest, SelectionsSeekTheirRangeAndStopPastIt) {
     CADOTable* table = Numbers(100);
     IADOQuery* query = Query(table, "$ID$");
