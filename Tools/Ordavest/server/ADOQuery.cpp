@@ -287,7 +287,7 @@ HRESULT CADOQuery::First() {
     try {
         PrepareSelection();
         if (m_nSeekPrefix == -1) return E_FAIL;
-        HRESULT hr = m_cursor->CancelUpdate();
+        HRESULT hr = CancelUpdate();
         if (m_error.Check(hr, "CADOQuery::First", "CancelUpdate", TableName())) return E_FAIL;
         m_bRecordEdited = false;
         if (m_nSeekPrefix == 0) {
@@ -315,7 +315,7 @@ HRESULT CADOQuery::First() {
 HRESULT CADOQuery::Next() {
     if (!Usable()) return kUnbound;
     m_bStandsOnDeleted = false;
-    m_cursor->CancelUpdate();
+    CancelUpdate();
     m_bRecordEdited = false;
     const HRESULT hr = m_cursor->MoveNext();
     if (FAILED(hr)) return hr;
@@ -340,7 +340,7 @@ HRESULT CADOQuery::GetRecordPos(VARIANT* pvarRecPos) {
 HRESULT CADOQuery::GoToRecord(VARIANT varRecPos) {
     if (!Usable()) return kUnbound;
     m_bStandsOnDeleted = false;
-    HRESULT hr = m_cursor->CancelUpdate();
+    HRESULT hr = CancelUpdate();
     if (m_error.Check(hr, "CAdoQuery::GoToRecord", "CancelUpdate", TableName())) return hr;
     m_bRecordEdited = false;
     PrepareSelection();
@@ -389,7 +389,7 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
 
 HRESULT CADOQuery::Seek(const ado::FieldValue& key) {
     m_bStandsOnDeleted = false;
-    HRESULT hr = m_cursor->CancelUpdate();
+    HRESULT hr = CancelUpdate();
     if (m_error.Check(hr, "CADOQuery::Seek", "CancelUpdte", TableName())) return hr;
     m_bRecordEdited = false;
     PrepareSelection();
@@ -518,29 +518,6 @@ HRESULT CADOQuery::GetDoubleData(BSTR bstrFieldName, double* pDouble) {
     }
     return E_INVALIDARG;
 }
-
-// ---- record writing (built with the writing of records) ----
-
-HRESULT CADOQuery::NewRecord() { return kUnbound; }
-
-HRESULT CADOQuery::RemoveRecord() { return kUnbound; }
-
-HRESULT CADOQuery::WriteBuffer(LONG, LONG, BSTR, BSTR, LONG*) { return kUnbound; }
-
-HRESULT CADOQuery::TryTableLock() {
-    if (!Usable()) return kUnbound;
-    return m_pTableInfo->Lock(this) ? S_OK : E_FAIL;
-}
-
-HRESULT CADOQuery::TableUnlock() {
-    if (!Usable()) return kUnbound;
-    m_pTableInfo->UnlockBy(this);
-    return S_OK;
-}
-
-HRESULT CADOQuery::HasValidBuffer(LONG*) { return kUnbound; }
-
-HRESULT CADOQuery::WriteBufferInternal() { return kUnbound; }
 
 // ---- the rest ----
 

@@ -81,6 +81,12 @@ public:
     static constexpr int kFirstAhead = 16;
     static constexpr int kMostAhead = 1024;
 
+    // Record writing with the change journal on or off: the interface's
+    // NewRecord and WriteBufferInternal journal; the chunked table copy and
+    // the repair write without.
+    HRESULT NewRecord(bool journal);
+    HRESULT WriteBufferInternal(bool journal);
+
     // Binds the query to its recordset, its table (one reference kept) and
     // the table's record; false without a recordset.
     bool Initialize(std::unique_ptr<ordavest::QueryCursor> cursor, CADOTable* table, CADODatabase::TableInfo* info);
@@ -116,6 +122,13 @@ private:
         LONG examined = 0;
     };
     const char* TableName() const;
+    // Record writing (ADOQueryWriting.cpp).
+    HRESULT CancelUpdate();
+    bool Update();
+    HRESULT ClearRecord();
+    void ClearChangedFields();
+    void WriteJournal(const char* entry);
+    void MarkRepair();
 
     CLastError m_error;
     std::map<std::string, std::string> m_changedFields;

@@ -115,6 +115,25 @@ void RecordsetCursor::GetFieldNames(std::vector<std::string>& names) {
     for (long i = 0; i < m_cursor.GetFieldCount(); ++i) names.push_back(m_cursor.GetFieldName(i));
 }
 
+void RecordsetCursor::GetFieldTypes(std::vector<ado::DataTypeEnum>& types) {
+    types.clear();
+    for (long i = 0; i < m_cursor.GetFieldCount(); ++i) types.push_back(m_cursor.GetFieldType(i));
+}
+
+HRESULT RecordsetCursor::GetStatus(LONG& status) {
+    long value = 0;
+    const HRESULT hr = m_cursor.GetStatus(value);
+    status = static_cast<LONG>(value);
+    return hr;
+}
+
+HRESULT RecordsetCursor::GetAbsolutePosition(LONG& position) {
+    long value = ado::adPosUnknown;
+    const HRESULT hr = m_cursor.GetAbsolutePosition(value);
+    position = static_cast<LONG>(value);
+    return hr;
+}
+
 CursorPosition RecordsetCursor::GetPosition() {
     CursorPosition position;
     if (m_cursor.IsEOF() && !m_cursor.IsBOF()) {

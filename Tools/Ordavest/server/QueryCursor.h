@@ -58,6 +58,20 @@ public:
     virtual CursorPosition GetPosition() = 0;
     // Returns to a position; a record deleted meanwhile stays the position.
     virtual HRESULT SetPosition(const CursorPosition& position) = 0;
+
+    // Writing (table cursors): AddNew starts a record in the edit buffer;
+    // Update stores the pending edits as one statement, committed before it
+    // answers, the record staying current at its place in the order; Delete
+    // removes the current record at once.
+    virtual HRESULT AddNew() = 0;
+    virtual HRESULT Update() = 0;
+    virtual HRESULT Delete() = 0;
+    // The current record's ADO status bits (adRecUnmodified, adRecModified,
+    // adRecNew); its 1-based place in the order (below 1 without one).
+    virtual HRESULT GetStatus(LONG& status) = 0;
+    virtual HRESULT GetAbsolutePosition(LONG& position) = 0;
+    // The types of the fields, in the order of GetFieldNames.
+    virtual void GetFieldTypes(std::vector<platform::ado::DataTypeEnum>& types) = 0;
 };
 
 // The query recordsets of the database layer (AdoRecordCursor.h): a
@@ -91,6 +105,12 @@ public:
     void GetFieldNames(std::vector<std::string>& names) override;
     CursorPosition GetPosition() override;
     HRESULT SetPosition(const CursorPosition& position) override;
+    HRESULT AddNew() override { return m_cursor.AddNew(); }
+    HRESULT Update() override { return m_cursor.Update(); }
+    HRESULT Delete() override { return m_cursor.Delete(); }
+    HRESULT GetStatus(LONG& status) override;
+    HRESULT GetAbsolutePosition(LONG& position) override;
+    void GetFieldTypes(std::vector<platform::ado::DataTypeEnum>& types) override;
     // Opens again on the same source, ordered by `index`.
     HRESULT Reopen(const std::string& index);
 
