@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Interfaces/Ordavest.h"
 #include "Platform/ado/AdoCatalog.h"
@@ -28,6 +29,7 @@
 #include "Tools/Ordavest/server/ServerObject.h"
 #include "Tools/Ordavest/server/StructureFile.h"
 
+class CADOTable;
 class CFileSemaphore;
 class CFileSemaphoreLock;
 
@@ -123,6 +125,26 @@ public:
     TableInfo* GetTableInfo(const char* name);
     // The records of a table; 0 when they cannot be counted.
     long CountRecords(const char* name);
+
+    // ---- chunked table copy (ADODatabaseQuantum.cpp) ----
+    // Records are written (without journal) into a staging table
+    // "<destination>Quant" through the staging query, which holds its lock;
+    // each NextQuantum moves the staged chunk into the destination and
+    // empties the staging table in one transaction (the moved flag is set
+    // after its commit); FinishQuantum moves the rest and drops the staging
+    // table.  StartQuantum answers E_UNEXPECTED when the staging table
+    // cannot be made or shaped.
+    HRESULT StartQuantum(CADOTable* destination, const TableStructure& structure, IADOTable** ppStaging,
+                         IADOQuery** ppQuery, IADOTable* statementTable);
+    HRESULT NextQuantum(CADOTable* destination, const TableStructure& structure, IADOTable** ppStaging,
+                        IADOQuery** ppQuery, bool* pbMoved);
+    HRESULT FinishQuantum(CADOTable* destination, const TableStructure& structure, IADOTable** ppStaging,
+                          IADOQuery** ppQuery, bool* pbMoved);
+    // Moves the staging table's rows into the destination and empties it;
+    // when the statement fails, record by record (CopyRecord).
+    HRESULT InsertIntoTable(IADOTable* staging, const char* destination, const std::vector<FieldDefinition>& fields,
+                            bool* pbException);
+    // ---- end of chunked table copy ----
 
     // One change-journal entry (ending with CR LF).
     void WriteJournal(const char* line);

@@ -55,8 +55,6 @@ void CADOTable::DetachTableInfo() {
     m_pDatabase = nullptr;
 }
 
-HRESULT CADOTable::AddField(BSTR, LONG, LONG, LONG) { return kUnbound; }
-
 HRESULT CADOTable::CreateQuery(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3, BSTR bstrFieldName4,
                                IADOQuery** ppI) {
     if (ppI == nullptr) return E_POINTER;
@@ -106,8 +104,6 @@ HRESULT CADOTable::NewQuery(std::unique_ptr<ordavest::QueryCursor> cursor, CADOQ
     return S_OK;
 }
 
-HRESULT CADOTable::AddIndex(BSTR, BSTR, BSTR, BSTR) { return kUnbound; }
-
 HRESULT CADOTable::CreateSQLQuery(BSTR bstrSQL, IADOQuery** ppI) {
     if (ppI == nullptr) return E_POINTER;
     *ppI = nullptr;
@@ -128,12 +124,6 @@ HRESULT CADOTable::CreateSQLQuery(BSTR bstrSQL, IADOQuery** ppI) {
         return E_FAIL;
     }
 }
-
-HRESULT CADOTable::DelField(BSTR) { return kUnbound; }
-
-HRESULT CADOTable::AddFieldLongInit(BSTR, LONG, LONG, LONG, LONG) { return kUnbound; }
-
-HRESULT CADOTable::AddFieldStringInit(BSTR, LONG, LONG, LONG, BSTR) { return kUnbound; }
 
 HRESULT CADOTable::GetErrorText(BSTR* pbstr) { return m_error.CopyText(pbstr); }
 
