@@ -122,8 +122,6 @@ public:
     HRESULT GetAbsolutePosition(LONG& position) override;
     void GetFieldTypes(std::vector<platform::ado::DataTypeEnum>& types) override;
     // Opens again on the same source, ordered by `index`.
-    HRESULT Reopen(const std::string& index);
-
     HRESULT Reopen(const std::string& index) override;
 
 private:
