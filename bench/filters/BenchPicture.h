@@ -117,3 +117,32 @@ void TimeMagickOnPicture(benchmark::State& state, const BenchPicture& picture, b
 }
 
 }  // namespace filterbench
+
+// Registers `function` as a wall-clock benchmark in milliseconds, with
+// argument 0 the threads: 1, or 0 for the default.
+#define FILTERBENCH_REGISTER(function) BENCHMARK(function)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()
+
+// BM_<name>_Ours, _Vips and _Magick, running OursRun, VipsRun and MagickRun
+// with (state, argument).
+#define FILTERBENCH_PEERS(name, argument)                                    \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, argument); }     \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, argument); }     \
+    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, argument); } \
+    FILTERBENCH_REGISTER(BM_##name##_Ours);                                  \
+    FILTERBENCH_REGISTER(BM_##name##_Vips);                                  \
+    FILTERBENCH_REGISTER(BM_##name##_Magick);
+
+// The same with each also as _Masked: (state, argument, false / true).
+#define FILTERBENCH_PEERS_MASKED(name, argument)                                          \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, argument, false); }           \
+    void BM_##name##_Ours_Masked(benchmark::State& s) { OursRun(s, argument, true); }     \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, argument, false); }           \
+    void BM_##name##_Vips_Masked(benchmark::State& s) { VipsRun(s, argument, true); }     \
+    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, argument, false); }       \
+    void BM_##name##_Magick_Masked(benchmark::State& s) { MagickRun(s, argument, true); } \
+    FILTERBENCH_REGISTER(BM_##name##_Ours);                                               \
+    FILTERBENCH_REGISTER(BM_##name##_Ours_Masked);                                        \
+    FILTERBENCH_REGISTER(BM_##name##_Vips);                                               \
+    FILTERBENCH_REGISTER(BM_##name##_Vips_Masked);                                        \
+    FILTERBENCH_REGISTER(BM_##name##_Magick);                                             \
+    FILTERBENCH_REGISTER(BM_##name##_Magick_Masked);

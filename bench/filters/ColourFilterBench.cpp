@@ -104,15 +104,7 @@ void MagickRun(benchmark::State& state, Operation operation) {
     SetRate(state);
 }
 
-#define COLOUR_BENCH(name, operation)                                                          \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
-    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); }                  \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-COLOUR_BENCH(Hsb, Operation::kHsb)
-COLOUR_BENCH(Sepia, Operation::kSepia)
+FILTERBENCH_PEERS(Hsb, Operation::kHsb)
+FILTERBENCH_PEERS(Sepia, Operation::kSepia)
 
 }  // namespace

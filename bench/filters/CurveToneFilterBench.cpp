@@ -275,14 +275,14 @@ void MagickRun(benchmark::State& state, Operation operation) {
     SetRate(state);
 }
 
-#define CURVE_BENCH(name, operation)                                                           \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define CURVE_BENCH(name, operation)                                      \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); } \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); } \
+    FILTERBENCH_REGISTER(BM_##name##_Ours);                               \
+    FILTERBENCH_REGISTER(BM_##name##_Vips);
 #define MAGICK_BENCH(name, operation)                                         \
     void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); } \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    FILTERBENCH_REGISTER(BM_##name##_Magick);
 
 CURVE_BENCH(Gradation, Operation::kGradation)
 MAGICK_BENCH(Gradation, Operation::kGradation)

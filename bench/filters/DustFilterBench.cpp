@@ -88,13 +88,13 @@ void MagickRun(benchmark::State& state, Content content) {
     SetRate(state);
 }
 
-#define DUST_BENCH(name, content)                                                                            \
-    void BM_Dust_##name##_Ours(benchmark::State& s) { OursRun(s, content); }                                 \
-    void BM_Dust_##name##_VipsMedian3x3(benchmark::State& s) { VipsRun(s, content); }                        \
-    void BM_Dust_##name##_MagickDespeckle(benchmark::State& s) { MagickRun(s, content); }                    \
-    BENCHMARK(BM_Dust_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();          \
-    BENCHMARK(BM_Dust_##name##_VipsMedian3x3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_Dust_##name##_MagickDespeckle)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define DUST_BENCH(name, content)                                                         \
+    void BM_Dust_##name##_Ours(benchmark::State& s) { OursRun(s, content); }              \
+    void BM_Dust_##name##_VipsMedian3x3(benchmark::State& s) { VipsRun(s, content); }     \
+    void BM_Dust_##name##_MagickDespeckle(benchmark::State& s) { MagickRun(s, content); } \
+    FILTERBENCH_REGISTER(BM_Dust_##name##_Ours);                                          \
+    FILTERBENCH_REGISTER(BM_Dust_##name##_VipsMedian3x3);                                 \
+    FILTERBENCH_REGISTER(BM_Dust_##name##_MagickDespeckle);
 
 DUST_BENCH(Noise, Content::kNoise)
 DUST_BENCH(Smooth, Content::kSmooth)

@@ -204,16 +204,8 @@ void MagickRun(benchmark::State& state, Operation operation) {
     filterbench::SetRate(state, kWidth, kHeight);
 }
 
-#define FRAME_BENCH(name, operation)                                                           \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
-    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); }                  \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-FRAME_BENCH(Shadow, Operation::kShadow)
-FRAME_BENCH(Passpartout, Operation::kPasspartout)
-FRAME_BENCH(Frosted, Operation::kFrosted)
+FILTERBENCH_PEERS(Shadow, Operation::kShadow)
+FILTERBENCH_PEERS(Passpartout, Operation::kPasspartout)
+FILTERBENCH_PEERS(Frosted, Operation::kFrosted)
 
 }  // namespace

@@ -80,21 +80,7 @@ void MagickRun(benchmark::State& state, double angle, bool withMask) {
     filterbench::SetRate(state, kWidth, kHeight);
 }
 
-#define ROTATE_BENCH(name, angle)                                                                     \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, angle, false); }                          \
-    void BM_##name##_Ours_Masked(benchmark::State& s) { OursRun(s, angle, true); }                    \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, angle, false); }                          \
-    void BM_##name##_Vips_Masked(benchmark::State& s) { VipsRun(s, angle, true); }                    \
-    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, angle, false); }                      \
-    void BM_##name##_Magick_Masked(benchmark::State& s) { MagickRun(s, angle, true); }                \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
-    BENCHMARK(BM_##name##_Ours_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
-    BENCHMARK(BM_##name##_Vips_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();      \
-    BENCHMARK(BM_##name##_Magick_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-ROTATE_BENCH(Rotate30, 30.0)
-ROTATE_BENCH(Rotate90, 90.0)
+FILTERBENCH_PEERS_MASKED(Rotate30, 30.0)
+FILTERBENCH_PEERS_MASKED(Rotate90, 90.0)
 
 }  // namespace

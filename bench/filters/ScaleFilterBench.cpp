@@ -121,22 +121,8 @@ void MagickRun(benchmark::State& state, Operation operation, bool withMask) {
     filterbench::SetRate(state, picture.width, picture.height);
 }
 
-#define SCALE_BENCH(name, operation)                                                                  \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation, false); }                      \
-    void BM_##name##_Ours_Masked(benchmark::State& s) { OursRun(s, operation, true); }                \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation, false); }                      \
-    void BM_##name##_Vips_Masked(benchmark::State& s) { VipsRun(s, operation, true); }                \
-    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation, false); }                  \
-    void BM_##name##_Magick_Masked(benchmark::State& s) { MagickRun(s, operation, true); }            \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
-    BENCHMARK(BM_##name##_Ours_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
-    BENCHMARK(BM_##name##_Vips_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();      \
-    BENCHMARK(BM_##name##_Magick_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-SCALE_BENCH(ScaleHalf, Operation::kHalf)
-SCALE_BENCH(ScaleDouble, Operation::kDouble)
-SCALE_BENCH(ScaleIntoBox, Operation::kBox)
+FILTERBENCH_PEERS_MASKED(ScaleHalf, Operation::kHalf)
+FILTERBENCH_PEERS_MASKED(ScaleDouble, Operation::kDouble)
+FILTERBENCH_PEERS_MASKED(ScaleIntoBox, Operation::kBox)
 
 }  // namespace

@@ -149,23 +149,9 @@ void MagickRun(benchmark::State& state, Operation operation, bool withMask) {
     SetRate(state);
 }
 
-#define FILTER_BENCH(name, operation)                                                                 \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation, false); }                      \
-    void BM_##name##_Ours_Masked(benchmark::State& s) { OursRun(s, operation, true); }                \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation, false); }                      \
-    void BM_##name##_Vips_Masked(benchmark::State& s) { VipsRun(s, operation, true); }                \
-    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation, false); }                  \
-    void BM_##name##_Magick_Masked(benchmark::State& s) { MagickRun(s, operation, true); }            \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
-    BENCHMARK(BM_##name##_Ours_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();        \
-    BENCHMARK(BM_##name##_Vips_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();      \
-    BENCHMARK(BM_##name##_Magick_Masked)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-FILTER_BENCH(Sharpen, Operation::kSharpen)
-FILTER_BENCH(Brightness, Operation::kBrightness)
-FILTER_BENCH(Saturation, Operation::kSaturation)
-FILTER_BENCH(Equalise, Operation::kEqualise)
+FILTERBENCH_PEERS_MASKED(Sharpen, Operation::kSharpen)
+FILTERBENCH_PEERS_MASKED(Brightness, Operation::kBrightness)
+FILTERBENCH_PEERS_MASKED(Saturation, Operation::kSaturation)
+FILTERBENCH_PEERS_MASKED(Equalise, Operation::kEqualise)
 
 }  // namespace
