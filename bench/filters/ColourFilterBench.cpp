@@ -11,46 +11,33 @@
 // (the default: the cores for ours, the libraries' own default for the
 // peers).  Times are wall-clock; "MPix/s" counts picture pixels per second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
 #include <random>
-#include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
+#include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
-
-const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+using filterbench::kHeight;
+using filterbench::kWidth;
 
 // Colour ramps with noise, so that every hue range and saturation occurs.
-struct ColourPicture {
-    std::vector<unsigned char> pixels;
-    std::vector<unsigned char*> rows;
-    ColourPicture() : pixels(3u * kWidth * kHeight) {
-        std::mt19937 random(11);
-        for (int y = 0; y < kHeight; ++y) {
-            unsigned char* p = pixels.data() + 3u * kWidth * y;
-            rows.push_back(p);
-            for (int x = 0; x < kWidth; ++x) {
-                const int noise = static_cast<int>(random() % 24);
-                p[3 * x] = static_cast<unsigned char>((x * 255 / kWidth + noise) & 255);
-                p[3 * x + 1] = static_cast<unsigned char>((y * 255 / kHeight + noise) & 255);
-                p[3 * x + 2] = static_cast<unsigned char>((255 - (x + y) * 255 / (kWidth + kHeight) + noise) & 255);
-            }
-        }
-    }
-};
+void ColourRamps(unsigned char* p, int x, int y, int width, int height, std::mt19937& random) {
+    const int noise = static_cast<int>(random() % 24);
+    p[0] = static_cast<unsigned char>((x * 255 / width + noise) & 255);
+    p[1] = static_cast<unsigned char>((y * 255 / height + noise) & 255);
+    p[2] = static_cast<unsigned char>((255 - (x + y) * 255 / (width + height) + noise) & 255);
+}
 
-const ColourPicture& Picture() {
-    static const ColourPicture picture;
+const filterbench::BenchPicture& Picture() {
+    static const filterbench::BenchPicture picture(kWidth, kHeight, 11, ColourRamps, false);
     return picture;
 }
 
@@ -110,31 +97,14 @@ void VipsRun(benchmark::State& state, Operation operation) {
 
 void MagickRun(benchmark::State& state, Operation operation) {
     peers::UseThreads(state.range(0));
-    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
-        state.SkipWithError("the harness's ImageMagick policy is not in effect");
-        return;
-    }
-    MagickWand* source = NewMagickWand();
-    if (MagickConstituteImage(source, kWidth, kHeight, "BGR", CharPixel, Picture().pixels.data()) != MagickTrue) {
-        source = DestroyMagickWand(source);
-    }
-    peers::TimeOnCopies(state, source, "ImageMagick failed", [operation](MagickWand* wand) {
+    filterbench::TimeMagickOnPicture(state, Picture(), false, [operation](MagickWand* wand) {
         if (operation == Operation::kSepia) return MagickSepiaToneImage(wand, 0.8 * QuantumRange);
         return MagickModulateImage(wand, 100, 100.0 * 101 / 81, 100 + 30 / 1.8);
     });
-    if (source != nullptr) DestroyMagickWand(source);
     SetRate(state);
 }
 
-#define COLOUR_BENCH(name, operation)                                                          \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
-    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); }                  \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-COLOUR_BENCH(Hsb, Operation::kHsb)
-COLOUR_BENCH(Sepia, Operation::kSepia)
+FILTERBENCH_PEERS(Hsb, Operation::kHsb)
+FILTERBENCH_PEERS(Sepia, Operation::kSepia)
 
 }  // namespace

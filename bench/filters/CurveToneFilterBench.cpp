@@ -16,7 +16,6 @@
 // (the default: the cores for ours, the libraries' own default for the
 // peers).  Times are wall-clock; "MPix/s" counts picture pixels per second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
@@ -26,36 +25,25 @@
 
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+using filterbench::kHeight;
+using filterbench::kWidth;
 
-const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+// Smooth ramps with noise, kept off the darkest and brightest values.
+void ToneRamps(unsigned char* p, int x, int y, int width, int height, std::mt19937& random) {
+    const int noise = static_cast<int>(random() % 32);
+    p[0] = static_cast<unsigned char>(40 + (x * 160 / width + noise) % 170);
+    p[1] = static_cast<unsigned char>(20 + (y * 180 / height + noise) % 190);
+    p[2] = static_cast<unsigned char>(((x + y) * 127 / width + noise) & 255);
+}
 
-// Smooth ramps with noise.
-struct Picture {
-    std::vector<unsigned char> pixels;
-    std::vector<unsigned char*> rows;
-    Picture() : pixels(3u * kWidth * kHeight) {
-        std::mt19937 random(7);
-        for (int y = 0; y < kHeight; ++y) {
-            unsigned char* p = pixels.data() + 3u * kWidth * y;
-            rows.push_back(p);
-            for (int x = 0; x < kWidth; ++x) {
-                const int noise = static_cast<int>(random() % 32);
-                p[3 * x] = static_cast<unsigned char>(40 + (x * 160 / kWidth + noise) % 170);
-                p[3 * x + 1] = static_cast<unsigned char>(20 + (y * 180 / kHeight + noise) % 190);
-                p[3 * x + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + noise) & 255);
-            }
-        }
-    }
-};
-
-const Picture& Source() {
-    static const Picture picture;
+const filterbench::BenchPicture& Source() {
+    static const filterbench::BenchPicture picture(kWidth, kHeight, 7, ToneRamps, false);
     return picture;
 }
 
@@ -259,13 +247,7 @@ void VipsRun(benchmark::State& state, Operation operation) {
 
 void MagickRun(benchmark::State& state, Operation operation) {
     peers::UseThreads(state.range(0));
-    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
-        state.SkipWithError("the harness's ImageMagick policy is not in effect");
-        return;
-    }
-    MagickWand* source = NewMagickWand();
-    if (MagickConstituteImage(source, kWidth, kHeight, "BGR", CharPixel, Source().pixels.data()) != MagickTrue)
-        source = DestroyMagickWand(source);
+    if (!filterbench::MagickPolicyInEffect(state)) return;
     // The colour lookup picture: 256 x 1, pixel i the composed table's colour.
     MagickWand* clut = NewMagickWand();
     {
@@ -279,7 +261,7 @@ void MagickRun(benchmark::State& state, Operation operation) {
                   kMix[0][1] / 100.0, kMix[0][2] / 100.0, kMix[1][0] / 100.0, kMix[1][1] / 100.0, kMix[1][2] / 100.0,
                   kMix[2][0] / 100.0, kMix[2][1] / 100.0, kMix[2][2] / 100.0);
     KernelInfo* kernel = AcquireKernelInfo(kernelText);
-    peers::TimeOnCopies(state, source, "ImageMagick failed", [&](MagickWand* wand) {
+    filterbench::TimeMagickOnPixels(state, Source().pixels, kWidth, kHeight, "BGR", [&](MagickWand* wand) {
         switch (operation) {
             case Operation::kGradation: return MagickClutImage(wand, clut);
             case Operation::kAutoLevels: return MagickAutoLevelImage(wand);
@@ -290,18 +272,17 @@ void MagickRun(benchmark::State& state, Operation operation) {
     });
     if (kernel) DestroyKernelInfo(kernel);
     DestroyMagickWand(clut);
-    if (source != nullptr) DestroyMagickWand(source);
     SetRate(state);
 }
 
-#define CURVE_BENCH(name, operation)                                                           \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define CURVE_BENCH(name, operation)                                      \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); } \
+    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); } \
+    FILTERBENCH_REGISTER(BM_##name##_Ours);                               \
+    FILTERBENCH_REGISTER(BM_##name##_Vips);
 #define MAGICK_BENCH(name, operation)                                         \
     void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); } \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+    FILTERBENCH_REGISTER(BM_##name##_Magick);
 
 CURVE_BENCH(Gradation, Operation::kGradation)
 MAGICK_BENCH(Gradation, Operation::kGradation)

@@ -10,74 +10,44 @@
 // Argument 0: threads, 1 or 0 (the default: the cores for ours, the
 // libraries' own default for the peers).  Times are wall-clock; "MPix/s"
 // counts picture pixels per second.
-//
-// ImageMagick reads the harness's policy (bench/filters/magick/policy.xml)
-// through MAGICK_CONFIGURE_PATH, set before the library starts.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
-#include <cmath>
-#include <cstring>
 #include <random>
-#include <vector>
 
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/DustFilter.h"
+#include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
-
-const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
+using filterbench::kHeight;
+using filterbench::kWidth;
 
 enum class Content { kNoise, kSmooth };
 
-// Noise: every byte random.  Smooth: slow ramps with a little grain.  The
-// mask: opaque inside an ellipse, a soft edge, absent corners.
-struct Picture {
-    std::vector<unsigned char> pixels, mask;
-    std::vector<unsigned char*> rows, maskRows;
-    explicit Picture(Content content)
-        : pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight) {
-        std::mt19937 random(content == Content::kNoise ? 11 : 12);
-        for (int y = 0; y < kHeight; ++y) {
-            unsigned char* p = pixels.data() + 3u * kWidth * y;
-            unsigned char* m = mask.data() + static_cast<std::size_t>(kWidth) * y;
-            rows.push_back(p);
-            maskRows.push_back(m);
-            for (int x = 0; x < kWidth; ++x) {
-                if (content == Content::kNoise) {
-                    const unsigned r = random();
-                    p[3 * x] = static_cast<unsigned char>(r), p[3 * x + 1] = static_cast<unsigned char>(r >> 8);
-                    p[3 * x + 2] = static_cast<unsigned char>(r >> 16);
-                } else {
-                    const int grain = static_cast<int>(random() % 8);
-                    p[3 * x] = static_cast<unsigned char>(x * 200 / kWidth + grain);
-                    p[3 * x + 1] = static_cast<unsigned char>(y * 200 / kHeight + grain);
-                    p[3 * x + 2] = static_cast<unsigned char>((x + y) * 100 / kWidth + grain);
-                }
-                const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
-                const double outside = (std::hypot(dx, dy) - 0.95) * kHeight / 2;
-                m[x] = static_cast<unsigned char>(outside <= 0 ? 0 : outside >= 32 ? 255 : outside * 255 / 32);
-            }
-        }
-    }
-    std::vector<unsigned char> Bgra() const {
-        std::vector<unsigned char> out(4u * kWidth * kHeight);
-        for (std::size_t i = 0; i < mask.size(); ++i) {
-            std::memcpy(&out[4 * i], &pixels[3 * i], 3);
-            out[4 * i + 3] = static_cast<unsigned char>(255 - mask[i]);
-        }
-        return out;
-    }
-};
+// Noise: every byte random.
+void Noise(unsigned char* p, int, int, int, int, std::mt19937& random) {
+    const unsigned r = random();
+    p[0] = static_cast<unsigned char>(r), p[1] = static_cast<unsigned char>(r >> 8);
+    p[2] = static_cast<unsigned char>(r >> 16);
+}
 
-const Picture& Source(Content content) {
-    static const Picture noise(Content::kNoise), smooth(Content::kSmooth);
+// Smooth: slow ramps with a little grain.
+void Smooth(unsigned char* p, int x, int y, int width, int height, std::mt19937& random) {
+    const int grain = static_cast<int>(random() % 8);
+    p[0] = static_cast<unsigned char>(x * 200 / width + grain);
+    p[1] = static_cast<unsigned char>(y * 200 / height + grain);
+    p[2] = static_cast<unsigned char>((x + y) * 100 / width + grain);
+}
+
+// Both with the elliptic mask.
+const filterbench::BenchPicture& Source(Content content) {
+    static const filterbench::BenchPicture noise(kWidth, kHeight, 11, Noise),
+        smooth(kWidth, kHeight, 12, Smooth);
     return content == Content::kNoise ? noise : smooth;
 }
 
@@ -105,40 +75,26 @@ void OursRun(benchmark::State& state, Content content) {
 
 void VipsRun(benchmark::State& state, Content content) {
     peers::UseThreads(state.range(0));
-    const std::vector<unsigned char> pixels = Source(content).Bgra();
-    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
-    VipsImage* in = nullptr;
-    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
-    filterbench::TimeVipsToMemory(
-        state, in, [](VipsImage* image, VipsImage** out) { return vips_median(image, out, 3, nullptr) == 0; });
-    g_object_unref(in);
-    g_object_unref(memory);
+    filterbench::TimeVipsOnPicture(state, Source(content), true, [](VipsImage* image, VipsImage** out) {
+        return vips_median(image, out, 3, nullptr) == 0;
+    });
     SetRate(state);
 }
 
 void MagickRun(benchmark::State& state, Content content) {
     peers::UseThreads(state.range(0));
-    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
-        state.SkipWithError("the harness's ImageMagick policy is not in effect");
-        return;
-    }
-    const std::vector<unsigned char> pixels = Source(content).Bgra();
-    MagickWand* source = NewMagickWand();
-    if (MagickConstituteImage(source, kWidth, kHeight, "BGRA", CharPixel, pixels.data()) != MagickTrue)
-        source = DestroyMagickWand(source);
-    peers::TimeOnCopies(state, source, "ImageMagick failed",
-                        [](MagickWand* wand) { return MagickDespeckleImage(wand); });
-    if (source != nullptr) DestroyMagickWand(source);
+    filterbench::TimeMagickOnPicture(state, Source(content), true,
+                                     [](MagickWand* wand) { return MagickDespeckleImage(wand); });
     SetRate(state);
 }
 
-#define DUST_BENCH(name, content)                                                                            \
-    void BM_Dust_##name##_Ours(benchmark::State& s) { OursRun(s, content); }                                 \
-    void BM_Dust_##name##_VipsMedian3x3(benchmark::State& s) { VipsRun(s, content); }                        \
-    void BM_Dust_##name##_MagickDespeckle(benchmark::State& s) { MagickRun(s, content); }                    \
-    BENCHMARK(BM_Dust_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();          \
-    BENCHMARK(BM_Dust_##name##_VipsMedian3x3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_Dust_##name##_MagickDespeckle)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define DUST_BENCH(name, content)                                                         \
+    void BM_Dust_##name##_Ours(benchmark::State& s) { OursRun(s, content); }              \
+    void BM_Dust_##name##_VipsMedian3x3(benchmark::State& s) { VipsRun(s, content); }     \
+    void BM_Dust_##name##_MagickDespeckle(benchmark::State& s) { MagickRun(s, content); } \
+    FILTERBENCH_REGISTER(BM_Dust_##name##_Ours);                                          \
+    FILTERBENCH_REGISTER(BM_Dust_##name##_VipsMedian3x3);                                 \
+    FILTERBENCH_REGISTER(BM_Dust_##name##_MagickDespeckle);
 
 DUST_BENCH(Noise, Content::kNoise)
 DUST_BENCH(Smooth, Content::kSmooth)

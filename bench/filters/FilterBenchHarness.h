@@ -119,11 +119,13 @@ void TimeVipsToMemory(benchmark::State& state, VipsImage* in, Operation operatio
     }
 }
 
-// The same on a packed 3-band picture (sRGB) held in memory.
+// The same on a packed picture of `bands` bands (sRGB, BGR or BGRA) held in
+// memory.
 template <class Operation>
 void TimeVipsOnPixels(benchmark::State& state, const std::vector<unsigned char>& pixels, int width, int height,
-                      Operation operation) {
-    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, 3, VIPS_FORMAT_UCHAR);
+                      Operation operation, int bands = 3) {
+    VipsImage* memory =
+        vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR);
     VipsImage* in = nullptr;
     vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     TimeVipsToMemory(state, in, operation);

@@ -15,62 +15,27 @@
 // default for the peers).  Times are wall-clock; "MPix/s" counts input
 // pixels per second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
-#include <cmath>
-#include <cstring>
-#include <random>
 #include <vector>
 
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/geometry/ShadowFilter.h"
+#include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+using filterbench::kHeight;
+using filterbench::kWidth;
 constexpr double kShadowSigma = 3.6;
 
-const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
-
 // Ramps with noise; opaque inside an ellipse with a soft edge.
-struct Picture {
-    std::vector<unsigned char> pixels, mask;
-    std::vector<unsigned char*> rows, maskRows;
-    Picture() : pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight) {
-        std::mt19937 random(5);
-        for (int y = 0; y < kHeight; ++y) {
-            unsigned char* p = pixels.data() + 3u * kWidth * y;
-            unsigned char* m = mask.data() + static_cast<std::size_t>(kWidth) * y;
-            rows.push_back(p);
-            maskRows.push_back(m);
-            for (int x = 0; x < kWidth; ++x) {
-                const int noise = static_cast<int>(random() % 32);
-                p[3 * x] = static_cast<unsigned char>((x * 255 / kWidth + noise) & 255);
-                p[3 * x + 1] = static_cast<unsigned char>((y * 255 / kHeight + noise) & 255);
-                p[3 * x + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + noise) & 255);
-                const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
-                const double outside = (std::hypot(dx, dy) - 0.95) * kHeight / 2;
-                m[x] = static_cast<unsigned char>(outside <= 0 ? 0 : outside >= 32 ? 255 : outside * 255 / 32);
-            }
-        }
-    }
-    std::vector<unsigned char> Bgra() const {
-        std::vector<unsigned char> out(4u * kWidth * kHeight);
-        for (std::size_t i = 0; i < mask.size(); ++i) {
-            std::memcpy(&out[4 * i], &pixels[3 * i], 3);
-            out[4 * i + 3] = static_cast<unsigned char>(255 - mask[i]);
-        }
-        return out;
-    }
-};
-
-const Picture& Source() {
-    static const Picture picture;
+const filterbench::BenchPicture& Source() {
+    static const filterbench::BenchPicture picture(kWidth, kHeight, 5);
     return picture;
 }
 
@@ -192,16 +157,9 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
 
 void VipsRun(benchmark::State& state, Operation operation) {
     peers::UseThreads(state.range(0));
-    const std::vector<unsigned char> pixels = Source().Bgra();
-    VipsImage* memory = vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
-    VipsImage* in = nullptr;
-    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
-    filterbench::TimeVipsToMemory(state, in,
-                                  [operation](VipsImage* image, VipsImage** out) {
-                                      return VipsOperation(operation, image, out);
-                                  });
-    g_object_unref(in);
-    g_object_unref(memory);
+    filterbench::TimeVipsOnPicture(state, Source(), true, [operation](VipsImage* image, VipsImage** out) {
+        return VipsOperation(operation, image, out);
+    });
     filterbench::SetRate(state, kWidth, kHeight);
 }
 
@@ -241,30 +199,13 @@ MagickBooleanType MagickOperation(Operation operation, MagickWand* wand) {
 
 void MagickRun(benchmark::State& state, Operation operation) {
     peers::UseThreads(state.range(0));
-    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
-        state.SkipWithError("the harness's ImageMagick policy is not in effect");
-        return;
-    }
-    const std::vector<unsigned char> pixels = Source().Bgra();
-    MagickWand* source = NewMagickWand();
-    if (MagickConstituteImage(source, kWidth, kHeight, "BGRA", CharPixel, pixels.data()) != MagickTrue)
-        source = DestroyMagickWand(source);
-    peers::TimeOnCopies(state, source, "ImageMagick failed",
-                        [operation](MagickWand* wand) { return MagickOperation(operation, wand); });
-    if (source != nullptr) DestroyMagickWand(source);
+    filterbench::TimeMagickOnPicture(state, Source(), true,
+                                     [operation](MagickWand* wand) { return MagickOperation(operation, wand); });
     filterbench::SetRate(state, kWidth, kHeight);
 }
 
-#define FRAME_BENCH(name, operation)                                                           \
-    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, operation); }                      \
-    void BM_##name##_Vips(benchmark::State& s) { VipsRun(s, operation); }                      \
-    void BM_##name##_Magick(benchmark::State& s) { MagickRun(s, operation); }                  \
-    BENCHMARK(BM_##name##_Ours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Vips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-    BENCHMARK(BM_##name##_Magick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-FRAME_BENCH(Shadow, Operation::kShadow)
-FRAME_BENCH(Passpartout, Operation::kPasspartout)
-FRAME_BENCH(Frosted, Operation::kFrosted)
+FILTERBENCH_PEERS(Shadow, Operation::kShadow)
+FILTERBENCH_PEERS(Passpartout, Operation::kPasspartout)
+FILTERBENCH_PEERS(Frosted, Operation::kFrosted)
 
 }  // namespace

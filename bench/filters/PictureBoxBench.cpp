@@ -11,11 +11,9 @@
 //   encode and write the PNG), against ImageMagick (MagickWand) reading the
 //   same JPEG, taking the same mask as alpha and writing that PNG.
 //
-// ImageMagick reads the harness's policy (bench/filters/magick/policy.xml)
-// through MAGICK_CONFIGURE_PATH, set before the library starts.
+// ImageMagick runs under the harness's policy (bench/filters/BenchPicture.h).
 #include <benchmark/benchmark.h>
 #include <png.h>
-#include <stdlib.h>
 #include <wand/MagickWand.h>
 
 #include <algorithm>
@@ -34,10 +32,9 @@
 #include "VeviVevade/color/framework/WyPicBox.h"
 #include "Sources/Dib.h"
 #include "VeviVevade/color/framework/WyResourceStorage.h"
+#include "bench/filters/BenchPicture.h"
 
 namespace {
-
-const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
 
 void FreeDib(BITMAPINFOHEADER* dib) { delete[] reinterpret_cast<BYTE*>(dib); }
 
@@ -194,7 +191,8 @@ void BM_PictureBox_GetPic_Libpng(benchmark::State& state) {
 
 // ---- Copying ---------------------------------------------------------------
 
-constexpr int kWidth = 6000, kHeight = 4000;
+using filterbench::kHeight;
+using filterbench::kWidth;
 
 struct CopySet {
     std::unique_ptr<IWyStorage, StorageCloser> storage;
@@ -261,7 +259,7 @@ void BM_PictureBox_CopyImage_Ours(benchmark::State& state) {
 
 void BM_PictureBox_CopyImage_Magick(benchmark::State& state) {
     CopySet& set = Large();
-    if (!kPolicySet || set.jpeg.empty() || set.folder.empty()) {
+    if (!filterbench::kMagickPolicySet || set.jpeg.empty() || set.folder.empty()) {
         state.SkipWithError("no picture or no ImageMagick policy");
         return;
     }

@@ -11,12 +11,10 @@
 // default for the peers).  Times are wall-clock; "MPix/s" counts picture
 // pixels per second.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -25,54 +23,21 @@
 #include "Interfaces/TextRenderRequest.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/TextFilter.h"
+#include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+using filterbench::kHeight;
+using filterbench::kWidth;
 constexpr int kTextWidth = 2000, kTextHeight = 400;
 // The text's bottom left corner on the picture: centred.
 constexpr int kTextX = (kWidth - kTextWidth) / 2, kTextY = (kHeight - kTextHeight) / 2;
 
-const bool kPolicySet = setenv("MAGICK_CONFIGURE_PATH", OZMAR_MAGICK_POLICY_DIR, 1) == 0;
-
-// Ramps with noise; the mask opaque inside an ellipse, a soft edge, absent
-// corners.
-struct Picture {
-    std::vector<unsigned char> pixels, mask;
-    std::vector<unsigned char*> rows, maskRows;
-    Picture() : pixels(3u * kWidth * kHeight), mask(static_cast<std::size_t>(kWidth) * kHeight) {
-        std::mt19937 random(7);
-        for (int y = 0; y < kHeight; ++y) {
-            unsigned char* p = pixels.data() + 3u * kWidth * y;
-            unsigned char* m = mask.data() + static_cast<std::size_t>(kWidth) * y;
-            rows.push_back(p);
-            maskRows.push_back(m);
-            for (int x = 0; x < kWidth; ++x) {
-                const int noise = static_cast<int>(random() % 32);
-                p[3 * x] = static_cast<unsigned char>((x * 255 / kWidth + noise) & 255);
-                p[3 * x + 1] = static_cast<unsigned char>((y * 255 / kHeight + noise) & 255);
-                p[3 * x + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + noise) & 255);
-                const double dx = (x - kWidth / 2.0) / (kWidth / 2.0), dy = (y - kHeight / 2.0) / (kHeight / 2.0);
-                const double outside = (std::hypot(dx, dy) - 0.95) * kHeight / 2;
-                m[x] = static_cast<unsigned char>(outside <= 0 ? 0 : outside >= 32 ? 255 : outside * 255 / 32);
-            }
-        }
-    }
-    // BGRA with alpha 255 - mask.
-    std::vector<unsigned char> Bgra() const {
-        std::vector<unsigned char> out(4u * kWidth * kHeight);
-        for (std::size_t i = 0; i < mask.size(); ++i) {
-            std::memcpy(&out[4 * i], &pixels[3 * i], 3);
-            out[4 * i + 3] = static_cast<unsigned char>(255 - mask[i]);
-        }
-        return out;
-    }
-};
-
-const Picture& Source() {
-    static const Picture picture;
+// Ramps with noise and the elliptic mask.
+const filterbench::BenchPicture& Source() {
+    static const filterbench::BenchPicture picture(kWidth, kHeight, 7);
     return picture;
 }
 
@@ -175,7 +140,7 @@ void BM_TextComposite_Ours(benchmark::State& state) {
 
 void BM_TextComposite_Vips(benchmark::State& state) {
     peers::UseThreads(state.range(0));
-    const std::vector<unsigned char> base = Source().Bgra();
+    const std::vector<unsigned char> base = Source().Packed(true);
     VipsImage* baseMemory = vips_image_new_from_memory(base.data(), base.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
     VipsImage* textMemory = vips_image_new_from_memory(Text().bgra.data(), Text().bgra.size(), kTextWidth,
                                                        kTextHeight, 4, VIPS_FORMAT_UCHAR);
@@ -197,22 +162,13 @@ void BM_TextComposite_Vips(benchmark::State& state) {
 
 void BM_TextComposite_Magick(benchmark::State& state) {
     peers::UseThreads(state.range(0));
-    if (!kPolicySet || MagickGetResourceLimit(MemoryResource) < (1ull << 31)) {
-        state.SkipWithError("the harness's ImageMagick policy is not in effect");
-        return;
-    }
-    const std::vector<unsigned char> base = Source().Bgra();
-    MagickWand* source = NewMagickWand();
-    if (MagickConstituteImage(source, kWidth, kHeight, "BGRA", CharPixel, base.data()) != MagickTrue)
-        source = DestroyMagickWand(source);
     MagickWand* text = NewMagickWand();
     MagickConstituteImage(text, kTextWidth, kTextHeight, "BGRA", CharPixel, Text().bgra.data());
     const int top = kHeight - kTextY - kTextHeight;
-    peers::TimeOnCopies(state, source, "ImageMagick failed", [text, top](MagickWand* wand) {
+    filterbench::TimeMagickOnPicture(state, Source(), true, [text, top](MagickWand* wand) {
         return MagickCompositeImage(wand, text, OverCompositeOp, kTextX, top);
     });
     DestroyMagickWand(text);
-    if (source != nullptr) DestroyMagickWand(source);
     SetRate(state);
 }
 
