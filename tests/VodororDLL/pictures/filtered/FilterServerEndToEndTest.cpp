@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "Interfaces/AnimFilter.h"
-#include "Platform/com/ClassRegistry.h"
-#include "Platform/kernel/LoadLibrary.h"
 #include "tests/VodororDLL/pictures/filtered/FilterTestSupport.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempFolder.h"
+#include "tests/VodororDLL/pictures/filtered/ServerFilterLine.h"
 
 using filtertest::EventRecorder;
 using filtertest::MakeSource;
@@ -23,38 +20,11 @@ namespace {
 constexpr unsigned short kReload = 0x7301;
 constexpr unsigned short kCalculated = 0x7302;
 
-class FilterServerEndToEnd : public ::testing::Test {
+class FilterServerEndToEnd : public filtertest::ServerFilterLineTest {
 protected:
-    testsupport::TempFolder folder_;
-    std::string machineStore_ = folder_ / "machine/registry";
-    std::string userStore_ = folder_ / "user/registry";
-    testsupport::ScopedEnv machine_{"OZMAR_MACHINE_REGISTRY", machineStore_.c_str()};
-    testsupport::ScopedEnv user_{"OZMAR_USER_REGISTRY", userStore_.c_str()};
-
-    void SetUp() override {
-        HMODULE library = LoadLibraryA(OZMAR_FILTER_LIBRARY);
-        ASSERT_NE(library, nullptr);
-        const auto registerServer = reinterpret_cast<HRESULT (*)()>(
-            reinterpret_cast<void (*)()>(GetProcAddress(library, "DllRegisterServer")));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
-        // The library stays loaded, as every server library does once loaded.
-    }
-
-    // An object of a server class by ProgID, queried for riid.
-    template <class Interface>
-    static Interface* Make(const char* progId, REFIID riid) {
-        CLSID clsid{};
-        if (FAILED(platform::com::ClsidFromProgId(progId, clsid))) return nullptr;
-        Interface* object = nullptr;
-        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, riid, reinterpret_cast<void**>(&object))))
-            return nullptr;
-        return object;
-    }
-
     // A brightness filter by ProgID, with the parameter text of the page.
     static IAnimFilter* MakeBrightness() {
-        IAnimFilter* filter = Make<IAnimFilter>("QVFilter.BrightnessContrast", IID_IAnimFilter);
+        IAnimFilter* filter = Make<IAnimFilter>("QVFilter.BrightnessContrast");
         if (filter == nullptr) return nullptr;
         IAnimFilterParameter* parameters = nullptr;
         filter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&parameters));
@@ -63,7 +33,7 @@ protected:
         return filter;
     }
 
-    static IAnimFilterChain* MakeChain() { return Make<IAnimFilterChain>("QVFilter.Chain", IID_IAnimFilterChain); }
+    static IAnimFilterChain* MakeChain() { return Make<IAnimFilterChain>("QVFilter.Chain"); }
 
     // A source with levels up to 255 and a mask that is not uniform.
     static PDibPicture* MakeBrightSource() {
@@ -93,38 +63,14 @@ protected:
     }
 };
 
-// The chain links the filter between the picture's ends; at the end the
-// chain lets go of the picture before the picture goes, then the chain
-// releases the filter.
-struct Linked {
-    Linked(ComFilterPicture* picture, IAnimFilterChain* chain, IAnimFilter* filter)
-        : picture(picture), chain(chain), filter(filter) {
-        IUnknown* face = static_cast<IAnimFilterSrcCallsThis*>(picture);
-        chain->SetDest(face);
-        chain->SetSource(face);
-        EXPECT_EQ(chain->InsertByPriority(filter), S_OK);
-        picture->SetFilterChain(chain);
-    }
-    ~Linked() {
-        chain->SetDest(nullptr);
-        chain->SetSource(nullptr);
-        delete picture;
-        chain->Release();
-        filter->Release();
-    }
-    ComFilterPicture* picture;
-    IAnimFilterChain* chain;
-    IAnimFilter* filter;
-};
-
 TEST_F(FilterServerEndToEnd, BrightnessOnTheCallingThread) {
     std::unique_ptr<PDibPicture> source(MakeBrightSource());
     IAnimFilter* filter = MakeBrightness();
     ASSERT_NE(filter, nullptr);
     IAnimFilterChain* chain = MakeChain();
     ASSERT_NE(chain, nullptr);
-    Linked line(new ComFilterPicture(-1, source.get(), "descriptor", "none", kReload, kCalculated, nullptr, -1),
-                chain, filter);
+    filtertest::ServerFilterLine line(
+        new ComFilterPicture(-1, source.get(), "descriptor", "none", kReload, kCalculated, nullptr, -1), chain, filter);
     int count = 0;
     ASSERT_EQ(chain->GetCount(&count), S_OK);
     EXPECT_EQ(count, 1);
@@ -170,9 +116,9 @@ TEST_F(FilterServerEndToEnd, BrightnessOnTheJobThread) {
     ASSERT_NE(filter, nullptr);
     IAnimFilterChain* chain = MakeChain();
     ASSERT_NE(chain, nullptr);
-    Linked line(new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(), kReload, kCalculated, nullptr,
-                                     -1),
-                chain, filter);
+    filtertest::ServerFilterLine line(
+        new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(), kReload, kCalculated, nullptr, -1), chain,
+        filter);
     line.picture->KeepSrc(true);
     line.picture->DetectChanges();
     ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));

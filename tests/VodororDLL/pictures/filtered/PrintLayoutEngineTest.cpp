@@ -7,47 +7,19 @@
 #include <string>
 
 #include "Interfaces/AnimFilter.h"
-#include "Platform/com/ClassRegistry.h"
-#include "Platform/kernel/LoadLibrary.h"
 #include "tests/VodororDLL/pictures/filtered/FilterTestSupport.h"
-#include "tests/support/ScopedEnv.h"
-#include "tests/support/TempFolder.h"
+#include "tests/VodororDLL/pictures/filtered/ServerFilterLine.h"
 
 namespace {
 
 constexpr unsigned short kReload = 0x7301;
 constexpr unsigned short kCalculated = 0x7302;
 
-class PrintLayoutInEngine : public ::testing::Test {
+class PrintLayoutInEngine : public filtertest::ServerFilterLineTest {
 protected:
-    testsupport::TempFolder folder_;
-    std::string machineStore_ = folder_ / "machine/registry";
-    std::string userStore_ = folder_ / "user/registry";
-    testsupport::ScopedEnv machine_{"OZMAR_MACHINE_REGISTRY", machineStore_.c_str()};
-    testsupport::ScopedEnv user_{"OZMAR_USER_REGISTRY", userStore_.c_str()};
-
-    void SetUp() override {
-        HMODULE library = LoadLibraryA(OZMAR_FILTER_LIBRARY);
-        ASSERT_NE(library, nullptr);
-        const auto registerServer = reinterpret_cast<HRESULT (*)()>(
-            reinterpret_cast<void (*)()>(GetProcAddress(library, "DllRegisterServer")));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
-    }
-
-    template <class Interface>
-    static Interface* Make(const char* progId, REFIID riid) {
-        CLSID clsid{};
-        if (FAILED(platform::com::ClsidFromProgId(progId, clsid))) return nullptr;
-        Interface* object = nullptr;
-        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, riid, reinterpret_cast<void**>(&object))))
-            return nullptr;
-        return object;
-    }
-
     // A filter by ProgID with its parameter text set.
     static IAnimFilter* MakeFilter(const char* progId, const char* text) {
-        IAnimFilter* filter = Make<IAnimFilter>(progId, IID_IAnimFilter);
+        IAnimFilter* filter = Make<IAnimFilter>(progId);
         if (filter == nullptr) return nullptr;
         IAnimFilterParameter* parameters = nullptr;
         filter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&parameters));
@@ -57,37 +29,14 @@ protected:
     }
 };
 
-// The chain links the filter between the picture's ends and lets go of it
-// before the picture goes.
-struct Linked {
-    Linked(ComFilterPicture* picture, IAnimFilterChain* chain, IAnimFilter* filter)
-        : picture(picture), chain(chain), filter(filter) {
-        IUnknown* face = static_cast<IAnimFilterSrcCallsThis*>(picture);
-        chain->SetDest(face);
-        chain->SetSource(face);
-        EXPECT_EQ(chain->InsertByPriority(filter), S_OK);
-        picture->SetFilterChain(chain);
-    }
-    ~Linked() {
-        chain->SetDest(nullptr);
-        chain->SetSource(nullptr);
-        delete picture;
-        chain->Release();
-        filter->Release();
-    }
-    ComFilterPicture* picture;
-    IAnimFilterChain* chain;
-    IAnimFilter* filter;
-};
-
 TEST_F(PrintLayoutInEngine, PrintCropCutsThePictureThroughItsInnerCrop) {
     std::unique_ptr<PDibPicture> source(filtertest::MakeSource(40, 23, 5));
     IAnimFilter* filter = MakeFilter("QVFilter.PrintCrop", "MarginL=0.25, MarginR=0.75, MarginB=0.1, MarginT=1");
     ASSERT_NE(filter, nullptr);
-    IAnimFilterChain* chain = Make<IAnimFilterChain>("QVFilter.Chain", IID_IAnimFilterChain);
+    IAnimFilterChain* chain = Make<IAnimFilterChain>("QVFilter.Chain");
     ASSERT_NE(chain, nullptr);
-    Linked line(new ComFilterPicture(-1, source.get(), "print crop", "none", kReload, kCalculated, nullptr, -1),
-                chain, filter);
+    filtertest::ServerFilterLine line(
+        new ComFilterPicture(-1, source.get(), "print crop", "none", kReload, kCalculated, nullptr, -1), chain, filter);
     int count = 0;
     ASSERT_EQ(chain->GetCount(&count), S_OK);
     EXPECT_EQ(count, 1);  // the composite is one filter of the chain
@@ -105,12 +54,13 @@ TEST_F(PrintLayoutInEngine, PrintCropCutsThePictureThroughItsInnerCrop) {
 TEST_F(PrintLayoutInEngine, PrintPadCentresThePictureOnItsColour) {
     std::unique_ptr<PDibPicture> source(filtertest::MakeSource(40, 23, 1));
     *source->GetMaskRow(5, 7) = 255;
-    IAnimFilter* filter = MakeFilter("QVFilter.PrintPad", "AspectRatioX=1, AspectRatioY=1, ForceRatio=1, PadColor=102030");
+    IAnimFilter* filter =
+        MakeFilter("QVFilter.PrintPad", "AspectRatioX=1, AspectRatioY=1, ForceRatio=1, PadColor=102030");
     ASSERT_NE(filter, nullptr);
-    IAnimFilterChain* chain = Make<IAnimFilterChain>("QVFilter.Chain", IID_IAnimFilterChain);
+    IAnimFilterChain* chain = Make<IAnimFilterChain>("QVFilter.Chain");
     ASSERT_NE(chain, nullptr);
-    Linked line(new ComFilterPicture(-1, source.get(), "print pad", "none", kReload, kCalculated, nullptr, -1),
-                chain, filter);
+    filtertest::ServerFilterLine line(
+        new ComFilterPicture(-1, source.get(), "print pad", "none", kReload, kCalculated, nullptr, -1), chain, filter);
     line.picture->KeepSrc(true);
     line.picture->ForceCalc();
     ASSERT_EQ(line.picture->GetXSize(), 40);
