@@ -24,6 +24,12 @@ bool ChangeJournal::OpenFile() {
 }
 
 void ChangeJournal::Write(const char* entry) {
+    const WyString one(entry != nullptr ? entry : "");
+    Write(std::span<const WyString>(&one, 1));
+}
+
+void ChangeJournal::Write(std::span<const WyString> entries) {
+    if (entries.empty()) return;
     // A journal removed while open would swallow every later entry.
     if (m_file.IsOpen() && m_file.Removed()) {
         WY_TRACE(1, "Journalfile %s was removed, making it anew", static_cast<const char*>(m_path));
@@ -36,8 +42,11 @@ void ChangeJournal::Write(const char* entry) {
     char stamp[40];
     const int length = std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", now.wYear, now.wMonth,
                                      now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-    std::string record(stamp, static_cast<std::size_t>(length));
-    record += entry != nullptr ? entry : "";
-    // A failed write costs this entry only; the database operation goes on.
-    m_file.Append(record.data(), record.size());
+    std::string records;
+    for (const WyString& entry : entries) {
+        records.append(stamp, static_cast<std::size_t>(length));
+        records += static_cast<const char*>(entry);
+    }
+    // A failed write costs these entries only; the database operation goes on.
+    m_file.Append(records.data(), records.size());
 }

@@ -11,6 +11,7 @@
 // changed.  When the file is removed while open, the next entry notices it
 // and makes it anew.
 #include <functional>
+#include <span>
 
 #include "Platform/kernel/AppendFile.h"
 #include "Platform/kernel/Time.h"
@@ -30,6 +31,9 @@ public:
 
     // Writes one time-stamped record; `entry` ends with CR LF.
     void Write(const char* entry);
+    // Writes the records of one committed change in a single append, so that
+    // a process killed while journalling leaves all of them or none.
+    void Write(std::span<const WyString> entries);
 
     bool IsOpen() const { return m_file.IsOpen(); }
     const WyString& Path() const { return m_path; }

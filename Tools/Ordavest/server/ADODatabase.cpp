@@ -430,6 +430,10 @@ void CADODatabase::WriteJournal(const char* line) {
     if (m_pJournal) m_pJournal->Write(line);
 }
 
+void CADODatabase::WriteJournal(std::span<const WyString> lines) {
+    if (m_pJournal) m_pJournal->Write(lines);
+}
+
 void CADODatabase::AddTableToStructure(const char* name) {
     if (std::strcmp(name, "$Tables$") == 0 || std::strcmp(name, "$Fields$") == 0) return;
     WyString line;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,8 @@ public:
 
     // One change-journal entry (ending with CR LF).
     void WriteJournal(const char* line);
+    // The entries of one committed change, in one piece.
+    void WriteJournal(std::span<const WyString> lines);
     // "TABLE(<name>)", except for "$Tables$" and "$Fields$".
     void AddTableToStructure(const char* name);
     // Appends an entry unless the file holds it; a read-only database's

@@ -297,7 +297,10 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     if (transaction) {
         const HRESULT committed = connection->ExecuteBound("RELEASE write_buffer", {});
         if (SUCCEEDED(committed)) {
-            for (const WyString& entry : entries) WriteJournal(entry);
+            // The new record's and its fields' entries in one piece: a kill
+            // leaves both or neither.
+            if (CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo))
+                database->WriteJournal(entries);
         } else {
             m_error.Check(committed, kOperation, "RELEASE", TableName());
             connection->ExecuteBound("ROLLBACK TO write_buffer", {});

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/FilterChainText.h"
@@ -145,12 +146,17 @@ VeviVevadeChain::~VeviVevadeChain() {
 }
 
 void VeviVevadeChain::FinalRelease() {
-    m_pSource = nullptr;
-    m_pDest = nullptr;
+    // The links are forgotten before the filters go, so that clearing does
+    // not link the two pictures to each other; the references the chain took
+    // on them are given back afterwards.
+    IAnimFilterDestCallsThis* source = std::exchange(m_pSource, nullptr);
+    IAnimFilterSrcCallsThis* dest = std::exchange(m_pDest, nullptr);
     (void)Guarded(LogForm::kUnhandled, __LINE__, [this] {
         ClearFilters();
         return S_OK;
     });
+    if (source != nullptr) source->Release();
+    if (dest != nullptr) dest->Release();
 }
 
 // ---- Cursor steps ----

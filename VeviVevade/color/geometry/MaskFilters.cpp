@@ -200,29 +200,15 @@ HRESULT CInvertMaskFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
 }
 
 HRESULT CInvertMaskFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Blue", "Green", "Red", "Transparency"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanByteParam(text, "Blue", &m_current.blue, &changed);
-    ScanByteParam(text, "Green", &m_current.green, &changed);
-    ScanByteParam(text, "Red", &m_current.red, &changed);
-    ScanIntParam(text, "Transparency", &m_current.transparency, &changed);
-    return S_OK;
+    return ScanColourAndTransparency(text, m_current);
 }
 
 HRESULT CInvertMaskFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    const Params& p = m_current;
-    return WriteParameterText(buffer, length, 220, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d", p.blue,
-                              p.green, p.red, p.transparency);
+    return WriteColourAndTransparency(buffer, length, m_current);
 }
 
 HRESULT CInvertMaskFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    const Params& p = m_accepted;
-    return WriteParameterText(buffer, length, 220, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d", p.blue,
-                              p.green, p.red, p.transparency);
+    return WriteColourAndTransparency(buffer, length, m_accepted);
 }
 
 // ---- CTransparencyFilter ----

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kMinimumLength = 220;
-
 inline int Clamp(int v, int lowest, int highest) { return v < lowest ? lowest : v > highest ? highest : v; }
 
 }  // namespace
@@ -253,29 +251,15 @@ HRESULT CImgBgFilter::TransformColor(ColorRGBA& color) {
 }
 
 HRESULT CImgBgFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Blue", "Green", "Red", "Transparency"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanByteParam(text, "Blue", &m_current.blue, &changed);
-    ScanByteParam(text, "Green", &m_current.green, &changed);
-    ScanByteParam(text, "Red", &m_current.red, &changed);
-    ScanIntParam(text, "Transparency", &m_current.transparency, &changed);
-    return S_OK;
+    return ScanColourAndTransparency(text, m_current);
 }
 
 HRESULT CImgBgFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    const PasspartoutParams& p = m_current;
-    return WriteParameterText(buffer, length, kMinimumLength, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d",
-                              p.blue, p.green, p.red, p.transparency);
+    return WriteColourAndTransparency(buffer, length, m_current);
 }
 
 HRESULT CImgBgFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    const PasspartoutParams& p = m_accepted;
-    return WriteParameterText(buffer, length, kMinimumLength, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d",
-                              p.blue, p.green, p.red, p.transparency);
+    return WriteColourAndTransparency(buffer, length, m_accepted);
 }
 
 CMatFilter::Outcome CImgBgFilter::Recompute() {

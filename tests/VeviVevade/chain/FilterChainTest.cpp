@@ -494,3 +494,23 @@ TEST(ChainObject, IsServedByTheServerAndUnlinksItsFiltersAtTheEnd) {
 }
 
 }  // namespace
+
+// Filters count their references; a chain that ends while linked to counted
+// ends gives back the references it took on them.
+TEST(ChainObject, GivesBackItsReferencesOnCountedEnds) {
+    {
+        IAnimFilterChain* chain = nullptr;
+        ASSERT_EQ(CreateFilterObject<VeviVevadeChain>(IID_IAnimFilterChain, reinterpret_cast<void**>(&chain)), S_OK);
+        Filter* upstream = new Filter("Up");
+        Filter* downstream = new Filter("Down");
+        static_cast<IAnimFilter*>(upstream)->AddRef();
+        static_cast<IAnimFilter*>(downstream)->AddRef();
+        chain->SetSource(static_cast<IAnimFilter*>(upstream));
+        chain->SetDest(static_cast<IAnimFilter*>(downstream));
+        chain->InsertAt(0, static_cast<IAnimFilter*>(new Filter("Middle")));
+        chain->Release();
+        static_cast<IAnimFilter*>(upstream)->Release();
+        static_cast<IAnimFilter*>(downstream)->Release();
+    }
+    EXPECT_EQ(Filter::alive, 0);
+}

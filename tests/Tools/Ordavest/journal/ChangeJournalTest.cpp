@@ -119,8 +119,12 @@ TEST_F(ChangeJournalTest, WritesTimeStampedRecordsToAPrivateAppendOnlyFile) {
         EXPECT_TRUE(journal.IsOpen());
         JournalFieldList fields;
         journal.Write(fields.WriteEntry("Img", 5));
+        // The entries of one change, each with its stamp.
+        const WyString change[] = {JournalNewEntry("Img", 18), fields.WriteEntry("Img", 18)};
+        journal.Write(change);
     }
-    EXPECT_EQ(ReadFile(native_), "kept\r\n" + std::string(kStamp) + "New(Img,17)\r\n" + kStamp + "Write(Img,5)\r\n");
+    EXPECT_EQ(ReadFile(native_), "kept\r\n" + std::string(kStamp) + "New(Img,17)\r\n" + kStamp + "Write(Img,5)\r\n" +
+                                     kStamp + "New(Img,18)\r\n" + kStamp + "Write(Img,18)\r\n");
     EXPECT_EQ(ModeOf(native_), 0640u) << "an existing journal keeps its permissions";
 
     ChangeJournal fresh(temp_.SystemName("Other.mdb").c_str(), February3rd);
