@@ -209,13 +209,25 @@ public:
     }
 
     void SetBounds(int x, int y, int width, int height) override {
-        SDL_SetWindowPosition(window_, x, y);
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
+        // The layer follows a maximised window's size; the window manager
+        // places it.
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0 && w == width && h == height) return;
+        SDL_SetWindowPosition(window_, x, y);
         if (w != width || h != height) SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
     }
 
     void SetCaption(const std::string& captionUtf8) override { SDL_SetWindowTitle(window_, captionUtf8.c_str()); }
+
+    // The new size comes back as SDL_WINDOWEVENT_SIZE_CHANGED.
+    bool SetMaximised(bool maximised) override {
+        if (maximised)
+            SDL_MaximizeWindow(window_);
+        else
+            SDL_RestoreWindow(window_);
+        return true;
+    }
 
 protected:
     void Draw(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& changed) override {

@@ -113,6 +113,7 @@ struct WindowRecord {
     bool invalid = false;
     bool erase = false;
     RECT update{};
+    RECT restored{};  // where a maximised top-level window goes back to
     std::string caption;
     std::shared_ptr<Surface> surface;  // top-level windows
     std::shared_ptr<Queue> queue;
@@ -892,6 +893,7 @@ void ResizeTopLevel(HWND window, int width, int height) {
 
 BOOL SetWindowPos(HWND window, HWND /*insertAfter*/, int x, int y, int width, int height, UINT flags) {
     bool resized = false, moved = false;
+    WPARAM sizeType = SIZE_RESTORED;
     RECT rect{};
     {
         Windows& state = State();
@@ -919,11 +921,10 @@ BOOL SetWindowPos(HWND window, HWND /*insertAfter*/, int x, int y, int width, in
             }
         }
         if (resized && (flags & SWP_NOREDRAW) == 0) InvalidateLocked(state, window, nullptr, true);
+        sizeType = (record->style & WS_MAXIMIZE) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED;
     }
     if (moved) SendMessageA(window, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
-    if (resized) {
-        SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
-    }
+    if (resized) SendMessageA(window, WM_SIZE, sizeType, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
     if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(window, SW_SHOW);
     if ((flags & SWP_HIDEWINDOW) != 0) ShowWindow(window, SW_HIDE);
     return TRUE;
@@ -933,24 +934,65 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | (repaint ? 0 : SWP_NOREDRAW));
 }
 
+namespace {
+
+// Maximises a top-level window (maximise) or gives a maximised one its size
+// from before (restore).  A native window that maximises itself reports its
+// new size through its events; otherwise the window takes the screen, which
+// has no task bar to leave out.  WM_SIZE says SIZE_MAXIMIZED while the
+// window is maximised.
+void ChangeMaximised(HWND window, bool maximise) {
+    RECT target{};
+    {
+        Windows& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        WindowRecord* record = Find(state, window);
+        if (record == nullptr || !record->surface || ((record->style & WS_MAXIMIZE) != 0) == maximise) return;
+        bool nativeSizes = false;
+        {
+            std::lock_guard<std::recursive_mutex> surfaceLock(record->surface->mutex);
+            nativeSizes = record->surface->native->SetMaximised(maximise);
+        }
+        if (maximise) {
+            record->restored = record->rect;
+            record->style |= WS_MAXIMIZE;
+            if (nativeSizes) return;
+            const SIZE screen = record->surface->native->Backend().ScreenSize();
+            target = RECT{0, 0, screen.cx, screen.cy};
+        } else {
+            record->style &= ~WS_MAXIMIZE;
+            target = record->restored;
+        }
+    }
+    SetWindowPos(window, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND window, int command) {
     const bool show = command != SW_HIDE;
     bool before = false;
+    bool changed = false;
     {
         Windows& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
         WindowRecord* record = Find(state, window);
         if (record == nullptr) return FALSE;
         before = record->visible;
-        if (before == show) return before ? TRUE : FALSE;
-        record->visible = show;
-        if (record->surface) {
-            std::lock_guard<std::recursive_mutex> surfaceLock(record->surface->mutex);
-            record->surface->native->Show(show);
+        changed = before != show;
+        if (changed) {
+            record->visible = show;
+            if (record->surface) {
+                std::lock_guard<std::recursive_mutex> surfaceLock(record->surface->mutex);
+                record->surface->native->Show(show);
+            }
+            if (show) InvalidateLocked(state, window, nullptr, true);
         }
-        if (show) InvalidateLocked(state, window, nullptr, true);
     }
-    SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (changed) SendMessageA(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (command == SW_SHOWMAXIMIZED) ChangeMaximised(window, true);
+    if (command == SW_SHOWNORMAL || command == SW_RESTORE) ChangeMaximised(window, false);
     return before ? TRUE : FALSE;
 }
 

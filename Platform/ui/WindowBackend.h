@@ -56,6 +56,10 @@ public:
     virtual void Show(bool visible) = 0;
     virtual void SetBounds(int x, int y, int width, int height) = 0;
     virtual void SetCaption(const std::string& captionUtf8) = 0;
+    // Maximises the native window or gives it its earlier size back.  True
+    // when it does so itself and reports its new size through its events;
+    // false leaves the sizing to the window layer.
+    virtual bool SetMaximised(bool /*maximised*/) { return false; }
     // Shows the block (left, top, right, bottom; right and bottom excluded)
     // of the client pixels (all of them are given); the rest stays as
     // presented before, unless the native window lost it and takes it anew.

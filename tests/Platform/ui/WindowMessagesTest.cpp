@@ -17,8 +17,20 @@ std::vector<UINT>& Log() {
     return log;
 }
 
+// The size type and size of the last WM_SIZE a test window received.
+struct SizeMessage {
+    WPARAM type = 0;
+    int width = 0;
+    int height = 0;
+};
+SizeMessage& LastSize() {
+    static SizeMessage last;
+    return last;
+}
+
 LRESULT Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Log().push_back(message);
+    if (message == WM_SIZE) LastSize() = SizeMessage{wParam, LOWORD(lParam), HIWORD(lParam)};
     if (message == WM_USER) {
         // Re-entrant: a message sent while handling another one.
         return SendMessageA(window, WM_USER + 1, wParam + 1, 0) * 10;
@@ -145,6 +157,48 @@ TEST(WindowMessages, WindowLongsArePointerSizedSlotsAtByteOffsets) {
     DestroyWindow(window);
     EXPECT_EQ(GetWindowLongPtrA(window, 0), 0);
     EXPECT_EQ(GetWindowLongPtrA(platform::CreateWindowRecord(nullptr, 1, 1), 0), 0);  // no extra bytes
+}
+
+TEST(WindowMessages, MaximisingTakesTheScreenAndRestoringGivesTheSizeBack) {
+    TestClass windowClass("MaximiseTestClass");
+    platform::ScopedWindowBackend headless("headless");
+    platform::SetHeadlessScreenSize(800, 600);
+    HWND top = CreateWindowExA(0, "MaximiseTestClass", "", WS_OVERLAPPEDWINDOW, 100, 50, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    const auto windowRect = [top] {
+        RECT rect{};
+        GetWindowRect(top, &rect);
+        return std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom};
+    };
+    for (const int restore : {SW_RESTORE, SW_SHOWNORMAL}) {
+        SCOPED_TRACE(restore);
+        EXPECT_FALSE(ShowWindow(top, SW_SHOWMAXIMIZED));  // it was hidden
+        EXPECT_TRUE(IsWindowVisible(top));
+        EXPECT_TRUE(IsZoomed(top));
+        EXPECT_EQ(windowRect(), (std::vector<LONG>{0, 0, 800, 600}));
+        EXPECT_EQ(LastSize().type, static_cast<WPARAM>(SIZE_MAXIMIZED));
+        EXPECT_EQ(LastSize().width, 800);
+        EXPECT_EQ(LastSize().height, 600);
+
+        // Showing it again, maximised or plainly, changes nothing.
+        Log().clear();
+        ShowWindow(top, SW_SHOWMAXIMIZED);
+        ShowWindow(top, SW_SHOW);
+        EXPECT_TRUE(IsZoomed(top));
+        EXPECT_TRUE(Log().empty());
+
+        EXPECT_TRUE(ShowWindow(top, restore));
+        EXPECT_FALSE(IsZoomed(top));
+        EXPECT_EQ(windowRect(), (std::vector<LONG>{100, 50, 300, 150}));
+        EXPECT_EQ(LastSize().type, static_cast<WPARAM>(SIZE_RESTORED));
+        EXPECT_EQ(LastSize().width, 200);
+        EXPECT_EQ(LastSize().height, 100);
+        ShowWindow(top, SW_HIDE);
+    }
+    platform::SetHeadlessScreenSize(1024, 768);
+    DestroyWindow(top);
+    Drain();
 }
 
 TEST(WindowMessages, ChildWindowsGeometryAndMouseCapture) {

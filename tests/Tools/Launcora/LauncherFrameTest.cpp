@@ -147,6 +147,18 @@ TEST_F(Frame, OnlyARealSizeChangeResizesTheEngine) {
     EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 }
 
+TEST_F(Frame, TheSettingShowsTheFrameMaximisedOverTheScreen) {
+    Launcher().options.maximized = true;
+    SendMessageA(frame_->m_hWnd, WM_COMMAND, kCommandSplashDone, 0);
+    Launcher().options.maximized = false;
+    EXPECT_TRUE(IsWindowVisible(frame_->m_hWnd));
+    EXPECT_TRUE(IsZoomed(frame_->m_hWnd));
+    RECT client{};
+    GetClientRect(frame_->m_hWnd, &client);
+    EXPECT_EQ(client.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(client.bottom, GetSystemMetrics(SM_CYSCREEN));
+}
+
 TEST_F(Frame, MouseReleasesAndTitlesAreHandedOn) {
     SendMessageA(frame_->m_hWnd, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(12, 34));
     MSG msg;
