@@ -228,6 +228,8 @@ HRESULT Connection::Close() {
     return S_OK;
 }
 
+bool Connection::InTransaction() const { return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0; }
+
 std::string Connection::GetJournalMode() {
     if (m_db == nullptr) return {};
     Statement stmt;

@@ -70,6 +70,10 @@ public:
     // The rows of client SQL (Execute's rules), read whole into `recordset`.
     HRESULT OpenClientRecordset(std::string_view sql, Recordset& recordset);
 
+    // Whether a transaction is open (BEGIN without its COMMIT or ROLLBACK,
+    // and not ended by a failure that rolled it back).
+    bool InTransaction() const;
+
     // The records of the last failure of this connection.
     Errors& GetErrors() { return m_errors; }
 

@@ -1,6 +1,8 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -81,6 +83,9 @@ public:
         if (!SendFrame(frame)) Break();
     }
 
+    // The connection keeps the mutex handle open until it goes.
+    void HoldMonitorMutex(HANDLE monitorMutex) { monitorMutex_ = monitorMutex; }
+
     // Whether the connection can still carry calls.  Between calls the
     // server sends nothing, so a socket that has something to read then
     // (its end, or stray bytes) is dead; it counts as broken from now on.
@@ -146,7 +151,7 @@ private:
     }
 
     const int fd_;
-    const HANDLE monitorMutex_;
+    HANDLE monitorMutex_;
     std::mutex io_;  // one call at a time; guards what follows
     bool broken_ = false;
     uint32_t lastCallId_ = 0;
@@ -763,52 +768,91 @@ HRESULT Hello(Connection& connection) {
     return std::get<int32_t>(outs[0]) == protocol::kProtocolVersion ? S_OK : CO_E_SERVER_EXEC_FAILURE;
 }
 
-// Connects to the server, starting it when nobody listens.
+// What a connection attempt found at the socket.
+enum class Reached {
+    kServer,    // a server that answered the hello
+    kNobody,    // nobody listens (no socket file, or a stale one)
+    kGoing,     // a listener that hung up without an answer
+    kRefused,   // a failure to hand to the caller
+};
+
+// Connects to the listener at the path and says hello.  A server killed a
+// moment ago still takes connections until its process is torn down, then
+// drops them unanswered: that is kGoing, not a failure of the start.
+Reached Reach(const std::string& path, std::shared_ptr<Connection>& out, HRESULT& failure) {
+    const int fd = ConnectChecked(path);
+    if (fd == -1) return Reached::kNobody;
+    if (fd == -2) {
+        failure = E_ACCESSDENIED;
+        return Reached::kRefused;
+    }
+    auto connection = std::make_shared<Connection>(fd, nullptr);
+    const HRESULT hr = Hello(*connection);
+    if (hr == kCallFailed) return Reached::kGoing;
+    if (FAILED(hr)) {
+        failure = CO_E_SERVER_EXEC_FAILURE;
+        return Reached::kRefused;
+    }
+    out = std::move(connection);
+    return Reached::kServer;
+}
+
+// How long a listener that hangs up unanswered may take to go away.  One that
+// keeps doing so (a server refusing further connections) fails the start.
+constexpr std::chrono::seconds kGoingWait{5};
+
+// Starts the server under the spawn lock and connects to it.  The program
+// is started only once nobody listens any more: a listener that is going
+// away would make the new server's listen fail.
+HRESULT StartServer(const ClientOptions& options, const std::string& socketPath,
+                    std::shared_ptr<Connection>& connection) {
+    const Clock::time_point deadline = Clock::now() + options.startTimeout;
+    const std::string lockPath = options.spawnLockPath.empty() ? protocol::SpawnLockPath() : options.spawnLockPath;
+    SpawnLock lock;
+    if (lockPath.empty() || !lock.Take(lockPath, deadline, options.retryPause)) return CO_E_SERVER_EXEC_FAILURE;
+    const Clock::time_point goingDeadline = std::min(deadline, Clock::now() + kGoingWait);
+    bool started = false;
+    for (;;) {
+        // Another client may have started the server while this one waited.
+        HRESULT failure = S_OK;
+        const Reached reached = Reach(socketPath, connection, failure);
+        if (reached == Reached::kServer) return S_OK;
+        if (reached == Reached::kRefused) return failure;
+        if (reached == Reached::kNobody && !started) {
+            const std::string program = options.serverProgram.empty()
+                                            ? platform::com::LocalServerProgram(CLSID_ADOEngine)
+                                            : options.serverProgram;
+            if (program.empty()) return REGDB_E_CLASSNOTREG;
+            int32_t pid = 0;
+            if (!platform::com::TrustedServerProgram(program) ||
+                !platform::SpawnDetached(program, {"-Embedding"}, pid)) {
+                return CO_E_SERVER_EXEC_FAILURE;
+            }
+            started = true;
+        } else if (reached == Reached::kGoing && !started && Clock::now() >= goingDeadline) {
+            return CO_E_SERVER_EXEC_FAILURE;
+        }
+        if (Clock::now() >= deadline) return CO_E_SERVER_EXEC_FAILURE;
+        std::this_thread::sleep_for(options.retryPause);
+    }
+}
+
+// Connects to the server, starting it when nobody answers.
 HRESULT OpenConnection(const ClientOptions& options, std::shared_ptr<Connection>& out) {
     const std::string socketPath = options.socketPath.empty() ? protocol::SocketPath() : options.socketPath;
     if (socketPath.empty()) return CO_E_SERVER_EXEC_FAILURE;
     // The monitor mutex first, so that a server started now finds it.
     HANDLE monitor = options.holdMonitorMutex ? CreateMutexA(nullptr, FALSE, kMonitorMutex) : nullptr;
 
-    int fd = ConnectChecked(socketPath);
-    if (fd == -1) {
-        const Clock::time_point deadline = Clock::now() + options.startTimeout;
-        const std::string lockPath = options.spawnLockPath.empty() ? protocol::SpawnLockPath() : options.spawnLockPath;
-        SpawnLock lock;
-        if (lockPath.empty() || !lock.Take(lockPath, deadline, options.retryPause)) {
-            if (monitor) CloseHandle(monitor);
-            return CO_E_SERVER_EXEC_FAILURE;
-        }
-        // Another client may have started the server while this one waited.
-        fd = ConnectChecked(socketPath);
-        if (fd == -1) {
-            const std::string program = options.serverProgram.empty()
-                                            ? platform::com::LocalServerProgram(CLSID_ADOEngine)
-                                            : options.serverProgram;
-            int32_t pid = 0;
-            HRESULT failure = S_OK;
-            if (program.empty()) {
-                failure = REGDB_E_CLASSNOTREG;
-            } else if (!platform::com::TrustedServerProgram(program) ||
-                       !platform::SpawnDetached(program, {"-Embedding"}, pid)) {
-                failure = CO_E_SERVER_EXEC_FAILURE;
-            }
-            if (FAILED(failure)) {
-                if (monitor) CloseHandle(monitor);
-                return failure;
-            }
-            while ((fd = ConnectChecked(socketPath)) == -1 && Clock::now() < deadline) {
-                std::this_thread::sleep_for(options.retryPause);
-            }
-        }
-    }
-    if (fd < 0) {
+    std::shared_ptr<Connection> connection;
+    HRESULT hr = S_OK;
+    const Reached reached = Reach(socketPath, connection, hr);
+    if (reached == Reached::kNobody || reached == Reached::kGoing) hr = StartServer(options, socketPath, connection);
+    if (FAILED(hr)) {
         if (monitor) CloseHandle(monitor);
-        return fd == -2 ? E_ACCESSDENIED : CO_E_SERVER_EXEC_FAILURE;
+        return hr;
     }
-    auto connection = std::make_shared<Connection>(fd, monitor);
-    const HRESULT hr = Hello(*connection);
-    if (FAILED(hr)) return hr == CO_E_SERVER_EXEC_FAILURE ? hr : CO_E_SERVER_EXEC_FAILURE;
+    connection->HoldMonitorMutex(monitor);
     out = std::move(connection);
     return S_OK;
 }

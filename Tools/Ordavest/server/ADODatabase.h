@@ -130,9 +130,10 @@ public:
     // ---- chunked table copy (ADODatabaseQuantum.cpp) ----
     // Records are written (without journal) into a staging table
     // "<destination>Quant" through the staging query, which holds its lock;
-    // each NextQuantum moves the staged chunk into the destination and
-    // empties the staging table in one transaction (the moved flag is set
-    // after its commit); FinishQuantum moves the rest and drops the staging
+    // the staged writes of a chunk are one transaction with its move into
+    // the destination and the emptying of the staging table: each
+    // NextQuantum commits it (the moved flag is set after the commit) and
+    // opens the next; FinishQuantum moves the rest and drops the staging
     // table.  StartQuantum answers E_UNEXPECTED when the staging table
     // cannot be made or shaped.
     HRESULT StartQuantum(CADOTable* destination, const TableStructure& structure, IADOTable** ppStaging,
@@ -204,4 +205,15 @@ private:
     uint64_t m_nDevice = 0;
     uint64_t m_nFileNumber = 0;
     TraceLog m_log{1};
+
+    // ---- chunked table copy: the open chunk's transaction ----
+    // Begins the transaction of the next chunk's staged writes.
+    void BeginChunk();
+    // Whether a chunk's transaction was opened and ended without a commit
+    // of the copy (a failed write rolled it back): its staged rows are gone.
+    bool ChunkLost() const;
+    // Commits the open chunk's transaction; a failure rolls it back.
+    HRESULT CommitChunk();
+    bool m_bChunkOpen = false;
+    // ---- end of the open chunk's transaction ----
 };

@@ -59,10 +59,47 @@ static HRESULT OpenStagingQuery(TraceLog& log, const char* call, IADOTable* stag
     return S_OK;
 }
 
+// The staged writes of a chunk are one transaction, committed with the
+// chunk's move: a commit per staged record would cost far more than the
+// move.  The staged rows are not in the destination before the move in any
+// case, so a killed server loses nothing the copy had recorded as moved.
+void CADODatabase::BeginChunk() {
+    m_bChunkOpen = false;
+    if (!m_pConnection || m_pConnection->InTransaction()) return;
+    // IMMEDIATE: the write lock is taken now, so no staged write fails for
+    // another process's lock in the middle of the chunk.
+    if (SUCCEEDED(m_pConnection->ExecuteBound("BEGIN IMMEDIATE", {}))) {
+        m_bChunkOpen = true;
+    } else {
+        // The copy goes on with a commit per staged write.
+        m_log.Write(-1, "ERROR - the chunk's transaction could not begin");
+    }
+}
+
+bool CADODatabase::ChunkLost() const { return m_bChunkOpen && !(m_pConnection && m_pConnection->InTransaction()); }
+
+HRESULT CADODatabase::CommitChunk() {
+    if (!m_bChunkOpen) return S_OK;
+    m_bChunkOpen = false;
+    if (!m_pConnection || !m_pConnection->InTransaction()) return E_FAIL;
+    const HRESULT hr = m_pConnection->ExecuteBound("COMMIT", {});
+    if (FAILED(hr)) {
+        ado::Errors kept = m_pConnection->GetErrors();
+        if (m_pConnection->InTransaction()) m_pConnection->ExecuteBound("ROLLBACK", {});
+        m_pConnection->GetErrors() = kept;
+    }
+    return hr;
+}
+
 HRESULT CADODatabase::StartQuantum(CADOTable* destination, const TableStructure& structure, IADOTable** ppStaging,
                                    IADOQuery** ppQuery, IADOTable* statementTable) {
     if (destination == nullptr || ppStaging == nullptr || ppQuery == nullptr || !m_pConnection) return E_FAIL;
     try {
+        // The chunk of an abandoned copy is dropped with it.
+        if (m_bChunkOpen) {
+            m_bChunkOpen = false;
+            if (m_pConnection->InTransaction()) m_pConnection->ExecuteBound("ROLLBACK", {});
+        }
         const std::string staging = StagingName(destination);
         // A staging table left by an interrupted copy goes first.
         ado::Tables tables;
@@ -84,7 +121,9 @@ HRESULT CADODatabase::StartQuantum(CADOTable* destination, const TableStructure&
             m_log.Format(-1, "%s in StartQuantum - (*pipNewTab)->MakeStructure()", Kind(false));
             return E_UNEXPECTED;
         }
-        return OpenStagingQuery(m_log, "StartQuantum", *ppStaging, ppQuery);
+        hr = OpenStagingQuery(m_log, "StartQuantum", *ppStaging, ppQuery);
+        if (SUCCEEDED(hr)) BeginChunk();
+        return hr;
     } catch (...) {
         m_log.Write(-1, "EXCEPTION in StartQuantum");
         return E_FAIL;
@@ -99,6 +138,8 @@ HRESULT CADODatabase::NextQuantum(CADOTable* destination, const TableStructure& 
         bool exception = false;
         HRESULT hr = InsertIntoTable(*ppStaging, Text(destination->TableName()), structure.m_fields, &exception);
         if (FAILED(hr)) {
+            // The staged rows stay in the staging table, as they were written.
+            CommitChunk();
             m_log.Format(-1, "%s in NextQuantum - InsertIntoTable(%s)", Kind(exception), Text(destination->TableName()));
             return E_FAIL;
         }
@@ -113,7 +154,9 @@ HRESULT CADODatabase::NextQuantum(CADOTable* destination, const TableStructure& 
             (*ppQuery)->Release();
             *ppQuery = nullptr;
         }
-        return OpenStagingQuery(m_log, "NextQuantum", *ppStaging, ppQuery);
+        hr = OpenStagingQuery(m_log, "NextQuantum", *ppStaging, ppQuery);
+        if (SUCCEEDED(hr)) BeginChunk();
+        return hr;
     } catch (...) {
         m_log.Write(-1, "EXCEPTION in NextQuantum");
         return E_FAIL;
@@ -126,16 +169,20 @@ HRESULT CADODatabase::FinishQuantum(CADOTable* destination, const TableStructure
     if (destination == nullptr || ppStaging == nullptr || *ppStaging == nullptr || ppQuery == nullptr) return E_FAIL;
     try {
         const std::string staging = StagingName(destination);
-        if (CountRecords(staging.c_str()) != 0) {
+        if (ChunkLost() || CountRecords(staging.c_str()) != 0) {
             bool exception = false;
             const HRESULT hr =
                 InsertIntoTable(*ppStaging, Text(destination->TableName()), structure.m_fields, &exception);
             if (FAILED(hr)) {
+                CommitChunk();  // the staged rows stay, as in NextQuantum
                 m_log.Format(-1, "%s in FinishQuantum - InsertIntoTable(%s)", Kind(exception),
                              Text(destination->TableName()));
                 return E_FAIL;
             }
             if (TableInfo* info = GetTableInfo(Text(destination->TableName())); info != nullptr) info->SetNextID(-1);
+        } else if (FAILED(CommitChunk())) {
+            m_log.Format(-1, "%s in FinishQuantum - InsertIntoTable(%s)", Kind(false), Text(destination->TableName()));
+            return E_FAIL;
         }
         if (pbMoved != nullptr) *pbMoved = true;
         // Each clean-up step runs even when the one before failed.
@@ -190,8 +237,16 @@ HRESULT CADODatabase::InsertIntoTable(IADOTable* staging, const char* destinatio
                                " from [" + stagingName + "]";
     const std::string empty = "delete from [" + stagingName + "]";
 
-    // The move and the emptying are one transaction: a chunk reaches the
-    // destination exactly once.  They are journaled after the commit.
+    // A chunk whose transaction a failed staged write rolled back has lost
+    // rows the copy was told were staged: it is not moved.
+    if (ChunkLost()) {
+        m_bChunkOpen = false;
+        m_log.Format(-1, "ERROR - the staged rows of %s were rolled back", stagingName.c_str());
+        return E_FAIL;
+    }
+    // The move and the emptying are one transaction with the chunk's staged
+    // writes: a chunk reaches the destination exactly once.  They are
+    // journaled after the commit.
     hr = m_pConnection->ExecuteBound("SAVEPOINT chunk_move", {});
     if (SUCCEEDED(hr)) {
         hr = m_pConnection->Execute(insert);
@@ -200,6 +255,8 @@ HRESULT CADODatabase::InsertIntoTable(IADOTable* staging, const char* destinatio
         if (FAILED(hr)) RollBack(*m_pConnection);
     }
     if (SUCCEEDED(hr)) {
+        hr = CommitChunk();
+        if (FAILED(hr)) return hr;
         WriteJournal(Text(JournalSqlEntry(insert.c_str())));
         WriteJournal(Text(JournalSqlEntry(empty.c_str())));
         return S_OK;
@@ -240,8 +297,10 @@ HRESULT CADODatabase::InsertIntoTable(IADOTable* staging, const char* destinatio
                 }
             }
             // What could be copied is in the destination: the staging table
-            // is emptied as after a move.
-            if (SUCCEEDED(m_pConnection->Execute(empty))) WriteJournal(Text(JournalSqlEntry(empty.c_str())));
+            // is emptied as after a move, in the chunk's transaction.
+            const bool emptied = SUCCEEDED(m_pConnection->Execute(empty));
+            hr = CommitChunk();
+            if (SUCCEEDED(hr) && emptied) WriteJournal(Text(JournalSqlEntry(empty.c_str())));
         }
     } catch (...) {
         if (pbException != nullptr) *pbException = true;

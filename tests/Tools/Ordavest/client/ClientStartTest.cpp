@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 #include <string>
 
 #include "Platform/com/ClassRegistry.h"
@@ -15,6 +17,7 @@
 #include "Platform/com/LocalServer.h"
 #include "Platform/kernel/FileLock.h"
 #include "Platform/kernel/NativeFile.h"
+#include "Platform/kernel/UnixSocket.h"
 #include "Platform/registry/Registry.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
@@ -152,6 +155,64 @@ TEST_F(ClientStartTest, WaitsForAnotherStarterAndRetriesFirst) {
     ASSERT_EQ(hr, S_OK);
     engine->Release();
     EXPECT_FALSE(ScriptRan());
+}
+
+// A server killed a moment ago still takes connections until its process
+// is torn down, then drops them unanswered; the client waits for it to go,
+// starts the program, and connects to the new server.
+TEST_F(ClientStartTest, ListenerThatHangsUpIsReplacedByANewServer) {
+    RegisterScript();
+    client::ClientOptions options;
+    options.socketPath = folder_ / "server";
+    options.spawnLockPath = folder_ / "spawn.lock";
+
+    int dying = platform::ListenUnixSocket(options.socketPath, 8);  // never accepts
+    ASSERT_GE(dying, 0);
+    auto created = std::async(std::launch::async, [&] {
+        IADOEngine* engine = nullptr;
+        const HRESULT hr =
+            client::CreateServerObject(CLSID_ADOEngine, IID_IADOEngine, reinterpret_cast<void**>(&engine), options);
+        return std::make_pair(hr, engine);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(ScriptRan());
+    platform::CloseSocket(dying);  // the waiting connection is reset; the socket file stays
+
+    ASSERT_TRUE(WaitForScript());
+    FakeServer server(options.socketPath, [](const protocol::Request&) { return Answer{S_OK}; });
+    ASSERT_TRUE(server.Start());
+    auto [hr, engine] = created.get();
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(engine->AddInstance(), S_OK);
+    engine->Release();
+}
+
+// A listener that lives on but hangs up on every connection (a full server)
+// fails the start after a bounded wait; no second server is started.
+TEST_F(ClientStartTest, ListenerThatKeepsHangingUpFailsTheStart) {
+    RegisterScript();
+    client::ClientOptions options;
+    options.socketPath = folder_ / "server";
+    options.spawnLockPath = folder_ / "spawn.lock";
+
+    const int listener = platform::ListenUnixSocket(options.socketPath, 8);
+    ASSERT_GE(listener, 0);
+    std::atomic<bool> stop{false};
+    std::thread refuser([&] {
+        while (!stop) {
+            platform::SocketWait wait{listener, platform::kSocketReadable};
+            if (platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(10)) > 0)
+                platform::CloseSocket(platform::AcceptUnixSocket(listener));
+        }
+    });
+    void* out = &out;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client::CreateServerObject(CLSID_ADOEngine, IID_IUnknown, &out, options), CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_FALSE(ScriptRan());
+    stop = true;
+    refuser.join();
+    platform::CloseSocket(listener);
 }
 
 }  // namespace

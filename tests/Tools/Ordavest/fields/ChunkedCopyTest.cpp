@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoConnection.h"
@@ -160,6 +161,56 @@ TEST_F(ChunkedCopyTest, AFailedMoveFallsBackToRecordByRecord) {
     EXPECT_EQ(size, 2);
     check->Release();
     EXPECT_EQ(database_->FinishQuantum(destination_, structure_, &staging_, &query_, &moved), S_OK);
+}
+
+// The staged writes of a chunk share one transaction: a write that fails in
+// the middle of the chunk loses none of the rows staged before or after it,
+// and a chunk whose transaction ended under the copy is not reported moved.
+TEST_F(ChunkedCopyTest, AFailedStagedWriteKeepsTheChunksOtherRows) {
+    EXPECT_EQ(database_->StartQuantum(destination_, structure_, &staging_, &query_, destination_), S_OK);
+    Stage(1);
+    Stage(2);
+    CADOQuery* query = static_cast<CADOQuery*>(query_);
+    ASSERT_EQ(query->NewRecord(false), S_OK);
+    ASSERT_EQ(query_->SetLongData(Text("$ID$"), 2), S_OK);  // taken: the write fails
+    EXPECT_EQ(query->WriteBufferInternal(false), E_FAIL);
+    Stage(10);  // the failed record stays under the id NewRecord gave it
+    bool moved = false;
+    EXPECT_EQ(database_->NextQuantum(destination_, structure_, &staging_, &query_, &moved), S_OK);
+    EXPECT_TRUE(moved);
+    IADOQuery* check = nullptr;
+    ASSERT_EQ(destination_->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &check), S_OK);
+    for (LONG id : {1, 2, 10}) {
+        ASSERT_EQ(check->SeekLong(id), S_OK) << id;
+        LONG size = 0;
+        EXPECT_EQ(check->GetLongData(Text("Size"), &size), S_OK);
+        EXPECT_EQ(size, id * 2);
+    }
+    check->Release();
+    EXPECT_EQ(database_->FinishQuantum(destination_, structure_, &staging_, &query_, &moved), S_OK);
+}
+
+TEST_F(ChunkedCopyTest, AChunkRolledBackUnderTheCopyIsNotMoved) {
+    EXPECT_EQ(database_->StartQuantum(destination_, structure_, &staging_, &query_, destination_), S_OK);
+    Stage(1);
+    // What a failure that rolls the whole transaction back leaves behind.
+    ASSERT_EQ(database_->Connection()->ExecuteBound("ROLLBACK", {}), S_OK);
+    Stage(2);
+    bool moved = true;
+    EXPECT_EQ(database_->NextQuantum(destination_, structure_, &staging_, &query_, &moved), E_FAIL);
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(database_->CountRecords("Img"), 0);
+    EXPECT_FALSE(database_->Connection()->InTransaction());
+
+    // The copy is abandoned and started again: it runs as usual.
+    query_->Release();
+    query_ = nullptr;
+    staging_->Release();
+    staging_ = nullptr;
+    EXPECT_EQ(Copy(130), std::vector<long>{128});
+    EXPECT_EQ(database_->FinishQuantum(destination_, structure_, &staging_, &query_, &moved), S_OK);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(database_->CountRecords("Img"), 130);
 }
 
 }  // namespace

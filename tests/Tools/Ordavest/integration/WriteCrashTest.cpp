@@ -38,16 +38,9 @@ struct Client {
     IADODatabase* database = nullptr;
 
     explicit Client(const std::string& path) {
-        // Right after a kill the activation now and then answers
-        // CO_E_SERVER_EXEC_FAILURE (the library's start of a new server):
-        // it is tried again, at most three times.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            ordavest::client::ForgetCurrentConnection();
-            created = CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
-                                       reinterpret_cast<void**>(&engine));
-            if (created != CO_E_SERVER_EXEC_FAILURE) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
+        ordavest::client::ForgetCurrentConnection();
+        created = CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
+                                   reinterpret_cast<void**>(&engine));
         if (created != S_OK) return;
         opened = engine->OpenDatabase(Text(path), &database);
         if (opened != S_OK) {
