@@ -257,8 +257,8 @@ HRESULT CADODatabase::InsertIntoTable(IADOTable* staging, const char* destinatio
     if (SUCCEEDED(hr)) {
         hr = CommitChunk();
         if (FAILED(hr)) return hr;
-        WriteJournal(Text(JournalSqlEntry(insert.c_str())));
-        WriteJournal(Text(JournalSqlEntry(empty.c_str())));
+        const WyString entries[] = {JournalSqlEntry(insert.c_str()), JournalSqlEntry(empty.c_str())};
+        WriteJournal(entries);
         return S_OK;
     }
     m_error.AddProviderErrors(m_pConnection->GetErrors());
