@@ -1405,6 +1405,26 @@ HRESULT RecordCursor::CancelUpdate() {
     return S_OK;
 }
 
+RecordCursor::PositionMark RecordCursor::MarkPosition() const {
+    return {m_bof,          m_eof,       m_hasRow, m_rowDeleted, m_block, m_rowIndex, m_positionKey, m_positionDetached,
+            m_rowGeneration, m_chunkSize};
+}
+
+void RecordCursor::ReturnToMark(PositionMark mark) {
+    m_editing = Editing::None;
+    m_edits.clear();
+    m_bof = mark.bof;
+    m_eof = mark.eof;
+    m_hasRow = mark.hasRow;
+    m_rowDeleted = mark.rowDeleted;
+    m_block = std::move(mark.block);
+    m_rowIndex = mark.rowIndex;
+    m_positionKey = std::move(mark.positionKey);
+    m_positionDetached = mark.positionDetached;
+    m_rowGeneration = mark.rowGeneration;
+    m_chunkSize = mark.chunkSize;
+}
+
 HRESULT RecordCursor::Delete() {
     HRESULT hr = CheckOpen();
     if (FAILED(hr)) return hr;

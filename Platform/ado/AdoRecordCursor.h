@@ -226,6 +226,25 @@ public:
     struct Level;
     struct Statements;
 
+    // The position with the rows read after it, to return to later as if
+    // the cursor had not moved meanwhile (a read-ahead that is given up).
+    // Taken without pending edits; changes made meanwhile are seen as after
+    // any move, by the write generation.
+    struct PositionMark {
+        bool bof = true;
+        bool eof = true;
+        bool hasRow = false;
+        bool rowDeleted = false;
+        std::shared_ptr<Block> block;
+        std::size_t rowIndex = 0;
+        std::vector<FieldValue> positionKey;
+        bool positionDetached = false;
+        uint64_t rowGeneration = 0;
+        std::size_t chunkSize = 0;
+    };
+    PositionMark MarkPosition() const;
+    void ReturnToMark(PositionMark mark);
+
 private:
     HRESULT Fail(HRESULT number, std::string_view description);
     HRESULT FailSqlite(int resultCode);

@@ -113,6 +113,20 @@ WalkFixture& Fixture() {
     return fixture;
 }
 
+// The peers' own read-only connection, with the layer's collation.  The
+// server of the runs before may still hold the file for a moment: the
+// peer waits for it rather than timing empty reads (which would make the
+// benchmark plan a huge number of iterations).
+sqlite3* OpenPeer(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        ado::RegisterTextCollation(db) != SQLITE_OK || sqlite3_busy_timeout(db, 10000) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
 void BM_Walk_Ordavest(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
     if (!fixture.ready) {
@@ -169,11 +183,9 @@ void BM_Walk_SqliteStep(benchmark::State& state) {
         state.SkipWithError("no database");
         return;
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(fixture.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        ado::RegisterTextCollation(db) != SQLITE_OK) {
+    sqlite3* db = OpenPeer(fixture.path);
+    if (db == nullptr) {
         state.SkipWithError("cannot open");
-        sqlite3_close(db);
         return;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -191,7 +203,10 @@ void BM_Walk_SqliteStep(benchmark::State& state) {
             SysFreeString(text);
             ++count;
         }
-        sqlite3_reset(stmt);
+        if (sqlite3_reset(stmt) != SQLITE_OK || count != kRecords) {
+            state.SkipWithError("short walk");
+            break;
+        }
         benchmark::DoNotOptimize(sum);
         records += count;
     }
@@ -265,11 +280,9 @@ BENCHMARK(BM_Range_Ordavest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Range_SqliteBetween(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
-    sqlite3* db = nullptr;
-    if (!fixture.ready || sqlite3_open_v2(fixture.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        ado::RegisterTextCollation(db) != SQLITE_OK) {
+    sqlite3* db = fixture.ready ? OpenPeer(fixture.path) : nullptr;
+    if (db == nullptr) {
         state.SkipWithError("cannot open");
-        sqlite3_close(db);
         return;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -287,7 +300,10 @@ void BM_Range_SqliteBetween(benchmark::State& state) {
             SysFreeString(text);
             ++records;
         }
-        sqlite3_reset(stmt);
+        if (sqlite3_reset(stmt) != SQLITE_OK) {
+            state.SkipWithError("read failed");
+            break;
+        }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(records);
@@ -332,14 +348,19 @@ BENCHMARK(BM_SeekLong_Ordavest)->UseRealTime();
 
 void BM_SeekLong_SqliteLookup(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
-    sqlite3* db = nullptr;
-    if (!fixture.ready || sqlite3_open_v2(fixture.path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3* db = fixture.ready ? OpenPeer(fixture.path) : nullptr;
+    if (db == nullptr) {
         state.SkipWithError("cannot open");
-        sqlite3_close(db);
         return;
     }
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT \"A\" FROM \"Rera\" WHERE \"$ID$\" = ?", -1, &stmt, nullptr);
+    // The schema's indexes name the layer's collation: without it nothing
+    // prepares, and the loop would time calls on a null statement.
+    if (sqlite3_prepare_v2(db, "SELECT \"A\" FROM \"Rera\" WHERE \"$ID$\" = ?", -1, &stmt, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot prepare");
+        sqlite3_close(db);
+        return;
+    }
     const std::vector<LONG> ids = RandomIds();
     std::size_t next = 0;
     for (auto _ : state) {

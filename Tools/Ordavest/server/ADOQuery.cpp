@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "Platform/text/Cp1252.h"
@@ -116,6 +117,8 @@ void CADOQuery::SetIndexFields(const std::array<std::string, 4>& columns, const 
 
 CADOQuery::~CADOQuery() {
     try {
+        StopWaitingToPrepare();
+        DropPrepared();
         m_reader.reset();
         if (m_pTableInfo != nullptr) {
             m_pTableInfo->ReleaseLocksOf(this);
@@ -139,6 +142,8 @@ CADOQuery::~CADOQuery() {
 }
 
 void CADOQuery::DetachTableInfo() {
+    StopWaitingToPrepare();
+    m_prepared.reset();
     m_pTableInfo = nullptr;
     m_reader.reset();
     if (m_cursor) m_cursor->Close();
@@ -584,7 +589,7 @@ HRESULT CADOQuery::StandOn(LONG standOn) {
     return hr;
 }
 
-HRESULT CADOQuery::FillBlock(std::string* block) {
+HRESULT CADOQuery::FillBlock(std::string* block, size_t mostBytes) {
     // The values go straight from the cursor's rows into the reply: text is
     // converted only when it holds more than ASCII.
     m_cursor->GetFieldNames(m_aheadFields);
@@ -593,7 +598,7 @@ HRESULT CADOQuery::FillBlock(std::string* block) {
     const long fieldCount = static_cast<long>(m_aheadFields.size());
     auto record = [&](HRESULT hr) {
         const ordavest::CursorPosition position = m_cursor->GetPosition();
-        m_ahead.push_back({position, m_nLastExamined});
+        m_ahead.push_back({position, m_nLastExamined, SUCCEEDED(hr)});
         if (FAILED(hr)) {
             writer.Entry(hr, 0);
             return;
@@ -630,10 +635,8 @@ HRESULT CADOQuery::FillBlock(std::string* block) {
     };
     m_ahead.clear();
     record(S_OK);
-    // Blocks stay well below a frame's limit.
-    constexpr size_t kMostBytes = 4u * 1024 * 1024;
     m_bDeferMaxFiltered = true;
-    for (int i = 0; i < m_nAheadSize && writer.Size() < kMostBytes; ++i) {
+    for (int i = 0; i < m_nAheadSize && writer.Size() < mostBytes; ++i) {
         const HRESULT hr = Next();
         record(hr);
         if (FAILED(hr)) break;
@@ -643,28 +646,140 @@ HRESULT CADOQuery::FillBlock(std::string* block) {
     return S_OK;
 }
 
+// Blocks handed out at a call stay well below a frame's limit.
+constexpr size_t kMostBlockBytes = 4u * 1024 * 1024;
+
 HRESULT CADOQuery::FirstAhead(LONG standOn, std::string* block) {
     if (block == nullptr) return E_POINTER;
     block->clear();
+    DropPrepared();
     HRESULT hr = StandOn(standOn);
     if (FAILED(hr)) return hr;
     hr = First();
     if (hr != S_OK) return hr;
     m_nAheadSize = kFirstAhead;
-    return FillBlock(block);
+    hr = FillBlock(block, kMostBlockBytes);
+    WaitToPrepare();
+    return hr;
 }
 
 HRESULT CADOQuery::NextAhead(LONG standOn, std::string* block) {
     if (block == nullptr) return E_POINTER;
     block->clear();
+    HRESULT hr = S_OK;
+    if (TakePrepared(standOn, block, hr)) {
+        WaitToPrepare();
+        return hr;
+    }
     const bool walking = standOn >= 0 && !m_ahead.empty() && static_cast<size_t>(standOn) + 1 == m_ahead.size();
-    HRESULT hr = StandOn(standOn);
+    hr = StandOn(standOn);
     if (FAILED(hr)) return hr;
     hr = Next();
     if (hr != S_OK) return hr;
     // A walk that used its whole block gets a larger one.
     m_nAheadSize = walking ? std::min(m_nAheadSize * 2, kMostAhead) : kFirstAhead;
-    return FillBlock(block);
+    hr = FillBlock(block, kMostBlockBytes);
+    WaitToPrepare();
+    return hr;
+}
+
+// ---- walk pipelining ----
+
+namespace {
+
+// The queries waiting to prepare, oldest first.
+std::mutex g_toPrepareMutex;
+std::vector<CADOQuery*> g_toPrepare;
+
+}  // namespace
+
+void CADOQuery::WaitToPrepare() {
+    if (m_ahead.empty() || !m_ahead.back().record) return;
+    std::lock_guard lock(g_toPrepareMutex);
+    if (std::find(g_toPrepare.begin(), g_toPrepare.end(), this) == g_toPrepare.end()) g_toPrepare.push_back(this);
+}
+
+void CADOQuery::StopWaitingToPrepare() {
+    std::lock_guard lock(g_toPrepareMutex);
+    std::erase(g_toPrepare, this);
+}
+
+CADOQuery* CADOQuery::NextToPrepare() {
+    std::lock_guard lock(g_toPrepareMutex);
+    return g_toPrepare.empty() ? nullptr : g_toPrepare.front();
+}
+
+void CADOQuery::PrepareAhead() {
+    StopWaitingToPrepare();
+    if (m_prepared || !m_cursor || m_pTableInfo == nullptr || m_ahead.empty() || !m_ahead.back().record ||
+        m_bRecordEdited || m_cursor->HasPendingEdit())
+        return;
+    // What NextAhead from the last entry does, the cursor standing there
+    // already, with every count of MaxFiltered kept back.
+    auto prepared = std::make_unique<PreparedAhead>();
+    prepared->back = m_cursor->Mark();
+    prepared->lastExamined = m_nLastExamined;
+    prepared->standsOnDeleted = m_bStandsOnDeleted;
+    prepared->recordEdited = m_bRecordEdited;
+    std::vector<AheadEntry> handedOut = std::move(m_ahead);
+    m_ahead.clear();
+    const int handedOutSize = m_nAheadSize;
+    try {
+        m_nLastExamined = 0;
+        m_bDeferMaxFiltered = true;
+        prepared->hr = Next();
+        m_bDeferMaxFiltered = false;
+        prepared->firstExamined = m_nLastExamined;
+        prepared->generation = ordavest::WriteGeneration();
+        prepared->aheadSize = std::min(m_nAheadSize * 2, kMostAhead);
+        if (prepared->hr == S_OK) {
+            m_nAheadSize = prepared->aheadSize;
+            FillBlock(&prepared->bytes, kMostPreparedBytes);
+            m_nAheadSize = handedOutSize;
+        }
+    } catch (...) {
+        // Nothing was prepared: the query is as the handed-out block left it.
+        TraceLog::sf_LogException(__LINE__, __FILE__);
+        m_bDeferMaxFiltered = false;
+        m_nAheadSize = handedOutSize;
+        m_ahead = std::move(handedOut);
+        m_prepared = std::move(prepared);
+        DropPrepared();
+        return;
+    }
+    prepared->ahead = std::move(m_ahead);
+    m_ahead = std::move(handedOut);
+    m_prepared = std::move(prepared);
+}
+
+void CADOQuery::DropPrepared() {
+    if (!m_prepared) return;
+    std::unique_ptr<PreparedAhead> prepared = std::move(m_prepared);
+    if (!m_cursor) return;
+    m_cursor->ReturnTo(*prepared->back);
+    m_reader.reset();
+    m_nLastExamined = prepared->lastExamined;
+    m_bStandsOnDeleted = prepared->standsOnDeleted;
+    m_bRecordEdited = prepared->recordEdited;
+}
+
+bool CADOQuery::TakePrepared(LONG standOn, std::string* block, HRESULT& hr) {
+    if (!m_prepared) return false;
+    if (standOn < 0 || static_cast<size_t>(standOn) + 1 != m_ahead.size() || !Usable() ||
+        m_prepared->generation != ordavest::WriteGeneration()) {
+        DropPrepared();
+        return false;
+    }
+    // The entries the client used count now, then the prepared call's own.
+    for (LONG i = 1; i <= standOn; ++i)
+        if (m_ahead[i].examined > s_nMaxFiltered) s_nMaxFiltered = m_ahead[i].examined;
+    if (m_prepared->firstExamined > s_nMaxFiltered) s_nMaxFiltered = m_prepared->firstExamined;
+    std::unique_ptr<PreparedAhead> prepared = std::move(m_prepared);
+    m_ahead = std::move(prepared->ahead);
+    if (prepared->hr == S_OK) m_nAheadSize = prepared->aheadSize;
+    block->swap(prepared->bytes);
+    hr = prepared->hr;
+    return true;
 }
 
 HRESULT CADOQuery::GetQueryObject(void** ppObject) {

@@ -10,9 +10,11 @@
 // GetErrorText, GetMaxFiltered and SetMaxFiltered answers E_FAIL and
 // touches nothing.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Interfaces/Ordavest.h"
 #include "Tools/Ordavest/server/ADODatabase.h"
@@ -81,6 +83,23 @@ public:
     static constexpr int kFirstAhead = 16;
     static constexpr int kMostAhead = 1024;
 
+    // Walk pipelining.  After a block whose last entry is a record, the
+    // query waits to prepare what a NextAhead from that last entry would
+    // answer; the server runs PrepareAhead while no request waits.  The
+    // next NextAhead from the last entry, at the same write generation,
+    // takes the prepared answer; any other call of the query gives it up
+    // first (DropPrepared), returning the cursor to where the handed-out
+    // block left it.  The counts of MaxFiltered apply only as the prepared
+    // entries are used, as on the normal path.
+    void PrepareAhead();
+    void DropPrepared();
+    // The next query waiting to prepare (not held), or null; the server's
+    // thread only.
+    static CADOQuery* NextToPrepare();
+    // A prepared block stops growing past this size, so that the calls of
+    // other clients wait behind one short fill at most.
+    static constexpr size_t kMostPreparedBytes = 1024 * 1024;
+
     // Record writing with the change journal on or off: the interface's
     // NewRecord and WriteBufferInternal journal; the chunked table copy and
     // the repair write without.
@@ -118,12 +137,30 @@ private:
     HRESULT GetData(BSTR bstrFieldName, platform::ado::FieldValue& value);
     HRESULT SetData(const std::string& field, const platform::ado::FieldValue& value);
     void ClearBounds();
-    HRESULT FillBlock(std::string* block);
+    HRESULT FillBlock(std::string* block, size_t mostBytes);
     // The state a block entry leaves the query in.
     struct AheadEntry {
         ordavest::CursorPosition position;
         LONG examined = 0;
+        bool record = false;  // the entry's call succeeded
     };
+    // The answer of a NextAhead from the last entry, computed beforehand,
+    // and the query's state before it.
+    struct PreparedAhead {
+        HRESULT hr = S_OK;
+        std::string bytes;
+        std::vector<AheadEntry> ahead;
+        uint64_t generation = 0;
+        int aheadSize = 0;
+        LONG firstExamined = 0;
+        std::unique_ptr<ordavest::CursorMark> back;
+        LONG lastExamined = 0;
+        bool standsOnDeleted = false;
+        bool recordEdited = false;
+    };
+    bool TakePrepared(LONG standOn, std::string* block, HRESULT& hr);
+    void WaitToPrepare();
+    void StopWaitingToPrepare();
     const char* TableName() const;
     // Record writing (ADOQueryWriting.cpp).
     HRESULT CancelUpdate();
@@ -161,6 +198,7 @@ private:
     // The client stands on a block's record that was deleted meanwhile.
     bool m_bStandsOnDeleted = false;
     LONG m_nLastExamined = 0;
+    std::unique_ptr<PreparedAhead> m_prepared;
     // While WriteBuffer's transaction is open, its journal entries wait here.
     std::vector<WyString>* m_pDeferredJournal = nullptr;
 };

@@ -317,6 +317,8 @@ using protocol::kEngine;
 using protocol::kQuery;
 using protocol::kTable;
 
+constexpr uint16_t kNextAheadSlot = 41;
+
 const Binding kBindings[] = {
     Bind<&IADOEngine::OpenDatabase>(kEngine, 7),
     Bind<&IADOEngine::CreateDatabase>(kEngine, 8),
@@ -387,7 +389,7 @@ const Binding kBindings[] = {
     Bind<&IADOQuery::WriteBufferInternal>(kQuery, 38),
     Bind<&IADOQuery::SetLogReadFailuresMode>(kQuery, 39),
     Bind<&CADOQuery::FirstAhead>(kQuery, 40),
-    Bind<&CADOQuery::NextAhead>(kQuery, 41),
+    Bind<&CADOQuery::NextAhead>(kQuery, kNextAheadSlot),
     Bind<&CADOQuery::StandOn>(kQuery, 42),
 };
 
@@ -484,9 +486,18 @@ void DispatchRequest(HandleTable& table, bool& helloDone, const protocol::Reques
     // The call holds its object: a release that a drain serves meanwhile
     // must not end it under the running method.
     IUnknown* target = entry->face;
+    // A prepared walk block serves only the NextAhead it was made for.
+    if (header.interfaceId == protocol::kQuery && header.method != kNextAheadSlot)
+        FaceAs<CADOQuery>(target)->DropPrepared();
     target->AddRef();
     InvokeInterfaceMethod(table, target, *request.signature, request.ins, outcome);
     target->Release();
+}
+
+bool WalkAheadWaiting() { return CADOQuery::NextToPrepare() != nullptr; }
+
+void PrepareWalkAhead() {
+    if (CADOQuery* query = CADOQuery::NextToPrepare()) query->PrepareAhead();
 }
 
 std::vector<BoundMethod> BoundMethods() {

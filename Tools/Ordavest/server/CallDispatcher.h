@@ -29,6 +29,12 @@ void InvokeInterfaceMethod(HandleTable& table, IUnknown* target, const protocol:
 // request before the hello closes the connection.
 void DispatchRequest(HandleTable& table, bool& helloDone, const protocol::Request& request, CallOutcome& outcome);
 
+// Walk pipelining: whether a query waits to prepare its walk's next block,
+// and the preparing of one such block (the oldest).  The server runs them
+// while no request waits.
+bool WalkAheadWaiting();
+void PrepareWalkAhead();
+
 // Creates a new object of one of the four classes as its interface
 // (protocol::InterfaceId); the database, table and query made this way are
 // bound to no database.  E_INVALIDARG for another number.

@@ -153,4 +153,21 @@ HRESULT RecordsetCursor::SetPosition(const CursorPosition& position) {
     return SetBookmark(position.bookmark);
 }
 
+namespace {
+
+struct RecordsetMark final : CursorMark {
+    explicit RecordsetMark(ado::RecordCursor::PositionMark m) : mark(std::move(m)) {}
+    ado::RecordCursor::PositionMark mark;
+};
+
+}  // namespace
+
+std::unique_ptr<CursorMark> RecordsetCursor::Mark() {
+    return std::make_unique<RecordsetMark>(m_cursor.MarkPosition());
+}
+
+void RecordsetCursor::ReturnTo(CursorMark& mark) {
+    m_cursor.ReturnToMark(std::move(static_cast<RecordsetMark&>(mark).mark));
+}
+
 }  // namespace ordavest

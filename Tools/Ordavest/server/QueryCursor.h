@@ -4,6 +4,7 @@
 // use it.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ enum class SeekOption { FirstEqual = 1, AfterOrEqual = 4 };
 struct CursorPosition {
     enum class Where { BOF, Record, EOF_ } where = Where::BOF;
     double bookmark = 0;
+};
+
+// A saved state of a cursor (QueryCursor::Mark).
+class CursorMark {
+public:
+    virtual ~CursorMark() = default;
 };
 
 class QueryCursor {
@@ -61,6 +68,10 @@ public:
     virtual CursorPosition GetPosition() = 0;
     // Returns to a position; a record deleted meanwhile stays the position.
     virtual HRESULT SetPosition(const CursorPosition& position) = 0;
+    // The position with what was read after it, and the return to it as if
+    // the cursor had not moved since (no pending edits when marked).
+    virtual std::unique_ptr<CursorMark> Mark() = 0;
+    virtual void ReturnTo(CursorMark& mark) = 0;
 
     // Writing (table cursors): AddNew starts a record in the edit buffer;
     // Update stores the pending edits as one statement, committed before it
@@ -115,6 +126,8 @@ public:
     void GetFieldNames(std::vector<std::string>& names) override;
     CursorPosition GetPosition() override;
     HRESULT SetPosition(const CursorPosition& position) override;
+    std::unique_ptr<CursorMark> Mark() override;
+    void ReturnTo(CursorMark& mark) override;
     HRESULT AddNew() override { return m_cursor.AddNew(); }
     HRESULT Update() override { return m_cursor.Update(); }
     HRESULT Delete() override { return m_cursor.Delete(); }

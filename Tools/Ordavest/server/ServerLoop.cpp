@@ -88,11 +88,16 @@ void ServerLoop::Run() {
         const bool waiting = std::any_of(m_connections.begin(), m_connections.end(),
                                          [](const auto& c) { return c->hasFrame && !c->closed; });
         int timeout = 0;
-        if (!waiting) {
+        if (!waiting && !WalkAheadWaiting()) {
             const DWORD deadline = m_monitor.TimeToDeadline(m_module.Clock().Now());
             timeout = static_cast<int>(std::min<DWORD>(deadline, kMessagePollMs));
         }
         WaitAndRead(timeout);
+        // While no request waits, one walk's next block is prepared: a
+        // request that comes meanwhile waits one block at most.
+        if (std::none_of(m_connections.begin(), m_connections.end(),
+                         [](const auto& c) { return c->hasFrame && !c->closed; }))
+            PrepareWalkAhead();
         quit = ServeRound(true);
         RemoveClosed();
         PumpWindowMessages(quit);
@@ -174,7 +179,8 @@ void ServerLoop::Accept() {
 }
 
 void ServerLoop::ReadFrom(Connection& connection) {
-    std::vector<uint8_t> chunk;
+    // One buffer for every read: a read follows each reply.
+    static thread_local std::vector<uint8_t> chunk(kReadChunk);
     while (!connection.hasFrame && !connection.closed) {
         switch (connection.reader.Next(connection.body)) {
             case protocol::FrameReader::Status::kFrame: connection.hasFrame = true; return;
@@ -187,7 +193,6 @@ void ServerLoop::ReadFrom(Connection& connection) {
             CloseConnection(connection, nullptr);
             return;
         }
-        chunk.resize(kReadChunk);
         const std::ptrdiff_t got = platform::ReceiveFromSocket(connection.fd, chunk.data(), chunk.size());
         if (got > 0) {
             connection.reader.Append(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(got)));

@@ -182,6 +182,129 @@ TEST_F(QueryWalkTest, WalkCountsApplyAsTheClientUsesTheEntries) {
     query->Release();
 }
 
+// The server prepares a walk's next block while it waits for requests.
+// The tests give it the time to at the end of a block (the client's blocks
+// hold 17, then 33, 65, ... records), so that the next Next meets a
+// prepared block; they pass the same when it did not.
+void LetTheServerPrepare() { std::this_thread::sleep_for(std::chrono::milliseconds(60)); }
+
+// The records of a walk from First to the first failure, waiting at the
+// end of each block.
+std::vector<LONG> WalkIds(IADOQuery* query) {
+    std::vector<LONG> ids;
+    std::size_t blockEnd = 17;
+    std::size_t blockSize = 16;
+    for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) {
+        ids.push_back(Long(query, "$ID$"));
+        if (ids.size() == blockEnd) {
+            blockSize *= 2;
+            blockEnd += blockSize + 1;
+            LetTheServerPrepare();
+        }
+    }
+    return ids;
+}
+
+TEST_F(QueryWalkTest, APreparedBlockGivesWayToAnotherClientsWrite) {
+    Client a(path_);
+    Client b(path_);
+    ASSERT_NE(a.table, nullptr);
+    ASSERT_NE(b.table, nullptr);
+    IADOQuery* query = a.Query();
+    ASSERT_EQ(query->First(), S_OK);
+    for (int i = 2; i <= 17; ++i) ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 17);
+    LetTheServerPrepare();
+    // Between the blocks: the next record goes, a later one changes, one
+    // comes at the end.
+    ASSERT_EQ(b.table->ExecuteSQLQuery(Text("DELETE FROM Rera WHERE \"$ID$\" = 18")), S_OK);
+    ASSERT_EQ(b.table->ExecuteSQLQuery(Text("UPDATE Rera SET Name = 'changed' WHERE \"$ID$\" = 25")), S_OK);
+    ASSERT_EQ(b.table->ExecuteSQLQuery(Text("INSERT INTO Rera (\"$ID$\", Num, Name) VALUES (2000, 1, 'x')")), S_OK);
+    ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 19);
+    for (int id = 20; id <= 25; ++id) ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 25);
+    EXPECT_EQ(String(query, "Name"), "changed");
+    int rest = 0;
+    LONG last = 0;
+    for (HRESULT hr = query->Next(); hr == S_OK; hr = query->Next()) {
+        ++rest;
+        last = Long(query, "$ID$");
+    }
+    EXPECT_EQ(rest, 975 + 1);
+    EXPECT_EQ(last, 2000);
+    query->Release();
+}
+
+TEST_F(QueryWalkTest, APreparedBlockYieldsTheSameSelectionAndCounts) {
+    Client a(path_);
+    ASSERT_NE(a.table, nullptr);
+    IADOQuery* query = a.Query();
+    // The triangular numbers 1, 3, 6, ... 990: the k-th is the k-th record
+    // examined after the one before.
+    std::vector<LONG> expected;
+    for (LONG k = 1; k * (k + 1) / 2 <= 1000; ++k) {
+        expected.push_back(k * (k + 1) / 2);
+        ASSERT_EQ(query->SelectLong(Text("Num"), expected.back(), expected.back(), k == 1 ? 1 : 2), S_OK);
+    }
+    ASSERT_EQ(expected.size(), 44u);
+    ASSERT_EQ(query->SetMaxFiltered(0), S_OK);
+    ASSERT_EQ(query->First(), S_OK);
+    for (int i = 2; i <= 17; ++i) ASSERT_EQ(query->Next(), S_OK);
+    LetTheServerPrepare();
+    // The next block reaches the end of the table; only the record used
+    // counts.
+    ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "Num"), expected[17]);
+    LONG examined = 0;
+    ASSERT_EQ(query->GetMaxFiltered(&examined), S_OK);
+    EXPECT_EQ(examined, 18);
+    // A whole walk, waiting at each block's end, and one without.
+    ASSERT_EQ(query->SetMaxFiltered(0), S_OK);
+    EXPECT_EQ(WalkIds(query), expected);
+    ASSERT_EQ(query->GetMaxFiltered(&examined), S_OK);
+    EXPECT_EQ(examined, 44);
+    std::vector<LONG> again;
+    for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) again.push_back(Long(query, "Num"));
+    EXPECT_EQ(again, expected);
+    query->Release();
+}
+
+TEST_F(QueryWalkTest, ACallBetweenBlocksReturnsToTheClientsEntry) {
+    Client a(path_);
+    ASSERT_NE(a.table, nullptr);
+    IADOQuery* query = a.Query();
+    ASSERT_EQ(query->First(), S_OK);
+    for (int i = 2; i <= 17; ++i) ASSERT_EQ(query->Next(), S_OK);
+    LetTheServerPrepare();
+    // A call on the block's last entry, then Next: the record after it.
+    BSTR text = nullptr;
+    EXPECT_EQ(query->GetErrorText(&text), S_OK);
+    SysFreeString(text);
+    ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 18);
+    // A seek from a block's end (a new block of 17 began at 18).
+    for (int id = 19; id <= 34; ++id) ASSERT_EQ(query->Next(), S_OK);
+    LetTheServerPrepare();
+    ASSERT_EQ(query->SeekLong(600), S_OK);
+    ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 601);
+    // A call on an entry inside a block the server prepared after.
+    for (int id = 602; id <= 605; ++id) ASSERT_EQ(query->Next(), S_OK);
+    LetTheServerPrepare();
+    EXPECT_EQ(query->GetErrorText(&text), S_OK);
+    SysFreeString(text);
+    ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 606);
+    // A new walk while a block is prepared starts over.
+    for (int id = 607; id <= 618; ++id) ASSERT_EQ(query->Next(), S_OK);
+    LetTheServerPrepare();
+    std::vector<LONG> ids = WalkIds(query);
+    ASSERT_EQ(ids.size(), 1000u);
+    for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<LONG>(i + 1));
+    query->Release();
+}
+
 // The lock holder of the next test: a client of its own process (started
 // by the test with the database path and a pipe in its environment) that
 // takes the table lock, says so and waits to be killed.
