@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/ado/AdoSqlite.h"
@@ -303,6 +304,60 @@ public:
 private:
     sqlite3_stmt* m_stmt;
 };
+
+// Chunk blocks are recycled: a walk reads one block of up to 1,024 rows
+// after another, and allocating each anew made the heap grow and shrink
+// (page faults, trims) for every chunk.  A few freed blocks keep their
+// storage for the next chunk, of any cursor of the process; large ones are
+// let go.
+constexpr std::size_t kKeptBlocks = 4;
+constexpr std::size_t kMostKeptBytes = 1024 * 1024;
+constexpr std::size_t kMostKeptCells = 16 * 1024;
+
+struct BlockPool {
+    std::mutex mutex;
+    std::vector<RecordCursor::Block*> free;
+};
+
+BlockPool& Pool() {
+    // Never destroyed: blocks may be freed during the process's exit.
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
+
+void RecycleBlock(RecordCursor::Block* block) {
+    if (block->bytes.capacity() <= kMostKeptBytes && block->cells.capacity() <= kMostKeptCells &&
+        block->rowids.capacity() <= kMostKeptCells) {
+        block->rowids.clear();
+        block->cells.clear();
+        block->bytes.clear();
+        block->width = 0;
+        block->generation = 0;
+        block->complete = false;
+        BlockPool& pool = Pool();
+        std::lock_guard lock(pool.mutex);
+        if (pool.free.size() < kKeptBlocks) {
+            pool.free.push_back(block);
+            return;
+        }
+    }
+    delete block;
+}
+
+// An empty block, with the storage of a freed one where there is one.
+std::shared_ptr<RecordCursor::Block> NewChunkBlock() {
+    RecordCursor::Block* block = nullptr;
+    {
+        BlockPool& pool = Pool();
+        std::lock_guard lock(pool.mutex);
+        if (!pool.free.empty()) {
+            block = pool.free.back();
+            pool.free.pop_back();
+        }
+    }
+    if (block == nullptr) block = new RecordCursor::Block;
+    return std::shared_ptr<RecordCursor::Block>(block, RecycleBlock);
+}
 
 }  // namespace
 
@@ -794,7 +849,7 @@ std::vector<RecordCursor::Level> RecordCursor::LevelsFrom(const std::vector<Fiel
 }
 
 HRESULT RecordCursor::RunLevels(const std::vector<Level>& levels, std::size_t limit, std::shared_ptr<Block>& block) {
-    block = std::make_shared<Block>();
+    block = NewChunkBlock();
     block->generation = WriteGeneration();
     block->width = m_fields.size();
     block->rowids.reserve(std::min<std::size_t>(limit, kLargestChunk));
@@ -1158,28 +1213,33 @@ HRESULT RecordCursor::GetFieldValue(std::string_view field, FieldValue& value) {
     return S_OK;
 }
 
-HRESULT RecordCursor::ViewFieldValue(long field, FieldView& view) {
-    view = FieldView{};
+HRESULT RecordCursor::ViewRow(std::vector<FieldView>& views) {
+    views.clear();
     HRESULT hr = CheckOpen();
     if (FAILED(hr)) return hr;
-    if (field < 0 || field >= GetFieldCount()) return Fail(adErrItemNotFound, "Item cannot be found in the collection.");
     if (m_editing != Editing::AddNew) {
         hr = CheckCurrent();
         if (FAILED(hr)) return hr;
     }
-    if (!m_edits.empty()) {
-        const auto edit = m_edits.find(field);
-        if (edit != m_edits.end()) {
-            view = {edit->second.kind, edit->second.integer, edit->second.real, edit->second.bytes};
-            return S_OK;
+    const std::size_t count = m_fields.size();
+    views.resize(count);
+    if (m_editing != Editing::AddNew) {
+        const Block& block = *m_block;
+        const Cell* cells = block.cells.data() + m_rowIndex * block.width;
+        for (std::size_t f = 0; f < count && f < block.width; ++f) {
+            const Cell& cell = cells[f];
+            FieldView& view = views[f];
+            view.kind = cell.kind;
+            view.integer = cell.integer;
+            view.real = cell.real;
+            if (cell.kind == FieldValue::Kind::Text || cell.kind == FieldValue::Kind::Binary)
+                view.bytes = CellBytes(block, cell);
         }
     }
-    if (m_editing == Editing::AddNew) return S_OK;
-    const Cell& cell = CurrentCell(field);
-    view.kind = cell.kind;
-    view.integer = cell.integer;
-    view.real = cell.real;
-    if (cell.kind == FieldValue::Kind::Text || cell.kind == FieldValue::Kind::Binary) view.bytes = CellBytes(*m_block, cell);
+    // Pending assignments come first.
+    for (const auto& [field, value] : m_edits)
+        if (field >= 0 && static_cast<std::size_t>(field) < count)
+            views[static_cast<std::size_t>(field)] = {value.kind, value.integer, value.real, value.bytes};
     return S_OK;
 }
 

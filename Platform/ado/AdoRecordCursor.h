@@ -149,17 +149,18 @@ public:
     HRESULT GetCollect(std::string_view field, VARIANT* value);
     // The same as the layer's value (binary data included).
     HRESULT GetFieldValue(std::string_view field, FieldValue& value);
-    // A field (by its place) as stored, without copies, for readers of many
-    // records: text is UTF-8 and, like binary data, points into the
-    // cursor's rows or edit buffer until the cursor moves or changes.  The
-    // failures of GetFieldValue.
+    // Every field of the current record (in the order of the fields, one
+    // view each) as stored, without copies, for readers of many records:
+    // text is UTF-8 and, like binary data, points into the cursor's rows or
+    // edit buffer until the cursor moves or changes.  The failures of
+    // GetFieldValue, `views` then empty.
     struct FieldView {
         FieldValue::Kind kind = FieldValue::Kind::Null;
         int64_t integer = 0;
         double real = 0;
         std::string_view bytes;
     };
-    HRESULT ViewFieldValue(long field, FieldView& view);
+    HRESULT ViewRow(std::vector<FieldView>& views);
     // Assigns a field of the current record (or of the record being added)
     // in the edit buffer; Update stores it.  VT_I4, VT_R8 (whole numbers),
     // VT_BSTR, VT_NULL/VT_EMPTY; DB_E_ERRORSOCCURRED with nothing changed

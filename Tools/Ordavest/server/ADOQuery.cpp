@@ -595,7 +595,7 @@ HRESULT CADOQuery::FillBlock(std::string* block, size_t mostBytes) {
     m_cursor->GetFieldNames(m_aheadFields);
     ordavest::protocol::BlockWriter writer;
     writer.Begin(*block, ordavest::WriteGeneration(), m_aheadFields);
-    const long fieldCount = static_cast<long>(m_aheadFields.size());
+    const size_t headerBytes = writer.Size();
     auto record = [&](HRESULT hr) {
         const ordavest::CursorPosition position = m_cursor->GetPosition();
         m_ahead.push_back({position, m_nLastExamined, SUCCEEDED(hr)});
@@ -604,13 +604,17 @@ HRESULT CADOQuery::FillBlock(std::string* block, size_t mostBytes) {
             return;
         }
         writer.Entry(hr, position.where == ordavest::CursorPosition::Where::Record ? position.bookmark : 0);
-        for (long f = 0; f < fieldCount; ++f) {
-            ado::RecordCursor::FieldView value;
-            if (FAILED(m_cursor->ViewField(f, value))) {
-                // A field that cannot be read is left to the server.
+        if (FAILED(m_cursor->ViewFields(m_aheadViews))) {
+            // Fields that cannot be read are left to the server.
+            for (size_t f = 0; f < m_aheadFields.size(); ++f) writer.Other();
+            return;
+        }
+        for (size_t f = 0; f < m_aheadFields.size(); ++f) {
+            if (f >= m_aheadViews.size()) {
                 writer.Other();
                 continue;
             }
+            const ado::RecordCursor::FieldView& value = m_aheadViews[f];
             switch (value.kind) {
                 case ado::FieldValue::Kind::Null: writer.Null(); break;
                 case ado::FieldValue::Kind::Integer: writer.Integer(value.integer); break;
@@ -634,7 +638,12 @@ HRESULT CADOQuery::FillBlock(std::string* block, size_t mostBytes) {
         }
     };
     m_ahead.clear();
+    m_ahead.reserve(static_cast<size_t>(m_nAheadSize) + 1);
     record(S_OK);
+    // The first entry tells about how large the block grows: one allocation
+    // instead of a string doubling its way up.
+    const size_t entryBytes = writer.Size() - headerBytes;
+    block->reserve(std::min(mostBytes, headerBytes + entryBytes * (static_cast<size_t>(m_nAheadSize) + 1) * 5 / 4));
     m_bDeferMaxFiltered = true;
     for (int i = 0; i < m_nAheadSize && writer.Size() < mostBytes; ++i) {
         const HRESULT hr = Next();

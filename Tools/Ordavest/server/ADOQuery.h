@@ -192,6 +192,7 @@ private:
     // last one.
     std::vector<AheadEntry> m_ahead;
     std::vector<std::string> m_aheadFields;
+    std::vector<platform::ado::RecordCursor::FieldView> m_aheadViews;
     int m_nAheadSize = kFirstAhead;
     // While a block is filled, the walk's counts wait in m_nLastExamined.
     bool m_bDeferMaxFiltered = false;

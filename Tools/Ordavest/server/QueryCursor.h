@@ -54,9 +54,9 @@ public:
     virtual HRESULT PutIndex(const std::string& index) = 0;
     // A field of the current record (a pending assignment first).
     virtual HRESULT GetCollect(const std::string& field, platform::ado::FieldValue& value) = 0;
-    // A field of the current record by its place among GetFieldNames', as
-    // stored (text UTF-8) and without copies (RecordCursor::ViewFieldValue).
-    virtual HRESULT ViewField(long field, platform::ado::RecordCursor::FieldView& view) = 0;
+    // The fields of the current record in the order of GetFieldNames, as
+    // stored (text UTF-8) and without copies (RecordCursor::ViewRow).
+    virtual HRESULT ViewFields(std::vector<platform::ado::RecordCursor::FieldView>& views) = 0;
     // Assigns a field of the current record in the edit buffer.
     virtual HRESULT PutCollect(const std::string& field, const platform::ado::FieldValue& value) = 0;
     // Drops pending assignments.
@@ -114,8 +114,8 @@ public:
     HRESULT GetCollect(const std::string& field, platform::ado::FieldValue& value) override {
         return m_cursor.GetFieldValue(field, value);
     }
-    HRESULT ViewField(long field, platform::ado::RecordCursor::FieldView& view) override {
-        return m_cursor.ViewFieldValue(field, view);
+    HRESULT ViewFields(std::vector<platform::ado::RecordCursor::FieldView>& views) override {
+        return m_cursor.ViewRow(views);
     }
     HRESULT PutCollect(const std::string& field, const platform::ado::FieldValue& value) override {
         return m_cursor.PutFieldValue(field, value);

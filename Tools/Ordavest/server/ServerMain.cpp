@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/com/ClassRegistry.h"
+#include "Platform/kernel/HeapTuning.h"
 #include "Platform/kernel/Process.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
@@ -36,8 +37,13 @@ int Register(bool doRegister) {
     return SUCCEEDED(serverResult) ? kExitOk : kExitRegistrationFailed;
 }
 
+constexpr std::size_t kKeptHeapBytes = 32u * 1024 * 1024;
+
 // Serves until the server ends; the exit code.
 int Serve(ServerModule& module) {
+    // A walk's blocks are buffers of up to some megabytes, made and freed
+    // for every reply: their memory stays in the process for the next.
+    platform::KeepFreedHeapMemory(kKeptHeapBytes);
     ServerLoop loop(module);
     bool refused = false;
     module.StartMonitor(loop.Monitor(), refused);
