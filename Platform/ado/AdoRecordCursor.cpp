@@ -531,10 +531,10 @@ HRESULT RecordCursor::OpenSql() {
         }
     }
     m_kind = Kind::Sql;
-    m_block = std::move(block);
-    m_rowIndex = 0;
-    m_bof = m_eof = m_block->Rows() == 0;
-    m_hasRow = !m_eof;
+    m_pos.block = std::move(block);
+    m_pos.rowIndex = 0;
+    m_pos.bof = m_pos.eof = m_pos.block->Rows() == 0;
+    m_pos.hasRow = !m_pos.eof;
     return S_OK;
 }
 
@@ -561,13 +561,13 @@ HRESULT RecordCursor::Close() {
     m_selectHead.clear();
     m_orderTail.clear();
     m_lastField = 0;
-    m_bof = m_eof = true;
-    m_hasRow = m_rowDeleted = false;
-    m_block.reset();
-    m_rowIndex = 0;
-    m_positionKey.clear();
-    m_positionDetached = false;
-    m_chunkSize = 0;
+    m_pos.bof = m_pos.eof = true;
+    m_pos.hasRow = m_pos.rowDeleted = false;
+    m_pos.block.reset();
+    m_pos.rowIndex = 0;
+    m_pos.positionKey.clear();
+    m_pos.positionDetached = false;
+    m_pos.chunkSize = 0;
     m_editing = Editing::None;
     m_edits.clear();
     m_savedBlock.reset();
@@ -639,9 +639,9 @@ HRESULT RecordCursor::PutIndex(std::string_view index) {
     m_orderTail = " ORDER BY ";
     for (const KeyColumn& key : m_keys) m_orderTail += Quote(Cp1252ToUtf8(key.name)) + (key.descending ? " DESC, " : ", ");
     m_orderTail += m_rowidName;
-    m_chunkSize = 0;
+    m_pos.chunkSize = 0;
     // The current record stays current, at its place in the new order.
-    if (m_hasRow && !m_rowDeleted) {
+    if (m_pos.hasRow && !m_pos.rowDeleted) {
         std::shared_ptr<Block> block;
         hr = ReadByRowid(CurrentRowid(), block);
         if (FAILED(hr)) return hr;
@@ -650,7 +650,7 @@ HRESULT RecordCursor::PutIndex(std::string_view index) {
             return S_OK;
         }
     }
-    if (m_hasRow) SetBof();
+    if (m_pos.hasRow) SetBof();
     return S_OK;
 }
 
@@ -671,8 +671,8 @@ HRESULT RecordCursor::RefreshFields(void* handle) {
     m_lastField = 0;
     m_edits.clear();
     if (m_editing == Editing::Edit) m_editing = Editing::None;
-    m_rowGeneration = 0;
-    if (m_block) m_block->generation = 0;
+    m_pos.rowGeneration = 0;
+    if (m_pos.block) m_pos.block->generation = 0;
     return MapKeyColumns(m_keys);
 }
 
@@ -723,7 +723,7 @@ long RecordCursor::GetFieldDefinedSize(long index) const {
 // The position's key: the current row's, unless its values were read again
 // after a change elsewhere (the record keeps its old place in the walk).
 std::vector<FieldValue> RecordCursor::PositionKey() const {
-    if (m_positionDetached) return m_positionKey;
+    if (m_pos.positionDetached) return m_pos.positionKey;
     std::vector<FieldValue> key;
     key.reserve(m_keys.size() + 1);
     for (const KeyColumn& column : m_keys) key.push_back(CurrentValue(column.field));
@@ -732,10 +732,10 @@ std::vector<FieldValue> RecordCursor::PositionKey() const {
 }
 
 const RecordCursor::Cell& RecordCursor::CurrentCell(long field) const {
-    return m_block->cells[m_rowIndex * m_block->width + static_cast<std::size_t>(field)];
+    return m_pos.block->cells[m_pos.rowIndex * m_pos.block->width + static_cast<std::size_t>(field)];
 }
 
-FieldValue RecordCursor::CurrentValue(long field) const { return CellToStored(*m_block, CurrentCell(field)); }
+FieldValue RecordCursor::CurrentValue(long field) const { return CellToStored(*m_pos.block, CurrentCell(field)); }
 
 // The runs of index entries after `start` (the values of the leading key
 // columns, rowid last), in index order: each run is one statement whose
@@ -931,13 +931,13 @@ HRESULT RecordCursor::ReadByRowid(int64_t rowid, std::shared_ptr<Block>& block) 
 // Position
 
 void RecordCursor::SetRow(std::shared_ptr<Block> block, std::size_t index) {
-    m_rowGeneration = block->generation;
-    m_block = std::move(block);
-    m_rowIndex = index;
-    m_hasRow = true;
-    m_rowDeleted = false;
-    m_bof = m_eof = false;
-    m_positionDetached = false;
+    m_pos.rowGeneration = block->generation;
+    m_pos.block = std::move(block);
+    m_pos.rowIndex = index;
+    m_pos.hasRow = true;
+    m_pos.rowDeleted = false;
+    m_pos.bof = m_pos.eof = false;
+    m_pos.positionDetached = false;
 }
 
 void RecordCursor::SetBof() { LeaveRows(false); }
@@ -946,31 +946,31 @@ void RecordCursor::SetEof() { LeaveRows(true); }
 
 // The position leaves the rows: before the first one, or after the last.
 void RecordCursor::LeaveRows(bool atEnd) {
-    m_bof = !atEnd;
-    m_eof = atEnd;
-    m_hasRow = m_rowDeleted = false;
-    m_positionKey.clear();
-    m_positionDetached = false;
+    m_pos.bof = !atEnd;
+    m_pos.eof = atEnd;
+    m_pos.hasRow = m_pos.rowDeleted = false;
+    m_pos.positionKey.clear();
+    m_pos.positionDetached = false;
     DropChunk();
 }
 
 // The rows read after the current one are not used again: the next move
 // reads from the position.
 void RecordCursor::DropChunk() {
-    if (m_kind == Kind::Table && m_block) m_block->generation = 0;
+    if (m_kind == Kind::Table && m_pos.block) m_pos.block->generation = 0;
 }
 
 HRESULT RecordCursor::ReadFirst() {
-    m_chunkSize = 0;
+    m_pos.chunkSize = 0;
     std::shared_ptr<Block> block;
     const HRESULT hr = RunLevels(LevelsFrom({}, true, false), kFirstChunk, block);
     if (FAILED(hr)) return hr;
     if (block->Rows() == 0) {
-        m_bof = m_eof = true;
-        m_hasRow = m_rowDeleted = false;
-        m_positionKey.clear();
-        m_positionDetached = false;
-        m_block.reset();
+        m_pos.bof = m_pos.eof = true;
+        m_pos.hasRow = m_pos.rowDeleted = false;
+        m_pos.positionKey.clear();
+        m_pos.positionDetached = false;
+        m_pos.block.reset();
         return S_OK;
     }
     SetRow(std::move(block), 0);
@@ -994,14 +994,15 @@ HRESULT RecordCursor::MoveFirst() {
     if (FAILED(hr)) return hr;
     CancelUpdate();
     if (m_kind == Kind::Sql) {
-        m_rowIndex = 0;
-        m_bof = m_eof = m_block->Rows() == 0;
-        m_hasRow = !m_eof;
+        m_pos.rowIndex = 0;
+        m_pos.bof = m_pos.eof = m_pos.block->Rows() == 0;
+        m_pos.hasRow = !m_pos.eof;
     } else {
         hr = ReadFirst();
         if (FAILED(hr)) return hr;
     }
-    if (m_bof && m_eof) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true: the recordset has no record.");
+    if (m_pos.bof && m_pos.eof)
+        return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true: the recordset has no record.");
     return S_OK;
 }
 
@@ -1009,32 +1010,32 @@ HRESULT RecordCursor::MoveNext() {
     HRESULT hr = CheckOpen();
     if (FAILED(hr)) return hr;
     CancelUpdate();
-    if (m_eof) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true: no record follows.");
+    if (m_pos.eof) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true: no record follows.");
     if (m_kind == Kind::Sql) {
-        if (m_bof) {
-            m_bof = false;
-            m_rowIndex = 0;
+        if (m_pos.bof) {
+            m_pos.bof = false;
+            m_pos.rowIndex = 0;
         } else {
-            ++m_rowIndex;
+            ++m_pos.rowIndex;
         }
-        m_eof = m_rowIndex >= m_block->Rows();
-        m_hasRow = !m_eof;
+        m_pos.eof = m_pos.rowIndex >= m_pos.block->Rows();
+        m_pos.hasRow = !m_pos.eof;
         return S_OK;
     }
-    if (m_bof) return ReadFirst();
+    if (m_pos.bof) return ReadFirst();
     // The rows read after the current one serve while nothing changed.
-    if (m_block && !m_positionDetached && !m_rowDeleted && m_block->generation == WriteGeneration()) {
-        if (m_rowIndex + 1 < m_block->Rows()) {
-            SetRow(std::move(m_block), m_rowIndex + 1);
+    if (m_pos.block && !m_pos.positionDetached && !m_pos.rowDeleted && m_pos.block->generation == WriteGeneration()) {
+        if (m_pos.rowIndex + 1 < m_pos.block->Rows()) {
+            SetRow(std::move(m_pos.block), m_pos.rowIndex + 1);
             return S_OK;
         }
-        if (m_block->complete) {
+        if (m_pos.block->complete) {
             SetEof();
             return S_OK;
         }
     }
-    m_chunkSize = std::min(kLargestChunk, std::max(kSmallestChunk, m_chunkSize * 2));
-    return ReadNext(m_chunkSize);
+    m_pos.chunkSize = std::min(kLargestChunk, std::max(kSmallestChunk, m_pos.chunkSize * 2));
+    return ReadNext(m_pos.chunkSize);
 }
 
 HRESULT RecordCursor::Seek(const std::vector<VARIANT>& keys, SeekEnum option) {
@@ -1073,7 +1074,7 @@ HRESULT RecordCursor::Seek(const std::vector<VARIANT>& keys, SeekEnum option) {
     std::shared_ptr<Block> block;
     hr = RunLevels(levels, 1, block);
     if (FAILED(hr)) return hr;
-    m_chunkSize = 0;
+    m_pos.chunkSize = 0;
     if (block->Rows() == 0) {
         SetEof();
         return S_OK;
@@ -1088,7 +1089,7 @@ HRESULT RecordCursor::GetBookmark(VARIANT* bookmark) {
     VariantClear(bookmark);
     HRESULT hr = CheckOpen();
     if (FAILED(hr)) return hr;
-    if (m_bof || m_eof || m_editing == Editing::AddNew || (m_kind == Kind::Table && !m_hasRow))
+    if (m_pos.bof || m_pos.eof || m_editing == Editing::AddNew || (m_kind == Kind::Table && !m_pos.hasRow))
         return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true, or the current record is being added.");
     bookmark->vt = VT_R8;
     bookmark->dblVal = static_cast<double>(CurrentRowid());
@@ -1103,12 +1104,12 @@ HRESULT RecordCursor::PutBookmark(const VARIANT& bookmark) {
         return Fail(DB_E_BADBOOKMARK, "The value is no bookmark of this recordset.");
     const auto number = static_cast<int64_t>(bookmark.dblVal);
     if (m_kind == Kind::Sql) {
-        if (number < 1 || number > static_cast<int64_t>(m_block->Rows()))
+        if (number < 1 || number > static_cast<int64_t>(m_pos.block->Rows()))
             return Fail(DB_E_BADBOOKMARK, "The value is no bookmark of this recordset.");
         CancelUpdate();
-        m_rowIndex = static_cast<std::size_t>(number - 1);
-        m_bof = m_eof = false;
-        m_hasRow = true;
+        m_pos.rowIndex = static_cast<std::size_t>(number - 1);
+        m_pos.bof = m_pos.eof = false;
+        m_pos.hasRow = true;
         return S_OK;
     }
     std::shared_ptr<Block> block;
@@ -1117,7 +1118,7 @@ HRESULT RecordCursor::PutBookmark(const VARIANT& bookmark) {
     if (block->Rows() == 0) return Fail(DB_E_DELETEDROW, "The record of the bookmark has been deleted.");
     CancelUpdate();
     SetRow(std::move(block), 0);
-    m_chunkSize = 0;
+    m_pos.chunkSize = 0;
     return S_OK;
 }
 
@@ -1126,19 +1127,19 @@ HRESULT RecordCursor::GetAbsolutePosition(long& position) {
     HRESULT hr = CheckOpen();
     if (FAILED(hr)) return hr;
     if (m_editing == Editing::AddNew) return S_OK;
-    if (m_bof) {
+    if (m_pos.bof) {
         position = adPosBOF;
         return S_OK;
     }
-    if (m_eof) {
+    if (m_pos.eof) {
         position = adPosEOF;
         return S_OK;
     }
     if (m_kind == Kind::Sql) {
-        position = static_cast<long>(m_rowIndex) + 1;
+        position = static_cast<long>(m_pos.rowIndex) + 1;
         return S_OK;
     }
-    if (m_rowDeleted || FAILED(CheckCurrent())) return S_OK;
+    if (m_pos.rowDeleted || FAILED(CheckCurrent())) return S_OK;
     int64_t before = 0;
     hr = CountLevels(LevelsFrom(PositionKey(), false, true), before);
     if (FAILED(hr)) return hr;
@@ -1154,7 +1155,7 @@ HRESULT RecordCursor::GetStatus(long& status) {
         status = adRecNew;
         return S_OK;
     }
-    if (m_bof || m_eof) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true.");
+    if (m_pos.bof || m_pos.eof) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true.");
     if (m_kind == Kind::Table) {
         hr = CheckCurrent();
         if (hr == DB_E_DELETEDROW) {
@@ -1170,27 +1171,27 @@ HRESULT RecordCursor::GetStatus(long& status) {
 // The current record's values
 
 HRESULT RecordCursor::CheckCurrent() {
-    if (m_bof || m_eof || (m_kind == Kind::Table && !m_hasRow))
+    if (m_pos.bof || m_pos.eof || (m_kind == Kind::Table && !m_pos.hasRow))
         return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true, or the current record has been deleted.");
     if (m_kind == Kind::Sql) return S_OK;
-    if (m_rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+    if (m_pos.rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
     const uint64_t generation = WriteGeneration();
-    if (m_rowGeneration == generation) return S_OK;
+    if (m_pos.rowGeneration == generation) return S_OK;
     std::shared_ptr<Block> block;
     const HRESULT hr = ReadByRowid(CurrentRowid(), block);
     if (FAILED(hr)) return hr;
     if (block->Rows() == 0) {
-        m_rowDeleted = true;
+        m_pos.rowDeleted = true;
         return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
     }
     // The record keeps its place in the walk: only its values are new.
-    if (!m_positionDetached) {
-        m_positionKey = PositionKey();
-        m_positionDetached = true;
+    if (!m_pos.positionDetached) {
+        m_pos.positionKey = PositionKey();
+        m_pos.positionDetached = true;
     }
-    m_block = std::move(block);
-    m_rowIndex = 0;
-    m_rowGeneration = generation;
+    m_pos.block = std::move(block);
+    m_pos.rowIndex = 0;
+    m_pos.rowGeneration = generation;
     return S_OK;
 }
 
@@ -1224,8 +1225,8 @@ HRESULT RecordCursor::ViewRow(std::vector<FieldView>& views) {
     const std::size_t count = m_fields.size();
     views.resize(count);
     if (m_editing != Editing::AddNew) {
-        const Block& block = *m_block;
-        const Cell* cells = block.cells.data() + m_rowIndex * block.width;
+        const Block& block = *m_pos.block;
+        const Cell* cells = block.cells.data() + m_pos.rowIndex * block.width;
         for (std::size_t f = 0; f < count && f < block.width; ++f) {
             const Cell& cell = cells[f];
             FieldView& view = views[f];
@@ -1260,7 +1261,7 @@ HRESULT RecordCursor::GetCollect(std::string_view field, VARIANT* value) {
     } else if (m_editing == Editing::AddNew) {
         value->vt = VT_NULL;
     } else {
-        CellToVariant(*m_block, CurrentCell(place), value);
+        CellToVariant(*m_pos.block, CurrentCell(place), value);
     }
     return S_OK;
 }
@@ -1361,14 +1362,14 @@ HRESULT RecordCursor::AddNew() {
     if (FAILED(hr)) return hr;
     if (m_kind == Kind::Sql) return Fail(adErrFeatureNotAvailable, "The recordset of a SQL text is read-only.");
     CancelUpdate();
-    m_savedBof = m_bof;
-    m_savedEof = m_eof;
-    m_savedHasRow = m_hasRow;
-    m_savedDeleted = m_rowDeleted;
-    m_savedBlock = m_block;
-    m_savedIndex = m_rowIndex;
-    m_savedGeneration = m_rowGeneration;
-    m_savedKey = m_hasRow ? PositionKey() : std::vector<FieldValue>();
+    m_savedBof = m_pos.bof;
+    m_savedEof = m_pos.eof;
+    m_savedHasRow = m_pos.hasRow;
+    m_savedDeleted = m_pos.rowDeleted;
+    m_savedBlock = m_pos.block;
+    m_savedIndex = m_pos.rowIndex;
+    m_savedGeneration = m_pos.rowGeneration;
+    m_savedKey = m_pos.hasRow ? PositionKey() : std::vector<FieldValue>();
     m_editing = Editing::AddNew;
     m_edits.clear();
     return S_OK;
@@ -1399,7 +1400,7 @@ HRESULT RecordCursor::Update() {
     long changes = 0;
     int64_t rowid = 0;
     if (m_editing == Editing::Edit) {
-        if (m_rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+        if (m_pos.rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
         std::string sql = "UPDATE " + table + " SET ";
         for (const auto& [place, value] : m_edits) {
             sql += (binds.empty() ? "" : ", ") + Quote(m_fields[static_cast<std::size_t>(place)].utf8Name) + " = ?";
@@ -1410,7 +1411,7 @@ HRESULT RecordCursor::Update() {
         hr = Execute(sql, binds, changes);
         if (FAILED(hr)) return hr;
         if (changes == 0) {
-            m_rowDeleted = true;
+            m_pos.rowDeleted = true;
             return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
         }
         rowid = CurrentRowid();
@@ -1437,26 +1438,26 @@ HRESULT RecordCursor::Update() {
     std::shared_ptr<Block> block;
     hr = ReadByRowid(rowid, block);
     if (FAILED(hr)) return hr;
-    m_chunkSize = 0;
+    m_pos.chunkSize = 0;
     if (block->Rows() > 0) {
         SetRow(std::move(block), 0);
     } else {
-        m_rowDeleted = true;
+        m_pos.rowDeleted = true;
     }
     return S_OK;
 }
 
 HRESULT RecordCursor::CancelUpdate() {
     if (m_editing == Editing::AddNew) {
-        m_bof = m_savedBof;
-        m_eof = m_savedEof;
-        m_hasRow = m_savedHasRow;
-        m_rowDeleted = m_savedDeleted;
-        m_block = std::move(m_savedBlock);
-        m_rowIndex = m_savedIndex;
-        m_rowGeneration = m_savedGeneration;
-        m_positionKey = std::move(m_savedKey);
-        m_positionDetached = true;
+        m_pos.bof = m_savedBof;
+        m_pos.eof = m_savedEof;
+        m_pos.hasRow = m_savedHasRow;
+        m_pos.rowDeleted = m_savedDeleted;
+        m_pos.block = std::move(m_savedBlock);
+        m_pos.rowIndex = m_savedIndex;
+        m_pos.rowGeneration = m_savedGeneration;
+        m_pos.positionKey = std::move(m_savedKey);
+        m_pos.positionDetached = true;
         m_savedBlock.reset();
         m_savedKey.clear();
     }
@@ -1465,24 +1466,12 @@ HRESULT RecordCursor::CancelUpdate() {
     return S_OK;
 }
 
-RecordCursor::PositionMark RecordCursor::MarkPosition() const {
-    return {m_bof,          m_eof,       m_hasRow, m_rowDeleted, m_block, m_rowIndex, m_positionKey, m_positionDetached,
-            m_rowGeneration, m_chunkSize};
-}
+RecordCursor::PositionMark RecordCursor::MarkPosition() const { return m_pos; }
 
 void RecordCursor::ReturnToMark(PositionMark mark) {
     m_editing = Editing::None;
     m_edits.clear();
-    m_bof = mark.bof;
-    m_eof = mark.eof;
-    m_hasRow = mark.hasRow;
-    m_rowDeleted = mark.rowDeleted;
-    m_block = std::move(mark.block);
-    m_rowIndex = mark.rowIndex;
-    m_positionKey = std::move(mark.positionKey);
-    m_positionDetached = mark.positionDetached;
-    m_rowGeneration = mark.rowGeneration;
-    m_chunkSize = mark.chunkSize;
+    m_pos = std::move(mark);
 }
 
 HRESULT RecordCursor::Delete() {
@@ -1490,14 +1479,14 @@ HRESULT RecordCursor::Delete() {
     if (FAILED(hr)) return hr;
     if (m_kind == Kind::Sql) return Fail(adErrFeatureNotAvailable, "The recordset of a SQL text is read-only.");
     CancelUpdate();
-    if (m_bof || m_eof || !m_hasRow) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true.");
-    if (m_rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
+    if (m_pos.bof || m_pos.eof || !m_pos.hasRow) return Fail(adErrNoCurrentRecord, "Either BOF or EOF is true.");
+    if (m_pos.rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
     m_connection->BeginOperation();
     long changes = 0;
     hr = Execute("DELETE FROM " + Quote(Cp1252ToUtf8(m_table)) + " WHERE " + m_rowidName + " = ?",
                  {FieldValue::Integer(CurrentRowid())}, changes);
     if (FAILED(hr)) return hr;
-    m_rowDeleted = true;
+    m_pos.rowDeleted = true;
     DropChunk();
     if (changes == 0) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
     return S_OK;

@@ -102,8 +102,8 @@ public:
     // adErrFeatureNotAvailable.
     HRESULT PutIndex(std::string_view index);
 
-    bool IsBOF() const { return m_bof; }
-    bool IsEOF() const { return m_eof; }
+    bool IsBOF() const { return m_pos.bof; }
+    bool IsEOF() const { return m_pos.eof; }
     // Pending edits are dropped first.  MoveFirst on no record leaves BOF and
     // EOF both and answers adErrNoCurrentRecord; MoveNext at EOF answers
     // adErrNoCurrentRecord, from BOF it moves to the first record.
@@ -259,7 +259,7 @@ private:
     HRESULT CountLevels(const std::vector<Level>& levels, int64_t& count);
     HRESULT ReadByRowid(int64_t rowid, std::shared_ptr<Block>& block);
     const Cell& CurrentCell(long field) const;
-    int64_t CurrentRowid() const { return m_block->rowids[m_rowIndex]; }
+    int64_t CurrentRowid() const { return m_pos.block->rowids[m_pos.rowIndex]; }
     FieldValue CurrentValue(long field) const;
     std::vector<Level> LevelsFrom(const std::vector<FieldValue>& start, bool inclusive, bool reversed) const;
     std::vector<FieldValue> PositionKey() const;
@@ -290,20 +290,11 @@ private:
     mutable long m_lastField = 0;
 
     // Position: the current row (its key and rowid are the position), or
-    // BOF / EOF.  The current row is row m_rowIndex of m_block, whose later
+    // BOF / EOF.  The current row is row rowIndex of block, whose later
     // rows follow it in the order (while the write generation is the
-    // block's); its values are those read at m_rowGeneration.  A snapshot
+    // block's); its values are those read at rowGeneration.  A snapshot
     // is one block.
-    bool m_bof = true;
-    bool m_eof = true;
-    bool m_hasRow = false;
-    bool m_rowDeleted = false;
-    std::shared_ptr<Block> m_block;
-    std::size_t m_rowIndex = 0;
-    std::vector<FieldValue> m_positionKey;
-    bool m_positionDetached = false;
-    uint64_t m_rowGeneration = 0;
-    std::size_t m_chunkSize = 0;
+    PositionMark m_pos;
 
     // Edit buffer: assigned fields by place, values in the stored form.
     Editing m_editing = Editing::None;
