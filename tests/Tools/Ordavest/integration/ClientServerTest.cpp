@@ -13,25 +13,20 @@
 #include "Platform/com/LocalServer.h"
 #include "Platform/kernel/Process.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
+#include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 
 namespace {
 
-using ordavesttest::ServerProcess;
 using ordavesttest::ServerTestEnvironment;
 
 // The server registered in the test's registry, and the library's
 // connection forgotten at the end.
-class ClientServerTest : public ::testing::Test {
+class ClientServerTest : public ordavesttest::RegisteredServerTest {
 protected:
-    void SetUp() override {
-        ServerProcess registration({"/RegServer"});
-        ASSERT_EQ(registration.Wait(), 0);
-        ordavest::client::InstallLocalServerActivator();
-    }
     void TearDown() override {
-        ordavest::client::ForgetCurrentConnection();
+        RegisteredServerTest::TearDown();
         for (int32_t pid : servers_) WaitForEnd(pid);
     }
 
@@ -44,9 +39,8 @@ protected:
     }
     // The server's process id, through a count of one.
     int32_t ServerPid(IADOEngine* engine) {
-        LONG pid = -7;
-        EXPECT_EQ(engine->AddInstance(), S_OK);
-        EXPECT_EQ(engine->ReleaseInstance(&pid), S_OK);
+        const int32_t pid = ordavesttest::ServerPidOf(engine);
+        EXPECT_GT(pid, 0);
         servers_.push_back(pid);
         return pid;
     }

@@ -19,13 +19,13 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/LocalServer.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
+#include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
 
 namespace {
 
-using ordavesttest::ServerProcess;
 using ordavesttest::Text;
 namespace ado = platform::ado;
 
@@ -38,15 +38,13 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-class FillCrashTest : public ::testing::Test {
+class FillCrashTest : public ordavesttest::RegisteredServerTest {
 protected:
     void SetUp() override {
-        ServerProcess registration({"/RegServer"});
-        ASSERT_EQ(registration.Wait(), 0);
-        ordavest::client::InstallLocalServerActivator();
+        RegisteredServerTest::SetUp();
+        if (HasFatalFailure()) return;
         path_ = environment_.folder() / "Crash.db";
     }
-    void TearDown() override { ordavest::client::ForgetCurrentConnection(); }
 
     IADOEngine* NewEngine() {
         IADOEngine* engine = nullptr;
@@ -54,12 +52,6 @@ protected:
                                    reinterpret_cast<void**>(&engine)),
                   S_OK);
         return engine;
-    }
-    static int32_t ServerPid(IADOEngine* engine) {
-        LONG pid = -1;
-        EXPECT_EQ(engine->AddInstance(), S_OK);
-        EXPECT_EQ(engine->ReleaseInstance(&pid), S_OK);
-        return pid;
     }
 
     ordavesttest::ServerTestEnvironment environment_;
@@ -69,7 +61,7 @@ protected:
 TEST_F(FillCrashTest, AKillDuringAddFieldLongInitKeepsWholeChunks) {
     IADOEngine* engine = NewEngine();
     ASSERT_NE(engine, nullptr);
-    const int32_t pid = ServerPid(engine);
+    const int32_t pid = ordavesttest::ServerPidOf(engine);
     ASSERT_GT(pid, 0);
     IADODatabase* database = nullptr;
     ASSERT_EQ(engine->CreateDatabase(Text(path_), &database), S_OK);
@@ -96,7 +88,7 @@ TEST_F(FillCrashTest, AKillDuringAddFieldLongInitKeepsWholeChunks) {
     // A new server opens the database (recovering its write-ahead log).
     IADOEngine* fresh = NewEngine();
     ASSERT_NE(fresh, nullptr);
-    const int32_t second = ServerPid(fresh);
+    const int32_t second = ordavesttest::ServerPidOf(fresh);
     EXPECT_NE(second, pid);
     IADODatabase* reopened = nullptr;
     ASSERT_EQ(fresh->OpenDatabase(Text(path_), &reopened), S_OK);

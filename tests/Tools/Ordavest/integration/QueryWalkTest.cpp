@@ -19,6 +19,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/LocalServer.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
+#include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
@@ -28,7 +29,6 @@ extern char** environ;
 namespace {
 
 namespace ado = platform::ado;
-using ordavesttest::ServerProcess;
 
 using ordavesttest::Text;
 
@@ -77,12 +77,11 @@ std::string String(IADOQuery* query, const char* field) {
     return text;
 }
 
-class QueryWalkTest : public ::testing::Test {
+class QueryWalkTest : public ordavesttest::RegisteredServerTest {
 protected:
     void SetUp() override {
-        ServerProcess registration({"/RegServer"});
-        ASSERT_EQ(registration.Wait(), 0);
-        ordavest::client::InstallLocalServerActivator();
+        RegisteredServerTest::SetUp();
+        if (HasFatalFailure()) return;
         // "Rera": $ID$ 1..1000, Num = $ID$, Name "n<id>".
         ado::Connection connection;
         ado::Catalog catalog;
@@ -107,7 +106,6 @@ protected:
         ASSERT_EQ(connection.Execute(sql), S_OK);
         connection.Close();
     }
-    void TearDown() override { ordavest::client::ForgetCurrentConnection(); }
 
     ordavesttest::ServerTestEnvironment environment_;
     const std::string path_ = environment_.folder() / "Rera.db";

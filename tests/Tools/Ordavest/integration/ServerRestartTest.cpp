@@ -12,32 +12,20 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/LocalServer.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
+#include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 
 namespace {
 
-using ordavesttest::ServerProcess;
 using ordavesttest::ServerTestEnvironment;
 
-class ServerRestartTest : public ::testing::Test {
+class ServerRestartTest : public ordavesttest::RegisteredServerTest {
 protected:
-    void SetUp() override {
-        ServerProcess registration({"/RegServer"});
-        ASSERT_EQ(registration.Wait(), 0);
-        ordavest::client::InstallLocalServerActivator();
-    }
-    void TearDown() override { ordavest::client::ForgetCurrentConnection(); }
-
     static HRESULT NewEngine(IADOEngine*& engine) {
         engine = nullptr;
         return CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
                                 reinterpret_cast<void**>(&engine));
-    }
-    static int32_t ServerPid(IADOEngine* engine) {
-        LONG pid = -1;
-        if (engine->AddInstance() != S_OK || engine->ReleaseInstance(&pid) != S_OK) return -1;
-        return pid;
     }
 
     ServerTestEnvironment environment_;
@@ -50,7 +38,7 @@ TEST_F(ServerRestartTest, EveryActivationRightAfterAKillStartsANewServer) {
         IADOEngine* engine = nullptr;
         const auto before = std::chrono::steady_clock::now();
         ASSERT_EQ(NewEngine(engine), S_OK) << "round " << round;
-        const int32_t pid = ServerPid(engine);
+        const int32_t pid = ordavesttest::ServerPidOf(engine);
         ASSERT_GT(pid, 0) << "round " << round;
         EXPECT_NE(pid, last);
         last = pid;

@@ -21,6 +21,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/LocalServer.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
+#include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
@@ -29,7 +30,6 @@
 namespace {
 
 namespace ado = platform::ado;
-using ordavesttest::ServerProcess;
 using ordavesttest::Text;
 
 // A client of its own connection with the database open.
@@ -57,25 +57,15 @@ struct Client {
         if (database) database->Release();
         if (engine) engine->Release();
     }
-    int32_t ServerPid() {
-        LONG pid = -1;
-        if (engine == nullptr || engine->AddInstance() != S_OK || engine->ReleaseInstance(&pid) != S_OK) return -1;
-        return pid;
-    }
+    int32_t ServerPid() { return ordavesttest::ServerPidOf(engine); }
 };
 
 std::string Parms(int i) {
     return "t0=\"s\";p0=\"r" + std::to_string(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";";
 }
 
-class WriteCrashTest : public ::testing::Test {
+class WriteCrashTest : public ordavesttest::RegisteredServerTest {
 protected:
-    void SetUp() override {
-        ServerProcess registration({"/RegServer"});
-        ASSERT_EQ(registration.Wait(), 0);
-        ordavest::client::InstallLocalServerActivator();
-    }
-    void TearDown() override { ordavest::client::ForgetCurrentConnection(); }
 
     // The database with one table per count: "$ID$", Name, Count.
     void MakeDatabase(size_t tables) {
