@@ -127,95 +127,6 @@ sqlite3* OpenPeer(const std::string& path) {
     return db;
 }
 
-void BM_Walk_Ordavest(benchmark::State& state) {
-    WalkFixture& fixture = Fixture();
-    if (!fixture.ready) {
-        state.SkipWithError("no database");
-        return;
-    }
-    ordavest::client::InstallLocalServerActivator();
-    IADOEngine* engine = nullptr;
-    IADODatabase* database = nullptr;
-    IADOTable* table = nullptr;
-    IADOQuery* query = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
-                                reinterpret_cast<void**>(&engine))) ||
-        FAILED(engine->OpenDatabase(Text(fixture.path.c_str()), &database)) ||
-        FAILED(database->GetTable(Text("Rera"), &table)) ||
-        FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query))) {
-        state.SkipWithError("no query");
-        return;
-    }
-    const Text a("A"), name("Name"), b("B");
-    int64_t records = 0;
-    for (auto _ : state) {
-        int64_t sum = 0;
-        int count = 0;
-        for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) {
-            LONG x = 0, y = 0;
-            BSTR text = nullptr;
-            query->GetLongData(a, &x);
-            query->GetStringData(name, &text);
-            query->GetLongData(b, &y);
-            sum += x + y + SysStringLen(text);
-            SysFreeString(text);
-            ++count;
-        }
-        if (count != kRecords) {
-            state.SkipWithError("short walk");
-            break;
-        }
-        benchmark::DoNotOptimize(sum);
-        records += count;
-    }
-    state.SetItemsProcessed(records);
-    query->Release();
-    table->Release();
-    database->Release();
-    engine->Release();
-    ordavest::client::ForgetCurrentConnection();
-}
-BENCHMARK(BM_Walk_Ordavest)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Walk_SqliteStep(benchmark::State& state) {
-    WalkFixture& fixture = Fixture();
-    if (!fixture.ready) {
-        state.SkipWithError("no database");
-        return;
-    }
-    sqlite3* db = OpenPeer(fixture.path);
-    if (db == nullptr) {
-        state.SkipWithError("cannot open");
-        return;
-    }
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT \"A\", \"Name\", \"B\" FROM \"Rera\" ORDER BY \"$ID$\"", -1, &stmt, nullptr);
-    int64_t records = 0;
-    for (auto _ : state) {
-        int64_t sum = 0;
-        int count = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const int x = sqlite3_column_int(stmt, 0);
-            // The text as the client library hands it out: a BSTR.
-            BSTR text = platform::com::BstrFromCp1252(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-            const int y = sqlite3_column_int(stmt, 2);
-            sum += x + y + SysStringLen(text);
-            SysFreeString(text);
-            ++count;
-        }
-        if (sqlite3_reset(stmt) != SQLITE_OK || count != kRecords) {
-            state.SkipWithError("short walk");
-            break;
-        }
-        benchmark::DoNotOptimize(sum);
-        records += count;
-    }
-    state.SetItemsProcessed(records);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-}
-BENCHMARK(BM_Walk_SqliteStep)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The client's objects on a table of the walk database, with a query
 // made by CreateQuery on `field`; released in reverse order at the end.
 class ClientQuery {
@@ -237,6 +148,7 @@ public:
     }
     bool ok() const { return ok_; }
     IADOQuery* operator->() const { return query_; }
+    IADOQuery* get() const { return query_; }
 
 private:
     bool ok_ = false;
@@ -245,6 +157,96 @@ private:
     IADOTable* table_ = nullptr;
     IADOQuery* query_ = nullptr;
 };
+
+// Reads every record of the query's walk as the benchmarks' client does (a
+// long, a text, a long); adds their values to `sum`; the count of records.
+int ReadWalk(IADOQuery* query, int64_t& sum) {
+    static const Text a("A"), name("Name"), b("B");
+    int count = 0;
+    for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) {
+        LONG x = 0, y = 0;
+        BSTR text = nullptr;
+        query->GetLongData(a, &x);
+        query->GetStringData(name, &text);
+        query->GetLongData(b, &y);
+        sum += x + y + SysStringLen(text);
+        SysFreeString(text);
+        ++count;
+    }
+    return count;
+}
+
+// Steps the peer's statement over its rows (a long, a text, a long) as the
+// client hands them out, the text as a BSTR; adds their values to `sum`;
+// the count of rows.
+int StepRows(sqlite3_stmt* stmt, int64_t& sum) {
+    int count = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const int x = sqlite3_column_int(stmt, 0);
+        BSTR text = platform::com::BstrFromCp1252(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        const int y = sqlite3_column_int(stmt, 2);
+        sum += x + y + SysStringLen(text);
+        SysFreeString(text);
+        ++count;
+    }
+    return count;
+}
+
+void BM_Walk_Ordavest(benchmark::State& state) {
+    WalkFixture& fixture = Fixture();
+    if (!fixture.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    ClientQuery query(fixture.path, "Rera", "$ID$");
+    if (!query.ok()) {
+        state.SkipWithError("no query");
+        return;
+    }
+    int64_t records = 0;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        const int count = ReadWalk(query.get(), sum);
+        if (count != kRecords) {
+            state.SkipWithError("short walk");
+            break;
+        }
+        benchmark::DoNotOptimize(sum);
+        records += count;
+    }
+    state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_Walk_Ordavest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Walk_SqliteStep(benchmark::State& state) {
+    WalkFixture& fixture = Fixture();
+    if (!fixture.ready) {
+        state.SkipWithError("no database");
+        return;
+    }
+    sqlite3* db = OpenPeer(fixture.path);
+    if (db == nullptr) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT \"A\", \"Name\", \"B\" FROM \"Rera\" ORDER BY \"$ID$\"", -1, &stmt, nullptr);
+    int64_t records = 0;
+    for (auto _ : state) {
+        int64_t sum = 0;
+        const int count = StepRows(stmt, sum);
+        if (sqlite3_reset(stmt) != SQLITE_OK || count != kRecords) {
+            state.SkipWithError("short walk");
+            break;
+        }
+        benchmark::DoNotOptimize(sum);
+        records += count;
+    }
+    state.SetItemsProcessed(records);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_Walk_SqliteStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // K from 100 to 199: a tenth of the table.
 void BM_Range_Ordavest(benchmark::State& state) {
@@ -258,20 +260,10 @@ void BM_Range_Ordavest(benchmark::State& state) {
         state.SkipWithError("no query");
         return;
     }
-    const Text a("A"), name("Name"), b("B");
     int64_t records = 0;
     for (auto _ : state) {
         int64_t sum = 0;
-        for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) {
-            LONG x = 0, y = 0;
-            BSTR text = nullptr;
-            query->GetLongData(a, &x);
-            query->GetStringData(name, &text);
-            query->GetLongData(b, &y);
-            sum += x + y + SysStringLen(text);
-            SysFreeString(text);
-            ++records;
-        }
+        records += ReadWalk(query.get(), sum);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(records);
@@ -294,12 +286,7 @@ void BM_Range_SqliteBetween(benchmark::State& state) {
         int64_t sum = 0;
         sqlite3_bind_int(stmt, 1, 100);
         sqlite3_bind_int(stmt, 2, 199);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            BSTR text = platform::com::BstrFromCp1252(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-            sum += sqlite3_column_int(stmt, 0) + sqlite3_column_int(stmt, 2) + SysStringLen(text);
-            SysFreeString(text);
-            ++records;
-        }
+        records += StepRows(stmt, sum);
         if (sqlite3_reset(stmt) != SQLITE_OK) {
             state.SkipWithError("read failed");
             break;
