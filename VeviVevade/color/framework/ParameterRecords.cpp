@@ -216,26 +216,32 @@ bool ClampDouble(double lo, double hi, double& value) {
 
 // ---- Key readers ----
 
-int32_t ReadLongParam(const char* text, int32_t def, const char* key) {
+namespace {
+
+// The key's whole number in decimal or hexadecimal; `def` when it is missing
+// or unreadable; held to lo..hi when `clamped`.
+int32_t ReadIntegerParam(const char* text, int32_t def, const char* key, bool hex, bool clamped = false,
+                         int32_t lo = 0, int32_t hi = 0) {
     int32_t value = def;
-    return ReadInteger(AfterKey(text, key), false, &value) == Number::kValue ? value : def;
+    if (ReadInteger(AfterKey(text, key), hex, &value) != Number::kValue) value = def;
+    if (clamped) ClampInt(lo, value, hi);
+    return value;
+}
+
+}  // namespace
+
+int32_t ReadLongParam(const char* text, int32_t def, const char* key) {
+    return ReadIntegerParam(text, def, key, false);
 }
 
 int32_t ReadLongParamClamped(const char* text, int32_t def, const char* key, int32_t lo, int32_t hi) {
-    int32_t value = ReadLongParam(text, def, key);
-    ClampInt(lo, value, hi);
-    return value;
+    return ReadIntegerParam(text, def, key, false, true, lo, hi);
 }
 
-int32_t ReadHexParam(const char* text, int32_t def, const char* key) {
-    int32_t value = def;
-    return ReadInteger(AfterKey(text, key), true, &value) == Number::kValue ? value : def;
-}
+int32_t ReadHexParam(const char* text, int32_t def, const char* key) { return ReadIntegerParam(text, def, key, true); }
 
 int32_t ReadHexParamClamped(const char* text, int32_t def, const char* key, int32_t lo, int32_t hi) {
-    int32_t value = ReadHexParam(text, def, key);
-    ClampInt(lo, value, hi);
-    return value;
+    return ReadIntegerParam(text, def, key, true, true, lo, hi);
 }
 
 double ReadDoubleParam(const char* text, double def, const char* key) {

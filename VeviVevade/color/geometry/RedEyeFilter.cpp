@@ -54,20 +54,18 @@ HRESULT CRedEyeFilter::SetParameters(const char* text, int /*flag*/) {
     return S_OK;
 }
 
-HRESULT CRedEyeFilter::GetParameters(char* buffer, int length) {
+HRESULT CRedEyeFilter::WritePoints(char* buffer, int length, const RedEyePoints& points) {
     if (length <= kMinimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     auto lock = LockParameters();
-    FormatRedEyePoints(buffer, length, m_current, 0);
+    FormatRedEyePoints(buffer, length, points, 0);
     return S_OK;
 }
 
+HRESULT CRedEyeFilter::GetParameters(char* buffer, int length) { return WritePoints(buffer, length, m_current); }
+
 HRESULT CRedEyeFilter::GetAcceptedParameters(char* buffer, int length) {
-    if (length <= kMinimumLength) return S_OK;
-    if (buffer == nullptr) return E_POINTER;
-    auto lock = LockParameters();
-    FormatRedEyePoints(buffer, length, m_accepted, 0);
-    return S_OK;
+    return WritePoints(buffer, length, m_accepted);
 }
 
 // ---- The pieces ----

@@ -54,6 +54,8 @@ public:
     const std::vector<PointResult>& LastPoints() const { return m_lastPoints; }
 
 private:
+    // The points' text into the buffer when it is longer than the minimum.
+    HRESULT WritePoints(char* buffer, int length, const RedEyePoints& points);
     // The search window of the point being treated, inclusive, and its
     // region map (1 = in the region), row by row from y0.
     struct Window {
