@@ -28,15 +28,7 @@ bench_support::OrdavestBenchFolder& Folder() {
     return folder;
 }
 
-class Bstr {
-public:
-    explicit Bstr(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Bstr() { SysFreeString(m_bstr); }
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using Bstr = bench_support::Text;
 
 void BM_ChunkedCopy(benchmark::State& state) {
     IADOEngine* engine = nullptr;

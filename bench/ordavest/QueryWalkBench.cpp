@@ -92,15 +92,7 @@ bool MakeWalkDatabase(const std::string& path) {
     return SUCCEEDED(connection.Execute("COMMIT"));
 }
 
-class Text {
-public:
-    explicit Text(const char* text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Text() { SysFreeString(m_bstr); }
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using bench_support::Text;
 
 struct WalkFixture {
     bench_support::OrdavestBenchFolder folder{"ordavest-walk-"};

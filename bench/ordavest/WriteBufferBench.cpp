@@ -24,17 +24,7 @@ namespace {
 
 namespace ado = platform::ado;
 
-class Text {
-public:
-    explicit Text(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
-    ~Text() { SysFreeString(m_bstr); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
+using bench_support::Text;
 
 struct WriteFixture {
     bench_support::OrdavestBenchFolder folder{"ordavest-write-"};

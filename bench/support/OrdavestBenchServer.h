@@ -1,18 +1,33 @@
 #pragma once
 // What the database server's benchmarks share: a private folder for the
 // registry stores, the sockets and the databases, set as this process's
-// environment for the server it starts, and the server's registration.
+// environment for the server it starts, the server's registration, and
+// BSTRs for the calls.
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <string>
 
+#include "Platform/com/Bstr.h"
 #include "bench/support/BenchFolder.h"
 
 extern char** environ;
 
 namespace bench_support {
+
+// A BSTR made from Windows-1252 text for the length of a call.
+class Text {
+public:
+    explicit Text(const std::string& text) : m_bstr(platform::com::BstrFromCp1252(text)) {}
+    ~Text() { SysFreeString(m_bstr); }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    operator BSTR() const { return m_bstr; }
+
+private:
+    BSTR m_bstr;
+};
 
 class OrdavestBenchFolder : public BenchFolder {
 public:
