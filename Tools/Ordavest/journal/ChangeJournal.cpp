@@ -23,28 +23,38 @@ bool ChangeJournal::OpenFile() {
     return true;
 }
 
-void ChangeJournal::Write(const char* entry) {
-    const WyString one(entry != nullptr ? entry : "");
-    Write(std::span<const WyString>(&one, 1));
-}
-
-void ChangeJournal::Write(std::span<const WyString> entries) {
-    if (entries.empty()) return;
+bool ChangeJournal::Ready() {
     // A journal removed while open would swallow every later entry.
     if (m_file.IsOpen() && m_file.Removed()) {
         WY_TRACE(1, "Journalfile %s was removed, making it anew", static_cast<const char*>(m_path));
         m_file.Close();
     }
-    if (!m_file.IsOpen() && !OpenFile()) return;
+    return m_file.IsOpen() || OpenFile();
+}
 
+std::string ChangeJournal::Stamp() const {
     SYSTEMTIME now{};
     m_clock(&now);
     char stamp[40];
     const int length = std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", now.wYear, now.wMonth,
                                      now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+    return std::string(stamp, static_cast<std::size_t>(length));
+}
+
+void ChangeJournal::Write(const char* entry) {
+    if (!Ready()) return;
+    std::string record = Stamp();
+    record += entry != nullptr ? entry : "";
+    // A failed write costs this entry only; the database operation goes on.
+    m_file.Append(record.data(), record.size());
+}
+
+void ChangeJournal::Write(std::span<const WyString> entries) {
+    if (entries.empty() || !Ready()) return;
+    const std::string stamp = Stamp();
     std::string records;
     for (const WyString& entry : entries) {
-        records.append(stamp, static_cast<std::size_t>(length));
+        records += stamp;
         records += static_cast<const char*>(entry);
     }
     // A failed write costs these entries only; the database operation goes on.

@@ -12,6 +12,7 @@
 // and makes it anew.
 #include <functional>
 #include <span>
+#include <string>
 
 #include "Platform/kernel/AppendFile.h"
 #include "Platform/kernel/Time.h"
@@ -41,6 +42,10 @@ public:
 
 private:
     bool OpenFile();
+    // The file open (made anew when it was removed); false when it cannot be.
+    bool Ready();
+    // The local time of now as a record's prefix, with its blank.
+    std::string Stamp() const;
 
     WyString m_path;
     Clock m_clock;
