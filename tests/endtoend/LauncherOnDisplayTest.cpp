@@ -9,10 +9,7 @@
 //
 // Without an X display (xvfb-run missing) or without xwd and xdotool the
 // tests skip; tools/setup-debian installs all three.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,67 +21,18 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/endtoend/Processes.h"
 #include "tests/endtoend/SampleRun.h"
-
-extern char** environ;
 
 namespace endtoend {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
-
-// A started program; its standard output goes to `output` when given.
-pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
-            const std::string& output = {}) {
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> envStrings(extraEnv);
-    for (char** entry = environ; *entry != nullptr; ++entry) envStrings.emplace_back(*entry);
-    std::vector<char*> env;
-    for (auto& entry : envStrings) env.push_back(entry.data());
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    }
-    pid_t pid = 0;
-    const std::string program = argv[0].find('/') == std::string::npos ? FindProgram(argv[0]) : argv[0];
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed != 0 ? -1 : pid;
-}
-
-// The exit code of a program, -1 when it did not end normally.
-int Wait(pid_t pid) {
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs a program to its end; what it printed, nullopt unless it exited 0.
-std::optional<std::string> Output(const std::vector<std::string>& argv, const std::string& scratch) {
-    if (Wait(Start(argv, {}, scratch)) != 0) return std::nullopt;
-    std::ifstream in(scratch, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Where `part` shows inside `whole` exactly; nullopt when nowhere.
 std::optional<std::pair<int, int>> Locate(const Picture& whole, const Picture& part) {
