@@ -1,6 +1,7 @@
 #include "Platform/ui/HeadlessWindowBackend.h"
 
 #include "Platform/ui/KeyboardLayout.h"
+#include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Messages.h"
 
 namespace platform::ui {
@@ -97,6 +98,11 @@ void HeadlessWindowBackend::ReleaseKeys() {
 void HeadlessWindowBackend::Beep(UINT) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++beeps_;
+}
+
+MessageBoxBackend& HeadlessWindowBackend::MessageBoxes() {
+    static auto* boxes = new HeadlessMessageBoxes;  // outlives static destructors
+    return *boxes;
 }
 
 int HeadlessWindowBackend::Beeps() const {

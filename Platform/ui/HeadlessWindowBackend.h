@@ -3,7 +3,8 @@
 // their pixels), the screen is 1024 x 768 until changed, the pointer stays
 // where it was last put (0, 0 at first), the pointer shape shown is only
 // recorded, the clipboard stays in the process, the keys down at this moment
-// are those a test set and beeps are only counted.
+// are those a test set and beeps are only counted.  Its message boxes are
+// lines on standard error (platform::HeadlessMessageBoxes).
 // Its events are those injected (tests, through
 // Platform/ui/HeadlessWindowTesting.h).
 #include <bitset>
@@ -31,6 +32,7 @@ public:
     bool SystemClipboardText(std::string&) override { return false; }
     bool KeyIsDown(int virtualKey) override;
     void Beep(UINT type) override;
+    MessageBoxBackend& MessageBoxes() override;
 
     void SetScreenSize(int width, int height);
     // An empty rectangle: the screen's again.

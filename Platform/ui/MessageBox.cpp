@@ -1,17 +1,13 @@
 #include "Platform/ui/MessageBox.h"
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/text/Cp1252.h"
 #include "Platform/ui/WindowBackend.h"
 
 namespace {
-
-platform::HeadlessMessageBoxes& DefaultBackend() {
-    static auto* backend = new platform::HeadlessMessageBoxes;  // outlives static destructors
-    return *backend;
-}
 
 std::atomic<platform::MessageBoxBackend*> g_backend{nullptr};
 
@@ -19,7 +15,7 @@ std::atomic<platform::MessageBoxBackend*> g_backend{nullptr};
 
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     platform::MessageBoxBackend* backend = g_backend.load();
-    if (backend == nullptr) backend = &DefaultBackend();
+    if (backend == nullptr) backend = &platform::ui::CurrentWindowBackend().MessageBoxes();
     return backend->Show(owner, text != nullptr ? text : "", caption != nullptr ? caption : "", type);
 }
 
@@ -54,8 +50,9 @@ int MessageBoxDefaultButton(UINT type) {
 }
 
 int HeadlessMessageBoxes::Show(HWND /*owner*/, const char* text, const char* caption, UINT type) {
-    const std::string line = std::string(caption) + ": " + text + "\n";
-    OutputDebugStringA(line.c_str());
+    const std::string line = Cp1252ToUtf8(std::string(caption) + ": " + text + "\n");
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
     return MessageBoxDefaultButton(type);
 }
 

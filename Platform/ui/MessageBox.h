@@ -1,7 +1,9 @@
 #pragma once
-// Message boxes.  Every box goes through one backend: the headless one
-// (the default) writes the caption and text to the debugger output and
-// answers the box's default button, keeping nothing.  Tests install a
+// Message boxes.  Every box goes through one backend: the one installed, else
+// the message boxes of the window backend new windows use
+// (WindowBackend::MessageBoxes): on the SDL backend SDL's own box
+// (Platform/ui/SdlMessageBoxes.h), on the headless one a line on standard
+// error that the box's default button answers.  Tests install a
 // RecordingMessageBoxes (Platform/ui/RecordingMessageBoxes.h) to script the
 // answers and to read back the boxes shown.
 #include <vector>
@@ -81,7 +83,7 @@ public:
 };
 
 // Installs a backend (not owned: it must outlive its use) and answers the
-// previous one.  Null restores the default headless backend.
+// previous one.  Null restores the window backend's message boxes.
 MessageBoxBackend* SetMessageBoxBackend(MessageBoxBackend* backend);
 
 // The buttons of a box type, left to right (MB_HELP adds IDHELP last).
@@ -91,9 +93,10 @@ std::vector<int> MessageBoxButtons(UINT type);
 // the first when there are fewer.
 int MessageBoxDefaultButton(UINT type);
 
-// The headless backend: writes "<caption>: <text>" to the debugger output and
-// answers the box's default button.  Keeps nothing, so it serves any number
-// of boxes.  Thread-safe.
+// The headless backend: writes "<caption>: <text>" as one line (UTF-8) to
+// standard error and answers the box's default button.  Keeps nothing, so it
+// serves any number of boxes.  Thread-safe: one write per box, so lines of
+// boxes from two threads do not mix.
 class HeadlessMessageBoxes : public MessageBoxBackend {
 public:
     int Show(HWND owner, const char* text, const char* caption, UINT type) override;

@@ -1,9 +1,12 @@
 #include "Platform/ui/RecordingMessageBoxes.h"
 
+#include "Platform/kernel/Process.h"
+
 namespace platform {
 
 int RecordingMessageBoxes::Show(HWND owner, const char* text, const char* caption, UINT type) {
-    const int fallback = HeadlessMessageBoxes::Show(owner, text, caption, type);
+    OutputDebugStringA((std::string(caption) + ": " + text + "\n").c_str());
+    const int fallback = MessageBoxDefaultButton(type);
     std::lock_guard<std::mutex> lock(mutex_);
     shown_.push_back({owner, caption, text, type});
     if (answers_.empty()) return fallback;

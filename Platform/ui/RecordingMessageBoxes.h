@@ -1,7 +1,8 @@
 #pragma once
-// A message-box backend for tests: shows boxes as the headless one does
-// (debugger output) but answers the next scripted answer, or the default
-// button when none is queued, and records every box.  Install it with
+// A message-box backend for tests: writes each box as "<caption>: <text>" to
+// the debugger output (not to standard error, which the headless boxes use)
+// and answers the next scripted answer, or the default button when none is
+// queued, and records every box.  Install it with
 // platform::ScopedMessageBoxBackend.  Product code does not use it.
 #include <deque>
 #include <mutex>
@@ -19,7 +20,7 @@ struct ShownMessageBox {
     UINT type;
 };
 
-class RecordingMessageBoxes : public HeadlessMessageBoxes {
+class RecordingMessageBoxes : public MessageBoxBackend {
 public:
     int Show(HWND owner, const char* text, const char* caption, UINT type) override;
 

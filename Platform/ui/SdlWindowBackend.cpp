@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "Platform/ui/KeyboardLayout.h"
 #include "Platform/ui/Messages.h"
+#include "Platform/ui/SdlMessageBoxes.h"
 
 namespace platform::ui {
 
@@ -180,9 +182,17 @@ bool Translate(const SDL_Event& event, WindowInput& input, uint32_t& windowId) {
     }
 }
 
-bool VideoRunsOnThisThread() { return g_videoReady && g_videoThread == std::this_thread::get_id(); }
-
 }  // namespace
+
+bool SdlWindowBackend::VideoRunsOnThisThread() {
+    return g_videoReady && g_videoThread == std::this_thread::get_id();
+}
+
+bool SdlWindowBackend::VideoShowsWindows() {
+    if (!g_videoReady) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
 
 class SdlWindowBackend::Window final : public NativeWindow {
 public:
@@ -219,6 +229,8 @@ public:
     }
 
     void SetCaption(const std::string& captionUtf8) override { SDL_SetWindowTitle(window_, captionUtf8.c_str()); }
+
+    SDL_Window* Handle() const { return window_; }
 
     // The new size comes back as SDL_WINDOWEVENT_SIZE_CHANGED.
     bool SetMaximised(bool maximised) override {
@@ -267,6 +279,16 @@ private:
 };
 
 bool SdlWindowBackend::VideoStarts() { return StartVideo(); }
+
+SDL_Window* SdlWindowBackend::SdlWindowOf(const NativeWindow& window) {
+    const auto* ours = dynamic_cast<const Window*>(&window);
+    return ours != nullptr ? ours->Handle() : nullptr;
+}
+
+MessageBoxBackend& SdlWindowBackend::MessageBoxes() {
+    static auto* boxes = new SdlMessageBoxes;  // outlives static destructors
+    return *boxes;
+}
 
 std::unique_ptr<NativeWindow> SdlWindowBackend::Open(int x, int y, int width, int height,
                                                      const std::string& captionUtf8, bool visible) {

@@ -13,6 +13,7 @@
 #include "Platform/ui/WindowBackend.h"
 
 struct SDL_Cursor;
+struct SDL_Window;
 
 namespace platform::ui {
 
@@ -45,6 +46,17 @@ public:
     bool KeyIsDown(int virtualKey) override;
     // SDL has no alert sound: nothing is heard.
     void Beep(UINT) override {}
+    // SDL's own boxes (SdlMessageBoxes).
+    MessageBoxBackend& MessageBoxes() override;
+
+    // Whether the calling thread is the one that started SDL's video.
+    static bool VideoRunsOnThisThread();
+    // Whether SDL's video runs with a driver that puts windows on a screen
+    // (not "dummy" or "offscreen").
+    static bool VideoShowsWindows();
+    // The SDL window showing a native window of this backend; null for a
+    // native window of another backend.
+    static SDL_Window* SdlWindowOf(const NativeWindow& window);
 
 private:
     class Window;

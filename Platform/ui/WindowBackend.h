@@ -23,6 +23,10 @@
 #include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
 
+namespace platform {
+class MessageBoxBackend;
+}
+
 namespace platform::ui {
 
 class NativeWindow;
@@ -119,6 +123,9 @@ public:
     virtual bool KeyIsDown(int virtualKey) = 0;
     // The alert sound of the type (MB_OK, MB_ICONHAND...).  Any thread.
     virtual void Beep(UINT type) = 0;
+    // The message boxes that go with the backend's windows: MessageBoxA's
+    // backend while no other is installed.  Made once, kept for the process.
+    virtual MessageBoxBackend& MessageBoxes() = 0;
 };
 
 // One line of the table of backends.

@@ -1,6 +1,7 @@
 #include "Tools/Launcora/LauncherApp.h"
 
 #include <atomic>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "Sources/TraceLog.h"
 #include "Tools/Launcora/LauncherFrame.h"
 #include "Tools/Launcora/LauncherState.h"
+#include "Tools/Launcora/LoadFailure.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -189,10 +191,12 @@ void LauncherFrame::RunProject() {
     LookupLaunchOption(state.options.appKey.c_str(), "FirstPageParam1", "", firstParameter, sizeof firstParameter);
 
     Project* project = nullptr;
+    std::exception_ptr loadError;  // what the load threw, told to the person below
     try {
         project = VodororLoad(state.options.projectPath.c_str(), state.options.projectPath.c_str(), 1);
-    } catch (CException&) {
-        // A damaged archive loads nothing; the engine has reported it.
+    } catch (...) {
+        // A damaged archive loads nothing.
+        loadError = std::current_exception();
         project = nullptr;
     }
     state.project = project;
@@ -212,6 +216,10 @@ void LauncherFrame::RunProject() {
         state.exitCode = 0;
     } else {
         state.exitCode = 1;
+        // The splash goes first; the message names the archive and the reason.
+        PumpPending(frameWindow);
+        ReportLoadFailure(IsWindow(frameWindow) ? frameWindow : nullptr, state.options.caption,
+                          state.options.projectPath, loadError);
     }
 
     PumpPending(frameWindow);

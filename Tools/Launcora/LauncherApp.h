@@ -22,5 +22,6 @@ void LauncherOutOfMemory(size_t size);
 extern "C" int OurSpecialWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 // Registers the launcher's string resources (4: the rights notice of the
-// splash picture, 5: the out-of-memory notice) in the user's language.
+// splash picture, 5: the out-of-memory notice, 6-14: why a project did not
+// load, LoadFailure.h) in the user's language.
 void RegisterLauncherStrings();

@@ -1,11 +1,13 @@
 // The launcher's texts in German, English, French, Italian and Castilian;
 // the user's language (the locale) chooses, English when it is none of them.
 // Texts are Windows-1252.
+#include <iterator>
 #include <string_view>
 
 #include "Platform/kernel/Locale.h"
 #include "Platform/ui/DialogTemplate.h"
 #include "Tools/Launcora/LauncherApp.h"
+#include "Tools/Launcora/LoadFailure.h"
 
 namespace {
 
@@ -41,6 +43,60 @@ constexpr LauncherTexts kTexts[] = {
      "en el mismo punto, p\xF3ngase en contacto con el fabricante."},
 };
 
+// Strings 6-14 (LoadFailure.h): why the project did not load.
+struct LoadFailureTexts {
+    WORD language;
+    std::string_view lines[9];
+};
+
+constexpr LoadFailureTexts kLoadFailureTexts[] = {
+    {LANG_ENGLISH,
+     {"The project could not be loaded:", "The file does not exist.", "The file may not be read (no permission).",
+      "The file cannot be read.", "The file is empty.", "The file ends too early: it is incomplete or damaged.",
+      "The file is not a project archive, or it is damaged.",
+      "The file was made by a version that this program does not read, or it is damaged.",
+      "There is not enough memory to load the file, or it is damaged."}},
+    {LANG_GERMAN,
+     {"Das Projekt konnte nicht geladen werden:", "Die Datei existiert nicht.",
+      "Die Datei darf nicht gelesen werden (keine Berechtigung).", "Die Datei kann nicht gelesen werden.",
+      "Die Datei ist leer.",
+      "Die Datei endet zu fr\xFCh: Sie ist unvollst\xE4ndig oder besch\xE4"
+      "digt.",
+      "Die Datei ist kein Projektarchiv, oder sie ist besch\xE4"
+      "digt.",
+      "Die Datei stammt von einer Version, die dieses Programm nicht lesen kann, oder sie ist besch\xE4"
+      "digt.",
+      "Der Arbeitsspeicher reicht zum Laden der Datei nicht aus, oder sie ist besch\xE4"
+      "digt."}},
+    {LANG_FRENCH,
+     {"Le projet n'a pas pu \xEAtre charg\xE9 :", "Le fichier n'existe pas.",
+      "La lecture du fichier n'est pas autoris\xE9"
+      "e.",
+      "Le fichier ne peut pas \xEAtre lu.", "Le fichier est vide.",
+      "Le fichier se termine trop t\xF4t : il est incomplet ou endommag\xE9.",
+      "Le fichier n'est pas une archive de projet, ou il est endommag\xE9.",
+      "Le fichier provient d'une version que ce programme ne sait pas lire, ou il est endommag\xE9.",
+      "La m\xE9moire ne suffit pas pour charger le fichier, ou il est endommag\xE9."}},
+    {LANG_ITALIAN,
+     {"Impossibile caricare il progetto:", "Il file non esiste.",
+      "Non si dispone dell'autorizzazione a leggere il file.", "Impossibile leggere il file.", "Il file \xE8 vuoto.",
+      "Il file termina troppo presto: \xE8 incompleto o danneggiato.",
+      "Il file non \xE8 un archivio di progetto, oppure \xE8 danneggiato.",
+      "Il file \xE8 stato creato da una versione che questo programma non sa leggere, oppure \xE8 danneggiato.",
+      "La memoria non basta per caricare il file, oppure il file \xE8 danneggiato."}},
+    {LANG_SPANISH,
+     {"No se ha podido cargar el proyecto:", "El archivo no existe.", "No tiene permiso para leer el archivo.",
+      "No se puede leer el archivo.", "El archivo est\xE1 vac\xEDo.",
+      "El archivo termina antes de tiempo: est\xE1 incompleto o da\xF1"
+      "ado.",
+      "El archivo no es un archivo de proyecto, o est\xE1 da\xF1"
+      "ado.",
+      "El archivo procede de una versi\xF3n que este programa no sabe leer, o est\xE1 da\xF1"
+      "ado.",
+      "No hay memoria suficiente para cargar el archivo, o est\xE1 da\xF1"
+      "ado."}},
+};
+
 }  // namespace
 
 void RegisterLauncherStrings() {
@@ -51,4 +107,12 @@ void RegisterLauncherStrings() {
     }
     platform::ui::RegisterString(nullptr, 4, chosen->rightsNotice);
     platform::ui::RegisterString(nullptr, 5, chosen->outOfMemory);
+
+    const LoadFailureTexts* failure = &kLoadFailureTexts[0];
+    for (const LoadFailureTexts& texts : kLoadFailureTexts) {
+        if (texts.language == language) failure = &texts;
+    }
+    for (UINT i = 0; i < std::size(failure->lines); ++i) {
+        platform::ui::RegisterString(nullptr, kLoadFailedHeadline + i, failure->lines[i]);
+    }
 }
