@@ -101,7 +101,7 @@ int SdlMessageBoxes::Show(HWND owner, const char* text, const char* caption, UIN
         if (layout.buttons[i].escapeKey) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back({flags, layout.buttons[i].answer, labels[i].c_str()});
     }
-    const SDL_MessageBoxData data{SdlIconFlag(layout.icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+    SDL_MessageBoxData data{SdlIconFlag(layout.icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
                                   parent,
                                   title.c_str(),
                                   message.c_str(),
@@ -110,7 +110,15 @@ int SdlMessageBoxes::Show(HWND owner, const char* text, const char* caption, UIN
                                   nullptr};
     for (;;) {
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0) return HeadlessMessageBoxes().Show(owner, text, caption, type);
+        // SDL's own X11 box, which it uses over a parent window, needs the X
+        // server's core fonts; without a parent SDL first asks zenity.  A box
+        // that cannot come up over its owner comes up on its own.
+        bool shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+        if (!shown && data.window != nullptr) {
+            data.window = nullptr;
+            shown = SDL_ShowMessageBox(&data, &pressed) == 0;
+        }
+        if (!shown) return HeadlessMessageBoxes().Show(owner, text, caption, type);
         if (pressed == IDHELP) continue;
         return pressed < 0 ? layout.closedAnswer : pressed;
     }

@@ -1,0 +1,223 @@
+// Archives that do not load: missing, empty, truncated, random bytes.  The
+// launcher names the archive and the reason (a box: recorded in this process,
+// a line on standard error headless, SDL's box on a display) and exits 1.
+// OZMAR_LAUNCHER_SAMPLE is the compiled sample's folder (its archives in
+// out/), OZMAR_LAUNCHER_PROGRAM the launcher program of this build.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/ui/DialogTemplate.h"
+#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Sources/QVCommandLine.h"
+#include "Tools/Launcora/LauncherApp.h"
+#include "Tools/Launcora/LauncherState.h"
+#include "Tools/Launcora/LoadFailure.h"
+
+extern char** environ;
+
+namespace {
+
+#ifdef VODOROR_PLAYER
+constexpr const char* kExtension = ".cas";
+#else
+constexpr const char* kExtension = ".car";
+#endif
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct BadArchive {
+    const char* name;
+    LoadFailureString reason;
+};
+
+// Random bytes are refused as no project archive, a damaged one, or one of
+// another version: which one the bytes meet first.
+constexpr BadArchive kBadArchives[] = {
+    {"missing", kLoadFailedNotFound},   {"empty", kLoadFailedEmpty},
+    {"truncated", kLoadFailedTruncated}, {"random", kLoadFailedNotProject},
+    {"noproject", kLoadFailedNotProject},
+};
+
+class LauncherLoadErrors : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = fs::temp_directory_path() / ("ozmar-loaderrors-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::ifstream sample(fs::path(OZMAR_LAUNCHER_SAMPLE) / "out" / (std::string("sample") + kExtension),
+                             std::ios::binary);
+        const std::string whole{std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()};
+        ASSERT_GT(whole.size(), 1000u);
+        std::string random(4096, '\0');
+        std::mt19937 bytes(1);
+        for (char& c : random) c = static_cast<char>(bytes());
+        Write("empty", "");
+        Write("truncated", whole.substr(0, whole.size() / 2));
+        Write("random", random);
+        Write("noproject", std::string(2, '\0'));  // the null object: an archive without a project
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
+    void SetUp() override { start_ = fs::current_path(); }
+    void TearDown() override { fs::current_path(start_); }  // the run changes into the program's folder
+
+    static void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+    }
+    static std::string Path(const std::string& name) { return (folder_ / (name + kExtension)).string(); }
+
+    static inline fs::path folder_;
+    fs::path start_;
+};
+
+std::string LauncherString(UINT id) {
+    char text[1024] = "";
+    LoadStringA(nullptr, id, text, sizeof text);
+    return text;
+}
+
+TEST_F(LauncherLoadErrors, InTheProcessABoxNamesTheArchiveAndTheReason) {
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend installed(&boxes);
+    for (const BadArchive& archive : kBadArchives) {
+        boxes.Clear();
+        const std::string optionText = "Sample Server=None " + Path(archive.name);
+        QVCommandLine::UseStaticCommandLine(optionText.c_str());
+        int code = 0;
+        {
+            LauncherApp app;
+            std::string text = optionText;
+            code = AfxWinMain(nullptr, nullptr, text.data(), 1);
+        }
+        QVCommandLine::ClearStaticCommandLine();
+        EXPECT_EQ(code, 1) << archive.name;
+        const std::vector<platform::ShownMessageBox> shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 1u) << archive.name;
+        EXPECT_EQ(shown[0].caption, Launcher().options.caption);
+        EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(shown[0].text,
+                  LauncherString(kLoadFailedHeadline) + "\n" + Path(archive.name) + "\n" + LauncherString(archive.reason));
+    }
+}
+
+// Runs the launcher program with the arguments and extra environment (a
+// value of null removes the variable); its exit code, -1 when it did not end
+// within a minute (it is killed).  Its standard error in `errors`.
+int RunProgram(const std::vector<std::string>& arguments,
+               const std::vector<std::pair<std::string, const char*>>& environment, std::string& errors,
+               const std::function<void(pid_t)>& whileRunning = nullptr) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string line = *entry;
+        bool replaced = false;
+        for (const auto& [name, value] : environment) replaced = replaced || line.rfind(name + "=", 0) == 0;
+        if (!replaced) env.push_back(line);
+    }
+    for (const auto& [name, value] : environment) {
+        if (value != nullptr) env.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& line : env) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args{OZMAR_LAUNCHER_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const fs::path errorFile = fs::temp_directory_path() / ("ozmar-loaderrors-err-" + std::to_string(getpid()));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -2;
+    if (whileRunning) whileRunning(pid);
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ifstream in(errorFile);
+    errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    fs::remove(errorFile);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(LauncherLoadErrors, HeadlessTheProgramPrintsTheArchiveAndTheReasonAndExitsOne) {
+    const std::string home = (folder_ / "home").string();
+    std::vector<std::pair<std::string, const char*>> headless{
+        {"OZMAR_WINDOW_BACKEND", "headless"}, {"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", nullptr},
+        {"WAYLAND_DISPLAY", nullptr},         {"XDG_CONFIG_HOME", home.c_str()}, {"LC_ALL", "C"}};
+    const char* english[] = {"does not exist", "is empty", "ends too early", "not a project archive",
+                             "not a project archive"};
+    for (size_t i = 0; i < std::size(kBadArchives); ++i) {
+        std::string errors;
+        EXPECT_EQ(RunProgram({"Sample", "Server=None", Path(kBadArchives[i].name)}, headless, errors), 1)
+            << kBadArchives[i].name;
+        EXPECT_NE(errors.find("Sample: The project could not be loaded:\n" + Path(kBadArchives[i].name) + "\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find(english[i]), std::string::npos) << errors;
+    }
+    // In the user's language, as UTF-8 on the terminal.
+    headless.back().second = "de_DE.UTF-8";
+    std::string errors;
+    EXPECT_EQ(RunProgram({"Sample", "Server=None", Path("truncated")}, headless, errors), 1);
+    EXPECT_NE(errors.find("unvollst\xC3\xA4ndig oder besch\xC3\xA4" "digt."), std::string::npos) << errors;
+}
+
+// On an X display (the ctest run "..._tests.box" under xvfb-run) the message
+// is SDL's box; the test presses Return in it (xdotool) and the launcher
+// ends with 1, having printed nothing.
+TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0' || std::getenv("SDL_VIDEODRIVER") != nullptr ||
+        std::system("command -v xdotool >/dev/null && command -v zenity >/dev/null") != 0) {
+        GTEST_SKIP() << "needs an X display (xvfb-run), xdotool and zenity, and SDL's own video driver";
+    }
+    const std::string home = (folder_ / "home").string();
+    bool answered = false;
+    std::string errors;
+    const int code = RunProgram(
+        {"Sample", "Server=None", Path("truncated")},
+        {{"OZMAR_WINDOW_BACKEND", nullptr}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", home.c_str()},
+         {"LC_ALL", "C"}},
+        errors, [&](pid_t) {
+            // The box is the second window with the launcher's caption (the
+            // frame is the first); Return presses its OK.
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            while (!answered && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                answered = std::system("w=$(xdotool search --onlyvisible --class zenity | head -1) && [ -n \"$w\" ] && "
+                                       "xdotool windowfocus --sync $w key Return") == 0;
+            }
+        });
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(errors.find("could not be loaded"), std::string::npos) << errors;
+}
+
+}  // namespace
