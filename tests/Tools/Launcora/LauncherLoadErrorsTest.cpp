@@ -47,8 +47,7 @@ struct BadArchive {
     LoadFailureString reason;
 };
 
-// Random bytes are refused as no project archive, a damaged one, or one of
-// another version: which one the bytes meet first.
+// The random bytes (a fixed seed) start with no class the archive knows.
 constexpr BadArchive kBadArchives[] = {
     {"missing", kLoadFailedNotFound},   {"empty", kLoadFailedEmpty},
     {"truncated", kLoadFailedTruncated}, {"random", kLoadFailedNotProject},
@@ -206,8 +205,8 @@ TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
         {{"OZMAR_WINDOW_BACKEND", nullptr}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", home.c_str()},
          {"LC_ALL", "C"}},
         errors, [&](pid_t) {
-            // The box is the second window with the launcher's caption (the
-            // frame is the first); Return presses its OK.
+            // Debian's SDL shows a box through zenity when it cannot draw its
+            // own over the frame (Xvfb has no core fonts); Return presses OK.
             const auto deadline = Clock::now() + std::chrono::seconds(30);
             while (!answered && Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
