@@ -259,6 +259,9 @@ HRESULT CADOQuery::RemoveRecord() {
 HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQueued, BSTR bstrFields, BSTR bstrParms,
                                LONG* pnID) {
     if (!Usable()) return kUnboundQuery;
+    // A field list with a zero character inside would name other fields.
+    WyString fieldList;
+    if (!NameFromBSTR(bstrFields, fieldList)) return E_INVALIDARG;
     const bool locked = nTableLockForUpdateQueued != 0;
     if (locked && TryTableLock() != S_OK) return OLE_E_ADVF;
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
