@@ -19,8 +19,6 @@
 // (leading blanks and a sign are taken, as scanf takes them).
 #include <cstdint>
 
-#include "Platform/com/Unknown.h"
-
 // ---- Clamps ----
 
 // Both swap lo and hi when lo > hi, then hold the value inside; true when

@@ -2,7 +2,6 @@
 #include "VeviVevade/color/geometry/MaskFilters.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"

@@ -1,5 +1,4 @@
 // The one-value filters: black-and-white, invert and sepia.
-#include <cstdlib>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
