@@ -236,8 +236,8 @@ HRESULT CADODatabase::GetTable(BSTR bstrTableName, IADOTable** ppI) {
         if (ppI == nullptr) return E_POINTER;
         *ppI = nullptr;
         if (!m_bBound || !m_bHasTables) return kUnbound;
-        const WyString name = WyStringFromBSTR(bstrTableName);
-        if (!ado::IsValidName(Text(name))) return E_INVALIDARG;
+        WyString name;
+        if (!NameFromBSTR(bstrTableName, name) || !ado::IsValidName(Text(name))) return E_INVALIDARG;
         ado::Tables tables;
         if (FAILED(m_catalog.GetTables(tables))) return E_FAIL;
         ado::Table table;
@@ -263,8 +263,8 @@ HRESULT CADODatabase::AddTable(BSTR bstrTableName, IADOTable** ppI) {
         if (ppI == nullptr) return E_POINTER;
         *ppI = nullptr;
         if (!m_bBound) return kUnbound;
-        const WyString name = WyStringFromBSTR(bstrTableName);
-        if (!ado::IsValidName(Text(name))) return E_INVALIDARG;
+        WyString name;
+        if (!NameFromBSTR(bstrTableName, name) || !ado::IsValidName(Text(name))) return E_INVALIDARG;
         AddTableToStructure(name);
         return AddTableDontRemember(name, ppI);
     } catch (...) {

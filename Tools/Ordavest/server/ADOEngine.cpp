@@ -70,7 +70,8 @@ HRESULT CADOEngine::OpenDatabase(BSTR bstrDatabasename, IADODatabase** ppI) {
     HRESULT hr = S_OK;
     CADODatabase* database = nullptr;
     try {
-        const WyString path = WyStringFromBSTR(bstrDatabasename);
+        WyString path;
+        if (!NameFromBSTR(bstrDatabasename, path)) return E_INVALIDARG;
         WY_TRACE(1, "Opening Database %s", static_cast<const char*>(path));
         database = FindOpenDatabase(path);
         if (database != nullptr) {
@@ -105,7 +106,8 @@ HRESULT CADOEngine::CreateDatabase(BSTR bstrDatabasename, IADODatabase** ppI) {
     *ppI = nullptr;
     CADODatabase* database = nullptr;
     try {
-        const WyString path = WyStringFromBSTR(bstrDatabasename);
+        WyString path;
+        if (!NameFromBSTR(bstrDatabasename, path)) return E_INVALIDARG;
         if (FindOpenDatabase(path) != nullptr) return E_FAIL;
         WY_TRACE(1, "Creating database %s", static_cast<const char*>(path));
         IADODatabase* created = nullptr;

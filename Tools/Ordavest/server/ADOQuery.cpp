@@ -36,6 +36,14 @@ constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004u);
 const char* Text(const WyString& text) { return static_cast<const char*>(text); }
 std::string TextOf(BSTR text) { return std::string(Text(WyStringFromBSTR(text))); }
 
+// A field name as NameFromBSTR takes it; false for a refused one.
+bool FieldOf(BSTR text, std::string& field) {
+    WyString name;
+    if (!NameFromBSTR(text, name)) return false;
+    field = Text(name);
+    return true;
+}
+
 std::string Bare(const std::string& column) { return !column.empty() && column[0] == '-' ? column.substr(1) : column; }
 
 // The 38-character braced GUID form, either case, upper-cased; false for any
@@ -182,7 +190,8 @@ HRESULT CADOQuery::SelectAll() {
 
 HRESULT CADOQuery::SelectLong(BSTR bstrFieldName, LONG nMin, LONG nMax, LONG mode) {
     if (!Usable()) return kUnbound;
-    const std::string field = TextOf(bstrFieldName);
+    std::string field;
+    if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
     std::unique_ptr<SelectionNode> node;
     if (nMin == nMax) {
         node = std::make_unique<CompareNode>(field, ordavest::kEqual, std::make_unique<LongValue>(nMin));
@@ -197,7 +206,8 @@ HRESULT CADOQuery::SelectLong(BSTR bstrFieldName, LONG nMin, LONG nMax, LONG mod
 
 HRESULT CADOQuery::SelectString(BSTR bstrFieldName, BSTR bstrMin, BSTR bstrMax, LONG mode) {
     if (!Usable()) return kUnbound;
-    const std::string field = TextOf(bstrFieldName);
+    std::string field;
+    if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
     const std::string low = TextOf(bstrMin);
     const std::string high = TextOf(bstrMax);
     std::unique_ptr<SelectionNode> node;
@@ -368,10 +378,11 @@ HRESULT CADOQuery::IsValidRecordPos(VARIANT varRecPos) { return varRecPos.vt == 
 
 HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3, BSTR bstrFieldName4) {
     if (!Usable()) return kUnbound;
-    const std::array<std::string, 4> columns = {TextOf(bstrFieldName1), TextOf(bstrFieldName2),
-                                                TextOf(bstrFieldName3), TextOf(bstrFieldName4)};
+    std::array<std::string, 4> columns;
+    HRESULT hr =
+        IndexNamesFromBSTRs(bstrFieldName1, bstrFieldName2, bstrFieldName3, bstrFieldName4, columns) ? S_OK : E_INVALIDARG;
     std::string index;
-    HRESULT hr = ordavest::IndexNameFor(columns, index);
+    if (SUCCEEDED(hr)) hr = ordavest::IndexNameFor(columns, index);
     if (m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str())) return hr;
     m_nSeekPrefix = 0;
     m_columns = columns;
@@ -445,7 +456,8 @@ HRESULT CADOQuery::SetData(const std::string& field, const ado::FieldValue& valu
 
 HRESULT CADOQuery::SetLongData(BSTR bstrFieldName, LONG nLong) {
     if (!Usable()) return kUnbound;
-    const std::string field = TextOf(bstrFieldName);
+    std::string field;
+    if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
     if (field == "$ID$") {
         // The table's counter stays ahead of every id written.
         if (m_nJournalID == 0x7FFFFFFF) {
@@ -462,7 +474,8 @@ HRESULT CADOQuery::SetLongData(BSTR bstrFieldName, LONG nLong) {
 
 HRESULT CADOQuery::SetStringData(BSTR bstrFieldName, BSTR bstrData) {
     if (!Usable()) return kUnbound;
-    const std::string field = TextOf(bstrFieldName);
+    std::string field;
+    if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
     const std::string text = TextOf(bstrData);
     const HRESULT hr = SetData(field, ado::FieldValue::Text(text));
     if (SUCCEEDED(hr)) m_changedFields[field] = "\"" + std::string(Text(JournalEscape(text.c_str()))) + "\"";
@@ -471,7 +484,8 @@ HRESULT CADOQuery::SetStringData(BSTR bstrFieldName, BSTR bstrData) {
 
 HRESULT CADOQuery::SetGUIDData(BSTR bstrFieldName, BSTR bstrGUID) {
     if (!Usable()) return kUnbound;
-    const std::string field = TextOf(bstrFieldName);
+    std::string field;
+    if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
     std::string guid = TextOf(bstrGUID);
     if (!NormalizeGuid(guid)) return E_INVALIDARG;
     const HRESULT hr = SetData(field, ado::FieldValue::Text(guid));
@@ -480,7 +494,8 @@ HRESULT CADOQuery::SetGUIDData(BSTR bstrFieldName, BSTR bstrGUID) {
 }
 
 HRESULT CADOQuery::GetData(BSTR bstrFieldName, ado::FieldValue& value) {
-    const std::string field = TextOf(bstrFieldName);
+    std::string field;
+    if (!FieldOf(bstrFieldName, field)) return E_INVALIDARG;
     if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
     const HRESULT hr = m_cursor->GetCollect(field, value);
     if (FAILED(hr) && m_bLogReadFailures) m_error.Check(hr, "CADOQuery::GetData", "get_Collect", field.c_str(), TableName());

@@ -6,9 +6,8 @@
 // before the call answers; its journal entry follows the commit, so the
 // journal never holds a change the file does not.
 #include <cstdio>
-#include <random>
 
-#include "Platform/com/Guid.h"
+#include "Platform/ado/AdoColumnFill.h"
 #include "Sources/Parameter.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/journal/JournalText.h"
@@ -28,20 +27,6 @@ constexpr int32_t kNoJournalID = 0x7FFFFFFF;
 constexpr HRESULT OLE_E_ADVF = static_cast<HRESULT>(0x80040001u);
 // Field names are cut to this length.
 constexpr size_t kMostNameLength = 255;
-
-// A new random GUID (version 4) in the braced upper-case form.
-std::string NewGuidText() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    GUID guid{};
-    const uint64_t high = generator();
-    const uint64_t low = generator();
-    guid.Data1 = static_cast<uint32_t>(high >> 32);
-    guid.Data2 = static_cast<uint16_t>(high >> 16);
-    guid.Data3 = static_cast<uint16_t>((high & 0x0FFF) | 0x4000);
-    for (int i = 0; i < 8; ++i) guid.Data4[i] = static_cast<unsigned char>(low >> (8 * i));
-    guid.Data4[0] = static_cast<unsigned char>((guid.Data4[0] & 0x3F) | 0x80);
-    return platform::GuidToString(guid);
-}
 
 // The field names of a WriteBuffer call: each followed by a comma; a last
 // name without one counts too.
@@ -118,7 +103,7 @@ HRESULT CADOQuery::ClearRecord() {
         ado::FieldValue value;
         switch (types[i]) {
             case ado::adInteger: value = ado::FieldValue::Integer(0); break;
-            case ado::adGUID: value = ado::FieldValue::Text(NewGuidText()); break;
+            case ado::adGUID: value = ado::FieldValue::Text(ado::NewGuidText()); break;
             case ado::adVarWChar:
             case ado::adLongVarWChar: value = ado::FieldValue::Text(""); break;
             default: continue;
@@ -274,6 +259,9 @@ HRESULT CADOQuery::RemoveRecord() {
 HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQueued, BSTR bstrFields, BSTR bstrParms,
                                LONG* pnID) {
     if (!Usable()) return kUnboundQuery;
+    // A field list with a zero character inside would name other fields.
+    WyString fieldList;
+    if (!NameFromBSTR(bstrFields, fieldList)) return E_INVALIDARG;
     const bool locked = nTableLockForUpdateQueued != 0;
     if (locked && TryTableLock() != S_OK) return OLE_E_ADVF;
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";

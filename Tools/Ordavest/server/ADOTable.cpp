@@ -61,11 +61,12 @@ HRESULT CADOTable::CreateQuery(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bs
     *ppI = nullptr;
     if (m_pTableInfo == nullptr || m_pDatabase == nullptr) return kUnbound;
     try {
-        const std::array<std::string, 4> columns = {
-            std::string(Text(WyStringFromBSTR(bstrFieldName1))), std::string(Text(WyStringFromBSTR(bstrFieldName2))),
-            std::string(Text(WyStringFromBSTR(bstrFieldName3))), std::string(Text(WyStringFromBSTR(bstrFieldName4)))};
+        std::array<std::string, 4> columns;
+        HRESULT hr = IndexNamesFromBSTRs(bstrFieldName1, bstrFieldName2, bstrFieldName3, bstrFieldName4, columns)
+                         ? S_OK
+                         : E_INVALIDARG;
         std::string index;
-        HRESULT hr = ordavest::IndexNameFor(columns, index);
+        if (SUCCEEDED(hr)) hr = ordavest::IndexNameFor(columns, index);
         if (m_error.Check(hr, "CADOTable::CreateQuery", "put_Index", Text(m_strName), index.c_str())) return hr;
         std::unique_ptr<ordavest::QueryCursor> cursor = m_pTableInfo->TakeRecordset(index);
         if (!cursor) {

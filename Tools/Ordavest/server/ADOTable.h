@@ -96,6 +96,10 @@ private:
                      const platform::ado::FillValue& value);
     HRESULT RetypeColumn(const char* name, platform::ado::DataTypeEnum type, LONG nDefinedSize);
     HRESULT DropIndexesOf(const char* column, const char* label, std::vector<platform::ado::Index>* dropped);
+    // The field name and request of an interface method, checked before
+    // anything changes: S_OK, or the refusal (with the error text set).
+    HRESULT FieldRequestFrom(const char* label, BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize,
+                             WyString& name);
     HRESULT AddFieldAndFill(const char* label, const char* name, LONG nDataType, LONG nDefinedSize, LONG nIsIndex,
                             const std::function<HRESULT()>& fill);
     // A query object over the cursor, with one reference, bound to this

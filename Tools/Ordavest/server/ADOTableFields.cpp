@@ -40,6 +40,21 @@ ado::DataTypeEnum ColumnType(LONG code, LONG size) {
     }
 }
 
+// Whether a field request can be carried out whole: the codes with a column
+// type and a fill (0 text of 0 to 255 characters, 1 long, 5 GUID).  S_OK,
+// else the answer given before anything changes: E_FAIL for code 3 (a
+// column type without a fill), E_INVALIDARG for codes without a column type
+// and for text sizes the column cannot take.
+HRESULT FieldRequest(LONG code, LONG size) {
+    switch (code) {
+        case 0: return size >= 0 && size <= 255 ? S_OK : E_INVALIDARG;
+        case 1:
+        case 5: return S_OK;
+        case 3: return E_FAIL;
+        default: return E_INVALIDARG;
+    }
+}
+
 // Whether an index uses a column: it bears the column's name, or its name
 // holds the column between two '$' (descending too).
 bool IndexUses(const std::string& index, const std::string& column) {
@@ -106,7 +121,9 @@ private:
 
 HRESULT CADOTable::AddField(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize, LONG nIsIndex) {
     if (m_pDatabase == nullptr || m_pTableInfo == nullptr) return E_FAIL;
-    const WyString name = WyStringFromBSTR(bstrFieldName);
+    WyString name;
+    const HRESULT hr = FieldRequestFrom("CADOTable::AddField", bstrFieldName, nDataType, nDefinedSize, name);
+    if (hr != S_OK) return hr;
     AddFieldToStructure(Text(name), nDataType, nDefinedSize, nIsIndex);
     return AddField(Text(name), nDataType, nDefinedSize, nIsIndex);
 }
@@ -114,7 +131,9 @@ HRESULT CADOTable::AddField(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSiz
 HRESULT CADOTable::AddFieldLongInit(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize, LONG nIsIndex,
                                     LONG nLongInit) {
     if (m_pDatabase == nullptr || m_pTableInfo == nullptr) return E_FAIL;
-    const WyString name = WyStringFromBSTR(bstrFieldName);
+    WyString name;
+    const HRESULT hr = FieldRequestFrom("CADOTable::AddFieldLongInit", bstrFieldName, nDataType, nDefinedSize, name);
+    if (hr != S_OK) return hr;
     const char* field = Text(name);
     AddFieldToStructure(field, nDataType, nDefinedSize, nIsIndex);
     return AddFieldAndFill("CADOTable::AddFieldLongInit", field, nDataType, nDefinedSize, nIsIndex, [&]() -> HRESULT {
@@ -130,7 +149,9 @@ HRESULT CADOTable::AddFieldLongInit(BSTR bstrFieldName, LONG nDataType, LONG nDe
 HRESULT CADOTable::AddFieldStringInit(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize, LONG nIsIndex,
                                       BSTR bstrStringInit) {
     if (m_pDatabase == nullptr || m_pTableInfo == nullptr) return E_FAIL;
-    const WyString name = WyStringFromBSTR(bstrFieldName);
+    WyString name;
+    const HRESULT hr = FieldRequestFrom("CADOTable::AddFieldStringInit", bstrFieldName, nDataType, nDefinedSize, name);
+    if (hr != S_OK) return hr;
     const char* field = Text(name);
     AddFieldToStructure(field, nDataType, nDefinedSize, nIsIndex);
     return AddFieldAndFill("CADOTable::AddFieldStringInit", field, nDataType, nDefinedSize, nIsIndex, [&]() -> HRESULT {
@@ -146,7 +167,8 @@ HRESULT CADOTable::AddFieldStringInit(BSTR bstrFieldName, LONG nDataType, LONG n
 HRESULT CADOTable::DelField(BSTR bstrFieldName) {
     if (m_pDatabase == nullptr || m_pTableInfo == nullptr || m_pDatabase->Connection() == nullptr) return E_FAIL;
     constexpr const char* kLabel = "CADOTable::DelField";
-    const WyString name = WyStringFromBSTR(bstrFieldName);
+    WyString name;
+    if (!NameFromBSTR(bstrFieldName, name)) return E_INVALIDARG;
     ado::Connection* connection = m_pDatabase->Connection();
     ado::Table table;
     HRESULT hr = CatalogTable(connection, Text(m_strName), table);
@@ -166,10 +188,10 @@ HRESULT CADOTable::DelField(BSTR bstrFieldName) {
 
 HRESULT CADOTable::AddIndex(BSTR bstrIDX1Name, BSTR bstrIDX2Name, BSTR bstrIDX3Name, BSTR bstrIDX4Name) {
     if (m_pDatabase == nullptr || m_pTableInfo == nullptr) return E_FAIL;
-    const WyString name1 = WyStringFromBSTR(bstrIDX1Name), name2 = WyStringFromBSTR(bstrIDX2Name),
-                   name3 = WyStringFromBSTR(bstrIDX3Name), name4 = WyStringFromBSTR(bstrIDX4Name);
-    AddIndexToStructure(Text(name1), Text(name2), Text(name3), Text(name4));
-    return AddIndex(Text(name1), Text(name2), Text(name3), Text(name4));
+    std::array<std::string, 4> names;
+    if (!IndexNamesFromBSTRs(bstrIDX1Name, bstrIDX2Name, bstrIDX3Name, bstrIDX4Name, names)) return E_INVALIDARG;
+    AddIndexToStructure(names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str());
+    return AddIndex(names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str());
 }
 
 // ---- the table's own operations ----
@@ -185,10 +207,24 @@ HRESULT CADOTable::AddField(const char* name, LONG nDataType, LONG nDefinedSize,
     });
 }
 
+HRESULT CADOTable::FieldRequestFrom(const char* label, BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize,
+                                    WyString& name) {
+    if (!NameFromBSTR(bstrFieldName, name)) {
+        m_error.Check(E_INVALIDARG, label, "name", Text(m_strName));
+        return E_INVALIDARG;
+    }
+    const HRESULT hr = FieldRequest(nDataType, nDefinedSize);
+    m_error.Check(hr, label, "type", Text(m_strName), Text(name));
+    return hr;
+}
+
 HRESULT CADOTable::AddFieldAndFill(const char* label, const char* name, LONG nDataType, LONG nDefinedSize,
                                    LONG nIsIndex, const std::function<HRESULT()>& fill) {
     if (m_pDatabase == nullptr || m_pTableInfo == nullptr) return E_FAIL;
-    HRESULT hr = AddFieldBasic(name, nDataType, nDefinedSize, nIsIndex);
+    // A request that cannot be carried out whole changes nothing.
+    HRESULT hr = FieldRequest(nDataType, nDefinedSize);
+    if (m_error.Check(hr, label, "type", Text(m_strName), name)) return hr;
+    hr = AddFieldBasic(name, nDataType, nDefinedSize, nIsIndex);
     if (hr != S_OK) return hr;
     hr = fill();
     if (m_error.Check(hr, label, "FillColumn", Text(m_strName), name)) return hr;

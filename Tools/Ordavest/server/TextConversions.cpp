@@ -10,6 +10,28 @@ WyString WyStringFromBSTR(BSTR text) {
     return WyString(converted.c_str());
 }
 
+bool NameFromBSTR(BSTR text, WyString& name) {
+    const UINT length = SysStringLen(text);
+    for (UINT i = 0; i < length; ++i) {
+        if (text[i] == 0) {
+            name.Empty();
+            return false;
+        }
+    }
+    name = WyStringFromBSTR(text);
+    return true;
+}
+
+bool IndexNamesFromBSTRs(BSTR first, BSTR second, BSTR third, BSTR fourth, std::array<std::string, 4>& names) {
+    const BSTR given[4] = {first, second, third, fourth};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        WyString name;
+        if (!NameFromBSTR(given[i], name)) return false;
+        names[i] = static_cast<const char*>(name);
+    }
+    return true;
+}
+
 WyString WyStringFromBSTRAndFree(BSTR& text) {
     WyString converted = WyStringFromBSTR(text);
     SysFreeString(text);

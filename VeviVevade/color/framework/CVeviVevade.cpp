@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterObjectSeams.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
@@ -401,14 +400,8 @@ HRESULT CVeviVevade::CheckParameterText(const char* text, std::initializer_list<
             }
         }
     }
-    if (refusedKey == nullptr) return S_OK;
-    try {
-        TraceLog(0).Format(-1, "Filter %s: parameter text refused, value of %s out of range: %s",
-                           static_cast<const char*>(m_strName), refusedKey, text);
-    } catch (...) {
-        // The refusal stands without its trace line.
-    }
-    return E_INVALIDARG;
+    if (refusedKey != nullptr) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refusedKey, text);
+    return S_OK;
 }
 
 HRESULT CVeviVevade::WriteParameterText(char* buffer, int length, int minimum, const char* format, ...) {

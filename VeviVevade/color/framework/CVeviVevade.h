@@ -200,11 +200,11 @@ protected:
         return std::unique_lock<std::recursive_mutex>(m_paramLock);
     }
 
-    // S_OK when every key's value in the text is a readable 32-bit integer or
-    // is absent or unreadable; E_POINTER for null text; E_INVALIDARG (and a
-    // trace line naming the filter, the key and the text) when a key's
-    // number does not fit 32 bits.  Classes call it before any scanner so
-    // that a refused text leaves the current set unchanged.
+    // E_POINTER for null text, else S_OK.  When a key's number does not fit
+    // 32 bits (or a float key's is not finite), writes a trace line naming
+    // the filter, the key and the text; the scanners then read that key as
+    // no number and leave its member as it was.  Classes call it before
+    // their scanners.
     HRESULT CheckParameterText(const char* text, std::initializer_list<const char*> intKeys,
                                std::initializer_list<const char*> floatKeys = {}) const;
     // Writes the formatted text into buffer when length > minimum and the

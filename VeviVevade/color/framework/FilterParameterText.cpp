@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "Sources/TraceLog.h"
+
 namespace filter_text {
 
 namespace {
@@ -55,6 +57,16 @@ KeyValue ReadDoubleAfterKey(const char* text, const char* key, double* value) {
     if (!std::isfinite(number)) return KeyValue::kOutOfRange;
     if (value != nullptr) *value = number;
     return KeyValue::kNumber;
+}
+
+void TraceOutOfRangeValue(const char* filterName, const char* key, const char* text) {
+    try {
+        TraceLog(0).Format(-1, "Filter %s: value of %s out of range, read as no number: %s",
+                           filterName != nullptr ? filterName : "", key != nullptr ? key : "",
+                           text != nullptr ? text : "");
+    } catch (...) {
+        // The text is read all the same, without its trace line.
+    }
 }
 
 }  // namespace filter_text

@@ -8,6 +8,10 @@
 // number can be read there the key counts as absent.  Item order does not
 // matter; unknown keys are ignored.
 //
+// A number that does not fit 32 bits (or a non-finite float) is a malformed
+// value: it reads as no number (the scanners leave the member as it was) and
+// the filter writes a trace line; SetParameters still answers S_OK.
+//
 // The scanners return true when the key was found and a number read; the
 // changed flag is only ever set, so one flag collects many scans.
 #include <cstdint>
@@ -28,6 +32,9 @@ KeyValue ReadIntAfterKey(const char* text, const char* key, int32_t* value);
 // The floating value after the key, as "%f" reads it; kOutOfRange for an
 // infinite or NaN value.
 KeyValue ReadDoubleAfterKey(const char* text, const char* key, double* value);
+
+// The trace line of a value that does not fit (filter name, key, text).
+void TraceOutOfRangeValue(const char* filterName, const char* key, const char* text);
 
 }  // namespace filter_text
 

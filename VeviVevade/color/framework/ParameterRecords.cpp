@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "Sources/TraceLog.h"
 
 namespace {
 
@@ -103,7 +102,10 @@ const char* FirstRefused(const char* text, const KeyOf (&keys)[N]) {
     return nullptr;
 }
 
-bool Refuse(const char* key, const char** refusedKey) {
+// Names the first out-of-range key for the caller's trace line; true when
+// there is none.
+bool AllInRange(const char* key, const char** refusedKey) {
+    if (key == nullptr) return true;
     if (refusedKey != nullptr) *refusedKey = key;
     return false;
 }
@@ -262,13 +264,13 @@ bool ReadBoolParam(const char* text, bool def, const char* key) {
 // ---- RotateParams ----
 
 bool ParseRotateParams(const char* text, RotateParams& record, const char** refusedKey) {
-    if (const char* key = FirstRefused(text, kRotateKeys)) return Refuse(key, refusedKey);
+    const bool inRange = AllInRange(FirstRefused(text, kRotateKeys), refusedKey);
     record.mirrorOn = ReadBoolParam(text, false, "MirrorOn=");
     record.angle = ReadDoubleParam(text, 0.0, "Angle=");
     record.centerX = ReadLongParam(text, 0, "CenterX=");
     record.centerY = ReadLongParam(text, 0, "CenterY=");
     record.alignLeftBottom = ReadBoolParam(text, false, "AlignLeftBottom=");
-    return true;
+    return inRange;
 }
 
 bool FormatRotateParams(char* buffer, int length, const RotateParams& record) {
@@ -281,7 +283,7 @@ bool FormatRotateParams(char* buffer, int length, const RotateParams& record) {
 // ---- ScaleParams ----
 
 bool ParseScaleParams(const char* text, ScaleParams& record, const char** refusedKey) {
-    if (const char* key = FirstRefused(text, kScaleKeys)) return Refuse(key, refusedKey);
+    const bool inRange = AllInRange(FirstRefused(text, kScaleKeys), refusedKey);
     const int32_t keep = ReadLongParam(text, 0, "KeepProportions=");
     if (keep == 0 || keep == 1) {
         record.keepProportions = keep != 0;
@@ -293,7 +295,7 @@ bool ParseScaleParams(const char* text, ScaleParams& record, const char** refuse
     record.allowEnlarge = ReadBoolParam(text, false, "AllowEnlarge=");
     record.maxHorizontalSize = ReadLongParamClamped(text, 100, "MaximumHorizontalSize=", 1, 100000);
     record.maxVerticalSize = ReadLongParamClamped(text, 100, "MaximumVerticalSize=", 1, 100000);
-    return true;
+    return inRange;
 }
 
 bool FormatScaleParams(char* buffer, int length, const ScaleParams& record) {
@@ -309,12 +311,12 @@ bool FormatScaleParams(char* buffer, int length, const ScaleParams& record) {
 // ---- Scale100Params ----
 
 bool ParseScale100Params(const char* text, Scale100Params& record, const char** refusedKey) {
-    if (const char* key = FirstRefused(text, kScale100Keys)) return Refuse(key, refusedKey);
+    const bool inRange = AllInRange(FirstRefused(text, kScale100Keys), refusedKey);
     record.horizontalProz = ReadLongParam(text, 100, "HorizontalProz=");
     record.verticalProz = ReadLongParam(text, 100, "VerticalProz=");
     record.keepProportions = ReadBoolParam(text, true, "KeepProportions=");
     record.allowEnlarge = ReadBoolParam(text, false, "AllowEnlarge=");
-    return true;
+    return inRange;
 }
 
 bool FormatScale100Params(char* buffer, int length, const Scale100Params& record) {
@@ -359,9 +361,9 @@ void AppendCropMargins(std::string& text, const CropMargins& record) {
 }  // namespace
 
 bool ParseCropMargins(const char* text, CropMargins& record, const char** refusedKey) {
-    if (const char* key = FirstRefused(text, kCropKeys)) return Refuse(key, refusedKey);
+    const bool inRange = AllInRange(FirstRefused(text, kCropKeys), refusedKey);
     ReadCropMargins(text, record);
-    return true;
+    return inRange;
 }
 
 bool FormatCropMargins(char* buffer, int length, const CropMargins& record) {
@@ -373,8 +375,8 @@ bool FormatCropMargins(char* buffer, int length, const CropMargins& record) {
 // ---- RotCropParams ----
 
 bool ParseRotCropParams(const char* text, RotCropParams& record, const char** refusedKey) {
-    if (const char* key = FirstRefused(text, kCropKeys)) return Refuse(key, refusedKey);
-    if (const char* key = FirstRefused(text, kRotCropKeys)) return Refuse(key, refusedKey);
+    const char* first = FirstRefused(text, kCropKeys);
+    const bool inRange = AllInRange(first != nullptr ? first : FirstRefused(text, kRotCropKeys), refusedKey);
     ReadCropMargins(text, record.crop);
     record.mirrored = ReadBoolParam(text, false, "Mirrored=");
     record.angle = ReadDoubleParam(text, 0.0, "Angle=");
@@ -382,7 +384,7 @@ bool ParseRotCropParams(const char* text, RotCropParams& record, const char** re
     record.rot1Y = ReadDoubleParamClamped(text, 0.5, "Rot1Y=", 0.0, 1.0);
     record.rot2X = ReadDoubleParamClamped(text, 0.75, "Rot2X=", 0.0, 1.0);
     record.rot2Y = ReadDoubleParamClamped(text, 0.5, "Rot2Y=", 0.0, 1.0);
-    return true;
+    return inRange;
 }
 
 bool FormatRotCropParams(char* buffer, int length, const RotCropParams& record) {
@@ -396,7 +398,7 @@ bool FormatRotCropParams(char* buffer, int length, const RotCropParams& record) 
 // ---- CropAspect ----
 
 bool ParseCropAspect(const char* text, CropAspect& record, const char** refusedKey) {
-    if (const char* key = FirstRefused(text, kAspectKeys)) return Refuse(key, refusedKey);
+    const bool inRange = AllInRange(FirstRefused(text, kAspectKeys), refusedKey);
     record.aspectRatioX = ReadLongParamClamped(text, 3, "AspectRatioX=", 1, 1000000);
     record.aspectRatioY = ReadLongParamClamped(text, 2, "AspectRatioY=", 1, 1000000);
     record.forceRatio = ReadBoolParam(text, false, "ForceRatio=");
@@ -404,7 +406,7 @@ bool ParseCropAspect(const char* text, CropAspect& record, const char** refusedK
     record.landscape = ReadBoolParam(text, false, "Landscape=");
     record.padColor = ReadHexParamClamped(text, 16777215, "PadColor=", 0, 16777215);
     record.copies = ReadLongParamClamped(text, 1, "Copy=", 1, 1000);
-    return true;
+    return inRange;
 }
 
 bool FormatCropAspect(char* buffer, int length, const CropAspect& record) {
@@ -420,7 +422,7 @@ bool FormatCropAspect(char* buffer, int length, const CropAspect& record) {
 // ---- PrintPadParams ----
 
 bool ParsePrintPadParams(const char* text, PrintPadParams& record, const char** refusedKey) {
-    if (const char* key = FirstRefused(text, kPrintPadKeys)) return Refuse(key, refusedKey);
+    const bool inRange = AllInRange(FirstRefused(text, kPrintPadKeys), refusedKey);
     record.marginL = ReadDoubleParamClamped(text, 0.0, "MarginL=", 0.0, 1.0);
     record.marginR = ReadDoubleParamClamped(text, 1.0, "MarginR=", 0.0, 1.0);
     record.marginB = ReadDoubleParamClamped(text, 0.0, "MarginB=", 0.0, 1.0);
@@ -430,7 +432,7 @@ bool ParsePrintPadParams(const char* text, PrintPadParams& record, const char** 
     record.ppi = ReadDoubleParamClamped(text, 100.0, "PPI=", 0.1, 10000.0);
     record.measur = ReadLongParamClamped(text, 1, "Measur=", 0, 1);
     record.fixedPPI = ReadBoolParam(text, false, "FixedPPI=");
-    return true;
+    return inRange;
 }
 
 bool FormatPrintPadParams(char* buffer, int length, const PrintPadParams& record) {
@@ -446,11 +448,11 @@ bool FormatPrintPadParams(char* buffer, int length, const PrintPadParams& record
 // ---- PrintScaleParams ----
 
 bool ParsePrintScaleParams(const char* text, PrintScaleParams& record, const char** refusedKey) {
-    if (const char* key = FirstRefused(text, kPrintScaleKeys)) return Refuse(key, refusedKey);
+    const bool inRange = AllInRange(FirstRefused(text, kPrintScaleKeys), refusedKey);
     record.printWidth = ReadLongParamClamped(text, 100, "PrintWidth=", 1, 1000000);
     record.printHeight = ReadLongParamClamped(text, 100, "PrintHeight=", 1, 1000000);
     record.printTurn = ReadBoolParam(text, false, "PrintTurn=");
-    return true;
+    return inRange;
 }
 
 bool FormatPrintScaleParams(char* buffer, int length, const PrintScaleParams& record) {
@@ -463,14 +465,15 @@ bool FormatPrintScaleParams(char* buffer, int length, const PrintScaleParams& re
 // ---- RedEyePoints ----
 
 bool ParseRedEyePoints(const char* text, RedEyePoints& record, const char** refusedKey) {
-    if (IsRefused(text, "N=", Kind::kDecimal)) return Refuse("N=", refusedKey);
+    const char* first = IsRefused(text, "N=", Kind::kDecimal) ? "N=" : nullptr;
     const int32_t count = ReadLongParamClamped(text, 0, "N=", 0, RedEyePoints::kMaxPoints);
-    for (int i = 1; i <= count; ++i) {
-        if (IsRefused(text, kPointX[i], Kind::kReal)) return Refuse(kPointX[i], refusedKey);
-        if (IsRefused(text, kPointY[i], Kind::kReal)) return Refuse(kPointY[i], refusedKey);
-        if (IsRefused(text, kPointE[i], Kind::kDecimal)) return Refuse(kPointE[i], refusedKey);
-        if (IsRefused(text, kPointF[i], Kind::kDecimal)) return Refuse(kPointF[i], refusedKey);
+    for (int i = 1; i <= count && first == nullptr; ++i) {
+        if (IsRefused(text, kPointX[i], Kind::kReal)) first = kPointX[i];
+        else if (IsRefused(text, kPointY[i], Kind::kReal)) first = kPointY[i];
+        else if (IsRefused(text, kPointE[i], Kind::kDecimal)) first = kPointE[i];
+        else if (IsRefused(text, kPointF[i], Kind::kDecimal)) first = kPointF[i];
     }
+    const bool inRange = AllInRange(first, refusedKey);
     record.count = count;
     for (int i = 1; i <= count; ++i) {
         record.x[i] = ReadDoubleParamClamped(text, 0.5, kPointX[i], 0.0, 1.0);
@@ -478,7 +481,7 @@ bool ParseRedEyePoints(const char* text, RedEyePoints& record, const char** refu
         record.e[i] = ReadLongParamClamped(text, 0, kPointE[i], -50, 50);
         record.f[i] = ReadLongParamClamped(text, 0, kPointF[i], -50, 50);
     }
-    return true;
+    return inRange;
 }
 
 bool FormatRedEyePoints(char* buffer, int length, const RedEyePoints& record, int quarterTurns) {
@@ -510,19 +513,6 @@ bool FormatRedEyePoints(char* buffer, int length, const RedEyePoints& record, in
         AppendF(text, ", X%d=%.4lf, Y%d=%.4lf, E%d=%d, F%d=%d", i, tx, i, ty, i, record.e[i], i, record.f[i]);
     }
     return CopyOut(buffer, length, text);
-}
-
-// ---- Refusal ----
-
-HRESULT RefuseParameterRecordText(const char* filterName, const char* key, const char* text) {
-    try {
-        TraceLog(0).Format(-1, "Filter %s: parameter text refused, value of %s out of range: %s",
-                           filterName != nullptr ? filterName : "", key != nullptr ? key : "",
-                           text != nullptr ? text : "");
-    } catch (...) {
-        // The refusal stands without its trace line.
-    }
-    return E_INVALIDARG;
 }
 
 // ---- Ratio fitting ----

@@ -6,9 +6,10 @@
 //   - Parse<Record>(text, record) sets every member from the text with the
 //     member's key, default and clamp (so every member is set, also when its
 //     key is absent).  A number after one of the record's keys that is not
-//     finite or does not fit 32 bits refuses the whole text: the answer is
-//     false, the record is left as it was and *refusedKey (when given) names
-//     the key.  A null text reads as a text without keys.
+//     finite or does not fit 32 bits is a malformed value: it reads as no
+//     number (the member takes its default), the answer is false and
+//     *refusedKey (when given) names the first such key, for the filter's
+//     trace line.  A null text reads as a text without keys.
 //   - Format<Record>(buffer, length, record) writes the record's text when
 //     the text with its terminator fits `length` bytes (true); otherwise
 //     nothing is written (false).  Bools are written as 0 or 1.
@@ -17,8 +18,6 @@
 // occurrence anywhere in the text and the number must follow it directly
 // (leading blanks and a sign are taken, as scanf takes them).
 #include <cstdint>
-
-#include "Platform/com/Unknown.h"
 
 // ---- Clamps ----
 
@@ -161,11 +160,6 @@ bool ParseRedEyePoints(const char* text, RedEyePoints& record, const char** refu
 // The points turned by quarterTurns (0..3, taken modulo 4) before writing:
 // 1 -> (1 - y, x), 2 -> (1 - x, 1 - y), 3 -> (y, 1 - x).
 bool FormatRedEyePoints(char* buffer, int length, const RedEyePoints& record, int quarterTurns);
-
-// Writes the refusal of a parameter text to the trace log (filter, key,
-// text) and answers E_INVALIDARG: what a filter's SetParameters answers when
-// a Parse<Record> refused its text.
-HRESULT RefuseParameterRecordText(const char* filterName, const char* key, const char* text);
 
 // ---- Ratio fitting ----
 

@@ -56,7 +56,7 @@ HRESULT CCropFilter::SetParameters(const char* text, int /*flag*/) {
     auto lock = LockParameters();
     CropMargins read = m_current;
     const char* refused = nullptr;
-    if (!ParseCropMargins(text, read, &refused)) return RefuseParameterRecordText(static_cast<const char*>(m_strName), refused, text);
+    if (!ParseCropMargins(text, read, &refused)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refused, text);
     if (read.fixRatioOn && m_geoInput.width > 0 && m_geoInput.height > 0) {
         FitMarginsToRatio(read.fixRatio, m_geoInput.width, m_geoInput.height, m_geoInput.width, m_geoInput.height,
                           read.leftMargin, read.bottomMargin, read.rightMargin, read.topMargin);

@@ -2,7 +2,6 @@
 #include "VeviVevade/color/geometry/MaskFilters.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
@@ -266,16 +265,14 @@ HRESULT CTransparencyFilter::Blit(int destX, int destY, int srcX, int srcY, int 
     return S_OK;
 }
 
-// The number after "Transparency=" (0 when missing or unreadable), its low
-// 8 bits as the percentage.
+// The number after "Transparency=" (0 when missing, unreadable or beyond 32
+// bits), its low 8 bits as the percentage.
 HRESULT CTransparencyFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Transparency"});
-    if (check != S_OK) return check;
-    int value = 0;
+    if (text == nullptr) return E_POINTER;
+    int32_t value = 0;
     if (const char* found = std::strstr(text, "Transparency=")) {
-        char* end = nullptr;
-        const long read = std::strtol(found + 13, &end, 10);
-        if (end != found + 13) value = static_cast<int>(read);
+        if (filter_text::ReadIntAfterKey(found, "Transparency", &value) == filter_text::KeyValue::kOutOfRange)
+            filter_text::TraceOutOfRangeValue(Name(), "Transparency", text);
     }
     const int percent = static_cast<unsigned char>(static_cast<uint32_t>(value) & 0xFF);
     auto lock = LockParameters();

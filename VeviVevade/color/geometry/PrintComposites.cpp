@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
@@ -130,8 +131,7 @@ HRESULT CPrintCropFilter::SetParameters(const char* text, int flag) {
         auto lock = LockParameters();
         PrintPadParams read = m_params;
         const char* refused = nullptr;
-        if (!ParsePrintPadParams(text, read, &refused))
-            return RefuseParameterRecordText(static_cast<const char*>(m_strName), refused, text);
+        if (!ParsePrintPadParams(text, read, &refused)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refused, text);
         m_params = read;
         margins.leftMargin = read.marginL;
         margins.rightMargin = read.marginR;
@@ -204,8 +204,7 @@ HRESULT CPrintScaleFilter::SetParameters(const char* text, int flag) {
         auto lock = LockParameters();
         read = m_params;
         const char* refused = nullptr;
-        if (!ParsePrintScaleParams(text, read, &refused))
-            return RefuseParameterRecordText(static_cast<const char*>(m_strName), refused, text);
+        if (!ParsePrintScaleParams(text, read, &refused)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refused, text);
         m_params = read;
     }
     RotateParams turn;

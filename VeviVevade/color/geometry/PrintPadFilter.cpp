@@ -6,6 +6,7 @@
 #include <new>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
 
 namespace {
@@ -49,8 +50,7 @@ HRESULT CPrintPadFilter::SetParameters(const char* text, int /*flag*/) {
     auto lock = LockParameters();
     CropAspect read = m_current;
     const char* refused = nullptr;
-    if (!ParseCropAspect(text, read, &refused))
-        return RefuseParameterRecordText(static_cast<const char*>(m_strName), refused, text);
+    if (!ParseCropAspect(text, read, &refused)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(m_strName), refused, text);
     m_current = read;
     return S_OK;
 }

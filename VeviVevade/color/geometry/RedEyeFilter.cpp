@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ HRESULT CRedEyeFilter::SetParameters(const char* text, int /*flag*/) {
     if (text == nullptr) return E_POINTER;
     auto lock = LockParameters();
     const char* refused = nullptr;
-    if (!ParseRedEyePoints(text, m_current, &refused)) return RefuseParameterRecordText(Name(), refused, text);
+    if (!ParseRedEyePoints(text, m_current, &refused)) filter_text::TraceOutOfRangeValue(Name(), refused, text);
     return S_OK;
 }
 

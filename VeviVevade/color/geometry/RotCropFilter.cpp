@@ -2,6 +2,7 @@
 #include "VeviVevade/color/geometry/RotCropFilter.h"
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
 
@@ -152,8 +153,7 @@ HRESULT CRotCropFilter::SetParameters(const char* text, int flag) {
         auto lock = LockParameters();
         RotCropParams read = m_params;
         const char* refusedKey = nullptr;
-        if (!ParseRotCropParams(text, read, &refusedKey))
-            return RefuseParameterRecordText(static_cast<const char*>(Name()), refusedKey, text);
+        if (!ParseRotCropParams(text, read, &refusedKey)) filter_text::TraceOutOfRangeValue(static_cast<const char*>(Name()), refusedKey, text);
         m_params = read;
         crop = m_params.crop;
         const double sign = m_params.mirrored ? -1.0 : 1.0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/FilterTextEscaping.h"
 
@@ -21,7 +22,7 @@ enum class KeyRead { kAbsent, kNumber, kOutOfRange };
 
 // The first "key=" of the text and the integer after it, read as atoi reads
 // (leading blanks, a sign, digits; no digits read 0).  A number beyond 32
-// bits is refused rather than wrapped.
+// bits reads as no number (the value stays) rather than wrapping.
 KeyRead ReadKeyNumber(const char* text, const char* key, int32_t* value) {
     const char* at = std::strstr(text, key);
     if (at == nullptr) return KeyRead::kAbsent;
@@ -201,7 +202,10 @@ HRESULT CTextFilter::HandleEvent(IAnimMessageStruct* message) {
 HRESULT CTextFilter::SetParameters(const char* text, int /*flag*/) {
     if (text == nullptr) return E_POINTER;
     for (const char* key : kNumberKeys) {
-        if (ReadKeyNumber(text, key, nullptr) == KeyRead::kOutOfRange) return E_INVALIDARG;
+        if (ReadKeyNumber(text, key, nullptr) == KeyRead::kOutOfRange) {
+            filter_text::TraceOutOfRangeValue(Name(), key, text);
+            break;
+        }
     }
     RequestDispatchers();
 

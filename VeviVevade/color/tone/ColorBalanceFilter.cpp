@@ -208,13 +208,12 @@ HRESULT CGammaFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
                 column0 = true;
                 continue;
             }
-            double C = static_cast<double>(m_current[0][c]) + (c - 1) * 60;
-            if (C < 0) {
-                C += 360;
-            } else if (C > 360) {
-                C -= 360;
-            }
-            columns[colourCount++].centre = colourrows::TruncToInt(C * 255);
+            // The shifted centre in whole degrees, reduced into one turn: a
+            // shift of any size keeps the centre on the circle, so every
+            // distance from it stays inside the hue weight table.
+            int64_t C = (int64_t{m_current[0][c]} + (c - 1) * 60) % 360;
+            if (C < 0) C += 360;
+            columns[colourCount++].centre = static_cast<int>(C * 255);
         }
     }
     if (column0 || colourCount > 0) {

@@ -260,36 +260,36 @@ HRESULT CGradCurvesFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
 
 HRESULT CGradCurvesFilter::SetParameters(const char* text, int /*flag*/) {
     if (text == nullptr) return E_POINTER;
-    const char* refused = nullptr;
+    // A number beyond 32 bits reads as no number: its member stays.
+    const char* outOfRange = nullptr;
     for (const char* key : kCountKeys)
-        if (filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange) refused = key;
+        if (filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange) outOfRange = key;
     for (const auto& axis : Keys().key)
         for (const auto& channel : axis)
             for (const auto& key : channel)
                 if (filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange)
-                    refused = key;
+                    outOfRange = key;
     for (const char* key : {"Linear", "YIQOn", "FilterOn"})
-        if (filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange) refused = key;
+        if (filter_text::ReadIntAfterKey(text, key, nullptr) == filter_text::KeyValue::kOutOfRange) outOfRange = key;
+    if (outOfRange != nullptr) filter_text::TraceOutOfRangeValue(Name(), outOfRange, text);
 
     auto lock = LockParameters();
     GradationParams next = m_current;
-    if (refused == nullptr) {
-        bool changed = false;
-        for (int c = 0; c < 4; ++c) ScanIntParam(text, kCountKeys[c], &next.counts[c], &changed);
-        for (int axis = 0; axis < 2; ++axis)
-            for (int c = 0; c < 4; ++c)
-                for (int i = 0; i < 12; ++i)
-                    ScanIntParam(text, Keys().key[axis][c][i], &next.nodes[c][i][axis], &changed);
-        unsigned char* flags[3] = {&next.linear, &next.yiqOn, &next.filterOn};
-        const char* flagKeys[3] = {"Linear", "YIQOn", "FilterOn"};
-        for (int f = 0; f < 3; ++f) {
-            bool value = *flags[f] != 0;
-            if (ScanBoolParam(text, flagKeys[f], &value, &changed)) *flags[f] = value ? 1 : 0;
-        }
-        // Every channel the text changes must stay inside the data model.
-        for (int c = 0; c < 4 && refused == nullptr; ++c)
-            if (ChannelDiffers(next, m_current, c) && !ChannelValid(next, c)) refused = kCountKeys[c];
+    bool changed = false;
+    for (int c = 0; c < 4; ++c) ScanIntParam(text, kCountKeys[c], &next.counts[c], &changed);
+    for (int axis = 0; axis < 2; ++axis)
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 12; ++i) ScanIntParam(text, Keys().key[axis][c][i], &next.nodes[c][i][axis], &changed);
+    unsigned char* flags[3] = {&next.linear, &next.yiqOn, &next.filterOn};
+    const char* flagKeys[3] = {"Linear", "YIQOn", "FilterOn"};
+    for (int f = 0; f < 3; ++f) {
+        bool value = *flags[f] != 0;
+        if (ScanBoolParam(text, flagKeys[f], &value, &changed)) *flags[f] = value ? 1 : 0;
     }
+    // Every channel the text changes must stay inside the data model.
+    const char* refused = nullptr;
+    for (int c = 0; c < 4 && refused == nullptr; ++c)
+        if (ChannelDiffers(next, m_current, c) && !ChannelValid(next, c)) refused = kCountKeys[c];
     if (refused != nullptr) {
         try {
             TraceLog(0).Format(-1, "Filter %s: parameter text refused at %s: %s", static_cast<const char*>(m_strName),

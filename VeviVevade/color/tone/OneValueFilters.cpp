@@ -1,5 +1,4 @@
 // The one-value filters: black-and-white, invert and sepia.
-#include <cstdlib>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
@@ -156,14 +155,13 @@ void CSepiaFilter::MapPixels(unsigned char* p, int count, int32_t keep) const {
 }
 
 HRESULT CSepiaFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Sepia"});
-    if (check != S_OK) return check;
-    // The number right after the first "Sepia="; 0 without one.
-    int value = 0;
+    if (text == nullptr) return E_POINTER;
+    // The number right after the first "Sepia="; 0 without one (and for a
+    // number beyond 32 bits, which reads as none).
+    int32_t value = 0;
     if (const char* found = std::strstr(text, "Sepia=")) {
-        char* end = nullptr;
-        const long read = std::strtol(found + 6, &end, 10);
-        if (end != found + 6) value = static_cast<int>(read);
+        if (filter_text::ReadIntAfterKey(found, "Sepia", &value) == filter_text::KeyValue::kOutOfRange)
+            filter_text::TraceOutOfRangeValue(Name(), "Sepia", text);
     }
     auto lock = LockParameters();
     m_current = KeepOf(static_cast<unsigned char>(static_cast<uint32_t>(value) & 0xFF));

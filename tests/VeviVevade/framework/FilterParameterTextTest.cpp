@@ -81,14 +81,16 @@ TEST(ParameterText, BoolAndByteScannersCompareAsNumbersAndKeepTheLowByte) {
     EXPECT_EQ(level, 255);
 }
 
-TEST(ParameterText, AFilterRefusesAWholeTextWithANumberOutOfRange) {
+TEST(ParameterText, ANumberOutOfRangeLeavesItsMemberAndTheRestOfTheTextApplies) {
     auto* filter = new TestFilter;
     filter->AddRef();
     ASSERT_EQ(filter->SetParameters("Intensity=12, Level=3", 1), S_OK);
-    EXPECT_EQ(filter->SetParameters("Level=9, Intensity=99999999999", 1), E_INVALIDARG);
-    EXPECT_EQ(filter->SetParameters("Intensity=1, Gamma=inf", 1), E_INVALIDARG);
+    EXPECT_EQ(filter->SetParameters("Level=9, Intensity=99999999999", 1), S_OK);
     EXPECT_EQ(filter->Current().intensity, 12);
-    EXPECT_EQ(filter->Current().level, 3);
+    EXPECT_EQ(filter->Current().level, 9);
+    EXPECT_EQ(filter->SetParameters("Intensity=-2147483649, Level=4, Gamma=inf", 1), S_OK);
+    EXPECT_EQ(filter->Current().intensity, 12);
+    EXPECT_EQ(filter->Current().level, 4);
     EXPECT_EQ(filter->SetParameters(nullptr, 1), E_POINTER);
     // What the text rules define stays S_OK: unknown keys, unreadable numbers.
     EXPECT_EQ(filter->SetParameters("Unknown=99999999999, Intensity=x", 1), S_OK);

@@ -305,7 +305,9 @@ TEST(ParameterRecords, RedEyePointsAreTurnedByQuarterTurnsWhenWritten) {
     EXPECT_EQ(back.x[12], 0.0);
 }
 
-TEST(ParameterRecords, AnOutOfRangeNumberRefusesTheWholeTextAndKeepsTheRecord) {
+// An out-of-range number reads as no number (the member's default); the
+// reader names the first such key for the filter's trace line.
+TEST(ParameterRecords, AnOutOfRangeNumberReadsAsNoNumberAndIsNamed) {
     struct Case {
         const char* text;
         const char* key;
@@ -319,30 +321,43 @@ TEST(ParameterRecords, AnOutOfRangeNumberRefusesTheWholeTextAndKeepsTheRecord) {
         const char* key = nullptr;
         EXPECT_FALSE(ParseCropMargins(c.text, m, &key)) << c.text;
         EXPECT_STREQ(key, c.key);
-        EXPECT_EQ(m.rightMargin, 1.0);
-        EXPECT_EQ(m.adjustOri, 0);
+        EXPECT_EQ(m.rightMargin, 0.5) << c.text;
+        EXPECT_EQ(m.adjustOri, -1) << c.text;  // the default on read
+        EXPECT_EQ(m.fixRatio, -1.0) << c.text;
+        EXPECT_EQ(m.topMargin, 1.0) << c.text;
     }
     RotCropParams rc;
+    rc.angle = 2;
     EXPECT_FALSE(ParseRotCropParams("LeftMargin=0.2, Angle=nan", rc));
-    EXPECT_EQ(rc.crop.leftMargin, 0.0);
+    EXPECT_EQ(rc.crop.leftMargin, 0.2);
+    EXPECT_EQ(rc.angle, 0.0);
     RotateParams rot;
-    EXPECT_FALSE(ParseRotateParams("Angle=-inf", rot));
+    EXPECT_FALSE(ParseRotateParams("Angle=-inf, CenterX=4", rot));
+    EXPECT_EQ(rot.angle, 0.0);
+    EXPECT_EQ(rot.centerX, 4);
     ScaleParams scale;
     EXPECT_FALSE(ParseScaleParams("MaximumHorizontalSize=4294967296", scale));
+    EXPECT_EQ(scale.maxHorizontalSize, 100);
     Scale100Params s100;
     EXPECT_FALSE(ParseScale100Params("HorizontalProz=-2147483649", s100));
+    EXPECT_EQ(s100.horizontalProz, 100);
     CropAspect aspect;
     EXPECT_FALSE(ParseCropAspect("PadColor=123456789", aspect));
+    EXPECT_EQ(aspect.padColor, 16777215);
     PrintPadParams pad;
     EXPECT_FALSE(ParsePrintPadParams("PPI=nan", pad));
+    EXPECT_EQ(pad.ppi, 100.0);
     PrintScaleParams print;
     EXPECT_FALSE(ParsePrintScaleParams("PrintTurn=9999999999", print));
+    EXPECT_FALSE(print.printTurn);
     RedEyePoints points;
     const char* key = nullptr;
-    EXPECT_FALSE(ParseRedEyePoints("N=2, X2=nan", points, &key));
+    EXPECT_FALSE(ParseRedEyePoints("N=2, X2=nan, X1=0.25", points, &key));
     EXPECT_STREQ(key, "X2=");
-    EXPECT_EQ(points.count, 0);
-    // A point above the count is not read, so it refuses nothing.
+    EXPECT_EQ(points.count, 2);
+    EXPECT_EQ(points.x[1], 0.25);
+    EXPECT_EQ(points.x[2], 0.5);
+    // A point above the count is not read, so nothing is out of range.
     EXPECT_TRUE(ParseRedEyePoints("N=1, X2=nan", points));
 }
 

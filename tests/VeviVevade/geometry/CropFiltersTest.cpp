@@ -136,13 +136,14 @@ TEST(CropFilter, WritesItsTextsOnlyIntoBuffersAbove200) {
     EXPECT_NE(ParameterText(*crop, true).find("RightMargin=1.0000"), std::string::npos);
 }
 
-TEST(CropFilter, RefusesATextWithANonFiniteNumber) {
+TEST(CropFilter, ReadsANonFiniteNumberAsNone) {
     auto crop = filtertest::MakeFilter<CCropFilter>();
-    EXPECT_EQ(crop->SetParameters("LeftMargin=0.5, RightMargin=nan", 1), E_INVALIDARG);
-    EXPECT_EQ(crop->SetParameters("LeftMargin=0.5, FixRatio=1e999", 1), E_INVALIDARG);
+    EXPECT_EQ(crop->SetParameters("LeftMargin=0.25, RightMargin=nan, FixRatioOn=0", 1), S_OK);
+    EXPECT_EQ(crop->CurrentMargins().leftMargin, 0.25);
+    EXPECT_EQ(crop->CurrentMargins().rightMargin, 1.0);
+    EXPECT_EQ(crop->SetParameters("LeftMargin=0.5, FixRatio=1e999", 1), S_OK);
+    EXPECT_EQ(crop->CurrentMargins().fixRatio, -1.0);
     EXPECT_EQ(crop->SetParameters(nullptr, 1), E_POINTER);
-    EXPECT_EQ(crop->CurrentMargins().leftMargin, 0.0);
-    EXPECT_FALSE(crop->IsParamChanged());
 }
 
 TEST(CropFilter, SizesUpstreamAndDownstreamFollowTheAcceptedMargins) {
@@ -212,8 +213,10 @@ TEST(OffsetFilter, MovesTheHotspotAndPassesThePixels) {
 
     EXPECT_EQ(ParameterText(*offset, false, 30), "");
     EXPECT_EQ(ParameterText(*offset, true, 31), "OffsetX=005, OffsetY=-003");
-    EXPECT_EQ(offset->SetParameters("OffsetX=9999999999", 1), E_INVALIDARG);
+    EXPECT_EQ(offset->SetParameters("OffsetX=9999999999", 1), S_OK);
     EXPECT_FALSE(offset->IsParamChanged());
+    EXPECT_EQ(offset->SetParameters("OffsetX=9999999999, OffsetY=004", 1), S_OK);
+    EXPECT_EQ(ParameterText(*offset, false), "OffsetX=005, OffsetY=004");
     offset->SetSource(nullptr);
 }
 

@@ -212,7 +212,12 @@ TEST(NeighbourhoodFilters, ParameterTexts) {
         EXPECT_EQ(Text(*filter, false, fits - 1), "") << m.name;
         EXPECT_EQ(Text(*filter, false, fits), Text(*filter, false)) << m.name;
         EXPECT_EQ(filter->SetParameters(nullptr, 1), E_POINTER);
-        EXPECT_EQ(filter->SetParameters((KeyText(m, 1) + "0000000000").c_str(), 1), E_INVALIDARG);
+        // A number beyond 32 bits reads as none: 0, as a missing number does.
+        ASSERT_EQ(filter->SetParameters(KeyText(m, 0).c_str(), 1), S_OK);
+        const std::string zero = Text(*filter, false);
+        ASSERT_EQ(filter->SetParameters(KeyText(m, 7).c_str(), 1), S_OK);
+        EXPECT_EQ(filter->SetParameters((KeyText(m, 1) + "0000000000").c_str(), 1), S_OK);
+        EXPECT_EQ(Text(*filter, false), zero) << m.name;
     }
 }
 

@@ -184,7 +184,10 @@ TEST(PrintPadFilter, TextsNeedABufferOf100AndThereIsNoSettingsPage) {
     ASSERT_EQ(pad->SetParameters("Copy=3", 1), S_OK);
     EXPECT_EQ(ParameterText(*pad, false),
               "AspectRatioX=3, AspectRatioY=2, ForceRatio=0, Toggle=0, Landscape=0, PadColor=ffffff, Copy=3");
-    EXPECT_EQ(pad->SetParameters("PadColor=fffffffff", 1), E_INVALIDARG);
+    // A colour beyond 32 bits reads as none: the default colour.
+    ASSERT_EQ(pad->SetParameters("PadColor=fffffffff, Copy=4", 1), S_OK);
+    EXPECT_EQ(ParameterText(*pad, false),
+              "AspectRatioX=3, AspectRatioY=2, ForceRatio=0, Toggle=0, Landscape=0, PadColor=ffffff, Copy=4");
     void* dialog = &dialog;
     EXPECT_EQ(pad->CreateDialog(IID_IUnknown, &dialog), static_cast<HRESULT>(-1));
     EXPECT_EQ(dialog, &dialog);
@@ -259,8 +262,9 @@ TEST(PrintCropFilter, WritesItsRecordAndTheInnerCropsMarginsAsAccepted) {
               "FixRatioOn=0, AdjustOri=0");
     EXPECT_EQ(ParameterText(*printCrop, false, 249), "");
     EXPECT_EQ(ParameterText(*printCrop, true, 249), "");
-    EXPECT_EQ(printCrop->SetParameters("MarginL=nan", 1), E_INVALIDARG);
-    EXPECT_NE(ParameterText(*printCrop, false).find("MarginL=0.1000"), std::string::npos);
+    // A non-finite margin reads as none: the default margin.
+    EXPECT_EQ(printCrop->SetParameters("MarginL=nan, MarginR=0.8", 1), S_OK);
+    EXPECT_NE(ParameterText(*printCrop, false).find("MarginL=0.0000, MarginR=0.8000"), std::string::npos);
 }
 
 TEST(PrintCropFilter, IsOneFilterOfAChain) {
@@ -321,7 +325,8 @@ TEST(PrintScaleFilter, GivesItsInnerFiltersAQuarterTurnAndThePrintBox) {
     ASSERT_EQ(printScale->SetParameters("PrintWidth=50", 1), S_OK);
     EXPECT_EQ(ParameterText(*printScale, true), "PrintWidth=50, PrintHeight=100, PrintTurn=0");
     EXPECT_EQ(printScale->SetParameters("PrintWidth=1e99", 1), S_OK);  // 1 read as an integer
-    EXPECT_EQ(printScale->SetParameters("PrintWidth=99999999999", 1), E_INVALIDARG);
+    EXPECT_EQ(printScale->SetParameters("PrintWidth=99999999999, PrintHeight=70", 1), S_OK);
+    EXPECT_EQ(ParameterText(*printScale, false), "PrintWidth=100, PrintHeight=70, PrintTurn=0");
     void* dialog = &dialog;
     EXPECT_EQ(printScale->CreateDialog(IID_IUnknown, &dialog), static_cast<HRESULT>(-1));
     EXPECT_EQ(dialog, &dialog);

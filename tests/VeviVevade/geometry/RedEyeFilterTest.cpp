@@ -215,7 +215,9 @@ TEST(RedEyeFilter, PointsTextsAndPassThrough) {
     EXPECT_EQ(Text(*filter, true, 501), written);
     ASSERT_EQ(filter->SetParameters("N=12, X3=0.75", 1), S_OK);
     EXPECT_TRUE(filter->IsParamChanged());
-    EXPECT_EQ(filter->SetParameters("N=1, E1=99999999999", 1), E_INVALIDARG);
+    // An effect beyond 32 bits reads as none: its default.
+    EXPECT_EQ(filter->SetParameters("N=1, X1=0.125, E1=99999999999", 1), S_OK);
+    EXPECT_EQ(Text(*filter, false, 501), "N=1, X1=0.1250, Y1=0.5000, E1=0, F1=0");
 }
 
 TEST(RedEyeFilter, MissingSourceStopAndFailure) {

@@ -84,13 +84,12 @@ TEST(RotCropFilter, SplitsItsTextIntoTheInnerFilters) {
             << accepted;
         EXPECT_NE(accepted.find("Rot1X=0.25000,Rot1Y=0.50000, Rot2X=0.75000, Rot2Y=0.50000"), std::string::npos);
     }
-    // A refused text changes nothing, inside or out.
+    // A non-finite angle reads as none (0); the rest of the text applies,
+    // inside and out.
     auto filter = filtertest::MakeFilter<CRotCropFilter>();
-    const std::string before = ParameterText(*filter, false);
-    EXPECT_EQ(filter->SetParameters("Angle=inf, Mirrored=1", 1), E_INVALIDARG);
-    EXPECT_EQ(ParameterText(*filter, false), before);
-    EXPECT_EQ(ParameterText(filter->InnerRotation(), false),
-              "MirrorOn=0, Angle=0.000, CenterX=0, CenterY=0, AlignLeftBottom=1");
+    EXPECT_EQ(filter->SetParameters("Angle=inf, Mirrored=1", 1), S_OK);
+    EXPECT_NE(ParameterText(*filter, false).find("Mirrored=1, Angle=0.0000,"), std::string::npos);
+    EXPECT_EQ(ParameterText(filter->InnerRotation(), false).rfind("MirrorOn=1, Angle=", 0), 0u);
 }
 
 // The composite linked by a chain between a picture and a target: the chain

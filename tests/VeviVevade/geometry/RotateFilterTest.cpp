@@ -475,10 +475,11 @@ TEST(RotateFilter, ParameterTexts) {
     // Missing keys keep their values; no clamping.
     ASSERT_EQ(filter->SetParameters("Angle=-725.5,CenterY=-40000", 0), S_OK);
     EXPECT_EQ(Text(*filter, false), "MirrorOn=0, Angle=-725.500, CenterX=0, CenterY=-40000, AlignLeftBottom=1");
-    // A number that is not finite or does not fit refuses the whole text.
-    EXPECT_EQ(filter->SetParameters("Angle=nan, MirrorOn=1", 0), E_INVALIDARG);
-    EXPECT_EQ(filter->SetParameters("CenterX=9999999999, MirrorOn=1", 0), E_INVALIDARG);
-    EXPECT_EQ(Text(*filter, false), "MirrorOn=0, Angle=-725.500, CenterX=0, CenterY=-40000, AlignLeftBottom=1");
+    // A number that is not finite or does not fit reads as none: its member
+    // stays, the rest of the text applies.
+    EXPECT_EQ(filter->SetParameters("Angle=nan, MirrorOn=1", 0), S_OK);
+    EXPECT_EQ(filter->SetParameters("CenterX=9999999999, CenterY=5", 0), S_OK);
+    EXPECT_EQ(Text(*filter, false), "MirrorOn=1, Angle=-725.500, CenterX=0, CenterY=5, AlignLeftBottom=1");
     EXPECT_EQ(Text(*filter, false, 100), "");
     EXPECT_EQ(Text(*filter, true, 100), "");
     int type = 0;

@@ -250,7 +250,7 @@ TEST(Scale100Filter, ParameterTextNeedsMoreThanAHundredCharacters) {
     filter->SetParameters("HorizontalProz=7, AllowEnlarge=0", 1);
     EXPECT_EQ(Text(*filter, false),
               "KeepProportions=1, AllowEnlarge=0, HorizontalProz=007, VerticalProz=100, ExtraParam=|SCALE100|");
-    EXPECT_EQ(filter->SetParameters("HorizontalProz=99999999999", 1), E_INVALIDARG);
+    EXPECT_EQ(filter->SetParameters("HorizontalProz=99999999999", 1), S_OK);
     EXPECT_EQ(filter->Current().horizontalProz, 7);
 }
 

@@ -96,8 +96,10 @@ TEST(ScaleFilter, KeepProportionsTwoSetsBothFlagsAndATextWithoutItClearsTheSecon
         EXPECT_EQ(filter->Current().keepProportions, step.keep) << step.text;
         EXPECT_EQ(filter->Current().keepProportions2, step.keep2) << step.text;
     }
-    EXPECT_EQ(filter->SetParameters("MaximumVerticalSize=4294967296", 1), E_INVALIDARG);
-    EXPECT_EQ(filter->Current().maxVerticalSize, 100);
+    // A size beyond 32 bits reads as none: the size stays.
+    ASSERT_EQ(filter->SetParameters("MaximumVerticalSize=77", 1), S_OK);
+    EXPECT_EQ(filter->SetParameters("MaximumVerticalSize=4294967296", 1), S_OK);
+    EXPECT_EQ(filter->Current().maxVerticalSize, 77);
 }
 
 TEST(ScaleFilter, BestFitComesFromTheBoxAndTheRatio) {

@@ -169,10 +169,12 @@ TEST_F(TextFilter, ReadsEachKeyByNameAndKeepsMissingOnes) {
         Set(c.text);
         EXPECT_EQ(describe(filter_->Current()), c.check) << c.text;
     }
-    // A number beyond 32 bits refuses the whole text.
+    // A number beyond 32 bits reads as none: its member stays.
     filter_ = filtertest::MakeFilter<CTextFilter>();
-    EXPECT_EQ(filter_->SetParameters("pos=3, offset=99999999999", 1), E_INVALIDARG);
-    EXPECT_EQ(filter_->Current().pos, 8);
+    const int32_t offset = filter_->Current().offset;
+    EXPECT_EQ(filter_->SetParameters("pos=3, offset=99999999999", 1), S_OK);
+    EXPECT_EQ(filter_->Current().pos, 3);
+    EXPECT_EQ(filter_->Current().offset, offset);
     EXPECT_EQ(filter_->SetParameters(nullptr, 1), E_POINTER);
 }
 

@@ -586,10 +586,11 @@ TEST(ColourFilters, ParameterTextAndChangeTest) {
         EXPECT_EQ(Text(*filter, false, s.minimum), "") << s.name;
         EXPECT_EQ(Text(*filter, false, s.minimum + 1), s.written) << s.name;
         EXPECT_EQ(Text(*filter, true, s.minimum), "") << s.name;
-        // A number beyond 32 bits refuses the whole text.
+        // A number beyond 32 bits reads as none: the scanners leave the
+        // member, the sepia reader (0 without a number) gives 0.
         const std::string key = std::string(s.text).substr(0, std::string(s.text).find('=') + 1);
-        EXPECT_EQ(filter->SetParameters((key + "99999999999").c_str(), 0), E_INVALIDARG) << s.name;
-        EXPECT_EQ(Text(*filter, false), s.written) << s.name;
+        EXPECT_EQ(filter->SetParameters((key + "99999999999").c_str(), 0), S_OK) << s.name;
+        EXPECT_EQ(Text(*filter, false), std::string(s.name) == "Sepia" ? "Sepia=000" : s.written) << s.name;
         EXPECT_EQ(filter->SetParameters(nullptr, 0), E_POINTER) << s.name;
     }
 }

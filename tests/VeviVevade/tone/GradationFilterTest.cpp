@@ -222,10 +222,13 @@ TEST(GradCurvesFilter, ParameterText) {
     // Texts that would leave a curve outside the model are refused whole.
     const GradationParams before = filter->CurrentParams();
     for (const char* text :
-         {"nL=13", "nR=01, Linear=0", "nG=00", "xB12=256", "yL3=-1", "xL2=100, xL3=099", "Linear=0, xR1=99999999999"}) {
+         {"nL=13", "nR=01, Linear=0", "nG=00", "xB12=256", "yL3=-1", "xL2=100, xL3=099"}) {
         EXPECT_EQ(filter->SetParameters(text, 1), E_INVALIDARG) << text;
         EXPECT_TRUE(filter->CurrentParams() == before) << text;
     }
+    // A number beyond 32 bits reads as none: the node stays.
+    EXPECT_EQ(filter->SetParameters("xR1=99999999999", 1), S_OK);
+    EXPECT_TRUE(filter->CurrentParams() == before);
     EXPECT_EQ(filter->SetParameters(nullptr, 1), E_POINTER);
     // A count that brings in nodes out of order is refused too.
     Accept(*filter, GradText({kIdentity, kIdentity, kIdentity, kIdentity}, 1, 0, 1).c_str());

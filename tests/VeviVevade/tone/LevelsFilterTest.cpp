@@ -185,7 +185,7 @@ TEST(TonwertFilter, ParameterText) {
     EXPECT_EQ(Text(*filter, true), longest);
     EXPECT_EQ(Text(*filter, false, static_cast<int>(longest.size())), "");
     EXPECT_EQ(Text(*filter, false, static_cast<int>(longest.size()) + 1), longest);
-    EXPECT_EQ(filter->SetParameters("Med=4294967296", 1), E_INVALIDARG);
+    EXPECT_EQ(filter->SetParameters("Med=4294967296", 1), S_OK);
     EXPECT_EQ(Text(*filter, false), longest);
 }
 

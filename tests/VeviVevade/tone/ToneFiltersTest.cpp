@@ -117,9 +117,10 @@ TEST(ToneFilters, ParameterText) {
     EXPECT_EQ(Text(*bc, true), "Brightness=020, Contrast=-005, Saturation=007");  // until the change test
     EXPECT_EQ(Text(*bc, false, 50), "");                                          // the minimum writes nothing
     EXPECT_EQ(Text(*bc, false, 51), "Brightness=020, Contrast=050, Saturation=007");
-    // A number beyond 32 bits refuses the whole text.
-    EXPECT_EQ(bc->SetParameters("Brightness=99999999999, Contrast=001", 0), E_INVALIDARG);
-    EXPECT_EQ(Text(*bc, false), "Brightness=020, Contrast=050, Saturation=007");
+    // A number beyond 32 bits reads as none: its member stays, the rest
+    // of the text applies.
+    EXPECT_EQ(bc->SetParameters("Brightness=99999999999, Contrast=001", 0), S_OK);
+    EXPECT_EQ(Text(*bc, false), "Brightness=020, Contrast=001, Saturation=007");
     EXPECT_EQ(bc->SetParameters(nullptr, 0), E_POINTER);
 
     auto histo = MakeFilter<CHistoFilter>();

@@ -134,11 +134,9 @@ TEST_F(FieldChangesTest, NewColumnsAreFilledByTypeAndJournaled) {
 
 TEST_F(FieldChangesTest, TypeCodesWithoutAFillOrAColumnType) {
     CADOTable* table = Table("T", 2);
-    // Long byte data: the column is made, but there is no fill for it.
+    // Long byte data: there is no fill for it, so no column is made.
     EXPECT_EQ(table->AddField(Text("Blob"), 3, 0, 0), E_FAIL);
-    EXPECT_TRUE(HasColumn("T", "Blob"));
-    // A repeated call finds the column and fills nothing.
-    EXPECT_EQ(table->AddField(Text("Blob"), 3, 0, 0), S_FALSE);
+    EXPECT_FALSE(HasColumn("T", "Blob"));
     for (const LONG code : {2, 4, 6}) {
         const std::string name = "C" + std::to_string(code);
         EXPECT_TRUE(FAILED(table->AddField(Text(name), code, 0, 0))) << code;
