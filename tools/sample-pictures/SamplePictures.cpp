@@ -111,8 +111,9 @@ BYTE Disc(double x, double y, double cx, double cy, double r, double soft) {
 // right to purple facing up or down.
 Painter Walker(int direction, double stride) {
     const double angle = direction * 3.14159265358979 / 16.0;
-    const double dx = std::cos(angle), dy = -std::sin(angle);  // rows count down
-    const int tint = std::abs(direction > 16 ? direction - 32 : direction);  // 0..16
+    // Rows count down the picture, the page's y up.
+    const double dx = std::cos(angle), dy = -std::sin(angle);
+    const int tint = std::abs(direction > 16 ? direction - 32 : direction);  // 0 right .. 8 up or down
     return [=](int x, int y) {
         const BYTE body = Disc(x, y, 16, 14, 9, 3);
         const BYTE nose = Disc(x, y, 16 + 9 * dx, 14 + 9 * dy, 3, 1.5);
