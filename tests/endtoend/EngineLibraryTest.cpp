@@ -14,7 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "Platform/kernel/Time.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
@@ -64,6 +66,35 @@ public:
             last = std::move(now);
         }
         return {};
+    }
+
+    // Moves the held clock from `from` to `until` in steps of 10 ms, about
+    // twice as fast as real time, and counts how many of `stops` the window
+    // showed, in order.  Answers what it showed for at least 600 ms of that
+    // time, in order (the moments the walker stands still), for review.
+    std::vector<Picture> Walk(DWORD from, DWORD until, const std::vector<Picture>& stops, size_t& seen) {
+        constexpr DWORD kStep = 10;
+        constexpr DWORD kStill = 600;
+        std::vector<Picture> stills;
+        Picture shown;
+        DWORD since = from;
+        int presents = -1;
+        seen = 0;
+        for (DWORD now = from; now <= until && !ended_; now += kStep) {
+            platform::SetTestTime(now);
+            std::this_thread::sleep_for(5ms);
+            const int count = platform::WindowPresentCount(window_);
+            if (count == presents) continue;
+            presents = count;
+            Picture picture = Pixels(window_);
+            if (picture.bgr == shown.bgr) continue;
+            if (seen < stops.size() && picture.bgr == stops[seen].bgr) ++seen;
+            if (now - since >= kStill && !shown.Empty()) stills.push_back(std::move(shown));
+            shown = std::move(picture);
+            since = now;
+        }
+        if (until - since >= kStill && !shown.Empty()) stills.push_back(std::move(shown));
+        return stills;
     }
 
     void Click(int x, int y) {
@@ -126,6 +157,9 @@ int RunSample(const std::function<void(RunDriver&, HWND)>& drive) {
     if (!(load && run && unload && makeWindow && killWindow)) return -100;
 
     platform::ScopedTestTime clock(kStart);
+    // The page thread looks for messages at least every 2 ms of real time,
+    // so that it keeps up with a clock the driver moves.
+    platform::ScopedMessageWaitLimit looking(2);
     platform::ScopedWindowBackend headless("headless");
     EXPECT_TRUE(headless.Selected());
     auto* window = static_cast<AniWindow*>(::operator new(sizeof(AniWindow)));
@@ -151,23 +185,37 @@ int RunSample(const std::function<void(RunDriver&, HWND)>& drive) {
     return code;
 }
 
-TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickToTheEnd) {
+// The start page, the click, the 256-colour page, and the walker crossing
+// it: it sets out three seconds after the page shows and stands still three
+// times on its way, each time as reviewed.
+TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickAndTheWalkToTheEnd) {
+    std::vector<Picture> stops;
+    for (const char* name : kWalkerPages) stops.push_back(Reviewed(name));
     Picture start;
     Picture walk;
+    std::vector<Picture> stills;
+    size_t seen = 0;
     const int code = RunSample([&](RunDriver& driver, HWND shown) {
         start = driver.Settled(0, {});
         if (start.Empty()) return;
         const int presents = platform::WindowPresentCount(shown);
         driver.Click(kGoX, kGoY);
         walk = driver.Settled(presents, start);
+        if (walk.Empty()) return;
+        stills = driver.Walk(kStart, kStart + kWalkerOut + kWalkerPastStops + 500, stops, seen);
     });
     EXPECT_EQ(code, 0);
     OfferForReview(kStartPage, start);
     OfferForReview(kWalkPage, walk);
+    // The first still is the page before the walker sets out.
+    for (size_t i = 1; i < stills.size() && i <= std::size(kWalkerPages); ++i) {
+        OfferForReview(kWalkerPages[i - 1], stills[i]);
+    }
     ASSERT_FALSE(start.Empty()) << "the start page never settled";
     EXPECT_EQ(Difference(Reviewed(kStartPage), start), "") << "the start page";
     ASSERT_FALSE(walk.Empty()) << "the click did not lead to a settled page";
     EXPECT_EQ(Difference(Reviewed(kWalkPage), walk), "") << "the 256-colour page";
+    EXPECT_EQ(seen, std::size(kWalkerPages)) << "the walker's stops as reviewed that showed, in order";
 }
 
 // Without a click the start page's timer leads to the 256-colour page, whose

@@ -4,7 +4,8 @@
 // started on the sample's archive; the test takes screenshots of its window
 // with xwd until the start page shows exactly as reviewed (the picture the
 // headless runs of EngineLibraryTest.cpp also show), clicks the page's
-// button with xdotool, waits for the 256-colour page as reviewed, and lets
+// button with xdotool, waits for the 256-colour page as reviewed and for
+// each of the walker's three stops on its way across as reviewed, and lets
 // the sample end by itself: the launcher exits with code 0.
 //
 // Without an X display (xvfb-run missing) or without xwd and xdotool the
@@ -122,7 +123,7 @@ protected:
     pid_t launcher_ = -1;
 };
 
-TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256ColourPage) {
+TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256ColourPageAndItsWalker) {
     const Picture start = Reviewed(kStartPage);
     const Picture walk = Reviewed(kWalkPage);
     ASSERT_FALSE(start.Empty() || walk.Empty());
@@ -147,6 +148,14 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     const auto walkPage = WaitFor(window, walk, 3s, last);
     if (!walkPage) OfferForReview("display-" + std::string(kWalkPage), last);
     EXPECT_EQ(walkPage, page) << "the 256-colour page as reviewed did not show after the click";
+
+    // Then it walks across and stands still three times on its way, each
+    // stop as reviewed, in order.
+    for (const char* name : kWalkerPages) {
+        const auto stop = WaitFor(window, Reviewed(name), 6s, last);
+        if (!stop) OfferForReview("display-" + std::string(name), last);
+        EXPECT_EQ(stop, page) << "the walker's stop as reviewed in " << name << " did not show";
+    }
 
     // The sample ends by itself.
     EXPECT_EQ(Wait(launcher_), 0);

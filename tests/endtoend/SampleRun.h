@@ -1,6 +1,7 @@
 #pragma once
-// What the end-to-end tests share: the sample presentation's files, its two
-// reviewed images and where its pages are clicked.
+// What the end-to-end tests share: the sample presentation's files, its
+// reviewed images, when its walker stands still and where its pages are
+// clicked.
 #include <string>
 
 #include "tests/endtoend/Pictures.h"
@@ -24,6 +25,13 @@ Picture Reviewed(const std::string& name);
 void OfferForReview(const std::string& name, const Picture& seen);
 inline constexpr char kStartPage[] = "sample-start.png";
 inline constexpr char kWalkPage[] = "sample-walk.png";
+// The 256-colour page while the walker stands still on its way across, at
+// its first, second and third stop.
+inline constexpr const char* kWalkerPages[] = {"sample-walker-1.png", "sample-walker-2.png", "sample-walker-3.png"};
+// When the walker sets out after the 256-colour page shows, and by when it
+// has left its third stop after it set out, in milliseconds.
+inline constexpr unsigned kWalkerOut = 3000;
+inline constexpr unsigned kWalkerPastStops = 8100;
 
 // The size of the sample's pages, and the middle of the start page's button
 // that goes to the 256-colour page, in window coordinates (the page places

@@ -4,8 +4,10 @@
 // pixel), a BMP with a separate mask (the button) and the letters of the
 // picture font, drawn from Liberation Sans.  Nothing is stored: every
 // picture comes from here at build time.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -102,12 +104,16 @@ BYTE Disc(double x, double y, double cx, double cy, double r, double soft) {
     return static_cast<BYTE>(255.0 * (r - d) / soft);
 }
 
-// One step of the walker facing `direction` (0..16 of 32, 0 up, 8 right):
-// a body and two legs, the legs apart in step b.
-Painter Walker(int direction, bool second) {
+// The walker facing `direction` (one of the 32 directions of motion as the
+// page counts them: 0 right, 8 up, 24 down): a body, a nose and two legs,
+// the legs `stride` pixels from their place along the way it faces (0
+// standing, -5 and 5 the two steps).  The body's tint goes from blue facing
+// right to purple facing up or down.
+Painter Walker(int direction, double stride) {
     const double angle = direction * 3.14159265358979 / 16.0;
-    const double dx = std::sin(angle), dy = -std::cos(angle);
-    const double stride = second ? 5.0 : -5.0;
+    // Rows count down the picture, the page's y up.
+    const double dx = std::cos(angle), dy = -std::sin(angle);
+    const int tint = std::abs(direction > 16 ? direction - 32 : direction);  // 0 right .. 8 up or down
     return [=](int x, int y) {
         const BYTE body = Disc(x, y, 16, 14, 9, 3);
         const BYTE nose = Disc(x, y, 16 + 9 * dx, 14 + 9 * dy, 3, 1.5);
@@ -115,8 +121,8 @@ Painter Walker(int direction, bool second) {
         const BYTE right = Disc(x, y, 21 - stride * dx, 28 - stride * dy * 0.3, 3, 1.5);
         const BYTE alpha = std::max(std::max(body, nose), std::max(left, right));
         const bool isNose = nose > body;
-        return Rgba{static_cast<BYTE>(isNose ? 240 : 40 + 8 * direction), static_cast<BYTE>(isNose ? 200 : 90),
-                    static_cast<BYTE>(isNose ? 40 : 200 - 8 * direction), alpha};
+        return Rgba{static_cast<BYTE>(isNose ? 240 : 40 + 8 * tint), static_cast<BYTE>(isNose ? 200 : 90),
+                    static_cast<BYTE>(isNose ? 40 : 200 - 8 * tint), alpha};
     };
 }
 
@@ -184,14 +190,18 @@ int main(int argc, char** argv) {
         const bool arrow = x >= 2 && y >= 2 && x - 2 <= (y - 2) / 2 + 1 && y < 14;
         return Rgba{0, 0, 0, static_cast<BYTE>(arrow ? 255 : 0)};
     });
-    // The walker: two steps in each of 17 directions, and its shadow.
-    for (int direction = 0; direction <= 16; ++direction) {
+    // The walker: two steps in each of the 17 directions that go right (24
+    // to 31 and 0 to 8; the sequences mirror them for the others), standing
+    // still facing right, and its shadow.
+    for (int direction = -8; direction <= 8; ++direction) {
         for (const bool second : {false, true}) {
             char name[32];
-            std::snprintf(name, sizeof name, "walk-%02d-%c.png", direction, second ? 'b' : 'a');
-            png(name, 32, 34, Walker(direction, second));
+            const int own = (direction + 32) % 32;
+            std::snprintf(name, sizeof name, "walk-%02d-%c.png", own, second ? 'b' : 'a');
+            png(name, 32, 34, Walker(own, second ? 5.0 : -5.0));
         }
     }
+    png("stand.png", 32, 34, Walker(0, 0.0));
     png("shadow.png", 32, 10, [](int x, int y) {
         return Rgba{0, 0, 0, static_cast<BYTE>(Disc(x, y * 3.0, 16, 15, 14, 6) / 2)};
     });

@@ -31,11 +31,12 @@ TEST_F(SampleSources, TheSampleScriptsParseAndTheProjectSaves) {
         std::filesystem::copy_file(std::filesystem::path(OZMAR_SAMPLE_FOLDER) / script, folder / (std::string("scripts/") + script));
     }
     std::vector<std::string> pictures = {"background.png", "ball.png", "button.bmp", "button-mask.bmp",
-                                         "caret.png",      "tip.png",  "arrow.png",  "shadow.png"};
-    for (int direction = 0; direction <= 16; ++direction) {
+                                         "caret.png",      "tip.png",  "arrow.png",  "stand.png",
+                                         "shadow.png"};
+    for (int direction = -8; direction <= 8; ++direction) {
         for (const char step : {'a', 'b'}) {
             char name[32];
-            std::snprintf(name, sizeof name, "walk-%02d-%c.png", direction, step);
+            std::snprintf(name, sizeof name, "walk-%02d-%c.png", (direction + 32) % 32, step);
             pictures.emplace_back(name);
         }
     }
