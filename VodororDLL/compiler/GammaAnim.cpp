@@ -271,6 +271,7 @@ void GammaAnim::AddPicture(ObjectPicture* picture) {
     }
     if (!lines.empty()) {
         lines.pop_back();
+        compiler_reports::CountError();
         compiler_reports::Print(lines);
     }
     m_Pictures.push_back(new BitmapObject(this, picturePath.IsEmpty() ? nullptr : static_cast<LPCSTR>(picturePath),
