@@ -77,7 +77,7 @@ int CompileAnimationEx(const char* path, bool showProgress) {
     bool succeeded = false;
     try {
         succeeded = IsBaseObjectFileName(path) ? Compile<basisobjekte>(path, dialog.get())
-                                           : Compile<projekte>(path, dialog.get());
+                                               : Compile<projekte>(path, dialog.get());
     } catch (CLockException&) {
         // The lock's holder has reported it.
     } catch (CUserException&) {

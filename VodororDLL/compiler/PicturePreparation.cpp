@@ -107,7 +107,6 @@ int PicturePreparation::LockPic() {
         const std::string text =
             compiler_reports::Format(m_Variant.cannotReadImage, static_cast<LPCSTR>(m_PicturePath));
         QVDebugMonitor(kErrorChannel, "%s", text.c_str());
-        compiler_reports::CountError();
         VuzMessageBox(text.c_str());
         if (picture != nullptr) DibFree(picture);
         UnlockPic();

@@ -28,7 +28,8 @@ protected:
         folder_ = fs::temp_directory_path() / ("ozmar-compile-command-" + std::to_string(getpid()));
         fs::remove_all(folder_);
         const fs::path sample = OZMAR_SAMPLE_SOURCES;
-        ASSERT_TRUE(fs::exists(sample / "pictures/walk-00-a.png")) << "the sample's pictures are not drawn in " << sample;
+        ASSERT_TRUE(fs::exists(sample / "pictures/walk-00-a.png"))
+            << "the sample's pictures are not drawn in " << sample;
         fs::create_directories(folder_ / "out");
         for (const char* part : {"scripts", "pictures"}) fs::copy(sample / part, folder_ / part);
     }
@@ -55,12 +56,12 @@ TEST_F(CompileCommand, CompilesTheSampleThatTheLauncherThenPlaysToItsEnd) {
     }
 
     const std::string registry = (folder_ / "registry").string();
-    const Finished played =
-        RunIn(folder_.string(), {OZMAR_LAUNCORA_PROGRAM, "OzmarSample", (folder_ / "out/sample.cas").string(), "Server=None"},
-              {"OZMAR_WINDOW_BACKEND=headless", "OZMAR_AUDIO_BACKEND=fake", "SDL_AUDIODRIVER=dummy",
-               "OZMAR_MACHINE_REGISTRY=" + registry, "OZMAR_USER_REGISTRY=" + registry + "-user",
-               "XDG_CONFIG_HOME=" + (folder_ / "config").string()},
-              (folder_ / "played.txt").string());
+    const Finished played = RunIn(
+        folder_.string(), {OZMAR_LAUNCORA_PROGRAM, "OzmarSample", (folder_ / "out/sample.cas").string(), "Server=None"},
+        {"OZMAR_WINDOW_BACKEND=headless", "OZMAR_AUDIO_BACKEND=fake", "SDL_AUDIODRIVER=dummy",
+         "OZMAR_MACHINE_REGISTRY=" + registry, "OZMAR_USER_REGISTRY=" + registry + "-user",
+         "XDG_CONFIG_HOME=" + (folder_ / "config").string()},
+        (folder_ / "played.txt").string());
     EXPECT_EQ(played.code, 0) << played.output;
 }
 

@@ -150,11 +150,11 @@ bool SaveGlyph(const std::string& path, HDC dc, char letter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int usage = platform::CheckProgramArguments(
-        argc, argv, 1, 1,
-        "usage: sample_pictures <picture folder>\n"
-        "Draws the sample presentation's pictures into <picture folder>, which must\n"
-        "exist.\n");
+    const int usage =
+        platform::CheckProgramArguments(argc, argv, 1, 1,
+                                        "usage: sample_pictures <picture folder>\n"
+                                        "Draws the sample presentation's pictures into <picture folder>, which must\n"
+                                        "exist.\n");
     if (usage >= 0) return usage;
     const std::string folder = std::string(argv[1]) + "/";
     bool ok = true;

@@ -137,11 +137,11 @@ std::vector<unsigned char> PaintState(const std::string& icon, bool clicked, boo
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int usage = platform::CheckProgramArguments(
-        argc, argv, 1, 1,
-        "usage: WyIconPainter <output folder>\n"
-        "Paints the filter icons into <output folder>/Pictures.  The output folder\n"
-        "is emptied first.\n");
+    const int usage =
+        platform::CheckProgramArguments(argc, argv, 1, 1,
+                                        "usage: WyIconPainter <output folder>\n"
+                                        "Paints the filter icons into <output folder>/Pictures.  The output folder\n"
+                                        "is emptied first.\n");
     if (usage >= 0) return usage;
     const fs::path pictures = fs::path(argv[1]) / "Pictures";
     std::error_code error;
