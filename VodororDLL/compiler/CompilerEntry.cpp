@@ -1,7 +1,5 @@
 #include "VodororDLL/compiler/CompilerEntry.h"
 
-#include <cctype>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -18,15 +16,6 @@ namespace {
 
 // The caption of the progress dialog: string resource 1.
 constexpr unsigned kCaptionId = 1;
-
-bool IsBaseObjectFile(const char* path) {
-    const size_t length = std::strlen(path);
-    // A path under three characters is a project file.
-    if (length < 3) return false;
-    const char* end = path + length - 3;
-    return end[0] == '.' && std::tolower(static_cast<unsigned char>(end[1])) == 'b' &&
-           std::tolower(static_cast<unsigned char>(end[2])) == 'o';
-}
 
 // The message an exception gives of itself.
 std::string ExceptionText(const CException& exception) {
@@ -81,10 +70,14 @@ int CompileAnimationEx(const char* path, bool showProgress) {
     std::unique_ptr<CProgressDlg> dialog;
     if (showProgress) dialog = std::make_unique<CProgressDlg>(kCaptionId);
     const bool dialogMode = dialog != nullptr;
+    // Console mode goes on after most errors (a page or a sequence script
+    // that does not parse, a missing string table): any error counted during
+    // the compile fails it.
+    const unsigned errorsBefore = compiler_reports::ErrorCount();
     bool succeeded = false;
     try {
-        succeeded = IsBaseObjectFile(path) ? Compile<basisobjekte>(path, dialog.get())
-                                           : Compile<projekte>(path, dialog.get());
+        succeeded = IsBaseObjectFileName(path) ? Compile<basisobjekte>(path, dialog.get())
+                                               : Compile<projekte>(path, dialog.get());
     } catch (CLockException&) {
         // The lock's holder has reported it.
     } catch (CUserException&) {
@@ -95,7 +88,7 @@ int CompileAnimationEx(const char* path, bool showProgress) {
         Box(ExceptionText(exception), dialogMode);
     }
     dialog.reset();
-    return succeeded ? 0 : 1;
+    return succeeded && compiler_reports::ErrorCount() == errorsBefore ? 0 : 1;
 }
 
 void CompileAnimation(const char* path, bool showProgress) { CompileAnimationEx(path, showProgress); }

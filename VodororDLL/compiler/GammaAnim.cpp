@@ -263,12 +263,18 @@ void GammaAnim::AddPicture(ObjectPicture* picture) {
     if (picturePath.IsEmpty() && maskPath.IsEmpty()) {
         lines += std::string("Image files for ") + (picture->GetName() ? picture->GetName() : "") + " are missing:\n";
     }
+    // A file the picture names that was not found is an error of the
+    // compile; a picture that names none is not.
+    bool notFound = false;
     if (picture->GetPicFile() != nullptr && picturePath.IsEmpty()) {
         lines += std::string("\t") + static_cast<LPCSTR>(*picture->GetPicFile()) + "\n";
+        notFound = true;
     }
     if (picture->GetMaskFile() != nullptr && maskPath.IsEmpty()) {
         lines += std::string("\t") + static_cast<LPCSTR>(*picture->GetMaskFile()) + "\n";
+        notFound = true;
     }
+    if (notFound) compiler_reports::CountError();
     if (!lines.empty()) {
         lines.pop_back();
         compiler_reports::Print(lines);

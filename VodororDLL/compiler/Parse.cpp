@@ -10,6 +10,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/SystemHelpers.h"
+#include "VodororDLL/compiler/ProjectDefinitions.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ void Parse::SetLastError(int code, int firstLine, int firstColumn, int lastLine,
 }
 
 void Parse::yyerror(const char* text) {
+    compiler_reports::CountError();
     if (m_bErrorBox) {
         VuzMessageBox(text, 0 /*MB_OK*/, 0);
     } else {

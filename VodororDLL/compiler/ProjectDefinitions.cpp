@@ -1,5 +1,6 @@
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -77,8 +78,19 @@ void Show(const std::string& text, bool dialogMode) {
 }
 
 void Stop(const std::string& text, bool dialogMode) {
+    CountError();
     Show(text, dialogMode);
     if (dialogMode) AfxThrowUserException();
 }
+
+namespace {
+
+std::atomic<unsigned> errors{0};
+
+}  // namespace
+
+unsigned ErrorCount() { return errors.load(); }
+
+void CountError() { ++errors; }
 
 }  // namespace compiler_reports

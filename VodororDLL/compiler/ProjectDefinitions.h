@@ -144,7 +144,16 @@ void Print(const std::string& text);
 // A report that does not stop the compile.
 void Show(const std::string& text, bool dialogMode);
 // A stopping report: in dialog mode a message box and CUserException, in
-// console mode a printed line, after which the caller goes on.
+// console mode a printed line, after which the caller goes on.  Counts as
+// an error.
 void Stop(const std::string& text, bool dialogMode);
+
+// The errors the compiler reported in this process so far: stopping
+// reports, syntax errors of every grammar, and sources or pictures a compile
+// could not find or read.  Console mode goes on after most of them, so the
+// compiler entry compares the count before and after a compile to tell a
+// failed one.
+unsigned ErrorCount();
+void CountError();
 
 }  // namespace compiler_reports

@@ -8,6 +8,7 @@
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/compiler/CompileScreen.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
+#include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
@@ -31,6 +32,7 @@ Parse::PARSEERROR DynaPage::Compile(bool showErrors) {
         message.Format("Page %s nicht gefunden",
                        static_cast<const char*>(m_strName.IsEmpty() ? CString(*m_pFilename) : m_strName));
         QVDebugMonitor(kChannel, "%s", static_cast<const char*>(message));
+        compiler_reports::CountError();
         if (showErrors) {
             VuzMessageBox(message, 0, 0);
             AfxThrowUserException();

@@ -25,8 +25,11 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
-pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-            const std::string& output) {
+namespace {
+
+// Starts the program with the file actions set up by the caller.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+            posix_spawn_file_actions_t& actions) {
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -35,16 +38,39 @@ pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>
     std::vector<char*> env;
     for (auto& entry : envStrings) env.push_back(entry.data());
     env.push_back(nullptr);
+    pid_t pid = 0;
+    const std::string program = argv[0].find('/') == std::string::npos ? FindProgram(argv[0]) : argv[0];
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
+    return failed != 0 ? -1 : pid;
+}
+
+}  // namespace
+
+pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+            const std::string& output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!output.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
-    pid_t pid = 0;
-    const std::string program = argv[0].find('/') == std::string::npos ? FindProgram(argv[0]) : argv[0];
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), env.data());
+    const pid_t pid = Spawn(argv, extraEnv, actions);
     posix_spawn_file_actions_destroy(&actions);
-    return failed != 0 ? -1 : pid;
+    return pid;
+}
+
+Finished RunIn(const std::string& folder, const std::vector<std::string>& argv,
+               const std::vector<std::string>& extraEnv, const std::string& scratch) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const pid_t pid = Spawn(argv, extraEnv, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    Finished finished{Wait(pid), {}};
+    std::ifstream in(scratch, std::ios::binary);
+    finished.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return finished;
 }
 
 int Wait(pid_t pid) {

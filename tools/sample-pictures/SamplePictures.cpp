@@ -15,6 +15,7 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/gdi/Text.h"
+#include "Platform/kernel/ProgramUsage.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Platform/win32/GdiTypes.h"
@@ -155,10 +156,12 @@ bool SaveGlyph(const std::string& path, HDC dc, char letter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <picture folder>\n", argv[0]);
-        return 2;
-    }
+    const int usage =
+        platform::CheckProgramArguments(argc, argv, 1, 1,
+                                        "usage: sample_pictures <picture folder>\n"
+                                        "Draws the sample presentation's pictures into <picture folder>, which must\n"
+                                        "exist.\n");
+    if (usage >= 0) return usage;
     const std::string folder = std::string(argv[1]) + "/";
     bool ok = true;
     const auto png = [&](const std::string& name, int width, int height, const Painter& paint) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/kernel/ProgramUsage.h"
 #include "Platform/win32/GdiTypes.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/InfoObject.h"
@@ -136,10 +137,12 @@ std::vector<unsigned char> PaintState(const std::string& icon, bool clicked, boo
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: WyIconPainter <output folder>\n");
-        return 2;
-    }
+    const int usage =
+        platform::CheckProgramArguments(argc, argv, 1, 1,
+                                        "usage: WyIconPainter <output folder>\n"
+                                        "Paints the filter icons into <output folder>/Pictures.  The output folder\n"
+                                        "is emptied first.\n");
+    if (usage >= 0) return usage;
     const fs::path pictures = fs::path(argv[1]) / "Pictures";
     std::error_code error;
     fs::remove_all(argv[1], error);

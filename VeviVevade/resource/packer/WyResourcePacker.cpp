@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/fs/NativePath.h"
+#include "Platform/kernel/ProgramUsage.h"
 #include "Platform/ole/Storage.h"
 #include "Platform/text/Cp1252.h"
 
@@ -100,10 +101,12 @@ bool WriteSource(const std::string& bytes, const fs::path& target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: WyResourcePacker <folder> <compound file> <source file> [<generated folder>]\n");
-        return 2;
-    }
+    const int usage = platform::CheckProgramArguments(
+        argc, argv, 3, 4,
+        "usage: WyResourcePacker <folder> <compound file> <source file> [<generated folder>]\n"
+        "Packs <folder> (and <generated folder>, when given) into the compound file\n"
+        "and writes <source file>, which embeds it in the filter server.\n");
+    if (usage >= 0) return usage;
     const fs::path folder = argv[1];
     const fs::path compound = argv[2];
     const std::vector<OLECHAR> fileName = OleUnits(platform::SystemPath(fs::absolute(compound).string()));

@@ -1,0 +1,116 @@
+// The compile command (Compilora) as a person runs it: the sample's scripts
+// and drawn pictures copied into a folder of their own, laid out as the
+// sample's build folder is (scripts/, pictures/, out/), compiled there with
+// the command, the walker's base-object file first and then the project;
+// the player launcher then plays the CAS archive it wrote, headless, to its
+// end.  A missing file and a syntax error in each kind of script fail the
+// command with a message naming the file.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/endtoend/Processes.h"
+
+namespace endtoend {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CompileCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("ozmar-compile-command-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        const fs::path sample = OZMAR_SAMPLE_SOURCES;
+        ASSERT_TRUE(fs::exists(sample / "pictures/walk-00-a.png"))
+            << "the sample's pictures are not drawn in " << sample;
+        fs::create_directories(folder_ / "out");
+        for (const char* part : {"scripts", "pictures"}) fs::copy(sample / part, folder_ / part);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    Finished Compile(const std::string& file) {
+        return RunIn(folder_.string(), {OZMAR_COMPILORA_PROGRAM, file}, {"OZMAR_AUDIO_BACKEND=fake"},
+                     (folder_ / "compile.txt").string());
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(CompileCommand, CompilesTheSampleThatTheLauncherThenPlaysToItsEnd) {
+    const Finished walker = Compile("scripts/walker.bo");
+    ASSERT_EQ(walker.code, 0) << walker.output;
+    const Finished project = Compile("scripts/sample.prj");
+    ASSERT_EQ(project.code, 0) << project.output;
+    for (const char* archive : {"walker.boc", "sample.car", "sample.cas", "walk.WYA", "scene.WYC", "sample.PIN"}) {
+        EXPECT_TRUE(fs::exists(folder_ / "out" / archive)) << archive;
+    }
+
+    const std::string registry = (folder_ / "registry").string();
+    const Finished played = RunIn(
+        folder_.string(), {OZMAR_LAUNCORA_PROGRAM, "OzmarSample", (folder_ / "out/sample.cas").string(), "Server=None"},
+        {"OZMAR_WINDOW_BACKEND=headless", "OZMAR_AUDIO_BACKEND=fake", "SDL_AUDIODRIVER=dummy",
+         "OZMAR_MACHINE_REGISTRY=" + registry, "OZMAR_USER_REGISTRY=" + registry + "-user",
+         "XDG_CONFIG_HOME=" + (folder_ / "config").string()},
+        (folder_ / "played.txt").string());
+    EXPECT_EQ(played.code, 0) << played.output;
+}
+
+// A script made unreadable (a stray ")" before its first line), or a file
+// that is not there: the command fails and names the file.
+struct Failure {
+    const char* what;
+    const char* broken;    // script of scripts/ spoilt; null: none
+    const char* compiled;  // the file given to the command
+    const char* named;     // what the output must name
+};
+
+TEST_F(CompileCommand, FailsNamingTheFileWhenAFileIsMissingOrAScriptDoesNotParse) {
+    const Failure failures[] = {
+        {"missing project file", nullptr, "scripts/missing.prj", "scripts/missing.prj"},
+        {"missing base-object file", nullptr, "scripts/missing.bo", "scripts/missing.bo"},
+        {"project file", "sample.prj", "scripts/sample.prj", "sample.prj"},
+        {"page", "walk.pag", "scripts/sample.prj", "walk.pag"},
+        {"string table", "texts.str", "scripts/sample.prj", "texts.str"},
+        {"base-object file", "walker.bo", "scripts/walker.bo", "walker.bo"},
+        {"sequence of a base object", "walker.seq", "scripts/walker.bo", "walker.seq"},
+    };
+    const fs::path scripts = folder_ / "scripts";
+    ASSERT_EQ(Compile("scripts/walker.bo").code, 0);
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        std::string original;
+        if (failure.broken != nullptr) {
+            std::ifstream in(scripts / failure.broken, std::ios::binary);
+            original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(original.empty()) << failure.broken;
+            std::ofstream(scripts / failure.broken, std::ios::binary) << ")\n" << original;
+        }
+        const Finished compile = Compile(failure.compiled);
+        EXPECT_NE(compile.code, 0) << compile.output;
+        EXPECT_NE(compile.output.find(failure.named), std::string::npos) << compile.output;
+        if (failure.broken != nullptr) std::ofstream(scripts / failure.broken, std::ios::binary) << original;
+    }
+}
+
+TEST_F(CompileCommand, AnswersHelpWithItsUsageAndAMissingArgumentWithAnError) {
+    const Finished help = Compile("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.output.rfind("usage: Compilora <file>\n", 0), 0u) << help.output;
+    EXPECT_EQ(Compile("-h").output, help.output);
+    const Finished none = RunIn(folder_.string(), {OZMAR_COMPILORA_PROGRAM}, {}, (folder_ / "none.txt").string());
+    EXPECT_EQ(none.code, 2);
+    EXPECT_EQ(none.output, help.output);
+}
+
+}  // namespace
+}  // namespace endtoend
