@@ -402,6 +402,10 @@ CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, ReadKin
             ThrowArchive(CArchiveException::badClass);
         return entry.pObject;
     }
+    // A class held to the top is refused inside another object before it is
+    // made: making it may already change what the objects around it rely on.
+    if (m_nLoadDepth > 0 && m_pTopLevelOnly && pClassRef->IsDerivedFrom(m_pTopLevelOnly))
+        ThrowArchive(CArchiveException::badClass);
     if (m_nLoadDepth >= kMaxLoadDepth) ThrowArchive(CArchiveException::generic);
 
     // The index is taken before the object's data is read, as it was given
@@ -441,6 +445,13 @@ CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, ReadKin
 void CArchive::DeleteUnclaimedObjects() {
     CheckLoading();
     DeleteOrphans(TakeUnclaimedFrom(1));
+}
+
+void CArchive::CheckAllClaimed() const {
+    CheckLoading();
+    for (const LoadEntry& entry : m_loadArray) {
+        if (!entry.pClass && entry.bUnclaimed && entry.pObject) ThrowArchive(CArchiveException::badIndex);
+    }
 }
 
 std::vector<CObject*> CArchive::TakeUnclaimedFrom(size_t first) {

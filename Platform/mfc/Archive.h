@@ -25,8 +25,10 @@
 // derived from it; badSchema when the stored schema differs from the class's;
 // badIndex for an index never assigned or of the wrong kind (a class where an
 // object is expected, or the reverse, an object whose load failed, and a
-// reference where an owning read asks for a new object); generic for objects
-// nested deeper than kMaxLoadDepth.  Writing to a loading archive throws
+// reference where an owning read asks for a new object, and an object that
+// no owner claimed where every object must have one: CheckAllClaimed);
+// badClass also for a class held to the top (SetTopLevelOnly) met below it;
+// generic for objects nested deeper than kMaxLoadDepth.  Writing to a loading archive throws
 // readOnly, reading from a storing one writeOnly.
 #include <memory>
 #include <unordered_map>
@@ -129,9 +131,19 @@ public:
     // while the allocator those objects came from is still set up; nested
     // reads that throw free theirs alone, after the object that failed.
     void DeleteUnclaimedObjects();
+    // Throws badIndex when an object made by a reference read has no owner:
+    // for a reader at the end of what must own every object it read (the
+    // throw then makes it a failed load, which frees them).
+    void CheckAllClaimed() const;
     // Unclaimed objects that others may look at while they are freed (a
     // project's localised strings) go after all other unclaimed objects.
     void SetReleasedLast(bool (*isReleasedLast)(const CObject*)) { m_pfnReleasedLast = isReleasedLast; }
+    // A new object of the class (or of one derived from it) is accepted only
+    // as a top object of the archive, read by no other object; a record of
+    // one anywhere else throws badClass before anything is made.  For
+    // objects that set up the allocator for what is read into them (a
+    // project, which selects a memory pool of its own).
+    void SetTopLevelOnly(const CRuntimeClass* pClass) { m_pTopLevelOnly = pClass; }
 
     void WriteClass(const CRuntimeClass* pClassRef);
     // A class record; *pSchema gets its stored schema.  When the record is
@@ -192,6 +204,7 @@ private:
     std::vector<LoadEntry> m_loadArray;                 // loading: entry 0 is the null object
     UINT m_nLoadDepth = 0;                              // loading: new objects being read
     bool (*m_pfnReleasedLast)(const CObject*) = nullptr;
+    const CRuntimeClass* m_pTopLevelOnly = nullptr;
 };
 
 CArchive& operator<<(CArchive& ar, const CObject* pOb);

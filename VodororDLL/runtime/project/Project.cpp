@@ -407,15 +407,26 @@ void Project::SerializeLoad(CArchive& ar) {
     DObject::SetBlockAlloc(1);
     // Holders ask a localised string whether the project owns it as they go.
     ar.SetReleasedLast([](const CObject* object) { return dynamic_cast<const LocString*>(object) != nullptr; });
+    // A project is the archive's top object only: one read inside this one
+    // would select a pool of its own for the rest of the read and release
+    // this project's objects into it.
+    ar.SetTopLevelOnly(RUNTIME_CLASS(Project));
     const int unwinding = std::uncaught_exceptions();
     const ScopeExit end([this, &ar, unwinding] {
         // A failed load: what the project read goes, then what reference
         // reads made and no owner claimed (a font met in a page text before
         // its base object, its letters, localised strings not listed yet),
-        // while the pool still releases what it gave.
+        // while the pool still releases what it gave.  Released by address,
+        // as the destructor does: an object a caller made on the heap and the
+        // archive handed in goes back to the heap and leaves the pool's count
+        // (which keeps this project's own memory) alone.
         if (std::uncaught_exceptions() > unwinding) {
+            MemoryPool* const pool = DObject::GetMemoryPool();
+            const int automatic = pool != nullptr ? pool->GetAutomaticDelete() : 0;
+            DObject::SetAutomaticDelete(1);
             DeleteContents();
             ar.DeleteUnclaimedObjects();
+            DObject::SetAutomaticDelete(automatic);
         }
         DObject::Kill(std::exchange(m_pStringPool, nullptr));
         DObject::SetBlockAlloc(0);
@@ -554,4 +565,8 @@ void Project::SerializeLoad(CArchive& ar) {
     LoadList<BaseObject>(ar, RUNTIME_CLASS(BaseObject),
                          [this](BaseObject* object) { m_BaseObjects.push_back(object); });
     LoadList<Font>(ar, RUNTIME_CLASS(Font), m_Fonts);
+    // Every object that a reference read made has an owner by now; one left
+    // without (a font that a bubble line names and no font list holds) would
+    // never be freed, and the pool it counts in never either.
+    ar.CheckAllClaimed();
 }

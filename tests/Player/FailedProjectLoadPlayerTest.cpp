@@ -1,0 +1,72 @@
+// The player build's loads that must fail: the compact archives of the
+// faults that fuzzing found in the authoring kind (a project record inside a
+// picture or a font's letter, a font that no list owns) and a heap string
+// handed to a load that fails.  Each throws, leaves no pool selected, no
+// project current and the lock free, and frees what it made (the sanitizers
+// check the releases and the leaks).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Sources/DObject.h"
+#include "VodororDLL/VodororDLL.h"
+#include "VodororDLL/runtime/project/LocString.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "tests/VodororDLL/support/FailingProjectArchives.h"
+#include "tests/VodororDLL/support/TestProjects.h"
+
+namespace {
+
+using testing_projects::NestedProject;
+
+void ExpectNothingLeftSetUp() {
+    EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
+    EXPECT_EQ(Project::GetCurrentProject(), nullptr);
+    EXPECT_EQ(Project::LockProject(), 1) << "the project lock released";
+    Project::UnlockProject();
+}
+
+template <typename Load>
+int Cause(Load load) {
+    try {
+        load();
+    } catch (const CArchiveException& e) {
+        return e.m_cause;
+    }
+    return -1;
+}
+
+TEST(FailedProjectLoadPlayer, TheFuzzedArchivesAreRefusedAndLeaveNothingBehind) {
+    const std::string folder = OZMAR_FAILING_ARCHIVES;
+    // The compact one: a bubble line's font that no font list holds.
+    Project* loaded = nullptr;
+    EXPECT_EQ(Cause([&] { loaded = VodororLoad(nullptr, (folder + "/car_leak_failed_project.car").c_str(), 0); }),
+              CArchiveException::badIndex);
+    EXPECT_EQ(loaded, nullptr);
+    ExpectNothingLeftSetUp();
+    // The player reads no authoring archive.
+    for (const char* file : {"car_badfree_nested_project.car", "car_uaf_project_stringpool.car"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THROW(VodororLoad(nullptr, (folder + "/" + file).c_str(), 0), CNotSupportedException);
+        ExpectNothingLeftSetUp();
+    }
+}
+
+TEST(FailedProjectLoadPlayer, AProjectRecordInsideAnotherObjectIsRefused) {
+    for (const NestedProject where : {NestedProject::kInOldPicture, NestedProject::kInBubbleFontLetter}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        const std::string bytes = testing_projects::NestedProjectArchive(where);
+        EXPECT_EQ(Cause([&] { testing_projects::LoadProjects(bytes); }), CArchiveException::badClass);
+        ExpectNothingLeftSetUp();
+    }
+}
+
+TEST(FailedProjectLoadPlayer, AHeapStringTheProjectTookOverGoesBackToTheHeap) {
+    auto* held = new LocString("held");
+    const std::string bytes = testing_projects::CutAfterHeldStringArchive();
+    EXPECT_EQ(Cause([&] { testing_projects::LoadProjects(bytes, 1, {held}); }), CArchiveException::endOfFile);
+    ExpectNothingLeftSetUp();
+}
+
+}  // namespace
