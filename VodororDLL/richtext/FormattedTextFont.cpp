@@ -3,6 +3,7 @@
 // ones, the use counts and the effective font of inheriting characters.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "Platform/mfc/MapStringToPtr.h"
 #include "VodororDLL/pictures/fonts/LiveFont.h"
@@ -182,7 +183,7 @@ void FormattedText::Font::Validate() {
     const bool raster = reported.lfOutPrecision == OUT_STRING_PRECIS && reported.lfQuality == DRAFT_QUALITY;
     const bool oemStroke = reported.lfCharSet == OEM_CHARSET && reported.lfOutPrecision == OUT_STROKE_PRECIS;
     lfOutPrecision = raster || oemStroke ? OUT_DEFAULT_PRECIS : OUT_TT_PRECIS;
-    LiveFont* realised = LiveFont::GetLiveFont(*this);
+    const std::shared_ptr<LiveFont> realised = LiveFont::GetLiveFont(*this);
     ascent = realised->GetAscent();
     descent = realised->GetDescent();
 }

@@ -387,7 +387,7 @@ WyString FormattedText::ExtractHTMLText(Marker m, FormattedTextPicture* picture,
                         if (i != last && code(i + 1) != '\n') append(" ");
                         if (h.kind == 1 && i != last) {
                             const int next = line.positions[i + 1 - line.first] / 4;
-                            LiveFont* live = LiveFont::GetLiveFont(*font);
+                            const std::shared_ptr<LiveFont> live = LiveFont::GetLiveFont(*font);
                             const int advance = live ? live->GetGlyph(' ')->GetAdvanceWidth() : 0;
                             if (next != pos / 4 + advance / 4) {
                                 if (Tag* cell = FindOpen(tags, HTMLCell)) {

@@ -42,7 +42,7 @@ public:
     // The glyph source of one font of the text; null for a font entry that
     // inherits attributes (its complete font is asked at the character).
     struct Font {
-        LiveFont* liveFont = nullptr;
+        std::shared_ptr<LiveFont> liveFont;
     };
 
     // One display line.
@@ -221,7 +221,7 @@ private:
     std::unique_ptr<Absatz> AbsatzUmbruch(int par, int limit);
     Font MakeFont(int fontIdx);
     // The glyph source of character i of paragraph par.
-    LiveFont* GlyphSource(int par, int i, const FormattedText::Zeichen& z);
+    std::shared_ptr<LiveFont> GlyphSource(int par, int i, const FormattedText::Zeichen& z);
     bool IsLinkFont(const FormattedText::Zeichen& z);
     bool BreakIsSpecial(unsigned char c, bool afterBreak) const;
     bool BackgroundIsOpaque();

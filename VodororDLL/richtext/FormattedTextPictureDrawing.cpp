@@ -312,7 +312,7 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
                 const bool inherits = !entry || entry->inherited != 0;
                 FormattedText::Font complete = inherits ? m_pText->GetFont(FormattedText::Position(k, i))
                                                         : FormattedText::Font(*entry);
-                LiveFont* font = GlyphSource(k, i, z);
+                std::shared_ptr<LiveFont> font = GlyphSource(k, i, z);
                 if (link && look.underline) {
                     LOGFONTA underlined = font->GetLogFont();
                     underlined.lfUnderline = 1;

@@ -187,7 +187,7 @@ FormattedTextPicture::Font FormattedTextPicture::MakeFont(int fontIdx) {
     return Font{LiveFont::GetLiveFont(*font)};
 }
 
-LiveFont* FormattedTextPicture::GlyphSource(int par, int i, const FormattedText::Zeichen& z) {
+std::shared_ptr<LiveFont> FormattedTextPicture::GlyphSource(int par, int i, const FormattedText::Zeichen& z) {
     if (z.fontIdx >= 0 && z.fontIdx < static_cast<int>(m_liveFonts.size()) && m_liveFonts[z.fontIdx].liveFont) {
         return m_liveFonts[z.fontIdx].liveFont;
     }
@@ -287,14 +287,14 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
     // Per character: its glyph source, advance and whether it is a link
     // character of a justified paragraph.
     struct CharInfo {
-        LiveFont* font;
+        std::shared_ptr<LiveFont> font;
         int advance;
         bool link;
     };
     std::vector<CharInfo> info(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const FormattedText::Zeichen& z = *paragraph->GetChar(i);
-        LiveFont* font = GlyphSource(par, i, z);
+        std::shared_ptr<LiveFont> font = GlyphSource(par, i, z);
         info[i] = CharInfo{font, font->GetGlyph(static_cast<unsigned char>(z.code))->GetAdvanceWidth(),
                            justify && IsLinkFont(z)};
     }

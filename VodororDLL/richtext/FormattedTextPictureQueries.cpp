@@ -1,6 +1,7 @@
 // Formatted-text pictures: hit tests and the geometry the entry field uses to
 // place and move the cursor.
 #include <algorithm>
+#include <memory>
 
 #include "VodororDLL/pictures/fonts/LiveFont.h"
 #include "VodororDLL/pictures/simple/ShapePicture.h"
@@ -10,7 +11,8 @@
 int FormattedTextPicture::GlyphCentre(int par, const LineFull& line, int c) {
     const FormattedText::Zeichen& z = *m_pText->GetPar(par)->GetChar(c);
     const int x = line.positions[c - line.first];
-    ShapePicture* pic = GlyphSource(par, c, z)->GetGlyph(static_cast<unsigned char>(z.code))->GetPic(x & 3);
+    const std::shared_ptr<LiveFont> font = GlyphSource(par, c, z);
+    ShapePicture* pic = font->GetGlyph(static_cast<unsigned char>(z.code))->GetPic(x & 3);
     return (pic ? pic->GetOrigXSize() / 2 : 0) + x / 4;
 }
 

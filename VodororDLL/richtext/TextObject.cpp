@@ -2,6 +2,7 @@
 // object that shows it, rotation, foreground pictures and output masks.
 #include "VodororDLL/richtext/TextObject.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "VodororDLL/pictures/calculations/PicRotate.h"
@@ -58,6 +59,11 @@ TextObject::TextObject(Font* font, const char* text, int x, int y, TextObjectNS:
 }
 
 TextObject::~TextObject() {
+    // Taken out first: a callback that clears its own registration finds
+    // nothing more to clear.
+    const std::vector<std::pair<KillCallbackFn, void*>> callbacks = std::move(m_KillCallbacks);
+    m_KillCallbacks.clear();
+    for (const auto& [fn, data] : callbacks) fn(data, this);
     DropActiveObject();
     if (m_pScreen != nullptr) m_pScreen->RemoveObject(this, 0);
     if (m_bOwnsForeground) delete m_pForeground;
@@ -71,6 +77,13 @@ void TextObject::Kill() {
     if (m_pScreen != nullptr) m_pScreen->RemoveObject(this, 0);
     m_pScreen = nullptr;
     delete this;
+}
+
+void TextObject::SetKillCallback(KillCallbackFn fn, void* data) { m_KillCallbacks.emplace_back(fn, data); }
+
+void TextObject::ClearKillCallback(KillCallbackFn fn, void* data) {
+    const auto found = std::find(m_KillCallbacks.begin(), m_KillCallbacks.end(), std::make_pair(fn, data));
+    if (found != m_KillCallbacks.end()) m_KillCallbacks.erase(found);
 }
 
 void TextObject::ActiveObjectKilled(void* data, ActiveObject* dying, bool, std::map<CString, ActiveObject*>::iterator) {

@@ -11,6 +11,8 @@
 // Coordinates are the screen's: x to the right, y upwards.  A quarter-pixel
 // font draws every glyph at the sub-pixel phase the pen has reached.
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "Platform/mfc/String.h"
 
@@ -32,6 +34,9 @@ enum Alignment : int { Left = 0, Centre = 1, Right = 2 };
 
 class TextObject {
 public:
+    // Called as the text object is destroyed, before anything of it goes.
+    using KillCallbackFn = void (*)(void* data, TextObject* text);
+
     // One rotator for every text object, for the whole run.
     static PicRotate sm_Rotate;
 
@@ -39,14 +44,21 @@ public:
     // shows it at once (SetText).
     TextObject(Font* font, const char* text, int x, int y, TextObjectNS::Alignment alignment, Page* page,
                LiveScreen* screen, short zOrder, TransformMatrix* matrix);
-    // Kills the active object, leaves the screen it still knows and deletes
-    // its pictures (the foreground picture when it owns it).
+    // Tells its kill callbacks, kills the active object, leaves the screen it
+    // still knows and deletes its pictures (the foreground picture when it
+    // owns it).
     ~TextObject();
     TextObject(const TextObject&) = delete;
     TextObject& operator=(const TextObject&) = delete;
 
     // Leaves the screen and deletes the object.
     void Kill();
+    // Whoever keeps the text (a page that finds it by name) registers to be
+    // told when the text dies, however it dies: by its screen's sweep, by
+    // Kill or by delete.  A pair registered twice is called twice.
+    void SetKillCallback(KillCallbackFn fn, void* data);
+    // Forgets one registration of the pair (none: nothing).
+    void ClearKillCallback(KillCallbackFn fn, void* data);
     // The screen the text is on; the screen clears it when it lets the text
     // go, so that the text no longer reaches the screen.
     void SetLiveScreen(LiveScreen* screen) { m_pScreen = screen; }
@@ -158,4 +170,5 @@ private:
     Picture* m_pForeground = nullptr;
     bool m_bOwnsForeground = false;
     int m_nDirection = 0;
+    std::vector<std::pair<KillCallbackFn, void*>> m_KillCallbacks;
 };

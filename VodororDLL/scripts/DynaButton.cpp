@@ -3,6 +3,7 @@
 // DynaButtonArchive.cpp.
 #include "VodororDLL/scripts/DynaButton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -42,7 +43,7 @@ int RoundHalfUpTruncated(double value) { return static_cast<int>(value + 0.5); }
 
 // ---- DynaButton ----------------------------------------------------------------------
 
-DynaButton::~DynaButton() { ForgetOnButton(); }
+DynaButton::~DynaButton() { ForgetOnButtons(); }
 
 void DynaButton::CopySettings(const DynaButton& source) {
     m_bDownIgnore = source.m_bDownIgnore;
@@ -113,14 +114,17 @@ void DynaButton::CopySettings(const DynaButton& source) {
 // declaration then no longer reaches it.
 void DynaButton::staticOnButtonKilled(void* data, OnButton* button) {
     auto* declaration = static_cast<DynaButton*>(data);
+    std::erase(declaration->m_LiveButtons, button);
     if (declaration->m_pOnButton == button) declaration->m_pOnButton = nullptr;
 }
 
-void DynaButton::ForgetOnButton() {
-    if (m_pOnButton == nullptr) return;
-    m_pOnButton->ClearKillCallback(&DynaButton::staticOnButtonKilled, this);
-    // A button that outlives its declaration must not reach it any more.
-    if (m_pOnButton->GetDynaButton() == this) m_pOnButton->SetDynaButton(nullptr);
+void DynaButton::ForgetOnButtons() {
+    // A button that outlives its declaration (a clone deleted while its
+    // button runs) must not reach it any more, nor must its page.
+    for (OnButton* button : std::exchange(m_LiveButtons, {})) {
+        button->ClearKillCallback(&DynaButton::staticOnButtonKilled, this);
+        button->ForgetDeclaration(this);
+    }
     m_pOnButton = nullptr;
 }
 
@@ -171,14 +175,14 @@ OnButton* DynaButton::Activate(Page* page) {
                         m_nDragMaxX, m_nDragMaxY, m_nRDragMinX, m_nRDragMinY, m_nRDragMaxX, m_nRDragMaxY);
     if (button == nullptr) return nullptr;
 
-    // Only the last activation's button is remembered; the earlier one no
-    // longer tells this declaration when it goes.
-    if (m_pOnButton != nullptr && m_pOnButton != button) {
-        m_pOnButton->ClearKillCallback(&DynaButton::staticOnButtonKilled, this);
-    }
+    // The last activation's button is the declaration's button; every one
+    // made stays linked until it or the declaration goes.
     button->SetDynaButton(this);
     m_pOnButton = button;
-    button->SetKillCallback(&DynaButton::staticOnButtonKilled, this);
+    if (std::find(m_LiveButtons.begin(), m_LiveButtons.end(), button) == m_LiveButtons.end()) {
+        m_LiveButtons.push_back(button);
+        button->SetKillCallback(&DynaButton::staticOnButtonKilled, this);
+    }
 
     if (m_lDragVisibility != kNoVisibility && button->GetDragData() != nullptr) {
         button->GetDragData()->m_nScreenMargin = m_lDragVisibility;

@@ -37,6 +37,7 @@
 // Strings are script-string objects, sequences and name sets objects (null
 // allowed); names are name strings (pooled in a compact archive).
 #include <list>
+#include <vector>
 
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/String.h"
@@ -158,8 +159,9 @@ protected:
     DynaButton() = default;
     // Takes every setting of the source, pointers shared (a clone).
     void CopySettings(const DynaButton& source);
-    // Unlinks the runtime button of the last activation.
-    void ForgetOnButton();
+    // Unlinks every runtime button it made that still lives: neither the
+    // buttons nor their pages reach the declaration any more.
+    void ForgetOnButtons();
     static void staticOnButtonKilled(void* data, OnButton* button);
 
     bool m_bDownIgnore = false;
@@ -210,6 +212,9 @@ protected:
 
     // Not owned, not archived; cleared when that button is destroyed.
     OnButton* m_pOnButton = nullptr;
+    // Every runtime button Activate made that still lives, the last one
+    // included; each tells the declaration when it is destroyed.
+    std::vector<OnButton*> m_LiveButtons;
 
     SimpString* m_pClickKey = nullptr;
     SimpString* m_pRClickKey = nullptr;

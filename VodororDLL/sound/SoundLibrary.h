@@ -92,6 +92,8 @@ int StopPlayingMemoryWave(int id, int remix);
 // Silences group 0, drops every wave without end reports and clears the
 // output already queued.
 void StopPlayingMainWave();
+// Whether a wave of that id still plays (id 0: no).
+bool IsWavePlaying(int id);
 
 // Registers the function called once, on the sound thread, with (first,
 // second) when the wave of that id ends; a null function removes it.  When

@@ -190,6 +190,12 @@ void StopPlayingMainWave() {
     platform::audio::UnlockQueuedData(m_hWaveOut);
 }
 
+bool IsWavePlaying(int id) {
+    if (id == 0) return false;
+    LockSound lock;
+    return RingExists() && PlayingWave(static_cast<DWORD>(id)) != nullptr;
+}
+
 void SetNotifyCallBack(DWORD id, SoundNotifyProc function, DWORD_PTR first, DWORD_PTR second) {
     if (id == 0) return;
     {

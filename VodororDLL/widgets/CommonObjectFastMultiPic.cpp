@@ -95,6 +95,16 @@ ICommonObject* CommonObjectFastMultiPic::GetPart(int index) const {
     return index >= 0 && index < kParts ? m_pParts[index] : nullptr;
 }
 
+ICommonObject* CommonObjectFastMultiPic::ExportChild(ICommonObject* child) {
+    ICommonObject* exported = CommonObjectCollection::ExportChild(child);
+    if (exported != nullptr) {
+        for (ICommonObject*& part : m_pParts) {
+            if (part == exported) part = nullptr;
+        }
+    }
+    return exported;
+}
+
 bool CommonObjectFastMultiPic::IsObjectType(int type) {
     if (type == kEmpty) return m_pParts[0] == nullptr;
     return type == kFastMultiPic || CommonObjectCollection::IsObjectType(type);

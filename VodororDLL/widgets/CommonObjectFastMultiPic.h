@@ -39,6 +39,9 @@ public:
 
     // The part's widget (null when missing or for another index).
     ICommonObject* GetPart(int index) const;
+    // A part that leaves the collection (taken out, or destroyed, which
+    // takes it out) is missing from then on.
+    ICommonObject* ExportChild(ICommonObject* child) override;
 
 protected:
     virtual void Resize(int width, int height);

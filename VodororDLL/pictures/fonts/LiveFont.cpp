@@ -186,17 +186,31 @@ private:
 };
 
 const MAT2 LiveFont::Mat2 = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-std::list<std::unique_ptr<LiveFont>> LiveFont::sm_livefonts;
+std::list<std::shared_ptr<LiveFont>> LiveFont::sm_livefonts;
 bool LiveFont::sm_bOutlinesAvailable = true;
 
 // ---- The cache -------------------------------------------------------------
 
-LiveFont* LiveFont::GetLiveFont(const LOGFONTA& font) {
-    for (const auto& cached : sm_livefonts) {
-        if (*cached == font) return cached.get();
+std::shared_ptr<LiveFont> LiveFont::GetLiveFont(const LOGFONTA& font) {
+    for (auto cached = sm_livefonts.begin(); cached != sm_livefonts.end(); ++cached) {
+        if (**cached == font) {
+            sm_livefonts.splice(sm_livefonts.begin(), sm_livefonts, cached);
+            return sm_livefonts.front();
+        }
     }
-    sm_livefonts.push_back(std::unique_ptr<LiveFont>(new LiveFont(font)));
-    return sm_livefonts.back().get();
+    sm_livefonts.push_front(std::shared_ptr<LiveFont>(new LiveFont(font)));
+    std::shared_ptr<LiveFont> made = sm_livefonts.front();
+    Trim();
+    return made;
+}
+
+void LiveFont::Trim() {
+    auto candidate = sm_livefonts.end();
+    while (sm_livefonts.size() > kCacheLimit && candidate != sm_livefonts.begin()) {
+        --candidate;
+        // A font someone holds stays, so that the cache hands it out again.
+        if (candidate->use_count() == 1) candidate = sm_livefonts.erase(candidate);
+    }
 }
 
 void LiveFont::FlushCache() { sm_livefonts.clear(); }
@@ -268,9 +282,11 @@ void LiveFont::SetGlyph(unsigned char c, int advance, std::unique_ptr<ShapePictu
     m_pGlyphs[c] = std::move(glyph);
 }
 
-LiveFont* LiveFont::AddToCache(std::unique_ptr<LiveFont> font) {
+std::shared_ptr<LiveFont> LiveFont::AddToCache(std::unique_ptr<LiveFont> font) {
     sm_livefonts.push_front(std::move(font));
-    return sm_livefonts.front().get();
+    std::shared_ptr<LiveFont> added = sm_livefonts.front();
+    Trim();
+    return added;
 }
 
 LiveFont::~LiveFont() = default;

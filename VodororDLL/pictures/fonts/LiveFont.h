@@ -16,9 +16,13 @@
 // right.
 //
 // The cache takes no lock: fonts and glyphs are made and used on the page
-// thread.  Fonts live until FlushCache or the end of the process.
+// thread.  It keeps at most kCacheLimit fonts that nobody else holds and
+// drops the least recently used of them beyond that; a font handed out stays
+// valid as long as its holder keeps the shared pointer, and the cache hands
+// that same font out again while it is held.
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -70,11 +74,18 @@ public:
     LiveFont(const LiveFont&) = delete;
     LiveFont& operator=(const LiveFont&) = delete;
 
-    // The cached font equal to the description, or a new one.  lfWidth and
-    // lfOutPrecision take no part in the comparison.
-    static LiveFont* GetLiveFont(const LOGFONTA& font);
-    // Deletes every cached font with its glyphs and pictures.
+    // The fonts the cache keeps beyond those held elsewhere.
+    static constexpr std::size_t kCacheLimit = 64;
+
+    // The cached font equal to the description, or a new one; either is the
+    // most recently used from then on.  lfWidth and lfOutPrecision take no
+    // part in the comparison.
+    static std::shared_ptr<LiveFont> GetLiveFont(const LOGFONTA& font);
+    // The cache lets go of every font; fonts still held live on with their
+    // holders.
     static void FlushCache();
+    // The number of fonts in the cache.
+    static std::size_t CachedCount() { return sm_livefonts.size(); }
 
     // The description as requested, with lfWidth 0.
     LOGFONTA GetLogFont() const;
@@ -99,8 +110,8 @@ protected:
     LiveFont(const LOGFONTA& font, int ascent, int descent);
     void SetGlyph(unsigned char c, int advance, std::unique_ptr<ShapePicture> picture);
     // Puts a font ahead of the cache: GetLiveFont answers it for its
-    // description until FlushCache.
-    static LiveFont* AddToCache(std::unique_ptr<LiveFont> font);
+    // description while the cache keeps it.
+    static std::shared_ptr<LiveFont> AddToCache(std::unique_ptr<LiveFont> font);
 
 private:
     friend class Glyph;
@@ -143,7 +154,12 @@ private:
     std::bitset<256> m_UsesDefault;  // the character shares the default glyph
     std::unique_ptr<Device> m_pDevice;
 
-    static std::list<std::unique_ptr<LiveFont>> sm_livefonts;
+    // Drops the least recently used fonts that only the cache holds while
+    // it keeps more than kCacheLimit.
+    static void Trim();
+
+    // Most recently used first.
+    static std::list<std::shared_ptr<LiveFont>> sm_livefonts;
     // Every font of the platform has outlines; tests clear this to reach the
     // path of fonts without them.
     static bool sm_bOutlinesAvailable;

@@ -174,6 +174,18 @@ void OnButton::ClearKillCallback(KillCallbackFn fn, void* data) {
     }
 }
 
+void OnButton::ForgetDeclaration(DynaButton* declaration) {
+    if (declaration == nullptr) return;
+    if (m_pCallbackPage != nullptr) m_pCallbackPage->ForgetButtonDeclaration(declaration);
+    if (m_pDynaButton == declaration) m_pDynaButton = nullptr;
+    if (m_pCallbackData == declaration) {
+        // The page callbacks of a declared button run its sequences.
+        m_pCallbackData = nullptr;
+        SetButtonCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr);
+    }
+}
+
 void OnButton::ClearAllKillCallbacks() {
     while (m_pKillCallbacks != nullptr) {
         KillEntry* entry = m_pKillCallbacks;

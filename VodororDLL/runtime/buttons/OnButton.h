@@ -186,6 +186,10 @@ public:
     void SetDynaButton(DynaButton* button) { m_pDynaButton = button; }
     DynaRadio* GetDynaRadio() const { return m_pDynaRadio; }
     DynaButton* GetDynaButton() const { return m_pDynaButton; }
+    // The declaration is going while the button lives: the button and its
+    // page no longer reach it (its declaration, the page callbacks that
+    // carry it, its click keys on the page).
+    void ForgetDeclaration(DynaButton* declaration);
     // Detaches the button from its page (running its declaration's kill
     // sequence) and returns the former owner page.
     Page* ClearPagePtr();

@@ -113,9 +113,27 @@ COAnimPage::COAnimPage(IUnknown* outer, Page* page, bool bind)
       m_ImpIAnimEnumFonts(this, outer != nullptr ? outer : this, page),
       m_ImpIAnimMessageDispatcher(this, outer != nullptr ? outer : this, page),
       m_pOuter(outer),
-      m_pBoundPage(bind ? page : nullptr) {}
+      m_pPage(page),
+      m_pBoundPage(bind ? page : nullptr) {
+    if (m_pPage != nullptr) m_pPage->AddComponentObject(this);
+}
 
-COAnimPage::~COAnimPage() { m_ImpIAnimMessageDispatcher.DeleteCommonObject(); }
+COAnimPage::~COAnimPage() {
+    if (m_pPage != nullptr) m_pPage->RemoveComponentObject(this);
+    m_ImpIAnimMessageDispatcher.DeleteCommonObject();
+}
+
+void COAnimPage::PageGone() {
+    m_pPage = nullptr;
+    m_pBoundPage = nullptr;
+    m_ImpIAnimPage.ForgetPage();
+    m_ImpIAnimCompilerPage.ForgetPage();
+    m_ImpIAnimPageObjects.ForgetPage();
+    m_ImpIAnimEnumFonts.ForgetPage();
+    m_ImpIAnimMessageDispatcher.ForgetPage();
+    // The widget lives on the page's event manager, which ends with the page.
+    m_ImpIAnimMessageDispatcher.DeleteCommonObject();
+}
 
 HRESULT STDMETHODCALLTYPE COAnimPage::QueryInterface(REFIID iid, void** object) {
     if (object == nullptr) return E_POINTER;
@@ -167,7 +185,7 @@ void COAnimPage::AddTempPic(Page* page, const char* pictureName) {
 // ---- IAnimPage ------------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::SetTimer(int milliseconds, const char*, const char* data) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     const DWORD token = ArmComTimer(m_pPage, data);
     m_pPage->SetTimerDirect(static_cast<DWORD>(milliseconds), &ComTimerFired, token, &ComTimerCancelled);
     return S_OK;
@@ -175,6 +193,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::SetTimer(int milliseconds, 
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddPictureFromPdib(const char* name, void* dib, void* mask,
                                                                        int hotX, int hotY) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (IsEmpty(name) || dib == nullptr) return S_OK;
     PDibPicture* picture = VodororCreatePDibPicture(static_cast<BITMAPINFOHEADER*>(dib),
                                                     static_cast<BITMAPINFOHEADER*>(mask), 1);
@@ -184,6 +203,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddPictureFromPdib(const ch
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddPictureFromFile(const char* name, const char* pictureFile,
                                                                        const char* maskFile, int hotX, int hotY) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (IsEmpty(name) || IsEmpty(pictureFile) || IsEmpty(maskFile)) return S_OK;
     ImageLoader pictureLoader(pictureFile, 0, false);
     ImageLoader maskLoader(maskFile, 0, false);
@@ -202,6 +222,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddPictureFromFile(const ch
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::GetUniqueIdentifierPrefix(char* buffer, int length) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     static std::atomic<int> counter{0};
     if (buffer == nullptr || length <= 0) return S_OK;
     const int number = ++counter;
@@ -211,7 +232,8 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::GetUniqueIdentifierPrefix(c
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddRunnable(const char* name, IUnknown* object) {
-    if (IsEmpty(name) || object == nullptr || m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    if (IsEmpty(name) || object == nullptr) return S_OK;
     IAnimRunnable* runnable = nullptr;
     if (FAILED(object->QueryInterface(IID_IAnimRunnable, reinterpret_cast<void**>(&runnable))) ||
         runnable == nullptr) {
@@ -223,12 +245,14 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddRunnable(const char* nam
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::RemoveRunnable(const char* name) {
-    if (!IsEmpty(name) && m_pPage != nullptr) m_pPage->COMRemoveAnimRunnable(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    if (!IsEmpty(name)) m_pPage->COMRemoveAnimRunnable(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::PageToTop() {
-    if (m_pPage != nullptr && m_pPage->GetMyOnButton() != nullptr) m_pPage->GetMyOnButton()->Down();
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    if (m_pPage->GetMyOnButton() != nullptr) m_pPage->GetMyOnButton()->Down();
     // An unbound object has no parameter: it tells no crop page.
     const CString parameter = m_pOwner->GetPageParm();
     UINT message = 0;
@@ -245,11 +269,11 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::PageToTop() {
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::DoDragDrop(IDataObject* data, DWORD allowedEffects,
                                                                DWORD* effect) {
-    if (m_pPage == nullptr) return DRAGDROP_S_CANCEL;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     return static_cast<HRESULT>(m_pPage->DoDragDrop(data, allowedEffects, effect));
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::GetPagePtr(Page** page) {
     if (page != nullptr) *page = m_pPage;
-    return S_OK;
+    return m_pPage == nullptr ? E_UNEXPECTED : S_OK;
 }

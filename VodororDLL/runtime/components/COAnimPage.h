@@ -10,7 +10,9 @@
 // The object starts without references; the component takes the first.  The
 // last Release deletes it: a bound object (made with bind true) first ends
 // its page with Return(0); the page's own unbound object never does.  Every
-// method runs on the page thread and returns at once.
+// method runs on the page thread and returns at once.  An object that
+// outlives its page answers E_UNEXPECTED from every method but those of
+// IUnknown.
 #include <atomic>
 
 #include "Interfaces/AnimPageServices.h"
@@ -43,6 +45,9 @@ public:
             --m_nCount;
             return m_pTarget->Release();
         }
+
+        // The page has ended: every method answers E_UNEXPECTED from now on.
+        void ForgetPage() { m_pPage = nullptr; }
 
     protected:
         ~Nested() = default;
@@ -213,6 +218,10 @@ public:
     static void AddTempPic(Page* page, const char* pictureName);
 
     Page* GetBoundPage() const { return m_pBoundPage; }
+    // The page tells the objects made for it as it ends: they let go of it
+    // and of the widget they had on its event manager, and every face
+    // answers E_UNEXPECTED while the component still holds it.
+    void PageGone();
     CImpIAnimMessageDispatcher& GetDispatcherFace() { return m_ImpIAnimMessageDispatcher; }
 
 private:
@@ -226,5 +235,6 @@ private:
     CImpIAnimMessageDispatcher m_ImpIAnimMessageDispatcher;
     int m_nRefCount = 0;
     IUnknown* m_pOuter;
+    Page* m_pPage;
     Page* m_pBoundPage;
 };

@@ -48,7 +48,7 @@ void ParseText(Parse& parser, const char* text, Project* project, Prepare prepar
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParsePageObjects(const char* text) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     pages parser;
     parser.SetProject(m_pPage->GetProject());
     parser.SetPage(m_pPage->GetDynaPage());
@@ -57,7 +57,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParsePageObjects(co
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseSequenceObjects(const char* text) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     Project* project = m_pPage->GetProject();
     sequenzen parser;
     parser.SetProject(project);
@@ -72,7 +72,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseSequenceObject
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseStringTable(const char* text) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     strings parser;
     parser.SetProject(m_pPage->GetProject());
     ParseText(parser, text, m_pPage->GetProject(), [] {});
@@ -81,8 +81,14 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseStringTable(co
 
 #else
 
-HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParsePageObjects(const char*) { return S_OK; }
-HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseSequenceObjects(const char*) { return S_OK; }
-HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseStringTable(const char*) { return S_OK; }
+HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParsePageObjects(const char*) {
+    return m_pPage == nullptr ? E_UNEXPECTED : S_OK;
+}
+HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseSequenceObjects(const char*) {
+    return m_pPage == nullptr ? E_UNEXPECTED : S_OK;
+}
+HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimCompilerPage::ParseStringTable(const char*) {
+    return m_pPage == nullptr ? E_UNEXPECTED : S_OK;
+}
 
 #endif

@@ -54,18 +54,21 @@ void Write(LONG* out, LONG value) {
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendEventXY(LONG target, UINT message, short x,
                                                                              short y, LONG* result) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     Write(result, m_pCommonObject->SendEvent(target, message, x, y));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendEventValue(LONG target, UINT message, LONG value,
                                                                                 LONG* result) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     Write(result, m_pCommonObject->SendEvent(target, message, value));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendEventData(LONG target, UINT message, void* data,
                                                                                int length, LONG* result) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     Write(result, m_pCommonObject->SendEvent(target, message, data, length));
     return S_OK;
 }
@@ -73,6 +76,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendEventData(
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendRoutedEventValue(LONG target, USHORT flags,
                                                                                       UINT message, LONG value,
                                                                                       LONG* result) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     Write(result, m_pCommonObject->SendRoutedEvent(target, flags, message, value));
     return S_OK;
 }
@@ -80,30 +84,35 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendRoutedEven
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SendRoutedEventData(LONG target, USHORT flags,
                                                                                      UINT message, void* data,
                                                                                      int length, LONG* result) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     Write(result, m_pCommonObject->SendRoutedEvent(target, flags, message, data, length));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::PostEventXY(LONG target, UINT message, short x,
                                                                              short y) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pCommonObject->PostEvent(target, message, x, y);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::PostEventValue(LONG target, UINT message,
                                                                                 LONG value) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pCommonObject->PostEvent(target, message, value);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::PostEventData(LONG target, UINT message, void* data,
                                                                                int length) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pCommonObject->PostEvent(target, message, data, length);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::PostRoutedEventValue(LONG target, USHORT flags,
                                                                                       UINT message, LONG value) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pCommonObject->PostRoutedEvent(target, flags, message, value);
     return S_OK;
 }
@@ -111,28 +120,33 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::PostRoutedEven
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::PostRoutedEventData(LONG target, USHORT flags,
                                                                                      UINT message, void* data,
                                                                                      int length) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pCommonObject->PostRoutedEvent(target, flags, message, data, length);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::GetDispatcher(const char* name, LONG* id) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     Write(id, m_pCommonObject->GetDispatcher(name));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::Request(const char* name, LONG* id) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pCommonObject->Request(name);
     Write(id, m_pCommonObject->GetDispatcher(name));
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::Unrequest(const char* name, bool* done) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     const bool result = m_pCommonObject->Unrequest(name);
     if (done != nullptr) *done = result;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimMessageDispatcher::SetReceiver(IUnknown* receiver) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pCommonObject->SetReceiver(receiver);
     return S_OK;
 }

@@ -9,13 +9,15 @@
 #include "VodororDLL/runtime/project/Project.h"
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimEnumFonts::Reset() {
-    Project* project = m_pPage != nullptr ? m_pPage->GetProject() : nullptr;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    Project* project = m_pPage->GetProject();
     m_pFonts = project != nullptr ? project->GetFontListPtr() : nullptr;
     m_Position = m_pFonts != nullptr ? m_pFonts->GetHeadPosition() : nullptr;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimEnumFonts::Next(ULONG count, ANIMENUMFONTITEM* items, ULONG* fetched) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     ULONG filled = 0;
     if (m_pFonts != nullptr && items != nullptr) {
         while (count > 0 && m_Position != nullptr) {
@@ -40,6 +42,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimEnumFonts::Next(ULONG count, ANIM
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimEnumFonts::Skip(ULONG count) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (m_pFonts == nullptr) return S_OK;
     while (count > 0 && m_Position != nullptr) {
         if (m_pFonts->GetNext(m_Position) == nullptr) break;
@@ -49,6 +52,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimEnumFonts::Skip(ULONG count) {
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimEnumFonts::Clone(IAnimEnumFonts** copy) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     // No copy is made: saying S_OK without one would report a failure as a
     // success.
     if (copy != nullptr) *copy = nullptr;

@@ -56,97 +56,112 @@ TextEdit* COAnimPage::CImpIAnimPageObjects::LiveEdit(const char* name) {
 // ---- Objects and menus ----------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ObjectOn(const char* name) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pPage->KillObject(name);
     m_pPage->Object(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ObjectOff(const char* name) {
-    if (m_pPage != nullptr) m_pPage->KillObject(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->KillObject(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ObjectMoveTo(const char* name, int x, int y) {
-    if (m_pPage != nullptr) m_pPage->MoveObjectTo(name, x, y);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->MoveObjectTo(name, x, y);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::MenuOn(const char* name) {
-    if (m_pPage != nullptr) m_pPage->MenuOn(name, nullptr);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->MenuOn(name, nullptr);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::MenuOff(const char* name) {
-    if (m_pPage != nullptr) m_pPage->MenuOff(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->MenuOff(name);
     return S_OK;
 }
 
 // ---- Buttons --------------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonOn(const char* name) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pPage->KillButton(name);
     m_pPage->Button(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonOff(const char* name) {
-    if (m_pPage != nullptr) m_pPage->KillButton(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->KillButton(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonMoveTo(const char* name, int x, int y) {
-    if (m_pPage != nullptr) m_pPage->MoveButtonTo(name, x, y);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->MoveButtonTo(name, x, y);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonDisable(const char* name) {
-    if (m_pPage != nullptr) m_pPage->DisableButton(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->DisableButton(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonEnable(const char* name) {
-    if (m_pPage != nullptr) m_pPage->EnableButton(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->EnableButton(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonDisableAll() {
-    if (m_pPage != nullptr) m_pPage->DisableAllButtons();
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->DisableAllButtons();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonEnableAll() {
-    if (m_pPage != nullptr) m_pPage->EnableAllButtons();
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->EnableAllButtons();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonGetDragRegion(const char* name, bool* has,
                                                                                int* minX, int* minY, int* maxX,
                                                                                int* maxY) {
-    if (m_pPage != nullptr) m_pPage->GetDragRegionOfButton(name, has, minX, minY, maxX, maxY);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->GetDragRegionOfButton(name, has, minX, minY, maxX, maxY);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonGetRDragRegion(const char* name, bool* has,
                                                                                 int* minX, int* minY, int* maxX,
                                                                                 int* maxY) {
-    if (m_pPage != nullptr) m_pPage->GetRDragRegionOfButton(name, has, minX, minY, maxX, maxY);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->GetRDragRegionOfButton(name, has, minX, minY, maxX, maxY);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonSetState(const char* name, int state) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (OnButton* button = LiveButton(m_pPage, name, "ButtonSetState")) button->SetState(state);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonGetState(const char* name, int* state) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     OnButton* button = LiveButton(m_pPage, name, "ButtonGetState");
     if (button != nullptr && state != nullptr) *state = button->GetState();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonSetStateSet(const char* name, int set) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (OnButton* button = LiveButton(m_pPage, name, "ButtonSetStateSet")) {
         button->SetStateSet(static_cast<OnButton::StateSet>(set));
     }
@@ -154,6 +169,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonSetStateSet(co
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonGetStateSet(const char* name, int* set) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     OnButton* button = LiveButton(m_pPage, name, "ButtonGetStateSet");
     if (button != nullptr && set != nullptr) *set = button->GetStateSet();
     return S_OK;
@@ -161,6 +177,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonGetStateSet(co
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonSetPicture(const char* name, int set, int state,
                                                                             const char* picture) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (OnButton* button = LiveButton(m_pPage, name, "ButtonSetPicture")) {
         button->SetPicture(static_cast<OnButton::StateSet>(set), static_cast<OnButton::State>(state), m_pPage,
                            picture);
@@ -171,45 +188,52 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::ButtonSetPicture(con
 // ---- Texts and edit fields --------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::TextSet(const char* name, const char* text) {
-    if (m_pPage != nullptr) m_pPage->Text(name, text);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->Text(name, text);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::TextGet(const char*, char* buffer, int length) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     // The text fields' texts are not handed out: the empty text.
     CopyText("", buffer, length);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextOn(const char* name) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pPage->KillEdit(name);
     m_pPage->Edit(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextOff(const char* name) {
-    if (m_pPage != nullptr) m_pPage->KillEdit(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->KillEdit(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextSet(const char* name, const char* text) {
-    if (m_pPage != nullptr) m_pPage->SetEditText(name, text);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->SetEditText(name, text);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextSetRange(const char* name, int from, int to) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (TextEdit* edit = LiveEdit(name)) edit->SetRange(from, to, true);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextGet(const char* name, char* buffer, int length) {
-    const char* text = m_pPage != nullptr && LiveEdit(name) != nullptr ? m_pPage->GetEditText(name) : "";
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    const char* text = LiveEdit(name) != nullptr ? m_pPage->GetEditText(name) : "";
     CopyText(text, buffer, length);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextPaste(const char* name, const char* text) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     // A formatted-text field takes no plain paste.
     TextEdit* edit = LiveEdit(name);
     if (edit != nullptr && edit->IsPlainTextEdit()) static_cast<PlainTextEdit*>(edit)->ExternalPaste(text, false);
@@ -217,16 +241,19 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextPaste(const 
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextEnable(const char* name) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (TextEdit* edit = LiveEdit(name)) edit->Enable();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextDisable(const char* name) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (TextEdit* edit = LiveEdit(name)) edit->Disable();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextIsEnabled(const char* name, int* enabled) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     TextEdit* edit = LiveEdit(name);
     if (enabled != nullptr) *enabled = edit != nullptr && edit->IsEnabled() ? 1 : 0;
     return S_OK;
@@ -235,36 +262,40 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::EditTextIsEnabled(co
 // ---- Dialogs, groups and radio groups ------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::DialogOn(const char* name) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pPage->KillDialog(name);
     m_pPage->Dialog(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::DialogOff(const char* name) {
-    if (m_pPage != nullptr) m_pPage->KillDialog(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->KillDialog(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::GroupGetPosition(const char* name, int* x, int* y) {
-    if (m_pPage != nullptr) m_pPage->GetGroupPosition(name, x, y);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->GetGroupPosition(name, x, y);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::GroupSetPosition(const char* name, int x, int y) {
-    if (m_pPage != nullptr) m_pPage->SetGroupPosition(name, x, y);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->SetGroupPosition(name, x, y);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::RadioOn(const char* name) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     m_pPage->KillRadio(name);
     m_pPage->Radio(name);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::RadioOff(const char* name) {
-    if (m_pPage != nullptr) m_pPage->KillRadio(name);
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    m_pPage->KillRadio(name);
     return S_OK;
 }
 
@@ -272,8 +303,9 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::RadioOff(const char*
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::PictureCreate(const char* name, const char* sourceName,
                                                                          void** out) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (out != nullptr) *out = nullptr;
-    Project* project = m_pPage != nullptr ? m_pPage->GetProject() : nullptr;
+    Project* project = m_pPage->GetProject();
     if (project == nullptr || IsEmpty(name)) return S_OK;
     Picture* source = IsEmpty(sourceName) ? nullptr : project->Pic(sourceName, m_pPage->GetScreen());
     auto* picture = new ComFilterPicture(-1, source, name, "COMPictureHandler", 0, 1, nullptr, -1);
@@ -286,7 +318,8 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::PictureCreate(const 
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::PictureDelete(const char* name) {
-    Project* project = m_pPage != nullptr ? m_pPage->GetProject() : nullptr;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    Project* project = m_pPage->GetProject();
     if (Picture* picture = PoolPicture(project, name)) {
         project->RemovePicture(picture);
         delete picture;
@@ -295,8 +328,8 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::PictureDelete(const 
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::PictureCalculate(const char* name) {
-    auto* picture =
-        dynamic_cast<ComFilterPicture*>(PoolPicture(m_pPage != nullptr ? m_pPage->GetProject() : nullptr, name));
+    if (m_pPage == nullptr) return E_UNEXPECTED;
+    auto* picture = dynamic_cast<ComFilterPicture*>(PoolPicture(m_pPage->GetProject(), name));
     if (picture == nullptr) return S_OK;
     picture->LockChain();
     picture->ForceCalc();
@@ -308,7 +341,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::PictureCalculate(con
 // ---- Mouse and strings ------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::MouseGetPosition(int* x, int* y) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     POINT point{};
     m_pPage->GetMousePos(&point);
     if (x != nullptr) *x = static_cast<short>(point.x);
@@ -317,7 +350,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::MouseGetPosition(int
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::MouseGetLeftClick(int* x, int* y, int* time) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     int clickX = 0;
     int clickY = 0;
     m_pPage->GetLastPressPosition(false, &clickX, &clickY);
@@ -328,7 +361,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::MouseGetLeftClick(in
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::MouseGetRightClick(int* x, int* y, int* time) {
-    if (m_pPage == nullptr) return S_OK;
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     int clickX = 0;
     int clickY = 0;
     m_pPage->GetLastPressPosition(true, &clickX, &clickY);
@@ -339,8 +372,9 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::MouseGetRightClick(i
 }
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::StringLocalize(const char* name, WyString* out) {
+    if (m_pPage == nullptr) return E_UNEXPECTED;
     if (out == nullptr) return S_OK;
-    Project* project = m_pPage != nullptr ? m_pPage->GetProject() : nullptr;
+    Project* project = m_pPage->GetProject();
     LocString* string = project != nullptr && name != nullptr ? project->GetLocString(name) : nullptr;
     if (string != nullptr) {
         *out = SimpString::Char(string, m_pPage, nullptr);

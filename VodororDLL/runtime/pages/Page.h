@@ -37,6 +37,7 @@
 class ActiveMenu;
 class ActiveObject;
 class CallBackSerializer;
+class COAnimPage;
 class CPageDropSource;
 class CPageDropTarget;
 class CommonObjectEventManager;
@@ -380,6 +381,10 @@ public:
     int CallValueFunc(const char* function, const char* parameter);
     void COMAddAnimRunnable(const char* name, IAnimRunnable* runnable);
     void COMRemoveAnimRunnable(const char* name);
+    // The component objects made for the page enter and leave the page's
+    // list; those still in it when the page ends are told (PageGone).
+    void AddComponentObject(COAnimPage* object);
+    void RemoveComponentObject(COAnimPage* object);
     void COMDuringRunLoopBefore(DWORD time);
     void COMDuringRunLoopAfter(DWORD time);
     void COMEventKey(UINT key);
@@ -445,6 +450,10 @@ public:
     // click), replacing an earlier binding of the key.
     void ActivateButtonClickKey(const char* key, DynaButton* button);
     void ActivateButtonRClickKey(const char* key, DynaButton* button);
+    // The declaration is going: its click keys go with it, and the page
+    // counts it as gone until a button is made from that address again.
+    void ForgetButtonDeclaration(DynaButton* declaration);
+    bool IsDeclarationGone(const DynaButton* declaration) const { return m_GoneDeclarations.count(declaration) != 0; }
     // Runs the click (right-click) sequence of the button bound to (char)vk.
     void ExecuteButtonKeyClick(UINT vk, LPARAM lParam, bool& handled);
     void ExecuteButtonKeyRClick(UINT vk, LPARAM lParam, bool& handled);
@@ -813,6 +822,7 @@ protected:
     std::vector<OnButton*> m_ButtonsUnderMouse;
     CMapStringToPtr m_Runnables;
     IAnimComPage* m_pComPage = nullptr;
+    std::vector<COAnimPage*> m_ComponentObjects;
     std::list<TimerCallback*> m_Timers;
     DWORD m_dwLastTimerCheck = 0;
     DWORD m_dwMaxWait = 1000;
@@ -845,8 +855,17 @@ protected:
     // shows nothing from then on); all of them at the page's end.
     void ReleaseFormattedText(FormattedTextPicture* picture);
     void DeleteFormattedTexts();
+    // Named texts; each has the page's kill callback, so that the page
+    // forgets a text however it dies.
     std::map<CString, TextObject*> m_TextObjects;
+    static void staticTextKilled(void* page, TextObject* text);
+    // Takes the page's kill callbacks off its texts and forgets them (the
+    // texts may outlive the page on a screen it shared).
+    void ForgetTexts();
     CMapStringToPtr m_ClickKeys;
+    // Declarations deleted while their buttons ran: a hold-repeat that still
+    // carries one runs nothing.
+    std::set<const DynaButton*> m_GoneDeclarations;
     CMapStringToPtr m_RClickKeys;
     CMapStringToPtr m_Sounds;
     CMapStringToPtr m_SoundSerializers;

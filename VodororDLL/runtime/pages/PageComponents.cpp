@@ -1,6 +1,7 @@
 // A page's components and page-class functions, its COM identity, its part
 // in OLE drag and drop, and its child pages by name.
 #include <cstring>
+#include <vector>
 
 #include "Interfaces/AnimPage.h"
 #include "Platform/qvimage/DebugMonitor.h"
@@ -94,6 +95,10 @@ void Page::COMRemoveAnimRunnable(const char* name) {
     m_Runnables.RemoveKey(key);
     if (runnable != nullptr) static_cast<IAnimRunnable*>(runnable)->Release();
 }
+
+void Page::AddComponentObject(COAnimPage* object) { m_ComponentObjects.push_back(object); }
+
+void Page::RemoveComponentObject(COAnimPage* object) { std::erase(m_ComponentObjects, object); }
 
 void Page::COMDuringRunLoopBefore(DWORD time) {
     for (Page* child : std::list<Page*>(m_ChildPages)) {

@@ -2,6 +2,7 @@
 // help key, Escape during a drag, the edit field with the keyboard, the page
 // components, the named key sequences and the buttons' click keys.
 #include <cstring>
+#include <vector>
 
 #include "Platform/mfc/String.h"
 #include "Platform/qvimage/DebugMonitor.h"
@@ -195,6 +196,27 @@ void Page::ActivateButtonClickKey(const char* key, DynaButton* button) {
 
 void Page::ActivateButtonRClickKey(const char* key, DynaButton* button) {
     m_RClickKeys.SetAt(key != nullptr ? key : "", button);
+}
+
+namespace {
+
+void ForgetKeysOf(CMapStringToPtr& keys, const DynaButton* declaration) {
+    std::vector<CString> gone;
+    for (POSITION position = keys.GetStartPosition(); position != nullptr;) {
+        CString key;
+        void* button = nullptr;
+        keys.GetNextAssoc(position, key, button);
+        if (button == declaration) gone.push_back(key);
+    }
+    for (const CString& key : gone) keys.RemoveKey(key);
+}
+
+}  // namespace
+
+void Page::ForgetButtonDeclaration(DynaButton* declaration) {
+    ForgetKeysOf(m_ClickKeys, declaration);
+    ForgetKeysOf(m_RClickKeys, declaration);
+    m_GoneDeclarations.insert(declaration);
 }
 
 void Page::ExecuteButtonKeyClick(UINT vk, LPARAM, bool& handled) {

@@ -312,6 +312,10 @@ Page::~Page() {
     DynaSeq::staticPageEnds(this);
     m_nInitState = 0;
 
+    // Component objects that the component still holds answer E_UNEXPECTED
+    // from now on; they must not reach the page, nor its event manager.
+    for (COAnimPage* object : std::exchange(m_ComponentObjects, {})) object->PageGone();
+
     for (POSITION position = m_Runnables.GetStartPosition(); position != nullptr;) {
         CString name;
         void* runnable = nullptr;
@@ -450,6 +454,7 @@ Page::~Page() {
     }
     m_PicturesToDelete.clear();
     DeleteFormattedTexts();
+    ForgetTexts();
 
     if (m_pMotherPage != nullptr) m_pMotherPage->NotifyChildPageRemoved(this);
 }

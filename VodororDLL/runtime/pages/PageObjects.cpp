@@ -206,10 +206,23 @@ TextObject* Page::AddText(DynaText*, const char* name, Font* font, TextField* fi
     if (format != nullptr) object->SetFormat(format);
     object->SetText(text, static_cast<int>(x), static_cast<int>(y), alignment);
     if (name != nullptr) {
-        m_TextObjects[name] = object;
+        TextObject*& entry = m_TextObjects[name];
+        if (entry != nullptr) entry->ClearKillCallback(&Page::staticTextKilled, this);
+        entry = object;
+        object->SetKillCallback(&Page::staticTextKilled, this);
         SetTextText(name, text);
     }
     return object;
+}
+
+void Page::staticTextKilled(void* data, TextObject* text) {
+    auto& texts = static_cast<Page*>(data)->m_TextObjects;
+    std::erase_if(texts, [text](const auto& entry) { return entry.second == text; });
+}
+
+void Page::ForgetTexts() {
+    for (const auto& [name, text] : m_TextObjects) text->ClearKillCallback(&Page::staticTextKilled, this);
+    m_TextObjects.clear();
 }
 
 TextObject* Page::FindTextA(const char* name) {

@@ -199,6 +199,8 @@ OnButton* Page::AddButton(DynaButton* declaration, const char* name, int x, int 
     // Callbacks only for the sequences the declaration has.
     auto callback = [](DynaSeq* sequence, ButtonCallback function) { return sequence != nullptr ? function : nullptr; };
     const bool inOrOut = declaration->GetInSeq() != nullptr || declaration->GetOutSeq() != nullptr;
+    // A new declaration may stand where a deleted one stood.
+    m_GoneDeclarations.erase(declaration);
     OnButton* button = SetOnButton(
         x, y, zOrder, nullptr, OrNull(disabledName), nullptr, OrNull(inactiveName), nullptr, OrNull(activeName),
         nullptr, OrNull(rActiveName), nullptr, OrNull(rlActiveName), nullptr, OrNull(focusName), nullptr,

@@ -151,6 +151,13 @@ void NodeSequence::Continue() {
 
 void NodeSequence::PlayingSound(int id) {
     m_nLastSound = id;
+    // The list keeps the sounds that may still play, for StopSounds: those
+    // that ended meanwhile go, so a sound repeated for ever does not make it
+    // grow.
+    for (POSITION pos = m_SoundList.GetHeadPosition(); pos != nullptr;) {
+        const POSITION at = pos;
+        if (!IsWavePlaying(m_SoundList.GetNext(pos))) m_SoundList.RemoveAt(at);
+    }
     m_SoundList.AddTail(id);
 }
 

@@ -50,6 +50,8 @@ public:
     void PlayingSound(int id);
     void StoppingSound(int id);
     int GetLastSound() const { return m_nLastSound; }
+    // The number of sounds listed as playing.
+    int GetSoundCount() const { return static_cast<int>(m_SoundList.GetCount()); }
 
     // Starts a child object on this object's screen, playing `frameCtrl` and
     // moving along `path`; null for a null path.

@@ -41,7 +41,7 @@ private:
     // Installs the fake unless the cache answers it already: a project that
     // ends flushes the cache, so it is put back after one.
     static void Install(const LOGFONTA& description) {
-        if (dynamic_cast<FixedAdvanceFont*>(GetLiveFont(description)) != nullptr) return;
+        if (dynamic_cast<FixedAdvanceFont*>(GetLiveFont(description).get()) != nullptr) return;
         auto font = std::unique_ptr<FixedAdvanceFont>(new FixedAdvanceFont(description));
         AddToCache(std::move(font));
     }

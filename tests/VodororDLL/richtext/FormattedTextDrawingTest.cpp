@@ -152,7 +152,7 @@ TEST(FormattedTextDrawing, UnderlinesBridgeSpacesBetweenWordsAndMarksDrawAZigzag
         FormattedTextPicture picture(&text, 200, 0, FormattedTextPicture::AlignBottom, false, 0);
         const auto target = Render(picture);
         const auto& line = picture.GetParagraphLayout(0)->lines.at(0);
-        LiveFont* font = LiveFont::GetLiveFont(*text.GetFont(0));
+        std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(*text.GetFont(0));
         const OUTLINETEXTMETRICA otm = font->GetOutlineTextMetric();
         int bar = line.lineDescent + otm.otmsUnderscorePosition - static_cast<int>(otm.otmsUnderscoreSize) + 1;
         const int hot = picture.GetHotX();

@@ -345,7 +345,7 @@ TEST(FormattedTextLayout, LiberationGlyphsArePlacedByTheirAdvancesAndWrapAt600Pi
     for (int i = 0; i < 40; ++i) content += "Formatted text wraps ";
     FormattedText text(nullptr, content.c_str(), Arial(12), nullptr);
     FormattedTextPicture picture(&text, 600, 0, FormattedTextPicture::AlignBottom, false, 0);
-    LiveFont* font = LiveFont::GetLiveFont(*text.GetFont(0));
+    std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(*text.GetFont(0));
     const auto* layout = picture.GetParagraphLayout(0);
     ASSERT_GT(layout->lines.size(), 1u);
     for (const auto& line : layout->lines) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "VodororDLL/pictures/simple/ShapePicture.h"
@@ -116,7 +117,7 @@ protected:
 TEST_F(LiveFontTest, RequestsDifferingOnlyInIgnoredFieldsShareOneEntry) {
     LOGFONTA first = Description(-16);
     first.lfWidth = 7;
-    LiveFont* font = LiveFont::GetLiveFont(first);
+    std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(first);
     LOGFONTA second = Description(-16, OUT_TT_PRECIS);
     second.lfWidth = 12;
     EXPECT_EQ(LiveFont::GetLiveFont(second), font);
@@ -144,7 +145,7 @@ TEST_F(LiveFontTest, RequestsDifferingOnlyInIgnoredFieldsShareOneEntry) {
 }
 
 TEST_F(LiveFontTest, MakesFontsOneSizeSmallerWhenTheHeightEndsInTwoSetBits) {
-    LiveFont* font = LiveFont::GetLiveFont(Description(-15));
+    std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(Description(-15));
     TEXTMETRICA expected{};
     GetTextMetricsA(ReferenceFont(Description(-14)).dc, &expected);
     EXPECT_TRUE(font->IsTrueType());
@@ -156,7 +157,7 @@ TEST_F(LiveFontTest, MakesFontsOneSizeSmallerWhenTheHeightEndsInTwoSetBits) {
 }
 
 TEST_F(LiveFontTest, TrueTypeMetricsAreWholePixelsInQuarters) {
-    LiveFont* font = LiveFont::GetLiveFont(Description(-20));
+    std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(Description(-20));
     const ReferenceFont reference(Description(-20));
     for (int c = 32; c < 127; ++c) {
         LiveFont::Glyph* glyph = font->GetGlyph(static_cast<unsigned char>(c));
@@ -177,7 +178,7 @@ TEST_F(LiveFontTest, TrueTypeGlyphHasOnePictureForAllPhases) {
 }
 
 TEST_F(LiveFontTest, CharactersTheFontLacksShareTheDefaultGlyph) {
-    LiveFont* font = LiveFont::GetLiveFont(Description(-16));
+    std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(Description(-16));
     LiveFont::Glyph* missing = font->GetGlyph(31);
     EXPECT_EQ(font->GetGlyph(5), missing);     // below the font's first character
     EXPECT_EQ(font->GetGlyph(30), missing);    // in range, but drawn as the missing shape
@@ -199,7 +200,7 @@ TEST_F(LiveFontTest, BlankCharactersKeepTheirGlyphWhenTheMissingShapeIsEmpty) {
     platform::SetFontFileOverride(kSerif, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf");
     LOGFONTA description = Description(-20);
     std::strncpy(description.lfFaceName, kSerif, LF_FACESIZE - 1);
-    LiveFont* font = LiveFont::GetLiveFont(description);
+    std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(description);
     LiveFont::Glyph* space = font->GetGlyph(' ');
     EXPECT_NE(space, font->GetGlyph(31));
     EXPECT_FALSE(LiveFontTestAccess::UsesDefault(*font, ' '));
@@ -216,7 +217,7 @@ TEST_F(LiveFontTest, GaspRangesChooseGreyOrOneBitGlyphs) {
         uint16_t flags;
     } cases[] = {{-8, 2}, {-9, 1}, {-17, 1}, {-18, 3}, {-40, 3}, {20, 3}};
     for (const auto& c : cases) {
-        LiveFont* font = LiveFont::GetLiveFont(Description(c.height));
+        std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(Description(c.height));
         EXPECT_EQ(LiveFontTestAccess::GaspFlags(*font), c.flags) << c.height;
         EXPECT_EQ(HasMixedValues(*font->GetGlyph('S')->GetPic(0)), (c.flags & 2) != 0) << c.height;
     }
@@ -224,7 +225,7 @@ TEST_F(LiveFontTest, GaspRangesChooseGreyOrOneBitGlyphs) {
 
 TEST_F(LiveFontTest, UnderlineRowsSpanTheAdvanceInFullCoverage) {
     for (LONG height : {-12, -20}) {  // one-bit and grey glyphs
-        LiveFont* font = LiveFont::GetLiveFont(Description(height, 0, 1));
+        std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(Description(height, 0, 1));
         const OUTLINETEXTMETRICA outline = font->GetOutlineTextMetric();
         LiveFont::Glyph* space = font->GetGlyph(' ');
         const ShapePicture& picture = *space->GetPic(0);
@@ -251,7 +252,7 @@ TEST_F(LiveFontTest, UnderlineRowsSpanTheAdvanceInFullCoverage) {
 
 TEST_F(LiveFontTest, FontWithoutOutlinesDrawsOnePictureAtItsOwnSize) {
     const LiveFontTestAccess::WithoutOutlines withoutOutlines;
-    LiveFont* font = LiveFont::GetLiveFont(Description(-20));
+    std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(Description(-20));
     EXPECT_FALSE(font->IsTrueType());
     EXPECT_EQ(font->GetLogFont().lfHeight, -20);
     LiveFont::Glyph* glyph = font->GetGlyph('H');
@@ -271,8 +272,8 @@ TEST_F(LiveFontTest, FontWithoutOutlinesDrawsOnePictureAtItsOwnSize) {
 
 TEST_F(LiveFontTest, QuadrupledFontShiftsEachPhaseByAQuarterPixel) {
     const LiveFontTestAccess::WithoutOutlines withoutOutlines;
-    LiveFont* plain = LiveFont::GetLiveFont(Description(-24));
-    LiveFont* font = LiveFont::GetLiveFont(Description(-24, OUT_TT_PRECIS));
+    std::shared_ptr<LiveFont> plain = LiveFont::GetLiveFont(Description(-24));
+    std::shared_ptr<LiveFont> font = LiveFont::GetLiveFont(Description(-24, OUT_TT_PRECIS));
     EXPECT_EQ(font, plain);  // lfOutPrecision is not compared
     LiveFont::FlushCache();
 
