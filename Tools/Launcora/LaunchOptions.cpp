@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/kernel/Io.h"
 #include "Platform/text/Cp1252.h"
 #include "Sources/QVCommandLine.h"
 #include "Sources/QVRegistryMFC.h"
@@ -14,13 +15,17 @@ constexpr LauncherKind kAuthoring{".car",
                                   "*.CAR",
                                   "Animation - Files (*.car;*.car) | *.car; *.car | All Files (*.*) | *.*; *.*  ||",
                                   "LastC",
-                                  "qvgal.car"};
+                                  "qvgal.car",
+                                  "Launcorix",
+                                  "the authoring build"};
 constexpr LauncherKind kPlayer{".cas",
                                ".CAS",
                                "*.CAS",
                                "Animation - Files (*.cas;*.cas) | *.cas; *.cas | All Files (*.*) | *.*; *.*  ||",
                                "Last",
-                               "qvgal.cas"};
+                               "qvgal.cas",
+                               "Launcora",
+                               "the player build"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -51,6 +56,22 @@ size_t TokenEnd(std::string_view text, size_t& start) {
 std::string Unquoted(std::string token) {
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') return token.substr(1, token.size() - 2);
     return token;
+}
+
+// Whether a token is a parameter or a flag: it has a '=' outside double
+// quotes.
+bool IsParameter(std::string_view token) {
+    bool quoted = false;
+    for (const char c : token) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '=') return true;
+    }
+    return false;
+}
+
+bool EndsWithNoCase(const std::string& name, const char* upperExtension) {
+    const size_t length = std::strlen(upperExtension);
+    return name.size() >= length && Upper(name.substr(name.size() - length)) == upperExtension;
 }
 
 std::string Parameter(const char* name) {
@@ -133,6 +154,66 @@ LaunchOptions ResolveLaunchOptions(const std::string& optionText, const LaunchSe
         }
     }
     return options;
+}
+
+std::string LaunchUsage(const LauncherKind& kind) {
+    const std::string program = kind.program;
+    const std::string archive = std::string("ARCHIVE") + kind.extension;
+    return "Usage: " + program + " [APPLICATION-KEY] [" + archive + "] [NAME=VALUE ...]\n" +
+           program + " plays a presentation archive of " + kind.engineBuild + " (\"" + kind.extension +
+           "\").\n"
+           "\n"
+           "  APPLICATION-KEY  the settings section of the installation (\"AppName\",\n"
+           "                   \"Datafile1\"; \"DataPath1\" of \"Locations\")\n"
+           "  " + archive + std::string(archive.size() < 15 ? 15 - archive.size() : 1, ' ') +
+           "  the archive to play when the settings name none; with neither,\n"
+           "                   a file dialog asks for one\n"
+           "  cwd=FOLDER       the folder to start in\n"
+           "  product=NAME     the splash picture NAME.png beside the archive\n"
+           "  FirstPageName1=PAGE, FirstPageParam1=TEXT\n"
+           "                   the first page and its parameter\n"
+           "  Wnd=Normal, Wnd=Maximized\n"
+           "                   the window's size at the start\n"
+           "  Server=None      no storage or database server mutexes\n"
+           "  -h, --help       print this text and exit\n";
+}
+
+std::vector<std::string> NamedFiles(std::string_view optionText) {
+    std::vector<std::string> files;
+    bool first = true;
+    for (size_t at = 0; at < optionText.size();) {
+        size_t start = at;
+        const size_t end = TokenEnd(optionText, start);
+        if (start >= optionText.size()) break;
+        const std::string token(optionText.substr(start, end - start));
+        at = end;
+        const bool key = first;
+        first = false;
+        if (IsParameter(token)) continue;
+        if (key && token.find_first_of("/\\.") == std::string::npos) continue;
+        files.push_back(Unquoted(token));
+    }
+    return files;
+}
+
+std::string NamedFileProblem(const LaunchOptions& options, const LauncherKind& kind) {
+    const LauncherKind& other = std::strcmp(kind.extension, kAuthoring.extension) == 0 ? kPlayer : kAuthoring;
+    std::string otherArchive;
+    for (const std::string& name : NamedFiles(options.optionText)) {
+        if (GetFileAttributesA(name.c_str()) == FILE_ATTRIBUTE_DIRECTORY) {
+            return "\"" + name + "\" is a folder, not a presentation archive.";
+        }
+        if (EndsWithNoCase(name, other.upperExtension)) {
+            if (otherArchive.empty()) otherArchive = name;
+        } else if (!EndsWithNoCase(name, kind.upperExtension)) {
+            return "\"" + name + "\" is not a presentation archive: its name ends in neither \".cas\" nor \".car\".";
+        }
+    }
+    if (options.projectPath.empty() && !otherArchive.empty()) {
+        return "\"" + otherArchive + "\" is an archive of " + other.engineBuild + ": " + kind.program + " plays \"" +
+               kind.extension + "\" archives, " + other.program + " plays \"" + other.extension + "\" archives.";
+    }
+    return {};
 }
 
 void FinishProjectPath(LaunchOptions& options, const LauncherKind& kind) {
