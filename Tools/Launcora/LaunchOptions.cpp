@@ -52,6 +52,20 @@ size_t TokenEnd(std::string_view text, size_t& start) {
     return end;
 }
 
+// The tokens of the text one after the other, each as FirstCommandToken
+// gives it.
+std::vector<std::string> Tokens(std::string_view text) {
+    std::vector<std::string> tokens;
+    for (size_t at = 0; at < text.size();) {
+        size_t start = at;
+        const size_t end = TokenEnd(text, start);
+        if (start >= text.size()) break;
+        tokens.emplace_back(text.substr(start, end - start));
+        at = end;
+    }
+    return tokens;
+}
+
 // A token in double quotes names what is inside them.
 std::string Unquoted(std::string token) {
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') return token.substr(1, token.size() - 2);
@@ -140,17 +154,12 @@ LaunchOptions ResolveLaunchOptions(const std::string& optionText, const LaunchSe
         path += kind.extension;
     }
     if (path.empty() && Upper(optionText).find(kind.upperExtension) != std::string::npos) {
-        const std::string_view text = optionText;
-        for (size_t at = 0; at < text.size();) {
-            size_t start = at;
-            const size_t end = TokenEnd(text, start);
-            if (start >= text.size()) break;
-            const std::string token = Unquoted(std::string(text.substr(start, end - start)));
-            if (token.size() >= 4 && Upper(token.substr(token.size() - 4)) == kind.upperExtension) {
-                path = token;
+        for (const std::string& token : Tokens(optionText)) {
+            const std::string name = Unquoted(token);
+            if (EndsWithNoCase(name, kind.upperExtension)) {
+                path = name;
                 break;
             }
-            at = end;
         }
     }
     return options;
@@ -180,18 +189,11 @@ std::string LaunchUsage(const LauncherKind& kind) {
 
 std::vector<std::string> NamedFiles(std::string_view optionText) {
     std::vector<std::string> files;
-    bool first = true;
-    for (size_t at = 0; at < optionText.size();) {
-        size_t start = at;
-        const size_t end = TokenEnd(optionText, start);
-        if (start >= optionText.size()) break;
-        const std::string token(optionText.substr(start, end - start));
-        at = end;
-        const bool key = first;
-        first = false;
-        if (IsParameter(token)) continue;
-        if (key && token.find_first_of("/\\.") == std::string::npos) continue;
-        files.push_back(Unquoted(token));
+    const std::vector<std::string> tokens = Tokens(optionText);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (IsParameter(tokens[i])) continue;
+        if (i == 0 && tokens[i].find_first_of("/\\.") == std::string::npos) continue;  // the application key
+        files.push_back(Unquoted(tokens[i]));
     }
     return files;
 }
