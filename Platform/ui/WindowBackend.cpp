@@ -44,7 +44,8 @@ WindowBackend& ChooseDesktopWindowBackend() {
     WindowBackend* chosen = nullptr;
     if (const char* named = std::getenv("OZMAR_WINDOW_BACKEND"); named != nullptr) chosen = WindowBackendNamed(named);
     if (chosen == nullptr) {
-        chosen = DisplayNamed() && SdlWindowBackend::VideoStarts() ? WindowBackendNamed("sdl") : &FallbackWindowBackend();
+        const bool sdl = DisplayNamed() && SdlWindowBackend::VideoStarts();
+        chosen = sdl ? WindowBackendNamed("sdl") : &FallbackWindowBackend();
     }
     SelectWindowBackend(chosen);
     return *chosen;

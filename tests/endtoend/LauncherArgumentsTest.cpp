@@ -62,8 +62,8 @@ protected:
     // XDG_RUNTIME_DIR, with the headless window backend unless `ownChoice`
     // (the launcher then chooses by itself), and waits at most `limit`.
     Finished Run(const std::vector<std::string>& arguments, bool ownChoice = false, std::chrono::seconds limit = 60s) {
-        const std::vector<std::string> removed{"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
-                                               "OZMAR_WINDOW_BACKEND=", "OZMAR_DEBUG_OUTPUT="};
+        const std::vector<std::string> removed{"DISPLAY=",         "WAYLAND_DISPLAY=",      "XDG_RUNTIME_DIR=",
+                                               "SDL_VIDEODRIVER=", "OZMAR_WINDOW_BACKEND=", "OZMAR_DEBUG_OUTPUT="};
         std::vector<std::string> env{"OZMAR_DEBUG_OUTPUT=1", "SDL_AUDIODRIVER=dummy",
                                      "OZMAR_MACHINE_REGISTRY=" + (folder_ / "registry").string(),
                                      "OZMAR_USER_REGISTRY=" + (folder_ / "registry-user").string(),
@@ -141,7 +141,7 @@ TEST_F(LauncherArguments, NamedFilesItCannotPlayAreRefusedByName) {
         {{"OzmarSample", notes, "Server=None"}, {"\"" + notes + "\" is not a presentation archive"}},
         {{notes}, {"\"" + notes + "\" is not a presentation archive"}},
         {{"OzmarSample", shows + "/"}, {"\"" + shows + "/\" is a folder"}},
-        {{"OzmarSample", "\xCE\xA9" + Extension()}, {"Argument 2", "\"?" + Extension() + "\"", "U+03A9"}},
+        {{"OzmarSample", "\u03A9" + Extension()}, {"Argument 2", "\"?" + Extension() + "\"", "U+03A9"}},
     };
     for (const auto& c : cases) {
         const Finished run = Run(c.arguments);
@@ -164,14 +164,14 @@ TEST_F(LauncherArguments, WithoutADisplayNothingAsksForADesktopSession) {
 // The sample under a folder and a file name beyond ASCII, named relative to
 // the "cwd" parameter, plays to its end (about twenty seconds).
 TEST_F(LauncherArguments, TheSampleUnderNamesBeyondAsciiPlaysToItsEnd) {
-    const std::filesystem::path unicode = folder_ / std::filesystem::u8path("\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9");
+    const std::filesystem::path unicode = folder_ / std::filesystem::u8path("\u00DCn\u00EFc\u00F6d\u00E9");
     std::filesystem::create_directories(unicode);
-    const std::string name = "\xC3\xA9" + Extension();
+    const std::string name = "\u00E9" + Extension();
     std::filesystem::copy_file(SampleArchive(), unicode / std::filesystem::u8path(name));
     const auto started = Clock::now();
-    const Finished run = Run({"OzmarSample", "cwd=" + folder_.string(), unicode.filename().string() + "/" + name,
-                              "Server=None"},
-                             false, 240s);
+    const Finished run =
+        Run({"OzmarSample", "cwd=" + folder_.string(), unicode.filename().string() + "/" + name, "Server=None"}, false,
+            240s);
     EXPECT_EQ(run.code, 0) << run.errors;
     // It ran the pages, not only loaded: the sample ends by itself after
     // its start page's ten seconds and its walk.

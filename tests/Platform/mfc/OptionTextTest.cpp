@@ -18,10 +18,10 @@ std::string OptionTextOf(std::vector<std::string> arguments) {
 // The arguments arrive in UTF-8 and are handed on in Windows-1252, as every
 // other name from outside is.
 TEST(OptionText, ConvertsTheArgumentsFromUtf8) {
-    EXPECT_EQ(OptionTextOf({"Key", "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9/Sample.cas", "Server=None"}),
-              "Key \xDCn\xEF" "c\xF6" "d\xE9/Sample.cas Server=None");
-    EXPECT_EQ(OptionTextOf({"\xC3\xA9.cas", "cwd=/Pr\xC3\xA9sentations 2\xE2\x82\xAC"}),
-              "\xE9.cas cwd=\"/Pr\xE9sentations 2\x80\"");
+    EXPECT_EQ(OptionTextOf({"Key", "\u00DCn\u00EFc\u00F6d\u00E9/Sample.cas", "Server=None"}),
+              "Key \334n\357c\366d\351/Sample.cas Server=None");
+    EXPECT_EQ(OptionTextOf({"\u00E9.cas", "cwd=/Pr\u00E9sentations 2\u20AC"}),
+              "\351.cas cwd=\"/Pr\351sentations 2\200\"");
 }
 
 // An argument that Windows-1252 cannot hold is refused with its number, its
@@ -31,9 +31,9 @@ TEST(OptionText, RefusesAnArgumentItCannotHoldAndNamesIt) {
         std::vector<std::string> arguments;
         std::vector<std::string> named;  // parts of the message
     } cases[] = {
-        {{"Key", "\xCE\xA9mega.cas"}, {"Argument 2", "\"?mega.cas\"", "U+03A9"}},
-        {{"Key", "ok.cas", "FirstPageParam1=\xF0\x9F\x98\x80"}, {"Argument 3", "FirstPageParam1=?", "U+1F600"}},
-        {{"bad\xFF.cas"}, {"Argument 1", "\"bad?.cas\"", "byte 0xFF at offset 3 is not UTF-8"}},
+        {{"Key", "\u03A9mega.cas"}, {"Argument 2", "\"?mega.cas\"", "U+03A9"}},
+        {{"Key", "ok.cas", "FirstPageParam1=\U0001F600"}, {"Argument 3", "FirstPageParam1=?", "U+1F600"}},
+        {{"bad\377.cas"}, {"Argument 1", "\"bad?.cas\"", "byte 0xFF at offset 3 is not UTF-8"}},
     };
     for (const auto& c : cases) {
         try {
