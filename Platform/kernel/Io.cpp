@@ -86,6 +86,14 @@ BOOL RemoveDirectoryA(const char* name) {
     return removed;
 }
 
+DWORD GetFileAttributesA(const char* name) {
+    struct stat status {};
+    if (OnNativeName(name, [&status](const char* native) { return stat(native, &status); }) == FALSE) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
     char native[PATH_MAX];
     if (getcwd(native, sizeof native) == nullptr) {

@@ -20,6 +20,14 @@ int _mkdir(const char* name);
 BOOL DeleteFileA(const char* name);
 BOOL RemoveDirectoryA(const char* name);
 
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
+// else that exists; INVALID_FILE_ATTRIBUTES with the last error when the
+// name is null or names nothing that can be reached.
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+DWORD GetFileAttributesA(const char* name);
+
 // The current directory as the system's text ('/' separators, no trailing
 // one).  Answers its length; when the buffer is too small, the size needed
 // including the terminator (and the buffer is left alone).  0 on failure.

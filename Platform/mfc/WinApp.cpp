@@ -6,11 +6,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/Process.h"
 #include "Platform/registry/Profile.h"
+#include "Platform/text/Cp1252.h"
 
 namespace {
 
@@ -117,7 +120,13 @@ namespace platform {
 std::string OptionText(int argc, char** argv) {
     std::string text;
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i] != nullptr ? argv[i] : "";
+        const std::string_view utf8 = argv[i] != nullptr ? argv[i] : "";
+        std::string argument;
+        std::string problem;
+        if (!Utf8ToCp1252Exactly(utf8, argument, problem)) {
+            throw std::invalid_argument("Argument " + std::to_string(i) + " (\"" + Utf8ToCp1252(utf8) +
+                                "\") cannot be used: " + problem + ".");
+        }
         if (!text.empty()) text += ' ';
         if (argument.find_first_of(" \t") == std::string::npos) {
             text += argument;

@@ -5,9 +5,9 @@
 // (Run) and ExitInstance, whose answer is the exit code.
 //
 // The option text of a program is its arguments after the program name,
-// joined by blanks; an argument holding a blank or a tab is put in double
-// quotes again (the shell had removed them), a "name=value" argument as
-// name="value".
+// converted from UTF-8 to Windows-1252 and joined by blanks; an argument
+// holding a blank or a tab is put in double quotes again (the shell had
+// removed them), a "name=value" argument as name="value".
 //
 // Profile strings live in an ini file of the user's configuration folder:
 // $XDG_CONFIG_HOME/ozmar/<profile name>, else ~/.config/ozmar/<profile
@@ -74,6 +74,9 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int sh
 namespace platform {
 
 // The option text of the arguments argv[1] .. argv[argc - 1] (see above).
+// Throws std::invalid_argument for the first argument that is not UTF-8 or
+// holds a character that Windows-1252 lacks (nothing is passed on altered);
+// its what() names the argument, its number and the reason, in Windows-1252.
 std::string OptionText(int argc, char** argv);
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "Platform/text/Cp1252.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -23,6 +25,42 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// The character of well-formed UTF-8 at `at`: its length (1 to 4) with its
+// code point in `cp`, or 0 when the bytes there are malformed: no lead byte,
+// a character cut short, an overlong form, a surrogate or a code point
+// beyond U+10FFFF.
+size_t DecodeUtf8(std::string_view text, size_t at, char32_t& cp) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    char32_t smallest = 0;  // below it the form is overlong
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        cp = lead & 0x1F;
+        length = 2;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        cp = lead & 0x0F;
+        length = 3;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        cp = lead & 0x07;
+        length = 4;
+        smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[at + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
+    return length;
 }
 
 // The byte of a code point, or '?' when Windows-1252 has none.
@@ -55,45 +93,40 @@ std::string Cp1252ToUtf8(std::string_view text) {
 std::string Utf8ToCp1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        size_t len;
-        if (b < 0x80) {
-            cp = b;
-            len = 1;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            len = 4;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        bool ok = i + len <= text.size();
-        for (size_t k = 1; ok && k < len; ++k) {
-            unsigned char c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += ByteOrQuestionMark(cp);
-        i += len;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t length = DecodeUtf8(text, i, cp);
+        out += length == 0 ? '?' : ByteOrQuestionMark(cp);
+        i += length == 0 ? 1 : length;
     }
     return out;
+}
+
+bool Utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& problem) {
+    std::string converted;
+    converted.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t length = DecodeUtf8(text, i, cp);
+        char what[80];
+        if (length == 0) {
+            std::snprintf(what, sizeof what, "byte 0x%02X at offset %zu is not UTF-8",
+                          static_cast<unsigned>(static_cast<unsigned char>(text[i])), i);
+            problem = what;
+            return false;
+        }
+        const int byte = Cp1252FromCodePoint(cp);
+        if (byte < 0) {
+            std::snprintf(what, sizeof what, "the character U+%04X has no Windows-1252 form",
+                          static_cast<unsigned>(cp));
+            problem = what;
+            return false;
+        }
+        converted += static_cast<char>(byte);
+        i += length;
+    }
+    out = std::move(converted);
+    return true;
 }
 
 void Cp1252ToUtf16(std::string_view text, unsigned short* out) {

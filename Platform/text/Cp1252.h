@@ -18,8 +18,16 @@ int Cp1252FromCodePoint(char32_t codePoint);
 // Every Windows-1252 byte has a UTF-8 form.
 std::string Cp1252ToUtf8(std::string_view text);
 
-// Characters that Windows-1252 cannot hold, and malformed UTF-8, become '?'.
+// Characters that Windows-1252 cannot hold, and malformed UTF-8 (a byte
+// that starts no character, a character cut short, an overlong form, a
+// surrogate, a code point beyond U+10FFFF), become '?'.
 std::string Utf8ToCp1252(std::string_view text);
+
+// The same conversion without loss: false at the first character that
+// Windows-1252 cannot hold or the first malformed byte, with `problem` saying
+// which ("the character U+03A9 has no Windows-1252 form", "byte 0xFF at
+// offset 3 is not UTF-8"); `out` is then left alone.
+bool Utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& problem);
 
 // Writes the text as UTF-16 into `out`, one unit per byte (every code point
 // lies in the Basic Multilingual Plane), and a terminator after it: `out`

@@ -20,6 +20,16 @@ platform::BackendChoice<WindowBackend>& Choice() {
     return *choice;
 }
 
+// Whether the environment names a display for SDL's video: an X or Wayland
+// display, or a video driver named for SDL.
+bool DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::vector<WindowBackendEntry>& WindowBackendTable() { return Choice().Table(); }
@@ -33,7 +43,10 @@ WindowBackend& CurrentWindowBackend() { return Choice().Current(); }
 WindowBackend& ChooseDesktopWindowBackend() {
     WindowBackend* chosen = nullptr;
     if (const char* named = std::getenv("OZMAR_WINDOW_BACKEND"); named != nullptr) chosen = WindowBackendNamed(named);
-    if (chosen == nullptr) chosen = SdlWindowBackend::VideoStarts() ? WindowBackendNamed("sdl") : &FallbackWindowBackend();
+    if (chosen == nullptr) {
+        const bool sdl = DisplayNamed() && SdlWindowBackend::VideoStarts();
+        chosen = sdl ? WindowBackendNamed("sdl") : &FallbackWindowBackend();
+    }
     SelectWindowBackend(chosen);
     return *chosen;
 }

@@ -142,9 +142,12 @@ WindowBackend& FallbackWindowBackend();
 // installed, else the process's choice (OZMAR_WINDOW_BACKEND).
 WindowBackend& CurrentWindowBackend();
 // A desktop program's choice, made once at its start: the backend that
-// OZMAR_WINDOW_BACKEND names, else the SDL backend when SDL's video starts
-// (a display is there), else the headless one.  The choice is installed
-// (SelectWindowBackend) and answered.
+// OZMAR_WINDOW_BACKEND names, else the SDL backend when a display is named
+// (DISPLAY, WAYLAND_DISPLAY, or an SDL driver in SDL_VIDEODRIVER) and SDL's
+// video starts, else the headless one.  Without a display SDL's video is not
+// started at all: its drivers would only probe for a desktop session (and
+// Wayland's complains on standard error when XDG_RUNTIME_DIR is not set).
+// The choice is installed (SelectWindowBackend) and answered.
 WindowBackend& ChooseDesktopWindowBackend();
 // Installs the backend of new top-level windows (null: the process's choice
 // again) and answers the previous installation.

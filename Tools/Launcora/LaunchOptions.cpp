@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/kernel/Io.h"
 #include "Platform/text/Cp1252.h"
 #include "Sources/QVCommandLine.h"
 #include "Sources/QVRegistryMFC.h"
@@ -14,13 +15,17 @@ constexpr LauncherKind kAuthoring{".car",
                                   "*.CAR",
                                   "Animation - Files (*.car;*.car) | *.car; *.car | All Files (*.*) | *.*; *.*  ||",
                                   "LastC",
-                                  "qvgal.car"};
+                                  "qvgal.car",
+                                  "Launcorix",
+                                  "the authoring build"};
 constexpr LauncherKind kPlayer{".cas",
                                ".CAS",
                                "*.CAS",
                                "Animation - Files (*.cas;*.cas) | *.cas; *.cas | All Files (*.*) | *.*; *.*  ||",
                                "Last",
-                               "qvgal.cas"};
+                               "qvgal.cas",
+                               "Launcora",
+                               "the player build"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -47,10 +52,40 @@ size_t TokenEnd(std::string_view text, size_t& start) {
     return end;
 }
 
+// The tokens of the text one after the other, each as FirstCommandToken
+// gives it.
+std::vector<std::string> Tokens(std::string_view text) {
+    std::vector<std::string> tokens;
+    for (size_t at = 0; at < text.size();) {
+        size_t start = at;
+        const size_t end = TokenEnd(text, start);
+        if (start >= text.size()) break;
+        tokens.emplace_back(text.substr(start, end - start));
+        at = end;
+    }
+    return tokens;
+}
+
 // A token in double quotes names what is inside them.
 std::string Unquoted(std::string token) {
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') return token.substr(1, token.size() - 2);
     return token;
+}
+
+// Whether a token is a parameter or a flag: it has a '=' outside double
+// quotes.
+bool IsParameter(std::string_view token) {
+    bool quoted = false;
+    for (const char c : token) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '=') return true;
+    }
+    return false;
+}
+
+bool EndsWithNoCase(const std::string& name, const char* upperExtension) {
+    const size_t length = std::strlen(upperExtension);
+    return name.size() >= length && Upper(name.substr(name.size() - length)) == upperExtension;
 }
 
 std::string Parameter(const char* name) {
@@ -119,20 +154,68 @@ LaunchOptions ResolveLaunchOptions(const std::string& optionText, const LaunchSe
         path += kind.extension;
     }
     if (path.empty() && Upper(optionText).find(kind.upperExtension) != std::string::npos) {
-        const std::string_view text = optionText;
-        for (size_t at = 0; at < text.size();) {
-            size_t start = at;
-            const size_t end = TokenEnd(text, start);
-            if (start >= text.size()) break;
-            const std::string token = Unquoted(std::string(text.substr(start, end - start)));
-            if (token.size() >= 4 && Upper(token.substr(token.size() - 4)) == kind.upperExtension) {
-                path = token;
+        for (const std::string& token : Tokens(optionText)) {
+            const std::string name = Unquoted(token);
+            if (EndsWithNoCase(name, kind.upperExtension)) {
+                path = name;
                 break;
             }
-            at = end;
         }
     }
     return options;
+}
+
+std::string LaunchUsage(const LauncherKind& kind) {
+    const std::string program = kind.program;
+    const std::string archive = std::string("ARCHIVE") + kind.extension;
+    return "Usage: " + program + " [APPLICATION-KEY] [" + archive + "] [NAME=VALUE ...]\n" +
+           program + " plays a presentation archive of " + kind.engineBuild + " (\"" + kind.extension +
+           "\").\n"
+           "\n"
+           "  APPLICATION-KEY  the settings section of the installation (\"AppName\",\n"
+           "                   \"Datafile1\"; \"DataPath1\" of \"Locations\")\n"
+           "  " + archive + std::string(archive.size() < 15 ? 15 - archive.size() : 1, ' ') +
+           "  the archive to play when the settings name none; with neither,\n"
+           "                   a file dialog asks for one\n"
+           "  cwd=FOLDER       the folder to start in\n"
+           "  product=NAME     the splash picture NAME.png beside the archive\n"
+           "  FirstPageName1=PAGE, FirstPageParam1=TEXT\n"
+           "                   the first page and its parameter\n"
+           "  Wnd=Normal, Wnd=Maximized\n"
+           "                   the window's size at the start\n"
+           "  Server=None      no storage or database server mutexes\n"
+           "  -h, --help       print this text and exit\n";
+}
+
+std::vector<std::string> NamedFiles(std::string_view optionText) {
+    std::vector<std::string> files;
+    const std::vector<std::string> tokens = Tokens(optionText);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (IsParameter(tokens[i])) continue;
+        if (i == 0 && tokens[i].find_first_of("/\\.") == std::string::npos) continue;  // the application key
+        files.push_back(Unquoted(tokens[i]));
+    }
+    return files;
+}
+
+std::string NamedFileProblem(const LaunchOptions& options, const LauncherKind& kind) {
+    const LauncherKind& other = std::strcmp(kind.extension, kAuthoring.extension) == 0 ? kPlayer : kAuthoring;
+    std::string otherArchive;
+    for (const std::string& name : NamedFiles(options.optionText)) {
+        if (GetFileAttributesA(name.c_str()) == FILE_ATTRIBUTE_DIRECTORY) {
+            return "\"" + name + "\" is a folder, not a presentation archive.";
+        }
+        if (EndsWithNoCase(name, other.upperExtension)) {
+            if (otherArchive.empty()) otherArchive = name;
+        } else if (!EndsWithNoCase(name, kind.upperExtension)) {
+            return "\"" + name + "\" is not a presentation archive: its name ends in neither \".cas\" nor \".car\".";
+        }
+    }
+    if (options.projectPath.empty() && !otherArchive.empty()) {
+        return "\"" + otherArchive + "\" is an archive of " + other.engineBuild + ": " + kind.program + " plays \"" +
+               kind.extension + "\" archives, " + other.program + " plays \"" + other.extension + "\" archives.";
+    }
+    return {};
 }
 
 void FinishProjectPath(LaunchOptions& options, const LauncherKind& kind) {

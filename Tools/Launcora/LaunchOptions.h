@@ -5,6 +5,7 @@
 // (LauncherKind).
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The archive kind of a launcher build: the authoring launcher runs CAR
 // archives, the player launcher CAS archives.
@@ -15,6 +16,8 @@ struct LauncherKind {
     const char* dialogFilter;
     const char* lastUsedValue;   // "LastC" / "Last"
     const char* galleryProject;  // "qvgal.car" / "qvgal.cas"
+    const char* program;         // "Launcorix" / "Launcora"
+    const char* engineBuild;     // "the authoring build" / "the player build"
 };
 
 // The kind of this build (VODOROR_PLAYER: the player's).
@@ -55,6 +58,23 @@ LaunchSettings ReadLaunchSettings(const std::string& appKey);
 // searches of the option text).
 LaunchOptions ResolveLaunchOptions(const std::string& optionText, const LaunchSettings& settings,
                                    const LauncherKind& kind);
+
+// The usage text of `--help` and `-h`: the application key, then the
+// archive, then the named parameters and flags.
+std::string LaunchUsage(const LauncherKind& kind);
+
+// The files the option text names: its words (tokens with no '=' outside
+// double quotes, unquoted) after the application key, and the application
+// key too when it holds a '/', '\' or '.', as the path of a dropped file
+// does.
+std::vector<std::string> NamedFiles(std::string_view optionText);
+
+// What is wrong with the files the option text names, as the message that
+// tells the person; empty when nothing is.  A named folder, or a name that
+// ends in neither ".cas" nor ".car" (any case), is wrong; so is an archive of
+// the other build when it is the only kind named and nothing else gives a
+// project path.  Relative names are taken from the current folder.
+std::string NamedFileProblem(const LaunchOptions& options, const LauncherKind& kind);
 
 // The last step on the project path: lower case, and the gallery project's
 // caption "Quorvantel".

@@ -93,6 +93,13 @@ BOOL LauncherApp::InitInstance() {
     state.options = ResolveLaunchOptions(optionText, ReadLaunchSettings(appKey), kind);
     LaunchOptions& options = state.options;
     if (!options.cwd.empty()) SetCurrentDirectoryA(options.cwd.c_str());
+    // A named file that is no archive of this launcher ends the start here,
+    // with the reason, instead of leaving it to the file dialog.
+    if (const std::string problem = NamedFileProblem(options, kind); !problem.empty()) {
+        MessageBoxA(nullptr, problem.c_str(), options.caption.c_str(), MB_OK | MB_ICONERROR);
+        state.exitCode = 1;
+        return FALSE;
+    }
 
     if (options.projectPath.empty()) {
         const CString last = GetProfileString("LastUsed", kind.lastUsedValue, "");

@@ -5,11 +5,12 @@
 class LauncherApp : public CWinApp {
 public:
     // Options, project path, frame; TRUE, or FALSE when the file dialog was
-    // cancelled (the program then ends with exit code 0).
+    // cancelled (the program then ends with exit code 0) or a named file is
+    // no archive of this launcher (a message box says why; exit code 1).
     BOOL InitInstance() override;
     // Stops the sound library and the splash thread; answers the exit code:
-    // 0 after a run, 1 when the project did not load, 0 after a cancelled
-    // file dialog.
+    // 0 after a run, 1 when the project did not load or a named file was
+    // refused, 0 after a cancelled file dialog.
     int ExitInstance() override;
 };
 
