@@ -4,9 +4,7 @@
 
 namespace ordavest {
 
-void ReleaseQueue::Add(std::vector<IUnknown*> faces) {
-    m_faces.insert(m_faces.end(), faces.begin(), faces.end());
-}
+void ReleaseQueue::Add(std::vector<IUnknown*> faces) { m_faces.insert(m_faces.end(), faces.begin(), faces.end()); }
 
 void ReleaseQueue::ReleaseFirst() {
     IUnknown* face = m_faces.front();

@@ -84,8 +84,7 @@ void ServerLoop::Run() {
     // Makes the thread's message queue, so that other threads can post to it.
     MSG peeked;
     PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE);
-    while (!Turn()) {
-    }
+    while (!Turn()) {}
     g_active.store(nullptr, std::memory_order_release);
 }
 
