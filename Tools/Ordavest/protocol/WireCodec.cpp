@@ -325,17 +325,30 @@ std::optional<Reply> DecodeReply(std::span<const uint8_t> body, const Signature&
     return reply;
 }
 
+namespace {
+
+// A reader's storage beyond this is given back once its bytes are consumed,
+// so that one large frame does not keep its memory for the connection's life.
+constexpr std::size_t kKeptCapacity = 256 * 1024;
+
+}  // namespace
+
+void FrameReader::Compact() {
+    if (start_ == 0) return;
+    if (buffer_.capacity() > kKeptCapacity) {
+        std::vector<uint8_t> rest(buffer_.begin() + static_cast<std::ptrdiff_t>(start_), buffer_.end());
+        buffer_.swap(rest);
+    } else {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+    }
+    start_ = 0;
+}
+
 void FrameReader::Append(std::span<const uint8_t> bytes) {
     if (bad_) return;
     // Drop what was consumed before growing, so the buffer holds at most
     // one frame and a partial next one.
-    if (start_ > 0 && start_ == buffer_.size()) {
-        buffer_.clear();
-        start_ = 0;
-    } else if (start_ > (1u << 16) && start_ * 2 > buffer_.size()) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
-        start_ = 0;
-    }
+    if (start_ > 0 && (start_ == buffer_.size() || (start_ > (1u << 16) && start_ * 2 > buffer_.size()))) Compact();
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
@@ -346,7 +359,7 @@ FrameReader::Status FrameReader::Next(std::vector<uint8_t>& body) {
     Reader(std::span<const uint8_t>(buffer_).subspan(start_, kLengthPrefix)).U32(length);
     if (length < kMinBody || length > kMaxBody) {
         bad_ = true;
-        buffer_.clear();
+        buffer_ = std::vector<uint8_t>();
         start_ = 0;
         return Status::kBad;
     }
@@ -354,10 +367,7 @@ FrameReader::Status FrameReader::Next(std::vector<uint8_t>& body) {
     const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(start_ + kLengthPrefix);
     body.assign(first, first + length);
     start_ += kLengthPrefix + length;
-    if (start_ == buffer_.size()) {
-        buffer_.clear();
-        start_ = 0;
-    }
+    if (start_ == buffer_.size()) Compact();
     return Status::kFrame;
 }
 

@@ -113,6 +113,9 @@ public:
     std::size_t Missing() const;
 
 private:
+    // Drops the consumed bytes (and large storage with them).
+    void Compact();
+
     std::vector<uint8_t> buffer_;
     std::size_t start_ = 0;
     bool bad_ = false;

@@ -1,6 +1,7 @@
 #include "Tools/Ordavest/server/HandleTable.h"
 
-#include <vector>
+#include <algorithm>
+#include <utility>
 
 namespace ordavest {
 
@@ -50,15 +51,23 @@ bool HandleTable::Release(uint32_t handle, uint32_t count) {
     return true;
 }
 
+std::vector<IUnknown*> HandleTable::TakeAll() {
+    std::vector<std::pair<uint32_t, IUnknown*>> entries;
+    entries.reserve(m_entries.size());
+    for (auto& [handle, entry] : m_entries) entries.emplace_back(handle, entry.face);
+    m_entries.clear();
+    m_byIdentity.clear();
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<IUnknown*> faces;
+    faces.reserve(entries.size());
+    for (const auto& entry : entries) faces.push_back(entry.second);
+    return faces;
+}
+
 void HandleTable::ReleaseAll() {
     // The objects go after the table is empty: their clean-up may release
     // further objects, never entries of this table.
-    std::vector<IUnknown*> faces;
-    faces.reserve(m_entries.size());
-    for (auto& [handle, entry] : m_entries) faces.push_back(entry.face);
-    m_entries.clear();
-    m_byIdentity.clear();
-    for (IUnknown* face : faces) face->Release();
+    for (IUnknown* face : TakeAll()) face->Release();
 }
 
 }  // namespace ordavest

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform/com/Unknown.h"
 
@@ -41,7 +42,12 @@ public:
     // handle the table does not have.
     bool Release(uint32_t handle, uint32_t count);
 
-    // Releases every object (a connection that ends).
+    // Empties the table and hands over its server references, newest
+    // handle first, so that objects go before the ones handed out ahead of
+    // them (a query before its table, a table before its database).
+    std::vector<IUnknown*> TakeAll();
+
+    // Releases every object at once, in the order of TakeAll.
     void ReleaseAll();
 
     std::size_t size() const { return m_entries.size(); }

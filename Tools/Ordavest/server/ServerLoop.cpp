@@ -51,6 +51,7 @@ struct ServerLoop::Connection {
     bool busy = false;   // a call of this connection runs
     bool ended = false;  // the client closed its side: serve what came, then close
     bool closed = false;
+    std::size_t partialBytes = 0;  // the reader's bytes, as counted in m_partialBytes
 
     std::size_t Unsent() const { return out.size() - outStart; }
 };
@@ -83,27 +84,31 @@ void ServerLoop::Run() {
     // Makes the thread's message queue, so that other threads can post to it.
     MSG peeked;
     PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE);
-    bool quit = false;
-    while (!quit) {
-        const bool waiting = std::any_of(m_connections.begin(), m_connections.end(),
-                                         [](const auto& c) { return c->hasFrame && !c->closed; });
-        int timeout = 0;
-        if (!waiting && !WalkAheadWaiting()) {
-            const DWORD deadline = m_monitor.TimeToDeadline(m_module.Clock().Now());
-            timeout = static_cast<int>(std::min<DWORD>(deadline, kMessagePollMs));
-        }
-        WaitAndRead(timeout);
-        // While no request waits, one walk's next block is prepared: a
-        // request that comes meanwhile waits one block at most.
-        if (std::none_of(m_connections.begin(), m_connections.end(),
-                         [](const auto& c) { return c->hasFrame && !c->closed; }))
-            PrepareWalkAhead();
-        quit = ServeRound(true);
-        RemoveClosed();
-        PumpWindowMessages(quit);
-        if (m_monitor.Poll(m_module.Clock().Now())) quit = true;
-    }
+    while (!Turn()) {}
     g_active.store(nullptr, std::memory_order_release);
+}
+
+bool ServerLoop::Turn() {
+    const bool waiting = std::any_of(m_connections.begin(), m_connections.end(),
+                                     [](const auto& c) { return c->hasFrame && !c->closed; });
+    int timeout = 0;
+    if (!waiting && m_releases.Empty() && !WalkAheadWaiting()) {
+        const DWORD deadline = m_monitor.TimeToDeadline(m_module.Clock().Now());
+        timeout = static_cast<int>(std::min<DWORD>(deadline, kMessagePollMs));
+    }
+    WaitAndRead(timeout);
+    // While no request waits, one walk's next block is prepared: a
+    // request that comes meanwhile waits one block at most.
+    if (std::none_of(m_connections.begin(), m_connections.end(),
+                     [](const auto& c) { return c->hasFrame && !c->closed; }))
+        PrepareWalkAhead();
+    bool quit = ServeRound(true);
+    RemoveClosed();
+    // Between two rounds: a request that comes meanwhile waits one slice.
+    if (!quit) m_releases.ReleaseSlice(m_module.Clock());
+    PumpWindowMessages(quit);
+    if (m_monitor.Poll(m_module.Clock().Now())) quit = true;
+    return quit;
 }
 
 void ServerLoop::Drain() {
@@ -182,7 +187,9 @@ void ServerLoop::ReadFrom(Connection& connection) {
     // One buffer for every read: a read follows each reply.
     static thread_local std::vector<uint8_t> chunk(kReadChunk);
     while (!connection.hasFrame && !connection.closed) {
-        switch (connection.reader.Next(connection.body)) {
+        const protocol::FrameReader::Status status = connection.reader.Next(connection.body);
+        CountPartial(connection);
+        switch (status) {
             case protocol::FrameReader::Status::kFrame: connection.hasFrame = true; return;
             case protocol::FrameReader::Status::kBad:
                 CloseConnection(connection, "a frame outside the allowed sizes");
@@ -196,6 +203,13 @@ void ServerLoop::ReadFrom(Connection& connection) {
         const std::ptrdiff_t got = platform::ReceiveFromSocket(connection.fd, chunk.data(), chunk.size());
         if (got > 0) {
             connection.reader.Append(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(got)));
+            CountPartial(connection);
+            // Bytes that complete the frame being read leave the reader at
+            // the next Next above; a frame still missing bytes counts.
+            if (m_partialBytes > kMaxPartialFrames && connection.reader.Missing() > 0) {
+                CloseConnection(connection, "its partial frame passes the budget of all partial frames");
+                return;
+            }
         } else if (got == 0) {
             connection.ended = true;  // what is buffered is still served
         } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
@@ -205,6 +219,12 @@ void ServerLoop::ReadFrom(Connection& connection) {
             return;
         }
     }
+}
+
+void ServerLoop::CountPartial(Connection& connection) {
+    const std::size_t held = connection.closed ? 0 : connection.reader.Buffered();
+    m_partialBytes = m_partialBytes - connection.partialBytes + held;
+    connection.partialBytes = held;
 }
 
 bool ServerLoop::ServeRound(bool stopAtQuit) {
@@ -300,15 +320,18 @@ void ServerLoop::CloseConnection(Connection& connection, const char* reason) {
     connection.fd = -1;
     connection.out.clear();
     connection.outStart = 0;
+    connection.reader = protocol::FrameReader();
+    connection.body = std::vector<uint8_t>();
+    CountPartial(connection);
     // A call of the connection may still run (a drain inside it closed the
     // connection): its objects go when the call is over.
-    if (!connection.busy) connection.table.ReleaseAll();
+    if (!connection.busy) m_releases.Add(connection.table.TakeAll());
 }
 
 void ServerLoop::RemoveClosed() {
     if (m_depth > 0) return;
     for (auto& connection : m_connections)
-        if (connection->closed) connection->table.ReleaseAll();
+        if (connection->closed) m_releases.Add(connection->table.TakeAll());
     const std::size_t before = m_connections.size();
     std::erase_if(m_connections, [](const auto& c) { return c->closed; });
     if (m_connections.size() != before) m_nextServe = 0;
@@ -336,9 +359,11 @@ void ServerLoop::Close() {
             Flush(*connection);  // what the socket takes at once
             CloseConnection(*connection, nullptr);
         }
-        connection->table.ReleaseAll();
+        m_releases.Add(connection->table.TakeAll());
     }
     m_connections.clear();
+    // The server ends: nothing is left for later.
+    m_releases.ReleaseAll();
     if (m_listener >= 0) {
         platform::CloseSocket(m_listener);
         m_listener = -1;
