@@ -13,11 +13,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-// Entries that set up their process once define it; libFuzzer calls it too.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::filesystem::path> paths;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path given = std::filesystem::absolute(argv[i]);
