@@ -18,30 +18,15 @@
 
 namespace {
 
+using testing_projects::ExpectNothingLeftSetUp;
 using testing_projects::NestedProject;
-
-void ExpectNothingLeftSetUp() {
-    EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
-    EXPECT_EQ(Project::GetCurrentProject(), nullptr);
-    EXPECT_EQ(Project::LockProject(), 1) << "the project lock released";
-    Project::UnlockProject();
-}
-
-template <typename Load>
-int Cause(Load load) {
-    try {
-        load();
-    } catch (const CArchiveException& e) {
-        return e.m_cause;
-    }
-    return -1;
-}
+using testing_projects::ArchiveExceptionCause;
 
 TEST(FailedProjectLoadPlayer, TheFuzzedArchivesAreRefusedAndLeaveNothingBehind) {
     const std::string folder = OZMAR_FAILING_ARCHIVES;
     // The compact one: a bubble line's font that no font list holds.
     Project* loaded = nullptr;
-    EXPECT_EQ(Cause([&] { loaded = VodororLoad(nullptr, (folder + "/car_leak_failed_project.car").c_str(), 0); }),
+    EXPECT_EQ(ArchiveExceptionCause([&] { loaded = VodororLoad(nullptr, (folder + "/car_leak_failed_project.car").c_str(), 0); }),
               CArchiveException::badIndex);
     EXPECT_EQ(loaded, nullptr);
     ExpectNothingLeftSetUp();
@@ -57,7 +42,7 @@ TEST(FailedProjectLoadPlayer, AProjectRecordInsideAnotherObjectIsRefused) {
     for (const NestedProject where : {NestedProject::kInOldPicture, NestedProject::kInBubbleFontLetter}) {
         SCOPED_TRACE(static_cast<int>(where));
         const std::string bytes = testing_projects::NestedProjectArchive(where);
-        EXPECT_EQ(Cause([&] { testing_projects::LoadProjects(bytes); }), CArchiveException::badClass);
+        EXPECT_EQ(ArchiveExceptionCause([&] { testing_projects::LoadProjects(bytes); }), CArchiveException::badClass);
         ExpectNothingLeftSetUp();
     }
 }
@@ -65,7 +50,7 @@ TEST(FailedProjectLoadPlayer, AProjectRecordInsideAnotherObjectIsRefused) {
 TEST(FailedProjectLoadPlayer, AHeapStringTheProjectTookOverGoesBackToTheHeap) {
     auto* held = new LocString("held");
     const std::string bytes = testing_projects::CutAfterHeldStringArchive();
-    EXPECT_EQ(Cause([&] { testing_projects::LoadProjects(bytes, 1, {held}); }), CArchiveException::endOfFile);
+    EXPECT_EQ(ArchiveExceptionCause([&] { testing_projects::LoadProjects(bytes, 1, {held}); }), CArchiveException::endOfFile);
     ExpectNothingLeftSetUp();
 }
 

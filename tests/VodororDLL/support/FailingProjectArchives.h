@@ -4,8 +4,13 @@
 // string that a holder made on the heap and the project's list takes over,
 // cut short right after that list.  The folder of the archives that fuzzing
 // found is OZMAR_FAILING_ARCHIVES.
+#include <gtest/gtest.h>
+
 #include <string>
 
+#include "Platform/mfc/Exceptions.h"
+#include "Sources/DObject.h"
+#include "VodororDLL/runtime/project/Project.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 
 namespace testing_projects {
@@ -59,6 +64,26 @@ inline std::string CutAfterHeldStringArchive() {
     b.Null().Null().Null();  // player libraries, cursors, pages
     b.Ref(1).Null();         // localised strings
     return b.str();
+}
+
+// After a failed load: no pool selected, no project current, the project
+// lock free.
+inline void ExpectNothingLeftSetUp() {
+    EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
+    EXPECT_EQ(Project::GetCurrentProject(), nullptr);
+    EXPECT_EQ(Project::LockProject(), 1) << "the project lock released";
+    Project::UnlockProject();
+}
+
+// The cause of the archive exception that `load` throws; -1 for none.
+template <typename Load>
+int ArchiveExceptionCause(Load load) {
+    try {
+        load();
+    } catch (const CArchiveException& e) {
+        return e.m_cause;
+    }
+    return -1;
 }
 
 }  // namespace testing_projects

@@ -18,25 +18,9 @@
 
 namespace {
 
+using testing_projects::ExpectNothingLeftSetUp;
 using testing_projects::NestedProject;
-
-void ExpectNothingLeftSetUp() {
-    EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
-    EXPECT_EQ(Project::GetCurrentProject(), nullptr);
-    EXPECT_EQ(Project::LockProject(), 1) << "the project lock released";
-    Project::UnlockProject();
-}
-
-// The cause of the archive exception that `load` throws; -1 for none.
-template <typename Load>
-int Cause(Load load) {
-    try {
-        load();
-    } catch (const CArchiveException& e) {
-        return e.m_cause;
-    }
-    return -1;
-}
+using testing_projects::ArchiveExceptionCause;
 
 TEST(FailedProjectLoad, TheFuzzedArchivesAreRefusedAndLeaveNothingBehind) {
     const struct {
@@ -54,7 +38,7 @@ TEST(FailedProjectLoad, TheFuzzedArchivesAreRefusedAndLeaveNothingBehind) {
         SCOPED_TRACE(c.file);
         const std::string path = std::string(OZMAR_FAILING_ARCHIVES) + "/" + c.file;
         Project* loaded = nullptr;
-        EXPECT_EQ(Cause([&] { loaded = VodororLoad(nullptr, path.c_str(), 0); }), c.cause);
+        EXPECT_EQ(ArchiveExceptionCause([&] { loaded = VodororLoad(nullptr, path.c_str(), 0); }), c.cause);
         EXPECT_EQ(loaded, nullptr);
         VodororUnload(loaded);
         ExpectNothingLeftSetUp();
@@ -65,7 +49,7 @@ TEST(FailedProjectLoad, AProjectRecordInsideAnotherObjectIsRefused) {
     for (const NestedProject where : {NestedProject::kInOldPicture, NestedProject::kInBubbleFontLetter}) {
         SCOPED_TRACE(static_cast<int>(where));
         const std::string bytes = testing_projects::NestedProjectArchive(where);
-        EXPECT_EQ(Cause([&] { testing_projects::LoadProjects(bytes); }), CArchiveException::badClass);
+        EXPECT_EQ(ArchiveExceptionCause([&] { testing_projects::LoadProjects(bytes); }), CArchiveException::badClass);
         ExpectNothingLeftSetUp();
     }
 }
@@ -76,7 +60,7 @@ TEST(FailedProjectLoad, AHeapStringTheProjectTookOverGoesBackToTheHeap) {
     // project in them, while the project still cleans up.
     auto* held = new LocString("held");
     const std::string bytes = testing_projects::CutAfterHeldStringArchive();
-    EXPECT_EQ(Cause([&] { testing_projects::LoadProjects(bytes, 1, {held}); }), CArchiveException::endOfFile);
+    EXPECT_EQ(ArchiveExceptionCause([&] { testing_projects::LoadProjects(bytes, 1, {held}); }), CArchiveException::endOfFile);
     ExpectNothingLeftSetUp();
 }
 
