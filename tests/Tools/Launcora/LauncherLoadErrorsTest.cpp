@@ -5,10 +5,6 @@
 // out/), OZMAR_LAUNCHER_PROGRAM the launcher program of this build.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,9 +23,9 @@
 #include "Sources/QVCommandLine.h"
 #include "Tools/Launcora/LauncherApp.h"
 #include "Tools/Launcora/LauncherState.h"
+#include "tests/Tools/Launcora/LauncherProcess.h"
 #include "Tools/Launcora/LoadFailure.h"
 
-extern char** environ;
 
 namespace {
 
@@ -40,6 +36,8 @@ constexpr const char* kExtension = ".car";
 #endif
 
 using Clock = std::chrono::steady_clock;
+using launcher_tests::EnvironmentChange;
+using launcher_tests::RunLauncherProgram;
 namespace fs = std::filesystem;
 
 struct BadArchive {
@@ -115,66 +113,16 @@ TEST_F(LauncherLoadErrors, InTheProcessABoxNamesTheArchiveAndTheReason) {
     }
 }
 
-// Runs the launcher program with the arguments and extra environment (a
-// value of null removes the variable); its exit code, -1 when it did not end
-// within a minute (it is killed).  Its standard error in `errors`.
-int RunProgram(const std::vector<std::string>& arguments,
-               const std::vector<std::pair<std::string, const char*>>& environment, std::string& errors,
-               const std::function<void(pid_t)>& whileRunning = nullptr) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string line = *entry;
-        bool replaced = false;
-        for (const auto& [name, value] : environment) replaced = replaced || line.rfind(name + "=", 0) == 0;
-        if (!replaced) env.push_back(line);
-    }
-    for (const auto& [name, value] : environment) {
-        if (value != nullptr) env.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (std::string& line : env) envp.push_back(line.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args{OZMAR_LAUNCHER_PROGRAM};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const fs::path errorFile = fs::temp_directory_path() / ("ozmar-loaderrors-err-" + std::to_string(getpid()));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -2;
-    if (whileRunning) whileRunning(pid);
-    int status = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::ifstream in(errorFile);
-    errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    fs::remove(errorFile);
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(LauncherLoadErrors, HeadlessTheProgramPrintsTheArchiveAndTheReasonAndExitsOne) {
     const std::string home = (folder_ / "home").string();
-    std::vector<std::pair<std::string, const char*>> headless{
+    std::vector<EnvironmentChange> headless{
         {"OZMAR_WINDOW_BACKEND", "headless"}, {"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", nullptr},
         {"WAYLAND_DISPLAY", nullptr},         {"XDG_CONFIG_HOME", home.c_str()}, {"LC_ALL", "C"}};
     const char* english[] = {"does not exist", "is empty", "ends too early", "not a project archive",
                              "not a project archive"};
     for (size_t i = 0; i < std::size(kBadArchives); ++i) {
         std::string errors;
-        EXPECT_EQ(RunProgram({"Sample", "Server=None", Path(kBadArchives[i].name)}, headless, errors), 1)
+        EXPECT_EQ(RunLauncherProgram({"Sample", "Server=None", Path(kBadArchives[i].name)}, headless, &errors), 1)
             << kBadArchives[i].name;
         EXPECT_NE(errors.find("Sample: The project could not be loaded:\n" + Path(kBadArchives[i].name) + "\n"),
                   std::string::npos)
@@ -184,7 +132,7 @@ TEST_F(LauncherLoadErrors, HeadlessTheProgramPrintsTheArchiveAndTheReasonAndExit
     // In the user's language, as UTF-8 on the terminal.
     headless.back().second = "de_DE.UTF-8";
     std::string errors;
-    EXPECT_EQ(RunProgram({"Sample", "Server=None", Path("truncated")}, headless, errors), 1);
+    EXPECT_EQ(RunLauncherProgram({"Sample", "Server=None", Path("truncated")}, headless, &errors), 1);
     EXPECT_NE(errors.find("unvollst\xC3\xA4ndig oder besch\xC3\xA4" "digt."), std::string::npos) << errors;
 }
 
@@ -200,11 +148,11 @@ TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
     const std::string home = (folder_ / "home").string();
     bool answered = false;
     std::string errors;
-    const int code = RunProgram(
+    const int code = RunLauncherProgram(
         {"Sample", "Server=None", Path("truncated")},
         {{"OZMAR_WINDOW_BACKEND", nullptr}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", home.c_str()},
          {"LC_ALL", "C"}},
-        errors, [&](pid_t) {
+        &errors, 60, [&](pid_t) {
             // Debian's SDL shows a box through zenity when it cannot draw its
             // own over the frame (Xvfb has no core fonts); Return presses OK.
             const auto deadline = Clock::now() + std::chrono::seconds(30);

@@ -4,9 +4,6 @@
 // out/), OZMAR_LAUNCHER_PROGRAM the launcher program of this build.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,9 +22,9 @@
 #include "Tools/Launcora/LauncherApp.h"
 #include "Tools/Launcora/LauncherFrame.h"
 #include "Tools/Launcora/LauncherState.h"
+#include "tests/Tools/Launcora/LauncherProcess.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 
-extern char** environ;
 
 namespace {
 
@@ -38,6 +35,8 @@ constexpr const char* kArchive = "sample.car";
 #endif
 
 using Clock = std::chrono::steady_clock;
+using launcher_tests::EnvironmentChange;
+using launcher_tests::RunLauncherProgram;
 
 // What the run showed, taken on the page thread once the engine window had
 // been presented a few times.
@@ -190,71 +189,19 @@ TEST_F(LauncherRun, AMissingArchiveEndsWithCodeOne) {
 
 // ---- As a program ------------------------------------------------------------------
 
-// Runs the launcher program with the arguments and extra environment (a
-// value of null removes the variable); its exit code, -1 when it did not end
-// within the time.
-int RunProgram(const std::vector<std::string>& arguments,
-               const std::vector<std::pair<std::string, const char*>>& environment, std::string* errors = nullptr,
-               int seconds = 60) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string line = *entry;
-        bool replaced = false;
-        for (const auto& [name, value] : environment) replaced = replaced || line.rfind(name + "=", 0) == 0;
-        if (!replaced) env.push_back(line);
-    }
-    for (const auto& [name, value] : environment) {
-        if (value != nullptr) env.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (std::string& line : env) envp.push_back(line.data());
-    envp.push_back(nullptr);
-    const std::string program = OZMAR_LAUNCHER_PROGRAM;
-    std::vector<std::string> args{program};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::filesystem::path errorFile =
-        std::filesystem::temp_directory_path() / ("ozmar-launcher-err-" + std::to_string(getpid()));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -2;
-    int status = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (errors != nullptr) {
-        std::ifstream in(errorFile);
-        errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::filesystem::remove(errorFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-}
-
 TEST_F(LauncherRun, AsAProgramAMissingArchiveExitsOneAndNoArchiveWithoutDisplayZero) {
     const std::string home = (folder_ / "home").string();
-    const std::vector<std::pair<std::string, const char*>> headless{{"OZMAR_WINDOW_BACKEND", "headless"},
+    const std::vector<EnvironmentChange> headless{{"OZMAR_WINDOW_BACKEND", "headless"},
                                                                     {"SDL_AUDIODRIVER", "dummy"},
                                                                     {"DISPLAY", nullptr},
                                                                     {"WAYLAND_DISPLAY", nullptr},
                                                                     {"XDG_CONFIG_HOME", home.c_str()}};
-    EXPECT_EQ(RunProgram({"Sample", "Server=None", (folder_ / "missing.car").string(),
+    EXPECT_EQ(RunLauncherProgram({"Sample", "Server=None", (folder_ / "missing.car").string(),
                           (folder_ / "missing.cas").string()},
                          headless),
               1);
     std::string errors;
-    EXPECT_EQ(RunProgram({"Sample", "Server=None"}, headless, &errors), 0);
+    EXPECT_EQ(RunLauncherProgram({"Sample", "Server=None"}, headless, &errors), 0);
     EXPECT_NE(errors.find("No display"), std::string::npos) << errors;
 }
 
