@@ -36,8 +36,7 @@ std::atomic<CommitStepObserver> g_commitStepObserver{nullptr};
 // Tells the observer (when there is one) that a step of writing a file out
 // is done.
 void CommitStep(const char* step) {
-    if (const CommitStepObserver observer = g_commitStepObserver.load(std::memory_order_acquire))
-        observer(step);
+    if (const CommitStepObserver observer = g_commitStepObserver.load(std::memory_order_acquire)) observer(step);
 }
 
 // ---------------------------------------------------------------------------
@@ -324,7 +323,8 @@ public:
             // The holder before us may have renamed a new file over this
             // one while we waited for the lock: take the file the name has.
             struct stat named {};
-            if (::stat(native_.c_str(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+            if (::stat(native_.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+                named.st_dev != opened.st_dev) {
                 ::close(fd);
                 continue;
             }

@@ -64,12 +64,10 @@ std::string ContentOf(const std::string& path) {
     if (FAILED(hr)) return "does not open: " + std::to_string(static_cast<unsigned>(hr));
     const std::string data = ReadStream(root.get(), u"data");
     const std::vector<Element> elements = Elements(root.get());
-    if (data == Pattern(kDataSize, 1) && elements.size() == 2 && ReadStream(root.get(), u"old") == "old")
-        return "old";
-    if (data == Pattern(kDataSize, 2) && elements.size() == 2 && ReadStream(root.get(), u"new") == "new")
-        return "new";
-    return "neither content (" + std::to_string(elements.size()) + " elements, data of " +
-           std::to_string(data.size()) + " bytes)";
+    if (data == Pattern(kDataSize, 1) && elements.size() == 2 && ReadStream(root.get(), u"old") == "old") return "old";
+    if (data == Pattern(kDataSize, 2) && elements.size() == 2 && ReadStream(root.get(), u"new") == "new") return "new";
+    return "neither content (" + std::to_string(elements.size()) + " elements, data of " + std::to_string(data.size()) +
+           " bytes)";
 }
 
 TEST(CompoundFileCommit, WriterKilledAtEachStepLeavesOneWholeContent) {
@@ -83,7 +81,7 @@ TEST(CompoundFileCommit, WriterKilledAtEachStepLeavesOneWholeContent) {
         const char* step;
         const char* content;
     } cases[] = {
-        {"temp-created", "old"}, {"temp-writing", "old"}, {"temp-written", "old"},    {"temp-synced", "old"},
+        {"temp-created", "old"}, {"temp-writing", "old"},  {"temp-written", "old"}, {"temp-synced", "old"},
         {"renamed", "new"},      {"folder-synced", "new"}, {"done", "new"},
     };
     for (const auto& c : cases) {
@@ -170,9 +168,8 @@ TEST(CompoundFileCommit, CommitThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_EQ(ReadStream(root.get(), u"fresh"), "1");
     EXPECT_EQ(ReadStream(root.get(), u"data"), "<error>");
     // Nothing was left beside the link.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "links"),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder / "links"), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>  // before jpeglib.h
+
 #include <jpeglib.h>
 
 #include <cstdint>
@@ -26,13 +27,13 @@ struct Ink {
 // JPEG (and of its subsampled channels) is one flat colour.
 constexpr int kSquare = 16;
 const Ink kInks[] = {
-    {0, 0, 0, 0, 255, 255, 255},        // paper
-    {255, 0, 0, 0, 0, 255, 255},        // cyan
-    {0, 255, 0, 0, 255, 0, 255},        // magenta
-    {0, 0, 255, 0, 255, 255, 0},        // yellow
-    {0, 0, 0, 255, 0, 0, 0},            // black
-    {0, 0, 0, 128, 127, 127, 127},      // half black
-    {64, 128, 192, 32, 167, 111, 55},   // a mixture
+    {0, 0, 0, 0, 255, 255, 255},       // paper
+    {255, 0, 0, 0, 0, 255, 255},       // cyan
+    {0, 255, 0, 0, 255, 0, 255},       // magenta
+    {0, 0, 255, 0, 255, 255, 0},       // yellow
+    {0, 0, 0, 255, 0, 0, 0},           // black
+    {0, 0, 0, 128, 127, 127, 127},     // half black
+    {64, 128, 192, 32, 167, 111, 55},  // a mixture
 };
 constexpr int kWidth = kSquare * static_cast<int>(std::size(kInks));
 
