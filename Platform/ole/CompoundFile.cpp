@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +23,21 @@
 #include "Platform/com/ComObject.h"
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/IoFaults.h"
+#include "Platform/ole/CommitSteps.h"
 #include "Platform/ole/CompoundFileFormat.h"
 #include "Platform/ole/Storage.h"
 #include "Platform/text/Cp1252.h"
 
 namespace platform::cfb {
 namespace {
+
+std::atomic<CommitStepObserver> g_commitStepObserver{nullptr};
+
+// Tells the observer (when there is one) that a step of writing a file out
+// is done.
+void CommitStep(const char* step) {
+    if (const CommitStepObserver observer = g_commitStepObserver.load(std::memory_order_acquire)) observer(step);
+}
 
 // ---------------------------------------------------------------------------
 // Sources and sinks
@@ -128,7 +138,12 @@ public:
             HRESULT hr = Write(p, std::min(fault.passed, count), false);
             return FAILED(hr) ? hr : ErrnoToStg(fault.error, STG_E_WRITEFAULT);
         }
-        return Write(p, count, false);
+        const HRESULT hr = Write(p, count, false);
+        if (SUCCEEDED(hr) && !reported_) {
+            reported_ = true;
+            CommitStep("temp-writing");
+        }
+        return hr;
     }
     uint64_t Written() const { return written_; }
 
@@ -147,6 +162,7 @@ private:
 
     int fd_;
     uint64_t written_ = 0;
+    bool reported_ = false;
 };
 
 class VectorSink final : public Sink {
@@ -196,6 +212,32 @@ bool LockWhole(int fd, bool exclusive) {
         if (errno != EINTR) return false;
     }
     return true;
+}
+
+// Makes a rename in the folder durable.  A file system that cannot sync a
+// folder (EINVAL) has nothing more to do for it.
+int SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = 0;
+    while (fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) err = errno;
+        break;
+    }
+    ::close(fd);
+    return err;
+}
+
+// The file a name leads to: a commit renames the new file over the file
+// itself, so a symbolic link (or a folder reached through one) keeps
+// leading to it.  A name that leads nowhere yet stays as it is.
+std::string ResolvedPath(const std::string& native) {
+    char* real = realpath(native.c_str(), nullptr);
+    if (real == nullptr) return native;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
 }
 
 // ---------------------------------------------------------------------------
@@ -263,10 +305,10 @@ public:
     // Opens a file (see StgOpenStorage).
     HRESULT OpenFile(const std::string& native, std::u16string name) {
         name_ = std::move(name);
-        native_ = native;
+        native_ = ResolvedPath(native);
         if (writable_) scratch_ = std::make_unique<Scratch>(Folder());
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const int fd = ::open(native.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+            const int fd = ::open(native_.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) return OpenError(errno);
             struct stat opened {};
             if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -281,7 +323,8 @@ public:
             // The holder before us may have renamed a new file over this
             // one while we waited for the lock: take the file the name has.
             struct stat named {};
-            if (::stat(native.c_str(), &named) != 0 || named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+            if (::stat(native_.c_str(), &named) != 0 || named.st_ino != opened.st_ino ||
+                named.st_dev != opened.st_dev) {
                 ::close(fd);
                 continue;
             }
@@ -295,10 +338,10 @@ public:
     // Creates a new file (see StgCreateDocfile).
     HRESULT CreateFile(const std::string& native, std::u16string name, bool replace) {
         name_ = std::move(name);
-        native_ = native;
+        native_ = ResolvedPath(native);
         scratch_ = std::make_unique<Scratch>(Folder());
         NewTree();
-        const int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+        const int fd = ::open(native_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
         if (fd >= 0) {
             struct stat opened {};
             if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
@@ -414,9 +457,12 @@ private:
             return S_OK;
         }
 
-        // A new file beside the old one, renamed over it once complete; it
-        // is locked before it gets the name, so no other opener finds it
-        // unlocked.
+        // A new file beside the old one, written whole and synced, then
+        // renamed over it and the folder synced: whenever the writer stops,
+        // the name leads to the old file or to the new one, each whole.  The
+        // new file is locked before it gets the name, so no other opener
+        // finds it unlocked.  A writer that dies before the rename leaves
+        // its hidden new file behind, never a damaged file under the name.
         const std::size_t slash = native_.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : native_.substr(0, slash + 1);
         const std::string base = slash == std::string::npos ? native_ : native_.substr(slash + 1);
@@ -429,12 +475,15 @@ private:
             return hr;
         };
         if (!LockWhole(fd, true)) return fail(STG_E_LOCKVIOLATION);
+        CommitStep("temp-created");
         FdSink sink(fd);
         HRESULT hr = WriteStructure(*root_, layout_.major, reader, sink, layout, relocations);
         if (FAILED(hr)) return fail(hr);
+        CommitStep("temp-written");
         struct stat old {};
         const mode_t mode = fd_ >= 0 && fstat(fd_, &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
         if (fchmod(fd, mode) != 0 || fsync(fd) != 0) return fail(ErrnoToStg(errno, STG_E_WRITEFAULT));
+        CommitStep("temp-synced");
         int renamed = -1;
         if (noReplace) {
             renamed = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, native_.c_str(), RENAME_NOREPLACE);
@@ -443,11 +492,20 @@ private:
         }
         if (renamed != 0 && ::rename(temp.c_str(), native_.c_str()) != 0)
             return fail(ErrnoToStg(errno, STG_E_WRITEFAULT));
+        CommitStep("renamed");
+        // The name has the new file now, whatever the folder's sync says:
+        // the document goes over to it.  When the rename could not be made
+        // durable the commit fails and the document stays changed, so the
+        // next commit (or the last release) writes it again.
+        const int folderError = SyncFolder(Folder());
+        if (folderError == 0) CommitStep("folder-synced");
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
         Apply(std::move(layout), relocations);
         source_ = std::make_unique<FileSource>(fd, sink.Written());
-        dirty_ = false;
+        dirty_ = folderError != 0;
+        if (folderError != 0) return ErrnoToStg(folderError, STG_E_WRITEFAULT);
+        CommitStep("done");
         return S_OK;
     }
 
@@ -1031,6 +1089,11 @@ HRESULT HandRoot(const std::shared_ptr<Document>& doc, DWORD mode, std::u16strin
 }
 
 }  // namespace
+
+CommitStepObserver SetCommitStepObserver(CommitStepObserver observer) {
+    return g_commitStepObserver.exchange(observer);
+}
+
 }  // namespace platform::cfb
 
 using platform::cfb::Document;

@@ -16,8 +16,10 @@
 //
 // Storages work in direct mode: changes reach the file at the latest when an
 // element's Commit is called or when the last object of the file is
-// released.  A file is written as a new file beside it that is renamed over
-// it, so a failed write leaves the file as it was.  Memory and lock-byte
+// released.  A file is written as a new file beside it, synced, renamed
+// over it (over the file a symbolic link leads to, keeping the link) and the
+// folder synced, so a failed or interrupted write leaves the file as it was
+// (Platform/ole/CommitSteps.h names the steps).  Memory and lock-byte
 // storages are written through their ILockBytes the same way (the whole
 // image at once).
 //

@@ -246,6 +246,7 @@ struct JpegDecoder {
     int askedWidth = 0;
     int askedHeight = 0;
     Block image;
+    Block inkRow;  // one decoded row of a CMYK picture, 4 bytes a pixel
 
     JpegDecoder() = default;
     JpegDecoder(const JpegDecoder&) = delete;
@@ -282,6 +283,28 @@ std::uint64_t JpegCoefficientBytes(jpeg_decompress_struct& info) {
     return total;
 }
 
+// Product of two 0..255 values, scaled back to 0..255 and rounded.
+unsigned char Times(unsigned a, unsigned b) {
+    const unsigned product = a * b + 128;
+    return static_cast<unsigned char>((product + (product >> 8)) >> 8);
+}
+
+// One row of CMYK pixels as blue, green, red.  Adobe's programs store the
+// inks inverted (0 is full ink) and mark their files with an Adobe segment;
+// other CMYK files store the inks as they are.  Each colour is its
+// complementary ink's absence times the black's absence.
+void InksToBgr(const unsigned char* inks, std::uint32_t width, bool inverted, unsigned char* bgr) {
+    for (std::uint32_t x = 0; x < width; ++x, inks += 4, bgr += 3) {
+        const unsigned c = inverted ? inks[0] : 255u - inks[0];
+        const unsigned m = inverted ? inks[1] : 255u - inks[1];
+        const unsigned y = inverted ? inks[2] : 255u - inks[2];
+        const unsigned k = inverted ? inks[3] : 255u - inks[3];
+        bgr[0] = Times(y, k);
+        bgr[1] = Times(m, k);
+        bgr[2] = Times(c, k);
+    }
+}
+
 bool RunJpegDecode(JpegDecoder& d) {
     d.info.err = SetUpJpegErrors(d.errors);
     if (setjmp(d.errors.jump)) return false;
@@ -293,7 +316,10 @@ bool RunJpegDecode(JpegDecoder& d) {
     if (pixels * 3 > ImageLoader::kMaxImageBytes) return false;
     if (!JpegDataCanHold(d.info, d.file.size())) return false;
     d.info.mem->max_memory_to_use = static_cast<long>(ImageLoader::kMaxImageBytes);
-    d.info.out_color_space = JCS_EXT_BGR;
+    // libjpeg turns YCCK into CMYK but converts neither to RGB: those
+    // pictures are decoded as inks and converted row by row.
+    const bool inks = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    d.info.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGR;
     d.info.scale_num = 1;
     d.info.scale_denom = JpegScaleDenominator(d.info.image_width, d.info.image_height, d.askedWidth, d.askedHeight);
     jpeg_calc_output_dimensions(&d.info);
@@ -304,10 +330,16 @@ bool RunJpegDecode(JpegDecoder& d) {
         return false;
     d.image = NewDib(d.info.output_width, d.info.output_height, 24);
     if (!d.image) return false;
+    if (inks) {
+        d.inkRow.reset(new (std::nothrow) BYTE[4 * std::size_t{d.info.output_width}]);
+        if (!d.inkRow) return false;
+    }
     jpeg_start_decompress(&d.info);
     while (d.info.output_scanline < d.info.output_height) {
-        JSAMPROW row = DibRow(d.image, d.info.output_height - 1 - d.info.output_scanline);
+        BYTE* target = DibRow(d.image, d.info.output_height - 1 - d.info.output_scanline);
+        JSAMPROW row = inks ? d.inkRow.get() : target;
         jpeg_read_scanlines(&d.info, &row, 1);
+        if (inks) InksToBgr(d.inkRow.get(), d.info.output_width, d.info.saw_Adobe_marker != 0, target);
     }
     jpeg_finish_decompress(&d.info);
     return true;

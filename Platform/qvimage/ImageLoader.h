@@ -1,6 +1,8 @@
 #pragma once
 // The image library's picture loader: reads JPEG, PNG, TIFF and BMP files
-// into packed DIBs and writes JPEG, PNG and TIFF files from them.
+// into packed DIBs and writes JPEG, PNG and TIFF files from them.  CMYK and
+// YCCK JPEGs are converted to RGB (inks stored inverted when the file has
+// Adobe's segment, as Adobe's programs write them, as they are otherwise).
 //
 // Loaded pictures are bottom-up 24-bit packed DIBs (a 40-byte
 // BITMAPINFOHEADER, no colour table, rows padded to 4 bytes).  A PNG with
