@@ -109,6 +109,61 @@ FieldValue ColumnValue(sqlite3_stmt* stmt, int column) {
     }
 }
 
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// A native path as an SQLite URI with one parameter: every byte but
+// unreserved ones and '/' is %-escaped; an absolute path gets an empty
+// authority, so that a path starting "//" is no host.
+std::string UriWith(const std::string& nativePath, const char* parameter) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = nativePath.starts_with('/') ? "file://" : "file:";
+    for (const unsigned char c : nativePath) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?" + parameter;
+}
+
+// Opens a connection and reads its schema; an SQLite code, the handle in
+// `db` whether or not it failed.  `exclusive`: the log's index is kept in
+// the connection's own memory (exclusive locking mode, asked before the
+// first read).
+int OpenAndRead(const std::string& name, int flags, const char* vfs, bool exclusive, sqlite3*& db) {
+    db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, vfs);
+    if (rc == SQLITE_OK) rc = ConfigureConnection(db, Connection::kBusyTimeoutMs, 0);
+    if (rc == SQLITE_OK && exclusive) rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+    // A file that is no database fails here: its schema cannot be read.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    return rc;
+}
+
+// A read-only database in write-ahead-log mode whose shared-memory file
+// ("-shm") neither exists nor can be made (its folder cannot be written)
+// cannot be read with the shared-memory index.  No "-shm" means that no
+// connection has the log open, so the file does not change under a reader
+// that takes no locks:
+// - without a log ("-wal"), the database file holds every committed
+//   transaction: it opens immutable;
+// - with a log left behind, its transactions count as well, which an
+//   immutable open would not read: the log is read into the connection's
+//   own memory (no locks, exclusive locking mode).
+// SQLITE_OK with the connection in `db`, else the code of the attempt.
+int OpenReadOnlyLog(const std::string& nativePath, sqlite3*& db) {
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE;
+    if (Exists(nativePath + "-wal")) return OpenAndRead(NonUriName(nativePath), flags, "unix-none", true, db);
+    return OpenAndRead(UriWith(nativePath, "immutable=1"), flags | SQLITE_OPEN_URI, nullptr, false, db);
+}
+
 bool EqualAsciiNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -168,11 +223,19 @@ HRESULT Connection::OpenFile(const std::string& nativePath, bool newFile) {
     const bool writable = access(nativePath.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
     const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_EXRESCODE;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(NonUriName(nativePath).c_str(), &db, flags, nullptr);
+    int rc = OpenAndRead(NonUriName(nativePath), flags, nullptr, false, db);
     m_db = db;
-    if (rc == SQLITE_OK) rc = ConfigureConnection(db, kBusyTimeoutMs, 0);
-    // A file that is no database fails here: its schema cannot be read.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !writable && !Exists(nativePath + "-shm") &&
+        ((rc & 0xFF) == SQLITE_CANTOPEN || rc == SQLITE_READONLY_DIRECTORY)) {
+        sqlite3* second = nullptr;
+        if (OpenReadOnlyLog(nativePath, second) == SQLITE_OK) {
+            sqlite3_close_v2(db);
+            m_db = db = second;
+            rc = SQLITE_OK;
+        } else {
+            sqlite3_close_v2(second);  // the first attempt's failure is reported
+        }
+    }
     // A new file gets its header now, so that it is a database at once.
     if (rc == SQLITE_OK && newFile) rc = sqlite3_exec(db, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && writable) {

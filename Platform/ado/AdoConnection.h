@@ -4,7 +4,11 @@
 //
 // Open rules: the file must exist and be a database (a 0-byte file and a
 // file whose schema cannot be read are refused); names are never URIs; a
-// file the process cannot write opens read-only.  A writable connection on a
+// file the process cannot write opens read-only.  A read-only database in
+// write-ahead-log mode whose folder cannot be written, and which no
+// connection has open (no "-shm" file), is read without the shared-memory
+// index: immutable, or with its log read into private memory when one was
+// left behind.  A writable connection on a
 // local file system keeps a write-ahead log with synchronous NORMAL; on a
 // network file system it keeps a rollback journal.  Connections wait up to
 // kBusyTimeoutMs for another process's lock.

@@ -12,6 +12,7 @@
 #include "Platform/ado/AdoSqlite.h"
 #include "Platform/ado/AdoWriteGeneration.h"
 #include "Platform/com/ErrorInfo.h"
+#include "Platform/com/SafeArray.h"
 #include "Platform/text/Cp1252.h"
 
 namespace platform::ado {
@@ -206,13 +207,15 @@ BSTR BstrFromUtf8(std::string_view utf8) {
 }
 
 // The variant a value reads as: integers that fit a LONG as VT_I4, larger
-// ones as VT_R8; binary as a type mismatch. The text is read only for text.
-void ValueToVariant(FieldValue::Kind kind, int64_t integer, double real, std::string_view text, VARIANT* variant) {
+// ones as VT_R8; binary data as a byte array (VT_ARRAY | VT_UI1, first index
+// 0).  `bytes` is read only for text and binary data.  False when the
+// memory for the array cannot be had (the variant is then empty).
+bool ValueToVariant(FieldValue::Kind kind, int64_t integer, double real, std::string_view bytes, VARIANT* variant) {
     switch (kind) {
         case FieldValue::Kind::Text:
             variant->vt = VT_BSTR;
-            variant->bstrVal = BstrFromUtf8(text);
-            return;
+            variant->bstrVal = BstrFromUtf8(bytes);
+            return true;
         case FieldValue::Kind::Integer:
             if (integer >= std::numeric_limits<int32_t>::min() && integer <= std::numeric_limits<int32_t>::max()) {
                 variant->vt = VT_I4;
@@ -221,28 +224,37 @@ void ValueToVariant(FieldValue::Kind kind, int64_t integer, double real, std::st
                 variant->vt = VT_R8;
                 variant->dblVal = static_cast<double>(integer);
             }
-            return;
+            return true;
         case FieldValue::Kind::Real:
             variant->vt = VT_R8;
             variant->dblVal = real;
-            return;
-        case FieldValue::Kind::Binary:
-            variant->vt = VT_ERROR;
-            variant->scode = DISP_E_TYPEMISMATCH;
-            return;
+            return true;
+        case FieldValue::Kind::Binary: {
+            if (bytes.size() > std::numeric_limits<LONG>::max()) return false;
+            SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+            if (array == nullptr) return false;
+            void* data = nullptr;
+            SafeArrayAccessData(array, &data);
+            if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+            SafeArrayUnaccessData(array);
+            variant->vt = VT_ARRAY | VT_UI1;
+            variant->parray = array;
+            return true;
+        }
         default:
             variant->vt = VT_NULL;
-            return;
+            return true;
     }
 }
 
-void CellToVariant(const RecordCursor::Block& block, const RecordCursor::Cell& cell, VARIANT* variant) {
-    const std::string_view text = cell.kind == FieldValue::Kind::Text ? CellBytes(block, cell) : std::string_view();
-    ValueToVariant(cell.kind, cell.integer, cell.real, text, variant);
+bool CellToVariant(const RecordCursor::Block& block, const RecordCursor::Cell& cell, VARIANT* variant) {
+    const bool hasBytes = cell.kind == FieldValue::Kind::Text || cell.kind == FieldValue::Kind::Binary;
+    return ValueToVariant(cell.kind, cell.integer, cell.real, hasBytes ? CellBytes(block, cell) : std::string_view(),
+                          variant);
 }
 
-void StoredToVariant(const FieldValue& stored, VARIANT* variant) {
-    ValueToVariant(stored.kind, stored.integer, stored.real, stored.bytes, variant);
+bool StoredToVariant(const FieldValue& stored, VARIANT* variant) {
+    return ValueToVariant(stored.kind, stored.integer, stored.real, stored.bytes, variant);
 }
 
 FieldValue StoredToLayer(const FieldValue& stored) {
@@ -1256,14 +1268,15 @@ HRESULT RecordCursor::GetCollect(std::string_view field, VARIANT* value) {
         if (FAILED(hr)) return hr;
     }
     const auto edit = m_edits.find(place);
+    bool made = true;
     if (edit != m_edits.end()) {
-        StoredToVariant(edit->second, value);
+        made = StoredToVariant(edit->second, value);
     } else if (m_editing == Editing::AddNew) {
         value->vt = VT_NULL;
     } else {
-        CellToVariant(*m_pos.block, CurrentCell(place), value);
+        made = CellToVariant(*m_pos.block, CurrentCell(place), value);
     }
-    return S_OK;
+    return made ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT RecordCursor::ConvertIn(const Field& field, const FieldValue& given, FieldValue& stored) {

@@ -23,8 +23,8 @@
 //
 // Field values travel as VARIANTs: a whole number that fits 32 bits is
 // VT_I4, a REAL or a wider whole number VT_R8, text (a GUID too) VT_BSTR,
-// NULL VT_NULL, and binary data VT_ERROR with DISP_E_TYPEMISMATCH (no getter
-// of the server takes it; GetFieldValue reads it).  Assigning text longer
+// NULL VT_NULL, and binary data a byte array (VT_ARRAY | VT_UI1, first
+// index 0, SafeArray.h).  Assigning text longer
 // than a VARCHAR column's size, a malformed GUID or a value the column's type
 // cannot hold fails with DB_E_ERRORSOCCURRED and stores nothing.  GUIDs are
 // the 38-character braced form (either case), stored upper-case.
@@ -144,8 +144,9 @@ public:
 
     // The value of a field (by name, ASCII case ignored) of the current
     // record, pending edits included.  adErrItemNotFound, adErrNoCurrentRecord,
-    // DB_E_DELETEDROW.  `value` is cleared first and receives a new BSTR for
-    // text.
+    // DB_E_DELETEDROW; E_OUTOFMEMORY when the byte array cannot be made.
+    // `value` is cleared first and receives a new BSTR for text, a new array
+    // for binary data.
     HRESULT GetCollect(std::string_view field, VARIANT* value);
     // The same as the layer's value (binary data included).
     HRESULT GetFieldValue(std::string_view field, FieldValue& value);

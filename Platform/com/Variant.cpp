@@ -1,10 +1,13 @@
 #include "Platform/com/Variant.h"
 
+#include "Platform/com/SafeArray.h"
+
 namespace {
 
 // Whether the variant type is one this layer knows (by value or by
 // reference).
 bool KnownType(VARTYPE vt) {
+    if (vt == (VT_ARRAY | VT_UI1)) return true;
     switch (vt & ~VT_BYREF) {
     case VT_EMPTY:
     case VT_NULL:
@@ -50,6 +53,9 @@ HRESULT VariantClear(VARIANTARG* v) {
     case VT_BSTR:
         SysFreeString(v->bstrVal);
         break;
+    case VT_ARRAY | VT_UI1:
+        if (const HRESULT hr = SafeArrayDestroy(v->parray); FAILED(hr)) return hr;
+        break;
     case VT_UNKNOWN:
         if (v->punkVal) v->punkVal->Release();
         break;
@@ -75,6 +81,9 @@ HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src) {
             copy.bstrVal = SysAllocStringLen(src->bstrVal, SysStringLen(src->bstrVal));
             if (copy.bstrVal == nullptr) return E_OUTOFMEMORY;
         }
+        break;
+    case VT_ARRAY | VT_UI1:
+        if (const HRESULT hr = SafeArrayCopy(src->parray, &copy.parray); FAILED(hr)) return hr;
         break;
     case VT_UNKNOWN:
         if (copy.punkVal) copy.punkVal->AddRef();

@@ -46,9 +46,11 @@ constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
 constexpr HRESULT DISP_E_BADVARTYPE = static_cast<HRESULT>(0x80020008u);
 
 struct IDispatch;
+struct SAFEARRAY;  // SafeArray.h
 
 // The value sits in one 8-byte union behind the type and three reserved
-// words, as in the Windows layout (the record form is not supported).
+// words, as in the Windows layout (the record form is not supported; of the
+// arrays, byte arrays, VT_ARRAY | VT_UI1, are).
 struct VARIANT {
     VARTYPE vt;
     WORD wReserved1;
@@ -74,6 +76,7 @@ struct VARIANT {
         BSTR bstrVal;
         IUnknown* punkVal;
         IDispatch* pdispVal;
+        SAFEARRAY* parray;
         void* byref;
     };
 };
@@ -81,14 +84,16 @@ typedef VARIANT VARIANTARG;
 
 // Empty (VT_EMPTY) without looking at what the variant held.
 void VariantInit(VARIANTARG* v);
-// Frees what the variant owns (a BSTR, a reference on an interface) and
-// leaves it empty.  DISP_E_BADVARTYPE (the variant unchanged) for a type it
-// does not know or an array.
+// Frees what the variant owns (a BSTR, a byte array, a reference on an
+// interface) and leaves it empty.  DISP_E_BADVARTYPE (the variant unchanged)
+// for a type it does not know or an array of other elements;
+// DISP_E_ARRAYISLOCKED (unchanged) for a byte array whose data is accessed.
 HRESULT VariantClear(VARIANTARG* v);
-// Clears `dest`, then copies `src` into it: a BSTR is duplicated, an
-// interface gets one more reference; references (VT_BYREF) copy the pointer.
-// DISP_E_BADVARTYPE for unknown types and arrays, E_OUTOFMEMORY when the
-// string cannot be copied (dest is then empty).
+// Clears `dest`, then copies `src` into it: a BSTR and a byte array are
+// duplicated, an interface gets one more reference; references (VT_BYREF)
+// copy the pointer.  DISP_E_BADVARTYPE for unknown types and arrays of other
+// elements, E_OUTOFMEMORY when the string or array cannot be copied (dest
+// is then empty).
 HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src);
 
 // The ids and structures of late-bound calls through IDispatch.

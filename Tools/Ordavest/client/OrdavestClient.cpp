@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -803,9 +804,11 @@ constexpr std::chrono::seconds kGoingWait{5};
 
 // Starts the server under the spawn lock and connects to it.  The program
 // is started only once nobody listens any more: a listener that is going
-// away would make the new server's listen fail.
+// away would make the new server's listen fail.  `askToWait`: the server is
+// told to wait for the monitor mutex ("WaitForMutex", the last token of its
+// command line), which this client could not create.
 HRESULT StartServer(const ClientOptions& options, const std::string& socketPath,
-                    std::shared_ptr<Connection>& connection) {
+                    std::shared_ptr<Connection>& connection, bool askToWait) {
     const Clock::time_point deadline = Clock::now() + options.startTimeout;
     const std::string lockPath = options.spawnLockPath.empty() ? protocol::SpawnLockPath() : options.spawnLockPath;
     SpawnLock lock;
@@ -824,8 +827,9 @@ HRESULT StartServer(const ClientOptions& options, const std::string& socketPath,
                                             : options.serverProgram;
             if (program.empty()) return REGDB_E_CLASSNOTREG;
             int32_t pid = 0;
-            if (!platform::com::TrustedServerProgram(program) ||
-                !platform::SpawnDetached(program, {"-Embedding"}, pid)) {
+            std::vector<std::string> arguments{"-Embedding"};
+            if (askToWait) arguments.push_back("-WaitForMutex");
+            if (!platform::com::TrustedServerProgram(program) || !platform::SpawnDetached(program, arguments, pid)) {
                 return CO_E_SERVER_EXEC_FAILURE;
             }
             started = true;
@@ -841,13 +845,17 @@ HRESULT StartServer(const ClientOptions& options, const std::string& socketPath,
 HRESULT OpenConnection(const ClientOptions& options, std::shared_ptr<Connection>& out) {
     const std::string socketPath = options.socketPath.empty() ? protocol::SocketPath() : options.socketPath;
     if (socketPath.empty()) return CO_E_SERVER_EXEC_FAILURE;
-    // The monitor mutex first, so that a server started now finds it.
+    // The monitor mutex first, so that a server started now finds it.  A
+    // client that cannot create it asks a server it starts to wait for it; a
+    // running server counts the connection itself as a holder.
     HANDLE monitor = options.holdMonitorMutex ? CreateMutexA(nullptr, FALSE, kMonitorMutex) : nullptr;
+    const bool askToWait = options.holdMonitorMutex && monitor == nullptr;
 
     std::shared_ptr<Connection> connection;
     HRESULT hr = S_OK;
     const Reached reached = Reach(socketPath, connection, hr);
-    if (reached == Reached::kNobody || reached == Reached::kGoing) hr = StartServer(options, socketPath, connection);
+    if (reached == Reached::kNobody || reached == Reached::kGoing)
+        hr = StartServer(options, socketPath, connection, askToWait);
     if (FAILED(hr)) {
         if (monitor) CloseHandle(monitor);
         return hr;

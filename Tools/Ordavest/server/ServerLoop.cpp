@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "Platform/kernel/SharedPage.h"
 #include "Platform/kernel/UnixSocket.h"
@@ -24,15 +25,22 @@ std::atomic<ServerLoop*> g_active{nullptr};
 constexpr int kMessagePollMs = 100;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-// Takes and dispatches the thread's waiting window messages; a quit message
-// is taken like any other.
-void DrainWindowMessages() {
+// Takes and dispatches the thread's waiting window messages.  A quit
+// message is taken off the queue like any other but not lost: true, with its
+// exit code, when one was taken.
+bool DrainWindowMessages(WPARAM& quitCode) {
+    bool quit = false;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD)) {
-        GetMessageA(&message, nullptr, 0, 0);
+        if (GetMessageA(&message, nullptr, 0, 0) == 0) {
+            quit = true;
+            quitCode = message.wParam;
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    return quit;
 }
 
 }  // namespace
@@ -89,6 +97,8 @@ void ServerLoop::Run() {
 }
 
 bool ServerLoop::Turn() {
+    // A quit that a drain took ends the loop before anything else.
+    if (std::exchange(m_quitTaken, false)) return true;
     const bool waiting = std::any_of(m_connections.begin(), m_connections.end(),
                                      [](const auto& c) { return c->hasFrame && !c->closed; });
     int timeout = 0;
@@ -114,15 +124,19 @@ bool ServerLoop::Turn() {
 void ServerLoop::Drain() {
     WaitAndRead(0);
     ServeRound(false);
-    DrainWindowMessages();
+    WPARAM quitCode = 0;
+    if (DrainWindowMessages(quitCode)) m_quitTaken = true;
 }
 
 void DrainServerQueue() {
     if (ServerLoop* loop = ServerLoop::Active()) {
         loop->Drain();
-    } else {
-        DrainWindowMessages();
+        return;
     }
+    // No loop to tell: the quit goes back to the thread's queue, after the
+    // messages the drain took.
+    WPARAM quitCode = 0;
+    if (DrainWindowMessages(quitCode)) PostQuitMessage(static_cast<int>(quitCode));
 }
 
 void ServerLoop::WaitAndRead(int timeoutMs) {
@@ -234,7 +248,8 @@ bool ServerLoop::ServeRound(bool stopAtQuit) {
         Connection& connection = *m_connections[index];
         if (connection.closed || connection.busy || !connection.hasFrame) continue;
         ServeOne(connection);
-        if (stopAtQuit && TakeQuitMessage()) {
+        // A drain inside the call may have taken the quit already.
+        if (stopAtQuit && (std::exchange(m_quitTaken, false) || TakeQuitMessage())) {
             m_nextServe = (index + 1) % count;
             return true;
         }

@@ -55,7 +55,8 @@ public:
 
     // Serves the requests that wait already (one per connection; not those
     // of connections whose call is running) and the thread's window
-    // messages, without waiting.  A quit message taken here is gone.
+    // messages, without waiting.  A quit message taken here is kept: the
+    // loop ends once the running call has returned (or at its next turn).
     void Drain();
 
     // Closes every connection, releasing its objects, and the listening
@@ -97,10 +98,11 @@ private:
     std::size_t m_partialBytes = 0;  // bytes the connections' frame readers hold
     std::size_t m_nextServe = 0;
     int m_depth = 0;  // nesting of calls (a drain inside a call serves further calls)
+    bool m_quitTaken = false;  // a drain took the quit message
 };
 
 // The drain of the running server loop (ServerLoop::Drain); without one, the
-// thread's window messages only.
+// thread's window messages only, a quit message among them posted again.
 void DrainServerQueue();
 
 }  // namespace ordavest

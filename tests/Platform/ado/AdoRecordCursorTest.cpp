@@ -9,6 +9,7 @@
 
 #include "Platform/ado/AdoRecordCursor.h"
 #include "Platform/ado/AdoWriteGeneration.h"
+#include "Platform/com/SafeArray.h"
 #include "tests/Platform/ado/AdoTestSupport.h"
 
 namespace adotest {
@@ -296,7 +297,13 @@ TEST_F(RecordCursorTest, FieldValuesTravelAsVariants) {
     ASSERT_EQ(cursor.GetCollect("G", &v), S_OK);
     EXPECT_EQ(v.vt, VT_NULL);
     ASSERT_EQ(cursor.GetCollect("Data", &v), S_OK);
-    EXPECT_EQ(v.vt, VT_ERROR);
+    ASSERT_EQ(v.vt, VT_ARRAY | VT_UI1);
+    LONG low = -1, high = -1;
+    EXPECT_EQ(SafeArrayGetLBound(v.parray, 1, &low), S_OK);
+    EXPECT_EQ(SafeArrayGetUBound(v.parray, 1, &high), S_OK);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 1);
+    EXPECT_EQ(std::string(static_cast<const char*>(v.parray->pvData), 2), std::string("\0\xFF", 2));
     EXPECT_EQ(Get(cursor, "Data"), FieldValue::Binary(std::string("\0\xFF", 2)));
     EXPECT_EQ(cursor.GetCollect("Nope", &v), adErrItemNotFound);
     ASSERT_EQ(cursor.MoveNext(), S_OK);  // 2.5 sorts before the wide number

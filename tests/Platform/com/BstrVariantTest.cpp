@@ -110,12 +110,13 @@ TEST(Variant, CopyDuplicatesAndClearFreesWhatItOwns) {
     EXPECT_EQ(copy.vt, VT_R8);
     EXPECT_EQ(copy.dblVal, 2.5);
 
+    // Arrays of other elements than bytes are not supported.
     VARIANT array;
     VariantInit(&array);
-    array.vt = VT_ARRAY | VT_UI1;
+    array.vt = VT_ARRAY | VT_I4;
     EXPECT_EQ(VariantCopy(&copy, &array), DISP_E_BADVARTYPE);
     EXPECT_EQ(VariantClear(&array), DISP_E_BADVARTYPE);
-    EXPECT_EQ(array.vt, VT_ARRAY | VT_UI1);
+    EXPECT_EQ(array.vt, VT_ARRAY | VT_I4);
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// A client that cannot create the monitor mutex asks the server it starts to
+// wait for it: the program's command line ends with "-WaitForMutex", which
+// the server reads as its wait-for-monitor token.  A client that holds the
+// mutex starts the server with "-Embedding" alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <future>
+#include <string>
+#include <thread>
+
+#include "Platform/com/Guid.h"
+#include "Platform/kernel/Sync.h"
+#include "Platform/registry/Registry.h"
+#include "Tools/Ordavest/client/OrdavestClient.h"
+#include "Tools/Ordavest/server/CommandLine.h"
+#include "tests/Tools/Ordavest/client/FakeServer.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace ordavest;
+using ordavest::testing::Answer;
+using ordavest::testing::FakeServer;
+using testsupport::ReadFile;
+
+class ClientWaitForMutexTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client::ForgetCurrentConnection();
+        script_ = folder_ / "fake-server";
+        testsupport::WriteFile(script_, "#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
+        chmod(script_.c_str(), 0700);
+        HKEY key = nullptr;
+        const std::string path = "CLSID\\" + platform::GuidToString(CLSID_ADOEngine) + "\\LocalServer32";
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::string value = "\"" + script_ + "\"";
+        ASSERT_EQ(RegSetValueExA(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>(value.size() + 1)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    void TearDown() override { client::ForgetCurrentConnection(); }
+
+    // Starts the (fake) server through the client and answers its
+    // connection; the arguments the program was started with.
+    std::string StartedWith() {
+        client::ClientOptions options;
+        options.socketPath = folder_ / "server";
+        options.spawnLockPath = folder_ / "spawn.lock";
+        auto created = std::async(std::launch::async, [&] {
+            IADOEngine* engine = nullptr;
+            const HRESULT hr =
+                client::CreateServerObject(CLSID_ADOEngine, IID_IADOEngine, reinterpret_cast<void**>(&engine), options);
+            if (engine != nullptr) engine->Release();
+            return hr;
+        });
+        for (int i = 0; i < 5000 && ReadFile(script_ + ".args").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        FakeServer server(options.socketPath, [](const protocol::Request&) { return Answer{S_OK}; });
+        EXPECT_TRUE(server.Start());
+        EXPECT_EQ(created.get(), S_OK);
+        std::string args = ReadFile(script_ + ".args");
+        if (!args.empty() && args.back() == '\n') args.pop_back();
+        return args;
+    }
+
+    testsupport::TempFolder folder_;
+    testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR", folder_.path().c_str()};
+    testsupport::ScopedEnv machine_{"OZMAR_MACHINE_REGISTRY", (folder_ / "machine.reg").c_str()};
+    testsupport::ScopedEnv user_{"OZMAR_USER_REGISTRY", (folder_ / "user.reg").c_str()};
+    std::string script_;
+};
+
+TEST_F(ClientWaitForMutexTest, AClientHoldingTheMutexStartsTheServerPlainly) {
+    const std::string args = StartedWith();
+    EXPECT_EQ(args, "-Embedding");
+    EXPECT_EQ(ParseServerCommandLine(args), ServerCommand::kRun);
+}
+
+TEST_F(ClientWaitForMutexTest, AClientWithoutTheMutexAsksTheServerToWait) {
+    // The mutex's lock file cannot be made: a folder stands in its place.
+    ASSERT_EQ(mkdir((folder_ / "ozmar").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder_ / "ozmar/mutex-OrdavestMonitorMutex").c_str(), 0700), 0);
+    ASSERT_EQ(CreateMutexA(nullptr, FALSE, "OrdavestMonitorMutex"), nullptr);
+
+    const std::string args = StartedWith();
+    EXPECT_EQ(args, "-Embedding -WaitForMutex");
+    EXPECT_EQ(ParseServerCommandLine(args), ServerCommand::kWaitForMutex);
+}
+
+}  // namespace
