@@ -20,6 +20,7 @@
 #include "tests/Tools/Ordavest/server/FakeServerClock.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/WireTestClient.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -197,9 +198,12 @@ TEST_F(PartialFrameBudgetTest, TheConnectionThatPassesTheBudgetIsClosedTheOthers
     WireTestClient& last = *holders.back().client;
     last.SendBytes(holders.back().frame);  // fails once the server has closed it
     EXPECT_TRUE(last.ClosedByServer());
-    EXPECT_NE(std::string(TraceLog::GetLastLogEntry()).find("budget of all partial frames"), std::string::npos)
-        << TraceLog::GetLastLogEntry();
     EXPECT_TRUE(Eventually([this] { return loop_->ConnectionCount() == kHolders; }));
+    // The server's thread writes the line: read it from the log file, not
+    // from the trace log's memory, which that thread may be writing.
+    EXPECT_TRUE(Eventually([] {
+        return testsupport::ReadFile(TraceLog::LogFileName()).find("budget of all partial frames") != std::string::npos;
+    })) << testsupport::ReadFile(TraceLog::LogFileName());
 
     for (std::size_t i = 0; i < kHolders; ++i) {
         std::vector<uint8_t> rest(holders[i].frame.end() - kept, holders[i].frame.end());
