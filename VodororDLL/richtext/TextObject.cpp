@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string>
 
 #include "VodororDLL/pictures/calculations/PicRotate.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
@@ -28,14 +30,6 @@ constexpr char kRunOpen = 1;
 constexpr char kRunClose = 2;
 
 bool IsPlaceholder(char c) { return c == '9' || c == 'X' || c == 'H'; }
-
-// The pen of a line of glyphs: where the next glyph goes and the quarter
-// pixels it carries.
-struct Pen {
-    int x;
-    int y;
-    int phase;
-};
 
 }  // namespace
 
@@ -134,30 +128,38 @@ int TextObject::GetLengthWithTextField(const char* text) {
     if (text == nullptr) return 0;
     const bool subPixel = IsSubPixel();
     int total = 0;
-    int run = 0;
-    bool open = false;
+    const char* run = nullptr;  // the first byte of the open run
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p == kRunOpen) {
-            open = true;
-            run = 0;
+            run = p + 1;
         } else if (*p == kRunClose) {
-            if (!open) continue;
-            open = false;
-            if (run == 0) continue;
-            // The width classes of the fields are whole pixels.
-            const int key = subPixel ? (run + 3) / 4 : run;
-            if (const Picture* picture = m_pTextField->GetTextFieldField(key)) {
+            if (run == nullptr) continue;
+            const int sum = Advances(run, p);
+            run = nullptr;
+            if (sum == 0) continue;
+            if (const Picture* picture = RunPicture(sum)) {
                 total += subPixel ? 4 * picture->GetXSize() : picture->GetXSize();
             } else {
-                total += run;
+                total += sum;
             }
-        } else {
-            const Picture* letter = Letter(*p, 0);
-            const int advance = letter != nullptr ? letter->GetOrigXSize() : 0;
-            (open ? run : total) += advance;
+        } else if (run == nullptr) {
+            total += Advances(p, p + 1);
         }
     }
     return subPixel ? (total + 3) / 4 : total;
+}
+
+int TextObject::Advances(const char* begin, const char* end) const {
+    int sum = 0;
+    for (const char* p = begin; p != end; ++p) {
+        if (const Picture* letter = Letter(*p, 0)) sum += letter->GetOrigXSize();
+    }
+    return sum;
+}
+
+ObjectPicture* TextObject::RunPicture(int sum) const {
+    // The width classes of the fields are whole pixels.
+    return m_pTextField->GetTextFieldField(IsSubPixel() ? (sum + 3) / 4 : sum);
 }
 
 // ---- output mask -------------------------------------------------------------
@@ -198,7 +200,6 @@ void TextObject::SetText(const char* text, int x, int y, TextObjectNS::Alignment
     m_Alignment = alignment;
     m_nX = x;
     m_nY = y;
-    if (m_pActiveObject != nullptr && m_pTextField != nullptr) DropActiveObject();
     m_nMinX = kEmptyLow;
     m_nMaxX = kEmptyHigh;
     m_nMinY = kEmptyLow;
@@ -207,103 +208,145 @@ void TextObject::SetText(const char* text, int x, int y, TextObjectNS::Alignment
 
     CString shown(text);
     if (!m_Format.IsEmpty()) shown = FormatOutputToMask(shown);
-    const char* chars = shown;
+    const std::vector<Line> lines = Lines(shown, x, y, alignment);
+    // The first line's offset stands for the text's: the active object
+    // stands where the first line starts.
+    m_nAlignOffset = x - lines.front().startX;
+    const int startX = lines.front().startX;
 
-    m_nAlignOffset = 0;
-    if (alignment != TextObjectNS::Left) {
-        m_nAlignOffset = GetLength(chars);
-        if (alignment == TextObjectNS::Centre) m_nAlignOffset /= 2;
-    }
-    const int startX = x - m_nAlignOffset;
-
-    if (m_pTextField == nullptr) {
-        const bool subPixel = IsSubPixel();
-        // Walks the text as the pen moves; `glyph` sees every glyph found at
-        // the pen, `lineEnd` the pen where each line ends.
-        const auto walk = [&](Pen pen, int lineX, auto&& glyph, auto&& lineEnd) {
-            for (const char* p = chars; *p != '\0'; ++p) {
-                if (m_sLineSpacing != 0 && *p == '\n') {
-                    lineEnd(pen);
-                    pen = Pen{lineX, pen.y - m_sLineSpacing, 0};
-                    continue;
-                }
-                Picture* letter = Letter(*p, pen.phase);
-                if (letter == nullptr) continue;
-                int step = letter->GetOrigXSize();
-                int advance = step;
-                int nextPhase = pen.phase;
-                if (subPixel) {
-                    advance = step + pen.phase;
-                    nextPhase = advance % 4;
-                    step = advance / 4;
-                }
-                glyph(letter, pen, advance);
-                pen.x += step;
-                pen.phase = nextPhase;
-            }
-            lineEnd(pen);
-        };
-
-        // Measuring.
-        const auto grow = [this](Picture* letter, const Pen& pen, int advance) {
-            if (advance == 0 || letter->GetYSize() == 0) return;
-            const int left = pen.x - letter->GetHotX();
-            const int bottom = pen.y - letter->GetHotY();
-            if (left < m_nMinX) m_nMinX = left;
-            if (left + letter->GetXSize() > m_nMaxX) m_nMaxX = left + letter->GetXSize();
-            if (bottom < m_nMinY) m_nMinY = bottom;
-            if (bottom + letter->GetYSize() > m_nMaxY) m_nMaxY = bottom + letter->GetYSize();
-        };
-        // A line that ends between pixels covers part of the next one.  Only
-        // a line with a glyph box has a maximum x to grow.
-        const auto growLineEnd = [this](const Pen& pen) {
-            if (pen.phase != 0 && !BoundsEmptyX() && m_nMaxX < pen.x + 1) ++m_nMaxX;
-        };
-        walk(Pen{startX, y, 0}, x, grow, growLineEnd);
-
-        // The picture: the glyph box, or 1 x 1 when nothing shows.
-        const bool empty = BoundsEmptyX() || BoundsEmptyY();
-        const int width = empty ? 1 : m_nMaxX - m_nMinX;
-        const int height = empty ? 1 : m_nMaxY - m_nMinY;
-        const int originX = empty ? startX : m_nMinX;
-        const int originY = empty ? y : m_nMinY;
-        if (m_pTextPicture == nullptr) {
-            m_pTextPicture = new PDibPicture(24, width, height, 1, 1);
-        } else {
-            m_pTextPicture->Reinit(24, width, height, 1, 1, 0);
-        }
-        if (m_pRotatedPicture == nullptr) m_pRotatedPicture = new PDibPicture(24, 1, 1, 1, 1);
-        m_pTextPicture->Clear();
-        m_pTextPicture->SetHotspot(startX - originX, y - originY);
-
-        if (m_pActiveObject == nullptr) {
-            m_pActiveObject = new ActiveObject(m_pScreen, m_sZOrder);
-            m_pActiveObject->SetKillCallback(&TextObject::ActiveObjectKilled, this);
-        }
-        m_pActiveObject->SetPath(new ImmediatePath(startX, y));
-        ShowPicture();
-        m_pActiveObject->SetTransformMatrix(m_pTransformMatrix);
-
-        // Drawing, in the picture's own coordinates.
-        PDibPicture* target = m_pTextPicture;
-        const auto draw = [target](Picture* letter, const Pen& pen, int) {
-            letter->Blit(target, pen.x, pen.y, nullptr);
-        };
-        walk(Pen{startX - originX, y - originY, 0}, x - originX, draw, [](const Pen&) {});
+    // Measuring.
+    const auto grow = [this](Picture* letter, const Pen& pen, int advance) {
+        if (advance == 0 || letter->GetYSize() == 0) return;
+        const int left = pen.x - letter->GetHotX();
+        const int bottom = pen.y - letter->GetHotY();
+        if (left < m_nMinX) m_nMinX = left;
+        if (left + letter->GetXSize() > m_nMaxX) m_nMaxX = left + letter->GetXSize();
+        if (bottom < m_nMinY) m_nMinY = bottom;
+        if (bottom + letter->GetYSize() > m_nMaxY) m_nMaxY = bottom + letter->GetYSize();
+    };
+    // A line that ends between pixels covers part of the next one.  Only a
+    // line with a glyph box has a maximum x to grow.
+    for (const Line& line : lines) {
+        const Pen end = WalkLine(line, Pen{line.startX, line.y, 0}, grow);
+        if (end.phase != 0 && !BoundsEmptyX() && m_nMaxX < end.x + 1) ++m_nMaxX;
     }
 
-    if (m_pTextPicture == nullptr) return;
+    // The picture: the glyph box, or 1 x 1 when nothing shows.
+    const bool empty = BoundsEmptyX() || BoundsEmptyY();
+    const int width = empty ? 1 : m_nMaxX - m_nMinX;
+    const int height = empty ? 1 : m_nMaxY - m_nMinY;
+    const int originX = empty ? startX : m_nMinX;
+    const int originY = empty ? y : m_nMinY;
+    if (m_pTextPicture == nullptr) {
+        m_pTextPicture = new PDibPicture(24, width, height, 1, 1);
+    } else {
+        m_pTextPicture->Reinit(24, width, height, 1, 1, 0);
+    }
+    if (m_pRotatedPicture == nullptr) m_pRotatedPicture = new PDibPicture(24, 1, 1, 1, 1);
+    m_pTextPicture->Clear();
+    m_pTextPicture->SetHotspot(startX - originX, y - originY);
+
+    if (m_pActiveObject == nullptr) {
+        m_pActiveObject = new ActiveObject(m_pScreen, m_sZOrder);
+        m_pActiveObject->SetKillCallback(&TextObject::ActiveObjectKilled, this);
+    }
+    m_pActiveObject->SetPath(new ImmediatePath(startX, y));
+    ShowPicture();
+    m_pActiveObject->SetTransformMatrix(m_pTransformMatrix);
+
+    // Drawing, in the picture's own coordinates.
+    PDibPicture* target = m_pTextPicture;
+    const auto draw = [target](Picture* letter, const Pen& pen, int) { letter->Blit(target, pen.x, pen.y, nullptr); };
+    for (const Line& line : lines) WalkLine(line, Pen{line.startX - originX, line.y - originY, 0}, draw);
+
     if (m_pForeground != nullptr) {
         const int hotX = m_pTextPicture->GetHotX();
         const int hotY = m_pTextPicture->GetHotY();
-        const int width = m_pTextPicture->GetXSize();
-        const int height = m_pTextPicture->GetYSize();
         m_pTextPicture->Reinit(24, width, height, 1, 0, 1);
         m_pForeground->Blit(m_pTextPicture, 0, 0, nullptr);
         m_pTextPicture->Reinit(24, width, height, 1, 1, 1);
         m_pTextPicture->SetHotspot(hotX, hotY);
     }
-    if (m_nDirection != 0 && m_pRotatedPicture != nullptr) Rotate();
+    if (m_nDirection != 0) Rotate();
+}
+
+std::vector<TextObject::Line> TextObject::Lines(const char* text, int x, int y, TextObjectNS::Alignment alignment) {
+    std::vector<Line> lines;
+    const char* begin = text;
+    for (;;) {
+        // Only a line spacing makes a newline end a line.
+        const char* end = m_sLineSpacing != 0 ? std::strchr(begin, '\n') : nullptr;
+        Line& line = lines.emplace_back(Line{begin, end != nullptr ? end : begin + std::strlen(begin), x, y});
+        if (alignment != TextObjectNS::Left) {
+            int offset = GetLength(std::string(line.begin, line.end).c_str());
+            if (alignment == TextObjectNS::Centre) offset /= 2;
+            line.startX = x - offset;
+        }
+        if (end == nullptr) return lines;
+        begin = end + 1;
+        y -= m_sLineSpacing;
+    }
+}
+
+template <class Visit>
+TextObject::Pen TextObject::WalkGlyphs(const char* begin, const char* end, Pen pen, Visit&& visit) const {
+    const bool subPixel = IsSubPixel();
+    for (const char* p = begin; p != end; ++p) {
+        Picture* letter = Letter(*p, pen.phase);
+        if (letter == nullptr) continue;
+        int step = letter->GetOrigXSize();
+        int advance = step;
+        int nextPhase = pen.phase;
+        if (subPixel) {
+            advance = step + pen.phase;
+            nextPhase = advance % 4;
+            step = advance / 4;
+        }
+        visit(letter, pen, advance);
+        pen.x += step;
+        pen.phase = nextPhase;
+    }
+    return pen;
+}
+
+template <class Visit>
+TextObject::Pen TextObject::WalkLine(const Line& line, Pen pen, Visit&& visit) const {
+    if (m_pTextField == nullptr) return WalkGlyphs(line.begin, line.end, pen, visit);
+    const char* run = nullptr;  // the first byte of the open run
+    for (const char* p = line.begin; p != line.end; ++p) {
+        if (*p == kRunOpen) {
+            run = p + 1;
+        } else if (*p == kRunClose) {
+            if (run == nullptr) continue;
+            pen = WalkRun(run, p, pen, visit);
+            run = nullptr;
+        } else if (run == nullptr) {
+            pen = WalkGlyphs(p, p + 1, pen, visit);
+        }
+    }
+    // A run the line does not close shows nothing.
+    return pen;
+}
+
+template <class Visit>
+TextObject::Pen TextObject::WalkRun(const char* begin, const char* end, Pen pen, Visit&& visit) const {
+    const int sum = Advances(begin, end);
+    if (sum == 0) return pen;
+    ObjectPicture* picture = RunPicture(sum);
+    if (picture == nullptr) return WalkGlyphs(begin, end, pen, visit);
+    // The picture takes the run's place from the pen on and stands on the
+    // baseline by its hotspot; the run's letters lie on it, placed by the
+    // text field's alignment and offsets.
+    const int width = picture->GetXSize();
+    if (picture->IsLoaded()) visit(picture, Pen{pen.x + picture->GetHotX(), pen.y, 0}, width);
+    const int runWidth = IsSubPixel() ? (sum + 3) / 4 : sum;
+    int shift = 0;
+    if (m_pTextField->GetAlignment() == TextObjectNS::Centre) shift = (width - runWidth) / 2;
+    if (m_pTextField->GetAlignment() == TextObjectNS::Right) shift = width - runWidth;
+    WalkGlyphs(begin, end, Pen{pen.x + shift + m_pTextField->GetOffsetX(), pen.y + m_pTextField->GetOffsetY(), 0},
+               visit);
+    pen.x += width;
+    return pen;
 }
 
 void TextObject::ShowPicture() {

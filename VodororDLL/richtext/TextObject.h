@@ -4,9 +4,13 @@
 // and that picture is shown through an active object, so the text takes part
 // in z-order, clipping, transform matrices and redrawing like any sprite.
 // The text can be shaped by an output mask, rotated, filled with a
-// foreground picture seen through its letters, and measured with the runs of
-// a text field (runs between the bytes 1 and 2 count as the width of the
-// field's picture for them).
+// foreground picture seen through its letters, and shown with the runs of a
+// text field: a run between the bytes 1 and 2 takes the width of the
+// field's picture for it, and the picture is drawn there with the run's
+// letters on it.
+//
+// With a line spacing, a newline starts a new line that many pixels lower,
+// and every line is aligned on its own against the anchor x.
 //
 // Coordinates are the screen's: x to the right, y upwards.  A quarter-pixel
 // font draws every glyph at the sub-pixel phase the pen has reached.
@@ -20,6 +24,7 @@ class ActiveObject;
 class CRect2;
 class Font;
 class LiveScreen;
+class ObjectPicture;
 class Page;
 class PDibPicture;
 class PicRotate;
@@ -80,7 +85,7 @@ public:
     void SetFormat(const char* format) { m_Format = format != nullptr ? format : ""; }
     const char* GetFormat() const { return m_Format; }
     // Multi-line limits (0: not set); a non-zero line spacing makes a
-    // newline start a new line that many pixels lower.
+    // newline start a new line that many pixels lower, aligned on its own.
     void SetMultilineParms(short maxWidth, short maxLines, short lineSpacing);
     // The picture seen through the letters; deleted with the text when
     // owned.
@@ -128,6 +133,42 @@ public:
     int GetLength(const char* text);
 
 private:
+    // The pen of a line of glyphs: where the next glyph goes and the quarter
+    // pixels it carries.
+    struct Pen {
+        int x;
+        int y;
+        int phase;
+    };
+    // One line of the shown text: its bytes, where its pen starts and its
+    // baseline.
+    struct Line {
+        const char* begin;
+        const char* end;
+        int startX;
+        int y;
+    };
+
+    // The lines of the text from the anchor (x, y) down, each aligned on its
+    // own against x; with no line spacing the text is one line.
+    std::vector<Line> Lines(const char* text, int x, int y, TextObjectNS::Alignment alignment);
+    // Walks the glyphs from the pen; `visit`(picture, pen, advance) sees
+    // every picture drawn at its pen.  Answers the pen after the last one.
+    template <class Visit>
+    Pen WalkGlyphs(const char* begin, const char* end, Pen pen, Visit&& visit) const;
+    // The same for a line, with the text field's runs when one is set.
+    template <class Visit>
+    Pen WalkLine(const Line& line, Pen pen, Visit&& visit) const;
+    // A closed run: its picture with its letters on it, or its letters
+    // alone when no field holds its width.
+    template <class Visit>
+    Pen WalkRun(const char* begin, const char* end, Pen pen, Visit&& visit) const;
+    // The advances of the bytes in the font's units (0 for a byte without
+    // glyph).
+    int Advances(const char* begin, const char* end) const;
+    // The text field's picture for a run of that sum of advances, or null.
+    ObjectPicture* RunPicture(int sum) const;
+
     int GetLength2(const char* text);
     // The width of a text with text-field runs, in the font's units, then
     // in pixels.

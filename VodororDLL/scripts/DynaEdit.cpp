@@ -168,13 +168,16 @@ TextEdit* DynaEdit::ActivatePlain(Page* page) {
     const CString textName = GetTextName(page);
     DynaText* text = page->GetDynaPage()->SearchText(textName);
     if (text == nullptr) return nullptr;
-    // A text that is not on the page yet starts first, as setting its text
-    // would start it.
+    // The page's text of that name is the field's initial text.  A text that
+    // is not on the page yet starts first, as setting its text would start
+    // it; the start forgets the page's text, which the field keeps.
+    const CString initial = page->GetText(textName);
     TextObject* textObject = page->FindTextA(textName);
     if (textObject == nullptr) {
         text->Start(page);
         textObject = page->FindTextA(textName);
         if (textObject == nullptr) return nullptr;
+        page->SetTextText(textName, initial);
     }
 
     ActiveObject* caret = MakeMarkObject(page, GetCaretName(), false, "Activate - Image for Caret %s not found!");
@@ -187,7 +190,6 @@ TextEdit* DynaEdit::ActivatePlain(Page* page) {
     }
 
     const int width = m_nAutoHScroll != 0 ? -m_sMaxWidth : m_sMaxWidth;
-    const CString initial = page->GetText(textName);
     auto* edit = new PlainTextEdit(textObject, static_cast<short>(text->GetX()), static_cast<short>(text->GetY()),
                                    width, caret, caretPlace.x, caretPlace.y, initial, m_pInSeq, m_pOutSeq, this);
     edit->SetRange(m_nRangeMin, m_nRangeMax, true);

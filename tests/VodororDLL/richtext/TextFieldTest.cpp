@@ -113,23 +113,27 @@ TEST_F(TextFields, QuarterPixelRunsAreKeyedInWholePixels) {
         << "(40 + 20) / 4";
 }
 
-TEST_F(TextFields, ATextWithAFieldIsMeasuredButNotDrawn) {
+TEST_F(TextFields, ATextWithAFieldIsDrawnAndMovedByItsObject) {
     PictureFontRig whole(false);
     whole.Add({'A', 10, 8, 0, 0, 10});
     LiveScreen16M screen(nullptr, 64, 64, nullptr);
     auto* text = new TextObject(whole.MakeFont(), "A", 20, 0, TextObjectNS::Right, nullptr, &screen, 0, nullptr);
-    ASSERT_NE(text->GetActiveObject(), nullptr);
+    ActiveObject* shown = text->GetActiveObject();
+    ASSERT_NE(shown, nullptr);
     text->SetTextField(&field);
+    // A, then the run "A" (10 pixels) as p1 (7), whose picture has no rows:
+    // its letter alone shows, centred on its place.  17 pixels end at 20.
     text->SetTextOnly(
         "A\x01"
-        "AB\x02");
-    EXPECT_EQ(text->GetActiveObject(), nullptr) << "the shown text goes";
+        "A\x02");
+    EXPECT_EQ(text->GetActiveObject(), shown) << "the same object shows the new text";
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
     text->GetArea(&minX, &maxX, &minY, &maxY);
-    EXPECT_GT(minX, maxX) << "nothing drawn";
+    EXPECT_EQ(minX, 3);
+    EXPECT_EQ(maxX, 22) << "13 + (7 - 10) / 2, then 10";
     text->MoveTo(30, 0);
     text->GetArea(&minX, &maxX, &minY, &maxY);
-    EXPECT_GT(minX, maxX);
+    EXPECT_EQ(minX, 13 - 17);
     text->Kill();
 }
 

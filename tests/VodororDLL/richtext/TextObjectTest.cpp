@@ -92,20 +92,21 @@ TEST_F(TextObjects, AnEmptyTextShowsOnePixelAtTheAnchorAndNoTextKeepsThePicture)
     EXPECT_EQ(ShownPicture(text), shown);
 }
 
-TEST_F(TextObjects, ANewlineWithLineSpacingStartsTheNextLineLowerAtTheAnchor) {
+TEST_F(TextObjects, ANewlineWithLineSpacingStartsTheNextLineLowerAlignedOnItsOwn) {
     TextObject* text = Make(font, nullptr, 10, 50, TextObjectNS::Right);
     text->SetMultilineParms(0, 0, 20);
     text->SetTextOnly("a\nb");
-    // The offset is the whole text's (22): the first line starts at -12, the
-    // second at the anchor, 20 pixels lower.
-    EXPECT_EQ(AreaOf(text), (Area{-12, 22, 30, 58}));
+    // Each line ends at the anchor: a (10) starts at 0, b (12), 20 pixels
+    // lower, at -2; the object stands where the first line starts.
+    EXPECT_EQ(AreaOf(text), (Area{-2, 10, 30, 58}));
+    EXPECT_EQ(Shown(text), CPoint32(0, 50));
     const PDibPicture* picture = text->GetPicture();
-    EXPECT_EQ(*picture->GetMaskRow(0, 22), 0) << "b at the picture's bottom, from the anchor";
-    EXPECT_EQ(*picture->GetMaskRow(0, 21), 255);
-    EXPECT_EQ(*picture->GetMaskRow(20, 0), 0) << "a on the first line";
+    EXPECT_EQ(*picture->GetMaskRow(0, 11), 0) << "b at the picture's bottom, to its right edge";
+    EXPECT_EQ(*picture->GetMaskRow(20, 1), 255);
+    EXPECT_EQ(*picture->GetMaskRow(20, 2), 0) << "a on the first line";
 
     // Without spacing the newline is a character like any other: here one
-    // without glyph.
+    // without glyph, and the whole text is aligned.
     text->SetMultilineParms(0, 0, 0);
     text->SetTextOnly("a\nb");
     EXPECT_EQ(AreaOf(text), (Area{-12, 10, 50, 58}));
