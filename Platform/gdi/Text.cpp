@@ -649,6 +649,20 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
     return TRUE;
 }
 
+BOOL GetCharWidthFloatA(HDC dc, UINT first, UINT last, float* widths) {
+    if (widths == nullptr || first > last || last > 0xFF) return FALSE;
+    FontAccess font(dc);
+    if (!font) return FALSE;
+    for (UINT c = first; c <= last; ++c) {
+        if (FT_Load_Glyph(font->face(), font->GlyphIndex(c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
+            return FALSE;
+        }
+        // 16.16 pixels, unrounded by hinting.
+        widths[c - first] = static_cast<float>(static_cast<double>(font->face()->glyph->linearHoriAdvance) / 65536.0);
+    }
+    return TRUE;
+}
+
 // ---- Font enumeration ------------------------------------------------------
 
 namespace {

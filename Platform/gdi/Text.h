@@ -270,6 +270,13 @@ DWORD GetFontData(HDC dc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
 #define GetTextExtentPoint32 GetTextExtentPoint32A
 
+// The advances of the characters first to last (Windows-1252 bytes) as the
+// outlines give them at the font's size before any grid fitting, in
+// fractional pixels: the widths browsers lay text out with.  FALSE for a bad
+// DC or range.
+BOOL GetCharWidthFloatA(HDC dc, UINT first, UINT last, float* widths);
+#define GetCharWidthFloat GetCharWidthFloatA
+
 // ---- Font enumeration ------------------------------------------------------
 // Calls `proc` for each style of the family (regular, bold, italic, bold
 // italic, as installed) while it answers non-zero; the answer is the last

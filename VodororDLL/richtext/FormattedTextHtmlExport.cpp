@@ -63,6 +63,12 @@ using List = FormattedText::HTMLTagList;
 
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// A line the browser justifies although a line break ends it: a line of a
+// justified paragraph that is neither its last nor justified by cells.
+bool JustifiedByBrowser(const FormattedText::HTMLLine& line) {
+    return line.alignment == FormattedText::Justify && line.kind == 0;
+}
+
 CString WidthAttribute(int width) {
     CString out;
     out.Format(" width=%d", width);
@@ -236,9 +242,11 @@ WyString FormattedText::ExtractHTMLText(Marker m, FormattedTextPicture* picture,
             const FormattedTextPicture::LineFull& line = layout->lines[n];
             const HTMLLine& h = lines[n];
 
-            // 1. Table and row.
+            // 1. Table and row.  A line the browser justifies shares its
+            // paragraph element only with lines it justifies too, so that
+            // the last line of a justified paragraph keeps its own.
             if (havePrevious && h == previous && h.kind != 1) {
-                if (h.alignment == previous.alignment &&
+                if (h.alignment == previous.alignment && JustifiedByBrowser(h) == JustifiedByBrowser(previous) &&
                     (HTMLIsTagOpen(tags, HTMLParagraph) || h.alignment == Left)) {
                     Tag* cell = FindOpen(tags, HTMLCell);
                     append(clearPixel(cell ? cell->value : 0));
@@ -250,8 +258,13 @@ WyString FormattedText::ExtractHTMLText(Marker m, FormattedTextPicture* picture,
             } else {
                 widenCell();
                 HTMLCloseUntilTagClosed(tags, HTMLTable);
+                // The lines break at the <br> written at each line end only
+                // (no-wrap), and the browser places letters by their advances
+                // alone as the layout does (no kerning).
                 CString attribute;
-                attribute.Format(" border=0 cellpadding=0 cellspacing=0 width=%d", h.width + extraWidth);
+                attribute.Format(
+                    " border=0 cellpadding=0 cellspacing=0 width=%d style=\"white-space:nowrap;font-kerning:none\"",
+                    h.width + extraWidth);
                 tags.emplace_back(HTMLTable, attribute);
             }
             // 2. Row.
@@ -276,6 +289,9 @@ WyString FormattedText::ExtractHTMLText(Marker m, FormattedTextPicture* picture,
                     tags.emplace_back(HTMLParagraph, CString(" align=center"));
                 } else if (alignment == Right) {
                     tags.emplace_back(HTMLParagraph, CString(" align=right"));
+                } else if (JustifiedByBrowser(h)) {
+                    // Its line break would end the justification otherwise.
+                    tags.emplace_back(HTMLParagraph, CString(" align=justify style=\"text-align-last:justify\""));
                 } else if (alignment == Justify && h.kind != 1) {
                     tags.emplace_back(HTMLParagraph, CString(" align=justify"));
                 }
@@ -386,10 +402,16 @@ WyString FormattedText::ExtractHTMLText(Marker m, FormattedTextPicture* picture,
                     } else {
                         if (i != last && code(i + 1) != '\n') append(" ");
                         if (h.kind == 1 && i != last) {
-                            const int next = line.positions[i + 1 - line.first] / 4;
+                            // Stretched: the next character does not start the
+                            // space's own advance (in quarter pixels) after it.
+                            // The rounding of the positions may raise a false
+                            // alarm, which costs one more cell, never a word
+                            // out of place.
+                            const int nextQuarter = line.positions[i + 1 - line.first];
+                            const int next = nextQuarter / 4;
                             const std::shared_ptr<LiveFont> live = LiveFont::GetLiveFont(*font);
-                            const int advance = live ? live->GetGlyph(' ')->GetAdvanceWidth() : 0;
-                            if (next != pos / 4 + advance / 4) {
+                            const int advance = live ? (live->GetGlyph(' ')->GetFractionalAdvance() + 8192) >> 14 : 0;
+                            if (nextQuarter - pos != advance) {
                                 if (Tag* cell = FindOpen(tags, HTMLCell)) {
                                     cell->attribute = WidthAttribute(next - cellStart);
                                 }

@@ -79,8 +79,11 @@ public:
 
     // A working record of the line breaker.
     struct Word {
-        int visibleWidth = 0;  // quarter pixels of the non-space characters
-        int spaceWidth = 0;    // of the white-space characters
+        // 65536ths of a pixel (the fractional advances the line breaker
+        // measures with) of the non-space characters and of the white-space
+        // characters.
+        int64_t visibleWidth = 0;
+        int64_t spaceWidth = 0;
         int wordAscent = 0;
         int wordDescent = 0;
         int first = 0;

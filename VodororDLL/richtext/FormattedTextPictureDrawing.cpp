@@ -344,9 +344,14 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
                         blitClipped(*pic, x / 4, baseline, rows, &colours);
                     }
                 }
-                // Underline of white space before the last visible character.
+                // Underline: white space before the last visible character
+                // gets a bar over its columns.  A glyph carries the underline
+                // in its picture, but only over its own advance in whole
+                // pixels, while characters stand at fractional advances: the
+                // bar over its columns closes the gap up to the next one.
                 const bool underlined = complete.lfUnderline != 0 || (link && look.underline);
-                if (underlined && IsWhite(c) && i <= lastVisible && font->IsTrueType()) {
+                const bool bridged = IsWhite(c) ? i <= lastVisible : drawn;
+                if (underlined && bridged && font->IsTrueType()) {
                     const OUTLINETEXTMETRICA otm = font->GetOutlineTextMetric();
                     const int bottom = baseline + otm.otmsUnderscorePosition - static_cast<int>(otm.otmsUnderscoreSize) + 1;
                     const Span bar{x / 4, bottom, next / 4 - 1, bottom + static_cast<int>(otm.otmsUnderscoreSize) - 1};

@@ -17,6 +17,14 @@ namespace {
 bool IsWhite(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 bool IsControl(unsigned char c) { return c < 32 || c == 127; }
 
+// The line breaker measures in 65536ths of a pixel, with the fractional
+// advances browsers lay text out with, so that the lines of an exported text
+// break in a browser where they break here; the positions it keeps are
+// quarter pixels, rounded to the nearest.
+constexpr int64_t kFine = 65536;
+int64_t Fine(int pixels) { return int64_t{pixels} * kFine; }
+int ToQuarter(int64_t fine) { return static_cast<int>((fine + kFine / 8) >> 14); }
+
 }  // namespace
 
 // ---- Construction -------------------------------------------------------------
@@ -284,24 +292,24 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
     const FormattedText::Alignment alignment = paragraph->GetAlignment();
     const bool justify = alignment == FormattedText::Justify;
 
-    // Per character: its glyph source, advance and whether it is a link
-    // character of a justified paragraph.
+    // Per character: its glyph source, fractional advance and whether it is
+    // a link character of a justified paragraph.
     struct CharInfo {
         std::shared_ptr<LiveFont> font;
-        int advance;
+        int64_t advance;
         bool link;
     };
     std::vector<CharInfo> info(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const FormattedText::Zeichen& z = *paragraph->GetChar(i);
         std::shared_ptr<LiveFont> font = GlyphSource(par, i, z);
-        info[i] = CharInfo{font, font->GetGlyph(static_cast<unsigned char>(z.code))->GetAdvanceWidth(),
+        info[i] = CharInfo{font, font->GetGlyph(static_cast<unsigned char>(z.code))->GetFractionalAdvance(),
                            justify && IsLinkFont(z)};
     }
     const auto code = [&](int i) { return static_cast<unsigned char>(paragraph->GetChar(i)->code); };
 
     // Phase 1: words.
-    int avail = (wrap - rightIndent - leftIndent - firstIndent) * 4;
+    int64_t avail = Fine(wrap - rightIndent - leftIndent - firstIndent);
     std::vector<Word> words;
     Word word;
     word.first = 0;
@@ -314,7 +322,7 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
     };
     for (int i = 0; i < n; ++i) {
         const unsigned char c = code(i);
-        const int advance = info[i].advance;
+        const int64_t advance = info[i].advance;
         if (c == 9) {
             if (word.first < i) startWord(i);
             afterBreak = true;
@@ -353,36 +361,42 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
     bool dropped = false;
     LineFull line;
     line.first = words.front().first;
+    int64_t lineWidth = 0;           // the open line's width, fine
+    std::vector<int64_t> lineWidths;  // the finished lines' widths, fine
     const Word* previous = nullptr;
     const auto finish = [&](const Word& last) {
         line.last = last.last;
         line.stretchSpaces -= last.spaces;
-        line.width -= last.spaceWidth;
+        lineWidth -= last.spaceWidth;
+        line.width = ToQuarter(lineWidth);
+        lineWidths.push_back(lineWidth);
         line.top = height;
         height += line.Height();
         layout->lines.push_back(std::move(line));
         ++finished;
     };
     for (const Word& w : words) {
-        if (previous && line.width != 0 && line.width + w.visibleWidth > avail && !m_bNoWrap) {
+        if (previous && lineWidth != 0 && lineWidth + w.visibleWidth > avail && !m_bNoWrap) {
             finish(*previous);
             if (limit > 0 && finished >= limit) {
                 dropped = true;
                 break;
             }
             line = LineFull{};
+            lineWidth = 0;
             line.first = w.first;
-            if (finished == 1) avail += firstIndent * 4;
+            if (finished == 1) avail += Fine(firstIndent);
         }
         for (int i = w.first; i <= w.last; ++i) {
             const FormattedText::Zeichen& z = *paragraph->GetChar(i);
             if (code(i) == 9) {
-                line.width =
-                    4 * (z.HasNoVisibleSelection() ? leftIndent : paragraph->GetTabStop(line.width / 4).position);
+                lineWidth = Fine(z.HasNoVisibleSelection()
+                                     ? leftIndent
+                                     : paragraph->GetTabStop(static_cast<int>(lineWidth / kFine)).position);
                 line.stretchSpaces = 0;
                 line.lastTab = i;
             } else {
-                line.width += info[i].advance;
+                lineWidth += info[i].advance;
             }
         }
         line.lineAscent = std::max(line.lineAscent, w.wordAscent);
@@ -400,29 +414,30 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
     const int lineCount = static_cast<int>(layout->lines.size());
     for (int ln = 0; ln < lineCount; ++ln) {
         LineFull& l = layout->lines[ln];
-        const int start = 4 * (leftIndent + (ln == 0 ? firstIndent : 0));
-        const int room = 4 * (wrap - rightIndent) - start;
-        int x = start;
-        int extra = 0;
+        const int64_t width = lineWidths[static_cast<size_t>(ln)];
+        const int64_t start = Fine(leftIndent + (ln == 0 ? firstIndent : 0));
+        const int64_t room = Fine(wrap - rightIndent) - start;
+        int64_t x = start;
+        int64_t extra = 0;
         switch (alignment) {
             case FormattedText::Left:
                 break;
             case FormattedText::Center:
-                x = start + (room - l.width) / 2;
+                x = start + (room - width) / 2;
                 break;
             case FormattedText::Right:
-                x = start + room - l.width;
+                x = start + room - width;
                 break;
             case FormattedText::Justify:
-                if (ln != lineCount - 1 && l.stretchSpaces != 0) extra = room - l.width;
+                if (ln != lineCount - 1 && l.stretchSpaces != 0) extra = room - width;
                 break;
         }
-        minX = std::min(minX, x / 4);
+        minX = std::min(minX, ToQuarter(x) / 4);
         l.positions.assign(static_cast<size_t>(l.last - l.first + 2), 0);
         bool seenVisible = false;
-        int accumulator = 0;
+        int64_t accumulator = 0;
         for (int i = l.first; i <= l.last; ++i) {
-            l.positions[i - l.first] = x;
+            l.positions[i - l.first] = ToQuarter(x);
             const FormattedText::Zeichen& z = *paragraph->GetChar(i);
             const unsigned char c = code(i);
             LiveFont::Glyph* glyph = info[i].font->GetGlyph(c);
@@ -434,28 +449,30 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
                 x += (accumulator + extra) / l.stretchSpaces - accumulator / l.stretchSpaces;
                 accumulator += extra;
             }
-            int advance = info[i].advance;
+            const int q = ToQuarter(x);
+            int64_t advance = info[i].advance;
             int left;
             int right;
             if (!m_bShowSpecial && IsControl(c) && i == l.last) {
-                advance = info[i].font->GetGlyph(' ')->GetAdvanceWidth();
-                left = x / 4;
-                right = left + advance / 4;
+                advance = info[i].font->GetGlyph(' ')->GetFractionalAdvance();
+                left = q / 4;
+                right = left + ToQuarter(advance) / 4;
             } else {
-                const ShapePicture* pic = glyph->GetPic(x & 3);
-                left = x / 4 - (pic ? pic->GetHotX() : 0);
+                const ShapePicture* pic = glyph->GetPic(q & 3);
+                left = q / 4 - (pic ? pic->GetHotX() : 0);
                 right = left + (pic ? pic->GetXSize() : 0);
             }
             minX = std::min(minX, left);
             maxX = std::max(maxX, right);
             if (c == 9) {
-                x = 4 * (z.HasNoVisibleSelection() ? leftIndent : paragraph->GetTabStop(x / 4).position);
+                x = Fine(z.HasNoVisibleSelection() ? leftIndent : paragraph->GetTabStop(q / 4).position);
             } else if (m_bDisplaysCursors || i - 1 < l.last - l.trailingSpaces) {
                 x += advance;
             }
         }
-        l.positions[l.last + 1 - l.first] = x;
-        maxX = std::max(maxX, x / 4);
+        const int end = ToQuarter(x);
+        l.positions[l.last + 1 - l.first] = end;
+        maxX = std::max(maxX, end / 4);
     }
     if (m_bDisplaysCursors) {
         --minX;

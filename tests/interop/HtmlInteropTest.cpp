@@ -4,6 +4,11 @@
 // one anchor per link run with its target (none for a script target, and a
 // target with quotes and angle brackets stays inside its attribute); the
 // screenshot must show as many bands of text rows as the picture has lines.
+// Over a sweep of widths, in the serif and the sans face, a script in the
+// page reports the line boxes Chromium made: as many lines as the picture
+// has, each starting and ending where the picture's line does (justified
+// lines flush with both edges of their cell, the last line of a justified
+// paragraph not stretched).
 // Needs chromium on the path; without it the program reports the tests as
 // skipped.
 #include <gtest/gtest.h>
@@ -137,6 +142,17 @@ struct Rendered {
     int lines = 0;
 };
 
+// Writes the page around the body: the application's style sheet, the stub
+// of fs, the body, the size corrections and then the extra script.
+void WritePage(FormattedTextApplication& app, const fs::path& page, const std::string& body,
+               const std::string& script = "") {
+    std::ofstream out(page, std::ios::binary);
+    out << "<html><head><meta charset=\"windows-1252\"><style>\r\nbody {margin:0; background:#fff;}\r\n"
+        << Str(app.GetStyleString()) << "</style>\r\n<script>function fs(){}</script></head><body>" << body
+        << "<script>\r\n"
+        << Str(app.GetNS6SizeCorrectionString()) << script << "</script></body></html>";
+}
+
 // Exports the text through a picture of the width, renders the page and
 // reads back its DOM and its screenshot.
 Rendered Render(FormattedTextApplication& app, FormattedText& text, int width) {
@@ -151,13 +167,7 @@ Rendered Render(FormattedTextApplication& app, FormattedText& text, int width) {
     interop_support::Workspace work("ozmar-html-interop");
     EXPECT_FALSE(work.Root().empty());
     const fs::path page = work.Root() / "page.htm";
-    {
-        std::ofstream out(page, std::ios::binary);
-        out << "<html><head><meta charset=\"windows-1252\"><style>\r\nbody {margin:0; background:#fff;}\r\n"
-            << Str(app.GetStyleString()) << "</style>\r\n<script>function fs(){}</script></head><body>" << fragment
-            << "<script>\r\n"
-            << Str(app.GetNS6SizeCorrectionString()) << "</script></body></html>";
-    }
+    WritePage(app, page, fragment);
     const fs::path dom = work.Root() / "dom.htm";
     EXPECT_TRUE(RunChromium(work.Root(), page, {"--dump-dom"}, dom));
     r.dom = Read(dom);
@@ -252,6 +262,183 @@ TEST(HtmlInterop, OneAnchorPerLinkRunAndNoneForScripts) {
     EXPECT_EQ(r.bodyText.find("a.example"), std::string::npos) << r.bodyText;
     EXPECT_NE(r.bodyText.find("not bad, but odd"), std::string::npos) << r.bodyText;
     EXPECT_EQ(r.bands, r.lines);
+}
+
+// ---- Line geometry over a sweep of widths -------------------------------------
+
+// One line as the picture laid it out, in pixels from the layout's left edge:
+// where its first character starts and where its last visible one ends.
+struct LaidOutLine {
+    int par = 0;
+    double left = 0;
+    double right = 0;
+    bool justified = false;  // a justified paragraph's line other than its last
+};
+
+std::vector<LaidOutLine> LinesOf(FormattedText& text, FormattedTextPicture& picture) {
+    std::vector<LaidOutLine> lines;
+    for (int par = 0; par + 1 < text.GetNumOfPars(); ++par) {
+        const auto* layout = picture.GetParagraphLayout(par);
+        const int count = static_cast<int>(layout->lines.size());
+        for (int n = 0; n < count; ++n) {
+            const auto& line = layout->lines[static_cast<size_t>(n)];
+            int lastVisible = line.last;
+            while (lastVisible > line.first) {
+                const unsigned char c = static_cast<unsigned char>(text.GetPar(par)->GetChar(lastVisible)->code);
+                if (c != ' ' && c != '\n' && c != '\t') break;
+                --lastVisible;
+            }
+            LaidOutLine l;
+            l.par = par;
+            l.left = line.positions[0] / 4.0;
+            l.right = line.positions[static_cast<size_t>(lastVisible + 1 - line.first)] / 4.0;
+            l.justified = text.GetPar(par)->GetAlignment() == FormattedText::Justify && n + 1 < count;
+            lines.push_back(l);
+        }
+    }
+    return lines;
+}
+
+// Finds the line boxes of every element with an id starting with "w": the
+// client rectangles of its text, merged into lines by their rows; the left
+// and right of each line go into the element "geometry", one block per
+// element: "id:left right;left right;...|".
+constexpr const char* kLineScript = R"(
+(function () {
+  var out = '';
+  var blocks = document.querySelectorAll('[id^=w]');
+  for (var b = 0; b < blocks.length; ++b) {
+    var rects = [];
+    var walker = document.createTreeWalker(blocks[b], NodeFilter.SHOW_TEXT);
+    for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+      var range = document.createRange();
+      range.selectNodeContents(node);
+      var list = range.getClientRects();
+      for (var i = 0; i < list.length; ++i) if (list[i].width > 0) rects.push(list[i]);
+    }
+    var lines = [];
+    for (var i = 0; i < rects.length; ++i) {
+      var r = rects[i], line = null;
+      for (var k = 0; k < lines.length; ++k) {
+        if (r.top < lines[k].bottom - 2 && r.bottom > lines[k].top + 2) { line = lines[k]; break; }
+      }
+      if (!line) { line = {top: r.top, bottom: r.bottom, left: r.left, right: r.right}; lines.push(line); }
+      line.left = Math.min(line.left, r.left);
+      line.right = Math.max(line.right, r.right);
+    }
+    lines.sort(function (p, q) { return p.top - q.top; });
+    out += blocks[b].id + ':';
+    for (var k = 0; k < lines.length; ++k) out += lines[k].left + ' ' + lines[k].right + ';';
+    out += '|';
+  }
+  var pre = document.createElement('pre');
+  pre.id = 'geometry';
+  pre.textContent = out;
+  document.body.appendChild(pre);
+})();
+)";
+
+struct BrowserLine {
+    double left = 0;
+    double right = 0;
+};
+
+// The lines the script reported for the block of that id.
+std::vector<BrowserLine> BrowserLines(const std::string& dom, const std::string& id) {
+    std::vector<BrowserLine> lines;
+    const size_t at = dom.find(id + ":");
+    if (at == std::string::npos) return lines;
+    std::istringstream in(dom.substr(at + id.size() + 1, dom.find('|', at) - at - id.size() - 1));
+    std::string item;
+    while (std::getline(in, item, ';')) {
+        BrowserLine l;
+        std::istringstream pair(item);
+        if (pair >> l.left >> l.right) lines.push_back(l);
+    }
+    return lines;
+}
+
+FormattedText::Font Face(const char* face, int size = 12) {
+    return FormattedText::Font(size, face, 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0);
+}
+
+TEST(HtmlInterop, LinesHoldTheirBreaksAndJustificationAcrossWidthsInSerifAndSans) {
+    const char* prose =
+        "When the evening light fell across the quiet harbour, the fishermen gathered their nets and spoke of "
+        "weather, of prices at the market, and of the long voyage that waited for them beyond the islands.\n"
+        "Typography rewards patience: every justified line must reach both margins, while the last line of a "
+        "paragraph keeps its natural width and simply stops where its words end, without any stretching.\n"
+        "Right aligned words gather against the far edge of the column, line after line, until the thought "
+        "is finished.\n"
+        "Centred lines balance their words about the middle of the column in a calm and even rhythm.\n"
+        "A second justified paragraph, with a bold word and an underlined run of several words, follows the "
+        "others so that its lines are measured with more than one face of the family.\n";
+    const int widths[] = {260, 300, 340, 380, 420, 460, 500, 540, 580};
+    for (const char* face : {"Liberation Serif", "Liberation Sans"}) {
+        SCOPED_TRACE(face);
+        FormattedTextApplication app;
+        std::string body;
+        struct Expected {
+            std::string id;
+            int width;
+            std::vector<LaidOutLine> lines;
+        };
+        std::vector<Expected> expected;
+        std::vector<std::unique_ptr<FormattedText>> texts;
+        for (const int width : widths) {
+            auto text = std::make_unique<FormattedText>(&app, prose, Face(face), nullptr);
+            text->SetAlignment(1, FormattedText::Justify);
+            text->SetAlignment(2, FormattedText::Right);
+            text->SetAlignment(3, FormattedText::Center);
+            text->SetAlignment(4, FormattedText::Justify);
+            const size_t par4 = std::string(prose).find("A second");
+            const size_t bold = std::string(prose).find("bold", par4);
+            const size_t run = std::string(prose).find("underlined run", par4);
+            FormattedText::TextAttribute b(false);
+            b.weight = 700;
+            b.boldValid = true;
+            Apply(*text, {4, static_cast<int>(bold - par4)}, {4, static_cast<int>(bold - par4 + 4)}, b);
+            FormattedText::TextAttribute u(false);
+            u.underline = true;
+            u.underlineValid = true;
+            Apply(*text, {4, static_cast<int>(run - par4)}, {4, static_cast<int>(run - par4 + 31)}, u);
+            FormattedTextPicture picture(text.get(), width, 1000, FormattedTextPicture::AlignTop, false, 0);
+            text->MarkAll();
+            const std::string id = "w" + std::to_string(width);
+            body += "<div id=" + id + ">" + Str(text->ExtractHTMLText(&picture, width, nullptr, nullptr, false, 0)) +
+                    "</div>";
+            expected.push_back({id, width, LinesOf(*text, picture)});
+            texts.push_back(std::move(text));
+        }
+
+        interop_support::Workspace work("ozmar-html-interop");
+        ASSERT_FALSE(work.Root().empty());
+        const fs::path page = work.Root() / "page.htm";
+        WritePage(app, page, body, kLineScript);
+        const fs::path dom = work.Root() / "dom.htm";
+        ASSERT_TRUE(RunChromium(work.Root(), page, {"--dump-dom"}, dom));
+        const std::string rendered = Read(dom);
+        ASSERT_NE(rendered.find("id=\"geometry\""), std::string::npos) << rendered;
+
+        int extraWraps = 0;
+        for (const Expected& e : expected) {
+            SCOPED_TRACE("width " + std::to_string(e.width));
+            const std::vector<BrowserLine> shown = BrowserLines(rendered, e.id);
+            if (shown.size() != e.lines.size()) ++extraWraps;
+            ASSERT_EQ(shown.size(), e.lines.size()) << "lines in Chromium against the picture's";
+            for (size_t n = 0; n < shown.size(); ++n) {
+                const LaidOutLine& ours = e.lines[n];
+                SCOPED_TRACE("line " + std::to_string(n) + " of paragraph " + std::to_string(ours.par));
+                EXPECT_NEAR(shown[n].left, ours.left, 1.0);
+                EXPECT_NEAR(shown[n].right, ours.right, 1.0);
+                if (ours.justified) {
+                    EXPECT_NEAR(shown[n].left, 0, 1.0) << "flush left";
+                    EXPECT_NEAR(shown[n].right, e.width, 1.0) << "flush right";
+                }
+            }
+        }
+        EXPECT_EQ(extraWraps, 0);
+    }
 }
 
 }  // namespace

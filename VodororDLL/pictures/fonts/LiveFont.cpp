@@ -1,6 +1,8 @@
 #include "VodororDLL/pictures/fonts/LiveFont.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "Platform/win32/GdiTypes.h"
@@ -433,6 +435,19 @@ int LiveFont::Glyph::GetAdvanceWidth() {
         }
     }
     return m_nAdvanceWidth;
+}
+
+int LiveFont::Glyph::GetFractionalAdvance() {
+    if (m_nFractionalAdvance < 0) {
+        float width = 0;
+        if (m_pFont->m_bTrueType && m_pFont->m_pDevice &&
+            GetCharWidthFloatA(m_pFont->m_pDevice->dc(), m_nChar, m_nChar, &width) && width >= 0 && width < 32768) {
+            m_nFractionalAdvance = static_cast<int>(std::lround(static_cast<double>(width) * 65536.0));
+        } else {
+            m_nFractionalAdvance = static_cast<int>(std::clamp<int64_t>(int64_t{GetAdvanceWidth()} * 16384, 0, INT32_MAX));
+        }
+    }
+    return m_nFractionalAdvance;
 }
 
 int LiveFont::Glyph::GetFrontOverhang() {

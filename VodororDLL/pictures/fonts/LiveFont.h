@@ -44,6 +44,11 @@ public:
 
         // Advance width in quarter pixels (measured on first use).
         int GetAdvanceWidth();
+        // The advance as fractional-width text lays it out, in 65536ths of a
+        // pixel: for outline fonts the outline's own advance at the size,
+        // before grid fitting (what browsers place text by), for the others
+        // GetAdvanceWidth.  Measured on first use.
+        int GetFractionalAdvance();
         // How far the picture reaches before the origin and beyond the
         // advance, in quarter pixels (measured on first use).
         int GetFrontOverhang();
@@ -66,6 +71,7 @@ public:
         unsigned char m_nChar;
         LiveFont* m_pFont;
         int m_nAdvanceWidth = 0;  // 0: not measured yet
+        int m_nFractionalAdvance = -1;  // -1: not measured yet
         int m_nFrontOverhang = 0;
         int m_nBackOverhang = 0;
     };

@@ -340,6 +340,8 @@ FormattedText::Font Arial(int size) {
     return FormattedText::Font(size, "Arial", 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0);
 }
 
+// Glyphs are placed by their fractional advances (the outline's, as browsers
+// measure), summed exactly and rounded to the nearest quarter pixel.
 TEST(FormattedTextLayout, LiberationGlyphsArePlacedByTheirAdvancesAndWrapAt600Pixels) {
     std::string content;
     for (int i = 0; i < 40; ++i) content += "Formatted text wraps ";
@@ -351,10 +353,10 @@ TEST(FormattedTextLayout, LiberationGlyphsArePlacedByTheirAdvancesAndWrapAt600Pi
     for (const auto& line : layout->lines) {
         EXPECT_EQ(line.lineAscent, font->GetAscent());
         EXPECT_EQ(line.lineDescent, font->GetDescent());
-        int x = 0;
+        int64_t x = 0;
         for (int i = line.first; i <= line.last; ++i) {
-            EXPECT_EQ(line.positions[i - line.first], x);
-            x += font->GetGlyph(static_cast<unsigned char>(text.GetPar(0)->GetChar(i)->code))->GetAdvanceWidth();
+            EXPECT_EQ(line.positions[i - line.first], (x + 8192) >> 14);
+            x += font->GetGlyph(static_cast<unsigned char>(text.GetPar(0)->GetChar(i)->code))->GetFractionalAdvance();
         }
         EXPECT_LE(line.width, 600 * 4);
         EXPECT_EQ(text.GetPar(0)->GetChar(line.last)->code, ' ') << "lines break after a space";

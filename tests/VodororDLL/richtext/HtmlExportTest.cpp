@@ -64,7 +64,8 @@ TEST(HtmlExport, HelloWorldInArialIsOneTableRowAndCell) {
     FormattedText text(nullptr, "Hello world\n", arial, nullptr);
     text.MarkAll();
     EXPECT_EQ(Export(text, 200),
-              "<table border=0 cellpadding=0 cellspacing=0 width=200>\r\n<tr>\r\n<td width=200>"
+              "<table border=0 cellpadding=0 cellspacing=0 width=200 style=\"white-space:nowrap;font-kerning:none\">"
+              "\r\n<tr>\r\n<td width=200>"
               "<span id=g0>Hello world<br></span></td></tr></table>\r\n");
 }
 
@@ -81,7 +82,8 @@ TEST(HtmlExport, TwoLinesOfOneGeometryShareTableRowAndCell) {
     FormattedText text(&app, "aaa bbb\n", FixedAdvanceFont::Font(), nullptr);
     text.MarkAll();
     EXPECT_EQ(Export(text, 50),
-              "<table border=0 cellpadding=0 cellspacing=0 width=50>\r\n<tr>\r\n<td width=50>"
+              "<table border=0 cellpadding=0 cellspacing=0 width=50 style=\"white-space:nowrap;font-kerning:none\">"
+              "\r\n<tr>\r\n<td width=50>"
               "<span id=g0>aaa[8]<br>[0]\r\nbbb[8]<br></span>[0]</td></tr></table>\r\n");
 }
 
@@ -124,13 +126,26 @@ TEST(HtmlExport, JustifiedLinesWithModeZeroAreWrittenWordByWord) {
     EXPECT_EQ(Count(html, "<p align=justify>"), 1) << html;
     EXPECT_EQ(Count(html, "valign=baseline"), 1) << html;
 
-    // The default mode leaves plain lines to the browser.
+    // The default mode leaves plain lines to the browser, which justifies
+    // them although a line break ends each; the paragraph's last line has a
+    // row and a paragraph element of its own, not justified to the end.
     MarkingApplication plainApp(1);
     FormattedText plain(&plainApp, "aa bb cc dd\n", FixedAdvanceFont::Font(), format.get());
     plain.MarkAll();
     const std::string browser = Export(plain, 60);
     EXPECT_EQ(Count(browser, "valign=baseline"), 0) << browser;
-    EXPECT_EQ(Count(browser, "<td"), 1) << browser;
+    EXPECT_NE(browser.find("<td width=60><p align=justify style=\"text-align-last:justify\"><span id=g0>aa bb[8]<br>"
+                           "</span></p>[0]</td></tr>\r\n<tr>\r\n<td width=60><p align=justify><span id=g0>cc dd[8]<br>"),
+              std::string::npos)
+        << browser;
+    EXPECT_EQ(Count(browser, "<td"), 2) << browser;
+    // The next justified paragraph does not continue its predecessor's last
+    // line: each paragraph justifies its own lines.
+    FormattedText two(&plainApp, "aa bb cc dd\naa bb cc dd\n", FixedAdvanceFont::Font(), format.get());
+    two.MarkAll();
+    const std::string both = Export(two, 60);
+    EXPECT_EQ(Count(both, "<p align=justify style=\"text-align-last:justify\"><span id=g0>aa bb[8]<br>"), 2) << both;
+    EXPECT_EQ(Count(both, "<p align=justify><span id=g0>cc dd[8]<br>"), 2) << both;
 
     // ... unless a line mixes fonts: then it and the lines before it are
     // written word by word.
