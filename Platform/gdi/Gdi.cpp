@@ -87,6 +87,9 @@ struct DeviceContext : GdiObject {
     HGDIOBJ brush = nullptr;
     HGDIOBJ pen = nullptr;
     HGDIOBJ font = nullptr;
+    // A palette device's reserved system entries; -1 for the desktop (no
+    // palette).
+    int paletteReserved = -1;
 };
 
 // The 20 static colours of the system palette (the default palette).
@@ -818,12 +821,30 @@ UINT GetSystemPaletteUse(HDC dc) {
 // ---- Device --------------------------------------------------------------------
 
 int GetDeviceCaps(HDC dc, int index) {
+    int paletteReserved = -1;
     {
         Objects& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (!state.Find<DeviceContext>(dc)) return 0;
+        auto context = state.Find<DeviceContext>(dc);
+        if (!context) return 0;
+        paletteReserved = context->paletteReserved;
     }
     constexpr int kDotsPerInch = 96;
+    constexpr int kDesktopRaster =
+        RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    if (paletteReserved >= 0) {
+        // An 8-bit device with a 256-entry hardware palette, of which the
+        // reserved entries are the static colours.
+        switch (index) {
+            case BITSPIXEL: return 8;
+            case NUMCOLORS: return paletteReserved;
+            case RASTERCAPS: return kDesktopRaster | RC_PALETTE;
+            case SIZEPALETTE: return 256;
+            case NUMRESERVED: return paletteReserved;
+            case COLORRES: return 18;
+            default: break;
+        }
+    }
     switch (index) {
         case TECHNOLOGY: return DT_RASDISPLAY;
         case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
@@ -833,8 +854,7 @@ int GetDeviceCaps(HDC dc, int index) {
         case BITSPIXEL: return 24;
         case PLANES: return 1;
         case NUMCOLORS: return -1;
-        case RASTERCAPS:
-            return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+        case RASTERCAPS: return kDesktopRaster;
         case LOGPIXELSX:
         case LOGPIXELSY: return kDotsPerInch;
         case SIZEPALETTE:
@@ -858,6 +878,16 @@ BOOL GdiFlush() {
 }
 
 namespace platform {
+
+HDC CreatePaletteDeviceDC(int reservedEntries) {
+    if (reservedEntries < 0 || reservedEntries > 256) return nullptr;
+    Objects& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto context = std::make_shared<DeviceContext>(nullptr);
+    context->bitmap = state.stockBitmap;
+    context->paletteReserved = reservedEntries;
+    return static_cast<HDC>(state.Add(std::move(context)));
+}
 
 HDC CreateSurfaceDC(std::shared_ptr<DeviceSurface> surface) {
     if (!surface) return nullptr;

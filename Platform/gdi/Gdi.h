@@ -5,7 +5,8 @@
 // A memory device context draws into the bitmap selected into it; a window
 // device context (GetDC, BeginPaint in Platform/ui/Window.h) draws into the
 // window's client pixels, which the window layer presents.  Every device
-// reports the desktop: 24 bits per pixel, no palette.  DC coordinates have
+// reports the desktop (24 bits per pixel, no palette) but the palette
+// devices of platform::CreatePaletteDeviceDC.  DC coordinates have
 // their origin at the top-left pixel, also over bottom-up DIBs.
 //
 // Handles that are not live objects of the right kind fail as on Windows
@@ -110,7 +111,10 @@ UINT GetSystemPaletteUse(HDC dc);
 
 // ---- Device -------------------------------------------------------------------
 // The desktop's capabilities for every DC: 24 bits per pixel, 1 plane, no
-// palette, the screen size of GetSystemMetrics, 96 dots per inch.
+// palette (NUMRESERVED 0), the screen size of GetSystemMetrics, 96 dots per
+// inch.  A palette device (platform::CreatePaletteDeviceDC) answers instead
+// BITSPIXEL 8, RC_PALETTE among its RASTERCAPS, SIZEPALETTE 256, its
+// reserved entries as NUMRESERVED and NUMCOLORS, and COLORRES 18.
 int GetDeviceCaps(HDC dc, int index);
 BOOL GdiFlush();
 
@@ -153,6 +157,13 @@ public:
 HFONT AddFontObject(std::shared_ptr<FontObject> font);
 // The object behind a font handle; null for stock fonts and other handles.
 std::shared_ptr<FontObject> FontObjectOf(HGDIOBJ font);
+
+// A memory DC (as CreateCompatibleDC(nullptr)) that reports a palette
+// device with reservedEntries (0..256) reserved system palette entries, for
+// code that lays out palettes around a device's static colours.  The
+// system palette it answers is the emulated one (the 20 static colours at
+// 0-9 and 246-255).  Null for a count outside 0..256.
+HDC CreatePaletteDeviceDC(int reservedEntries);
 
 // A device context over a surface (owned by the DC).
 HDC CreateSurfaceDC(std::shared_ptr<DeviceSurface> surface);

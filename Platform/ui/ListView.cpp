@@ -26,9 +26,16 @@ struct Item {
 
 struct ListState {
     std::vector<Item> items;
-    int anchor = -1;       // the item Shift+click selects from
-    int firstColumn = 0;   // the leftmost column shown
+    int anchor = -1;        // the item Shift+click selects from
+    int firstColumn = 0;    // the leftmost column shown
+    bool dragging = false;  // the scroll box follows the mouse
+    int grab = 0;           // where the scroll box was taken, from its left edge
 };
+
+// The horizontal scroll bar: its height, the width of its arrow boxes, and
+// the least length of its scroll box.
+constexpr int kScrollBarHeight = 17;
+constexpr int kMinThumb = 8;
 
 ListState* StateOf(HWND list) { return reinterpret_cast<ListState*>(GetWindowLongPtrA(list, kStateSlot)); }
 
@@ -54,43 +61,127 @@ SIZE CellSize(HWND list, const ListState& state) {
     return SIZE{width + 4 * kMargin, std::max<LONG>(metrics.tmHeight, 8) + kMargin};
 }
 
-int RowsPerColumn(HWND list, SIZE cell) {
+// Where everything lies: the items fill columns top to bottom inside the
+// border; when the columns are wider than the view, a scroll bar along the
+// bottom takes its height from them and scrolls by whole columns.
+struct Layout {
+    SIZE cell{};
+    RECT items{};  // the area the items are laid out in
+    int rows = 1;  // items per column
+    int columns = 0;
+    int shown = 1;  // whole columns in view (at least 1)
+    int first = 0;  // the leftmost column shown
+    bool bar = false;
+    RECT barRect{}, leftArrow{}, rightArrow{}, trough{}, thumb{};
+};
+
+int LastFirstColumn(const Layout& layout) { return std::max(0, layout.columns - layout.shown); }
+
+bool Inside(const RECT& rect, int x, int y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+// The layout of the list now; clamps the leftmost column to what can be shown.
+Layout LayoutOf(HWND list, ListState& state) {
+    Layout layout;
+    layout.cell = CellSize(list, state);
     RECT client{};
     GetClientRect(list, &client);
-    const int border = (StyleOf(list) & WS_BORDER) != 0 ? 1 : 0;
-    return std::max(1, static_cast<int>((client.bottom - 2 * border) / cell.cy));
-}
-
-RECT ItemRect(HWND list, const ListState& state, int index) {
-    const SIZE cell = CellSize(list, state);
-    const int rows = RowsPerColumn(list, cell);
-    const int border = (StyleOf(list) & WS_BORDER) != 0 ? 1 : 0;
-    const int column = index / rows - state.firstColumn;
-    const int row = index % rows;
-    const LONG left = border + column * cell.cx;
-    const LONG top = border + row * cell.cy;
-    return RECT{left, top, left + cell.cx, top + cell.cy};
-}
-
-int ItemAt(HWND list, const ListState& state, int x, int y) {
-    for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
-        const RECT rect = ItemRect(list, state, i);
-        if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) return i;
+    const LONG border = (StyleOf(list) & WS_BORDER) != 0 ? 1 : 0;
+    layout.items =
+        RECT{border, border, std::max(border, client.right - border), std::max(border, client.bottom - border)};
+    const int count = static_cast<int>(state.items.size());
+    auto fit = [&] {
+        layout.rows = std::max(1, static_cast<int>((layout.items.bottom - layout.items.top) / layout.cell.cy));
+        layout.columns = (count + layout.rows - 1) / layout.rows;
+        layout.shown = std::max(1, static_cast<int>((layout.items.right - layout.items.left) / layout.cell.cx));
+    };
+    fit();
+    if (static_cast<long long>(layout.columns) * layout.cell.cx > layout.items.right - layout.items.left) {
+        layout.bar = true;
+        layout.items.bottom = std::max(layout.items.top, layout.items.bottom - kScrollBarHeight);
+        fit();
     }
-    return -1;
+    state.firstColumn = std::clamp(state.firstColumn, 0, LastFirstColumn(layout));
+    layout.first = state.firstColumn;
+    if (!layout.bar) return layout;
+
+    const RECT bar{layout.items.left, layout.items.bottom, layout.items.right, layout.items.bottom + kScrollBarHeight};
+    const LONG arrow = std::min<LONG>(kScrollBarHeight, (bar.right - bar.left) / 2);
+    layout.barRect = bar;
+    layout.leftArrow = RECT{bar.left, bar.top, bar.left + arrow, bar.bottom};
+    layout.rightArrow = RECT{bar.right - arrow, bar.top, bar.right, bar.bottom};
+    layout.trough = RECT{layout.leftArrow.right, bar.top, layout.rightArrow.left, bar.bottom};
+    const int span = static_cast<int>(layout.trough.right - layout.trough.left);
+    const int length = std::clamp(span * layout.shown / std::max(layout.columns, 1), std::min(kMinThumb, span), span);
+    const int last = LastFirstColumn(layout);
+    const int offset = last > 0 ? (span - length) * layout.first / last : 0;
+    layout.thumb = RECT{layout.trough.left + offset, bar.top, layout.trough.left + offset + length, bar.bottom};
+    return layout;
+}
+
+RECT ItemRect(const Layout& layout, int index) {
+    const int column = index / layout.rows - layout.first;
+    const int row = index % layout.rows;
+    const LONG left = layout.items.left + column * layout.cell.cx;
+    const LONG top = layout.items.top + row * layout.cell.cy;
+    return RECT{left, top, left + layout.cell.cx, top + layout.cell.cy};
+}
+
+int ItemAt(HWND list, ListState& state, int x, int y) {
+    const Layout layout = LayoutOf(list, state);
+    if (!Inside(layout.items, x, y)) return -1;
+    const int column = static_cast<int>((x - layout.items.left) / layout.cell.cx) + layout.first;
+    const int row = static_cast<int>((y - layout.items.top) / layout.cell.cy);
+    if (row >= layout.rows) return -1;
+    const long long index = static_cast<long long>(column) * layout.rows + row;
+    return index < static_cast<long long>(state.items.size()) ? static_cast<int>(index) : -1;
+}
+
+void ScrollTo(HWND list, ListState& state, int column) {
+    const int before = state.firstColumn;
+    state.firstColumn = column;
+    LayoutOf(list, state);  // clamps
+    if (state.firstColumn != before) InvalidateRect(list, nullptr, TRUE);
 }
 
 void EnsureVisible(HWND list, ListState& state, int index) {
     if (index < 0 || index >= static_cast<int>(state.items.size())) return;
-    const SIZE cell = CellSize(list, state);
-    const int rows = RowsPerColumn(list, cell);
-    RECT client{};
-    GetClientRect(list, &client);
-    const int columnsShown = std::max(1, static_cast<int>(client.right / cell.cx));
-    const int column = index / rows;
-    if (column < state.firstColumn) state.firstColumn = column;
-    if (column >= state.firstColumn + columnsShown) state.firstColumn = column - columnsShown + 1;
-    InvalidateRect(list, nullptr, TRUE);
+    const Layout layout = LayoutOf(list, state);
+    const int column = index / layout.rows;
+    if (column < layout.first)
+        ScrollTo(list, state, column);
+    else if (column >= layout.first + layout.shown)
+        ScrollTo(list, state, column - layout.shown + 1);
+}
+
+// A press on the scroll bar: the arrows scroll one column, the trough a
+// view's worth, the scroll box is taken to be dragged.
+void PressScrollBar(HWND list, ListState& state, const Layout& layout, int x, int y) {
+    if (Inside(layout.leftArrow, x, y)) {
+        ScrollTo(list, state, layout.first - 1);
+    } else if (Inside(layout.rightArrow, x, y)) {
+        ScrollTo(list, state, layout.first + 1);
+    } else if (Inside(layout.thumb, x, y)) {
+        state.dragging = true;
+        state.grab = x - static_cast<int>(layout.thumb.left);
+        SetCapture(list);
+    } else if (x < layout.thumb.left) {
+        ScrollTo(list, state, layout.first - layout.shown);
+    } else {
+        ScrollTo(list, state, layout.first + layout.shown);
+    }
+}
+
+// The scroll box follows the mouse; the nearest column to its place shows.
+void DragScrollBox(HWND list, ListState& state, int x) {
+    const Layout layout = LayoutOf(list, state);
+    const int free =
+        static_cast<int>((layout.trough.right - layout.trough.left) - (layout.thumb.right - layout.thumb.left));
+    const int last = LastFirstColumn(layout);
+    if (!layout.bar || free <= 0 || last == 0) return;
+    const int offset = std::clamp(x - state.grab - static_cast<int>(layout.trough.left), 0, free);
+    ScrollTo(list, state, (offset * last + free / 2) / free);
 }
 
 void SetState(HWND list, ListState& state, int index, UINT bits, UINT mask) {
@@ -148,23 +239,51 @@ void Click(HWND list, ListState& state, int x, int y, WPARAM keys) {
     state.anchor = index;
 }
 
+void Fill(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void Frame(HDC dc, const RECT& rect, COLORREF colour) {
+    const RECT edges[] = {{rect.left, rect.top, rect.right, rect.top + 1},
+                          {rect.left, rect.bottom - 1, rect.right, rect.bottom},
+                          {rect.left, rect.top, rect.left + 1, rect.bottom},
+                          {rect.right - 1, rect.top, rect.right, rect.bottom}};
+    for (const RECT& edge : edges) Fill(dc, edge, colour);
+}
+
+// An arrow box: a framed face with a small triangle pointing left or right.
+void DrawArrow(HDC dc, const RECT& box, bool left) {
+    Fill(dc, box, GetSysColor(COLOR_3DFACE));
+    Frame(dc, box, GetSysColor(COLOR_BTNSHADOW));
+    const int centreX = static_cast<int>(box.left + box.right) / 2;
+    const int centreY = static_cast<int>(box.top + box.bottom) / 2;
+    for (int i = 0; i < 4; ++i) {
+        const int x = left ? centreX - 2 + i : centreX + 1 - i;
+        Fill(dc, RECT{x, centreY - i, x + 1, centreY + i + 1}, GetSysColor(COLOR_BTNTEXT));
+    }
+}
+
+void DrawScrollBar(HDC dc, const Layout& layout) {
+    Fill(dc, layout.trough, GetSysColor(COLOR_3DFACE));
+    Fill(dc, layout.thumb, GetSysColor(COLOR_BTNSHADOW));
+    DrawArrow(dc, layout.leftArrow, true);
+    DrawArrow(dc, layout.rightArrow, false);
+}
+
 void Paint(HWND list, ListState& state) {
     const bool showSelection = (StyleOf(list) & LVS_SHOWSELALWAYS) != 0 || GetFocus() == list;
     const bool border = (StyleOf(list) & WS_BORDER) != 0;
+    const Layout layout = LayoutOf(list, state);
     platform::ui::PaintControlBuffered(list, [&](HDC dc, const RECT& client) {
-        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(dc, &client, white);
-        DeleteObject(white);
+        Fill(dc, client, RGB(255, 255, 255));
         for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
-            RECT rect = ItemRect(list, state, i);
-            if (rect.right <= 0 || rect.left >= client.right) continue;
+            RECT rect = ItemRect(layout, i);
+            if (rect.right <= layout.items.left || rect.left >= layout.items.right) continue;
             const Item& item = state.items[static_cast<size_t>(i)];
             const bool selected = showSelection && (item.state & LVIS_SELECTED) != 0;
-            if (selected) {
-                HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-                FillRect(dc, &rect, highlight);
-                DeleteObject(highlight);
-            }
+            if (selected) Fill(dc, rect, GetSysColor(COLOR_HIGHLIGHT));
             HGDIOBJ previous = nullptr;
             if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(list, kFontSlot)))
                 previous = SelectObject(dc, font);
@@ -175,15 +294,8 @@ void Paint(HWND list, ListState& state) {
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             if (previous != nullptr) SelectObject(dc, previous);
         }
-        if (border) {
-            HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-            const RECT edges[] = {{0, 0, client.right, 1},
-                                  {0, client.bottom - 1, client.right, client.bottom},
-                                  {0, 0, 1, client.bottom},
-                                  {client.right - 1, 0, client.right, client.bottom}};
-            for (const RECT& edge : edges) FillRect(dc, &edge, frame);
-            DeleteObject(frame);
-        }
+        if (layout.bar) DrawScrollBar(dc, layout);
+        if (border) Frame(dc, client, GetSysColor(COLOR_BTNSHADOW));
     });
 }
 
@@ -213,10 +325,26 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS: InvalidateRect(list, nullptr, TRUE); return 0;
         case WM_PAINT: Paint(list, *state); return 0;
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
+        case WM_LBUTTONDBLCLK: {
+            const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+            if (const Layout layout = LayoutOf(list, *state); layout.bar && Inside(layout.barRect, x, y)) {
+                PressScrollBar(list, *state, layout, x, y);
+                return 0;
+            }
             SetFocus(list);
-            Click(list, *state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam);
+            Click(list, *state, x, y, wParam);
             return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (state->dragging) DragScrollBox(list, *state, GET_X_LPARAM(lParam));
+            return 0;
+        case WM_LBUTTONUP:
+            if (state->dragging) {
+                state->dragging = false;
+                ReleaseCapture();
+            }
+            return 0;
+        case WM_CAPTURECHANGED: state->dragging = false; return 0;
         case WM_KEYDOWN: {
             if (count == 0) return 0;
             if (wParam == 'A' && GetKeyState(VK_CONTROL) < 0) {
@@ -311,7 +439,7 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case LVM_GETITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
             if (rect == nullptr || !inRange) return FALSE;
-            *rect = ItemRect(list, *state, index);
+            *rect = ItemRect(LayoutOf(list, *state), index);
             return TRUE;
         }
         case LVM_ENSUREVISIBLE:

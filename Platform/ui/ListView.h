@@ -8,8 +8,13 @@
 // last item clicked); a click on no item clears the selection.  Keys: Up
 // and Down move the focus and the selection, Ctrl+A selects every item
 // (without LVS_SINGLESEL).  Selected items are drawn highlighted while the
-// control has the focus, and always with LVS_SHOWSELALWAYS.  The control
-// sends no notifications.
+// control has the focus, and always with LVS_SHOWSELALWAYS.
+//
+// When the columns are wider than the control, a horizontal scroll bar runs
+// along its bottom (inside the border): its arrows scroll one column, a
+// press on its trough a view's worth of columns, and its scroll box can be
+// dragged.  The keys and LVM_ENSUREVISIBLE scroll the focused item into
+// view.  The control draws no icons and sends no notifications.
 //
 // The messages, the LVITEMA record and the ListView_ helpers follow the
 // common controls; only the item text, state and parameter are kept

@@ -269,6 +269,35 @@ TEST_F(BetaAnimTest, MissingFilesStopTheCompile) {
     }
 }
 
+TEST_F(BetaAnimTest, AMaskOfAnotherSizeStopsTheDialogCompileWhenTheGeometryIsMeasured) {
+    // The picture is 4 x 3, its mask 5 x 3.
+    WriteGrey(folder / "p.bmp", 4, 3, [](int, int) { return 90; });
+    WriteGrey(folder / "m.bmp", 5, 3, [](int x, int) { return x == 0 ? 255 : 0; });
+    const std::string message = "Fehler: Bild " + folder.SystemName("p.bmp") + " und Maske " +
+                                folder.SystemName("m.bmp") + " sind verschieden gro\xDF!";
+    {
+        platform::RecordingMessageBoxes boxes;
+        platform::ScopedMessageBoxBackend scoped(&boxes);
+        Add("p", "p.bmp", "m.bmp");
+        CProgressDlg dialog;
+        ASSERT_TRUE(dialog.Create(nullptr));
+        EXPECT_THROW(WriteCache(&dialog), CUserException);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, message);
+        EXPECT_FALSE(pictures[0]->IsGeometryKnown());
+    }
+    // Console mode prints the report and measures the picture with an opaque
+    // mask of its size: the whole picture, no alpha.
+    pictures.clear();
+    Add("p", "p.bmp", "m.bmp");
+    testing::internal::CaptureStdout();
+    WriteCache();
+    // (printed in UTF-8)
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(message.substr(0, message.size() - 2)), std::string::npos);
+    EXPECT_EQ(Of(*pictures[0]), (Geometry{true, 4, 3, 0, 0, 4, 3, true}));
+    EXPECT_EQ(testsupport::ReadFile(CachePath()), Encode({{"p", 2, {4, 3, 0, 0, 0, 0, 4, 3}}}));
+}
+
 TEST_F(BetaAnimTest, ACacheThatCannotBeCreatedFailsAtTheFirstWrite) {
     ObjectPicture* picture = Add("a");
     picture->SetPicGeometry(1, 1, 0, 0, 1, 1);
