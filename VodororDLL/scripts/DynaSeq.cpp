@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/scripts/DynaBubble.h"
@@ -32,10 +31,6 @@ namespace {
 constexpr short kDynaSeqVersion = 2;
 constexpr short kDynaSeqOldest = 1;
 constexpr short kDynaSeqPerObject = 1;
-
-// The message that hands a continuation to a later pass of the page
-// window's message pump.
-constexpr UINT kContinueMessage = 0x404;
 
 // The continuations as the page's timers and callbacks call them: the token
 // is their datum.
@@ -111,13 +106,8 @@ void DynaSeq::DelayedExecute(POSITION next, Page* page, DynaCloneHandler* handle
                 if (run.IsOver()) return;
                 if (value < 0 && command->GetComType() == DynaCom::kCall) break;
                 if (value < 0) {
-                    // After every message the page's window has queued.  A
-                    // message that cannot be posted (the window is gone)
-                    // takes its record back.
-                    const DWORD token = DynaContinuations::Add(rest);
-                    if (!PostMessageA(page->m_hWnd, kContinueMessage, 0, token)) {
-                        DynaContinuations::Take(token, rest);
-                    }
+                    // After every message the page's window has queued.
+                    page->DynaSeqWaitUntilSystemIsReady(DynaContinuations::Add(rest));
                     return;
                 }
                 rest.start = start + static_cast<DWORD>(value);

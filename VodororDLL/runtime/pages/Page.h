@@ -463,6 +463,11 @@ public:
     // it is (DynaSeq::staticDelayedExecute looks it up; an unknown one does
     // nothing).
     void OnEnable(WPARAM wParam, LPARAM lParam);
+    // A script sequence waits until the page's window has processed the
+    // messages queued so far: its continuation token goes to the window as
+    // 0x404, after them.  A token that cannot be posted (the window is gone)
+    // is given up, so that its waiting sequence is freed.
+    void DynaSeqWaitUntilSystemIsReady(LPARAM token);
     // A scripted button: the declaration's button with its pictures by name
     // (empty: none), callbacks for the sequences it has, drag data for
     // limits not all 0, drop functions, matrix and hold-repeat; entered by

@@ -5,6 +5,7 @@
 // sequence.
 #include "Platform/mfc/String.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/keyboard/Keyboard.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -19,6 +20,10 @@
 #include "VodororDLL/widgets/CommonObjectEventManager.h"
 
 namespace {
+
+// The message that hands a waiting sequence's continuation to a later pass
+// of the page window's message pump (OnEnable takes it).
+constexpr UINT kContinueMessage = 0x404;
 
 using SequenceOf = DynaSeq* (DynaPage::*)() const;
 
@@ -102,6 +107,10 @@ void Page::PerformSingleStep() {
 }
 
 void Page::OnEnable(WPARAM, LPARAM lParam) { DynaSeq::staticDelayedExecute(static_cast<unsigned long>(lParam)); }
+
+void Page::DynaSeqWaitUntilSystemIsReady(LPARAM token) {
+    if (!PostMessageA(m_hWnd, kContinueMessage, 0, token)) DynaSeq::staticDelayedExecuteCancelled(token);
+}
 
 // ---- Callbacks of scripted buttons ----------------------------------------------------
 

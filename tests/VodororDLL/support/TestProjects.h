@@ -22,6 +22,8 @@ struct ProjectTestAccess {
         project.m_bCAS = static_cast<short>(cas);
         project.m_pStringPool = pool;
     }
+    // The slot of the project's main page, whose screen the project draws.
+    static Page** MainPageSlot(Project& project) { return &project.m_pMainPage; }
     // The recorded size of the shared sprite-data buffer.
     static unsigned long DatBufSize(const Project& project) { return project.m_nDatBufSize; }
 #ifndef VODOROR_PLAYER
