@@ -153,12 +153,17 @@ TEST_F(LauncherLoadErrors, OnADisplayTheMessageIsABoxThatReturnAnswers) {
         {{"OZMAR_WINDOW_BACKEND", nullptr}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", home.c_str()},
          {"LC_ALL", "C"}},
         &errors, 60, [&](pid_t) {
-            // Debian's SDL shows a box through zenity when it cannot draw its
-            // own over the frame (Xvfb has no core fonts); Return presses OK.
+            // SDL draws its own box (a window named as the caption that
+            // belongs to no process, unlike the frame) when the X server has
+            // the fonts for it, else Debian's SDL asks zenity; Return presses
+            // OK in either.
             const auto deadline = Clock::now() + std::chrono::seconds(30);
             while (!answered && Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                answered = std::system("w=$(xdotool search --onlyvisible --class zenity | head -1) && [ -n \"$w\" ] && "
+                answered = std::system("for w in $(xdotool search --onlyvisible --name '^Sample$'); do "
+                                       "[ -z \"$(xdotool getwindowpid $w 2>/dev/null)\" ] && "
+                                       "xdotool windowfocus --sync $w key Return && exit 0; done; "
+                                       "w=$(xdotool search --onlyvisible --class zenity | head -1) && [ -n \"$w\" ] && "
                                        "xdotool windowfocus --sync $w key Return") == 0;
             }
         });
