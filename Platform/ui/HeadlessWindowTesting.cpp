@@ -38,6 +38,11 @@ std::string WindowBackendName(HWND window) {
     return native ? native->Backend().Name() : "";
 }
 
+ui::WindowIcon WindowIconShown(HWND window) {
+    std::shared_ptr<ui::NativeWindow> native = ui::NativeWindowOf(window);
+    return native ? native->Icon() : ui::WindowIcon{};
+}
+
 bool InjectWindowInput(HWND topLevel, const ui::WindowInput& input) {
     if (topLevel == nullptr || GetAncestor(topLevel, GA_ROOT) != topLevel) return false;
     std::shared_ptr<ui::NativeWindow> native = ui::NativeWindowOf(topLevel);

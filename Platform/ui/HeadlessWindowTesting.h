@@ -31,6 +31,11 @@ int WindowPresentCount(HWND window);
 // handle that is not a window).
 std::string WindowBackendName(HWND window);
 
+// The icon the window's top-level window was last given to show (its
+// class icon, Icon.h), whatever backend shows it; empty when none or for a
+// handle that is not a window.
+ui::WindowIcon WindowIconShown(HWND window);
+
 // Hands an event to the layer through the headless backend, as if the
 // top-level window's native window had it: mouse positions are in its client
 // area, keys go to the focus.  The event arrives at the next message

@@ -70,7 +70,8 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 // Plays the alert sound of the type (MB_OK, MB_ICON...; 0xFFFFFFFF the
 // simple beep) through the backend of new windows: the headless backend
-// counts it, the SDL backend plays nothing.
+// counts it, the SDL backend plays a short tone of the type on the audio
+// backend (Platform/audio/AlertTone.h) and returns at once.
 BOOL MessageBeep(UINT type);
 
 namespace platform {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/audio/AlertTone.h"
 #include "Platform/ui/KeyboardLayout.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/SdlMessageBoxes.h"
@@ -230,6 +231,16 @@ public:
 
     void SetCaption(const std::string& captionUtf8) override { SDL_SetWindowTitle(window_, captionUtf8.c_str()); }
 
+    // SDL copies the pixels; an empty icon leaves the one shown.
+    void ShowIcon(const WindowIcon& icon) override {
+        if (icon.Empty()) return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<BYTE*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface == nullptr) return;
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
+
     SDL_Window* Handle() const { return window_; }
 
     // The new size comes back as SDL_WINDOWEVENT_SIZE_CHANGED.
@@ -408,6 +419,8 @@ bool SdlWindowBackend::KeyIsDown(int virtualKey) {
     }
     return keysDown_[key].load();
 }
+
+void SdlWindowBackend::Beep(UINT type) { platform::audio::PlayAlertTone(type); }
 
 void SdlWindowBackend::OfferClipboardText(const std::string& textUtf8) {
     if (VideoRunsOnThisThread()) SDL_SetClipboardText(textUtf8.c_str());

@@ -44,8 +44,9 @@ public:
     // Keys as SDL's key events pumped so far left them; mouse buttons as
     // SDL's global mouse state says.
     bool KeyIsDown(int virtualKey) override;
-    // SDL has no alert sound: nothing is heard.
-    void Beep(UINT) override {}
+    // SDL has no alert sound of its own: a generated tone of the type plays
+    // on the audio backend (Platform/audio/AlertTone.h).
+    void Beep(UINT type) override;
     // SDL's own boxes (SdlMessageBoxes).
     MessageBoxBackend& MessageBoxes() override;
 

@@ -20,6 +20,7 @@
 #include "Platform/kernel/Time.h"
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/Cursor.h"
+#include "Platform/ui/Icon.h"
 #include "Platform/ui/KeyboardLayout.h"
 #include "Platform/ui/HeadlessWindowBackend.h"
 #include "Platform/ui/WindowBackend.h"
@@ -263,6 +264,8 @@ HWND CreateRecord(WindowRecord record) {
                                                                 record.Height(), caption, record.visible);
         }
         record.surface->native = std::move(native);
+        if (record.windowClass && record.windowClass->icon != nullptr)
+            record.surface->native->SetIcon(platform::ui::IconImage(record.windowClass->icon));
     }
     if (record.windowClass) ++record.windowClass->windows;
     return EnterRecord(state, std::move(record));
@@ -649,6 +652,47 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE /*instance*/) {
     return TRUE;
 }
 
+ULONG_PTR GetClassLongPtrA(HWND window, int index) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const WindowRecord* record = Find(state, window);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (index != GCLP_HICON || !record->windowClass) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<ULONG_PTR>(record->windowClass->icon);
+}
+
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const WindowRecord* record = Find(state, window);
+    if (record == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (index != GCLP_HICON || !record->windowClass) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    const std::shared_ptr<WindowClass> windowClass = record->windowClass;
+    const HICON previous = std::exchange(windowClass->icon, reinterpret_cast<HICON>(value));
+    // Every top-level window of the class shows the new icon.
+    const platform::ui::WindowIcon image = platform::ui::IconImage(windowClass->icon);
+    for (auto& [key, other] : state.records) {
+        if (other.windowClass != windowClass || !other.surface || !other.surface->native) continue;
+        std::lock_guard<std::recursive_mutex> pixels(other.surface->mutex);
+        other.surface->native->SetIcon(image);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<ULONG_PTR>(previous);
+}
+
 BOOL GetClassInfoA(HINSTANCE /*instance*/, LPCSTR className, WNDCLASSA* windowClass) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -837,6 +881,8 @@ HWND SetParent(HWND window, HWND newParent) {
                                                                     rect.bottom - rect.top, caption, visible);
             }
             made->native = std::move(native);
+            if (record->windowClass && record->windowClass->icon != nullptr)
+                made->native->SetIcon(platform::ui::IconImage(record->windowClass->icon));
         }
         InvalidateLocked(state, window, nullptr, true);
     }

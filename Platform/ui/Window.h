@@ -175,6 +175,13 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* windowClass);
+// Class data of a window's class: only the class icon (GCLP_HICON), the
+// icon every top-level window of the class shows from then on (Icon.h);
+// other indexes fail (0, ERROR_INVALID_INDEX).  The answer is the previous
+// value.
+#define GCLP_HICON (-14)
+ULONG_PTR GetClassLongPtrA(HWND window, int index);
+ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
 
 // ---- Windows ---------------------------------------------------------------------
 // Sends WM_NCCREATE (FALSE fails the creation), WM_CREATE (-1 fails it) and

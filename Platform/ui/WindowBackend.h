@@ -44,6 +44,16 @@ struct WindowInput {
     bool expose = false;  // the window needs its pixels again (no message)
 };
 
+// A window's icon as the backend shows it: rows top-down, four bytes per
+// pixel (red, green, blue, alpha; alpha 255 opaque).  Empty: no icon.
+struct WindowIcon {
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> rgba;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
+
 // A backend's window showing one top-level window.  Called with the layer's
 // lock of that window's pixels held.
 class NativeWindow {
@@ -72,10 +82,18 @@ public:
         Draw(pixels, stride, width, height, block);
     }
     int Presents() const { return presents_.load(); }
+    // Gives the window an icon (an empty one: none), which it keeps and
+    // shows as far as the backend can.
+    void SetIcon(const WindowIcon& icon) {
+        icon_ = icon;
+        ShowIcon(icon_);
+    }
+    const WindowIcon& Icon() const { return icon_; }
 
 protected:
     explicit NativeWindow(WindowBackend& backend) : backend_(backend), serial_(NextSerial()) {}
     virtual void Draw(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& block) = 0;
+    virtual void ShowIcon(const WindowIcon& /*icon*/) {}
 
 private:
     static uint64_t NextSerial() {
@@ -86,6 +104,7 @@ private:
     WindowBackend& backend_;
     const uint64_t serial_;
     std::atomic<int> presents_{0};
+    WindowIcon icon_;
 };
 
 class WindowBackend {

@@ -9,11 +9,13 @@
 #include "Platform/kernel/Io.h"
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Sync.h"
-#include "Platform/ui/FileDialog.h"
 #include "Platform/ui/DialogTemplate.h"
+#include "Platform/ui/FileDialog.h"
+#include "Platform/ui/Icon.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Launcora/LauncherFrame.h"
+#include "Tools/Launcora/LauncherIcon.h"
 #include "Tools/Launcora/LauncherState.h"
 #include "Tools/Launcora/LoadFailure.h"
 #include "VodororDLL/VodororDLL.h"
@@ -84,6 +86,7 @@ BOOL LauncherApp::InitInstance() {
     LauncherState& state = Launcher();
     const LauncherKind& kind = ThisLauncherKind();
     RegisterLauncherStrings();
+    RegisterLauncherIcon();
     state.exitCode = 0;
 
     const std::string optionText = m_lpCmdLine != nullptr ? m_lpCmdLine : "";
@@ -129,6 +132,8 @@ BOOL LauncherApp::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = frame;
+    if (HICON icon = LoadIconA(nullptr, MAKEINTRESOURCE(kLauncherIconId)))
+        SetClassLongPtrA(frame->m_hWnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
     frame->UpdateWindow();
     frame->PostMessage(WM_COMMAND, kCommandRunProject, 0);
     return TRUE;
@@ -191,6 +196,8 @@ void LauncherFrame::RunProject() {
     } else {
         OnSplashDone();
     }
+    if (HICON icon = LoadIconA(nullptr, MAKEINTRESOURCE(kLauncherIconId)))
+        SetClassLongPtrA(m_hAniWnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 
     char firstPage[260] = "";
     char firstParameter[260] = "";

@@ -13,6 +13,7 @@
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/NativeFile.h"
+#include "Platform/kernel/ThreadPriority.h"
 #include "Platform/kernel/Time.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/ui/Messages.h"
@@ -50,6 +51,7 @@ namespace {
 constexpr DWORD L = m_usBlockLen;
 
 std::atomic<SoundClock> g_clock{&timeGetTime};
+std::atomic<SoundMessageWatch> g_watch{nullptr};
 
 // The output format (m_hFormat) while the output is started.
 std::unique_ptr<WAVEFORMATEX> g_format;
@@ -96,8 +98,15 @@ struct GroupsAtUnity {
 BYTE* BlockData(LPWAVEHDREX block) { return reinterpret_cast<BYTE*>(block->header.lpData); }
 bool IsFree(const _WAVEHDREX* block) { return (block->header.dwFlags.load() & WHDR_DONE) != 0; }
 
-// The device's callback: no lock, no allocation, no library call.
-void sndOutCallback(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR) {
+// The device's callback.  A completed block takes no lock, allocates nothing
+// and calls no library function (it comes on the device's thread).  The
+// opening is told to the sound thread's mailbox: it comes on the thread that
+// opens the device, which may post.
+void sndOutCallback(HWAVEOUT device, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR) {
+    if (message == MM_WOM_OPEN) {
+        PostSoundMessage(MM_WOM_OPEN, reinterpret_cast<WPARAM>(device), static_cast<LPARAM>(param1));
+        return;
+    }
     if (message != MM_WOM_DONE || m_bClosed.load() != 0 || param1 == 0) return;
     m_bInInterrupt.store(1);
     --m_nInPlay;
@@ -368,6 +377,7 @@ int NotifyEndPlaying(LPWAVEHDREX wave, int slot) {
 
 // Serves one message of the mailbox (the window procedure).
 void ServeMessage(const Mail& mail) {
+    if (SoundMessageWatch watch = g_watch.load()) watch(mail.message, mail.wParam, mail.lParam);
     LockSound lock;
     switch (mail.message) {
         case kMsgFill: ReadBlocks(); break;
@@ -387,6 +397,7 @@ void ServeMessage(const Mail& mail) {
             break;
         }
         case kMsgStopWave: StopPlayingMemoryWave(static_cast<int>(mail.wParam), static_cast<int>(mail.lParam)); break;
+        case MM_WOM_OPEN:  // the device opened: nothing to do
         default: break;
     }
 }
@@ -423,8 +434,11 @@ void WaitForWake(int ms) {
 
 void DispatchingLoop();
 
-// The sound thread (DispatchingThread).
+// The sound thread (DispatchingThread).  It runs below normal priority so
+// that the page thread's drawing comes first; lowering its own priority
+// needs no privileges.
 void DispatchingThread() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     DispatchingLoop();
     g_threadRunning.store(false);
 }
@@ -533,6 +547,7 @@ struct ShutDownAtExit {
 
 DWORD SoundNow() { return g_clock.load()(); }
 SoundClock SetSoundClock(SoundClock clock) { return g_clock.exchange(clock != nullptr ? clock : &timeGetTime); }
+SoundMessageWatch WatchSoundMessages(SoundMessageWatch watch) { return g_watch.exchange(watch); }
 
 BOOL PostSoundMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     {

@@ -40,6 +40,7 @@ constexpr UINT kMsgFreeData = 0x469;    // free the data block in lParam
 constexpr UINT kMsgRefill = 0x46A;      // refill the stream buffer of the record in lParam
 constexpr UINT kMsgStopWave = 0x46B;    // StopPlayingMemoryWave(wParam, lParam)
 constexpr UINT kMsgWake = 0x46C;        // wakes the thread
+// MM_WOM_OPEN (wParam the device) arrives when the device has opened.
 
 // --- Output format and timing ----------------------------------------------
 extern std::atomic<DWORD> m_nBytesSample;  // bytes per second; 44,100 before PlayWave
@@ -103,6 +104,11 @@ SoundClock SetSoundClock(SoundClock clock);
 BOOL PostSoundMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // Whether the sound thread is running.
 bool SoundThreadRunning();
+// Tests watch the messages the sound thread serves: the watch is called on
+// the sound thread with each message before it is served.  Null: none.
+// Answers the previous watch.
+typedef void (*SoundMessageWatch)(UINT message, WPARAM wParam, LPARAM lParam);
+SoundMessageWatch WatchSoundMessages(SoundMessageWatch watch);
 
 // --- Records and memory ----------------------------------------------------------------
 // A new zeroed wave record for the caller of a loader (LoadWave,

@@ -271,7 +271,8 @@ TEST(WindowPointer, SdlBackendTakesCursorsAndAnswersTheVirtualScreen) {
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     EXPECT_GT(GetSystemMetrics(SM_CXVIRTUALSCREEN), 0);
     EXPECT_LE(GetSystemMetrics(SM_XVIRTUALSCREEN), 0);
-    // SDL's keys are those its events left down: none yet; it plays no beep.
+    // SDL's keys are those its events left down: none yet; its beep is a
+    // tone on the audio backend (AlertToneTest).
     EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
     EXPECT_TRUE(MessageBeep(MB_OK));
     DestroyWindow(window);

@@ -18,9 +18,11 @@
 #include "Platform/kernel/Sync.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/Icon.h"
 #include "Sources/QVCommandLine.h"
 #include "Tools/Launcora/LauncherApp.h"
 #include "Tools/Launcora/LauncherFrame.h"
+#include "Tools/Launcora/LauncherIcon.h"
 #include "Tools/Launcora/LauncherState.h"
 #include "tests/Tools/Launcora/LauncherProcess.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
@@ -47,6 +49,8 @@ struct Probe {
     bool frameVisible = false;
     bool serverLocksSeen = false;
     std::string backend;
+    platform::ui::WindowIcon frameIcon;  // as the frame's native window keeps it
+    ULONG_PTR engineClassIcon = 0;
     Clock::time_point shown{};
     int ticks = 0;
     bool closed = false;
@@ -84,6 +88,8 @@ void WatchRun(HWND, UINT, UINT_PTR id, DWORD) {
     g_probe.frameVisible = IsWindowVisible(frame->m_hWnd) != FALSE;
     g_probe.serverLocksSeen = ServerLocksOpen();
     g_probe.backend = platform::WindowBackendName(frame->m_hWnd);
+    g_probe.frameIcon = platform::WindowIconShown(frame->m_hWnd);
+    g_probe.engineClassIcon = GetClassLongPtrA(engine, GCLP_HICON);
     g_probe.shown = Clock::now();
     g_probe.closed = true;
     PostMessageA(frame->m_hWnd, WM_CLOSE, 0, 0);
@@ -137,6 +143,12 @@ TEST_F(LauncherRun, TheEngineWindowShowsTheStartPageAndClosingTheFrameEndsTheRun
     EXPECT_TRUE(g_probe.frameVisible);
     EXPECT_FALSE(g_probe.serverLocksSeen);
     EXPECT_EQ(g_probe.backend, "headless");
+    // The program's icon on the frame and on the engine window's class.
+    const HICON icon = LoadIconA(nullptr, MAKEINTRESOURCE(kLauncherIconId));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(g_probe.frameIcon.width, 48);
+    EXPECT_EQ(g_probe.frameIcon.rgba, platform::ui::IconImage(icon).rgba);
+    EXPECT_EQ(g_probe.engineClassIcon, reinterpret_cast<ULONG_PTR>(icon));
     // The start page's screen: its background picture where nothing covers it
     // (the page draws its pointer at the top left).
     ImageLoader background((std::filesystem::path(OZMAR_LAUNCHER_SAMPLE) / "pictures/background.png").c_str(), 0,
