@@ -31,7 +31,7 @@ inline constexpr const char* kWalkerPages[] = {"sample-walker-1.png", "sample-wa
 // When the walker sets out after the 256-colour page shows, and by when it
 // has left its third stop after it set out, in milliseconds.
 inline constexpr unsigned kWalkerOut = 3000;
-inline constexpr unsigned kWalkerPastStops = 8100;
+inline constexpr unsigned kWalkerPastStops = 10500;
 
 // The size of the sample's pages, and the middle of the start page's button
 // that goes to the 256-colour page, in window coordinates (the page places
