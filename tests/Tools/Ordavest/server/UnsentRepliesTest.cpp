@@ -22,7 +22,6 @@
 namespace {
 
 using ordavest::ServerLoop;
-using ordavest::ServerModule;
 using ordavesttest::Eventually;
 using ordavesttest::Locks;
 using ordavesttest::WireTestClient;
