@@ -21,10 +21,7 @@ std::string ReviewedPath(const std::string& name) { return std::string(OZMAR_REV
 Picture Reviewed(const std::string& name) { return ReadPng(ReviewedPath(name)); }
 
 void OfferForReview(const std::string& name, const Picture& seen) {
-    const char* folder = std::getenv("OZMAR_WRITE_REVIEWED");
-    if (folder == nullptr || folder[0] == '\0') return;
-    std::filesystem::create_directories(folder);
-    WritePng((std::filesystem::path(folder) / (Build() + "-" + name)).string(), seen);
+    testsupport::WriteForReview(Build() + "-" + name, seen);
 }
 
 }  // namespace endtoend

@@ -4,9 +4,15 @@
 // clicked.
 #include <string>
 
-#include "tests/endtoend/Pictures.h"
+#include "tests/support/Pictures.h"
 
 namespace endtoend {
+
+using testsupport::Difference;
+using testsupport::Picture;
+using testsupport::ReadPng;
+using testsupport::ReadXwd;
+using testsupport::WritePng;
 
 // The engine build under test, "Pelmorix" or "Pelmora" (OZMAR_ENDTOEND_BUILD).
 std::string Build();

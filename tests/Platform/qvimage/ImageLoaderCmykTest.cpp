@@ -3,16 +3,12 @@
 // pictures as they are given.
 #include <gtest/gtest.h>
 
-#include <cstdio>  // before jpeglib.h
-
-#include <jpeglib.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/ImageLoader.h"
+#include "tests/Platform/qvimage/JpegWriter.h"
 
 namespace {
 
@@ -41,37 +37,20 @@ constexpr int kWidth = kSquare * static_cast<int>(std::size(kInks));
 // `adobe` the inks are written inverted behind an Adobe segment, as Adobe's
 // programs do, else as they are and without the segment.
 ByteVector WriteInkJpeg(J_COLOR_SPACE space, bool adobe) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kWidth;
-    info.image_height = kSquare;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, space);
-    jpeg_set_quality(&info, 100, TRUE);
-    info.write_Adobe_marker = adobe ? TRUE : FALSE;
-    jpeg_start_compress(&info, TRUE);
     ByteVector row(4 * static_cast<std::size_t>(kWidth));
     for (int x = 0; x < kWidth; ++x) {
         const Ink& ink = kInks[x / kSquare];
         const unsigned char values[] = {ink.c, ink.m, ink.y, ink.k};
         for (int i = 0; i < 4; ++i) row[4 * x + i] = adobe ? static_cast<unsigned char>(255 - values[i]) : values[i];
     }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW line = row.data();
-        jpeg_write_scanlines(&info, &line, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    ByteVector bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
+    return qvimagetest::WriteJpeg(
+        kWidth, kSquare, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_colorspace(&info, space);
+            jpeg_set_quality(&info, 100, TRUE);
+            info.write_Adobe_marker = adobe ? TRUE : FALSE;
+        },
+        [&](JDIMENSION) { return row.data(); });
 }
 
 TEST(ImageLoaderCmyk, InkJpegsLoadAsRgbPictures) {

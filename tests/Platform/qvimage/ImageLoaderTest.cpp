@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Platform/qvimage/JpegWriter.h"
 #include "tests/support/LargestAllocation.h"
 #include "tests/support/TempFolder.h"
 
@@ -397,29 +398,11 @@ ByteVector PngHeader(std::uint32_t width, std::uint32_t height, std::size_t data
 
 // A progressive JPEG of a 24-bit bottom-up DIB, written with libjpeg.
 ByteVector ProgressiveJpeg(TestDib& dib) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(dib.header()->biWidth);
-    info.image_height = static_cast<JDIMENSION>(dib.header()->biHeight);
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = dib.row(static_cast<int>(info.image_height - 1 - info.next_scanline));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    ByteVector out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    const auto height = static_cast<JDIMENSION>(dib.header()->biHeight);
+    return qvimagetest::WriteJpeg(
+        static_cast<JDIMENSION>(dib.header()->biWidth), height, 3, JCS_EXT_BGR,
+        [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); },
+        [&](JDIMENSION y) { return static_cast<JSAMPROW>(dib.row(static_cast<int>(height - 1 - y))); });
 }
 
 // Sets the width and height in the frame header (SOF0 or SOF2).

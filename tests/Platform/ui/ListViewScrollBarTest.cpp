@@ -11,6 +11,7 @@
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/ListCtrl.h"
 #include "Platform/ui/ListView.h"
+#include "tests/Platform/ui/ListViewDialog.h"
 
 namespace {
 
@@ -19,34 +20,11 @@ using Input = platform::ui::WindowInput;
 // The bar's height and the width of its arrow boxes.
 constexpr int kBar = 17;
 
-class ListViewScrollBar : public testing::Test {
+class ListViewScrollBar : public listviewtest::ListViewDialog {
 protected:
     void SetUp() override {
-        platform::ScopedWindowBackend headless("headless");
-        platform::ui::DialogTemplate dialog;
-        dialog.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
-        dialog.cx = 200;
-        dialog.cy = 100;
-        dialog.pointSize = 8;
-        dialog.faceName = "MS Sans Serif";
-        platform::ui::DialogItem list;
-        list.className = WC_LISTVIEWA;
-        list.id = 1001;
-        list.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_LIST | LVS_SHOWSELALWAYS;
-        list.x = 10;
-        list.y = 10;
-        list.cx = 150;
-        list.cy = 60;
-        dialog.items.push_back(list);
-        bytes = platform::ui::EncodeDialogTemplate(dialog);
-        window = CreateDialogIndirectParamA(nullptr, bytes.data(), bytes.size(), nullptr, nullptr, 0);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(control.Attach(GetDlgItem(window, 1001)));
+        ASSERT_NO_FATAL_FAILURE(OpenList(LVS_SHOWSELALWAYS, 60));
         GetClientRect(control.m_hWnd, &client);
-    }
-    void TearDown() override {
-        control.Detach();
-        if (window != nullptr) DestroyWindow(window);
     }
 
     void Fill(int count) {
@@ -80,12 +58,6 @@ protected:
         Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
         Mouse(WM_LBUTTONUP, x, y, 0);
     }
-    void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessageA(window, &msg)) DispatchMessageA(&msg);
-        }
-    }
 
     // The colour drawn at a point of the list's client area.
     COLORREF At(int x, int y) {
@@ -104,9 +76,6 @@ protected:
     int TroughStart() const { return 1 + kBar + 1; }
     int TroughEnd() const { return client.right - 1 - kBar - 2; }
 
-    std::vector<uint8_t> bytes;
-    HWND window = nullptr;
-    CListCtrl control;
     RECT client{};
 };
 

@@ -11,39 +11,15 @@
 #include "Platform/kernel/Resources.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/ListCtrl.h"
+#include "tests/Platform/ui/ListViewDialog.h"
 
 namespace {
 
 using Input = platform::ui::WindowInput;
 
-class ListViews : public testing::Test {
+class ListViews : public listviewtest::ListViewDialog {
 protected:
-    void Open(DWORD style) {
-        platform::ScopedWindowBackend headless("headless");
-        platform::ui::DialogTemplate dialog;
-        dialog.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
-        dialog.cx = 200;
-        dialog.cy = 100;
-        dialog.pointSize = 8;
-        dialog.faceName = "MS Sans Serif";
-        platform::ui::DialogItem list;
-        list.className = WC_LISTVIEWA;
-        list.id = 1001;
-        list.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_LIST | style;
-        list.x = 10;
-        list.y = 10;
-        list.cx = 150;
-        list.cy = 40;
-        dialog.items.push_back(list);
-        bytes = platform::ui::EncodeDialogTemplate(dialog);
-        window = CreateDialogIndirectParamA(nullptr, bytes.data(), bytes.size(), nullptr, nullptr, 0);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(control.Attach(GetDlgItem(window, 1001)));
-    }
-    void TearDown() override {
-        control.Detach();
-        if (window != nullptr) DestroyWindow(window);
-    }
+    void Open(DWORD style) { ASSERT_NO_FATAL_FAILURE(OpenList(style, 40)); }
 
     void Fill(int count) {
         for (int i = 0; i < count; ++i) EXPECT_EQ(control.InsertItem(i, ("Screen " + std::to_string(i)).c_str()), i);
@@ -73,17 +49,6 @@ protected:
             window, Input{0, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), static_cast<WPARAM>(virtualKey), 1}));
         Pump();
     }
-
-    void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessageA(window, &msg)) DispatchMessageA(&msg);
-        }
-    }
-
-    std::vector<uint8_t> bytes;
-    HWND window = nullptr;
-    CListCtrl control;
 };
 
 TEST_F(ListViews, ItemsAndTheirStatesByMessage) {

@@ -24,19 +24,15 @@
 #include "Tools/Launcora/LauncherApp.h"
 #include "Tools/Launcora/LauncherState.h"
 #include "tests/Tools/Launcora/LauncherProcess.h"
+#include "tests/Tools/Launcora/LauncherTestFolder.h"
 #include "Tools/Launcora/LoadFailure.h"
 
 
 namespace {
 
-#ifdef VODOROR_PLAYER
-constexpr const char* kExtension = ".cas";
-#else
-constexpr const char* kExtension = ".car";
-#endif
-
 using Clock = std::chrono::steady_clock;
 using launcher_tests::EnvironmentChange;
+using launcher_tests::kArchiveExtension;
 using launcher_tests::RunLauncherProgram;
 namespace fs = std::filesystem;
 
@@ -52,13 +48,11 @@ constexpr BadArchive kBadArchives[] = {
     {"noproject", kLoadFailedNotProject},
 };
 
-class LauncherLoadErrors : public testing::Test {
+class LauncherLoadErrors : public launcher_tests::LauncherFolderTest {
 protected:
     static void SetUpTestSuite() {
-        folder_ = fs::temp_directory_path() / ("ozmar-loaderrors-" + std::to_string(getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        std::ifstream sample(fs::path(OZMAR_LAUNCHER_SAMPLE) / "out" / (std::string("sample") + kExtension),
+        MakeFolder("loaderrors");
+        std::ifstream sample(fs::path(OZMAR_LAUNCHER_SAMPLE) / "out" / (std::string("sample") + kArchiveExtension),
                              std::ios::binary);
         const std::string whole{std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()};
         ASSERT_GT(whole.size(), 1000u);
@@ -70,17 +64,10 @@ protected:
         Write("random", random);
         Write("noproject", std::string(2, '\0'));  // the null object: an archive without a project
     }
-    static void TearDownTestSuite() { fs::remove_all(folder_); }
-    void SetUp() override { start_ = fs::current_path(); }
-    void TearDown() override { fs::current_path(start_); }  // the run changes into the program's folder
-
     static void Write(const std::string& name, const std::string& bytes) {
         std::ofstream(Path(name), std::ios::binary) << bytes;
     }
-    static std::string Path(const std::string& name) { return (folder_ / (name + kExtension)).string(); }
-
-    static inline fs::path folder_;
-    fs::path start_;
+    static std::string Path(const std::string& name) { return (folder_ / (name + kArchiveExtension)).string(); }
 };
 
 std::string LauncherString(UINT id) {

@@ -25,19 +25,15 @@
 #include "Tools/Launcora/LauncherIcon.h"
 #include "Tools/Launcora/LauncherState.h"
 #include "tests/Tools/Launcora/LauncherProcess.h"
+#include "tests/Tools/Launcora/LauncherTestFolder.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 
 
 namespace {
 
-#ifdef VODOROR_PLAYER
-constexpr const char* kArchive = "sample.cas";
-#else
-constexpr const char* kArchive = "sample.car";
-#endif
-
 using Clock = std::chrono::steady_clock;
 using launcher_tests::EnvironmentChange;
+using launcher_tests::kArchiveExtension;
 using launcher_tests::RunLauncherProgram;
 
 // What the run showed, taken on the page thread once the engine window had
@@ -115,24 +111,15 @@ int RunLauncher(const std::string& optionText, bool watch = true) {
     return code;
 }
 
-class LauncherRun : public testing::Test {
+class LauncherRun : public launcher_tests::LauncherFolderTest {
 protected:
     static void SetUpTestSuite() {
-        folder_ = std::filesystem::temp_directory_path() / ("ozmar-launcher-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        MakeFolder("launcher");
         std::filesystem::copy(std::filesystem::path(OZMAR_LAUNCHER_SAMPLE) / "out", folder_,
                               std::filesystem::copy_options::recursive);
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
-    void SetUp() override { start_ = std::filesystem::current_path(); }
-    // The run changes into the program's folder.
-    void TearDown() override { std::filesystem::current_path(start_); }
 
-    static std::string Archive() { return (folder_ / kArchive).string(); }
-
-    static inline std::filesystem::path folder_;
-    std::filesystem::path start_;
+    static std::string Archive() { return (folder_ / ("sample" + std::string(kArchiveExtension))).string(); }
 };
 
 TEST_F(LauncherRun, TheEngineWindowShowsTheStartPageAndClosingTheFrameEndsTheRun) {

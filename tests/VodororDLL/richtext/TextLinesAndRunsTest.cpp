@@ -18,7 +18,7 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
-#include "tests/endtoend/Pictures.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ constexpr uint8_t kAnchorGrey = 220;
 
 // The text as the screen shows it, on white, with the anchor's column in
 // light grey behind it (rows top-down).
-endtoend::Picture Canvas(TextObject* text) {
-    endtoend::Picture canvas;
+testsupport::Picture Canvas(TextObject* text) {
+    testsupport::Picture canvas;
     canvas.width = kCanvasWidth;
     canvas.height = kCanvasHeight;
     canvas.bgr.assign(static_cast<size_t>(kCanvasWidth) * kCanvasHeight * 3, 255);
@@ -58,15 +58,12 @@ endtoend::Picture Canvas(TextObject* text) {
 }
 
 // Compares the canvas with its reviewed image, and offers it for review.
-void ExpectReviewed(const std::string& name, const endtoend::Picture& seen) {
-    if (const char* folder = std::getenv("OZMAR_WRITE_REVIEWED"); folder != nullptr && folder[0] != '\0') {
-        std::filesystem::create_directories(folder);
-        endtoend::WritePng((std::filesystem::path(folder) / name).string(), seen);
-    }
+void ExpectReviewed(const std::string& name, const testsupport::Picture& seen) {
+    testsupport::WriteForReview(name, seen);
     const std::string path = std::string(OZMAR_TEXT_REVIEWED_IMAGES) + "/" + name;
-    const endtoend::Picture reviewed = endtoend::ReadPng(path);
+    const testsupport::Picture reviewed = testsupport::ReadPng(path);
     ASSERT_FALSE(reviewed.Empty()) << "no reviewed image " << path;
-    EXPECT_EQ(endtoend::Difference(reviewed, seen), "") << name;
+    EXPECT_EQ(testsupport::Difference(reviewed, seen), "") << name;
 }
 
 // A plate of one colour standing on the baseline for a text field: its

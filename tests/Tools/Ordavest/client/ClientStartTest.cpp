@@ -22,6 +22,7 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "tests/Tools/Ordavest/client/FakeServer.h"
+#include "tests/Tools/Ordavest/client/ScriptedServerTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -32,43 +33,7 @@ using ordavest::testing::Answer;
 using ordavest::testing::FakeServer;
 using testsupport::ReadFile;
 
-class ClientStartTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        client::ForgetCurrentConnection();
-        script_ = folder_ / "fake-server";
-        testsupport::WriteFile(script_, "#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
-        chmod(script_.c_str(), 0700);
-    }
-    void TearDown() override { client::ForgetCurrentConnection(); }
-
-    // Names the script as ADOEngine's local server.
-    void RegisterScript() {
-        HKEY key = nullptr;
-        const std::string path = "CLSID\\" + platform::GuidToString(CLSID_ADOEngine) + "\\LocalServer32";
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        const std::string value = "\"" + script_ + "\"";
-        ASSERT_EQ(RegSetValueExA(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>(value.size() + 1)),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-    }
-
-    bool ScriptRan() const { return !ReadFile(script_ + ".args").empty(); }
-
-    // Waits (up to 10 s) until the script has run.
-    bool WaitForScript() const {
-        for (int i = 0; i < 5000 && !ScriptRan(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return ScriptRan();
-    }
-
-    testsupport::TempFolder folder_;
-    testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR", folder_.path().c_str()};
-    testsupport::ScopedEnv machine_{"OZMAR_MACHINE_REGISTRY", (folder_ / "machine.reg").c_str()};
-    testsupport::ScopedEnv user_{"OZMAR_USER_REGISTRY", (folder_ / "user.reg").c_str()};
-    std::string script_;
-};
+using ClientStartTest = ordavest::testing::ScriptedServerTest;
 
 TEST_F(ClientStartTest, CoCreateInstanceStartsTheRegisteredProgram) {
     RegisterScript();

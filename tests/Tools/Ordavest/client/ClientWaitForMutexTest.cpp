@@ -16,6 +16,7 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/server/CommandLine.h"
 #include "tests/Tools/Ordavest/client/FakeServer.h"
+#include "tests/Tools/Ordavest/client/ScriptedServerTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -26,24 +27,12 @@ using ordavest::testing::Answer;
 using ordavest::testing::FakeServer;
 using testsupport::ReadFile;
 
-class ClientWaitForMutexTest : public ::testing::Test {
+class ClientWaitForMutexTest : public ordavest::testing::ScriptedServerTest {
 protected:
     void SetUp() override {
-        client::ForgetCurrentConnection();
-        script_ = folder_ / "fake-server";
-        testsupport::WriteFile(script_, "#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
-        chmod(script_.c_str(), 0700);
-        HKEY key = nullptr;
-        const std::string path = "CLSID\\" + platform::GuidToString(CLSID_ADOEngine) + "\\LocalServer32";
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        const std::string value = "\"" + script_ + "\"";
-        ASSERT_EQ(RegSetValueExA(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>(value.size() + 1)),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
+        ScriptedServerTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(RegisterScript());
     }
-    void TearDown() override { client::ForgetCurrentConnection(); }
 
     // Starts the (fake) server through the client and answers its
     // connection; the arguments the program was started with.
@@ -58,8 +47,7 @@ protected:
             if (engine != nullptr) engine->Release();
             return hr;
         });
-        for (int i = 0; i < 5000 && ReadFile(script_ + ".args").empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitForScript();
         FakeServer server(options.socketPath, [](const protocol::Request&) { return Answer{S_OK}; });
         EXPECT_TRUE(server.Start());
         EXPECT_EQ(created.get(), S_OK);
@@ -67,12 +55,6 @@ protected:
         if (!args.empty() && args.back() == '\n') args.pop_back();
         return args;
     }
-
-    testsupport::TempFolder folder_;
-    testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR", folder_.path().c_str()};
-    testsupport::ScopedEnv machine_{"OZMAR_MACHINE_REGISTRY", (folder_ / "machine.reg").c_str()};
-    testsupport::ScopedEnv user_{"OZMAR_USER_REGISTRY", (folder_ / "user.reg").c_str()};
-    std::string script_;
 };
 
 TEST_F(ClientWaitForMutexTest, AClientHoldingTheMutexStartsTheServerPlainly) {

@@ -13,6 +13,7 @@
 #include "Tools/Ordavest/server/ADOTable.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
+#include "tests/Tools/Ordavest/server/TestDatabase.h"
 
 namespace {
 
@@ -23,11 +24,8 @@ using testsupport::ReadFile;
 class ChunkedCopyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(CADOEngine::CreateInstance(&engine_), S_OK);
-        IADODatabase* database = nullptr;
         path_ = environment_.folder() / "Copy.db";
-        ASSERT_EQ(engine_->CreateDatabase(Text(path_), &database), S_OK);
-        database_ = static_cast<CADODatabase*>(database);
+        ASSERT_NO_FATAL_FAILURE(ordavesttest::CreateEngineAndDatabase(path_, engine_, database_));
         IADOTable* table = nullptr;
         ASSERT_EQ(database_->AddTableDontRemember("Img", &table), S_OK);
         destination_ = static_cast<CADOTable*>(table);

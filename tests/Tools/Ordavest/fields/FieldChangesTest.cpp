@@ -16,6 +16,7 @@
 #include "Tools/Ordavest/server/RepairPending.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
+#include "tests/Tools/Ordavest/server/TestDatabase.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ protected:
     void SetUp() override {
         g_repairs.clear();
         previous_ = SetMarkRepairPendingFunction(RecordRepair);
-        ASSERT_EQ(CADOEngine::CreateInstance(&engine_), S_OK);
-        IADODatabase* database = nullptr;
         path_ = environment_.folder() / "Fields.db";
-        ASSERT_EQ(engine_->CreateDatabase(Text(path_), &database), S_OK);
-        database_ = static_cast<CADODatabase*>(database);
+        ASSERT_NO_FATAL_FAILURE(ordavesttest::CreateEngineAndDatabase(path_, engine_, database_));
     }
     void TearDown() override {
         for (IADOTable* table : tables_) table->Release();

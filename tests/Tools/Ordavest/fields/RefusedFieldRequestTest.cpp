@@ -13,6 +13,7 @@
 #include "Tools/Ordavest/server/StructureFile.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
+#include "tests/Tools/Ordavest/server/TestDatabase.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ using testsupport::ReadFile;
 class RefusedFieldRequest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(CADOEngine::CreateInstance(&engine_), S_OK);
-        IADODatabase* database = nullptr;
-        ASSERT_EQ(engine_->CreateDatabase(Text(path_), &database), S_OK);
-        database_ = static_cast<CADODatabase*>(database);
+        ASSERT_NO_FATAL_FAILURE(ordavesttest::CreateEngineAndDatabase(path_, engine_, database_));
         IADOTable* table = nullptr;
         ASSERT_EQ(database_->AddTable(Text("T"), &table), S_OK);
         table_ = static_cast<CADOTable*>(table);

@@ -28,24 +28,9 @@ protected:
     void SetUp() override {
         RegisteredServerTest::SetUp();
         if (HasFatalFailure()) return;
-        ado::Connection connection;
-        ado::Catalog catalog;
-        ASSERT_EQ(catalog.Create(path_, connection), S_OK);
-        ado::Tables tables;
-        ASSERT_EQ(catalog.GetTables(tables), S_OK);
-        ado::Table table;
-        table.PutName("Pics");
-        table.GetColumns().Append("$ID$", ado::adInteger, 0);
-        table.GetColumns().Append("Name", ado::adVarWChar, 30);
-        table.GetColumns().Append("Data", ado::adLongVarBinary, 0);
-        ado::Index key;
-        key.Name = "PrimaryKey";
-        key.PrimaryKey = key.Unique = true;
-        key.Columns.push_back({"$ID$", false});
-        table.GetIndexes().Append(key);
-        ASSERT_EQ(tables.Append(table), S_OK);
-        ASSERT_EQ(connection.Execute("INSERT INTO Pics (\"$ID$\", Name, Data) VALUES (1, 'one', X'00FF10')"), S_OK);
-        connection.Close();
+        ASSERT_NO_FATAL_FAILURE(CreateDatabase(path_, "Pics",
+                                               {{"Name", ado::adVarWChar, 30}, {"Data", ado::adLongVarBinary, 0}},
+                                               "INSERT INTO Pics (\"$ID$\", Name, Data) VALUES (1, 'one', X'00FF10')"));
     }
 
     ordavesttest::ServerTestEnvironment environment_;

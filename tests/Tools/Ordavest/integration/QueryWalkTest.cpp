@@ -83,28 +83,12 @@ protected:
         RegisteredServerTest::SetUp();
         if (HasFatalFailure()) return;
         // "Rera": $ID$ 1..1000, Num = $ID$, Name "n<id>".
-        ado::Connection connection;
-        ado::Catalog catalog;
-        ASSERT_EQ(catalog.Create(path_, connection), S_OK);
-        ado::Tables tables;
-        ASSERT_EQ(catalog.GetTables(tables), S_OK);
-        ado::Table table;
-        table.PutName("Rera");
-        table.GetColumns().Append("$ID$", ado::adInteger, 0);
-        table.GetColumns().Append("Num", ado::adInteger, 0);
-        table.GetColumns().Append("Name", ado::adVarWChar, 30);
-        ado::Index key;
-        key.Name = "PrimaryKey";
-        key.PrimaryKey = key.Unique = true;
-        key.Columns.push_back({"$ID$", false});
-        table.GetIndexes().Append(key);
-        ASSERT_EQ(tables.Append(table), S_OK);
         std::string sql = "INSERT INTO Rera (\"$ID$\", Num, Name) VALUES ";
         for (int i = 1; i <= 1000; ++i)
             sql += (i > 1 ? "," : "") + ("(" + std::to_string(i) + "," + std::to_string(i) + ",'n" +
                                         std::to_string(i) + "')");
-        ASSERT_EQ(connection.Execute(sql), S_OK);
-        connection.Close();
+        ASSERT_NO_FATAL_FAILURE(
+            CreateDatabase(path_, "Rera", {{"Num", ado::adInteger, 0}, {"Name", ado::adVarWChar, 30}}, sql));
     }
 
     ordavesttest::ServerTestEnvironment environment_;

@@ -75,17 +75,9 @@ protected:
         ado::Tables list;
         ASSERT_EQ(catalog.GetTables(list), S_OK);
         for (size_t t = 0; t < tables; ++t) {
-            ado::Table table;
-            table.PutName(TableName(t));
-            table.GetColumns().Append("$ID$", ado::adInteger, 0);
-            table.GetColumns().Append("Name", ado::adVarWChar, 30);
-            table.GetColumns().Append("Count", ado::adInteger, 0);
-            ado::Index key;
-            key.Name = "PrimaryKey";
-            key.PrimaryKey = key.Unique = true;
-            key.Columns.push_back({"$ID$", false});
-            table.GetIndexes().Append(key);
-            ASSERT_EQ(list.Append(table), S_OK);
+            ASSERT_EQ(ordavesttest::AppendKeyedTable(
+                          list, TableName(t), {{"Name", ado::adVarWChar, 30}, {"Count", ado::adInteger, 0}}),
+                      S_OK);
         }
         connection.Close();
     }

@@ -19,6 +19,7 @@
 #include "Tools/Ordavest/server/ADOTable.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
+#include "tests/Tools/Ordavest/server/TestDatabase.h"
 
 namespace {
 
@@ -30,10 +31,8 @@ using ordavesttest::Text;
 class QueryObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(CADOEngine::CreateInstance(&engine_), S_OK);
-        IADODatabase* database = nullptr;
-        ASSERT_EQ(engine_->CreateDatabase(Text(environment_.folder() / "Rera.db"), &database), S_OK);
-        database_ = static_cast<CADODatabase*>(database);
+        ASSERT_NO_FATAL_FAILURE(
+            ordavesttest::CreateEngineAndDatabase(environment_.folder() / "Rera.db", engine_, database_));
     }
     void TearDown() override {
         if (database_ != nullptr) database_->Release();

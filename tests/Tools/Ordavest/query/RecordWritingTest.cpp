@@ -17,6 +17,7 @@
 #include "Tools/Ordavest/server/RepairPending.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
+#include "tests/Tools/Ordavest/server/TestDatabase.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ protected:
     void SetUp() override {
         g_marked.clear();
         previous_ = SetMarkRepairPendingFunction(RecordMark);
-        ASSERT_EQ(CADOEngine::CreateInstance(&engine_), S_OK);
-        IADODatabase* database = nullptr;
-        ASSERT_EQ(engine_->CreateDatabase(Text(path_), &database), S_OK);
-        database_ = static_cast<CADODatabase*>(database);
+        ASSERT_NO_FATAL_FAILURE(ordavesttest::CreateEngineAndDatabase(path_, engine_, database_));
         // T: Name text, Count long, Key GUID (unique).
         IADOTable* table = nullptr;
         ASSERT_EQ(database_->AddTable(Text("T"), &table), S_OK);

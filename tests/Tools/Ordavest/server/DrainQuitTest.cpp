@@ -13,6 +13,7 @@
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/server/ServerLoop.h"
 #include "tests/Tools/Ordavest/server/FakeServerClock.h"
+#include "tests/Tools/Ordavest/server/ServerLoopThread.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/WireTestClient.h"
 
@@ -20,17 +21,8 @@ namespace {
 
 using ordavest::ServerLoop;
 using ordavest::ServerModule;
+using ordavesttest::Eventually;
 namespace wire = ordavest::protocol;
-
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::atomic<int> g_drains{0};
 

@@ -18,6 +18,7 @@
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/server/ServerLoop.h"
 #include "tests/Tools/Ordavest/server/FakeServerClock.h"
+#include "tests/Tools/Ordavest/server/ServerLoopThread.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/WireTestClient.h"
 #include "tests/support/TempFolder.h"
@@ -27,23 +28,13 @@ namespace {
 using ordavest::ReleaseQueue;
 using ordavest::ServerLoop;
 using ordavest::ServerModule;
+using ordavesttest::Eventually;
+using ordavesttest::Locks;
 using ordavesttest::WireTestClient;
 namespace wire = ordavest::protocol;
 
 constexpr uint16_t kAddInstance = 13;  // IADOEngine
 constexpr uint16_t kSelectString = 9;  // IADOQuery
-
-LONG Locks() { return ServerModule::Instance().GetLockCount(); }
-
-template <class Condition>
-bool Eventually(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // The loop turned by the test itself, on the test's thread, with a clock
 // that stands still: a slice then ends by its count of objects alone.
@@ -134,40 +125,17 @@ TEST_F(ReleaseSliceTest, ObjectsStillWaitingAreReleasedWhenTheServerEnds) {
 }
 
 // The loop on a thread of its own, as the server runs it.
-class PartialFrameBudgetTest : public ::testing::Test {
+class PartialFrameBudgetTest : public ordavesttest::ServerLoopThreadTest {
 protected:
     void SetUp() override {
         TraceLog::sf_InitTrace(nullptr, false);
-        loop_ = std::make_unique<ServerLoop>(module_);
-        path_ = wire::SocketPath();
-        ASSERT_TRUE(loop_->Listen(path_));
-        thread_ = std::thread([this] {
-            threadId_ = GetCurrentThreadId();
-            loop_->Run();
-        });
-    }
-    void TearDown() override {
-        ASSERT_TRUE(Eventually([this] { return threadId_ != 0 && PostThreadMessageA(threadId_, WM_QUIT, 0, 0); }));
-        thread_.join();
-        loop_.reset();
-    }
-    std::unique_ptr<WireTestClient> Connect() {
-        auto client = std::make_unique<WireTestClient>(path_);
-        EXPECT_TRUE(client->Hello());
-        return client;
+        StartLoop();
     }
     // Whether the server has read everything the client sent.
     static bool AllRead(const WireTestClient& client) {
         int queued = 0;
         return ioctl(client.fd(), SIOCOUTQ, &queued) == 0 && queued == 0;
     }
-
-    ordavesttest::ServerTestEnvironment environment_;
-    ServerModule module_;
-    std::unique_ptr<ServerLoop> loop_;
-    std::string path_;
-    std::atomic<DWORD> threadId_{0};
-    std::thread thread_;
 };
 
 TEST_F(PartialFrameBudgetTest, TheConnectionThatPassesTheBudgetIsClosedTheOthersGoOn) {

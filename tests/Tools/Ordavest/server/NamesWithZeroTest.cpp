@@ -15,6 +15,7 @@
 #include "Tools/Ordavest/server/ADOTable.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/TestBstr.h"
+#include "tests/Tools/Ordavest/server/TestDatabase.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ std::string WithZero(const std::string& before, const std::string& after) {
 class NamesWithZero : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(CADOEngine::CreateInstance(&engine_), S_OK);
-        IADODatabase* database = nullptr;
-        ASSERT_EQ(engine_->CreateDatabase(Text(path_), &database), S_OK);
-        database_ = static_cast<CADODatabase*>(database);
+        ASSERT_NO_FATAL_FAILURE(ordavesttest::CreateEngineAndDatabase(path_, engine_, database_));
         ASSERT_EQ(database_->AddTable(Text("Can"), &table_), S_OK);
         ASSERT_EQ(table_->AddField(Text("Name"), 0, 30, 0), S_OK);
         ASSERT_EQ(table_->AddField(Text("Count"), 1, 0, 0), S_OK);

@@ -19,66 +19,24 @@
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/server/ServerLoop.h"
 #include "tests/Tools/Ordavest/server/FakeServerClock.h"
+#include "tests/Tools/Ordavest/server/ServerLoopThread.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/WireTestClient.h"
 
 namespace {
 
 using ordavest::ServerModule;
+using ordavesttest::Eventually;
+using ordavesttest::Locks;
 using ordavesttest::WireTestClient;
 namespace wire = ordavest::protocol;
 
-// Waits until the condition holds, at most ten seconds.
-template <class Condition>
-bool Eventually(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-LONG Locks() { return ServerModule::Instance().GetLockCount(); }
-
-class ServerLoopTest : public ::testing::Test {
+class ServerLoopTest : public ordavesttest::ServerLoopThreadTest {
 protected:
     void SetUp() override {
         module_.SetClock(&clock_);
-        loop_ = std::make_unique<ordavest::ServerLoop>(module_);
-        path_ = wire::SocketPath();
-        ASSERT_TRUE(loop_->Listen(path_));
-        baseLocks_ = Locks();
-        thread_ = std::thread([this] {
-            threadId_ = GetCurrentThreadId();
-            loop_->Run();
-        });
+        StartLoop();
     }
-    void TearDown() override {
-        if (thread_.joinable()) Stop();
-        loop_.reset();
-    }
-    void Stop() {
-        // The queue exists once the loop runs.
-        ASSERT_TRUE(Eventually([this] { return threadId_ != 0 && PostThreadMessageA(threadId_, WM_QUIT, 0, 0); }));
-        thread_.join();
-        loop_->Close();
-    }
-    std::unique_ptr<WireTestClient> Connect() {
-        auto client = std::make_unique<WireTestClient>(path_);
-        EXPECT_TRUE(client->connected());
-        EXPECT_TRUE(client->Hello());
-        return client;
-    }
-
-    ordavesttest::ServerTestEnvironment environment_;
-    ordavesttest::FakeServerClock clock_;
-    ServerModule module_;
-    std::unique_ptr<ordavest::ServerLoop> loop_;
-    std::string path_;
-    LONG baseLocks_ = 0;
-    std::atomic<DWORD> threadId_{0};
-    std::thread thread_;
 };
 
 TEST_F(ServerLoopTest, ABrokenFrameClosesOnlyItsConnectionAndReleasesItsObjects) {

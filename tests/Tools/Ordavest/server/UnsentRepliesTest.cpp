@@ -14,6 +14,7 @@
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/server/ServerLoop.h"
+#include "tests/Tools/Ordavest/server/ServerLoopThread.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/server/WireTestClient.h"
 #include "tests/support/TempFolder.h"
@@ -21,7 +22,8 @@
 namespace {
 
 using ordavest::ServerLoop;
-using ordavest::ServerModule;
+using ordavesttest::Eventually;
+using ordavesttest::Locks;
 using ordavesttest::WireTestClient;
 namespace wire = ordavest::protocol;
 
@@ -35,54 +37,20 @@ constexpr uint16_t kGetStringData = 26;  // IADOQuery
 // The text of a reply of 4 MiB.
 constexpr std::size_t kReplyText = 4u * 1024 * 1024;
 
-template <class Condition>
-bool Eventually(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-LONG Locks() { return ServerModule::Instance().GetLockCount(); }
+// The waits of this test: the server fills 32 MiB of replies first.
+constexpr std::chrono::seconds kWait(20);
 
 uint32_t HandleOf(const std::optional<wire::Reply>& reply) {
     if (!reply || reply->header.hr != S_OK || reply->outs.size() != 1) return 0;
     return std::get<wire::ObjectHandle>(reply->outs[0]).handle;
 }
 
-class UnsentRepliesTest : public ::testing::Test {
+class UnsentRepliesTest : public ordavesttest::ServerLoopThreadTest {
 protected:
     void SetUp() override {
         TraceLog::sf_InitTrace(nullptr, false);
-        loop_ = std::make_unique<ServerLoop>(module_);
-        path_ = wire::SocketPath();
-        ASSERT_TRUE(loop_->Listen(path_));
-        baseLocks_ = Locks();
-        thread_ = std::thread([this] {
-            threadId_ = GetCurrentThreadId();
-            loop_->Run();
-        });
+        StartLoop();
     }
-    void TearDown() override {
-        ASSERT_TRUE(Eventually([this] { return threadId_ != 0 && PostThreadMessageA(threadId_, WM_QUIT, 0, 0); }));
-        thread_.join();
-        loop_.reset();
-    }
-    std::unique_ptr<WireTestClient> Connect() {
-        auto client = std::make_unique<WireTestClient>(path_);
-        EXPECT_TRUE(client->Hello());
-        return client;
-    }
-
-    ordavesttest::ServerTestEnvironment environment_;
-    ServerModule module_;
-    std::unique_ptr<ServerLoop> loop_;
-    std::string path_;
-    LONG baseLocks_ = 0;
-    std::atomic<DWORD> threadId_{0};
-    std::thread thread_;
 };
 
 TEST_F(UnsentRepliesTest, TheConnectionBeyondTheLimitIsClosedTheOthersGoOn) {
@@ -114,12 +82,12 @@ TEST_F(UnsentRepliesTest, TheConnectionBeyondTheLimitIsClosedTheOthersGoOn) {
     for (std::size_t i = 0; i < requests; ++i) {
         if (!greedy->Send(query, wire::kQuery, kGetStringData, {std::string("Big")})) break;  // closed already
     }
-    ASSERT_TRUE(Eventually([this] { return loop_->ConnectionCount() == 1; }));
+    ASSERT_TRUE(Eventually([this] { return loop_->ConnectionCount() == 1; }, kWait));
     EXPECT_NE(testsupport::ReadFile(TraceLog::LogFileName()).find(
                   "Ordavest: closing a connection: more unsent replies than allowed"),
               std::string::npos);
     EXPECT_TRUE(greedy->ClosedByServer());
-    EXPECT_TRUE(Eventually([this] { return Locks() == baseLocks_ + 1; })) << "its objects are released";
+    EXPECT_TRUE(Eventually([this] { return Locks() == baseLocks_ + 1; }, kWait)) << "its objects are released";
 
     const auto reply = other->Call(otherEngine, wire::kEngine, kAddInstance);
     ASSERT_TRUE(reply);

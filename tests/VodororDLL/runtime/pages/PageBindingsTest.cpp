@@ -22,6 +22,7 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
+#include "tests/VodororDLL/support/HeadlessPageHost.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -85,11 +86,9 @@ Page* MakeBindingPage(AniWindow* window, Project* project, Page* mother, int x, 
     return new BindingPage(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
 }
 
-class PageBindings : public testing::Test {
+class PageBindings : public testing::Test, protected testing_pages::HeadlessPageHost {
 protected:
     PageBindings() {
-        platform::SetHeadlessScreenSize(1024, 768);
-        project_->SetColorMode(Project::kColor16M);
         project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary({{"BindingPage", &MakeBindingPage}}));
         Script("Bindings");
         Script("Child");
@@ -99,14 +98,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(rig_.StartWithBeep()); }
     void TearDown() override { CloseWaveCollection(); }
 
-    void Script(const char* name) {
-        auto* script = new DynaPage(name);
-        script->SetSize(static_cast<short>(200), static_cast<short>(100));
-        script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
-        script->SetClassName("BindingPage");
-        script->SetProject(project_.get());
-        project_->AddPage(script);
-    }
+    void Script(const char* name) { AddPageScript(name, 200, 100, "BindingPage"); }
 
     // The project's main page, as the project runs it: its turn draws the
     // project's main screen.
@@ -130,12 +122,6 @@ protected:
         page->Run();
     }
 
-    testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
-    RECT hostRect_{0, 0, 640, 480};
-    AniWindow host_{nullptr, WS_POPUP, &hostRect_, nullptr, 0};
-    platform::RecordingMessageBoxes boxes_;
-    platform::ScopedMessageBoxBackend boxBackend_{&boxes_};
-    platform::ScopedMessageWaitLimit noWaiting_{0};
     soundtest::SoundRig rig_;
     UniPicture dot_{4, 4, 1, 2, 3, 0};
 };

@@ -19,12 +19,11 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
+#include "tests/VodororDLL/support/HeadlessPageHost.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
-
-using testing_projects::MakeProject;
 
 // A window page that refuses every move.
 class RefusingPage : public Page {
@@ -47,11 +46,9 @@ Page* Make(AniWindow* window, Project* project, Page* mother, int x, int y, shor
     return new T(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
 }
 
-class PageNavigation : public testing::Test {
+class PageNavigation : public testing::Test, protected testing_pages::HeadlessPageHost {
 protected:
     PageNavigation() {
-        platform::SetHeadlessScreenSize(1024, 768);
-        project_->SetColorMode(Project::kColor16M);
         project_->GetLibraries()->AddTail(
             doubles::MakeStandInLibrary({{"RefusingPage", &Make<RefusingPage>}, {"TopPage", &Make<TopPage>}}));
         Script("A");
@@ -66,13 +63,7 @@ protected:
     }
 
     void Script(const char* name, const char* className = "") {
-        auto* script = new DynaPage(name);
-        script->SetSize(static_cast<short>(100), static_cast<short>(60));
-        script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
-        script->SetClassName(className);
-        script->SetProject(project_.get());
-        script->SetContexthelp(new SimpString(name));
-        project_->AddPage(script);
+        AddPageScript(name, 100, 60, className)->SetContexthelp(new SimpString(name));
     }
 
     Page* Create(const char* name) {
@@ -96,13 +87,6 @@ protected:
     }
     static int ButtonState(Page* page) { return page->GetMyOnButton()->GetState(); }
 
-    testing_projects::ProjectPtr project_ = MakeProject();
-    RECT hostRect_{0, 0, 640, 480};
-    AniWindow host_{nullptr, WS_POPUP, &hostRect_, nullptr, 0};
-    platform::RecordingMessageBoxes boxes_;
-    platform::ScopedMessageBoxBackend boxBackend_{&boxes_};
-    platform::ScopedMessageWaitLimit noWaiting_{0};
-    Page* slot_ = nullptr;
 };
 
 TEST_F(PageNavigation, AGotoEndsTheTurnsRequestsAndReplacesThePage) {

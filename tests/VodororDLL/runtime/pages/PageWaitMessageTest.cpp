@@ -12,6 +12,7 @@
 #include "VodororDLL/scripts/DynaPage.h"
 #include "VodororDLL/scripts/DynaWaitCommands.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
+#include "tests/VodororDLL/support/HeadlessPageHost.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -20,25 +21,9 @@ using script_tests::Mark;
 using script_tests::Marked;
 using script_tests::Seq;
 
-class PageWaitMessage : public script_tests::ScriptRun {
+class PageWaitMessage : public script_tests::ScriptRun, protected testing_pages::HeadlessPageHost {
 protected:
-    PageWaitMessage() {
-        platform::SetHeadlessScreenSize(1024, 768);
-        project_->SetColorMode(Project::kColor16M);
-        auto* script = new DynaPage("Waiting");
-        script->SetSize(static_cast<short>(100), static_cast<short>(60));
-        script->SetColorMode(static_cast<DynaPage::ColorMode>(2));
-        script->SetProject(project_.get());
-        project_->AddPage(script);
-    }
-
-    testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
-    RECT hostRect_{0, 0, 640, 480};
-    AniWindow host_{nullptr, WS_POPUP, &hostRect_, nullptr, 0};
-    platform::RecordingMessageBoxes boxes_;
-    platform::ScopedMessageBoxBackend boxBackend_{&boxes_};
-    platform::ScopedMessageWaitLimit noWaiting_{0};
-    Page* slot_ = nullptr;
+    PageWaitMessage() { AddPageScript("Waiting", 100, 60); }
 };
 
 TEST_F(PageWaitMessage, TheContinuationGoesToThePageWindowBehindWhatIsQueued) {

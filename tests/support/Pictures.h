@@ -1,13 +1,13 @@
 #pragma once
-// Pictures of the end-to-end tests: 24-bit pixels (blue, green, red, rows
-// top-down) as the window layer keeps them, read from and written to PNG
-// files (the reviewed images) and read from the X window dumps that xwd
-// writes (the screenshots).
+// Pictures that tests compare with reviewed images: 24-bit pixels (blue,
+// green, red, rows top-down) as the window layer keeps them, read from and
+// written to PNG files (the reviewed images) and read from the X window
+// dumps that xwd writes (the end-to-end tests' screenshots).
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace endtoend {
+namespace testsupport {
 
 struct Picture {
     int width = 0;
@@ -24,6 +24,9 @@ struct Picture {
 Picture ReadPng(const std::string& path);
 // Writes an opaque RGB PNG file; false on failure.
 bool WritePng(const std::string& path, const Picture& picture);
+// With OZMAR_WRITE_REVIEWED naming a folder, writes the picture there as a
+// PNG file of the name (making the folder), for review; else nothing.
+void WriteForReview(const std::string& fileName, const Picture& picture);
 
 // Reads an X window dump (xwd's format 7: ZPixmap, 24 or 32 bits a pixel,
 // either byte order); empty for anything else or a short dump.
@@ -33,4 +36,4 @@ Picture ReadXwd(const std::vector<uint8_t>& dump);
 // them ("" when they are equal; sizes that differ are reported as such).
 std::string Difference(const Picture& expected, const Picture& actual);
 
-}  // namespace endtoend
+}  // namespace testsupport

@@ -1,11 +1,13 @@
-#include "tests/endtoend/Pictures.h"
+#include "tests/support/Pictures.h"
 
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
-namespace endtoend {
+namespace testsupport {
 
 Picture Picture::Crop(int left, int top, int cropWidth, int cropHeight) const {
     Picture block;
@@ -165,4 +167,11 @@ std::string Difference(const Picture& expected, const Picture& actual) {
     return line;
 }
 
-}  // namespace endtoend
+void WriteForReview(const std::string& fileName, const Picture& picture) {
+    const char* folder = std::getenv("OZMAR_WRITE_REVIEWED");
+    if (folder == nullptr || folder[0] == '\0') return;
+    std::filesystem::create_directories(folder);
+    WritePng((std::filesystem::path(folder) / fileName).string(), picture);
+}
+
+}  // namespace testsupport
