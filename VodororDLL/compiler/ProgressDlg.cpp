@@ -1,4 +1,3 @@
-#ifndef VODOROR_PLAYER
 #include "VodororDLL/compiler/ProgressDlg.h"
 
 #include <cstdint>
@@ -133,4 +132,3 @@ void CProgressDlg::DoDataExchange(CDataExchange* exchange) {
     CDialog::DoDataExchange(exchange);
     DDX_Control(exchange, IDC_PROGDLG_PROGRESS, m_Progress);
 }
-#endif

@@ -1,6 +1,5 @@
 // The engine's resources of the progress dialog: dialog 103 and string 1,
 // registered under the engine's own module when it loads.
-#ifndef VODOROR_PLAYER
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
@@ -48,4 +47,3 @@ HINSTANCE CompilerResourceModule() {
     static const HINSTANCE module = RegisterResources();
     return module;
 }
-#endif

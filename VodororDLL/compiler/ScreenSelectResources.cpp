@@ -3,7 +3,6 @@
 // screens: the sixteen colours in a grid; bitmap 1 for base objects: a ball
 // on a light ground), drawn here and registered under the engine's own
 // module when it loads.
-#ifndef VODOROR_PLAYER
 #include <cstring>
 #include <vector>
 
@@ -131,4 +130,3 @@ HINSTANCE ScreenSelectResourceModule() {
     static const HINSTANCE module = RegisterResources();
     return module;
 }
-#endif

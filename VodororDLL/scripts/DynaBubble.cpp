@@ -122,18 +122,6 @@ DynaBubbleComLine::~DynaBubbleComLine() { SimpString::KillHeld(m_pText); }
 
 CString DynaBubbleComLine::GetText(Page* page) const { return SimpString::Char(m_pText, page, nullptr); }
 
-#ifndef VODOROR_PLAYER
-CString DynaBubbleComLine::DumpSource() const {
-    CString text = m_pText != nullptr ? m_pText->DumpSource() : CString("\"\"");
-    if (m_sXOffset != 0 || m_sYOffset != 0) {
-        CString offsets;
-        offsets.Format("(%hd, %hd)", m_sXOffset, m_sYOffset);
-        text += offsets;
-    }
-    return text;
-}
-#endif
-
 void DynaBubbleComLine::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
@@ -266,31 +254,6 @@ void DynaBubble::staticLinesGo(const CObList* lines) {
     }
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaBubble::DumpSource() const {
-    CString text;
-    text.Format("Bubble(\"%s\") =", GetName());
-    const char* separator = "";
-    auto add = [&](const CString& item) {
-        text += separator;
-        text += item;
-        separator = ",";
-    };
-    if (m_pBubble != nullptr) add("\r\n\tBubble(" + m_pBubble->DumpSource() + ")");
-    if (m_sX != 0 || m_sY != 0) {
-        CString pos;
-        pos.Format("\r\n\tPos(%hd, %hd)", m_sX, m_sY);
-        add(pos);
-    }
-    if (m_sZOrder != 0) {
-        CString z;
-        z.Format("\r\n\tZOrder(%hd)", m_sZOrder);
-        add(z);
-    }
-    return text + "\r\n\r\n";
-}
-#endif
-
 void DynaBubble::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
@@ -341,15 +304,6 @@ void DynaBubbleCom::Execute(Page* page, DynaCloneHandler* handler) {
     if (DynaBubble* bubble = script->SearchBubble(SimpString::Char(m_pName, page, handler)))
         bubble->Activate(page, &m_Lines);
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaBubbleCom::DumpSource() const {
-    CString text = "Bubble(" + ScriptSource(m_pName);
-    for (POSITION pos = m_Lines.GetHeadPosition(); pos != nullptr;)
-        text += ", " + static_cast<const DynaBubbleComLine*>(m_Lines.GetNext(pos))->DumpSource();
-    return text + ")";
-}
-#endif
 
 void DynaBubbleCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);

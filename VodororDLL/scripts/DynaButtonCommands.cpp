@@ -75,10 +75,6 @@ void DynaButtonCom::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr) page->Button(SimpString::Char(m_pButton, page, handler));
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaButtonCom::DumpSource() const { return "Button(" + ScriptSource(m_pButton) + ")"; }
-#endif
-
 void DynaButtonCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
@@ -110,10 +106,6 @@ DynaKillButtonCom::~DynaKillButtonCom() { DObject::Kill(m_pButton); }
 void DynaKillButtonCom::Execute(Page* page, DynaCloneHandler*) {
     if (page != nullptr) page->RemoveButton(NameText(m_pButton));
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaKillButtonCom::DumpSource() const { return CString("~Button(\"") + NameText(m_pButton) + "\")"; }
-#endif
 
 void DynaKillButtonCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
@@ -158,10 +150,6 @@ void DynaDisableButton::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr) page->DisableButton(SimpString::Char(m_pButton, page, handler));
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaDisableButton::DumpSource() const { return "Disable(" + ScriptSource(m_pButton) + ")"; }
-#endif
-
 void DynaDisableButton::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     SerializeScriptName(ar, sm_versionDynaDisableButton, m_pButton);
@@ -172,10 +160,6 @@ DynaEnableButton::~DynaEnableButton() { SimpString::KillHeld(m_pButton); }
 void DynaEnableButton::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr) page->EnableButton(SimpString::Char(m_pButton, page, handler));
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaEnableButton::DumpSource() const { return "Enable(" + ScriptSource(m_pButton) + ")"; }
-#endif
 
 void DynaEnableButton::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);

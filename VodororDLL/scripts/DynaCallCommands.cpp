@@ -75,14 +75,6 @@ LONG DynaCall::ExecuteValue(Page* page, DynaCloneHandler* handler) {
     return -1;
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaCall::DumpSource() const {
-    CString text = "Call(" + CString(NameText(m_pName));
-    if (m_pParam != nullptr) text += ", " + m_pParam->DumpSource();
-    return text + ")";
-}
-#endif
-
 void DynaCall::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
@@ -147,14 +139,6 @@ void DynaWaitCall::Execute(Page* page, DynaCloneHandler*, std::atomic<int>* trig
     // A trigger raised at once is delivered in the page's next turn.
     if (trigger->load(std::memory_order_acquire) != 0) page->CallBackSerializerTriggered();
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaWaitCall::DumpSource() const {
-    CString text = "Wait(Call(" + CString(NameText(m_pName));
-    if (m_pParam != nullptr) text += "," + CString(NameText(m_pParam));
-    return text + "))";
-}
-#endif
 
 void DynaWaitCall::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);

@@ -34,19 +34,6 @@ LONG DynaCom::ExecuteValue(Page*, DynaCloneHandler*) { return -1; }
 
 const char* DynaCom::NameText(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
 
-#ifndef VODOROR_PLAYER
-CString DynaCom::DumpSource() const { return "missing DumpSource"; }
-
-CString DynaCom::ScriptSource(const SimpString* string) {
-    return string != nullptr ? string->DumpSource() : CString("\"\"");
-}
-
-DynaCom* DynaCom::SetSourcePos(short firstLine, short firstColumn, short lastLine, short lastColumn) {
-    m_SourcePos = {firstLine, firstColumn, lastLine, lastColumn};
-    return this;
-}
-#endif
-
 void DynaCom::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;

@@ -42,11 +42,6 @@ int DynaDialog::IsNamed(const char* name) const {
 
 const char* DynaDialog::GetName() const { return m_pName != nullptr ? static_cast<const char*>(*m_pName) : ""; }
 
-#ifndef VODOROR_PLAYER
-void DynaDialog::AddButton(const char* name) { dyna_names::Add(m_Buttons, name); }
-void DynaDialog::AddObject(const char* name) { dyna_names::Add(m_Objects, name); }
-#endif
-
 void DynaDialog::Activate(Page* page) {
     if (page == nullptr) return;
     page->DisableAllButtons();
@@ -95,14 +90,6 @@ void DynaDialogCom::Execute(Page* page, DynaCloneHandler*) {
     if (script == nullptr || m_pName == nullptr) return;
     if (DynaDialog* dialog = script->SearchDialog(*m_pName)) dialog->Activate(page);
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaDialogCom::DumpSource() const {
-    CString text;
-    text.Format("Dialog(\"%s\")", NameText(m_pName));
-    return text;
-}
-#endif
 
 void DynaDialogCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);

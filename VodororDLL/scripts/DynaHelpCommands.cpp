@@ -46,12 +46,6 @@ void DynaHelpCom::Execute(Page* page, DynaCloneHandler* handler) {
     ContextHelpManager::ContextHelp(script != nullptr ? script->GetContexthelp(page) : CString());
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaHelpCom::DumpSource() const {
-    return m_pTopic != nullptr ? "Help(" + m_pTopic->DumpSource() + ")" : CString("Help()");
-}
-#endif
-
 void DynaHelpCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {

@@ -77,12 +77,6 @@ void SerializeScriptName(CArchive& ar, short& word, SimpString*& name, short cur
     Replace(name, SimpString::LoadHeld(ar));
 }
 
-#ifndef VODOROR_PLAYER
-CString Quoted(const char* command, const CObString* name) {
-    return CString(command) + "(\"" + (name != nullptr ? static_cast<const char*>(*name) : "") + "\")";
-}
-#endif
-
 DynaPage* ScriptOf(Page* page) { return page != nullptr ? page->GetDynaPage() : nullptr; }
 
 }  // namespace
@@ -95,10 +89,6 @@ DynaKillObjectCom::~DynaKillObjectCom() { DObject::Kill(m_pObject); }
 void DynaKillObjectCom::Execute(Page* page, DynaCloneHandler*) {
     if (page != nullptr) page->RemoveObject(NameText(m_pObject));
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaKillObjectCom::DumpSource() const { return Quoted("~Object", m_pObject); }
-#endif
 
 void DynaKillObjectCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
@@ -114,10 +104,6 @@ void DynaKillDialogCom::Execute(Page* page, DynaCloneHandler*) {
     if (DynaDialog* dialog = script->SearchDialog(NameText(m_pDialog))) dialog->Deactivate(page);
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaKillDialogCom::DumpSource() const { return Quoted("~Dialog", m_pDialog); }
-#endif
-
 void DynaKillDialogCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     SerializeName(ar, sm_versionDynaKillDialogCom, m_pDialog);
@@ -132,10 +118,6 @@ void DynaKillRadioCom::Execute(Page* page, DynaCloneHandler*) {
     if (DynaRadio* radio = script->SearchRadio(NameText(m_pRadio))) radio->Deactivate(page);
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaKillRadioCom::DumpSource() const { return Quoted("~Radio", m_pRadio); }
-#endif
-
 void DynaKillRadioCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     SerializeName(ar, sm_versionDynaKillRadioCom, m_pRadio);
@@ -147,10 +129,6 @@ DynaKillEditCom::~DynaKillEditCom() { DObject::Kill(m_pEdit); }
 void DynaKillEditCom::Execute(Page* page, DynaCloneHandler*) {
     if (page != nullptr) page->KillEdit(NameText(m_pEdit));
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaKillEditCom::DumpSource() const { return Quoted("~Edit", m_pEdit); }
-#endif
 
 void DynaKillEditCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
@@ -169,10 +147,6 @@ void DynaKillBubbleCom::Execute(Page* page, DynaCloneHandler* handler) {
     }
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaKillBubbleCom::DumpSource() const { return "~Bubble(" + ScriptSource(m_pBubble) + ")"; }
-#endif
-
 void DynaKillBubbleCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     SerializeScriptName(ar, sm_versionDynaKillBubbleCom, m_pBubble, kBubbleVersion, kBubbleOldest, kBubblePerObject);
@@ -186,22 +160,12 @@ void DynaKillMenuCom::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr) page->MenuOff(SimpString::Char(m_pMenu, page, handler));
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaKillMenuCom::DumpSource() const { return "~Menu(" + ScriptSource(m_pMenu) + ")"; }
-#endif
-
 void DynaKillMenuCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     SerializeScriptName(ar, sm_versionDynaKillMenuCom, m_pMenu, kMenuVersion, kMenuOldest, kMenuPerObject);
 }
 
 // ---- ~Cancel, blit ---------------------------------------------------------------------
-
-#ifndef VODOROR_PLAYER
-CString DynaKillCancel::DumpSource() const {
-    return CString("~Cancel(") + (m_nKind == DynaSeq::kMouseIn ? "in" : "unknown kind of sequence") + ")";
-}
-#endif
 
 void DynaKillCancel::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);

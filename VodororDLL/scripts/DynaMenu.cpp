@@ -365,10 +365,6 @@ void DynaMenuCom::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr) page->MenuOn(SimpString::Char(m_pName, page, handler), nullptr);
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaMenuCom::DumpSource() const { return "Menu(" + ScriptSource(m_pName) + ")"; }
-#endif
-
 void DynaMenuCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {

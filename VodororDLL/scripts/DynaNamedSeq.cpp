@@ -23,10 +23,6 @@ DynaNamedSeq::DynaNamedSeq(const char* name) {
 
 DynaNamedSeq::~DynaNamedSeq() { DObject::Kill(m_pName); }
 
-#ifndef VODOROR_PLAYER
-CString DynaNamedSeq::DumpSource() const { return "\"" + CString(GetName()) + "\"" + DumpCommands(); }
-#endif
-
 void DynaNamedSeq::Serialize(CArchive& ar) {
     DynaSeq::Serialize(ar);
     if (ar.IsStoring()) {

@@ -37,14 +37,6 @@ DynaPageMove::~DynaPageMove() {
     DObject::Kill(m_pParam);
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaPageMove::DumpMove(const char* keyword) const {
-    CString text = CString(keyword) + "(" + NameText(m_pPage);
-    if (m_pParam != nullptr) text += CString(", \"") + NameText(m_pParam) + "\"";
-    return text + ")";
-}
-#endif
-
 void DynaPageMove::SerializeMove(CArchive& ar, short& version) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {

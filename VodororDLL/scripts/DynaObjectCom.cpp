@@ -25,10 +25,6 @@ void DynaObjectCom::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr) page->Object(SimpString::Char(m_pObject, page, handler));
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaObjectCom::DumpSource() const { return "Object(" + ScriptSource(m_pObject) + ")"; }
-#endif
-
 void DynaObjectCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {

@@ -198,17 +198,6 @@ const char* DynaPage::GetClassNameA() {
 
 void DynaPage::AddComponent(const char* name) { m_strComponent = Safe(name); }
 
-#ifndef VODOROR_PLAYER
-void DynaPage::SetFilename(const char* name) {
-    DObject::Kill(std::exchange(m_pFilename, name != nullptr ? new CObString(name) : nullptr));
-}
-
-void DynaPage::SetSuperPageName(const char* name) {
-    DObject::Kill(std::exchange(m_pSuperPageName, name != nullptr ? new CObString(name) : nullptr));
-    m_pSuperPage = nullptr;
-}
-#endif
-
 DynaPage* DynaPage::GetSuperPage() {
 #ifndef VODOROR_PLAYER
     if (m_pSuperPage == nullptr && m_pSuperPageName != nullptr && m_pProject != nullptr) {

@@ -83,12 +83,6 @@ void DynaCancel::Execute(Page* page, DynaCloneHandler* handler) {
     }
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaCancel::DumpSource() const {
-    return CString("Cancel(") + (m_nKind == DynaSeq::kMouseIn ? "in" : "unknown kind of sequence") + ")";
-}
-#endif
-
 void DynaCancel::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
@@ -146,10 +140,6 @@ void DynaCursorCom::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr) page->SetCursor(SimpString::Char(m_pCursor, page, handler));
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaCursorCom::DumpSource() const { return "Cursor(" + ScriptSource(m_pCursor) + ")"; }
-#endif
-
 void DynaCursorCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
@@ -171,10 +161,6 @@ void DynaRadioCom::Execute(Page* page, DynaCloneHandler* handler) {
     if (script == nullptr) return;
     if (DynaRadio* radio = script->SearchRadio(SimpString::Char(m_pRadio, page, handler))) radio->Activate(page);
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaRadioCom::DumpSource() const { return "Radio(" + ScriptSource(m_pRadio) + ")"; }
-#endif
 
 void DynaRadioCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);

@@ -1,6 +1,5 @@
 // Compiling a page script and listing the screens the compiler builds for
 // it (authoring build only).
-#ifndef VODOROR_PLAYER
 #include <cstdio>
 
 #include "Platform/mfc/Exceptions.h"
@@ -173,4 +172,3 @@ void DynaPage::AddLeafScreen(CompileScreenList& screens, const std::vector<Decis
     }
     screens.AddTail(screen);
 }
-#endif

@@ -37,14 +37,6 @@ int DynaRadio::IsNamed(const char* name) const {
 
 const char* DynaRadio::GetName() const { return m_pName != nullptr ? static_cast<const char*>(*m_pName) : ""; }
 
-#ifndef VODOROR_PLAYER
-void DynaRadio::AddButton(const char* name) { dyna_names::Add(m_Buttons, name); }
-
-void DynaRadio::SetInitSet(SimpString* setting) {
-    if (setting != m_pInitSet) SimpString::KillHeld(std::exchange(m_pInitSet, setting));
-}
-#endif
-
 void DynaRadio::Activate(Page* page) {
     if (page == nullptr) return;
     m_pDynaPage = page->GetDynaPage();

@@ -195,22 +195,6 @@ void DynaSeq::staticPageEnds(Page* page) {
 
 // ---- Script text and archive ----------------------------------------------------
 
-#ifndef VODOROR_PLAYER
-CString DynaSeq::DumpCommands() const {
-    CString text = "(";
-    bool first = true;
-    for (POSITION position = m_ComList.GetHeadPosition(); position != nullptr;) {
-        const auto* command = static_cast<const DynaCom*>(m_ComList.GetNext(position));
-        text += first ? "\r\n\t\t" : ",\r\n\t\t";
-        text += command->DumpSource();
-        first = false;
-    }
-    return text + "\r\n\t)";
-}
-
-CString DynaSeq::DumpSource() const { return DumpCommands(); }
-#endif
-
 void DynaSeq::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;

@@ -34,14 +34,6 @@ void Replace(SimpString*& field, SimpString* value) {
     if (field != value) SimpString::KillHeld(std::exchange(field, value));
 }
 
-#ifndef VODOROR_PLAYER
-CString Channel(short group) {
-    CString text;
-    if (group != 0) text.Format(", Channel(%d)", static_cast<int>(group));
-    return text;
-}
-#endif
-
 }  // namespace
 
 // ---- DynaStopSound ------------------------------------------------------------
@@ -51,10 +43,6 @@ DynaStopSound::~DynaStopSound() { SimpString::KillHeld(m_pSound); }
 void DynaStopSound::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr && m_pSound != nullptr) page->StopSound(m_pSound->Char(page, handler));
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaStopSound::DumpSource() const { return "StopSound(" + ScriptSource(m_pSound) + ")"; }
-#endif
 
 void DynaStopSound::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
@@ -76,14 +64,6 @@ void DynaStartSound::Execute(Page* page, DynaCloneHandler* handler) {
     if (page != nullptr && m_pSound != nullptr)
         page->AddSound(m_pSound->Char(page, handler), m_nVolumeGroup, m_nLooped);
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaStartSound::DumpSource() const {
-    CString text = "StartSound(" + ScriptSource(m_pSound) + Channel(m_nVolumeGroup);
-    if (m_nLooped != 0) text += ", Looped";
-    return text + ")";
-}
-#endif
 
 void DynaStartSound::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
@@ -113,12 +93,6 @@ void DynaWaitSound::Execute(Page* page, DynaCloneHandler*) {
     PlayMemoryWaveInGroup(wave, m_nVolumeGroup);
     FreeMemoryWave(wave);
 }
-
-#ifndef VODOROR_PLAYER
-CString DynaWaitSound::DumpSource() const {
-    return "Wait(Sound(" + ScriptSource(m_pSound) + ")" + Channel(m_nVolumeGroup) + ")";
-}
-#endif
 
 void DynaWaitSound::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);

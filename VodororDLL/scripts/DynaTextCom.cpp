@@ -39,12 +39,6 @@ void DynaTextCom::Execute(Page* page, DynaCloneHandler* handler) {
     page->Text(static_cast<const char*>(name), static_cast<const char*>(text));
 }
 
-#ifndef VODOROR_PLAYER
-CString DynaTextCom::DumpSource() const {
-    return "Text(\"" + CString(GetDynaTextName()) + "\"," + ScriptSource(m_pText) + ")";
-}
-#endif
-
 void DynaTextCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {

@@ -31,14 +31,6 @@ void SerializeVersionOnly(CArchive& ar, short& word) {
 
 }  // namespace
 
-#ifndef VODOROR_PLAYER
-CString DynaWait::DumpSource() const {
-    CString text;
-    text.Format("Wait(%d)", static_cast<int>(m_nTime));
-    return text;
-}
-#endif
-
 void DynaWait::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {

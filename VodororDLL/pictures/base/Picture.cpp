@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "VodororDLL/pictures/base/BitmapPicture.h"
-#ifndef VODOROR_PLAYER
 #include "Sources/CObString.h"
-#endif
 
 // Defined before s_ics, so constructed before it.
 CRITICAL_SECTION Picture::s_csVersion;

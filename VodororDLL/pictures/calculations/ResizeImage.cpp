@@ -1,7 +1,5 @@
 #include "VodororDLL/pictures/calculations/ResizeImage.h"
 
-#ifndef VODOROR_PLAYER
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -186,5 +184,3 @@ bool ResizeGrayScaleImage(BITMAPINFOHEADER* source, BITMAPINFOHEADER* destinatio
     CompleteHeader(destination);
     return ResizeImage().DoResize(source, destination);
 }
-
-#endif  // VODOROR_PLAYER

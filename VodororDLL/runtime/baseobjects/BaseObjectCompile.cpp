@@ -1,6 +1,5 @@
 // The base object's compile entry points of the authoring build: its
 // picture archive and its sequence script.
-#ifndef VODOROR_PLAYER
 #include <cstdio>
 
 #include "Platform/mfc/Exceptions.h"
@@ -82,4 +81,3 @@ Parse::PARSEERROR BaseObject::CompileScript(bool dialogMode) {
     }
     return result;
 }
-#endif

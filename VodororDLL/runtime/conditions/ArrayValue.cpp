@@ -31,16 +31,6 @@ LONG ArrayValue::GetValue(Page*) {
     return value;
 }
 
-#ifndef VODOROR_PLAYER
-void ArrayValue::AddValue(LONG value, short repeat) {
-    if (m_nCount == SHRT_MAX) return;
-    if (repeat != 1 && !m_pRepeats) m_pRepeats.emplace(m_pValues.size(), short{1});
-    m_pValues.push_back(value);
-    if (m_pRepeats) m_pRepeats->push_back(repeat);
-    ++m_nCount;
-}
-#endif
-
 void ArrayValue::Reset() {
     m_nIndex = 0;
     m_nRepeat = 0;

@@ -62,12 +62,6 @@ constexpr short kNewPathConditionControlPerObject = 1;
 
 // ---- ConditionControl --------------------------------------------------------
 
-#ifndef VODOROR_PLAYER
-void ConditionControl::SetFrameCtrls(BaseObject*, FrameCtrl*) {}
-
-void ConditionControl::ReplacePath(IPath*, IPath*) {}
-#endif
-
 void ConditionControl::CollectSounds(SoundServer*) {}
 
 void ConditionControl::Serialize(CArchive& ar) {
@@ -178,23 +172,6 @@ void NewPathConditionControl::Init(NodeSequence* sequence, unsigned long time, C
     if (object != nullptr) object->SetIPath(m_pPath);
     PathConditionControl::Init(sequence, time, condition);
 }
-
-#ifndef VODOROR_PLAYER
-void NewPathConditionControl::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (m_pPathNode == nullptr) return;
-    m_pPathNode->SetFrameCtrls(object, frameCtrl);
-    short owns = 0;
-    IPath* path = m_pPathNode->GetIPath(owns);
-    DObject::Kill(std::exchange(m_pPathNode, nullptr));
-    if (m_bOwnsPath && m_pPath != path) DObject::Kill(m_pPath);
-    m_pPath = path;
-    m_bOwnsPath = owns;
-}
-
-void NewPathConditionControl::ReplacePath(IPath* old, IPath* replacement) {
-    if (m_pPath == old) m_pPath = replacement;
-}
-#endif
 
 void NewPathConditionControl::Serialize(CArchive& ar) {
     PathConditionControl::Serialize(ar);

@@ -3,7 +3,6 @@
 // only).  Each cursor lives in the project; a call after the end answers
 // null and clears it, so that the next call starts over.  A cursor asked
 // about another list than the one it walks starts over on that list.
-#ifndef VODOROR_PLAYER
 #include "Platform/mfc/Collections.h"
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
@@ -150,4 +149,3 @@ Node* Project::GetNextNode(FrameCtrl* frameCtrl) {
     m_pCurrentNode = next;
     return next;
 }
-#endif

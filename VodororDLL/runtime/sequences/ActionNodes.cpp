@@ -44,21 +44,6 @@ void LoadVersion(CArchive& ar, short& word, const VersionRule& rule) {
     SerialInit::LoadVersion(ar, word, rule.perObject, rule.oldest, rule.current);
 }
 
-#ifndef VODOROR_PLAYER
-// The base object's frame control of that name; a missing one is a message
-// box and CUserException.
-FrameCtrl* FindFrameCtrl(BaseObject* object, const CObString& name) {
-    FrameCtrl* found = object ? object->Frames(name) : nullptr;
-    if (!found) {
-        CString text;
-        text.Format("FrameCtrl %s not found!\n", static_cast<const char*>(name));
-        VuzMessageBox(text);
-        AfxThrowUserException();
-    }
-    return found;
-}
-#endif
-
 }  // namespace
 
 // ---- NodeFrameCtrl -----------------------------------------------------------
@@ -68,16 +53,6 @@ NodeFrameCtrl::~NodeFrameCtrl() {
     DObject::Kill(m_pName);
 #endif
 }
-
-#ifndef VODOROR_PLAYER
-void NodeFrameCtrl::Resolve(BaseObject* object) {
-    if (m_pName) m_pFrameCtrl = FindFrameCtrl(object, *m_pName);
-}
-
-void NodeFrameCtrl::Replace(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
-}
-#endif
 
 void NodeFrameCtrl::Write(CArchive& ar) const { ar.WriteObject(m_pFrameCtrl); }
 
@@ -100,21 +75,6 @@ void NodePath::Set(IPath* path, short owned) {
     m_pPath = path;
     m_bOwned = owned;
 }
-
-#ifndef VODOROR_PLAYER
-void NodePath::Resolve(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (!m_pPathNode) return;
-    m_pPathNode->SetFrameCtrls(object, frameCtrl);
-    short owned = 0;
-    IPath* path = m_pPathNode->GetIPath(owned);
-    DObject::Kill(std::exchange(m_pPathNode, nullptr));
-    Set(path, owned);
-}
-
-void NodePath::Replace(IPath* oldPath, IPath* newPath) {
-    if (m_pPath == oldPath) m_pPath = newPath;
-}
-#endif
 
 void NodePath::WritePath(CArchive& ar) const { ar.WriteObject(m_pPath); }
 
@@ -156,30 +116,6 @@ void PathNode::StartCycle(NodeSequence* sequence, unsigned long time) {
     AniCycleToFather(sequence, time);
 }
 
-#ifndef VODOROR_PLAYER
-void PathNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (m_pPathName) {
-        IPath* found = object ? object->Paths(*m_pPathName) : nullptr;
-        if (!found) {
-            CString text;
-            text.Format("IPath %s not found!\n", static_cast<const char*>(*m_pPathName));
-            VuzMessageBox(text);
-            AfxThrowUserException();
-        }
-        if (m_bPathOwned && m_pPath != found) DObject::Kill(m_pPath);
-        m_pPath = found;
-        m_bPathOwned = 0;
-        DObject::Kill(std::exchange(m_pPathName, nullptr));
-    }
-    Node::SetFrameCtrls(object, frameCtrl);
-}
-
-void PathNode::ReplacePath(IPath* oldPath, IPath* newPath) {
-    if (m_pPath == oldPath) m_pPath = newPath;
-    Node::ReplacePath(oldPath, newPath);
-}
-#endif
-
 void PathNode::SetIPath(IPath* path) {
     if (m_bPathOwned && m_pPath != path) DObject::Kill(m_pPath);
     m_pPath = path;
@@ -216,24 +152,6 @@ void SetNode::StartCycle(NodeSequence* sequence, unsigned long time) {
     AniCycleToFather(sequence, time);
 }
 
-#ifndef VODOROR_PLAYER
-void SetNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    m_FrameCtrl.Resolve(object);
-    m_Path.Resolve(object, frameCtrl);
-    Node::SetFrameCtrls(object, frameCtrl);
-}
-
-void SetNode::ReplacePath(IPath* oldPath, IPath* newPath) {
-    m_Path.Replace(oldPath, newPath);
-    Node::ReplacePath(oldPath, newPath);
-}
-
-void SetNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    m_FrameCtrl.Replace(oldFrameCtrl, newFrameCtrl);
-    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
-}
-#endif
-
 void SetNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
@@ -258,18 +176,6 @@ void SelfSetNode::StartCycle(NodeSequence* sequence, unsigned long time) {
     AniCycleToFather(sequence, time);
 }
 
-#ifndef VODOROR_PLAYER
-void SelfSetNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    m_Path.Resolve(object, frameCtrl);
-    Node::SetFrameCtrls(object, frameCtrl);
-}
-
-void SelfSetNode::ReplacePath(IPath* oldPath, IPath* newPath) {
-    m_Path.Replace(oldPath, newPath);
-    Node::ReplacePath(oldPath, newPath);
-}
-#endif
-
 void SelfSetNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
@@ -290,24 +196,6 @@ void StartNode::StartCycle(NodeSequence* sequence, unsigned long time) {
     if (m_Path.Get()) sequence->AddChild(m_FrameCtrl.Get(), m_Path.Get());
     AniCycleToFather(sequence, time);
 }
-
-#ifndef VODOROR_PLAYER
-void StartNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    m_FrameCtrl.Resolve(object);
-    m_Path.Resolve(object, frameCtrl);
-    Node::SetFrameCtrls(object, frameCtrl);
-}
-
-void StartNode::ReplacePath(IPath* oldPath, IPath* newPath) {
-    m_Path.Replace(oldPath, newPath);
-    Node::ReplacePath(oldPath, newPath);
-}
-
-void StartNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    m_FrameCtrl.Replace(oldFrameCtrl, newFrameCtrl);
-    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
-}
-#endif
 
 void StartNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
@@ -336,18 +224,6 @@ void UnchainNode::StartCycle(NodeSequence* sequence, unsigned long time) {
     if (NodeSequence* child = m_FrameCtrl.Get() ? sequence->GetChild(m_FrameCtrl.Get()) : nullptr) child->Unchain();
     AniCycleToFather(sequence, time);
 }
-
-#ifndef VODOROR_PLAYER
-void UnchainNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    m_FrameCtrl.Resolve(object);
-    Node::SetFrameCtrls(object, frameCtrl);
-}
-
-void UnchainNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    m_FrameCtrl.Replace(oldFrameCtrl, newFrameCtrl);
-    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
-}
-#endif
 
 void UnchainNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);

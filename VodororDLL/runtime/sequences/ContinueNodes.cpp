@@ -66,11 +66,6 @@ void ContinueNode::Serialize(CArchive& ar) {
 
 // ---- ChildContinueNode -------------------------------------------------------
 
-#ifndef VODOROR_PLAYER
-ChildContinueNode::ChildContinueNode(const CObString& childFrameCtrlName)
-    : m_pChildName(new CObString(childFrameCtrlName)) {}
-#endif
-
 ChildContinueNode::~ChildContinueNode() {
 #ifndef VODOROR_PLAYER
     DObject::Kill(m_pChildName);
@@ -80,28 +75,6 @@ ChildContinueNode::~ChildContinueNode() {
 NodeSequence* ChildContinueNode::GetContNS(NodeSequence* sequence) {
     return sequence ? sequence->GetChild(m_pChildFrameCtrl) : nullptr;
 }
-
-#ifndef VODOROR_PLAYER
-void ChildContinueNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (m_pChildName) {
-        FrameCtrl* found = object ? object->Frames(*m_pChildName) : nullptr;
-        if (!found) {
-            CString text;
-            text.Format("ccntnode: FrameCtrl %s not found!", static_cast<const char*>(*m_pChildName));
-            QVDebugMonitor("VodororDLL_Error", "%s", static_cast<const char*>(text));
-            VuzMessageBox(text);
-            AfxThrowUserException();
-        }
-        m_pChildFrameCtrl = found;
-    }
-    ContinueNode::SetFrameCtrls(object, frameCtrl);
-}
-
-void ChildContinueNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    if (m_pChildFrameCtrl == oldFrameCtrl) m_pChildFrameCtrl = newFrameCtrl;
-    ContinueNode::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
-}
-#endif
 
 void ChildContinueNode::Serialize(CArchive& ar) {
     ContinueNode::Serialize(ar);

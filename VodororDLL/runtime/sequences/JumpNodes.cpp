@@ -49,10 +49,6 @@ void DieNode::Serialize(CArchive& ar) {
 
 // ---- GotoNode ----------------------------------------------------------------
 
-#ifndef VODOROR_PLAYER
-GotoNode::GotoNode(const CObString& frameCtrlName) : m_pFrameCtrlName(new CObString(frameCtrlName)) {}
-#endif
-
 GotoNode::~GotoNode() {
 #ifndef VODOROR_PLAYER
     DObject::Kill(m_pFrameCtrlName);
@@ -66,27 +62,6 @@ unsigned long GotoNode::JumpTime(NodeSequence* sequence, unsigned long time) {
 void GotoNode::StartCycle(NodeSequence* sequence, unsigned long time) {
     sequence->Goto(JumpTime(sequence, time), m_pFrameCtrl);
 }
-
-#ifndef VODOROR_PLAYER
-void GotoNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (m_pFrameCtrlName) {
-        FrameCtrl* found = object ? object->Frames(*m_pFrameCtrlName) : nullptr;
-        if (!found) {
-            CString text;
-            text.Format("FrameCtrl %s not found!\n", static_cast<const char*>(*m_pFrameCtrlName));
-            VuzMessageBox(text);
-            AfxThrowUserException();
-        }
-        m_pFrameCtrl = found;
-    }
-    Node::SetFrameCtrls(object, frameCtrl);
-}
-
-void GotoNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
-    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
-}
-#endif
 
 void GotoNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);

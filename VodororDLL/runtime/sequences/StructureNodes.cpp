@@ -138,18 +138,6 @@ void RepNode::RunPass(NodeSequence* sequence, unsigned long time) {
     }
 }
 
-#ifndef VODOROR_PLAYER
-void RepNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    if (m_pControl) m_pControl->SetFrameCtrls(object, frameCtrl);
-    Node::SetFrameCtrls(object, frameCtrl);
-}
-
-void RepNode::ReplacePath(IPath* oldPath, IPath* newPath) {
-    if (m_pControl) m_pControl->ReplacePath(oldPath, newPath);
-    Node::ReplacePath(oldPath, newPath);
-}
-#endif
-
 void RepNode::CollectSounds(SoundServer* server) {
     if (m_pControl) m_pControl->CollectSounds(server);
     Node::CollectSounds(server);

@@ -75,10 +75,6 @@ void SimpString::KillHeld(SimpString* string) {
     if (string && !string->OwnedByProject()) delete string;
 }
 
-#ifndef VODOROR_PLAYER
-CString SimpString::DumpSource() const { return "\"" + DoEscapes(GetName()) + "\""; }
-#endif
-
 void SimpString::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
@@ -123,14 +119,6 @@ CString ProcString::DoCast(Page* page, DynaCloneHandler* handler, PageListNode* 
     }
     return name;
 }
-
-#ifndef VODOROR_PLAYER
-CString ProcString::DumpSource() const {
-    CString source = "Call(" + GetName();
-    if (m_pParm) source += ", " + m_pParm->DumpSource();
-    return source + ")";
-}
-#endif
 
 void ProcString::Serialize(CArchive& ar) {
     SimpString::Serialize(ar);
@@ -196,20 +184,6 @@ int ProcChoiceString::GetChoiceIndex(Page* page, DynaCloneHandler* handler, Page
     }
     return (index >= 0 && index < m_Choices.GetCount()) ? static_cast<int>(index) : 0;
 }
-
-#ifndef VODOROR_PLAYER
-CString ProcChoiceString::DumpSource() const {
-    CString source = ProcString::DumpSource() + " = ";
-    bool first = true;
-    for (POSITION pos = m_Choices.GetHeadPosition(); pos;) {
-        const auto* text = static_cast<const CObString*>(m_Choices.GetNext(pos));
-        if (!first) source += " | ";
-        first = false;
-        source += *text;
-    }
-    return source;
-}
-#endif
 
 void ProcChoiceString::Serialize(CArchive& ar) {
     ProcString::Serialize(ar);
