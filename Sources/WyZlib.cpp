@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr uInt kWyZlibBufferSize = 113;
-constexpr uInt kStreamBufferSize = 100;
+constexpr uint32_t kWyZlibBufferSize = 113;
+constexpr uint32_t kStreamBufferSize = 100;
 // The piece size WyZlib moves between the streams.
 constexpr DWORD kPieceSize = 100;
 
@@ -19,43 +19,36 @@ DWORD RemainingFor(DWORD limit) { return limit != 0 ? limit : std::numeric_limit
 
 }  // namespace
 
-ZlibImplementation::ZlibImplementation(uInt bufferSize)
-    : m_buffer(new (std::nothrow) Bytef[bufferSize]), m_bufferSize(bufferSize) {
+ZlibImplementation::ZlibImplementation(uint32_t bufferSize)
+    : m_buffer(new (std::nothrow) BYTE[bufferSize]), m_bufferSize(bufferSize) {
     if (!m_buffer) ThrowZlib(WyStreamException::kNoMemory);
 }
 
 ZlibImplementation::~ZlibImplementation() { Abandon(); }
 
 void ZlibImplementation::Abandon() noexcept {
-    if (m_state == kDeflating)
-        deflateEnd(&m_stream);
-    else if (m_state != kIdle)
-        inflateEnd(&m_stream);
+    m_stream.End();
     m_state = kIdle;
 }
 
 void ZlibImplementation::WriteOutput(IWyWrite& sink) {
-    const uInt have = m_bufferSize - m_stream.avail_out;
+    const uint32_t have = m_bufferSize - m_stream.OutputLeft();
     if (have != 0) sink.stWrite(m_buffer.get(), have);
-    m_stream.next_out = m_buffer.get();
-    m_stream.avail_out = m_bufferSize;
+    m_stream.SetOutput(m_buffer.get(), m_bufferSize);
 }
 
 void ZlibImplementation::StartDeflate() {
     if (m_state != kIdle) ThrowZlib(WyStreamException::kWrongState);
-    m_stream = z_stream{};
-    if (deflateInit(&m_stream, Z_DEFAULT_COMPRESSION) != Z_OK) ThrowZlib(WyStreamException::kDeflateInitFailed);
+    if (m_stream.StartDeflate() != platform::zlib::kOk) ThrowZlib(WyStreamException::kDeflateInitFailed);
     m_state = kDeflating;
 }
 
 void ZlibImplementation::DeflateWrite(IWyWrite& sink, const void* data, DWORD count) {
     if (m_state != kDeflating) ThrowZlib(WyStreamException::kWrongState);
-    m_stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-    m_stream.avail_in = count;
-    while (m_stream.avail_in != 0) {
-        m_stream.next_out = m_buffer.get();
-        m_stream.avail_out = m_bufferSize;
-        if (deflate(&m_stream, Z_NO_FLUSH) != Z_OK) ThrowZlib(WyStreamException::kDeflateFailed);
+    m_stream.SetInput(data, count);
+    while (m_stream.InputLeft() != 0) {
+        m_stream.SetOutput(m_buffer.get(), m_bufferSize);
+        if (m_stream.Deflate(false) != platform::zlib::kOk) ThrowZlib(WyStreamException::kDeflateFailed);
         WriteOutput(sink);
     }
 }
@@ -64,28 +57,26 @@ void ZlibImplementation::FinishDeflate(IWyWrite& sink) {
     if (m_state != kDeflating) ThrowZlib(WyStreamException::kWrongState);
     try {
         // Input a failed write left unconsumed is the caller's and may be gone.
-        m_stream.next_in = nullptr;
-        m_stream.avail_in = 0;
+        m_stream.SetInput(nullptr, 0);
         int result;
         do {
-            m_stream.next_out = m_buffer.get();
-            m_stream.avail_out = m_bufferSize;
-            result = deflate(&m_stream, Z_FINISH);
-            if (result != Z_OK && result != Z_STREAM_END) ThrowZlib(WyStreamException::kDeflateFailed);
+            m_stream.SetOutput(m_buffer.get(), m_bufferSize);
+            result = m_stream.Deflate(true);
+            if (result != platform::zlib::kOk && result != platform::zlib::kStreamEnd)
+                ThrowZlib(WyStreamException::kDeflateFailed);
             WriteOutput(sink);
-        } while (result != Z_STREAM_END);
+        } while (result != platform::zlib::kStreamEnd);
     } catch (...) {
         Abandon();
         throw;
     }
     m_state = kIdle;
-    if (deflateEnd(&m_stream) != Z_OK) ThrowZlib(WyStreamException::kDeflateEndFailed);
+    if (m_stream.End() != platform::zlib::kOk) ThrowZlib(WyStreamException::kDeflateEndFailed);
 }
 
 void ZlibImplementation::StartInflate() {
     if (m_state != kIdle) ThrowZlib(WyStreamException::kWrongState);
-    m_stream = z_stream{};
-    if (inflateInit(&m_stream) != Z_OK) ThrowZlib(WyStreamException::kInflateInitFailed);
+    if (m_stream.StartInflate() != platform::zlib::kOk) ThrowZlib(WyStreamException::kInflateInitFailed);
     m_state = kInflating;
     m_inflateError = 0;
 }
@@ -94,30 +85,27 @@ DWORD ZlibImplementation::InflateRead(IWyRead& source, void* buffer, DWORD count
     if (m_state == kInflateEnded) return 0;
     if (m_state != kInflating) ThrowZlib(WyStreamException::kWrongState);
     if (count == 0) return 0;
-    m_stream.next_out = static_cast<Bytef*>(buffer);
-    m_stream.avail_out = count;
+    m_stream.SetOutput(buffer, count);
     for (;;) {
-        if (m_stream.avail_in == 0) {
-            m_stream.next_in = m_buffer.get();
-            m_stream.avail_in = std::min<DWORD>(source.stRead(m_buffer.get(), m_bufferSize), m_bufferSize);
-        }
+        if (m_stream.InputLeft() == 0)
+            m_stream.SetInput(m_buffer.get(), std::min<DWORD>(source.stRead(m_buffer.get(), m_bufferSize), m_bufferSize));
         // Anything but OK ends the stream: its regular end, damaged data, or
         // no progress because the source has nothing more.
-        const int result = inflate(&m_stream, Z_NO_FLUSH);
-        if (result != Z_OK) {
+        const int result = m_stream.Inflate();
+        if (result != platform::zlib::kOk) {
             m_state = kInflateEnded;
-            if (result != Z_STREAM_END) m_inflateError = result;
+            if (result != platform::zlib::kStreamEnd) m_inflateError = result;
             break;
         }
-        if (m_stream.avail_out == 0) break;
+        if (m_stream.OutputLeft() == 0) break;
     }
-    return count - m_stream.avail_out;
+    return count - m_stream.OutputLeft();
 }
 
 void ZlibImplementation::EndInflate() {
     if (m_state != kInflating && m_state != kInflateEnded) ThrowZlib(WyStreamException::kWrongState);
     m_state = kIdle;
-    if (inflateEnd(&m_stream) != Z_OK) ThrowZlib(WyStreamException::kInflateEndFailed);
+    if (m_stream.End() != platform::zlib::kOk) ThrowZlib(WyStreamException::kInflateEndFailed);
 }
 
 // WyZlib
@@ -128,7 +116,7 @@ template <class Step>
 DWORD WyZlib::MovePieces(DWORD limit, Step step) {
     DWORD total = 0;
     try {
-        Bytef piece[kPieceSize];
+        BYTE piece[kPieceSize];
         for (DWORD remaining = RemainingFor(limit); remaining != 0;) {
             const DWORD moved = step(piece, std::min(remaining, kPieceSize));
             if (moved == 0) break;
@@ -144,7 +132,7 @@ DWORD WyZlib::MovePieces(DWORD limit, Step step) {
 
 DWORD WyZlib::stInflate(IWyWrite& sink, IWyRead& source, DWORD limit) {
     StartInflate();
-    const DWORD total = MovePieces(limit, [&](Bytef* piece, DWORD want) {
+    const DWORD total = MovePieces(limit, [&](BYTE* piece, DWORD want) {
         const DWORD got = InflateRead(source, piece, want);
         if (got != 0) sink.stWrite(piece, got);
         return got;
@@ -155,7 +143,7 @@ DWORD WyZlib::stInflate(IWyWrite& sink, IWyRead& source, DWORD limit) {
 
 DWORD WyZlib::stDeflate(IWyWrite& sink, IWyRead& source, DWORD limit) {
     StartDeflate();
-    const DWORD total = MovePieces(limit, [&](Bytef* piece, DWORD want) {
+    const DWORD total = MovePieces(limit, [&](BYTE* piece, DWORD want) {
         // A source that answers more than it was asked for is held to the piece.
         const DWORD got = std::min(source.stRead(piece, want), want);
         if (got != 0) DeflateWrite(sink, piece, got);

@@ -7,10 +7,10 @@
 // into its sink.  Errors throw WyStreamException by value with a code from
 // -4 to -11 and the text "Zlib-Fehler"; exceptions of the underlying streams
 // pass through.
-#include <zlib.h>
-
+#include <cstdint>
 #include <memory>
 
+#include "Platform/zlib/ZlibStream.h"
 #include "Sources/WyStream.h"
 
 // The zlib stream and staging buffer shared by the compressors.  One object
@@ -20,7 +20,7 @@ class ZlibImplementation {
 public:
     // What an inflate that stopped early reports when its source ran out
     // before the end of the compressed data (zlib's "no progress possible").
-    static constexpr int kSourceEnded = Z_BUF_ERROR;
+    static constexpr int kSourceEnded = platform::zlib::kBufferError;
 
     virtual ~ZlibImplementation();
 
@@ -31,7 +31,7 @@ protected:
     enum State { kIdle = 0, kDeflating = 1, kInflating = 2, kInflateEnded = 3 };
 
     // Allocates the staging buffer (-10 when that fails).
-    explicit ZlibImplementation(uInt bufferSize);
+    explicit ZlibImplementation(uint32_t bufferSize);
 
     State GetState() const { return m_state; }
 
@@ -59,9 +59,9 @@ protected:
 private:
     void WriteOutput(IWyWrite& sink);
 
-    z_stream m_stream{};
-    std::unique_ptr<Bytef[]> m_buffer;
-    const uInt m_bufferSize;
+    platform::zlib::Stream m_stream;
+    std::unique_ptr<BYTE[]> m_buffer;
+    const uint32_t m_bufferSize;
     State m_state = kIdle;
     int m_inflateError = 0;
 };
@@ -115,7 +115,7 @@ public:
 
     // 0 while running or after the regular end of the compressed stream,
     // kSourceEnded when the source ended early, zlib's result (such as
-    // Z_DATA_ERROR) when the data was damaged.
+    // platform::zlib::kDataError) when the data was damaged.
     int GetError() const { return InflateError(); }
 
 private:

@@ -318,7 +318,26 @@ HRESULT StreamBytes::ForEach(const std::function<HRESULT(const uint8_t*, std::si
 // ---------------------------------------------------------------------------
 // Reading
 
-HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& layout) {
+namespace {
+
+// What the header says, checked against itself and the file's size.
+struct Header {
+    unsigned major = 3;
+    unsigned shift = 9;
+    uint64_t sectorSize = 512;
+    uint64_t entriesPerSector = 128;  // 32-bit entries of a table sector
+    uint64_t sectorCount = 0;         // sectors that start inside the file
+    uint32_t fatCount = 0;
+    uint32_t firstDirectory = kEndOfChain;
+    uint32_t firstMiniFat = kEndOfChain;
+    uint32_t firstDifat = kEndOfChain;
+    uint32_t difat[kHeaderDifatEntries] = {};  // the FAT's first sectors
+};
+
+// STG_E_FILEALREADYEXISTS when the bytes are not a compound file,
+// STG_E_DOCFILECORRUPT when the header is damaged or the file too short for
+// it, its first sector or its FAT.
+HRESULT ReadHeader(Source& source, Header& out) {
     const uint64_t fileSize = source.Size();
     uint8_t header[kHeaderBytes];
     if (fileSize < sizeof kSignature) return STG_E_FILEALREADYEXISTS;
@@ -329,167 +348,236 @@ HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& la
     hr = source.ReadAt(0, header, kHeaderBytes);
     if (FAILED(hr)) return hr;
 
-    const unsigned major = Get16(header + 26);
-    const unsigned shift = Get16(header + 30);
+    out.major = Get16(header + 26);
+    out.shift = Get16(header + 30);
     if (Get16(header + 28) != 0xFFFE) return STG_E_DOCFILECORRUPT;
-    if (!((major == 3 && shift == 9) || (major == 4 && shift == 12))) return STG_E_DOCFILECORRUPT;
+    if (!((out.major == 3 && out.shift == 9) || (out.major == 4 && out.shift == 12))) return STG_E_DOCFILECORRUPT;
     if (Get16(header + 32) != 6 || Get32(header + 56) != kMiniStreamCutoff) return STG_E_DOCFILECORRUPT;
-    const uint64_t sectorSize = uint64_t{1} << shift;
-    if (fileSize < sectorSize) return STG_E_DOCFILECORRUPT;
-    const uint64_t entriesPerSector = sectorSize / 4;
+    out.sectorSize = uint64_t{1} << out.shift;
+    if (fileSize < out.sectorSize) return STG_E_DOCFILECORRUPT;
+    out.entriesPerSector = out.sectorSize / 4;
+    // A last sector may be cut short.
+    out.sectorCount = std::min<uint64_t>((fileSize - out.sectorSize + out.sectorSize - 1) / out.sectorSize,
+                                         uint64_t{kMaxRegularSector} + 1);
 
-    // Sectors that start inside the file (a last sector may be cut short).
-    const uint64_t sectorCount =
-        std::min<uint64_t>((fileSize - sectorSize + sectorSize - 1) / sectorSize, uint64_t{kMaxRegularSector} + 1);
-    SectorMap map(sectorCount);
-    const auto readSector = [&](uint32_t sector, uint8_t* out) {
-        return source.ReadAt((static_cast<uint64_t>(sector) + 1) << shift, out, static_cast<std::size_t>(sectorSize));
+    out.fatCount = Get32(header + 44);
+    out.firstDirectory = Get32(header + 48);
+    out.firstMiniFat = Get32(header + 60);
+    out.firstDifat = Get32(header + 68);
+    if (out.fatCount > out.sectorCount) return STG_E_DOCFILECORRUPT;
+    for (std::size_t i = 0; i < kHeaderDifatEntries; ++i) out.difat[i] = Get32(header + 76 + 4 * i);
+    return S_OK;
+}
+
+// Reads sector s of the file, which lies at (s + 1) << shift: the header
+// comes first.
+HRESULT ReadSector(Source& source, const Header& header, uint32_t sector, uint8_t* out) {
+    return source.ReadAt((static_cast<uint64_t>(sector) + 1) << header.shift, out,
+                         static_cast<std::size_t>(header.sectorSize));
+}
+
+// Reads a table sector (FAT, mini FAT) into entries [f * entriesPerSector,
+// (f + 1) * entriesPerSector) of a table sized for it.
+HRESULT ReadTableSector(Source& source, const Header& header, uint32_t sector, std::size_t f,
+                        std::vector<uint8_t>& scratch, std::vector<uint32_t>& table) {
+    const HRESULT hr = ReadSector(source, header, sector, scratch.data());
+    if (FAILED(hr)) return hr;
+    for (uint64_t i = 0; i < header.entriesPerSector; ++i)
+        table[f * header.entriesPerSector + i] = Get32(scratch.data() + 4 * i);
+    return S_OK;
+}
+
+// The FAT: its sectors are listed 109 in the header and the rest in the
+// DIFAT chain; every DIFAT and FAT sector is claimed.  Links never lead
+// beyond the file.
+HRESULT ReadFat(Source& source, const Header& header, SectorMap& map, std::vector<uint32_t>& fat) {
+    std::vector<uint32_t> fatSectors;
+    fatSectors.reserve(header.fatCount);
+    for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < header.fatCount; ++i)
+        fatSectors.push_back(header.difat[i]);
+    std::vector<uint8_t> sector(static_cast<std::size_t>(header.sectorSize));
+    uint32_t difat = header.firstDifat;
+    while (fatSectors.size() < header.fatCount) {
+        if (!map.Claim(difat)) return STG_E_DOCFILECORRUPT;
+        const HRESULT hr = ReadSector(source, header, difat, sector.data());
+        if (FAILED(hr)) return hr;
+        for (uint64_t i = 0; i + 1 < header.entriesPerSector && fatSectors.size() < header.fatCount; ++i)
+            fatSectors.push_back(Get32(sector.data() + 4 * i));
+        difat = Get32(sector.data() + 4 * (header.entriesPerSector - 1));
+    }
+    fat.assign(static_cast<std::size_t>(header.fatCount * header.entriesPerSector), 0);
+    for (std::size_t f = 0; f < fatSectors.size(); ++f) {
+        if (!map.Claim(fatSectors[f])) return STG_E_DOCFILECORRUPT;
+        const HRESULT hr = ReadTableSector(source, header, fatSectors[f], f, sector, fat);
+        if (FAILED(hr)) return hr;
+    }
+    if (fat.size() > header.sectorCount) fat.resize(static_cast<std::size_t>(header.sectorCount));
+    return S_OK;
+}
+
+// The directory's bytes, from its chain (which must not be empty).
+HRESULT ReadDirectory(Source& source, const Header& header, const std::vector<uint32_t>& fat, SectorMap& map,
+                      std::vector<uint8_t>& directory) {
+    std::vector<uint32_t> chain;
+    HRESULT hr = FollowChain(fat, map, header.firstDirectory, chain);
+    if (FAILED(hr)) return hr;
+    if (chain.empty()) return STG_E_DOCFILECORRUPT;
+    directory.assign(chain.size() * header.sectorSize, 0);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        hr = ReadSector(source, header, chain[i], directory.data() + i * header.sectorSize);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// The mini FAT, from its chain (empty when the file has none).
+HRESULT ReadMiniFat(Source& source, const Header& header, const std::vector<uint32_t>& fat, SectorMap& map,
+                    std::vector<uint32_t>& miniFat) {
+    std::vector<uint32_t> chain;
+    HRESULT hr = FollowChain(fat, map, header.firstMiniFat, chain);
+    if (FAILED(hr)) return hr;
+    miniFat.assign(chain.size() * header.entriesPerSector, 0);
+    std::vector<uint8_t> sector(static_cast<std::size_t>(header.sectorSize));
+    for (std::size_t f = 0; f < chain.size(); ++f) {
+        hr = ReadTableSector(source, header, chain[f], f, sector, miniFat);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// The tables and sector maps the directory's chains go through.
+struct Chains {
+    const Header& header;
+    const std::vector<uint32_t>& fat;
+    SectorMap& map;
+    std::vector<uint32_t> miniFat;
+    SectorMap miniMap;
+};
+
+uint64_t EntrySize(const Header& header, const uint8_t* entry) {
+    return header.major == 3 ? uint64_t{Get32(entry + 120)} : Get64(entry + 120);
+}
+
+void FillTimesAndClass(Node& node, const uint8_t* entry) {
+    std::memcpy(&node.clsid, entry + 80, sizeof node.clsid);
+    node.stateBits = Get32(entry + 96);
+    node.ctime = {Get32(entry + 100), Get32(entry + 104)};
+    node.mtime = {Get32(entry + 108), Get32(entry + 112)};
+}
+
+// The root entry (the directory's first) and the mini stream it holds,
+// whose chain must cover its size; the mini FAT is cut to the mini stream's
+// sectors.
+HRESULT ReadRootEntry(const uint8_t* rootEntry, Chains& chains, Layout& layout, Node& root) {
+    if (rootEntry[66] != kTypeRoot) return STG_E_DOCFILECORRUPT;
+    layout.major = chains.header.major;
+    layout.sectorShift = chains.header.shift;
+    layout.miniStreamSize = EntrySize(chains.header, rootEntry);
+    layout.miniStreamChain.clear();
+    if (layout.miniStreamSize > 0) {
+        const HRESULT hr = FollowChain(chains.fat, chains.map, Get32(rootEntry + 116), layout.miniStreamChain);
+        if (FAILED(hr)) return hr;
+        if (layout.miniStreamSize > layout.miniStreamChain.size() * chains.header.sectorSize)
+            return STG_E_DOCFILECORRUPT;
+    }
+    const uint64_t miniSectorCount = (layout.miniStreamSize + kMiniSectorSize - 1) / kMiniSectorSize;
+    if (chains.miniFat.size() > miniSectorCount) chains.miniFat.resize(static_cast<std::size_t>(miniSectorCount));
+    chains.miniMap = SectorMap(miniSectorCount);
+    root.type = kTypeRoot;
+    root.name = u"Root Entry";
+    FillTimesAndClass(root, rootEntry);
+    return S_OK;
+}
+
+// A storage or stream entry: its type, name, and for a stream the chain
+// (in the mini stream below the cutoff) that must cover its size.
+HRESULT ReadEntry(const uint8_t* entry, Chains& chains, Node& node) {
+    const uint8_t type = entry[66];
+    if (type != kTypeStorage && type != kTypeStream) return STG_E_DOCFILECORRUPT;
+    const unsigned nameBytes = Get16(entry + 64);
+    if (nameBytes < 4 || nameBytes > 64 || nameBytes % 2 != 0) return STG_E_DOCFILECORRUPT;
+    node.type = type;
+    for (unsigned i = 0; i + 1 < nameBytes / 2; ++i) node.name.push_back(static_cast<char16_t>(Get16(entry + 2 * i)));
+    FillTimesAndClass(node, entry);
+    if (type != kTypeStream) return S_OK;
+    node.size = EntrySize(chains.header, entry);
+    node.loaded = node.size == 0;
+    if (node.size == 0) return S_OK;
+    const uint32_t start = Get32(entry + 116);
+    if (node.size < kMiniStreamCutoff) {
+        node.location.mini = true;
+        const HRESULT hr = FollowChain(chains.miniFat, chains.miniMap, start, node.location.chain);
+        if (FAILED(hr)) return hr;
+        if (node.size > node.location.chain.size() * uint64_t{kMiniSectorSize}) return STG_E_DOCFILECORRUPT;
+    } else {
+        const HRESULT hr = FollowChain(chains.fat, chains.map, start, node.location.chain);
+        if (FAILED(hr)) return hr;
+        if (node.size > node.location.chain.size() * chains.header.sectorSize) return STG_E_DOCFILECORRUPT;
+    }
+    return S_OK;
+}
+
+// The tree below the root: every entry is reached once, through the child
+// link of its storage and the sibling links below it, and storages nest at
+// most kMaxDepth deep (the tree is torn down, and searched by callers,
+// recursively).  Names are unique within a storage.
+HRESULT ReadDirectoryTree(const std::vector<uint8_t>& directory, Chains& chains, Node& root) {
+    const std::size_t entryCount = directory.size() / kEntryBytes;
+    std::vector<uint8_t> visited(entryCount, 0);
+    visited[0] = 1;
+    struct Pending {
+        Node* storage;
+        uint32_t first;
+        unsigned depth;
     };
+    std::deque<Pending> storages{{&root, Get32(directory.data() + 76), 0}};
+    std::vector<uint32_t> pending;
+    while (!storages.empty()) {
+        const auto [parent, first, depth] = storages.front();
+        storages.pop_front();
+        if (depth > kMaxDepth) return STG_E_DOCFILECORRUPT;
+        pending.assign(1, first);
+        while (!pending.empty()) {
+            const uint32_t id = pending.back();
+            pending.pop_back();
+            if (id == kNoStream) continue;
+            if (id >= entryCount || visited[id] != 0) return STG_E_DOCFILECORRUPT;
+            visited[id] = 1;
+            const uint8_t* entry = directory.data() + static_cast<std::size_t>(id) * kEntryBytes;
+            auto node = std::make_shared<Node>();
+            const HRESULT hr = ReadEntry(entry, chains, *node);
+            if (FAILED(hr)) return hr;
+            if (node->type == kTypeStorage) storages.push_back({node.get(), Get32(entry + 76), depth + 1});
+            if (!parent->children.emplace(FoldName(node->name), node).second) return STG_E_DOCFILECORRUPT;
+            pending.push_back(Get32(entry + 68));
+            pending.push_back(Get32(entry + 72));
+        }
+    }
+    return S_OK;
+}
 
-    const uint32_t fatCount = Get32(header + 44);
-    const uint32_t firstDirectory = Get32(header + 48);
-    const uint32_t firstMiniFat = Get32(header + 60);
-    uint32_t difat = Get32(header + 68);
-    if (fatCount > sectorCount) return STG_E_DOCFILECORRUPT;
+}  // namespace
 
+HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& layout) {
+    Header header;
+    HRESULT hr = ReadHeader(source, header);
+    if (FAILED(hr)) return hr;
+    SectorMap map(header.sectorCount);
     try {
-        // The FAT's sectors: 109 in the header, the rest in the DIFAT chain.
-        std::vector<uint32_t> fatSectors;
-        fatSectors.reserve(fatCount);
-        for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatCount; ++i)
-            fatSectors.push_back(Get32(header + 76 + 4 * i));
-        std::vector<uint8_t> sector(static_cast<std::size_t>(sectorSize));
-        while (fatSectors.size() < fatCount) {
-            if (!map.Claim(difat)) return STG_E_DOCFILECORRUPT;
-            hr = readSector(difat, sector.data());
-            if (FAILED(hr)) return hr;
-            for (uint64_t i = 0; i + 1 < entriesPerSector && fatSectors.size() < fatCount; ++i)
-                fatSectors.push_back(Get32(sector.data() + 4 * i));
-            difat = Get32(sector.data() + 4 * (entriesPerSector - 1));
-        }
-        std::vector<uint32_t> fat(static_cast<std::size_t>(fatCount * entriesPerSector));
-        for (std::size_t f = 0; f < fatSectors.size(); ++f) {
-            if (!map.Claim(fatSectors[f])) return STG_E_DOCFILECORRUPT;
-            hr = readSector(fatSectors[f], sector.data());
-            if (FAILED(hr)) return hr;
-            for (uint64_t i = 0; i < entriesPerSector; ++i)
-                fat[f * entriesPerSector + i] = Get32(sector.data() + 4 * i);
-        }
-        // Links never lead beyond the file.
-        if (fat.size() > sectorCount) fat.resize(static_cast<std::size_t>(sectorCount));
-
-        // Directory and mini FAT.
-        std::vector<uint32_t> directoryChain;
-        hr = FollowChain(fat, map, firstDirectory, directoryChain);
+        std::vector<uint32_t> fat;
+        hr = ReadFat(source, header, map, fat);
         if (FAILED(hr)) return hr;
-        if (directoryChain.empty()) return STG_E_DOCFILECORRUPT;
-        std::vector<uint8_t> directory(directoryChain.size() * sectorSize);
-        for (std::size_t i = 0; i < directoryChain.size(); ++i) {
-            hr = readSector(directoryChain[i], directory.data() + i * sectorSize);
-            if (FAILED(hr)) return hr;
-        }
-        const std::size_t entryCount = directory.size() / kEntryBytes;
-
-        std::vector<uint32_t> miniFatChain;
-        hr = FollowChain(fat, map, firstMiniFat, miniFatChain);
+        std::vector<uint8_t> directory;
+        hr = ReadDirectory(source, header, fat, map, directory);
         if (FAILED(hr)) return hr;
-        std::vector<uint32_t> miniFat(miniFatChain.size() * entriesPerSector);
-        for (std::size_t f = 0; f < miniFatChain.size(); ++f) {
-            hr = readSector(miniFatChain[f], sector.data());
-            if (FAILED(hr)) return hr;
-            for (uint64_t i = 0; i < entriesPerSector; ++i)
-                miniFat[f * entriesPerSector + i] = Get32(sector.data() + 4 * i);
-        }
-
-        // The root entry and the mini stream.
-        const uint8_t* rootEntry = directory.data();
-        if (rootEntry[66] != kTypeRoot) return STG_E_DOCFILECORRUPT;
-        const auto entrySize = [major](const uint8_t* entry) {
-            return major == 3 ? uint64_t{Get32(entry + 120)} : Get64(entry + 120);
-        };
-        layout.major = major;
-        layout.sectorShift = shift;
-        layout.miniStreamSize = entrySize(rootEntry);
-        layout.miniStreamChain.clear();
-        if (layout.miniStreamSize > 0) {
-            hr = FollowChain(fat, map, Get32(rootEntry + 116), layout.miniStreamChain);
-            if (FAILED(hr)) return hr;
-            if (layout.miniStreamSize > layout.miniStreamChain.size() * sectorSize) return STG_E_DOCFILECORRUPT;
-        }
-        const uint64_t miniSectorCount = (layout.miniStreamSize + kMiniSectorSize - 1) / kMiniSectorSize;
-        if (miniFat.size() > miniSectorCount) miniFat.resize(static_cast<std::size_t>(miniSectorCount));
-        SectorMap miniMap(miniSectorCount);
-
-        const auto fill = [&](Node& node, const uint8_t* entry) {
-            std::memcpy(&node.clsid, entry + 80, sizeof node.clsid);
-            node.stateBits = Get32(entry + 96);
-            node.ctime = {Get32(entry + 100), Get32(entry + 104)};
-            node.mtime = {Get32(entry + 108), Get32(entry + 112)};
-        };
+        Chains chains{header, fat, map, {}, SectorMap(0)};
+        hr = ReadMiniFat(source, header, fat, map, chains.miniFat);
+        if (FAILED(hr)) return hr;
         auto root = std::make_shared<Node>();
-        root->type = kTypeRoot;
-        root->name = u"Root Entry";
-        fill(*root, rootEntry);
-
-        // Every entry is reached once, through the child link of its storage
-        // and the sibling links below it.
-        std::vector<uint8_t> visited(entryCount, 0);
-        visited[0] = 1;
-        // Storages nest at most kMaxDepth deep: the tree is torn down (and
-        // searched by callers) recursively.
-        struct Pending {
-            Node* storage;
-            uint32_t first;
-            unsigned depth;
-        };
-        std::deque<Pending> storages{{root.get(), Get32(rootEntry + 76), 0}};
-        std::vector<uint32_t> pending;
-        while (!storages.empty()) {
-            const auto [parent, first, depth] = storages.front();
-            storages.pop_front();
-            if (depth > kMaxDepth) return STG_E_DOCFILECORRUPT;
-            pending.assign(1, first);
-            while (!pending.empty()) {
-                const uint32_t id = pending.back();
-                pending.pop_back();
-                if (id == kNoStream) continue;
-                if (id >= entryCount || visited[id] != 0) return STG_E_DOCFILECORRUPT;
-                visited[id] = 1;
-                const uint8_t* entry = directory.data() + static_cast<std::size_t>(id) * kEntryBytes;
-                const uint8_t type = entry[66];
-                if (type != kTypeStorage && type != kTypeStream) return STG_E_DOCFILECORRUPT;
-                const unsigned nameBytes = Get16(entry + 64);
-                if (nameBytes < 4 || nameBytes > 64 || nameBytes % 2 != 0) return STG_E_DOCFILECORRUPT;
-                auto node = std::make_shared<Node>();
-                node->type = type;
-                for (unsigned i = 0; i + 1 < nameBytes / 2; ++i)
-                    node->name.push_back(static_cast<char16_t>(Get16(entry + 2 * i)));
-                fill(*node, entry);
-                if (type == kTypeStream) {
-                    node->size = entrySize(entry);
-                    node->loaded = node->size == 0;
-                    if (node->size > 0) {
-                        const uint32_t start = Get32(entry + 116);
-                        if (node->size < kMiniStreamCutoff) {
-                            node->location.mini = true;
-                            hr = FollowChain(miniFat, miniMap, start, node->location.chain);
-                            if (FAILED(hr)) return hr;
-                            if (node->size > node->location.chain.size() * uint64_t{kMiniSectorSize})
-                                return STG_E_DOCFILECORRUPT;
-                        } else {
-                            hr = FollowChain(fat, map, start, node->location.chain);
-                            if (FAILED(hr)) return hr;
-                            if (node->size > node->location.chain.size() * sectorSize) return STG_E_DOCFILECORRUPT;
-                        }
-                    }
-                } else {
-                    storages.push_back({node.get(), Get32(entry + 76), depth + 1});
-                }
-                if (!parent->children.emplace(FoldName(node->name), node).second) return STG_E_DOCFILECORRUPT;
-                pending.push_back(Get32(entry + 68));
-                pending.push_back(Get32(entry + 72));
-            }
-        }
+        hr = ReadRootEntry(directory.data(), chains, layout, *root);
+        if (FAILED(hr)) return hr;
+        hr = ReadDirectoryTree(directory, chains, *root);
+        if (FAILED(hr)) return hr;
         rootOut = std::move(root);
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;

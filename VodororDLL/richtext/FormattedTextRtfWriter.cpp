@@ -4,6 +4,7 @@
 // only where they change, and links as HYPERLINK fields.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 #include "VodororDLL/richtext/FormattedText.h"
@@ -78,6 +79,191 @@ struct PreviousChar {
     std::unique_ptr<WyLink> link;
 };
 
+// The colour table: a colour's number, entered when it is new.
+struct RtfColorTable {
+    std::deque<unsigned long> colors;
+    WyString entries;
+
+    int Number(unsigned long color) {
+        for (size_t i = 0; i < colors.size(); ++i) {
+            if (colors[i] == color) return static_cast<int>(i);
+        }
+        colors.push_back(color);
+        WyString entry;
+        entry.Format("\\red%d\\green%d\\blue%d;", static_cast<int>((color >> 16) & 255),
+                     static_cast<int>((color >> 8) & 255), static_cast<int>(color & 255));
+        entries += entry;
+        return static_cast<int>(colors.size() - 1);
+    }
+};
+
+FormattedText::RTFFont RtfFontOf(const FormattedText::Font& f) {
+    FormattedText::RTFFont entry;
+    entry.pitchAndFamily = f.lfPitchAndFamily;
+    std::memcpy(entry.faceName, f.lfFaceName, LF_FACESIZE);
+    entry.faceName[LF_FACESIZE - 1] = '\0';
+    entry.charSet = f.lfCharSet;
+    return entry;
+}
+
+// The paragraph format last written; a paragraph that keeps it writes none.
+struct ParagraphFormat {
+    int alignment = FormattedText::Left;
+    int numbering = FormattedText::Absatz::NoNumbering;
+    int first = 0, left = 0, right = 0;
+    WyString tabs;
+};
+
+// The tab stops of a paragraph, in twips.
+WyString TabStops(FormattedText::Absatz& paragraph) {
+    using Absatz = FormattedText::Absatz;
+    WyString tabs;
+    for (const Absatz::Tab& tab : paragraph.GetTabs()) {
+        static const char* const kKinds[] = {"\\tx%d", "\\tqr\\tx%d", "\\tqc\\tx%d", "\\tqdec\\tx%d"};
+        const int kind = tab.kind >= Absatz::TabLeft && tab.kind <= Absatz::TabDecimal ? tab.kind : 0;
+        tabs += Formatted(kKinds[kind], PixelsToTwips(tab.position));
+    }
+    return tabs;
+}
+
+// Writes a paragraph's format where it differs from the previous one
+// (after \pard unless it is the range's first paragraph), and a bullet's
+// text before each bulleted paragraph.
+template <class SymbolFont>
+void WriteParagraphFormat(WyString& body, FormattedText::Absatz& paragraph, bool resetFirst,
+                          ParagraphFormat& previous, SymbolFont&& symbolFontNumber) {
+    using T = FormattedText;
+    const WyString tabs = TabStops(paragraph);
+    const bool bullet = paragraph.GetNumbering() == T::Absatz::Bullet;
+    if (paragraph.GetAlignment() == previous.alignment && paragraph.GetNumbering() == previous.numbering &&
+        paragraph.GetFirstIndent() == previous.first && paragraph.GetLeftIndent() == previous.left &&
+        paragraph.GetRightIndent() == previous.right && tabs.Compare(previous.tabs) == 0) {
+        if (bullet) body += Formatted("{\\pntext\\f%d\\'B7\\tab}", symbolFontNumber());
+        return;
+    }
+    if (resetFirst) body += "\\pard";
+    if (bullet) {
+        const int symbol = symbolFontNumber();
+        WyString pn;
+        pn.Format("{\\pntext\\f%d\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf%d\\pnindent0{\\pntxtb\\'B7}}", symbol, symbol);
+        body += pn;
+    }
+    if (paragraph.GetFirstIndent() != 0) body += Formatted("\\fi%d", PixelsToTwips(paragraph.GetFirstIndent()));
+    if (paragraph.GetLeftIndent() != 0) body += Formatted("\\li%d", PixelsToTwips(paragraph.GetLeftIndent()));
+    if (paragraph.GetRightIndent() != 0) body += Formatted("\\ri%d", PixelsToTwips(paragraph.GetRightIndent()));
+    switch (paragraph.GetAlignment()) {
+        case T::Center: body += "\\qc"; break;
+        case T::Right: body += "\\qr"; break;
+        case T::Justify: body += "\\qj"; break;
+        default: break;
+    }
+    body += tabs;
+    body += " ";
+    previous.alignment = paragraph.GetAlignment();
+    previous.numbering = paragraph.GetNumbering();
+    previous.first = paragraph.GetFirstIndent();
+    previous.left = paragraph.GetLeftIndent();
+    previous.right = paragraph.GetRightIndent();
+    previous.tabs = tabs;
+}
+
+// A character's format as it is written: table numbers, half-points and
+// the toggles.
+struct CharFormat {
+    int fontNumber = 0;
+    int size = 0;
+    int color = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int language = 0;
+};
+
+CharFormat CharFormatOf(const FormattedText::Font& f, int fontNumber, int color) {
+    CharFormat format;
+    format.fontNumber = fontNumber;
+    format.size = 2 * ((48 - 72 * f.lfHeight) / 96);
+    format.color = color;
+    format.bold = f.lfWeight > 400;
+    format.italic = f.lfItalic != 0;
+    format.underline = f.lfUnderline != 0;
+    format.strike = f.lfStrikeOut != 0;
+    format.language = f.language;
+    return format;
+}
+
+// A character byte as RTF: its escape, \par for the paragraph mark, or
+// itself.
+WyString CharacterText(char code) {
+    if (const char* special = FormattedText::GetSpecialCharToken(code)) return WyString(special);
+    if (code == '\n') return WyString("\\par\n");
+    return WyString(code, 1);
+}
+
+// The range's first character writes its whole format (the language only
+// when it is not the document's).
+void WriteCharFormat(WyString& body, const WyString& fieldStart, const CharFormat& c, bool language) {
+    WyString head;
+    head.Format("\\plain%s\\f%d\\fs%d\\cf%d ", static_cast<const char*>(fieldStart), c.fontNumber, c.size, c.color);
+    body += head;
+    if (c.bold) body += "\\b ";
+    if (c.italic) body += "\\i ";
+    if (c.underline) body += "\\ul ";
+    if (c.strike) body += "\\strike ";
+    if (language) body += Formatted("\\lang%d ", c.language);
+}
+
+// Later characters write what changed since the previous one; a
+// paragraph's first character (again) writes every value, and after a
+// closed link the values and the toggles that are on are written again.
+void WriteCharFormatChanges(WyString& body, const WyString& fieldStart, const CharFormat& c,
+                            const FormattedText::Font& f, const PreviousChar& prev, bool again, bool closed) {
+    if (closed) body += "}}";
+    if (again) body += "\\plain";
+    body += fieldStart;
+    const bool faceChanged = std::strncmp(f.lfFaceName, prev.faceName, LF_FACESIZE) != 0;
+    if (again) {
+        body += Formatted("\\f%d", c.fontNumber);
+        body += Formatted("\\fs%d", c.size);
+        body += Formatted("\\cf%d ", c.color);
+    } else {
+        if (closed || faceChanged) body += Formatted("\\f%d ", c.fontNumber);
+        if (closed || f.lfHeight != prev.height) body += Formatted("\\fs%d ", c.size);
+        if (closed || f.color != prev.color) body += Formatted("\\cf%d ", c.color);
+    }
+    // A toggle: written on when the font has it after a closed link or at a
+    // paragraph's start, else where it changes.
+    auto toggle = [&](bool on, bool changedOn, bool changedOff, const char* onWord, const char* offWord) {
+        if (closed) {
+            if (on) body += onWord;
+        } else if (again && on) {
+            body += onWord;
+        } else if (changedOn) {
+            body += onWord;
+        } else if (changedOff) {
+            body += offWord;
+        }
+    };
+    toggle(c.bold, f.lfWeight > prev.weight, f.lfWeight < prev.weight, "\\b ", "\\b0 ");
+    toggle(c.italic, c.italic && !prev.italic, !c.italic && prev.italic, "\\i ", "\\i0 ");
+    toggle(c.underline, c.underline && !prev.underline, !c.underline && prev.underline, "\\ul ", "\\ul0 ");
+    toggle(c.strike, c.strike && !prev.strike, !c.strike && prev.strike, "\\strike ", "\\strike0 ");
+    if (again || closed || f.language != prev.language) body += Formatted("\\lang%d ", f.language);
+}
+
+void Remember(PreviousChar& prev, const FormattedText::Font& f, const CharFormat& c) {
+    std::memcpy(prev.faceName, f.lfFaceName, LF_FACESIZE);
+    prev.height = f.lfHeight;
+    prev.color = f.color;
+    prev.weight = f.lfWeight;
+    prev.italic = c.italic;
+    prev.underline = c.underline;
+    prev.strike = c.strike;
+    prev.language = f.language;
+    prev.link = f.link ? f.link->Copy() : nullptr;
+}
+
 }  // namespace
 
 bool FormattedText::RTFFont::operator==(const RTFFont& other) const {
@@ -122,36 +308,18 @@ WyString FormattedText::ExtractRTFText() { return ExtractRTFText(m_markers[0]); 
 
 WyString FormattedText::ExtractRTFText(Marker m) {
     WyString fontTable;
-    WyString colorTable;
     WyString body;
     std::deque<RTFFont> fonts;
-    std::deque<unsigned long> colors;
-
-    auto rtfFontOf = [](const Font& f) {
-        RTFFont entry;
-        entry.pitchAndFamily = f.lfPitchAndFamily;
-        std::memcpy(entry.faceName, f.lfFaceName, LF_FACESIZE);
-        entry.faceName[LF_FACESIZE - 1] = '\0';
-        entry.charSet = f.lfCharSet;
-        return entry;
-    };
-    auto colorNumber = [&](unsigned long color) {
-        for (size_t i = 0; i < colors.size(); ++i) {
-            if (colors[i] == color) return static_cast<int>(i);
-        }
-        colors.push_back(color);
-        WyString entry;
-        entry.Format("\\red%d\\green%d\\blue%d;", static_cast<int>((color >> 16) & 255),
-                     static_cast<int>((color >> 8) & 255), static_cast<int>(color & 255));
-        colorTable += entry;
-        return static_cast<int>(colors.size() - 1);
+    RtfColorTable colors;
+    auto fontNumber = [&](const Font& f) {
+        RTFFont entry = RtfFontOf(f);
+        return GetRTFFontIdx(fontTable, fonts, entry);
     };
     int symbolFont = -1;
     auto symbolFontNumber = [&] {
         if (symbolFont < 0) {
-            Font symbol(12, "Symbol", 0, false, false, false, false, nullptr, "", "", 1033, false, false, 0);
-            RTFFont entry = rtfFontOf(symbol);
-            symbolFont = GetRTFFontIdx(fontTable, fonts, entry);
+            symbolFont = fontNumber(Font(12, "Symbol", 0, false, false, false, false, nullptr, "", "", 1033, false,
+                                         false, 0));
         }
         return symbolFont;
     };
@@ -167,54 +335,11 @@ WyString FormattedText::ExtractRTFText(Marker m) {
 
     const bool empty = !(m.begin < m.end) || !GetPar(m.begin.par);
     const int lastPar = std::min(m.end.par, GetNumOfPars() - 1);
-
-    // The previous paragraph's format.
-    int prevAlignment = Left;
-    int prevNumbering = Absatz::NoNumbering;
-    int prevFirst = 0, prevLeft = 0, prevRight = 0;
-    WyString prevTabs;
+    ParagraphFormat previousParagraph;
     bool firstOfRange = true;
-
     for (int par = m.begin.par; !empty && par <= lastPar; ++par) {
         Absatz* paragraph = GetPar(par);
-        WyString tabs;
-        for (const Absatz::Tab& tab : paragraph->GetTabs()) {
-            static const char* const kKinds[] = {"\\tx%d", "\\tqr\\tx%d", "\\tqc\\tx%d", "\\tqdec\\tx%d"};
-            const int kind = tab.kind >= Absatz::TabLeft && tab.kind <= Absatz::TabDecimal ? tab.kind : 0;
-            tabs += Formatted(kKinds[kind], PixelsToTwips(tab.position));
-        }
-        const bool bullet = paragraph->GetNumbering() == Absatz::Bullet;
-        if (paragraph->GetAlignment() == prevAlignment && paragraph->GetNumbering() == prevNumbering &&
-            paragraph->GetFirstIndent() == prevFirst && paragraph->GetLeftIndent() == prevLeft &&
-            paragraph->GetRightIndent() == prevRight && tabs.Compare(prevTabs) == 0) {
-            if (bullet) body += Formatted("{\\pntext\\f%d\\'B7\\tab}", symbolFontNumber());
-        } else {
-            if (par != m.begin.par) body += "\\pard";
-            if (bullet) {
-                const int symbol = symbolFontNumber();
-                WyString pn;
-                pn.Format("{\\pntext\\f%d\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf%d\\pnindent0{\\pntxtb\\'B7}}", symbol,
-                          symbol);
-                body += pn;
-            }
-            if (paragraph->GetFirstIndent() != 0) body += Formatted("\\fi%d", PixelsToTwips(paragraph->GetFirstIndent()));
-            if (paragraph->GetLeftIndent() != 0) body += Formatted("\\li%d", PixelsToTwips(paragraph->GetLeftIndent()));
-            if (paragraph->GetRightIndent() != 0) body += Formatted("\\ri%d", PixelsToTwips(paragraph->GetRightIndent()));
-            switch (paragraph->GetAlignment()) {
-                case Center: body += "\\qc"; break;
-                case Right: body += "\\qr"; break;
-                case Justify: body += "\\qj"; break;
-                default: break;
-            }
-            body += tabs;
-            body += " ";
-            prevAlignment = paragraph->GetAlignment();
-            prevNumbering = paragraph->GetNumbering();
-            prevFirst = paragraph->GetFirstIndent();
-            prevLeft = paragraph->GetLeftIndent();
-            prevRight = paragraph->GetRightIndent();
-            prevTabs = tabs;
-        }
+        WriteParagraphFormat(body, *paragraph, par != m.begin.par, previousParagraph, symbolFontNumber);
 
         // The character values start afresh in each paragraph.
         PreviousChar prev;
@@ -225,23 +350,8 @@ WyString FormattedText::ExtractRTFText(Marker m) {
             const Zeichen* z = paragraph->GetChar(i);
             if (z->HasNoVisibleSelection()) continue;
             const Font f = GetFont(Position(par, i));
-            RTFFont entry = rtfFontOf(f);
-            const int fontNumber = GetRTFFontIdx(fontTable, fonts, entry);
-            const int color = colorNumber(f.color);
-            const int size = 2 * ((48 - 72 * f.lfHeight) / 96);
-            const bool bold = f.lfWeight > 400;
-            const bool italic = f.lfItalic != 0;
-            const bool underline = f.lfUnderline != 0;
-            const bool strike = f.lfStrikeOut != 0;
-
-            WyString text;
-            if (const char* special = GetSpecialCharToken(z->code)) {
-                text = special;
-            } else if (z->code == '\n') {
-                text = "\\par\n";
-            } else {
-                text = WyString(z->code, 1);
-            }
+            const int number = fontNumber(f);
+            const CharFormat format = CharFormatOf(f, number, colors.Number(f.color));
 
             const WyLink* link = f.link.get();
             const bool linked = HasLink(link);
@@ -251,64 +361,15 @@ WyString FormattedText::ExtractRTFText(Marker m) {
                 fieldStart = WyString("{\\field{\\*\\fldinst HYPERLINK ") + exportLink(link) + "}{\\fldrslt ";
             }
             const bool closed = !firstOfRange && HasLink(prev.link.get()) && linkChanged;
-            const WyString linkEnd = linked && i == to - 1 ? WyString("}}") : WyString();
-
             if (firstOfRange) {
-                WyString head;
-                head.Format("\\plain%s\\f%d\\fs%d\\cf%d ", static_cast<const char*>(fieldStart), fontNumber, size,
-                            color);
-                body += head;
-                if (bold) body += "\\b ";
-                if (italic) body += "\\i ";
-                if (underline) body += "\\ul ";
-                if (strike) body += "\\strike ";
-                if (f.language != m_nDefaultLanguage) body += Formatted("\\lang%d ", f.language);
+                WriteCharFormat(body, fieldStart, format, f.language != m_nDefaultLanguage);
             } else {
-                const bool again = firstOfParagraph;  // every value written again
-                if (closed) body += "}}";
-                if (again) body += "\\plain";
-                body += fieldStart;
-                const bool faceChanged = std::strncmp(f.lfFaceName, prev.faceName, LF_FACESIZE) != 0;
-                if (again) {
-                    body += Formatted("\\f%d", fontNumber);
-                    body += Formatted("\\fs%d", size);
-                    body += Formatted("\\cf%d ", color);
-                } else {
-                    if (closed || faceChanged) body += Formatted("\\f%d ", fontNumber);
-                    if (closed || f.lfHeight != prev.height) body += Formatted("\\fs%d ", size);
-                    if (closed || f.color != prev.color) body += Formatted("\\cf%d ", color);
-                }
-                // A toggle: written on when the font has it after a closed
-                // link or at a paragraph's start, else where it changes.
-                auto toggle = [&](bool on, bool changedOn, bool changedOff, const char* onWord, const char* offWord) {
-                    if (closed) {
-                        if (on) body += onWord;
-                    } else if (again && on) {
-                        body += onWord;
-                    } else if (changedOn) {
-                        body += onWord;
-                    } else if (changedOff) {
-                        body += offWord;
-                    }
-                };
-                toggle(bold, f.lfWeight > prev.weight, f.lfWeight < prev.weight, "\\b ", "\\b0 ");
-                toggle(italic, italic && !prev.italic, !italic && prev.italic, "\\i ", "\\i0 ");
-                toggle(underline, underline && !prev.underline, !underline && prev.underline, "\\ul ", "\\ul0 ");
-                toggle(strike, strike && !prev.strike, !strike && prev.strike, "\\strike ", "\\strike0 ");
-                if (again || closed || f.language != prev.language) body += Formatted("\\lang%d ", f.language);
+                WriteCharFormatChanges(body, fieldStart, format, f, prev, firstOfParagraph, closed);
             }
-            body += text;
-            body += linkEnd;
+            body += CharacterText(z->code);
+            if (linked && i == to - 1) body += "}}";
 
-            std::memcpy(prev.faceName, f.lfFaceName, LF_FACESIZE);
-            prev.height = f.lfHeight;
-            prev.color = f.color;
-            prev.weight = f.lfWeight;
-            prev.italic = italic;
-            prev.underline = underline;
-            prev.strike = strike;
-            prev.language = f.language;
-            prev.link = link ? link->Copy() : nullptr;
+            Remember(prev, f, format);
             firstOfRange = false;
             firstOfParagraph = false;
         }
@@ -317,7 +378,7 @@ WyString FormattedText::ExtractRTFText(Marker m) {
     WyString result("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl");
     result += fontTable;
     result += "}{\\colortbl";
-    result += colorTable;
+    result += colors.entries;
     result += Formatted("}\\deflang%d", m_nDefaultLanguage);
     result += body;
     result += "}";

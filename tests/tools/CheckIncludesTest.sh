@@ -43,7 +43,7 @@ case_ fail bench/Example.cpp '#include "tests/support/Streams.h"'
 case_ fail Sources/Example.cpp '  #  include <unistd.h>'
 case_ fail VodororDLL/Example.cpp '#include "fixtures/filters/Example.h"'
 
-case_ pass Sources/WyZlib.h '#include <zlib.h>'
+case_ fail Sources/WyZlib.h '#include <zlib.h>'
 case_ pass Sources/Example.cpp '#include "Platform/mfc/File.h"'
 case_ pass Sources/Example.cpp '#include <cstdio>'
 case_ pass Platform/kernel/Example.cpp '#include <fcntl.h>'

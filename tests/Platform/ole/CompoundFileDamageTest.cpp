@@ -138,6 +138,12 @@ TEST(CompoundFileDamage, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
         {"bad name length", [](const Sample& s, std::string& f) { f[s.EntryOf(u"small") + 64] = 70; }},
         {"unused entry in the tree", [](const Sample& s, std::string& f) { f[s.EntryOf(u"small") + 66] = 0; }},
         {"sector size", [](const Sample&, std::string& f) { f[30] = 10; }},
+        {"byte order", [](const Sample&, std::string& f) { f[28] = 0; }},
+        {"first entry not the root", [](const Sample&, std::string& f) { f[SectorAt(Get32(f, 48)) + 66] = 1; }},
+        {"two entries of one name",
+         [](const Sample& s, std::string& f) {
+             f.replace(s.EntryOf(u"dir"), 66, f.substr(s.EntryOf(u"big"), 66));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
