@@ -1,13 +1,22 @@
 #pragma once
-// The two services of the engine's runtime that the foundation calls.  The
-// runtime defines them (VodororDLL/runtime/FoundationServices.cpp); a program
-// that links the foundation without the runtime needs them only when it uses
-// MemoryPool::UseMemoryPoolOfProject or ThousandsToCString.
+// The two services of the engine's runtime that the foundation uses.  The
+// foundation does not link the runtime: the engine registers its answers
+// when it starts (VodororDLL/runtime/project/FoundationServices.cpp), and
+// until then, or in a program without the engine, the defaults answer.
 class MemoryPool;
 class Project;
 
-// The project's own pool of blocks (Project::GetMemoryPool).
-MemoryPool* RuntimeMemoryPoolOf(Project* project);
+struct RuntimeServices {
+    // The project's own pool of blocks (Project::GetMemoryPool).  Default:
+    // no pool, so objects come from the heap.
+    MemoryPool* (*memoryPoolOf)(Project* project) = nullptr;
+    // The engine's string language (LocString::GetLanguage); 2 is German.
+    // Default: 0 (English).
+    int (*language)() = nullptr;
+};
 
-// The engine's string language (LocString::GetLanguage); 2 is German.
+// Installs the services; a null member puts that service's default back.
+void SetRuntimeServices(const RuntimeServices& services);
+
+MemoryPool* RuntimeMemoryPoolOf(Project* project);
 int RuntimeLanguage();

@@ -2,7 +2,8 @@
 // else comes from the Engine and Foundation archives, which the library
 // carries whole.
 //
-// Loading the library writes an attach line to the debug monitor, sets up
+// Loading the library registers the runtime's services with the foundation
+// (the project's memory pool, the string language), writes an attach line to the debug monitor, sets up
 // the trace log of the library's own module and initialises OLE on the
 // loading thread; unloading undoes OLE when that initialisation succeeded
 // and writes the detach lines.
@@ -10,6 +11,7 @@
 #include "Platform/ole/DragDrop.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
+#include "VodororDLL/runtime/project/FoundationServices.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ int s_bOLE = 0;
 const char s_moduleMarker = 0;
 
 __attribute__((constructor)) void LibraryAttach() {
+    RegisterFoundationServices();
     QVDebugMonitor("DLL_Attach_Detach", "VodororDLL/libmain DllMain - DLL_PROCESS_ATTACH");
     TraceLog::sf_InitTrace(platform::ModuleOfAddress(&s_moduleMarker), true);
     s_bOLE = OleInitialize(nullptr) == S_OK ? 1 : 0;

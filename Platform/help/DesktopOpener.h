@@ -4,7 +4,7 @@
 // on go through one opener.  The default one extracts compiled help files
 // (Platform/help/HtmlHelp.h) and starts the desktop's "xdg-open" with the
 // page, file or address as its only argument, never through a shell; tests
-// install a RecordingDesktopOpener (Platform/help/RecordingDesktopOpener.h).
+// install a RecordingDesktopOpener (Platform/testing/RecordingDesktopOpener.h).
 #include <string>
 
 namespace platform {

@@ -4,7 +4,7 @@
 // (WindowBackend::MessageBoxes): on the SDL backend SDL's own box
 // (Platform/ui/SdlMessageBoxes.h), on the headless one a line on standard
 // error that the box's default button answers.  Tests install a
-// RecordingMessageBoxes (Platform/ui/RecordingMessageBoxes.h) to script the
+// RecordingMessageBoxes (Platform/testing/RecordingMessageBoxes.h) to script the
 // answers and to read back the boxes shown.
 #include <vector>
 

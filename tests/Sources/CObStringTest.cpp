@@ -119,4 +119,8 @@ TEST(ThousandsToCString, GroupsDigitsByThreeWithTheLanguagesSeparator) {
     }
 }
 
+TEST(ThousandsToCString, WithoutTheRuntimesServicesSeparatesWithCommas) {
+    EXPECT_EQ(ThousandsToCString(-1234567), "-1,234,567");
+}
+
 }  // namespace

@@ -118,6 +118,7 @@ TEST(DObject, ObjectsOfTheSelectedPoolCountDownAndTheLastFreesIt) {
     // its pool; the stand-in never looks behind it.
     char handle = 0;
     Project* project = reinterpret_cast<Project*>(&handle);
+    doubles::ScopedRuntimeServices services;
     MemoryPool& pool = doubles::PoolOf(project);
     MemoryPool::UseMemoryPoolOfProject(project);
     ASSERT_EQ(DObject::GetMemoryPool(), &pool);
@@ -142,6 +143,13 @@ TEST(DObject, ObjectsOfTheSelectedPoolCountDownAndTheLastFreesIt) {
     MemoryPool::UseMemoryPoolOfProject(nullptr);
     EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
     doubles::ForgetProject(project);
+}
+
+TEST(DObject, WithoutTheRuntimesServicesAProjectSelectsNoPool) {
+    // No engine registered its services: the default answers no pool.
+    char handle = 0;
+    MemoryPool::UseMemoryPoolOfProject(reinterpret_cast<Project*>(&handle));
+    EXPECT_EQ(DObject::GetMemoryPool(), nullptr);
 }
 
 TEST(DObject, SelectingTheSelectedPoolIsTracedAndLeavesTheLockBalanced) {

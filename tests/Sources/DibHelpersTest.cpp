@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/support/TempFolder.h"
 

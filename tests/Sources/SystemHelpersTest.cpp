@@ -10,7 +10,7 @@
 
 #include "Platform/kernel/Process.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -17,7 +17,7 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Time.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/QVRegistry.h"
 #include "Sources/TraceLog.h"
 #include "tests/support/ScopedEnv.h"

@@ -1,8 +1,20 @@
-// The runtime's answers to the foundation's calls (Sources/RuntimeServices.h).
+// The runtime's answers to the foundation's services (Sources/RuntimeServices.h).
+#include "VodororDLL/runtime/project/FoundationServices.h"
+
 #include "Sources/RuntimeServices.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 
-MemoryPool* RuntimeMemoryPoolOf(Project* project) { return project->GetMemoryPool(); }
+namespace {
 
-int RuntimeLanguage() { return LocString::GetLanguage(); }
+MemoryPool* PoolOfProject(Project* project) { return project->GetMemoryPool(); }
+int EngineLanguage() { return LocString::GetLanguage(); }
+
+}  // namespace
+
+void RegisterFoundationServices() {
+    RuntimeServices services;
+    services.memoryPoolOf = &PoolOfProject;
+    services.language = &EngineLanguage;
+    SetRuntimeServices(services);
+}

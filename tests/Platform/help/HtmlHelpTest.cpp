@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/help/HtmlHelp.h"
-#include "Platform/help/RecordingDesktopOpener.h"
+#include "Platform/testing/RecordingDesktopOpener.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -12,7 +12,7 @@
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/help/DesktopOpener.h"
-#include "Platform/help/RecordingDesktopOpener.h"
+#include "Platform/testing/RecordingDesktopOpener.h"
 #include "Platform/help/ShellExecute.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "tests/support/ScopedEnv.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/kernel/Process.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 
 namespace {
 

@@ -10,14 +10,14 @@ std::mutex g_mutex;
 std::map<const Project*, std::unique_ptr<MemoryPool>> g_pools;
 int g_language = 0;
 
-}  // namespace
+MemoryPool* TestPoolOf(Project* project) { return &doubles::PoolOf(project); }
 
-MemoryPool* RuntimeMemoryPoolOf(Project* project) { return &doubles::PoolOf(project); }
-
-int RuntimeLanguage() {
+int TestLanguage() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_language;
 }
+
+}  // namespace
 
 namespace doubles {
 
@@ -33,13 +33,22 @@ void ForgetProject(Project* project) {
     g_pools.erase(project);
 }
 
-void SetLanguage(int language) {
+ScopedRuntimeServices::ScopedRuntimeServices() {
+    RuntimeServices services;
+    services.memoryPoolOf = &TestPoolOf;
+    services.language = &TestLanguage;
+    SetRuntimeServices(services);
+}
+
+ScopedRuntimeServices::~ScopedRuntimeServices() {
+    SetRuntimeServices(RuntimeServices{});
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_language = 0;
+}
+
+ScopedLanguage::ScopedLanguage(int language) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_language = language;
 }
-
-ScopedLanguage::ScopedLanguage(int language) : previous_(RuntimeLanguage()) { SetLanguage(language); }
-
-ScopedLanguage::~ScopedLanguage() { SetLanguage(previous_); }
 
 }  // namespace doubles

@@ -1,7 +1,8 @@
 #pragma once
-// Stand-ins for the runtime services the foundation library calls, for the
-// foundation's tests: each Project owns a MemoryPool of 65,000-byte blocks,
-// and the string language is set by the test.
+// Runtime services for the foundation's tests, installed through
+// SetRuntimeServices as the engine installs its own: each Project owns a
+// MemoryPool of 65,000-byte blocks, and the string language is set by the
+// test.
 #include "Sources/DObject.h"
 #include "Sources/RuntimeServices.h"
 
@@ -9,24 +10,28 @@ namespace doubles {
 
 inline constexpr unsigned kProjectBlockSize = 65000;
 
-// The pool that RuntimeMemoryPoolOf answers for this project (made on
+// The pool that the installed service answers for this project (made on
 // first use, freed with ForgetProject).
 MemoryPool& PoolOf(Project* project);
 void ForgetProject(Project* project);
 
-// What RuntimeLanguage answers until changed (initially 0).
-void SetLanguage(int language);
+// Installs the test's services for its lifetime, then the defaults again.
+class ScopedRuntimeServices {
+public:
+    ScopedRuntimeServices();
+    ~ScopedRuntimeServices();
+    ScopedRuntimeServices(const ScopedRuntimeServices&) = delete;
+    ScopedRuntimeServices& operator=(const ScopedRuntimeServices&) = delete;
+};
 
-// Sets the language for its lifetime, then puts the previous one back.
+// Installs the test's services with this language for its lifetime (the
+// pools too), then the defaults again.
 class ScopedLanguage {
 public:
     explicit ScopedLanguage(int language);
-    ~ScopedLanguage();
-    ScopedLanguage(const ScopedLanguage&) = delete;
-    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
 
 private:
-    int previous_;
+    ScopedRuntimeServices services_;
 };
 
 }  // namespace doubles

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Platform/ui/DialogTemplate.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/QVCommandLine.h"
 #include "Tools/Launcora/LauncherApp.h"
 #include "Tools/Launcora/LauncherState.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VeviVevade/color/framework/FilterChain.h"
 #include "VeviVevade/color/framework/FilterObjectMap.h"
 #include "VeviVevade/color/framework/FilterServer.h"

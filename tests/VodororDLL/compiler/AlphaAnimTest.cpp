@@ -17,7 +17,7 @@
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"

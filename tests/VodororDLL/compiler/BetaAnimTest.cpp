@@ -16,7 +16,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"

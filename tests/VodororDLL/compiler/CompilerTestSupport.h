@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/compiler/Parse.h"
 
 namespace compiler_tests {

@@ -9,7 +9,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"

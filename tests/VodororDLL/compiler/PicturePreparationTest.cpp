@@ -13,7 +13,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"

@@ -21,7 +21,7 @@
 #include "Platform/ui/ListView.h"
 #include "Platform/ui/ModalDialog.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/compiler/CompilerEntry.h"

@@ -12,7 +12,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/runtime/project/LocString.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/compiler/SequenceScriptParser.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"

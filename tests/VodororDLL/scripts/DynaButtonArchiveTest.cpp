@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"

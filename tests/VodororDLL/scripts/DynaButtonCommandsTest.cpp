@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/help/RecordingDesktopOpener.h"
+#include "Platform/testing/RecordingDesktopOpener.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"

@@ -19,7 +19,7 @@
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/DObject.h"
 #include "Sources/QVRegistry.h"
 #include "VodororDLL/runtime/project/Project.h"

@@ -12,7 +12,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"

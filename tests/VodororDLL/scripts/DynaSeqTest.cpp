@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/scripts/DynaButton.h"
 #include "VodororDLL/scripts/DynaCallCommands.h"
 #include "VodororDLL/scripts/DynaContinuations.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/widgets/EventTestObjects.h"
 #include "tests/VodororDLL/widgets/WidgetTestObjects.h"

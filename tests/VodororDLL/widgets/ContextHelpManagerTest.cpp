@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/help/RecordingDesktopOpener.h"
+#include "Platform/testing/RecordingDesktopOpener.h"
 #include "Platform/qvimage/DebugMonitor.h"
 
 namespace {

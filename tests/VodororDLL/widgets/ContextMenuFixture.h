@@ -14,7 +14,7 @@
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Messages.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"

@@ -7,7 +7,7 @@
 
 #include "Platform/kernel/Handle.h"
 #include "Platform/kernel/Sync.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/server/ServerMain.h"

@@ -9,7 +9,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/server/Diagnostics.h"
 #include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"

@@ -7,7 +7,7 @@
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/Handle.h"
 #include "Platform/kernel/Sync.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Tools/Ordavest/server/CommandLine.h"
 #include "Tools/Ordavest/server/RunOnceWait.h"
 #include "Tools/Ordavest/server/ServerRegistration.h"

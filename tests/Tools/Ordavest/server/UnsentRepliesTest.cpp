@@ -37,8 +37,9 @@ constexpr uint16_t kGetStringData = 26;  // IADOQuery
 // The text of a reply of 4 MiB.
 constexpr std::size_t kReplyText = 4u * 1024 * 1024;
 
-// The waits of this test: the server fills 32 MiB of replies first.
-constexpr std::chrono::seconds kWait(20);
+// The waits of this test: the server fills 32 MiB of replies first, which
+// takes long under the thread sanitizer on a loaded machine.
+constexpr std::chrono::seconds kWait(90);
 
 uint32_t HandleOf(const std::optional<wire::Reply>& reply) {
     if (!reply || reply->header.hr != S_OK || reply->outs.size() != 1) return 0;

@@ -6,7 +6,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/base/Palette.h"
 

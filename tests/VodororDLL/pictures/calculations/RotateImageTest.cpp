@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/palettes/StandardPalettes.h"
 #include "tests/VodororDLL/pictures/palettes/GlobalDib.h"
 

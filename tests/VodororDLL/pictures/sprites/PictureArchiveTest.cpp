@@ -12,7 +12,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/Dib.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "tests/support/Streams.h"

@@ -9,7 +9,7 @@
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "tests/support/LargestAllocation.h"
 
 namespace {

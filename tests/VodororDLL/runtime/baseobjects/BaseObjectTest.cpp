@@ -12,7 +12,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"

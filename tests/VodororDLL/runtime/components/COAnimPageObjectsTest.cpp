@@ -12,7 +12,7 @@
 #include "Interfaces/AnimFilter.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/DObject.h"
 #include "Sources/WyString.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"

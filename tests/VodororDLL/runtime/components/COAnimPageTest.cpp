@@ -13,7 +13,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/base/Picture.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"

@@ -11,7 +11,7 @@
 
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"

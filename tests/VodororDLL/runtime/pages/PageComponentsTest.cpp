@@ -25,7 +25,7 @@
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/scripts/DynaPage.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/NoDataObject.h"

@@ -13,7 +13,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/ChildScreens.h"

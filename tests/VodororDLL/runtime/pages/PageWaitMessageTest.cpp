@@ -5,7 +5,7 @@
 
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"

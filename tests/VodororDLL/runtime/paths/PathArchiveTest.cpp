@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/MouseIPaths.h"

@@ -6,7 +6,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "tests/VodororDLL/runtime/sequences/SequenceScene.h"

@@ -1,4 +1,4 @@
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 
 #include "Platform/kernel/Process.h"
 

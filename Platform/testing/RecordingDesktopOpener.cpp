@@ -1,4 +1,4 @@
-#include "Platform/help/RecordingDesktopOpener.h"
+#include "Platform/testing/RecordingDesktopOpener.h"
 
 namespace platform {
 
