@@ -6,7 +6,7 @@
 // scripts it adds belong to the project.
 #include "Platform/ui/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/RecordingMessageBoxes.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "VodororDLL/runtime/pages/Page.h"
