@@ -72,6 +72,39 @@ void AlignRow(COLayoutColumns::Alignment alignment, int count, int total, int av
     }
 }
 
+void FlowLines(
+    ICommonObjectCollection* collection, int available, int spacing, COLayoutColumns::Alignment alignment,
+    const std::function<void(ICommonObject* first, ICommonObject* end, COLayoutColumns::Alignment alignment)>& line) {
+    COLayoutColumns::Alignment persistent = alignment;
+    COLayoutColumns::Alignment rowAlignment = persistent;
+    ICommonObject* first = nullptr;
+    int cursor = 0;
+    bool breakPending = false;
+    for (ICommonObject* child = collection->GetFirstLivingChild(); child != nullptr;
+         child = child->GetNextLivingSibling()) {
+        child->SetWidth(available);
+        child->Arrange();
+        const std::string flags = ReadFlags(child);
+        if (breakPending || flags.find('p') != std::string::npos) cursor = available + 1;
+        breakPending = false;
+        if (first != nullptr) {
+            cursor += spacing + child->GetWidth();
+            if (cursor > available) {
+                line(first, child, rowAlignment);
+                first = nullptr;
+            }
+        }
+        if (first == nullptr) {
+            first = child;
+            cursor = child->GetWidth();
+            rowAlignment = persistent;
+        }
+        if (flags.find('q') != std::string::npos) breakPending = true;
+        ApplyRowLetters(flags.c_str(), persistent, rowAlignment);
+    }
+    line(first, nullptr, persistent);
+}
+
 }  // namespace columnslayout
 
 COLayoutColumns::COLayoutColumns(int x, int y, int width, int height, int horizontalSpacing, int verticalSpacing,
@@ -140,34 +173,11 @@ COLayoutColumnsFixedLineHeight::COLayoutColumnsFixedLineHeight(int x, int y, int
 void COLayoutColumnsFixedLineHeight::ArrangeCollection(ICommonObjectCollection* collection) {
     if (!m_bChanged) return;
     int base = m_y + m_height;
-    Alignment persistent = m_alignment;
-    Alignment rowAlignment = persistent;
-    ICommonObject* first = nullptr;
-    int cursor = 0;
-    bool breakPending = false;
-    for (ICommonObject* child = collection->GetFirstLivingChild(); child != nullptr;
-         child = child->GetNextLivingSibling()) {
-        child->SetWidth(m_width);
-        child->Arrange();
-        const std::string flags = columnslayout::ReadFlags(child);
-        if (breakPending || flags.find('p') != std::string::npos) cursor = m_width + 1;
-        breakPending = false;
-        if (first != nullptr) {
-            cursor += m_horizontalSpacing + child->GetWidth();
-            if (cursor > m_width) {
-                base -= ArrangeLine(first, child, rowAlignment, 0, base, m_width, m_horizontalSpacing);
-                first = nullptr;
-            }
-        }
-        if (first == nullptr) {
-            first = child;
-            cursor = child->GetWidth();
-            rowAlignment = persistent;
-        }
-        if (flags.find('q') != std::string::npos) breakPending = true;
-        columnslayout::ApplyRowLetters(flags.c_str(), persistent, rowAlignment);
-    }
-    if (first != nullptr) ArrangeLine(first, nullptr, persistent, 0, base, m_width, m_horizontalSpacing);
+    columnslayout::FlowLines(collection, m_width, m_horizontalSpacing, m_alignment,
+                             [&](ICommonObject* first, ICommonObject* end, Alignment alignment) {
+                                 if (first != nullptr)
+                                     base -= ArrangeLine(first, end, alignment, 0, base, m_width, m_horizontalSpacing);
+                             });
     m_bChanged = false;
 }
 

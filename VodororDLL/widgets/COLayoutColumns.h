@@ -10,6 +10,7 @@
 // formatted layout ("C", "L", "R", "B" for this and the following rows, "c",
 // "l", "r", "b" for this row only).  Both arrange after a change; x
 // positions count from 0.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,15 @@ std::vector<ICommonObject*> RowChildren(ICommonObject* first, ICommonObject* end
 // `total` width.
 void AlignRow(COLayoutColumns::Alignment alignment, int count, int total, int available, int spacing, int& startOffset,
               int& gapTotal);
+// The line flow of the layouts with row letters: every child is made
+// `available` wide and arranged, then the children go into lines of at most
+// `available` (widths plus `spacing` between them), "p" breaking before a
+// child and "q" after it.  line(first, end, alignment) lays out each line,
+// `end` being the child that starts the next one; the last line comes with
+// end null and the persistent alignment, and with first null when the
+// collection has no children.
+void FlowLines(
+    ICommonObjectCollection* collection, int available, int spacing, COLayoutColumns::Alignment alignment,
+    const std::function<void(ICommonObject* first, ICommonObject* end, COLayoutColumns::Alignment alignment)>& line);
 
 }  // namespace columnslayout

@@ -28,39 +28,15 @@ void COLayoutColumnsFormated::ArrangeCollection(ICommonObjectCollection* collect
     const int left = margins[0], bottom = margins[1], right = margins[2];
     const int available = m_width - left - right;
     int base = m_y + m_height;
-    Alignment persistent = m_alignment;
-    Alignment rowAlignment = persistent;
     m_lineCount = 0;
-    ICommonObject* first = nullptr;
-    int cursor = 0;
-    bool breakPending = false;
-    for (ICommonObject* child = collection->GetFirstLivingChild(); child != nullptr;
-         child = child->GetNextLivingSibling()) {
-        child->SetWidth(available);
-        child->Arrange();
-        const std::string flags = columnslayout::ReadFlags(child);
-        if (breakPending || flags.find('p') != std::string::npos) cursor = available + 1;
-        breakPending = false;
-        if (first != nullptr) {
-            cursor += m_horizontalSpacing + child->GetWidth();
-            if (cursor > available) {
-                const int height =
-                    ArrangeLine(first, child, rowAlignment, left, base - bottom, available, m_horizontalSpacing);
-                ++m_lineCount;
-                base -= height + m_verticalSpacing;
-                first = nullptr;
-            }
-        }
-        if (first == nullptr) {
-            first = child;
-            cursor = child->GetWidth();
-            rowAlignment = persistent;
-        }
-        if (flags.find('q') != std::string::npos) breakPending = true;
-        columnslayout::ApplyRowLetters(flags.c_str(), persistent, rowAlignment);
-    }
-    ArrangeLine(first, nullptr, persistent, left, base - bottom, available, m_horizontalSpacing);
-    ++m_lineCount;
+    // Every line is recorded, the last one too when the collection is empty.
+    columnslayout::FlowLines(collection, available, m_horizontalSpacing, m_alignment,
+                             [&](ICommonObject* first, ICommonObject* end, Alignment alignment) {
+                                 const int height = ArrangeLine(first, end, alignment, left, base - bottom, available,
+                                                                m_horizontalSpacing);
+                                 ++m_lineCount;
+                                 base -= height + m_verticalSpacing;
+                             });
     m_bChanged = false;
 }
 

@@ -141,6 +141,13 @@ public:
     // stopped.
     bool Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
                      int height, unsigned char** rows, unsigned char** maskRows);
+    // Copies the rectangle (srcX, srcY, width x height) of a block holding a
+    // blockWidth x blockHeight result into the caller's rows at (destX,
+    // destY), in bands of rows, each band from its last row to its first, the
+    // stop flag read before every row; false when stopped.  Negative
+    // positions copy nothing.
+    bool CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blockHeight, int destX, int destY, int srcX,
+                        int srcY, int width, int height, unsigned char** rows, unsigned char** maskRows) const;
     // Hue in degrees [0, 360), lightness and saturation in [0, 1].
     static void RgbToHsl(unsigned char r, unsigned char g, unsigned char b, double* hue, double* lightness,
                          double* saturation);

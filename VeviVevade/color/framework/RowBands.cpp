@@ -141,6 +141,20 @@ void Run(int rows, int minRows, const std::function<void(int first, int last)>& 
     pool->Run(job);
 }
 
+Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work) {
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> failed{false};
+    Run(rows, minRows, [&](int first, int last) {
+        try {
+            work(Band(first, last, stop, stopped));
+        } catch (...) {
+            failed.store(true, std::memory_order_relaxed);
+        }
+    });
+    if (failed.load()) return Outcome::kFailed;
+    return stopped.load() ? Outcome::kStopped : Outcome::kDone;
+}
+
 int ThreadCount() {
     PoolHolder& holder = Holder();
     std::lock_guard<std::mutex> lock(holder.mutex);

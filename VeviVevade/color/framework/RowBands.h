@@ -8,16 +8,50 @@
 // The pool is sized by the machine's cores and made on first use.  Its
 // workers end when the library unloads (the pool is a static of the
 // library), so none outlives it.
+#include <atomic>
 #include <functional>
 
 namespace rowbands {
+
+// What a run with a stop flag answers.
+enum class Outcome { kDone, kStopped, kFailed };
+
+// One band of a run with a stop flag: rows first .. last - 1.  The work asks
+// Stopped() where its rows may stop (before or after a row, as its filter
+// needs) and leaves the band when it answers true.
+class Band {
+public:
+    Band(int firstRow, int lastRow, const std::atomic<bool>& stop, std::atomic<bool>& stopped)
+        : first(firstRow), last(lastRow), stop_(stop), stopped_(stopped) {}
+
+    const int first;
+    const int last;
+
+    // True when the stop flag is set; the run then answers kStopped.
+    bool Stopped() const {
+        if (!stop_.load(std::memory_order_acquire)) return false;
+        stopped_.store(true, std::memory_order_relaxed);
+        return true;
+    }
+
+private:
+    const std::atomic<bool>& stop_;
+    std::atomic<bool>& stopped_;
+};
 
 // Calls work(first, last) for consecutive bands [first, last) covering rows
 // 0 .. rows - 1, each band once, on the calling thread and the pool's workers;
 // returns when every band has run.  Bands are at least minRows rows (the last
 // may be shorter).  Called on a pool worker, or with one thread, it runs every
 // band on the calling thread, in order from the first.
+// For bands that have no stop to meet and throw nothing.
 void Run(int rows, int minRows, const std::function<void(int first, int last)>& work);
+
+// The same split with the stop flag: calls work(band) for every band and
+// answers kFailed when the work of a band threw (that band ends there, the
+// others run on), else kStopped when a band's Stopped() answered true, else
+// kDone.  Rows done before a stop or a failure stay done.
+Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work);
 
 // The number of threads Run works with, the caller's included.
 int ThreadCount();

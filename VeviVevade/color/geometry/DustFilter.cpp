@@ -166,9 +166,8 @@ bool CStaubFilter::Compute(const Params& params, int width, int height) {
     // taken once, in bands of rows, the stop flag read after every row.  The
     // plane is filled completely before it is read, so it is not cleared.
     std::unique_ptr<int16_t[]> brightness(inner ? new int16_t[static_cast<std::size_t>(width) * height] : nullptr);
-    std::atomic<bool> stopped{false};
-    rowbands::Run(height, 64, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
+    const auto outcome = rowbands::Run(height, 64, m_bStop, [&](const rowbands::Band& band) {
+        for (int y = band.first; y < band.last; ++y) {
             std::memcpy(resultRows[y], sourceRows[y], 3 * static_cast<std::size_t>(width));
             std::memcpy(resultMask[y], sourceMask[y], static_cast<std::size_t>(width));
             if (inner) {
@@ -176,13 +175,10 @@ bool CStaubFilter::Compute(const Params& params, int width, int height) {
                 int16_t* b = brightness.get() + static_cast<std::size_t>(y) * width;
                 for (int x = 0; x < width; ++x) b[x] = static_cast<int16_t>(p[3 * x] + p[3 * x + 1] + p[3 * x + 2]);
             }
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+            if (band.Stopped()) return;
         }
     });
-    if (stopped.load()) return false;
+    if (outcome != rowbands::Outcome::kDone) return false;
     if (!inner) return true;
 
     // The rows of the pass in bands: they read work block 1 and the plane
@@ -225,21 +221,17 @@ HRESULT CStaubFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
     }
 
     // The copy-out in bands of rows, the stop flag read after every row.
-    std::atomic<bool> stopped{false};
     const PDibBlock& result = *m_pWork2;
-    rowbands::Run(height, 64, [&](int first, int last) {
-        for (int r = first; r < last; ++r) {
+    const auto outcome = rowbands::Run(height, 64, m_bStop, [&](const rowbands::Band& band) {
+        for (int r = band.first; r < band.last; ++r) {
             if (rows != nullptr)
                 std::memcpy(rows[destY + r] + 3 * destX, result.PixelRows()[r], 3 * static_cast<std::size_t>(width));
             if (maskRows != nullptr)
                 std::memcpy(maskRows[destY + r] + destX, result.MaskRows()[r], static_cast<std::size_t>(width));
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+            if (band.Stopped()) return;
         }
     });
-    if (stopped.load()) {
+    if (outcome != rowbands::Outcome::kDone) {
         SetOutputChanged();
         return S_FALSE;
     }

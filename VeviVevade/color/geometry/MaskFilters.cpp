@@ -48,22 +48,20 @@ HRESULT CSoftFrameFilter::Blit(int destX, int destY, int srcX, int srcY, int wid
     }
     const int W = m_geoAccepted.width, H = m_geoAccepted.height, fw = p.frameWidth;
     if (maskRows != nullptr && fw > 0) {
-        const bool ok = colourrows::MapRows(
-            0, height, [this] { return StopRequested(); },
-            [&](int k) {
-                const int y = srcY + k;
-                int dv = p.top ? H - 1 - y : 1000;
-                if (p.bottom && y < dv) dv = y;
-                unsigned char* m = maskRows[destY + k] + destX;
-                for (int i = 0; i < width; ++i) {
-                    const int x = srcX + i;
-                    int dh = p.right ? W - 1 - x : 1000;
-                    if (p.left && x < dh) dh = x;
-                    if (!p.softCorner) dh = std::min(dh, dv);
-                    Fade(m[i], dh, fw);
-                    if (p.softCorner) Fade(m[i], dv, fw);
-                }
-            });
+        const bool ok = colourrows::MapRows(0, height, m_bStop, [&](int k) {
+            const int y = srcY + k;
+            int dv = p.top ? H - 1 - y : 1000;
+            if (p.bottom && y < dv) dv = y;
+            unsigned char* m = maskRows[destY + k] + destX;
+            for (int i = 0; i < width; ++i) {
+                const int x = srcX + i;
+                int dh = p.right ? W - 1 - x : 1000;
+                if (p.left && x < dh) dh = x;
+                if (!p.softCorner) dh = std::min(dh, dv);
+                Fade(m[i], dh, fw);
+                if (p.softCorner) Fade(m[i], dv, fw);
+            }
+        });
         if (!ok) return S_FALSE;  // a stop leaves the change flags as they are
     } else if (StopRequested() && height > 0) {
         return S_FALSE;
@@ -255,7 +253,7 @@ HRESULT CTransparencyFilter::Blit(int destX, int destY, int srcX, int srcY, int 
     }
     unsigned char table[256];
     for (int m = 0; m < 256; ++m) table[m] = Faded(v, static_cast<unsigned char>(m));
-    const bool ok = colourrows::MapRows(destY, height, [this] { return StopRequested(); }, [&](int y) {
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
         if (maskRows == nullptr || width <= 0) return;
         unsigned char* m = maskRows[y] + destX;
         for (int x = 0; x < width; ++x) m[x] = table[m[x]];

@@ -87,32 +87,6 @@ void passpartout::BlendUnder(unsigned char** rows, unsigned char** maskRows, int
     }
 }
 
-bool CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blockHeight, int destX, int destY, int srcX, int srcY,
-                    int width, int height, unsigned char** rows, unsigned char** maskRows,
-                    const std::atomic<bool>& stop) {
-    if (srcX < 0 || srcY < 0 || destX < 0 || destY < 0) return true;  // outside the output: nothing to copy
-    const int copyRows = std::min(height, blockHeight - srcY);
-    const int copyColumns = std::min(width, blockWidth - srcX);
-    if (copyRows <= 0) return true;
-    std::atomic<bool> stopped{false};
-    rowbands::Run(copyRows, 64, [&](int first, int last) {
-        for (int r = last - 1; r >= first; --r) {
-            if (stop.load(std::memory_order_acquire)) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
-            if (copyColumns <= 0) continue;
-            if (rows != nullptr)
-                std::memcpy(rows[destY + r] + 3 * destX, block.PixelRows()[srcY + r] + 3 * srcX,
-                            3 * static_cast<std::size_t>(copyColumns));
-            if (maskRows != nullptr)
-                std::memcpy(maskRows[destY + r] + destX, block.MaskRows()[srcY + r] + srcX,
-                            static_cast<std::size_t>(copyColumns));
-        }
-    });
-    return !stopped.load();
-}
-
 // ---- CPasspartoutFilter ----
 
 // Current: a one-pixel dark blue mat (red 0, green 0, blue 105) with
@@ -291,15 +265,11 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
     mat.u = 1 - mat.t;
     const bool tintEdge = p.bordersizeOn && p.transparency != 0;
     const int bx = p.borderHori;
-    std::atomic<bool> stopped{false};
     unsigned char** rows = block.PixelRows();
     unsigned char** masks = block.MaskRows();
-    rowbands::Run(oh, 32, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+    const auto outcome = rowbands::Run(oh, 32, m_bStop, [&](const rowbands::Band& band) {
+        for (int y = band.first; y < band.last; ++y) {
+            if (band.Stopped()) return;
             unsigned char* r = rows[y];
             unsigned char* m = masks[y];
             if (y < y0) {
@@ -333,19 +303,15 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
             }
         }
     });
-    bool complete = !stopped.load();
+    bool complete = outcome == rowbands::Outcome::kDone;
     if (complete && alpha < 255 && y0 <= y1 && x0 <= x1 && x0 < ow) {
         const unsigned char bgr[3] = {p.blue, p.green, p.red};
-        rowbands::Run(y1 - y0 + 1, 32, [&](int first, int last) {
-            for (int y = y0 + first; y < y0 + last; ++y) {
-                if (StopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                passpartout::BlendUnder(rows, masks, y, y + 1, x0, x1, bgr, p.transparency);
-            }
-        });
-        complete = !stopped.load();
+        complete = rowbands::Run(y1 - y0 + 1, 32, m_bStop, [&](const rowbands::Band& band) {
+                       for (int y = y0 + band.first; y < y0 + band.last; ++y) {
+                           if (band.Stopped()) return;
+                           passpartout::BlendUnder(rows, masks, y, y + 1, x0, x1, bgr, p.transparency);
+                       }
+                   }) == rowbands::Outcome::kDone;
     }
     passpartout::RoundCorners(masks, ow, oh, p.radius);
     return complete ? Outcome::kComplete : Outcome::kStopped;
@@ -361,8 +327,8 @@ HRESULT CPasspartoutFilter::Blit(int destX, int destY, int srcX, int srcY, int w
         if (outcome == Outcome::kSourceFailed) return S_FALSE;
         complete = outcome == Outcome::kComplete;
     }
-    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY,
-                                    width, height, rows, maskRows, m_bStop))
+    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY, width,
+                                    height, rows, maskRows))
         complete = false;
     return FinishPull(complete);
 }

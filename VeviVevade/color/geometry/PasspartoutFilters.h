@@ -157,11 +157,3 @@ public:
 private:
     Outcome Recompute();
 };
-
-// Copies the rectangle (srcX, srcY, width x height) of a block holding a
-// blockWidth x blockHeight output into the caller's rows at (destX, destY),
-// last row first, the stop flag read before every row; false when stopped.
-// Negative positions copy nothing.
-bool CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blockHeight, int destX, int destY, int srcX, int srcY,
-                    int width, int height, unsigned char** rows, unsigned char** maskRows,
-                    const std::atomic<bool>& stop);

@@ -1,11 +1,11 @@
 // The frosted-glass filter and the background filter.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/MaskedKernel.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -57,24 +57,8 @@ CRauchglasFilter::Window CRauchglasFilter::WindowOf(const PasspartoutParams& p, 
     return {Clamp(left, 0, w - 1), Clamp(left + ww, 0, w - 1), Clamp(top, 0, h - 1), Clamp(top + wh, 0, h - 1)};
 }
 
-namespace {
-
-// The neighbourhood engine's arithmetic: the weighted sum in doubles, three
-// kernel rows in this order, lifted by a hair before the truncation.
-inline unsigned char EngineByte(const double k[9], const double* r0, const double* r1, const double* r2) {
-    double sum = k[0] * r0[0] + k[1] * r0[3] + k[2] * r0[6];
-    sum += k[3] * r1[0] + k[4] * r1[3] + k[5] * r1[6];
-    sum += k[6] * r2[0] + k[7] * r2[3] + k[8] * r2[6];
-    double v = 0.0 + sum;
-    v += 1e-9;
-    v = v < 0 ? 0 : v > 255 ? 255 : v;
-    return static_cast<unsigned char>(static_cast<int>(v));
-}
-
-}  // namespace
-
-bool CRauchglasFilter::BlurWindow(const double kernel[9], int destX, int destY, int pw, int ph, int x0, int x1,
-                                  int y0, int y1, unsigned char** rows, unsigned char** maskRows) {
+bool CRauchglasFilter::BlurWindow(const double kernel[9], int destX, int destY, int pw, int ph, int x0, int x1, int y0,
+                                  int y1, unsigned char** rows, unsigned char** maskRows) {
     // The window with a border of one pixel, as it was pulled, and its mask;
     // a neighbour outside the picture counts as no pixel.
     const int bw = x1 - x0 + 3, bh = y1 - y0 + 3;
@@ -108,52 +92,20 @@ bool CRauchglasFilter::BlurWindow(const double kernel[9], int destX, int destY, 
     // kernel, then those with a missing neighbour again, the missing weights
     // moved to the pixel itself.
     const int columns = bw - 2;
-    std::atomic<bool> stopped{false};
-    rowbands::Run(y1 - y0 + 1, 16, [&](int first, int last) {
-        std::vector<double> ring(3 * stride);
-        std::vector<unsigned char> columnMissing(static_cast<std::size_t>(bw));
-        auto load = [&](int r) {
-            double* d = ring.data() + (r % 3) * stride;
-            const unsigned char* q = pixels + r * stride;
-            for (std::size_t b = 0; b < stride; ++b) d[b] = q[b];
-        };
-        load(first);
-        load(first + 1);
-        for (int r = first; r < last; ++r) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
-            load(r + 2);
-            const double* p[3];
-            const unsigned char* m[3];
-            for (int i = 0; i < 3; ++i) {
-                p[i] = ring.data() + ((r + i) % 3) * stride;
-                m[i] = mask + static_cast<std::size_t>(r + i) * bw;
-            }
-            unsigned char* out = rows[destY + y0 + r] + 3 * (destX + x0);
-            for (int b = 0; b < 3 * columns; ++b) out[b] = EngineByte(kernel, p[0] + b, p[1] + b, p[2] + b);
-            for (int c = 0; c < bw; ++c) columnMissing[c] = (m[0][c] == 255) | (m[1][c] == 255) | (m[2][c] == 255);
-            for (int x = 0; x < columns; ++x) {
-                if (!(columnMissing[x] | columnMissing[x + 1] | columnMissing[x + 2])) continue;
-                double local[9];
-                double masked = 0;
-                for (int i = 0; i < 3; ++i) {
-                    for (int j = 0; j < 3; ++j) {
-                        local[i * 3 + j] = kernel[i * 3 + j];
-                        if (m[i][x + j] == 255) {
-                            masked += kernel[i * 3 + j];
-                            local[i * 3 + j] = 0;
-                        }
-                    }
-                }
-                local[4] += masked;
-                for (int k = 0; k < 3; ++k)
-                    out[3 * x + k] = EngineByte(local, p[0] + 3 * x + k, p[1] + 3 * x + k, p[2] + 3 * x + k);
-            }
+    const auto outcome = rowbands::Run(y1 - y0 + 1, 16, m_bStop, [&](const rowbands::Band& band) {
+        MaskedKernel engine(kernel, 0, columns);
+        engine.Load(band.first, pixels + band.first * stride);
+        engine.Load(band.first + 1, pixels + (band.first + 1) * stride);
+        for (int r = band.first; r < band.last; ++r) {
+            if (band.Stopped()) return;
+            engine.Load(r + 2, pixels + (r + 2) * stride);
+            const unsigned char* const m[3] = {mask + static_cast<std::size_t>(r) * bw,
+                                               mask + static_cast<std::size_t>(r + 1) * bw,
+                                               mask + static_cast<std::size_t>(r + 2) * bw};
+            engine.Row(r, m, rows[destY + y0 + r] + 3 * (destX + x0));
         }
     });
-    return !stopped.load();
+    return outcome == rowbands::Outcome::kDone;
 }
 
 // The window comes from the whole picture's size and is cut to each asked
@@ -197,13 +149,11 @@ HRESULT CRauchglasFilter::Blit(int destX, int destY, int srcX, int srcY, int wid
                 const int a = p.transparency * 255 / 100;
                 const int frame[3] = {p.blue * (255 - a) / 255, p.green * (255 - a) / 255, p.red * (255 - a) / 255};
                 const int left = destX + x0 - srcX, columns = x1 - x0 + 1;
-                complete = colourrows::MapRows(destY + y0 - srcY, y1 - y0 + 1, [this] { return StopRequested(); },
-                                               [&](int y) {
-                                                   unsigned char* q = rows[y] + 3 * left;
-                                                   for (int x = 0; x < columns; ++x, q += 3)
-                                                       for (int k = 0; k < 3; ++k)
-                                                           q[k] = static_cast<unsigned char>(frame[k] + a * q[k] / 255);
-                                               });
+                complete = colourrows::MapRows(destY + y0 - srcY, y1 - y0 + 1, m_bStop, [&](int y) {
+                    unsigned char* q = rows[y] + 3 * left;
+                    for (int x = 0; x < columns; ++x, q += 3)
+                        for (int k = 0; k < 3; ++k) q[k] = static_cast<unsigned char>(frame[k] + a * q[k] / 255);
+                });
             }
         }
     }
@@ -278,17 +228,13 @@ CMatFilter::Outcome CImgBgFilter::Recompute() {
         m_pSource->Blit(0, 0, 0, 0, aw, ah, block.PixelRows(), block.MaskRows()) != S_OK)
         return Outcome::kSourceFailed;
     const unsigned char bgr[3] = {p.blue, p.green, p.red};
-    std::atomic<bool> stopped{false};
-    rowbands::Run(oh, 32, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+    const auto outcome = rowbands::Run(oh, 32, m_bStop, [&](const rowbands::Band& band) {
+        for (int y = band.first; y < band.last; ++y) {
+            if (band.Stopped()) return;
             passpartout::BlendUnder(block.PixelRows(), block.MaskRows(), y, y + 1, 0, ow - 1, bgr, p.transparency);
         }
     });
-    return stopped.load() ? Outcome::kStopped : Outcome::kComplete;
+    return outcome == rowbands::Outcome::kDone ? Outcome::kComplete : Outcome::kStopped;
 }
 
 HRESULT CImgBgFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
@@ -299,8 +245,8 @@ HRESULT CImgBgFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
         if (outcome == Outcome::kSourceFailed) return S_FALSE;  // flags kept: the next pull computes again
         complete = outcome == Outcome::kComplete;
     }
-    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY,
-                                    width, height, rows, maskRows, m_bStop))
+    if (m_pWork1 && !CopyOutOfBlock(*m_pWork1, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX, srcY, width,
+                                    height, rows, maskRows))
         complete = false;
     return FinishPull(complete);
 }

@@ -350,13 +350,9 @@ bool CResamplingFilter::GaussReduce(PDibBlock& source, PDibBlock& output) {
     const std::vector<ScaleSpan> hs(m_horizontalSpans.begin(), m_horizontalSpans.begin() + outWidth);
     const int32_t* table = GaussWeightTable();
     const bool opaqueRowShift = m_bOpaqueRowShift && !hasMask;
-    std::atomic<bool> stopped{false};
-    rowbands::Run(outHeight, kReduceBandRows, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+    const auto outcome = rowbands::Run(outHeight, kReduceBandRows, m_bStop, [&](const rowbands::Band& band) {
+        for (int y = band.first; y < band.last; ++y) {
+            if (band.Stopped()) return;
             const ScaleSpan& v = m_verticalSpans[static_cast<std::size_t>(y)];
             const int vFirst = SpanFirst(v, maskStride);
             unsigned char* out = output.PixelRows()[y];
@@ -370,7 +366,7 @@ bool CResamplingFilter::GaussReduce(PDibBlock& source, PDibBlock& output) {
             }
         }
     });
-    return !stopped.load();
+    return outcome == rowbands::Outcome::kDone;
 }
 
 bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
@@ -395,13 +391,9 @@ bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
         std::memcpy(masks.get() + static_cast<std::ptrdiff_t>(y) * maskStride, output.MaskRows()[y],
                     static_cast<std::size_t>(width));
     }
-    std::atomic<bool> stopped{false};
-    rowbands::Run(height, kReduceBandRows * 4, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+    const auto outcome = rowbands::Run(height, kReduceBandRows * 4, m_bStop, [&](const rowbands::Band& band) {
+        for (int y = band.first; y < band.last; ++y) {
+            if (band.Stopped()) return;
             const unsigned char* cur = pixels.get() + static_cast<std::ptrdiff_t>(y) * pictureStride;
             const unsigned char* curM = masks.get() + static_cast<std::ptrdiff_t>(y) * maskStride;
             const unsigned char* prev = y > 0 ? cur - pictureStride : nullptr;
@@ -423,7 +415,7 @@ bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
             }
         }
     });
-    return !stopped.load();
+    return outcome == rowbands::Outcome::kDone;
 }
 
 bool CResamplingFilter::CubicEnlarge(PDibBlock& source, PDibBlock& output) {
@@ -451,14 +443,10 @@ bool CResamplingFilter::CubicEnlarge(PDibBlock& source, PDibBlock& output) {
     if (!Allocate(middle, W, 3, h + 3) || !Allocate(middleMask, W, 1, h + 3)) return false;
 
     const bool byWeightSum = m_bOpacityByWeightSum;
-    std::atomic<bool> stopped{false};
     // Horizontal pass: intermediate row r + 1 from source row r.
-    rowbands::Run(h, kCubicBandRows, [&](int first, int last) {
-        for (int r = first; r < last; ++r) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+    const auto horizontal = rowbands::Run(h, kCubicBandRows, m_bStop, [&](const rowbands::Band& band) {
+        for (int r = band.first; r < band.last; ++r) {
+            if (band.Stopped()) return;
             const unsigned char* p = padded.Row(r);
             const unsigned char* m = paddedMask.Row(r);
             unsigned char* out = middle.Row(r + 1);
@@ -473,7 +461,7 @@ bool CResamplingFilter::CubicEnlarge(PDibBlock& source, PDibBlock& output) {
             }
         }
     });
-    if (stopped.load()) return false;
+    if (horizontal != rowbands::Outcome::kDone) return false;
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(W);
     std::memcpy(middle.Row(0), middle.Row(1), rowBytes);
     std::memcpy(middleMask.Row(0), middleMask.Row(1), static_cast<std::size_t>(W));
@@ -483,12 +471,9 @@ bool CResamplingFilter::CubicEnlarge(PDibBlock& source, PDibBlock& output) {
     std::memcpy(middleMask.Row(h + 2), middleMask.Row(h - 1), static_cast<std::size_t>(W));
 
     // Vertical pass: output row j from intermediate rows pos .. pos + 3.
-    rowbands::Run(H, kCubicBandRows, [&](int first, int last) {
-        for (int j = first; j < last; ++j) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+    const auto outcome = rowbands::Run(H, kCubicBandRows, m_bStop, [&](const rowbands::Band& band) {
+        for (int j = band.first; j < band.last; ++j) {
+            if (band.Stopped()) return;
             const CubicTap& tap = rowTaps[static_cast<std::size_t>(j)];
             const unsigned char* p = middle.Row(tap.pos);
             const unsigned char* m = middleMask.Row(tap.pos);
@@ -496,8 +481,7 @@ bool CResamplingFilter::CubicEnlarge(PDibBlock& source, PDibBlock& output) {
             unsigned char* outMask = output.MaskRows()[j];
             for (int i = 0; i < W; ++i) {
                 if (byWeightSum) {
-                    CubicValue<true>(tap, p + 3 * i, middle.stride, m + i, middleMask.stride, out + 3 * i,
-                                     outMask + i);
+                    CubicValue<true>(tap, p + 3 * i, middle.stride, m + i, middleMask.stride, out + 3 * i, outMask + i);
                 } else {
                     CubicValue<false>(tap, p + 3 * i, middle.stride, m + i, middleMask.stride, out + 3 * i,
                                       outMask + i);
@@ -505,7 +489,7 @@ bool CResamplingFilter::CubicEnlarge(PDibBlock& source, PDibBlock& output) {
             }
         }
     });
-    return !stopped.load();
+    return outcome == rowbands::Outcome::kDone;
 }
 
 // ---- Blit ----
@@ -553,25 +537,8 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
     // Only the result is kept between computations.
     m_pWork1.reset();
 
-    if (m_pWork2 && srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0) {
-        const PDibBlock& result = *m_pWork2;
-        const int copyRows = std::min(height, result.Height() - srcY);
-        const int copyColumns = std::min(width, result.Width() - srcX);
-        for (int r = copyRows - 1; r >= 0; --r) {
-            if (StopRequested()) {
-                ok = false;
-                break;
-            }
-            if (copyColumns <= 0) continue;
-            if (rows != nullptr) {
-                std::memcpy(rows[destY + r] + 3 * destX, result.PixelRows()[srcY + r] + 3 * srcX,
-                            3 * static_cast<std::size_t>(copyColumns));
-            }
-            if (maskRows != nullptr) {
-                std::memcpy(maskRows[destY + r] + destX, result.MaskRows()[srcY + r] + srcX,
-                            static_cast<std::size_t>(copyColumns));
-            }
-        }
-    }
+    if (m_pWork2 && !CopyOutOfBlock(*m_pWork2, m_pWork2->Width(), m_pWork2->Height(), destX, destY, srcX, srcY, width,
+                                    height, rows, maskRows))
+        ok = false;
     return FinishPull(ok);
 }

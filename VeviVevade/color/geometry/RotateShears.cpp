@@ -308,7 +308,6 @@ bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool m
     const int y1 = std::min(turnedH, dst.height - offY);
     if (x0 >= x1 || y0 >= y1) return !stop.load(std::memory_order_acquire);
     const bool withMask = src.maskRows != nullptr && dst.maskRows != nullptr;
-    std::atomic<bool> stopped{false};
     // Source (column, row) of destination (x, y): column = cx0 + x * cxx +
     // y * cxy, row = ry0 + x * ryx + y * ryy.
     int cx0 = 0, cxx = 0, cxy = 0, ry0 = 0, ryx = 0, ryy = 0;
@@ -318,13 +317,10 @@ bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool m
         case 2: cx0 = mirror ? 0 : W - 1, cxx = mirror ? 1 : -1, ry0 = H - 1, ryy = -1; break;
         default: cx0 = mirror ? 0 : W - 1, cxy = mirror ? 1 : -1, ryx = 1; break;
     }
-    rowbands::Run(y1 - y0, kBandLines, [&](int first, int last) {
+    const auto outcome = rowbands::Run(y1 - y0, kBandLines, stop, [&](const rowbands::Band& band) {
         if (cxy == 0) {
-            for (int k = first; k < last; ++k) {
-                if (stop.load(std::memory_order_acquire)) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
+            for (int k = band.first; k < band.last; ++k) {
+                if (band.Stopped()) return;
                 const int y = y0 + k;
                 unsigned char* out = dst.rows[y + offY] + 3 * static_cast<std::ptrdiff_t>(offX + x0);
                 unsigned char* outMask = withMask ? dst.maskRows[y + offY] + offX + x0 : nullptr;
@@ -343,14 +339,11 @@ bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool m
         }
         // Rows from columns, in square tiles so that the source and
         // destination lines of a tile stay in the cache.
-        for (int kb = first; kb < last; kb += kTurnTile) {
+        for (int kb = band.first; kb < band.last; kb += kTurnTile) {
             for (int xb = x0; xb < x1; xb += kTurnTile) {
                 const int xe = std::min(x1, xb + kTurnTile);
-                for (int k = kb; k < std::min(last, kb + kTurnTile); ++k) {
-                    if (stop.load(std::memory_order_acquire)) {
-                        stopped.store(true, std::memory_order_relaxed);
-                        return;
-                    }
+                for (int k = kb; k < std::min(band.last, kb + kTurnTile); ++k) {
+                    if (band.Stopped()) return;
                     const int y = y0 + k;
                     unsigned char* out = dst.rows[y + offY] + 3 * static_cast<std::ptrdiff_t>(offX + xb);
                     unsigned char* outMask = withMask ? dst.maskRows[y + offY] + offX + xb : nullptr;
@@ -365,7 +358,7 @@ bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool m
             }
         }
     });
-    return !stopped.load();
+    return outcome == rowbands::Outcome::kDone;
 }
 
 bool XShear(const ShearPicture& src, const ShearPicture& dst, double factor, const Quad& quad, double frac, bool offset,
@@ -379,63 +372,54 @@ bool XShear(const ShearPicture& src, const ShearPicture& dst, double factor, con
     const double leftSlope = factor < 0 ? Slope(Q.lo, Q.lu) : Slope(Q.lu, Q.lo);
     const double bottomSlope = Slope(Q.lu, Q.ru);
     if (!offset) offX = offY = 0;
-    std::atomic<bool> stopped{false};
-    std::atomic<bool> failed{false};
-    rowbands::Run(n, kBandLines, [&](int first, int last) {
-        try {
-            for (int k = first; k < last; ++k) {
-                if (stop.load(std::memory_order_acquire)) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                const int y = y0 + k;
-                const int to = y - offY;
-                if (y < 0 || y >= src.height || to < 0 || to >= dst.height) continue;
-                int start, count;
-                if (factor < 0) {
-                    start = Q.lo.col;
-                    count = Q.ru.col - Q.lo.col + 1;
-                    if (!wholeWidth) {
-                        if (y > Q.lo.row) start = static_cast<int>((y - Q.lo.row) * topSlope) + Q.lo.col - 1;
-                        if (y < Q.lo.row) start = static_cast<int>((y - Q.lo.row) * leftSlope) + Q.lo.col - 1;
-                        if (y > Q.ru.row) count = static_cast<int>((y - Q.ro.row) * leftSlope) + Q.ro.col - start + 2;
-                        if (y < Q.ru.row) count = static_cast<int>((y - Q.lu.row) * topSlope) + Q.lu.col - start + 2;
-                    }
-                } else {
-                    start = Q.lu.col;
-                    count = Q.ro.col - Q.lu.col + 1;
-                    if (!wholeWidth) {
-                        if (y > Q.lu.row) start = static_cast<int>((y - Q.lu.row) * leftSlope) + Q.lu.col - 1;
-                        if (y < Q.lu.row) start = static_cast<int>((y - Q.lu.row) * bottomSlope) + Q.lu.col - 1;
-                        if (y > Q.ro.row) count = static_cast<int>((y - Q.lo.row) * bottomSlope) + Q.lo.col - start + 2;
-                        if (y < Q.ro.row) count = static_cast<int>((y - Q.ru.row) * leftSlope) + Q.ru.col - start + 2;
-                    }
-                }
+    const auto outcome = rowbands::Run(n, kBandLines, stop, [&](const rowbands::Band& band) {
+        for (int k = band.first; k < band.last; ++k) {
+            if (band.Stopped()) return;
+            const int y = y0 + k;
+            const int to = y - offY;
+            if (y < 0 || y >= src.height || to < 0 || to >= dst.height) continue;
+            int start, count;
+            if (factor < 0) {
+                start = Q.lo.col;
+                count = Q.ru.col - Q.lo.col + 1;
                 if (!wholeWidth) {
-                    // The quad's slanted sides pass through pixels that the
-                    // earlier shears left partly present; a margin of
-                    // kSpanMargin places on either side keeps them.
-                    start -= kSpanMargin;
-                    count += 2 * kSpanMargin;
+                    if (y > Q.lo.row) start = static_cast<int>((y - Q.lo.row) * topSlope) + Q.lo.col - 1;
+                    if (y < Q.lo.row) start = static_cast<int>((y - Q.lo.row) * leftSlope) + Q.lo.col - 1;
+                    if (y > Q.ru.row) count = static_cast<int>((y - Q.ro.row) * leftSlope) + Q.ro.col - start + 2;
+                    if (y < Q.ru.row) count = static_cast<int>((y - Q.lu.row) * topSlope) + Q.lu.col - start + 2;
                 }
-                // Never beyond the source row.
-                const int end = std::min(start + count, src.width);
-                start = std::max(start, 0);
-                count = end - start;
-                const double shift = (k - (n - 1) / 2.0) * factor - frac;
-                const RowLine in{src.rows[y], src.maskRows[y], src.width, 0};
-                const RowLine out{dst.rows[to], dst.maskRows[to], dst.width, offX};
-                ShiftSpan(in, out, start, count, shift);
+            } else {
+                start = Q.lu.col;
+                count = Q.ro.col - Q.lu.col + 1;
+                if (!wholeWidth) {
+                    if (y > Q.lu.row) start = static_cast<int>((y - Q.lu.row) * leftSlope) + Q.lu.col - 1;
+                    if (y < Q.lu.row) start = static_cast<int>((y - Q.lu.row) * bottomSlope) + Q.lu.col - 1;
+                    if (y > Q.ro.row) count = static_cast<int>((y - Q.lo.row) * bottomSlope) + Q.lo.col - start + 2;
+                    if (y < Q.ro.row) count = static_cast<int>((y - Q.ru.row) * leftSlope) + Q.ru.col - start + 2;
+                }
             }
-        } catch (...) {
-            failed.store(true, std::memory_order_relaxed);
+            if (!wholeWidth) {
+                // The quad's slanted sides pass through pixels that the
+                // earlier shears left partly present; a margin of
+                // kSpanMargin places on either side keeps them.
+                start -= kSpanMargin;
+                count += 2 * kSpanMargin;
+            }
+            // Never beyond the source row.
+            const int end = std::min(start + count, src.width);
+            start = std::max(start, 0);
+            count = end - start;
+            const double shift = (k - (n - 1) / 2.0) * factor - frac;
+            const RowLine in{src.rows[y], src.maskRows[y], src.width, 0};
+            const RowLine out{dst.rows[to], dst.maskRows[to], dst.width, offX};
+            ShiftSpan(in, out, start, count, shift);
         }
     });
-    if (failed.load()) {
+    if (outcome == rowbands::Outcome::kFailed) {
         LogShearException("XShear", quad);
         return false;
     }
-    return !stopped.load();
+    return outcome == rowbands::Outcome::kDone;
 }
 
 bool YShear(const ShearPicture& pic, double factor, const Quad& quad, double frac, const std::atomic<bool>& stop) {
@@ -450,39 +434,30 @@ bool YShear(const ShearPicture& pic, double factor, const Quad& quad, double fra
     const double slope = Q.lo.col == Q.lu.col ? 0.0 : static_cast<double>(Q.lo.row - Q.lu.row) / (Q.lo.col - Q.lu.col);
     const int lowest = std::max(0, std::min(Q.lu.row, Q.ru.row) - 1);
     const int highest = std::min(pic.height - 1, std::max(Q.lo.row, Q.ro.row) + 1);
-    std::atomic<bool> stopped{false};
-    std::atomic<bool> failed{false};
-    rowbands::Run(n, kBandLines, [&](int first, int last) {
-        try {
-            for (int k = first; k < last; ++k) {
-                if (stop.load(std::memory_order_acquire)) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                const int x = x0 + k;
-                if (x < 0 || x >= pic.width) continue;
-                int low = lowest;
-                int high = highest;
-                if (slope != 0.0) {
-                    const double left = Q.lu.row + (x - Q.lu.col) * slope;
-                    const double right = Q.ru.row + (x - Q.ru.col) * slope;
-                    low = std::max(low, static_cast<int>(std::floor(std::min(left, right))) - 1);
-                    high = std::min(high, static_cast<int>(std::ceil(std::max(left, right))) + 1);
-                }
-                if (low > high) continue;
-                const double shift = (k - (n - 1) / 2.0) * factor - frac;
-                const ColumnLine line{pic.rows, pic.maskRows, x, pic.height};
-                ShiftSpan(line, line, low, high - low + 1, shift);
+    const auto outcome = rowbands::Run(n, kBandLines, stop, [&](const rowbands::Band& band) {
+        for (int k = band.first; k < band.last; ++k) {
+            if (band.Stopped()) return;
+            const int x = x0 + k;
+            if (x < 0 || x >= pic.width) continue;
+            int low = lowest;
+            int high = highest;
+            if (slope != 0.0) {
+                const double left = Q.lu.row + (x - Q.lu.col) * slope;
+                const double right = Q.ru.row + (x - Q.ru.col) * slope;
+                low = std::max(low, static_cast<int>(std::floor(std::min(left, right))) - 1);
+                high = std::min(high, static_cast<int>(std::ceil(std::max(left, right))) + 1);
             }
-        } catch (...) {
-            failed.store(true, std::memory_order_relaxed);
+            if (low > high) continue;
+            const double shift = (k - (n - 1) / 2.0) * factor - frac;
+            const ColumnLine line{pic.rows, pic.maskRows, x, pic.height};
+            ShiftSpan(line, line, low, high - low + 1, shift);
         }
     });
-    if (failed.load()) {
+    if (outcome == rowbands::Outcome::kFailed) {
         LogShearException("YShear", quad);
         return false;
     }
-    return !stopped.load();
+    return outcome == rowbands::Outcome::kDone;
 }
 
 }  // namespace rotation

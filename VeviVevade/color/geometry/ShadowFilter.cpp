@@ -41,7 +41,7 @@ public:
     void Store() {
         for (int y = 0; y < h_; ++y) std::memcpy(rows_[y], Row(from_, y), static_cast<std::size_t>(w_));
     }
-    bool Stopped() const { return stopped_.load(); }
+    bool Stopped() const { return stopped_; }
     unsigned char* Row(int y) { return Row(from_, y); }
 
     // One pass over rows y0 .. y1 - 1 and columns x0 .. x1 - 1 (the rest kept):
@@ -49,13 +49,10 @@ public:
     // when stopped.
     template <class Work>
     bool Pass(int y0, int y1, int x0, int x1, const Work& work) {
-        if (stopped_.load()) return false;
-        rowbands::Run(h_, 32, [&](int first, int last) {
-            for (int y = first; y < last; ++y) {
-                if (stop_.load(std::memory_order_acquire)) {
-                    stopped_.store(true, std::memory_order_relaxed);
-                    return;
-                }
+        if (stopped_) return false;
+        const auto outcome = rowbands::Run(h_, 32, stop_, [&](const rowbands::Band& band) {
+            for (int y = band.first; y < band.last; ++y) {
+                if (band.Stopped()) return;
                 const unsigned char* row = Row(from_, y);
                 unsigned char* out = Row(to_, y);
                 if (y < y0 || y >= y1 || x0 >= x1) {
@@ -67,7 +64,10 @@ public:
                 work(Row(from_, y - 1), row, Row(from_, y + 1), out, x0, x1);
             }
         });
-        if (stopped_.load()) return false;
+        if (outcome != rowbands::Outcome::kDone) {
+            stopped_ = true;
+            return false;
+        }
         from_.swap(to_);
         return true;
     }
@@ -80,7 +80,7 @@ private:
     unsigned char** rows_;
     int w_, h_;
     const std::atomic<bool>& stop_;
-    std::atomic<bool> stopped_{false};
+    bool stopped_ = false;  // a pass met the stop flag
     std::vector<unsigned char>& from_;
     std::vector<unsigned char>& to_;
 };
@@ -244,7 +244,6 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
     auto place = [&](PDibBlock& block, int x, int y) {
         return aw <= 0 || ah <= 0 || m_pSource->Blit(x, y, 0, 0, aw, ah, block.PixelRows(), block.MaskRows()) == S_OK;
     };
-    auto stopped = [&] { return StopRequested(); };
 
     // The picture in block 2.
     two.Clear();
@@ -282,7 +281,7 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
                    });
         if (plane.Stopped() || StopRequested()) return Outcome::kStopped;
         const int sign = p.innerOn ? -1 : 1;
-        const bool ok = colourrows::MapRows(d.bottom, ah, stopped, [&](int y) {
+        const bool ok = colourrows::MapRows(d.bottom, ah, stop, [&](int y) {
             unsigned char* q = two.PixelRows()[y] + 3 * d.left;
             const unsigned char* l = plane.Row(y) + d.left;
             for (int x = 0; x < aw; ++x, q += 3) {
@@ -310,15 +309,16 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
         FillColour(one, W, H, colour);
         if (p.innerOn) {
             // The shadow falls where the moved shape is not, inside the picture.
-            bool ok = colourrows::MapRows(0, H, stopped, [&](int y) {
+            bool ok = colourrows::MapRows(0, H, stop, [&](int y) {
                 unsigned char* m = plane.Row(y);
                 for (int x = 0; x < W; ++x) m[x] = static_cast<unsigned char>(255 - m[x]);
             });
-            ok = ok && colourrows::MapRows(d.bottom, ah, stopped, [&](int y) {
-                unsigned char* m = plane.Row(y) + d.left;
-                const unsigned char* pm = two.MaskRows()[y] + d.left;
-                for (int x = 0; x < aw; ++x) m[x] = static_cast<unsigned char>(255 - std::min(255, (255 - pm[x]) * (255 - m[x]) / 255));
-            });
+            ok = ok && colourrows::MapRows(d.bottom, ah, stop, [&](int y) {
+                     unsigned char* m = plane.Row(y) + d.left;
+                     const unsigned char* pm = two.MaskRows()[y] + d.left;
+                     for (int x = 0; x < aw; ++x)
+                         m[x] = static_cast<unsigned char>(255 - std::min(255, (255 - pm[x]) * (255 - m[x]) / 255));
+                 });
             if (!ok) return Outcome::kStopped;
         }
         if (StopRequested()) return Outcome::kStopped;
@@ -327,13 +327,13 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
     }
     bool ok;
     if (!p.innerOn) {
-        ok = colourrows::MapRows(0, H, stopped, [&](int y) {
+        ok = colourrows::MapRows(0, H, stop, [&](int y) {
             MergeMaskedRows(one.PixelRows()[y], one.MaskRows()[y], two.PixelRows()[y], two.MaskRows()[y], W);
         });
         m_pResult = &one;
         return ok ? Outcome::kComplete : Outcome::kStopped;
     }
-    ok = colourrows::MapRows(d.bottom, ah, stopped, [&](int y) {
+    ok = colourrows::MapRows(d.bottom, ah, stop, [&](int y) {
         MergeMaskedRows(two.PixelRows()[y] + 3 * d.left, two.MaskRows()[y] + d.left, one.PixelRows()[y] + 3 * d.left,
                         one.MaskRows()[y] + d.left, aw);
     });
@@ -354,7 +354,7 @@ CShadowFilter::Outcome CShadowFilter::Recompute(const Params& p, const Derived& 
         ApplyDensity(plane, W, H, p.density, LimitTo(p.density * 85 / 100, 50, 100));
         plane.Store();
     }
-    ok = colourrows::MapRows(0, H, stopped, [&](int y) {
+    ok = colourrows::MapRows(0, H, stop, [&](int y) {
         MergeMaskedRows(one.PixelRows()[y], one.MaskRows()[y], two.PixelRows()[y], two.MaskRows()[y], W);
     });
     m_pResult = &one;
@@ -383,7 +383,7 @@ HRESULT CShadowFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
         complete = outcome == Outcome::kComplete;
     }
     if (m_pResult != nullptr && !CopyOutOfBlock(*m_pResult, m_geoOutput.width, m_geoOutput.height, destX, destY, srcX,
-                                                srcY, width, height, rows, maskRows, m_bStop))
+                                                srcY, width, height, rows, maskRows))
         complete = false;
     return FinishPull(complete);
 }

@@ -387,23 +387,20 @@ HRESULT CTextFilter::Blit(int destX, int destY, int srcX, int srcY, int width, i
     if (w > 0 && h > 0 && (rows != nullptr || maskRows != nullptr)) {
         const int count = static_cast<int>(w);
         const int firstColumn = static_cast<int>(sX - x);
-        std::atomic<bool> stopped{false};
-        rowbands::Run(static_cast<int>(h), 16, [&](int first, int last) {
-            std::vector<unsigned char> scratchPixels, scratchMask;
-            for (int k = last - 1; k >= first; --k) {
-                if (StopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
+        const rowbands::Outcome outcome =
+            rowbands::Run(static_cast<int>(h), 16, m_bStop, [&](const rowbands::Band& band) {
+                std::vector<unsigned char> scratchPixels, scratchMask;
+                for (int k = band.last - 1; k >= band.first; --k) {
+                    if (band.Stopped()) return;
+                    const int row = static_cast<int>(dY) + k;
+                    const int bitmapRow = static_cast<int>(sY - y) + k;
+                    CompositeRow(rows != nullptr ? rows[row] + 3 * dX : nullptr,
+                                 maskRows != nullptr ? maskRows[row] + dX : nullptr,
+                                 colour.Row(bitmapRow) + 3 * static_cast<std::size_t>(firstColumn),
+                                 alpha.Row(bitmapRow) + firstColumn, count, scratchPixels, scratchMask);
                 }
-                const int row = static_cast<int>(dY) + k;
-                const int bitmapRow = static_cast<int>(sY - y) + k;
-                CompositeRow(rows != nullptr ? rows[row] + 3 * dX : nullptr,
-                             maskRows != nullptr ? maskRows[row] + dX : nullptr,
-                             colour.Row(bitmapRow) + 3 * static_cast<std::size_t>(firstColumn),
-                             alpha.Row(bitmapRow) + firstColumn, count, scratchPixels, scratchMask);
-            }
-        });
-        if (stopped.load()) {
+            });
+        if (outcome != rowbands::Outcome::kDone) {
             release();
             return S_FALSE;
         }

@@ -71,17 +71,15 @@ HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY
         std::copy(m_table, m_table + 256, table);
         saturation = m_accepted.saturation;
     }
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            const int bytes = 3 * width;
-            for (int b = 0; b < bytes; ++b) p[b] = table[p[b]];
-            if (saturation != 0) {
-                for (int b = 0; b < bytes; b += 3) StretchSaturation(saturation, p[b + 2], p[b + 1], p[b]);
-            }
-        });
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        const int bytes = 3 * width;
+        for (int b = 0; b < bytes; ++b) p[b] = table[p[b]];
+        if (saturation != 0) {
+            for (int b = 0; b < bytes; b += 3) StretchSaturation(saturation, p[b + 2], p[b + 1], p[b]);
+        }
+    });
     return FinishPull(ok);
 }
 

@@ -121,37 +121,33 @@ HRESULT CAdoptColorFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
     const int colCount = std::min(width, m_geoOutput.width - srcX);
     const double gain = m_dGain, offset = m_dOffset;
     const double Ht = m_dHue, St = m_dSaturation;
-    const bool ok = colourrows::MapRows(
-        0, rowCount, [this] { return StopRequested(); },
-        [&](int row) {
-            if (colCount <= 0) return;
-            const unsigned char* from = block.PixelRows()[srcY + row] + 3 * srcX;
-            const unsigned char* fromMask = block.MaskRows()[srcY + row] + srcX;
-            if (accepted.intensity == 0) {
-                if (rows != nullptr)
-                    std::memcpy(rows[destY + row] + 3 * destX, from, 3 * static_cast<size_t>(colCount));
-                if (maskRows != nullptr)
-                    std::memcpy(maskRows[destY + row] + destX, fromMask, static_cast<size_t>(colCount));
-                return;
-            }
-            if (rows != nullptr) {
-                unsigned char* to = rows[destY + row] + 3 * destX;
-                for (int col = 0; col < colCount; ++col, from += 3, to += 3) {
-                    const hsl::Hsl c = hsl::FromRgb(from[2], from[1], from[0]);
-                    const double L = std::clamp(c.lightness * gain + offset, 0.0, 1.0);
-                    unsigned char r, g, b;
-                    hsl::ToRgb(Ht, L, St, r, g, b);
-                    if (accepted.intensity != 100) {
-                        b = colourrows::TruncToByte(b * k + from[0] * (1 - k));
-                        g = colourrows::TruncToByte(g * k + from[1] * (1 - k));
-                        r = colourrows::TruncToByte(r * k + from[2] * (1 - k));
-                    }
-                    to[0] = b, to[1] = g, to[2] = r;
-                }
-            }
+    const bool ok = colourrows::MapRows(0, rowCount, m_bStop, [&](int row) {
+        if (colCount <= 0) return;
+        const unsigned char* from = block.PixelRows()[srcY + row] + 3 * srcX;
+        const unsigned char* fromMask = block.MaskRows()[srcY + row] + srcX;
+        if (accepted.intensity == 0) {
+            if (rows != nullptr) std::memcpy(rows[destY + row] + 3 * destX, from, 3 * static_cast<size_t>(colCount));
             if (maskRows != nullptr)
                 std::memcpy(maskRows[destY + row] + destX, fromMask, static_cast<size_t>(colCount));
-        });
+            return;
+        }
+        if (rows != nullptr) {
+            unsigned char* to = rows[destY + row] + 3 * destX;
+            for (int col = 0; col < colCount; ++col, from += 3, to += 3) {
+                const hsl::Hsl c = hsl::FromRgb(from[2], from[1], from[0]);
+                const double L = std::clamp(c.lightness * gain + offset, 0.0, 1.0);
+                unsigned char r, g, b;
+                hsl::ToRgb(Ht, L, St, r, g, b);
+                if (accepted.intensity != 100) {
+                    b = colourrows::TruncToByte(b * k + from[0] * (1 - k));
+                    g = colourrows::TruncToByte(g * k + from[1] * (1 - k));
+                    r = colourrows::TruncToByte(r * k + from[2] * (1 - k));
+                }
+                to[0] = b, to[1] = g, to[2] = r;
+            }
+        }
+        if (maskRows != nullptr) std::memcpy(maskRows[destY + row] + destX, fromMask, static_cast<size_t>(colCount));
+    });
     if (!ok) {
         SetOutputChanged();
         return S_FALSE;
@@ -249,13 +245,11 @@ HRESULT CDuoColorFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         accepted = m_accepted;
     }
     const DuoMapping mapping(accepted);
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            for (int x = 0; x < width; ++x, p += 3) mapping.Map(p[0], p[1], p[2]);
-        });
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        for (int x = 0; x < width; ++x, p += 3) mapping.Map(p[0], p[1], p[2]);
+    });
     return FinishPull(ok);
 }
 

@@ -221,18 +221,16 @@ HRESULT CGammaFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
         const unsigned char* satWeight = SaturationWeights();
         // Every pass changes each pixel on its own, so a row goes through all
         // passes at once, in column order.
-        const bool ok = colourrows::MapRows(
-            destY, height, [this] { return StopRequested(); },
-            [&](int y) {
-                if (rows == nullptr || width <= 0) return;
-                unsigned char* row = rows[y] + 3 * destX;
-                if (column0) {
-                    for (int x = 0; x < width; ++x) BalanceColumn0(table0, row + 3 * x);
-                }
-                for (int c = 0; c < colourCount; ++c) {
-                    for (int x = 0; x < width; ++x) BalanceColour(columns[c], hueWeight, satWeight, row + 3 * x);
-                }
-            });
+        const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+            if (rows == nullptr || width <= 0) return;
+            unsigned char* row = rows[y] + 3 * destX;
+            if (column0) {
+                for (int x = 0; x < width; ++x) BalanceColumn0(table0, row + 3 * x);
+            }
+            for (int c = 0; c < colourCount; ++c) {
+                for (int x = 0; x < width; ++x) BalanceColour(columns[c], hueWeight, satWeight, row + 3 * x);
+            }
+        });
         if (!ok) {
             SetOutputChanged();
             return S_FALSE;
@@ -342,13 +340,11 @@ HRESULT CRGBColorFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         AddRgb(accepted, b, g, r);
         table[0][i] = b, table[1][i] = g, table[2][i] = r;
     }
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            for (int x = 0; x < width; ++x, p += 3) p[0] = table[0][p[0]], p[1] = table[1][p[1]], p[2] = table[2][p[2]];
-        });
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        for (int x = 0; x < width; ++x, p += 3) p[0] = table[0][p[0]], p[1] = table[1][p[1]], p[2] = table[2][p[2]];
+    });
     return FinishPull(ok);
 }
 

@@ -11,22 +11,19 @@
 
 namespace colourrows {
 
-// Calls mapRow(row) for the rows destY .. destY + height - 1; false when a
-// stop test found the stop flag set (rows done stay done).
-template <class Stop, class MapRow>
-bool MapRows(int destY, int height, const Stop& stopRequested, const MapRow& mapRow) {
+// Calls mapRow(row) for the rows destY .. destY + height - 1 in bands, each
+// band from its last row to its first, the stop flag read before every row;
+// false when it was met (rows done stay done).
+template <class MapRow>
+bool MapRows(int destY, int height, const std::atomic<bool>& stop, const MapRow& mapRow) {
     if (height <= 0) return true;
-    std::atomic<bool> stopped{false};
-    rowbands::Run(height, 16, [&](int first, int last) {
-        for (int k = last - 1; k >= first; --k) {
-            if (stopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+    const auto outcome = rowbands::Run(height, 16, stop, [&](const rowbands::Band& band) {
+        for (int k = band.last - 1; k >= band.first; --k) {
+            if (band.Stopped()) return;
             mapRow(destY + k);
         }
     });
-    return !stopped.load();
+    return outcome == rowbands::Outcome::kDone;
 }
 
 inline unsigned char LimitToByte(int64_t v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<unsigned char>(v); }

@@ -74,25 +74,23 @@ HRESULT CExposureFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
     const double f = m > 0 ? 101.0 / (101 - m) : (m + 100) / 100.0;
     unsigned char both[256];
     for (int i = 0; i < 256; ++i) both[i] = second[first[i]];
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            if (m == 0) {
-                for (int b = 0; b < 3 * width; ++b) p[b] = both[p[b]];
-                return;
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        if (m == 0) {
+            for (int b = 0; b < 3 * width; ++b) p[b] = both[p[b]];
+            return;
+        }
+        for (int x = 0; x < width; ++x, p += 3) {
+            unsigned char b = first[p[0]], g = first[p[1]], r = first[p[2]];
+            hsl::Hsl c = hsl::FromRgb(r, g, b);
+            if (c.saturation != 0) {
+                c.saturation = std::clamp(c.saturation * f, 0.0, 1.0);
+                hsl::ToRgb(c.hue, c.lightness, c.saturation, r, g, b);
             }
-            for (int x = 0; x < width; ++x, p += 3) {
-                unsigned char b = first[p[0]], g = first[p[1]], r = first[p[2]];
-                hsl::Hsl c = hsl::FromRgb(r, g, b);
-                if (c.saturation != 0) {
-                    c.saturation = std::clamp(c.saturation * f, 0.0, 1.0);
-                    hsl::ToRgb(c.hue, c.lightness, c.saturation, r, g, b);
-                }
-                p[0] = second[b], p[1] = second[g], p[2] = second[r];
-            }
-        });
+            p[0] = second[b], p[1] = second[g], p[2] = second[r];
+        }
+    });
     return FinishPull(ok);
 }
 
@@ -126,19 +124,17 @@ HRESULT CExposure2Filter::Blit(int destX, int destY, int srcX, int srcY, int wid
         std::copy(m_green, m_green + 256, green);
         std::copy(m_blue, m_blue + 256, blue);
     }
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            for (int x = 0; x < width; ++x, p += 3) {
-                const int b = p[0], g = p[1], r = p[2];
-                const int avg = (r + g + b) / 3;
-                // Limited to 0..255: a channel pushed past white stays white.
-                p[0] = colourrows::LimitToByte(b - static_cast<int64_t>(blue[b]) * std::abs(avg - b) / 85);
-                p[1] = colourrows::LimitToByte(g - static_cast<int64_t>(green[g]) * std::abs(avg - g) / 85);
-                p[2] = colourrows::LimitToByte(r - static_cast<int64_t>(red[r]) * std::abs(avg - r) / 85);
-            }
-        });
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const int b = p[0], g = p[1], r = p[2];
+            const int avg = (r + g + b) / 3;
+            // Limited to 0..255: a channel pushed past white stays white.
+            p[0] = colourrows::LimitToByte(b - static_cast<int64_t>(blue[b]) * std::abs(avg - b) / 85);
+            p[1] = colourrows::LimitToByte(g - static_cast<int64_t>(green[g]) * std::abs(avg - g) / 85);
+            p[2] = colourrows::LimitToByte(r - static_cast<int64_t>(red[r]) * std::abs(avg - r) / 85);
+        }
+    });
     return FinishPull(ok);
 }

@@ -229,32 +229,30 @@ HRESULT CGradCurvesFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
         }
     }
 
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            if (!yiq) {
-                for (int x = 0; x < width; ++x, p += 3) {
-                    p[0] = composed[0][p[0]];
-                    p[1] = composed[1][p[1]];
-                    p[2] = composed[2][p[2]];
-                }
-                return;
-            }
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        if (!yiq) {
             for (int x = 0; x < width; ++x, p += 3) {
-                const int B = p[0], G = p[1], R = p[2];
-                const double Y = level[(77 * R + 151 * G + 28 * B) >> 8];
-                const double I = iTerm[0][R] + iTerm[1][G] + iTerm[2][B];
-                const double Q = qTerm[0][R] + qTerm[1][G] + qTerm[2][B];
-                const int r = LimitedByte(inverse[0][0] * Y + inverse[0][1] * I + inverse[0][2] * Q);
-                const int g = LimitedByte(inverse[1][0] * Y + inverse[1][1] * I + inverse[1][2] * Q);
-                const int b = LimitedByte(inverse[2][0] * Y + inverse[2][1] * I + inverse[2][2] * Q);
-                p[0] = colour[0][b];
-                p[1] = colour[1][g];
-                p[2] = colour[2][r];
+                p[0] = composed[0][p[0]];
+                p[1] = composed[1][p[1]];
+                p[2] = composed[2][p[2]];
             }
-        });
+            return;
+        }
+        for (int x = 0; x < width; ++x, p += 3) {
+            const int B = p[0], G = p[1], R = p[2];
+            const double Y = level[(77 * R + 151 * G + 28 * B) >> 8];
+            const double I = iTerm[0][R] + iTerm[1][G] + iTerm[2][B];
+            const double Q = qTerm[0][R] + qTerm[1][G] + qTerm[2][B];
+            const int r = LimitedByte(inverse[0][0] * Y + inverse[0][1] * I + inverse[0][2] * Q);
+            const int g = LimitedByte(inverse[1][0] * Y + inverse[1][1] * I + inverse[1][2] * Q);
+            const int b = LimitedByte(inverse[2][0] * Y + inverse[2][1] * I + inverse[2][2] * Q);
+            p[0] = colour[0][b];
+            p[1] = colour[1][g];
+            p[2] = colour[2][r];
+        }
+    });
     return FinishPull(ok);
 }
 

@@ -51,14 +51,10 @@ HRESULT CHistoFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
     // Pass 1: the luminance histogram, counted per band and added up.
     std::fill(m_histogram, m_histogram + 256, 0);
     std::mutex sumLock;
-    std::atomic<bool> stopped{false};
-    rowbands::Run(height, 16, [&](int first, int last) {
+    const auto counted = rowbands::Run(height, 16, m_bStop, [&](const rowbands::Band& band) {
         int32_t counts[256] = {};
-        for (int k = last - 1; k >= first; --k) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+        for (int k = band.last - 1; k >= band.first; --k) {
+            if (band.Stopped()) return;
             if (!pixels) continue;
             const unsigned char* p = rows[destY + k] + 3 * destX;
             for (int x = 0; x < width; ++x, p += 3) ++counts[Luminance(p)];
@@ -66,7 +62,7 @@ HRESULT CHistoFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
         std::lock_guard<std::mutex> lock(sumLock);
         for (int i = 0; i < 256; ++i) m_histogram[i] += counts[i];
     });
-    if (stopped.load()) return S_FALSE;
+    if (counted != rowbands::Outcome::kDone) return S_FALSE;
 
     // The cumulative curve of the counts raised to the exponent, scaled to
     // 0..255 (single precision).
@@ -96,12 +92,9 @@ HRESULT CHistoFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
     }
 
     // Pass 2: the pixels.
-    rowbands::Run(height, 16, [&](int first, int last) {
-        for (int k = last - 1; k >= first; --k) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+    const auto mapped = rowbands::Run(height, 16, m_bStop, [&](const rowbands::Band& band) {
+        for (int k = band.last - 1; k >= band.first; --k) {
+            if (band.Stopped()) return;
             if (!pixels) continue;
             unsigned char* p = rows[destY + k] + 3 * destX;
             for (int x = 0; x < width; ++x, p += 3) {
@@ -110,7 +103,7 @@ HRESULT CHistoFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
             }
         }
     });
-    if (stopped.load()) return S_FALSE;
+    if (mapped != rowbands::Outcome::kDone) return S_FALSE;
     ClearChangeFlags();
     return S_OK;
 }

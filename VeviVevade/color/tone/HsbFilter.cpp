@@ -131,13 +131,11 @@ HRESULT CHSBFilter::Blit(int destX, int destY, int srcX, int srcY, int width, in
         auto lock = LockParameters();
         std::copy(m_table, m_table + 361, table);
     }
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            for (int x = 0; x < width; ++x, p += 3) MapHsb(table, p[0], p[1], p[2]);
-        });
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        for (int x = 0; x < width; ++x, p += 3) MapHsb(table, p[0], p[1], p[2]);
+    });
     return FinishPull(ok);
 }
 
@@ -230,13 +228,11 @@ HRESULT CColorTuningFilter::Blit(int destX, int destY, int srcX, int srcY, int w
         auto lock = LockParameters();
         std::copy(m_table, m_table + 360, table);
     }
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            for (int x = 0; x < width; ++x, p += 3) MapTuning(table, p[0], p[1], p[2]);
-        });
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        for (int x = 0; x < width; ++x, p += 3) MapTuning(table, p[0], p[1], p[2]);
+    });
     return FinishPull(ok);
 }
 

@@ -78,14 +78,10 @@ bool CTonwertFilter::RefreshStatistics(int width, int height) {
 
     for (auto& histogram : m_histograms) std::fill(histogram, histogram + 256, 0);
     std::mutex sumLock;
-    std::atomic<bool> stopped{false};
-    rowbands::Run(height, 32, [&](int first, int last) {
+    const auto outcome = rowbands::Run(height, 32, m_bStop, [&](const rowbands::Band& band) {
         int32_t counts[4][256] = {};
-        for (int y = last - 1; y >= first; --y) {
-            if (StopRequested()) {
-                stopped.store(true, std::memory_order_relaxed);
-                return;
-            }
+        for (int y = band.last - 1; y >= band.first; --y) {
+            if (band.Stopped()) return;
             const unsigned char* p = block.PixelRows()[y];
             for (int x = 0; x < width; ++x, p += 3) {
                 ++counts[0][Luminance(p)];
@@ -98,7 +94,7 @@ bool CTonwertFilter::RefreshStatistics(int width, int height) {
         for (int c = 0; c < 4; ++c)
             for (int i = 0; i < 256; ++i) m_histograms[c][i] += counts[c][i];
     });
-    if (stopped.load()) return false;
+    if (outcome != rowbands::Outcome::kDone) return false;
 
     // The clip count (0.5 % of the picture) and the levels at which that many
     // of the darkest and of the brightest pixels are reached.
@@ -202,14 +198,11 @@ HRESULT CTonwertFilter::Blit(int destX, int destY, int srcX, int srcY, int width
     const unsigned char* tableB = m_tables[perChannel ? 3 : 0];
     const unsigned char* tableG = m_tables[perChannel ? 2 : 0];
     const unsigned char* tableR = m_tables[perChannel ? 1 : 0];
-    std::atomic<bool> stopped{false};
+    rowbands::Outcome outcome = rowbands::Outcome::kDone;
     if (rowCount > firstRow) {
-        rowbands::Run(rowCount - firstRow, 16, [&](int first, int last) {
-            for (int k = last - 1 + firstRow; k >= first + firstRow; --k) {
-                if (StopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
-                }
+        outcome = rowbands::Run(rowCount - firstRow, 16, m_bStop, [&](const rowbands::Band& band) {
+            for (int k = band.last - 1 + firstRow; k >= band.first + firstRow; --k) {
+                if (band.Stopped()) return;
                 if (columnCount <= firstColumn) continue;
                 if (rows != nullptr) {
                     const unsigned char* s = block.PixelRows()[srcY + k] + 3 * (srcX + firstColumn);
@@ -228,7 +221,7 @@ HRESULT CTonwertFilter::Blit(int destX, int destY, int srcX, int srcY, int width
             }
         });
     }
-    if (stopped.load()) {
+    if (outcome != rowbands::Outcome::kDone) {
         SetOutputChanged();
         return S_FALSE;
     }

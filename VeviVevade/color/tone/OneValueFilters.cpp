@@ -39,11 +39,9 @@ HRESULT COneValueFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         auto lock = LockParameters();
         value = m_accepted;
     }
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows != nullptr && width > 0) MapPixels(rows[y] + 3 * destX, width, value);
-        });
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows != nullptr && width > 0) MapPixels(rows[y] + 3 * destX, width, value);
+    });
     // A stop leaves the change flags as they are.
     if (!ok) return S_FALSE;
     ClearChangeFlags();

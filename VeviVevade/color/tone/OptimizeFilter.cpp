@@ -80,23 +80,21 @@ HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         slider4 = m_current.slider4;
     }
     const double saturation = 0.8 * slider4;
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            for (int x = 0; x < width; ++x, p += 3) {
-                const float B = p[0], G = p[1], R = p[2];
-                const float Y = static_cast<float>(table[Luminance(p)]);
-                const float I = 0.596f * R - 0.275f * G - 0.321f * B;
-                const float Q = 0.212f * R - 0.523f * G + 0.311f * B;
-                unsigned char r = LimitToByte(Y + 0.955688f * I + 0.619858f * Q);
-                unsigned char g = LimitToByte(Y - 0.271582f * I - 0.646874f * Q);
-                unsigned char b = LimitToByte(Y - 1.108177f * I + 1.705065f * Q);
-                if (slider4 != 0) StretchSaturation(saturation, r, g, b);
-                p[0] = b, p[1] = g, p[2] = r;
-            }
-        });
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const float B = p[0], G = p[1], R = p[2];
+            const float Y = static_cast<float>(table[Luminance(p)]);
+            const float I = 0.596f * R - 0.275f * G - 0.321f * B;
+            const float Q = 0.212f * R - 0.523f * G + 0.311f * B;
+            unsigned char r = LimitToByte(Y + 0.955688f * I + 0.619858f * Q);
+            unsigned char g = LimitToByte(Y - 0.271582f * I - 0.646874f * Q);
+            unsigned char b = LimitToByte(Y - 1.108177f * I + 1.705065f * Q);
+            if (slider4 != 0) StretchSaturation(saturation, r, g, b);
+            p[0] = b, p[1] = g, p[2] = r;
+        }
+    });
     return FinishPull(ok);
 }
 

@@ -135,38 +135,36 @@ HRESULT CRgbMixerFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
     const MixerRow& G = mixer[2];
     const MixerRow& B = mixer[3];
 
-    const bool ok = colourrows::MapRows(
-        destY, height, [this] { return StopRequested(); },
-        [&](int y) {
-            if (rows == nullptr || width <= 0) return;
-            unsigned char* p = rows[y] + 3 * destX;
-            if (on[0]) {
-                for (int x = 0; x < width; ++x, p += 3) {
-                    const int b = p[0], g = p[1], r = p[2];
-                    const int key = K.Out(r, g, b);
-                    const int red = on[1] ? R.Out(key, g, b) : key;
-                    const int green = on[2] ? G.Out(r, key, b) : key;
-                    const int blue = on[3] ? B.Out(r, g, key) : key;
-                    p[0] = static_cast<unsigned char>(blue);
-                    p[1] = static_cast<unsigned char>(green);
-                    p[2] = static_cast<unsigned char>(red);
-                }
-            } else if (on[1] && on[2] && on[3]) {
-                for (int x = 0; x < width; ++x, p += 3) {
-                    const int b = p[0], g = p[1], r = p[2];
-                    p[0] = static_cast<unsigned char>(B.Out(r, g, b));
-                    p[1] = static_cast<unsigned char>(G.Out(r, g, b));
-                    p[2] = static_cast<unsigned char>(R.Out(r, g, b));
-                }
-            } else {
-                for (int x = 0; x < width; ++x, p += 3) {
-                    const int b = p[0], g = p[1], r = p[2];
-                    if (on[3]) p[0] = static_cast<unsigned char>(B.Out(r, g, b));
-                    if (on[2]) p[1] = static_cast<unsigned char>(G.Out(r, g, b));
-                    if (on[1]) p[2] = static_cast<unsigned char>(R.Out(r, g, b));
-                }
+    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        if (rows == nullptr || width <= 0) return;
+        unsigned char* p = rows[y] + 3 * destX;
+        if (on[0]) {
+            for (int x = 0; x < width; ++x, p += 3) {
+                const int b = p[0], g = p[1], r = p[2];
+                const int key = K.Out(r, g, b);
+                const int red = on[1] ? R.Out(key, g, b) : key;
+                const int green = on[2] ? G.Out(r, key, b) : key;
+                const int blue = on[3] ? B.Out(r, g, key) : key;
+                p[0] = static_cast<unsigned char>(blue);
+                p[1] = static_cast<unsigned char>(green);
+                p[2] = static_cast<unsigned char>(red);
             }
-        });
+        } else if (on[1] && on[2] && on[3]) {
+            for (int x = 0; x < width; ++x, p += 3) {
+                const int b = p[0], g = p[1], r = p[2];
+                p[0] = static_cast<unsigned char>(B.Out(r, g, b));
+                p[1] = static_cast<unsigned char>(G.Out(r, g, b));
+                p[2] = static_cast<unsigned char>(R.Out(r, g, b));
+            }
+        } else {
+            for (int x = 0; x < width; ++x, p += 3) {
+                const int b = p[0], g = p[1], r = p[2];
+                if (on[3]) p[0] = static_cast<unsigned char>(B.Out(r, g, b));
+                if (on[2]) p[1] = static_cast<unsigned char>(G.Out(r, g, b));
+                if (on[1]) p[2] = static_cast<unsigned char>(R.Out(r, g, b));
+            }
+        }
+    });
     return FinishPull(ok);
 }
 

@@ -1,11 +1,8 @@
 // Script text compiled into a running page (authoring build only).
 #ifndef VODOROR_PLAYER
-#include <sstream>
-#include <string>
-
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Sources/DObject.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
+#include "VodororDLL/compiler/ProjectPoolParse.h"
 #include "VodororDLL/compiler/SequenceScriptParser.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -14,28 +11,8 @@
 
 namespace {
 
-// Parses a copy of the text with the parser, the project's objects coming
-// from its memory pool in blocks meanwhile.  (Selections of a pool come in
-// pairs: a pool selected already is used as it is and stays selected.)
 void ParseText(Parse& parser, const char* text, Project* project) {
-    // The parser owns the stream.
-    parser.SetIStream(*new std::istringstream(std::string(text != nullptr ? text : "")));
-    parser.SetProject(project);
-    MemoryPool* const pool = project != nullptr ? project->GetMemoryPool() : nullptr;
-    const bool select = pool != nullptr && DObject::GetMemoryPool() == nullptr;
-    if (select) DObject::UseMemoryPool(pool);
-    DObject::SetBlockAlloc(1);
-    // A fatal scanner error leaves the parse with CUserException: the pool
-    // is let go on that way out too.
-    struct Restore {
-        bool select;
-        ~Restore() {
-            DObject::SetBlockAlloc(0);
-            if (select) DObject::UseMemoryPool(nullptr);
-        }
-    } restore{select};
-    const int failed = parser.yyparse();
-    if (failed != 0) QVDebugMonitor("VodororDLL_Page", "Parse-Fehler in Script");
+    if (ParseInProjectPool(parser, text, project) != 0) QVDebugMonitor("VodororDLL_Page", "Parse-Fehler in Script");
 }
 
 }  // namespace

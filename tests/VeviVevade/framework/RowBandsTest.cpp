@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,51 @@ TEST(RowBands, SeveralCallersAtOnceAndRunsInsideABand) {
     }
     for (std::thread& t : callers) t.join();
     EXPECT_EQ(total, 4L * 20 * 200);
+}
+
+// With the stop flag: the answer, and which rows ran.  A band that throws
+// ends there; the other bands run on, and a failure outweighs a stop.
+TEST(RowBands, AnswersDoneStoppedOrFailed) {
+    using rowbands::Outcome;
+    struct Case {
+        const char* name;
+        bool stop;
+        int throwAt;  // the row whose band throws, -1 none
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"done", false, -1, Outcome::kDone},
+        {"stopped", true, -1, Outcome::kStopped},
+        {"failed", false, 40, Outcome::kFailed},
+        {"failed and stopped", true, 0, Outcome::kFailed},
+    };
+    constexpr int kRows = 200;
+    for (int threads : {1, 4}) {
+        ThreadCount count(threads);
+        for (const Case& c : cases) {
+            const std::atomic<bool> stop{c.stop};
+            std::vector<std::atomic<int>> seen(kRows);
+            const Outcome outcome = rowbands::Run(kRows, 8, stop, [&](const rowbands::Band& band) {
+                for (int r = band.first; r < band.last; ++r) {
+                    if (r == c.throwAt) throw std::runtime_error("band");
+                    if (band.Stopped()) return;
+                    ++seen[static_cast<std::size_t>(r)];
+                }
+            });
+            EXPECT_EQ(outcome, c.expected) << c.name << ", " << threads << " threads";
+            int done = 0;
+            for (const auto& s : seen) done += s;
+            if (c.expected == Outcome::kDone) {
+                EXPECT_EQ(done, kRows) << c.name;
+            }
+            if (c.stop) {
+                EXPECT_EQ(done, 0) << c.name;
+            }
+            if (!c.stop && c.throwAt >= 0 && threads > 1) {
+                EXPECT_EQ(seen[kRows - 1], 1) << c.name;  // the bands after the failing one ran
+            }
+        }
+    }
 }
 
 TEST(RowBands, DefaultIsTheNumberOfCores) {
