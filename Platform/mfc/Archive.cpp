@@ -392,14 +392,13 @@ CObject* CArchive::ReadObjectOf(const CRuntimeClass* pClassRefRequested, ReadKin
         // A class is no object; an owner takes only what its own read made,
         // an unclaimed object or one that `isShared` names.
         if (entry.pClass || entry.bGone) ThrowArchive(CArchiveException::badIndex);
-        if (kind == ReadKind::kOwned) {
-            if (entry.bUnclaimed)
-                entry.bUnclaimed = false;
-            else if (!(isShared && entry.pObject && isShared(entry.pObject)))
-                ThrowArchive(CArchiveException::badIndex);
-        }
+        if (kind == ReadKind::kOwned && !entry.bUnclaimed && !(isShared && entry.pObject && isShared(entry.pObject)))
+            ThrowArchive(CArchiveException::badIndex);
         if (entry.pObject && pClassRefRequested && !entry.pObject->IsKindOf(pClassRefRequested))
             ThrowArchive(CArchiveException::badClass);
+        // Claimed only once the read stands: an object of the wrong class
+        // stays unclaimed, so that a failed load still frees it.
+        if (kind == ReadKind::kOwned) entry.bUnclaimed = false;
         return entry.pObject;
     }
     // A class held to the top is refused inside another object before it is

@@ -117,7 +117,9 @@ public:
     // For a field that refers to an object that an owner elsewhere in the
     // archive keeps: null, a reference, or a new object, which this read
     // creates without owning it.  Such an object is unclaimed until one owner
-    // takes it: an owned read that meets a reference to it, or ClaimObject.
+    // takes it: an owned read that meets a reference to it (one that throws,
+    // for a class other than the requested one, takes nothing), or
+    // ClaimObject.
     // When the read of an object throws, the unclaimed objects made within
     // it are freed with it: their readers must not free them.
     // *pbNew (when given) tells whether this read created the object.

@@ -134,8 +134,12 @@ void Node::Serialize(CArchive& ar) {
     const short version = SerialInit::LoadVersion(ar, sm_versionNode, kNodePerObject, kNodeOldest, kNodeVersion);
     if (version <= kNodeLastWithName) DObject::Kill(StringPool::LoadOwnedName(ar));
     // The father is the node whose sons are being read (it sets the link);
-    // the stored reference is read over.
-    ar.ReadObject(RUNTIME_CLASS(Node));
+    // the stored reference is read over.  It names a node read before (or
+    // null); a new node there would belong to nobody, so it is refused (the
+    // archive frees it with this node).
+    bool fatherIsNew = false;
+    ar.ReadReferenceObject(RUNTIME_CLASS(Node), &fatherIsNew);
+    if (fatherIsNew) AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     short sons = 0;
     Node** last = &m_pFirstSon;
     while (*last) last = &(*last)->m_pNext;

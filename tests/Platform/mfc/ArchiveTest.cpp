@@ -428,6 +428,25 @@ TEST(Archive, AnObjectFirstReadAsAReferenceGetsOneOwner) {
     }
 }
 
+TEST(Archive, AnOwnedReadOfAnotherClassLeavesTheObjectUnclaimed) {
+    // Object 2 is a TaggedStr that a field only refers to; an owner that
+    // asks for a Blank then refers to it.  The refused read must not take
+    // it over: a failed load frees only the objects still unclaimed.
+    Loaded in(testsupport::ClassRecord("TaggedStr") + Bytes({0x02, 0x00, 0x02}) + "ab" + Bytes({0x02, 0x00}));
+    const int live = TaggedStr::s_live;
+    CObject* string = in.ar().ReadReferenceObject(RUNTIME_CLASS(TaggedStr));
+    ASSERT_NE(string, nullptr);
+    try {
+        in.ar().ReadOwnedObject(RUNTIME_CLASS(Blank));
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badClass);
+    }
+    ExpectBadIndex([&] { in.ar().CheckAllClaimed(); });
+    in.ar().DeleteUnclaimedObjects();
+    EXPECT_EQ(TaggedStr::s_live, live) << "the string is freed";
+}
+
 TEST(Archive, ObjectsOfAFailedLoadCannotBeReferredToAgain) {
     // Indices: Holder class 1, the holder 2, TaggedStr class 3, the held string 4.
     const std::string holder = testsupport::ClassRecord("Holder") + testsupport::ClassRecord("TaggedStr") +

@@ -1,9 +1,11 @@
 // Loads that must fail, and what they leave: project archives that fuzzing
 // found (a project record inside a picture, inside a font's letter, a font
-// that no list owns) and hand-made ones of the same kinds.  Each load throws
-// an archive exception, leaves no pool selected, no project current and the
-// project lock free, and frees what it made: AddressSanitizer stops a
-// release to the wrong allocator and LeakSanitizer reports what is lost.
+// that no list owns, an owner that refers to a font's letter as an object of
+// another class, a new node as a node's father) and hand-made ones of the
+// same kinds.  Each load throws an archive exception, leaves no pool
+// selected, no project current and the project lock free, and frees what it
+// made: AddressSanitizer stops a release to the wrong allocator and
+// LeakSanitizer reports what is lost.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +35,12 @@ TEST(FailedProjectLoad, TheFuzzedArchivesAreRefusedAndLeaveNothingBehind) {
         {"car_uaf_project_stringpool.car", CArchiveException::badClass},
         // A bubble line's font that no font list holds.
         {"car_leak_failed_project.car", CArchiveException::badIndex},
+        // A picture's name, and an edit field's sequence, that refer to a
+        // font's letter no base object has claimed yet.
+        {"car_leak_owned_read_of_wrong_class.car", CArchiveException::badClass},
+        {"cas_leak_owned_read_of_wrong_class.cas", CArchiveException::badClass},
+        // A new node where a sequence node's father reference stands.
+        {"car_leak_new_node_as_father.car", CArchiveException::badIndex},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

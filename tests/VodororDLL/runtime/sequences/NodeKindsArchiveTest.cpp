@@ -323,6 +323,26 @@ TEST(NodeKindsArchive, OwnedFieldsMustBeNewObjects) {
     EXPECT_THROW(ReadOwned<RepNode>(in.ar()), CArchiveException);
 }
 
+// A node's father is stored as a reference to the node whose sons are being
+// read; a new node in its place would belong to nobody and is refused.
+TEST(NodeKindsArchive, ANewNodeWhereTheFatherStandsIsRefused) {
+    SeqNode written;
+    const std::string alone = Write([&](CArchive& ar) { ar.WriteObject(&written); });
+    const std::string seqVersion = alone.substr(ClassRecord("SeqNode").size() + kNodePart.size());
+    // Node version, then as father a new SeqNode (its Node part and the
+    // SeqNode version), then the rest of the outer node's Node part.
+    const std::string bytes = ClassRecord("SeqNode") + Bytes({5, 0}) + Bytes({0x01, 0x80}) + kNodePartAgain +
+                              seqVersion + kNodePart.substr(4);
+    SerialInit::ResetVersion();
+    Loading in(bytes);
+    try {
+        ReadOwned<Node>(in.ar());
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+}
+
 // Nodes whose bytes end early leave nothing behind: the path written in
 // place is deleted when the frame control or the flag after it is cut off.
 TEST(NodeKindsArchive, ShortArchivesLeakNoPath) {
