@@ -92,35 +92,40 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE /*instance*/) {
     return TRUE;
 }
 
-ULONG_PTR GetClassLongPtrA(HWND window, int index) {
-    Windows& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
+namespace {
+
+// The class of the window whose value `index` is asked for (the class icon
+// is the only one kept); null, with the error set, for an unknown window or
+// another index.  The caller holds the state's lock.
+std::shared_ptr<WindowClass> IconClassOf(Windows& state, HWND window, int index) {
     const WindowRecord* record = Find(state, window);
     if (record == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        return nullptr;
     }
     if (index != GCLP_HICON || !record->windowClass) {
         SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+        return nullptr;
     }
+    return record->windowClass;
+}
+
+}  // namespace
+
+ULONG_PTR GetClassLongPtrA(HWND window, int index) {
+    Windows& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const std::shared_ptr<WindowClass> windowClass = IconClassOf(state, window, index);
+    if (!windowClass) return 0;
     SetLastError(ERROR_SUCCESS);
-    return reinterpret_cast<ULONG_PTR>(record->windowClass->icon);
+    return reinterpret_cast<ULONG_PTR>(windowClass->icon);
 }
 
 ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    const WindowRecord* record = Find(state, window);
-    if (record == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (index != GCLP_HICON || !record->windowClass) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    const std::shared_ptr<WindowClass> windowClass = record->windowClass;
+    const std::shared_ptr<WindowClass> windowClass = IconClassOf(state, window, index);
+    if (!windowClass) return 0;
     const HICON previous = std::exchange(windowClass->icon, reinterpret_cast<HICON>(value));
     // Every top-level window of the class shows the new icon.
     const platform::ui::WindowIcon image = platform::ui::IconImage(windowClass->icon);
