@@ -1,6 +1,6 @@
 #pragma once
 // The engine's event record.  The engine's objects talk through it as
-// COEvent (VodororDLL/widgets/CommonObjectEventManager.h, which derives its
+// COEvent (VodororDLL/widgets/base/CommonObjectEventManager.h, which derives its
 // name from this record without adding to it), and a filter line hands it
 // upstream with IAnimFilterDestCallsThis::HandleEvent, so that a filter can
 // read the message number.  In memory only: `data` is pointer-sized and the

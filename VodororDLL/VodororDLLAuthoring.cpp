@@ -25,7 +25,7 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/Node.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 extern "C" {
 

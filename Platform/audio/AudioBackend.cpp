@@ -1,7 +1,7 @@
 #include "Platform/audio/AudioBackend.h"
 
-#include "Platform/audio/FakeAudioBackend.h"
-#include "Platform/audio/SdlAudioBackend.h"
+#include "Platform/audio/fake/FakeAudioBackend.h"
+#include "Platform/audio/sdl/SdlAudioBackend.h"
 
 namespace platform::audio {
 

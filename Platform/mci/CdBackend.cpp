@@ -1,7 +1,7 @@
 #include "Platform/mci/CdBackend.h"
 
-#include "Platform/mci/FakeCdBackend.h"
-#include "Platform/mci/LinuxCdBackend.h"
+#include "Platform/mci/fake/FakeCdBackend.h"
+#include "Platform/mci/linux/LinuxCdBackend.h"
 
 namespace platform::mci {
 

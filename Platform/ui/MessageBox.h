@@ -2,7 +2,7 @@
 // Message boxes.  Every box goes through one backend: the one installed, else
 // the message boxes of the window backend new windows use
 // (WindowBackend::MessageBoxes): on the SDL backend SDL's own box
-// (Platform/ui/SdlMessageBoxes.h), on the headless one a line on standard
+// (Platform/ui/sdl/SdlMessageBoxes.h), on the headless one a line on standard
 // error that the box's default button answers.  Tests install a
 // RecordingMessageBoxes (Platform/testing/RecordingMessageBoxes.h) to script the
 // answers and to read back the boxes shown.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Platform/text/Cp1252.h"
-#include "Platform/ui/HeadlessWindowBackend.h"
-#include "Platform/ui/SdlWindowBackend.h"
+#include "Platform/ui/headless/HeadlessWindowBackend.h"
+#include "Platform/ui/sdl/SdlWindowBackend.h"
 
 namespace platform::ui {
 

@@ -6,7 +6,7 @@
 
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Time.h"
-#include "Platform/ui/HeadlessWindowBackend.h"
+#include "Platform/ui/headless/HeadlessWindowBackend.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
-#include "VodororDLL/scripts/DynaValue.h"
-#include "VodororDLL/widgets/WidgetColors.h"
+#include "VodororDLL/scripts/declarations/DynaValue.h"
+#include "VodororDLL/widgets/base/WidgetColors.h"
 
 namespace grammar {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "VodororDLL/compiler/Parse.h"
-#include "VodororDLL/scripts/DynaScrollList.h"
+#include "VodororDLL/scripts/text/DynaScrollList.h"
 
 class CObList;
 class CObString;

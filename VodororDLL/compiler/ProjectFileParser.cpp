@@ -19,9 +19,9 @@
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/Bubble.h"
-#include "VodororDLL/scripts/DynaCursor.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/dialogs/Bubble.h"
+#include "VodororDLL/scripts/declarations/DynaCursor.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 using compiler_reports::Format;
 

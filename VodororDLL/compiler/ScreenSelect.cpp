@@ -2,7 +2,7 @@
 
 #include "VodororDLL/compiler/CompileScreen.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 CScreenSelect::CScreenSelect(ScreenList* screens, ScreenList* chosenScreens, ScreenList* otherScreens,
                              std::list<BaseObject*>* objects, ObjectList* chosenObjects, ObjectList* otherObjects,

@@ -27,7 +27,7 @@
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/richtext/FormattedText.h"
 #include "VodororDLL/richtext/FormattedTextDisplayer.h"
-#include "VodororDLL/widgets/ICommonObject.h"
+#include "VodororDLL/widgets/base/ICommonObject.h"
 
 class ActiveObject;
 class ComFilterPicture;

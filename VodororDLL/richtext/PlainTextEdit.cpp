@@ -8,7 +8,7 @@
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 PlainTextEdit::PlainTextEditCallback* PlainTextEdit::sm_pPTECallback = nullptr;
 bool PlainTextEdit::sm_bInNoFocusSequence = false;

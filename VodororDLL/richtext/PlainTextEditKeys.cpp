@@ -10,7 +10,7 @@
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/richtext/PlainTextEdit.h"
 #include "VodororDLL/richtext/TextObject.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 namespace {
 

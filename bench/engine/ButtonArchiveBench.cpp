@@ -45,10 +45,10 @@
 #include "Platform/mfc/File.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaCallCommands.h"
-#include "VodororDLL/scripts/DynaSeq.h"
-#include "VodororDLL/scripts/DynaWaitCommands.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/commands/DynaCallCommands.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/scripts/commands/DynaWaitCommands.h"
 
 namespace {
 

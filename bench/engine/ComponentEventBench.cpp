@@ -10,8 +10,8 @@
 #include "Platform/com/ComObject.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/widgets/CommonObjectBase.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectBase.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "bench/support/ScreenBenchPage.h"
-#include "VodororDLL/widgets/CommonObjectContext.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/menus/CommonObjectContext.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "VodororDLL/widgets/CommonObjectBase.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectBase.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 

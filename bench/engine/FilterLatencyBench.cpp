@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "fixtures/filters/StandInFilters.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "VodororDLL/widgets/COGenericLayout.h"
-#include "VodororDLL/widgets/COLayoutColumnsFormated.h"
-#include "VodororDLL/widgets/CommonObjectCollection.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/layout/COGenericLayout.h"
+#include "VodororDLL/widgets/layout/COLayoutColumnsFormated.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 #include <memory>
 #include <string>
 
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "bench/support/ScreenBenchPage.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
-#include "VodororDLL/widgets/WidgetColors.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/WidgetColors.h"
 #include "VodororDLL/widgets/lists/COStandardList.h"
 #include "VodororDLL/widgets/lists/CommonObjectList.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
@@ -25,10 +25,10 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/ActiveMenu.h"
-#include "VodororDLL/scripts/DynaMenu.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/widgets/CommonObjectContext.h"
+#include "VodororDLL/scripts/menus/ActiveMenu.h"
+#include "VodororDLL/scripts/menus/DynaMenu.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/widgets/menus/CommonObjectContext.h"
 
 namespace {
 

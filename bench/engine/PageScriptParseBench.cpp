@@ -28,7 +28,7 @@
 #include "Sources/DObject.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 namespace {
 

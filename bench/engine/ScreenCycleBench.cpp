@@ -24,7 +24,7 @@
 #include <random>
 #include <vector>
 
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"

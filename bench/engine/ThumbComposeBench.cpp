@@ -24,12 +24,12 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "bench/support/ScreenBenchPage.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
-#include "VodororDLL/widgets/CommonObjectMultiButton.h"
-#include "VodororDLL/widgets/CommonObjectScroller.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/buttons/CommonObjectMultiButton.h"
+#include "VodororDLL/widgets/scroll/CommonObjectScroller.h"
 
 namespace {
 

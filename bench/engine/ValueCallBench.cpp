@@ -21,8 +21,8 @@
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/DynaCallCommands.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/commands/DynaCallCommands.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 namespace {
 

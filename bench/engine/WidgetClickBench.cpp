@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "VodororDLL/widgets/CommonObjectCollection.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/ImageLoader.h"
-#include "VeviVevade/color/framework/WyMemoryStorage.h"
-#include "VeviVevade/color/framework/WyPicBox.h"
+#include "VeviVevade/color/storage/WyMemoryStorage.h"
+#include "VeviVevade/color/picturebox/WyPicBox.h"
 #include "Sources/Dib.h"
-#include "VeviVevade/color/framework/WyResourceStorage.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
 #include "bench/filters/BenchPicture.h"
 
 namespace {

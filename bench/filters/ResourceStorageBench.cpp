@@ -14,7 +14,7 @@
 
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/kernel/Resources.h"
-#include "VeviVevade/color/framework/WyResourceStorage.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "Platform/com/Bstr.h"
-#include "Tools/Ordavest/server/ADODatabase.h"
-#include "Tools/Ordavest/server/ADOEngine.h"
-#include "Tools/Ordavest/server/ADOQuery.h"
-#include "Tools/Ordavest/server/ADOTable.h"
+#include "Tools/Ordavest/database/ADODatabase.h"
+#include "Tools/Ordavest/database/ADOEngine.h"
+#include "Tools/Ordavest/query/ADOQuery.h"
+#include "Tools/Ordavest/database/ADOTable.h"
 #include "bench/support/OrdavestBenchServer.h"
 
 namespace {

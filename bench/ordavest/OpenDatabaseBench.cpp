@@ -17,8 +17,8 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/kernel/Resources.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
-#include "Tools/Ordavest/server/BuiltInStructure.h"
-#include "Tools/Ordavest/server/StructureFile.h"
+#include "Tools/Ordavest/database/BuiltInStructure.h"
+#include "Tools/Ordavest/database/StructureFile.h"
 #include "bench/support/OrdavestBenchServer.h"
 
 namespace {

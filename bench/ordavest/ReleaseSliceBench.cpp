@@ -24,7 +24,7 @@
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
-#include "Tools/Ordavest/server/ServerLoop.h"
+#include "Tools/Ordavest/process/ServerLoop.h"
 #include "bench/support/OrdavestBenchServer.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/com/ClassRegistry.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
-#include "Tools/Ordavest/server/ADODatabase.h"
-#include "Tools/Ordavest/server/ADOEngine.h"
-#include "Tools/Ordavest/server/ADOQuery.h"
-#include "Tools/Ordavest/server/ADOTable.h"
+#include "Tools/Ordavest/database/ADODatabase.h"
+#include "Tools/Ordavest/database/ADOEngine.h"
+#include "Tools/Ordavest/query/ADOQuery.h"
+#include "Tools/Ordavest/database/ADOTable.h"
 #include "bench/support/OrdavestBenchServer.h"
 
 namespace {

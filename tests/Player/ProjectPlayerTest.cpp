@@ -10,7 +10,7 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/VodororDLL/support/LibraryReports.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/TestProjects.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "tests/endtoend/SampleRun.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Platform/com/Bstr.h"
-#include "Tools/Ordavest/server/TextConversions.h"
+#include "Tools/Ordavest/database/TextConversions.h"
 
 TraceLog g_log(1);
 

@@ -8,7 +8,7 @@
 
 #include "Interfaces/Ordavest.h"
 #include "Sources/TraceLog.h"
-#include "Tools/Ordavest/server/StructureFile.h"
+#include "Tools/Ordavest/database/StructureFile.h"
 
 // The maintenance's process-wide log (level 1).
 extern TraceLog g_log;

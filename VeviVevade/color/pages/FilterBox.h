@@ -6,7 +6,7 @@
 // process.  The page pictures and the page scripts come with the settings
 // pages.
 #include "Interfaces/AnimPageServices.h"
-#include "VeviVevade/color/framework/IWyStorage.h"
+#include "VeviVevade/color/storage/IWyStorage.h"
 
 class FilterBox {
 public:

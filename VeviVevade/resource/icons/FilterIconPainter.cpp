@@ -22,8 +22,8 @@
 #include "Platform/kernel/ProgramUsage.h"
 #include "Platform/win32/GdiTypes.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
-#include "VeviVevade/color/framework/InfoObject.h"
-#include "VeviVevade/color/framework/WyPicBox.h"
+#include "VeviVevade/color/creator/InfoObject.h"
+#include "VeviVevade/color/picturebox/WyPicBox.h"
 
 namespace fs = std::filesystem;
 

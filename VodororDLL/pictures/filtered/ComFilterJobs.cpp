@@ -15,7 +15,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "VodororDLL/pictures/calculations/PictureCalc.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 

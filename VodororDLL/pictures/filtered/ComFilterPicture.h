@@ -38,7 +38,7 @@
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/widgets/CommonObjectBase.h"
+#include "VodororDLL/widgets/base/CommonObjectBase.h"
 
 struct COEvent;
 

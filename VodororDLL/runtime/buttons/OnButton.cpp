@@ -11,10 +11,10 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaRadio.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/buttons/DynaRadio.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "VodororDLL/runtime/conditions/CallbackSeq.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 // Event-manager messages of the widget buttons.

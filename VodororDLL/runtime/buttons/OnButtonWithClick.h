@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "VodororDLL/runtime/buttons/OnButton.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 class CallbackSeq;
 

@@ -17,8 +17,8 @@
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ObjectFunctions.h"
-#include "VodororDLL/widgets/COPagePicRemoverHook.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/hooks/COPagePicRemoverHook.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
 

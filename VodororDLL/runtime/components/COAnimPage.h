@@ -18,7 +18,7 @@
 #include "Interfaces/AnimPageServices.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"
-#include "VodororDLL/widgets/CommonObjectCollection.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
 
 class Page;
 class TextEdit;

@@ -3,7 +3,7 @@
 // manager, and receives through its IAnimMessageReceiver.
 #include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 // ---- PageCOMCommonObject --------------------------------------------------------
 

@@ -5,7 +5,7 @@
 // scripted ones.  The datum may carry a pointer.
 #include <cstdint>
 
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 class CallbackSeq : public DynaSeq {
 public:

@@ -11,7 +11,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 void LiveScreenChild::PassDirtyRects(CRectWithZOrderList& local, CRectWithZOrderList& mother, CRect2& area,
                                      CPoint32 origin, int32_t width, int32_t height, short zOrder, bool noAlpha,

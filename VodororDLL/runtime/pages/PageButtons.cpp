@@ -11,12 +11,12 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "VodororDLL/scripts/ActiveMenu.h"
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaDialog.h"
-#include "VodororDLL/scripts/DynaMenu.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaRadio.h"
+#include "VodororDLL/scripts/menus/ActiveMenu.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/dialogs/DynaDialog.h"
+#include "VodororDLL/scripts/menus/DynaMenu.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/buttons/DynaRadio.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "VodororDLL/runtime/pages/Page.h"
 
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaSeq.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 PageCommonObjectCollection::PageCommonObjectCollection(CommonObjectEventManager* manager, Page* page)
     : CommonObjectCollection(manager), m_pPage(page) {}

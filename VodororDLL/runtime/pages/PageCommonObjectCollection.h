@@ -3,7 +3,7 @@
 // manager, which the manager destroys with itself.  It runs the hold-repeat
 // of script buttons: a held button's widget sends it 0x4000 (left) or 0x4004
 // (right) with the button declaration as data.
-#include "VodororDLL/widgets/CommonObjectCollection.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
 
 class CommonObjectEventManager;
 class Page;

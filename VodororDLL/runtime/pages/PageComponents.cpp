@@ -9,7 +9,7 @@
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageDragDrop.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/screens/ObjectFunctions.h"
-#include "VodororDLL/scripts/DynaCursor.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/declarations/DynaCursor.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/sound/SoundServer.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaCursor.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/declarations/DynaCursor.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 namespace {
 

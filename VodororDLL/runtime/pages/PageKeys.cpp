@@ -12,12 +12,12 @@
 #include "VodororDLL/runtime/keyboard/Keyboard.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/ScriptChain.h"
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaEdit.h"
-#include "VodororDLL/scripts/DynaNamedSeq.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaSeq.h"
-#include "VodororDLL/widgets/ContextHelpManager.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/text/DynaEdit.h"
+#include "VodororDLL/scripts/interpreter/DynaNamedSeq.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/widgets/help/ContextHelpManager.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
-#include "VodororDLL/scripts/ActiveMenu.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaSeq.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/scripts/menus/ActiveMenu.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 HICON Page::hStaticWindowsCursor = nullptr;
 bool Page::bPageIsBeingDestructedFlag = false;

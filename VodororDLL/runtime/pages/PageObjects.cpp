@@ -23,13 +23,13 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/screens/ObjectFunctions.h"
-#include "VodororDLL/scripts/DynaEdit.h"
-#include "VodororDLL/scripts/DynaGroup.h"
-#include "VodororDLL/scripts/DynaObject.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaScrollList.h"
-#include "VodororDLL/scripts/DynaSeq.h"
-#include "VodororDLL/scripts/DynaText.h"
+#include "VodororDLL/scripts/text/DynaEdit.h"
+#include "VodororDLL/scripts/declarations/DynaGroup.h"
+#include "VodororDLL/scripts/declarations/DynaObject.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/text/DynaScrollList.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/scripts/text/DynaText.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/ObjectFunctions.h"
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaCursor.h"
-#include "VodororDLL/scripts/DynaNamedSeq.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/declarations/DynaCursor.h"
+#include "VodororDLL/scripts/interpreter/DynaNamedSeq.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 
 namespace {

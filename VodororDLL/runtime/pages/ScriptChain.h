@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 namespace pages {
 

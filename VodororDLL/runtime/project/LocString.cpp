@@ -6,7 +6,7 @@
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/scripts/DynaCloneHandler.h"
+#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 
 IMPLEMENT_SERIAL_VERSION(LocString);

@@ -18,10 +18,10 @@
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "VodororDLL/scripts/Bubble.h"
-#include "VodororDLL/scripts/DynaCursor.h"
-#include "VodororDLL/scripts/DynaLib.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/dialogs/Bubble.h"
+#include "VodororDLL/scripts/declarations/DynaCursor.h"
+#include "VodororDLL/scripts/pages/DynaLib.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/richtext/TextField.h"
 
 namespace {

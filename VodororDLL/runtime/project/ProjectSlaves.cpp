@@ -10,7 +10,7 @@
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaLib.h"
+#include "VodororDLL/scripts/pages/DynaLib.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/scripts/DynaCloneHandler.h"
+#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
 
 CString SimpString::DumpSource() const { return "\"" + DoEscapes(GetName()) + "\""; }
 

@@ -9,7 +9,7 @@
 
 #include "Platform/mfc/String.h"
 #include "VodororDLL/richtext/TextEdit.h"
-#include "VodororDLL/widgets/CommonObjectCollection.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
 
 class CommonObjectButton;
 class CommonObjectClip;

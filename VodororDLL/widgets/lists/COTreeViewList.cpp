@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Sources/StringFunctions.h"
-#include "VodororDLL/widgets/CommonObjectClip.h"
+#include "VodororDLL/widgets/collections/CommonObjectClip.h"
 #include "VodororDLL/widgets/lists/CommonObjectList.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
 #include "VodororDLL/widgets/lists/ListElementTreeViewFactory.h"

@@ -5,9 +5,9 @@
 
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
-#include "VodororDLL/widgets/CommonObjectButton.h"
-#include "VodororDLL/widgets/CommonObjectCollection.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/buttons/CommonObjectButton.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
 

@@ -7,7 +7,7 @@
 // receiver ("nLiNo").
 #include <cstdint>
 
-#include "VodororDLL/widgets/CommonObjectScrollCollection.h"
+#include "VodororDLL/widgets/scroll/CommonObjectScrollCollection.h"
 
 class ListElementData;
 class ListElementFactory;

@@ -1,8 +1,8 @@
 #include "VodororDLL/widgets/lists/ListElementData.h"
 
 #include "Sources/StringFunctions.h"
-#include "VodororDLL/widgets/CommonObject.h"
-#include "VodororDLL/widgets/CommonObjectBase.h"
+#include "VodororDLL/widgets/base/CommonObject.h"
+#include "VodororDLL/widgets/base/CommonObjectBase.h"
 
 namespace {
 

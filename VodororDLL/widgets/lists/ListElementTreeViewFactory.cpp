@@ -7,9 +7,9 @@
 #include "VodororDLL/runtime/buttons/OnButtonWithClick.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/widgets/CommonObjectButton.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
-#include "VodororDLL/widgets/CommonObjectObject.h"
+#include "VodororDLL/widgets/buttons/CommonObjectButton.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/views/CommonObjectObject.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
 
 namespace {

@@ -8,7 +8,7 @@
 // branch and continuation lines and the expand/collapse buttons.  One
 // element may be the header: drawn with a picture of its own, never given a
 // button.
-#include "VodororDLL/widgets/ICommonObject.h"
+#include "VodororDLL/widgets/base/ICommonObject.h"
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
 
 class ListElementTreeViewData;

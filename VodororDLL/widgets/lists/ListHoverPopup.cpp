@@ -2,10 +2,10 @@
 
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
-#include "VodororDLL/widgets/CommonObjectText.h"
-#include "VodororDLL/widgets/CommonObjectTiledObject.h"
-#include "VodororDLL/widgets/WidgetColors.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/views/CommonObjectText.h"
+#include "VodororDLL/widgets/views/CommonObjectTiledObject.h"
+#include "VodororDLL/widgets/base/WidgetColors.h"
 
 namespace {
 

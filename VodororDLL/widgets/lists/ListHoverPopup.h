@@ -7,7 +7,7 @@
 // the pop-up is forgotten (not deleted) when that page goes away; a hook on
 // the page's top collection sees the page end (0x4001).
 #include "Platform/win32/WinTypes.h"
-#include "VodororDLL/widgets/COHook.h"
+#include "VodororDLL/widgets/hooks/COHook.h"
 
 class CommonObjectText;
 class CommonObjectTiledObject;

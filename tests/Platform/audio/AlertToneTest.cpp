@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Platform/audio/AlertTone.h"
-#include "Platform/audio/FakeAudioBackend.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/audio/fake/FakeAudioBackend.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 
 namespace {

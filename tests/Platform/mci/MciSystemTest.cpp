@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "Platform/mci/FakeCdBackend.h"
+#include "Platform/mci/fake/FakeCdBackend.h"
 #include "Platform/mci/MciSystem.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"

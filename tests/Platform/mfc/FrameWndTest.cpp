@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/mfc/FrameWnd.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/kernel/Resources.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/ListCtrl.h"
 #include "Platform/ui/ListView.h"
 

@@ -10,7 +10,7 @@
 
 #include "Platform/kernel/Resources.h"
 #include "Platform/ui/DialogWnd.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 
 namespace {
 

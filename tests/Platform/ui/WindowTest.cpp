@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 
 namespace {
 

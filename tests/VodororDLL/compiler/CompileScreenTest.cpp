@@ -13,7 +13,7 @@
 
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/ModalDialog.h"
 #include "Sources/CObString.h"
 #include "Sources/Dib.h"
@@ -24,7 +24,7 @@
 #include "VodororDLL/compiler/ScreenSelect.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/VodororDLL/support/BmpFiles.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"

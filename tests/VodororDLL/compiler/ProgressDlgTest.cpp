@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 
 namespace {
 

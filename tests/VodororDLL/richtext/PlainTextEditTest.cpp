@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/ole/DataObject.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
@@ -17,10 +17,10 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/DynaEdit.h"
-#include "VodororDLL/scripts/DynaObject.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaText.h"
+#include "VodororDLL/scripts/text/DynaEdit.h"
+#include "VodororDLL/scripts/declarations/DynaObject.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/text/DynaText.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"

@@ -14,9 +14,9 @@
 
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
-#include "VodororDLL/scripts/DynaCom.h"
-#include "VodororDLL/scripts/DynaContinuations.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/commands/DynaCom.h"
+#include "VodororDLL/scripts/interpreter/DynaContinuations.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "tests/VodororDLL/support/CallbackPage.h"
 
 namespace script_tests {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "Platform/mci/FakeCdBackend.h"
+#include "Platform/mci/fake/FakeCdBackend.h"
 #include "Platform/mci/MciSystem.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Messages.h"

@@ -4,14 +4,14 @@
 // pages, message boxes recorded instead of shown and message waits that
 // never wait.  A fixture takes it as a base beside its test base; the page
 // scripts it adds belong to the project.
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace testing_pages {

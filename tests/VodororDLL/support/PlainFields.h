@@ -6,9 +6,9 @@
 #include <string>
 
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/DynaEdit.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaText.h"
+#include "VodororDLL/scripts/text/DynaEdit.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/text/DynaText.h"
 
 namespace testing_fields {
 

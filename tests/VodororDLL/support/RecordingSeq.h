@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "VodororDLL/scripts/DynaNamedSeq.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/interpreter/DynaNamedSeq.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 namespace testing_sequences {
 

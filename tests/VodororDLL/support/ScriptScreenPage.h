@@ -3,7 +3,7 @@
 // of its own, which the tests fill; without window, mother or turn.
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 namespace testing_pages {
 

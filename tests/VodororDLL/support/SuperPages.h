@@ -2,7 +2,7 @@
 // Super pages for test page scripts: a project of their own holds them, and
 // a script that takes one names it and looks it up in that project.
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace testing_scripts {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
-#include "VodororDLL/widgets/CommonObject.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObject.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace widgettest {
 

@@ -9,7 +9,7 @@
 
 #include "Interfaces/AnimFilter.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
-#include "VeviVevade/color/framework/FilterChainText.h"
+#include "VeviVevade/color/chain/FilterChainText.h"
 #include "VeviVevade/color/framework/FilterObjectMap.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "tests/fuzz/support/FuzzProcess.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "Sources/Dib.h"
-#include "VeviVevade/color/framework/WyCompoundStorage.h"
-#include "VeviVevade/color/framework/WyPicBox.h"
+#include "VeviVevade/color/storage/WyCompoundStorage.h"
+#include "VeviVevade/color/picturebox/WyPicBox.h"
 #include "tests/fuzz/support/FuzzProcess.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

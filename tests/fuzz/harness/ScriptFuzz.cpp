@@ -22,7 +22,7 @@
 #include "VodororDLL/compiler/SequenceScriptParser.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/fuzz/support/FuzzProcess.h"
 
 namespace {

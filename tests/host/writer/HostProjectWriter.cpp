@@ -9,7 +9,7 @@
 #include "Platform/mfc/File.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 
 // The archive form that saving a compact project sets.
 struct ProjectTestAccess {

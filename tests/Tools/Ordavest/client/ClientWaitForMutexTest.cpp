@@ -14,7 +14,7 @@
 #include "Platform/kernel/Sync.h"
 #include "Platform/registry/Registry.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
-#include "Tools/Ordavest/server/CommandLine.h"
+#include "Tools/Ordavest/process/CommandLine.h"
 #include "tests/Tools/Ordavest/client/FakeServer.h"
 #include "tests/Tools/Ordavest/client/ScriptedServerTest.h"
 #include "tests/support/ScopedEnv.h"

@@ -9,14 +9,14 @@
 
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoConnection.h"
-#include "Tools/Ordavest/server/ADODatabase.h"
-#include "Tools/Ordavest/server/ADOEngine.h"
-#include "Tools/Ordavest/server/ADOQuery.h"
-#include "Tools/Ordavest/server/ADOTable.h"
-#include "Tools/Ordavest/server/RepairPending.h"
-#include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
-#include "tests/Tools/Ordavest/server/TestBstr.h"
-#include "tests/Tools/Ordavest/server/TestDatabase.h"
+#include "Tools/Ordavest/database/ADODatabase.h"
+#include "Tools/Ordavest/database/ADOEngine.h"
+#include "Tools/Ordavest/query/ADOQuery.h"
+#include "Tools/Ordavest/database/ADOTable.h"
+#include "Tools/Ordavest/database/RepairPending.h"
+#include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/support/TestBstr.h"
+#include "tests/Tools/Ordavest/support/TestDatabase.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "Platform/com/Bstr.h"
 #include "Platform/com/ClassRegistry.h"
 #include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
-#include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
-#include "tests/Tools/Ordavest/server/TestBstr.h"
+#include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/support/TestBstr.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
-#include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
-#include "tests/Tools/Ordavest/server/TestBstr.h"
+#include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/support/TestBstr.h"
 
 extern char** environ;
 

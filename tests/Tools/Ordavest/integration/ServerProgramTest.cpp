@@ -10,12 +10,12 @@
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
-#include "Tools/Ordavest/server/ServerMain.h"
-#include "Tools/Ordavest/server/ServerModule.h"
+#include "Tools/Ordavest/process/ServerMain.h"
+#include "Tools/Ordavest/process/ServerModule.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
-#include "tests/Tools/Ordavest/server/FakeServerClock.h"
-#include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
-#include "tests/Tools/Ordavest/server/WireTestClient.h"
+#include "tests/Tools/Ordavest/process/FakeServerClock.h"
+#include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/process/WireTestClient.h"
 
 namespace {
 

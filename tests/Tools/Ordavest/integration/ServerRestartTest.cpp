@@ -14,7 +14,7 @@
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"
-#include "tests/Tools/Ordavest/server/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
 
 namespace {
 

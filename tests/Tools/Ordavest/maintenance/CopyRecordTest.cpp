@@ -9,7 +9,7 @@
 
 #include "Platform/com/Bstr.h"
 #include "Tools/Ordavest/maintenance/CopyRecord.h"
-#include "Tools/Ordavest/server/ADOQuery.h"
+#include "Tools/Ordavest/query/ADOQuery.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // would hide a wrong range behind its record-by-record test.
 #include <gtest/gtest.h>
 
-#include "Tools/Ordavest/server/SelectionTree.h"
+#include "Tools/Ordavest/query/SelectionTree.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace filtertest {
 

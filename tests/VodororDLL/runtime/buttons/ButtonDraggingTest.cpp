@@ -13,10 +13,10 @@
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/DynaButton.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
-#include "tests/VodororDLL/widgets/EventTestObjects.h"
+#include "tests/VodororDLL/widgets/base/EventTestObjects.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "VodororDLL/scripts/DynaButton.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaSeq.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/win32/GdiTypes.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace testing_components {
 

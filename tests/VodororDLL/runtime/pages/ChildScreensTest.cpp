@@ -9,7 +9,7 @@
 #include "VodororDLL/runtime/pages/ChildScreens.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/VodororDLL/support/BarePage.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/mfc/String.h"
-#include "VodororDLL/scripts/DynaEdit.h"
+#include "VodororDLL/scripts/text/DynaEdit.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 #include "tests/VodororDLL/support/RecordingEdit.h"
 

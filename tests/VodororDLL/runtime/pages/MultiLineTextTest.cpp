@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "VodororDLL/richtext/TextObject.h"
-#include "VodororDLL/scripts/DynaText.h"
+#include "VodororDLL/scripts/text/DynaText.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"

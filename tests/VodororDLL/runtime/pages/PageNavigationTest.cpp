@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/testing/RecordingDesktopOpener.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
@@ -17,7 +17,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/HeadlessPageHost.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/widgets/CommonObjectBase.h"
-#include "VodororDLL/widgets/CommonObjectEventManager.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/widgets/base/CommonObjectBase.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "fixtures/runtime/PageRunStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 

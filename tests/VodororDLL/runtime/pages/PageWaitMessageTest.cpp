@@ -3,14 +3,14 @@
 // on with the sequence; a page whose window is gone gives it up.
 #include <gtest/gtest.h>
 
-#include "Platform/ui/HeadlessWindowTesting.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/scripts/DynaPage.h"
-#include "VodororDLL/scripts/DynaWaitCommands.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/commands/DynaWaitCommands.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
 #include "tests/VodororDLL/support/HeadlessPageHost.h"
 #include "tests/VodororDLL/support/TestProjects.h"

@@ -10,7 +10,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "VodororDLL/scripts/DynaCloneHandler.h"
+#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/support/ScopedLanguage.h"

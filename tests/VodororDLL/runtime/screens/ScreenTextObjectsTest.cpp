@@ -11,7 +11,7 @@
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
-#include "VodororDLL/scripts/DynaPage.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/VodororDLL/support/BarePage.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
 

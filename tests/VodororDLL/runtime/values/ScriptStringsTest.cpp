@@ -13,7 +13,7 @@
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/scripts/DynaCloneHandler.h"
+#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/support/TestProjects.h"

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "VodororDLL/scripts/DynaText.h"
-#include "VodororDLL/widgets/COPagePicRemoverHook.h"
-#include "VodororDLL/widgets/CommonObjectText.h"
-#include "VodororDLL/widgets/CommonObjectTiledObject.h"
-#include "VodororDLL/widgets/WidgetColors.h"
+#include "VodororDLL/scripts/text/DynaText.h"
+#include "VodororDLL/widgets/hooks/COPagePicRemoverHook.h"
+#include "VodororDLL/widgets/views/CommonObjectText.h"
+#include "VodororDLL/widgets/views/CommonObjectTiledObject.h"
+#include "VodororDLL/widgets/base/WidgetColors.h"
 #include "VodororDLL/widgets/lists/COStandardList.h"
 #include "VodororDLL/widgets/lists/COTreeViewList.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"

@@ -2,7 +2,7 @@
 // A colour set of a scroll-list declaration: the inactive and the focus
 // colour of its lines (the active colour is not used by the lists).
 #include "Platform/win32/WinTypes.h"
-#include "VodororDLL/scripts/DynaScrollList.h"
+#include "VodororDLL/scripts/text/DynaScrollList.h"
 
 namespace listtest {
 

@@ -1,0 +1,438 @@
+#include "Platform/ui/sdl/SdlWindowBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "Platform/audio/AlertTone.h"
+#include "Platform/ui/KeyboardLayout.h"
+#include "Platform/ui/Messages.h"
+#include "Platform/ui/sdl/SdlMessageBoxes.h"
+
+namespace platform::ui {
+
+namespace {
+
+// SDL's video is started once, by the first thread that opens a window; its
+// events are pumped on that thread only.
+std::once_flag g_started;
+std::atomic<bool> g_videoReady{false};
+std::thread::id g_videoThread;
+
+bool StartVideo() {
+    std::call_once(g_started, [] {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            g_videoThread = std::this_thread::get_id();
+            g_videoReady = true;
+        }
+    });
+    return g_videoReady;
+}
+
+// SDL key codes as Windows virtual keys (0: no counterpart).
+int VirtualKey(SDL_Keycode key) {
+    if (key >= 'a' && key <= 'z') return static_cast<int>(key - 'a' + 'A');
+    if (key >= '0' && key <= '9') return static_cast<int>(key);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + static_cast<int>(key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return VK_NUMPAD0 + 1 + static_cast<int>(key - SDLK_KP_1);
+    switch (key) {
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_RETURN: return VK_RETURN;
+        case SDLK_KP_ENTER: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_END: return VK_END;
+        case SDLK_HOME: return VK_HOME;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_INSERT: return VK_INSERT;
+        case SDLK_DELETE: return VK_DELETE;
+        case SDLK_PAUSE: return VK_PAUSE;
+        case SDLK_CAPSLOCK: return VK_CAPITAL;
+        case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+        case SDLK_SCROLLLOCK: return VK_SCROLL;
+        case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_MODE: return VK_MENU;  // AltGr, on layouts that give it a key of its own
+        case SDLK_LGUI: return VK_LWIN;
+        case SDLK_RGUI: return VK_RWIN;
+        case SDLK_APPLICATION: return VK_APPS;
+        case SDLK_KP_0: return VK_NUMPAD0;
+        case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+        case SDLK_KP_PLUS: return VK_ADD;
+        case SDLK_KP_MINUS: return VK_SUBTRACT;
+        case SDLK_KP_PERIOD: return VK_DECIMAL;
+        case SDLK_KP_DIVIDE: return VK_DIVIDE;
+        case SDLK_SEMICOLON: return VK_OEM_1;
+        case SDLK_EQUALS: return VK_OEM_PLUS;
+        case SDLK_COMMA: return VK_OEM_COMMA;
+        case SDLK_MINUS: return VK_OEM_MINUS;
+        case SDLK_PERIOD: return VK_OEM_PERIOD;
+        case SDLK_SLASH: return VK_OEM_2;
+        case SDLK_BACKQUOTE: return VK_OEM_3;
+        case SDLK_LEFTBRACKET: return VK_OEM_4;
+        case SDLK_BACKSLASH: return VK_OEM_5;
+        case SDLK_RIGHTBRACKET: return VK_OEM_6;
+        case SDLK_QUOTE: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+WPARAM MouseKeys(Uint32 buttons) {
+    WPARAM keys = 0;
+    if ((buttons & SDL_BUTTON_LMASK) != 0) keys |= MK_LBUTTON;
+    if ((buttons & SDL_BUTTON_RMASK) != 0) keys |= MK_RBUTTON;
+    if ((buttons & SDL_BUTTON_MMASK) != 0) keys |= MK_MBUTTON;
+    const SDL_Keymod mods = SDL_GetModState();
+    if ((mods & KMOD_SHIFT) != 0) keys |= MK_SHIFT;
+    if ((mods & KMOD_CTRL) != 0) keys |= MK_CONTROL;
+    return keys;
+}
+
+// The event in Windows terms; the SDL window id in windowId.
+bool Translate(const SDL_Event& event, WindowInput& input, uint32_t& windowId) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            windowId = event.motion.windowID;
+            input.message = WM_MOUSEMOVE;
+            input.wParam = MouseKeys(event.motion.state);
+            input.x = event.motion.x;
+            input.y = event.motion.y;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            switch (event.button.button) {
+                case SDL_BUTTON_LEFT: input.message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+                case SDL_BUTTON_RIGHT: input.message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+                case SDL_BUTTON_MIDDLE: input.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+                default: return false;
+            }
+            windowId = event.button.windowID;
+            input.wParam = MouseKeys(SDL_GetMouseState(nullptr, nullptr));
+            input.x = event.button.x;
+            input.y = event.button.y;
+            input.doubleClick = down && event.button.clicks == 2;
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            windowId = event.wheel.windowID;
+            input.message = WM_MOUSEWHEEL;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            input.x = x;
+            input.y = y;
+            const auto delta = static_cast<SHORT>(event.wheel.y * WHEEL_DELTA);
+            input.wParam =
+                MouseKeys(SDL_GetMouseState(nullptr, nullptr)) | (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16);
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int vk = VirtualKey(event.key.keysym.sym);
+            if (vk == 0) return false;
+            const bool down = event.type == SDL_KEYDOWN;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0 && vk != VK_MENU;
+            windowId = event.key.windowID;
+            input.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+            input.wParam = static_cast<WPARAM>(vk);
+            // Repeat count 1, the layout's scan code with the extended flag
+            // (SDL's own codes are USB usages), context (Alt), previous
+            // state, transition.
+            const SDL_Scancode scancode = event.key.keysym.scancode;
+            const bool secondKey = scancode == SDL_SCANCODE_RSHIFT || scancode == SDL_SCANCODE_RCTRL ||
+                                   scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_KP_ENTER;
+            DWORD data = 1 | (KeyScanData(vk, secondKey) << 16);
+            if (alt) data |= 1u << 29;
+            if (!down || event.key.repeat != 0) data |= 1u << 30;
+            if (!down) data |= 1u << 31;
+            input.lParam = static_cast<LPARAM>(data);
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            windowId = event.window.windowID;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    input.message = WM_SYSCOMMAND;
+                    input.wParam = SC_CLOSE;
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    input.message = WM_SIZE;
+                    input.x = event.window.data1;
+                    input.y = event.window.data2;
+                    return true;
+                case SDL_WINDOWEVENT_EXPOSED: input.expose = true; return true;
+                default: return false;
+            }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool SdlWindowBackend::VideoRunsOnThisThread() {
+    return g_videoReady && g_videoThread == std::this_thread::get_id();
+}
+
+bool SdlWindowBackend::VideoShowsWindows() {
+    if (!g_videoReady) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+class SdlWindowBackend::Window final : public NativeWindow {
+public:
+    Window(SdlWindowBackend& backend, SDL_Window* window, SDL_Renderer* renderer)
+        : NativeWindow(backend), backend_(backend), window_(window), renderer_(renderer), id_(SDL_GetWindowID(window)) {
+        std::lock_guard<std::mutex> lock(backend_.mutex_);
+        backend_.windows_[id_] = this;
+    }
+    ~Window() override {
+        {
+            std::lock_guard<std::mutex> lock(backend_.mutex_);
+            backend_.windows_.erase(id_);
+        }
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+    }
+
+    void Show(bool visible) override {
+        if (visible)
+            SDL_ShowWindow(window_);
+        else
+            SDL_HideWindow(window_);
+    }
+
+    void SetBounds(int x, int y, int width, int height) override {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        // The layer follows a maximised window's size; the window manager
+        // places it.
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0 && w == width && h == height) return;
+        SDL_SetWindowPosition(window_, x, y);
+        if (w != width || h != height) SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
+    }
+
+    void SetCaption(const std::string& captionUtf8) override { SDL_SetWindowTitle(window_, captionUtf8.c_str()); }
+
+    // SDL copies the pixels; an empty icon leaves the one shown.
+    void ShowIcon(const WindowIcon& icon) override {
+        if (icon.Empty()) return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<BYTE*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface == nullptr) return;
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    SDL_Window* Handle() const { return window_; }
+
+    // The new size comes back as SDL_WINDOWEVENT_SIZE_CHANGED.
+    bool SetMaximised(bool maximised) override {
+        if (maximised)
+            SDL_MaximizeWindow(window_);
+        else
+            SDL_RestoreWindow(window_);
+        return true;
+    }
+
+protected:
+    void Draw(const BYTE* pixels, ptrdiff_t stride, int width, int height, const RECT& changed) override {
+        bool fresh = false;
+        if (width <= 0 || height <= 0 || !EnsureTexture(width, height, fresh)) return;
+        const RECT block = fresh ? RECT{0, 0, width, height} : changed;
+        if (block.right > block.left && block.bottom > block.top) {
+            const SDL_Rect rect{block.left, block.top, block.right - block.left, block.bottom - block.top};
+            const BYTE* first =
+                pixels + static_cast<ptrdiff_t>(block.top) * stride + static_cast<ptrdiff_t>(block.left) * 3;
+            SDL_UpdateTexture(texture_, &rect, first, static_cast<int>(stride));
+        }
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    // A new texture has no pixels yet: fresh tells the caller to upload all.
+    bool EnsureTexture(int width, int height, bool& fresh) {
+        fresh = false;
+        if (texture_ != nullptr && textureWidth_ == width && textureHeight_ == height) return true;
+        fresh = true;
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureWidth_ = width;
+        textureHeight_ = height;
+        return texture_ != nullptr;
+    }
+
+    SdlWindowBackend& backend_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    uint32_t id_;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+};
+
+bool SdlWindowBackend::VideoStarts() { return StartVideo(); }
+
+SDL_Window* SdlWindowBackend::SdlWindowOf(const NativeWindow& window) {
+    const auto* ours = dynamic_cast<const Window*>(&window);
+    return ours != nullptr ? ours->Handle() : nullptr;
+}
+
+MessageBoxBackend& SdlWindowBackend::MessageBoxes() {
+    static auto* boxes = new SdlMessageBoxes;  // outlives static destructors
+    return *boxes;
+}
+
+std::unique_ptr<NativeWindow> SdlWindowBackend::Open(int x, int y, int width, int height,
+                                                     const std::string& captionUtf8, bool visible) {
+    if (!StartVideo()) return nullptr;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow(captionUtf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
+    if (window == nullptr) return nullptr;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    return std::make_unique<Window>(*this, window, renderer);
+}
+
+void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>& sink) {
+    if (!VideoRunsOnThisThread()) return;
+    ApplyPointer();
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        WindowInput input;
+        uint32_t windowId = 0;
+        if (!Translate(event, input, windowId)) continue;
+        if (input.message == WM_KEYDOWN || input.message == WM_KEYUP || input.message == WM_SYSKEYDOWN ||
+            input.message == WM_SYSKEYUP) {
+            const bool down = input.message == WM_KEYDOWN || input.message == WM_SYSKEYDOWN;
+            keysDown_[input.wParam & 0xFF] = down;
+            switch (event.key.keysym.scancode) {
+                case SDL_SCANCODE_LSHIFT: keysDown_[VK_LSHIFT] = down; break;
+                case SDL_SCANCODE_RSHIFT: keysDown_[VK_RSHIFT] = down; break;
+                case SDL_SCANCODE_LCTRL: keysDown_[VK_LCONTROL] = down; break;
+                case SDL_SCANCODE_RCTRL: keysDown_[VK_RCONTROL] = down; break;
+                case SDL_SCANCODE_LALT: keysDown_[VK_LMENU] = down; break;
+                case SDL_SCANCODE_RALT: keysDown_[VK_RMENU] = down; break;
+                default: break;
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto found = windows_.find(windowId);
+            if (found == windows_.end()) continue;
+            input.target = found->second->Serial();
+        }
+        sink(input);
+    }
+}
+
+bool SdlWindowBackend::EventsArriveOnThisThread() const { return VideoRunsOnThisThread(); }
+
+SIZE SdlWindowBackend::ScreenSize() {
+    SDL_DisplayMode mode{};
+    if (!StartVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return SIZE{1024, 768};
+    return SIZE{mode.w, mode.h};
+}
+
+POINT SdlWindowBackend::CursorPosition() {
+    int x = 0;
+    int y = 0;
+    if (!StartVideo()) return POINT{0, 0};
+    SDL_GetGlobalMouseState(&x, &y);
+    return POINT{x, y};
+}
+
+RECT SdlWindowBackend::VirtualScreen() {
+    RECT box{0, 0, 0, 0};
+    if (StartVideo()) {
+        const int displays = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < displays; ++i) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(i, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) continue;
+            const RECT r{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+            box = box.right > box.left ? RECT{std::min(box.left, r.left), std::min(box.top, r.top),
+                                              std::max(box.right, r.right), std::max(box.bottom, r.bottom)}
+                                       : r;
+        }
+    }
+    if (box.right > box.left) return box;
+    const SIZE screen = ScreenSize();
+    return RECT{0, 0, screen.cx, screen.cy};
+}
+
+void SdlWindowBackend::ShowPointer(int systemCursor) {
+    wantedPointer_ = systemCursor;
+    if (VideoRunsOnThisThread()) ApplyPointer();
+}
+
+void SdlWindowBackend::ApplyPointer() {
+    const int wanted = wantedPointer_.load();
+    if (wanted == shownPointer_) return;
+    shownPointer_ = wanted;
+    if (wanted == 0) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_Cursor*& cursor = cursors_[wanted];
+    if (cursor == nullptr) {
+        if (wanted == 32641) {
+            // The page draws its own pointer: SDL's is an empty 8 x 8 shape.
+            static const Uint8 kClear[8] = {};
+            cursor = SDL_CreateCursor(kClear, kClear, 8, 8, 0, 0);
+        } else {
+            cursor = SDL_CreateSystemCursor(wanted == 32648 ? SDL_SYSTEM_CURSOR_NO : SDL_SYSTEM_CURSOR_ARROW);
+        }
+    }
+    if (cursor != nullptr) SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool SdlWindowBackend::KeyIsDown(int virtualKey) {
+    const int key = virtualKey & 0xFF;
+    if (key == VK_LBUTTON || key == VK_RBUTTON || key == VK_MBUTTON) {
+        if (!StartVideo()) return false;
+        const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+        const Uint32 mask = key == VK_LBUTTON ? SDL_BUTTON_LMASK : key == VK_RBUTTON ? SDL_BUTTON_RMASK : SDL_BUTTON_MMASK;
+        return (buttons & mask) != 0;
+    }
+    return keysDown_[key].load();
+}
+
+void SdlWindowBackend::Beep(UINT type) { platform::audio::PlayAlertTone(type); }
+
+void SdlWindowBackend::OfferClipboardText(const std::string& textUtf8) {
+    if (VideoRunsOnThisThread()) SDL_SetClipboardText(textUtf8.c_str());
+}
+
+bool SdlWindowBackend::SystemClipboardText(std::string& textUtf8) {
+    if (!VideoRunsOnThisThread() || SDL_HasClipboardText() != SDL_TRUE) return false;
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return false;
+    textUtf8 = text;
+    SDL_free(text);
+    return !textUtf8.empty();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,108 @@
+#pragma once
+// The server's one thread of work: it waits on the listening socket, the
+// connections and the lifetime monitor's next deadline, and serves the
+// requests one at a time, taking one request from each connection in turn.
+// It also takes the thread's window messages; a quit message ends the loop
+// after the reply in progress.
+//
+// Connections come only from processes of the server's own account
+// (SO_PEERCRED).  Limits: 256 connections, 65,536 handles and 32 MiB of
+// unsent replies per connection, and 64 MiB of frames not yet whole over all
+// connections together; a connection that exceeds one, sends a frame outside
+// 8 bytes to 16 MiB or a request off its signature is closed, and the
+// objects it held are released, as when the client goes away.  The objects
+// of a connection that ended are released a slice at a time between rounds
+// of requests (ReleaseQueue.h), so other clients go on being served.
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Tools/Ordavest/protocol/WireCodec.h"
+#include "Tools/Ordavest/process/HandleTable.h"
+#include "Tools/Ordavest/process/ReleaseQueue.h"
+#include "Tools/Ordavest/process/ServerModule.h"
+#include "Tools/Ordavest/process/ShutdownMonitor.h"
+
+namespace ordavest {
+
+class ServerLoop {
+public:
+    static constexpr std::size_t kMaxConnections = 256;
+    static constexpr std::size_t kMaxUnsent = 32u * 1024 * 1024;
+    static constexpr std::size_t kMaxPartialFrames = 64u * 1024 * 1024;
+
+    explicit ServerLoop(ServerModule& module);
+    ~ServerLoop();
+    ServerLoop(const ServerLoop&) = delete;
+    ServerLoop& operator=(const ServerLoop&) = delete;
+
+    ShutdownMonitor& Monitor() { return m_monitor; }
+
+    // Listens at `path`.  False (errno set) when the socket cannot be made.
+    bool Listen(const std::string& path);
+
+    // Serves until the monitor ends the server or a quit message is taken.
+    void Run();
+
+    // One turn of Run: waits for sockets (not while requests or releases
+    // wait; otherwise at most until the monitor's next deadline), serves
+    // one request of each connection, releases one slice of the objects of
+    // connections that ended, takes the thread's window messages and asks
+    // the monitor.  True when the server is to end.
+    bool Turn();
+
+    // Serves the requests that wait already (one per connection; not those
+    // of connections whose call is running) and the thread's window
+    // messages, without waiting.  A quit message taken here is kept: the
+    // loop ends once the running call has returned (or at its next turn).
+    void Drain();
+
+    // Closes every connection, releasing its objects, and the listening
+    // socket, and removes the socket file.
+    void Close();
+
+    // Open connections; may be read from any thread.
+    std::size_t ConnectionCount() const { return m_openConnections.load(std::memory_order_acquire); }
+
+    // Objects of ended connections that wait to be released.
+    std::size_t PendingReleases() const { return m_releases.size(); }
+
+    // The loop that is running on this process's server thread, or null.
+    static ServerLoop* Active();
+
+private:
+    struct Connection;
+
+    void WaitAndRead(int timeoutMs);
+    void Accept();
+    void ReadFrom(Connection& connection);
+    void ServeOne(Connection& connection);
+    bool ServeRound(bool stopAtQuit);
+    void Flush(Connection& connection);
+    void CloseConnection(Connection& connection, const char* reason);
+    void CountPartial(Connection& connection);
+    void RemoveClosed();
+    bool TakeQuitMessage();
+    void PumpWindowMessages(bool& quit);
+    bool MonitorHeld() const;
+
+    ServerModule& m_module;
+    ShutdownMonitor m_monitor;
+    int m_listener = -1;
+    std::string m_path;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::atomic<std::size_t> m_openConnections{0};
+    ReleaseQueue m_releases;
+    std::size_t m_partialBytes = 0;  // bytes the connections' frame readers hold
+    std::size_t m_nextServe = 0;
+    int m_depth = 0;  // nesting of calls (a drain inside a call serves further calls)
+    bool m_quitTaken = false;  // a drain took the quit message
+};
+
+// The drain of the running server loop (ServerLoop::Drain); without one, the
+// thread's window messages only, a quit message among them posted again.
+void DrainServerQueue();
+
+}  // namespace ordavest

@@ -1,4 +1,0 @@
-// The database server program.
-#include "Tools/Ordavest/server/ServerMain.h"
-
-int main(int argc, char** argv) { return ordavest::OrdavestMain(argc, argv); }

@@ -1,0 +1,84 @@
+// Scripted radio groups.
+#include "VodororDLL/scripts/buttons/DynaRadio.h"
+
+#include <cstring>
+#include <utility>
+
+#include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+
+IMPLEMENT_SERIAL_VERSION(DynaRadio);
+IMPLEMENT_SERIAL(DynaRadio, DObject, 1)
+
+namespace {
+
+constexpr short kRadioVersion = 3;
+constexpr short kRadioOldest = 2;
+constexpr short kRadioPerObject = 2;
+
+}  // namespace
+
+DynaRadio::DynaRadio(const char* name) : m_pName(name != nullptr ? new CObString(name) : nullptr) {}
+
+DynaRadio::~DynaRadio() {
+    dyna_names::Clear(m_Buttons);
+    SimpString::KillHeld(m_pInitSet);
+    DObject::Kill(m_pName);
+}
+
+int DynaRadio::IsNamed(const char* name) const {
+    return m_pName != nullptr && name != nullptr && std::strcmp(*m_pName, name) == 0;
+}
+
+const char* DynaRadio::GetName() const { return m_pName != nullptr ? static_cast<const char*>(*m_pName) : ""; }
+
+void DynaRadio::Activate(Page* page) {
+    if (page == nullptr) return;
+    m_pDynaPage = page->GetDynaPage();
+    if (m_pDynaPage == nullptr) return;
+    const CString initial = SimpString::Char(m_pInitSet, page, nullptr);
+    dyna_names::ForEach(m_Buttons, [&](const char* name) {
+        DynaButton* declaration = m_pDynaPage->SearchButton(name);
+        if (declaration == nullptr) return;
+        OnButton* button = declaration->Activate(page);
+        if (button == nullptr) return;
+        button->SetDynaRadio(this);
+        if (std::strcmp(declaration->GetName(), initial) == 0) button->SetPressed(1);
+    });
+}
+
+void DynaRadio::Deactivate(Page* page) {
+    if (page == nullptr) return;
+    dyna_names::ForEach(m_Buttons, [&](const char* name) { page->RemoveButton(name); });
+}
+
+void DynaRadio::Click(DynaButton* clicked) {
+    if (m_pDynaPage == nullptr) return;
+    dyna_names::ForEach(m_Buttons, [&](const char* name) {
+        if (DynaButton* declaration = m_pDynaPage->SearchButton(name))
+            declaration->SetPressed(declaration == clicked ? 1 : 0);
+    });
+}
+
+void DynaRadio::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionDynaRadio, kRadioVersion);
+        StringPool::StoreName(ar, m_pName);
+        ar.WriteObject(m_pInitSet);
+        dyna_names::Serialize(ar, m_Buttons);
+#endif
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionDynaRadio, kRadioPerObject, kRadioOldest, kRadioVersion);
+    DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
+    SimpString* setting = SimpString::LoadHeld(ar);
+    if (setting != m_pInitSet) SimpString::KillHeld(std::exchange(m_pInitSet, setting));
+    dyna_names::Serialize(ar, m_Buttons);
+}

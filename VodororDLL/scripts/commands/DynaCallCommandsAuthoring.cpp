@@ -1,0 +1,24 @@
+// The authoring build's half of DynaCallCommands.cpp: what only the authoring build
+// runs.  The player build does not compile this file.
+#include "VodororDLL/scripts/commands/DynaCallCommands.h"
+
+#include <utility>
+
+#include "Platform/mfc/Exceptions.h"
+#include "Platform/qvimage/DebugMonitor.h"
+#include "VodororDLL/runtime/PageClassRegistry.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+
+CString DynaCall::DumpSource() const {
+    CString text = "Call(" + CString(NameText(m_pName));
+    if (m_pParam != nullptr) text += ", " + m_pParam->DumpSource();
+    return text + ")";
+}
+
+CString DynaWaitCall::DumpSource() const {
+    CString text = "Wait(Call(" + CString(NameText(m_pName));
+    if (m_pParam != nullptr) text += "," + CString(NameText(m_pParam));
+    return text + "))";
+}

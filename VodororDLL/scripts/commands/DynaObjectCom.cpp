@@ -1,0 +1,39 @@
+// The Object command: its effect, script text and archive.
+#include "VodororDLL/scripts/commands/DynaObjectCom.h"
+
+#include <utility>
+
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+
+IMPLEMENT_SERIAL_VERSION(DynaObjectCom);
+IMPLEMENT_SERIAL(DynaObjectCom, DynaCom, 1)
+
+namespace {
+
+constexpr short kVersion = 3;
+constexpr short kOldest = 2;
+constexpr short kPerObject = 2;
+
+}  // namespace
+
+DynaObjectCom::~DynaObjectCom() { SimpString::KillHeld(m_pObject); }
+
+CString DynaObjectCom::GetDynaObjectName(Page* page) const { return SimpString::Char(m_pObject, page, nullptr); }
+
+void DynaObjectCom::Execute(Page* page, DynaCloneHandler* handler) {
+    if (page != nullptr) page->Object(SimpString::Char(m_pObject, page, handler));
+}
+
+void DynaObjectCom::Serialize(CArchive& ar) {
+    DynaCom::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionDynaObjectCom, kVersion);
+        ar.WriteObject(m_pObject);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionDynaObjectCom, kPerObject, kOldest, kVersion);
+    SimpString* name = SimpString::LoadHeld(ar);
+    if (name != m_pObject) SimpString::KillHeld(std::exchange(m_pObject, name));
+}

@@ -1,0 +1,57 @@
+// The Text command: its effect, script text and archive.
+#include "VodororDLL/scripts/commands/DynaTextCom.h"
+
+#include <utility>
+
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
+
+IMPLEMENT_SERIAL_VERSION(DynaTextCom);
+IMPLEMENT_SERIAL(DynaTextCom, DynaCom, 1)
+
+namespace {
+
+constexpr short kVersion = 3;
+constexpr short kOldest = 2;
+constexpr short kPerObject = 2;
+
+}  // namespace
+
+DynaTextCom::DynaTextCom(const char* name, SimpString* text)
+    : m_pName(name != nullptr ? new CObString(name) : nullptr), m_pText(text) {}
+
+DynaTextCom::~DynaTextCom() {
+    DObject::Kill(m_pName);
+    SimpString::KillHeld(m_pText);
+}
+
+const char* DynaTextCom::GetDynaTextName() const { return NameText(m_pName); }
+
+CString DynaTextCom::GetText(Page* page) const { return SimpString::Char(m_pText, page, nullptr); }
+
+void DynaTextCom::Execute(Page* page, DynaCloneHandler* handler) {
+    if (page == nullptr) return;
+    CString name = GetDynaTextName();
+    if (handler != nullptr) name = handler->StringReplace(name);
+    const CString text = SimpString::Char(m_pText, page, handler);
+    page->Text(static_cast<const char*>(name), static_cast<const char*>(text));
+}
+
+void DynaTextCom::Serialize(CArchive& ar) {
+    DynaCom::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionDynaTextCom, kVersion);
+        StringPool::StoreName(ar, m_pName);
+        ar.WriteObject(m_pText);
+#endif
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionDynaTextCom, kPerObject, kOldest, kVersion);
+    DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
+    SimpString* text = SimpString::LoadHeld(ar);
+    if (text != m_pText) SimpString::KillHeld(std::exchange(m_pText, text));
+}

@@ -1,0 +1,12 @@
+// The authoring build's half of DynaWaitCommands.cpp: what only the authoring build
+// runs.  The player build does not compile this file.
+#include "VodororDLL/scripts/commands/DynaWaitCommands.h"
+
+#include "Platform/mfc/Exceptions.h"
+#include "VodororDLL/runtime/pages/Page.h"
+
+CString DynaWait::DumpSource() const {
+    CString text;
+    text.Format("Wait(%d)", static_cast<int>(m_nTime));
+    return text;
+}

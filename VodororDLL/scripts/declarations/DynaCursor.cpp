@@ -1,0 +1,90 @@
+// Cursor declarations: applying them to a page, and their archive.
+#include "VodororDLL/scripts/declarations/DynaCursor.h"
+
+#include <cstring>
+#include <utility>
+
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+
+IMPLEMENT_SERIAL_VERSION(DynaCursor);
+IMPLEMENT_SERIAL(DynaCursor, DObject, 1)
+
+namespace {
+
+constexpr short kVersion = 5;
+constexpr short kOldest = 2;
+constexpr short kPerObject = 2;
+
+CObString* NewName(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
+
+void Replace(CObString*& field, CObString* value) {
+    if (field != value) DObject::Kill(std::exchange(field, value));
+}
+
+void LoadName(CArchive& ar, CObString*& field) { Replace(field, StringPool::LoadOwnedName(ar)); }
+
+}  // namespace
+
+DynaCursor::DynaCursor(const char* name) : m_pName(NewName(name)) {}
+
+DynaCursor::~DynaCursor() {
+    for (CObString* name : {m_pName, m_pDefault, m_pButton, m_pRButton, m_pRLButton, m_pFocus}) DObject::Kill(name);
+}
+
+int DynaCursor::IsNamed(const char* name) const {
+    return m_pName != nullptr && name != nullptr && std::strcmp(*m_pName, name) == 0 ? 1 : 0;
+}
+
+void DynaCursor::Activate(Page* page, int mode) {
+    if (page == nullptr) return;
+    if (m_pButton != nullptr) page->SetButtonCursor(*m_pButton);
+    if (m_pRButton != nullptr) page->SetRButtonCursor(*m_pRButton);
+    if (m_pRLButton != nullptr) page->SetRLButtonCursor(*m_pRLButton);
+    if (m_pFocus != nullptr) page->SetFocusCursor(*m_pFocus);
+    // The hot spot is kept in 32 bits and used as 16-bit values.
+    if (m_pDefault != nullptr) {
+        page->CreateDefaultCursor(*m_pDefault, static_cast<short>(m_nHotX), static_cast<short>(m_nHotY), mode);
+    }
+}
+
+#ifndef VODOROR_PLAYER
+void DynaCursor::SetInactName(const char* name) { Replace(m_pDefault, NewName(name)); }
+void DynaCursor::SetActName(const char* name) { Replace(m_pButton, NewName(name)); }
+void DynaCursor::SetRActName(const char* name) { Replace(m_pRButton, NewName(name)); }
+void DynaCursor::SetRLActName(const char* name) { Replace(m_pRLButton, NewName(name)); }
+void DynaCursor::SetFocusName(const char* name) { Replace(m_pFocus, NewName(name)); }
+
+void DynaCursor::SetOffset(short x, short y) {
+    m_nHotX = x;
+    m_nHotY = y;
+}
+#endif
+
+void DynaCursor::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionDynaCursor, kVersion);
+        StringPool::StoreName(ar, m_pRButton);
+        StringPool::StoreName(ar, m_pRLButton);
+        StringPool::StoreName(ar, m_pFocus);
+        StringPool::StoreName(ar, m_pName);
+        StringPool::StoreName(ar, m_pDefault);
+        StringPool::StoreName(ar, m_pButton);
+        ar << m_nHotX << m_nHotY;
+#endif
+        return;
+    }
+    const short version = SerialInit::LoadVersion(ar, sm_versionDynaCursor, kPerObject, kOldest, kVersion);
+    if (version >= 5) {
+        LoadName(ar, m_pRButton);
+        LoadName(ar, m_pRLButton);
+    }
+    if (version >= 4) LoadName(ar, m_pFocus);
+    LoadName(ar, m_pName);
+    LoadName(ar, m_pDefault);
+    LoadName(ar, m_pButton);
+    m_nHotX = ar.Read<LONG>();
+    m_nHotY = ar.Read<LONG>();
+}

@@ -1,0 +1,29 @@
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
+
+#include "Sources/DObject.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+
+namespace dyna_names {
+
+void Add(CObList& list, const char* name) {
+    if (name != nullptr) list.AddTail(new CObString(name));
+}
+
+void Clear(CObList& list) {
+    while (!list.IsEmpty()) DObject::Kill(static_cast<CObString*>(list.RemoveHead()));
+}
+
+void Serialize(CArchive& ar, CObList& list) {
+    if (ar.IsStoring()) {
+#ifndef VODOROR_PLAYER
+        for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
+            StringPool::StoreName(ar, static_cast<const CObString*>(list.GetNext(pos)));
+        StringPool::StoreName(ar, nullptr);
+#endif
+        return;
+    }
+    Clear(list);
+    while (CObString* name = StringPool::LoadOwnedName(ar)) list.AddTail(name);
+}
+
+}  // namespace dyna_names

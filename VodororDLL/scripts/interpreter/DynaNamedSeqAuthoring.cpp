@@ -1,0 +1,10 @@
+// The authoring build's half of DynaNamedSeq.cpp: what only the authoring build
+// runs.  The player build does not compile this file.
+#include "VodororDLL/scripts/interpreter/DynaNamedSeq.h"
+
+#include <utility>
+
+#include "Platform/mfc/Exceptions.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+
+CString DynaNamedSeq::DumpSource() const { return "\"" + CString(GetName()) + "\"" + DumpCommands(); }

@@ -1,0 +1,378 @@
+// Menu, menu-entry and submenu declarations: their fields and archives, and
+// the Menu(name) command.  Opening a menu is in DynaMenuOpen.cpp.
+#include "VodororDLL/scripts/menus/DynaMenu.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Platform/mfc/Exceptions.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+
+IMPLEMENT_SERIAL_VERSION(DynaMenu);
+IMPLEMENT_SERIAL_VERSION(DynaMenuEntry);
+IMPLEMENT_SERIAL_VERSION(DynaSubmenu);
+IMPLEMENT_SERIAL_VERSION(DynaMenuCom);
+IMPLEMENT_SERIAL(DynaMenu, DObject, 1)
+IMPLEMENT_SERIAL(DynaMenuEntry, DObject, 1)
+IMPLEMENT_SERIAL(DynaSubmenu, DynaMenuEntry, 1)
+IMPLEMENT_SERIAL(DynaMenuCom, DynaCom, 1)
+
+namespace {
+
+// Every class here is at version 1 and reads no other.
+constexpr short kVersion = 1;
+constexpr short kPerObject = 0;
+
+void Replace(SimpString*& field, SimpString* value) {
+    if (field != value) SimpString::KillHeld(std::exchange(field, value));
+}
+
+void ReplaceName(CObString*& field, CObString* value) {
+    if (field != value) DObject::Kill(std::exchange(field, value));
+}
+
+CObString* NameCopy(const char* name) { return name != nullptr ? new CObString(name) : nullptr; }
+
+const char* TextOf(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
+
+int HasName(const CObString* name, const char* wanted) {
+    return name != nullptr && wanted != nullptr && std::strcmp(*name, wanted) == 0;
+}
+
+void KillList(DynaMenu::EntryList& entries) {
+    for (DynaMenu::Entry* entry : entries) delete entry;
+    entries.clear();
+}
+
+#ifndef VODOROR_PLAYER
+void StoreColor(CArchive& ar, const DynaMenuEntry::Color& color) {
+    ar << color.flag << color.red << color.green << color.blue;
+}
+#endif
+
+DynaMenuEntry::Color LoadColor(CArchive& ar) {
+    DynaMenuEntry::Color color;
+    ar >> color.flag >> color.red >> color.green >> color.blue;
+    return color;
+}
+
+bool LoadFlag(CArchive& ar) {
+    BYTE flag = 0;
+    ar >> flag;
+    return flag != 0;
+}
+
+int32_t LoadCount(CArchive& ar) {
+    int32_t count = 0;
+    ar >> count;
+    if (count < 0) AfxThrowArchiveException(CArchiveException::generic);
+    return count;
+}
+
+// An entry list; `withTest` for a menu's, whose plain entries carry their
+// current-test function and parameter.
+#ifndef VODOROR_PLAYER
+void StoreEntries(CArchive& ar, const DynaMenu::EntryList& entries, bool withTest) {
+    ar << static_cast<int32_t>(entries.size());
+    for (const DynaMenu::Entry* entry : entries) {
+        ar << entry->kind;
+        if (entry->kind == DynaMenu::Entry::kSeparator) continue;
+        ar.WriteObject(entry->name);
+        if (entry->kind != DynaMenu::Entry::kEntry) continue;
+        ar << static_cast<BYTE>(entry->current ? 1 : 0);
+        if (!withTest) continue;
+        StringPool::StoreName(ar, entry->function);
+        ar.WriteObject(entry->parameter);
+    }
+}
+#endif
+
+void LoadEntries(CArchive& ar, DynaMenu::EntryList& entries, bool withTest) {
+    KillList(entries);
+    for (int32_t count = LoadCount(ar); count > 0; --count) {
+        auto* entry = new DynaMenu::Entry;
+        entries.push_back(entry);
+        ar >> entry->kind;
+        if (entry->kind == DynaMenu::Entry::kSeparator) continue;
+        entry->name = SimpString::LoadHeld(ar);
+        if (entry->kind != DynaMenu::Entry::kEntry) continue;
+        entry->current = LoadFlag(ar);
+        if (!withTest) continue;
+        entry->function = StringPool::LoadOwnedName(ar);
+        entry->parameter = SimpString::LoadHeld(ar);
+    }
+}
+
+}  // namespace
+
+// ---- DynaMenu::Entry ---------------------------------------------------------------
+
+DynaMenu::Entry::Entry(SimpString* name_, bool current_) : kind(kEntry), name(name_), current(current_) {}
+
+DynaMenu::Entry::Entry(SimpString* name_, const char* function_, SimpString* parameter_)
+    : kind(kEntry), name(name_), function(NameCopy(function_)), parameter(parameter_) {}
+
+DynaMenu::Entry::Entry(SimpString* name_) : kind(kSubmenu), name(name_) {}
+
+DynaMenu::Entry::Entry() = default;
+
+DynaMenu::Entry::~Entry() {
+    SimpString::KillHeld(name);
+    DObject::Kill(function);
+    SimpString::KillHeld(parameter);
+}
+
+// ---- DynaMenu ----------------------------------------------------------------------
+
+DynaMenu::DynaMenu(const char* name) : m_pName(NameCopy(name)) {}
+
+DynaMenu::~DynaMenu() {
+    DObject::Kill(m_pName);
+    for (auto& part : m_pPics) {
+        for (SimpString*& pic : part) Replace(pic, nullptr);
+    }
+    Replace(m_pContexthelp, nullptr);
+    Replace(m_pCurrentEntry, nullptr);
+    KillEntries();
+}
+
+const char* DynaMenu::GetName() const { return TextOf(m_pName); }
+int DynaMenu::IsNamed(const char* name) const { return HasName(m_pName, name); }
+
+void DynaMenu::SetPics(int part, SimpString* first, SimpString* second, SimpString* third) {
+    Replace(m_pPics[part][0], first);
+    Replace(m_pPics[part][1], second);
+    Replace(m_pPics[part][2], third);
+}
+
+void DynaMenu::SetTopPics(SimpString* a, SimpString* b, SimpString* c) { SetPics(kTop, a, b, c); }
+void DynaMenu::SetCenterInactPics(SimpString* a, SimpString* b, SimpString* c) { SetPics(kCenterInact, a, b, c); }
+void DynaMenu::SetCenterActPics(SimpString* a, SimpString* b, SimpString* c) { SetPics(kCenterAct, a, b, c); }
+void DynaMenu::SetCenterFocusPics(SimpString* a, SimpString* b, SimpString* c) { SetPics(kCenterFocus, a, b, c); }
+void DynaMenu::SetBottomPics(SimpString* a, SimpString* b, SimpString* c) { SetPics(kBottom, a, b, c); }
+void DynaMenu::SetSeparatorPics(SimpString* a, SimpString* b, SimpString* c) { SetPics(kSeparator, a, b, c); }
+
+void DynaMenu::SetPosition(int x, int y) {
+    m_nPosX = x;
+    m_nPosY = y;
+}
+
+void DynaMenu::SetContexthelp(SimpString* help) { Replace(m_pContexthelp, help); }
+void DynaMenu::SetCurrentEntry(SimpString* name) { Replace(m_pCurrentEntry, name); }
+
+void DynaMenu::AddEntry(SimpString* name, bool current) { m_Entries.push_back(new Entry(name, current)); }
+void DynaMenu::AddEntry(SimpString* name, const char* function, SimpString* parameter) {
+    m_Entries.push_back(new Entry(name, function, parameter));
+}
+void DynaMenu::AddSeparator() { m_Entries.push_back(new Entry); }
+void DynaMenu::AddSubmenu(SimpString* name) { m_Entries.push_back(new Entry(name)); }
+
+void DynaMenu::KillEntries() { KillList(m_Entries); }
+
+void DynaMenu::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionDynaMenu, kVersion);
+        for (auto& part : m_pPics) {
+            for (SimpString* pic : part) ar.WriteObject(pic);
+        }
+        ar << m_nPosX << m_nPosY;
+        StringPool::StoreName(ar, m_pName);
+        ar.WriteObject(m_pCurrentEntry);
+        ar << m_sZOrder << m_nCloseDelay;
+        ar.WriteObject(m_pContexthelp);
+        StoreEntries(ar, m_Entries, true);
+#endif
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionDynaMenu, kPerObject, kVersion, kVersion);
+    for (auto& part : m_pPics) {
+        for (SimpString*& pic : part) Replace(pic, SimpString::LoadHeld(ar));
+    }
+    ar >> m_nPosX >> m_nPosY;
+    ReplaceName(m_pName, StringPool::LoadOwnedName(ar));
+    Replace(m_pCurrentEntry, SimpString::LoadHeld(ar));
+    ar >> m_sZOrder >> m_nCloseDelay;
+    Replace(m_pContexthelp, SimpString::LoadHeld(ar));
+    LoadEntries(ar, m_Entries, true);
+}
+
+// ---- DynaMenuEntry -------------------------------------------------------------------
+
+DynaMenuEntry::DynaMenuEntry(const char* name) : m_pName(NameCopy(name)) {}
+
+DynaMenuEntry::~DynaMenuEntry() {
+    DObject::Kill(m_pName);
+    Replace(m_pButtonName, nullptr);
+    Replace(m_pText, nullptr);
+    Replace(m_pFont, nullptr);
+    Replace(m_pIcon, nullptr);
+    DObject::Kill(m_pClickSeq);
+    DObject::Kill(m_pIconSwitchFunc);
+    Replace(m_pIconSwitchParm, nullptr);
+    DObject::Kill(m_pEnabledFunc);
+    Replace(m_pEnabledParm, nullptr);
+}
+
+const char* DynaMenuEntry::GetName() const { return TextOf(m_pName); }
+int DynaMenuEntry::IsNamed(const char* name) const { return HasName(m_pName, name); }
+
+void DynaMenuEntry::SetButtonName(SimpString* name) { Replace(m_pButtonName, name); }
+void DynaMenuEntry::SetText(SimpString* text) { Replace(m_pText, text); }
+void DynaMenuEntry::SetFont(SimpString* font) { Replace(m_pFont, font); }
+void DynaMenuEntry::SetIcon(SimpString* icon) { Replace(m_pIcon, icon); }
+
+void DynaMenuEntry::SetColor(unsigned char red, unsigned char green, unsigned char blue) {
+    m_Color = Color{1, red, green, blue};
+}
+
+void DynaMenuEntry::SetDisabColor(unsigned char red, unsigned char green, unsigned char blue) {
+    m_DisabColor = Color{1, red, green, blue};
+}
+
+void DynaMenuEntry::SetTextOffset(int x, int y) {
+    m_nTextX = x;
+    m_nTextY = y;
+}
+
+void DynaMenuEntry::SetIconOffset(int x, int y) {
+    m_nIconX = x;
+    m_nIconY = y;
+}
+
+void DynaMenuEntry::SetIconSwitch(const char* function, SimpString* parameter) {
+    ReplaceName(m_pIconSwitchFunc, NameCopy(function));
+    Replace(m_pIconSwitchParm, parameter);
+}
+
+void DynaMenuEntry::SetEnabled(const char* function, SimpString* parameter) {
+    ReplaceName(m_pEnabledFunc, NameCopy(function));
+    Replace(m_pEnabledParm, parameter);
+}
+
+void DynaMenuEntry::SetClickSeq(DynaSeq* seq) {
+    if (seq != m_pClickSeq) DObject::Kill(std::exchange(m_pClickSeq, seq));
+}
+
+void DynaMenuEntry::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionDynaMenuEntry, kVersion);
+        ar.WriteObject(m_pClickSeq);
+        StringPool::StoreName(ar, m_pName);
+        StringPool::StoreName(ar, m_pIconSwitchFunc);
+        ar.WriteObject(m_pIconSwitchParm);
+        StringPool::StoreName(ar, m_pEnabledFunc);
+        ar.WriteObject(m_pEnabledParm);
+        ar.WriteObject(m_pButtonName);
+        ar.WriteObject(m_pText);
+        ar.WriteObject(m_pFont);
+        StoreColor(ar, m_Color);
+        StoreColor(ar, m_DisabColor);
+        ar << m_nTextX << m_nTextY << m_nMaxlen;
+        ar.WriteObject(m_pIcon);
+        ar << m_nIconX << m_nIconY;
+        ar << static_cast<BYTE>(m_bIconSwitch ? 1 : 0) << static_cast<BYTE>(m_bEnabled ? 1 : 0);
+        ar << m_nRightspace;
+#endif
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionDynaMenuEntry, kPerObject, kVersion, kVersion);
+    SetClickSeq(DynaSeq::ReadOwned(ar));
+    ReplaceName(m_pName, StringPool::LoadOwnedName(ar));
+    ReplaceName(m_pIconSwitchFunc, StringPool::LoadOwnedName(ar));
+    Replace(m_pIconSwitchParm, SimpString::LoadHeld(ar));
+    ReplaceName(m_pEnabledFunc, StringPool::LoadOwnedName(ar));
+    Replace(m_pEnabledParm, SimpString::LoadHeld(ar));
+    Replace(m_pButtonName, SimpString::LoadHeld(ar));
+    Replace(m_pText, SimpString::LoadHeld(ar));
+    Replace(m_pFont, SimpString::LoadHeld(ar));
+    m_Color = LoadColor(ar);
+    m_DisabColor = LoadColor(ar);
+    ar >> m_nTextX >> m_nTextY >> m_nMaxlen;
+    Replace(m_pIcon, SimpString::LoadHeld(ar));
+    ar >> m_nIconX >> m_nIconY;
+    m_bIconSwitch = LoadFlag(ar);
+    m_bEnabled = LoadFlag(ar);
+    ar >> m_nRightspace;
+}
+
+// ---- DynaSubmenu -----------------------------------------------------------------------
+
+DynaSubmenu::DynaSubmenu(const char* name) : DynaMenuEntry(name) {}
+
+DynaSubmenu::~DynaSubmenu() {
+    Replace(m_pArrow, nullptr);
+    Replace(m_pContexthelp, nullptr);
+    KillList(m_Entries);
+}
+
+void DynaSubmenu::SetArrow(SimpString* arrow) { Replace(m_pArrow, arrow); }
+void DynaSubmenu::SetContexthelp(SimpString* help) { Replace(m_pContexthelp, help); }
+
+void DynaSubmenu::SetArrowOffset(int x) {
+    m_nArrowX = x;
+    m_nArrowY = 0;
+    m_bHasArrowY = false;
+}
+
+void DynaSubmenu::SetArrowOffset(int x, int y) {
+    m_nArrowX = x;
+    m_nArrowY = y;
+    m_bHasArrowY = true;
+}
+
+void DynaSubmenu::AddEntry(SimpString* name, bool current) { m_Entries.push_back(new DynaMenu::Entry(name, current)); }
+void DynaSubmenu::AddSeparator() { m_Entries.push_back(new DynaMenu::Entry); }
+void DynaSubmenu::AddSubmenu(SimpString* name) { m_Entries.push_back(new DynaMenu::Entry(name)); }
+
+void DynaSubmenu::Serialize(CArchive& ar) {
+    DynaMenuEntry::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionDynaSubmenu, kVersion);
+        ar.WriteObject(m_pContexthelp);
+        ar.WriteObject(m_pArrow);
+        ar << m_nArrowX << static_cast<BYTE>(m_bHasArrowY ? 1 : 0);
+        if (m_bHasArrowY) ar << m_nArrowY;
+        StoreEntries(ar, m_Entries, false);
+#endif
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionDynaSubmenu, kPerObject, kVersion, kVersion);
+    Replace(m_pContexthelp, SimpString::LoadHeld(ar));
+    Replace(m_pArrow, SimpString::LoadHeld(ar));
+    ar >> m_nArrowX;
+    m_bHasArrowY = LoadFlag(ar);
+    m_nArrowY = 0;
+    if (m_bHasArrowY) ar >> m_nArrowY;
+    LoadEntries(ar, m_Entries, false);
+}
+
+// ---- Menu(name) ---------------------------------------------------------------------------
+
+DynaMenuCom::~DynaMenuCom() { SimpString::KillHeld(m_pName); }
+
+CString DynaMenuCom::GetName(Page* page) const { return SimpString::Char(m_pName, page, nullptr); }
+
+void DynaMenuCom::Execute(Page* page, DynaCloneHandler* handler) {
+    if (page != nullptr) page->MenuOn(SimpString::Char(m_pName, page, handler), nullptr);
+}
+
+void DynaMenuCom::Serialize(CArchive& ar) {
+    DynaCom::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionDynaMenuCom, kVersion);
+        ar.WriteObject(m_pName);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionDynaMenuCom, kPerObject, kVersion, kVersion);
+    Replace(m_pName, SimpString::LoadHeld(ar));
+}

@@ -1,0 +1,289 @@
+// Entry-field declarations: making the plain or formatted field on a page,
+// their script text and archive form; and the EditText command.
+#include "VodororDLL/scripts/text/DynaEdit.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Platform/qvimage/DebugMonitor.h"
+#include "VodororDLL/richtext/FormattedTextEdit.h"
+#include "VodororDLL/richtext/FormattedTextPicture.h"
+#include "VodororDLL/richtext/PlainTextEdit.h"
+#include "VodororDLL/richtext/TextObject.h"
+#include "VodororDLL/runtime/matrices/TransformMatrix.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/ObjectFunctions.h"
+#include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/text/DynaFormattedText.h"
+#include "VodororDLL/scripts/declarations/DynaObject.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/scripts/text/DynaText.h"
+#include "VodororDLL/scripts/declarations/ScriptSourceText.h"
+
+IMPLEMENT_SERIAL_VERSION(DynaEdit);
+IMPLEMENT_SERIAL(DynaEdit, DObject, 1)
+IMPLEMENT_SERIAL_VERSION(DynaEditCom);
+IMPLEMENT_SERIAL(DynaEditCom, DynaCom, 1)
+
+namespace {
+
+constexpr short kVersion = 13;
+constexpr short kOldest = 2;
+constexpr short kPerObject = 2;
+
+constexpr short kComVersion = 2;
+constexpr short kComOldest = 1;
+constexpr short kComPerObject = 1;
+
+constexpr const char* kChannel = "DynaEdit";
+
+void Replace(SimpString*& field, SimpString* value) {
+    if (field != value) SimpString::KillHeld(std::exchange(field, value));
+}
+
+void Replace(DynaSeq*& field, DynaSeq* value) {
+    if (field != value) DObject::Kill(std::exchange(field, value));
+}
+
+void Replace(CObString*& field, CObString* value) {
+    if (field != value) DObject::Kill(std::exchange(field, value));
+}
+
+const char* Text(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
+
+// The picture of the object declaration of that name, made on the page at
+// the place given (the declaration's own place when `atOwnPlace`), its group
+// matrix taken; null with the message for a missing declaration or picture.
+ActiveObject* MakeMarkObject(Page* page, const char* name, bool atOwnPlace, const char* missing) {
+    DynaPage* script = page->GetDynaPage();
+    DynaObject* declaration = script != nullptr ? script->SearchObject(name) : nullptr;
+    ActiveObject* object = nullptr;
+    if (declaration != nullptr) {
+        const CPoint32 place = atOwnPlace ? declaration->GetPosition() : CPoint32(0, 0);
+        const CString sequence = declaration->GetSeqName(page);
+        object = VodororCreateActiveObject(page->GetProject(), page, place.x, place.y, sequence,
+                                           declaration->GetZOrder());
+    }
+    if (object == nullptr) {
+        QVDebugMonitor(kChannel, missing, name);
+        return nullptr;
+    }
+    const CString group = declaration->GetGroupName(page);
+    if (!group.IsEmpty()) {
+        if (TransformMatrix* matrix = page->GetTransformMatrix(group)) {
+            object->SetTransformMatrix(matrix);
+        } else {
+            QVDebugMonitor(kChannel, "Activate - TransformMatrix %s not found!", static_cast<const char*>(group));
+        }
+    }
+    return object;
+}
+
+}  // namespace
+
+// ---- Declaration -----------------------------------------------------------------
+
+DynaEdit::DynaEdit(const char* name) {
+    if (name != nullptr) m_pName = new CObString(name);
+}
+
+DynaEdit::~DynaEdit() {
+    DObject::Kill(m_pName);
+    DObject::Kill(m_pCaret);
+    SimpString::KillHeld(m_pTextName);
+    SimpString::KillHeld(m_pNextField);
+    SimpString::KillHeld(m_pPrevField);
+    SimpString::KillHeld(m_pEditmark);
+    DObject::Kill(m_pEnterSeq);
+    DObject::Kill(m_pChangedSeq);
+    DObject::Kill(m_pNofocusSeq);
+    DObject::Kill(m_pInSeq);
+    DObject::Kill(m_pOutSeq);
+}
+
+const char* DynaEdit::GetName() const { return Text(m_pName); }
+
+int DynaEdit::IsNamed(const char* name) const {
+    return name != nullptr && m_pName != nullptr && std::strcmp(*m_pName, name) == 0 ? 1 : 0;
+}
+
+void DynaEdit::SetText(SimpString* textName) { Replace(m_pTextName, textName); }
+CString DynaEdit::GetTextName(Page* page) { return SimpString::Char(m_pTextName, page, nullptr); }
+void DynaEdit::SetCaret(const char* name) { Replace(m_pCaret, name != nullptr ? new CObString(name) : nullptr); }
+const char* DynaEdit::GetCaretName() const { return Text(m_pCaret); }
+void DynaEdit::SetEnterSeq(DynaSeq* seq) { Replace(m_pEnterSeq, seq); }
+void DynaEdit::SetChangedSeq(DynaSeq* seq) { Replace(m_pChangedSeq, seq); }
+void DynaEdit::SetNofocusSeq(DynaSeq* seq) { Replace(m_pNofocusSeq, seq); }
+void DynaEdit::SetInSeq(DynaSeq* seq) { Replace(m_pInSeq, seq); }
+void DynaEdit::SetOutSeq(DynaSeq* seq) { Replace(m_pOutSeq, seq); }
+
+void DynaEdit::SetNextEntryField(SimpString* name, bool flow) {
+    Replace(m_pNextField, name);
+    m_bNextFlow = flow;
+}
+
+void DynaEdit::SetPrevEntryField(SimpString* name, bool flow) {
+    Replace(m_pPrevField, name);
+    m_bPrevFlow = flow;
+}
+
+void DynaEdit::SetRange(LONG minimum, LONG maximum) {
+    m_nRangeMin = minimum;
+    m_nRangeMax = maximum;
+}
+
+void DynaEdit::SetEditmark(SimpString* name) { Replace(m_pEditmark, name); }
+
+// ---- On a page -------------------------------------------------------------------
+
+TextEdit* DynaEdit::Activate(Page* page) {
+    if (page == nullptr) return nullptr;
+    return m_bFormatted ? ActivateFormatted(page) : ActivatePlain(page);
+}
+
+TextEdit* DynaEdit::ActivateFormatted(Page* page) {
+    if (m_pTextName == nullptr || page->GetDynaPage() == nullptr) return nullptr;
+    DynaFormattedText* text = page->GetDynaPage()->SearchFormattedText(GetTextName(page));
+    if (text == nullptr) return nullptr;
+    FormattedTextPicture* picture = page->FindFormattedText(text->GetTextName());
+    if (picture == nullptr) picture = text->Activate(page);
+    if (picture == nullptr) return nullptr;
+
+    const CPoint32 place = text->GetPosition();
+    auto* edit = new FormattedTextEdit(page, picture, place.x, place.y, text->GetZOrder(), text->GetRTF());
+    edit->SetActive();
+    if (m_nStartWithInsert != 0) edit->StartWithInsert();
+    if (m_pNextField != nullptr) edit->SetNextField(SimpString::Char(m_pNextField, page, nullptr));
+    if (m_pPrevField != nullptr) edit->SetPrevField(SimpString::Char(m_pPrevField, page, nullptr));
+    if (m_pChangedSeq != nullptr) edit->SetChangedSequence(m_pChangedSeq);
+    if (m_pNofocusSeq != nullptr) edit->SetNofocusSequence(m_pNofocusSeq);
+    return edit;
+}
+
+TextEdit* DynaEdit::ActivatePlain(Page* page) {
+    if (m_pTextName == nullptr || m_pCaret == nullptr || page->GetDynaPage() == nullptr) return nullptr;
+    const CString textName = GetTextName(page);
+    DynaText* text = page->GetDynaPage()->SearchText(textName);
+    if (text == nullptr) return nullptr;
+    // The page's text of that name is the field's initial text.  A text that
+    // is not on the page yet starts first, as setting its text would start
+    // it; the start forgets the page's text, which the field keeps.
+    const CString initial = page->GetText(textName);
+    TextObject* textObject = page->FindTextA(textName);
+    if (textObject == nullptr) {
+        text->Start(page);
+        textObject = page->FindTextA(textName);
+        if (textObject == nullptr) return nullptr;
+        page->SetTextText(textName, initial);
+    }
+
+    ActiveObject* caret = MakeMarkObject(page, GetCaretName(), false, "Activate - Image for Caret %s not found!");
+    DynaObject* caretDeclaration = page->GetDynaPage()->SearchObject(GetCaretName());
+    const CPoint32 caretPlace = caretDeclaration != nullptr ? caretDeclaration->GetPosition() : CPoint32(0, 0);
+    ActiveObject* editmark = nullptr;
+    if (m_pEditmark != nullptr) {
+        const CString name = SimpString::Char(m_pEditmark, page, nullptr);
+        editmark = MakeMarkObject(page, name, true, "Activate - Image for Editmark %s not found!");
+    }
+
+    const int width = m_nAutoHScroll != 0 ? -m_sMaxWidth : m_sMaxWidth;
+    auto* edit = new PlainTextEdit(textObject, static_cast<short>(text->GetX()), static_cast<short>(text->GetY()),
+                                   width, caret, caretPlace.x, caretPlace.y, initial, m_pInSeq, m_pOutSeq, this);
+    edit->SetRange(m_nRangeMin, m_nRangeMax, true);
+    edit->SetFlow(m_bNextFlow, m_bPrevFlow);
+    if (m_nStartWithInsert != 0) edit->StartWithInsert();
+    if (m_pNextField != nullptr) edit->SetNextField(SimpString::Char(m_pNextField, page, nullptr));
+    if (m_pPrevField != nullptr) edit->SetPrevField(SimpString::Char(m_pPrevField, page, nullptr));
+    if (editmark != nullptr) edit->SetEditmarkAO(editmark);
+    if (m_pChangedSeq != nullptr) edit->SetChangedSequence(m_pChangedSeq);
+    if (m_pNofocusSeq != nullptr) edit->SetNofocusSequence(m_pNofocusSeq);
+    edit->SetMaxChars(m_nMaxChars);
+    return edit;
+}
+
+// ---- Script text -----------------------------------------------------------------
+
+// ---- Archive ---------------------------------------------------------------------
+
+void DynaEdit::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+#ifndef VODOROR_PLAYER
+        SerialInit::StoreVersion(ar, sm_versionDynaEdit, kVersion);
+        ar << m_nMaxChars;
+        ar.WriteObject(m_pNofocusSeq);
+        ar.WriteObject(m_pInSeq);
+        ar.WriteObject(m_pOutSeq);
+        ar << static_cast<BYTE>(m_bNextFlow ? 1 : 0) << static_cast<BYTE>(m_bPrevFlow ? 1 : 0);
+        ar << m_nRangeMin << m_nRangeMax;
+        ar << static_cast<BYTE>(m_bFormatted ? 1 : 0);
+        ar.WriteObject(m_pEditmark);
+        ar.WriteObject(m_pChangedSeq);
+        ar.WriteObject(m_pNextField);
+        ar.WriteObject(m_pPrevField);
+        ar << m_nAutoHScroll << m_nStartWithInsert;
+        StringPool::StoreName(ar, m_pName);
+        ar << m_sMaxWidth;
+        ar.WriteObject(m_pTextName);
+        StringPool::StoreName(ar, m_pCaret);
+        ar.WriteObject(m_pEnterSeq);
+#endif
+        return;
+    }
+    const short version = SerialInit::LoadVersion(ar, sm_versionDynaEdit, kPerObject, kOldest, kVersion);
+    BYTE flag = 0;
+    if (version >= 13) ar >> m_nMaxChars;
+    if (version >= 12) SetNofocusSeq(DynaSeq::ReadOwned(ar));
+    if (version >= 11) {
+        SetInSeq(DynaSeq::ReadOwned(ar));
+        SetOutSeq(DynaSeq::ReadOwned(ar));
+    }
+    if (version >= 10) {
+        ar >> flag;
+        m_bNextFlow = flag != 0;
+        ar >> flag;
+        m_bPrevFlow = flag != 0;
+    }
+    if (version >= 9) ar >> m_nRangeMin >> m_nRangeMax;
+    if (version >= 8) {
+        ar >> flag;
+        m_bFormatted = flag != 0;
+    }
+    if (version >= 7) SetEditmark(SimpString::LoadHeld(ar));
+    if (version >= 6) SetChangedSeq(DynaSeq::ReadOwned(ar));
+    if (version >= 5) {
+        Replace(m_pNextField, SimpString::LoadHeld(ar));
+        Replace(m_pPrevField, SimpString::LoadHeld(ar));
+    }
+    if (version >= 4) ar >> m_nAutoHScroll >> m_nStartWithInsert;
+    Replace(m_pName, StringPool::LoadOwnedName(ar));
+    ar >> m_sMaxWidth;
+    SetText(SimpString::LoadHeld(ar));
+    Replace(m_pCaret, StringPool::LoadOwnedName(ar));
+    SetEnterSeq(DynaSeq::ReadOwned(ar));
+}
+
+// ---- The EditText command --------------------------------------------------------
+
+DynaEditCom::~DynaEditCom() { SimpString::KillHeld(m_pName); }
+
+CString DynaEditCom::GetName(Page* page) const { return SimpString::Char(m_pName, page, nullptr); }
+
+void DynaEditCom::Execute(Page* page, DynaCloneHandler* handler) {
+    if (page != nullptr) page->Edit(static_cast<const char*>(SimpString::Char(m_pName, page, handler)));
+}
+
+void DynaEditCom::Serialize(CArchive& ar) {
+    DynaCom::Serialize(ar);
+    if (ar.IsStoring()) {
+        if (!kStoresArchives) return;
+        SerialInit::StoreVersion(ar, sm_versionDynaEditCom, kComVersion);
+        ar.WriteObject(m_pName);
+        return;
+    }
+    SerialInit::LoadVersion(ar, sm_versionDynaEditCom, kComPerObject, kComOldest, kComVersion);
+    Replace(m_pName, SimpString::LoadHeld(ar));
+}
