@@ -5,7 +5,7 @@
 
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
 #include "VodororDLL/runtime/sequences/SoundNodes.h"
-#include "tests/VodororDLL/runtime/sounds/SoundSequenceFixture.h"
+#include "tests/VodororDLL/runtime/sequences/SoundSequenceFixture.h"
 
 namespace {
 

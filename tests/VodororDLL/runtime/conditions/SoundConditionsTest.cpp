@@ -13,7 +13,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "tests/VodororDLL/runtime/sounds/SoundSequenceFixture.h"
+#include "tests/VodororDLL/runtime/sequences/SoundSequenceFixture.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
