@@ -14,9 +14,12 @@ inline constexpr IID IID_IAnimRunnable = platform::GuidFromText("{9E3E9788-86C0-
 
 // A component that links itself to the engine's object of its page.
 struct IAnimLinkable : IUnknown {
-    // Slot 3: takes the page's component object; the component may answer an
-    // object of its own in *linked.
-    virtual HRESULT STDMETHODCALLTYPE Link(IUnknown* pageObject, IUnknown** linked) = 0;
+    // Slot 3: takes the page's component object (null: unlinks).  A
+    // component that cannot use the object writes -1 to *result; on success
+    // it leaves *result alone.
+    virtual HRESULT STDMETHODCALLTYPE Link(IUnknown* pageObject, LONG* result) = 0;
+    // Slot 4: not called by the page.
+    virtual HRESULT STDMETHODCALLTYPE Reserved() = 0;
 
 protected:
     ~IAnimLinkable() = default;

@@ -121,9 +121,8 @@ HRESULT CVeviVevadeCreator::CreateDialogByName(const char* progId, IUnknown* hos
     }
     // A filter without a settings page may succeed without giving one.
     if (page == nullptr) return E_NOINTERFACE;
-    IUnknown* linked = nullptr;
-    hr = page->Link(host, &linked);
-    if (linked != nullptr) linked->Release();
+    LONG result = 0;
+    hr = page->Link(host, &result);
     if (SUCCEEDED(hr)) hr = page->QueryInterface(riid, out);
     page->Release();
     return hr;

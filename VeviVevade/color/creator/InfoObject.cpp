@@ -84,7 +84,7 @@ HRESULT CFilterInfo::GetNamedValue(const char* name, char* buffer, int length) {
     return S_OK;
 }
 
-HRESULT CFilterInfo::Link(IUnknown* host, IUnknown**) {
+HRESULT CFilterInfo::Link(IUnknown* host, LONG*) {
     if (host == nullptr) return E_NOINTERFACE;
     IAnimPage* page = nullptr;
     if (FAILED(host->QueryInterface(IID_IAnimPage, reinterpret_cast<void**>(&page))) || page == nullptr)

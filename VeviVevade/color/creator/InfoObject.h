@@ -34,7 +34,8 @@ public:
     // IAnimLinkable.
     // E_NOINTERFACE when host is not an engine page (IAnimPage and
     // IAnimPageObjects); else the icons and the display name as above, S_OK.
-    HRESULT STDMETHODCALLTYPE Link(IUnknown* host, IUnknown** linked) override;
+    HRESULT STDMETHODCALLTYPE Link(IUnknown* host, LONG* result) override;
+    HRESULT STDMETHODCALLTYPE Reserved() override { return S_OK; }
 
     // Copies the icon name into buffer when its length is below length;
     // S_OK.

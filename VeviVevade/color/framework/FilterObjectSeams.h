@@ -1,7 +1,7 @@
 #pragma once
 // Where a filter reaches the objects that other parts of the server supply:
 // its settings page and its info object.  Each goes through one function;
-// until the settings pages exist, the first answers E_NOINTERFACE with a
+// a class whose settings page is not built answers E_NOINTERFACE with a
 // null result.
 #include "Platform/com/Unknown.h"
 

@@ -102,9 +102,9 @@ bool WriteSource(const std::string& bytes, const fs::path& target) {
 
 int main(int argc, char** argv) {
     const int usage = platform::CheckProgramArguments(
-        argc, argv, 3, 4,
-        "usage: WyResourcePacker <folder> <compound file> <source file> [<generated folder>]\n"
-        "Packs <folder> (and <generated folder>, when given) into the compound file\n"
+        argc, argv, 3, 8,
+        "usage: WyResourcePacker <folder> <compound file> <source file> [<generated folder>...]\n"
+        "Packs <folder> (and each <generated folder> given) into the compound file\n"
         "and writes <source file>, which embeds it in the filter server.\n");
     if (usage >= 0) return usage;
     const fs::path folder = argv[1];
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
         Fail("creating " + compound.string(), code);
         return 1;
     }
-    const bool packed = Pack(folder, root) && (argc != 5 || Pack(argv[4], root));
+    bool packed = Pack(folder, root);
+    for (int i = 4; packed && i < argc; ++i) packed = Pack(argv[i], root);
     const HRESULT committed = root->Commit(STGC_DEFAULT);
     root->Release();
     if (!packed) return 1;

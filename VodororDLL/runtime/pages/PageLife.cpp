@@ -87,9 +87,8 @@ Component CreateComponent(const CString& classId, Page* page) {
         linkable != nullptr) {
         auto* pageObject = new COAnimPage(nullptr, page, false);
         pageObject->AddRef();
-        IUnknown* linked = nullptr;
-        linkable->Link(pageObject, &linked);
-        if (linked != nullptr) linked->Release();
+        LONG result = 0;
+        linkable->Link(pageObject, &result);
         pageObject->Release();
         linkable->Release();
     }

@@ -22,7 +22,8 @@ class Page final : public platform::com::ComObject<IAnimLinkable> {
 public:
     explicit Page(HRESULT linkAnswer) : m_linkAnswer(linkAnswer) { ++alive; }
 
-    HRESULT STDMETHODCALLTYPE Link(IUnknown* host, IUnknown**) override {
+    HRESULT STDMETHODCALLTYPE Reserved() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Link(IUnknown* host, LONG*) override {
         linkedTo = host;
         return m_linkAnswer;
     }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "Interfaces/AnimFilterDialog.h"
+
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "tests/VeviVevade/support/FakePictures.h"
 #include "tests/VeviVevade/support/TestFilter.h"
@@ -178,9 +180,17 @@ TEST(FilterObject, UnlinkedOperationsAnswerTheirFallbacks) {
     EXPECT_EQ(filter->QueryDest(IID_IUnknown, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(filter->LockTarget(), S_OK);
-    // The settings page and the info object do not exist yet.
+    // The sepia class has its settings page, named with its ProgID; the info
+    // object does not exist yet.
     out = &w;
-    EXPECT_EQ(filter->CreateDialog(IID_IUnknown, &out), E_NOINTERFACE);
+    ASSERT_EQ(filter->CreateDialog(IID_IAnimFilterDialog, &out), S_OK);
+    char name[32];
+    EXPECT_EQ(static_cast<IAnimFilterDialog*>(out)->GetFilterName(name, sizeof name), S_OK);
+    EXPECT_STREQ(name, "QVFilter.Sepia.1");
+    static_cast<IAnimFilterDialog*>(out)->Release();
+    Held<TestFilter> cropFilter(new TestFilter("Crop"));
+    out = &w;
+    EXPECT_EQ(cropFilter->CreateDialog(IID_IUnknown, &out), E_NOINTERFACE) << "pages of later issues";
     EXPECT_EQ(out, nullptr);
     out = &w;
     EXPECT_EQ(filter->CreateInfoObject(IID_IUnknown, &out), E_NOINTERFACE);

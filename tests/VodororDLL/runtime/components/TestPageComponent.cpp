@@ -70,7 +70,7 @@ TestPageComponent* TestPageComponent::Last() { return g_last; }
 
 int TestPageComponent::Alive() { return g_alive; }
 
-HRESULT STDMETHODCALLTYPE TestPageComponent::Link(IUnknown* pageObject, IUnknown**) {
+HRESULT STDMETHODCALLTYPE TestPageComponent::Link(IUnknown* pageObject, LONG*) {
     if (pageObject == nullptr) return E_POINTER;
     page = Query<IAnimPage>(pageObject, IID_IAnimPage);
     compiler = Query<IAnimCompilerPage>(pageObject, IID_IAnimCompilerPage);

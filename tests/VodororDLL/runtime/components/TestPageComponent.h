@@ -28,7 +28,8 @@ public:
     static TestPageComponent* Last();
     static int Alive();
 
-    HRESULT STDMETHODCALLTYPE Link(IUnknown* pageObject, IUnknown** linked) override;
+    HRESULT STDMETHODCALLTYPE Link(IUnknown* pageObject, LONG* result) override;
+    HRESULT STDMETHODCALLTYPE Reserved() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE PageInitialized() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE PageStarted() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE DuringRunLoopBefore(DWORD) override { return S_OK; }

@@ -316,7 +316,8 @@ public:
     }
     static HRESULT Create(REFIID iid, void** object) { return (new FakeComponent)->QueryInterface(iid, object); }
 
-    HRESULT STDMETHODCALLTYPE Link(IUnknown* pageObject, IUnknown**) override {
+    HRESULT STDMETHODCALLTYPE Reserved() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Link(IUnknown* pageObject, LONG*) override {
         Calls().push_back(pageObject != nullptr ? "Link" : "Link without object");
         return S_OK;
     }

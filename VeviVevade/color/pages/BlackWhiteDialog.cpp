@@ -1,0 +1,16 @@
+#include "VeviVevade/color/pages/BlackWhiteDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const SingleSliderPage& CBlackWhitenessDialog::Page() {
+    static const SingleSliderPage page{"BlackWhiteNess", 100, "IDS_BLACKWHITE_HEADER", "HLP_BLACKWHITE", 249, 136, true, false, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CBlackWhitenessDialog::CBlackWhitenessDialog() : CSingleSliderDialog(Page()) {}

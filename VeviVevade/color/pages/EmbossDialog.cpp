@@ -1,0 +1,16 @@
+#include "VeviVevade/color/pages/EmbossDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const SingleSliderPage& CEmbossDialog::Page() {
+    static const SingleSliderPage page{"EmbossStrength", 0, "IDS_EMBOSS_HEADER", "HLP_EMBOSS", 249, 136, false, false, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CEmbossDialog::CEmbossDialog() : CSingleSliderDialog(Page()) {}

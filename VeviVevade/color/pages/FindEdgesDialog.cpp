@@ -1,0 +1,16 @@
+#include "VeviVevade/color/pages/FindEdgesDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const SingleSliderPage& CFindEdgesDialog::Page() {
+    static const SingleSliderPage page{"EdgeEnhance", 0, "IDS_FINDEDGES_HEADER", "HLP_FINDEDGES", 249, 249, false, false, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CFindEdgesDialog::CFindEdgesDialog() : CSingleSliderDialog(Page()) {}

@@ -1,0 +1,16 @@
+#include "VeviVevade/color/pages/HistoDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const SingleSliderPage& CHistoDialog::Page() {
+    static const SingleSliderPage page{"Intensity", 0, "IDS_HISTO_HEADER", "HLP_HISTO", 249, 136, true, true, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CHistoDialog::CHistoDialog() : CSingleSliderDialog(Page()) {}

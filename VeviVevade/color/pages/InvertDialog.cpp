@@ -1,0 +1,16 @@
+#include "VeviVevade/color/pages/InvertDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const SingleSliderPage& CInvertDialog::Page() {
+    static const SingleSliderPage page{"Inversity", 0, "IDS_INVERT_HEADER", "HLP_INVERT", 249, 136, true, false, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CInvertDialog::CInvertDialog() : CSingleSliderDialog(Page()) {}

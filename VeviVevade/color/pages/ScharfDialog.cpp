@@ -1,0 +1,16 @@
+#include "VeviVevade/color/pages/ScharfDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const SingleSliderPage& CSharpenDialog::Page() {
+    static const SingleSliderPage page{"Sharpness", 0, "IDS_SCHARF_HEADER", "HLP_SCHARF", 249, 136, false, false, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CSharpenDialog::CSharpenDialog() : CSingleSliderDialog(Page()) {}

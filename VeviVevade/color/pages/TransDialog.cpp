@@ -1,0 +1,16 @@
+#include "VeviVevade/color/pages/TransDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const SingleSliderPage& CTransparencyDialog::Page() {
+    static const SingleSliderPage page{"Transparency", 0, "IDS_TRANS_HEADER", "HLP_TRANS", 249, 136, true, false, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CTransparencyDialog::CTransparencyDialog() : CSingleSliderDialog(Page()) {}

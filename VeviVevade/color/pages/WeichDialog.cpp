@@ -1,0 +1,16 @@
+#include "VeviVevade/color/pages/WeichDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const SingleSliderPage& CBlurDialog::Page() {
+    static const SingleSliderPage page{"Blurness", 0, "IDS_WEICH_HEADER", "HLP_WEICH", 249, 136, false, false, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CBlurDialog::CBlurDialog() : CSingleSliderDialog(Page()) {}

@@ -1,0 +1,626 @@
+// The settings-page base, the parameter slider and the one-slider pages,
+// driven through their COM faces on a recording host page, with real
+// filters connected.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/com/ConnectionPoints.h"
+#include "Platform/kernel/Resources.h"
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterObjectSeams.h"
+#include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pages/EmbossDialog.h"
+#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/SepiaDialog.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
+#include "tests/VeviVevade/color/pages/PageHostDouble.h"
+#include "tests/VeviVevade/support/FilterLibraryModule.h"
+
+namespace {
+
+using pagetest::PageHostDouble;
+using E = std::vector<UINT>;
+
+constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
+constexpr UINT kEnd = FilterDialogEvent::kEndChange;
+
+// The server library's resource storage, lent to the test program (whose
+// module instance the linked-in pages open).
+bool LendServerResource() {
+    static const bool lent = [] {
+        HMODULE module = filtertest::FilterLibraryModule();
+        HRSRC resource = module != nullptr ? FindResourceA(module, "WyResourceStorage", "STORAGE") : nullptr;
+        if (resource == nullptr) return false;
+        platform::RegisterResource(nullptr, "STORAGE", "WyResourceStorage",
+                                   LockResource(LoadResource(module, resource)), SizeofResource(module, resource));
+        return true;
+    }();
+    return lent;
+}
+
+struct Releaser {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+template <class I>
+using Ptr = std::unique_ptr<I, Releaser>;
+
+template <class I>
+Ptr<I> Query(IUnknown* object, REFIID iid) {
+    I* face = nullptr;
+    EXPECT_EQ(object->QueryInterface(iid, reinterpret_cast<void**>(&face)), S_OK);
+    return Ptr<I>(face);
+}
+
+// A real filter of the catalogue, by its parameter face.
+Ptr<IAnimFilterParameter> Filter(const char* progId, const char* parameters = nullptr) {
+    IAnimFilterParameter* filter = nullptr;
+    const FilterCatalogueEntry* entry = FindCatalogueEntryByName(progId);
+    EXPECT_NE(entry, nullptr);
+    IClassFactory* factory = nullptr;
+    EXPECT_EQ(DllGetClassObject(entry->clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IAnimFilterParameter, reinterpret_cast<void**>(&filter)), S_OK);
+    factory->Release();
+    if (parameters != nullptr) filter->SetParameters(parameters, 1);
+    return Ptr<IAnimFilterParameter>(filter);
+}
+
+std::string ParametersOf(IAnimFilterParameter& filter) {
+    char text[1024] = {};
+    filter.GetParameters(text, 1023);
+    return text;
+}
+
+// A settings page made as its filter makes it, linked to the host.
+class PageUnderTest {
+public:
+    PageUnderTest(const char* filterName, PageHostDouble& host) : m_host(host) {
+        IAnimFilterDialog* dialog = nullptr;
+        const FilterCatalogueEntry* entry = FindCatalogueEntryByName(filterName);
+        EXPECT_EQ(CreateFilterDialogObject(*entry, entry->versionedProgId, IID_IAnimFilterDialog,
+                                           reinterpret_cast<void**>(&dialog)),
+                  S_OK);
+        m_dialog.reset(dialog);
+    }
+    ~PageUnderTest() {
+        for (DWORD cookie : m_cookies) Point()->Unadvise(cookie);
+    }
+
+    IAnimFilterDialog* operator->() { return m_dialog.get(); }
+    IAnimFilterDialog* Get() { return m_dialog.get(); }
+    // Gives up the test's reference (after a Close that is to destroy).
+    IAnimFilterDialog* Release() { return m_dialog.release(); }
+
+    LONG Link() {
+        LONG result = 0;
+        EXPECT_EQ(Query<IAnimLinkable>(m_dialog.get(), IID_IAnimLinkable)->Link(m_host.GetUnknown(), &result), S_OK);
+        return result;
+    }
+    DWORD Connect(IAnimFilterParameter* filter) {
+        DWORD cookie = 0;
+        EXPECT_EQ(Point()->Advise(filter, &cookie), S_OK);
+        m_cookies.push_back(cookie);
+        return cookie;
+    }
+    Ptr<IConnectionPoint> Point() {
+        IConnectionPoint* point = nullptr;
+        EXPECT_EQ(Query<IConnectionPointContainer>(m_dialog.get(), IID_IConnectionPointContainer)
+                      ->FindConnectionPoint(IID_IAnimFilterParameter, &point),
+                  S_OK);
+        return Ptr<IConnectionPoint>(point);
+    }
+    std::vector<DWORD>& Cookies() { return m_cookies; }
+
+private:
+    PageHostDouble& m_host;
+    Ptr<IAnimFilterDialog> m_dialog;
+    std::vector<DWORD> m_cookies;
+};
+
+class SettingsPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(LendServerResource());
+        host.strings["HLP_SEPIA"] = "Sepia help";
+    }
+    // The text field of the slider and the slider's drag group.
+    std::string Field() { return host.edits["EditTextZahl"]; }
+    int SliderX() { return host.groups["DragGroupSlider"].first; }
+    int TopSet() { return host.stateSets["ButtonTop"]; }
+
+    PageHostDouble host;
+};
+
+// ---- The base: apply button, modified flag, lock, delete, drag ----
+
+TEST_F(SettingsPage, WithoutFiltersTheApplyButtonIsPressedAndAClickOnlyBracketsTheChange) {
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page->Show(0, 0);
+    EXPECT_EQ(TopSet(), 1);
+    int enabled = -1;
+    host.Call("ButtonTopCopyEnabled", nullptr, &enabled, sizeof enabled);
+    EXPECT_EQ(enabled, 1);
+    host.events.clear();
+    EXPECT_EQ(host.Call("ButtonTop"), 0);
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
+
+    page->SetModified();
+    host.events.clear();
+    host.Call("ButtonTop");
+    ASSERT_EQ(host.Messages(), (E{kBegin, FilterDialogEvent::kModifiedChange, kEnd}));
+    EXPECT_EQ(host.events[1].text, "QVFilter.Sepia.1");
+    EXPECT_EQ(host.events[1].dispatcher, kFilterDialogDispatcher);
+    host.events.clear();
+    host.Call("ButtonTop");
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd})) << "the flag was cleared";
+    page->Close();
+}
+
+TEST_F(SettingsPage, AgreeingFiltersLoadTheControlsAndDisagreeingOnesPressTheApplyButton) {
+    const auto first = Filter("Sepia", "Sepia=42");
+    const auto second = Filter("Sepia", "Sepia=42");
+    ASSERT_EQ(ParametersOf(*first), "Sepia=042");
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page.Connect(first.get());
+    page.Connect(second.get());
+    page->Show(0, 0);
+    EXPECT_EQ(Field(), "42");
+    EXPECT_EQ(TopSet(), 0);
+
+    second->SetParameters("Sepia=10", 1);
+    host.Deliver(FilterDialogEvent::kRefresh);
+    EXPECT_EQ(TopSet(), 1);
+    EXPECT_EQ(Field(), "42") << "the controls keep their values";
+
+    // Modified: pressed although the filters agree.
+    second->SetParameters("Sepia=42", 1);
+    page->SetModified();
+    host.Deliver(FilterDialogEvent::kRefresh2);
+    EXPECT_EQ(TopSet(), 1);
+    page->ClearModified();
+    host.Deliver(FilterDialogEvent::kRefresh3);
+    EXPECT_EQ(TopSet(), 0);
+    page->Close();
+}
+
+TEST_F(SettingsPage, WhileLockedARefreshKeepsTheControlsAndComparesWithTheSnapshot) {
+    const auto first = Filter("Sepia", "Sepia=42");
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page.Connect(first.get());
+    page->Show(0, 0);
+    int unlocked = -1;
+    host.Call("LockUnlocked", nullptr, &unlocked, sizeof unlocked);
+    EXPECT_EQ(unlocked, 1);
+    host.Call("bu_lock");
+    EXPECT_EQ(host.stateSets["ButtonLock"], 1);
+    host.Call("LockUnlocked", nullptr, &unlocked, sizeof unlocked);
+    EXPECT_EQ(unlocked, 0);
+
+    const auto other = Filter("Sepia", "Sepia=10");
+    page.Connect(other.get());
+    host.Deliver(FilterDialogEvent::kRefresh);
+    EXPECT_EQ(TopSet(), 1);
+    EXPECT_EQ(Field(), "42");
+
+    // Unlocked with agreeing filters: the controls reload.
+    first->SetParameters("Sepia=10", 1);
+    host.Call("bu_lock");
+    EXPECT_EQ(host.stateSets["ButtonLock"], 0);
+    EXPECT_EQ(Field(), "10");
+    EXPECT_EQ(TopSet(), 0);
+    page->Close();
+}
+
+TEST_F(SettingsPage, DeleteAndDragSendTheirEventsAndAMoveDropCountsAsARemoval) {
+    const auto filter = Filter("Sepia", "Sepia=42");
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page.Connect(filter.get());
+    page->Show(0, 0);
+    host.events.clear();
+    host.Call("ButtonTopDelete");
+    ASSERT_EQ(host.Messages(), (E{kBegin, FilterDialogEvent::kDeleteFilter, FilterDialogEvent::kFilterDeleted, kEnd}));
+    EXPECT_EQ(host.events[1].text, "QVFilter.Sepia.1");
+
+    host.events.clear();
+    host.dragResult = DRAGDROP_S_DROP;
+    host.dragEffect = DROPEFFECT_MOVE;
+    host.Call("ButtonTopDrag");
+    EXPECT_EQ(host.Messages(), (E{FilterDialogEvent::kDragBegins, FilterDialogEvent::kDragEnded}));
+    EXPECT_EQ(host.events[0].dispatcher, kFilterHistoryDispatcher);
+    EXPECT_EQ(host.draggedFormats, (std::vector<std::string>{"QVFilter.Sepia.1", "QVFilter.Sepia.1", "Sepia=042"}));
+    page->Close();
+}
+
+TEST_F(SettingsPage, BubbleHelpGoesToTheGalleryPageAndTimersReachEveryPage) {
+    PageUnderTest sepia("Sepia", host);
+    PageUnderTest emboss("Emboss", host);
+    sepia.Link();
+    emboss.Link();
+    sepia->Show(0, 0);
+    emboss->Show(0, 0);
+    host.events.clear();
+    EXPECT_EQ(host.Call("GenerateBubbleHelpText", "COMMON_COPY_SETTINGS"), 0);
+    host.Call("ShowBubbleHelpText");
+    ASSERT_EQ(host.Messages(), (E{FilterDialogEvent::kGenerateBubbleHelp, FilterDialogEvent::kShowBubbleHelp}));
+    EXPECT_EQ(host.events[0].dispatcher, kGalleryPageDispatcher);
+    EXPECT_EQ(host.events[0].text, "COMMON_COPY_SETTINGS");
+
+    // "Killed" as timer data reaches both pages: sepia reacts, emboss not.
+    EXPECT_EQ(host.Call("TimerCallback", "Killed"), -1);
+    EXPECT_EQ(host.runnables.count("QVFilter.Sepia.1"), 0u);
+    EXPECT_EQ(host.runnables.count("QVFilter.Emboss.1"), 1u);
+    EXPECT_EQ(host.Call("TimerCallback", nullptr), -1) << "null data reaches nobody";
+    EXPECT_EQ(host.Call("CheckDragDrop"), -2);
+    sepia->Close();
+    emboss->Close();
+}
+
+TEST_F(SettingsPage, TheLastReferencesCloseDestroysAtOnceAndAHostReferenceKeepsThePage) {
+    const auto filter = Filter("Sepia", "Sepia=42");
+    const long locks = FilterModuleLockCount();
+    {
+        PageUnderTest page("Sepia", host);
+        page.Link();
+        page.Connect(filter.get());
+        page.Cookies().clear();
+        page->Show(0, 0);
+        IAnimFilterDialog* dialog = page.Release();
+        dialog->Release();  // the shown reference and the engine's remain
+        EXPECT_EQ(FilterModuleLockCount(), locks + 1);
+        host.events.clear();
+        EXPECT_EQ(host.Call("ButtonClose"), 0);
+        EXPECT_EQ(host.Messages(), (E{FilterDialogEvent::kClosed}));
+        EXPECT_EQ(FilterModuleLockCount(), locks) << "destroyed by the close";
+        EXPECT_EQ(host.receiver, nullptr);
+    }
+    {
+        PageUnderTest page("Sepia", host);
+        page.Link();
+        page.Connect(filter.get());
+        page.Cookies().clear();
+        page->Show(0, 0);
+        page->Close();
+        page->Close();  // without Show: drops nothing
+        EXPECT_EQ(FilterModuleLockCount(), locks + 1) << "the host's reference keeps it";
+    }
+    EXPECT_EQ(FilterModuleLockCount(), locks);
+}
+
+TEST_F(SettingsPage, ALinkWithoutPageObjectsReportsAndShowAddsNothing) {
+    host.answersObjects = false;
+    PageUnderTest page("Sepia", host);
+    EXPECT_EQ(page.Link(), -1);
+    page->Show(0, 0);
+    EXPECT_TRUE(host.runnables.empty());
+    host.events.clear();
+    page->Close();
+    EXPECT_EQ(host.Messages(), (E{FilterDialogEvent::kClosed}));
+}
+
+TEST_F(SettingsPage, ConnectionPointFollowsTheProtocol) {
+    PageUnderTest page("Sepia", host);
+    auto point = page.Point();
+    IID iid{};
+    EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
+    EXPECT_EQ(iid, IID_IAnimFilterParameter);
+    IConnectionPoint* none = reinterpret_cast<IConnectionPoint*>(1);
+    EXPECT_EQ(Query<IConnectionPointContainer>(page.Get(), IID_IConnectionPointContainer)
+                  ->FindConnectionPoint(IID_IAnimFilter, &none),
+              CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(none, nullptr);
+    void* face = nullptr;
+    EXPECT_EQ(page->QueryInterface(IID_IConnectionPoint, &face), E_NOINTERFACE);
+
+    DWORD cookie = 0;
+    EXPECT_EQ(point->Advise(host.GetUnknown(), &cookie), CONNECT_E_CANNOTCONNECT);
+    const auto a = Filter("Sepia");
+    const auto b = Filter("Sepia");
+    const DWORD first = page.Connect(a.get());
+    page.Connect(b.get());
+    EXPECT_EQ(point->Unadvise(first), S_OK);
+    EXPECT_EQ(point->Unadvise(first), CONNECT_E_NOCONNECTION);
+    page.Cookies().erase(page.Cookies().begin());
+    IEnumConnections* connections = nullptr;
+    ASSERT_EQ(point->EnumConnections(&connections), S_OK);
+    CONNECTDATA data[2];
+    ULONG fetched = 0;
+    EXPECT_EQ(connections->Next(2, data, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(data[0].dwCookie, 2u);
+    data[0].pUnk->Release();
+    connections->Release();
+}
+
+// ---- The slider ----
+
+TEST_F(SettingsPage, TheSliderMapsValuesToPositionsInEachMode) {
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    struct Case {
+        int minimum, maximum, mode, value, position;
+    };
+    for (const Case& c : {Case{0, 100, 0, 57, 9}, Case{-100, 100, 1, 0, 0}, Case{-100, 100, 1, 25, 34},
+                          Case{-100, 100, 1, -100, -69}, Case{-100, 100, 1, 100, 69}, Case{0, 100, 2, 25, 0}}) {
+        CFilterDialog* owner = nullptr;  // the mappings use only the page objects
+        ParameterSlider slider("ButtonSlider", "SliderDrag", "EditTextZahl", "DragGroupSlider", "Sepia", &host,
+                               owner, c.minimum, c.maximum, c.minimum, false, false, nullptr, nullptr, nullptr,
+                               nullptr, c.mode, nullptr, nullptr, 1.0);
+        EXPECT_EQ(slider.ValueToPosition(c.value), c.position) << c.mode << " " << c.value;
+        if (c.mode != 1 || c.value != 25) {
+            EXPECT_EQ(slider.PositionToValue(c.position), c.value) << c.mode;
+        }
+    }
+    host.dragRegionDeclared = false;
+    ParameterSlider undeclared("ButtonSlider", "SliderDrag", "EditTextZahl", "DragGroupSlider", "Sepia", &host,
+                               nullptr, 0, 100, 0, false, false, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                               1.0);
+    EXPECT_EQ(undeclared.ValueToPosition(50), std::nullopt);
+    EXPECT_EQ(undeclared.PositionToValue(0), std::nullopt);
+}
+
+TEST_F(SettingsPage, ATypedValueIsClampedAndSentWithOnePair) {
+    const auto filter = Filter("Sepia");
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page.Connect(filter.get());
+    page->Show(0, 0);
+    for (const char* typed : {"150", "99999999999999"}) {
+        host.edits["EditTextZahl"] = typed;
+        host.events.clear();
+        host.Key('5');
+        host.Turn();
+        EXPECT_EQ(Field(), "100") << typed;
+        EXPECT_EQ(SliderX(), 69);
+        EXPECT_EQ(ParametersOf(*filter), "Sepia=100");
+    }
+    host.edits["EditTextZahl"] = "150";
+    host.events.clear();
+    host.Key('5');
+    host.Turn();
+    EXPECT_EQ(host.Messages(), E{}) << "100 again: nothing changes";
+    host.edits["EditTextZahl"] = "12";
+    host.Key('2');
+    host.Turn();
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
+    EXPECT_EQ(ParametersOf(*filter), "Sepia=012");
+    page->Close();
+}
+
+TEST_F(SettingsPage, RepeatsStepUpToTheMaximumInsideOnePair) {
+    const auto filter = Filter("Sepia", "Sepia=99");
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page.Connect(filter.get());
+    page->Show(0, 0);
+    ASSERT_EQ(Field(), "99");
+    host.events.clear();
+    host.Call("bu_plusscharf_dwnrep");
+    EXPECT_EQ(Field(), "100");
+    EXPECT_EQ(host.disabled.count("sundw_bu_plusscharf"), 1u);
+    host.Call("bu_plusscharf_dwnrep");
+    host.Call("bu_plusscharf_clk");
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
+    EXPECT_EQ(ParametersOf(*filter), "Sepia=100");
+
+    host.events.clear();
+    host.Call("bu_plusscharf_dwnrep");
+    host.Call("bu_plusscharf_clk");
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd})) << "at the maximum nothing between";
+    page->Close();
+}
+
+TEST_F(SettingsPage, ADragSendsEveryStepAndEndsOnceAfterTheRelease) {
+    const auto filter = Filter("Sepia");
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page.Connect(filter.get());
+    page->Show(0, 0);
+    host.events.clear();
+    host.Call("SliderDrag");  // the first change event only arms
+    EXPECT_EQ(host.Messages(), E{});
+    host.groups["DragGroupSlider"] = {-39, 0};
+    host.Call("SliderDrag");
+    EXPECT_EQ(Field(), "22");
+    EXPECT_EQ(ParametersOf(*filter), "Sepia=022");
+    host.groups["DragGroupSlider"] = {-30, 0};
+    host.Call("SliderDrag");
+    host.Call("ButtonSlider");
+    host.Turn();
+    host.Turn();
+    EXPECT_EQ(host.Messages(), (E{kBegin, kBegin, kEnd}));
+    EXPECT_EQ(Field(), "28");
+    page->Close();
+}
+
+TEST_F(SettingsPage, ParameterTextsAreReadAsTheFiltersReadThem) {
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page->Show(0, 0);
+    auto* sepia = dynamic_cast<CSepiaDialog*>(page.Get());
+    ASSERT_NE(sepia, nullptr);
+    ParameterSlider& slider = *sepia->GetSlider();
+    struct Case {
+        const char* text;
+        const char* written;
+        const char* field;
+    };
+    for (const Case& c : {Case{"Sepia=150", "Sepia=150", "100"}, Case{"Sepia=-5", "Sepia=-005", "0"},
+                          Case{"Sepia=99999999999", "Sepia=-005", "0"}, Case{"Other=7", "Sepia=-005", "0"},
+                          Case{"LightSepia=8, Sepia=9", "Sepia=008", "8"}}) {
+        slider.SetFromText(c.text);
+        char buffer[32] = {};
+        slider.AppendParameterText(buffer, 31);
+        EXPECT_STREQ(buffer, c.written) << c.text;
+        EXPECT_EQ(Field(), c.field) << c.text;
+    }
+    const auto filter = Filter("Sepia");
+    page.Connect(filter.get());
+    slider.SetValue(42);
+    EXPECT_EQ(ParametersOf(*filter), "Sepia=042");
+    page->Close();
+}
+
+// ---- The one-slider pages ----
+
+TEST_F(SettingsPage, PagesAnswerTheirClassSizeScriptsAndHeader) {
+    const char* className = nullptr;
+    int width = 0;
+    int height = 0;
+    for (const char* filter : {"BlackWhiteness", "Emboss", "FindEdges", "Histo", "Invert", "Sharpen", "Sepia",
+                               "Transparency", "Blur"}) {
+        PageUnderTest page(filter, host);
+        page->GetPageClassName(&className);
+        page->GetPageSize(&width, &height);
+        EXPECT_STREQ(className, "TransDialogPage");
+        EXPECT_EQ(width, 249);
+        EXPECT_EQ(height, std::strcmp(filter, "FindEdges") == 0 ? 249 : 136) << filter;
+        char name[64];
+        EXPECT_EQ(page->GetFilterName(name, sizeof name), S_OK);
+        EXPECT_EQ(std::string(name), FindCatalogueEntryByName(filter)->versionedProgId);
+    }
+    PageUnderTest page("BlackWhiteness", host);
+    EXPECT_EQ(page->GetFilterName(nullptr, 0), E_FAIL);
+    char small[25];
+    EXPECT_EQ(page->GetFilterName(small, 25), E_FAIL) << "25 characters need 26";
+    page.Link();
+    page->Show(0, 0);
+    EXPECT_EQ(host.texts["TextHeader"], "IDS_BLACKWHITE_HEADER");
+    char text[1024];
+    auto* dialog = dynamic_cast<CFilterDialog*>(page.Get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->CollectFilterParameters(text) == false);
+    EXPECT_STREQ(text, "BlackWhiteNess=100");
+    page->Close();
+
+    const char* script = nullptr;
+    const char* seq = nullptr;
+    page->GetPageScripts(&script, &seq);
+    EXPECT_NE(std::strstr(script, "TransDialogPage"), nullptr);
+    EXPECT_NE(std::strstr(seq, "sundw_blink_scharf_cursor"), nullptr);
+    const char* again = nullptr;
+    PageUnderTest other("Invert", host);
+    other->GetPageScripts(&again, &seq);
+    EXPECT_NE(again, script) << "each class caches its own text";
+    page->GetPageScripts(&again, &seq);
+    EXPECT_EQ(again, script) << "the class's cached text";
+    page->ResetPageScripts();
+    page->GetPageScripts(&again, &seq);
+    EXPECT_NE(std::strstr(again, "TransDialogPage"), nullptr) << "read again";
+}
+
+// A sepia page whose own parameter text the test can ask for.
+class SepiaProbe final : public CSingleSliderDialog {
+public:
+    SepiaProbe() : CSingleSliderDialog(CSepiaDialog::Page()) {}
+    using CSingleSliderDialog::GetParameters;
+};
+
+TEST_F(SettingsPage, GetParametersFitsOrWritesTheEmptyText) {
+    const auto filter = Filter("Sepia", "Sepia=42");
+    auto* probe = new SepiaProbe();
+    probe->SetFilterName("QVFilter.Sepia.1");
+    probe->AddRef();
+    LONG result = 0;
+    probe->Link(host.GetUnknown(), &result);
+    DWORD cookie = 0;
+    IConnectionPoint* point = nullptr;
+    probe->FindConnectionPoint(IID_IAnimFilterParameter, &point);
+    point->Advise(filter.get(), &cookie);
+    point->Release();
+    probe->Show(0, 0);
+    char buffer[16];
+    probe->GetParameters(buffer, 10);
+    EXPECT_STREQ(buffer, "Sepia=042");
+    probe->GetParameters(buffer, 9);
+    EXPECT_STREQ(buffer, "");
+
+    char shortHelp[6];
+    EXPECT_EQ(host.Call("GetContexthelp", nullptr, shortHelp, sizeof shortHelp), 0);
+    EXPECT_STREQ(shortHelp, "Sepia");
+    probe->Close();
+    probe->GetParameters(buffer, 10);
+    EXPECT_STREQ(buffer, "") << "no slider after the close";
+    static_cast<IAnimLinkable*>(probe)->Release();
+}
+
+TEST_F(SettingsPage, TheCloseBroadcastClosesOnlyOnItsWords) {
+    PageUnderTest page("Emboss", host);
+    page.Link();
+    page->Show(0, 0);
+    for (CloseBroadcastWords words : {CloseBroadcastWords{0, 2}, CloseBroadcastWords{1, 3}}) {
+        EXPECT_FALSE(host.Deliver(FilterDialogEvent::kCloseBroadcast, &words));
+        EXPECT_EQ(host.runnables.size(), 1u);
+    }
+    EXPECT_FALSE(host.Deliver(FilterDialogEvent::kCloseBroadcast, nullptr));
+    EXPECT_EQ(host.runnables.size(), 1u);
+    CloseBroadcastWords closing{1, 2};
+    EXPECT_FALSE(host.Deliver(FilterDialogEvent::kCloseBroadcast, &closing)) << "never handled";
+    EXPECT_TRUE(host.runnables.empty());
+    EXPECT_EQ(host.receiver, nullptr);
+}
+
+TEST_F(SettingsPage, KilledDetachesTheReactingPagesOnly) {
+    const auto filter = Filter("Emboss", "EmbossStrength=30");
+    PageUnderTest emboss("Emboss", host);
+    emboss.Link();
+    emboss.Connect(filter.get());
+    emboss->Show(0, 0);
+    host.Call("Killed");
+    EXPECT_EQ(host.runnables.size(), 1u);
+    EXPECT_EQ(Field(), "30");
+    emboss->Close();
+
+    const long locks = FilterModuleLockCount();
+    PageUnderTest sepia("Sepia", host);
+    sepia.Link();
+    sepia->Show(0, 0);
+    host.Call("Killed");
+    EXPECT_TRUE(host.runnables.empty());
+    EXPECT_EQ(dynamic_cast<CSepiaDialog*>(sepia.Get())->GetSlider(), nullptr);
+    host.Call("bu_plusscharf_dwnrep");  // no slider: nothing
+    sepia->Close();
+    sepia.Release()->Release();
+    EXPECT_EQ(FilterModuleLockCount(), locks) << "freed once";
+}
+
+TEST_F(SettingsPage, ShowCloseShowStartsFromTheStartValueThenTakesTheFilters) {
+    const auto filter = Filter("Sepia", "Sepia=42");
+    PageUnderTest page("Sepia", host);
+    page.Link();
+    page->Show(0, 0);
+    EXPECT_EQ(Field(), "0");
+    page->Close();
+    page.Connect(filter.get());
+    page->Show(0, 0);
+    EXPECT_EQ(Field(), "42");
+    page->Close();
+}
+
+// ---- The loader ----
+
+TEST_F(SettingsPage, TheLoaderHandsAPrefixOnceAndFindsStreamsWithoutRegardToCase) {
+    // The empty prefix, which no page uses, passes every picture.
+    PageHostDouble first;
+    { FilterBox box(first.GetUnknown(), new WyResourceStorage(nullptr), nullptr, ""); }
+    PageHostDouble second;
+    { FilterBox box(second.GetUnknown(), new WyResourceStorage(nullptr), nullptr, ""); }
+    EXPECT_TRUE(second.pictures.empty());
+    EXPECT_NE(std::find(first.pictures.begin(), first.pictures.end(), "sundw_slider"), first.pictures.end());
+    EXPECT_NE(std::find(first.pictures.begin(), first.pictures.end(), "icons_sepia"), first.pictures.end());
+
+    FilterBox scripts(nullptr, new WyResourceStorage(nullptr), "transdialog.PAGE");
+    EXPECT_NE(std::strstr(scripts.GetPageText(), "TransDialogPage"), nullptr);
+    EXPECT_FALSE(scripts.GetSeqText().IsEmpty());
+    FilterBox missing(nullptr, new WyResourceStorage(nullptr), "Nothing.Page");
+    EXPECT_TRUE(missing.GetPageText().IsEmpty());
+}
+
+}  // namespace
