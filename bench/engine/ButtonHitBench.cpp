@@ -53,8 +53,8 @@ public:
         m_pScreen = nullptr;
     }
     void MouseAt(int x, int y) {
-        m_nMouseX = static_cast<short>(x);
-        m_nMouseY = static_cast<short>(y);
+        m_input.m_nMouseX = static_cast<short>(x);
+        m_input.m_nMouseY = static_cast<short>(y);
     }
 
 private:

@@ -46,13 +46,13 @@ public:
         m_dwPending = 0;
     }
     void AddTimer(DWORD ms) {
-        if (m_Timers.empty()) m_dwLastTimerCheck = animTimeGetTime();
+        if (m_timers.m_Timers.empty()) m_timers.m_dwLastTimerCheck = animTimeGetTime();
         auto* timer = new TimerCallback;
         timer->m_dwRemaining = ms;
         timer->m_pDirectCallback = &BenchPage::Fired;
-        m_Timers.push_back(timer);
+        m_timers.m_Timers.push_back(timer);
     }
-    bool HasTimers() const { return m_dwPending != 0 || !m_Timers.empty(); }
+    bool HasTimers() const { return m_dwPending != 0 || !m_timers.m_Timers.empty(); }
     static Clock::time_point sm_Set;
     static Clock::time_point sm_Fired;
 

@@ -16,6 +16,22 @@
 // pages by name; the drop target and source are in PageDragDrop.h),
 // PageScripts.cpp (script text compiled at run time)
 // and PageLock.cpp (the page lock and the thread count).
+//
+// The page's own data, its place among pages, its screen and its window are
+// fields of Page.  The state of each service is a member of its own, one
+// file per concern: m_input (PageInputState.h: mouse, presses, buttons under
+// the mouse, input focus, click keys), m_buttons (PageButtonState.h),
+// m_timers (PageTimerState.h: timers and callback serializers), m_sounds
+// (PageSoundState.h), m_cursor (PageCursorState.h), m_navigation
+// (PageNavigationState.h), m_edits (PageEditState.h), m_menus
+// (PageMenuState.h), m_components (PageComponentState.h: components, drag
+// and drop, COM references), m_content (PageContentState.h: objects, texts,
+// owned pictures) and m_script (PageScriptState.h: values, node callbacks,
+// single step).
+//
+// Threads: a page is built, run and destroyed on the page thread, under the
+// page lock during a turn (Lock); CallBackSerializerTriggered and the end
+// of a once-played sound may come from other threads.
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -31,8 +47,18 @@
 #include "Platform/ui/Window.h"
 #include "Platform/win32/WinGeometry.h"
 #include "Platform/win32/WinTypes.h"
-#include "VodororDLL/runtime/conditions/CallBackSerializerList.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
+#include "VodororDLL/runtime/pages/PageButtonState.h"
+#include "VodororDLL/runtime/pages/PageComponentState.h"
+#include "VodororDLL/runtime/pages/PageContentState.h"
+#include "VodororDLL/runtime/pages/PageCursorState.h"
+#include "VodororDLL/runtime/pages/PageEditState.h"
+#include "VodororDLL/runtime/pages/PageInputState.h"
+#include "VodororDLL/runtime/pages/PageMenuState.h"
+#include "VodororDLL/runtime/pages/PageNavigationState.h"
+#include "VodororDLL/runtime/pages/PageScriptState.h"
+#include "VodororDLL/runtime/pages/PageSoundState.h"
+#include "VodororDLL/runtime/pages/PageTimerState.h"
 
 class ActiveMenu;
 class ActiveObject;
@@ -239,7 +265,7 @@ public:
     int GetY() const { return m_nY; }
     const CString& GetParam() const { return m_strParam; }
     int GetInitState() const { return m_nInitState; }
-    Page* GetReturnPage() const { return m_pReturnPage; }
+    Page* GetReturnPage() const { return m_navigation.m_pReturnPage; }
     const std::list<Page*>& GetChildPages() const { return m_ChildPages; }
     // The slot that holds the page, cleared when it ends.
     void SetPageSlot(Page** slot) { m_ppPageSlot = slot; }
@@ -352,16 +378,16 @@ public:
     void ShowFocusCursor();
     void ShowWaitingCursor();
     // The drawn cursor object (null: the window's cursor shows).
-    ActiveObject* GetCursorObject() const { return m_pCursorObject; }
-    const CString& GetCurrentCursor() const { return m_strCurrentCursor; }
+    ActiveObject* GetCursorObject() const { return m_cursor.m_pCursorObject; }
+    const CString& GetCurrentCursor() const { return m_cursor.m_strCurrentCursor; }
     HICON SetWindowsCursor(HICON cursor);
     static HICON SetStaticWindowsCursor(HICON cursor);
     void SetCursor(const char* name);
     void SetCursor(DynaCursor* cursor);
     void SetDynaCursor(DynaCursor* cursor);
     DynaCursor* GetDynaCursor();
-    void SetLastDynaCom(DynaCom* command) { m_pLastDynaCom = command; }
-    DynaCom* GetLastDynaCom() const { return m_pLastDynaCom; }
+    void SetLastDynaCom(DynaCom* command) { m_script.m_pLastDynaCom = command; }
+    DynaCom* GetLastDynaCom() const { return m_script.m_pLastDynaCom; }
 
     // ---- Components, drag and drop, scripts (PageComponents.cpp) ----------
 
@@ -420,24 +446,24 @@ public:
     LRESULT OnLButtonUp(WPARAM wParam, LPARAM lParam);
     LRESULT OnRButtonDown(WPARAM wParam, LPARAM lParam);
     LRESULT OnRButtonUp(WPARAM wParam, LPARAM lParam);
-    void IncreaseNumberOfLDowns() { ++m_nNumberOfLDowns; }
-    int GetNumberOfLDowns() const { return m_nNumberOfLDowns; }
-    int GetNumberOfRDowns() const { return m_nNumberOfRDowns; }
+    void IncreaseNumberOfLDowns() { ++m_input.m_nNumberOfLDowns; }
+    int GetNumberOfLDowns() const { return m_input.m_nNumberOfLDowns; }
+    int GetNumberOfRDowns() const { return m_input.m_nNumberOfRDowns; }
     // The button took the left (right) press and holds it until release.
-    OnButton* GetLPressedButton() const { return m_pLPressedButton; }
-    OnButton* GetRPressedButton() const { return m_pRPressedButton; }
+    OnButton* GetLPressedButton() const { return m_input.m_pLPressedButton; }
+    OnButton* GetRPressedButton() const { return m_input.m_pRPressedButton; }
     // Enters the button into the buttons under the mouse; exclusive: checks
     // every other one out first.
     void SetButtonIsIn(OnButton* button, bool exclusive);
     // The buttons whose check-in succeeded and that no check-out took out.
-    std::vector<OnButton*>& GetButtonsUnderMouse() { return m_ButtonsUnderMouse; }
+    std::vector<OnButton*>& GetButtonsUnderMouse() { return m_input.m_ButtonsUnderMouse; }
     // The button the mouse entered last (OnButton::CheckIn), forgotten by its
     // check-out and when it leaves the page; null for none.
-    void SetButtonUnderMouse(OnButton* button) { m_pButtonUnderMouse = button; }
+    void SetButtonUnderMouse(OnButton* button) { m_input.m_pButtonUnderMouse = button; }
     void ForgetButtonUnderMouse(OnButton* button) {
-        if (m_pButtonUnderMouse == button) m_pButtonUnderMouse = nullptr;
+        if (m_input.m_pButtonUnderMouse == button) m_input.m_pButtonUnderMouse = nullptr;
     }
-    OnButton* GetButtonUnderMouse() const { return m_pButtonUnderMouse; }
+    OnButton* GetButtonUnderMouse() const { return m_input.m_pButtonUnderMouse; }
     // The window's key, wheel and character messages, routed to the page
     // with the input focus, its edit field, its components, its key
     // sequences and its buttons' click keys.  `handled` stays false for a key
@@ -453,7 +479,9 @@ public:
     // The declaration is going: its click keys go with it, and the page
     // counts it as gone until a button is made from that address again.
     void ForgetButtonDeclaration(DynaButton* declaration);
-    bool IsDeclarationGone(const DynaButton* declaration) const { return m_GoneDeclarations.count(declaration) != 0; }
+    bool IsDeclarationGone(const DynaButton* declaration) const {
+        return m_buttons.m_GoneDeclarations.count(declaration) != 0;
+    }
     // Runs the click (right-click) sequence of the button bound to (char)vk.
     void ExecuteButtonKeyClick(UINT vk, LPARAM lParam, bool& handled);
     void ExecuteButtonKeyRClick(UINT vk, LPARAM lParam, bool& handled);
@@ -561,12 +589,12 @@ public:
     void KillRadio(const char* name);
     // Counts the button as visible in this animation cycle.
     void SetButtonIsVisible(OnButton* button);
-    void ResetVisibleButtons() { m_VisibleButtons.clear(); }
-    const std::vector<OnButton*>& GetVisibleButtons() const { return m_VisibleButtons; }
+    void ResetVisibleButtons() { m_input.m_VisibleButtons.clear(); }
+    const std::vector<OnButton*>& GetVisibleButtons() const { return m_input.m_VisibleButtons; }
     // The last left (right) press: button, position, timeGetTime().
-    OnButton* GetLastPressButton(bool right) const { return right ? m_pLastRButton : m_pLastLButton; }
+    OnButton* GetLastPressButton(bool right) const { return right ? m_input.m_pLastRButton : m_input.m_pLastLButton; }
     void GetLastPressPosition(bool right, int* x, int* y) const;
-    DWORD GetLastPressTime(bool right) const { return right ? m_dwLastRTime : m_dwLastLTime; }
+    DWORD GetLastPressTime(bool right) const { return right ? m_input.m_dwLastRTime : m_input.m_dwLastLTime; }
 
     // ---- Objects, texts, edit fields and matrices (PageObjects.cpp) ---------
 
@@ -777,22 +805,24 @@ protected:
     // The page script's name ("" without script).
     const char* PageName() const;
 
+    // Deletes a formatted-text picture the page let go (its object, if any,
+    // shows nothing from then on); all of them at the page's end.
+    void ReleaseFormattedText(FormattedTextPicture* picture);
+    void DeleteFormattedTexts();
+    // The kill callback of the page's named texts: the page forgets the text.
+    static void staticTextKilled(void* page, TextObject* text);
+    // Takes the page's kill callbacks off its texts and forgets them (the
+    // texts may outlive the page on a screen it shared).
+    void ForgetTexts();
+
     // ---- Fields, in declaration order ---------------------------------------
+    // Each service's state is a member of its own (see the top of the file).
 
     TransformMatrix* m_pAnchors[9] = {};
     int m_nInitState = 0;
-    Page* m_pOpener = nullptr;
-    std::list<NavigateRequest> m_NavigateRequests;
-    // The edit fields activated on the page with their declarations (null
-    // for an edit given directly).
-    std::list<std::pair<DynaEditBase*, TextEdit*>> m_EditFields;
-    DynaEditBase* m_pDynaEdit = nullptr;
-    DynaEditBase* m_pCurDynaEdit = nullptr;
-    TextEdit* m_pTextEdit = nullptr;
-    TextEdit* m_pCurTextEdit = nullptr;
-    bool m_bEditFocus = false;
-    Page* m_pActivePage = nullptr;
-    std::map<CString, ActiveMenu*> m_Menus;
+    PageNavigationState<NavigateRequest> m_navigation;
+    PageEditState m_edits;
+    PageMenuState m_menus;
     short m_nZOrder = 0;
     Page* m_pMotherPage = nullptr;
     OnButton* m_pMyOnButton = nullptr;
@@ -801,118 +831,36 @@ protected:
     int m_nX = 0;
     int m_nY = 0;
     Page** m_ppPageSlot = nullptr;
-    Page* m_pReturnPage = nullptr;
     TransformMatrix* m_pTransformMatrix = nullptr;
     TransformMatrix* m_pDragMatrix = nullptr;
-    int m_nNumberOfLDowns = 0;                 // left presses received
-    int m_nNumberOfRDowns = 0;                 // right presses received
-    int m_bLDragBegun = 0;                     // an OLE drag started for the held left press
-    int m_bRDragBegun = 0;                     // and for the held right press
-    CPageDropTarget* m_pDropTarget = nullptr;  // the page's drop target (counted; the page holds one reference)
-    CPageDropSource* m_pDropSource = nullptr;  // the page's drop source (counted; the page holds one reference)
-    int m_bDropTargetRegistered = 0;
-    int m_bInDrag = 0;
-    CObList m_Values;
-    CMapStringToPtr m_ValuesByName;
+    PageInputState m_input;
+    PageComponentState m_components;
+    PageScriptState m_script;
     std::list<void*> m_UnusedList;
-    CMapStringToPtr m_NodeCallbacks;
     Project* m_pProject = nullptr;
     AniWindow* m_pWindow = nullptr;
-    ActiveObject* m_pCursorObject = nullptr;
     int m_bHasFocus = 0;
     CString m_strParam;
     CommonObjectEventManager* m_pEventManager = nullptr;
     PageCommonObjectCollection* m_pCommonObjects = nullptr;
-    std::vector<OnButton*> m_VisibleButtons;
-    std::vector<OnButton*> m_ButtonsUnderMouse;
-    CMapStringToPtr m_Runnables;
-    IAnimComPage* m_pComPage = nullptr;
-    std::vector<COAnimPage*> m_ComponentObjects;
-    std::list<TimerCallback*> m_Timers;
-    DWORD m_dwLastTimerCheck = 0;
+    PageTimerState<TimerCallback> m_timers;
     DWORD m_dwMaxWait = 1000;
-    std::multimap<short, OnButton*> m_Buttons;
-    std::set<OnButton*> m_ButtonsToDelete;
-    CallBackSerializerList m_Callbacks;
-    std::atomic<bool> m_bCallbackTriggered{false};
-    MouseIPath* m_pCursorPath = nullptr;
-    CString m_strDefaultCursor;
-    CString m_strButtonCursor;
-    CString m_strRButtonCursor;
-    CString m_strRLButtonCursor;
-    CString m_strFocusCursor;
-    CString m_strWaitingCursor;
-    CString m_strCurrentCursor;
-    HCURSOR m_hDefaultCursor = nullptr;
+    PageButtonState<OnButtonPlusSavedState> m_buttons;
+    PageCursorState m_cursor;
     IPath* m_pPath = nullptr;
-    short m_nHotX = 0;
-    short m_nHotY = 0;
-    short m_nMouseX = 0;
-    short m_nMouseY = 0;
     int m_nExitCode = 0;
     int m_nUnused1 = 0;
     int m_nUnused2 = 0;
     DynaPage* m_pDynaPage = nullptr;
-    std::map<CString, ActiveObject*> m_Objects;
-    std::map<CString, OnButton*> m_NamedButtons;
-    std::map<CString, FormattedTextPicture*> m_FormattedTexts;  // owned
-    // Deletes a formatted-text picture the page let go (its object, if any,
-    // shows nothing from then on); all of them at the page's end.
-    void ReleaseFormattedText(FormattedTextPicture* picture);
-    void DeleteFormattedTexts();
-    // Named texts; each has the page's kill callback, so that the page
-    // forgets a text however it dies.
-    std::map<CString, TextObject*> m_TextObjects;
-    static void staticTextKilled(void* page, TextObject* text);
-    // Takes the page's kill callbacks off its texts and forgets them (the
-    // texts may outlive the page on a screen it shared).
-    void ForgetTexts();
-    CMapStringToPtr m_ClickKeys;
-    // Declarations deleted while their buttons ran: a hold-repeat that still
-    // carries one runs nothing.
-    std::set<const DynaButton*> m_GoneDeclarations;
-    CMapStringToPtr m_RClickKeys;
-    CMapStringToPtr m_Sounds;
-    CMapStringToPtr m_SoundSerializers;
-    std::map<DynaSeq*, TimerCallback*> m_KillOnClickCancel;
-    std::map<DynaSeq*, TimerCallback*> m_KillOnInto;
-    std::map<DynaSeq*, TimerCallback*> m_KillOnOutof;
-    std::map<DynaSeq*, TimerCallback*> m_KillOnRClickCancel;
-    std::map<void*, void*> m_ObjectKillSeqs;
-    std::map<ActiveObject*, Picture*> m_OwnedObjects;  // object -> the picture it owns
-    std::list<TiledPicture*> m_WidthTiledPictures;
-    std::list<TiledPicture*> m_HeightTiledPictures;
-    std::list<Picture*> m_PicturesToDelete;
-    std::map<CString, CString> m_TextMap;
-    bool m_bHasKeySequence = false;
-    DynaCom* m_pLastDynaCom = nullptr;
-    void (*m_pSingleStepper)(void*) = nullptr;
-    void (*m_pSingleStepCancel)(void*) = nullptr;
-    void* m_pSingleStepData = nullptr;
+    PageContentState m_content;
+    PageSoundState m_sounds;
     CObList m_BaseObjects;
     CString m_strScreenFile;
-    DynaCursor* m_pDynaCursor = nullptr;
-    DynaCursor* m_pCurDynaCursor = nullptr;
     std::list<TransformMatrix*> m_TransformMatrices;
     bool m_bTrackWindowRect = true;
     RECT m_rcWindow{};
     int m_nStoredWidth = 0;
     int m_nStoredHeight = 0;
-    // The disable-all levels, the newest first.
-    std::list<std::list<OnButtonPlusSavedState>> m_ButtonStateStack;
-    // Page input: the buttons pressed now and the last presses.
-    OnButton* m_pLPressedButton = nullptr;
-    OnButton* m_pRPressedButton = nullptr;
-    OnButton* m_pLastLButton = nullptr;
-    OnButton* m_pLastRButton = nullptr;
-    DWORD m_dwLastLTime = 0;
-    DWORD m_dwLastRTime = 0;
-    int m_nLastLX = 0;
-    int m_nLastLY = 0;
-    int m_nLastRX = 0;
-    int m_nLastRY = 0;
-    OnButton* m_pButtonUnderMouse = nullptr;  // set by OnButton::CheckIn
-    int m_nRefCount = 0;
 
     static bool sm_bIdle;  // the last two animation cycles drew nothing
     static HICON hStaticWindowsCursor;

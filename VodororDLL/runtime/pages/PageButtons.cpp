@@ -47,7 +47,7 @@ OnButton* Page::SetOnButton(OnButton* button) {
     // upper_bound: after every button of the same z-order, so hit tests
     // (which walk the map backwards) find the newest first.
     const short z = static_cast<short>(button->GetZOrder());
-    m_Buttons.insert(m_Buttons.upper_bound(z), {z, button});
+    m_buttons.m_Buttons.insert(m_buttons.m_Buttons.upper_bound(z), {z, button});
     return button;
 }
 
@@ -68,8 +68,8 @@ OnButton* Page::SetOnButton(int x, int y, short zOrder, ActiveObject* object, co
 
 OnButton* Page::GetOnButton(const char* name) {
     if (name == nullptr || *name == '\0') return nullptr;
-    const auto found = m_NamedButtons.find(name);
-    return found == m_NamedButtons.end() ? nullptr : found->second;
+    const auto found = m_buttons.m_NamedButtons.find(name);
+    return found == m_buttons.m_NamedButtons.end() ? nullptr : found->second;
 }
 
 void Page::EnableButton(const char* name) {
@@ -101,9 +101,10 @@ void Page::ChangeZOrderOfButtonTo(const char* name, short z) {
 
 void Page::ChangeZOrderOfButtonTo(OnButton* button, short z) {
     const short old = static_cast<short>(button->GetZOrder());
-    for (auto entry = m_Buttons.lower_bound(old); entry != m_Buttons.end() && entry->first == old; ++entry) {
+    for (auto entry = m_buttons.m_Buttons.lower_bound(old); entry != m_buttons.m_Buttons.end() && entry->first == old;
+         ++entry) {
         if (entry->second == button) {
-            m_Buttons.erase(entry);
+            m_buttons.m_Buttons.erase(entry);
             break;
         }
     }
@@ -122,7 +123,7 @@ void Page::RemoveButton(const char* name) {
 }
 
 void Page::RemoveButton(OnButton* button) {
-    if (button == nullptr || !m_ButtonsToDelete.insert(button).second) return;
+    if (button == nullptr || !m_buttons.m_ButtonsToDelete.insert(button).second) return;
     RemoveOnButtonFromLists(button);
     button->ClearPagePtr();
     button->SetState(OnButton::Hidden);
@@ -133,62 +134,63 @@ void Page::RemoveOnButton(OnButton* button) {
     const bool hadPage = button->ClearPagePtr() != nullptr;
     RemoveOnButtonFromLists(button);
     if (hadPage) {
-        m_ButtonsToDelete.erase(button);
+        m_buttons.m_ButtonsToDelete.erase(button);
         delete button;
     }
 }
 
 void Page::RemoveOnButtonFromLists(OnButton* button) {
-    if (m_pLPressedButton == button) m_pLPressedButton = nullptr;
-    if (m_pRPressedButton == button) m_pRPressedButton = nullptr;
-    if (m_pLastLButton == button) m_pLastLButton = nullptr;
-    if (m_pLastRButton == button) m_pLastRButton = nullptr;
+    if (m_input.m_pLPressedButton == button) m_input.m_pLPressedButton = nullptr;
+    if (m_input.m_pRPressedButton == button) m_input.m_pRPressedButton = nullptr;
+    if (m_input.m_pLastLButton == button) m_input.m_pLastLButton = nullptr;
+    if (m_input.m_pLastRButton == button) m_input.m_pLastRButton = nullptr;
 
     const short z = static_cast<short>(button->GetZOrder());
-    auto entry = std::find_if(m_Buttons.lower_bound(z), m_Buttons.end(),
+    auto entry = std::find_if(m_buttons.m_Buttons.lower_bound(z), m_buttons.m_Buttons.end(),
                               [button](const auto& pair) { return pair.second == button; });
-    if (entry == m_Buttons.end()) {
+    if (entry == m_buttons.m_Buttons.end()) {
         // A button whose z-order changed without the map knowing.
-        entry = std::find_if(m_Buttons.begin(), m_Buttons.end(),
+        entry = std::find_if(m_buttons.m_Buttons.begin(), m_buttons.m_Buttons.end(),
                              [button](const auto& pair) { return pair.second == button; });
     }
-    if (entry != m_Buttons.end()) m_Buttons.erase(entry);
+    if (entry != m_buttons.m_Buttons.end()) m_buttons.m_Buttons.erase(entry);
 
     // Searched from the end; the last entry takes the place of the one gone.
-    for (auto entry = m_ButtonsUnderMouse.rbegin(); entry != m_ButtonsUnderMouse.rend(); ++entry) {
+    for (auto entry = m_input.m_ButtonsUnderMouse.rbegin(); entry != m_input.m_ButtonsUnderMouse.rend(); ++entry) {
         if (*entry == button) {
-            *entry = m_ButtonsUnderMouse.back();
-            m_ButtonsUnderMouse.pop_back();
+            *entry = m_input.m_ButtonsUnderMouse.back();
+            m_input.m_ButtonsUnderMouse.pop_back();
             break;
         }
     }
     ForgetButtonUnderMouse(button);
-    m_VisibleButtons.erase(std::remove(m_VisibleButtons.begin(), m_VisibleButtons.end(), button),
-                           m_VisibleButtons.end());
+    m_input.m_VisibleButtons.erase(
+        std::remove(m_input.m_VisibleButtons.begin(), m_input.m_VisibleButtons.end(), button),
+        m_input.m_VisibleButtons.end());
 
     const CString clickKey = button->GetKeyClick();
-    if (!clickKey.IsEmpty()) m_ClickKeys.RemoveKey(clickKey);
+    if (!clickKey.IsEmpty()) m_input.m_ClickKeys.RemoveKey(clickKey);
     const CString rClickKey = button->GetKeyRClick();
-    if (!rClickKey.IsEmpty()) m_RClickKeys.RemoveKey(rClickKey);
+    if (!rClickKey.IsEmpty()) m_input.m_RClickKeys.RemoveKey(rClickKey);
 
     if (button->GetMapIteratorInPageValid()) {
-        m_NamedButtons.erase(button->GetMapIteratorInPage());
+        m_buttons.m_NamedButtons.erase(button->GetMapIteratorInPage());
         button->ClearMapIteratorInPage();
     }
 
-    for (auto& level : m_ButtonStateStack) {
+    for (auto& level : m_buttons.m_ButtonStateStack) {
         level.remove_if(
             [button](const OnButtonPlusSavedState& saved) { return saved.m_nKind == 0 && saved.m_pButton == button; });
     }
 }
 
 void Page::ForgetSavedStatesOfPage(Page* page) {
-    for (auto& level : m_ButtonStateStack) {
+    for (auto& level : m_buttons.m_ButtonStateStack) {
         for (OnButtonPlusSavedState& saved : level) {
             if (saved.m_nKind != 1) continue;
             if (saved.m_pActivePage == page) saved.m_pActivePage = nullptr;
             // The page's edit fields go with it.
-            for (const auto& [declaration, edit] : page->m_EditFields) {
+            for (const auto& [declaration, edit] : page->m_edits.m_EditFields) {
                 if (saved.m_pTextEdit == edit) {
                     saved.m_pTextEdit = nullptr;
                     saved.m_pDynaEdit = nullptr;
@@ -211,27 +213,28 @@ void Page::DisableAllButtons() {
         if (child != nullptr) child->DisableAllButtons();
     }
 
-    m_ButtonStateStack.emplace_front();
+    m_buttons.m_ButtonStateStack.emplace_front();
     // A check-out calls the button's Outof, which may retire buttons: walk a
     // copy and skip those retired meanwhile.
     std::vector<OnButton*> buttons;
-    buttons.reserve(m_Buttons.size());
-    for (const auto& [z, button] : m_Buttons) buttons.push_back(button);
+    buttons.reserve(m_buttons.m_Buttons.size());
+    for (const auto& [z, button] : m_buttons.m_Buttons) buttons.push_back(button);
     for (OnButton* button : buttons) {
-        if (m_ButtonsToDelete.count(button) != 0 || button->GetState() == OnButton::Hidden) continue;
-        m_ButtonStateStack.front().emplace_back(button);
+        if (m_buttons.m_ButtonsToDelete.count(button) != 0 || button->GetState() == OnButton::Hidden) continue;
+        m_buttons.m_ButtonStateStack.front().emplace_back(button);
         button->CheckOut(kNoMouse, kNoMouse);
         if (!IsDisabledState(button->GetState())) button->SetState(OnButton::Suspended);
     }
 
     if (GetTopPage() == this) {
-        m_ButtonStateStack.front().emplace_back(m_pCurTextEdit, m_pCurDynaEdit, m_bEditFocus, m_pActivePage);
-        if (m_pCurTextEdit != nullptr) m_pCurTextEdit->SetInactive();
-        m_pCurTextEdit = nullptr;
-        m_pCurDynaEdit = nullptr;
-        m_bEditFocus = false;
-        if (Page* active = m_pActivePage) {
-            m_pActivePage = nullptr;
+        m_buttons.m_ButtonStateStack.front().emplace_back(m_edits.m_pCurTextEdit, m_edits.m_pCurDynaEdit,
+                                                          m_edits.m_bEditFocus, m_input.m_pActivePage);
+        if (m_edits.m_pCurTextEdit != nullptr) m_edits.m_pCurTextEdit->SetInactive();
+        m_edits.m_pCurTextEdit = nullptr;
+        m_edits.m_pCurDynaEdit = nullptr;
+        m_edits.m_bEditFocus = false;
+        if (Page* active = m_input.m_pActivePage) {
+            m_input.m_pActivePage = nullptr;
             active->RunNoFocusSequence();
         }
     }
@@ -246,11 +249,11 @@ void Page::EnableAllButtons() {
     for (Page* child : std::list<Page*>(m_ChildPages)) {
         if (child != nullptr) child->EnableAllButtons();
     }
-    if (m_ButtonStateStack.empty()) return;
+    if (m_buttons.m_ButtonStateStack.empty()) return;
 
     // The level leaves the stack first: what its entries run cannot change it.
-    std::list<OnButtonPlusSavedState> level = std::move(m_ButtonStateStack.front());
-    m_ButtonStateStack.pop_front();
+    std::list<OnButtonPlusSavedState> level = std::move(m_buttons.m_ButtonStateStack.front());
+    m_buttons.m_ButtonStateStack.pop_front();
     for (const OnButtonPlusSavedState& saved : level) {
         if (saved.m_nKind == 0) {
             OnButton* button = saved.m_pButton;
@@ -262,12 +265,12 @@ void Page::EnableAllButtons() {
                 button->SetState(OnButton::Inactive);
             }
         } else {
-            m_pCurTextEdit = saved.m_pTextEdit;
-            m_pCurDynaEdit = saved.m_pDynaEdit;
-            m_bEditFocus = saved.m_bEditFocus;
-            if (m_pCurTextEdit != nullptr) m_pCurTextEdit->SetActive();
-            m_pActivePage = saved.m_pActivePage;
-            if (m_pActivePage != nullptr) m_pActivePage->RunFocusSequence();
+            m_edits.m_pCurTextEdit = saved.m_pTextEdit;
+            m_edits.m_pCurDynaEdit = saved.m_pDynaEdit;
+            m_edits.m_bEditFocus = saved.m_bEditFocus;
+            if (m_edits.m_pCurTextEdit != nullptr) m_edits.m_pCurTextEdit->SetActive();
+            m_input.m_pActivePage = saved.m_pActivePage;
+            if (m_input.m_pActivePage != nullptr) m_input.m_pActivePage->RunFocusSequence();
         }
     }
 }
@@ -277,13 +280,13 @@ void Page::EnableAllButtons() {
 void Page::SetButtonIsVisible(OnButton* button) {
     // Room for every button of the map and ten more, grown when a cycle
     // shows more than that.
-    if (m_VisibleButtons.capacity() == 0) m_VisibleButtons.reserve(m_Buttons.size() + 10);
-    m_VisibleButtons.push_back(button);
+    if (m_input.m_VisibleButtons.capacity() == 0) m_input.m_VisibleButtons.reserve(m_buttons.m_Buttons.size() + 10);
+    m_input.m_VisibleButtons.push_back(button);
 }
 
 void Page::GetLastPressPosition(bool right, int* x, int* y) const {
-    *x = right ? m_nLastRX : m_nLastLX;
-    *y = right ? m_nLastRY : m_nLastLY;
+    *x = right ? m_input.m_nLastRX : m_input.m_nLastLX;
+    *y = right ? m_input.m_nLastRY : m_input.m_nLastLY;
 }
 
 // ---- Declarations by name --------------------------------------------------------
@@ -330,19 +333,10 @@ ActiveMenu* Page::MenuOn(const char* name, ActiveMenu* menu) {
     } else {
         QVDebugMonitor("VodororDLL_Page", "Menu %s not found!", key);
     }
-    m_Menus[key] = open;
+    m_menus.m_Menus[key] = open;
     return open;
 }
 
-ActiveMenu* Page::FindMenu(const char* name) {
-    const auto found = m_Menus.find(name != nullptr ? name : "");
-    return found == m_Menus.end() ? nullptr : found->second;
-}
+ActiveMenu* Page::FindMenu(const char* name) { return m_menus.Find(name); }
 
-void Page::MenuOff(const char* name) {
-    const auto found = m_Menus.find(name != nullptr ? name : "");
-    if (found == m_Menus.end()) return;
-    ActiveMenu* menu = found->second;
-    m_Menus.erase(found);
-    delete menu;
-}
+void Page::MenuOff(const char* name) { m_menus.Close(name); }

@@ -147,23 +147,23 @@ void Page::InitWithSubclass() {
                 button->SetDragData(new OnButton::DragData(m_pDragMatrix, -32768, -32768, 32767, 32767, 20));
             }
         }
-        if (m_pOpener != nullptr) {
+        if (m_navigation.m_pOpener != nullptr) {
             screen->ActivateChild(&m_BaseObjects, m_strScreenFile);
-            m_pOpener->Deactivate(sounds);
+            m_navigation.m_pOpener->Deactivate(sounds);
         } else {
             screen->Activate(&m_BaseObjects, m_strScreenFile, sounds);
         }
     } else if (m_pProject != nullptr) {
         const int mode = m_pDynaPage != nullptr ? m_pDynaPage->GetColorMode() : 0;
-        if (m_pOpener != nullptr) {
+        if (m_navigation.m_pOpener != nullptr) {
             const int mapped = mode == 0 ? m_pProject->GetDefaultColorMode() : mode - 1;
             if (mapped == m_pProject->GetColorMode() && mapped != 0) {
                 m_pScreen =
                     m_pProject->ActivateScreen(&m_BaseObjects, m_strScreenFile, width, height, mode, this, nullptr);
-                m_pOpener->Deactivate(sounds);
+                m_navigation.m_pOpener->Deactivate(sounds);
                 sounds->LoadNewSet(&m_BaseObjects);
             } else {
-                m_pOpener->Deactivate(nullptr);
+                m_navigation.m_pOpener->Deactivate(nullptr);
                 m_pScreen =
                     m_pProject->ActivateScreen(&m_BaseObjects, m_strScreenFile, width, height, mode, this, sounds);
             }
@@ -195,7 +195,7 @@ void Page::InitWithSubclass() {
     InitCallbackSequences(m_pDynaPage);
     if (m_pDynaPage != nullptr) m_pDynaPage->Start(this);
     InitKeySet(m_pDynaPage);
-    m_bHasKeySequence = HasKeySequence(m_pDynaPage);
+    m_input.m_bHasKeySequence = HasKeySequence(m_pDynaPage);
 
     // Keys and the wheel reach every page that has a dispatcher of its own;
     // a child page in its mother's window has none that receives messages.
@@ -222,15 +222,15 @@ void Page::InitWithSubclass() {
             m_pDummyWindow->SetOnMessage(WM_RBUTTONUP, static_cast<DummyWindow::HandlervWLR>(&Page::OnRButtonUp));
             m_pDummyWindow->SetOnMessage(0x404, static_cast<DummyWindow::HandlervWL>(&Page::OnEnable));
         }
-        m_pDynaCursor = GetDynaCursor(m_pDynaPage);
-        if (m_pDynaCursor != nullptr) m_pDynaCursor->Activate(this, 0);
-        if (m_pCursorObject != nullptr && m_strCurrentCursor != m_strDefaultCursor) {
-            VodororObjectSetPicture(m_pProject, m_pCursorObject, m_strDefaultCursor);
-            m_strCurrentCursor = m_strDefaultCursor;
+        m_cursor.m_pDynaCursor = GetDynaCursor(m_pDynaPage);
+        if (m_cursor.m_pDynaCursor != nullptr) m_cursor.m_pDynaCursor->Activate(this, 0);
+        if (m_cursor.m_pCursorObject != nullptr && m_cursor.m_strCurrentCursor != m_cursor.m_strDefaultCursor) {
+            VodororObjectSetPicture(m_pProject, m_cursor.m_pCursorObject, m_cursor.m_strDefaultCursor);
+            m_cursor.m_strCurrentCursor = m_cursor.m_strDefaultCursor;
         }
     }
 
-    if (m_pComPage != nullptr) m_pComPage->PageInitialized();
+    if (m_components.m_pComPage != nullptr) m_components.m_pComPage->PageInitialized();
     if (!menu) WY_TRACE(9, "Page::InitWithSubclass %s ending", PageName());
 }
 
@@ -289,10 +289,10 @@ void Page::SetSize(int width, int height) {
 
 void Page::StretchTiledPictures(int width, int height) {
     if (width != -1) {
-        for (TiledPicture* picture : m_WidthTiledPictures) picture->SetSize(width, -1);
+        for (TiledPicture* picture : m_content.m_WidthTiledPictures) picture->SetSize(width, -1);
     }
     if (height != -1) {
-        for (TiledPicture* picture : m_HeightTiledPictures) picture->SetSize(-1, height);
+        for (TiledPicture* picture : m_content.m_HeightTiledPictures) picture->SetSize(-1, height);
     }
 }
 

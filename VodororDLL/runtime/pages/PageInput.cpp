@@ -66,22 +66,22 @@ void DropEntry(std::vector<OnButton*>& list, OnButton* button) {
 
 // ---- Positions -------------------------------------------------------------------
 
-void Page::GetMousePos(POINT* point) const { *point = POINT{m_nMouseX, m_nMouseY}; }
+void Page::GetMousePos(POINT* point) const { *point = POINT{m_input.m_nMouseX, m_input.m_nMouseY}; }
 
 bool Page::MousePositionFromMother(int* x, int* y) const {
     ActiveObject* object = m_pMotherPage != nullptr && m_pMyOnButton != nullptr ? m_pMyOnButton->GetActObj() : nullptr;
     if (object == nullptr) return false;
     if (m_hWnd == m_pMotherPage->m_hWnd) {
         const CPoint32 at = object->GetCurrentPosition();
-        *x = m_pMotherPage->m_nMouseX - at.x;
-        *y = m_pMotherPage->m_nMouseY - at.y;
+        *x = m_pMotherPage->m_input.m_nMouseX - at.x;
+        *y = m_pMotherPage->m_input.m_nMouseY - at.y;
         return true;
     }
     // The mother's point in her client area (y down), on the screen, in this
     // page's client area, flipped back.
     RECT motherClient{};
     GetClientRect(m_pMotherPage->m_hWnd, &motherClient);
-    POINT point{m_pMotherPage->m_nMouseX, motherClient.bottom - m_pMotherPage->m_nMouseY - 1};
+    POINT point{m_pMotherPage->m_input.m_nMouseX, motherClient.bottom - m_pMotherPage->m_input.m_nMouseY - 1};
     ClientToScreen(m_pMotherPage->m_hWnd, &point);
     ScreenToClient(m_hWnd, &point);
     RECT client{};
@@ -101,8 +101,8 @@ long Page::WindowRowsHeight() const {
 void Page::LButtonPosition(LPARAM lParam, int* x, int* y) {
     if (MousePositionFromMother(x, y)) return;
     if (IsStoredPosition(lParam)) {
-        *x = m_nMouseX;
-        *y = m_nMouseY;
+        *x = m_input.m_nMouseX;
+        *y = m_input.m_nMouseY;
     } else {
         *x = static_cast<short>(lParam & 0xFFFF);
         *y = WindowRowsHeight() - 1 - static_cast<short>((lParam >> 16) & 0xFFFF);
@@ -111,8 +111,8 @@ void Page::LButtonPosition(LPARAM lParam, int* x, int* y) {
 
 void Page::RButtonPosition(LPARAM lParam, int* x, int* y) {
     if (IsStoredPosition(lParam) || IsWinWinPage(nullptr, nullptr, nullptr, nullptr)) {
-        *x = m_nMouseX;
-        *y = m_nMouseY;
+        *x = m_input.m_nMouseX;
+        *y = m_input.m_nMouseY;
     } else {
         *x = static_cast<short>(lParam & 0xFFFF);
         *y = WindowRowsHeight() - 1 - static_cast<short>((lParam >> 16) & 0xFFFF);
@@ -129,7 +129,7 @@ void Page::RButtonPosition(LPARAM lParam, int* x, int* y) {
 
 OnButton* Page::HitButton(int x, int y, bool right) {
     // Descending z-order; among equal z-orders the one added last first.
-    for (auto entry = m_Buttons.rbegin(); entry != m_Buttons.rend(); ++entry) {
+    for (auto entry = m_buttons.m_Buttons.rbegin(); entry != m_buttons.m_Buttons.rend(); ++entry) {
         OnButton* button = entry->second;
         if (!button->IsAtAndEnabled(x, y)) continue;
         DynaButton* declaration = button->GetDynaButton();
@@ -140,7 +140,7 @@ OnButton* Page::HitButton(int x, int y, bool right) {
 }
 
 LRESULT Page::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
-    ++m_nNumberOfLDowns;
+    ++m_input.m_nNumberOfLDowns;
     if (m_pMotherPage != nullptr && m_pMyOnButton != nullptr && m_pMyOnButton->GetActObj() != nullptr &&
         m_pMyOnButton->GetState() == OnButton::ActiveOut) {
         return 1;
@@ -148,8 +148,8 @@ LRESULT Page::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
     int x = 0;
     int y = 0;
     LButtonPosition(lParam, &x, &y);
-    m_nMouseX = static_cast<short>(x);
-    m_nMouseY = static_cast<short>(y);
+    m_input.m_nMouseX = static_cast<short>(x);
+    m_input.m_nMouseY = static_cast<short>(y);
 
     // Child pages in windows of their own (not child windows) take presses
     // inside their window first.
@@ -157,7 +157,7 @@ LRESULT Page::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
     RECT own{};
     GetWindowRect(m_hWnd, &own);
     const POINT screenPoint{x + own.left, own.bottom - y};
-    for (auto entry = m_Buttons.rbegin(); entry != m_Buttons.rend() && hit == nullptr; ++entry) {
+    for (auto entry = m_buttons.m_Buttons.rbegin(); entry != m_buttons.m_Buttons.rend() && hit == nullptr; ++entry) {
         OnButton* button = entry->second;
         if (!button->IsWinChildPage()) continue;
         for (Page* child : m_ChildPages) {
@@ -175,20 +175,18 @@ LRESULT Page::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
 
     // A press on a page with a window of its own takes the input focus.
     const bool ownWindow = m_pMotherPage == nullptr || m_hWnd != m_pMotherPage->m_hWnd;
-    if (ownWindow && (hit == nullptr || !hit->IsChildPage()) && m_ButtonStateStack.empty() && m_pActivePage != this &&
-        (hit == nullptr || !hit->GetIgnorePageFocusOnClick())) {
-        if (Page* old = m_pActivePage) {
+    if (ownWindow && (hit == nullptr || !hit->IsChildPage()) && m_buttons.m_ButtonStateStack.empty() &&
+        m_input.m_pActivePage != this && (hit == nullptr || !hit->GetIgnorePageFocusOnClick())) {
+        if (Page* old = m_input.m_pActivePage) {
             Page* top = old->GetTopPage();
-            if (top->m_pCurTextEdit != nullptr) top->m_pCurTextEdit->SetInactive();
-            top->m_pCurDynaEdit = nullptr;
-            top->m_pCurTextEdit = nullptr;
-            top->m_bEditFocus = false;
-            if (Page* active = top->m_pActivePage) {
-                top->m_pActivePage = nullptr;
+            if (top->m_edits.m_pCurTextEdit != nullptr) top->m_edits.m_pCurTextEdit->SetInactive();
+            top->m_edits.ClearCurrent();
+            if (Page* active = top->m_input.m_pActivePage) {
+                top->m_input.m_pActivePage = nullptr;
                 active->RunNoFocusSequence(active->m_pDynaPage);
             }
         }
-        m_pActivePage = this;
+        m_input.m_pActivePage = this;
         RunFocusSequence(m_pDynaPage);
     }
 
@@ -198,16 +196,16 @@ LRESULT Page::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    m_pLPressedButton = hit;
+    m_input.m_pLPressedButton = hit;
     SetCapture(m_hWnd);
-    if (!IsInDrag()) m_bLDragBegun = 0;
+    if (!IsInDrag()) m_input.m_bLDragBegun = 0;
     hit->SetActive();
-    m_dwLastLTime = timeGetTime();
-    m_nLastLX = m_nMouseX;
-    m_nLastLY = m_nMouseY;
+    m_input.m_dwLastLTime = timeGetTime();
+    m_input.m_nLastLX = m_input.m_nMouseX;
+    m_input.m_nLastLY = m_input.m_nMouseY;
     // A button its own press retired is no longer a double click's first
     // press (it is deleted after the turn).
-    m_pLastLButton = m_pLPressedButton == hit ? hit : nullptr;
+    m_input.m_pLastLButton = m_input.m_pLPressedButton == hit ? hit : nullptr;
     return 1;
 }
 
@@ -216,19 +214,19 @@ LRESULT Page::OnLButtonUp(WPARAM, LPARAM lParam) {
     int x = 0;
     int y = 0;
     LButtonPosition(lParam, &x, &y);
-    m_nMouseX = static_cast<short>(x);
-    m_nMouseY = static_cast<short>(y);
+    m_input.m_nMouseX = static_cast<short>(x);
+    m_input.m_nMouseY = static_cast<short>(y);
 
-    if (OnButton* button = m_pLPressedButton) {
+    if (OnButton* button = m_input.m_pLPressedButton) {
         if (!button->IsAt(x, y)) {
             button->CancelClick();
-            if (m_pLPressedButton == button) button->SetInactive(false, true);
+            if (m_input.m_pLPressedButton == button) button->SetInactive(false, true);
         } else {
             if (m_pMotherPage != nullptr && m_pMyOnButton != nullptr) m_pMyOnButton->Down();
             button->Click();
-            if (m_pLPressedButton == button) button->SetInactive(button->IsAt(x, y) != 0, true);
+            if (m_input.m_pLPressedButton == button) button->SetInactive(button->IsAt(x, y) != 0, true);
         }
-        m_pLPressedButton = nullptr;
+        m_input.m_pLPressedButton = nullptr;
         return 1;
     }
     if (DynaSeq* click = GetClickSequence(m_pDynaPage)) {
@@ -239,22 +237,22 @@ LRESULT Page::OnLButtonUp(WPARAM, LPARAM lParam) {
 }
 
 LRESULT Page::OnRButtonDown(WPARAM, LPARAM lParam) {
-    ++m_nNumberOfRDowns;
+    ++m_input.m_nNumberOfRDowns;
     SetCapture(m_hWnd);
     int x = 0;
     int y = 0;
     RButtonPosition(lParam, &x, &y);
-    m_nMouseX = static_cast<short>(x);
-    m_nMouseY = static_cast<short>(y);
+    m_input.m_nMouseX = static_cast<short>(x);
+    m_input.m_nMouseY = static_cast<short>(y);
     OnButton* hit = HitButton(x, y, true);
     if (hit == nullptr) return 0;
-    m_pRPressedButton = hit;
-    m_bRDragBegun = 0;
+    m_input.m_pRPressedButton = hit;
+    m_input.m_bRDragBegun = 0;
     hit->SetRActive();
-    m_dwLastRTime = timeGetTime();
-    m_pLastRButton = m_pRPressedButton == hit ? hit : nullptr;
-    m_nLastRX = m_nMouseX;
-    m_nLastRY = m_nMouseY;
+    m_input.m_dwLastRTime = timeGetTime();
+    m_input.m_pLastRButton = m_input.m_pRPressedButton == hit ? hit : nullptr;
+    m_input.m_nLastRX = m_input.m_nMouseX;
+    m_input.m_nLastRY = m_input.m_nMouseY;
     return 1;
 }
 
@@ -263,15 +261,15 @@ LRESULT Page::OnRButtonUp(WPARAM, LPARAM lParam) {
     int x = 0;
     int y = 0;
     RButtonPosition(lParam, &x, &y);
-    if (OnButton* button = m_pRPressedButton) {
+    if (OnButton* button = m_input.m_pRPressedButton) {
         const bool inside = button->IsAt(x, y) != 0;
         if (inside) {
             button->RClick();
         } else {
             button->CancelRClick();
         }
-        if (m_pRPressedButton == button) button->SetRInactive(inside, true);
-        m_pRPressedButton = nullptr;
+        if (m_input.m_pRPressedButton == button) button->SetRInactive(inside, true);
+        m_input.m_pRPressedButton = nullptr;
         return 1;
     }
     if (DynaSeq* click = GetRClickSequence(m_pDynaPage)) {
@@ -292,25 +290,26 @@ void Page::NotifyDown() {}
 
 void Page::SetButtonIsIn(OnButton* button, bool exclusive) {
     if (button == nullptr || button->GetPage() == nullptr) return;
-    if (m_ButtonsUnderMouse.capacity() == 0) m_ButtonsUnderMouse.reserve(5);
+    if (m_input.m_ButtonsUnderMouse.capacity() == 0) m_input.m_ButtonsUnderMouse.reserve(5);
     if (exclusive) {
         // The others leave first; what their check-outs add stays.
         std::vector<OnButton*> others;
-        others.swap(m_ButtonsUnderMouse);
+        others.swap(m_input.m_ButtonsUnderMouse);
         for (OnButton* other : others) {
-            if (other != button && m_ButtonsToDelete.count(other) == 0) other->CheckOut(kNoMouse, kNoMouse);
+            if (other != button && m_buttons.m_ButtonsToDelete.count(other) == 0) other->CheckOut(kNoMouse, kNoMouse);
         }
-        DropEntry(m_ButtonsUnderMouse, button);
-        m_ButtonsUnderMouse.push_back(button);
-    } else if (std::find(m_ButtonsUnderMouse.begin(), m_ButtonsUnderMouse.end(), button) == m_ButtonsUnderMouse.end()) {
-        m_ButtonsUnderMouse.push_back(button);
+        DropEntry(m_input.m_ButtonsUnderMouse, button);
+        m_input.m_ButtonsUnderMouse.push_back(button);
+    } else if (std::find(m_input.m_ButtonsUnderMouse.begin(), m_input.m_ButtonsUnderMouse.end(), button) ==
+               m_input.m_ButtonsUnderMouse.end()) {
+        m_input.m_ButtonsUnderMouse.push_back(button);
     }
 }
 
 void Page::CheckInOut() {
-    m_pCurDynaCursor = nullptr;
-    const int x = m_nMouseX;
-    const int y = m_nMouseY;
+    m_cursor.m_pCurDynaCursor = nullptr;
+    const int x = m_input.m_nMouseX;
+    const int y = m_input.m_nMouseY;
     RECT client{};
     GetClientRect(m_hWnd, &client);
     POINT screenPoint{x, client.bottom - 1 - y};
@@ -328,7 +327,7 @@ void Page::CheckInOut() {
             if (childButton != nullptr && childButton->GetState() == OnButton::Focus) {
                 childButton->SetState(OnButton::Inactive);
             }
-            std::vector<OnButton*>& list = child->m_ButtonsUnderMouse;
+            std::vector<OnButton*>& list = child->m_input.m_ButtonsUnderMouse;
             for (size_t index = list.size(); index-- > 0;) {
                 if (index >= list.size()) continue;
                 OnButton* button = list[index];
@@ -349,28 +348,28 @@ void Page::CheckInOut() {
     }
 
     const bool inDrag = IsInDrag() != 0;
-    const bool dragging = (m_pLPressedButton != nullptr && m_pLPressedButton->IsDragging()) ||
-                          (m_pRPressedButton != nullptr && m_pRPressedButton->IsRDragging());
+    const bool dragging = (m_input.m_pLPressedButton != nullptr && m_input.m_pLPressedButton->IsDragging()) ||
+                          (m_input.m_pRPressedButton != nullptr && m_input.m_pRPressedButton->IsRDragging());
     const bool track = inDrag || !dragging;
     if (track) {
         // Check-out, from the last entry; an Outof callback may change the
         // list, so each button is looked up again after its check-out.
-        for (size_t index = m_ButtonsUnderMouse.size(); index-- > 0;) {
-            if (index >= m_ButtonsUnderMouse.size()) continue;
-            OnButton* button = m_ButtonsUnderMouse[index];
-            if (button->CheckOut(x, y)) DropEntry(m_ButtonsUnderMouse, button);
+        for (size_t index = m_input.m_ButtonsUnderMouse.size(); index-- > 0;) {
+            if (index >= m_input.m_ButtonsUnderMouse.size()) continue;
+            OnButton* button = m_input.m_ButtonsUnderMouse[index];
+            if (button->CheckOut(x, y)) DropEntry(m_input.m_ButtonsUnderMouse, button);
         }
     }
 
-    DynaCursor* remembered = m_pCurDynaCursor;
-    m_pCurDynaCursor = nullptr;
+    DynaCursor* remembered = m_cursor.m_pCurDynaCursor;
+    m_cursor.m_pCurDynaCursor = nullptr;
 
     if (track) {
         // Check-in, from the last button drawn: the topmost takes the mouse.
-        const std::vector<OnButton*> visible(m_VisibleButtons);
+        const std::vector<OnButton*> visible(m_input.m_VisibleButtons);
         for (auto entry = visible.rbegin(); entry != visible.rend(); ++entry) {
             OnButton* button = *entry;
-            if (m_ButtonsToDelete.count(button) != 0 || button->GetPage() != this) continue;
+            if (m_buttons.m_ButtonsToDelete.count(button) != 0 || button->GetPage() != this) continue;
             if (!button->CheckIn(x, y)) continue;
             const bool buttonDragging = button->IsDragging();
             SetButtonIsIn(button, !(inDrag && buttonDragging));
@@ -380,19 +379,21 @@ void Page::CheckInOut() {
 
     // The cursor: one a button showed in the check-in, else the one before,
     // else the page's own.
-    DynaCursor* setByButton = m_pCurDynaCursor;
-    const bool left = m_pLPressedButton != nullptr;
-    const bool right = m_pRPressedButton != nullptr;
-    DynaCursor* cursor = setByButton != nullptr ? setByButton : remembered != nullptr ? remembered : m_pDynaCursor;
+    DynaCursor* setByButton = m_cursor.m_pCurDynaCursor;
+    const bool left = m_input.m_pLPressedButton != nullptr;
+    const bool right = m_input.m_pRPressedButton != nullptr;
+    DynaCursor* cursor = setByButton != nullptr  ? setByButton
+                         : remembered != nullptr ? remembered
+                                                 : m_cursor.m_pDynaCursor;
     if (cursor != nullptr) {
         const int mode = setByButton == nullptr ? 0 : left ? 1 : right ? 3 : 2;
         cursor->Activate(this, mode);
     }
     if (setByButton != nullptr) {
         if (left && right) {
-            if (!m_strRLButtonCursor.IsEmpty()) {
+            if (!m_cursor.m_strRLButtonCursor.IsEmpty()) {
                 ShowRLButtonCursor();
-            } else if (!m_strRButtonCursor.IsEmpty()) {
+            } else if (!m_cursor.m_strRButtonCursor.IsEmpty()) {
                 ShowRButtonCursor();
             } else {
                 ShowButtonCursor();
@@ -400,7 +401,7 @@ void Page::CheckInOut() {
         } else if (left) {
             ShowButtonCursor();
         } else if (right) {
-            if (!m_strRButtonCursor.IsEmpty()) {
+            if (!m_cursor.m_strRButtonCursor.IsEmpty()) {
                 ShowRButtonCursor();
             } else {
                 ShowButtonCursor();
@@ -421,45 +422,45 @@ void Page::CheckInOutPart2() {
         if (child != nullptr) child->CheckInOutPart2();
     }
     const DWORD now = timeGetTime();
-    const int x = m_nMouseX;
-    const int y = m_nMouseY;
+    const int x = m_input.m_nMouseX;
+    const int y = m_input.m_nMouseY;
 
-    if (OnButton* button = m_pRPressedButton) {
+    if (OnButton* button = m_input.m_pRPressedButton) {
         const bool begins = button->DoesBeginRDrag();
         if (!button->IsAt(x, y)) {
             // Leaving the button starts its drag at once.
-            if (begins && !m_bRDragBegun) {
-                m_bRDragBegun = 1;
+            if (begins && !m_input.m_bRDragBegun) {
+                m_input.m_bRDragBegun = 1;
                 button->BeginRDrag();
             }
             ShowDefaultCursor();
-            if (m_pRPressedButton == button) button->SetRInactive(false, false);
+            if (m_input.m_pRPressedButton == button) button->SetRInactive(false, false);
         } else {
-            if (!m_strRButtonCursor.IsEmpty()) {
+            if (!m_cursor.m_strRButtonCursor.IsEmpty()) {
                 ShowRButtonCursor();
             } else {
                 ShowButtonCursor();
             }
             button->SetRActive();
-            if (begins && !m_bRDragBegun && m_pRPressedButton == button && (x != m_nLastRX || y != m_nLastRY) &&
-                now - m_dwLastRTime > kDragDelay) {
-                m_bRDragBegun = 1;
+            if (begins && !m_input.m_bRDragBegun && m_input.m_pRPressedButton == button &&
+                (x != m_input.m_nLastRX || y != m_input.m_nLastRY) && now - m_input.m_dwLastRTime > kDragDelay) {
+                m_input.m_bRDragBegun = 1;
                 button->BeginRDrag();
             }
         }
     }
 
-    OnButton* button = m_pLPressedButton;
+    OnButton* button = m_input.m_pLPressedButton;
     if (button == nullptr || button->GetState() < OnButton::Active || button->GetState() > OnButton::Mask) return;
     const bool begins = button->DoesBeginDrag();
     if (!button->IsAt(x, y)) {
-        if (begins && !m_bLDragBegun) {
-            m_bLDragBegun = 1;
+        if (begins && !m_input.m_bLDragBegun) {
+            m_input.m_bLDragBegun = 1;
             button->BeginDrag();
         }
         ShowDefaultCursor();
         const int state = button->GetState();
-        if (m_pLPressedButton == button && state != OnButton::ActiveOut && state != OnButton::RActiveOut &&
+        if (m_input.m_pLPressedButton == button && state != OnButton::ActiveOut && state != OnButton::RActiveOut &&
             state != OnButton::RLActiveOut) {
             button->SetInactive(false, false);
         }
@@ -472,61 +473,61 @@ void Page::CheckInOutPart2() {
         button->SetActive();
         dwLastTimeDown = now;
     }
-    if (begins && !m_bLDragBegun && m_pLPressedButton == button && (x != m_nLastLX || y != m_nLastLY) &&
-        now - m_dwLastLTime > kDragDelay) {
-        m_bLDragBegun = 1;
+    if (begins && !m_input.m_bLDragBegun && m_input.m_pLPressedButton == button &&
+        (x != m_input.m_nLastLX || y != m_input.m_nLastLY) && now - m_input.m_dwLastLTime > kDragDelay) {
+        m_input.m_bLDragBegun = 1;
         button->BeginDrag();
     }
 }
 
 // ---- The page with the input focus -------------------------------------------------------
 
-Page* Page::GetActivePage() { return GetTopPage()->m_pActivePage; }
+Page* Page::GetActivePage() { return GetTopPage()->m_input.m_pActivePage; }
 
 void Page::SetActivePage(Page* page) {
     Page* top = GetTopPage();
     if (page == kClearActivePage) {
-        top->m_pActivePage = nullptr;
+        top->m_input.m_pActivePage = nullptr;
         return;
     }
     // A child page whose button keeps the text focus takes the page focus
     // without moving the keyboard.
     const bool keep = page != nullptr && page->m_pMyOnButton != nullptr && KeepsTextFocus(page->m_pMyOnButton);
-    Page* active = top->m_pActivePage;
+    Page* active = top->m_input.m_pActivePage;
     if (page != active) {
         if (active != nullptr) {
             if (!keep) {
-                top->m_pActivePage = nullptr;
+                top->m_input.m_pActivePage = nullptr;
                 active->RunNoFocusSequence(active->m_pDynaPage);
             }
-            if (page != nullptr && page->m_pTextEdit == nullptr && top->m_pCurTextEdit != nullptr) {
+            if (page != nullptr && page->m_edits.m_pTextEdit == nullptr && top->m_edits.m_pCurTextEdit != nullptr) {
                 if (!keep) {
-                    top->m_pCurTextEdit->SetInactive();
-                    top->m_pCurTextEdit = nullptr;
+                    top->m_edits.m_pCurTextEdit->SetInactive();
+                    top->m_edits.m_pCurTextEdit = nullptr;
                 } else {
-                    top->m_pCurTextEdit->RunNoFocusSequence();
+                    top->m_edits.m_pCurTextEdit->RunNoFocusSequence();
                 }
             }
         }
         if (!keep) {
-            top->m_pActivePage = page;
+            top->m_input.m_pActivePage = page;
             if (page == nullptr) {
-                top->m_pCurDynaEdit = m_pDynaEdit;
-                top->m_pCurTextEdit = m_pTextEdit;
+                top->m_edits.m_pCurDynaEdit = m_edits.m_pDynaEdit;
+                top->m_edits.m_pCurTextEdit = m_edits.m_pTextEdit;
                 return;
             }
             page->RunFocusSequence(page->m_pDynaPage);
         }
     }
     if (page != nullptr) {
-        if (page->m_pTextEdit != nullptr) {
-            if (page->m_pTextEdit->IsEnabled()) page->Edit(page->m_pTextEdit);
+        if (page->m_edits.m_pTextEdit != nullptr) {
+            if (page->m_edits.m_pTextEdit->IsEnabled()) page->Edit(page->m_edits.m_pTextEdit);
         } else if (!keep) {
-            top->m_pCurDynaEdit = page->m_pDynaEdit;
-            top->m_pCurTextEdit = page->m_pTextEdit;
+            top->m_edits.m_pCurDynaEdit = page->m_edits.m_pDynaEdit;
+            top->m_edits.m_pCurTextEdit = page->m_edits.m_pTextEdit;
         }
     } else {
-        top->m_pCurDynaEdit = m_pDynaEdit;
-        top->m_pCurTextEdit = m_pTextEdit;
+        top->m_edits.m_pCurDynaEdit = m_edits.m_pDynaEdit;
+        top->m_edits.m_pCurTextEdit = m_edits.m_pTextEdit;
     }
 }

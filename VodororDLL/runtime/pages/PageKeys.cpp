@@ -67,7 +67,7 @@ void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
     // Keys go to the page with the input focus, or to the top page when no
     // page has it or that page's script leaves the keyboard alone.
     Page* top = GetTopPage();
-    Page* active = top->m_pActivePage;
+    Page* active = top->m_input.m_pActivePage;
     const bool activeIgnores =
         active != nullptr && active->m_pDynaPage != nullptr && active->m_pDynaPage->GetIgnoreKeyboard();
     if (this != active && !(this == top && (active == nullptr || activeIgnores))) return;
@@ -82,29 +82,30 @@ void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
     if (vk == kEscape) {
         // A cancelled drag takes the mouse back to where the drag began, so
         // the button ends where it started.
-        OnButton* button = m_pLPressedButton;
+        OnButton* button = m_input.m_pLPressedButton;
         if (button != nullptr && button->IsDragging()) {
-            const short mouseX = m_nMouseX;
-            const short mouseY = m_nMouseY;
+            const short mouseX = m_input.m_nMouseX;
+            const short mouseY = m_input.m_nMouseY;
             if (OnButton::DragData* drag = button->GetDragData()) {
-                m_nMouseX = static_cast<short>(drag->m_nStartX);
-                m_nMouseY = static_cast<short>(drag->m_nStartY);
+                m_input.m_nMouseX = static_cast<short>(drag->m_nStartX);
+                m_input.m_nMouseY = static_cast<short>(drag->m_nStartY);
             }
             const bool cancelled = button->CancelDrag();
-            m_nMouseX = mouseX;
-            m_nMouseY = mouseY;
-            if (cancelled && m_pLPressedButton == button) m_pLPressedButton = nullptr;
+            m_input.m_nMouseX = mouseX;
+            m_input.m_nMouseY = mouseY;
+            if (cancelled && m_input.m_pLPressedButton == button) m_input.m_pLPressedButton = nullptr;
         }
         // The top page's drag (a child page's button dragged on its mother)
         // is cancelled too; a held button that is not dragging keeps its
         // press (a cancelled drag also clicks).
-        OnButton* topButton = top->m_pLPressedButton;
+        OnButton* topButton = top->m_input.m_pLPressedButton;
         if (topButton != nullptr && topButton->IsDragging()) {
             if (OnButton::DragData* drag = topButton->GetDragData()) {
-                drag->m_nStartX = top->m_nMouseX;
-                drag->m_nStartY = top->m_nMouseY;
+                drag->m_nStartX = top->m_input.m_nMouseX;
+                drag->m_nStartY = top->m_input.m_nMouseY;
             }
-            if (topButton->CancelDrag() && top->m_pLPressedButton == topButton) top->m_pLPressedButton = nullptr;
+            if (topButton->CancelDrag() && top->m_input.m_pLPressedButton == topButton)
+                top->m_input.m_pLPressedButton = nullptr;
         }
     }
 
@@ -112,8 +113,8 @@ void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
 
     COMEventKey(vk);
 
-    if (!handled && top->m_bEditFocus && top->m_pCurTextEdit != nullptr) {
-        TextEdit* edit = top->m_pCurTextEdit;
+    if (!handled && top->m_edits.m_bEditFocus && top->m_edits.m_pCurTextEdit != nullptr) {
+        TextEdit* edit = top->m_edits.m_pCurTextEdit;
         const int result = edit->DispatchKeyboardMessage(WM_KEYDOWN, vk, lParam, handled);
         if (handled) {
             AfterEditInput(result, edit, this);
@@ -121,7 +122,7 @@ void Page::DynaKeyDown(UINT vk, LPARAM lParam, bool& handled) {
         }
     }
 
-    if (m_bHasKeySequence) {
+    if (m_input.m_bHasKeySequence) {
         const unsigned char code = Keyboard::KeyDown(vk, lParam);
         DynaKeyDown(vk, lParam, handled, code);
     }
@@ -150,8 +151,8 @@ void Page::DynaChar(WPARAM ch, LPARAM lParam, bool& handled) {
         handled = true;
         return;
     }
-    if (!m_bEditFocus || m_pCurTextEdit == nullptr) return;
-    TextEdit* edit = m_pCurTextEdit;
+    if (!m_edits.m_bEditFocus || m_edits.m_pCurTextEdit == nullptr) return;
+    TextEdit* edit = m_edits.m_pCurTextEdit;
     const int result = edit->DispatchKeyboardMessage(WM_CHAR, static_cast<unsigned>(ch), lParam, handled);
     if (handled) AfterEditInput(result, edit, edit->GetPage() != nullptr ? edit->GetPage() : this);
 }
@@ -162,25 +163,25 @@ void Page::DynaMouseWheel(WPARAM wParam, LPARAM lParam, bool& handled) {
     // when none has it or that page has no script (a scripted active page
     // takes it itself: the edit field scrolls once).
     Page* top = GetTopPage();
-    Page* active = top->m_pActivePage;
+    Page* active = top->m_input.m_pActivePage;
     if (this != active && !(this == top && (active == nullptr || active->m_pDynaPage == nullptr))) return;
-    if (handled || !top->m_bEditFocus || top->m_pCurTextEdit == nullptr) return;
-    TextEdit* edit = top->m_pCurTextEdit;
+    if (handled || !top->m_edits.m_bEditFocus || top->m_edits.m_pCurTextEdit == nullptr) return;
+    TextEdit* edit = top->m_edits.m_pCurTextEdit;
     const int result = edit->DispatchMouseWheelMessage(wParam, lParam, handled);
     if (handled) AfterEditInput(result, edit, this);
 }
 
 void Page::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
-    DynaEditBase* declaration = GetTopPage()->m_pCurDynaEdit;
+    DynaEditBase* declaration = GetTopPage()->m_edits.m_pCurDynaEdit;
     if (declaration == nullptr) return;
     if (!declaration->IsFormatted()) {
         // The page text the field edits; an emptied field removes the name.
         const CString name = declaration->GetTextName(edit->GetPage());
         const CString text = edit->GetText();
         if (!text.IsEmpty()) {
-            textPage->m_TextMap[name] = text;
+            textPage->m_content.m_TextMap[name] = text;
         } else {
-            textPage->m_TextMap.erase(name);
+            textPage->m_content.m_TextMap.erase(name);
         }
     }
     if (result == 0) {
@@ -191,11 +192,11 @@ void Page::AfterEditInput(int result, TextEdit* edit, Page* textPage) {
 // ---- Click keys --------------------------------------------------------------------
 
 void Page::ActivateButtonClickKey(const char* key, DynaButton* button) {
-    m_ClickKeys.SetAt(key != nullptr ? key : "", button);
+    m_input.m_ClickKeys.SetAt(key != nullptr ? key : "", button);
 }
 
 void Page::ActivateButtonRClickKey(const char* key, DynaButton* button) {
-    m_RClickKeys.SetAt(key != nullptr ? key : "", button);
+    m_input.m_RClickKeys.SetAt(key != nullptr ? key : "", button);
 }
 
 namespace {
@@ -214,15 +215,15 @@ void ForgetKeysOf(CMapStringToPtr& keys, const DynaButton* declaration) {
 }  // namespace
 
 void Page::ForgetButtonDeclaration(DynaButton* declaration) {
-    ForgetKeysOf(m_ClickKeys, declaration);
-    ForgetKeysOf(m_RClickKeys, declaration);
-    m_GoneDeclarations.insert(declaration);
+    ForgetKeysOf(m_input.m_ClickKeys, declaration);
+    ForgetKeysOf(m_input.m_RClickKeys, declaration);
+    m_buttons.m_GoneDeclarations.insert(declaration);
 }
 
 void Page::ExecuteButtonKeyClick(UINT vk, LPARAM, bool& handled) {
     const char key[2] = {static_cast<char>(vk), '\0'};
     void* found = nullptr;
-    if (!m_ClickKeys.Lookup(key, found) || found == nullptr) return;
+    if (!m_input.m_ClickKeys.Lookup(key, found) || found == nullptr) return;
     auto* button = static_cast<DynaButton*>(found);
     if (DynaSeq* click = button->GetClickSeq()) click->Execute(this, button->GetCloneHandler(), DynaSeq::kPage);
     handled = true;
@@ -231,7 +232,7 @@ void Page::ExecuteButtonKeyClick(UINT vk, LPARAM, bool& handled) {
 void Page::ExecuteButtonKeyRClick(UINT vk, LPARAM, bool& handled) {
     const char key[2] = {static_cast<char>(vk), '\0'};
     void* found = nullptr;
-    if (!m_RClickKeys.Lookup(key, found) || found == nullptr) return;
+    if (!m_input.m_RClickKeys.Lookup(key, found) || found == nullptr) return;
     auto* button = static_cast<DynaButton*>(found);
     if (DynaSeq* click = button->GetRClickSeq()) click->Execute(this, button->GetCloneHandler(), DynaSeq::kPage);
     handled = true;

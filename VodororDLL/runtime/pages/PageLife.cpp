@@ -109,7 +109,6 @@ Component CreateComponent(const CString& classId, Page* page) {
 Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
            const char* param, Page** slot, Page* opener, TransformMatrix* placement, TransformMatrix* drag)
     : DWndClient(window),
-      m_pOpener(opener),
       m_nZOrder(z),
       m_pMotherPage(mother),
       m_nX(x),
@@ -120,6 +119,7 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
       m_pProject(project),
       m_pWindow(window),
       m_pDynaPage(dynaPage) {
+    m_navigation.m_pOpener = opener;
     m_pEventManager = new CommonObjectEventManager(this);
     m_pCommonObjects = new PageCommonObjectCollection(m_pEventManager, this);
 
@@ -137,8 +137,8 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
     GetCursorPos(&cursor);
     ScreenToClient(m_hWnd, &cursor);
     const int height = m_pDynaPage != nullptr ? m_pDynaPage->GetYSize() : 0;
-    m_nMouseX = static_cast<short>(x + cursor.x);
-    m_nMouseY = static_cast<short>(y + height - cursor.y - 1);
+    m_input.m_nMouseX = static_cast<short>(x + cursor.x);
+    m_input.m_nMouseY = static_cast<short>(y + height - cursor.y - 1);
 
     if (!IsMenuPage()) {
         const CString className = m_pDynaPage != nullptr ? CString(m_pDynaPage->GetClassNameA()) : CString();
@@ -150,8 +150,8 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
         const CString componentName = m_pDynaPage->GetComponentName();
         if (!componentName.IsEmpty()) {
             const Component component = CreateComponent(componentName, this);
-            m_pComPage = component.comPage;
-            if (component.runnable != nullptr) m_Runnables[componentName] = component.runnable;
+            m_components.m_pComPage = component.comPage;
+            if (component.runnable != nullptr) m_components.m_Runnables[componentName] = component.runnable;
         }
     }
 
@@ -160,11 +160,11 @@ Page::Page(AniWindow* window, Project* project, Page* mother, int x, int y, shor
     // mother's registration.
     EnableDragAndDrop();
 
-    m_ClickKeys.RemoveAll();
-    m_RClickKeys.RemoveAll();
-    m_pDynaEdit = nullptr;
-    m_pTextEdit = nullptr;
-    m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
+    m_input.m_ClickKeys.RemoveAll();
+    m_input.m_RClickKeys.RemoveAll();
+    m_edits.m_pDynaEdit = nullptr;
+    m_edits.m_pTextEdit = nullptr;
+    m_cursor.m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
 }
 
 Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* dynaPage,
@@ -261,7 +261,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
     page->BeforeRunLoopHook();
     page->PostInitHook();
     page->RunPostInitSequence(script);
-    if (page->m_pComPage != nullptr) page->m_pComPage->PageStarted();
+    if (page->m_components.m_pComPage != nullptr) page->m_components.m_pComPage->PageStarted();
     return page;
 }
 
@@ -275,21 +275,21 @@ void Page::DestroyWithSubClass() {
     for (Page* child : m_ChildPages) {
         if (child != nullptr && child->m_pMyOnButton != nullptr) childButtons.insert(child->m_pMyOnButton);
     }
-    const std::multimap<short, OnButton*> buttons = m_Buttons;
+    const std::multimap<short, OnButton*> buttons = m_buttons.m_Buttons;
     for (const auto& [z, button] : buttons) {
         if (childButtons.count(button) != 0) continue;
         const bool hadPage = button->ClearPagePtr();
         RemoveOnButtonFromLists(button);
         if (hadPage) delete button;
     }
-    for (OnButton* button : m_ButtonsToDelete) button->Kill();
-    m_ButtonsToDelete.clear();
+    for (OnButton* button : m_buttons.m_ButtonsToDelete) button->Kill();
+    m_buttons.m_ButtonsToDelete.clear();
     // Cancel callbacks of timers and bindings are member functions of the
     // page's class: they run here, while the derived part still exists,
     // not in the destructor.
-    m_Callbacks.Clear();
-    for (TimerCallback* timer : m_Timers) timer->Kill(this);
-    m_Timers.clear();
+    m_timers.m_Callbacks.Clear();
+    for (TimerCallback* timer : m_timers.m_Timers) timer->Kill(this);
+    m_timers.m_Timers.clear();
 }
 
 Page::~Page() {
@@ -313,54 +313,49 @@ Page::~Page() {
 
     // Component objects that the component still holds answer E_UNEXPECTED
     // from now on; they must not reach the page, nor its event manager.
-    for (COAnimPage* object : std::exchange(m_ComponentObjects, {})) object->PageGone();
+    for (COAnimPage* object : std::exchange(m_components.m_ComponentObjects, {})) object->PageGone();
 
-    for (POSITION position = m_Runnables.GetStartPosition(); position != nullptr;) {
+    for (POSITION position = m_components.m_Runnables.GetStartPosition(); position != nullptr;) {
         CString name;
         void* runnable = nullptr;
-        m_Runnables.GetNextAssoc(position, name, runnable);
+        m_components.m_Runnables.GetNextAssoc(position, name, runnable);
         static_cast<IAnimRunnable*>(runnable)->Release();
     }
-    m_Runnables.RemoveAll();
-    if (m_pComPage != nullptr) m_pComPage->Release();
-    m_pComPage = nullptr;
+    m_components.m_Runnables.RemoveAll();
+    if (m_components.m_pComPage != nullptr) m_components.m_pComPage->Release();
+    m_components.m_pComPage = nullptr;
     ReleaseDragAndDrop();
 
     // A page deleted without Kill: what is left is cancelled now.
-    m_Callbacks.Clear();
-    for (TimerCallback* timer : m_Timers) timer->Kill(this);
-    m_Timers.clear();
-    if (m_pSingleStepCancel != nullptr) m_pSingleStepCancel(m_pSingleStepData);
+    m_timers.m_Callbacks.Clear();
+    for (TimerCallback* timer : m_timers.m_Timers) timer->Kill(this);
+    m_timers.m_Timers.clear();
+    if (m_script.m_pSingleStepCancel != nullptr) m_script.m_pSingleStepCancel(m_script.m_pSingleStepData);
 
     Page* top = GetTopPage();
     if (top != this) top->ForgetSavedStatesOfPage(this);
-    if (top->m_pCurDynaEdit == m_pDynaEdit && top->m_pCurTextEdit == m_pTextEdit) {
-        top->m_pCurDynaEdit = nullptr;
-        top->m_pCurTextEdit = nullptr;
-        top->m_bEditFocus = false;
+    if (top->m_edits.m_pCurDynaEdit == m_edits.m_pDynaEdit && top->m_edits.m_pCurTextEdit == m_edits.m_pTextEdit) {
+        top->m_edits.ClearCurrent();
     }
-    if (top->m_pActivePage == this) {
-        top->m_pActivePage = nullptr;
+    if (top->m_input.m_pActivePage == this) {
+        top->m_input.m_pActivePage = nullptr;
         const LONG dispatcher = CommonObjectEventManager::staticGetDispatcher("PageEventDispatcher");
         if (dispatcher != 0) {
             CommonObjectEventManager::staticPostEvent(0, dispatcher, kActivePageGoneMessage, nullptr, 0, 0);
         }
     }
-    for (auto& [object, owned] : m_OwnedObjects) delete owned;
-    m_OwnedObjects.clear();
+    for (auto& [object, owned] : m_content.m_OwnedObjects) delete owned;
+    m_content.m_OwnedObjects.clear();
     // The open menus and the edit fields go with the page.
-    for (auto& [name, menu] : m_Menus) delete menu;
-    m_Menus.clear();
-    for (auto& [declaration, edit] : m_EditFields) {
-        if (top->m_pCurTextEdit == edit) {
-            top->m_pCurDynaEdit = nullptr;
-            top->m_pCurTextEdit = nullptr;
-            top->m_bEditFocus = false;
+    m_menus.CloseAll();
+    for (auto& [declaration, edit] : m_edits.m_EditFields) {
+        if (top->m_edits.m_pCurTextEdit == edit) {
+            top->m_edits.ClearCurrent();
         }
     }
     // Taken out of the list first: a field that ends may tell the page.
-    const std::list<std::pair<DynaEditBase*, TextEdit*>> edits = std::move(m_EditFields);
-    m_EditFields.clear();
+    const std::list<std::pair<DynaEditBase*, TextEdit*>> edits = std::move(m_edits.m_EditFields);
+    m_edits.m_EditFields.clear();
     for (const auto& entry : edits) entry.second->Kill();
 
     // A child page retires its button on its mother, which kills it after
@@ -370,7 +365,7 @@ Page::~Page() {
         OnButton* button = m_pMyOnButton;
         m_pMyOnButton = nullptr;
         if (m_pMotherPage != nullptr) {
-            if (m_pMotherPage->m_ButtonsToDelete.insert(button).second) {
+            if (m_pMotherPage->m_buttons.m_ButtonsToDelete.insert(button).second) {
                 m_pMotherPage->RemoveOnButtonFromLists(button);
                 button->ClearPagePtr();
                 button->SetState(0);
@@ -399,11 +394,11 @@ Page::~Page() {
         if (!IsPageWindow(child->m_hWnd)) child->m_pScreen = nullptr;
         child->Kill();
     }
-    for (OnButton* button : m_ButtonsToDelete) button->Kill();
-    m_ButtonsToDelete.clear();
-    if (m_pReturnPage != nullptr) {
-        Page* returnPage = m_pReturnPage;
-        m_pReturnPage = nullptr;
+    for (OnButton* button : m_buttons.m_ButtonsToDelete) button->Kill();
+    m_buttons.m_ButtonsToDelete.clear();
+    if (m_navigation.m_pReturnPage != nullptr) {
+        Page* returnPage = m_navigation.m_pReturnPage;
+        m_navigation.m_pReturnPage = nullptr;
         returnPage->Kill();
     }
 
@@ -436,22 +431,22 @@ Page::~Page() {
         m_pScreen = nullptr;
     }
 
-    for (POSITION position = m_Values.GetHeadPosition(); position != nullptr;) {
-        static_cast<DObject*>(m_Values.GetNext(position))->Kill();
+    for (POSITION position = m_script.m_Values.GetHeadPosition(); position != nullptr;) {
+        static_cast<DObject*>(m_script.m_Values.GetNext(position))->Kill();
     }
-    m_Values.RemoveAll();
-    for (POSITION position = m_NodeCallbacks.GetStartPosition(); position != nullptr;) {
+    m_script.m_Values.RemoveAll();
+    for (POSITION position = m_script.m_NodeCallbacks.GetStartPosition(); position != nullptr;) {
         CString key;
         void* record = nullptr;
-        m_NodeCallbacks.GetNextAssoc(position, key, record);
+        m_script.m_NodeCallbacks.GetNextAssoc(position, key, record);
         static_cast<NCB*>(record)->Kill();
     }
-    m_NodeCallbacks.RemoveAll();
-    for (Picture* picture : m_PicturesToDelete) {
+    m_script.m_NodeCallbacks.RemoveAll();
+    for (Picture* picture : m_content.m_PicturesToDelete) {
         if (m_pProject != nullptr) m_pProject->RemovePicture(picture);
         delete picture;
     }
-    m_PicturesToDelete.clear();
+    m_content.m_PicturesToDelete.clear();
     DeleteFormattedTexts();
     ForgetTexts();
 
@@ -489,7 +484,7 @@ const char* Page::PageName() const {
 LONG Page::GetValue(const char* name) {
     if (name == nullptr) name = "";
     void* value = nullptr;
-    if (!m_ValuesByName.Lookup(name, value) || value == nullptr) {
+    if (!m_script.m_ValuesByName.Lookup(name, value) || value == nullptr) {
         QVDebugMonitor("VodororDLL_Page", "Project - Value %s not found", name);
         return 0;
     }
@@ -500,22 +495,22 @@ void Page::SetValue(const char* name, Value* value, int owned) {
     if (name == nullptr) name = "";
     if (owned) {
         void* earlier = nullptr;
-        if (m_ValuesByName.Lookup(name, earlier)) {
-            POSITION position = m_Values.Find(static_cast<CObject*>(earlier));
+        if (m_script.m_ValuesByName.Lookup(name, earlier)) {
+            POSITION position = m_script.m_Values.Find(static_cast<CObject*>(earlier));
             if (position != nullptr) {
-                m_Values.RemoveAt(position);
+                m_script.m_Values.RemoveAt(position);
                 static_cast<DObject*>(earlier)->Kill();
             }
         }
-        m_Values.AddTail(value);
+        m_script.m_Values.AddTail(value);
     }
-    m_ValuesByName[name] = value;
+    m_script.m_ValuesByName[name] = value;
 }
 
-void Page::DeletePicOnPageDestruct(Picture* picture) { m_PicturesToDelete.push_back(picture); }
+void Page::DeletePicOnPageDestruct(Picture* picture) { m_content.m_PicturesToDelete.push_back(picture); }
 
 void Page::SetSingleStepper(void (*stepper)(void*), void (*cancel)(void*), void* data) {
-    m_pSingleStepper = stepper;
-    m_pSingleStepCancel = cancel;
-    m_pSingleStepData = data;
+    m_script.m_pSingleStepper = stepper;
+    m_script.m_pSingleStepCancel = cancel;
+    m_script.m_pSingleStepData = data;
 }

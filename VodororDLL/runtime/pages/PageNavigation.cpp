@@ -51,7 +51,7 @@ Page::NavigateRequest::NavigateRequest(RequestType type, Page* page) : m_Type(ty
 void Page::Goto(const char* page, const char* param) {
     if (GotoGosubFilter(page, param) != 0) return;
     LeavePage();
-    m_NavigateRequests.emplace_back(NavigateRequest::kGoto, CString(page), CString(param));
+    m_navigation.m_NavigateRequests.emplace_back(NavigateRequest::kGoto, CString(page), CString(param));
 }
 
 void Page::Gosub(const char* page, const char* param) {
@@ -59,18 +59,18 @@ void Page::Gosub(const char* page, const char* param) {
     // the page as it is.
     if (GotoGosubFilter(page, param) != 0) return;
     LeavePage();
-    m_NavigateRequests.emplace_back(NavigateRequest::kGosub, CString(page), CString(param));
+    m_navigation.m_NavigateRequests.emplace_back(NavigateRequest::kGosub, CString(page), CString(param));
 }
 
 void Page::Return(int code) {
-    if (m_pReturnPage == nullptr && m_pMyOnButton != nullptr) m_pMyOnButton->SetState(kHidden);
+    if (m_navigation.m_pReturnPage == nullptr && m_pMyOnButton != nullptr) m_pMyOnButton->SetState(kHidden);
     LeavePage();
-    m_NavigateRequests.emplace_back(NavigateRequest::kReturn, static_cast<short>(code));
+    m_navigation.m_NavigateRequests.emplace_back(NavigateRequest::kReturn, static_cast<short>(code));
 }
 
 void Page::Abort(int code) {
     LeavePage();
-    m_NavigateRequests.emplace_back(NavigateRequest::kAbort, static_cast<short>(code));
+    m_navigation.m_NavigateRequests.emplace_back(NavigateRequest::kAbort, static_cast<short>(code));
 }
 
 int Page::GotoGosubFilter(const char*, const char*) { return 0; }
@@ -84,9 +84,9 @@ int Page::HandleNavigateRequests() {
     m_ChildPages.remove(nullptr);
 
     SoundServer* sounds = m_pProject != nullptr ? m_pProject->GetSoundServer() : nullptr;
-    while (!m_NavigateRequests.empty()) {
-        const NavigateRequest request = m_NavigateRequests.front();
-        m_NavigateRequests.pop_front();
+    while (!m_navigation.m_NavigateRequests.empty()) {
+        const NavigateRequest request = m_navigation.m_NavigateRequests.front();
+        m_navigation.m_NavigateRequests.pop_front();
         switch (request.m_Type) {
             case NavigateRequest::kGoto:
             case NavigateRequest::kGosub: {
@@ -125,11 +125,11 @@ int Page::HandleNavigateRequests() {
                     break;
                 }
                 if (gosub) {
-                    created->m_pReturnPage = this;
+                    created->m_navigation.m_pReturnPage = this;
                     break;
                 }
-                created->m_pReturnPage = m_pReturnPage;
-                m_pReturnPage = nullptr;
+                created->m_navigation.m_pReturnPage = m_navigation.m_pReturnPage;
+                m_navigation.m_pReturnPage = nullptr;
                 Kill();
                 return 0;
             }
@@ -137,7 +137,7 @@ int Page::HandleNavigateRequests() {
                 const int result = request.m_nCode;
                 Page* current = m_ppPageSlot != nullptr ? *m_ppPageSlot : this;
                 LiveScreen* previous = current != nullptr ? current->m_pScreen : nullptr;
-                Page* returnPage = m_pReturnPage;
+                Page* returnPage = m_navigation.m_pReturnPage;
                 if (m_ppPageSlot != nullptr) *m_ppPageSlot = returnPage;
                 if (returnPage == nullptr) {
                     Deactivate(sounds);
@@ -146,8 +146,8 @@ int Page::HandleNavigateRequests() {
                 }
                 Page* top = GetTopPage();
                 bool moveFocus = false;
-                if (top->m_pActivePage == this) {
-                    top->m_pActivePage = nullptr;
+                if (top->m_input.m_pActivePage == this) {
+                    top->m_input.m_pActivePage = nullptr;
                     RunNoFocusSequence();
                     moveFocus = true;
                 }
@@ -162,10 +162,10 @@ int Page::HandleNavigateRequests() {
                 ShowWindow(returnPage->m_hWnd, SW_SHOW);
                 if (moveFocus) {
                     Page* returnTop = returnPage->GetTopPage();
-                    returnTop->m_pActivePage = nullptr;
+                    returnTop->m_input.m_pActivePage = nullptr;
                     returnTop->SetActivePage(returnPage);
                 }
-                m_pReturnPage = nullptr;
+                m_navigation.m_pReturnPage = nullptr;
                 Deactivate(nullptr);
                 Kill();
                 return result;
@@ -197,7 +197,7 @@ void Page::UndoLeavePage(bool dispatcherDetached) {
         ShowWindow(m_hWnd, SW_SHOW);
         AnimationCycle(animTimeGetTime());
     }
-    if (!m_bDropTargetRegistered) EnableDragAndDrop();
+    if (!m_components.m_bDropTargetRegistered) EnableDragAndDrop();
 }
 
 // ---- Child pages ------------------------------------------------------------------
@@ -224,7 +224,7 @@ Page* Page::ChildPage(const char* page, const char* param, int x, int y, short z
     }
     Page* child = CreatePage(m_pWindow, project, this, x, y, z, placement, drag, page, param, &slot, nullptr);
     slot = child;
-    if (child != nullptr) child->m_pReturnPage = nullptr;
+    if (child != nullptr) child->m_navigation.m_pReturnPage = nullptr;
     return child;
 }
 
@@ -232,10 +232,10 @@ Page* Page::ChildPage(const char* page, const char* param, int x, int y, short z
 
 void Page::LeavePage() {
     const bool windowPage = IsWinWinPage(nullptr, nullptr, nullptr, nullptr);
-    if ((m_pMotherPage == nullptr || windowPage) && m_bDropTargetRegistered) {
-        CoLockObjectExternal(static_cast<IDropTarget*>(m_pDropTarget), FALSE, FALSE);
+    if ((m_pMotherPage == nullptr || windowPage) && m_components.m_bDropTargetRegistered) {
+        CoLockObjectExternal(static_cast<IDropTarget*>(m_components.m_pDropTarget), FALSE, FALSE);
         RevokeDragDrop(m_hWnd);
-        m_bDropTargetRegistered = 0;
+        m_components.m_bDropTargetRegistered = 0;
     }
     if (!windowPage) return;
     ShowWindow(m_hWnd, SW_HIDE);
@@ -267,5 +267,5 @@ void Page::Reactivate(SoundServer* sounds, LiveScreen* previous) {
     if (sounds != nullptr && m_pMyOnButton != nullptr) m_pMyOnButton->SetState(kShown);
     // A top page, or a window page with its drop flag, registers its window
     // again; other pages take their mother's drops.
-    if (!m_bDropTargetRegistered) EnableDragAndDrop();
+    if (!m_components.m_bDropTargetRegistered) EnableDragAndDrop();
 }

@@ -77,9 +77,9 @@ ActiveObject* Page::AddObject(const char* name, const char* picture, long x, lon
             delete tiledPicture;
             return nullptr;
         }
-        m_OwnedObjects[object] = tiledPicture;
-        if (width == 0) m_WidthTiledPictures.push_back(tiledPicture);
-        if (height == 0) m_HeightTiledPictures.push_back(tiledPicture);
+        m_content.m_OwnedObjects[object] = tiledPicture;
+        if (width == 0) m_content.m_WidthTiledPictures.push_back(tiledPicture);
+        if (height == 0) m_content.m_HeightTiledPictures.push_back(tiledPicture);
     } else {
         object = VodororCreateActiveObject(m_pProject, this, static_cast<int>(x), static_cast<int>(y), picture, zOrder);
         if (object == nullptr) return nullptr;
@@ -87,32 +87,32 @@ ActiveObject* Page::AddObject(const char* name, const char* picture, long x, lon
     if (matrixName != nullptr && *matrixName != '\0') object->SetTransformMatrix(GetTransformMatrix(matrixName));
     SetKillCallback(&Page::DynaObjectKilled, object);
 
-    const auto [entry, added] = m_Objects.try_emplace(Safe(name), object);
+    const auto [entry, added] = m_content.m_Objects.try_emplace(Safe(name), object);
     if (!added) {
         entry->second->ClearMapIteratorInPage();
         entry->second = object;
     }
     object->SetMapIteratorInPage(entry);
-    if (killSeq != nullptr) m_ObjectKillSeqs[object] = killSeq;
+    if (killSeq != nullptr) m_content.m_ObjectKillSeqs[object] = killSeq;
     return object;
 }
 
 ActiveObject* Page::GetAO(const char* name) {
-    const auto found = m_Objects.find(Safe(name));
-    return found == m_Objects.end() ? nullptr : found->second;
+    const auto found = m_content.m_Objects.find(Safe(name));
+    return found == m_content.m_Objects.end() ? nullptr : found->second;
 }
 
 void Page::KillObject(const char* name) { RemoveObject(name); }
 
 void Page::RemoveObject(const char* name) {
-    const auto found = m_Objects.find(Safe(name));
-    if (found == m_Objects.end()) return;
+    const auto found = m_content.m_Objects.find(Safe(name));
+    if (found == m_content.m_Objects.end()) return;
     ActiveObject* object = found->second;
     CString toDie;
     if (m_pDynaPage != nullptr) {
         if (DynaObject* declaration = m_pDynaPage->SearchObject(name)) toDie = declaration->GetToDieSeqName(this);
     }
-    m_Objects.erase(found);
+    m_content.m_Objects.erase(found);
     object->ClearMapIteratorInPage();
     if (!toDie.IsEmpty()) {
         VodororObjectSetPicture(m_pProject, object, toDie);
@@ -128,8 +128,8 @@ void Page::MoveObjectTo(const char* name, int x, int y) {
 TiledPicture* Page::GetTiledPicOfObject(const char* name) {
     ActiveObject* object = GetAO(name);
     if (object == nullptr) return nullptr;
-    const auto owned = m_OwnedObjects.find(object);
-    return owned == m_OwnedObjects.end() ? nullptr : dynamic_cast<TiledPicture*>(owned->second);
+    const auto owned = m_content.m_OwnedObjects.find(object);
+    return owned == m_content.m_OwnedObjects.end() ? nullptr : dynamic_cast<TiledPicture*>(owned->second);
 }
 
 void Page::DynaObjectKilled(ActiveObject* object, bool inMap, std::map<CString, ActiveObject*>::iterator) {
@@ -137,22 +137,22 @@ void Page::DynaObjectKilled(ActiveObject* object, bool inMap, std::map<CString, 
     // and this turn the name may have gone (RemoveObject) or gone to a new
     // object (AddObject), and only the dead object's own entry may go.
     if (inMap) {
-        const auto entry = std::find_if(m_Objects.begin(), m_Objects.end(),
+        const auto entry = std::find_if(m_content.m_Objects.begin(), m_content.m_Objects.end(),
                                         [object](const auto& pair) { return pair.second == object; });
-        if (entry != m_Objects.end()) m_Objects.erase(entry);
+        if (entry != m_content.m_Objects.end()) m_content.m_Objects.erase(entry);
     }
-    const auto killSeq = m_ObjectKillSeqs.find(object);
-    if (killSeq != m_ObjectKillSeqs.end()) {
+    const auto killSeq = m_content.m_ObjectKillSeqs.find(object);
+    if (killSeq != m_content.m_ObjectKillSeqs.end()) {
         auto* sequence = static_cast<DynaSeq*>(killSeq->second);
-        m_ObjectKillSeqs.erase(killSeq);
+        m_content.m_ObjectKillSeqs.erase(killSeq);
         sequence->Execute(this, nullptr, DynaSeq::kPage);
     }
-    const auto owned = m_OwnedObjects.find(object);
-    if (owned != m_OwnedObjects.end()) {
+    const auto owned = m_content.m_OwnedObjects.find(object);
+    if (owned != m_content.m_OwnedObjects.end()) {
         Picture* picture = owned->second;
-        m_OwnedObjects.erase(owned);
-        m_WidthTiledPictures.remove(static_cast<TiledPicture*>(picture));
-        m_HeightTiledPictures.remove(static_cast<TiledPicture*>(picture));
+        m_content.m_OwnedObjects.erase(owned);
+        m_content.m_WidthTiledPictures.remove(static_cast<TiledPicture*>(picture));
+        m_content.m_HeightTiledPictures.remove(static_cast<TiledPicture*>(picture));
         delete picture;
     }
 }
@@ -185,16 +185,16 @@ CString Page::StringLocalize(const char* id) {
 
 void Page::SetTextText(const char* name, const char* text) {
     if (text == nullptr || *text == '\0') {
-        m_TextMap.erase(Safe(name));
+        m_content.m_TextMap.erase(Safe(name));
     } else {
-        m_TextMap[Safe(name)] = text;
+        m_content.m_TextMap[Safe(name)] = text;
     }
 }
 
 CString Page::GetText(const char* name) {
     if (FormattedTextPicture* picture = FindFormattedText(name)) return picture->GetText();
-    const auto found = m_TextMap.find(Safe(name));
-    return found == m_TextMap.end() ? CString("") : found->second;
+    const auto found = m_content.m_TextMap.find(Safe(name));
+    return found == m_content.m_TextMap.end() ? CString("") : found->second;
 }
 
 TextObject* Page::AddText(DynaText*, const char* name, Font* font, TextField* field, long x, long y,
@@ -206,7 +206,7 @@ TextObject* Page::AddText(DynaText*, const char* name, Font* font, TextField* fi
     if (format != nullptr) object->SetFormat(format);
     object->SetText(text, static_cast<int>(x), static_cast<int>(y), alignment);
     if (name != nullptr) {
-        TextObject*& entry = m_TextObjects[name];
+        TextObject*& entry = m_content.m_TextObjects[name];
         if (entry != nullptr) entry->ClearKillCallback(&Page::staticTextKilled, this);
         entry = object;
         object->SetKillCallback(&Page::staticTextKilled, this);
@@ -216,22 +216,22 @@ TextObject* Page::AddText(DynaText*, const char* name, Font* font, TextField* fi
 }
 
 void Page::staticTextKilled(void* data, TextObject* text) {
-    auto& texts = static_cast<Page*>(data)->m_TextObjects;
+    auto& texts = static_cast<Page*>(data)->m_content.m_TextObjects;
     std::erase_if(texts, [text](const auto& entry) { return entry.second == text; });
 }
 
 void Page::ForgetTexts() {
-    for (const auto& [name, text] : m_TextObjects) text->ClearKillCallback(&Page::staticTextKilled, this);
-    m_TextObjects.clear();
+    for (const auto& [name, text] : m_content.m_TextObjects) text->ClearKillCallback(&Page::staticTextKilled, this);
+    m_content.m_TextObjects.clear();
 }
 
 TextObject* Page::FindTextA(const char* name) {
-    const auto found = m_TextObjects.find(Safe(name));
-    return found == m_TextObjects.end() ? nullptr : found->second;
+    const auto found = m_content.m_TextObjects.find(Safe(name));
+    return found == m_content.m_TextObjects.end() ? nullptr : found->second;
 }
 
 void Page::AddFormattedText(const char* name, FormattedTextPicture* picture) {
-    FormattedTextPicture*& entry = m_FormattedTexts[Safe(name)];
+    FormattedTextPicture*& entry = m_content.m_FormattedTexts[Safe(name)];
     if (entry != picture) ReleaseFormattedText(std::exchange(entry, picture));
 }
 
@@ -247,14 +247,14 @@ void Page::ReleaseFormattedText(FormattedTextPicture* picture) {
 }
 
 void Page::DeleteFormattedTexts() {
-    const std::map<CString, FormattedTextPicture*> pictures = std::move(m_FormattedTexts);
-    m_FormattedTexts.clear();
+    const std::map<CString, FormattedTextPicture*> pictures = std::move(m_content.m_FormattedTexts);
+    m_content.m_FormattedTexts.clear();
     for (const auto& [name, picture] : pictures) ReleaseFormattedText(picture);
 }
 
 FormattedTextPicture* Page::FindFormattedText(const char* name) {
-    const auto found = m_FormattedTexts.find(Safe(name));
-    return found == m_FormattedTexts.end() ? nullptr : found->second;
+    const auto found = m_content.m_FormattedTexts.find(Safe(name));
+    return found == m_content.m_FormattedTexts.end() ? nullptr : found->second;
 }
 
 // ---- Edit fields ----------------------------------------------------------------
@@ -276,64 +276,66 @@ TextEdit* Page::Edit(const char* name) {
         QVDebugMonitor("VodororDLL_Page", "Edit %s not found!", Safe(name));
         return nullptr;
     }
-    const auto entry = std::find_if(m_EditFields.begin(), m_EditFields.end(),
+    const auto entry = std::find_if(m_edits.m_EditFields.begin(), m_edits.m_EditFields.end(),
                                     [declaration](const auto& pair) { return pair.first == declaration; });
     TextEdit* edit = nullptr;
-    if (entry != m_EditFields.end()) {
+    if (entry != m_edits.m_EditFields.end()) {
         edit = entry->second;
-        m_pTextEdit = edit;
+        m_edits.m_pTextEdit = edit;
         edit->SetActive();
     } else {
         edit = declaration->Activate(this);
         if (edit == nullptr) return nullptr;
-        m_pTextEdit = edit;
-        m_EditFields.emplace_back(declaration, edit);
+        m_edits.m_pTextEdit = edit;
+        m_edits.m_EditFields.emplace_back(declaration, edit);
     }
-    m_pDynaEdit = declaration;
-    m_bEditFocus = true;
+    m_edits.m_pDynaEdit = declaration;
+    m_edits.m_bEditFocus = true;
 
     Page* top = GetTopPage();
-    if (top->m_pActivePage != nullptr && top->m_pActivePage != this) {
+    if (top->m_input.m_pActivePage != nullptr && top->m_input.m_pActivePage != this) {
         // Remembered as this page's edit, but the keyboard stays where it is.
         edit->SetInactive();
         return edit;
     }
-    if (top->m_pCurTextEdit != nullptr && top->m_pCurTextEdit != edit) top->m_pCurTextEdit->SetInactive();
-    top->m_pCurDynaEdit = m_pDynaEdit;
-    top->m_pCurTextEdit = m_pTextEdit;
-    top->m_bEditFocus = true;
-    if (top->m_pActivePage == nullptr) {
-        top->m_pActivePage = this;
+    if (top->m_edits.m_pCurTextEdit != nullptr && top->m_edits.m_pCurTextEdit != edit)
+        top->m_edits.m_pCurTextEdit->SetInactive();
+    top->m_edits.m_pCurDynaEdit = m_edits.m_pDynaEdit;
+    top->m_edits.m_pCurTextEdit = m_edits.m_pTextEdit;
+    top->m_edits.m_bEditFocus = true;
+    if (top->m_input.m_pActivePage == nullptr) {
+        top->m_input.m_pActivePage = this;
         RunFocusSequence();
     }
     return edit;
 }
 
 void Page::Edit(TextEdit* edit) {
-    const auto entry = std::find_if(m_EditFields.begin(), m_EditFields.end(),
+    const auto entry = std::find_if(m_edits.m_EditFields.begin(), m_edits.m_EditFields.end(),
                                     [edit](const auto& pair) { return pair.second == edit; });
-    const bool known = entry != m_EditFields.end();
+    const bool known = entry != m_edits.m_EditFields.end();
     if (known) {
-        m_pDynaEdit = entry->first;
+        m_edits.m_pDynaEdit = entry->first;
     } else {
-        m_EditFields.emplace_back(nullptr, edit);
-        m_pDynaEdit = nullptr;
+        m_edits.m_EditFields.emplace_back(nullptr, edit);
+        m_edits.m_pDynaEdit = nullptr;
     }
-    m_pTextEdit = edit;
-    m_bEditFocus = true;
+    m_edits.m_pTextEdit = edit;
+    m_edits.m_bEditFocus = true;
 
     Page* top = GetTopPage();
-    if (top->m_pActivePage != nullptr && top->m_pActivePage != this) {
+    if (top->m_input.m_pActivePage != nullptr && top->m_input.m_pActivePage != this) {
         edit->SetInactive();
         return;
     }
-    if (top->m_pCurTextEdit != nullptr && top->m_pCurTextEdit != edit) top->m_pCurTextEdit->SetInactive();
-    top->m_pCurDynaEdit = m_pDynaEdit;
-    top->m_pCurTextEdit = m_pTextEdit;
-    top->m_bEditFocus = true;
+    if (top->m_edits.m_pCurTextEdit != nullptr && top->m_edits.m_pCurTextEdit != edit)
+        top->m_edits.m_pCurTextEdit->SetInactive();
+    top->m_edits.m_pCurDynaEdit = m_edits.m_pDynaEdit;
+    top->m_edits.m_pCurTextEdit = m_edits.m_pTextEdit;
+    top->m_edits.m_bEditFocus = true;
     if (known) edit->SetActive();
-    if (top->m_pActivePage == nullptr) {
-        top->m_pActivePage = this;
+    if (top->m_input.m_pActivePage == nullptr) {
+        top->m_input.m_pActivePage = this;
         RunFocusSequence();
     }
 }
@@ -341,7 +343,7 @@ void Page::Edit(TextEdit* edit) {
 TextEdit* Page::SearchEdit(const char* name) {
     DynaEditBase* declaration = FindEditDeclaration(m_pDynaPage, name);
     if (declaration == nullptr) return nullptr;
-    for (const auto& [entryDeclaration, edit] : m_EditFields) {
+    for (const auto& [entryDeclaration, edit] : m_edits.m_EditFields) {
         if (entryDeclaration == declaration) return edit;
     }
     return nullptr;
@@ -353,7 +355,7 @@ void Page::KillEdit(const char* name) {
         QVDebugMonitor("VodororDLL_Page", "Edit %s not found!", Safe(name));
         return;
     }
-    for (const auto& [entryDeclaration, edit] : m_EditFields) {
+    for (const auto& [entryDeclaration, edit] : m_edits.m_EditFields) {
         if (entryDeclaration == declaration) {
             KillEdit(edit);
             return;
@@ -362,23 +364,21 @@ void Page::KillEdit(const char* name) {
 }
 
 void Page::KillEdit(TextEdit* edit) {
-    const auto entry = std::find_if(m_EditFields.begin(), m_EditFields.end(),
+    const auto entry = std::find_if(m_edits.m_EditFields.begin(), m_edits.m_EditFields.end(),
                                     [edit](const auto& pair) { return pair.second == edit; });
-    if (entry == m_EditFields.end()) return;
+    if (entry == m_edits.m_EditFields.end()) return;
     DynaEditBase* declaration = entry->first;
-    m_EditFields.erase(entry);
-    if (edit == m_pTextEdit || (declaration != nullptr && declaration == m_pDynaEdit)) {
-        m_pDynaEdit = nullptr;
-        m_pTextEdit = nullptr;
-        m_bEditFocus = false;
+    m_edits.m_EditFields.erase(entry);
+    if (edit == m_edits.m_pTextEdit || (declaration != nullptr && declaration == m_edits.m_pDynaEdit)) {
+        m_edits.m_pDynaEdit = nullptr;
+        m_edits.m_pTextEdit = nullptr;
+        m_edits.m_bEditFocus = false;
     }
     Page* top = GetTopPage();
-    if (top->m_pCurTextEdit == edit) {
-        top->m_pCurDynaEdit = nullptr;
-        top->m_pCurTextEdit = nullptr;
-        top->m_bEditFocus = false;
+    if (top->m_edits.m_pCurTextEdit == edit) {
+        top->m_edits.ClearCurrent();
     }
-    for (auto& level : top->m_ButtonStateStack) {
+    for (auto& level : top->m_buttons.m_ButtonStateStack) {
         for (OnButtonPlusSavedState& saved : level) {
             if (saved.m_nKind == 1 && saved.m_pTextEdit == edit) {
                 saved.m_pTextEdit = nullptr;
@@ -394,12 +394,10 @@ void Page::KillEdit(TextEdit* edit) {
 
 void Page::NoEditFocus() {
     Page* top = GetTopPage();
-    if (top->m_pCurTextEdit != nullptr) top->m_pCurTextEdit->SetInactive();
-    top->m_pCurDynaEdit = nullptr;
-    top->m_pCurTextEdit = nullptr;
-    top->m_bEditFocus = false;
-    if (Page* active = top->m_pActivePage) {
-        top->m_pActivePage = nullptr;
+    if (top->m_edits.m_pCurTextEdit != nullptr) top->m_edits.m_pCurTextEdit->SetInactive();
+    top->m_edits.ClearCurrent();
+    if (Page* active = top->m_input.m_pActivePage) {
+        top->m_input.m_pActivePage = nullptr;
         active->RunNoFocusSequence();
     }
 }
@@ -407,7 +405,7 @@ void Page::NoEditFocus() {
 const char* Page::GetEditText(const char* name) {
     DynaEdit* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchEdit(name) : nullptr;
     if (declaration == nullptr) return kNoEditText;
-    for (const auto& [entryDeclaration, edit] : m_EditFields) {
+    for (const auto& [entryDeclaration, edit] : m_edits.m_EditFields) {
         if (entryDeclaration == declaration) {
             s_FormattedEditText = edit->GetText();
             return s_FormattedEditText;
@@ -421,8 +419,8 @@ const char* Page::GetEditText(const char* name) {
         s_FormattedEditText = picture->GetText();
         return s_FormattedEditText;
     }
-    const auto found = m_TextMap.find(textName);
-    return found == m_TextMap.end() ? kNoEditText : static_cast<const char*>(found->second);
+    const auto found = m_content.m_TextMap.find(textName);
+    return found == m_content.m_TextMap.end() ? kNoEditText : static_cast<const char*>(found->second);
 }
 
 void Page::SetEditText(const char* name, const char* text) {
@@ -430,16 +428,16 @@ void Page::SetEditText(const char* name, const char* text) {
     if (declaration == nullptr || s_bRecursiveCatcher) return;
     s_bRecursiveCatcher = true;
     TextEdit* edit = nullptr;
-    for (const auto& [entryDeclaration, entryEdit] : m_EditFields) {
+    for (const auto& [entryDeclaration, entryEdit] : m_edits.m_EditFields) {
         if (entryDeclaration == declaration) edit = entryEdit;
     }
     if (edit != nullptr) {
         const bool selectAll = !(text != kNoEditText && std::strcmp(edit->GetText(), Safe(text)) == 0);
-        const bool wasPageEdit = m_pTextEdit == edit;
+        const bool wasPageEdit = m_edits.m_pTextEdit == edit;
         edit->SetText(text);
         edit->SetActive();
         Edit(name);
-        if (GetTopPage()->m_pActivePage == this && !wasPageEdit && selectAll) edit->SelectAll(true);
+        if (GetTopPage()->m_input.m_pActivePage == this && !wasPageEdit && selectAll) edit->SelectAll(true);
     } else {
         Text(declaration->GetTextName(this), text);
         Edit(name);

@@ -132,8 +132,8 @@ void Page::ActualizeMousePosition() {
         x = point.x;
         y = WindowRowsHeight() - point.y - 1;
     }
-    m_nMouseX = static_cast<short>(x);
-    m_nMouseY = static_cast<short>(y);
+    m_input.m_nMouseX = static_cast<short>(x);
+    m_input.m_nMouseY = static_cast<short>(y);
     for (Page* child : m_ChildPages) {
         if (child != nullptr) child->ActualizeMousePosition();
     }
@@ -285,8 +285,9 @@ void Page::CheckCallbacks() {
     }
     // The list walks a snapshot and skips what went: a serializer that runs
     // may remove itself or others, and add new ones (for the next turn).
-    if (!m_bCallbackTriggered.exchange(false, std::memory_order_acq_rel) || m_Callbacks.IsEmpty()) return;
-    m_Callbacks.Deliver();
+    if (!m_timers.m_bCallbackTriggered.exchange(false, std::memory_order_acq_rel) || m_timers.m_Callbacks.IsEmpty())
+        return;
+    m_timers.m_Callbacks.Deliver();
 }
 
 void Page::DeleteButtons() {
@@ -294,7 +295,7 @@ void Page::DeleteButtons() {
         if (child != nullptr) child->DeleteButtons();
     }
     std::set<OnButton*> buttons;
-    buttons.swap(m_ButtonsToDelete);
+    buttons.swap(m_buttons.m_ButtonsToDelete);
     for (OnButton* button : buttons) button->Kill();
 }
 
@@ -391,7 +392,7 @@ void Page::Close(WPARAM, LPARAM) { Return(0); }
 
 LRESULT Page::OnSetCursor(WPARAM, LPARAM, bool& handled) {
     // Without a cursor of the page's own the window's stays.
-    HCURSOR cursor = hStaticWindowsCursor != nullptr ? hStaticWindowsCursor : m_hDefaultCursor;
+    HCURSOR cursor = hStaticWindowsCursor != nullptr ? hStaticWindowsCursor : m_cursor.m_hDefaultCursor;
     if (cursor != nullptr) ::SetCursor(cursor);
     handled = true;
     return 0;

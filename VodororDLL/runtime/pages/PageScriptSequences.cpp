@@ -68,7 +68,7 @@ void Page::RunReinitSequence(DynaPage* script) { RunChain(this, script, &DynaPag
 void Page::RunFocusSequence(DynaPage* script) { RunChain(this, script, &DynaPage::GetFocusSequence); }
 
 void Page::RunNoFocusSequence(DynaPage* script) {
-    GetTopPage()->m_pActivePage = nullptr;
+    GetTopPage()->m_input.m_pActivePage = nullptr;
     RunChain(this, script, &DynaPage::GetNoFocusSequence);
 }
 
@@ -97,12 +97,12 @@ void Page::InitKeySet(DynaPage* script) {
 // ---- Single step and continuations ---------------------------------------------------
 
 void Page::PerformSingleStep() {
-    void (*stepper)(void*) = m_pSingleStepper;
+    void (*stepper)(void*) = m_script.m_pSingleStepper;
     if (stepper == nullptr) return;
-    void* data = m_pSingleStepData;
-    m_pSingleStepper = nullptr;
-    m_pSingleStepCancel = nullptr;
-    m_pSingleStepData = nullptr;
+    void* data = m_script.m_pSingleStepData;
+    m_script.m_pSingleStepper = nullptr;
+    m_script.m_pSingleStepCancel = nullptr;
+    m_script.m_pSingleStepData = nullptr;
     stepper(data);
 }
 
@@ -164,8 +164,8 @@ void Page::DynaInto(void* data) {
     auto* declaration = static_cast<DynaButton*>(data);
     // A pending Out sequence that dies when the mouse comes back goes first.
     if (DynaSeq* out = declaration->GetOutSeq()) {
-        const auto found = m_KillOnInto.find(out);
-        if (found != m_KillOnInto.end()) CancelTimer(found->second);
+        const auto found = m_timers.m_KillOnInto.find(out);
+        if (found != m_timers.m_KillOnInto.end()) CancelTimer(found->second);
     }
     RunOf(this, declaration, declaration->GetInSeq(), DynaSeq::kMouseIn);
 }
@@ -173,8 +173,8 @@ void Page::DynaInto(void* data) {
 void Page::DynaOutof(void* data) {
     auto* declaration = static_cast<DynaButton*>(data);
     if (DynaSeq* in = declaration->GetInSeq()) {
-        const auto found = m_KillOnOutof.find(in);
-        if (found != m_KillOnOutof.end()) CancelTimer(found->second);
+        const auto found = m_timers.m_KillOnOutof.find(in);
+        if (found != m_timers.m_KillOnOutof.end()) CancelTimer(found->second);
     }
     RunOf(this, declaration, declaration->GetOutSeq(), DynaSeq::kMouseOut);
 }
@@ -182,8 +182,8 @@ void Page::DynaOutof(void* data) {
 void Page::DynaIntoEdit(void* data) {
     auto* edit = static_cast<DynaEdit*>(data);
     if (DynaSeq* out = edit->GetOutSeq()) {
-        const auto found = m_KillOnInto.find(out);
-        if (found != m_KillOnInto.end()) CancelTimer(found->second);
+        const auto found = m_timers.m_KillOnInto.find(out);
+        if (found != m_timers.m_KillOnInto.end()) CancelTimer(found->second);
     }
     if (DynaSeq* in = edit->GetInSeq()) in->Execute(this, nullptr, DynaSeq::kMouseIn);
 }
@@ -191,8 +191,8 @@ void Page::DynaIntoEdit(void* data) {
 void Page::DynaOutofEdit(void* data) {
     auto* edit = static_cast<DynaEdit*>(data);
     if (DynaSeq* in = edit->GetInSeq()) {
-        const auto found = m_KillOnOutof.find(in);
-        if (found != m_KillOnOutof.end()) CancelTimer(found->second);
+        const auto found = m_timers.m_KillOnOutof.find(in);
+        if (found != m_timers.m_KillOnOutof.end()) CancelTimer(found->second);
     }
     if (DynaSeq* out = edit->GetOutSeq()) out->Execute(this, nullptr, DynaSeq::kMouseOut);
 }
@@ -209,7 +209,7 @@ OnButton* Page::AddButton(DynaButton* declaration, const char* name, int x, int 
     auto callback = [](DynaSeq* sequence, ButtonCallback function) { return sequence != nullptr ? function : nullptr; };
     const bool inOrOut = declaration->GetInSeq() != nullptr || declaration->GetOutSeq() != nullptr;
     // A new declaration may stand where a deleted one stood.
-    m_GoneDeclarations.erase(declaration);
+    m_buttons.m_GoneDeclarations.erase(declaration);
     OnButton* button = SetOnButton(
         x, y, zOrder, nullptr, OrNull(disabledName), nullptr, OrNull(inactiveName), nullptr, OrNull(activeName),
         nullptr, OrNull(rActiveName), nullptr, OrNull(rlActiveName), nullptr, OrNull(focusName), nullptr,
@@ -243,9 +243,9 @@ OnButton* Page::AddButton(DynaButton* declaration, const char* name, int x, int 
     // The name now reaches the new button; an earlier one of the name stays
     // on the page without its name.
     const CString key = name != nullptr ? name : "";
-    const auto earlier = m_NamedButtons.find(key);
-    if (earlier != m_NamedButtons.end()) earlier->second->ClearMapIteratorInPage();
-    auto entry = m_NamedButtons.insert_or_assign(key, button).first;
+    const auto earlier = m_buttons.m_NamedButtons.find(key);
+    if (earlier != m_buttons.m_NamedButtons.end()) earlier->second->ClearMapIteratorInPage();
+    auto entry = m_buttons.m_NamedButtons.insert_or_assign(key, button).first;
     button->SetMapIteratorInPage(entry);
 
     if (matrixName != nullptr && *matrixName != '\0' && button->GetActObj() != nullptr) {

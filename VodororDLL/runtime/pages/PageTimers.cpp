@@ -32,26 +32,6 @@ struct DirectCallbackRecord {
     void* data;
 };
 
-// Takes the sequence's timer out of the map, answering it (null for none).
-Page::TimerCallback* TakeTimer(std::map<DynaSeq*, Page::TimerCallback*>& map, DynaSeq* sequence) {
-    if (sequence == nullptr) return nullptr;
-    const auto found = map.find(sequence);
-    if (found == map.end()) return nullptr;
-    Page::TimerCallback* timer = found->second;
-    map.erase(found);
-    return timer;
-}
-
-// Removes the first entry that holds the timer.
-void ForgetTimer(std::map<DynaSeq*, Page::TimerCallback*>& map, const Page::TimerCallback* timer) {
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        if (it->second == timer) {
-            map.erase(it);
-            return;
-        }
-    }
-}
-
 }  // namespace
 
 // ---- Timers -------------------------------------------------------------------
@@ -64,11 +44,11 @@ void Page::TimerCallback::Kill(Page* page) {
 
 Page::TimerCallback* Page::AddTimer(DWORD ms, DWORD data) {
     // The first timer of an empty list takes the clock as its base.
-    if (m_Timers.empty()) m_dwLastTimerCheck = animTimeGetTime();
+    if (m_timers.m_Timers.empty()) m_timers.m_dwLastTimerCheck = animTimeGetTime();
     auto* timer = new TimerCallback;
     timer->m_dwRemaining = ms;
     timer->m_dwData = data;
-    m_Timers.push_back(timer);
+    m_timers.m_Timers.push_back(timer);
     return timer;
 }
 
@@ -90,39 +70,40 @@ Page::TimerCallback* Page::SetTimerDirect(DWORD ms, void (*callback)(DWORD), DWO
 
 void Page::CancelTimer(TimerCallback* timer) {
     if (timer == nullptr) return;
-    for (auto it = m_Timers.begin(); it != m_Timers.end(); ++it) {
+    for (auto it = m_timers.m_Timers.begin(); it != m_timers.m_Timers.end(); ++it) {
         if (*it != timer) continue;
-        m_Timers.erase(it);
+        m_timers.m_Timers.erase(it);
         // The kill maps forget it too: a later timer made at the same
         // address must not be taken for this one.
-        ForgetTimer(m_KillOnClickCancel, timer);
-        ForgetTimer(m_KillOnInto, timer);
-        ForgetTimer(m_KillOnOutof, timer);
-        ForgetTimer(m_KillOnRClickCancel, timer);
+        m_timers.ForgetKillEntries(timer);
         timer->Kill(this);
         return;
     }
 }
 
-void Page::SetTimerToKillOnClickCancel(TimerCallback* timer, DynaSeq* seq) { m_KillOnClickCancel[seq] = timer; }
+void Page::SetTimerToKillOnClickCancel(TimerCallback* timer, DynaSeq* seq) {
+    m_timers.m_KillOnClickCancel[seq] = timer;
+}
 
-void Page::SetTimerToKillOnRClickCancel(TimerCallback* timer, DynaSeq* seq) { m_KillOnRClickCancel[seq] = timer; }
+void Page::SetTimerToKillOnRClickCancel(TimerCallback* timer, DynaSeq* seq) {
+    m_timers.m_KillOnRClickCancel[seq] = timer;
+}
 
-void Page::SetTimerToKillOnOutof(TimerCallback* timer, DynaSeq* seq) { m_KillOnOutof[seq] = timer; }
+void Page::SetTimerToKillOnOutof(TimerCallback* timer, DynaSeq* seq) { m_timers.m_KillOnOutof[seq] = timer; }
 
-void Page::SetTimerToKillOnInto(TimerCallback* timer, DynaSeq* seq) { m_KillOnInto[seq] = timer; }
+void Page::SetTimerToKillOnInto(TimerCallback* timer, DynaSeq* seq) { m_timers.m_KillOnInto[seq] = timer; }
 
 void Page::DynaClickCancel(DynaButton* button) {
     if (button == nullptr) return;
     for (DynaSeq* seq : {button->GetClickSeq(), button->GetDoubleClickSeq(), button->GetCancelClickSeq()}) {
-        CancelTimer(TakeTimer(m_KillOnClickCancel, seq));
+        CancelTimer(m_timers.Take(m_timers.m_KillOnClickCancel, seq));
     }
 }
 
 void Page::DynaRClickCancel(DynaButton* button) {
     if (button == nullptr) return;
     for (DynaSeq* seq : {button->GetRClickSeq(), button->GetRDoubleClickSeq(), button->GetCancelRClickSeq()}) {
-        CancelTimer(TakeTimer(m_KillOnRClickCancel, seq));
+        CancelTimer(m_timers.Take(m_timers.m_KillOnRClickCancel, seq));
     }
 }
 
@@ -131,21 +112,21 @@ void Page::CheckTimers(DWORD now) {
         if (child != nullptr) child->CheckTimers(now);
     }
     ApplySoundEnds();
-    if (m_Timers.empty()) return;
+    if (m_timers.m_Timers.empty()) return;
 
     // The clock wraps: the time passed is a signed difference; a clock set
     // back counts as no time.
-    const int passed = static_cast<int>(now - m_dwLastTimerCheck);
-    for (TimerCallback* timer : m_Timers) {
+    const int passed = static_cast<int>(now - m_timers.m_dwLastTimerCheck);
+    for (TimerCallback* timer : m_timers.m_Timers) {
         if (passed > 0 && static_cast<DWORD>(passed) < timer->m_dwRemaining) {
             timer->m_dwRemaining -= static_cast<DWORD>(passed);
         } else if (passed > 0) {
             timer->m_dwRemaining = 0;
         }
     }
-    m_dwLastTimerCheck = now;
+    m_timers.m_dwLastTimerCheck = now;
 
-    for (auto it = m_Timers.begin(); it != m_Timers.end(); ++it) {
+    for (auto it = m_timers.m_Timers.begin(); it != m_timers.m_Timers.end(); ++it) {
         TimerCallback* timer = *it;
         if (timer->m_dwRemaining != 0) {
             if (m_pMotherPage != nullptr) {
@@ -157,11 +138,8 @@ void Page::CheckTimers(DWORD now) {
         }
         // Out of the list before it runs: the callback may set or cancel
         // timers.
-        m_Timers.erase(it);
-        ForgetTimer(m_KillOnClickCancel, timer);
-        ForgetTimer(m_KillOnInto, timer);
-        ForgetTimer(m_KillOnOutof, timer);
-        ForgetTimer(m_KillOnRClickCancel, timer);
+        m_timers.m_Timers.erase(it);
+        m_timers.ForgetKillEntries(timer);
         if (timer->m_pCallback != nullptr) {
             (PtrUmbastler2()->*timer->m_pCallback)(timer->m_dwData);
         } else if (timer->m_pDirectCallback != nullptr) {
@@ -175,13 +153,13 @@ void Page::CheckTimers(DWORD now) {
 // ---- Callback bindings --------------------------------------------------------
 
 void Page::CallBackSerializerTriggered() {
-    m_bCallbackTriggered.store(true, std::memory_order_release);
-    m_Callbacks.SetTriggered();
+    m_timers.m_bCallbackTriggered.store(true, std::memory_order_release);
+    m_timers.m_Callbacks.SetTriggered();
 }
 
 void Page::ClearCallback(CallBackSerializer* serializer) {
-    if (serializer == nullptr || m_Callbacks.IsEmpty()) return;
-    m_Callbacks.Remove(serializer);
+    if (serializer == nullptr || m_timers.m_Callbacks.IsEmpty()) return;
+    m_timers.m_Callbacks.Remove(serializer);
 }
 
 // The page keeps no map of its active objects: a dying object has nothing
@@ -190,7 +168,7 @@ void Page::RemoveActiveObjectFromMap(ActiveObject*) {}
 
 CallBackSerializer* Page::SetPosCallback(void (Page::*callback)(ActiveObject*, int, int), ActiveObject* object) {
     auto* serializer = new PosCallBackSerializer(callback, object, this);
-    m_Callbacks.Add(serializer);
+    m_timers.m_Callbacks.Add(serializer);
     return serializer;
 }
 
@@ -198,19 +176,19 @@ CallBackSerializer* Page::SetKillCallback(void (Page::*callback)(ActiveObject*, 
                                                                  std::map<CString, ActiveObject*>::iterator),
                                           ActiveObject* object) {
     auto* serializer = new KillCallBackSerializer(callback, object, this);
-    m_Callbacks.Add(serializer);
+    m_timers.m_Callbacks.Add(serializer);
     return serializer;
 }
 
 CallBackSerializer* Page::SetNodeCallback(void (Page::*callback)(short), const char* name) {
     auto* serializer = new NodeCallBackSerializer(callback, name, this);
-    m_Callbacks.Add(serializer);
+    m_timers.m_Callbacks.Add(serializer);
     return serializer;
 }
 
 CallBackSerializer* Page::SetNodeCallback(void (Page::*callback)(void*), const char* name, void* parm) {
     auto* serializer = new NodeCallBackSerializerWithParm(callback, name, this, parm);
-    m_Callbacks.Add(serializer);
+    m_timers.m_Callbacks.Add(serializer);
     return serializer;
 }
 
@@ -218,7 +196,7 @@ TransMatChangedCallBackSerializer* Page::SetTransMatChangedCallback(void (Page::
                                                                     TransformMatrix* matrix, void* parm) {
     auto* serializer = new TransMatChangedCallBackSerializer(callback, matrix, parm, this);
     if (matrix != nullptr) matrix->SetChangedCallbackSerializer(serializer);
-    m_Callbacks.Add(serializer);
+    m_timers.m_Callbacks.Add(serializer);
     return serializer;
 }
 
@@ -226,7 +204,7 @@ CallBackSerializer* Page::SetSoundCallback(void (Page::*done)(void*), void (Page
                                            const char* soundName, int group, void* data) {
     auto* serializer =
         new SoundCallBackSerializer(CString(soundName != nullptr ? soundName : ""), group, done, cancelled, data, this);
-    m_Callbacks.Add(serializer);
+    m_timers.m_Callbacks.Add(serializer);
     return serializer;
 }
 
@@ -241,7 +219,7 @@ std::atomic<int>* Page::SetDirectEventCallback(void (*done)(void*), void (*cance
     auto* record = new DirectCallbackRecord{done, cancelled, data};
     auto* serializer = new EventCallBackSerializer(&Page::SerializedSoundCallback,
                                                    &Page::SerializedSoundCallbackCancelled, record, this);
-    m_Callbacks.Add(serializer);
+    m_timers.m_Callbacks.Add(serializer);
     return serializer->GetTrigger();
 }
 
@@ -262,10 +240,10 @@ void Page::SerializedSoundCallbackCancelled(void* record) {
 void Page::SetNodeCallback(const char* name, void (*callback)(void*, short), void* data) {
     if (name == nullptr) name = "";
     void* found = nullptr;
-    if (m_NodeCallbacks.Lookup(name, found) && found != nullptr) {
+    if (m_script.m_NodeCallbacks.Lookup(name, found) && found != nullptr) {
         auto* record = static_cast<NCB*>(found);
         if (callback == nullptr && data == nullptr) {
-            m_NodeCallbacks.RemoveKey(name);
+            m_script.m_NodeCallbacks.RemoveKey(name);
             record->Kill();
             return;
         }
@@ -277,12 +255,12 @@ void Page::SetNodeCallback(const char* name, void (*callback)(void*, short), voi
     auto* record = new NCB;
     record->m_pCallback = callback;
     record->m_pData = data;
-    m_NodeCallbacks[name] = record;
+    m_script.m_NodeCallbacks[name] = record;
 }
 
 void Page::NodeCallback(const char* name, short value) {
     void* found = nullptr;
-    if (!m_NodeCallbacks.Lookup(name != nullptr ? name : "", found) || found == nullptr) return;
+    if (!m_script.m_NodeCallbacks.Lookup(name != nullptr ? name : "", found) || found == nullptr) return;
     const NCB* record = static_cast<NCB*>(found);
     if (record->m_pCallback != nullptr) record->m_pCallback(record->m_pData, value);
 }
@@ -330,19 +308,19 @@ void Page::staticSoundCallback(uintptr_t page, uintptr_t entry) {
 }
 
 void Page::ApplySoundEnds() {
-    if (m_Sounds.IsEmpty()) return;
+    if (m_sounds.m_Sounds.IsEmpty()) return;
     std::vector<CString> ended;
-    for (POSITION position = m_Sounds.GetStartPosition(); position != nullptr;) {
+    for (POSITION position = m_sounds.m_Sounds.GetStartPosition(); position != nullptr;) {
         CString name;
         void* entry = nullptr;
-        m_Sounds.GetNextAssoc(position, name, entry);
+        m_sounds.m_Sounds.GetNextAssoc(position, name, entry);
         auto* sound = static_cast<SoundCallbackData*>(entry);
         if (sound != nullptr && sound->m_bEnded.load(std::memory_order_acquire)) ended.push_back(name);
     }
     for (const CString& name : ended) {
         void* entry = nullptr;
-        if (!m_Sounds.Lookup(name, entry)) continue;
-        m_Sounds.RemoveKey(name);
+        if (!m_sounds.m_Sounds.Lookup(name, entry)) continue;
+        m_sounds.m_Sounds.RemoveKey(name);
         delete static_cast<SoundCallbackData*>(entry);
     }
 }
@@ -356,7 +334,7 @@ void Page::AddSound(CString name, short group, int looped) {
     if (wave != nullptr) id = looped ? PlayMemoryWaveLoopedInGroup(wave, group) : PlayMemoryWaveInGroup(wave, group);
     auto* sound = new SoundCallbackData(wave, name, static_cast<DWORD>(id));
     sound->m_bLooped = looped != 0;
-    m_Sounds[name] = sound;
+    m_sounds.m_Sounds[name] = sound;
     // A wave that has ended by now is reported at once, here.
     if (!looped && id != 0) {
         SetNotifyCallBack(static_cast<DWORD>(id), &Page::staticSoundCallback, reinterpret_cast<DWORD_PTR>(this),
@@ -366,22 +344,22 @@ void Page::AddSound(CString name, short group, int looped) {
 
 void Page::StopSound(CString name) {
     void* entry = nullptr;
-    if (!m_Sounds.Lookup(name, entry)) return;
+    if (!m_sounds.m_Sounds.Lookup(name, entry)) return;
     auto* sound = static_cast<SoundCallbackData*>(entry);
     if (sound != nullptr && sound->m_dwId != 0) {
         // Under the sound library's lock: no end report runs after this.
         SetNotifyCallBack(sound->m_dwId, nullptr, 0, 0);
         StopPlayingMemoryWave(static_cast<int>(sound->m_dwId), 1);
     }
-    m_Sounds.RemoveKey(name);
+    m_sounds.m_Sounds.RemoveKey(name);
     delete sound;
 }
 
 void Page::ReleaseSounds() {
-    for (POSITION position = m_Sounds.GetStartPosition(); position != nullptr;) {
+    for (POSITION position = m_sounds.m_Sounds.GetStartPosition(); position != nullptr;) {
         CString name;
         void* entry = nullptr;
-        m_Sounds.GetNextAssoc(position, name, entry);
+        m_sounds.m_Sounds.GetNextAssoc(position, name, entry);
         auto* sound = static_cast<SoundCallbackData*>(entry);
         if (sound == nullptr) continue;
         if (sound->m_bEnded.load(std::memory_order_acquire) || sound->m_dwId == 0) {
@@ -398,116 +376,117 @@ void Page::ReleaseSounds() {
         StopPlayingMemoryWave(static_cast<int>(sound->m_dwId), 1);
         delete sound;
     }
-    m_Sounds.RemoveAll();
+    m_sounds.m_Sounds.RemoveAll();
     KillCursorObject();
-    delete m_pCursorPath;
-    m_pCursorPath = nullptr;
+    delete m_cursor.m_pCursorPath;
+    m_cursor.m_pCursorPath = nullptr;
 }
 
 // ---- Cursors ------------------------------------------------------------------
 
 void Page::staticKillCallback(void* page, ActiveObject* object, bool, std::map<CString, ActiveObject*>::iterator) {
     auto* self = static_cast<Page*>(page);
-    if (self != nullptr && self->m_pCursorObject == object) self->m_pCursorObject = nullptr;
+    if (self != nullptr && self->m_cursor.m_pCursorObject == object) self->m_cursor.m_pCursorObject = nullptr;
 }
 
 void Page::KillCursorObject() {
-    if (m_pCursorObject == nullptr) return;
-    ActiveObject* object = m_pCursorObject;
-    m_pCursorObject = nullptr;
+    if (m_cursor.m_pCursorObject == nullptr) return;
+    ActiveObject* object = m_cursor.m_pCursorObject;
+    m_cursor.m_pCursorObject = nullptr;
     object->ClearKillCallback(&Page::staticKillCallback, this);
     VodororKillActObj(object);
 }
 
 void Page::MakeCursorObject(const char* picture) {
-    m_pCursorObject = VodororCreateActiveObject(m_pProject, this, 0, 0, picture, 0x7FFF);
-    m_strCurrentCursor = picture;
-    if (m_pCursorObject == nullptr) return;
-    m_pCursorObject->SetIPath(m_pCursorPath);
-    m_pCursorObject->SetKillCallback(&Page::staticKillCallback, this);
+    m_cursor.m_pCursorObject = VodororCreateActiveObject(m_pProject, this, 0, 0, picture, 0x7FFF);
+    m_cursor.m_strCurrentCursor = picture;
+    if (m_cursor.m_pCursorObject == nullptr) return;
+    m_cursor.m_pCursorObject->SetIPath(m_cursor.m_pCursorPath);
+    m_cursor.m_pCursorObject->SetKillCallback(&Page::staticKillCallback, this);
 }
 
 void Page::CreateDefaultCursor(const char* name, short hotX, short hotY, int mode) {
-    m_nHotX = hotX;
-    m_nHotY = hotY;
+    m_cursor.m_nHotX = hotX;
+    m_cursor.m_nHotY = hotY;
     if (name == nullptr || *name == '\0') {
         KillCursorObject();
-        m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
-        ::SetCursor(m_hDefaultCursor);
+        m_cursor.m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
+        ::SetCursor(m_cursor.m_hDefaultCursor);
         return;
     }
-    m_strDefaultCursor = name;
+    m_cursor.m_strDefaultCursor = name;
     CString picture;
     if (mode == 1) {
-        picture = m_strButtonCursor;
+        picture = m_cursor.m_strButtonCursor;
     } else if (mode == 2) {
-        picture = !m_strFocusCursor.IsEmpty() ? m_strFocusCursor : m_strButtonCursor;
+        picture = !m_cursor.m_strFocusCursor.IsEmpty() ? m_cursor.m_strFocusCursor : m_cursor.m_strButtonCursor;
     } else if (mode == 3) {
-        picture = !m_strFocusCursor.IsEmpty()     ? m_strFocusCursor
-                  : !m_strRButtonCursor.IsEmpty() ? m_strRButtonCursor
-                                                  : m_strButtonCursor;
+        picture = !m_cursor.m_strFocusCursor.IsEmpty()     ? m_cursor.m_strFocusCursor
+                  : !m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
+                                                           : m_cursor.m_strButtonCursor;
     }
     if (picture.IsEmpty()) picture = name;
 
-    if (m_pCursorPath != nullptr) {
-        m_pCursorPath->SetOffset(hotX, hotY);
+    if (m_cursor.m_pCursorPath != nullptr) {
+        m_cursor.m_pCursorPath->SetOffset(hotX, hotY);
     } else {
-        m_pCursorPath = new MouseIPath(hotX, hotY);
+        m_cursor.m_pCursorPath = new MouseIPath(hotX, hotY);
     }
-    if (m_pCursorObject == nullptr) {
+    if (m_cursor.m_pCursorObject == nullptr) {
         MakeCursorObject(picture);
         // Only the drawn cursor is seen.
-        m_hDefaultCursor = LoadCursorA(nullptr, IDC_ICON);
-        ::SetCursor(m_hDefaultCursor);
+        m_cursor.m_hDefaultCursor = LoadCursorA(nullptr, IDC_ICON);
+        ::SetCursor(m_cursor.m_hDefaultCursor);
         return;
     }
-    if (picture != m_strCurrentCursor) {
+    if (picture != m_cursor.m_strCurrentCursor) {
         KillCursorObject();
         MakeCursorObject(picture);
     }
 }
 
 void Page::ShowCursorPicture(const CString& picture) {
-    if (m_pCursorObject == nullptr || picture.IsEmpty() || picture == m_strCurrentCursor) return;
-    VodororObjectSetPicture(m_pProject, m_pCursorObject, picture);
-    m_strCurrentCursor = picture;
+    if (m_cursor.m_pCursorObject == nullptr || picture.IsEmpty() || picture == m_cursor.m_strCurrentCursor) return;
+    VodororObjectSetPicture(m_pProject, m_cursor.m_pCursorObject, picture);
+    m_cursor.m_strCurrentCursor = picture;
 }
 
-void Page::ShowDefaultCursor() { ShowCursorPicture(m_strDefaultCursor); }
+void Page::ShowDefaultCursor() { ShowCursorPicture(m_cursor.m_strDefaultCursor); }
 
-void Page::ShowButtonCursor() { ShowCursorPicture(m_strButtonCursor); }
+void Page::ShowButtonCursor() { ShowCursorPicture(m_cursor.m_strButtonCursor); }
 
 void Page::ShowRButtonCursor() {
-    ShowCursorPicture(!m_strRButtonCursor.IsEmpty() ? m_strRButtonCursor : m_strButtonCursor);
+    ShowCursorPicture(!m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
+                                                             : m_cursor.m_strButtonCursor);
 }
 
 void Page::ShowRLButtonCursor() {
-    ShowCursorPicture(!m_strRLButtonCursor.IsEmpty()  ? m_strRLButtonCursor
-                      : !m_strRButtonCursor.IsEmpty() ? m_strRButtonCursor
-                                                      : m_strButtonCursor);
+    ShowCursorPicture(!m_cursor.m_strRLButtonCursor.IsEmpty()  ? m_cursor.m_strRLButtonCursor
+                      : !m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
+                                                               : m_cursor.m_strButtonCursor);
 }
 
 void Page::ShowFocusCursor() {
-    ShowCursorPicture(!m_strFocusCursor.IsEmpty()    ? m_strFocusCursor
-                      : !m_strButtonCursor.IsEmpty() ? m_strButtonCursor
-                                                     : m_strRButtonCursor);
+    ShowCursorPicture(!m_cursor.m_strFocusCursor.IsEmpty()    ? m_cursor.m_strFocusCursor
+                      : !m_cursor.m_strButtonCursor.IsEmpty() ? m_cursor.m_strButtonCursor
+                                                              : m_cursor.m_strRButtonCursor);
 }
 
-void Page::ShowWaitingCursor() { ShowCursorPicture(m_strWaitingCursor); }
+void Page::ShowWaitingCursor() { ShowCursorPicture(m_cursor.m_strWaitingCursor); }
 
-void Page::SetButtonCursor(const char* name) { m_strButtonCursor = name; }
+void Page::SetButtonCursor(const char* name) { m_cursor.m_strButtonCursor = name; }
 
-void Page::SetRButtonCursor(const char* name) { m_strRButtonCursor = name; }
+void Page::SetRButtonCursor(const char* name) { m_cursor.m_strRButtonCursor = name; }
 
-void Page::SetRLButtonCursor(const char* name) { m_strRLButtonCursor = name; }
+void Page::SetRLButtonCursor(const char* name) { m_cursor.m_strRLButtonCursor = name; }
 
-void Page::SetFocusCursor(const char* name) { m_strFocusCursor = name; }
+void Page::SetFocusCursor(const char* name) { m_cursor.m_strFocusCursor = name; }
 
-void Page::SetWaitingCursor(const char* name) { m_strWaitingCursor = name; }
+void Page::SetWaitingCursor(const char* name) { m_cursor.m_strWaitingCursor = name; }
 
 HICON Page::SetWindowsCursor(HICON cursor) {
-    HICON previous = m_hDefaultCursor;
-    m_hDefaultCursor = cursor;
+    HICON previous = m_cursor.m_hDefaultCursor;
+    m_cursor.m_hDefaultCursor = cursor;
     ::SetCursor(cursor);
     return previous;
 }
@@ -528,13 +507,15 @@ void Page::SetCursor(const char* name) {
 }
 
 void Page::SetCursor(DynaCursor* cursor) {
-    m_pDynaCursor = cursor;
+    m_cursor.m_pDynaCursor = cursor;
     if (cursor != nullptr) cursor->Activate(this, 0);
 }
 
-void Page::SetDynaCursor(DynaCursor* cursor) { m_pCurDynaCursor = cursor != nullptr ? cursor : m_pDynaCursor; }
+void Page::SetDynaCursor(DynaCursor* cursor) {
+    m_cursor.m_pCurDynaCursor = cursor != nullptr ? cursor : m_cursor.m_pDynaCursor;
+}
 
-DynaCursor* Page::GetDynaCursor() { return m_pCurDynaCursor; }
+DynaCursor* Page::GetDynaCursor() { return m_cursor.m_pCurDynaCursor; }
 
 DynaCursor* Page::GetDynaCursor(DynaPage* script) {
     // The page's own cursor, else the nearest super page's.

@@ -62,8 +62,8 @@ class FieldPage : public testing_pages::ScriptScreenPage {
 public:
     using ScriptScreenPage::ScriptScreenPage;
     void SetMouse(int x, int y) {
-        m_nMouseX = static_cast<short>(x);
-        m_nMouseY = static_cast<short>(y);
+        m_input.m_nMouseX = static_cast<short>(x);
+        m_input.m_nMouseY = static_cast<short>(y);
     }
     // One animation cycle of the screen: objects stand where they are drawn.
     void Cycle() { m_pScreen->AnimationCycle(nullptr, ++m_nCycleTime); }

@@ -31,7 +31,7 @@ namespace {
 class FocusPage : public testing_pages::ScriptScreenPage {
 public:
     using ScriptScreenPage::ScriptScreenPage;
-    TextEdit* CurrentEdit() const { return m_pCurTextEdit; }
+    TextEdit* CurrentEdit() const { return m_edits.m_pCurTextEdit; }
 };
 
 constexpr long kCtrl = -1;

@@ -26,20 +26,20 @@ namespace script_objects {
 class ObjectsPage : public testing_pages::ScriptScreenPage {
 public:
     explicit ObjectsPage(Project* project) : ScriptScreenPage(project, "Objects") {}
-    ~ObjectsPage() override { m_Callbacks.Clear(); }
+    ~ObjectsPage() override { m_timers.m_Callbacks.Clear(); }
 
     // One turn's timer check and callback delivery at the time.
     void Turn(DWORD now) {
         animSetTime(now);
         CheckTimers(now);
-        if (m_bCallbackTriggered.exchange(false)) m_Callbacks.SetTriggered();
-        m_Callbacks.Deliver();
+        if (m_timers.m_bCallbackTriggered.exchange(false)) m_timers.m_Callbacks.SetTriggered();
+        m_timers.m_Callbacks.Deliver();
     }
-    std::size_t TimerCount() const { return m_Timers.size(); }
+    std::size_t TimerCount() const { return m_timers.m_Timers.size(); }
     // The sequence the page runs when the object dies (null for none).
     DynaSeq* KillSeqOf(ActiveObject* object) const {
-        const auto found = m_ObjectKillSeqs.find(object);
-        return found != m_ObjectKillSeqs.end() ? static_cast<DynaSeq*>(found->second) : nullptr;
+        const auto found = m_content.m_ObjectKillSeqs.find(object);
+        return found != m_content.m_ObjectKillSeqs.end() ? static_cast<DynaSeq*>(found->second) : nullptr;
     }
 
     // The cursor pictures of each role, and the hot spot.
@@ -49,14 +49,14 @@ public:
         bool operator==(const Cursors&) const = default;
     };
     Cursors GetCursors() const {
-        return {std::string(m_strDefaultCursor),
-                std::string(m_strButtonCursor),
-                std::string(m_strRButtonCursor),
-                std::string(m_strRLButtonCursor),
-                std::string(m_strFocusCursor),
-                std::string(m_strCurrentCursor),
-                m_nHotX,
-                m_nHotY};
+        return {std::string(m_cursor.m_strDefaultCursor),
+                std::string(m_cursor.m_strButtonCursor),
+                std::string(m_cursor.m_strRButtonCursor),
+                std::string(m_cursor.m_strRLButtonCursor),
+                std::string(m_cursor.m_strFocusCursor),
+                std::string(m_cursor.m_strCurrentCursor),
+                m_cursor.m_nHotX,
+                m_cursor.m_nHotY};
     }
 };
 

@@ -56,21 +56,21 @@ class ScriptPage : public testing_pages::CallbackPage {
 public:
     using CallbackPage::CallbackPage;
     ~ScriptPage() override {
-        m_Callbacks.Clear();
+        m_timers.m_Callbacks.Clear();
         DestroyWithSubClass();  // the buttons its commands made
     }
 
     // The time left of each waiting timer.
     std::vector<DWORD> TimersLeft() const {
         std::vector<DWORD> left;
-        for (const TimerCallback* timer : m_Timers) left.push_back(timer->m_dwRemaining);
+        for (const TimerCallback* timer : m_timers.m_Timers) left.push_back(timer->m_dwRemaining);
         return left;
     }
-    bool HasSingleStep() const { return m_pSingleStepper != nullptr; }
+    bool HasSingleStep() const { return m_script.m_pSingleStepper != nullptr; }
     // The sounds the page plays by name.
-    int SoundCount() const { return static_cast<int>(m_Sounds.GetCount()); }
+    int SoundCount() const { return static_cast<int>(m_sounds.m_Sounds.GetCount()); }
     // The timers registered to die with a cancelled click.
-    std::size_t ClickCancelTimers() const { return m_KillOnClickCancel.size(); }
+    std::size_t ClickCancelTimers() const { return m_timers.m_KillOnClickCancel.size(); }
     // One turn's timers and callbacks at the time.
     void Turn(DWORD now) {
         animSetTime(now);

@@ -18,14 +18,14 @@ public:
     void SetMaxWaitTo(DWORD ms) { m_dwMaxWait = ms; }
     // Sets the page's mouse position (page coordinates).
     void SetMouse(int x, int y) {
-        m_nMouseX = static_cast<short>(x);
-        m_nMouseY = static_cast<short>(y);
+        m_input.m_nMouseX = static_cast<short>(x);
+        m_input.m_nMouseY = static_cast<short>(y);
     }
 
     // Delivers the test's serializer list as the page's turn delivers its
     // own: when some serializer told the page it is triggered.
     void DeliverCallbacks(CallBackSerializerList& list) {
-        if (m_bCallbackTriggered.exchange(false)) list.SetTriggered();
+        if (m_timers.m_bCallbackTriggered.exchange(false)) list.SetTriggered();
         list.Deliver();
     }
 };

@@ -12,12 +12,12 @@ class CallbackPage : public BarePage {
 public:
     using BarePage::BarePage;
 
-    CallBackSerializerList& callbacks = m_Callbacks;
+    CallBackSerializerList& callbacks = m_timers.m_Callbacks;
 
     // Whether the page has a node callback of that name.
     bool HasNodeCallback(const char* name) const {
         void* record = nullptr;
-        return m_NodeCallbacks.Lookup(name, record) && record != nullptr &&
+        return m_script.m_NodeCallbacks.Lookup(name, record) && record != nullptr &&
                static_cast<const NCB*>(record)->m_pCallback != nullptr;
     }
     // Calls the page's node callback of that name, as a callback node does;

@@ -25,7 +25,7 @@ public:
     using Page::Page;
     CommonObjectEventManager* Manager() const { return m_pEventManager; }
     CommonObjectCollection* Top() const { return m_pCommonObjects; }
-    TextEdit* Focused() const { return m_pCurTextEdit; }
+    TextEdit* Focused() const { return m_edits.m_pCurTextEdit; }
     HWND Window() const { return m_hWnd; }
 };
 

@@ -77,21 +77,21 @@ public:
     // Sets the mouse position of every live test page.
     static void MouseAt(int x, int y) {
         for (ButtonTestPage* page : Live()) {
-            page->m_nMouseX = static_cast<short>(x);
-            page->m_nMouseY = static_cast<short>(y);
+            page->m_input.m_nMouseX = static_cast<short>(x);
+            page->m_input.m_nMouseY = static_cast<short>(y);
         }
     }
 
     // What the page does after pressing a button: it records the press.
     void RecordPress(OnButton* button, bool right, DWORD time) {
-        (right ? m_pLastRButton : m_pLastLButton) = button;
-        (right ? m_nLastRX : m_nLastLX) = m_nMouseX;
-        (right ? m_nLastRY : m_nLastLY) = m_nMouseY;
-        (right ? m_dwLastRTime : m_dwLastLTime) = time;
+        (right ? m_input.m_pLastRButton : m_input.m_pLastLButton) = button;
+        (right ? m_input.m_nLastRX : m_input.m_nLastLX) = m_input.m_nMouseX;
+        (right ? m_input.m_nLastRY : m_input.m_nLastLY) = m_input.m_nMouseY;
+        (right ? m_input.m_dwLastRTime : m_input.m_dwLastLTime) = time;
     }
     // Whether the page's button map holds the button.
     bool HasButton(const OnButton* button) const {
-        for (const auto& [z, entry] : m_Buttons) {
+        for (const auto& [z, entry] : m_buttons.m_Buttons) {
             if (entry == button) return true;
         }
         return false;

@@ -48,7 +48,7 @@ class ObjectsPage : public testing_pages::ScriptScreenPage {
 public:
     explicit ObjectsPage(Project* project) : ScriptScreenPage(project, "Objects") {}
     ~ObjectsPage() override {
-        for (const auto& [declaration, edit] : std::list(m_EditFields)) KillEdit(edit);
+        for (const auto& [declaration, edit] : std::list(m_edits.m_EditFields)) KillEdit(edit);
     }
 };
 

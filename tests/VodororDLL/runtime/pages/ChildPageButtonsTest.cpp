@@ -34,8 +34,8 @@ public:
     using InputPage::InputPage;
     void Adopt(Page* child) { m_ChildPages.push_back(child); }
     void MouseTo(int x, int y) {
-        m_nMouseX = static_cast<short>(x);
-        m_nMouseY = static_cast<short>(y);
+        m_input.m_nMouseX = static_cast<short>(x);
+        m_input.m_nMouseY = static_cast<short>(y);
     }
 };
 

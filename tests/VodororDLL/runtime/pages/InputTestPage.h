@@ -28,21 +28,21 @@ public:
         GetMousePos(&point);
         return point;
     }
-    void SetKeySequences(bool has) { m_bHasKeySequence = has; }
-    void SetActive(Page* page) { m_pActivePage = page; }
+    void SetKeySequences(bool has) { m_input.m_bHasKeySequence = has; }
+    void SetActive(Page* page) { m_input.m_pActivePage = page; }
     void SendEnable(LPARAM token) { OnEnable(0, token); }
     void FocusEdit(TextEdit* edit, DynaEdit* declaration) {
-        m_pCurTextEdit = edit;
-        m_pCurDynaEdit = declaration;
-        m_bEditFocus = true;
+        m_edits.m_pCurTextEdit = edit;
+        m_edits.m_pCurDynaEdit = declaration;
+        m_edits.m_bEditFocus = true;
     }
-    const std::map<CString, CString>& Texts() const { return m_TextMap; }
+    const std::map<CString, CString>& Texts() const { return m_content.m_TextMap; }
     void CountBeginDrag(void*) { ++beginDrags; }
     void InitKeys() {
         InitKeySet(m_pDynaPage);
-        m_bHasKeySequence = HasKeySequence(m_pDynaPage);
+        m_input.m_bHasKeySequence = HasKeySequence(m_pDynaPage);
     }
-    bool HasKeys() const { return m_bHasKeySequence; }
+    bool HasKeys() const { return m_input.m_bHasKeySequence; }
     int beginDrags = 0;
 };
 

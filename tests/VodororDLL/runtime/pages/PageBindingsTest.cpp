@@ -77,7 +77,7 @@ public:
                                 static_cast<void (Page::*)(void*)>(&BindingPage::OnCancelled), sound, 3,
                                 const_cast<char*>(data));
     }
-    bool HasCallback(const CallBackSerializer* serializer) const { return m_Callbacks.Contains(serializer); }
+    bool HasCallback(const CallBackSerializer* serializer) const { return m_timers.m_Callbacks.Contains(serializer); }
 };
 
 Page* MakeBindingPage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* script,

@@ -34,23 +34,25 @@ public:
                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, static_cast<ButtonCallback>(&ButtonsPage::RetireOnClick),
                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false);
-        if (name != nullptr) button->SetMapIteratorInPage(m_NamedButtons.insert_or_assign(name, button).first);
+        if (name != nullptr)
+            button->SetMapIteratorInPage(m_buttons.m_NamedButtons.insert_or_assign(name, button).first);
         return button;
     }
     // The buttons in the order a press tests them: the map from its end.
     std::vector<OnButton*> HitOrder() const {
         std::vector<OnButton*> order;
-        for (auto entry = m_Buttons.rbegin(); entry != m_Buttons.rend(); ++entry) order.push_back(entry->second);
+        for (auto entry = m_buttons.m_Buttons.rbegin(); entry != m_buttons.m_Buttons.rend(); ++entry)
+            order.push_back(entry->second);
         return order;
     }
-    bool Retired(OnButton* button) const { return m_ButtonsToDelete.count(button) != 0; }
+    bool Retired(OnButton* button) const { return m_buttons.m_ButtonsToDelete.count(button) != 0; }
     void Press(OnButton* button) {
-        m_pLPressedButton = button;
+        m_input.m_pLPressedButton = button;
         button->SetActive();
     }
-    OnButton* Pressed() const { return m_pLPressedButton; }
-    void SetActive(Page* page) { m_pActivePage = page; }
-    Page* Active() const { return m_pActivePage; }
+    OnButton* Pressed() const { return m_input.m_pLPressedButton; }
+    void SetActive(Page* page) { m_input.m_pActivePage = page; }
+    Page* Active() const { return m_input.m_pActivePage; }
 
     OnButton* retireOnClick = nullptr;
 

@@ -59,7 +59,7 @@ public:
     LONG CollectionId() const { return m_pCommonObjects->GetID(); }
     void Own(TransformMatrix* matrix) { m_TransformMatrices.push_back(matrix); }
     bool HasButton(const OnButton* button) const {
-        for (const auto& [z, entry] : m_Buttons) {
+        for (const auto& [z, entry] : m_buttons.m_Buttons) {
             if (entry == button) return true;
         }
         return false;

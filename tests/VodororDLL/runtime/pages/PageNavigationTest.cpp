@@ -36,8 +36,8 @@ public:
 class TopPage : public Page {
 public:
     using Page::Page;
-    void MakeActive(Page* page) { m_pActivePage = page; }
-    Page* ActivePage() const { return m_pActivePage; }
+    void MakeActive(Page* page) { m_input.m_pActivePage = page; }
+    Page* ActivePage() const { return m_input.m_pActivePage; }
 };
 
 template <class T>

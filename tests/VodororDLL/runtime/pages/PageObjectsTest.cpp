@@ -38,16 +38,16 @@ public:
         m_pMotherPage = mother;
     }
     ~ObjectsPage() override {
-        for (const auto& [declaration, edit] : std::list(m_EditFields)) KillEdit(edit);
+        for (const auto& [declaration, edit] : std::list(m_edits.m_EditFields)) KillEdit(edit);
         m_pMotherPage = nullptr;
     }
     void Resize(int width) { StretchTiledPictures(width, -1); }
-    void SetActive(Page* page) { m_pActivePage = page; }
-    TextEdit* CurrentEdit() const { return m_pCurTextEdit; }
+    void SetActive(Page* page) { m_input.m_pActivePage = page; }
+    TextEdit* CurrentEdit() const { return m_edits.m_pCurTextEdit; }
     // Delivers the page's triggered bindings, as its turn does.
     void DeliverCallbacks() {
-        if (m_bCallbackTriggered.exchange(false)) m_Callbacks.SetTriggered();
-        m_Callbacks.Deliver();
+        if (m_timers.m_bCallbackTriggered.exchange(false)) m_timers.m_Callbacks.SetTriggered();
+        m_timers.m_Callbacks.Deliver();
     }
 };
 

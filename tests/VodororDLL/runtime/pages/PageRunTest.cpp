@@ -48,12 +48,12 @@ public:
     }
     // A timer calling Fired with the data, due in `ms` from now.
     void AddTimer(DWORD ms, DWORD data) {
-        if (m_Timers.empty()) m_dwLastTimerCheck = animTimeGetTime();
+        if (m_timers.m_Timers.empty()) m_timers.m_dwLastTimerCheck = animTimeGetTime();
         auto* timer = new TimerCallback;
         timer->m_dwRemaining = ms;
         timer->m_pDirectCallback = &TurnPage::Fired;
         timer->m_dwData = data;
-        m_Timers.push_back(timer);
+        m_timers.m_Timers.push_back(timer);
     }
     static void SetIdle(bool idle) { sm_bIdle = idle; }
     void SetMaxWaitTo(DWORD ms) { m_dwMaxWait = ms; }

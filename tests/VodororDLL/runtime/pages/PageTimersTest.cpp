@@ -37,7 +37,7 @@ public:
     // Timers still waiting are cancelled while what their callbacks record
     // is still there.
     ~TimerPage() override {
-        while (!m_Timers.empty()) CancelTimer(m_Timers.front());
+        while (!m_timers.m_Timers.empty()) CancelTimer(m_timers.m_Timers.front());
         m_pScreen = nullptr;
     }
 
@@ -51,17 +51,18 @@ public:
     }
     DWORD MaxWait() const { return m_dwMaxWait; }
     void ResetMaxWait() { m_dwMaxWait = 1000; }
-    size_t TimerCount() const { return m_Timers.size(); }
+    size_t TimerCount() const { return m_timers.m_Timers.size(); }
 
-    int SoundCount() const { return m_Sounds.GetCount(); }
+    int SoundCount() const { return m_sounds.m_Sounds.GetCount(); }
     // The playing id of the named sound, 0 when the page has none.
     int SoundId(const char* name) const {
         void* entry = nullptr;
-        return m_Sounds.Lookup(name, entry) ? static_cast<int>(static_cast<SoundCallbackData*>(entry)->m_dwId) : 0;
+        return m_sounds.m_Sounds.Lookup(name, entry) ? static_cast<int>(static_cast<SoundCallbackData*>(entry)->m_dwId)
+                                                     : 0;
     }
     bool SoundEnded(const char* name) const {
         void* entry = nullptr;
-        return m_Sounds.Lookup(name, entry) && static_cast<SoundCallbackData*>(entry)->m_bEnded.load();
+        return m_sounds.m_Sounds.Lookup(name, entry) && static_cast<SoundCallbackData*>(entry)->m_bEnded.load();
     }
     void EndSounds() { ReleaseSounds(); }
     void UseScreen(LiveScreen* screen) { m_pScreen = screen; }

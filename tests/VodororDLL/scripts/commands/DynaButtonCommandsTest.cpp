@@ -59,7 +59,7 @@ class CommandsPage : public testing_pages::ScriptScreenPage {
 public:
     explicit CommandsPage(Project* project) : ScriptScreenPage(project, "Commands") {}
     ~CommandsPage() override {
-        for (const auto& [declaration, edit] : std::list(m_EditFields)) KillEdit(edit);
+        for (const auto& [declaration, edit] : std::list(m_edits.m_EditFields)) KillEdit(edit);
         DestroyWithSubClass();  // the buttons, also those removed
     }
     OnButton* AddNamed(const char* name) {
@@ -67,7 +67,7 @@ public:
             SetOnButton(0, 0, 0, nullptr, nullptr, nullptr, nullptr, &picture_, nullptr, nullptr, nullptr, nullptr,
                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false);
-        button->SetMapIteratorInPage(m_NamedButtons.insert_or_assign(name, button).first);
+        button->SetMapIteratorInPage(m_buttons.m_NamedButtons.insert_or_assign(name, button).first);
         return button;
     }
 

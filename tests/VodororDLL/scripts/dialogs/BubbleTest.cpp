@@ -66,7 +66,7 @@ public:
         animSetTime(now);
         CheckTimers(now);
     }
-    std::size_t TimerCount() const { return m_Timers.size(); }
+    std::size_t TimerCount() const { return m_timers.m_Timers.size(); }
 };
 
 // A project bubble "tip" with three lines, placed as "b" at (10, 20) by the

@@ -69,7 +69,7 @@ public:
     }
     PageListNode* GetPageListNode() override;
     HWND Window() const { return m_hWnd; }
-    void SetRightPressed(OnButton* button) { m_pRPressedButton = button; }
+    void SetRightPressed(OnButton* button) { m_input.m_pRPressedButton = button; }
 };
 
 PageValueFuncNode testNode = {.m_pszName = "Test",

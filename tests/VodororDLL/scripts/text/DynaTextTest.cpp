@@ -43,7 +43,7 @@ public:
 
     // Enters the button into the page's named buttons.
     void NameButton(const char* name, OnButton* button) {
-        button->SetMapIteratorInPage(m_NamedButtons.emplace(name, button).first);
+        button->SetMapIteratorInPage(m_buttons.m_NamedButtons.emplace(name, button).first);
     }
 
 private:

@@ -80,8 +80,8 @@ class MousePage : public testing_pages::ScriptScreenPage {
 public:
     using ScriptScreenPage::ScriptScreenPage;
     void SetMouse(int x, int y) {
-        m_nMouseX = static_cast<short>(x);
-        m_nMouseY = static_cast<short>(y);
+        m_input.m_nMouseX = static_cast<short>(x);
+        m_input.m_nMouseY = static_cast<short>(y);
     }
 };
 
