@@ -184,8 +184,6 @@ int main(int argc, char** argv) {
     Canvas cursor(1, 14);
     cursor.Fill(0, 0, 1, 14, {0, 0, 0});
     out.Write("sundw_scharf_cursor", cursor, -99, -39);
-    Canvas nothing(1, 1);
-    out.Write("sundw_nothing", nothing);
     Canvas editmark(34, 18);
     for (int x = 0; x < 34; ++x) editmark.Set(x, 17, {60, 120, 220});
     out.Write("sundw_scharf_editmark", editmark, -97, -38);
