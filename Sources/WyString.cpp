@@ -61,10 +61,16 @@ WyStringData* NewData(const char* a, std::size_t na, const char* b = nullptr, st
     return data;
 }
 
+// The empty block of this module or of another one: every library that
+// carries the foundation has its own, and a string made in one library may
+// be assigned in another (the engine's StringLocalize writes the filter
+// server's strings).  No other block holds 0 characters.
+bool IsNil(const WyStringData* data) noexcept { return data->nAllocLength == 0; }
+
 // Gives up one reference; the string whose decrement brings the count to 0
 // or below (a locked block goes from -1 to -2) frees the block.
 void ReleaseData(WyStringData* data) noexcept {
-    if (data != WyDataNil && Refs(data).fetch_sub(1, std::memory_order_acq_rel) <= 1) ::operator delete(data);
+    if (!IsNil(data) && Refs(data).fetch_sub(1, std::memory_order_acq_rel) <= 1) ::operator delete(data);
 }
 
 const char* NonNull(const char* text) noexcept { return text ? text : ""; }
@@ -214,7 +220,7 @@ void WyString::AssignCopy(std::size_t length, const char* text) {
     WyStringData* data = GetData();
     if (IsShared() || n > data->nAllocLength) {
         AdoptData(NewData(text, length));
-    } else if (data != WyDataNil) {
+    } else if (!IsNil(data)) {
         if (n) std::memmove(m_pchData, text, length);
         data->nDataLength = n;
         m_pchData[n] = '\0';
@@ -667,7 +673,7 @@ char* WyString::GetBuffer(int minLength) {
 void WyString::ReleaseBuffer(int newLength) {
     CopyBeforeWrite();
     WyStringData* data = GetData();
-    if (data == WyDataNil) return;
+    if (IsNil(data)) return;
     if (newLength == -1) newLength = static_cast<int>(std::strlen(m_pchData));
     data->nDataLength = newLength;
     m_pchData[newLength] = '\0';
@@ -675,7 +681,7 @@ void WyString::ReleaseBuffer(int newLength) {
 
 char* WyString::GetBufferSetLength(int newLength) {
     GetBuffer(newLength);
-    if (GetData() != WyDataNil) {
+    if (!IsNil(GetData())) {
         GetData()->nDataLength = newLength;
         m_pchData[newLength] = '\0';
     }
@@ -690,12 +696,12 @@ void WyString::FreeExtra() {
 
 char* WyString::LockBuffer() {
     CopyBeforeWrite();
-    if (GetData() != WyDataNil) Refs(GetData()).store(-1, std::memory_order_relaxed);
+    if (!IsNil(GetData())) Refs(GetData()).store(-1, std::memory_order_relaxed);
     return m_pchData;
 }
 
 void WyString::UnlockBuffer() noexcept {
-    if (GetData() != WyDataNil && Refs(GetData()).load(std::memory_order_relaxed) == -1)
+    if (!IsNil(GetData()) && Refs(GetData()).load(std::memory_order_relaxed) == -1)
         Refs(GetData()).store(1, std::memory_order_relaxed);
 }
 

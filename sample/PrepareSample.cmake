@@ -1,5 +1,6 @@
 # A clean sample folder for the compile test: the scripts copied from the
-# sources, the pictures drawn by the picture program.
+# sources, the pictures drawn by the picture program (at least MINIMUM files,
+# 90 when not given).
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER}/scripts ${FOLDER}/pictures ${FOLDER}/out)
 foreach(script IN LISTS SCRIPTS)
@@ -11,6 +12,9 @@ if(NOT result EQUAL 0)
 endif()
 file(GLOB pictures ${FOLDER}/pictures/*)
 list(LENGTH pictures count)
-if(count LESS 90)
+if(NOT MINIMUM)
+  set(MINIMUM 90)
+endif()
+if(count LESS MINIMUM)
   message(FATAL_ERROR "the picture program drew ${count} pictures")
 endif()

@@ -151,13 +151,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The page: a light panel with a frame, a header band and the track.
+    // The page, drawn top row first (the page script places objects from
+    // the lower left corner, y up): a band with the apply, lock and close
+    // buttons at the top, a light field behind the header text, a box behind
+    // the number, and the slider's track near the bottom.
     Canvas dialog(249, 136);
     dialog.Fill(0, 0, 249, 136, {40, 40, 40});
     dialog.Fill(1, 1, 247, 134, {214, 214, 210});
-    dialog.Fill(1, 1, 247, 38, {190, 196, 204});
-    dialog.Fill(52, 58, 150, 22, {236, 236, 232});
-    dialog.Fill(54, 118, 141, 3, {90, 90, 90});
+    dialog.Fill(1, 1, 247, 37, {190, 196, 204});
+    dialog.Fill(48, 52, 153, 24, {236, 236, 232});
+    dialog.Fill(94, 82, 44, 18, {246, 246, 242});
+    dialog.Fill(55, 112, 139, 3, {90, 90, 90});
     out.Write("sundw_dialog", dialog);
     Canvas active(249, 3);
     active.Fill(0, 0, 249, 3, {60, 120, 220});
@@ -179,15 +183,16 @@ int main(int argc, char** argv) {
     const char* knob[] = {"sundw_slider", "sundw_slider_clk", "sundw_slider_foc"};
     for (int state = 0; state < 3; ++state) {
         Canvas slider = Tile(12, {60, 60, 60}, state, [](int, int) { return false; });
-        out.Write(knob[state], slider, -118, -113);
+        out.Write(knob[state], slider, -118, -17);
     }
+    // The caret, placed by its edit field at the insertion point: from 3
+    // pixels below the baseline up.
     Canvas cursor(1, 14);
     cursor.Fill(0, 0, 1, 14, {0, 0, 0});
-    out.Write("sundw_scharf_cursor", cursor, -99, -39);
-    Canvas nothing(1, 1);
-    out.Write("sundw_nothing", nothing);
-    Canvas editmark(34, 18);
-    for (int x = 0; x < 34; ++x) editmark.Set(x, 17, {60, 120, 220});
-    out.Write("sundw_scharf_editmark", editmark, -97, -38);
+    out.Write("sundw_scharf_cursor", cursor, 0, 3);
+    // The edit mark: a line under the number's box.
+    Canvas editmark(44, 2);
+    editmark.Fill(0, 0, 44, 2, {60, 120, 220});
+    out.Write("sundw_scharf_editmark", editmark, -94, -35);
     return out.ok ? 0 : 1;
 }

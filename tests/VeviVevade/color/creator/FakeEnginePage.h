@@ -73,7 +73,7 @@ public:
     HRESULT STDMETHODCALLTYPE ParseSequenceObjects(const char*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ParseStringTable(const char* text) override {
         stringTables.emplace_back(text);
-        static const std::regex entry(R"((\w+)\s*=\s*ENGLISH\('([^']*)'\))");
+        static const std::regex entry(R"re((\w+)\s*=\s*ENGLISH\("([^"]*)"\))re");
         const std::string table = text;
         for (std::sregex_iterator it(table.begin(), table.end(), entry), end; it != end; ++it)
             m_english[(*it)[1]] = (*it)[2];
@@ -84,7 +84,7 @@ public:
     HRESULT STDMETHODCALLTYPE StringLocalize(const char* name, WyString* out) override {
         localised.emplace_back(name);
         const auto found = m_english.find(name);
-        *out = found != m_english.end() ? found->second.c_str() : (std::string("<") + name + ">").c_str();
+        *out = found != m_english.end() ? found->second.c_str() : name;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ObjectOn(const char*) override { return S_OK; }

@@ -1,0 +1,343 @@
+#include "tests/pagehost/PageHost.h"
+
+#include <map>
+
+#include "Platform/com/ClassRegistry.h"
+#include "Platform/com/ComObject.h"
+#include "Platform/com/ConnectionPoints.h"
+#include "Platform/kernel/LoadLibrary.h"
+#include "VodororDLL/VodororDLL.h"
+#include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/runtime/components/COAnimPage.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "fixtures/runtime/PageClassLibraryStandIn.h"
+#include "tests/VodororDLL/support/TestProjects.h"
+
+namespace pagehost {
+
+namespace {
+
+// The page class of the host's pages: an engine page whose turns never wait
+// for input, so a test's turns come one after another, and whose first
+// started turn asks for its whole window to be painted, as a window shown
+// for the page would.
+class FilterDialogPage : public Page {
+public:
+    using Page::Page;
+    void DuringRunLoopHookBefore(DWORD time) override {
+        Page::DuringRunLoopHookBefore(time);
+        SetMaxWait(0);
+        if (m_nInitState == 2 && !m_bPainted) {
+            m_bPainted = true;
+            InvalidateRect(m_hWnd, nullptr, FALSE);
+        }
+    }
+
+private:
+    bool m_bPainted = false;
+};
+
+Page* MakeFilterDialogPage(AniWindow* window, Project* project, Page* mother, int x, int y, short z,
+                           DynaPage* script, const char* param, Page** slot, Page* opener,
+                           TransformMatrix* placement, TransformMatrix* drag) {
+    return new FilterDialogPage(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
+}
+
+// The events a settings page takes in; the receivers record the others.
+bool Incoming(UINT message) {
+    return message == FilterDialogEvent::kCloseBroadcast || message == FilterDialogEvent::kRefresh ||
+           message == FilterDialogEvent::kRefresh2 || message == FilterDialogEvent::kRefresh3;
+}
+
+// The events whose data is a text (a filter name or a string-table key).
+bool CarriesText(UINT message) {
+    return message == FilterDialogEvent::kGenerateBubbleHelp || message == FilterDialogEvent::kClosed ||
+           message == FilterDialogEvent::kModifiedChange || message == FilterDialogEvent::kDeleteFilter;
+}
+
+class Receiver final : public platform::com::ComObject<IAnimMessageReceiver> {
+public:
+    explicit Receiver(std::vector<Event>& events) : m_Events(events) {}
+    std::map<LONG, std::string> dispatchers;  // id -> name
+
+    HRESULT STDMETHODCALLTYPE ReceiveEvent(COEvent* event, bool* handled) override {
+        const auto* record = reinterpret_cast<const IAnimMessageStruct*>(event);
+        if (handled != nullptr) *handled = false;
+        if (record == nullptr || Incoming(record->message)) return S_OK;
+        Event taken;
+        taken.message = record->message;
+        const auto name = dispatchers.find(record->addressee);
+        taken.dispatcher = name != dispatchers.end() ? name->second : std::to_string(record->addressee);
+        if (CarriesText(record->message) && record->data != 0) taken.text = static_cast<const char*>(record->GetData());
+        m_Events.push_back(taken);
+        return S_OK;
+    }
+
+private:
+    std::vector<Event>& m_Events;
+};
+
+template <class I>
+I* Face(IUnknown* object, REFIID iid) {
+    I* face = nullptr;
+    if (object == nullptr || FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&face)))) return nullptr;
+    return face;
+}
+
+}  // namespace
+
+// ---- Host ---------------------------------------------------------------------------
+
+Host::Host(const char* projectFile, const char* filterLibrary) {
+    HMODULE library = LoadLibraryA(filterLibrary);
+    const auto registerServer = library == nullptr ? nullptr
+                                                   : reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(
+                                                         GetProcAddress(library, "DllRegisterServer")));
+    if (registerServer == nullptr || registerServer() != S_OK) {
+        m_Problem = std::string("cannot register the filter server ") + filterLibrary;
+        return;
+    }
+    platform::SetHeadlessScreenSize(1024, 768);
+    m_pWindow = std::make_unique<AniWindow>(nullptr, WS_POPUP, &m_Rect, nullptr, 0);
+    m_pProject = VodororLoad(nullptr, projectFile, 2);
+    if (m_pProject == nullptr) {
+        m_Problem = std::string("cannot load the host project ") + projectFile;
+        return;
+    }
+    m_pProject->GetLibraries()->AddTail(doubles::MakeStandInLibrary({{"FilterDialogPage", &MakeFilterDialogPage}}));
+    auto* receiver = new Receiver(events);
+    receiver->AddRef();
+    m_pReceiver = static_cast<IAnimMessageReceiver*>(receiver);
+}
+
+Host::~Host() {
+    if (m_pReceiver != nullptr) m_pReceiver->Release();
+    if (m_pProject != nullptr) {
+        // The pictures the settings pages handed to the project's pool,
+        // which the unload leaves to whoever added them.
+        auto* pool = m_pProject->GetPicturePool();
+        for (auto entry = pool->begin(); entry != pool->end();) {
+            if (entry->first.rfind("sundw_", 0) != 0) {
+                ++entry;
+                continue;
+            }
+            Picture* picture = entry->second;
+            m_pProject->RemovePicture(picture);
+            delete picture;
+            entry = pool->begin();
+        }
+        VodororUnload(m_pProject);
+    }
+    m_pWindow.reset();
+}
+
+std::vector<UINT> Host::Messages() const {
+    std::vector<UINT> messages;
+    for (const Event& event : events) messages.push_back(event.message);
+    return messages;
+}
+
+IAnimFilter* Host::MakeFilter(const char* name, const char* parameters) {
+    CLSID clsid{};
+    if (FAILED(platform::com::ClsidFromProgId((std::string("QVFilter.") + name).c_str(), clsid))) return nullptr;
+    IAnimFilter* filter = nullptr;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter,
+                                reinterpret_cast<void**>(&filter))))
+        return nullptr;
+    if (parameters != nullptr) {
+        if (auto* face = Face<IAnimFilterParameter>(filter, IID_IAnimFilterParameter)) {
+            face->SetParameters(parameters, 1);
+            face->Release();
+        }
+    }
+    return filter;
+}
+
+std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parameters) {
+    IAnimFilter* filter = MakeFilter(filterName, parameters);
+    if (filter == nullptr) {
+        m_Problem = std::string("no filter ") + filterName;
+        return nullptr;
+    }
+    IAnimFilterDialog* dialog = nullptr;
+    if (FAILED(filter->CreateDialog(IID_IAnimFilterDialog, reinterpret_cast<void**>(&dialog)))) {
+        filter->Release();
+        m_Problem = std::string("no settings page of ") + filterName;
+        return nullptr;
+    }
+    // The engine page: the host's page "SettingsPageHost", sized as the
+    // settings page says, in the host's engine window, made after the
+    // settings page's scripts were compiled into its page script (once per
+    // page class), so that it starts with everything they declare.
+    int width = 0;
+    int height = 0;
+    const char* className = nullptr;
+    const char* pageText = nullptr;
+    const char* seqText = nullptr;
+    dialog->GetPageSize(&width, &height);
+    dialog->GetPageClassName(&className);
+    dialog->GetPageScripts(&pageText, &seqText);
+    DynaPage* script = m_pProject->GetPage("SettingsPageHost");
+    if (script == nullptr) {
+        dialog->Release();
+        filter->Release();
+        m_Problem = "the host project has no page SettingsPageHost";
+        return nullptr;
+    }
+    script->SetSize(static_cast<short>(width), static_cast<short>(height));
+    const std::string compiledName = className != nullptr ? className : "";
+    if (m_Compiled.insert(compiledName).second) {
+        Page* compiling = MakePage("SettingsPageHost");
+        if (compiling == nullptr) {
+            dialog->Release();
+            filter->Release();
+            m_Problem = "the engine made no page to compile into";
+            return nullptr;
+        }
+        auto* compilerPage = new COAnimPage(nullptr, compiling, false);
+        compilerPage->AddRef();
+        if (auto* compiler = Face<IAnimCompilerPage>(compilerPage, IID_IAnimCompilerPage)) {
+            compiler->ParsePageObjects(pageText);
+            compiler->ParseSequenceObjects(seqText);
+            compiler->Release();
+        }
+        compilerPage->Release();
+        compiling->Kill();
+        ActiveObject::ClearFree();
+        // The page script's declaration names the compiled script after the
+        // settings page ("TransDialogPage"); the host keeps its own name.
+        script->SetName("SettingsPageHost");
+        script->SetSize(static_cast<short>(width), static_cast<short>(height));
+    }
+    Page* page = MakePage("SettingsPageHost");
+    if (page == nullptr) {
+        dialog->Release();
+        filter->Release();
+        m_Problem = "the engine made no page";
+        return nullptr;
+    }
+    auto* component = new COAnimPage(nullptr, page, false);
+    component->AddRef();
+    // The receivers: the host's own component object of the page.
+    auto* listener = new COAnimPage(nullptr, page, false);
+    listener->AddRef();
+    if (auto* dispatcher = Face<IAnimMessageDispatcher>(listener, IID_IAnimMessageDispatcher)) {
+        auto* receiver = static_cast<Receiver*>(static_cast<IAnimMessageReceiver*>(m_pReceiver));
+        for (const char* name : {kFilterDialogDispatcher, kGalleryPageDispatcher, kFilterHistoryDispatcher}) {
+            LONG id = 0;
+            dispatcher->Request(name, &id);
+            receiver->dispatchers[id] = name;
+        }
+        dispatcher->SetReceiver(m_pReceiver);
+        m_pSender = dispatcher;  // released with the shown page
+    }
+    if (auto* linkable = Face<IAnimLinkable>(dialog, IID_IAnimLinkable)) {
+        LONG result = 0;
+        linkable->Link(component, &result);
+        linkable->Release();
+    }
+    page->Run();
+    return std::make_unique<ShownPage>(*this, filter, dialog, page, component, listener);
+}
+
+void Host::Refresh() {
+    if (m_pSender == nullptr) return;
+    LONG id = 0;
+    m_pSender->GetDispatcher(kFilterDialogDispatcher, &id);
+    LONG reply = 0;
+    m_pSender->SendEventData(id, FilterDialogEvent::kRefresh, nullptr, 0, &reply);
+}
+
+Page* Host::MakePage(const char* name) {
+    // The project's main page, as a run makes it: its turns draw the
+    // project's main screen into the window.
+    return Page::CreatePage(m_pWindow.get(), m_pProject, nullptr, 0, 0, 0, nullptr, nullptr, name, nullptr,
+                            ProjectTestAccess::MainPageSlot(*m_pProject), nullptr);
+}
+
+// ---- ShownPage ----------------------------------------------------------------------
+
+ShownPage::ShownPage(Host& host, IAnimFilter* filter, IAnimFilterDialog* dialog, Page* page, COAnimPage* component,
+                     COAnimPage* listener)
+    : m_host(host),
+      m_pFilter(filter),
+      m_pDialog(dialog),
+      m_pPage(page),
+      m_pComponent(component),
+      m_pListener(listener),
+      m_pObjects(Face<IAnimPageObjects>(component, IID_IAnimPageObjects)) {}
+
+ShownPage::~ShownPage() {
+    if (m_bShown) Close();
+    if (auto* container = Face<IConnectionPointContainer>(m_pDialog, IID_IConnectionPointContainer)) {
+        IConnectionPoint* point = nullptr;
+        if (container->FindConnectionPoint(IID_IAnimFilterParameter, &point) == S_OK) {
+            for (DWORD cookie : m_Cookies) point->Unadvise(cookie);
+            point->Release();
+        }
+        container->Release();
+    }
+    if (m_host.m_pSender != nullptr) {
+        m_host.m_pSender->SetReceiver(nullptr);
+        m_host.m_pSender->Release();
+        m_host.m_pSender = nullptr;
+    }
+    m_pListener->Release();
+    if (m_pObjects != nullptr) m_pObjects->Release();
+    m_pDialog->Release();
+    m_pFilter->Release();
+    m_pComponent->Release();
+    m_pPage->Kill();
+    ActiveObject::ClearFree();
+}
+
+void ShownPage::Connect(IAnimFilterParameter* filter) {
+    auto* container = Face<IConnectionPointContainer>(m_pDialog, IID_IConnectionPointContainer);
+    if (container == nullptr) return;
+    IConnectionPoint* point = nullptr;
+    if (container->FindConnectionPoint(IID_IAnimFilterParameter, &point) == S_OK) {
+        DWORD cookie = 0;
+        if (point->Advise(filter, &cookie) == S_OK) m_Cookies.push_back(cookie);
+        point->Release();
+    }
+    container->Release();
+}
+
+void ShownPage::Show() {
+    m_pDialog->Show(0, 0);
+    m_bShown = true;
+    Turns(2);
+}
+
+void ShownPage::Close() {
+    m_bShown = false;
+    m_pDialog->Close();
+    Turns(1);
+}
+
+void ShownPage::Turns(int count) {
+    for (int i = 0; i < count; ++i) m_pPage->Run();
+}
+
+int ShownPage::Call(const char* name, const char* data, void* result, int length) {
+    char answer[1024] = {};
+    int status = 0;
+    m_pPage->COMCallFunction(name, data, result != nullptr ? result : answer, result != nullptr ? length : 1024,
+                             &status);
+    return status;
+}
+
+int ShownPage::StateSet(const char* button) {
+    int set = -1;
+    if (m_pObjects != nullptr) m_pObjects->ButtonGetStateSet(button, &set);
+    return set;
+}
+
+std::string ShownPage::EditText(const char* field) {
+    char text[64] = {};
+    if (m_pObjects != nullptr) m_pObjects->EditTextGet(field, text, sizeof text);
+    return text;
+}
+
+}  // namespace pagehost

@@ -1,0 +1,137 @@
+#pragma once
+// The settings pages' test host (what a host outside the system does with a
+// settings page, Part of no deliverable): the host project loaded into the
+// authoring engine in a headless engine window, the filter server
+// registered in a registry of the test's own and reached by ProgID, the
+// page class "FilterDialogPage" served by the stand-in page-class library,
+// and receivers on the three dispatchers a settings page sends to.  A
+// `ShownPage` is one settings page as the host shows it.  Everything runs
+// on the test's thread (the engine's page thread); one Host per process.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Interfaces/AnimFilter.h"
+#include "Interfaces/AnimFilterDialog.h"
+#include "Interfaces/AnimMessage.h"
+#include "Interfaces/AnimPage.h"
+#include "Interfaces/AnimPageServices.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/MessageBox.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "VodororDLL/runtime/pages/EngineWindow.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/Project.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+class COAnimPage;
+
+namespace pagehost {
+
+// One event a receiver took: its number, the dispatcher it came through and
+// its data as text ("" without data).
+struct Event {
+    UINT message = 0;
+    std::string dispatcher;
+    std::string text;
+};
+
+class Host;
+
+// A settings page shown in the host: its filter, its dialog object, the
+// engine page its scripts were compiled into and the COAnimPage it is
+// linked to.  The destructor closes what is still open and ends the page.
+class ShownPage {
+public:
+    ShownPage(Host& host, IAnimFilter* filter, IAnimFilterDialog* dialog, Page* page, COAnimPage* component,
+              COAnimPage* listener);
+    ~ShownPage();
+    ShownPage(const ShownPage&) = delete;
+    ShownPage& operator=(const ShownPage&) = delete;
+
+    IAnimFilterDialog* Dialog() { return m_pDialog; }
+    Page* EnginePage() { return m_pPage; }
+    IAnimPageObjects* Objects() { return m_pObjects; }
+
+    // Connects a filter (another one of the same kind) to the page.
+    void Connect(IAnimFilterParameter* filter);
+    void Show();
+    void Close();
+    // Turns of the engine page.
+    void Turns(int count = 1);
+    // A page-script call through the engine page (as the script's Call and
+    // the engine's timers make one); the status the runnables left.
+    int Call(const char* name, const char* data = nullptr, void* result = nullptr, int length = 1024);
+    // The state set of a live button, -1 when it is not there.
+    int StateSet(const char* button);
+    // The edit field's text.
+    std::string EditText(const char* field);
+
+private:
+    Host& m_host;
+    IAnimFilter* m_pFilter;
+    IAnimFilterDialog* m_pDialog;
+    Page* m_pPage;
+    COAnimPage* m_pComponent;
+    COAnimPage* m_pListener;
+    IAnimPageObjects* m_pObjects = nullptr;
+    std::vector<DWORD> m_Cookies;
+    bool m_bShown = false;
+};
+
+class Host {
+public:
+    // Loads the project file into the engine and registers the filter
+    // server library; Ready() tells whether it worked.
+    Host(const char* projectFile, const char* filterLibrary);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    bool Ready() const { return m_Problem.empty(); }
+    const std::string& Problem() const { return m_Problem; }
+
+    // A filter of the server by its short name ("Sepia" for QVFilter.Sepia),
+    // given the parameter text when there is one; null when none is made.
+    IAnimFilter* MakeFilter(const char* name, const char* parameters = nullptr);
+    // The filter's settings page, shown in the host's engine window (not
+    // yet shown: Show does that).
+    std::unique_ptr<ShownPage> Open(const char* filterName, const char* parameters = nullptr);
+
+    // Sends the refresh event (59912) to "QV_FilterDialog_Dispatcher", as
+    // the host does after it changed the connected filters.
+    void Refresh();
+
+    AniWindow* Window() { return m_pWindow.get(); }
+    Project* GetProject() { return m_pProject; }
+
+    // What the receivers took, in order.
+    std::vector<Event> events;
+    std::vector<UINT> Messages() const;
+
+private:
+    friend class ShownPage;
+    Page* MakePage(const char* name);
+    IAnimMessageDispatcher* m_pSender = nullptr;  // the shown page's listener, while one is shown
+
+    testsupport::TempFolder m_Folder;
+    std::string m_MachineStore = m_Folder / "machine/registry";
+    std::string m_UserStore = m_Folder / "user/registry";
+    testsupport::ScopedEnv m_Machine{"OZMAR_MACHINE_REGISTRY", m_MachineStore.c_str()};
+    testsupport::ScopedEnv m_User{"OZMAR_USER_REGISTRY", m_UserStore.c_str()};
+    platform::RecordingMessageBoxes m_Boxes;
+    platform::ScopedMessageBoxBackend m_BoxBackend{&m_Boxes};
+    platform::ScopedMessageWaitLimit m_NoWaiting{0};
+    RECT m_Rect{0, 0, 249, 249};
+    std::unique_ptr<AniWindow> m_pWindow;
+    Project* m_pProject = nullptr;
+    IUnknown* m_pReceiver = nullptr;
+    std::set<std::string> m_Compiled;  // page classes whose scripts are compiled
+    std::string m_Problem;
+};
+
+}  // namespace pagehost
