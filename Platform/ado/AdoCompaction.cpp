@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/ado/AdoConnection.h"
@@ -111,17 +113,104 @@ void DatabaseCompactionLock::Release() {
     m_fd = -1;
 }
 
-HRESULT CompactInto(const std::string& sourcePath, const std::string& destinationPath) {
+namespace {
+
+// Folds the write-ahead log into the database file and empties the log.
+// SQLITE_BUSY when a reader kept the checkpoint from finishing; a database
+// in rollback-journal mode has nothing to fold.
+int FoldLog(sqlite3* db) {
+    Statement checkpoint;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, checkpoint.Out(), nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(checkpoint.Get());
+    if (rc == SQLITE_ROW) return sqlite3_column_int(checkpoint.Get(), 0) != 0 ? SQLITE_BUSY : SQLITE_OK;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The source for a copy: opened, a database (a file that is none fails
+// here), its log folded.
+int OpenSource(const std::string& path, sqlite3*& db) {
+    int rc = OpenPrivate(path, db);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = FoldLog(db);
+    return rc;
+}
+
+std::string MessageOf(sqlite3* db, int rc) {
+    const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return Utf8ToCp1252(message != nullptr ? message : "");
+}
+
+// The answer of a copy for an errno value of a file step.
+HRESULT BackupNumberForErrno(int error) {
+    switch (error) {
+        case EEXIST:
+            return DB_E_DUPLICATEDATASOURCE;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return DB_SEC_E_PERMISSIONDENIED;
+        case ENOSPC:
+        case EDQUOT:
+            return HRESULT_FROM_WIN32(112);  // ERROR_DISK_FULL
+        case ENAMETOOLONG:
+        case ENOTDIR:
+        case EISDIR:
+        case ENOENT:
+        case ELOOP:
+        case EINVAL:
+            return E_INVALIDARG;
+        default:
+            return E_FAIL;
+    }
+}
+
+// The answer of a copy for an SQLite code (and the errno value behind an
+// I/O error).
+HRESULT BackupNumberForSqlite(int rc, int systemError) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return DB_E_OBJECTOPEN;
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_AUTH:
+            return DB_SEC_E_PERMISSIONDENIED;
+        case SQLITE_FULL:
+            return HRESULT_FROM_WIN32(112);  // ERROR_DISK_FULL
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            if (systemError == ENOSPC || systemError == EDQUOT || systemError == EACCES || systemError == EPERM ||
+                systemError == EROFS)
+                return BackupNumberForErrno(systemError);
+            return E_FAIL;
+        default:
+            return E_FAIL;
+    }
+}
+
+// The empty file a copy is written into, the user's own (0600); 0 or an
+// errno value.
+int CreateCopyFile(const std::string& path) {
+    if (path.empty()) return EINVAL;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+}
+
+}  // namespace
+
+HRESULT CompactInto(const std::string& sourcePath, const std::string& destinationPath, CompactionFailure* failure) {
     SetErrorInfo(0, nullptr);
     // The copy is made as the user's own file before SQLite writes into it
     // (VACUUM INTO takes an empty file).
-    const int fd = open(destinationPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return ReportErrno("Could not create the compacted copy", destinationPath, errno);
-    close(fd);
+    if (const int error = CreateCopyFile(destinationPath); error != 0) {
+        if (failure != nullptr) *failure = {error, Utf8ToCp1252(std::strerror(error))};
+        return ReportErrno("Could not create the compacted copy", destinationPath, error);
+    }
     sqlite3* db = nullptr;
-    int rc = OpenPrivate(sourcePath, db);
-    // A file that is no database fails here.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    int rc = OpenSource(sourcePath, db);
     if (rc == SQLITE_OK) {
         Statement vacuum;
         rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, vacuum.Out(), nullptr);
@@ -133,9 +222,101 @@ HRESULT CompactInto(const std::string& sourcePath, const std::string& destinatio
     }
     HRESULT hr = S_OK;
     if (rc != SQLITE_OK) {
+        if (failure != nullptr) *failure = {db != nullptr ? sqlite3_extended_errcode(db) : rc, MessageOf(db, rc)};
         hr = ReportSqlite(db, rc);
         unlink(destinationPath.c_str());
     }
+    sqlite3_close_v2(db);
+    return hr;
+}
+
+HRESULT BackupInto(const std::string& sourcePath, const std::string& destinationPath) {
+    SetErrorInfo(0, nullptr);
+    if (const int error = CreateCopyFile(destinationPath); error != 0) {
+        ReportErrno("Could not create the copy", destinationPath, error);
+        return BackupNumberForErrno(error);
+    }
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    sqlite3* failed = nullptr;  // the connection whose error stopped the copy
+    int rc = OpenSource(sourcePath, source);
+    if (rc != SQLITE_OK) failed = source;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_open_v2(NonUriName(destinationPath).c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+        // VACUUM attaches its temporary database.
+        if (rc == SQLITE_OK) rc = ConfigureConnection(copy, Connection::kBusyTimeoutMs, 1);
+        if (rc != SQLITE_OK) failed = copy;
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (backup == nullptr) {
+            rc = sqlite3_extended_errcode(copy);
+            failed = copy;
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : rc;
+            // A failing step reports on the copy's connection, or, for a
+            // lock or a read on the source, on the source's.
+            if (rc != SQLITE_OK) failed = sqlite3_errcode(copy) != SQLITE_OK ? copy : source;
+        }
+    }
+    // The copy keeps the source's pages, its log mode among them: back to a
+    // rollback journal, then rebuilt without free pages.
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(copy, "VACUUM", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) failed = copy;
+    }
+    HRESULT hr = S_OK;
+    if (rc != SQLITE_OK) {
+        const int systemError = failed != nullptr ? sqlite3_system_errno(failed) : 0;
+        hr = BackupNumberForSqlite(rc, systemError);
+        Report(hr, MessageOf(failed, rc));
+    }
+    sqlite3_close_v2(copy);
+    sqlite3_close_v2(source);
+    if (FAILED(hr)) unlink(destinationPath.c_str());
+    return hr;
+}
+
+HRESULT CheckCompactedCopy(const std::string& nativePath) {
+    SetErrorInfo(0, nullptr);
+    const int fd = open(nativePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return ReportErrno("Could not open the compacted copy", nativePath, errno);
+    struct stat info {};
+    unsigned char header[100] = {};
+    ssize_t got = 0;
+    if (fstat(fd, &info) == 0) {
+        do {
+            got = pread(fd, header, sizeof header, 0);
+        } while (got < 0 && errno == EINTR);
+    }
+    close(fd);
+    const std::string name = "'" + SystemPath(nativePath) + "'";
+    if (info.st_size == 0) return Report(E_FAIL, "The compacted copy " + name + " is empty.");
+    if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return Report(E_FAIL, "The compacted copy " + name + " is no database.");
+    auto big = [&](int at, int bytes) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = (value << 8) | header[at + i];
+        return value;
+    };
+    const std::uint64_t pageSize = big(16, 2) == 1 ? 65536 : big(16, 2);
+    const std::uint64_t pageCount = big(28, 4);
+    // The header's page count holds only while its change counter matches
+    // the version it was written with.
+    if (big(24, 4) != big(92, 4) || pageSize * pageCount != static_cast<std::uint64_t>(info.st_size))
+        return Report(E_FAIL, "The compacted copy " + name + " is not whole: its header names " +
+                                  std::to_string(pageCount) + " pages of " + std::to_string(pageSize) +
+                                  " bytes, the file has " + std::to_string(info.st_size) + " bytes.");
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(NonUriName(nativePath).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK) rc = ConfigureConnection(db, Connection::kBusyTimeoutMs, 0);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    HRESULT hr = S_OK;
+    if (rc != SQLITE_OK) hr = ReportSqlite(db, rc);
     sqlite3_close_v2(db);
     return hr;
 }

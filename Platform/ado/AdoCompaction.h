@@ -9,8 +9,13 @@
 // one process exclude each other as two processes do.
 //
 // CompactInto writes a compacted copy of a database through a private
-// connection (VACUUM INTO the bound destination name); CheckIntegrity runs
-// SQLite's integrity check.
+// connection (VACUUM INTO the bound destination name); BackupInto copies it
+// with SQLite's backup interface and vacuums the copy; CheckCompactedCopy
+// tells whether a copy is a whole database file; CheckIntegrity runs
+// SQLite's integrity check.  Both copies first fold the source's
+// write-ahead log into the file (a TRUNCATE checkpoint) and close their
+// connections before they answer, so while the caller holds the compaction
+// lock no log with frames lies beside the source.
 #include <cstdint>
 #include <string>
 
@@ -56,10 +61,34 @@ private:
     int m_fd = -1;
 };
 
+// Why a copy failed: SQLite's extended result code (or, for a step on a
+// file, the errno value) and its message (Windows-1252).
+struct CompactionFailure {
+    int code = 0;
+    std::string message;
+};
+
 // Writes a compacted copy of the database at `sourcePath` to the new file
 // `destinationPath` (made exclusively, mode 0600; E_FAIL when the name
-// exists).  A failed copy is removed.
-HRESULT CompactInto(const std::string& sourcePath, const std::string& destinationPath);
+// exists).  A failed copy is removed; `failure` (when given) says why.
+HRESULT CompactInto(const std::string& sourcePath, const std::string& destinationPath,
+                    CompactionFailure* failure = nullptr);
+
+// The same through the backup interface, then VACUUM on the copy (left in
+// rollback-journal mode, as VACUUM INTO leaves its copy).  Answers:
+// DB_E_DUPLICATEDATASOURCE when the destination exists; DB_E_OBJECTOPEN when
+// the source is locked or busy; DB_SEC_E_PERMISSIONDENIED when access is
+// refused (EACCES, EPERM, a read-only file system or SQLITE_PERM);
+// E_INVALIDARG for a name the system refuses (empty, too long, a folder in
+// its way); HRESULT_FROM_WIN32(ERROR_DISK_FULL) when the disk is full;
+// E_FAIL otherwise.  A failed copy is removed; the description is the
+// thread's error information.
+HRESULT BackupInto(const std::string& sourcePath, const std::string& destinationPath);
+
+// S_OK when the file exists, is not empty, opens as a database (read-only)
+// and its header's page count times its page size is its length; E_FAIL
+// with the finding as the error description otherwise.
+HRESULT CheckCompactedCopy(const std::string& nativePath);
 
 // S_OK when SQLite's integrity check finds the database sound, E_FAIL with
 // its first finding as the error description otherwise.

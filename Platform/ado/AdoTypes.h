@@ -42,6 +42,10 @@ inline constexpr HRESULT adErrItemNotFound = static_cast<HRESULT>(0x800A0CC1u);
 // ... and E_FAIL for everything else.  Compaction answers this one when a
 // database object holds the database open.
 inline constexpr HRESULT DB_E_OBJECTOPEN = static_cast<HRESULT>(0x80040E05u);
+// The backup copy's other answers: the destination exists, and the user may
+// not read the source or write the destination.
+inline constexpr HRESULT DB_E_DUPLICATEDATASOURCE = static_cast<HRESULT>(0x80040E17u);
+inline constexpr HRESULT DB_SEC_E_PERMISSIONDENIED = static_cast<HRESULT>(0x80040E09u);
 
 // The Source of every error record.
 inline constexpr std::string_view kErrorSource = "SQLite";

@@ -3,8 +3,12 @@
 //
 // The user's language is that of the first of LC_ALL, LC_MESSAGES and LANG
 // that is set and not empty ("de_DE.UTF-8" is German, Germany); "C" and
-// "POSIX" name no language.  The system's language is always English
-// (United States): the platform keeps no machine-wide locale of its own.
+// "POSIX" name no language.  The system's language is the one the system's
+// locale file ("/etc/default/locale": lines NAME=value, the value perhaps
+// quoted) names by the same variables in the same order; English (United
+// States) when the file names none.
+#include <string>
+
 #include "Platform/win32/WinTypes.h"
 
 typedef WORD LANGID;
@@ -28,5 +32,16 @@ constexpr WORD SUBLANGID(LANGID id) { return static_cast<WORD>(id >> 10); }
 // The user's language with the default sublanguage of its primary language;
 // 0 when the environment names no language, or one this table lacks.
 LANGID GetUserDefaultLangID();
-// English (United States), 0x0409.
+// The system locale file's language with the default sublanguage; English
+// (United States), 0x0409, when the file is missing or names no language
+// this table has.  Read on every call.
 LANGID GetSystemDefaultLangID();
+
+namespace platform {
+
+// Points GetSystemDefaultLangID at another locale file (tests; empty: the
+// system's) and answers the previous choice (empty for the system's).
+// Thread-safe.
+std::string SetSystemLocaleFile(std::string path);
+
+}  // namespace platform

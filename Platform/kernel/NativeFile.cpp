@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -48,6 +50,7 @@ void Describe(const struct stat& info, FileStatus& status) {
     status.device = static_cast<std::uint64_t>(info.st_dev);
     status.fileNumber = static_cast<std::uint64_t>(info.st_ino);
     status.links = static_cast<std::uint64_t>(info.st_nlink);
+    status.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
 }
 
 // Reads until `count` bytes are in or the file ends.
@@ -239,6 +242,54 @@ int RemoveFile(const std::string& native) { return ::unlink(native.c_str()) != 0
 
 int MakeFolder(const std::string& native, unsigned mode) {
     return ::mkdir(native.c_str(), static_cast<mode_t>(mode)) != 0 ? errno : 0;
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+}
+
+int RenameFileNoReplace(const std::string& from, const std::string& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0 ? errno : 0;
+}
+
+int LinkFile(const std::string& existing, const std::string& name) {
+    return ::link(existing.c_str(), name.c_str()) != 0 ? errno : 0;
+}
+
+namespace {
+
+std::string FolderOf(const std::string& native) {
+    const std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return native.substr(0, slash);
+}
+
+}  // namespace
+
+int SyncFolderOf(const std::string& native) {
+    const int fd = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    File folder = File::Adopt(fd);
+    return folder.Sync();
+}
+
+int ReplaceFileContents(const std::string& native, std::string_view contents, unsigned mode) {
+    std::string temp = native + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    File out = File::Adopt(fd);
+    int err = ::fchmod(out.Descriptor(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+    std::size_t done = 0;
+    if (err == 0) err = out.Write(contents.data(), contents.size(), done);
+    if (err == 0) err = out.Sync();
+    if (const int closeErr = out.Close(); err == 0) err = closeErr;
+    if (err == 0) err = RenameFile(temp, native);
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        return err;
+    }
+    return SyncFolderOf(native);
 }
 
 }  // namespace platform

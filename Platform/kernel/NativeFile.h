@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -48,6 +49,8 @@ struct FileStatus {
     std::uint64_t fileNumber = 0;
     // The names the file has; 0 for an open file that was removed.
     std::uint64_t links = 0;
+    // The last write, in seconds since 1970 (UTC).
+    std::int64_t modified = 0;
 };
 
 class File {
@@ -117,5 +120,23 @@ int RemoveFile(const std::string& native);
 // Creates one directory with these permission bits, less the umask (EEXIST
 // when the name exists).
 int MakeFolder(const std::string& native, unsigned mode);
+
+// Gives `to` to the file named `from`, replacing a file of that name in one
+// step (rename(2)).
+int RenameFile(const std::string& from, const std::string& to);
+// The same, but EEXIST when `to` exists (renameat2 with RENAME_NOREPLACE;
+// EINVAL or ENOSYS where the file system cannot do it).
+int RenameFileNoReplace(const std::string& from, const std::string& to);
+// Makes `name` a second name of the file `existing` (link(2): EEXIST when
+// the name exists, EPERM or EXDEV where the file system has no hard links).
+int LinkFile(const std::string& existing, const std::string& name);
+// Makes the names in the folder holding `native` durable (fsync of the
+// folder): after a rename or a link, the name survives a crash.
+int SyncFolderOf(const std::string& native);
+// Replaces the file's contents in one step: the text goes to a new file
+// (these permission bits) beside it, is synced and renamed over the name,
+// and the folder is synced; a crash leaves either the old or the new
+// contents.  Nothing is changed when any step fails.
+int ReplaceFileContents(const std::string& native, std::string_view contents, unsigned mode);
 
 }  // namespace platform

@@ -37,27 +37,6 @@
 #include "Platform/win32/WinTypes.h"
 
 // ---------------------------------------------------------------------------
-// 64-bit integers of the interfaces, laid out as the Windows unions.
-
-#ifndef OZMAR_LARGE_INTEGER_DEFINED
-#define OZMAR_LARGE_INTEGER_DEFINED
-union LARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        LONG HighPart;
-    } u;
-    LONGLONG QuadPart;
-};
-union ULARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        DWORD HighPart;
-    } u;
-    ULONGLONG QuadPart;
-};
-#endif
-
-// ---------------------------------------------------------------------------
 // Mode flags (grfMode).
 
 constexpr DWORD STGM_DIRECT = 0x00000000;

@@ -34,6 +34,11 @@ public:
     HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) override;
     HRESULT STDMETHODCALLTYPE RepairDatabase(BSTR bstrDatabasename) override;
 
+    // The maintenance text of a key in the user's language (the system's when
+    // the user names none): German, French, Italian, else English; the key
+    // itself when the table lacks it (keys compare case-sensitively).
+    static WyString GetLocalText(const char* key);
+
     LONG InstanceCount() const { return m_nInstances; }
     CLastError& Error() { return m_error; }
 

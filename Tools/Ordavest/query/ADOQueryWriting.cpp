@@ -13,7 +13,7 @@
 #include "Tools/Ordavest/journal/JournalText.h"
 #include "Tools/Ordavest/query/ADOQuery.h"
 #include "Tools/Ordavest/database/ADOTable.h"
-#include "Tools/Ordavest/database/RepairPending.h"
+#include "Tools/Ordavest/restartfile/RepairStatus.h"
 #include "Tools/Ordavest/database/TextConversions.h"
 
 namespace ado = platform::ado;

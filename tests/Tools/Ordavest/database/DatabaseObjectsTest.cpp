@@ -318,9 +318,8 @@ TEST_F(DatabaseObjectsTest, ClientSqlFailuresReachTextAndJournalAndRefusedStatem
     database->Release();
 }
 
-TEST_F(DatabaseObjectsTest, EngineAnswersForTheLayerAndLeavesMaintenanceToItsOwnWork) {
+TEST_F(DatabaseObjectsTest, EngineAnswersForTheLayerAndLeavesRepairToItsOwnWork) {
     EXPECT_EQ(engine_->IsADO21Installed(), S_OK);
-    EXPECT_EQ(engine_->CompactDatabase(Text(Path("Rera.db"))), E_NOTIMPL);
     EXPECT_EQ(engine_->RepairDatabase(Text(Path("Rera.db"))), E_NOTIMPL);
 }
 

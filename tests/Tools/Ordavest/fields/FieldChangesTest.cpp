@@ -13,7 +13,7 @@
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/query/ADOQuery.h"
 #include "Tools/Ordavest/database/ADOTable.h"
-#include "Tools/Ordavest/database/RepairPending.h"
+#include "Tools/Ordavest/restartfile/RepairStatus.h"
 #include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/support/TestBstr.h"
 #include "tests/Tools/Ordavest/support/TestDatabase.h"
@@ -24,17 +24,9 @@ namespace ado = platform::ado;
 using ordavesttest::Text;
 using testsupport::ReadFile;
 
-std::vector<std::string> g_repairs;
-int RecordRepair(const char* path) {
-    g_repairs.emplace_back(path);
-    return 0;
-}
-
 class FieldChangesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_repairs.clear();
-        previous_ = SetMarkRepairPendingFunction(RecordRepair);
         path_ = environment_.folder() / "Fields.db";
         ASSERT_NO_FATAL_FAILURE(ordavesttest::CreateEngineAndDatabase(path_, engine_, database_));
     }
@@ -42,7 +34,6 @@ protected:
         for (IADOTable* table : tables_) table->Release();
         if (database_ != nullptr) database_->Release();
         engine_->Release();
-        SetMarkRepairPendingFunction(previous_);
     }
 
     // A table with "$ID$" 0..rows-1; `Name` a text column of size 30 when asked.
@@ -104,7 +95,6 @@ protected:
     std::string Structure() { return ReadFile(path_ + ".struct"); }
 
     ordavesttest::ServerTestEnvironment environment_;
-    MarkRepairPendingFunction previous_ = nullptr;
     IADOEngine* engine_ = nullptr;
     CADODatabase* database_ = nullptr;
     std::string path_;
@@ -210,7 +200,7 @@ TEST_F(FieldChangesTest, IndexesAreNamedFromTheirColumns) {
     EXPECT_EQ(index.Columns[0].Name, "a");
     // A missing column fails before the append and marks nothing.
     EXPECT_TRUE(FAILED(table->AddIndex(Text("nope"), Text(""), Text(""), Text(""))));
-    EXPECT_TRUE(g_repairs.empty());
+    EXPECT_EQ(ReadFile(path_ + ".status"), "");
 }
 
 TEST_F(FieldChangesTest, AFailingIndexAppendMarksARepairOnce) {
@@ -219,7 +209,7 @@ TEST_F(FieldChangesTest, AFailingIndexAppendMarksARepairOnce) {
     // The file's name of the index is taken by a table.
     Sql("CREATE TABLE \"T:a\" (x INTEGER)");
     EXPECT_TRUE(FAILED(table->AddIndex(Text("a"), Text(""), Text(""), Text(""))));
-    EXPECT_EQ(g_repairs, std::vector<std::string>{std::string(database_->Name())});
+    EXPECT_EQ(ReadFile(path_ + ".status"), "1 0 0 -1 ");
 }
 
 TEST_F(FieldChangesTest, DelFieldDropsTheIndexesThatUseTheColumn) {

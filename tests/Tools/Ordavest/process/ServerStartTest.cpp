@@ -6,6 +6,7 @@
 
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/Handle.h"
+#include "Platform/kernel/Locale.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Tools/Ordavest/process/CommandLine.h"
@@ -198,6 +199,8 @@ TEST(RunOnceWait, TheQuestionFollowsTheLocale) {
         {"es_ES.UTF-8", LANG_SPANISH, "Shall I retry"},
         {"C", LANG_ENGLISH, "Shall I retry"},
     };
+    // "C" names no language: the system's, English without a locale file.
+    const std::string previous = platform::SetSystemLocaleFile("/nonexistent/locale");
     for (const auto& c : cases) {
         testsupport::ScopedEnv all("LC_ALL", c.locale);
         EXPECT_EQ(ordavest::RunOnceLanguage(), c.language) << c.locale;
@@ -205,6 +208,7 @@ TEST(RunOnceWait, TheQuestionFollowsTheLocale) {
                   std::string::npos)
             << c.locale;
     }
+    platform::SetSystemLocaleFile(previous);
 }
 
 }  // namespace

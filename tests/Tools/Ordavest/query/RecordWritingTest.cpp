@@ -4,6 +4,7 @@
 // writes, and the repair mark of refused writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/query/ADOQuery.h"
 #include "Tools/Ordavest/database/ADOTable.h"
-#include "Tools/Ordavest/database/RepairPending.h"
+#include "Tools/Ordavest/restartfile/RepairStatus.h"
 #include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/support/TestBstr.h"
 #include "tests/Tools/Ordavest/support/TestDatabase.h"
@@ -25,18 +26,9 @@ namespace ado = platform::ado;
 using ordavesttest::Text;
 using testsupport::ReadFile;
 
-// The paths MarkRepairPending was called with while a test ran.
-std::vector<std::string> g_marked;
-int RecordMark(const char* path) {
-    g_marked.emplace_back(path);
-    return 0;
-}
-
 class RecordWritingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_marked.clear();
-        previous_ = SetMarkRepairPendingFunction(RecordMark);
         ASSERT_NO_FATAL_FAILURE(ordavesttest::CreateEngineAndDatabase(path_, engine_, database_));
         // T: Name text, Count long, Key GUID (unique).
         IADOTable* table = nullptr;
@@ -58,7 +50,6 @@ protected:
         if (database_ != nullptr) database_->Release();
         engine_->Release();
         EXPECT_EQ(CADOEngine::OpenDatabaseCount(), 0);
-        SetMarkRepairPendingFunction(previous_);
     }
 
     IADOQuery* Query() {
@@ -67,6 +58,8 @@ protected:
         return query;
     }
     void Sql(const std::string& sql) { ASSERT_EQ(database_->ExecSQL(Text(sql)), S_OK) << sql; }
+    // The restart file beside the database ("" when there is none).
+    std::string RestartFile() const { return ReadFile(path_ + ".status"); }
     // The journal's entries without their time stamps and line ends.
     std::vector<std::string> Journal() const {
         std::vector<std::string> entries;
@@ -105,7 +98,6 @@ protected:
 
     ordavesttest::ServerTestEnvironment environment_;
     const std::string path_ = environment_.folder() / "W.db";
-    MarkRepairPendingFunction previous_ = nullptr;
     IADOEngine* engine_ = nullptr;
     CADODatabase* database_ = nullptr;
     CADOTable* table_ = nullptr;
@@ -199,7 +191,7 @@ TEST_F(RecordWritingTest, WriteBufferFailuresUnlockAndReport) {
     // its commit.
     EXPECT_EQ(journal[3].rfind("Error(\"Error: 80004005", 0), 0u) << journal[3];
     EXPECT_EQ(journal[4], "New(T," + std::to_string(id) + ")");
-    EXPECT_EQ(g_marked, (std::vector<std::string>{path_}));
+    EXPECT_EQ(RestartFile(), "1 0 0 -1 ");
     EXPECT_EQ(table_->TryTableLock(), S_OK);
     table_->TableUnlock();
     LONG status = 0;
@@ -220,8 +212,9 @@ TEST_F(RecordWritingTest, WriteBufferFailuresUnlockAndReport) {
     }
     ASSERT_EQ(query->NewRecord(), S_OK);
     journal = Journal();
+    ASSERT_EQ(std::remove((path_ + ".status").c_str()), 0);
     EXPECT_EQ(query->NewRecord(), E_FAIL);
-    EXPECT_EQ(g_marked.size(), 2u);
+    EXPECT_EQ(RestartFile(), "1 0 0 -1 ");
     const std::vector<std::string> after = Journal();
     ASSERT_GT(after.size(), journal.size());
     for (size_t i = journal.size(); i < after.size(); ++i) EXPECT_EQ(after[i].rfind("Error(", 0), 0u) << after[i];
@@ -275,7 +268,7 @@ TEST_F(RecordWritingTest, NewRecordStoresAtOnceWithTheNextId) {
     ASSERT_EQ(query->NewRecord(), S_OK);
     EXPECT_EQ(Long(query, "$ID$"), 6);
     EXPECT_EQ(Journal().back(), "New(T,6)");
-    EXPECT_TRUE(g_marked.empty());
+    EXPECT_EQ(RestartFile(), "");
 
     // Without journal: the record, no entry.
     auto* internal = static_cast<CADOQuery*>(query);

@@ -1,0 +1,334 @@
+#include "Tools/Ordavest/maintenance/DatabaseCompaction.h"
+
+#include <cerrno>
+#include <exception>
+
+#include "Platform/ado/AdoTypes.h"
+#include "Platform/com/ErrorInfo.h"
+#include "Platform/fs/NativePath.h"
+#include "Platform/kernel/Error.h"
+#include "Platform/kernel/FormatMessage.h"
+#include "Platform/kernel/NativeFile.h"
+#include "Platform/ui/MessageBox.h"
+#include "Tools/Ordavest/database/ADOEngine.h"
+#include "Tools/Ordavest/maintenance/DatabaseFolderLog.h"
+#include "Tools/Ordavest/process/Diagnostics.h"
+
+namespace {
+
+namespace ado = platform::ado;
+
+// The installer's error records are read from 1 to 8, each message into a
+// buffer of 100 characters.
+constexpr std::size_t kMaxRecords = 8;
+constexpr std::size_t kRecordMessage = 99;
+
+std::string Native(const WyString& name) { return platform::NativePath(static_cast<const char*>(name)); }
+
+bool Exists(const WyString& name) {
+    platform::FileStatus status;
+    return platform::LinkStatus(Native(name), status) == 0;
+}
+
+// The description the layer left for the thread, if any.
+std::string TakeErrorDescription() {
+    IErrorInfo* info = nullptr;
+    std::string text;
+    if (GetErrorInfo(0, &info) == S_OK && info != nullptr) {
+        BSTR description = nullptr;
+        if (info->GetDescription(&description) == S_OK) text = platform::com::Cp1252FromBstr(description);
+        SysFreeString(description);
+        info->Release();
+    }
+    return text;
+}
+
+// The system's text of a Windows error ("" for none).
+std::string SystemText(unsigned long error) {
+    if (error == 0) return "";
+    char buffer[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD>(error), 0, buffer, sizeof buffer, nullptr);
+    return std::string(buffer, length);
+}
+
+}  // namespace
+
+int DatabaseCompaction::Before(CompactionStep step) { return m_hooks != nullptr ? m_hooks->Before(step) : 0; }
+
+HRESULT DatabaseCompaction::Lock() {
+    if (m_lock.IsHeld()) return S_OK;
+    const HRESULT hr = m_lock.TryAcquire(m_lockPath);
+    if (FAILED(hr)) {
+        m_failingError = hr == ado::DB_E_OBJECTOPEN ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED;
+    }
+    return hr;
+}
+
+void DatabaseCompaction::RemoveCopy() {
+    if (Exists(m_destination)) platform::RemoveFile(Native(m_destination));
+}
+
+HRESULT DatabaseCompaction::CheckCopy(WyString& finding) {
+    Before(CompactionStep::CheckCopy);
+    const HRESULT hr = ado::CheckCompactedCopy(Native(m_destination));
+    finding = FAILED(hr) ? TakeErrorDescription().c_str() : "";
+    return hr;
+}
+
+bool DatabaseCompaction::FirstAttempt() {
+    WY_TRACE(1, "Compacting DB using ODBC");
+    RemoveCopy();
+    std::vector<CompactionRecord> records;
+    bool threw = false;
+    bool copied = false;
+    Before(CompactionStep::Copy);
+    const HRESULT locked = Lock();
+    if (FAILED(locked)) {
+        records.push_back({static_cast<long>(locked), TakeErrorDescription()});
+    } else {
+        try {
+            copied = SUCCEEDED(m_first.Compact(m_source, m_destination, records));
+        } catch (const std::exception& exception) {
+            WY_TRACE(1, "%s", exception.what());
+            threw = true;
+        } catch (...) {
+            threw = true;
+        }
+        if (threw) WY_TRACE(1, "ODBC compression threw an exception and failed, trying OLEDB now");
+    }
+    const char* source = m_source;
+    const char* destination = m_destination;
+    if (copied) {
+        platform::FileStatus status;
+        WyString finding;
+        if (platform::LinkStatus(Native(m_destination), status) != 0) {
+            WY_TRACE(1, "Compacting database %s via ODBC returned OK, but destination file %s doesn't exist!", source,
+                     destination);
+            copied = false;
+        } else if (status.length == 0) {
+            WY_TRACE(1, "Compacting database %s via ODBC returned OK, but destination file %s is 0 bytes long!", source,
+                     destination);
+            copied = false;
+        } else if (FAILED(CheckCopy(finding))) {
+            WY_TRACE(1, "Compacting database %s via ODBC returned OK, but destination file %s is no whole database: %s",
+                     source, destination, static_cast<const char*>(finding));
+            copied = false;
+        } else {
+            WY_TRACE(1, "Compacting database %s via ODBC with success!", source);
+        }
+        LogDatabaseFolder(m_source);
+        if (copied) return true;
+    }
+    for (std::size_t i = 0; i < records.size() && i < kMaxRecords; ++i) {
+        const std::string message = records[i].message.substr(0, kRecordMessage);
+        WY_TRACE(1, "Rec: %d: %d, %x (%s)\n", static_cast<int>(i + 1), 0, static_cast<unsigned>(records[i].code),
+                 message.c_str());
+    }
+    if (!threw) WY_TRACE(1, "ODBC compression failed, trying OLEDB now");
+    LogDatabaseFolder(m_source);
+    return false;
+}
+
+HRESULT DatabaseCompaction::SecondAttempt(bool& retryOffered) {
+    retryOffered = false;
+    const char* source = m_source;
+    const char* destination = m_destination;
+    RemoveCopy();
+    bool threw = false;
+    Before(CompactionStep::Copy);
+    HRESULT hr = Lock();
+    if (SUCCEEDED(hr)) {
+        std::vector<CompactionRecord> records;
+        try {
+            hr = m_second.Compact(m_source, m_destination, records);
+        } catch (const std::exception& exception) {
+            WY_TRACE(1, "%s", exception.what());
+            threw = true;
+        } catch (...) {
+            threw = true;
+        }
+        // The layer's own description of a failure, for the log.
+        if (FAILED(hr) && !threw) {
+            const std::string description = TakeErrorDescription();
+            if (!description.empty()) WY_TRACE(1, "%s", description.c_str());
+        }
+        if (threw) {
+            m_errorText.Format("IJetCompact::Compact threw an exception (source=%s, dest=%s)", source, destination);
+            hr = E_FAIL;
+        }
+    }
+    if (SUCCEEDED(hr)) {
+        WyString finding;
+        if (FAILED(CheckCopy(finding))) {
+            m_errorText.Format("IJetCompact::Compact returned %X, but the destination database (%s) is not whole: %s",
+                               static_cast<unsigned>(hr), destination, static_cast<const char*>(finding));
+            hr = E_FAIL;
+            threw = true;  // the text stands
+        }
+    }
+    if (FAILED(hr)) {
+        switch (hr) {
+            case ado::DB_E_DUPLICATEDATASOURCE:
+                m_errorText.Format(
+                    "IJetCompact::Compact returned DB_E_DUPLICATEDATASOURCE - destination database (%s) already exists "
+                    "- DeleteFile didn't work!",
+                    destination);
+                break;
+            case E_FAIL:
+                if (!threw)
+                    m_errorText = "IJetCompact::Compact returned E_FAIL - an (unspecified) error occurred during compaction";
+                break;
+            case ado::DB_E_OBJECTOPEN:
+                m_errorText = "IJetCompact::Compact returned DB_E_OBJECTOPEN - database cannot be opened exclusively";
+                retryOffered = true;
+                break;
+            case ado::DB_SEC_E_PERMISSIONDENIED:
+                m_errorText =
+                    "IJetCompact::Compact returned DB_SEC_E_PERMISSIONDENIED - user does not have sufficient rights to "
+                    "compress the database";
+                break;
+            case E_INVALIDARG:
+                m_errorText = "IJetCompact::Compact returned E_INVALIDARG";
+                break;
+            default:
+                m_errorText.Format("IJetCompact::Compact failed with return code %X", static_cast<unsigned>(hr));
+                retryOffered = true;
+                break;
+        }
+    }
+    WY_TRACE(1, "%s", static_cast<const char*>(m_errorText));
+    LogDatabaseFolder(m_source);
+    return hr;
+}
+
+HRESULT DatabaseCompaction::Swap(WyString& message) {
+    const std::string database = Native(m_source);
+    const std::string copy = Native(m_destination);
+    const WyString safeName = m_source + ".safe";
+    const std::string safe = Native(safeName);
+    const char* source = m_source;
+    const char* destination = m_destination;
+    auto step = [this](CompactionStep which, int error) {
+        const int injected = Before(which);
+        return injected != 0 ? injected : error;
+    };
+    auto fail = [this](int error) { m_failingError = platform::Win32ErrorFromErrno(error); };
+
+    // A safety name left by an earlier run goes first.
+    if (int error = Before(CompactionStep::RemoveStaleSafe); error == 0 && Exists(safeName))
+        platform::RemoveFile(safe);
+
+    // The database keeps its content under the safety name until the copy
+    // has taken its name for good.  Without hard links: the renames, each
+    // refusing to replace a name.
+    int error = Before(CompactionStep::LinkSafe);
+    if (error == 0) error = platform::LinkFile(database, safe);
+    const bool linked = error == 0;
+    if (error == EPERM || error == EXDEV || error == ENOTSUP || error == EMLINK) {
+        error = Before(CompactionStep::LinkSafe);
+        if (error == 0) error = platform::RenameFileNoReplace(database, safe);
+    }
+    if (error != 0) {
+        fail(error);
+        message.Format("Sorry, could not rename '%s' to '%s',\nso no compacting was done because of system error:\n",
+                       source, static_cast<const char*>(safeName));
+        return E_FAIL;
+    }
+
+    // The copy's content is on the disk before it takes the name.
+    error = step(CompactionStep::SyncCopy, 0);
+    if (error == 0) {
+        platform::File file;
+        platform::FileOpenOptions options;
+        options.access = platform::FileAccess::ReadWrite;
+        error = file.Open(copy, options);
+        if (error == 0) error = file.Sync();
+    }
+    if (error == 0) error = step(CompactionStep::RenameCopy, 0);
+    if (error == 0) error = linked ? platform::RenameFile(copy, database) : platform::RenameFileNoReplace(copy, database);
+    if (error != 0) {
+        fail(error);
+        int restored = 0;
+        if (linked) {
+            platform::RemoveFile(safe);
+        } else {
+            restored = platform::RenameFileNoReplace(safe, database);
+        }
+        if (restored == 0) {
+            message.Format(
+                "Sorry, could not replace <%s> with compressed DB <%s>,\nbut restored prevoius state (no compacting was "
+                "done):\n",
+                source, destination);
+        } else {
+            message.Format(
+                "FATAL ERROR: could not replace <%s> with compressed DB <%s>\nand couldn't even restore the previous "
+                "state!!! You have to\nrename '%s' to '%s' manually to restore the previous state!!!\n",
+                source, destination, static_cast<const char*>(safeName), source);
+        }
+        return E_FAIL;
+    }
+
+    // The new name is durable before the old content loses its last name.
+    if (step(CompactionStep::SyncFolder, 0) == 0) platform::SyncFolderOf(database);
+    if (step(CompactionStep::RemoveSafe, 0) == 0) platform::RemoveFile(safe);
+    Before(CompactionStep::Done);
+    return S_OK;
+}
+
+HRESULT DatabaseCompaction::Run(const WyString& source, WyString& lastError) {
+    m_source = source;
+    m_destination = source + "-comp.mdb";
+    m_errorText = "";
+    m_failingError = 0;
+    m_lockPath = Native(source + ".sem");
+    const char* sourceText = m_source;
+    WY_TRACE(1, "########### CADOEngine::Compacting database %s ###########", sourceText);
+    LogDatabaseFolder(m_source);
+
+    HRESULT hr = E_FAIL;
+    while (FAILED(hr)) {
+        m_failingError = 0;
+        if (FirstAttempt()) {
+            hr = S_OK;
+            break;
+        }
+        bool retryOffered = false;
+        hr = SecondAttempt(retryOffered);
+        if (SUCCEEDED(hr)) break;
+        // The lock is taken anew by the next attempt: while the box waits,
+        // the database can be opened and closed.
+        m_lock.Release();
+        const WyString title = CADOEngine::GetLocalText("ADO_COMPACT_FAILED_TITLE");
+        if (retryOffered) {
+            // Cancel is the default: a server without a display answers a box
+            // with its default, and Retry would loop for ever.
+            if (MessageBoxA(nullptr, m_errorText, title, MB_RETRYCANCEL | MB_DEFBUTTON2) != IDRETRY) break;
+        } else {
+            MessageBoxA(nullptr, m_errorText, title, MB_OK);
+            break;
+        }
+    }
+
+    WyString message;
+    if (FAILED(hr)) {
+        WY_TRACE(1, "Compacting database %s failed finally!", sourceText);
+        // Longer than a formatted line may be: written as it stands.
+        try {
+            const WyString modules = GetLoadedModulesText();
+            TraceLog(1).Write(-1, modules);
+        } catch (...) {
+            TraceLog::sf_LogException(__LINE__, __FILE__);
+        }
+        message = m_errorText;
+    } else {
+        WY_TRACE(1, "Compacting database %s with success! now renaming files...", sourceText);
+        hr = Swap(message);
+    }
+    m_lock.Release();
+    if (FAILED(hr)) {
+        lastError = message + SystemText(m_failingError).c_str();
+        return E_FAIL;
+    }
+    return S_OK;
+}

@@ -1,0 +1,223 @@
+// Compaction through the engine: the copy, its checks and the swap, the
+// fall-back to the second backend, the box when the database is held, the
+// injected failures of a copy and of the swap, and the installer records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Platform/ado/AdoCompaction.h"
+#include "Platform/ado/AdoConnection.h"
+#include "Platform/ado/AdoRecordCursor.h"
+#include "Platform/testing/RecordingMessageBoxes.h"
+#include "Sources/TraceLog.h"
+#include "Tools/Ordavest/database/ADOEngine.h"
+#include "Tools/Ordavest/maintenance/CompactionBackend.h"
+#include "Tools/Ordavest/maintenance/VacuumIntoBackend.h"
+#include "tests/Tools/Ordavest/maintenance/CompactionFixture.h"
+#include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
+#include "tests/Tools/Ordavest/support/TestBstr.h"
+
+namespace {
+
+namespace ado = platform::ado;
+using ordavesttest::Text;
+using testsupport::ReadFile;
+
+// A first backend that leaves an empty copy and reports success.
+class EmptyCopyBackend : public CompactionBackend {
+public:
+    HRESULT Compact(const WyString&, const WyString& destination, std::vector<CompactionRecord>&) override {
+        testsupport::WriteFile(platform::NativePath(static_cast<const char*>(destination)), "");
+        return S_OK;
+    }
+};
+
+// A backend that fails with records, or throws.
+class FailingBackend : public CompactionBackend {
+public:
+    FailingBackend(int records, std::size_t length, bool throws) : records_(records), length_(length), throws_(throws) {}
+    HRESULT Compact(const WyString&, const WyString&, std::vector<CompactionRecord>& records) override {
+        if (throws_) throw std::runtime_error("backend broke");
+        for (int i = 0; i < records_; ++i) records.push_back({0x100 + i, std::string(length_, static_cast<char>('a' + i))});
+        return E_FAIL;
+    }
+
+private:
+    int records_;
+    std::size_t length_;
+    bool throws_;
+};
+
+// A real backend whose copy loses its last page afterwards.
+class CutShortBackend : public CompactionBackend {
+public:
+    explicit CutShortBackend(CompactionBackend& inner) : inner_(inner) {}
+    HRESULT Compact(const WyString& source, const WyString& destination,
+                    std::vector<CompactionRecord>& records) override {
+        const HRESULT hr = inner_.Compact(source, destination, records);
+        const std::string native = platform::NativePath(static_cast<const char*>(destination));
+        std::filesystem::resize_file(native, std::filesystem::file_size(native) - 512);
+        return hr;
+    }
+
+private:
+    CompactionBackend& inner_;
+};
+
+// Fails one step of the swap with an errno value.
+class FailStep : public CompactionHooks {
+public:
+    FailStep(CompactionStep step, int error) : step_(step), error_(error) {}
+    int Before(CompactionStep step) override { return step == step_ ? error_ : 0; }
+
+private:
+    CompactionStep step_;
+    int error_;
+};
+
+class CompactionTest : public ordavesttest::CompactionFixture {};
+
+TEST_F(CompactionTest, ACompactedDatabaseTakesTheName) {
+    MakeDatabase(10000, 9000);
+    testsupport::WriteFile(path_ + ".safe", "stale");
+    const std::uintmax_t before = std::filesystem::file_size(path_);
+    EXPECT_EQ(Compact(), S_OK);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_LT(std::filesystem::file_size(path_), before / 2);
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-comp.mdb"));
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".safe"));
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+    ExpectRows(1000);
+    const std::string log = Log();
+    EXPECT_NE(log.find("########### CADOEngine::Compacting database " + path_ + " ###########"), std::string::npos);
+    EXPECT_NE(log.find("Compacting database " + path_ + " via ODBC with success!"), std::string::npos);
+    EXPECT_NE(log.find("Compacting database " + path_ + " with success! now renaming files..."), std::string::npos);
+    EXPECT_NE(log.find("Rera.mdb, "), std::string::npos) << "the folder listing";
+    EXPECT_NE(log.find("Free space: "), std::string::npos);
+}
+
+TEST_F(CompactionTest, AnEmptyFirstCopyGoesToTheSecondBackend) {
+    MakeDatabase(300, 100);
+    EmptyCopyBackend empty;
+    SetCompactionBackends(&empty, nullptr);
+    EXPECT_EQ(Compact(), S_OK) << ErrorText();
+    EXPECT_NE(Log().find("via ODBC returned OK, but destination file " + path_ + "-comp.mdb is 0 bytes long!"),
+              std::string::npos);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-comp.mdb"));
+    ExpectRows(200);
+}
+
+TEST_F(CompactionTest, AFailingOrThrowingFirstBackendGoesToTheSecond) {
+    for (const bool throws : {false, true}) {
+        MakeDatabase(50, 10);
+        FailingBackend failing(1, 20, throws);
+        SetCompactionBackends(&failing, nullptr);
+        EXPECT_EQ(Compact(), S_OK);
+        const std::string log = Log();
+        if (throws) {
+            EXPECT_NE(log.find("ODBC compression threw an exception and failed, trying OLEDB now"), std::string::npos);
+            EXPECT_EQ(log.find("ODBC compression failed, trying OLEDB now"), std::string::npos);
+        } else {
+            EXPECT_NE(log.find("Rec: 1: 0, 100 (" + std::string(20, 'a') + ")"), std::string::npos);
+            EXPECT_NE(log.find("ODBC compression failed, trying OLEDB now"), std::string::npos);
+        }
+        ExpectRows(40);
+        EXPECT_TRUE(boxes_.Shown().empty());
+        Reset();
+    }
+}
+
+TEST_F(CompactionTest, InstallerRecordsAreEightCutTo99) {
+    MakeDatabase(5, 0);
+    FailingBackend failing(10, 150, false);
+    SetCompactionBackends(&failing, nullptr);
+    EXPECT_EQ(Compact(), S_OK);
+    const std::string log = Log();
+    for (int i = 0; i < 10; ++i) {
+        const std::string line = "Rec: " + std::to_string(i + 1) + ": 0, " + std::to_string(100 + i) + " (";
+        const std::size_t at = log.find(line);
+        if (i >= 8) {
+            EXPECT_EQ(at, std::string::npos) << line;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(log.substr(at + line.size(), 101), std::string(99, static_cast<char>('a' + i)) + ")\n") << line;
+    }
+}
+
+TEST_F(CompactionTest, AHeldDatabaseOffersRetryAndCancelKeepsItWhole) {
+    MakeDatabase(100, 50);
+    const std::string before = ReadFile(path_);
+    IADODatabase* held = nullptr;
+    ASSERT_EQ(engine_->OpenDatabase(Text(path_), &held), S_OK);
+    // No answer scripted: the box's default, Cancel.
+    EXPECT_EQ(Compact(), E_FAIL);
+    const std::vector<platform::ShownMessageBox> shown = boxes_.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].type & MB_TYPEMASK, MB_RETRYCANCEL);
+    EXPECT_EQ(platform::MessageBoxDefaultButton(shown[0].type), IDCANCEL);
+    EXPECT_EQ(shown[0].caption, "Database Compact Failed");
+    EXPECT_EQ(shown[0].text, "IJetCompact::Compact returned DB_E_OBJECTOPEN - database cannot be opened exclusively");
+    EXPECT_EQ(ErrorText().rfind(shown[0].text, 0), 0u) << ErrorText();
+    EXPECT_NE(Log().find("Compacting database " + path_ + " failed finally!"), std::string::npos);
+    EXPECT_NE(Log().find("List of all loaded modules:"), std::string::npos);
+    held->Release();
+    EXPECT_EQ(ReadFile(path_), before);
+
+    // Retry once the holder has let go.
+    ASSERT_EQ(engine_->OpenDatabase(Text(path_), &held), S_OK);
+    ReleaseOnRetry release(held);
+    platform::ScopedMessageBoxBackend installed(&release);
+    EXPECT_EQ(Compact(), S_OK);
+    EXPECT_EQ(release.shown, 1);
+    ExpectRows(50);
+}
+
+TEST_F(CompactionTest, ACopyCutShortIsNoCopy) {
+    MakeDatabase(2000, 500);
+    const std::string before = ReadFile(path_);
+    VacuumIntoBackend vacuum;
+    CutShortBackend first(vacuum), second(SecondCompactionBackend());
+    SetCompactionBackends(&first, &second);
+    EXPECT_EQ(Compact(), E_FAIL);
+    EXPECT_NE(Log().find("is no whole database"), std::string::npos);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].type & MB_TYPEMASK, MB_OK);
+    EXPECT_NE(boxes_.Shown()[0].text.find("is not whole"), std::string::npos) << boxes_.Shown()[0].text;
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".safe"));
+}
+
+TEST_F(CompactionTest, AFailedSwapLeavesTheDatabaseUntouched) {
+    MakeDatabase(300, 100);
+    const std::string before = ReadFile(path_);
+    FailStep renameFails(CompactionStep::RenameCopy, EACCES);
+    SetCompactionHooks(&renameFails);
+    EXPECT_EQ(Compact(), E_FAIL);
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".safe"));
+    EXPECT_TRUE(std::filesystem::exists(path_ + "-comp.mdb")) << "the copy stays";
+    const std::string expected = "Sorry, could not replace <" + path_ + "> with compressed DB <" + path_ +
+                                 "-comp.mdb>,\nbut restored prevoius state (no compacting was done):\n";
+    EXPECT_EQ(ErrorText().substr(0, expected.size()), expected);
+    EXPECT_GT(ErrorText().size(), expected.size()) << "the system's text follows";
+    EXPECT_TRUE(boxes_.Shown().empty());
+
+    // A failing link keeps everything as it was, with the first message.
+    FailStep linkFails(CompactionStep::LinkSafe, EACCES);
+    SetCompactionHooks(&linkFails);
+    EXPECT_EQ(Compact(), E_FAIL);
+    EXPECT_EQ(ErrorText().rfind("Sorry, could not rename '" + path_ + "' to '" + path_ + ".safe',\n", 0), 0u);
+    EXPECT_EQ(ReadFile(path_), before);
+
+    // The next call succeeds.
+    SetCompactionHooks(nullptr);
+    EXPECT_EQ(Compact(), S_OK);
+    ExpectRows(200);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The repair restart file: reading with defaults, the six operations on a
+// missing and on existing files, and the name beside a database given with
+// Windows separators.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "Tools/Ordavest/restartfile/RepairStatus.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+class RepairStatusTest : public ::testing::Test {
+protected:
+    std::array<int, 5> Read() const {
+        std::array<int, 5> values{-9, -9, -9, -9, -9};
+        values[4] = ReadRepairStatus(db_.c_str(), &values[0], &values[1], &values[2], &values[3]);
+        return values;
+    }
+    std::string Text() const { return ReadFile(status_); }
+
+    testsupport::TempFolder folder_;
+    const std::string db_ = folder_ / "Rera.mdb";
+    const std::string status_ = folder_ / "Rera.mdb.status";
+};
+
+TEST_F(RepairStatusTest, ReadsDefaultsForWhatIsMissing) {
+    struct Case {
+        const char* contents;  // null: no file
+        std::array<int, 5> values;
+    };
+    const Case cases[] = {
+        {nullptr, {0, 0, 0, -1, 0}},
+        {"", {0, 0, 0, -1, 0}},
+        {"5 7", {5, 7, 0, -1, 5}},
+        {"4 17 0 3 ", {4, 17, 0, 3, 4}},
+        {"13 0 0 7 7 ", {13, 0, 0, 7, 13}},  // a stale tail from another writer
+        {" 2\n-5\t0  9", {2, -5, 0, 9, 2}},
+        {"3 x 1 1", {3, 0, 0, -1, 3}},
+        {"99999999999 1 0 0 ", {2147483647, 1, 0, 0, 2147483647}},
+    };
+    for (const Case& c : cases) {
+        std::remove(status_.c_str());
+        if (c.contents != nullptr) WriteFile(status_, c.contents);
+        EXPECT_EQ(Read(), c.values) << (c.contents != nullptr ? c.contents : "(no file)");
+    }
+    std::remove(status_.c_str());
+    EXPECT_EQ(GetRepairQuantaCount(db_.c_str()), -1);
+    EXPECT_EQ(ReadRepairStatus(db_.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(RepairStatusTest, OperationsOnAMissingFile) {
+    EXPECT_EQ(MarkRepairPending(db_.c_str()), 0);
+    EXPECT_EQ(Text(), "1 0 0 -1 ");
+    EXPECT_EQ(testsupport::ModeOf(status_), 0600u);
+
+    std::remove(status_.c_str());
+    IncrementRepairQuantaCount(db_.c_str());
+    EXPECT_EQ(Text(), "0 0 0 0 ");
+
+    std::remove(status_.c_str());
+    SetRepairQuantaCount(db_.c_str(), 0);
+    EXPECT_EQ(Text(), "0 0 0 0 ");
+}
+
+TEST_F(RepairStatusTest, MarkKeepsAPendingPointAndTheCount) {
+    WriteFile(status_, "4 17 0 3 ");
+    EXPECT_EQ(MarkRepairPending(db_.c_str()), 4);
+    EXPECT_EQ(Text(), "4 17 0 3 ");
+
+    WriteFile(status_, "0 0 0 12 ");
+    EXPECT_EQ(MarkRepairPending(db_.c_str()), 0);
+    EXPECT_EQ(Text(), "1 0 0 12 ");
+
+    // A negative restart table counts as pending and stays.
+    WriteFile(status_, "-3 0 0 1 ");
+    EXPECT_EQ(MarkRepairPending(db_.c_str()), -3);
+    EXPECT_EQ(Text(), "-3 0 0 1 ");
+}
+
+TEST_F(RepairStatusTest, WritesReplaceTheWholeFile) {
+    WriteFile(status_, "12 345 0 7 ");
+    WriteRepairStatus(db_.c_str(), 13, 0, 0, -2);
+    EXPECT_EQ(Text(), "13 0 0 7 ");
+    EXPECT_EQ(Read(), (std::array<int, 5>{13, 0, 0, 7, 13}));
+
+    WriteRepairStatus(db_.c_str(), 2, -40, 0, 5);
+    EXPECT_EQ(Read(), (std::array<int, 5>{2, -40, 0, 5, 2}));
+    IncrementRepairQuantaCount(db_.c_str());
+    EXPECT_EQ(Text(), "2 -40 0 6 ");
+    SetRepairQuantaCount(db_.c_str(), 0);
+    EXPECT_EQ(Text(), "2 -40 0 0 ");
+    EXPECT_EQ(GetRepairQuantaCount(db_.c_str()), 0);
+}
+
+TEST_F(RepairStatusTest, FindsTheFileBesideAWindowsName) {
+    const std::string name = folder_.SystemName("Rera.mdb");
+    ASSERT_NE(name.find('\\'), std::string::npos);
+    EXPECT_EQ(MarkRepairPending(name.c_str()), 0);
+    EXPECT_EQ(Text(), "1 0 0 -1 ");
+    EXPECT_EQ(ReadRepairStatus(name.c_str(), nullptr, nullptr, nullptr, nullptr), 1);
+}
+
+TEST_F(RepairStatusTest, AFolderThatCannotBeWrittenKeepsTheOldPoint) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes any folder";
+    WriteFile(status_, "4 17 0 3 ");
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0500), 0);
+    WriteRepairStatus(db_.c_str(), 9, 9, 0, 9);
+    ASSERT_EQ(chmod(folder_.path().c_str(), 0700), 0);
+    EXPECT_EQ(Text(), "4 17 0 3 ");
+}
+
+}  // namespace
