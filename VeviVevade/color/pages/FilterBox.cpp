@@ -7,9 +7,6 @@
 
 namespace {
 
-// Whether the string table went to an engine page in this process.
-std::atomic<bool> g_stringTableParsed{false};
-
 // The whole stream "color.strings" of the storage's "Scripts"; nothing
 // when either is missing.
 std::optional<std::string> ReadStringTable(IWyStorage& storage) {
@@ -42,7 +39,7 @@ FilterBox::~FilterBox() {
 }
 
 void FilterBox::ParseStringTableOnce() {
-    if (m_pPage == nullptr || m_pStorage == nullptr || g_stringTableParsed.exchange(true)) return;
+    if (m_pPage == nullptr || m_pStorage == nullptr || filter_detail::StringTableParsed().exchange(true)) return;
     const std::optional<std::string> text = ReadStringTable(*m_pStorage);
     if (!text) return;
     IAnimCompilerPage* compiler = nullptr;
@@ -53,4 +50,7 @@ void FilterBox::ParseStringTableOnce() {
     }
 }
 
-void FilterBox::ResetStringTableForTests() { g_stringTableParsed.store(false); }
+std::atomic<bool>& filter_detail::StringTableParsed() {
+    static std::atomic<bool> parsed{false};
+    return parsed;
+}

@@ -5,6 +5,8 @@
 // the storage's "Scripts") to the host page's string parser, once per
 // process.  The page pictures and the page scripts come with the settings
 // pages.
+#include <atomic>
+
 #include "Interfaces/AnimPageServices.h"
 #include "VeviVevade/color/storage/IWyStorage.h"
 
@@ -22,12 +24,15 @@ public:
     FilterBox(const FilterBox&) = delete;
     FilterBox& operator=(const FilterBox&) = delete;
 
-    // For tests: forgets that the string table was handed over.
-    static void ResetStringTableForTests();
-
 private:
     void ParseStringTableOnce();
 
     IAnimPage* m_pPage = nullptr;
     IWyStorage* m_pStorage = nullptr;
 };
+
+namespace filter_detail {
+// Whether the string table went to an engine page in this process (programs
+// that start over clear it, through VeviVevade/testing).
+std::atomic<bool>& StringTableParsed();
+}  // namespace filter_detail

@@ -155,18 +155,7 @@ void FrameCtrl::CollectSounds(SoundServer* server) {
 
 void FrameCtrl::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionFrameCtrl, kFrameCtrlVersion);
-        ar << m_bResolved;
-        StringPool::StoreName(ar, m_pName);
-        ar << m_bDirectional;
-        if (m_bDirectional) {
-            for (int d = 0; d < kDirections; ++d) ar.WriteObject(m_pNodes ? m_pNodes[d] : nullptr);
-        } else {
-            ar.WriteObject(m_pNode);
-        }
-#endif
+        StoreArchived(ar, sm_versionFrameCtrl, kFrameCtrlVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionFrameCtrl, kFrameCtrlPerObject, kFrameCtrlOldest, kFrameCtrlVersion);

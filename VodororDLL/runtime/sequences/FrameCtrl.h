@@ -57,6 +57,7 @@ public:
     // Moves `direction` to the lowest direction above it with a root that no
     // lower direction has; 32 after the last.  Answers the new direction.
     int GetNextUniqueDirection(int& direction) const;
+    void Store(CArchive& ar);
 #endif
     void CollectSounds(SoundServer* server);
 
