@@ -11,6 +11,7 @@
 // per-object limit), where every object carries its own word.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Platform/mfc/Archive.h"
@@ -130,6 +131,22 @@ public:
     void Kill() { delete this; }
     static void Kill(DObject* object) { delete object; }
 
+    // Puts `value` into the owning field and lets go of what the field held
+    // before; nothing happens when the two are the same object.  The old
+    // object is killed, unless its class says how its holders let go of it
+    // (a static KillHeld, as script strings have: a project's localised
+    // strings stay with the project).
+    template <class T>
+    static void Replace(T*& field, std::type_identity_t<T>* value) {
+        if (field == value) return;
+        T* const old = std::exchange(field, value);
+        if constexpr (requires(T* held) { T::KillHeld(held); }) {
+            T::KillHeld(old);
+        } else {
+            Kill(old);
+        }
+    }
+
 protected:
     DObject(const DObject&) = default;
     DObject& operator=(const DObject&) = default;
@@ -167,6 +184,21 @@ private:
     SerialInit* m_pNext;
     static SerialInit* sm_pFirst;  // the last registration; the list runs backwards
 };
+
+// The storing half of an archived class's Serialize, one form for every
+// class: the class's version word (SerialInit::StoreVersion), then its
+// Store(CArchive&), which writes the fields that follow the word.  Store is
+// declared for the authoring build only and defined in the class's
+// *Authoring.cpp.  The player build never stores and writes nothing here: the
+// call sits in a branch that is discarded when the template is instantiated,
+// so that build never names Store.
+template <class Archived>
+void StoreArchived(CArchive& ar, short& versionWord, short version, Archived& object) {
+    if constexpr (DObject::kStoresArchives) {
+        SerialInit::StoreVersion(ar, versionWord, version);
+        object.Store(ar);
+    }
+}
 
 // Raised when the project lock cannot be taken.  Only its type matters to
 // callers; the code is carried along.

@@ -2,26 +2,7 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/VodororDLL.h"
 
-#include <cstring>
-#include <memory>
-#include <string>
-#include <utility>
-
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/Process.h"
-#include "Platform/kernel/Random.h"
-#include "Platform/kernel/Time.h"
-#include "Platform/mfc/Archive.h"
-#include "Platform/mfc/File.h"
-#include "Sources/DObject.h"
-#include "Sources/QVRegistry.h"
-#include "Sources/SystemHelpers.h"
-#include "Sources/TraceLog.h"
-#include "VodororDLL/pictures/dib/PDibPicture.h"
-#include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
-#include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/runtime/sequences/Node.h"

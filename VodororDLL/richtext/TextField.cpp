@@ -81,13 +81,7 @@ const char* TextField::GetTextFieldName() const { return m_pName != nullptr ? st
 
 void TextField::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionTextField, kTextFieldVersion);
-        StringPool::StoreName(ar, m_pName);
-        ar << m_sOffsetX << m_sOffsetY;
-        for (POSITION pos = m_Fields.GetHeadPosition(); pos != nullptr;) ar.WriteObject(m_Fields.GetNext(pos));
-        ar.WriteObject(nullptr);
-#endif
+        StoreArchived(ar, sm_versionTextField, kTextFieldVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionTextField, kPerObjectVersionLimit, kOldestTextFieldVersion,

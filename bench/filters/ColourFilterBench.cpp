@@ -17,8 +17,8 @@
 #include <random>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
@@ -46,7 +46,7 @@ enum class Operation { kHsb, kSepia };
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
 void OursRun(benchmark::State& state, Operation operation) {
-    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
     filterbench::SourcePicture source(kWidth, kHeight, Picture().rows);
     CVeviVevade* filter = nullptr;
     if (operation == Operation::kHsb) {

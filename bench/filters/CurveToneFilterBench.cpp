@@ -23,8 +23,8 @@
 #include <random>
 #include <vector>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
@@ -113,7 +113,7 @@ std::string TextOf(Operation operation) {
 }
 
 void OursRun(benchmark::State& state, Operation operation) {
-    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
     filterbench::SourcePicture source(kWidth, kHeight, Source().rows);
     CVeviVevade* filter = MakeOurs(operation);
     static_cast<IAnimFilter*>(filter)->AddRef();

@@ -16,8 +16,8 @@
 
 #include <random>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/DustFilter.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
@@ -64,7 +64,7 @@ public:
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
 void OursRun(benchmark::State& state, Content content) {
-    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
     filterbench::SourcePicture source(kWidth, kHeight, Source(content).rows, &Source(content).maskRows);
     CVeviVevade* filter = new DustBenchFilter;
     static_cast<IAnimFilter*>(filter)->AddRef();

@@ -11,7 +11,7 @@
 
 #include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
-#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 
 namespace filterbench {
 
@@ -94,7 +94,7 @@ inline void TimeWholePulls(benchmark::State& state, CVeviVevade* filter, int wid
     }
     filter->SetSource(nullptr);
     static_cast<IAnimFilter*>(filter)->Release();
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
     SetRate(state, width, height);
 }
 

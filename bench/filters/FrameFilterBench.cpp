@@ -20,9 +20,9 @@
 
 #include <vector>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
 #include "VeviVevade/color/geometry/ShadowFilter.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
@@ -75,7 +75,7 @@ void TimeOutput(benchmark::State& state, CVeviVevade* filter) {
 }
 
 void OursRun(benchmark::State& state, Operation operation) {
-    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
     filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
     CVeviVevade* filter = nullptr;
     const char* text = "";
@@ -96,7 +96,7 @@ void OursRun(benchmark::State& state, Operation operation) {
     TimeOutput(state, filter);
     filter->SetSource(nullptr);
     static_cast<IAnimFilter*>(filter)->Release();
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
     filterbench::SetRate(state, kWidth, kHeight);
 }
 

@@ -14,9 +14,8 @@
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
-
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
@@ -43,7 +42,7 @@ public:
 };
 
 void OursRun(benchmark::State& state, double angle, bool withMask) {
-    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
     filterbench::SourcePicture source(kWidth, kHeight, Source().rows, Source().MaskRows(withMask));
     CRotateFilter* filter = new RotateBenchFilter;
     static_cast<IAnimFilter*>(filter)->AddRef();

@@ -19,8 +19,8 @@
 
 #include <string>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
@@ -56,7 +56,7 @@ public:
 };
 
 void OursRun(benchmark::State& state, Operation operation, bool withMask) {
-    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
     const BenchPicture& picture = SourceOf(operation);
     filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
     CVeviVevade* filter = nullptr;

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "Interfaces/TextRenderRequest.h"
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/TextFilter.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
@@ -126,7 +126,7 @@ public:
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
 void BM_TextComposite_Ours(benchmark::State& state) {
-    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
     filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
     RendererTarget target;
     Text();

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"
 #include "bench/pictures/Peers.h"
@@ -65,7 +65,7 @@ const char* kTexts[] = {"", "Brightness=020, Contrast=020, Saturation=000",
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
 void OursRun(benchmark::State& state, Operation operation, bool withMask) {
-    rowbands::SetThreadCountForTesting(static_cast<int>(state.range(0)));
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
     filterbench::SourcePicture source(kWidth, kHeight, Source().rows, Source().MaskRows(withMask));
     CVeviVevade* filter = nullptr;
     switch (operation) {

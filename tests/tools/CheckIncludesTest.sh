@@ -15,7 +15,7 @@ case_() {
     local expected="$1" file="$2" include="$3"
     local tree="$work/tree"
     rm -rf "$tree"
-    mkdir -p "$tree"/{Platform,Sources,VodororDLL,Interfaces,tests,bench,fixtures}
+    mkdir -p "$tree"/{Platform,Sources,VodororDLL,VeviVevade,Interfaces,tests,bench,fixtures}
     mkdir -p "$tree/$(dirname "$file")"
     printf '// A file of the tree.\n#include <vector>\n%s\n' "$include" >"$tree/$file"
     local output status
@@ -42,6 +42,10 @@ case_ fail Platform/ui/Example.cpp '#include "Platform/testing/RecordingMessageB
 case_ fail VodororDLL/runtime/Example.cpp '#include "Platform/testing/RecordingMessageBoxes.h"'
 case_ pass tests/Platform/Example.cpp '#include "Platform/testing/RecordingMessageBoxes.h"'
 case_ pass Platform/testing/Example.cpp '#include "Platform/testing/RecordingMessageBoxes.h"'
+case_ fail VeviVevade/color/server/Example.cpp '#include "VeviVevade/testing/FilterServerHooks.h"'
+case_ fail Platform/testing/Example.cpp '#include "VeviVevade/testing/FilterServerHooks.h"'
+case_ pass bench/filters/Example.cpp '#include "VeviVevade/testing/FilterServerHooks.h"'
+case_ pass VeviVevade/testing/Example.cpp '#include "VeviVevade/testing/FilterServerHooks.h"'
 case_ fail VodororDLL/Example.cpp '#include "tests/support/Streams.h"'
 case_ fail bench/Example.cpp '#include "tests/support/Streams.h"'
 case_ fail Sources/Example.cpp '  #  include <unistd.h>'

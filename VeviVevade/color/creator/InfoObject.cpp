@@ -17,19 +17,9 @@
 namespace {
 
 // The icon names whose pictures went to an engine page in this process.
-struct LoadedIcons {
-    std::mutex mutex;
-    std::set<std::string> names;
-};
-
-LoadedIcons& Loaded() {
-    static LoadedIcons loaded;
-    return loaded;
-}
-
 // True the first time the name is asked for in this process.
 bool FirstLinkOf(const char* icon) {
-    LoadedIcons& loaded = Loaded();
+    filter_detail::LoadedIcons& loaded = filter_detail::LoadedIconNames();
     std::lock_guard lock(loaded.mutex);
     return loaded.names.insert(icon).second;
 }
@@ -120,10 +110,9 @@ WyString CFilterInfo::GetNameId() { return "NullFilterName"; }
 
 bool CFilterInfo::IsActive() { return true; }
 
-void CFilterInfo::ResetLoadedIconsForTests() {
-    LoadedIcons& loaded = Loaded();
-    std::lock_guard lock(loaded.mutex);
-    loaded.names.clear();
+filter_detail::LoadedIcons& filter_detail::LoadedIconNames() {
+    static LoadedIcons loaded;
+    return loaded;
 }
 
 CFilterClassInfo::CFilterClassInfo(const FilterCatalogueEntry& filterClass) : m_entry(filterClass) {

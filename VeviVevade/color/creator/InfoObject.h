@@ -7,6 +7,9 @@
 //
 // Its parameter face answers the icon name as parameter text, and the
 // named values "Name" (the display name) and "IsActive" ("1" or "0").
+#include <mutex>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "Interfaces/AnimFilter.h"
@@ -45,9 +48,6 @@ public:
     // The string id of the filter's display name ("NullFilterName" here).
     virtual WyString GetNameId();
     virtual bool IsActive();
-
-    // For tests: forgets which icon names were loaded in this process.
-    static void ResetLoadedIconsForTests();
 
 protected:
     ~CFilterInfo() override;
@@ -91,3 +91,13 @@ HRESULT HandOutNewFilterInfo(REFIID riid, void** out, Args&&... args) {
 // The four pictures of an icon: the name with "", "_clk", "_foc" and
 // "_prs_foc".
 inline constexpr const char* kFilterIconSuffixes[] = {"", "_clk", "_foc", "_prs_foc"};
+
+namespace filter_detail {
+// The icon names whose pictures went to a page in this process (programs that
+// start over clear it, through VeviVevade/testing).  The mutex guards names.
+struct LoadedIcons {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+LoadedIcons& LoadedIconNames();
+}  // namespace filter_detail

@@ -21,10 +21,6 @@ std::atomic<long> g_moduleLocks{0};
 std::atomic<HINSTANCE> g_instance{nullptr};
 // Set when OleInitialize at attach answered exactly S_OK.
 bool g_oleInitialized = false;
-std::string& ModulePathForTests() {
-    static std::string path;
-    return path;
-}
 
 // The class object of one object-map class.  LockServer counts a module
 // lock; the class object itself does not keep the server loaded.
@@ -64,7 +60,10 @@ long FilterModuleLockCount() { return g_moduleLocks.load(std::memory_order_acqui
 
 HINSTANCE FilterModuleInstance() { return g_instance.load(std::memory_order_acquire); }
 
-void SetFilterModulePathForTests(const char* path) { ModulePathForTests() = path != nullptr ? path : ""; }
+std::string& filter_detail::ModulePathOverride() {
+    static std::string path;
+    return path;
+}
 
 extern "C" BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
@@ -106,7 +105,7 @@ namespace {
 
 // The full file name of the server module.
 std::string ModulePath() {
-    if (!ModulePathForTests().empty()) return ModulePathForTests();
+    if (const std::string& path = filter_detail::ModulePathOverride(); !path.empty()) return path;
     std::string path(4096, '\0');
     const DWORD length = GetModuleFileNameA(FilterModuleInstance(), path.data(), static_cast<DWORD>(path.size()));
     path.resize(length < path.size() ? length : 0);

@@ -5,6 +5,8 @@
 // The entry points have C names; the library `filter` exports them (and
 // nothing else of its own, see color/server/filter.map).  DllMain's process
 // attach and detach steps run when the library is loaded and unloaded.
+#include <string>
+
 #include "Platform/com/Unknown.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/win32/WinTypes.h"
@@ -56,6 +58,10 @@ long FilterModuleLockCount();
 // The module's instance as DllMain was given it (null before the attach);
 // registration writes the full path of this module.
 HINSTANCE FilterModuleInstance();
-// The path of the server module that registration writes; tests of the
-// framework, which run without the library, set it.
-void SetFilterModulePathForTests(const char* path);
+
+namespace filter_detail {
+// The path registration writes in place of the module's own when it is not
+// empty (programs that run the framework without the library set it, through
+// VeviVevade/testing).  Set only while nothing registers.
+std::string& ModulePathOverride();
+}  // namespace filter_detail

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "VeviVevade/color/framework/RowBandsPool.h"
+
 namespace rowbands {
 namespace {
 
@@ -34,7 +36,9 @@ void WorkOn(Job& job) {
 
 thread_local bool t_onWorker = false;
 
-class Pool {
+}  // namespace
+
+class detail::Pool {
 public:
     explicit Pool(int workers) {
         threads_.reserve(static_cast<std::size_t>(workers));
@@ -94,26 +98,22 @@ private:
     std::vector<std::thread> threads_;
 };
 
-int DefaultThreads() {
+int detail::DefaultThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// The pool and its size.  The mutex guards making and replacing the pool;
-// a running Run holds a reference of its own.
-struct PoolHolder {
-    std::mutex mutex;
-    int threads = DefaultThreads();
-    std::shared_ptr<Pool> pool;
-};
-
-PoolHolder& Holder() {
+detail::PoolHolder& detail::Holder() {
     static PoolHolder holder;
     return holder;
 }
 
+namespace {
+
+using detail::Pool;
+
 std::shared_ptr<Pool> CurrentPool(int& threads) {
-    PoolHolder& holder = Holder();
+    detail::PoolHolder& holder = detail::Holder();
     std::lock_guard<std::mutex> lock(holder.mutex);
     threads = holder.threads;
     if (threads > 1 && !holder.pool) holder.pool = std::make_shared<Pool>(threads - 1);
@@ -156,22 +156,9 @@ Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::fun
 }
 
 int ThreadCount() {
-    PoolHolder& holder = Holder();
+    detail::PoolHolder& holder = detail::Holder();
     std::lock_guard<std::mutex> lock(holder.mutex);
     return holder.threads;
-}
-
-void SetThreadCountForTesting(int n) {
-    std::shared_ptr<Pool> old;
-    {
-        PoolHolder& holder = Holder();
-        std::lock_guard<std::mutex> lock(holder.mutex);
-        const int threads = n > 0 ? n : DefaultThreads();
-        if (threads == holder.threads) return;
-        holder.threads = threads;
-        old = std::move(holder.pool);
-    }
-    // The old workers are joined here, outside the holder's lock.
 }
 
 }  // namespace rowbands

@@ -56,8 +56,4 @@ Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::fun
 // The number of threads Run works with, the caller's included.
 int ThreadCount();
 
-// Test hook: n threads from now on (1 = the calling thread alone); 0 brings
-// back the default, the number of cores.  Only while no Run is working.
-void SetThreadCountForTesting(int n);
-
 }  // namespace rowbands

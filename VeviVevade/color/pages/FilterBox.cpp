@@ -14,9 +14,6 @@
 
 namespace {
 
-// Whether the string table went to an engine page in this process.
-std::atomic<bool> g_stringTableParsed{false};
-
 // The picture prefixes whose pictures went to an engine page.
 struct HandedPrefixes {
     std::mutex mutex;
@@ -86,7 +83,7 @@ void FilterBox::AddPictures(const char* prefix) {
 }
 
 void FilterBox::ParseStringTableOnce() {
-    if (m_pPage == nullptr || m_pStorage == nullptr || g_stringTableParsed.exchange(true)) return;
+    if (m_pPage == nullptr || m_pStorage == nullptr || filter_detail::StringTableParsed().exchange(true)) return;
     IWyStorage* scripts = m_pStorage->OpenStorage("Scripts", WyOpenMode::kRead, false, false);
     if (scripts == nullptr) return;
     const std::optional<std::string> text = ReadStream(*scripts, "color.strings");
@@ -127,4 +124,7 @@ void FilterBox::ReadScripts(const char* pageFile) {
     scripts->Close();
 }
 
-void FilterBox::ResetStringTableForTests() { g_stringTableParsed.store(false); }
+std::atomic<bool>& filter_detail::StringTableParsed() {
+    static std::atomic<bool> parsed{false};
+    return parsed;
+}

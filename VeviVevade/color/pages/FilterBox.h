@@ -14,6 +14,8 @@
 // and holds the host's IAnimPage while it lives.  Thread rules: used on the
 // engine's page thread; the process-wide list and flag are guarded all the
 // same.
+#include <atomic>
+
 #include "Interfaces/AnimPageServices.h"
 #include "Sources/WyString.h"
 #include "VeviVevade/color/storage/IWyStorage.h"
@@ -40,9 +42,6 @@ public:
     WyString GetPageText() const { return m_strPageText; }
     WyString GetSeqText() const { return m_strSeqText; }
 
-    // For tests: forgets that the string table was handed over.
-    static void ResetStringTableForTests();
-
 private:
     void AddPictures(const char* prefix);
     void ParseStringTableOnce();
@@ -54,3 +53,9 @@ private:
     WyString m_strPageText;
     WyString m_strSeqText;
 };
+
+namespace filter_detail {
+// Whether the string table went to an engine page in this process (programs
+// that start over clear it, through VeviVevade/testing).
+std::atomic<bool>& StringTableParsed();
+}  // namespace filter_detail

@@ -15,10 +15,8 @@ constexpr int kAttempts = 100;
 constexpr int kOpenStorageAttempts = 3;
 constexpr DWORD kRetryMs = 10;
 
-std::atomic<WyStorage::SleepFunction> g_sleep{nullptr};
-
 void Wait() {
-    if (const WyStorage::SleepFunction sleep = g_sleep.load())
+    if (const WyStorage::SleepFunction sleep = filter_detail::StorageRetrySleep().load())
         sleep(kRetryMs);
     else
         Sleep(kRetryMs);
@@ -35,7 +33,10 @@ void Report(const char* line) { QVDebugMonitor(kChannel, "%s", line); }
 
 }  // namespace
 
-void WyStorage::SetSleepForTests(SleepFunction sleep) { g_sleep.store(sleep); }
+std::atomic<WyStorage::SleepFunction>& filter_detail::StorageRetrySleep() {
+    static std::atomic<WyStorage::SleepFunction> sleep{nullptr};
+    return sleep;
+}
 
 WyStorage* WyStorage::CreateNewWyStorage(const char* path, unsigned mode, bool, bool) {
     auto* storage = new WyStorage(path, mode, false, false);

@@ -6,6 +6,8 @@
 // try up to 100 times, 10 ms apart, while the layer answers
 // STG_E_ACCESSDENIED, STG_E_SHAREVIOLATION or STG_E_LOCKVIOLATION; opening a
 // sub-storage tries 3 times.  Any other failure ends the attempts.
+#include <atomic>
+
 #include "Platform/ole/Storage.h"
 #include "VeviVevade/color/storage/IWyStorage.h"
 
@@ -56,9 +58,8 @@ public:
     // A new storage that owns the child (empty path and folder).
     virtual WyStorage* WrapChild(IStorage* child);
 
-    // For tests: what waits between attempts (null: Sleep).
+    // What waits between attempts.
     using SleepFunction = void (*)(DWORD milliseconds);
-    static void SetSleepForTests(SleepFunction sleep);
 
 private:
     explicit WyStorage(IStorage* child);
@@ -69,3 +70,9 @@ private:
     WyString m_strPath;
     WyString m_strFolder;
 };
+
+namespace filter_detail {
+// What waits between two attempts of an opening; null: Sleep (programs that
+// must not wait set it, through VeviVevade/testing).
+std::atomic<WyStorage::SleepFunction>& StorageRetrySleep();
+}  // namespace filter_detail

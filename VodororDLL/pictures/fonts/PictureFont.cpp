@@ -155,7 +155,7 @@ bool Font::IsStoredLetter(int index) const {
 
 void Font::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if constexpr (kStoresArchives) Store(ar);
+        StoreArchived(ar, sm_versionFont, kCurrentVersion, *this);
         return;
     }
     Load(ar);
@@ -189,21 +189,4 @@ void Font::Load(CArchive& ar) {
         DObject::Kill(std::exchange(m_pName, name));
         m_pszPoolName = nullptr;
     }
-}
-
-void Font::Store([[maybe_unused]] CArchive& ar) {
-#ifndef VODOROR_PLAYER
-    SerialInit::StoreVersion(ar, sm_versionFont, kCurrentVersion);
-    ar << m_sAscent << m_sDescent << m_sLineSpacing << static_cast<BYTE>(m_bSubPixel ? 1 : 0) << m_sUpperCase;
-    for (int i = 0; i < LetterCount(); ++i) {
-        if (IsStoredLetter(i)) ar.WriteObject(m_ppLetters ? m_ppLetters[i] : nullptr);
-    }
-    if (StringPool* pool = StringPool::OfCurrentProject()) {
-        pool->Store(ar, m_pName || m_pszPoolName ? GetFontName() : nullptr);
-        return;
-    }
-    // A name read from a string pool becomes an object of its own here.
-    if (!m_pName && m_pszPoolName) m_pName = new CObString(m_pszPoolName);
-    ar.WriteObject(m_pName);
-#endif
 }

@@ -32,6 +32,9 @@ public:
          short lineSpacing);
     ~Font() override;
 
+#ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
+#endif
     void Serialize(CArchive& ar) override;
 
     // The letter of c (mapped when upper-case) at the phase (taken mod 4,
@@ -74,7 +77,6 @@ private:
     // the letters whose code it maps to another.
     bool IsStoredLetter(int index) const;
     void Load(CArchive& ar);
-    void Store(CArchive& ar);
 
     CObString* m_pName = nullptr;
     const char* m_pszPoolName = nullptr;  // the name when it comes from a string pool

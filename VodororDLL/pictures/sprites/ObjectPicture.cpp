@@ -104,7 +104,7 @@ void ObjectPicture::EnsureRowTables(bool data, bool mask) {
 
 void ObjectPicture::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if constexpr (kStoresArchives) Store(ar);
+        StoreArchived(ar, sm_versionObjectPicture, kCurrentVersion, *this);
         return;
     }
     Load(ar);
@@ -178,29 +178,3 @@ void ObjectPicture::Load(CArchive& ar) {
     m_nOrigXSize = ReadShort(ar);
     m_nOrigYSize = ReadShort(ar);
 }
-
-void ObjectPicture::Store([[maybe_unused]] CArchive& ar) {
-#ifndef VODOROR_PLAYER
-    SerialInit::StoreVersion(ar, sm_versionObjectPicture, kCurrentVersion);
-    const bool authoring = !DObject::MemSaved();
-    if (authoring) {
-        ar.WriteObject(m_pPicFile);
-        ar.WriteObject(m_pMaskFile);
-        ar.WriteObject(m_pProject);
-        ar << m_sJPegQuality << m_sMaskTolerance << m_sScale;
-    }
-    ar << static_cast<short>(m_nFlags & 0xFFFF);
-    if (authoring) ar << m_sWeight;
-    ar << static_cast<short>(m_nXSize) << static_cast<short>(m_nYSize) << static_cast<short>(m_nHotX)
-       << static_cast<short>(m_nHotY);
-    if (StringPool* pool = StringPool::OfCurrentProject()) {
-        pool->Store(ar, m_pName ? static_cast<const char*>(*m_pName) : nullptr);
-    } else {
-        ar.WriteObject(m_pName);
-    }
-    ar << static_cast<short>(m_nOrigXSize) << static_cast<short>(m_nOrigYSize);
-#endif
-}
-
-// ---- Authoring build ---------------------------------------------------------
-

@@ -134,6 +134,7 @@ public:
     void Add2AlphaAnim(AlphaAnim* anim);
     void Add2BetaAnim(BetaAnim* anim);
     void Add2GammaAnim(GammaAnim* anim);
+    void Store(CArchive& ar);
 #endif
 
 protected:
@@ -154,7 +155,6 @@ private:
     void DrawRows(bool mirrored, BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
                   int32_t width, int32_t height);
     void Load(CArchive& ar);
-    void Store(CArchive& ar);
 
     // Makes both tables hold `rows` entries (kept while the height stays).
     void EnsureRowTables(bool data, bool mask);

@@ -2,13 +2,9 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 
-#include <utility>
-
-#include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
 #include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/runtime/project/SourceFile.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 
 void ObjectPicture::SetPicGeometry(short width, short height, short hotX, short hotY, short origWidth,
@@ -45,3 +41,23 @@ void ObjectPicture::Add2AlphaAnim(AlphaAnim* anim) { anim->AddPicture(this, stat
 void ObjectPicture::Add2BetaAnim(BetaAnim* anim) { anim->AddPicture(this); }
 
 void ObjectPicture::Add2GammaAnim(GammaAnim* anim) { anim->AddPicture(this); }
+
+void ObjectPicture::Store(CArchive& ar) {
+    const bool authoring = !DObject::MemSaved();
+    if (authoring) {
+        ar.WriteObject(m_pPicFile);
+        ar.WriteObject(m_pMaskFile);
+        ar.WriteObject(m_pProject);
+        ar << m_sJPegQuality << m_sMaskTolerance << m_sScale;
+    }
+    ar << static_cast<short>(m_nFlags & 0xFFFF);
+    if (authoring) ar << m_sWeight;
+    ar << static_cast<short>(m_nXSize) << static_cast<short>(m_nYSize) << static_cast<short>(m_nHotX)
+       << static_cast<short>(m_nHotY);
+    if (StringPool* pool = StringPool::OfCurrentProject()) {
+        pool->Store(ar, m_pName ? static_cast<const char*>(*m_pName) : nullptr);
+    } else {
+        ar.WriteObject(m_pName);
+    }
+    ar << static_cast<short>(m_nOrigXSize) << static_cast<short>(m_nOrigYSize);
+}

@@ -43,20 +43,6 @@ void KillList(CObList& list) {
     list.RemoveAll();
 }
 
-#ifndef VODOROR_PLAYER
-// Removes every key that maps to the element.
-void ForgetEntry(CMapStringToPtr& map, const void* element) {
-    std::vector<CString> keys;
-    for (POSITION pos = map.GetStartPosition(); pos != nullptr;) {
-        CString key;
-        void* value = nullptr;
-        map.GetNextAssoc(pos, key, value);
-        if (value == element) keys.push_back(key);
-    }
-    for (const CString& key : keys) map.RemoveKey(key);
-}
-#endif
-
 }  // namespace
 
 BaseObject::BaseObject(const char* name) : m_pName(name != nullptr ? new CObString(name) : nullptr) {}
@@ -94,18 +80,7 @@ void BaseObject::CollectSounds(SoundServer* server) {
 
 void BaseObject::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionBaseObject, kVersion);
-        ar << m_dwDatSize;
-        StringPool::StoreName(ar, m_pFileName);
-        if (!DObject::MemSaved()) ar << m_sJPegQuality << static_cast<LONG>(m_nUndoAntialiasing);
-        StringPool::StoreName(ar, m_pName);
-        if (!DObject::MemSaved()) ar << static_cast<const CString&>(m_ScriptName);
-        for (CObList* list : {&m_Pictures, &m_FrameCtrls, &m_Paths}) {
-            for (POSITION pos = list->GetHeadPosition(); pos != nullptr;) ar << list->GetNext(pos);
-            ar << static_cast<CObject*>(nullptr);
-        }
-#endif
+        StoreArchived(ar, sm_versionBaseObject, kVersion, *this);
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionBaseObject, kPerObject, kOldest, kVersion);
@@ -210,83 +185,3 @@ void BaseObject::DeallocSpriteBuf() {
     m_dwSpriteReserved = 0;
     m_dwSpriteCommitted = 0;
 }
-
-#ifndef VODOROR_PLAYER
-const char* BaseObject::GetFileName() const {
-    return m_pFileName != nullptr ? static_cast<const char*>(*m_pFileName) : "";
-}
-
-void BaseObject::SetName(const CObString* name) {
-    DObject::Kill(std::exchange(m_pName, name != nullptr ? new CObString(*name) : nullptr));
-}
-
-void BaseObject::SetFileName(const CObString* name) {
-    DObject::Kill(std::exchange(m_pFileName, name != nullptr ? new CObString(*name) : nullptr));
-}
-
-void BaseObject::SetScriptName(const CObString* name) { m_ScriptName = name != nullptr ? *name : CObString(); }
-
-void BaseObject::AddPicture(ObjectPicture* picture) {
-    m_Pictures.AddTail(picture);
-    if (picture->GetName() != nullptr) m_PicMap.SetAt(picture->GetName(), picture);
-}
-
-void BaseObject::AddFrameCtrl(FrameCtrl* frameCtrl) {
-    m_FrameCtrls.AddTail(frameCtrl);
-    frameCtrl->AddIntoMap(&m_FrameCtrlMap);
-}
-
-void BaseObject::AddPath(IPath* path) {
-    m_Paths.AddTail(path);
-    if (path->GetName() != nullptr) path->AddIntoMap(&m_PathMap);
-}
-
-void BaseObject::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    for (POSITION pos = m_FrameCtrls.GetHeadPosition(); pos != nullptr;)
-        static_cast<FrameCtrl*>(m_FrameCtrls.GetNext(pos))->ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
-    if (POSITION at = m_FrameCtrls.Find(oldFrameCtrl)) m_FrameCtrls.SetAt(at, newFrameCtrl);
-    // The old name's entry goes: a lookup must never answer a deleted one.
-    ForgetEntry(m_FrameCtrlMap, oldFrameCtrl);
-    newFrameCtrl->AddIntoMap(&m_FrameCtrlMap);
-    DObject::Kill(oldFrameCtrl);
-}
-
-void BaseObject::ReplacePath(IPath* oldPath, IPath* newPath) {
-    for (POSITION pos = m_FrameCtrls.GetHeadPosition(); pos != nullptr;)
-        static_cast<FrameCtrl*>(m_FrameCtrls.GetNext(pos))->ReplacePath(oldPath, newPath);
-    if (POSITION at = m_Paths.Find(oldPath)) m_Paths.SetAt(at, newPath);
-    ForgetEntry(m_PathMap, oldPath);
-    if (newPath->GetName() != nullptr) newPath->AddIntoMap(&m_PathMap);
-    DObject::Kill(oldPath);
-}
-
-void BaseObject::KillAllFrameCtrls() {
-    m_FrameCtrlMap.RemoveAll();
-    KillList<FrameCtrl>(m_FrameCtrls);
-}
-
-void BaseObject::KillAllPaths() {
-    m_PathMap.RemoveAll();
-    KillList<IPath>(m_Paths);
-}
-
-void BaseObject::Add2AlphaAnim(AlphaAnim* anim) {
-    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
-        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2AlphaAnim(anim);
-}
-
-void BaseObject::Add2BetaAnim(BetaAnim* anim) {
-    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
-        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2BetaAnim(anim);
-}
-
-void BaseObject::Add2GammaAnim(GammaAnim* anim) {
-    for (POSITION pos = m_Pictures.GetHeadPosition(); pos != nullptr;)
-        static_cast<ObjectPicture*>(m_Pictures.GetNext(pos))->Add2GammaAnim(anim);
-}
-
-void BaseObject::SetFrameCtrls() {
-    for (POSITION pos = m_FrameCtrls.GetHeadPosition(); pos != nullptr;)
-        static_cast<FrameCtrl*>(m_FrameCtrls.GetNext(pos))->SetFrameCtrls(this);
-}
-#endif

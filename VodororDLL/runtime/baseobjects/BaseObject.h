@@ -122,6 +122,7 @@ public:
     // message boxes and prints nothing; console mode sends them to standard
     // output.
     Parse::PARSEERROR CompileScript(bool dialogMode);
+    void Store(CArchive& ar);
 #endif
 
 private:

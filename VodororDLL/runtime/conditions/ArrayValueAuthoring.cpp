@@ -4,8 +4,6 @@
 
 #include <climits>
 
-#include "Platform/mfc/Exceptions.h"
-
 void ArrayValue::AddValue(LONG value, short repeat) {
     if (m_nCount == SHRT_MAX) return;
     if (repeat != 1 && !m_pRepeats) m_pRepeats.emplace(m_pValues.size(), short{1});

@@ -4,16 +4,8 @@
 
 #include <utility>
 
-#include "Platform/mfc/Exceptions.h"
-#include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/conditions/Condition.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPath.h"
-#include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/ActionNodes.h"
-#include "VodororDLL/runtime/sequences/NodeSequence.h"
-#include "VodororDLL/runtime/values/ScriptValues.h"
 
 void ConditionControl::SetFrameCtrls(BaseObject*, FrameCtrl*) {}
 

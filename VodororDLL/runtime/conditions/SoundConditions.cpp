@@ -112,12 +112,7 @@ void SoundConditionControl::SndNotify(DWORD_PTR condition, DWORD_PTR) {
 void SoundConditionControl::Serialize(CArchive& ar) {
     ConditionControl::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionSoundConditionControl, kSoundConditionVersion);
-        ar.WriteObject(m_pExtraTime);
-        StringPool::StoreName(ar, m_pName);
-#endif
+        StoreArchived(ar, sm_versionSoundConditionControl, kSoundConditionVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionSoundConditionControl, kSoundConditionPerObject, kSoundConditionOldest,

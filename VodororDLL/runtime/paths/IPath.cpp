@@ -69,11 +69,6 @@ int64_t Elapsed(DWORD now, DWORD since) { return static_cast<int32_t>(now - sinc
 // that a path never runs backwards.
 int64_t Passed(DWORD now, DWORD since) { return std::max<int64_t>(0, Elapsed(now, since)); }
 
-template <class T>
-void Replace(T*& field, T* value) {
-    if (field != value) DObject::Kill(std::exchange(field, value));
-}
-
 }  // namespace
 
 // ---- IPath: settings -----------------------------------------------------------
@@ -101,48 +96,9 @@ const char* IPath::GetName() const { return m_pName ? static_cast<const char*>(*
 
 void IPath::AddIntoMap(CMapStringToPtr* map) { map->SetAt(GetName(), this); }
 
-#ifndef VODOROR_PLAYER
-void IPath::SetName(const char* name) { Replace(m_pName, name ? new CObString(name) : nullptr); }
-void IPath::AddDest(Position* destination) { m_Destinations.AddTail(destination); }
-void IPath::SetIniPos(Position* position) { Replace(m_pIniPos, position); }
-void IPath::SetIniSpeed(Value* speed) { Replace(m_pIniSpeed, speed); }
-void IPath::SetSpeedVar(Pair* bounds) { Replace(m_pSpeedVar, bounds); }
-void IPath::SetAccel(Value* accel) { Replace(m_pAccel, accel); }
-void IPath::SetAccelVar(short rate) { m_nAccelVar = rate; }
-void IPath::SetDirVar(Pair* deviation) { Replace(m_pDirVar, deviation); }
-void IPath::SetIniDir(Value* direction) { Replace(m_pIniDir, direction); }
-void IPath::SetDirKeep(short value) {
-    m_bDirKeep = 1;
-    m_nDirKeep = value;
-}
-void IPath::SetGrav(short value) {
-    m_bGrav = 1;
-    m_nGrav = value;
-}
-void IPath::SetMaxSpeed(short value) {
-    m_bMaxSpeed = 1;
-    m_nMaxSpeed = value;
-}
-void IPath::SetNostop() { m_bNostop = 1; }
-#endif
-
 void IPath::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionIPath, kIPathVersion);
-        StringPool::StoreName(ar, m_pName);
-        for (POSITION pos = m_Destinations.GetHeadPosition(); pos;) ar.WriteObject(m_Destinations.GetNext(pos));
-        ar.WriteObject(nullptr);
-        ar.WriteObject(m_pIniPos);
-        ar.WriteObject(m_pIniSpeed);
-        ar.WriteObject(m_pSpeedVar);
-        ar.WriteObject(m_pAccel);
-        ar << m_nAccelVar;
-        ar.WriteObject(m_pDirVar);
-        ar.WriteObject(m_pIniDir);
-        ar << m_bDirKeep << m_nDirKeep << m_bGrav << m_nGrav << m_bMaxSpeed << m_nMaxSpeed << m_bNostop;
-#endif
+        StoreArchived(ar, sm_versionIPath, kIPathVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionIPath, kIPathPerObject, kIPathOldest, kIPathVersion);

@@ -79,6 +79,7 @@ public:
     void SetGrav(short value);
     void SetMaxSpeed(short value);
     void SetNostop();
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -105,54 +105,15 @@ CString LocString::DoCast(Page*, DynaCloneHandler* handler) const {
     return handler != nullptr ? handler->StringReplace(text) : text;
 }
 
-#ifndef VODOROR_PLAYER
-void LocString::Replace(Language language, const char* text) {
-    DObject::Kill(std::exchange(m_Translations[language], Copy(text)));
-}
-
-void LocString::SetEnglish(const char* text) { Replace(English, text); }
-void LocString::SetFrench(const char* text) { Replace(French, text); }
-void LocString::SetGerman(const char* text) { Replace(German, text); }
-void LocString::SetItalian(const char* text) { Replace(Italian, text); }
-void LocString::SetSpanish(const char* text) { Replace(Spanish, text); }
-void LocString::SetPortuguese(const char* text) { Replace(Portuguese, text); }
-void LocString::SetDutch(const char* text) { Replace(Dutch, text); }
-
-namespace {
-CString Text(const CObString* text) { return text != nullptr ? CString(*text) : CString(); }
-}  // namespace
-
-CString LocString::GetEnglish() const { return Text(Translation(English)); }
-CString LocString::GetFrench() const { return Text(Translation(French)); }
-CString LocString::GetGerman() const { return Text(Translation(German)); }
-CString LocString::GetItalian() const { return Text(Translation(Italian)); }
-CString LocString::GetSpanish() const { return Text(Translation(Spanish)); }
-CString LocString::GetPortuguese() const { return Text(Translation(Portuguese)); }
-CString LocString::GetDutch() const { return Text(Translation(Dutch)); }
-
-CString LocString::DumpSource() const { return GetName(); }
-#endif
-
 void LocString::Serialize(CArchive& ar) {
     SimpString::Serialize(ar);
-    // The translations in archive order, each from the version that added it.
-    struct Field {
-        Language language;
-        short since;
-    };
-    static constexpr Field kOrder[] = {{Portuguese, 6}, {Dutch, 6}, {Spanish, 5}, {Italian, 4},
-                                       {German, 2},     {French, 2}, {English, 2}};
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionLocString, kLocStringVersion);
-        for (const Field& field : kOrder) StringPool::StoreName(ar, m_Translations[field.language]);
-#endif
+        StoreArchived(ar, sm_versionLocString, kLocStringVersion, *this);
         return;
     }
     const short version =
         SerialInit::LoadVersion(ar, sm_versionLocString, kLocStringPerObject, kLocStringOldest, kLocStringVersion);
-    for (const Field& field : kOrder) {
+    for (const ArchivedTranslation& field : kArchiveOrder) {
         if (version < field.since) continue;
         DObject::Kill(std::exchange(m_Translations[field.language], StringPool::LoadOwnedName(ar)));
     }

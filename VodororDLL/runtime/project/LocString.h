@@ -78,6 +78,7 @@ public:
     CString GetDutch() const;
     // The name.
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;
@@ -91,6 +92,13 @@ protected:
 
 private:
     static constexpr int kLanguages = 7;
+    // The translations in archive order, each with the version that added it.
+    struct ArchivedTranslation {
+        Language language;
+        short since;
+    };
+    static constexpr ArchivedTranslation kArchiveOrder[] = {{Portuguese, 6}, {Dutch, 6},  {Spanish, 5}, {Italian, 4},
+                                                            {German, 2},     {French, 2}, {English, 2}};
 
     // The translation of a language 0..6; null when missing.
     const CObString* Translation(int language) const { return m_Translations[language]; }

@@ -49,31 +49,6 @@ private:
     Function function_;
 };
 
-// Deletes an object of a project where it belongs: with the project's pool
-// selected and release by address on, so that an object carved from the pool
-// counts the pool down and one a caller made on the heap goes back to the
-// heap.  The selection before is restored afterwards.
-void KillInPool(MemoryPool* own, DObject* object) {
-    if (object == nullptr) return;
-    MemoryPool* const previous = DObject::GetMemoryPool();
-    if (own == nullptr) {
-        delete object;
-        return;
-    }
-    if (previous != own) {
-        if (previous != nullptr) DObject::UseMemoryPool(nullptr);
-        DObject::UseMemoryPool(own);
-    }
-    const int automatic = own->GetAutomaticDelete();
-    own->SetAutomaticDelete(1);
-    delete object;
-    own->SetAutomaticDelete(automatic);
-    if (previous != own) {
-        DObject::UseMemoryPool(nullptr);
-        if (previous != nullptr) DObject::UseMemoryPool(previous);
-    }
-}
-
 // Kills every element of a list of archived objects and empties it.
 void KillAll(CObList& list) {
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
@@ -107,26 +82,6 @@ void LoadList(CArchive& ar, const CRuntimeClass* elementClass, CObList& list) {
     LoadList<Element>(ar, elementClass, nullptr, [&list](Element* element) { list.AddTail(element); });
 }
 
-#ifndef VODOROR_PLAYER
-// A name string of the text; a null text gives the empty name, so that a
-// list of names never holds null (a null ends the list in the archive).
-CObString* NewName(const char* text) { return new CObString(text != nullptr ? text : ""); }
-
-// Removes the first occurrence of the element from the list.
-void RemoveFirst(CObList& list, CObject* element) {
-    if (POSITION pos = list.Find(element)) list.RemoveAt(pos);
-}
-
-// Every element as an object, then the null object.
-void StoreList(CArchive& ar, const CObList& list) {
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        const CObject* element = list.GetNext(pos);
-        if (element != nullptr) ar.WriteObject(element);
-    }
-    ar.WriteObject(nullptr);
-}
-#endif
-
 // Everything before the last separator of a file name; empty without one.
 CString FolderOf(const CString& path) {
     const std::string_view text(static_cast<const char*>(path));
@@ -158,6 +113,31 @@ bool IsUnlistedLocString(const CObject* object) {
 }
 
 }  // namespace
+
+// Deletes an object of a project where it belongs: with the project's pool
+// selected and release by address on, so that an object carved from the pool
+// counts the pool down and one a caller made on the heap goes back to the
+// heap.  The selection before is restored afterwards.
+void Project::KillInPool(MemoryPool* own, DObject* object) {
+    if (object == nullptr) return;
+    MemoryPool* const previous = DObject::GetMemoryPool();
+    if (own == nullptr) {
+        delete object;
+        return;
+    }
+    if (previous != own) {
+        if (previous != nullptr) DObject::UseMemoryPool(nullptr);
+        DObject::UseMemoryPool(own);
+    }
+    const int automatic = own->GetAutomaticDelete();
+    own->SetAutomaticDelete(1);
+    delete object;
+    own->SetAutomaticDelete(automatic);
+    if (previous != own) {
+        DObject::UseMemoryPool(nullptr);
+        if (previous != nullptr) DObject::UseMemoryPool(previous);
+    }
+}
 
 // ---- Class, statics ---------------------------------------------------------
 
@@ -263,142 +243,15 @@ const char* Project::GetFirstPage() const {
     return m_pFirstPage != nullptr ? static_cast<const char*>(*m_pFirstPage) : nullptr;
 }
 
-#ifndef VODOROR_PLAYER
-void Project::SetFilename(const char* name) { m_FileName = name != nullptr ? name : ""; }
-
-void Project::SetDestDir(const char* dir) { m_DestDir = dir != nullptr ? dir : ""; }
-
-void Project::SetSourceFileName(const char* name) {
-    CObString* previous = std::exchange(m_pSourceFileName, name != nullptr ? new CObString(name) : nullptr);
-    KillInPool(m_pMemoryPool, previous);
-}
-
-const char* Project::GetSourceFileName() const {
-    return m_pSourceFileName != nullptr ? static_cast<const char*>(*m_pSourceFileName) : nullptr;
-}
-
-// ---- The compiler's adders --------------------------------------------------
-
-void Project::AddToLists(CObList Project::*list, CObject* element) {
-    if (element == nullptr) return;
-    (this->*list).AddTail(element);
-    if (m_pMaster != nullptr) (m_pMaster->*list).AddTail(element);
-}
-
-void Project::AddPage(DynaPage* page) { AddToLists(&Project::m_Pages, page); }
-
-void Project::AddFont(Font* font) { AddToLists(&Project::m_Fonts, font); }
-
-void Project::AddTextField(TextField* field) { AddToLists(&Project::m_TextFields, field); }
-
-void Project::AddCursor(DynaCursor* cursor) { AddToLists(&Project::m_Cursors, cursor); }
-
-void Project::AddBubble(Bubble* bubble) { AddToLists(&Project::m_Bubbles, bubble); }
-
-void Project::AddBaseObject(BaseObject* object) {
-    if (object == nullptr) return;
-    m_BaseObjects.push_back(object);
-    if (m_pMaster != nullptr) m_pMaster->m_BaseObjects.push_back(object);
-}
-
-void Project::RemoveBaseObject(BaseObject* object) {
-    m_BaseObjects.remove(object);
-    if (m_pMaster != nullptr) m_pMaster->m_BaseObjects.remove(object);
-}
-
-void Project::RemovePage(const char* name) {
-    for (POSITION pos = m_Pages.GetHeadPosition(); pos != nullptr;) {
-        const POSITION at = pos;
-        auto* page = static_cast<DynaPage*>(m_Pages.GetNext(pos));
-        if (!page->IsNamed(name)) continue;
-        m_Pages.RemoveAt(at);
-        if (m_pMaster != nullptr) RemoveFirst(m_pMaster->m_Pages, page);
-        KillInPool(m_pMemoryPool, page);
-        return;
-    }
-}
-
-void Project::AddStringFile(const char* name) {
-    if (m_pStringFiles == nullptr) m_pStringFiles = new CObList(10);
-    m_pStringFiles->AddTail(NewName(name));
-}
-
-void Project::AddLibrary(const char* playerFile, const char* authoringFile, const char* pairedPlayer,
-                         const char* pairedAuthoring) {
-    m_PlayerLibFiles.AddTail(NewName(playerFile));
-    m_AuthoringLibFiles.AddTail(NewName(authoringFile));
-    m_PairedPlayerNames.AddTail(NewName(pairedPlayer));
-    m_PairedAuthoringNames.AddTail(NewName(pairedAuthoring));
-    LoadLibraryA(authoringFile);
-}
-
-void Project::AddLibrary16(const char* name) { m_Library16Names.AddTail(NewName(name)); }
-#endif
-
 // ---- Archive ----------------------------------------------------------------
 
 void Project::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-#ifndef VODOROR_PLAYER
-        SerializeStore(ar);
-#endif
+        StoreArchived(ar, sm_versionProject, kCurrentVersion, *this);
         return;
     }
     SerializeLoad(ar);
 }
-
-#ifndef VODOROR_PLAYER
-void Project::SerializeStore(CArchive& ar) {
-    // The archived classes write their names through the current project's
-    // pool; while this project is written, that is this project, whatever
-    // the caller left current.
-    Project* const caller = std::exchange(sm_pProject, this);
-    // The archive has a pool of its own; one set before belongs to its maker.
-    m_pStringPool = nullptr;
-    DObject::SetBlockAlloc(1);
-    const ScopeExit end([this, caller] {
-        DObject::Kill(std::exchange(m_pStringPool, nullptr));
-        DObject::SetBlockAlloc(0);
-        sm_pProject = caller;
-    });
-    const bool cas = m_bCAS != 0;
-    if (cas) m_pStringPool = new StringPool(1);
-    DObject::SetMemSaved(cas ? 1 : 0);
-
-    SerialInit::StoreVersion(ar, sm_versionProject, kCurrentVersion);
-    ar << static_cast<short>(cas ? 1 : 0);
-    if (!cas) StoreList(ar, m_PairedAuthoringNames);
-    StoreList(ar, m_PairedPlayerNames);
-    if (!cas) ar << m_nJPegQuality << static_cast<LONG>(m_bUndoAntialiasing);
-    if (!cas) StoreList(ar, m_AuthoringLibFiles);
-    StoreList(ar, m_Library16Names);
-    StoreList(ar, m_Bubbles);
-    if (!cas) ar.WriteObject(m_pSourceFileName);
-    if (cas) {
-        m_pStringPool->Store(ar, GetFirstPage());
-    } else {
-        ar.WriteObject(m_pFirstPage);
-    }
-    if (cas || m_pStringFiles == nullptr) {
-        ar.WriteObject(nullptr);
-    } else {
-        StoreList(ar, *m_pStringFiles);
-    }
-    StoreList(ar, m_PlayerLibFiles);
-    StoreList(ar, m_Cursors);
-    StoreList(ar, m_Pages);
-    for (const auto& entry : m_LocStrings) ar.WriteObject(entry.second);
-    ar.WriteObject(nullptr);
-    StoreList(ar, m_TextFields);
-    if (!cas) ar << static_cast<const CString&>(m_DestDir);
-    ar << static_cast<const CString&>(m_Name);
-    if (!cas) ar << static_cast<const CString&>(m_FileName);
-    ar.WriteObject(m_pFilePath);
-    for (const BaseObject* object : m_BaseObjects) ar.WriteObject(object);
-    ar.WriteObject(nullptr);
-    StoreList(ar, m_Fonts);
-}
-#endif
 
 void Project::SerializeLoad(CArchive& ar) {
     sm_pProject = this;

@@ -104,6 +104,7 @@ public:
     std::multimap<std::string, LocString*>* GetLocStringListPtr() { return &m_LocStrings; }
 
 #ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
     void SetFilename(const char* name);
     const char* GetScriptName() const { return m_FileName; }
     void SetDestDir(const char* dir);
@@ -347,9 +348,11 @@ private:
     // The picture in this project's pool and unnamed base objects, then in
     // the master's.
     Picture* PicInPools(const char* name);
-    void SerializeStore(CArchive& ar);
     void SerializeLoad(CArchive& ar);
     void DeleteContents();
+    // Deletes an object of a project where it belongs: through the project's
+    // pool `own` (null: the heap), released by address.
+    static void KillInPool(MemoryPool* own, DObject* object);
 
     // Members in the order of the archived project's model.
     short m_bCAS = 0;

@@ -2,12 +2,9 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/runtime/project/StringPool.h"
 
-#include <cstring>
-
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/String.h"
 #include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/project/Project.h"
 
 void StringPool::Store(CArchive& ar, const char* text) {
     if (!IsStoring()) {

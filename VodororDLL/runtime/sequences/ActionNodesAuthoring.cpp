@@ -8,9 +8,7 @@
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/paths/IPath.h"
-#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
-#include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 namespace {
 

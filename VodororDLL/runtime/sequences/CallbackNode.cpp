@@ -39,12 +39,7 @@ void CallbackNode::StartCycle(NodeSequence* sequence, unsigned long time) {
 void CallbackNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionCallbackNode, kCallbackVersion);
-        StringPool::StoreName(ar, m_pName);
-        ar << m_nNumber;
-#endif
+        StoreArchived(ar, sm_versionCallbackNode, kCallbackVersion, *this);
         return;
     }
     const short version =

@@ -6,9 +6,7 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
-#include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
-#include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 ChildContinueNode::ChildContinueNode(const CObString& childFrameCtrlName)
     : m_pChildName(new CObString(childFrameCtrlName)) {}

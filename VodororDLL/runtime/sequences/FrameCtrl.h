@@ -11,6 +11,8 @@
 // then 32 Node objects in direction order when directional, else one.  A
 // direction may name a root of a lower direction again (a reference);
 // any other reference to a node already in the archive is badIndex.
+#include <functional>
+
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/MapStringToPtr.h"
@@ -57,6 +59,7 @@ public:
     // Moves `direction` to the lowest direction above it with a root that no
     // lower direction has; 32 after the last.  Answers the new direction.
     int GetNextUniqueDirection(int& direction) const;
+    void Store(CArchive& ar);
 #endif
     void CollectSounds(SoundServer* server);
 
@@ -69,8 +72,7 @@ protected:
 
 private:
     // Calls `f` on the single root or on every distinct root.
-    template <typename F>
-    void ForEachRoot(F f) const;
+    void ForEachRoot(const std::function<void(Node*)>& f) const;
     void KillNodes();
 
     CObString* m_pName = nullptr;

@@ -2,13 +2,10 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 
-#include <utility>
-
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
-#include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 GotoNode::GotoNode(const CObString& frameCtrlName) : m_pFrameCtrlName(new CObString(frameCtrlName)) {}
 

@@ -45,20 +45,6 @@ Node::~Node() {
     }
 }
 
-#ifndef VODOROR_PLAYER
-void Node::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    for (Node* son = m_pFirstSon; son; son = son->m_pNext) son->SetFrameCtrls(object, frameCtrl);
-}
-
-void Node::ReplacePath(IPath* oldPath, IPath* newPath) {
-    for (Node* son = m_pFirstSon; son; son = son->m_pNext) son->ReplacePath(oldPath, newPath);
-}
-
-void Node::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    for (Node* son = m_pFirstSon; son; son = son->m_pNext) son->ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
-}
-#endif
-
 void Node::CollectSounds(SoundServer* server) {
     for (Node* son = m_pFirstSon; son; son = son->m_pNext) son->CollectSounds(server);
 }
@@ -94,41 +80,9 @@ void Node::AniCycleToFather(NodeSequence* sequence, unsigned long now) {
     }
 }
 
-#ifndef VODOROR_PLAYER
-void Node::AddChild(Node* son) {
-    if (!son) return;
-    if (son->m_pFather) Refuse("SeqNode::AddChild - pNewChild already has a father!\n");
-    Node** last = &m_pFirstSon;
-    while (*last) last = &(*last)->m_pNext;
-    *last = son;
-    son->m_pFather = this;
-    ++m_nSons;
-}
-
-void Node::Add2Father(Node* father) {
-    if (m_pFather) Refuse("SeqNode::AddChild - pNewChild already has a father!\n");
-    if (father) father->AddChild(this);
-}
-
-Node* Node::GetNextNode() {
-    if (m_pFirstSon) return m_pFirstSon;
-    for (Node* node = this; node; node = node->m_pFather) {
-        if (node->m_pNext) return node->m_pNext;
-    }
-    return nullptr;
-}
-#endif
-
 void Node::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionNode, kNodeVersion);
-        ar.WriteObject(m_pFather);
-        for (Node* son = m_pFirstSon; son; son = son->m_pNext) ar.WriteObject(son);
-        ar.WriteObject(nullptr);
-        ar << m_nSons << m_nFactor;
-#endif
+        StoreArchived(ar, sm_versionNode, kNodeVersion, *this);
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionNode, kNodePerObject, kNodeOldest, kNodeVersion);

@@ -46,6 +46,7 @@ public:
     virtual void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl);
     virtual void ReplacePath(IPath* oldPath, IPath* newPath);
     virtual void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl);
+    void Store(CArchive& ar);
 #endif
     virtual void CollectSounds(SoundServer* server);
     // Enters the node.  The base has no way in: a message box, then

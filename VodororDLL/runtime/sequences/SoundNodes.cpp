@@ -73,13 +73,6 @@ void StartNamedSound(NodeSequence* sequence, unsigned long time, SoundServer* se
     }
 }
 
-#ifndef VODOROR_PLAYER
-void StoreNamed(CArchive& ar, short& word, const CObString* name) {
-    SerialInit::StoreVersion(ar, word, kNamedVersion);
-    StringPool::StoreName(ar, name);
-}
-#endif
-
 void LoadNamed(CArchive& ar, short& word, CObString*& name) {
     SerialInit::LoadVersion(ar, word, kNamedPerObject, kNamedOldest, kNamedVersion);
     DObject::Kill(std::exchange(name, StringPool::LoadOwnedName(ar)));
@@ -128,9 +121,7 @@ int SoundNode::Play(_WAVEHDREX* wave) { return PlayMemoryWave(wave); }
 void SoundNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
-#ifndef VODOROR_PLAYER
-        StoreNamed(ar, sm_versionSoundNode, m_pName);
-#endif
+        StoreArchived(ar, sm_versionSoundNode, kNamedVersion, *this);
         return;
     }
     LoadNamed(ar, sm_versionSoundNode, m_pName);
@@ -168,9 +159,7 @@ int StartSoundNode::Play(_WAVEHDREX* wave) { return PlayMemoryWaveLooped(wave); 
 void StartSoundNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
-#ifndef VODOROR_PLAYER
-        StoreNamed(ar, sm_versionStartSoundNode, m_pName);
-#endif
+        StoreArchived(ar, sm_versionStartSoundNode, kNamedVersion, *this);
         return;
     }
     LoadNamed(ar, sm_versionStartSoundNode, m_pName);
@@ -213,9 +202,7 @@ void StopSoundNode::StartCycle(NodeSequence* sequence, unsigned long time) {
 void StopSoundNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
-#ifndef VODOROR_PLAYER
-        StoreNamed(ar, sm_versionStopSoundNode, m_pName);
-#endif
+        StoreArchived(ar, sm_versionStopSoundNode, kNamedVersion, *this);
         return;
     }
     LoadNamed(ar, sm_versionStopSoundNode, m_pName);

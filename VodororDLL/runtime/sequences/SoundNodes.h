@@ -51,6 +51,9 @@ public:
     const char* GetName() const;
     SoundServer* GetServer() const { return m_pServer; }
 
+#ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
+#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionSoundNode;
@@ -95,6 +98,9 @@ public:
 
     const char* GetName() const;
 
+#ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
+#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionStartSoundNode;
@@ -137,6 +143,9 @@ public:
 
     const char* GetName() const;
 
+#ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
+#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionStopSoundNode;

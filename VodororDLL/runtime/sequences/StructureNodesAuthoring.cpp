@@ -2,15 +2,8 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
 
-#include <algorithm>
-#include <utility>
-
-#include "Platform/kernel/Random.h"
-#include "Platform/qvimage/DebugMonitor.h"
-#include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/conditions/ConditionControls.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
-#include "VodororDLL/runtime/sequences/NodeSequence.h"
 
 void RepNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
     if (m_pControl) m_pControl->SetFrameCtrls(object, frameCtrl);

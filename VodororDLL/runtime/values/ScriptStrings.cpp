@@ -77,11 +77,7 @@ void SimpString::KillHeld(SimpString* string) {
 
 void SimpString::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionSimpString, kSimpStringVersion);
-        StringPool::StoreName(ar, m_pString);
-#endif
+        StoreArchived(ar, sm_versionSimpString, kSimpStringVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionSimpString, kSimpStringPerObject, kSimpStringOldest, kSimpStringVersion);
@@ -123,12 +119,7 @@ CString ProcString::DoCast(Page* page, DynaCloneHandler* handler, PageListNode* 
 void ProcString::Serialize(CArchive& ar) {
     SimpString::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionProcString, kProcStringVersion);
-        ar.WriteObject(m_pParm);
-        ar.WriteObject(m_pProject);
-#endif
+        StoreArchived(ar, sm_versionProcString, kProcStringVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionProcString, kProcStringPerObject, kProcStringOldest, kProcStringVersion);
@@ -188,14 +179,7 @@ int ProcChoiceString::GetChoiceIndex(Page* page, DynaCloneHandler* handler, Page
 void ProcChoiceString::Serialize(CArchive& ar) {
     ProcString::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionProcChoiceString, kProcChoiceStringVersion);
-        for (POSITION pos = m_Choices.GetHeadPosition(); pos;) {
-            StringPool::StoreName(ar, static_cast<const CObString*>(m_Choices.GetNext(pos)));
-        }
-        StringPool::StoreName(ar, nullptr);
-#endif
+        StoreArchived(ar, sm_versionProcChoiceString, kProcChoiceStringVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionProcChoiceString, kProcChoiceStringPerObject, kProcChoiceStringVersion,

@@ -64,6 +64,7 @@ public:
 #ifndef VODOROR_PLAYER
     // The string as script source.
     virtual CString DumpSource() const;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;
@@ -102,6 +103,7 @@ public:
     int GetNumberOfChoices() const override { return -1; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;
@@ -141,6 +143,7 @@ public:
     int GetActualChoice(Page* page) override;
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -2,15 +2,8 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 
-#include <utility>
-
-#include "Platform/mfc/Exceptions.h"
-#include "Sources/StringFunctions.h"
-#include "VodororDLL/runtime/PageClassRegistry.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
 
 CString SimpString::DumpSource() const { return "\"" + DoEscapes(GetName()) + "\""; }
 
@@ -30,4 +23,18 @@ CString ProcChoiceString::DumpSource() const {
         source += *text;
     }
     return source;
+}
+
+void SimpString::Store(CArchive& ar) { StringPool::StoreName(ar, m_pString); }
+
+void ProcString::Store(CArchive& ar) {
+    ar.WriteObject(m_pParm);
+    ar.WriteObject(m_pProject);
+}
+
+void ProcChoiceString::Store(CArchive& ar) {
+    for (POSITION pos = m_Choices.GetHeadPosition(); pos;) {
+        StringPool::StoreName(ar, static_cast<const CObString*>(m_Choices.GetNext(pos)));
+    }
+    StringPool::StoreName(ar, nullptr);
 }

@@ -65,11 +65,7 @@ LONG VarValue::GetValue(Page* page) {
 void VarValue::Serialize(CArchive& ar) {
     Value::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionVarValue, kVarValueVersion);
-        StringPool::StoreName(ar, m_pName);
-#endif
+        StoreArchived(ar, sm_versionVarValue, kVarValueVersion, *this);
         return;
     }
     const short version =

@@ -311,6 +311,7 @@ public:
 
     // The declaration as page-script text.
     CString DumpSource();
+    void Store(CArchive& ar);
 #endif
 
 private:

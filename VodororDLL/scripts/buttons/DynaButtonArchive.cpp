@@ -18,29 +18,15 @@ constexpr short kOldestVersion = 13;
 // this (once per archive for every version the class knows).
 constexpr short kPerRecordVersionLimit = 7;
 
-void LoadString(CArchive& ar, SimpString*& slot) {
-    SimpString* loaded = SimpString::LoadHeld(ar);
-    SimpString::KillHeld(slot);
-    slot = loaded;
-}
+void LoadString(CArchive& ar, SimpString*& slot) { DObject::Replace(slot, SimpString::LoadHeld(ar)); }
 
-void LoadSeq(CArchive& ar, DynaSeq*& slot) {
-    DynaSeq* loaded = DynaSeq::ReadOwned(ar);
-    DObject::Kill(slot);
-    slot = loaded;
-}
+void LoadSeq(CArchive& ar, DynaSeq*& slot) { DObject::Replace(slot, DynaSeq::ReadOwned(ar)); }
 
 void LoadNameSet(CArchive& ar, DynaNameSet*& slot) {
-    auto* loaded = static_cast<DynaNameSet*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaNameSet)));
-    DObject::Kill(slot);
-    slot = loaded;
+    DObject::Replace(slot, static_cast<DynaNameSet*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaNameSet))));
 }
 
-void LoadName(CArchive& ar, CObString*& slot) {
-    CObString* loaded = StringPool::LoadOwnedName(ar);
-    DObject::Kill(slot);
-    slot = loaded;
-}
+void LoadName(CArchive& ar, CObString*& slot) { DObject::Replace(slot, StringPool::LoadOwnedName(ar)); }
 
 // A count of the archive: never negative.
 LONG LoadCount(CArchive& ar) {
@@ -53,71 +39,7 @@ LONG LoadCount(CArchive& ar) {
 
 void DynaButton_Scripted::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaButton_Scripted, kCurrentVersion);
-        // 29..25
-        ar.WriteObject(m_pCancelDragSeq);
-        ar.WriteObject(m_pLayoutInfo);
-        ar << m_nStepX << m_nStepY;
-        ar.WriteObject(m_pRelativeName);
-        ar << m_lDragVisibility << m_lRDragVisibility;
-        // 24
-        ar << static_cast<LONG>(m_pRestricts != nullptr ? m_pRestricts->size() : 0);
-        if (m_pRestricts != nullptr) {
-            for (const Restrict* restrict : *m_pRestricts) {
-                ar << static_cast<BYTE>(restrict->m_bRight ? 1 : 0) << restrict->m_lModifiers
-                   << static_cast<LONG>(restrict->m_pAngles->size());
-                for (LONG angle : * restrict->m_pAngles) ar << angle;
-            }
-        }
-        ar << static_cast<BYTE>(m_bDownIgnore ? 1 : 0) << static_cast<BYTE>(m_bRDownIgnore ? 1 : 0);
-        // 23
-        ar << m_nDownInitialDelay << m_nDownDelay << m_nRDownInitialDelay << m_nRDownDelay;
-        // 22
-        ar.WriteObject(m_pRDragGroupName);
-        ar << m_nRDragMinX << m_nRDragMinY << m_nRDragMaxX << m_nRDragMaxY;
-        ar.WriteObject(m_pRActiveName);
-        ar.WriteObject(m_pRLActiveName);
-        ar.WriteObject(m_pRClickKey);
-        ar.WriteObject(m_pRBeginDragSeq);
-        ar.WriteObject(m_pRClickSeq);
-        ar.WriteObject(m_pCancelRClickSeq);
-        ar.WriteObject(m_pRDoubleClickSeq);
-        ar.WriteObject(m_pRDownSeq);
-        ar.WriteObject(m_pPressedNameSet);
-        ar.WriteObject(m_pGrayedNameSet);
-        // 21
-        StringPool::StoreName(ar, m_pCheckDragDropFunc);
-        ar.WriteObject(m_pCheckDragDropParm);
-        StringPool::StoreName(ar, m_pDoDragDropFunc);
-        ar.WriteObject(m_pDoDragDropParm);
-        // 20..14
-        ar.WriteObject(m_pInitSeq);
-        ar.WriteObject(m_pKillSeq);
-        ar.WriteObject(m_pClickKey);
-        ar.WriteObject(m_pCancelClickSeq);
-        ar.WriteObject(m_pDownSeq);
-        ar << m_nDragMinX << m_nDragMinY << m_nDragMaxX << m_nDragMaxY;
-        ar.WriteObject(m_pDragGroupName);
-        ar.WriteObject(m_pGroupName);
-        ar.WriteObject(m_pCursorName);
-        // 13
-        ar.WriteObject(m_pDoubleClickSeq);
-        ar.WriteObject(m_pBeginDragSeq);
-        ar << m_nZOrder;
-        ar.WriteObject(m_pFocusName);
-        ar << m_nKeepCursor;
-        ar.WriteObject(m_pDisabledName);
-        StringPool::StoreName(ar, m_pName);
-        ar << m_lPosX << m_lPosY;
-        ar.WriteObject(m_pMaskName);
-        ar.WriteObject(m_pInactiveName);
-        ar.WriteObject(m_pActiveName);
-        ar.WriteObject(m_pClickSeq);
-        ar.WriteObject(m_pInSeq);
-        ar.WriteObject(m_pOutSeq);
-#endif
+        StoreArchived(ar, sm_versionDynaButton_Scripted, kCurrentVersion, *this);
         return;
     }
 

@@ -139,3 +139,67 @@ CString DynaButton_Scripted::DumpSource() {
 
     return text + "\r\n\r\n";
 }
+
+void DynaButton_Scripted::Store(CArchive& ar) {
+    // 29..25
+    ar.WriteObject(m_pCancelDragSeq);
+    ar.WriteObject(m_pLayoutInfo);
+    ar << m_nStepX << m_nStepY;
+    ar.WriteObject(m_pRelativeName);
+    ar << m_lDragVisibility << m_lRDragVisibility;
+    // 24
+    ar << static_cast<LONG>(m_pRestricts != nullptr ? m_pRestricts->size() : 0);
+    if (m_pRestricts != nullptr) {
+        for (const Restrict* restrict : *m_pRestricts) {
+            ar << static_cast<BYTE>(restrict->m_bRight ? 1 : 0) << restrict->m_lModifiers
+               << static_cast<LONG>(restrict->m_pAngles->size());
+            for (LONG angle : * restrict->m_pAngles) ar << angle;
+        }
+    }
+    ar << static_cast<BYTE>(m_bDownIgnore ? 1 : 0) << static_cast<BYTE>(m_bRDownIgnore ? 1 : 0);
+    // 23
+    ar << m_nDownInitialDelay << m_nDownDelay << m_nRDownInitialDelay << m_nRDownDelay;
+    // 22
+    ar.WriteObject(m_pRDragGroupName);
+    ar << m_nRDragMinX << m_nRDragMinY << m_nRDragMaxX << m_nRDragMaxY;
+    ar.WriteObject(m_pRActiveName);
+    ar.WriteObject(m_pRLActiveName);
+    ar.WriteObject(m_pRClickKey);
+    ar.WriteObject(m_pRBeginDragSeq);
+    ar.WriteObject(m_pRClickSeq);
+    ar.WriteObject(m_pCancelRClickSeq);
+    ar.WriteObject(m_pRDoubleClickSeq);
+    ar.WriteObject(m_pRDownSeq);
+    ar.WriteObject(m_pPressedNameSet);
+    ar.WriteObject(m_pGrayedNameSet);
+    // 21
+    StringPool::StoreName(ar, m_pCheckDragDropFunc);
+    ar.WriteObject(m_pCheckDragDropParm);
+    StringPool::StoreName(ar, m_pDoDragDropFunc);
+    ar.WriteObject(m_pDoDragDropParm);
+    // 20..14
+    ar.WriteObject(m_pInitSeq);
+    ar.WriteObject(m_pKillSeq);
+    ar.WriteObject(m_pClickKey);
+    ar.WriteObject(m_pCancelClickSeq);
+    ar.WriteObject(m_pDownSeq);
+    ar << m_nDragMinX << m_nDragMinY << m_nDragMaxX << m_nDragMaxY;
+    ar.WriteObject(m_pDragGroupName);
+    ar.WriteObject(m_pGroupName);
+    ar.WriteObject(m_pCursorName);
+    // 13
+    ar.WriteObject(m_pDoubleClickSeq);
+    ar.WriteObject(m_pBeginDragSeq);
+    ar << m_nZOrder;
+    ar.WriteObject(m_pFocusName);
+    ar << m_nKeepCursor;
+    ar.WriteObject(m_pDisabledName);
+    StringPool::StoreName(ar, m_pName);
+    ar << m_lPosX << m_lPosY;
+    ar.WriteObject(m_pMaskName);
+    ar.WriteObject(m_pInactiveName);
+    ar.WriteObject(m_pActiveName);
+    ar.WriteObject(m_pClickSeq);
+    ar.WriteObject(m_pInSeq);
+    ar.WriteObject(m_pOutSeq);
+}

@@ -2,82 +2,54 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/buttons/DynaButton.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <utility>
-
-#include "Platform/mfc/Exceptions.h"
-#include "Platform/ui/Messages.h"
-#include "Sources/SystemHelpers.h"
-#include "VodororDLL/runtime/buttons/OnButton.h"
-#include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/paths/RelativePath.h"
-#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/declarations/DynaNameSet.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
-namespace {
-
-void ReplaceString(SimpString*& slot, SimpString* string) {
-    if (slot != string) SimpString::KillHeld(slot);
-    slot = string;
-}
-
-template <typename Owned>
-void ReplaceOwned(Owned*& slot, Owned* value) {
-    if (slot != value) DObject::Kill(slot);
-    slot = value;
-}
-
-}  // namespace
-
-void DynaButton_Scripted::SetMaskName(SimpString* name) { ReplaceString(m_pMaskName, name); }
-void DynaButton_Scripted::SetInactName(SimpString* name) { ReplaceString(m_pInactiveName, name); }
-void DynaButton_Scripted::SetActName(SimpString* name) { ReplaceString(m_pActiveName, name); }
-void DynaButton_Scripted::SetRActName(SimpString* name) { ReplaceString(m_pRActiveName, name); }
-void DynaButton_Scripted::SetRLActName(SimpString* name) { ReplaceString(m_pRLActiveName, name); }
-void DynaButton_Scripted::SetFocusName(SimpString* name) { ReplaceString(m_pFocusName, name); }
-void DynaButton_Scripted::SetDisabName(SimpString* name) { ReplaceString(m_pDisabledName, name); }
-void DynaButton_Scripted::SetCursorName(SimpString* name) { ReplaceString(m_pCursorName, name); }
-void DynaButton_Scripted::SetGroupName(SimpString* name) { ReplaceString(m_pGroupName, name); }
-void DynaButton_Scripted::SetDragGroupName(SimpString* name) { ReplaceString(m_pDragGroupName, name); }
-void DynaButton_Scripted::SetRDragGroupName(SimpString* name) { ReplaceString(m_pRDragGroupName, name); }
-void DynaButton_Scripted::SetRelativeName(SimpString* name) { ReplaceString(m_pRelativeName, name); }
-void DynaButton_Scripted::SetLayoutInfo(SimpString* info) { ReplaceString(m_pLayoutInfo, info); }
-void DynaButton_Scripted::SetClickKey(const char* key) { ReplaceString(m_pClickKey, new SimpString(key)); }
-void DynaButton_Scripted::SetRClickKey(const char* key) { ReplaceString(m_pRClickKey, new SimpString(key)); }
+void DynaButton_Scripted::SetMaskName(SimpString* name) { Replace(m_pMaskName, name); }
+void DynaButton_Scripted::SetInactName(SimpString* name) { Replace(m_pInactiveName, name); }
+void DynaButton_Scripted::SetActName(SimpString* name) { Replace(m_pActiveName, name); }
+void DynaButton_Scripted::SetRActName(SimpString* name) { Replace(m_pRActiveName, name); }
+void DynaButton_Scripted::SetRLActName(SimpString* name) { Replace(m_pRLActiveName, name); }
+void DynaButton_Scripted::SetFocusName(SimpString* name) { Replace(m_pFocusName, name); }
+void DynaButton_Scripted::SetDisabName(SimpString* name) { Replace(m_pDisabledName, name); }
+void DynaButton_Scripted::SetCursorName(SimpString* name) { Replace(m_pCursorName, name); }
+void DynaButton_Scripted::SetGroupName(SimpString* name) { Replace(m_pGroupName, name); }
+void DynaButton_Scripted::SetDragGroupName(SimpString* name) { Replace(m_pDragGroupName, name); }
+void DynaButton_Scripted::SetRDragGroupName(SimpString* name) { Replace(m_pRDragGroupName, name); }
+void DynaButton_Scripted::SetRelativeName(SimpString* name) { Replace(m_pRelativeName, name); }
+void DynaButton_Scripted::SetLayoutInfo(SimpString* info) { Replace(m_pLayoutInfo, info); }
+void DynaButton_Scripted::SetClickKey(const char* key) { Replace(m_pClickKey, new SimpString(key)); }
+void DynaButton_Scripted::SetRClickKey(const char* key) { Replace(m_pRClickKey, new SimpString(key)); }
 
 void DynaButton_Scripted::SetCheckDragDropFunc(const char* function, SimpString* parameter) {
-    ReplaceOwned(m_pCheckDragDropFunc, function != nullptr ? new CObString(function) : nullptr);
-    ReplaceString(m_pCheckDragDropParm, parameter);
+    Replace(m_pCheckDragDropFunc, function != nullptr ? new CObString(function) : nullptr);
+    Replace(m_pCheckDragDropParm, parameter);
 }
 
 void DynaButton_Scripted::SetDoDragDropFunc(const char* function, SimpString* parameter) {
-    ReplaceOwned(m_pDoDragDropFunc, function != nullptr ? new CObString(function) : nullptr);
-    ReplaceString(m_pDoDragDropParm, parameter);
+    Replace(m_pDoDragDropFunc, function != nullptr ? new CObString(function) : nullptr);
+    Replace(m_pDoDragDropParm, parameter);
 }
 
-void DynaButton_Scripted::SetClickSeq(DynaSeq* sequence) { ReplaceOwned(m_pClickSeq, sequence); }
-void DynaButton_Scripted::SetRClickSeq(DynaSeq* sequence) { ReplaceOwned(m_pRClickSeq, sequence); }
-void DynaButton_Scripted::SetCancelClickSeq(DynaSeq* sequence) { ReplaceOwned(m_pCancelClickSeq, sequence); }
-void DynaButton_Scripted::SetCancelRClickSeq(DynaSeq* sequence) { ReplaceOwned(m_pCancelRClickSeq, sequence); }
-void DynaButton_Scripted::SetDoubleClickSeq(DynaSeq* sequence) { ReplaceOwned(m_pDoubleClickSeq, sequence); }
-void DynaButton_Scripted::SetRDoubleClickSeq(DynaSeq* sequence) { ReplaceOwned(m_pRDoubleClickSeq, sequence); }
-void DynaButton_Scripted::SetInSeq(DynaSeq* sequence) { ReplaceOwned(m_pInSeq, sequence); }
-void DynaButton_Scripted::SetOutSeq(DynaSeq* sequence) { ReplaceOwned(m_pOutSeq, sequence); }
-void DynaButton_Scripted::SetDownSeq(DynaSeq* sequence) { ReplaceOwned(m_pDownSeq, sequence); }
-void DynaButton_Scripted::SetRDownSeq(DynaSeq* sequence) { ReplaceOwned(m_pRDownSeq, sequence); }
-void DynaButton_Scripted::SetBeginDragSeq(DynaSeq* sequence) { ReplaceOwned(m_pBeginDragSeq, sequence); }
-void DynaButton_Scripted::SetRBeginDragSeq(DynaSeq* sequence) { ReplaceOwned(m_pRBeginDragSeq, sequence); }
-void DynaButton_Scripted::SetCancelDragSeq(DynaSeq* sequence) { ReplaceOwned(m_pCancelDragSeq, sequence); }
-void DynaButton_Scripted::SetInitSeq(DynaSeq* sequence) { ReplaceOwned(m_pInitSeq, sequence); }
-void DynaButton_Scripted::SetKillSeq(DynaSeq* sequence) { ReplaceOwned(m_pKillSeq, sequence); }
+void DynaButton_Scripted::SetClickSeq(DynaSeq* sequence) { Replace(m_pClickSeq, sequence); }
+void DynaButton_Scripted::SetRClickSeq(DynaSeq* sequence) { Replace(m_pRClickSeq, sequence); }
+void DynaButton_Scripted::SetCancelClickSeq(DynaSeq* sequence) { Replace(m_pCancelClickSeq, sequence); }
+void DynaButton_Scripted::SetCancelRClickSeq(DynaSeq* sequence) { Replace(m_pCancelRClickSeq, sequence); }
+void DynaButton_Scripted::SetDoubleClickSeq(DynaSeq* sequence) { Replace(m_pDoubleClickSeq, sequence); }
+void DynaButton_Scripted::SetRDoubleClickSeq(DynaSeq* sequence) { Replace(m_pRDoubleClickSeq, sequence); }
+void DynaButton_Scripted::SetInSeq(DynaSeq* sequence) { Replace(m_pInSeq, sequence); }
+void DynaButton_Scripted::SetOutSeq(DynaSeq* sequence) { Replace(m_pOutSeq, sequence); }
+void DynaButton_Scripted::SetDownSeq(DynaSeq* sequence) { Replace(m_pDownSeq, sequence); }
+void DynaButton_Scripted::SetRDownSeq(DynaSeq* sequence) { Replace(m_pRDownSeq, sequence); }
+void DynaButton_Scripted::SetBeginDragSeq(DynaSeq* sequence) { Replace(m_pBeginDragSeq, sequence); }
+void DynaButton_Scripted::SetRBeginDragSeq(DynaSeq* sequence) { Replace(m_pRBeginDragSeq, sequence); }
+void DynaButton_Scripted::SetCancelDragSeq(DynaSeq* sequence) { Replace(m_pCancelDragSeq, sequence); }
+void DynaButton_Scripted::SetInitSeq(DynaSeq* sequence) { Replace(m_pInitSeq, sequence); }
+void DynaButton_Scripted::SetKillSeq(DynaSeq* sequence) { Replace(m_pKillSeq, sequence); }
 
-void DynaButton_Scripted::SetPressedNameSet(DynaNameSet* set) { ReplaceOwned(m_pPressedNameSet, set); }
-void DynaButton_Scripted::SetGrayedNameSet(DynaNameSet* set) { ReplaceOwned(m_pGrayedNameSet, set); }
+void DynaButton_Scripted::SetPressedNameSet(DynaNameSet* set) { Replace(m_pPressedNameSet, set); }
+void DynaButton_Scripted::SetGrayedNameSet(DynaNameSet* set) { Replace(m_pGrayedNameSet, set); }
 
 void DynaButton_Scripted::SetDownRepeat(short initialDelay, short delay) {
     m_nDownInitialDelay = initialDelay;

@@ -67,18 +67,12 @@ void DynaRadio::Click(DynaButton* clicked) {
 
 void DynaRadio::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaRadio, kRadioVersion);
-        StringPool::StoreName(ar, m_pName);
-        ar.WriteObject(m_pInitSet);
-        dyna_names::Serialize(ar, m_Buttons);
-#endif
+        StoreArchived(ar, sm_versionDynaRadio, kRadioVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaRadio, kRadioPerObject, kRadioOldest, kRadioVersion);
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
     SimpString* setting = SimpString::LoadHeld(ar);
-    if (setting != m_pInitSet) SimpString::KillHeld(std::exchange(m_pInitSet, setting));
-    dyna_names::Serialize(ar, m_Buttons);
+    Replace(m_pInitSet, setting);
+    dyna_names::Load(ar, m_Buttons);
 }

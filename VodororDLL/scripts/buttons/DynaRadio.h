@@ -48,6 +48,7 @@ public:
     // Editing: append a button name; take over the initial setting.
     void AddButton(const char* name);
     void SetInitSet(SimpString* setting);
+    void Store(CArchive& ar);
 #endif
 
 protected:

@@ -2,19 +2,16 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/buttons/DynaRadio.h"
 
-#include <cstring>
-#include <utility>
-
-#include "VodororDLL/runtime/buttons/OnButton.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/declarations/DynaNameList.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
 
 void DynaRadio::AddButton(const char* name) { dyna_names::Add(m_Buttons, name); }
 
-void DynaRadio::SetInitSet(SimpString* setting) {
-    if (setting != m_pInitSet) SimpString::KillHeld(std::exchange(m_pInitSet, setting));
+void DynaRadio::SetInitSet(SimpString* setting) { Replace(m_pInitSet, setting); }
+
+void DynaRadio::Store(CArchive& ar) {
+    StringPool::StoreName(ar, m_pName);
+    ar.WriteObject(m_pInitSet);
+    dyna_names::Store(ar, m_Buttons);
 }

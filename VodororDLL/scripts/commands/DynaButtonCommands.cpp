@@ -38,10 +38,6 @@ constexpr short kOneButtonVersion = 1;
 constexpr short kOneButtonOldest = 1;
 constexpr short kOneButtonPerObject = 0;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
 // The version word and a script string, for a class whose versions all hold
 // just that.
 void SerializeScriptName(CArchive& ar, short& word, SimpString*& name) {
@@ -52,7 +48,7 @@ void SerializeScriptName(CArchive& ar, short& word, SimpString*& name) {
         return;
     }
     SerialInit::LoadVersion(ar, word, kOneButtonPerObject, kOneButtonOldest, kOneButtonVersion);
-    Replace(name, SimpString::LoadHeld(ar));
+    DObject::Replace(name, SimpString::LoadHeld(ar));
 }
 
 void SerializeNoFields(CArchive& ar, short& word) {
@@ -110,11 +106,7 @@ void DynaKillButtonCom::Execute(Page* page, DynaCloneHandler*) {
 void DynaKillButtonCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaKillButtonCom, kKillButtonVersion);
-        StringPool::StoreName(ar, m_pButton);
-#endif
+        StoreArchived(ar, sm_versionDynaKillButtonCom, kKillButtonVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaKillButtonCom, kKillButtonPerObject, kKillButtonOldest,

@@ -66,6 +66,7 @@ public:
     ComType GetComType() const override { return kKillButton; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

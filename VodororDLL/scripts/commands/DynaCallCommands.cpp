@@ -45,9 +45,7 @@ DynaCall::~DynaCall() {
     SimpString::KillHeld(m_pParam);
 }
 
-void DynaCall::SetCallParm(SimpString* parameter) {
-    if (parameter != m_pParam) SimpString::KillHeld(std::exchange(m_pParam, parameter));
-}
+void DynaCall::SetCallParm(SimpString* parameter) { Replace(m_pParam, parameter); }
 
 void DynaCall::Execute(Page* page, DynaCloneHandler* handler) { ExecuteValue(page, handler); }
 
@@ -78,12 +76,7 @@ LONG DynaCall::ExecuteValue(Page* page, DynaCloneHandler* handler) {
 void DynaCall::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaCall, kDynaCallVersion);
-        ar.WriteObject(m_pParam);
-        StringPool::StoreName(ar, m_pName);
-#endif
+        StoreArchived(ar, sm_versionDynaCall, kDynaCallVersion, *this);
         return;
     }
     const short version =
@@ -143,12 +136,7 @@ void DynaWaitCall::Execute(Page* page, DynaCloneHandler*, std::atomic<int>* trig
 void DynaWaitCall::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaWaitCall, kDynaWaitCallVersion);
-        StringPool::StoreName(ar, m_pParam);
-        StringPool::StoreName(ar, m_pName);
-#endif
+        StoreArchived(ar, sm_versionDynaWaitCall, kDynaWaitCallVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaWaitCall, kDynaWaitCallPerObject, kDynaWaitCallOldest,

@@ -47,6 +47,7 @@ public:
     ComType GetComType() const override { return kCall; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;
@@ -84,6 +85,7 @@ public:
     ComType GetComType() const override { return kWaitCall; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -2,12 +2,6 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/commands/DynaCallCommands.h"
 
-#include <utility>
-
-#include "Platform/mfc/Exceptions.h"
-#include "Platform/qvimage/DebugMonitor.h"
-#include "VodororDLL/runtime/PageClassRegistry.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 
@@ -21,4 +15,14 @@ CString DynaWaitCall::DumpSource() const {
     CString text = "Wait(Call(" + CString(NameText(m_pName));
     if (m_pParam != nullptr) text += "," + CString(NameText(m_pParam));
     return text + "))";
+}
+
+void DynaCall::Store(CArchive& ar) {
+    ar.WriteObject(m_pParam);
+    StringPool::StoreName(ar, m_pName);
+}
+
+void DynaWaitCall::Store(CArchive& ar) {
+    StringPool::StoreName(ar, m_pParam);
+    StringPool::StoreName(ar, m_pName);
 }

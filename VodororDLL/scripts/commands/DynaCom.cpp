@@ -36,12 +36,7 @@ const char* DynaCom::NameText(const CObString* name) { return name != nullptr ? 
 
 void DynaCom::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaCom, kDynaComVersion);
-        if (MemSaved()) return;
-        ar << m_SourcePos.firstLine << m_SourcePos.firstColumn << m_SourcePos.lastLine << m_SourcePos.lastColumn;
-#endif
+        StoreArchived(ar, sm_versionDynaCom, kDynaComVersion, *this);
         return;
     }
     const short version =

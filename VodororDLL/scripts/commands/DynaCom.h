@@ -72,6 +72,7 @@ public:
         short lastLine = 0;
         short lastColumn = 0;
     };
+    void Store(CArchive& ar);
 #endif
 
     ~DynaCom() override = default;

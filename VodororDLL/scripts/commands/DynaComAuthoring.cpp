@@ -2,9 +2,6 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/commands/DynaCom.h"
 
-#include "Platform/mfc/Exceptions.h"
-#include "Sources/CObString.h"
-#include "Sources/SystemHelpers.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 
 CString DynaCom::DumpSource() const { return "missing DumpSource"; }
@@ -16,4 +13,9 @@ CString DynaCom::ScriptSource(const SimpString* string) {
 DynaCom* DynaCom::SetSourcePos(short firstLine, short firstColumn, short lastLine, short lastColumn) {
     m_SourcePos = {firstLine, firstColumn, lastLine, lastColumn};
     return this;
+}
+
+void DynaCom::Store(CArchive& ar) {
+    if (MemSaved()) return;
+    ar << m_SourcePos.firstLine << m_SourcePos.firstColumn << m_SourcePos.lastLine << m_SourcePos.lastColumn;
 }

@@ -56,5 +56,5 @@ void DynaHelpCom::Serialize(CArchive& ar) {
     }
     SerialInit::LoadVersion(ar, sm_versionDynaHelpCom, kHelpPerObject, kHelpOldest, kHelpVersion);
     SimpString* topic = SimpString::LoadHeld(ar);
-    if (topic != m_pTopic) SimpString::KillHeld(std::exchange(m_pTopic, topic));
+    Replace(m_pTopic, topic);
 }

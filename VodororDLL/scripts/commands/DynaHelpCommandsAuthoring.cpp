@@ -2,12 +2,7 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/commands/DynaHelpCommands.h"
 
-#include <utility>
-
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/widgets/help/ContextHelpManager.h"
 
 CString DynaHelpCom::DumpSource() const {
     return m_pTopic != nullptr ? "Help(" + m_pTopic->DumpSource() + ")" : CString("Help()");

@@ -45,21 +45,14 @@ constexpr short kCancelVersion = 2;
 constexpr short kCancelOldest = 1;
 constexpr short kCancelPerObject = 1;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
 CObString* NameCopy(const char* name) { return name != nullptr ? new CObString(name) : nullptr; }
 
 // The version word and the name of the commands that name what they take
-// away as it is written.
-void SerializeName(CArchive& ar, short& word, CObString*& name) {
+// away as it is written; the command's Store writes the name.
+template <class Command>
+void SerializeName(CArchive& ar, Command& command, short& word, CObString*& name) {
     if (ar.IsStoring()) {
-        if (!DObject::kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, word, kNameVersion);
-        StringPool::StoreName(ar, name);
-#endif
+        StoreArchived(ar, word, kNameVersion, command);
         return;
     }
     SerialInit::LoadVersion(ar, word, kNamePerObject, kNameOldest, kNameVersion);
@@ -74,7 +67,7 @@ void SerializeScriptName(CArchive& ar, short& word, SimpString*& name, short cur
         return;
     }
     SerialInit::LoadVersion(ar, word, perObject, oldest, current);
-    Replace(name, SimpString::LoadHeld(ar));
+    DObject::Replace(name, SimpString::LoadHeld(ar));
 }
 
 DynaPage* ScriptOf(Page* page) { return page != nullptr ? page->GetDynaPage() : nullptr; }
@@ -92,7 +85,7 @@ void DynaKillObjectCom::Execute(Page* page, DynaCloneHandler*) {
 
 void DynaKillObjectCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
-    SerializeName(ar, sm_versionDynaKillObjectCom, m_pObject);
+    SerializeName(ar, *this, sm_versionDynaKillObjectCom, m_pObject);
 }
 
 DynaKillDialogCom::DynaKillDialogCom(const char* name) : m_pDialog(NameCopy(name)) {}
@@ -106,7 +99,7 @@ void DynaKillDialogCom::Execute(Page* page, DynaCloneHandler*) {
 
 void DynaKillDialogCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
-    SerializeName(ar, sm_versionDynaKillDialogCom, m_pDialog);
+    SerializeName(ar, *this, sm_versionDynaKillDialogCom, m_pDialog);
 }
 
 DynaKillRadioCom::DynaKillRadioCom(const char* name) : m_pRadio(NameCopy(name)) {}
@@ -120,7 +113,7 @@ void DynaKillRadioCom::Execute(Page* page, DynaCloneHandler*) {
 
 void DynaKillRadioCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
-    SerializeName(ar, sm_versionDynaKillRadioCom, m_pRadio);
+    SerializeName(ar, *this, sm_versionDynaKillRadioCom, m_pRadio);
 }
 
 DynaKillEditCom::DynaKillEditCom(const char* name) : m_pEdit(NameCopy(name)) {}
@@ -132,7 +125,7 @@ void DynaKillEditCom::Execute(Page* page, DynaCloneHandler*) {
 
 void DynaKillEditCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
-    SerializeName(ar, sm_versionDynaKillEditCom, m_pEdit);
+    SerializeName(ar, *this, sm_versionDynaKillEditCom, m_pEdit);
 }
 
 // ---- ~Bubble, ~Menu ------------------------------------------------------------------

@@ -40,6 +40,7 @@ public:
     ComType GetComType() const override { return kKillObject; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;
@@ -64,6 +65,7 @@ public:
     ComType GetComType() const override { return kKillDialog; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;
@@ -88,6 +90,7 @@ public:
     ComType GetComType() const override { return kKillRadio; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;
@@ -112,6 +115,7 @@ public:
     ComType GetComType() const override { return kKillEdit; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -2,16 +2,7 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/commands/DynaKillCommands.h"
 
-#include <utility>
-
-#include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/dialogs/DynaBubble.h"
-#include "VodororDLL/scripts/dialogs/DynaDialog.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/buttons/DynaRadio.h"
 
 namespace {
 
@@ -36,3 +27,11 @@ CString DynaKillMenuCom::DumpSource() const { return "~Menu(" + ScriptSource(m_p
 CString DynaKillCancel::DumpSource() const {
     return CString("~Cancel(") + (m_nKind == DynaSeq::kMouseIn ? "in" : "unknown kind of sequence") + ")";
 }
+
+void DynaKillObjectCom::Store(CArchive& ar) { StringPool::StoreName(ar, m_pObject); }
+
+void DynaKillDialogCom::Store(CArchive& ar) { StringPool::StoreName(ar, m_pDialog); }
+
+void DynaKillRadioCom::Store(CArchive& ar) { StringPool::StoreName(ar, m_pRadio); }
+
+void DynaKillEditCom::Store(CArchive& ar) { StringPool::StoreName(ar, m_pEdit); }

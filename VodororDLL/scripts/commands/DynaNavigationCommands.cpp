@@ -40,12 +40,7 @@ DynaPageMove::~DynaPageMove() {
 void DynaPageMove::SerializeMove(CArchive& ar, short& version) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, version, kMoveVersion);
-        StringPool::StoreName(ar, m_pPage);
-        StringPool::StoreName(ar, m_pParam);
-#endif
+        StoreArchived(ar, version, kMoveVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, version, kMovePerObject, kMoveOldest, kMoveVersion);

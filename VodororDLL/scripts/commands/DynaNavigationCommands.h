@@ -23,6 +23,9 @@ public:
     // The page name and the parameter; "" when unset.
     CString GetLabel() const { return NameText(m_pPage); }
     CString GetParam() const { return NameText(m_pParam); }
+#ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
+#endif
 
 protected:
     DynaPageMove() = default;

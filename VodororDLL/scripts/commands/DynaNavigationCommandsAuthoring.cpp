@@ -2,14 +2,15 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/commands/DynaNavigationCommands.h"
 
-#include <utility>
-
-#include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 
 CString DynaPageMove::DumpMove(const char* keyword) const {
     CString text = CString(keyword) + "(" + NameText(m_pPage);
     if (m_pParam != nullptr) text += CString(", \"") + NameText(m_pParam) + "\"";
     return text + ")";
+}
+
+void DynaPageMove::Store(CArchive& ar) {
+    StringPool::StoreName(ar, m_pPage);
+    StringPool::StoreName(ar, m_pParam);
 }

@@ -35,5 +35,5 @@ void DynaObjectCom::Serialize(CArchive& ar) {
     }
     SerialInit::LoadVersion(ar, sm_versionDynaObjectCom, kPerObject, kOldest, kVersion);
     SimpString* name = SimpString::LoadHeld(ar);
-    if (name != m_pObject) SimpString::KillHeld(std::exchange(m_pObject, name));
+    Replace(m_pObject, name);
 }

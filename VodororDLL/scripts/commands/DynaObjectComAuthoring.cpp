@@ -2,9 +2,4 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/commands/DynaObjectCom.h"
 
-#include <utility>
-
-#include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/values/ScriptStrings.h"
-
 CString DynaObjectCom::DumpSource() const { return "Object(" + ScriptSource(m_pObject) + ")"; }

@@ -42,10 +42,6 @@ constexpr short kRadioPerObject = 2;
 // The first version whose name is a script string.
 constexpr short kRadioScriptName = 2;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
 // A button declaration as the archive refers to it.  Declarations are
 // archived objects of the page script; while the declaration classes are
 // not archived yet (they come with the button declarations), a Cancel
@@ -119,11 +115,7 @@ void DynaCont::Execute(Page* page, DynaCloneHandler*) {
 void DynaCont::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaCont, kContVersion);
-        StringPool::StoreName(ar, m_pObject);
-#endif
+        StoreArchived(ar, sm_versionDynaCont, kContVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaCont, kContPerObject, kContOldest, kContVersion);

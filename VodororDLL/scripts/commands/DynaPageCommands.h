@@ -74,6 +74,7 @@ public:
     ComType GetComType() const override { return kCont; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override { return "Cont(" + GetObjectName() + ")"; }
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

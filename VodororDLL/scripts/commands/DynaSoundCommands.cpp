@@ -30,10 +30,6 @@ constexpr short kWaitSoundPerObject = 2;
 // The first version with a volume group.
 constexpr short kWaitSoundWithGroup = 2;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
 }  // namespace
 
 // ---- DynaStopSound ------------------------------------------------------------

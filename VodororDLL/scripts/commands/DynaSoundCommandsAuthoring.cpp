@@ -2,13 +2,6 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/commands/DynaSoundCommands.h"
 
-#include <utility>
-
-#include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/sound/SoundLibrary.h"
-
 namespace {
 
 CString Channel(short group) {

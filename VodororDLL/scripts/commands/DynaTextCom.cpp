@@ -42,16 +42,11 @@ void DynaTextCom::Execute(Page* page, DynaCloneHandler* handler) {
 void DynaTextCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaTextCom, kVersion);
-        StringPool::StoreName(ar, m_pName);
-        ar.WriteObject(m_pText);
-#endif
+        StoreArchived(ar, sm_versionDynaTextCom, kVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaTextCom, kPerObject, kOldest, kVersion);
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
     SimpString* text = SimpString::LoadHeld(ar);
-    if (text != m_pText) SimpString::KillHeld(std::exchange(m_pText, text));
+    Replace(m_pText, text);
 }

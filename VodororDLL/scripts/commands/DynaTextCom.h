@@ -30,6 +30,7 @@ public:
     ComType GetComType() const override { return kText; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -2,9 +2,6 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/commands/DynaWaitCommands.h"
 
-#include "Platform/mfc/Exceptions.h"
-#include "VodororDLL/runtime/pages/Page.h"
-
 CString DynaWait::DumpSource() const {
     CString text;
     text.Format("Wait(%d)", static_cast<int>(m_nTime));

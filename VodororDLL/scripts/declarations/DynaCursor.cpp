@@ -18,11 +18,7 @@ constexpr short kPerObject = 2;
 
 CObString* NewName(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
 
-void Replace(CObString*& field, CObString* value) {
-    if (field != value) DObject::Kill(std::exchange(field, value));
-}
-
-void LoadName(CArchive& ar, CObString*& field) { Replace(field, StringPool::LoadOwnedName(ar)); }
+void LoadName(CArchive& ar, CObString*& field) { DObject::Replace(field, StringPool::LoadOwnedName(ar)); }
 
 }  // namespace
 
@@ -48,32 +44,9 @@ void DynaCursor::Activate(Page* page, int mode) {
     }
 }
 
-#ifndef VODOROR_PLAYER
-void DynaCursor::SetInactName(const char* name) { Replace(m_pDefault, NewName(name)); }
-void DynaCursor::SetActName(const char* name) { Replace(m_pButton, NewName(name)); }
-void DynaCursor::SetRActName(const char* name) { Replace(m_pRButton, NewName(name)); }
-void DynaCursor::SetRLActName(const char* name) { Replace(m_pRLButton, NewName(name)); }
-void DynaCursor::SetFocusName(const char* name) { Replace(m_pFocus, NewName(name)); }
-
-void DynaCursor::SetOffset(short x, short y) {
-    m_nHotX = x;
-    m_nHotY = y;
-}
-#endif
-
 void DynaCursor::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaCursor, kVersion);
-        StringPool::StoreName(ar, m_pRButton);
-        StringPool::StoreName(ar, m_pRLButton);
-        StringPool::StoreName(ar, m_pFocus);
-        StringPool::StoreName(ar, m_pName);
-        StringPool::StoreName(ar, m_pDefault);
-        StringPool::StoreName(ar, m_pButton);
-        ar << m_nHotX << m_nHotY;
-#endif
+        StoreArchived(ar, sm_versionDynaCursor, kVersion, *this);
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionDynaCursor, kPerObject, kOldest, kVersion);

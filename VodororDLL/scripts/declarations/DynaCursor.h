@@ -44,6 +44,7 @@ public:
     void SetFocusName(const char* name);
     // The hot spot.
     void SetOffset(short x, short y);
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -21,14 +21,6 @@ constexpr short kVersion = 3;
 constexpr short kOldest = 1;
 constexpr short kPerObject = 0;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
-void Replace(DynaSeq*& field, DynaSeq* value) {
-    if (field != value) DObject::Kill(std::exchange(field, value));
-}
-
 // The groups making their matrices on this thread, innermost last: a group
 // asked for again while it makes its own matrix is a ring of factors, which
 // would recurse without end.
@@ -80,29 +72,9 @@ void DynaGroup::SetPos(short x, short y) {
     m_nY = y;
 }
 
-#ifndef VODOROR_PLAYER
-void DynaGroup::SetFactorNames(SimpString* first, SimpString* second) {
-    Replace(m_pFirstFactor, first);
-    Replace(m_pSecondFactor, second);
-}
-
-void DynaGroup::SetChangedSequence(DynaSeq* seq) { Replace(m_pChangedSeq, seq); }
-
-void DynaGroup::SetDragChangedSequence(DynaSeq* seq) { Replace(m_pDragChangedSeq, seq); }
-#endif
-
 void DynaGroup::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaGroup, kVersion);
-        ar.WriteObject(m_pDragChangedSeq);
-        ar.WriteObject(m_pChangedSeq);
-        ar.WriteObject(m_pSecondFactor);
-        StringPool::StoreName(ar, m_pName);
-        ar.WriteObject(m_pFirstFactor);
-        ar << m_nX << m_nY;
-#endif
+        StoreArchived(ar, sm_versionDynaGroup, kVersion, *this);
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionDynaGroup, kPerObject, kOldest, kVersion);

@@ -52,6 +52,7 @@ public:
     void SetFactorNames(SimpString* first, SimpString* second);
     void SetChangedSequence(DynaSeq* seq);
     void SetDragChangedSequence(DynaSeq* seq);
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

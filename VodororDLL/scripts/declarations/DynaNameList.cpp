@@ -13,15 +13,7 @@ void Clear(CObList& list) {
     while (!list.IsEmpty()) DObject::Kill(static_cast<CObString*>(list.RemoveHead()));
 }
 
-void Serialize(CArchive& ar, CObList& list) {
-    if (ar.IsStoring()) {
-#ifndef VODOROR_PLAYER
-        for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
-            StringPool::StoreName(ar, static_cast<const CObString*>(list.GetNext(pos)));
-        StringPool::StoreName(ar, nullptr);
-#endif
-        return;
-    }
+void Load(CArchive& ar, CObList& list) {
     Clear(list);
     while (CObString* name = StringPool::LoadOwnedName(ar)) list.AddTail(name);
 }

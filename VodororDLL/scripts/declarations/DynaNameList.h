@@ -13,8 +13,12 @@ namespace dyna_names {
 void Add(CObList& list, const char* name);
 // Deletes the names and empties the list.
 void Clear(CObList& list);
-// Writes the list, or replaces it with the one read.
-void Serialize(CArchive& ar, CObList& list);
+// Replaces the list with the one read.
+void Load(CArchive& ar, CObList& list);
+#ifndef VODOROR_PLAYER
+// Writes the list.
+void Store(CArchive& ar, const CObList& list);
+#endif
 // Calls `each` with every name's text, in order.
 template <typename Each>
 void ForEach(const CObList& list, Each each) {

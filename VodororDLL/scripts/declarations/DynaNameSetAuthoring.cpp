@@ -2,8 +2,6 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/declarations/DynaNameSet.h"
 
-#include <utility>
-
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 
 void DynaNameSet::SetDisabName(SimpString* name) { Set(kDisabled, name); }

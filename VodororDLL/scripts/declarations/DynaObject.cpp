@@ -25,19 +25,6 @@ constexpr short kOldest = 10;
 // Below every accepted version: the word is read once per archive.
 constexpr short kPerObject = 8;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
-void Replace(DynaSeq*& field, DynaSeq* value) {
-    if (field != value) DObject::Kill(std::exchange(field, value));
-}
-
-#ifndef VODOROR_PLAYER
-// A script string as script text; a null string is "".
-CString ScriptForm(const SimpString* string) { return string != nullptr ? string->DumpSource() : CString("\"\""); }
-#endif
-
 // The delayed starts waiting for their timers: the timer carries only a
 // 32-bit token, which finds the declaration and the page here.  A record
 // goes when its timer fires, when the timer is cancelled (its page ends)
@@ -172,87 +159,11 @@ void DynaObject::SetPosition(long x, long y) {
     m_nY = static_cast<LONG>(y);
 }
 
-#ifndef VODOROR_PLAYER
-void DynaObject::SetSeqName(SimpString* name) { Replace(m_pSeqName, name); }
-void DynaObject::SetToDieSeqName(SimpString* name) { Replace(m_pToDieSeqName, name); }
-void DynaObject::SetGroupName(SimpString* name) { Replace(m_pGroupName, name); }
-void DynaObject::SetRelativeName(SimpString* name) { Replace(m_pRelativeName, name); }
-void DynaObject::SetDeadSeq(DynaSeq* seq) { Replace(m_pDeadSeq, seq); }
-void DynaObject::SetBeginDragSeq(DynaSeq* seq) { Replace(m_pBeginDragSeq, seq); }
-void DynaObject::SetDoDragSeq(DynaSeq* seq) { Replace(m_pDoDragSeq, seq); }
-void DynaObject::SetEndDragSeq(DynaSeq* seq) { Replace(m_pEndDragSeq, seq); }
-
-void DynaObject::SetTiledSize(long width, long height) {
-    m_nTiledX = static_cast<short>(width);
-    m_nTiledY = static_cast<short>(height);
-    m_nTiled = 1;
-}
-
-// ---- Script text ------------------------------------------------------------------
-
-CString DynaObject::DumpSource() const {
-    CString text;
-    text.Format("Object(\"%s\") =", GetObjectName());
-    text += "\r\n\tSequence(" + ScriptForm(m_pSeqName) + ")";
-    CString line;
-    if (m_pRelativeName != nullptr) {
-        line.Format(",\r\n\tPos(%d, %d, relative(", m_nX, m_nY);
-        text += line + ScriptForm(m_pRelativeName) + "))";
-    } else if (m_nX != 0 || m_nY != 0) {
-        line.Format(",\r\n\tPos(%d, %d)", m_nX, m_nY);
-        text += line;
-    }
-    if (m_pToDieSeqName != nullptr) text += ",\r\n\tToDieSequence(" + ScriptForm(m_pToDieSeqName) + ")";
-    // A sequence clause is its word and the sequence's own parenthesised
-    // text, as the button's event clauses are written.
-    if (m_pDeadSeq != nullptr) text += ",\r\n\tDead" + m_pDeadSeq->DumpSource();
-    if (m_nDelay != 0) {
-        line.Format(",\r\n\tDelay(%d)", m_nDelay);
-        text += line;
-    }
-    if (m_nZOrder != 0) {
-        line.Format(",\r\n\tZOrder(%hd)", m_nZOrder);
-        text += line;
-    }
-    if (m_pBeginDragSeq != nullptr) text += ",\r\n\tBeginDrag" + m_pBeginDragSeq->DumpSource();
-    if (m_pDoDragSeq != nullptr) text += ",\r\n\tDoDrag" + m_pDoDragSeq->DumpSource();
-    if (m_pEndDragSeq != nullptr) text += ",\r\n\tEndDrag" + m_pEndDragSeq->DumpSource();
-    if (m_nDragable != 0) text += ",\r\n\tDragable";
-    if (m_nTiled != 0) {
-        text += ",\r\n\tTiled";
-        if (m_nTiledX != 0 || m_nTiledY != 0) {
-            line.Format("(%d, %d)", m_nTiledX, m_nTiledY);
-            text += line;
-        }
-    }
-    if (m_pGroupName != nullptr) text += ",\r\n\tGroup(" + ScriptForm(m_pGroupName) + ")";
-    return text + "\r\n\r\n";
-}
-#endif
-
 // ---- Archive ------------------------------------------------------------------------
 
 void DynaObject::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaObject, kVersion);
-        ar.WriteObject(m_pRelativeName);
-        ar.WriteObject(m_pGroupName);
-        ar << m_nTiledX << m_nTiledY;
-        ar << m_nTiled;
-        ar.WriteObject(m_pBeginDragSeq);
-        ar.WriteObject(m_pDoDragSeq);
-        ar.WriteObject(m_pEndDragSeq);
-        ar << m_nDragable;
-        ar << m_nZOrder;
-        ar.WriteObject(m_pToDieSeqName);
-        ar.WriteObject(m_pDeadSeq);
-        StringPool::StoreName(ar, m_pName);
-        ar << m_nX << m_nY;
-        ar.WriteObject(m_pSeqName);
-        ar << m_nDelay;
-#endif
+        StoreArchived(ar, sm_versionDynaObject, kVersion, *this);
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionDynaObject, kPerObject, kOldest, kVersion);

@@ -90,6 +90,7 @@ public:
 
     // The declaration as page-script text.
     CString DumpSource() const;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -36,12 +36,7 @@ void DynaValue::SetValues(Page* page) {
 
 void DynaValue::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaValue, kVersion);
-        StringPool::StoreName(ar, m_pName);
-        ar.WriteObject(m_pValue);
-#endif
+        StoreArchived(ar, sm_versionDynaValue, kVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaValue, kPerObject, kOldest, kVersion);

@@ -29,9 +29,6 @@ constexpr int kCentred = 1;
 CObString* CopyName(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
 const char* TextOf(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
 
-#ifndef VODOROR_PLAYER
-void StoreName(CArchive& ar, const CObString* name) { StringPool::StoreName(ar, name); }
-#endif
 void LoadName(CArchive& ar, CObString*& name) { DObject::Kill(std::exchange(name, StringPool::LoadOwnedName(ar))); }
 
 }  // namespace
@@ -89,16 +86,7 @@ void Bubble::AddLine(BubbleLine* line) {
 
 void Bubble::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionBubble, kBubbleVersion);
-        StoreName(ar, m_pName);
-        StoreName(ar, m_pSequence);
-        StoreName(ar, m_pToDieSequence);
-        ar << m_lTextDelay;
-        for (POSITION pos = m_Lines.GetHeadPosition(); pos != nullptr;) ar.WriteObject(m_Lines.GetNext(pos));
-        ar.WriteObject(nullptr);
-#endif
+        StoreArchived(ar, sm_versionBubble, kBubbleVersion, *this);
         return;
     }
     const short version =

@@ -38,10 +38,6 @@ constexpr short kComVersion = 2;
 constexpr short kComOldest = 1;
 constexpr short kComPerObject = 1;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
 // A bubble shown on one page.
 struct Shown {
     ActiveObject* object = nullptr;  // the picture; null without one or once killed
@@ -256,14 +252,7 @@ void DynaBubble::staticLinesGo(const CObList* lines) {
 
 void DynaBubble::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaBubble, kBubbleVersion);
-        ar.WriteObject(m_pGroupName);
-        StringPool::StoreName(ar, m_pName);
-        ar.WriteObject(m_pBubble);
-        ar << m_sX << m_sY << m_sZOrder;
-#endif
+        StoreArchived(ar, sm_versionDynaBubble, kBubbleVersion, *this);
         return;
     }
     const short version =

@@ -103,6 +103,7 @@ public:
 
 #ifndef VODOROR_PLAYER
     CString DumpSource() const;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

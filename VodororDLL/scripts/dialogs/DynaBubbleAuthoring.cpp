@@ -2,21 +2,9 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/dialogs/DynaBubble.h"
 
-#include <cstring>
-#include <map>
-#include <utility>
-#include <vector>
-
-#include "VodororDLL/richtext/TextObject.h"
-#include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "VodororDLL/runtime/screens/ObjectFunctions.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/dialogs/Bubble.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 CString DynaBubbleComLine::DumpSource() const {
     CString text = m_pText != nullptr ? m_pText->DumpSource() : CString("\"\"");
@@ -56,4 +44,11 @@ CString DynaBubbleCom::DumpSource() const {
     for (POSITION pos = m_Lines.GetHeadPosition(); pos != nullptr;)
         text += ", " + static_cast<const DynaBubbleComLine*>(m_Lines.GetNext(pos))->DumpSource();
     return text + ")";
+}
+
+void DynaBubble::Store(CArchive& ar) {
+    ar.WriteObject(m_pGroupName);
+    StringPool::StoreName(ar, m_pName);
+    ar.WriteObject(m_pBubble);
+    ar << m_sX << m_sY << m_sZOrder;
 }

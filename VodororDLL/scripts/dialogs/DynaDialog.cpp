@@ -64,19 +64,13 @@ void DynaDialog::Deactivate(Page* page) {
 
 void DynaDialog::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaDialog, kDialogVersion);
-        StringPool::StoreName(ar, m_pName);
-        dyna_names::Serialize(ar, m_Buttons);
-        dyna_names::Serialize(ar, m_Objects);
-#endif
+        StoreArchived(ar, sm_versionDynaDialog, kDialogVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaDialog, kDialogPerObject, kDialogOldest, kDialogVersion);
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
-    dyna_names::Serialize(ar, m_Buttons);
-    dyna_names::Serialize(ar, m_Objects);
+    dyna_names::Load(ar, m_Buttons);
+    dyna_names::Load(ar, m_Objects);
 }
 
 // ---- DynaDialogCom --------------------------------------------------------------
@@ -94,11 +88,7 @@ void DynaDialogCom::Execute(Page* page, DynaCloneHandler*) {
 void DynaDialogCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaDialogCom, kDialogVersion);
-        StringPool::StoreName(ar, m_pName);
-#endif
+        StoreArchived(ar, sm_versionDynaDialogCom, kDialogVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaDialogCom, kDialogPerObject, kDialogOldest, kDialogVersion);

@@ -49,6 +49,7 @@ public:
     // Editing: append a button (object) name.
     void AddButton(const char* name);
     void AddObject(const char* name);
+    void Store(CArchive& ar);
 #endif
 
 protected:
@@ -71,6 +72,7 @@ public:
     ComType GetComType() const override { return kDialog; }
 #ifndef VODOROR_PLAYER
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -2,15 +2,8 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/dialogs/DynaDialog.h"
 
-#include <cstring>
-#include <utility>
-
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/declarations/DynaNameList.h"
-#include "VodororDLL/scripts/declarations/DynaObject.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
 
 void DynaDialog::AddButton(const char* name) { dyna_names::Add(m_Buttons, name); }
 void DynaDialog::AddObject(const char* name) { dyna_names::Add(m_Objects, name); }
@@ -20,3 +13,11 @@ CString DynaDialogCom::DumpSource() const {
     text.Format("Dialog(\"%s\")", NameText(m_pName));
     return text;
 }
+
+void DynaDialog::Store(CArchive& ar) {
+    StringPool::StoreName(ar, m_pName);
+    dyna_names::Store(ar, m_Buttons);
+    dyna_names::Store(ar, m_Objects);
+}
+
+void DynaDialogCom::Store(CArchive& ar) { StringPool::StoreName(ar, m_pName); }

@@ -26,11 +26,7 @@ DynaNamedSeq::~DynaNamedSeq() { DObject::Kill(m_pName); }
 void DynaNamedSeq::Serialize(CArchive& ar) {
     DynaSeq::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaNamedSeq, kDynaNamedSeqVersion);
-        StringPool::StoreName(ar, m_pName);
-#endif
+        StoreArchived(ar, sm_versionDynaNamedSeq, kDynaNamedSeqVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaNamedSeq, kDynaNamedSeqPerObject, kDynaNamedSeqOldest,

@@ -25,6 +25,7 @@ public:
 #ifndef VODOROR_PLAYER
     // The name in double quotes, then the commands as DynaSeq writes them.
     CString DumpSource() const override;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

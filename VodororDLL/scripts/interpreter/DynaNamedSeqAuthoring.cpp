@@ -2,9 +2,8 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/interpreter/DynaNamedSeq.h"
 
-#include <utility>
-
-#include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 
 CString DynaNamedSeq::DumpSource() const { return "\"" + CString(GetName()) + "\"" + DumpCommands(); }
+
+void DynaNamedSeq::Store(CArchive& ar) { StringPool::StoreName(ar, m_pName); }

@@ -197,14 +197,7 @@ void DynaSeq::staticPageEnds(Page* page) {
 
 void DynaSeq::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaSeq, kDynaSeqVersion);
-        for (POSITION position = m_ComList.GetHeadPosition(); position != nullptr;) {
-            ar.WriteObject(static_cast<const DynaCom*>(m_ComList.GetNext(position)));
-        }
-        ar.WriteObject(nullptr);
-#endif
+        StoreArchived(ar, sm_versionDynaSeq, kDynaSeqVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaSeq, kDynaSeqPerObject, kDynaSeqOldest, kDynaSeqVersion);

@@ -63,6 +63,7 @@ public:
     // The commands as page-script text: "(", each command on a line of its
     // own indented by two tabs (separated by commas), then "\r\n\t)".
     virtual CString DumpSource() const;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -26,14 +26,6 @@ namespace {
 constexpr short kVersion = 1;
 constexpr short kPerObject = 0;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
-void ReplaceName(CObString*& field, CObString* value) {
-    if (field != value) DObject::Kill(std::exchange(field, value));
-}
-
 CObString* NameCopy(const char* name) { return name != nullptr ? new CObString(name) : nullptr; }
 
 const char* TextOf(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
@@ -46,12 +38,6 @@ void KillList(DynaMenu::EntryList& entries) {
     for (DynaMenu::Entry* entry : entries) delete entry;
     entries.clear();
 }
-
-#ifndef VODOROR_PLAYER
-void StoreColor(CArchive& ar, const DynaMenuEntry::Color& color) {
-    ar << color.flag << color.red << color.green << color.blue;
-}
-#endif
 
 DynaMenuEntry::Color LoadColor(CArchive& ar) {
     DynaMenuEntry::Color color;
@@ -74,22 +60,6 @@ int32_t LoadCount(CArchive& ar) {
 
 // An entry list; `withTest` for a menu's, whose plain entries carry their
 // current-test function and parameter.
-#ifndef VODOROR_PLAYER
-void StoreEntries(CArchive& ar, const DynaMenu::EntryList& entries, bool withTest) {
-    ar << static_cast<int32_t>(entries.size());
-    for (const DynaMenu::Entry* entry : entries) {
-        ar << entry->kind;
-        if (entry->kind == DynaMenu::Entry::kSeparator) continue;
-        ar.WriteObject(entry->name);
-        if (entry->kind != DynaMenu::Entry::kEntry) continue;
-        ar << static_cast<BYTE>(entry->current ? 1 : 0);
-        if (!withTest) continue;
-        StringPool::StoreName(ar, entry->function);
-        ar.WriteObject(entry->parameter);
-    }
-}
-#endif
-
 void LoadEntries(CArchive& ar, DynaMenu::EntryList& entries, bool withTest) {
     KillList(entries);
     for (int32_t count = LoadCount(ar); count > 0; --count) {
@@ -174,19 +144,7 @@ void DynaMenu::KillEntries() { KillList(m_Entries); }
 
 void DynaMenu::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaMenu, kVersion);
-        for (auto& part : m_pPics) {
-            for (SimpString* pic : part) ar.WriteObject(pic);
-        }
-        ar << m_nPosX << m_nPosY;
-        StringPool::StoreName(ar, m_pName);
-        ar.WriteObject(m_pCurrentEntry);
-        ar << m_sZOrder << m_nCloseDelay;
-        ar.WriteObject(m_pContexthelp);
-        StoreEntries(ar, m_Entries, true);
-#endif
+        StoreArchived(ar, sm_versionDynaMenu, kVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaMenu, kPerObject, kVersion, kVersion);
@@ -194,7 +152,7 @@ void DynaMenu::Serialize(CArchive& ar) {
         for (SimpString*& pic : part) Replace(pic, SimpString::LoadHeld(ar));
     }
     ar >> m_nPosX >> m_nPosY;
-    ReplaceName(m_pName, StringPool::LoadOwnedName(ar));
+    Replace(m_pName, StringPool::LoadOwnedName(ar));
     Replace(m_pCurrentEntry, SimpString::LoadHeld(ar));
     ar >> m_sZOrder >> m_nCloseDelay;
     Replace(m_pContexthelp, SimpString::LoadHeld(ar));
@@ -245,49 +203,28 @@ void DynaMenuEntry::SetIconOffset(int x, int y) {
 }
 
 void DynaMenuEntry::SetIconSwitch(const char* function, SimpString* parameter) {
-    ReplaceName(m_pIconSwitchFunc, NameCopy(function));
+    Replace(m_pIconSwitchFunc, NameCopy(function));
     Replace(m_pIconSwitchParm, parameter);
 }
 
 void DynaMenuEntry::SetEnabled(const char* function, SimpString* parameter) {
-    ReplaceName(m_pEnabledFunc, NameCopy(function));
+    Replace(m_pEnabledFunc, NameCopy(function));
     Replace(m_pEnabledParm, parameter);
 }
 
-void DynaMenuEntry::SetClickSeq(DynaSeq* seq) {
-    if (seq != m_pClickSeq) DObject::Kill(std::exchange(m_pClickSeq, seq));
-}
+void DynaMenuEntry::SetClickSeq(DynaSeq* seq) { Replace(m_pClickSeq, seq); }
 
 void DynaMenuEntry::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaMenuEntry, kVersion);
-        ar.WriteObject(m_pClickSeq);
-        StringPool::StoreName(ar, m_pName);
-        StringPool::StoreName(ar, m_pIconSwitchFunc);
-        ar.WriteObject(m_pIconSwitchParm);
-        StringPool::StoreName(ar, m_pEnabledFunc);
-        ar.WriteObject(m_pEnabledParm);
-        ar.WriteObject(m_pButtonName);
-        ar.WriteObject(m_pText);
-        ar.WriteObject(m_pFont);
-        StoreColor(ar, m_Color);
-        StoreColor(ar, m_DisabColor);
-        ar << m_nTextX << m_nTextY << m_nMaxlen;
-        ar.WriteObject(m_pIcon);
-        ar << m_nIconX << m_nIconY;
-        ar << static_cast<BYTE>(m_bIconSwitch ? 1 : 0) << static_cast<BYTE>(m_bEnabled ? 1 : 0);
-        ar << m_nRightspace;
-#endif
+        StoreArchived(ar, sm_versionDynaMenuEntry, kVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaMenuEntry, kPerObject, kVersion, kVersion);
     SetClickSeq(DynaSeq::ReadOwned(ar));
-    ReplaceName(m_pName, StringPool::LoadOwnedName(ar));
-    ReplaceName(m_pIconSwitchFunc, StringPool::LoadOwnedName(ar));
+    Replace(m_pName, StringPool::LoadOwnedName(ar));
+    Replace(m_pIconSwitchFunc, StringPool::LoadOwnedName(ar));
     Replace(m_pIconSwitchParm, SimpString::LoadHeld(ar));
-    ReplaceName(m_pEnabledFunc, StringPool::LoadOwnedName(ar));
+    Replace(m_pEnabledFunc, StringPool::LoadOwnedName(ar));
     Replace(m_pEnabledParm, SimpString::LoadHeld(ar));
     Replace(m_pButtonName, SimpString::LoadHeld(ar));
     Replace(m_pText, SimpString::LoadHeld(ar));
@@ -334,15 +271,7 @@ void DynaSubmenu::AddSubmenu(SimpString* name) { m_Entries.push_back(new DynaMen
 void DynaSubmenu::Serialize(CArchive& ar) {
     DynaMenuEntry::Serialize(ar);
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaSubmenu, kVersion);
-        ar.WriteObject(m_pContexthelp);
-        ar.WriteObject(m_pArrow);
-        ar << m_nArrowX << static_cast<BYTE>(m_bHasArrowY ? 1 : 0);
-        if (m_bHasArrowY) ar << m_nArrowY;
-        StoreEntries(ar, m_Entries, false);
-#endif
+        StoreArchived(ar, sm_versionDynaSubmenu, kVersion, *this);
         return;
     }
     SerialInit::LoadVersion(ar, sm_versionDynaSubmenu, kPerObject, kVersion, kVersion);

@@ -128,6 +128,9 @@ public:
     // (and nothing built) when the first top picture is not found.
     ActiveMenu* Activate(Page* page, ActiveMenu* menu);
 
+#ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
+#endif
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaMenu;
 
@@ -221,6 +224,9 @@ public:
     // an empty text; enabled and icon as the flags and functions say.
     void Activate(Page* page, CommonObjectContext* popup, ActiveMenu* menu);
 
+#ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
+#endif
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaMenuEntry;
 
@@ -278,6 +284,9 @@ public:
     SimpString* GetContexthelp() const { return m_pContexthelp; }
     const DynaMenu::EntryList& GetEntries() const { return m_Entries; }
 
+#ifndef VODOROR_PLAYER
+    void Store(CArchive& ar);
+#endif
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaSubmenu;
 

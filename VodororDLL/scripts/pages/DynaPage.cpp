@@ -54,7 +54,7 @@ template <typename Declaration>
 void EnterReplacing(DynaPage::NameMap<Declaration>& map, Declaration* declaration) {
     if (declaration == nullptr) return;
     Declaration*& slot = map[KeyOf(NameOf(declaration))];
-    if (slot != declaration) DObject::Kill(std::exchange(slot, declaration));
+    DObject::Replace(slot, declaration);
 }
 
 // Enters the declaration unless its name is taken; a refused one is
@@ -92,24 +92,6 @@ void KillAll(CObList& list) {
         DObject::Kill(static_cast<DObject*>(list.GetNext(pos)));
     }
 }
-
-#ifndef VODOROR_PLAYER
-template <typename Declaration>
-void StoreRun(CArchive& ar, const DynaPage::NameMap<Declaration>& map) {
-    for (const auto& entry : map) {
-        if (entry.second != nullptr) ar.WriteObject(entry.second);
-    }
-    ar.WriteObject(nullptr);
-}
-
-void StoreRun(CArchive& ar, const CObList& list) {
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        const CObject* element = list.GetNext(pos);
-        if (element != nullptr) ar.WriteObject(element);
-    }
-    ar.WriteObject(nullptr);
-}
-#endif
 
 // Reads a run into a map: the first element of a name stays, a later one of
 // the same name is deleted.
@@ -250,19 +232,13 @@ void DynaPage::SetColRGB(unsigned char red, unsigned char green, unsigned char b
     m_nBlue = blue;
 }
 
-void DynaPage::ReplaceString(SimpString*& slot, SimpString* string) {
-    if (slot != string) SimpString::KillHeld(std::exchange(slot, string));
-}
+void DynaPage::SetWYAFileName(SimpString* name) { DObject::Replace(m_pWYAFileName, name); }
 
-void DynaPage::SetWYAFileName(SimpString* name) { ReplaceString(m_pWYAFileName, name); }
-
-void DynaPage::SetContexthelp(SimpString* help) { ReplaceString(m_pContexthelp, help); }
+void DynaPage::SetContexthelp(SimpString* help) { DObject::Replace(m_pContexthelp, help); }
 
 CString DynaPage::GetContexthelp(Page* page) const { return SimpString::Char(m_pContexthelp, page, nullptr); }
 
-void DynaPage::Replace(DynaSeq*& slot, DynaSeq* seq) {
-    if (slot != seq) DObject::Kill(std::exchange(slot, seq));
-}
+void DynaPage::Replace(DynaSeq*& slot, DynaSeq* seq) { DObject::Replace(slot, seq); }
 
 void DynaPage::AddCallbackSeq(DynaNamedSeq* seq) { m_CallbackSeqs.AddTail(seq); }
 
@@ -430,54 +406,7 @@ void DynaPage::QueryBaseObjectsAndFilename(CObList& objects, CString& screenFile
 
 void DynaPage::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaPage, kVersion);
-        StoreRun(ar, m_Menus);
-        StoreRun(ar, m_MenuEntries);
-        StoreRun(ar, m_Submenus);
-        ar << static_cast<BYTE>(m_bIgnoreKeyboard ? 1 : 0);
-        StoreRun(ar, m_ScrollLists);
-        ar.WriteObject(m_pContexthelp);
-        StoreRun(ar, m_FormattedTexts);
-        ar.WriteObject(m_pNoFocusSeq);
-        ar.WriteObject(m_pFocusSeq);
-        ar.WriteObject(m_pRClickSeq);
-        ar.WriteObject(m_pCancelRClickSeq);
-        ar.WriteObject(m_pRDoubleClickSeq);
-        ar << static_cast<const CString&>(m_strComponent);
-        ar.WriteObject(m_pCancelClickSeq);
-        ar << static_cast<WORD>(static_cast<uint32_t>(m_ColorMode) & 0xFFFF);
-        StoreRun(ar, m_Groups);
-        ar.WriteObject(m_pDoubleClickSeq);
-        StoreRun(ar, m_BaseObjects);
-        ar.WriteObject(m_pWYAFileName);
-        ar << m_nXSize << m_nYSize;
-        ar << static_cast<BYTE>(m_nRed) << static_cast<BYTE>(m_nGreen) << static_cast<BYTE>(m_nBlue);
-        ar.WriteObject(m_pPostInitSeq);
-        StoreRun(ar, m_Bubbles);
-        ar.WriteObject(m_pSuperPage);
-        StoreRun(ar, m_Edits);
-        StoreRun(ar, m_Radios);
-        if (!MemSaved()) ar.WriteObject(m_pSuperPageName);
-        ar << static_cast<BYTE>(m_nKeySet);
-        ar.WriteObject(m_pClickSeq);
-        ar.WriteObject(m_pKeySeq);
-        StoreRun(ar, m_KeySeqs);
-        StoreRun(ar, m_CallbackSeqs);
-        ar.WriteObject(m_pInitSeq);
-        ar.WriteObject(m_pReinitSeq);
-        StoreRun(ar, m_Dialogs);
-        ar << m_strClassName;
-        ar.WriteObject(m_pProject);
-        if (!MemSaved()) ar.WriteObject(m_pFilename);
-        ar << m_strName;
-        ar.WriteObject(m_pCursor);
-        StoreRun(ar, m_Objects);
-        StoreRun(ar, m_Buttons);
-        StoreRun(ar, m_Texts);
-        StoreRun(ar, m_Values);
-#endif
+        StoreArchived(ar, sm_versionDynaPage, kVersion, *this);
         return;
     }
 

@@ -106,6 +106,7 @@ public:
     // Forgets the resolved super page; null for none.
     void SetSuperPageName(const char* name);
     const CObString* GetSuperPageName() const { return m_pSuperPageName; }
+    void Store(CArchive& ar);
 #endif
     // The super page, looked up by name in the project while it is not known
     // yet; null when there is none.
@@ -268,8 +269,9 @@ private:
     template <typename Result, typename Find>
     Result* SearchChain(Find find);
 
+    // DObject::Replace, out of line: the inline setters above see DynaSeq
+    // only declared.
     static void Replace(DynaSeq*& slot, DynaSeq* seq);
-    static void ReplaceString(SimpString*& slot, SimpString* string);
 
 #ifndef VODOROR_PLAYER
     CObString* m_pFilename = nullptr;

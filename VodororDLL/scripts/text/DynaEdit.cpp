@@ -40,18 +40,6 @@ constexpr short kComPerObject = 1;
 
 constexpr const char* kChannel = "DynaEdit";
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
-void Replace(DynaSeq*& field, DynaSeq* value) {
-    if (field != value) DObject::Kill(std::exchange(field, value));
-}
-
-void Replace(CObString*& field, CObString* value) {
-    if (field != value) DObject::Kill(std::exchange(field, value));
-}
-
 const char* Text(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
 
 // The picture of the object declaration of that name, made on the page at
@@ -210,27 +198,7 @@ TextEdit* DynaEdit::ActivatePlain(Page* page) {
 
 void DynaEdit::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaEdit, kVersion);
-        ar << m_nMaxChars;
-        ar.WriteObject(m_pNofocusSeq);
-        ar.WriteObject(m_pInSeq);
-        ar.WriteObject(m_pOutSeq);
-        ar << static_cast<BYTE>(m_bNextFlow ? 1 : 0) << static_cast<BYTE>(m_bPrevFlow ? 1 : 0);
-        ar << m_nRangeMin << m_nRangeMax;
-        ar << static_cast<BYTE>(m_bFormatted ? 1 : 0);
-        ar.WriteObject(m_pEditmark);
-        ar.WriteObject(m_pChangedSeq);
-        ar.WriteObject(m_pNextField);
-        ar.WriteObject(m_pPrevField);
-        ar << m_nAutoHScroll << m_nStartWithInsert;
-        StringPool::StoreName(ar, m_pName);
-        ar << m_sMaxWidth;
-        ar.WriteObject(m_pTextName);
-        StringPool::StoreName(ar, m_pCaret);
-        ar.WriteObject(m_pEnterSeq);
-#endif
+        StoreArchived(ar, sm_versionDynaEdit, kVersion, *this);
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionDynaEdit, kPerObject, kOldest, kVersion);

@@ -107,6 +107,7 @@ public:
 #ifndef VODOROR_PLAYER
     // The declaration as page-script text.
     CString DumpSource() const;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

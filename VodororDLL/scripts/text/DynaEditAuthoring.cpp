@@ -2,26 +2,10 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/text/DynaEdit.h"
 
-#include <cstring>
-#include <utility>
-
-#include "Platform/qvimage/DebugMonitor.h"
-#include "VodororDLL/richtext/FormattedTextEdit.h"
-#include "VodororDLL/richtext/FormattedTextPicture.h"
-#include "VodororDLL/richtext/PlainTextEdit.h"
-#include "VodororDLL/richtext/TextObject.h"
-#include "VodororDLL/runtime/matrices/TransformMatrix.h"
-#include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "VodororDLL/runtime/screens/ObjectFunctions.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/text/DynaFormattedText.h"
-#include "VodororDLL/scripts/declarations/DynaObject.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/interpreter/DynaSeq.h"
-#include "VodororDLL/scripts/text/DynaText.h"
 #include "VodororDLL/scripts/declarations/ScriptSourceText.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 using script_source::Formatted;
 
@@ -63,3 +47,23 @@ CString DynaEdit::DumpSource() const {
 }
 
 CString DynaEditCom::DumpSource() const { return "EditText(" + ScriptSource(m_pName) + ")"; }
+
+void DynaEdit::Store(CArchive& ar) {
+    ar << m_nMaxChars;
+    ar.WriteObject(m_pNofocusSeq);
+    ar.WriteObject(m_pInSeq);
+    ar.WriteObject(m_pOutSeq);
+    ar << static_cast<BYTE>(m_bNextFlow ? 1 : 0) << static_cast<BYTE>(m_bPrevFlow ? 1 : 0);
+    ar << m_nRangeMin << m_nRangeMax;
+    ar << static_cast<BYTE>(m_bFormatted ? 1 : 0);
+    ar.WriteObject(m_pEditmark);
+    ar.WriteObject(m_pChangedSeq);
+    ar.WriteObject(m_pNextField);
+    ar.WriteObject(m_pPrevField);
+    ar << m_nAutoHScroll << m_nStartWithInsert;
+    StringPool::StoreName(ar, m_pName);
+    ar << m_sMaxWidth;
+    ar.WriteObject(m_pTextName);
+    StringPool::StoreName(ar, m_pCaret);
+    ar.WriteObject(m_pEnterSeq);
+}

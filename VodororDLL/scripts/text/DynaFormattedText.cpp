@@ -30,10 +30,6 @@ constexpr int32_t kLayoutHeight = 1000;
 // US English.
 constexpr int kLanguage = 0x409;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
 }  // namespace
 
 DynaFormattedText::DynaFormattedText(const char* name) {
@@ -136,24 +132,7 @@ void DynaFormattedText::SetText(Page* page, const char* text) {
 
 void DynaFormattedText::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaFormattedText, kVersion);
-        ar << static_cast<BYTE>(m_bNoWrap ? 1 : 0);
-        ar.WriteObject(m_pRelativeName);
-        ar << m_Color[0] << m_Color[1] << m_Color[2] << m_Color[3];
-        ar << m_sMaxWidth;
-        ar.WriteObject(m_pGroupName);
-        ar << m_sZOrder;
-        StringPool::StoreName(ar, m_pName);
-        ar << m_nX << m_nY;
-        ar.WriteObject(m_pFontName);
-        ar << static_cast<short>(m_VAlign) << static_cast<short>(m_HAlign);
-        ar << static_cast<BYTE>(m_bBold ? 1 : 0) << static_cast<BYTE>(m_bItalic ? 1 : 0)
-           << static_cast<BYTE>(m_bUnderline ? 1 : 0) << static_cast<BYTE>(m_bStrikeout ? 1 : 0);
-        ar << m_nSize;
-        ar << static_cast<BYTE>(m_bRTF ? 1 : 0);
-#endif
+        StoreArchived(ar, sm_versionDynaFormattedText, kVersion, *this);
         return;
     }
     const short version =

@@ -33,10 +33,6 @@ constexpr LONG kNormalInactive = static_cast<LONG>(0xFF000000);
 constexpr LONG kPressedInactive = 0xFF0000;
 constexpr LONG kNoFocusColour = -1;
 
-void Replace(SimpString*& field, SimpString* value) {
-    if (field != value) SimpString::KillHeld(std::exchange(field, value));
-}
-
 template <typename Owned>
 void ReplaceOwned(Owned*& field, Owned* value) {
     if (field != value) delete std::exchange(field, value);
@@ -56,22 +52,6 @@ DynaScrollList::Colors* LoadColors(CArchive& ar) {
     colors->SetFocusColor(focus);
     return colors;
 }
-
-#ifndef VODOROR_PLAYER
-// Writes a colour set: a flag byte, then its three colours when present.
-void StoreColors(CArchive& ar, const DynaScrollList::Colors* colors) {
-    ar << static_cast<BYTE>(colors != nullptr ? 1 : 0);
-    if (colors != nullptr) ar << colors->GetInactColor() << colors->GetActColor() << colors->GetFocusColor();
-}
-
-void StorePics(CArchive& ar, const DynaScrollList::ScrollerPics* pics) {
-    ar << static_cast<BYTE>(pics != nullptr ? 1 : 0);
-    if (pics == nullptr) return;
-    ar.WriteObject(pics->GetInactPic());
-    ar.WriteObject(pics->GetActPic());
-    ar.WriteObject(pics->GetFocusPic());
-}
-#endif
 
 DynaScrollList::ScrollerPics* LoadPics(CArchive& ar) {
     BYTE present = 0;
@@ -147,9 +127,7 @@ void DynaScrollList::SetPos(LONG x, LONG y) {
     m_nY = y;
 }
 
-void DynaScrollList::SetEnterSeq(DynaSeq* seq) {
-    if (seq != m_pEnterSeq) DObject::Kill(std::exchange(m_pEnterSeq, seq));
-}
+void DynaScrollList::SetEnterSeq(DynaSeq* seq) { Replace(m_pEnterSeq, seq); }
 
 void DynaScrollList::SetScrollerYButtonName(SimpString* name) { Replace(m_pScrollerButton, name); }
 void DynaScrollList::SetScrollerYTopPics(ScrollerPics* pics) { ReplaceOwned(m_pTopPics, pics); }
@@ -226,32 +204,7 @@ TextEdit* DynaScrollList::Activate(Page* page) {
 
 void DynaScrollList::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaScrollList, kVersion);
-        ar << static_cast<BYTE>(m_bTreeList ? 1 : 0);
-        ar << m_nIconSpacing;
-        ar << m_nBubbleBack << m_nBubbleFrame;
-        ar << m_nScrollerTop << m_nScrollerBottom << m_nScrollerLeft << m_nScrollerRight;
-        ar.WriteObject(m_pNextField);
-        ar.WriteObject(m_pPrevField);
-        ar << static_cast<BYTE>(m_bMultiple ? 1 : 0);
-        ar.WriteObject(m_pEnterSeq);
-        StringPool::StoreName(ar, m_pName);
-        ar << static_cast<int32_t>(m_ScrollerAlign) << m_nLineSpacing;
-        ar.WriteObject(m_pTextName);
-        ar.WriteObject(m_pScrollerButton);
-        ar << m_nWidth << m_nHeight << m_nX << m_nY;
-        ar << m_nTop << m_nBottom << m_nLeft << m_nRight;
-        for (POSITION pos = m_Buttons.GetHeadPosition(); pos != nullptr;) ar.WriteObject(m_Buttons.GetNext(pos));
-        ar.WriteObject(nullptr);
-        StoreColors(ar, m_pNormal);
-        StoreColors(ar, m_pPressed);
-        StoreColors(ar, m_pGrayed);
-        StorePics(ar, m_pTopPics);
-        StorePics(ar, m_pTilePics);
-        StorePics(ar, m_pBottomPics);
-#endif
+        StoreArchived(ar, sm_versionDynaScrollList, kVersion, *this);
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionDynaScrollList, kPerObject, kOldest, kVersion);

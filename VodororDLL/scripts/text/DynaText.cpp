@@ -49,21 +49,15 @@ int DynaText::IsNamed(const char* name) const {
     return name != nullptr && m_pName != nullptr && std::strcmp(*m_pName, name) == 0 ? 1 : 0;
 }
 
-void DynaText::SetGroupName(SimpString* group) {
-    if (group != m_pGroupName) SimpString::KillHeld(std::exchange(m_pGroupName, group));
-}
+void DynaText::SetGroupName(SimpString* group) { Replace(m_pGroupName, group); }
 
 CString DynaText::GetGroupName(Page* page) const { return SimpString::Char(m_pGroupName, page, nullptr); }
 
-void DynaText::SetFormatString(SimpString* format) {
-    if (format != m_pFormatString) SimpString::KillHeld(std::exchange(m_pFormatString, format));
-}
+void DynaText::SetFormatString(SimpString* format) { Replace(m_pFormatString, format); }
 
 CString DynaText::GetFormatString(Page* page) const { return SimpString::Char(m_pFormatString, page, nullptr); }
 
-void DynaText::SetRelativeName(SimpString* relative) {
-    if (relative != m_pRelativeName) SimpString::KillHeld(std::exchange(m_pRelativeName, relative));
-}
+void DynaText::SetRelativeName(SimpString* relative) { Replace(m_pRelativeName, relative); }
 
 CString DynaText::GetRelativeName(Page* page) const { return SimpString::Char(m_pRelativeName, page, nullptr); }
 
@@ -136,24 +130,7 @@ void DynaText::SetText(Page* page, const char* text) {
 
 void DynaText::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
-#ifndef VODOROR_PLAYER
-        SerialInit::StoreVersion(ar, sm_versionDynaText, kVersion);
-        ar.WriteObject(m_pRelativeName);
-        ar << m_lRotate;
-        const DWORD color = (m_bHasColor ? 1u : 0u) | static_cast<DWORD>(m_Color[0]) << 8 |
-                            static_cast<DWORD>(m_Color[1]) << 16 | static_cast<DWORD>(m_Color[2]) << 24;
-        ar << color;
-        ar << m_sMaxWidth << m_sMaxLines << m_sLineSpacing;
-        ar.WriteObject(m_pFormatString);
-        ar.WriteObject(m_pGroupName);
-        ar << m_sZOrder;
-        StringPool::StoreName(ar, m_pName);
-        ar.WriteObject(m_pFont);
-        ar.WriteObject(m_pTextField);
-        ar << m_lX << m_lY;
-        ar << static_cast<short>(m_Alignment);
-#endif
+        StoreArchived(ar, sm_versionDynaText, kVersion, *this);
         return;
     }
     const short version = SerialInit::LoadVersion(ar, sm_versionDynaText, kPerObject, kOldest, kVersion);

@@ -92,6 +92,7 @@ public:
 #ifndef VODOROR_PLAYER
     // The declaration as script text.
     CString DumpSource() const;
+    void Store(CArchive& ar);
 #endif
 
     void Serialize(CArchive& ar) override;

@@ -2,17 +2,9 @@
 // runs.  The player build does not compile this file.
 #include "VodororDLL/scripts/text/DynaText.h"
 
-#include <cstring>
-#include <utility>
-
 #include "VodororDLL/pictures/fonts/PictureFont.h"
-#include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/TextField.h"
-#include "VodororDLL/runtime/buttons/OnButton.h"
-#include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/paths/RelativePath.h"
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/commands/DynaCom.h"
 #include "VodororDLL/scripts/declarations/ScriptSourceText.h"
@@ -54,4 +46,21 @@ CString DynaText::DumpSource() const {
     }
     if (m_lRotate != 0) add(Formatted("\r\n\tRotate(%d)", m_lRotate));
     return source + "\r\n\r\n";
+}
+
+void DynaText::Store(CArchive& ar) {
+    ar.WriteObject(m_pRelativeName);
+    ar << m_lRotate;
+    const DWORD color = (m_bHasColor ? 1u : 0u) | static_cast<DWORD>(m_Color[0]) << 8 |
+                        static_cast<DWORD>(m_Color[1]) << 16 | static_cast<DWORD>(m_Color[2]) << 24;
+    ar << color;
+    ar << m_sMaxWidth << m_sMaxLines << m_sLineSpacing;
+    ar.WriteObject(m_pFormatString);
+    ar.WriteObject(m_pGroupName);
+    ar << m_sZOrder;
+    StringPool::StoreName(ar, m_pName);
+    ar.WriteObject(m_pFont);
+    ar.WriteObject(m_pTextField);
+    ar << m_lX << m_lY;
+    ar << static_cast<short>(m_Alignment);
 }

@@ -12,17 +12,18 @@
 #include <vector>
 
 #include "Platform/kernel/LoadLibrary.h"
-#include "tests/VeviVevade/support/FilterLibraryModule.h"
 #include "Platform/kernel/Resources.h"
 #include "Sources/Dib.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterObjectMap.h"
 #include "VeviVevade/color/framework/FilterObjectSeams.h"
-#include "VeviVevade/color/storage/WyMemoryStorage.h"
-#include "VeviVevade/color/picturebox/WyPicBox.h"
-#include "VeviVevade/color/storage/WyResourceStorage.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/picturebox/WyPicBox.h"
+#include "VeviVevade/color/storage/WyMemoryStorage.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/creator/FakeEnginePage.h"
+#include "tests/VeviVevade/support/FilterLibraryModule.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ class InfoObject : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(LendServerResource());
-        CFilterInfo::ResetLoadedIconsForTests();
-        FilterBox::ResetStringTableForTests();
+        filter_testing::ResetLoadedIcons();
+        filter_testing::ResetStringTable();
     }
 };
 
@@ -228,7 +229,7 @@ TEST_F(InfoObject, TheStringTableGoesToTheEngineOncePerProcessEvenAfterAFailedAt
     { FilterBox full(page.GetUnknown(), new WyResourceStorage(nullptr)); }
     EXPECT_TRUE(page.stringTables.empty());
 
-    FilterBox::ResetStringTableForTests();
+    filter_testing::ResetStringTable();
     FakeEnginePage noCompiler;
     noCompiler.answersCompiler = false;
     { FilterBox withoutCompiler(noCompiler.GetUnknown(), new WyResourceStorage(nullptr)); }

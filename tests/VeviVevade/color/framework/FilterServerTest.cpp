@@ -14,6 +14,7 @@
 #include "Platform/com/Guid.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterObjectMap.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -32,8 +33,8 @@ protected:
     // A module path longer than the 270 characters of the old limit.
     std::string modulePath_ = "/opt/" + std::string(300, 'x') + "/libfilter.so";
 
-    void SetUp() override { SetFilterModulePathForTests(modulePath_.c_str()); }
-    void TearDown() override { SetFilterModulePathForTests(nullptr); }
+    void SetUp() override { filter_testing::SetModulePath(modulePath_.c_str()); }
+    void TearDown() override { filter_testing::SetModulePath(nullptr); }
 
     static std::string Text(const std::string& path) {
         HKEY key = nullptr;

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 
 namespace {
 
 // Restores the default thread count at the end of a test.
 struct ThreadCount {
-    explicit ThreadCount(int n) { rowbands::SetThreadCountForTesting(n); }
-    ~ThreadCount() { rowbands::SetThreadCountForTesting(0); }
+    explicit ThreadCount(int n) { filter_testing::SetRowBandThreads(n); }
+    ~ThreadCount() { filter_testing::SetRowBandThreads(0); }
 };
 
 TEST(RowBands, EveryRowOnceForAnyThreadCount) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace {
@@ -59,7 +59,7 @@ HRESULT Convolve(RowPicture& in, RowPicture& out, const Kernel& kernel, int offs
 }
 
 TEST(Convolve3x3, SumOneKernelsKeepUniformPicturesToTheBorder) {
-    rowbands::SetThreadCountForTesting(1);
+    filter_testing::SetRowBandThreads(1);
     for (int s = 0; s <= 100; ++s) {
         for (const Kernel& kernel : {Sharpen(s), Blur(s)}) {
             for (unsigned char level : {0, 1, 2, 77, 128, 254, 255}) {
@@ -71,7 +71,7 @@ TEST(Convolve3x3, SumOneKernelsKeepUniformPicturesToTheBorder) {
             }
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 }
 
 TEST(Convolve3x3, MaskedNeighboursMoveTheirWeightToThePixel) {
@@ -171,11 +171,11 @@ TEST(Convolve3x3, ThreadsGiveTheBytesOfOneThread) {
     const Kernel kernels[] = {Sharpen(100), Blur(70), {2, 0, 0, 0, 0.5, 0, 0, 0, -2}};
     for (const Kernel& kernel : kernels) {
         RowPicture one(97, 211), many(97, 211);
-        rowbands::SetThreadCountForTesting(1);
+        filter_testing::SetRowBandThreads(1);
         ASSERT_EQ(Convolve(in, one, kernel, 5), S_OK);
-        rowbands::SetThreadCountForTesting(4);
+        filter_testing::SetRowBandThreads(4);
         ASSERT_EQ(Convolve(in, many, kernel, 5), S_OK);
-        rowbands::SetThreadCountForTesting(0);
+        filter_testing::SetRowBandThreads(0);
         EXPECT_EQ(one.pixels, many.pixels);
         EXPECT_EQ(one.mask, many.mask);
         EXPECT_EQ(one.mask, in.mask);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/DustFilter.h"
-#include "tests/VeviVevade/support/FilterHolder.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace {
 
@@ -139,14 +139,14 @@ TEST(DustFilter, MatchesTheRuleOnRandomPicturesAndMasks) {
         Reference(in, n, t, expected);
         ASSERT_NE(expected.pixels, in.pixels) << text;
         for (int threads : {1, 4}) {
-            rowbands::SetThreadCountForTesting(threads);
+            filter_testing::SetRowBandThreads(threads);
             RowPicture out(83, 47);
             ASSERT_EQ(Dust(text, in, out), S_OK);
             ASSERT_EQ(out.pixels, expected.pixels) << text << " threads " << threads;
             ASSERT_EQ(out.mask, in.mask);
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 }
 
 TEST(DustFilter, ComputesEachRectangleOnceAndAnotherAnew) {

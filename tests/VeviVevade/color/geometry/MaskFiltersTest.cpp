@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/MaskFilters.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
 
 namespace {
@@ -29,7 +29,7 @@ void ExpectPixels(const char* text,
         int destX, destY, srcX, srcY, width, height;
     } pulls[] = {{0, 0, 0, 0, w, h}, {2, 3, 7, 5, w - 12, h - 9}};
     for (int threads : {1, 4}) {
-        rowbands::SetThreadCountForTesting(threads);
+        filter_testing::SetRowBandThreads(threads);
         for (const Pull& pull : pulls) {
             BandSourcePicture source(in);
             auto filter = filtertest::MakeFilter<Filter>();
@@ -55,7 +55,7 @@ void ExpectPixels(const char* text,
             }
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 }
 
 // ---- Soft frame ----

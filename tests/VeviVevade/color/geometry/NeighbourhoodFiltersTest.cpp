@@ -6,10 +6,10 @@
 #include <string>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
-#include "tests/VeviVevade/support/FilterHolder.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST(NeighbourhoodFilters, MatchTheirWeightsOnRandomPicturesAndMasks) {
             RowPicture expected(53, 41);
             Reference(m, strength, in, expected);
             for (int threads : {1, 4}) {
-                rowbands::SetThreadCountForTesting(threads);
+                filter_testing::SetRowBandThreads(threads);
                 RowPicture out(53, 41);
                 Filter(m, strength, in, out);
                 ASSERT_EQ(out.pixels, expected.pixels) << m.name << " " << strength << " threads " << threads;
@@ -154,7 +154,7 @@ TEST(NeighbourhoodFilters, MatchTheirWeightsOnRandomPicturesAndMasks) {
             }
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 
     // A rectangle pulled to an offset is the same part of the whole result.
     const Member& m = kMembers[0];

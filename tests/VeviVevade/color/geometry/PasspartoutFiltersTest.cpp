@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
 
 namespace {
@@ -105,7 +105,7 @@ TEST(PasspartoutFilter, WritesItsText) {
 // The mat and the blend under the picture, from their descriptions, for a
 // positive border, no corners and no position correction.
 void ExpectMat(int border, int transparency, int threads) {
-    rowbands::SetThreadCountForTesting(threads);
+    filter_testing::SetRowBandThreads(threads);
     const std::string text = "Borderhori=" + std::to_string(border) + ", Borderverti=" + std::to_string(border) +
                              ", Radius=0, Red=200, Green=60, Blue=15, Transparency=" + std::to_string(transparency);
     Line<CPasspartoutFilter> line(37, 29, text.c_str());
@@ -146,7 +146,7 @@ void ExpectMat(int border, int transparency, int threads) {
             }
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 }
 
 TEST(PasspartoutFilter, MatchesTheMatAndBlendOnRandomPictures) {
@@ -327,7 +327,7 @@ TEST(RauchglasFilter, TintsTheWindowByTheTransparency) {
 // A picture pulled in tiles gets the same pane as one pulled whole.
 TEST(RauchglasFilter, TilesAgreeWithTheWholePicture) {
     for (int threads : {1, 4}) {
-        rowbands::SetThreadCountForTesting(threads);
+        filter_testing::SetRowBandThreads(threads);
         Line<CRauchglasFilter> line(70, 50, "Radius=60, Transparency=55, Poscorhori=30, Poscorverti=-40");
         line.in.Randomize(9, true);
         RowPicture whole(70, 50), tiled(70, 50);
@@ -347,7 +347,7 @@ TEST(RauchglasFilter, TilesAgreeWithTheWholePicture) {
         EXPECT_EQ(whole.mask, tiled.mask) << threads;
         EXPECT_NE(whole.pixels, line.in.pixels);
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 }
 
 TEST(RauchglasFilter, FailuresAndStops) { tonetest::ExpectFailureAndStop<CRauchglasFilter>("Radius=20"); }
@@ -357,7 +357,7 @@ TEST(RauchglasFilter, FailuresAndStops) { tonetest::ExpectFailureAndStop<CRauchg
 TEST(ImgBgFilter, LaysThePictureOnTheColour) {
     for (int transparency : {0, 30, 100}) {
         for (int threads : {1, 4}) {
-            rowbands::SetThreadCountForTesting(threads);
+            filter_testing::SetRowBandThreads(threads);
             const std::string text = "Blue=180 , Green=170, Red=160, Transparency=" + std::to_string(transparency);
             Line<CImgBgFilter> line(45, 33, text.c_str());
             line.in.Randomize(12, true);
@@ -387,7 +387,7 @@ TEST(ImgBgFilter, LaysThePictureOnTheColour) {
             }
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 }
 
 TEST(ImgBgFilter, TextAndFailures) {

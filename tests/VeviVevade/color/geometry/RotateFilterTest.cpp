@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/support/FakePictures.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 
@@ -275,7 +275,7 @@ TEST(RotateFilter, ZeroWithoutMirrorPassesThrough) {
 
 TEST(RotateFilter, QuarterTurnsAreExactCopies) {
     for (bool threads : {false, true}) {
-        rowbands::SetThreadCountForTesting(threads ? 4 : 1);
+        filter_testing::SetRowBandThreads(threads ? 4 : 1);
         for (int angle : {90, 180, 270, 0}) {
             const bool mirror = angle == 0;
             RowPicture in(41, 17);
@@ -289,7 +289,7 @@ TEST(RotateFilter, QuarterTurnsAreExactCopies) {
             filter->SetSource(nullptr);
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
     // One filter turned again: its kept result block is overwritten whole,
     // also after a sheared angle of another size.
     {
@@ -331,7 +331,7 @@ TEST(RotateFilter, ShearsMatchThePlainReference) {
         {44.99, false, 50, 20, true}, {3, true, 64, 64, false},
     };
     for (bool threads : {false, true}) {
-        rowbands::SetThreadCountForTesting(threads ? 4 : 1);
+        filter_testing::SetRowBandThreads(threads ? 4 : 1);
         for (const Case& c : cases) {
             RowPicture in(c.w, c.h);
             in.Randomize(static_cast<unsigned>(c.w * 31 + c.h), c.mask);
@@ -344,7 +344,7 @@ TEST(RotateFilter, ShearsMatchThePlainReference) {
             filter->SetSource(nullptr);
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
     // A sweep over every quarter and both signs of the residual angle.
     int seed = 0;
     for (double angle = -178.3; angle < 360; angle += 13.7) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/support/FakePictures.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 
@@ -100,8 +100,8 @@ inline std::string FirstDifference(RowPicture& expected, RowPicture& got) {
 
 // Restores the default thread count when a test ends.
 struct Threads {
-    explicit Threads(int n) { rowbands::SetThreadCountForTesting(n); }
-    ~Threads() { rowbands::SetThreadCountForTesting(0); }
+    explicit Threads(int n) { filter_testing::SetRowBandThreads(n); }
+    ~Threads() { filter_testing::SetRowBandThreads(0); }
 };
 
 }  // namespace scaletest

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/ShadowFilter.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
 
 namespace {
@@ -283,7 +283,7 @@ TEST(ShadowFilter, MatchesThePlainCalculationOnRandomPictures) {
     };
     for (const char* text : texts) {
         for (int threads : {1, 4}) {
-            rowbands::SetThreadCountForTesting(threads);
+            filter_testing::SetRowBandThreads(threads);
             ShadowLine line(43, 31, text, 21);
             const Plane expected = Reference(line.in, line.filter->Accepted(), line.filter->Values());
             ASSERT_EQ(line.filter->OutputGeometry().width, expected.w) << text;
@@ -305,7 +305,7 @@ TEST(ShadowFilter, MatchesThePlainCalculationOnRandomPictures) {
                 }
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 }
 
 TEST(ShadowFilter, InnerShadowKeepsItsMarginsTransparent) {

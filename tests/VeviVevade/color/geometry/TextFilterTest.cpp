@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/FilterTextEscaping.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/geometry/TextRenderDouble.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 
@@ -82,7 +82,7 @@ protected:
     void TearDown() override {
         filter_.reset();
         target_->Release();
-        rowbands::SetThreadCountForTesting(0);
+        filter_testing::SetRowBandThreads(0);
     }
 
     // Links source and target and runs the change test.
@@ -347,7 +347,7 @@ TEST_F(TextFilter, CompositesLikeTheReferenceForWholePullsTilesAndThreads) {
     Reference(expected, target_->colour, target_->alpha, -20, -10);
 
     for (const int threads : {1, 0}) {
-        rowbands::SetThreadCountForTesting(threads);
+        filter_testing::SetRowBandThreads(threads);
         ASSERT_EQ(Blit(), S_OK);
         EXPECT_EQ(Compare(expected, out_), "") << threads;
         // Tiles drawn at an offset inside their arrays.

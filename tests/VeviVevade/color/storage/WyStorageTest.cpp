@@ -14,6 +14,7 @@
 #include "VeviVevade/color/storage/WyCompoundStorage.h"
 #include "VeviVevade/color/storage/WyOleMapping.h"
 #include "VeviVevade/color/storage/WyStorageStream.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/storage/StorageTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -37,7 +38,7 @@ protected:
 
     void SetUp() override {
         g_sleeps.clear();
-        WyStorage::SetSleepForTests(RecordSleep);
+        filter_testing::SetStorageRetrySleep(RecordSleep);
         testsupport::WriteFile(folder_ / "QVDebug.txt", "WyStorage_Talvo\n");
         platform::SetDebugMonitorFolder(folder_.path().c_str());
         previousSink_ = platform::SetDebugOutputSink([this](const char* text) { output_.emplace_back(text); });
@@ -45,7 +46,7 @@ protected:
     void TearDown() override {
         platform::SetDebugOutputSink(previousSink_);
         platform::SetDebugMonitorFolder(nullptr);
-        WyStorage::SetSleepForTests(nullptr);
+        filter_testing::SetStorageRetrySleep(nullptr);
     }
 
     // A file holding "Scripts" with the stream "color.strings" of these bytes.

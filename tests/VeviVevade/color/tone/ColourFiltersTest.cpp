@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
-#include "tests/VeviVevade/support/FilterHolder.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ColourReference.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ TEST(ColourFilters, FastPathsAndBandsGiveTheReferenceBytes) {
         expected.pixels = in.pixels;
         reference.expect(expected);
         for (int threads : {1, 4}) {
-            rowbands::SetThreadCountForTesting(threads);
+            filter_testing::SetRowBandThreads(threads);
             BandSourcePicture source(in);
             FilterPtr<CVeviVevade> filter(reference.make());
             static_cast<IAnimFilter*>(filter.get())->AddRef();
@@ -182,7 +182,7 @@ TEST(ColourFilters, FastPathsAndBandsGiveTheReferenceBytes) {
             }
             filter->SetSource(nullptr);
         }
-        rowbands::SetThreadCountForTesting(0);
+        filter_testing::SetRowBandThreads(0);
     }
 }
 

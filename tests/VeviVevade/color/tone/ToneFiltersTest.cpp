@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
-#include "tests/VeviVevade/support/FilterHolder.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace {
 
@@ -207,7 +207,7 @@ TEST(ToneFilters, ThreadsGiveTheBytesOfOneThread) {
     for (const Run& run : runs) {
         std::vector<unsigned char> results[2];
         for (int i = 0; i < 2; ++i) {
-            rowbands::SetThreadCountForTesting(i == 0 ? 1 : 4);
+            filter_testing::SetRowBandThreads(i == 0 ? 1 : 4);
             BandSourcePicture source(in);
             filtertest::FilterPtr<CVeviVevade> filter(run.make());
             static_cast<IAnimFilter*>(filter.get())->AddRef();
@@ -218,7 +218,7 @@ TEST(ToneFilters, ThreadsGiveTheBytesOfOneThread) {
             results[i] = out.pixels;
             filter->SetSource(nullptr);
         }
-        rowbands::SetThreadCountForTesting(0);
+        filter_testing::SetRowBandThreads(0);
         EXPECT_EQ(results[0], results[1]) << run.text;
         EXPECT_NE(results[0], in.pixels) << run.text;
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace tonetest {
@@ -85,7 +85,7 @@ void ExpectReference(const char* text, const std::function<void(unsigned char* b
         int destX, destY, srcX, srcY, width, height;
     } pulls[] = {{0, 0, 0, 0, 97, 61}, {3, 2, 5, 4, 40, 30}};
     for (int threads : {1, 4}) {
-        rowbands::SetThreadCountForTesting(threads);
+        filter_testing::SetRowBandThreads(threads);
         for (const Pull& pull : pulls) {
             BandSourcePicture source(in);
             auto filter = filtertest::MakeFilter<Filter>();
@@ -112,7 +112,7 @@ void ExpectReference(const char* text, const std::function<void(unsigned char* b
             }
         }
     }
-    rowbands::SetThreadCountForTesting(0);
+    filter_testing::SetRowBandThreads(0);
 }
 
 // A filter's pull with a source that fails and with a stop: S_FALSE, the
