@@ -1,4 +1,5 @@
 #include "Sources/CObString.h"
+#include "Sources/RuntimeServices.h"
 
 IMPLEMENT_SERIAL_VERSION(CObString);
 
@@ -61,7 +62,7 @@ CObString operator+(const CObString& a, char ch) { return static_cast<const CStr
 void CObString::Serialize(CArchive& ar) {
     CString& text = *this;
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
+        if (!RuntimeStoresArchives()) return;
         SerialInit::StoreVersion(ar, sm_versionCObString, 2);
         ar << text;
     } else {

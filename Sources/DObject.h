@@ -90,14 +90,6 @@ private:
 class DObject : public CObject {
     DECLARE_DYNAMIC(DObject)
 public:
-    // False in the player build, whose archived objects load but never store:
-    // every Serialize returns at once when storing there.
-#ifdef VODOROR_PLAYER
-    static constexpr bool kStoresArchives = false;
-#else
-    static constexpr bool kStoresArchives = true;
-#endif
-
     DObject() = default;
     ~DObject() override = default;
 
@@ -184,21 +176,6 @@ private:
     SerialInit* m_pNext;
     static SerialInit* sm_pFirst;  // the last registration; the list runs backwards
 };
-
-// The storing half of an archived class's Serialize, one form for every
-// class: the class's version word (SerialInit::StoreVersion), then its
-// Store(CArchive&), which writes the fields that follow the word.  Store is
-// declared for the authoring build only and defined in the class's
-// *Authoring.cpp.  The player build never stores and writes nothing here: the
-// call sits in a branch that is discarded when the template is instantiated,
-// so that build never names Store.
-template <class Archived>
-void StoreArchived(CArchive& ar, short& versionWord, short version, Archived& object) {
-    if constexpr (DObject::kStoresArchives) {
-        SerialInit::StoreVersion(ar, versionWord, version);
-        object.Store(ar);
-    }
-}
 
 // Raised when the project lock cannot be taken.  Only its type matters to
 // callers; the code is carried along.

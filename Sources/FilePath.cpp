@@ -3,6 +3,7 @@
 #include "Platform/kernel/Io.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/SystemHelpers.h"
+#include "Sources/RuntimeServices.h"
 
 IMPLEMENT_SERIAL_VERSION(FilePath);
 
@@ -42,7 +43,7 @@ int FilePath::SearchFile(const char* name, CString& result) const {
 
 void FilePath::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        if (!kStoresArchives) return;
+        if (!RuntimeStoresArchives()) return;
         SerialInit::StoreVersion(ar, sm_versionFilePath, 3);
         ar.WriteObject(nullptr);  // the directories are not kept in the archive
         return;

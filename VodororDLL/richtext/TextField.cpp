@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 
 IMPLEMENT_SERIAL(TextFieldField, DObject, 1)

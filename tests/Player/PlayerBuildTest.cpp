@@ -1,5 +1,7 @@
-// The player build of the foundation (compiled with VODOROR_PLAYER) loads
-// archives exactly as the authoring build does but stores nothing.
+// The player build of the engine (compiled with VODOROR_PLAYER) loads
+// archives exactly as the authoring build does but stores nothing; the
+// foundation, compiled once, learns it from the services the engine
+// registers when its library loads.
 #include <gtest/gtest.h>
 
 #include "Platform/mfc/Archive.h"
@@ -7,12 +9,17 @@
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "Sources/FilePath.h"
+#include "Sources/RuntimeServices.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
+#include "VodororDLL/runtime/project/FoundationServices.h"
 
 namespace {
 
 TEST(PlayerBuild, ArchivedObjectsStoreNothingButStillLoad) {
-    ASSERT_FALSE(DObject::kStoresArchives);
+    ASSERT_FALSE(kStoresArchives);
+    RegisterFoundationServices();
+    ASSERT_FALSE(RuntimeStoresArchives());
 
     SerialInit::ResetVersion();
     CMemFile stored;

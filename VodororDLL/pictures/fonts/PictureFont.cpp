@@ -10,6 +10,7 @@
 
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 

@@ -7,6 +7,7 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/CObString.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/SourceFile.h"
 #include "VodororDLL/runtime/project/StringPool.h"

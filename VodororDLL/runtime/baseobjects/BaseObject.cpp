@@ -8,6 +8,7 @@
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/pictures/sprites/PictureArchive.h"
 #include "VodororDLL/runtime/paths/IPath.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"

@@ -1,5 +1,6 @@
 // Array values: the cycle through the values and the archive form.
 #include "VodororDLL/runtime/conditions/ArrayValue.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 
 #include <climits>
 

@@ -8,6 +8,7 @@
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/paths/IPath.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/sequences/ActionNodes.h"

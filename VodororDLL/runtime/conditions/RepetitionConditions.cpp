@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "VodororDLL/runtime/conditions/Condition.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/sequences/NodeSequence.h"
 #include "VodororDLL/runtime/sequences/SoundNodes.h"

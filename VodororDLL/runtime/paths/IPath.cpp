@@ -16,6 +16,7 @@
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/conditions/Condition.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptPositions.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
@@ -33,7 +34,7 @@ constexpr int32_t kFree = Position::kFreeCoordinate;
 // The kinds' own part: a version word and no fields.
 void SerializeKind(CArchive& ar, short& version) {
     if (ar.IsStoring()) {
-        if (DObject::kStoresArchives) SerialInit::StoreVersion(ar, version, kKindVersion);
+        if (kStoresArchives) SerialInit::StoreVersion(ar, version, kKindVersion);
         return;
     }
     SerialInit::LoadVersion(ar, version, kKindPerObject, kKindOldest, kKindVersion);

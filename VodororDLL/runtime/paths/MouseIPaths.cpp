@@ -6,6 +6,7 @@
 
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 
 IMPLEMENT_SERIAL_VERSION(MouseIPath);
 

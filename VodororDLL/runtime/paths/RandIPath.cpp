@@ -1,5 +1,6 @@
 // The random-walk motion description.
 #include "VodororDLL/runtime/paths/RandIPath.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 
 IMPLEMENT_SERIAL_VERSION(RandIPath);
 

@@ -1,6 +1,7 @@
 // The jumping motion description.
 #include "VodororDLL/runtime/paths/SplineIPath.h"
 
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/values/ScriptPositions.h"
 
 IMPLEMENT_SERIAL_VERSION(SplineIPath);

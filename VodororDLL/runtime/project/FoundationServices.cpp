@@ -2,6 +2,7 @@
 #include "VodororDLL/runtime/project/FoundationServices.h"
 
 #include "Sources/RuntimeServices.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 MemoryPool* PoolOfProject(Project* project) { return project->GetMemoryPool(); }
 int EngineLanguage() { return LocString::GetLanguage(); }
+bool EngineStoresArchives() { return kStoresArchives; }
 
 }  // namespace
 
@@ -16,5 +18,6 @@ void RegisterFoundationServices() {
     RuntimeServices services;
     services.memoryPoolOf = &PoolOfProject;
     services.language = &EngineLanguage;
+    services.storesArchives = &EngineStoresArchives;
     SetRuntimeServices(services);
 }

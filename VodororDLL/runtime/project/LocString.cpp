@@ -1,4 +1,5 @@
 // Localised strings: the language, the fallbacks and the archive form.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/LocString.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // archive.  Running and lookups are in ProjectRun.cpp and ProjectLookups.cpp;
 // the picture pool, localised strings and slave projects in
 // ProjectSlaves.cpp.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/Project.h"
 
 #include <exception>

@@ -1,4 +1,5 @@
 // Path, set, self-set, start and unchain nodes.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/ActionNodes.h"
 
 #include <utility>

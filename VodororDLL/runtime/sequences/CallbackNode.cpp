@@ -1,4 +1,5 @@
 // The node that calls the page back.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/CallbackNode.h"
 
 #include <utility>

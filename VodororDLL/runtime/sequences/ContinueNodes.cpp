@@ -1,4 +1,5 @@
 // Continue nodes: releasing a waiting repeat condition of another sequence.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/ContinueNodes.h"
 
 #include "Platform/mfc/Exceptions.h"

@@ -1,4 +1,5 @@
 // Frame controls: roots by direction, their enumeration and archive form.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 
 #include <utility>

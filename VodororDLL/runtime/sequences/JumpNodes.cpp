@@ -1,4 +1,5 @@
 // Die, goto and gosub nodes.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/JumpNodes.h"
 
 #include <utility>

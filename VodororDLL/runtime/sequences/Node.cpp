@@ -1,4 +1,5 @@
 // The node base: the walk over a tree, the catch-up loop and the archive form.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/Node.h"
 
 #include "Platform/mfc/Exceptions.h"

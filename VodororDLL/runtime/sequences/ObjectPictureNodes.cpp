@@ -1,4 +1,5 @@
 // Picture nodes of resolved pictures.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/ObjectPictureNodes.h"
 
 #include <utility>

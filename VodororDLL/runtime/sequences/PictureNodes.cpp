@@ -1,4 +1,5 @@
 // Named picture nodes.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/PictureNodes.h"
 
 #include <utility>

@@ -1,4 +1,5 @@
 // The nodes that play, start and stop sounds by name.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/SoundNodes.h"
 
 #include <utility>
@@ -80,7 +81,7 @@ void LoadNamed(CArchive& ar, short& word, CObString*& name) {
 
 void SerializeGroup(CArchive& ar, short& word, int32_t& group) {
     if (ar.IsStoring()) {
-        if (!DObject::kStoresArchives) return;
+        if (!kStoresArchives) return;
         SerialInit::StoreVersion(ar, word, kGroupVersion);
         ar << group;
         return;

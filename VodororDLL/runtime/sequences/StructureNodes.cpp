@@ -1,4 +1,5 @@
 // Sequential, repeated and random nodes.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Script positions (target and arrival test of active objects) and pairs.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/values/ScriptPositions.h"
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Script strings: rendering for a page, the page-function calls behind
 // ProcString and ProcChoiceString, script source and the archive forms.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 
 #include <utility>

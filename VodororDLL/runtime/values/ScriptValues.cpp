@@ -1,4 +1,5 @@
 // Script numbers: evaluation for a page and the archive forms.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
 
 #include <cstdint>

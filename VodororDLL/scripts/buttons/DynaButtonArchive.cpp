@@ -2,6 +2,7 @@
 // DynaButton.h) and, in the authoring build, its page-script text.
 
 #include "Platform/mfc/Exceptions.h"
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"

@@ -1,4 +1,5 @@
 // Scripted radio groups.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/buttons/DynaRadio.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // Button, ~Button, DisableButtons, EnableButtons, Disable and Enable: their
 // effect, script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaButtonCommands.h"
 
 #include <utility>
@@ -42,7 +43,7 @@ constexpr short kOneButtonPerObject = 0;
 // just that.
 void SerializeScriptName(CArchive& ar, short& word, SimpString*& name) {
     if (ar.IsStoring()) {
-        if (!DObject::kStoresArchives) return;
+        if (!kStoresArchives) return;
         SerialInit::StoreVersion(ar, word, kOneButtonVersion);
         ar.WriteObject(name);
         return;
@@ -53,7 +54,7 @@ void SerializeScriptName(CArchive& ar, short& word, SimpString*& name) {
 
 void SerializeNoFields(CArchive& ar, short& word) {
     if (ar.IsStoring()) {
-        if (DObject::kStoresArchives) SerialInit::StoreVersion(ar, word, kAllButtonsVersion);
+        if (kStoresArchives) SerialInit::StoreVersion(ar, word, kAllButtonsVersion);
         return;
     }
     SerialInit::LoadVersion(ar, word, kAllButtonsPerObject, kAllButtonsOldest, kAllButtonsVersion);

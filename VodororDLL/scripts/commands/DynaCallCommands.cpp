@@ -1,5 +1,6 @@
 // Page-function calls of scripts: the component first, then the page
 // class's function tables.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaCallCommands.h"
 
 #include <utility>

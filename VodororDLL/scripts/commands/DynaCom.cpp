@@ -1,5 +1,6 @@
 // The command base: its refused creation, its archive part and its source
 // position.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaCom.h"
 
 #include "Platform/mfc/Exceptions.h"

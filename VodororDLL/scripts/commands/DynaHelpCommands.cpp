@@ -1,4 +1,5 @@
 // Help: its effect, script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaHelpCommands.h"
 
 #include <utility>

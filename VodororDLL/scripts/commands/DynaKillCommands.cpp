@@ -1,5 +1,6 @@
 // ~Object, ~Dialog, ~Radio, ~Edit, ~Bubble, ~Menu, ~Cancel and the blit
 // command: their effect, script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaKillCommands.h"
 
 #include <utility>
@@ -61,7 +62,7 @@ void SerializeName(CArchive& ar, Command& command, short& word, CObString*& name
 
 void SerializeScriptName(CArchive& ar, short& word, SimpString*& name, short current, short oldest, short perObject) {
     if (ar.IsStoring()) {
-        if (!DObject::kStoresArchives) return;
+        if (!kStoresArchives) return;
         SerialInit::StoreVersion(ar, word, current);
         ar.WriteObject(name);
         return;

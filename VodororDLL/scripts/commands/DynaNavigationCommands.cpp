@@ -1,4 +1,5 @@
 // Gosub, Goto and Return: their effect on the page, script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaNavigationCommands.h"
 
 #include <utility>

@@ -1,4 +1,5 @@
 // The Object command: its effect, script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaObjectCom.h"
 
 #include <utility>

@@ -1,4 +1,5 @@
 // Cancel, Cont, Cursor and Radio: their effect, script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaPageCommands.h"
 
 #include <type_traits>

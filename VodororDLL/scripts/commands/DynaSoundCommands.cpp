@@ -1,5 +1,6 @@
 // StartSound, StopSound and Wait(Sound(...)): their effect, script text and
 // archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaSoundCommands.h"
 
 #include <utility>

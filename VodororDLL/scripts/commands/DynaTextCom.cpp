@@ -1,4 +1,5 @@
 // The Text command: its effect, script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaTextCom.h"
 
 #include <utility>

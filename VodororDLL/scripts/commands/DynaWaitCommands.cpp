@@ -1,4 +1,5 @@
 // Wait and the single-step commands: their archives and script text.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/commands/DynaWaitCommands.h"
 
 #include "Platform/mfc/Exceptions.h"
@@ -23,7 +24,7 @@ constexpr short kPerObject = 1;
 // The version step of a class without fields of its own.
 void SerializeVersionOnly(CArchive& ar, short& word) {
     if (ar.IsStoring()) {
-        if (DObject::kStoresArchives) SerialInit::StoreVersion(ar, word, kVersion);
+        if (kStoresArchives) SerialInit::StoreVersion(ar, word, kVersion);
         return;
     }
     SerialInit::LoadVersion(ar, word, kPerObject, kOldest, kVersion);

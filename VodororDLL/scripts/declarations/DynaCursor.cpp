@@ -1,4 +1,5 @@
 // Cursor declarations: applying them to a page, and their archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/declarations/DynaCursor.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // Group declarations: the matrix a page makes of them, and their archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/declarations/DynaGroup.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Name sets of button states: the names, their script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/declarations/DynaNameSet.h"
 
 #include <utility>

@@ -1,5 +1,6 @@
 // Object declarations: starting the object on a page (at once or by a page
 // timer), its script text and its archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/declarations/DynaObject.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // Named values of page scripts: entering them into a page and their archive
 // form.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/declarations/DynaValue.h"
 
 #include <utility>

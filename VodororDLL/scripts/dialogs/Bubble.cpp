@@ -1,4 +1,5 @@
 // A project's bubbles and their lines: fields and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/dialogs/Bubble.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // Page bubbles: the declaration, the showing command and its lines, and
 // the bubbles shown on each page.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/dialogs/DynaBubble.h"
 
 #include <cstring>

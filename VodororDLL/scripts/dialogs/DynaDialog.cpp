@@ -1,4 +1,5 @@
 // Scripted dialogs and the command that opens them.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/dialogs/DynaDialog.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // Named command sequences: their name, script text and archive.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/interpreter/DynaNamedSeq.h"
 
 #include <utility>

@@ -1,5 +1,6 @@
 // Command sequences: the list of commands, its archive and script text, and
 // the interpreter with its continuations.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 #include <atomic>

@@ -1,5 +1,6 @@
 // Menu, menu-entry and submenu declarations: their fields and archives, and
 // the Menu(name) command.  Opening a menu is in DynaMenuOpen.cpp.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/menus/DynaMenu.h"
 
 #include <cstring>

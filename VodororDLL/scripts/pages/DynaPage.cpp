@@ -1,3 +1,4 @@
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Entry-field declarations: making the plain or formatted field on a page,
 // their script text and archive form; and the EditText command.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/text/DynaEdit.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // Formatted-text declarations: their picture on a page, the texts given to
 // it, and their archive form.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/text/DynaFormattedText.h"
 
 #include <cstring>

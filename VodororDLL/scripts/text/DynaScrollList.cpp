@@ -1,5 +1,6 @@
 // Scroll-list declarations: the list widget they make on a page and their
 // archive form.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/text/DynaScrollList.h"
 
 #include <cstring>

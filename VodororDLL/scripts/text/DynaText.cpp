@@ -1,5 +1,6 @@
 // Text-field declarations: starting them on a page, showing their texts,
 // their script text and their archive form.
+#include "VodororDLL/runtime/project/ArchiveStoring.h"
 #include "VodororDLL/scripts/text/DynaText.h"
 
 #include <cstring>
