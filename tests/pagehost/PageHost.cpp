@@ -282,7 +282,9 @@ ShownPage::ShownPage(Host& host, IAnimFilter* filter, IAnimFilterDialog* dialog,
 
 ShownPage::~ShownPage() {
     if (m_bShown) Close();
-    if (auto* container = Face<IConnectionPointContainer>(m_pDialog, IID_IConnectionPointContainer)) {
+    if (auto* container = m_pDialog == nullptr
+                              ? nullptr
+                              : Face<IConnectionPointContainer>(m_pDialog, IID_IConnectionPointContainer)) {
         IConnectionPoint* point = nullptr;
         if (container->FindConnectionPoint(IID_IAnimFilterParameter, &point) == S_OK) {
             for (DWORD cookie : m_Cookies) point->Unadvise(cookie);
@@ -297,8 +299,10 @@ ShownPage::~ShownPage() {
     }
     m_pListener->Release();
     if (m_pObjects != nullptr) m_pObjects->Release();
-    m_pDialog->Release();
+    if (m_pDialog != nullptr) m_pDialog->Release();
     m_pFilter->Release();
+    for (IAnimFilter* other : m_Others) other->Release();
+    for (COAnimPage* other : m_OtherComponents) other->Release();
     m_pComponent->Release();
     m_pPage->Kill();
     ActiveObject::ClearFree();
@@ -350,6 +354,36 @@ std::string ShownPage::EditText(const char* field) {
     char text[64] = {};
     if (m_pObjects != nullptr) m_pObjects->EditTextGet(field, text, sizeof text);
     return text;
+}
+
+void ShownPage::SetTimer(int milliseconds, const char* data) {
+    if (auto* page = Face<IAnimPage>(m_pComponent, IID_IAnimPage)) {
+        page->SetTimer(milliseconds, nullptr, data);
+        page->Release();
+    }
+}
+
+IAnimFilterDialog* ShownPage::LinkAnother(const char* filterName) {
+    IAnimFilter* filter = m_host.MakeFilter(filterName);
+    if (filter == nullptr) return nullptr;
+    m_Others.push_back(filter);
+    IAnimFilterDialog* dialog = nullptr;
+    if (FAILED(filter->CreateDialog(IID_IAnimFilterDialog, reinterpret_cast<void**>(&dialog)))) return nullptr;
+    auto* component = new COAnimPage(nullptr, m_pPage, false);
+    component->AddRef();
+    m_OtherComponents.push_back(component);
+    if (auto* linkable = Face<IAnimLinkable>(dialog, IID_IAnimLinkable)) {
+        LONG result = 0;
+        linkable->Link(component, &result);
+        linkable->Release();
+    }
+    return dialog;
+}
+
+void ShownPage::DropReference() {
+    m_bShown = false;
+    m_pDialog->Release();
+    m_pDialog = nullptr;
 }
 
 int ShownPage::GroupX(const char* group) {

@@ -87,6 +87,17 @@ public:
     void Type(char character);
     // Moves the host's clock on in steps of 10 ms, a turn after each.
     void Wait(DWORD milliseconds);
+    // A page timer of the engine page whose callback carries the text, as
+    // the host arms one through IAnimPage::SetTimer.
+    void SetTimer(int milliseconds, const char* data);
+    // The settings page of another filter linked to the same engine page
+    // (the caller shows, closes and releases it; its filter is released
+    // with this page).
+    IAnimFilterDialog* LinkAnother(const char* filterName);
+    // Gives up the host's reference to the settings page, so that the
+    // page's own Close (after "ButtonClose") ends it; the page is then not
+    // closed again.
+    void DropReference();
 
 private:
     Host& m_host;
@@ -97,6 +108,8 @@ private:
     COAnimPage* m_pListener;
     IAnimPageObjects* m_pObjects = nullptr;
     std::vector<DWORD> m_Cookies;
+    std::vector<IAnimFilter*> m_Others;
+    std::vector<COAnimPage*> m_OtherComponents;
     bool m_bShown = false;
 };
 

@@ -11,10 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Interfaces/AnimFilterDialog.h"
+#include "Platform/com/ConnectionPoints.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/PageHost.h"
 
 namespace {
@@ -81,6 +86,15 @@ TEST_F(SettingsPageInHost, AgreeingFiltersLoadTheControlsAndAnotherValuePressesT
     host_->Refresh();
     EXPECT_EQ(page->StateSet("ButtonTop"), 1);
     EXPECT_EQ(page->EditText("EditTextZahl"), "42") << "the controls keep their values";
+
+    // Modified: pressed although the filters agree; the other refreshes.
+    secondParameters->SetParameters("Sepia=42", 1);
+    page->Dialog()->SetModified();
+    host_->Broadcast(FilterDialogEvent::kRefresh2, nullptr, 0);
+    EXPECT_EQ(page->StateSet("ButtonTop"), 1);
+    page->Dialog()->ClearModified();
+    host_->Broadcast(FilterDialogEvent::kRefresh3, nullptr, 0);
+    EXPECT_EQ(page->StateSet("ButtonTop"), 0);
     page->Close();
     page.reset();
     firstParameters->Release();
@@ -232,6 +246,206 @@ TEST_F(SettingsPageInHost, ATypedValueIsClampedOnTheNextTurnAndSentWithOnePair) 
     EXPECT_EQ(ParametersOf(filter), "Sepia=100");
     EXPECT_EQ(host_->Messages(), (E{kBegin, kEnd}));
     page->Close();
+}
+
+// The references a COM object holds now.
+ULONG References(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+TEST_F(SettingsPageInHost, WhileLockedARefreshKeepsTheControlsAndUnlockingReloadsThem) {
+    Filters filters(*host_);
+    IAnimFilterParameter* first = filters.Make("Sepia", "Sepia=42");
+    auto page = host_->Open("Sepia");
+    ASSERT_TRUE(page) << host_->Problem();
+    page->Connect(first);
+    page->Show();
+    ASSERT_TRUE(page->ClickButton("ButtonLock"));
+    EXPECT_EQ(page->StateSet("ButtonLock"), 1);
+    int unlocked = -1;
+    page->Call("LockUnlocked", nullptr, &unlocked, sizeof unlocked);
+    EXPECT_EQ(unlocked, 0);
+
+    IAnimFilterParameter* other = filters.Make("Sepia", "Sepia=10");
+    page->Connect(other);
+    host_->Refresh();
+    EXPECT_EQ(page->StateSet("ButtonTop"), 1);
+    EXPECT_EQ(page->EditText("EditTextZahl"), "42") << "locked: the controls stay";
+
+    first->SetParameters("Sepia=10", 1);
+    ASSERT_TRUE(page->ClickButton("ButtonLock"));
+    EXPECT_EQ(page->StateSet("ButtonLock"), 0);
+    EXPECT_EQ(page->EditText("EditTextZahl"), "10");
+    EXPECT_EQ(page->GroupX("DragGroupSlider"), -56);
+    EXPECT_EQ(page->StateSet("ButtonTop"), 0);
+    page->Close();
+}
+
+TEST_F(SettingsPageInHost, BubbleHelpGoesToTheGalleryPageAndTheHostsCallsPassOn) {
+    auto page = host_->Open("Sepia");
+    ASSERT_TRUE(page) << host_->Problem();
+    page->Show();
+    page->Move(2, 2, false);  // off every button
+    host_->events.clear();
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(page->ButtonCentre("ButtonTop", &x, &y));
+    page->Move(x, y, false);
+    page->Wait(710);
+    ASSERT_EQ(host_->Messages(), (E{FilterDialogEvent::kGenerateBubbleHelp, FilterDialogEvent::kShowBubbleHelp}));
+    EXPECT_EQ(host_->events[0].dispatcher, kGalleryPageDispatcher);
+    EXPECT_EQ(host_->events[0].text, "COMMON_COPY_SETTINGS");
+    EXPECT_EQ(host_->events[1].dispatcher, kGalleryPageDispatcher);
+
+    EXPECT_EQ(page->Call("TimerCallback", nullptr), -1) << "null data reaches nobody";
+    EXPECT_EQ(page->Call("CheckDragDrop"), -2);
+    page->Close();
+}
+
+TEST_F(SettingsPageInHost, TheDeleteEntryAsksTheHostToDeleteTheFilter) {
+    Filters filters(*host_);
+    auto page = host_->Open("Sepia");
+    ASSERT_TRUE(page) << host_->Problem();
+    page->Connect(filters.Make("Sepia", "Sepia=42"));
+    page->Show();
+    host_->events.clear();
+    page->Call("ButtonTopDelete");
+    ASSERT_EQ(host_->Messages(),
+              (E{kBegin, FilterDialogEvent::kDeleteFilter, FilterDialogEvent::kFilterDeleted, kEnd}));
+    EXPECT_EQ(host_->events[1].text, "QVFilter.Sepia.1");
+    EXPECT_EQ(host_->events[1].dispatcher, kFilterDialogDispatcher);
+    page->Close();
+}
+
+TEST_F(SettingsPageInHost, APageTimerReachesEveryPageOfTheEnginePageAndKilledDetachesOnlyTheReactingOnes) {
+    Filters filters(*host_);
+    auto sepia = host_->Open("Sepia");
+    ASSERT_TRUE(sepia) << host_->Problem();
+    IAnimFilterDialog* emboss = sepia->LinkAnother("Emboss");
+    ASSERT_NE(emboss, nullptr);
+    IAnimFilterParameter* embossed = filters.Make("Emboss", "EmbossStrength=30");
+    sepia->Show();
+    {
+        IConnectionPointContainer* container = nullptr;
+        emboss->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+        IConnectionPoint* point = nullptr;
+        container->FindConnectionPoint(IID_IAnimFilterParameter, &point);
+        DWORD cookie = 0;
+        point->Advise(embossed, &cookie);
+        point->Release();
+        container->Release();
+    }
+    emboss->Show(0, 0);
+    sepia->Turns(2);
+
+    host_->events.clear();
+    sepia->SetTimer(100, "Killed");
+    sepia->Wait(90);
+    EXPECT_EQ(host_->Messages(), E{}) << "the timer is due after 100 ms";
+    sepia->Wait(100);
+    // Both pages got the timer's text: sepia detached (59908 with its name),
+    // emboss stays shown and sends its 59908 only when it closes.
+    ASSERT_EQ(host_->Messages(), (E{FilterDialogEvent::kClosed}));
+    EXPECT_EQ(host_->events[0].text, "QVFilter.Sepia.1");
+    EXPECT_EQ(ParametersOf(embossed), "EmbossStrength=030");
+    host_->events.clear();
+    emboss->Close();
+    ASSERT_EQ(host_->Messages(), (E{FilterDialogEvent::kClosed}));
+    EXPECT_EQ(host_->events[0].text, "QVFilter.Emboss.1");
+    emboss->Release();
+    sepia->Close();  // after "Killed": frees once, touches nothing freed
+}
+
+TEST_F(SettingsPageInHost, TheCloseButtonEndsThePageAtOnceWhenTheHostHoldsNoReference) {
+    Filters filters(*host_);
+    IAnimFilterParameter* filter = filters.Make("Sepia", "Sepia=42");
+    const ULONG free = References(filter);
+    auto page = host_->Open("Sepia");
+    ASSERT_TRUE(page) << host_->Problem();
+    page->Connect(filter);
+    page->Show();
+    EXPECT_EQ(References(filter), free + 1);
+    page->DropReference();
+    EXPECT_EQ(References(filter), free + 1) << "the shown reference keeps the page";
+    host_->events.clear();
+    ASSERT_TRUE(page->ClickButton("ButtonClose"));
+    // The bubble help of the way in, then the click: hide, close.
+    std::vector<UINT> messages = host_->Messages();
+    ASSERT_GE(messages.size(), 2u);
+    messages.erase(messages.begin(), messages.end() - 2);
+    EXPECT_EQ(messages, (E{FilterDialogEvent::kHideBubbleHelp, FilterDialogEvent::kClosed}));
+    EXPECT_EQ(References(filter), free) << "destroyed by its close, which released the filter";
+    host_->events.clear();
+    EXPECT_EQ(page->Call("ButtonTop"), -1) << "no runnable is left";
+    EXPECT_EQ(host_->Messages(), E{});
+}
+
+TEST_F(SettingsPageInHost, AHostReferenceKeepsTheClosedPageAndShowingAgainStartsFresh) {
+    Filters filters(*host_);
+    IAnimFilterParameter* filter = filters.Make("Sepia", "Sepia=42");
+    const ULONG free = References(filter);
+    auto page = host_->Open("Sepia");
+    ASSERT_TRUE(page) << host_->Problem();
+    page->Show();
+    EXPECT_EQ(page->EditText("EditTextZahl"), "0");
+    page->Close();
+    page->Connect(filter);
+    page->Show();
+    EXPECT_EQ(page->EditText("EditTextZahl"), "42");
+    EXPECT_EQ(page->GroupX("DragGroupSlider"), -12);
+    page->Close();
+    EXPECT_EQ(References(filter), free + 1) << "the host's reference keeps the page";
+    page.reset();
+    EXPECT_EQ(References(filter), free);
+}
+
+TEST_F(SettingsPageInHost, TheCloseBroadcastClosesOnlyOnItsWordsAndIsNeverHandled) {
+    auto page = host_->Open("Emboss");
+    ASSERT_TRUE(page) << host_->Problem();
+    page->Show();
+    for (CloseBroadcastWords words : {CloseBroadcastWords{0, 2}, CloseBroadcastWords{1, 3}}) {
+        host_->events.clear();
+        host_->Broadcast(FilterDialogEvent::kCloseBroadcast, &words, sizeof words);
+        EXPECT_EQ(host_->Messages(), E{});
+    }
+    host_->Broadcast(FilterDialogEvent::kCloseBroadcast, nullptr, 0);
+    EXPECT_EQ(host_->Messages(), E{});
+    CloseBroadcastWords closing{1, 2};
+    EXPECT_EQ(host_->Broadcast(FilterDialogEvent::kCloseBroadcast, &closing, sizeof closing), 0) << "not handled";
+    EXPECT_EQ(host_->Messages(), (E{FilterDialogEvent::kClosed}));
+    EXPECT_EQ(page->EnginePage()->GetOnButton("ButtonSlider"), nullptr) << "the page hid its objects";
+    page->DropReference();  // closed by the broadcast
+}
+
+TEST_F(SettingsPageInHost, EveryOneSliderPageOpensAtItsSizeWithItsStartValue) {
+    struct Case {
+        const char* filter;
+        const char* key;
+        int height;
+        const char* start;
+    };
+    for (const Case& c : {Case{"BlackWhiteness", "BlackWhiteNess", 136, "100"}, Case{"Emboss", "EmbossStrength", 136, "0"},
+                          Case{"FindEdges", "EdgeEnhance", 249, "0"}, Case{"Histo", "Intensity", 136, "0"},
+                          Case{"Invert", "Inversity", 136, "0"}, Case{"Sharpen", "Sharpness", 136, "0"},
+                          Case{"Sepia", "Sepia", 136, "0"}, Case{"Transparency", "Transparency", 136, "0"},
+                          Case{"Blur", "Blurness", 136, "0"}}) {
+        Filters filters(*host_);
+        IAnimFilterParameter* filter = filters.Make(c.filter);
+        auto page = host_->Open(c.filter);
+        ASSERT_TRUE(page) << host_->Problem();
+        ASSERT_NE(page->EnginePage()->GetScreen(), nullptr);
+        EXPECT_EQ(page->EnginePage()->GetScreen()->GetSizeX(), 249) << c.filter;
+        EXPECT_EQ(page->EnginePage()->GetScreen()->GetSizeY(), c.height) << c.filter;
+        page->Show();
+        EXPECT_EQ(page->EditText("EditTextZahl"), c.start) << c.filter;
+        page->Connect(filter);
+        page->Call("ButtonTop");
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%s=%.3d", c.key, std::atoi(c.start));
+        EXPECT_EQ(ParametersOf(filter).rfind(expected, 0), 0u) << ParametersOf(filter);
+        page->Close();
+    }
 }
 
 }  // namespace
