@@ -20,7 +20,9 @@
 #include "Platform/com/ConnectionPoints.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
@@ -446,6 +448,50 @@ TEST_F(SettingsPageInHost, EveryOneSliderPageOpensAtItsSizeWithItsStartValue) {
         EXPECT_EQ(ParametersOf(filter).rfind(expected, 0), 0u) << ParametersOf(filter);
         page->Close();
     }
+}
+
+// The page's part of the host's window.
+testsupport::Picture PagePixels(pagehost::ShownPage& page, Host& host, int height) {
+    const platform::WindowPixels shown = platform::HeadlessWindowPixels(host.Window()->GetHWnd());
+    testsupport::Picture picture;
+    picture.width = shown.width;
+    picture.height = shown.height;
+    picture.bgr = shown.bgr;
+    (void)page;
+    return picture.Crop(0, 0, 249, height);
+}
+
+std::string Reviewed(const char* name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; }
+
+TEST_F(SettingsPageInHost, TheSepiaPageLooksAsReviewedShownAndAfterItsKnobWasDragged) {
+    Filters filters(*host_);
+    IAnimFilterParameter* filter = filters.Make("Sepia");
+    auto page = host_->Open("Sepia");
+    ASSERT_TRUE(page) << host_->Problem();
+    page->Connect(filter);
+    page->Show();
+    page->Move(2, 2, false);  // off every button
+    page->Wait(100);
+    const testsupport::Picture shown = PagePixels(*page, *host_, 136);
+    testsupport::WriteForReview("sepia-shown.png", shown);
+    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed("sepia-shown.png")), shown), "");
+
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(page->ButtonCentre("ButtonSlider", &x, &y));
+    page->Press(x, y);
+    page->Wait(510);
+    page->Move(x + 30, y, true);
+    page->Wait(110);
+    page->Release(x + 30, y);
+    page->Move(2, 2, false);
+    page->Wait(100);
+    EXPECT_EQ(page->EditText("EditTextZahl"), "22");
+    EXPECT_EQ(ParametersOf(filter), "Sepia=022");
+    const testsupport::Picture dragged = PagePixels(*page, *host_, 136);
+    testsupport::WriteForReview("sepia-dragged.png", dragged);
+    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed("sepia-dragged.png")), dragged), "");
+    page->Close();
 }
 
 }  // namespace
