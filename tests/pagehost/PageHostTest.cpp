@@ -475,6 +475,16 @@ TEST_F(SettingsPageInHost, TheSepiaPageLooksAsReviewedShownAndAfterItsKnobWasDra
     const testsupport::Picture shown = PagePixels(*page, *host_, 136);
     testsupport::WriteForReview("sepia-shown.png", shown);
     EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed("sepia-shown.png")), shown), "");
+    // Input goes in through the headless backend only: on a real display
+    // (the SDL backend under xvfb) the shown page is what is compared.
+    const std::string backend = platform::WindowBackendName(host_->Window()->GetHWnd());
+    if (const char* asked = std::getenv("OZMAR_WINDOW_BACKEND")) {
+        EXPECT_EQ(backend, asked) << "no fallback";
+    }
+    if (backend != "headless") {
+        page->Close();
+        return;
+    }
 
     int x = 0;
     int y = 0;
