@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,7 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "tests/pagehost/PageHost.h"
 #include "tests/support/Pictures.h"
 
@@ -502,6 +504,88 @@ TEST_F(SettingsPageInHost, TheSepiaPageLooksAsReviewedShownAndAfterItsKnobWasDra
     testsupport::WriteForReview("sepia-dragged.png", dragged);
     EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed("sepia-dragged.png")), dragged), "");
     page->Close();
+}
+
+// The bytes of a filtered picture of the project (header and bits), as
+// its last calculation left them; empty when there is none.
+std::vector<uint8_t> FilteredBytes(Host& host, const char* name) {
+    auto* pool = host.GetProject()->GetPicturePool();
+    const auto found = pool->find(name);
+    if (found == pool->end()) return {};
+    PDibPicture* dib = found->second->GetPDibPicture();
+    const BITMAPINFOHEADER* header = dib != nullptr ? dib->GetPictureHeader() : nullptr;
+    if (header == nullptr) return {};
+    const size_t row = ((static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32) * 4;
+    const size_t size = header->biSize + row * static_cast<size_t>(std::abs(header->biHeight));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(header);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+// A filtered picture of the project over the source, with the filter as
+// its chain of one.
+bool FilterPicture(pagehost::ShownPage& page, IAnimFilter* filter, const char* name, const char* source) {
+    void* picture = nullptr;
+    page.Objects()->PictureCreate(name, source, &picture);
+    if (picture == nullptr) return false;
+    auto* element = static_cast<IUnknown*>(picture);
+    filter->SetSource(element);
+    filter->SetDest(element);
+    element->Release();
+    return true;
+}
+
+// Figures for the resolving note, printed (not asserted): a first and a
+// later Show, and a slider step through to the recomputed picture.  The
+// picture the page's filter computes equals the one a filter given the
+// text directly computes.
+TEST_F(SettingsPageInHost, TimesShowAndASliderStepToTheRecomputedPicture) {
+    using Clock = std::chrono::steady_clock;
+    const auto micro = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
+    std::vector<long long> shows;
+    for (int i = 0; i < 3; ++i) {
+        auto page = host_->Open("Sepia");
+        ASSERT_TRUE(page) << host_->Problem();
+        const auto start = Clock::now();
+        page->Dialog()->Show(0, 0);
+        shows.push_back(micro(Clock::now() - start));
+        page->Turns(2);
+        page->Close();
+    }
+
+    IAnimFilter* pageFilter = host_->MakeFilter("Sepia", "Sepia=21");
+    IAnimFilter* direct = host_->MakeFilter("Sepia", "Sepia=022");
+    ASSERT_TRUE(pageFilter != nullptr && direct != nullptr);
+    IAnimFilterParameter* parameters = nullptr;
+    pageFilter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&parameters));
+    auto page = host_->Open("Sepia");
+    ASSERT_TRUE(page) << host_->Problem();
+    ASSERT_TRUE(FilterPicture(*page, pageFilter, "pagehost_by_page", "props c"));
+    ASSERT_TRUE(FilterPicture(*page, direct, "pagehost_direct", "props c"));
+    page->Connect(parameters);
+    page->Show();
+    const auto start = Clock::now();
+    page->Call("bu_plusscharf_dwnrep");
+    page->Objects()->PictureCalculate("pagehost_by_page");
+    const long long step = micro(Clock::now() - start);
+    page->Call("bu_plusscharf_clk");
+    EXPECT_EQ(ParametersOf(parameters), "Sepia=022");
+    page->Objects()->PictureCalculate("pagehost_direct");
+    const std::vector<uint8_t> byPage = FilteredBytes(*host_, "pagehost_by_page");
+    EXPECT_FALSE(byPage.empty());
+    EXPECT_TRUE(byPage == FilteredBytes(*host_, "pagehost_direct")) << "the page's filter computes as Sepia=022";
+    std::printf("[ figures  ] Show: first %lld us, later %lld us, %lld us; slider step to the recomputed picture: %lld us\n",
+                shows[0], shows[1], shows[2], step);
+    page->Close();
+    for (IAnimFilter* filter : {pageFilter, direct}) {
+        filter->SetSource(nullptr);
+        filter->SetDest(nullptr);
+    }
+    page->Objects()->PictureDelete("pagehost_by_page");
+    page->Objects()->PictureDelete("pagehost_direct");
+    page.reset();
+    parameters->Release();
+    pageFilter->Release();
+    direct->Release();
 }
 
 }  // namespace
