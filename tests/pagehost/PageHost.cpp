@@ -8,6 +8,7 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -132,6 +133,9 @@ Host::~Host() {
         }
         VodororUnload(m_pProject);
     }
+    // The filtered pictures' calculation thread ends before the process
+    // does (the engine leaves it to whoever ends the process).
+    ComFilterPicture::JobThread::Stop(nullptr, nullptr);
     m_pWindow.reset();
 }
 
