@@ -8,6 +8,10 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/pictures/filtered/ComFilterPicture.h"
+#include "VodororDLL/pictures/base/RectWithZOrder.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
@@ -129,6 +133,9 @@ Host::~Host() {
         }
         VodororUnload(m_pProject);
     }
+    // The filtered pictures' calculation thread ends before the process
+    // does (the engine leaves it to whoever ends the process).
+    ComFilterPicture::JobThread::Stop(nullptr, nullptr);
     m_pWindow.reset();
 }
 
@@ -249,6 +256,15 @@ void Host::Refresh() {
     m_pSender->SendEventData(id, FilterDialogEvent::kRefresh, nullptr, 0, &reply);
 }
 
+LONG Host::Broadcast(UINT message, void* data, int length) {
+    if (m_pSender == nullptr) return 0;
+    LONG id = 0;
+    m_pSender->GetDispatcher(kFilterDialogDispatcher, &id);
+    LONG reply = 0;
+    m_pSender->SendEventData(id, message, data, length, &reply);
+    return reply;
+}
+
 Page* Host::MakePage(const char* name) {
     // The project's main page, as a run makes it: its turns draw the
     // project's main screen into the window.
@@ -270,7 +286,9 @@ ShownPage::ShownPage(Host& host, IAnimFilter* filter, IAnimFilterDialog* dialog,
 
 ShownPage::~ShownPage() {
     if (m_bShown) Close();
-    if (auto* container = Face<IConnectionPointContainer>(m_pDialog, IID_IConnectionPointContainer)) {
+    if (auto* container = m_pDialog == nullptr
+                              ? nullptr
+                              : Face<IConnectionPointContainer>(m_pDialog, IID_IConnectionPointContainer)) {
         IConnectionPoint* point = nullptr;
         if (container->FindConnectionPoint(IID_IAnimFilterParameter, &point) == S_OK) {
             for (DWORD cookie : m_Cookies) point->Unadvise(cookie);
@@ -285,8 +303,10 @@ ShownPage::~ShownPage() {
     }
     m_pListener->Release();
     if (m_pObjects != nullptr) m_pObjects->Release();
-    m_pDialog->Release();
+    if (m_pDialog != nullptr) m_pDialog->Release();
     m_pFilter->Release();
+    for (IAnimFilter* other : m_Others) other->Release();
+    for (COAnimPage* other : m_OtherComponents) other->Release();
     m_pComponent->Release();
     m_pPage->Kill();
     ActiveObject::ClearFree();
@@ -338,6 +358,119 @@ std::string ShownPage::EditText(const char* field) {
     char text[64] = {};
     if (m_pObjects != nullptr) m_pObjects->EditTextGet(field, text, sizeof text);
     return text;
+}
+
+void ShownPage::SetTimer(int milliseconds, const char* data) {
+    if (auto* page = Face<IAnimPage>(m_pComponent, IID_IAnimPage)) {
+        page->SetTimer(milliseconds, nullptr, data);
+        page->Release();
+    }
+}
+
+IAnimFilterDialog* ShownPage::LinkAnother(const char* filterName) {
+    IAnimFilter* filter = m_host.MakeFilter(filterName);
+    if (filter == nullptr) return nullptr;
+    m_Others.push_back(filter);
+    IAnimFilterDialog* dialog = nullptr;
+    if (FAILED(filter->CreateDialog(IID_IAnimFilterDialog, reinterpret_cast<void**>(&dialog)))) return nullptr;
+    auto* component = new COAnimPage(nullptr, m_pPage, false);
+    component->AddRef();
+    m_OtherComponents.push_back(component);
+    if (auto* linkable = Face<IAnimLinkable>(dialog, IID_IAnimLinkable)) {
+        LONG result = 0;
+        linkable->Link(component, &result);
+        linkable->Release();
+    }
+    return dialog;
+}
+
+void ShownPage::DropReference() {
+    m_bShown = false;
+    m_pDialog->Release();
+    m_pDialog = nullptr;
+}
+
+int ShownPage::GroupX(const char* group) {
+    int x = INT32_MIN;
+    int y = INT32_MIN;
+    if (m_pObjects != nullptr) m_pObjects->GroupGetPosition(group, &x, &y);
+    return x;
+}
+
+bool ShownPage::ButtonCentre(const char* button, int* x, int* y) {
+    OnButton* live = m_pPage->GetOnButton(button);
+    if (live == nullptr || m_pPage->GetScreen() == nullptr) return false;
+    // Page rows count up from the bottom; the window's down from the top.
+    const CRect2 rect = live->GetLastDisplayRect();
+    if (rect.right <= rect.left || rect.top <= rect.bottom) return false;
+    *x = (rect.left + rect.right) / 2;
+    *y = static_cast<int>(m_pPage->GetScreen()->GetSizeY()) - (rect.top + rect.bottom) / 2 - 1;
+    return true;
+}
+
+namespace {
+void Inject(AniWindow* window, UINT message, WPARAM wParam, int x, int y, LPARAM lParam = 0) {
+    // The pointer as the backend would answer it, the window's client area
+    // starting at the screen's corner.
+    POINT corner{0, 0};
+    ClientToScreen(window->GetHWnd(), &corner);
+    platform::SetHeadlessCursorPos(corner.x + x, corner.y + y);
+    platform::ui::WindowInput input;
+    input.message = message;
+    input.wParam = wParam;
+    input.lParam = lParam;
+    input.x = x;
+    input.y = y;
+    platform::InjectWindowInput(window->GetHWnd(), input);
+}
+}  // namespace
+
+void ShownPage::Press(int x, int y) {
+    Inject(m_host.Window(), WM_MOUSEMOVE, 0, x, y);
+    Turns(1);
+    platform::SetHeadlessKeyDown(VK_LBUTTON, true);
+    Inject(m_host.Window(), WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    Turns(1);
+}
+
+void ShownPage::Move(int x, int y, bool held) {
+    Inject(m_host.Window(), WM_MOUSEMOVE, held ? MK_LBUTTON : 0, x, y);
+    Turns(1);
+}
+
+void ShownPage::Release(int x, int y) {
+    platform::SetHeadlessKeyDown(VK_LBUTTON, false);
+    Inject(m_host.Window(), WM_LBUTTONUP, 0, x, y);
+    Turns(1);
+}
+
+bool ShownPage::ClickButton(const char* button) {
+    int x = 0;
+    int y = 0;
+    if (!ButtonCentre(button, &x, &y)) return false;
+    Press(x, y);
+    Release(x, y);
+    return true;
+}
+
+void ShownPage::Type(char character) {
+    const auto key = static_cast<WPARAM>(static_cast<unsigned char>(character));
+    platform::ui::WindowInput input;
+    input.lParam = 1;
+    for (UINT message : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) {
+        input.message = message;
+        input.wParam = key;
+        if (message == WM_KEYUP) input.lParam = static_cast<LPARAM>(0xC0000001u);
+        platform::InjectWindowInput(m_host.Window()->GetHWnd(), input);
+    }
+}
+
+void ShownPage::Wait(DWORD milliseconds) {
+    for (DWORD waited = 0; waited < milliseconds; waited += 10) {
+        m_host.m_Now += 10;
+        platform::SetTestTime(m_host.m_Now);
+        Turns(1);
+    }
 }
 
 }  // namespace pagehost

@@ -19,6 +19,7 @@
 #include "Interfaces/AnimMessage.h"
 #include "Interfaces/AnimPage.h"
 #include "Interfaces/AnimPageServices.h"
+#include "Platform/kernel/Time.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
@@ -70,6 +71,33 @@ public:
     int StateSet(const char* button);
     // The edit field's text.
     std::string EditText(const char* field);
+    // The x of a drag group's position (INT32_MIN while the group has none).
+    int GroupX(const char* group);
+    // The centre of a live button in the window, false when it is not there.
+    bool ButtonCentre(const char* button, int* x, int* y);
+    // Mouse input as window messages, each followed by a turn: a press, a
+    // move with the left button held (or not), a release, and a click (press
+    // and release) on a live button's centre.
+    void Press(int x, int y);
+    void Move(int x, int y, bool held);
+    void Release(int x, int y);
+    bool ClickButton(const char* button);
+    // A key typed as window messages (down, character, up); the next turn
+    // takes them.
+    void Type(char character);
+    // Moves the host's clock on in steps of 10 ms, a turn after each.
+    void Wait(DWORD milliseconds);
+    // A page timer of the engine page whose callback carries the text, as
+    // the host arms one through IAnimPage::SetTimer.
+    void SetTimer(int milliseconds, const char* data);
+    // The settings page of another filter linked to the same engine page
+    // (the caller shows, closes and releases it; its filter is released
+    // with this page).
+    IAnimFilterDialog* LinkAnother(const char* filterName);
+    // Gives up the host's reference to the settings page, so that the
+    // page's own Close (after "ButtonClose") ends it; the page is then not
+    // closed again.
+    void DropReference();
 
 private:
     Host& m_host;
@@ -80,6 +108,8 @@ private:
     COAnimPage* m_pListener;
     IAnimPageObjects* m_pObjects = nullptr;
     std::vector<DWORD> m_Cookies;
+    std::vector<IAnimFilter*> m_Others;
+    std::vector<COAnimPage*> m_OtherComponents;
     bool m_bShown = false;
 };
 
@@ -105,6 +135,9 @@ public:
     // Sends the refresh event (59912) to "QV_FilterDialog_Dispatcher", as
     // the host does after it changed the connected filters.
     void Refresh();
+    // Sends an event with data to "QV_FilterDialog_Dispatcher", as the host
+    // broadcasts one (57808 with its two words); the reply.
+    LONG Broadcast(UINT message, void* data, int length);
 
     AniWindow* Window() { return m_pWindow.get(); }
     Project* GetProject() { return m_pProject; }
@@ -127,6 +160,9 @@ private:
     platform::ScopedMessageBoxBackend m_BoxBackend{&m_Boxes};
     platform::ScopedMessageWaitLimit m_NoWaiting{0};
     RECT m_Rect{0, 0, 249, 249};
+    // The engine's clock, held: turns see the time only the tests move.
+    platform::ScopedTestTime m_Clock{100000};
+    DWORD m_Now = 100000;
     std::unique_ptr<AniWindow> m_pWindow;
     Project* m_pProject = nullptr;
     IUnknown* m_pReceiver = nullptr;

@@ -72,12 +72,15 @@ ParameterSlider::ParameterSlider(const char* sliderButton, const char* dragCall,
     if (minusRepeat != nullptr) m_strMinusRepeat = minusRepeat;
     if (plusButton != nullptr) m_strPlusButton = plusButton;
     if (minusButton != nullptr) m_strMinusButton = minusButton;
+    // The buttons go on first: the engine makes the drag group's position
+    // when a member button goes live, and moves only a group it has made, so
+    // a knob synced before would stay where the page script puts the group.
+    SwitchButtons(true);
     if (m_bShown) {
         WriteEditField(m_nStart);
         SyncSliderToEdit();
     }
     m_nValue = m_nStart;
-    SwitchButtons(true);
 }
 
 ParameterSlider::~ParameterSlider() { SwitchButtons(false); }

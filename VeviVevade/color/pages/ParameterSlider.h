@@ -30,9 +30,10 @@ public:
     static constexpr int kCentreWeighted = 1;
     static constexpr int kMinimumWeighted = 2;
 
-    // The four call names and the two button names may be null.  When
-    // shown, the start value goes into the edit field and the slider; the
-    // slider's buttons are switched on in any case.  Nothing is sent.
+    // The four call names and the two button names may be null.  The
+    // slider's buttons are switched on in any case, and then, when shown,
+    // the start value goes into the edit field and the slider.  Nothing is
+    // sent.
     ParameterSlider(const char* sliderButton, const char* dragCall, const char* editField, const char* dragGroup,
                     const char* key, IAnimPageObjects* pageObjects, CFilterDialog* owner, int minimum, int maximum,
                     int start, bool shown, bool vertical, const char* plusClick, const char* minusClick,

@@ -1,6 +1,10 @@
 // The settings-page base, the parameter slider and the one-slider pages,
 // driven through their COM faces on a recording host page, with real
-// filters connected.
+// filters connected: what the engine cannot produce (a host without page
+// objects, a scripted drop, field texts beyond the field's width, drag
+// regions of any range and mode), the classes' own texts and caches, and
+// the loader.  The pages' travel through the real engine is in
+// tests/pagehost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,98 +141,14 @@ protected:
 
 // ---- The base: apply button, modified flag, lock, delete, drag ----
 
-TEST_F(SettingsPage, WithoutFiltersTheApplyButtonIsPressedAndAClickOnlyBracketsTheChange) {
-    PageUnderTest page("Sepia", host);
-    page.Link();
-    page->Show(0, 0);
-    EXPECT_EQ(TopSet(), 1);
-    int enabled = -1;
-    host.Call("ButtonTopCopyEnabled", nullptr, &enabled, sizeof enabled);
-    EXPECT_EQ(enabled, 1);
-    host.events.clear();
-    EXPECT_EQ(host.Call("ButtonTop"), 0);
-    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
-
-    page->SetModified();
-    host.events.clear();
-    host.Call("ButtonTop");
-    ASSERT_EQ(host.Messages(), (E{kBegin, FilterDialogEvent::kModifiedChange, kEnd}));
-    EXPECT_EQ(host.events[1].text, "QVFilter.Sepia.1");
-    EXPECT_EQ(host.events[1].dispatcher, kFilterDialogDispatcher);
-    host.events.clear();
-    host.Call("ButtonTop");
-    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd})) << "the flag was cleared";
-    page->Close();
-}
-
-TEST_F(SettingsPage, AgreeingFiltersLoadTheControlsAndDisagreeingOnesPressTheApplyButton) {
-    const auto first = Filter("Sepia", "Sepia=42");
-    const auto second = Filter("Sepia", "Sepia=42");
-    ASSERT_EQ(ParametersOf(*first), "Sepia=042");
-    PageUnderTest page("Sepia", host);
-    page.Link();
-    page.Connect(first.get());
-    page.Connect(second.get());
-    page->Show(0, 0);
-    EXPECT_EQ(Field(), "42");
-    EXPECT_EQ(TopSet(), 0);
-
-    second->SetParameters("Sepia=10", 1);
-    host.Deliver(FilterDialogEvent::kRefresh);
-    EXPECT_EQ(TopSet(), 1);
-    EXPECT_EQ(Field(), "42") << "the controls keep their values";
-
-    // Modified: pressed although the filters agree.
-    second->SetParameters("Sepia=42", 1);
-    page->SetModified();
-    host.Deliver(FilterDialogEvent::kRefresh2);
-    EXPECT_EQ(TopSet(), 1);
-    page->ClearModified();
-    host.Deliver(FilterDialogEvent::kRefresh3);
-    EXPECT_EQ(TopSet(), 0);
-    page->Close();
-}
-
-TEST_F(SettingsPage, WhileLockedARefreshKeepsTheControlsAndComparesWithTheSnapshot) {
-    const auto first = Filter("Sepia", "Sepia=42");
-    PageUnderTest page("Sepia", host);
-    page.Link();
-    page.Connect(first.get());
-    page->Show(0, 0);
-    int unlocked = -1;
-    host.Call("LockUnlocked", nullptr, &unlocked, sizeof unlocked);
-    EXPECT_EQ(unlocked, 1);
-    host.Call("bu_lock");
-    EXPECT_EQ(host.stateSets["ButtonLock"], 1);
-    host.Call("LockUnlocked", nullptr, &unlocked, sizeof unlocked);
-    EXPECT_EQ(unlocked, 0);
-
-    const auto other = Filter("Sepia", "Sepia=10");
-    page.Connect(other.get());
-    host.Deliver(FilterDialogEvent::kRefresh);
-    EXPECT_EQ(TopSet(), 1);
-    EXPECT_EQ(Field(), "42");
-
-    // Unlocked with agreeing filters: the controls reload.
-    first->SetParameters("Sepia=10", 1);
-    host.Call("bu_lock");
-    EXPECT_EQ(host.stateSets["ButtonLock"], 0);
-    EXPECT_EQ(Field(), "10");
-    EXPECT_EQ(TopSet(), 0);
-    page->Close();
-}
-
-TEST_F(SettingsPage, DeleteAndDragSendTheirEventsAndAMoveDropCountsAsARemoval) {
+// The drop's answer comes from the drop target, outside the system: the
+// double scripts a move drop.
+TEST_F(SettingsPage, ADragSendsItsEventsAndAMoveDropCountsAsARemoval) {
     const auto filter = Filter("Sepia", "Sepia=42");
     PageUnderTest page("Sepia", host);
     page.Link();
     page.Connect(filter.get());
     page->Show(0, 0);
-    host.events.clear();
-    host.Call("ButtonTopDelete");
-    ASSERT_EQ(host.Messages(), (E{kBegin, FilterDialogEvent::kDeleteFilter, FilterDialogEvent::kFilterDeleted, kEnd}));
-    EXPECT_EQ(host.events[1].text, "QVFilter.Sepia.1");
-
     host.events.clear();
     host.dragResult = DRAGDROP_S_DROP;
     host.dragEffect = DROPEFFECT_MOVE;
@@ -239,61 +159,8 @@ TEST_F(SettingsPage, DeleteAndDragSendTheirEventsAndAMoveDropCountsAsARemoval) {
     page->Close();
 }
 
-TEST_F(SettingsPage, BubbleHelpGoesToTheGalleryPageAndTimersReachEveryPage) {
-    PageUnderTest sepia("Sepia", host);
-    PageUnderTest emboss("Emboss", host);
-    sepia.Link();
-    emboss.Link();
-    sepia->Show(0, 0);
-    emboss->Show(0, 0);
-    host.events.clear();
-    EXPECT_EQ(host.Call("GenerateBubbleHelpText", "COMMON_COPY_SETTINGS"), 0);
-    host.Call("ShowBubbleHelpText");
-    ASSERT_EQ(host.Messages(), (E{FilterDialogEvent::kGenerateBubbleHelp, FilterDialogEvent::kShowBubbleHelp}));
-    EXPECT_EQ(host.events[0].dispatcher, kGalleryPageDispatcher);
-    EXPECT_EQ(host.events[0].text, "COMMON_COPY_SETTINGS");
-
-    // "Killed" as timer data reaches both pages: sepia reacts, emboss not.
-    EXPECT_EQ(host.Call("TimerCallback", "Killed"), -1);
-    EXPECT_EQ(host.runnables.count("QVFilter.Sepia.1"), 0u);
-    EXPECT_EQ(host.runnables.count("QVFilter.Emboss.1"), 1u);
-    EXPECT_EQ(host.Call("TimerCallback", nullptr), -1) << "null data reaches nobody";
-    EXPECT_EQ(host.Call("CheckDragDrop"), -2);
-    sepia->Close();
-    emboss->Close();
-}
-
-TEST_F(SettingsPage, TheLastReferencesCloseDestroysAtOnceAndAHostReferenceKeepsThePage) {
-    const auto filter = Filter("Sepia", "Sepia=42");
-    const long locks = FilterModuleLockCount();
-    {
-        PageUnderTest page("Sepia", host);
-        page.Link();
-        page.Connect(filter.get());
-        page.Cookies().clear();
-        page->Show(0, 0);
-        IAnimFilterDialog* dialog = page.Release();
-        dialog->Release();  // the shown reference and the engine's remain
-        EXPECT_EQ(FilterModuleLockCount(), locks + 1);
-        host.events.clear();
-        EXPECT_EQ(host.Call("ButtonClose"), 0);
-        EXPECT_EQ(host.Messages(), (E{FilterDialogEvent::kClosed}));
-        EXPECT_EQ(FilterModuleLockCount(), locks) << "destroyed by the close";
-        EXPECT_EQ(host.receiver, nullptr);
-    }
-    {
-        PageUnderTest page("Sepia", host);
-        page.Link();
-        page.Connect(filter.get());
-        page.Cookies().clear();
-        page->Show(0, 0);
-        page->Close();
-        page->Close();  // without Show: drops nothing
-        EXPECT_EQ(FilterModuleLockCount(), locks + 1) << "the host's reference keeps it";
-    }
-    EXPECT_EQ(FilterModuleLockCount(), locks);
-}
-
+// The engine's page component always answers its page objects: only the
+// double can leave them out.
 TEST_F(SettingsPage, ALinkWithoutPageObjectsReportsAndShowAddsNothing) {
     host.answersObjects = false;
     PageUnderTest page("Sepia", host);
@@ -366,6 +233,9 @@ TEST_F(SettingsPage, TheSliderMapsValuesToPositionsInEachMode) {
     EXPECT_EQ(undeclared.PositionToValue(0), std::nullopt);
 }
 
+// Texts the engine's field (30 pixels wide) would not take, written into
+// the field directly; the typed path through the engine is in the host's
+// tests.
 TEST_F(SettingsPage, ATypedValueIsClampedAndSentWithOnePair) {
     const auto filter = Filter("Sepia");
     PageUnderTest page("Sepia", host);
@@ -391,52 +261,6 @@ TEST_F(SettingsPage, ATypedValueIsClampedAndSentWithOnePair) {
     host.Turn();
     EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
     EXPECT_EQ(ParametersOf(*filter), "Sepia=012");
-    page->Close();
-}
-
-TEST_F(SettingsPage, RepeatsStepUpToTheMaximumInsideOnePair) {
-    const auto filter = Filter("Sepia", "Sepia=99");
-    PageUnderTest page("Sepia", host);
-    page.Link();
-    page.Connect(filter.get());
-    page->Show(0, 0);
-    ASSERT_EQ(Field(), "99");
-    host.events.clear();
-    host.Call("bu_plusscharf_dwnrep");
-    EXPECT_EQ(Field(), "100");
-    EXPECT_EQ(host.disabled.count("sundw_bu_plusscharf"), 1u);
-    host.Call("bu_plusscharf_dwnrep");
-    host.Call("bu_plusscharf_clk");
-    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
-    EXPECT_EQ(ParametersOf(*filter), "Sepia=100");
-
-    host.events.clear();
-    host.Call("bu_plusscharf_dwnrep");
-    host.Call("bu_plusscharf_clk");
-    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd})) << "at the maximum nothing between";
-    page->Close();
-}
-
-TEST_F(SettingsPage, ADragSendsEveryStepAndEndsOnceAfterTheRelease) {
-    const auto filter = Filter("Sepia");
-    PageUnderTest page("Sepia", host);
-    page.Link();
-    page.Connect(filter.get());
-    page->Show(0, 0);
-    host.events.clear();
-    host.Call("SliderDrag");  // the first change event only arms
-    EXPECT_EQ(host.Messages(), E{});
-    host.groups["DragGroupSlider"] = {-39, 0};
-    host.Call("SliderDrag");
-    EXPECT_EQ(Field(), "22");
-    EXPECT_EQ(ParametersOf(*filter), "Sepia=022");
-    host.groups["DragGroupSlider"] = {-30, 0};
-    host.Call("SliderDrag");
-    host.Call("ButtonSlider");
-    host.Turn();
-    host.Turn();
-    EXPECT_EQ(host.Messages(), (E{kBegin, kBegin, kEnd}));
-    EXPECT_EQ(Field(), "28");
     page->Close();
 }
 
@@ -549,59 +373,6 @@ TEST_F(SettingsPage, GetParametersFitsOrWritesTheEmptyText) {
     probe->GetParameters(buffer, 10);
     EXPECT_STREQ(buffer, "") << "no slider after the close";
     static_cast<IAnimLinkable*>(probe)->Release();
-}
-
-TEST_F(SettingsPage, TheCloseBroadcastClosesOnlyOnItsWords) {
-    PageUnderTest page("Emboss", host);
-    page.Link();
-    page->Show(0, 0);
-    for (CloseBroadcastWords words : {CloseBroadcastWords{0, 2}, CloseBroadcastWords{1, 3}}) {
-        EXPECT_FALSE(host.Deliver(FilterDialogEvent::kCloseBroadcast, &words));
-        EXPECT_EQ(host.runnables.size(), 1u);
-    }
-    EXPECT_FALSE(host.Deliver(FilterDialogEvent::kCloseBroadcast, nullptr));
-    EXPECT_EQ(host.runnables.size(), 1u);
-    CloseBroadcastWords closing{1, 2};
-    EXPECT_FALSE(host.Deliver(FilterDialogEvent::kCloseBroadcast, &closing)) << "never handled";
-    EXPECT_TRUE(host.runnables.empty());
-    EXPECT_EQ(host.receiver, nullptr);
-}
-
-TEST_F(SettingsPage, KilledDetachesTheReactingPagesOnly) {
-    const auto filter = Filter("Emboss", "EmbossStrength=30");
-    PageUnderTest emboss("Emboss", host);
-    emboss.Link();
-    emboss.Connect(filter.get());
-    emboss->Show(0, 0);
-    host.Call("Killed");
-    EXPECT_EQ(host.runnables.size(), 1u);
-    EXPECT_EQ(Field(), "30");
-    emboss->Close();
-
-    const long locks = FilterModuleLockCount();
-    PageUnderTest sepia("Sepia", host);
-    sepia.Link();
-    sepia->Show(0, 0);
-    host.Call("Killed");
-    EXPECT_TRUE(host.runnables.empty());
-    EXPECT_EQ(dynamic_cast<CSepiaDialog*>(sepia.Get())->GetSlider(), nullptr);
-    host.Call("bu_plusscharf_dwnrep");  // no slider: nothing
-    sepia->Close();
-    sepia.Release()->Release();
-    EXPECT_EQ(FilterModuleLockCount(), locks) << "freed once";
-}
-
-TEST_F(SettingsPage, ShowCloseShowStartsFromTheStartValueThenTakesTheFilters) {
-    const auto filter = Filter("Sepia", "Sepia=42");
-    PageUnderTest page("Sepia", host);
-    page.Link();
-    page->Show(0, 0);
-    EXPECT_EQ(Field(), "0");
-    page->Close();
-    page.Connect(filter.get());
-    page->Show(0, 0);
-    EXPECT_EQ(Field(), "42");
-    page->Close();
 }
 
 // ---- The loader ----
