@@ -1,5 +1,6 @@
 #include "Platform/kernel/NativeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "Platform/kernel/FileLock.h"
@@ -274,21 +276,69 @@ int SyncFolderOf(const std::string& native) {
     return folder.Sync();
 }
 
-int ReplaceFileContents(const std::string& native, std::string_view contents, unsigned mode) {
+namespace {
+
+// mkostemp's six characters.
+bool IsTemporarySuffix(std::string_view suffix) {
+    if (suffix.size() != 6) return false;
+    return std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes the temporaries "<name>.XXXXXX" that writers of `native` left
+// behind when they were killed.  A writer holds a lock on its temporary
+// until the rename, and the kernel drops the lock of a dead one: a
+// temporary whose lock can be had is stale.
+void RemoveStaleTemporaries(const std::string& native) {
+    const std::string folder = FolderOf(native);
+    const std::size_t slash = native.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? native : native.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix ||
+            !IsTemporarySuffix(name.substr(prefix.size())))
+            continue;
+        const std::string path = folder + "/" + std::string(name);
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        File candidate = File::Adopt(fd);
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && candidate.LockRange(0, 1) == 0)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+// One write of the contents through a new temporary; ENOENT from the rename
+// when another writer took the temporary for stale before it was locked.
+int WriteThroughTemporary(const std::string& native, std::string_view contents, unsigned mode) {
     std::string temp = native + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     File out = File::Adopt(fd);
-    int err = ::fchmod(out.Descriptor(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+    int err = out.LockRange(0, 1);
+    if (err == 0) err = ::fchmod(out.Descriptor(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
     std::size_t done = 0;
     if (err == 0) err = out.Write(contents.data(), contents.size(), done);
     if (err == 0) err = out.Sync();
-    if (const int closeErr = out.Close(); err == 0) err = closeErr;
+    // The rename comes before the close, so the lock guards the temporary
+    // for as long as it has its name.
     if (err == 0) err = RenameFile(temp, native);
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        return err;
-    }
+    if (err != 0) ::unlink(temp.c_str());
+    if (const int closeErr = out.Close(); err == 0) err = closeErr;
+    return err;
+}
+
+}  // namespace
+
+int ReplaceFileContents(const std::string& native, std::string_view contents, unsigned mode) {
+    RemoveStaleTemporaries(native);
+    int err = WriteThroughTemporary(native, contents, mode);
+    if (err == ENOENT) err = WriteThroughTemporary(native, contents, mode);
+    if (err != 0) return err;
     return SyncFolderOf(native);
 }
 

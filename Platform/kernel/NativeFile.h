@@ -136,7 +136,10 @@ int SyncFolderOf(const std::string& native);
 // Replaces the file's contents in one step: the text goes to a new file
 // (these permission bits) beside it, is synced and renamed over the name,
 // and the folder is synced; a crash leaves either the old or the new
-// contents.  Nothing is changed when any step fails.
+// contents.  Nothing is changed when any step fails.  The new file is
+// "<name>.XXXXXX" (six letters or digits), locked (LockRange) while it has
+// that name; such files of the same name whose lock can be had were left by
+// a writer that died, and each call removes them first.
 int ReplaceFileContents(const std::string& native, std::string_view contents, unsigned mode);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/ui/Controls.h"
+#include "Platform/ui/ListView.h"
 
 namespace {
 
@@ -132,3 +133,8 @@ void RegisterProgressBarClass() {
 }
 
 }  // namespace platform::ui
+
+void InitCommonControls() {
+    platform::ui::RegisterProgressBarClass();
+    platform::ui::RegisterListViewClass();
+}

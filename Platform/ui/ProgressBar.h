@@ -31,6 +31,10 @@ struct PBRANGE {
     int iHigh;
 };
 
+// Registers the common control classes (the progress bar and the list
+// view) in the process; repeated calls do nothing more.
+void InitCommonControls();
+
 namespace platform::ui {
 
 // Registers the progress bar class (once per process).

@@ -243,6 +243,9 @@ LONG SetWindowLongA(HWND window, int index, LONG value);
 // previous one; a handle that is not a window changes nothing and answers null.
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND window);
+// Makes the top-level window holding `window` the active one; FALSE for a
+// handle that is not a window.
+BOOL SetForegroundWindow(HWND window);
 // The keyboard focus (process-wide); SetFocus sends WM_KILLFOCUS and
 // WM_SETFOCUS and answers the previous focus.
 HWND GetFocus();

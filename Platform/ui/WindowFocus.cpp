@@ -20,6 +20,13 @@ HWND SetActiveWindow(HWND window) {
     return std::exchange(state.active, window);
 }
 
+BOOL SetForegroundWindow(HWND window) {
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (root == nullptr) return FALSE;
+    SetActiveWindow(root);
+    return TRUE;
+}
+
 HWND GetFocus() {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);

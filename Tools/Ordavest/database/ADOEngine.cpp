@@ -38,7 +38,10 @@ bool IdentityOf(const char* path, uint64_t& device, uint64_t& fileNumber) {
 
 CADOEngine::CADOEngine() { m_log.Write(-1, "Creating CADOEngine"); }
 
-CADOEngine::~CADOEngine() { m_log.Write(-1, "Destroying CADOEngine"); }
+CADOEngine::~CADOEngine() {
+    CloseProgressWindow();
+    m_log.Write(-1, "Destroying CADOEngine");
+}
 
 HRESULT CADOEngine::CreateInstance(IADOEngine** ppI) {
     if (ppI == nullptr) return E_POINTER;

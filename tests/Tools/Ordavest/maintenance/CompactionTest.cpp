@@ -1,7 +1,13 @@
 // Compaction through the engine: the copy, its checks and the swap, the
 // fall-back to the second backend, the box when the database is held, the
-// injected failures of a copy and of the swap, and the installer records.
+// injected failures of a copy and of the swap, and the installer records;
+// a holder in another process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -19,6 +25,8 @@
 #include "tests/Tools/Ordavest/maintenance/CompactionFixture.h"
 #include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/support/TestBstr.h"
+
+extern char** environ;
 
 namespace {
 
@@ -79,6 +87,57 @@ private:
 };
 
 class CompactionTest : public ordavesttest::CompactionFixture {};
+
+// A database object in another process: the compaction child holding the
+// database until its standard input ends.
+class OtherProcessHolder {
+public:
+    explicit OtherProcessHolder(const std::string& database) {
+        int in[2] = {-1, -1}, out[2] = {-1, -1};
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::string program = OZMAR_COMPACTION_CHILD, path = database, mode = "hold";
+        char* argv[] = {program.data(), path.data(), mode.data(), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        input_ = in[1];
+        // "held" once it holds the database; nothing when it failed.
+        char answer[8] = {};
+        std::size_t got = 0;
+        for (ssize_t n; got < 5 && (n = read(out[0], answer + got, 5 - got)) > 0;) got += static_cast<std::size_t>(n);
+        close(out[0]);
+        held_ = pid_ > 0 && std::string(answer, got) == "held\n";
+    }
+    ~OtherProcessHolder() {
+        if (pid_ > 0) End(true);
+        if (input_ >= 0) close(input_);
+    }
+
+    bool Held() const { return held_; }
+    // Lets the database go (or is killed) and ends: the process's wait status.
+    int End(bool kill) {
+        if (kill) {
+            ::kill(pid_, SIGKILL);
+        } else {
+            close(input_);
+            input_ = -1;
+        }
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool held_ = false;
+};
 
 TEST_F(CompactionTest, ACompactedDatabaseTakesTheName) {
     MakeDatabase(10000, 9000);
@@ -175,6 +234,45 @@ TEST_F(CompactionTest, AHeldDatabaseOffersRetryAndCancelKeepsItWhole) {
     EXPECT_EQ(Compact(), S_OK);
     EXPECT_EQ(release.shown, 1);
     ExpectRows(50);
+}
+
+// The lock of a database object in another process is the same obstacle:
+// the box, Cancel leaving the file as it was, and a Retry that succeeds
+// once the holder has let go or was killed.
+TEST_F(CompactionTest, ADatabaseHeldByAnotherProcessOffersRetry) {
+    MakeDatabase(100, 50);
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the holder is killed" : "the holder lets go");
+        boxes_.Clear();
+        OtherProcessHolder holder(path_);
+        ASSERT_TRUE(holder.Held());
+        const std::string before = ReadFile(path_);
+        EXPECT_EQ(Compact(), E_FAIL);
+        const std::vector<platform::ShownMessageBox> shown = boxes_.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].type & MB_TYPEMASK, MB_RETRYCANCEL);
+        EXPECT_EQ(ReadFile(path_), before);
+        EXPECT_FALSE(std::filesystem::exists(path_ + "-comp.mdb"));
+
+        struct EndHolderOnRetry : platform::MessageBoxBackend {
+            EndHolderOnRetry(OtherProcessHolder& holder, bool kill) : holder(holder), kill(kill) {}
+            int Show(HWND, const char*, const char*, UINT) override {
+                if (shown++ == 0) status = holder.End(kill);
+                return IDRETRY;
+            }
+            OtherProcessHolder& holder;
+            bool kill;
+            int shown = 0;
+            int status = -1;
+        } retry(holder, killed);
+        platform::ScopedMessageBoxBackend installed(&retry);
+        EXPECT_EQ(Compact(), S_OK) << ErrorText();
+        EXPECT_EQ(retry.shown, 1);
+        if (!killed) {
+            EXPECT_TRUE(WIFEXITED(retry.status) && WEXITSTATUS(retry.status) == 0);
+        }
+        ExpectRows(50);
+    }
 }
 
 TEST_F(CompactionTest, ACopyCutShortIsNoCopy) {

@@ -1,6 +1,6 @@
 // The repair restart file: reading with defaults, the six operations on a
 // missing and on existing files, and the name beside a database given with
-// Windows separators.
+// Windows separators; the leftovers of killed writers.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Platform/kernel/NativeFile.h"
 #include "Tools/Ordavest/restartfile/RepairStatus.h"
 #include "tests/support/TempFolder.h"
 
@@ -17,6 +20,8 @@ namespace {
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 class RepairStatusTest : public ::testing::Test {
 protected:
@@ -99,6 +104,37 @@ TEST_F(RepairStatusTest, WritesReplaceTheWholeFile) {
     SetRepairQuantaCount(db_.c_str(), 0);
     EXPECT_EQ(Text(), "2 -40 0 0 ");
     EXPECT_EQ(GetRepairQuantaCount(db_.c_str()), 0);
+}
+
+// A writer killed between making its temporary and the rename leaves
+// "<name>.status.XXXXXX"; the next write removes such leftovers, but not the
+// temporary of a writer still at work (it holds its lock) nor names of
+// another pattern.
+TEST_F(RepairStatusTest, AWriteRemovesTemporariesOfKilledWriters) {
+    const std::string stale = status_ + ".a1B2c3";
+    const std::string live = status_ + ".Zz9Yy8";
+    const std::vector<std::string> others = {status_ + ".a1B2c", status_ + ".a1B2c34", status_ + ".a1-2c3",
+                                             folder_ / "Rera.mdbx.status.a1B2c3", folder_ / "Other.mdb.status.a1B2c3"};
+    WriteFile(stale, "1 2 ");
+    WriteFile(live, "3 4 0 0 ");
+    for (const std::string& other : others) WriteFile(other, "x");
+    platform::File writer;
+    ASSERT_EQ(writer.Open(live, {platform::FileAccess::ReadWrite}), 0);
+    ASSERT_EQ(writer.LockRange(0, 1), 0);
+
+    WriteRepairStatus(db_.c_str(), 5, 6, 0, 7);
+    EXPECT_EQ(Text(), "5 6 0 7 ");
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_TRUE(Exists(live));
+    for (const std::string& other : others) EXPECT_TRUE(Exists(other)) << other;
+
+    // Once its writer is gone, the next write takes that one too.
+    writer.Close();
+    EXPECT_EQ(MarkRepairPending(db_.c_str()), 5);  // pending: nothing written
+    EXPECT_TRUE(Exists(live));
+    SetRepairQuantaCount(db_.c_str(), 0);
+    EXPECT_FALSE(Exists(live));
+    EXPECT_EQ(Text(), "5 6 0 0 ");
 }
 
 TEST_F(RepairStatusTest, FindsTheFileBesideAWindowsName) {
