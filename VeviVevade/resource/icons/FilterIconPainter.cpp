@@ -20,10 +20,9 @@
 #include <vector>
 
 #include "Platform/kernel/ProgramUsage.h"
-#include "Platform/win32/GdiTypes.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/creator/InfoObject.h"
-#include "VeviVevade/color/picturebox/WyPicBox.h"
+#include "VeviVevade/resource/PaintedPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -70,27 +69,6 @@ bool OnTile(int x, int y) {
 
 int Clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// A packed DIB: header, colour table, rows (bottom-up, rows padded to 4).
-std::vector<unsigned char> PackedDib(int bits, const std::vector<unsigned char>& rows) {
-    const int colours = bits == 8 ? 256 : 0;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = kSize;
-    header.biHeight = kSize;
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<WORD>(bits);
-    header.biSizeImage = static_cast<DWORD>(rows.size());
-    header.biClrUsed = static_cast<DWORD>(colours);
-    std::vector<unsigned char> dib(sizeof header + 4u * colours + rows.size());
-    std::memcpy(dib.data(), &header, sizeof header);
-    for (int i = 0; i < colours; ++i) {
-        unsigned char* entry = dib.data() + sizeof header + 4 * i;
-        entry[0] = entry[1] = entry[2] = static_cast<unsigned char>(i);
-    }
-    std::memcpy(dib.data() + sizeof header + 4u * colours, rows.data(), rows.size());
-    return dib;
-}
-
 // The picture stream of one state of the icon.
 std::vector<unsigned char> PaintState(const std::string& icon, bool clicked, bool focused) {
     const uint32_t hash = Hash(icon);
@@ -128,10 +106,7 @@ std::vector<unsigned char> PaintState(const std::string& icon, bool clicked, boo
             pixel[2] = static_cast<unsigned char>(colour.red);
         }
     }
-    const std::vector<unsigned char> pictureDib = PackedDib(24, picture);
-    const std::vector<unsigned char> maskDib = PackedDib(8, mask);
-    return wyPicBox::EncodePictureStream(reinterpret_cast<const BITMAPINFOHEADER*>(pictureDib.data()),
-                                         reinterpret_cast<const BITMAPINFOHEADER*>(maskDib.data()), 0, 0, false, 95);
+    return EncodePaintedPicture(kSize, kSize, picture, mask, 0, 0);
 }
 
 }  // namespace

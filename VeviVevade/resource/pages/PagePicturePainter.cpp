@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "Platform/kernel/ProgramUsage.h"
-#include "Platform/win32/GdiTypes.h"
-#include "VeviVevade/color/picturebox/WyPicBox.h"
+#include "VeviVevade/resource/PaintedPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -49,26 +48,6 @@ struct Canvas {
 
 int Clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-std::vector<unsigned char> PackedDib(int width, int height, int bits, const std::vector<unsigned char>& rows) {
-    const int colours = bits == 8 ? 256 : 0;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<WORD>(bits);
-    header.biSizeImage = static_cast<DWORD>(rows.size());
-    header.biClrUsed = static_cast<DWORD>(colours);
-    std::vector<unsigned char> dib(sizeof header + 4u * colours + rows.size());
-    std::memcpy(dib.data(), &header, sizeof header);
-    for (int i = 0; i < colours; ++i) {
-        unsigned char* entry = dib.data() + sizeof header + 4 * i;
-        entry[0] = entry[1] = entry[2] = static_cast<unsigned char>(i);
-    }
-    std::memcpy(dib.data() + sizeof header + 4u * colours, rows.data(), rows.size());
-    return dib;
-}
-
 std::vector<unsigned char> Encode(const Canvas& canvas, int hotX, int hotY) {
     const int stride = (canvas.width * 3 + 3) & ~3;
     const int maskStride = (canvas.width + 3) & ~3;
@@ -86,11 +65,7 @@ std::vector<unsigned char> Encode(const Canvas& canvas, int hotX, int hotY) {
             mask[static_cast<size_t>(row) * maskStride + x] = 0;
         }
     }
-    const std::vector<unsigned char> pictureDib = PackedDib(canvas.width, canvas.height, 24, picture);
-    const std::vector<unsigned char> maskDib = PackedDib(canvas.width, canvas.height, 8, mask);
-    return wyPicBox::EncodePictureStream(reinterpret_cast<const BITMAPINFOHEADER*>(pictureDib.data()),
-                                         reinterpret_cast<const BITMAPINFOHEADER*>(maskDib.data()), hotX, hotY,
-                                         false, 95);
+    return EncodePaintedPicture(canvas.width, canvas.height, picture, mask, hotX, hotY);
 }
 
 // A rounded button tile with a symbol; state 0 normal, 1 clicked, 2 focused,
