@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 
 #include "VodororDLL/pictures/fonts/LiveFont.h"
 #include "VodororDLL/pictures/simple/ShapePicture.h"
@@ -16,7 +17,7 @@ constexpr const char* kFile = "/usr/share/fonts/truetype/liberation2/LiberationS
 constexpr unsigned char kFirst = 33;  // the printable ASCII characters
 constexpr unsigned char kLast = 126;
 
-LiveFont* PinnedFont(LONG height) {
+std::shared_ptr<LiveFont> PinnedFont(LONG height) {
     platform::SetFontFileOverride(kFace, kFile);
     LOGFONTA font{};
     font.lfHeight = height;
@@ -28,7 +29,7 @@ LiveFont* PinnedFont(LONG height) {
 void BM_ColdGlyph(benchmark::State& state) {
     const LONG height = static_cast<LONG>(-state.range(0));
     LiveFont::FlushCache();
-    LiveFont* font = PinnedFont(height);
+    std::shared_ptr<LiveFont> font = PinnedFont(height);
     unsigned char c = kFirst;
     for (auto _ : state) {
         if (c > kLast) {
@@ -50,7 +51,7 @@ BENCHMARK(BM_ColdGlyph)->Arg(16)->Arg(24);
 
 void BM_CachedGlyph(benchmark::State& state) {
     LiveFont::FlushCache();
-    LiveFont* font = PinnedFont(static_cast<LONG>(-state.range(0)));
+    std::shared_ptr<LiveFont> font = PinnedFont(static_cast<LONG>(-state.range(0)));
     for (unsigned c = kFirst; c <= kLast; ++c) font->GetGlyph(static_cast<unsigned char>(c))->GetPic(0);
     unsigned char c = kFirst;
     for (auto _ : state) {

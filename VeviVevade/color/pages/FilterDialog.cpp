@@ -14,8 +14,10 @@ bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 
 
 // Copies text into a buffer of kTextSize bytes, cut and terminated.
 void CopyText(char* out, const char* text) {
-    std::strncpy(out, text, CFilterDialog::kTextSize - 1);
-    out[CFilterDialog::kTextSize - 1] = '\0';
+    std::size_t length = 0;
+    while (length < CFilterDialog::kTextSize - 1 && text[length] != '\0') ++length;
+    std::memmove(out, text, length);
+    out[length] = '\0';
 }
 
 // An integer answer goes only into a result buffer that holds one.
