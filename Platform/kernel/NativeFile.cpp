@@ -12,6 +12,7 @@
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Platform/kernel/FileLock.h"
 #include "Platform/kernel/IoFaults.h"
@@ -274,6 +275,74 @@ int SyncFolderOf(const std::string& native) {
     if (fd < 0) return errno;
     File folder = File::Adopt(fd);
     return folder.Sync();
+}
+
+namespace {
+
+// The largest step of one copy: the fault seam and an interrupted copy see
+// progress at this grain.
+constexpr std::size_t kCopyStep = std::size_t{1} << 26;
+
+// Copies `length` bytes from the start of `source` into `target`, by the
+// kernel while it can, else through a buffer.
+int CopyBytes(File& source, File& target, std::uint64_t length) {
+    bool kernel = true;
+    std::vector<char> buffer;
+    std::uint64_t copied = 0;
+    while (copied < length) {
+        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(length - copied, kCopyStep));
+        if (const IoFault fault = CheckIoFault(IoOperation::Write, step); fault.error != 0) return fault.error;
+        if (kernel) {
+            const ssize_t done = ::copy_file_range(source.Descriptor(), nullptr, target.Descriptor(), nullptr, step, 0);
+            if (done > 0) {
+                copied += static_cast<std::uint64_t>(done);
+                continue;
+            }
+            if (done == 0) return EIO;  // the source became shorter while it was copied
+            if (errno == EINTR) continue;
+            // Across file systems or on one that cannot: the plain way, from
+            // where the kernel stopped (both positions moved together).
+            if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return errno;
+            kernel = false;
+            buffer.resize(std::min<std::size_t>(kCopyStep, 1 << 20));
+            continue;
+        }
+        std::size_t got = 0;
+        const std::size_t want = std::min(step, buffer.size());
+        if (const int error = ReadLoop(source.Descriptor(), buffer.data(), want, got); error != 0) return error;
+        if (got == 0) return EIO;
+        std::size_t written = 0;
+        if (const int error = WriteLoop(target.Descriptor(), buffer.data(), got, written); error != 0) return error;
+        copied += got;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CopyFileTo(const std::string& from, const std::string& to, const FileCopyOptions& options) {
+    FileOpenOptions readOptions;
+    readOptions.noFollow = options.noFollow;
+    File source;
+    if (const int error = source.Open(from, readOptions); error != 0) return error;
+    struct stat info {};
+    if (::fstat(source.Descriptor(), &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+
+    FileOpenOptions writeOptions;
+    writeOptions.access = FileAccess::Write;
+    writeOptions.creation = options.failIfExists ? FileCreation::CreateNew : FileCreation::CreateAlways;
+    writeOptions.noFollow = options.noFollow;
+    writeOptions.mode = info.st_mode & 07777;
+    File target;
+    if (const int error = target.Open(to, writeOptions); error != 0) return error;
+
+    int error = CopyBytes(source, target, static_cast<std::uint64_t>(info.st_size));
+    if (error == 0 && options.sync) error = target.Sync();
+    if (const int closed = target.Close(); error == 0) error = closed;
+    if (error == 0 && options.sync) error = SyncFolderOf(to);
+    if (error != 0) ::unlink(to.c_str());
+    return error;
 }
 
 namespace {

@@ -130,6 +130,20 @@ int RenameFileNoReplace(const std::string& from, const std::string& to);
 // Makes `name` a second name of the file `existing` (link(2): EEXIST when
 // the name exists, EPERM or EXDEV where the file system has no hard links).
 int LinkFile(const std::string& existing, const std::string& name);
+// How CopyFileTo makes its copy.
+struct FileCopyOptions {
+    bool failIfExists = false;  // EEXIST when `to` exists; else it is replaced
+    bool noFollow = false;      // a symbolic link as the last component of either name fails (ELOOP)
+    bool sync = false;          // the copy's data and the folder's names are made durable
+};
+
+// Copies the bytes of the regular file `from` into the file `to`, which
+// takes the source's permission bits (less the umask) when it is made.
+// Sizes are 64-bit.  The kernel copies (copy_file_range) where the two file
+// systems allow it, else the bytes go through a buffer; each step first asks
+// the fault seam (a write of the step's size).  On failure the target name
+// is removed, so no partial copy is left; the source is never changed.
+int CopyFileTo(const std::string& from, const std::string& to, const FileCopyOptions& options = {});
 // Makes the names in the folder holding `native` durable (fsync of the
 // folder): after a rename or a link, the name survives a crash.
 int SyncFolderOf(const std::string& native);

@@ -1,6 +1,7 @@
 #include "VeviVevade/color/pages/FilterDialog.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "Platform/ui/Messages.h"
@@ -142,6 +143,13 @@ void CFilterDialog::SendToFilters(const char* text) {
         filter.SetParameters(text, 1);
         return true;
     });
+}
+
+void CFilterDialog::SendParameter(const char* key, int value) {
+    NotifyIfModified();
+    char text[kTextSize];
+    std::snprintf(text, sizeof text, "%s=%d", key, value);
+    SendToFilters(text);
 }
 
 // ---- Link, Show, Close ----

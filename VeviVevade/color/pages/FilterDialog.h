@@ -121,6 +121,10 @@ public:
     void ForEachConnectedFilter(const std::function<bool(IAnimFilterParameter&)>& fn);
     // Every connected filter gets SetParameters(text, 1).
     void SendToFilters(const char* text);
+    // One changed value: NotifyIfModified, then every connected filter gets
+    // SetParameters("<key>=<value>", 1).  A page whose filters want more in
+    // every text overrides it.
+    virtual void SendParameter(const char* key, int value);
 
     IAnimPageObjects* GetPageObjects() const { return m_pPageObjects; }
     IAnimMessageDispatcher* GetDispatcher() const { return m_pDispatcher; }

@@ -121,4 +121,64 @@ TEST(NativeFile, InjectedFaultsFailTheChosenOperation) {
     EXPECT_EQ(std::string(buffer, done), "tsecthird");  // the end of the file
 }
 
+TEST(NativeFile, CopyKeepsBytesAndModeAndLeavesNothingOnFailure) {
+    TempFolder temp;
+    std::string bytes(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 12));
+    const std::string source = temp / "source.mdb";
+    WriteFile(source, bytes);
+    std::filesystem::permissions(source, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    platform::FileCopyOptions options;
+    options.sync = true;
+    ASSERT_EQ(platform::CopyFileTo(source, temp / "copy.mdb", options), 0);
+    EXPECT_EQ(ReadFile(temp / "copy.mdb"), bytes);
+    EXPECT_EQ(std::filesystem::status(temp / "copy.mdb").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // Replacing an existing target, or refusing to.
+    WriteFile(temp / "old.mdb", "previous contents, longer than nothing");
+    ASSERT_EQ(platform::CopyFileTo(temp / "copy.mdb", temp / "old.mdb"), 0);
+    EXPECT_EQ(ReadFile(temp / "old.mdb"), bytes);
+    options.failIfExists = true;
+    EXPECT_EQ(platform::CopyFileTo(source, temp / "old.mdb", options), EEXIST);
+    EXPECT_EQ(ReadFile(temp / "old.mdb"), bytes);
+
+    // Links are refused on request, and only regular files are copied.
+    std::filesystem::create_symlink(source, temp / "link");
+    platform::FileCopyOptions noFollow;
+    noFollow.noFollow = true;
+    EXPECT_EQ(platform::CopyFileTo(temp / "link", temp / "x", noFollow), ELOOP);
+    EXPECT_EQ(platform::CopyFileTo(temp.path(), temp / "x"), EISDIR);
+    EXPECT_FALSE(std::filesystem::exists(temp / "x"));
+
+    // A disk that fills up in the middle: the partial copy goes.
+    {
+        testsupport::FaultInjector fault(platform::IoOperation::Write, 1, ENOSPC);
+        EXPECT_EQ(platform::CopyFileTo(source, temp / "cut.mdb"), ENOSPC);
+        EXPECT_TRUE(fault.Fired());
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "cut.mdb"));
+    EXPECT_EQ(ReadFile(source), bytes);
+
+    // An empty file copies to an empty file.
+    WriteFile(temp / "empty", "");
+    ASSERT_EQ(platform::CopyFileTo(temp / "empty", temp / "empty2"), 0);
+    EXPECT_EQ(std::filesystem::file_size(temp / "empty2"), 0u);
+}
+
+TEST(NativeFile, CopyCrossesFileSystems) {
+    // /dev/shm is a memory file system: the kernel refuses the copy across
+    // and the bytes go through a buffer.
+    if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    TempFolder temp;
+    std::string bytes(2 * 1024 * 1024 + 5, 'q');
+    bytes[12345] = 'z';
+    WriteFile(temp / "a", bytes);
+    const std::string target = "/dev/shm/nativefile-copy-" + std::to_string(::getpid());
+    ASSERT_EQ(platform::CopyFileTo(temp / "a", target), 0);
+    EXPECT_EQ(ReadFile(target), bytes);
+    std::filesystem::remove(target);
+}
+
 }  // namespace
