@@ -89,7 +89,30 @@ I* Face(IUnknown* object, REFIID iid) {
     return face;
 }
 
+// The prefixes of the pictures the settings pages hand to the project.
+bool IsSettingsPagePicture(const std::string& name) {
+    for (const char* prefix : {"sundw_", "adoptcolor_", "duocolor_"})
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+Host* g_pSharedHost = nullptr;
+
+class SharedHostEnvironment final : public testing::Environment {
+public:
+    void TearDown() override {
+        delete g_pSharedHost;
+        g_pSharedHost = nullptr;
+    }
+};
+testing::Environment* const g_pSharedHostEnvironment = testing::AddGlobalTestEnvironment(new SharedHostEnvironment);
+
 }  // namespace
+
+Host& SharedHost() {
+    if (g_pSharedHost == nullptr) g_pSharedHost = new Host(OZMAR_PAGEHOST_PROJECT, OZMAR_FILTER_LIBRARY);
+    return *g_pSharedHost;
+}
 
 // ---- Host ---------------------------------------------------------------------------
 
@@ -122,7 +145,7 @@ Host::~Host() {
         // which the unload leaves to whoever added them.
         auto* pool = m_pProject->GetPicturePool();
         for (auto entry = pool->begin(); entry != pool->end();) {
-            if (entry->first.rfind("sundw_", 0) != 0) {
+            if (!IsSettingsPagePicture(entry->first)) {
                 ++entry;
                 continue;
             }

@@ -170,4 +170,10 @@ private:
     std::string m_Problem;
 };
 
+// The one host of the process, made on first use from the host project and
+// the filter server library the test program is built with, and ended after
+// the last test: the filter server hands its pictures and texts to the
+// first project of a process only, so every suite shares it.
+Host& SharedHost();
+
 }  // namespace pagehost

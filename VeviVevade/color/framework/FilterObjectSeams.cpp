@@ -12,6 +12,10 @@
 #include "VeviVevade/color/pages/SepiaDialog.h"
 #include "VeviVevade/color/pages/TransDialog.h"
 #include "VeviVevade/color/pages/WeichDialog.h"
+#include "VeviVevade/color/pages/AdoptColorDialog.h"
+#include "VeviVevade/color/pages/DuoColorDialog.h"
+#include "VeviVevade/color/pages/ImgBgDialog.h"
+#include "VeviVevade/color/pages/InvertMaskDialog.h"
 
 namespace {
 
@@ -32,6 +36,10 @@ constexpr PageClass kPageClasses[] = {
     {"Sepia", &CreateSettingsPage<CSepiaDialog>},
     {"Sharpen", &CreateSettingsPage<CSharpenDialog>},
     {"Transparency", &CreateSettingsPage<CTransparencyDialog>},
+    {"AdoptColor", &CreateSettingsPage<CAdoptColorDialog>},
+    {"ImgBg", &CreateSettingsPage<CImgBgDialog>},
+    {"InvertMask", &CreateSettingsPage<CInvertMaskDialog>},
+    {"DuoColor", &CreateSettingsPage<CDuoColorDialog>},
 };
 
 }  // namespace

@@ -7,9 +7,13 @@
 namespace pagepictures {
 
 void PaintTransDialogPictures(Output& out);  // "sundw_"
+void PaintAdoptColorPictures(Output& out);   // "adoptcolor_"
+void PaintDuoColorPictures(Output& out);     // "duocolor_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
+    PaintAdoptColorPictures,
+    PaintDuoColorPictures,
 };
 
 }  // namespace pagepictures

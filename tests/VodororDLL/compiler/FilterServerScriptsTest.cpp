@@ -61,6 +61,7 @@ protected:
         page->SetProject(project.get());
         // The font the scripts name comes from their host's project.
         project->AddFont(new Font(&letters, "fo_FunctionCondTwoMedium_13", "f", 0, 0, 0, 0));
+        project->AddFont(new Font(&smallLetters, "fo_FunctionCondTwoMedium_11", "f", 0, 0, 0, 0));
     }
 
     compiler_tests::ParseRun Compile(const std::string& name, const std::string& text) {
@@ -81,6 +82,7 @@ protected:
     }
 
     BaseObject letters{"bo_fo_FunctionCondTwoMedium_13"};
+    BaseObject smallLetters{"bo_fo_FunctionCondTwoMedium_11"};
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
     DynaPage* page = new DynaPage(nullptr);  // the project's
     BaseObject sequences{"FilterPages"};
@@ -129,6 +131,57 @@ TEST_F(FilterServerScripts, TheOneSliderPageDeclaresWhatItsPagesDrive) {
     EXPECT_EQ(plus->GetDownInitialDelay(), 400);
     EXPECT_EQ(plus->GetDownDelay(), 100);
     EXPECT_NE(sequences.Frames("sundw_blink_scharf_cursor"), nullptr);
+}
+
+// The colour pages' scripts: the picker buttons, the swatch objects, and
+// the intensity slider set with its caret sequence.
+TEST_F(FilterServerScripts, TheColourPagesDeclareTheirPickerButtonsSwatchesAndSlider) {
+    struct Script {
+        const char* file;
+        const char* page;
+        std::vector<const char*> buttons;
+        std::vector<const char*> objects;
+        const char* caret;
+    };
+    const Script scripts[] = {
+        {"AdoptColor", "AdoptColorPage",
+         {"ButtonColor", "adoptcolor_bu_minusintensity", "adoptcolor_bu_plusintensity"},
+         {"ObjectFarbfeld", "ImgBgObjectFarbfeld", "InvertMaskObjectFarbfeld"}, "blink_adoptcolor_cursor"},
+        {"DuoColor", "DuoColorPage", {"ButtonColor", "ButtonColor2", "duocolor_bu_minusintensity",
+                                      "duocolor_bu_plusintensity"},
+         {"ObjectFarbfeld", "ObjectFarbfeld2"}, "blink_duocolor_cursor"},
+    };
+    const auto streams = ScriptStreams();
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.file);
+        DynaPage* compiled = new DynaPage(nullptr);  // the project's
+        project->AddPage(compiled);
+        compiled->SetProject(project.get());
+        std::string pageText;
+        std::string seqText;
+        for (const auto& [name, text] : streams) {
+            if (name == std::string(script.file) + ".Page") pageText = text;
+            if (name == std::string(script.file) + ".seq") seqText = text;
+        }
+        pages parser;
+        parser.SetProject(project.get());
+        parser.SetPage(compiled);
+        ASSERT_EQ(compiler_tests::Run(parser, pageText).result, 0);
+        ASSERT_EQ(Compile(std::string(script.file) + ".seq", seqText).result, 0);
+        EXPECT_STREQ(compiled->GetPageName(), script.page);
+        std::vector<const char*> buttons = script.buttons;
+        for (const char* common : {"ButtonTop", "ButtonLock", "ButtonClose", "ButtonSliderIntensity"})
+            buttons.push_back(common);
+        for (const char* button : buttons) EXPECT_EQ(compiled->QueryDynamicButtons()->count(button), 1u) << button;
+        std::vector<const char*> objects = script.objects;
+        for (const char* common : {"ObjectDialog", "ob_active", "CaretZahlIntensity", "emk_intensity"})
+            objects.push_back(common);
+        for (const char* object : objects) EXPECT_EQ(compiled->QueryDynamicObjects()->count(object), 1u) << object;
+        const DynaButton* slider = compiled->QueryDynamicButtons()->find("ButtonSliderIntensity")->second;
+        EXPECT_EQ(slider->GetDragMinX(), -69);
+        EXPECT_EQ(slider->GetDragMaxX(), 69);
+        EXPECT_NE(sequences.Frames(script.caret), nullptr);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+#include "VeviVevade/color/pages/ColorAdoptionDialog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
+
+namespace {
+
+constexpr const char* kPageFile = "AdoptColor.Page";
+constexpr const char* kPageClass = "AdoptColorPage";
+constexpr const char* kPicturePrefix = "adoptcolor_";
+constexpr const char* kSwatchSource = "adoptcolor_farbfeld";
+constexpr const char* kEditField = "EditTextZahlIntensity";
+constexpr int kWidth = 228;
+constexpr int kHeight = 137;
+
+bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
+
+}  // namespace
+
+void AnswerContextHelp(IAnimPageObjects* objects, const char* helpKey, void* result, int resultLength, int* status) {
+    WyString help;
+    if (objects != nullptr) objects->StringLocalize(helpKey, &help);
+    if (result != nullptr && resultLength > 0) {
+        char* out = static_cast<char*>(result);
+        const int length = help.GetLength() < resultLength - 1 ? help.GetLength() : resultLength - 1;
+        std::memcpy(out, static_cast<const char*>(help), length);
+        out[length] = '\0';
+    }
+    if (status != nullptr) *status = 0;
+}
+
+bool ReadColorComponent(const char* text, const char* key, uint8_t* component) {
+    if (text == nullptr) return false;
+    const std::string withSign = std::string(key) + "=";
+    const char* found = std::strstr(text, withSign.c_str());
+    if (found == nullptr) return false;
+    // The key's first occurrence is the one just found; the scanner skips
+    // its "=" and reads the number behind it.
+    int32_t value = 0;
+    if (filter_text::ReadIntAfterKey(found, key, &value) != filter_text::KeyValue::kNumber) return false;
+    *component = static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFF);
+    return true;
+}
+
+CColorAdoptionDialog::~CColorAdoptionDialog() { delete m_pSlider; }
+
+void CColorAdoptionDialog::LoadPagePictures() {
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+}
+
+void CColorAdoptionDialog::PageScripts(const char** pageText, const char** seqText) {
+    if (m_page.pageScript->IsEmpty()) {
+        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
+        *m_page.pageScript = scripts.GetPageText();
+        *m_page.seqScript = scripts.GetSeqText();
+    }
+    if (pageText != nullptr) *pageText = *m_page.pageScript;
+    if (seqText != nullptr) *seqText = *m_page.seqScript;
+}
+
+void CColorAdoptionDialog::EmptyPageScripts() {
+    m_page.pageScript->Empty();
+    m_page.seqScript->Empty();
+}
+
+void CColorAdoptionDialog::PageClassName(const char** name) {
+    if (name != nullptr) *name = kPageClass;
+}
+
+void CColorAdoptionDialog::PageSize(int* width, int* height) {
+    if (width != nullptr) *width = kWidth;
+    if (height != nullptr) *height = kHeight;
+}
+
+void CColorAdoptionDialog::ShowPageObjects() {
+    IAnimPageObjects* objects = GetPageObjects();
+    IAnimMessageDispatcher* dispatcher = GetDispatcher();
+    if (dispatcher != nullptr) {
+        LONG id = 0;
+        dispatcher->Request(kRoomChangedDispatcher, &id);
+        // An open picker answers with its colour, which the page takes over.
+        LONG picker = 0;
+        dispatcher->GetDispatcher(kOpenPickerDispatcher, &picker);
+        uint32_t packed = 0;
+        LONG answered = 0;
+        dispatcher->SendEventData(picker, ColorPickerEvent::kAskColor, &packed, sizeof packed, &answered);
+        if (answered != 0) m_color = PageColor::Unpack(packed);
+    }
+    delete m_pSlider;
+    m_pSlider = new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField,
+                                    "DragGroupSliderIntensity", m_page.sliderKey, objects, this, 0, 100,
+                                    m_page.sliderStart, true, false, "bu_plusintensity_clk", "bu_minusintensity_clk",
+                                    "bu_plusintensity_dwnrep", "bu_minusintensity_dwnrep", ParameterSlider::kLinear,
+                                    "adoptcolor_bu_plusintensity", "adoptcolor_bu_minusintensity", 1.0);
+    objects->ButtonOn("ButtonTop");
+    objects->ButtonOn("ButtonLock");
+    objects->ObjectOn("ObjectDialog");
+    objects->ButtonOn("ButtonClose");
+    objects->ButtonOn("ButtonColor");
+    const std::pair<const char*, const char*> texts[] = {
+        {"TextHeader", m_page.headerKey}, {"TextIntensity", m_page.sliderLabelKey}, {"TextColor", m_page.colorLabelKey}};
+    for (const auto& [text, key] : texts) {
+        WyString localised;
+        objects->StringLocalize(key, &localised);
+        objects->TextSet(text, localised);
+    }
+    m_swatch.Open(objects, m_page.swatchPicture, kSwatchSource);
+    objects->ObjectOn(m_page.swatchObject);
+    m_swatch.Update(m_color);
+    objects->ObjectOff("ob_active");
+    objects->ObjectOn("ob_active");
+}
+
+void CColorAdoptionDialog::HidePageObjects() {
+    IAnimPageObjects* objects = GetPageObjects();
+    if (GetDispatcher() != nullptr) {
+        bool done = false;
+        GetDispatcher()->Unrequest(kRoomChangedDispatcher, &done);
+    }
+    delete m_pSlider;
+    m_pSlider = nullptr;
+    objects->ButtonOff("ButtonTop");
+    objects->ButtonOff("ButtonLock");
+    objects->ObjectOff("ObjectDialog");
+    objects->ButtonOff("ButtonClose");
+    objects->ButtonOff("ButtonColor");
+    for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextZahlIntensity"}) objects->TextSet(text, "");
+    objects->EditTextOff(kEditField);
+    objects->ObjectOff(m_page.swatchObject);
+    m_swatch.Close();
+}
+
+void CColorAdoptionDialog::OnRunLoop() {
+    if (m_pSlider != nullptr) m_pSlider->OnRunLoop();
+}
+
+void CColorAdoptionDialog::OnKey(unsigned) {
+    if (m_pSlider != nullptr) m_pSlider->OnKey();
+}
+
+void CColorAdoptionDialog::SetParameters(const char* text) {
+    bool read = ReadColorComponent(text, m_page.redKey, &m_color.red);
+    read = ReadColorComponent(text, m_page.greenKey, &m_color.green) || read;
+    read = ReadColorComponent(text, m_page.blueKey, &m_color.blue) || read;
+    if (read) m_swatch.Update(m_color);
+    if (m_pSlider != nullptr) m_pSlider->SetFromText(text);
+}
+
+WyString CColorAdoptionDialog::ColorText() const {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s=%d,%s=%d,%s=%d,", m_page.blueKey, m_color.blue, m_page.greenKey,
+                  m_color.green, m_page.redKey, m_color.red);
+    return text;
+}
+
+void CColorAdoptionDialog::GetParameters(char* buffer, int length) {
+    if (buffer == nullptr) return;
+    char slider[255] = {};
+    if (m_pSlider != nullptr) m_pSlider->AppendParameterText(slider, 250);
+    WyString text = ColorText();
+    text += slider;
+    // Never a partial text: the whole or nothing.
+    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+}
+
+void CColorAdoptionDialog::ApplyToFilters() {
+    NotifyIfModified();
+    SendToFilters(ColorText());
+    if (m_pSlider != nullptr) m_pSlider->Reapply();
+}
+
+void CColorAdoptionDialog::OnCommand(const char* name) {
+    IAnimMessageDispatcher* dispatcher = GetDispatcher();
+    if (Is(name, "ButtonClose")) {
+        if (dispatcher != nullptr) {
+            LONG host = 0;
+            LONG own = 0;
+            dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
+            dispatcher->GetDispatcher(m_page.colorDispatcher, &own);
+            LONG reply = 0;
+            dispatcher->SendEventValue(host, ColorPickerEvent::kClosePicker, own, &reply);
+            bool done = false;
+            dispatcher->Unrequest(kPickingPageDispatcher, &done);
+            dispatcher->Unrequest(m_page.colorDispatcher, &done);
+        }
+        Close();  // may destroy the page
+        return;
+    }
+    if (Is(name, "ButtonColor")) {
+        if (dispatcher == nullptr) return;
+        LONG id = 0;
+        dispatcher->Request(kPickingPageDispatcher, &id);
+        dispatcher->Request(m_page.colorDispatcher, &id);
+        LONG host = 0;
+        LONG own = 0;
+        dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
+        dispatcher->GetDispatcher(m_page.colorDispatcher, &own);
+        LONG reply = 0;
+        dispatcher->SendEventValue(host, ColorPickerEvent::kOpenPicker, own, &reply);
+        return;
+    }
+    if (m_pSlider != nullptr) m_pSlider->OnCommand(name);
+}
+
+bool CColorAdoptionDialog::OnMessage(IAnimMessageStruct* event) {
+    switch (event->message) {
+        case ColorPickerEvent::kPickBegins:
+            BeginUpdate();
+            return true;
+        case ColorPickerEvent::kPickEnds:
+            EndUpdate();
+            return true;
+        case ColorPickerEvent::kAskColor:
+            if (event->GetData() != nullptr) {
+                const uint32_t packed = m_color.Packed();
+                std::memcpy(event->GetData(), &packed, sizeof packed);
+            }
+            return true;
+        case ColorPickerEvent::kColorChanged: {
+            const PageColor picked = PageColor::Unpack(static_cast<uint32_t>(event->data));
+            if (picked == m_color) return true;
+            m_color = picked;
+            SendParameter(m_page.redKey, m_color.red);
+            SendParameter(m_page.greenKey, m_color.green);
+            SendParameter(m_page.blueKey, m_color.blue);
+            m_swatch.Update(m_color);
+            UpdateApplyButton();
+            if (m_page.postsRefresh && GetDispatcher() != nullptr) {
+                LONG id = 0;
+                GetDispatcher()->GetDispatcher(kFilterDialogDispatcher, &id);
+                GetDispatcher()->PostEventValue(id, FilterDialogEvent::kRefresh, 0);
+            }
+            return true;
+        }
+        case FilterDialogEvent::kCloseBroadcast:
+            if (event->GetData() != nullptr) {
+                CloseBroadcastWords words;
+                std::memcpy(&words, event->GetData(), sizeof words);
+                if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+HRESULT CColorAdoptionDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
+                                           int* status) {
+    if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
+        return CFilterDialog::CallFunction(name, data, result, resultLength, status);
+    AnswerContextHelp(GetPageObjects(), m_page.helpKey, result, resultLength, status);
+    return S_OK;
+}

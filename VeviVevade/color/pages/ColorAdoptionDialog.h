@@ -1,0 +1,88 @@
+#pragma once
+// CColorAdoptionDialog: the family of settings pages that edit one colour
+// and one percentage on the page script "AdoptColor.Page" (page
+// "AdoptColorPage", pictures "adoptcolor_"): colorize, simple backdrop and
+// mask inversion.  The colour shows in a swatch computed by a private RGB
+// colour filter and is picked in the host's colour picker, which the page
+// opens through "NorvadexCO" and which talks back through the page's own
+// colour dispatcher; the percentage is one ParameterSlider.  A class of the
+// family differs only by its ColorAdoptionPage record.
+//
+// Ownership: the page owns its slider and its swatch's filter, both from
+// ShowPageObjects to HidePageObjects (the destructor drops what is left).
+// The colour outlives hiding.  The record and the class's cached script
+// texts are class-wide and outlive every page.  Thread rules: the engine's
+// page thread only.
+#include "VeviVevade/color/pages/ColorPicker.h"
+#include "VeviVevade/color/pages/ColorSwatch.h"
+#include "VeviVevade/color/pages/FilterDialog.h"
+#include "VeviVevade/color/pages/ParameterSlider.h"
+
+// What sets a page of the family apart.
+struct ColorAdoptionPage {
+    PageColor start;            // the colour of a new page
+    const char* redKey;         // the filter's colour keys
+    const char* greenKey;
+    const char* blueKey;
+    const char* sliderKey;      // the slider's key and start value
+    int sliderStart;
+    const char* headerKey;      // string-table keys of "TextHeader",
+    const char* sliderLabelKey; // "TextIntensity"
+    const char* colorLabelKey;  // and "TextColor"
+    const char* helpKey;        // the context help's key
+    const char* swatchObject;   // the page object showing the swatch
+    const char* swatchPicture;  // the swatch's filtered picture
+    const char* colorDispatcher;  // the page's own colour dispatcher
+    bool postsRefresh;          // a picked colour posts 59912 to the dialog dispatcher
+    WyString* pageScript;       // the class's cached page script
+    WyString* seqScript;        // and sequence script
+};
+
+// Answers "GetContexthelp": the localised help key copied into the result
+// buffer (cut to its length), status 0.
+void AnswerContextHelp(IAnimPageObjects* objects, const char* helpKey, void* result, int resultLength, int* status);
+// The colour key's value from a parameter text: the first occurrence of
+// key followed by "=", and a decimal integer right behind it, of which the
+// low 8 bits are kept.  False (nothing stored) when there is none.
+bool ReadColorComponent(const char* text, const char* key, uint8_t* component);
+
+class CColorAdoptionDialog : public CFilterDialog {
+public:
+    explicit CColorAdoptionDialog(const ColorAdoptionPage& page) : m_page(page), m_color(page.start) {}
+
+    // "GetContexthelp" is answered with the page's help text; every other
+    // name goes to the base.
+    HRESULT STDMETHODCALLTYPE CallFunction(const char* name, const char* data, void* result, int resultLength,
+                                           int* status) override;
+
+    const PageColor& GetColor() const { return m_color; }
+    // The slider while the page objects are shown, else null.
+    ParameterSlider* GetSlider() const { return m_pSlider; }
+
+protected:
+    ~CColorAdoptionDialog() override;
+
+    void OnCommand(const char* name) override;
+    bool OnMessage(IAnimMessageStruct* event) override;
+    void LoadPagePictures() override;
+    void HidePageObjects() override;
+    void ShowPageObjects() override;
+    void PageSize(int* width, int* height) override;
+    void PageScripts(const char** pageText, const char** seqText) override;
+    void EmptyPageScripts() override;
+    void PageClassName(const char** name) override;
+    void OnRunLoop() override;
+    void OnKey(unsigned key) override;
+    void SetParameters(const char* text) override;
+    void GetParameters(char* buffer, int length) override;
+    void ApplyToFilters() override;
+
+private:
+    // "<blue>=%d,<green>=%d,<red>=%d," with the page's colour.
+    WyString ColorText() const;
+
+    const ColorAdoptionPage& m_page;
+    ParameterSlider* m_pSlider = nullptr;
+    PageColor m_color;
+    ColorSwatch m_swatch;
+};

@@ -1,0 +1,263 @@
+#include "VeviVevade/color/pages/DuoColorDialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pages/ColorAdoptionDialog.h"
+#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
+
+namespace {
+
+constexpr const char* kPageFile = "DuoColor.Page";
+constexpr const char* kPageClass = "DuoColorPage";
+constexpr const char* kPicturePrefix = "duocolor_";
+constexpr const char* kEditField = "EditTextZahlIntensity";
+constexpr const char* kDarkDispatcher = "DuoColorDialog";
+constexpr const char* kBrightDispatcher = "DuoColorDialog2";
+constexpr int kWidth = 231;
+constexpr int kHeight = 217;
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
+
+// Reads the three keys into the colour; true when at least one was there.
+bool ReadColor(const char* text, const char* red, const char* green, const char* blue, PageColor* color) {
+    bool read = ReadColorComponent(text, red, &color->red);
+    read = ReadColorComponent(text, green, &color->green) || read;
+    read = ReadColorComponent(text, blue, &color->blue) || read;
+    return read;
+}
+
+}  // namespace
+
+CDuoColorDialog::~CDuoColorDialog() { delete m_pSlider; }
+
+void CDuoColorDialog::LoadPagePictures() {
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+}
+
+void CDuoColorDialog::PageScripts(const char** pageText, const char** seqText) {
+    if (g_pageScript.IsEmpty()) {
+        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
+        g_pageScript = scripts.GetPageText();
+        g_seqScript = scripts.GetSeqText();
+    }
+    if (pageText != nullptr) *pageText = g_pageScript;
+    if (seqText != nullptr) *seqText = g_seqScript;
+}
+
+void CDuoColorDialog::EmptyPageScripts() {
+    g_pageScript.Empty();
+    g_seqScript.Empty();
+}
+
+void CDuoColorDialog::PageClassName(const char** name) {
+    if (name != nullptr) *name = kPageClass;
+}
+
+void CDuoColorDialog::PageSize(int* width, int* height) {
+    if (width != nullptr) *width = kWidth;
+    if (height != nullptr) *height = kHeight;
+}
+
+void CDuoColorDialog::ShowPageObjects() {
+    IAnimPageObjects* objects = GetPageObjects();
+    if (GetDispatcher() != nullptr) {
+        LONG id = 0;
+        GetDispatcher()->Request(kRoomChangedDispatcher, &id);
+    }
+    delete m_pSlider;
+    m_pSlider = new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField,
+                                    "DragGroupSliderIntensity", "Intensity", objects, this, 0, 100, 100, true, false,
+                                    "bu_plusintensity_clk", "bu_minusintensity_clk", "bu_plusintensity_dwnrep",
+                                    "bu_minusintensity_dwnrep", ParameterSlider::kLinear, "duocolor_bu_plusintensity",
+                                    "duocolor_bu_minusintensity", 1.0);
+    objects->ButtonOn("ButtonTop");
+    objects->ButtonOn("ButtonLock");
+    objects->ObjectOn("ObjectDialog");
+    objects->ButtonOn("ButtonClose");
+    objects->ButtonOn("ButtonColor");
+    objects->ButtonOn("ButtonColor2");
+    const std::pair<const char*, const char*> texts[] = {{"TextHeader", "IDS_DUOCOLOR_HEADER"},
+                                                         {"TextIntensity", "IDS_DUOCOLOR_INTENSITY"},
+                                                         {"TextColor", "IDS_DUOCOLOR_COLOR"},
+                                                         {"TextColor2", "IDS_DUOCOLOR_COLOR2"}};
+    for (const auto& [text, key] : texts) {
+        WyString localised;
+        objects->StringLocalize(key, &localised);
+        objects->TextSet(text, localised);
+    }
+    m_brightSwatch.Open(objects, "duocolor_FarbfeldPicture2", "duocolor_farbfeld2");
+    objects->ObjectOn("ObjectFarbfeld2");
+    m_brightSwatch.Update(m_bright);
+    m_darkSwatch.Open(objects, "duocolor_FarbfeldPicture", "duocolor_farbfeld1");
+    objects->ObjectOn("ObjectFarbfeld");
+    m_darkSwatch.Update(m_dark);
+    objects->ObjectOff("ob_active");
+    objects->ObjectOn("ob_active");
+}
+
+void CDuoColorDialog::HidePageObjects() {
+    IAnimPageObjects* objects = GetPageObjects();
+    if (GetDispatcher() != nullptr) {
+        bool done = false;
+        GetDispatcher()->Unrequest(kRoomChangedDispatcher, &done);
+    }
+    delete m_pSlider;
+    m_pSlider = nullptr;
+    objects->ButtonOff("ButtonTop");
+    objects->ButtonOff("ButtonLock");
+    objects->ObjectOff("ObjectDialog");
+    objects->ButtonOff("ButtonClose");
+    objects->ButtonOff("ButtonColor");
+    objects->ButtonOff("ButtonColor2");
+    for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextColor2", "TextZahlIntensity"})
+        objects->TextSet(text, "");
+    objects->EditTextOff(kEditField);
+    objects->ObjectOff("ObjectFarbfeld");
+    objects->ObjectOff("ObjectFarbfeld2");
+    m_darkSwatch.Close();
+    m_brightSwatch.Close();
+}
+
+void CDuoColorDialog::OnRunLoop() {
+    if (m_pSlider != nullptr) m_pSlider->OnRunLoop();
+}
+
+void CDuoColorDialog::OnKey(unsigned) {
+    if (m_pSlider != nullptr) m_pSlider->OnKey();
+}
+
+void CDuoColorDialog::SetParameters(const char* text) {
+    if (ReadColor(text, "ColorRed", "ColorGreen", "ColorBlue", &m_dark)) m_darkSwatch.Update(m_dark);
+    if (ReadColor(text, "Red2", "Green2", "Blue2", &m_bright)) m_brightSwatch.Update(m_bright);
+    if (m_pSlider != nullptr) m_pSlider->SetFromText(text);
+}
+
+WyString CDuoColorDialog::ColorText() const {
+    char text[160];
+    std::snprintf(text, sizeof text, "ColorBlue=%d,ColorGreen=%d,ColorRed=%d,Blue2=%d,Green2=%d,Red2=%d,", m_dark.blue,
+                  m_dark.green, m_dark.red, m_bright.blue, m_bright.green, m_bright.red);
+    return text;
+}
+
+void CDuoColorDialog::GetParameters(char* buffer, int length) {
+    if (buffer == nullptr) return;
+    char slider[255] = {};
+    if (m_pSlider != nullptr) m_pSlider->AppendParameterText(slider, 250);
+    WyString text = ColorText();
+    text += slider;
+    // Never a partial text: the whole or nothing.
+    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+}
+
+void CDuoColorDialog::ApplyToFilters() {
+    NotifyIfModified();
+    SendToFilters(ColorText());
+    if (m_pSlider != nullptr) m_pSlider->Reapply();
+}
+
+void CDuoColorDialog::OpenPicker(Picking picking, const char* handedOver) {
+    m_nPicking = picking;
+    IAnimMessageDispatcher* dispatcher = GetDispatcher();
+    if (dispatcher == nullptr) return;
+    LONG id = 0;
+    for (const char* name : {kPickingPageDispatcher, kDarkDispatcher, kBrightDispatcher}) dispatcher->Request(name, &id);
+    LONG host = 0;
+    LONG own = 0;
+    dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
+    dispatcher->GetDispatcher(handedOver, &own);
+    LONG reply = 0;
+    dispatcher->SendEventValue(host, ColorPickerEvent::kOpenPicker, own, &reply);
+}
+
+void CDuoColorDialog::OnCommand(const char* name) {
+    IAnimMessageDispatcher* dispatcher = GetDispatcher();
+    if (Is(name, "ButtonClose")) {
+        if (dispatcher != nullptr) {
+            LONG host = 0;
+            dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
+            for (const char* own : {kDarkDispatcher, kBrightDispatcher}) {
+                LONG id = 0;
+                dispatcher->GetDispatcher(own, &id);
+                LONG reply = 0;
+                dispatcher->SendEventValue(host, ColorPickerEvent::kClosePicker, id, &reply);
+            }
+            bool done = false;
+            for (const char* own : {kPickingPageDispatcher, kDarkDispatcher, kBrightDispatcher})
+                dispatcher->Unrequest(own, &done);
+        }
+        Close();  // may destroy the page
+        return;
+    }
+    // The dark colour's button hands over the second dispatcher's id and the
+    // bright colour's the first's; the page tells the colours apart by its
+    // selector alone, since both dispatchers deliver to it.
+    if (Is(name, "ButtonColor")) {
+        OpenPicker(kDark, kBrightDispatcher);
+        return;
+    }
+    if (Is(name, "ButtonColor2")) {
+        OpenPicker(kBright, kDarkDispatcher);
+        return;
+    }
+    if (m_pSlider != nullptr) m_pSlider->OnCommand(name);
+}
+
+bool CDuoColorDialog::OnMessage(IAnimMessageStruct* event) {
+    switch (event->message) {
+        case ColorPickerEvent::kPickBegins:
+            BeginUpdate();
+            return true;
+        case ColorPickerEvent::kPickEnds:
+            EndUpdate();
+            return true;
+        case ColorPickerEvent::kAskColor:
+            if (event->GetData() != nullptr && m_nPicking != kNone) {
+                const uint32_t packed = (m_nPicking == kDark ? m_dark : m_bright).Packed();
+                std::memcpy(event->GetData(), &packed, sizeof packed);
+            }
+            return true;
+        case ColorPickerEvent::kColorChanged: {
+            if (m_nPicking == kNone) return true;
+            const bool dark = m_nPicking == kDark;
+            PageColor& color = dark ? m_dark : m_bright;
+            const PageColor picked = PageColor::Unpack(static_cast<uint32_t>(event->data));
+            if (picked == color) return true;
+            color = picked;
+            SendParameter(dark ? "ColorRed" : "Red2", color.red);
+            SendParameter(dark ? "ColorGreen" : "Green2", color.green);
+            SendParameter(dark ? "ColorBlue" : "Blue2", color.blue);
+            (dark ? m_darkSwatch : m_brightSwatch).Update(color);
+            UpdateApplyButton();
+            if (GetDispatcher() != nullptr) {
+                LONG id = 0;
+                GetDispatcher()->GetDispatcher(kFilterDialogDispatcher, &id);
+                GetDispatcher()->PostEventValue(id, FilterDialogEvent::kRefresh, 0);
+            }
+            return true;
+        }
+        case FilterDialogEvent::kCloseBroadcast:
+            if (event->GetData() != nullptr) {
+                CloseBroadcastWords words;
+                std::memcpy(&words, event->GetData(), sizeof words);
+                if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+HRESULT CDuoColorDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
+                                      int* status) {
+    if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
+        return CFilterDialog::CallFunction(name, data, result, resultLength, status);
+    AnswerContextHelp(GetPageObjects(), "HLP_DUOCOLORIZE", result, resultLength, status);
+    return S_OK;
+}

@@ -1,0 +1,17 @@
+#include "VeviVevade/color/pages/ImgBgDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const ColorAdoptionPage& CImgBgDialog::Page() {
+    static const ColorAdoptionPage page{{180, 180, 180}, "Red", "Green", "Blue", "Transparency", 0, "IDS_IMGBG_HEADER", "IDS_IMGBG_TRANS",
+        "IDS_IMGBG_COLOR", "HLP_IMGBG", "ImgBgObjectFarbfeld", "imgbg_FarbfeldPicture", "ImgBgDialog", false, &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CImgBgDialog::CImgBgDialog() : CColorAdoptionDialog(Page()) {}
