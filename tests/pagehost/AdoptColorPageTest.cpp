@@ -83,6 +83,7 @@ TEST_F(ColorAdoptionInHost, AnOpenPickerGivesItsColourAtShowAndOneThatDoesNotAns
         picker.color = 0x00102030;
         picker.Open(0);
         page->Show();
+        EXPECT_EQ(picker.asks, 1);
         page->Call("ButtonColor");
         const HostColorPicker::Pick pick = picker.Play(0x00102030);
         EXPECT_EQ(pick.answered, 0x00102030u) << "taken over and kept while no filter is connected";

@@ -65,6 +65,7 @@ bool HostColorPicker::Take(const IAnimMessageStruct& event) {
             return true;
         case ColorPickerEvent::kAskColor:
             // Only reaches the picker through "FarbWahlDialog", while open.
+            ++asks;
             if (event.GetData() != nullptr) std::memcpy(event.GetData(), &color, sizeof color);
             return true;
         case FilterDialogEvent::kRefresh:

@@ -62,6 +62,7 @@ public:
     uint32_t color = 0;              // answered to 57394 while open
     std::vector<Request> requests;   // what reached "NorvadexCO"
     int refreshes = 0;               // 59912 on "QV_FilterDialog_Dispatcher"
+    int asks = 0;                    // 57394 answered on "FarbWahlDialog"
 
 private:
     class Receiver;
