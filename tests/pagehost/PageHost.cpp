@@ -82,6 +82,13 @@ private:
     std::vector<Event>& m_Events;
 };
 
+// The picture families the settings pages hand to the host's project.
+bool FromSettingsPages(const std::string& name) {
+    for (const char* prefix : {"sundw_", "color_", "ccex_", "hsb_", "fe_", "opt_"})
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 template <class I>
 I* Face(IUnknown* object, REFIID iid) {
     I* face = nullptr;
@@ -122,7 +129,7 @@ Host::~Host() {
         // which the unload leaves to whoever added them.
         auto* pool = m_pProject->GetPicturePool();
         for (auto entry = pool->begin(); entry != pool->end();) {
-            if (entry->first.rfind("sundw_", 0) != 0) {
+            if (!FromSettingsPages(entry->first)) {
                 ++entry;
                 continue;
             }

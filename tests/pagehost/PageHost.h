@@ -159,7 +159,7 @@ private:
     platform::RecordingMessageBoxes m_Boxes;
     platform::ScopedMessageBoxBackend m_BoxBackend{&m_Boxes};
     platform::ScopedMessageWaitLimit m_NoWaiting{0};
-    RECT m_Rect{0, 0, 249, 249};
+    RECT m_Rect{0, 0, 400, 400};
     // The engine's clock, held: turns see the time only the tests move.
     platform::ScopedTestTime m_Clock{100000};
     DWORD m_Now = 100000;

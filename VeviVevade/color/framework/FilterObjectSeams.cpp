@@ -12,6 +12,14 @@
 #include "VeviVevade/color/pages/SepiaDialog.h"
 #include "VeviVevade/color/pages/TransDialog.h"
 #include "VeviVevade/color/pages/WeichDialog.h"
+#include "VeviVevade/color/pages/BrightnessContrastDialog.h"
+#include "VeviVevade/color/pages/ColorDialog.h"
+#include "VeviVevade/color/pages/Exposure2Dialog.h"
+#include "VeviVevade/color/pages/ExposureDialog.h"
+#include "VeviVevade/color/pages/FarbEqualizerDialog.h"
+#include "VeviVevade/color/pages/GammaDialog.h"
+#include "VeviVevade/color/pages/HsbDialog.h"
+#include "VeviVevade/color/pages/OptimizeDialog.h"
 
 namespace {
 
@@ -32,6 +40,14 @@ constexpr PageClass kPageClasses[] = {
     {"Sepia", &CreateSettingsPage<CSepiaDialog>},
     {"Sharpen", &CreateSettingsPage<CSharpenDialog>},
     {"Transparency", &CreateSettingsPage<CTransparencyDialog>},
+    {"BrightnessContrast", &CreateSettingsPage<CBrightnessContrastDialog>},
+    {"ColorTuning", &CreateSettingsPage<CColorTuningDialog>},
+    {"Exposure", &CreateSettingsPage<CExposureDialog>},
+    {"Exposure2", &CreateSettingsPage<CExposure2Dialog>},
+    {"Gamma", &CreateSettingsPage<CGammaDialog>},
+    {"HSB", &CreateSettingsPage<CHSBDialog>},
+    {"Optimize", &CreateSettingsPage<COptimizeDialog>},
+    {"RGBColor", &CreateSettingsPage<CRGBColorDialog>},
 };
 
 }  // namespace

@@ -7,9 +7,19 @@
 namespace pagepictures {
 
 void PaintTransDialogPictures(Output& out);  // "sundw_"
+void PaintColorDialogPictures(Output& out);     // "color_"
+void PaintColCorExDialogPictures(Output& out);  // "ccex_"
+void PaintHsbDialogPictures(Output& out);       // "hsb_"
+void PaintFarbEqualizerPictures(Output& out);   // "fe_"
+void PaintOptimizeDialogPictures(Output& out);  // "opt_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
+    PaintColorDialogPictures,
+    PaintColCorExDialogPictures,
+    PaintHsbDialogPictures,
+    PaintFarbEqualizerPictures,
+    PaintOptimizeDialogPictures,
 };
 
 }  // namespace pagepictures
