@@ -146,6 +146,28 @@ Host::~Host() {
     m_pWindow.reset();
 }
 
+namespace {
+// Ends the shared host after the last test, before the process's statics go.
+class SharedHostEnvironment final : public testing::Environment {
+public:
+    void TearDown() override {
+        delete host;
+        host = nullptr;
+    }
+    Host* host = nullptr;
+};
+SharedHostEnvironment* g_sharedHost = nullptr;
+}  // namespace
+
+Host& Host::Shared() {
+    if (g_sharedHost == nullptr) {
+        g_sharedHost = new SharedHostEnvironment();
+        testing::AddGlobalTestEnvironment(g_sharedHost);  // gtest owns it
+    }
+    if (g_sharedHost->host == nullptr) g_sharedHost->host = new Host(OZMAR_PAGEHOST_PROJECT, OZMAR_FILTER_LIBRARY);
+    return *g_sharedHost->host;
+}
+
 std::vector<UINT> Host::Messages() const {
     std::vector<UINT> messages;
     for (const Event& event : events) messages.push_back(event.message);
@@ -395,6 +417,39 @@ void ShownPage::DropReference() {
     m_bShown = false;
     m_pDialog->Release();
     m_pDialog = nullptr;
+}
+
+testsupport::Picture ShownPage::Pixels(int width, int height) {
+    const platform::WindowPixels shown = platform::HeadlessWindowPixels(m_host.Window()->GetHWnd());
+    testsupport::Picture picture;
+    picture.width = shown.width;
+    picture.height = shown.height;
+    picture.bgr = shown.bgr;
+    return picture.Crop(0, 0, width, height);
+}
+
+// ---- FilterSet ----------------------------------------------------------------------
+
+FilterSet::~FilterSet() {
+    for (IAnimFilterParameter* face : m_faces)
+        if (face != nullptr) face->Release();
+    for (IAnimFilter* filter : m_filters) filter->Release();
+}
+
+IAnimFilterParameter* FilterSet::Make(const char* name, const char* parameters, IAnimFilter** made) {
+    IAnimFilter* filter = m_host.MakeFilter(name, parameters);
+    if (made != nullptr) *made = filter;
+    if (filter == nullptr) return nullptr;
+    IAnimFilterParameter* face = Face<IAnimFilterParameter>(filter, IID_IAnimFilterParameter);
+    m_filters.push_back(filter);
+    m_faces.push_back(face);
+    return face;
+}
+
+std::string ParametersOf(IAnimFilterParameter* filter) {
+    char text[1024] = {};
+    if (filter != nullptr) filter->GetParameters(text, 1023);
+    return text;
 }
 
 int ShownPage::GroupX(const char* group) {

@@ -27,6 +27,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TempFolder.h"
 
 class COAnimPage;
@@ -94,6 +95,9 @@ public:
     // (the caller shows, closes and releases it; its filter is released
     // with this page).
     IAnimFilterDialog* LinkAnother(const char* filterName);
+    // The top left width x height pixels of the host's window, where the
+    // page shows (the headless backend's presented pixels).
+    testsupport::Picture Pixels(int width, int height);
     // Gives up the host's reference to the settings page, so that the
     // page's own Close (after "ButtonClose") ends it; the page is then not
     // closed again.
@@ -113,6 +117,27 @@ private:
     bool m_bShown = false;
 };
 
+// Filters of the host made by short name, each given its parameter text;
+// released with the set.
+class FilterSet {
+public:
+    explicit FilterSet(Host& host) : m_host(host) {}
+    ~FilterSet();
+    FilterSet(const FilterSet&) = delete;
+    FilterSet& operator=(const FilterSet&) = delete;
+    // The new filter's parameter interface (null when none is made) and,
+    // through filter, the filter itself.
+    IAnimFilterParameter* Make(const char* name, const char* parameters = nullptr, IAnimFilter** filter = nullptr);
+
+private:
+    Host& m_host;
+    std::vector<IAnimFilter*> m_filters;
+    std::vector<IAnimFilterParameter*> m_faces;
+};
+
+// A filter's complete parameter text.
+std::string ParametersOf(IAnimFilterParameter* filter);
+
 class Host {
 public:
     // Loads the project file into the engine and registers the filter
@@ -121,6 +146,12 @@ public:
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
+
+    // The one host of the test process, made on first use over the host
+    // project and the filter server and ended after the last test (the
+    // filter server hands its pictures and texts to the first project
+    // only, so every suite shows its pages in this one).
+    static Host& Shared();
 
     bool Ready() const { return m_Problem.empty(); }
     const std::string& Problem() const { return m_Problem; }

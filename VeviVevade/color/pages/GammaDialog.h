@@ -7,7 +7,7 @@
 // (ColorRangeDialog.h).
 #include "VeviVevade/color/pages/ColorRangeDialog.h"
 
-class CGammaDialog final : public CColorRangeDialog {
+class CGammaDialog : public CColorRangeDialog {
 public:
     CGammaDialog();
     static const ColorRangePage& Page();

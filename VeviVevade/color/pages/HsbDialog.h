@@ -8,7 +8,7 @@
 // (ColorRangeDialog.h).
 #include "VeviVevade/color/pages/ColorRangeDialog.h"
 
-class CHSBDialog final : public CColorRangeDialog {
+class CHSBDialog : public CColorRangeDialog {
 public:
     CHSBDialog();
     static const ColorRangePage& Page();
