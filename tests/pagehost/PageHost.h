@@ -95,6 +95,14 @@ public:
     // (the caller shows, closes and releases it; its filter is released
     // with this page).
     IAnimFilterDialog* LinkAnother(const char* filterName);
+    // A drag of a live button by dx pixels as a person makes one: press its
+    // centre, hold half a second (the engine's held-press repeat moves a
+    // held knob), move, hold, release, and move the pointer off every
+    // button; false when the button is not there.
+    bool DragButton(const char* button, int dx);
+    // A filtered picture of the project named name over the source picture,
+    // with the filter as its chain of one; false when none is made.
+    bool FilterPicture(IAnimFilter* filter, const char* name, const char* source);
     // The top left width x height pixels of the host's window, where the
     // page shows (the headless backend's presented pixels).
     testsupport::Picture Pixels(int width, int height);
@@ -171,6 +179,9 @@ public:
     LONG Broadcast(UINT message, void* data, int length);
 
     AniWindow* Window() { return m_pWindow.get(); }
+    // The bytes (header and bits) of a filtered picture of the project as
+    // its last calculation left them; empty when there is none.
+    std::vector<uint8_t> FilteredBytes(const char* name);
     Project* GetProject() { return m_pProject; }
 
     // What the receivers took, in order.
@@ -197,7 +208,7 @@ private:
     std::unique_ptr<AniWindow> m_pWindow;
     Project* m_pProject = nullptr;
     IUnknown* m_pReceiver = nullptr;
-    std::set<std::string> m_Compiled;  // page classes whose scripts are compiled
+    std::string m_LastCompiled;  // the page class whose scripts were compiled last
     std::string m_Problem;
 };
 

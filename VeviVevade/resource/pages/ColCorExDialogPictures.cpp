@@ -8,7 +8,7 @@ void PaintColCorExDialogPictures(Output& out) {
     constexpr int kWidth = 235;
     constexpr int kHeight = 365;
     constexpr int kCentre = kWidth / 2;
-    Canvas dialog = PageBackground(kWidth, kHeight, 327, 302);
+    Canvas dialog = PageBackground(kWidth, kHeight, 327, 305);
     PaintPageButtons(out, "ccex_", kWidth);
     for (int row = 1; row <= 5; ++row) {
         const std::string digit = std::to_string(row);
@@ -18,7 +18,7 @@ void PaintColCorExDialogPictures(Output& out) {
                        {90, 90, 90});
     }
     // The area menu's line: a light field behind the area name.
-    FillPage(dialog, 32, 268, kWidth - 64, 24, {236, 236, 232});
+    FillPage(dialog, 32, 276, kWidth - 64, 22, {236, 236, 232});
     out.Write("ccex_dialog", dialog);
 
     PaintButtonFamily(out, "ccex_colormenu", {70, 110, 170},

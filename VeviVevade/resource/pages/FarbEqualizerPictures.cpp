@@ -7,7 +7,7 @@ namespace pagepictures {
 void PaintFarbEqualizerPictures(Output& out) {
     constexpr int kWidth = 220;
     constexpr int kHeight = 305;
-    Canvas dialog = PageBackground(kWidth, kHeight, 269, 247);
+    Canvas dialog = PageBackground(kWidth, kHeight, 269, 251);
     PaintPageButtons(out, "fe_", kWidth);
     const char* colours[] = {"red", "yellow", "green", "cyan", "blue", "magenta"};
     for (int i = 0; i < 6; ++i) {

@@ -8,7 +8,7 @@ void PaintHsbDialogPictures(Output& out) {
     constexpr int kWidth = 235;
     constexpr int kHeight = 257;
     constexpr int kCentre = kWidth / 2;
-    Canvas dialog = PageBackground(kWidth, kHeight, 219, 198);
+    Canvas dialog = PageBackground(kWidth, kHeight, 219, 200);
     PaintPageButtons(out, "hsb_", kWidth);
     struct Row {
         const char* name;
@@ -21,7 +21,7 @@ void PaintHsbDialogPictures(Output& out) {
                         "hsb_" + name + "_editmark"},
                        {90, 90, 90});
     }
-    FillPage(dialog, 32, 164, kWidth - 64, 24, {236, 236, 232});
+    FillPage(dialog, 32, 171, kWidth - 64, 22, {236, 236, 232});
     out.Write("hsb_dialog", dialog);
 
     PaintButtonFamily(out, "hsb_colormenu", {70, 110, 170},
