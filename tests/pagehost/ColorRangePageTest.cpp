@@ -51,6 +51,8 @@ TEST_F(ColorRangePageInHost, AChosenAreaStaysChosenWithItsValuesWhenThePageIsSho
     page->Close();
     page->Show();
     EXPECT_EQ(page->EditText("EditTextZahlSlider2"), "30") << "area 3's sliders, loaded from the filter";
+    EXPECT_GT(page->GroupX("DragGroupSliderSlider2"), 0) << "the knob stands at 30";
+    EXPECT_EQ(page->GroupX("DragGroupSliderSlider1"), 0);
     ASSERT_TRUE(page->ClickButton("ccex_bu_plusslider5"));
     EXPECT_NE(ParametersOf(filter).find("S53=001"), std::string::npos) << ParametersOf(filter);
     page->Close();
