@@ -1,5 +1,6 @@
 #include "tests/pagehost/PageHost.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "Platform/com/ClassRegistry.h"
@@ -8,6 +9,7 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
@@ -91,7 +93,7 @@ I* Face(IUnknown* object, REFIID iid) {
 
 // The prefixes of the pictures the settings pages hand to the project.
 bool IsSettingsPagePicture(const std::string& name) {
-    for (const char* prefix : {"sundw_", "adoptcolor_", "duocolor_"})
+    for (const char* prefix : {"sundw_", "adoptcolor_", "duocolor_", "color_", "ccex_", "hsb_", "fe_", "opt_"})
         if (name.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -217,7 +219,12 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
     }
     script->SetSize(static_cast<short>(width), static_cast<short>(height));
     const std::string compiledName = className != nullptr ? className : "";
-    if (m_Compiled.insert(compiledName).second) {
+    // Page scripts of different classes declare objects of the same names
+    // ("ButtonTop", "ObjectDialog" ...), and a later compile replaces the
+    // earlier declarations: the scripts are compiled again whenever the
+    // class differs from the one compiled last.
+    if (compiledName != m_LastCompiled) {
+        m_LastCompiled = compiledName;
         Page* compiling = MakePage("SettingsPageHost");
         if (compiling == nullptr) {
             dialog->Release();
@@ -411,6 +418,78 @@ void ShownPage::DropReference() {
     m_bShown = false;
     m_pDialog->Release();
     m_pDialog = nullptr;
+}
+
+bool ShownPage::DragButton(const char* button, int dx) {
+    int x = 0;
+    int y = 0;
+    if (!ButtonCentre(button, &x, &y)) return false;
+    Press(x, y);
+    Wait(510);
+    Move(x + dx, y, true);
+    Wait(110);
+    Release(x + dx, y);
+    Move(2, 2, false);
+    Wait(100);
+    return true;
+}
+
+bool ShownPage::FilterPicture(IAnimFilter* filter, const char* name, const char* source) {
+    void* picture = nullptr;
+    if (m_pObjects == nullptr) return false;
+    m_pObjects->PictureCreate(name, source, &picture);
+    if (picture == nullptr) return false;
+    auto* element = static_cast<IUnknown*>(picture);
+    filter->SetSource(element);
+    filter->SetDest(element);
+    element->Release();
+    return true;
+}
+
+std::vector<uint8_t> Host::FilteredBytes(const char* name) {
+    auto* pool = m_pProject->GetPicturePool();
+    const auto found = pool->find(name);
+    if (found == pool->end()) return {};
+    PDibPicture* dib = found->second->GetPDibPicture();
+    const BITMAPINFOHEADER* header = dib != nullptr ? dib->GetPictureHeader() : nullptr;
+    if (header == nullptr) return {};
+    const size_t row = ((static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32) * 4;
+    const size_t size = header->biSize + row * static_cast<size_t>(std::abs(header->biHeight));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(header);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+testsupport::Picture ShownPage::Pixels(int width, int height) {
+    const platform::WindowPixels shown = platform::HeadlessWindowPixels(m_host.Window()->GetHWnd());
+    testsupport::Picture picture;
+    picture.width = shown.width;
+    picture.height = shown.height;
+    picture.bgr = shown.bgr;
+    return picture.Crop(0, 0, width, height);
+}
+
+// ---- FilterSet ----------------------------------------------------------------------
+
+FilterSet::~FilterSet() {
+    for (IAnimFilterParameter* face : m_faces)
+        if (face != nullptr) face->Release();
+    for (IAnimFilter* filter : m_filters) filter->Release();
+}
+
+IAnimFilterParameter* FilterSet::Make(const char* name, const char* parameters, IAnimFilter** made) {
+    IAnimFilter* filter = m_host.MakeFilter(name, parameters);
+    if (made != nullptr) *made = filter;
+    if (filter == nullptr) return nullptr;
+    IAnimFilterParameter* face = Face<IAnimFilterParameter>(filter, IID_IAnimFilterParameter);
+    m_filters.push_back(filter);
+    m_faces.push_back(face);
+    return face;
+}
+
+std::string ParametersOf(IAnimFilterParameter* filter) {
+    char text[1024] = {};
+    if (filter != nullptr) filter->GetParameters(text, 1023);
+    return text;
 }
 
 int ShownPage::GroupX(const char* group) {

@@ -27,6 +27,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TempFolder.h"
 
 class COAnimPage;
@@ -94,6 +95,17 @@ public:
     // (the caller shows, closes and releases it; its filter is released
     // with this page).
     IAnimFilterDialog* LinkAnother(const char* filterName);
+    // A drag of a live button by dx pixels as a person makes one: press its
+    // centre, hold half a second (the engine's held-press repeat moves a
+    // held knob), move, hold, release, and move the pointer off every
+    // button; false when the button is not there.
+    bool DragButton(const char* button, int dx);
+    // A filtered picture of the project named name over the source picture,
+    // with the filter as its chain of one; false when none is made.
+    bool FilterPicture(IAnimFilter* filter, const char* name, const char* source);
+    // The top left width x height pixels of the host's window, where the
+    // page shows (the headless backend's presented pixels).
+    testsupport::Picture Pixels(int width, int height);
     // Gives up the host's reference to the settings page, so that the
     // page's own Close (after "ButtonClose") ends it; the page is then not
     // closed again.
@@ -112,6 +124,27 @@ private:
     std::vector<COAnimPage*> m_OtherComponents;
     bool m_bShown = false;
 };
+
+// Filters of the host made by short name, each given its parameter text;
+// released with the set.
+class FilterSet {
+public:
+    explicit FilterSet(Host& host) : m_host(host) {}
+    ~FilterSet();
+    FilterSet(const FilterSet&) = delete;
+    FilterSet& operator=(const FilterSet&) = delete;
+    // The new filter's parameter interface (null when none is made) and,
+    // through filter, the filter itself.
+    IAnimFilterParameter* Make(const char* name, const char* parameters = nullptr, IAnimFilter** filter = nullptr);
+
+private:
+    Host& m_host;
+    std::vector<IAnimFilter*> m_filters;
+    std::vector<IAnimFilterParameter*> m_faces;
+};
+
+// A filter's complete parameter text.
+std::string ParametersOf(IAnimFilterParameter* filter);
 
 class Host {
 public:
@@ -140,6 +173,9 @@ public:
     LONG Broadcast(UINT message, void* data, int length);
 
     AniWindow* Window() { return m_pWindow.get(); }
+    // The bytes (header and bits) of a filtered picture of the project as
+    // its last calculation left them; empty when there is none.
+    std::vector<uint8_t> FilteredBytes(const char* name);
     Project* GetProject() { return m_pProject; }
 
     // What the receivers took, in order.
@@ -159,14 +195,14 @@ private:
     platform::RecordingMessageBoxes m_Boxes;
     platform::ScopedMessageBoxBackend m_BoxBackend{&m_Boxes};
     platform::ScopedMessageWaitLimit m_NoWaiting{0};
-    RECT m_Rect{0, 0, 249, 249};
+    RECT m_Rect{0, 0, 400, 400};
     // The engine's clock, held: turns see the time only the tests move.
     platform::ScopedTestTime m_Clock{100000};
     DWORD m_Now = 100000;
     std::unique_ptr<AniWindow> m_pWindow;
     Project* m_pProject = nullptr;
     IUnknown* m_pReceiver = nullptr;
-    std::set<std::string> m_Compiled;  // page classes whose scripts are compiled
+    std::string m_LastCompiled;  // the page class whose scripts were compiled last
     std::string m_Problem;
 };
 

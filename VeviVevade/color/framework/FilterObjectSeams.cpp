@@ -16,6 +16,14 @@
 #include "VeviVevade/color/pages/DuoColorDialog.h"
 #include "VeviVevade/color/pages/ImgBgDialog.h"
 #include "VeviVevade/color/pages/InvertMaskDialog.h"
+#include "VeviVevade/color/pages/BrightnessContrastDialog.h"
+#include "VeviVevade/color/pages/ColorDialog.h"
+#include "VeviVevade/color/pages/Exposure2Dialog.h"
+#include "VeviVevade/color/pages/ExposureDialog.h"
+#include "VeviVevade/color/pages/FarbEqualizerDialog.h"
+#include "VeviVevade/color/pages/GammaDialog.h"
+#include "VeviVevade/color/pages/HsbDialog.h"
+#include "VeviVevade/color/pages/OptimizeDialog.h"
 
 namespace {
 
@@ -40,6 +48,14 @@ constexpr PageClass kPageClasses[] = {
     {"ImgBg", &CreateSettingsPage<CImgBgDialog>},
     {"InvertMask", &CreateSettingsPage<CInvertMaskDialog>},
     {"DuoColor", &CreateSettingsPage<CDuoColorDialog>},
+    {"BrightnessContrast", &CreateSettingsPage<CBrightnessContrastDialog>},
+    {"ColorTuning", &CreateSettingsPage<CColorTuningDialog>},
+    {"Exposure", &CreateSettingsPage<CExposureDialog>},
+    {"Exposure2", &CreateSettingsPage<CExposure2Dialog>},
+    {"Gamma", &CreateSettingsPage<CGammaDialog>},
+    {"HSB", &CreateSettingsPage<CHSBDialog>},
+    {"Optimize", &CreateSettingsPage<COptimizeDialog>},
+    {"RGBColor", &CreateSettingsPage<CRGBColorDialog>},
 };
 
 }  // namespace

@@ -7,13 +7,23 @@
 namespace pagepictures {
 
 void PaintTransDialogPictures(Output& out);  // "sundw_"
-void PaintAdoptColorPictures(Output& out);   // "adoptcolor_"
-void PaintDuoColorPictures(Output& out);     // "duocolor_"
+void PaintAdoptColorPictures(Output& out);      // "adoptcolor_"
+void PaintDuoColorPictures(Output& out);        // "duocolor_"
+void PaintColorDialogPictures(Output& out);     // "color_"
+void PaintColCorExDialogPictures(Output& out);  // "ccex_"
+void PaintHsbDialogPictures(Output& out);       // "hsb_"
+void PaintFarbEqualizerPictures(Output& out);   // "fe_"
+void PaintOptimizeDialogPictures(Output& out);  // "opt_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
     PaintAdoptColorPictures,
     PaintDuoColorPictures,
+    PaintColorDialogPictures,
+    PaintColCorExDialogPictures,
+    PaintHsbDialogPictures,
+    PaintFarbEqualizerPictures,
+    PaintOptimizeDialogPictures,
 };
 
 }  // namespace pagepictures

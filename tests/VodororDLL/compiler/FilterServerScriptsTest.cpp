@@ -59,7 +59,7 @@ protected:
     FilterServerScripts() {
         project->AddPage(page);
         page->SetProject(project.get());
-        // The font the scripts name comes from their host's project.
+        // The fonts the scripts name come from their host's project.
         project->AddFont(new Font(&letters, "fo_FunctionCondTwoMedium_13", "f", 0, 0, 0, 0));
         project->AddFont(new Font(&smallLetters, "fo_FunctionCondTwoMedium_11", "f", 0, 0, 0, 0));
     }

@@ -1,0 +1,17 @@
+#include "VeviVevade/color/pages/BrightnessContrastDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const ColorSliderPage& CBrightnessContrastDialog::Page() {
+    static const ColorSliderPage page{{"Brightness", "Contrast", "Saturation"}, "IDS_HUNDK_HEADER", {"IDS_HUNDK_BRIGHTNESS", "IDS_HUNDK_CONTRAST", "IDS_HUNDK_SATURATION"}, "HLP_IMAGE_ENHANCEMENT", ", ", {1, 2, 0},
+                                      &g_pageScript, &g_seqScript};
+    return page;
+}
+
+CBrightnessContrastDialog::CBrightnessContrastDialog() : CColorSliderDialog(Page()) {}

@@ -1,0 +1,176 @@
+#include "VeviVevade/color/pages/ColorSliderDialog.h"
+
+#include <cstring>
+
+#include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
+
+namespace {
+
+constexpr const char* kPageFile = "ColorDialog.Page";
+constexpr const char* kPageClass = "ColorDialogPage";
+constexpr const char* kPicturePrefix = "color_";
+constexpr int kWidth = 248;
+constexpr int kHeight = 277;
+
+// The page objects and calls of one row.
+struct Row {
+    const char* sliderButton;
+    const char* dragCall;
+    const char* editField;
+    const char* editText;
+    const char* dragGroup;
+    const char* plusClick;
+    const char* minusClick;
+    const char* plusRepeat;
+    const char* minusRepeat;
+    const char* plusButton;
+    const char* minusButton;
+};
+
+constexpr Row kRowObjects[CColorSliderDialog::kRows] = {
+    {"ButtonSliderRed", "SliderDragRed", "EditTextZahlRed", "TextZahlRed", "DragGroupSliderRed", "bu_plusred_clk",
+     "bu_minusred_clk", "bu_plusred_dwnrep", "bu_minusred_dwnrep", "color_bu_plusred", "color_bu_minusred"},
+    {"ButtonSliderGreen", "SliderDragGreen", "EditTextZahlGreen", "TextZahlGreen", "DragGroupSliderGreen",
+     "bu_plusgreen_clk", "bu_minusgreen_clk", "bu_plusgreen_dwnrep", "bu_minusgreen_dwnrep", "color_bu_plusgreen",
+     "color_bu_minusgreen"},
+    {"ButtonSliderBlue", "SliderDragBlue", "EditTextZahlBlue", "TextZahlBlue", "DragGroupSliderBlue",
+     "bu_plusblue_clk", "bu_minusblue_clk", "bu_plusblue_dwnrep", "bu_minusblue_dwnrep", "color_bu_plusblue",
+     "color_bu_minusblue"},
+};
+
+constexpr const char* kLabels[CColorSliderDialog::kRows] = {"TextRed", "TextGreen", "TextBlue"};
+
+}  // namespace
+
+CColorSliderDialog::~CColorSliderDialog() { DeleteSliders(); }
+
+void CColorSliderDialog::DeleteSliders() {
+    for (ParameterSlider*& slider : m_pSliders) {
+        delete slider;
+        slider = nullptr;
+    }
+}
+
+void CColorSliderDialog::LoadPagePictures() {
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+}
+
+void CColorSliderDialog::PageScripts(const char** pageText, const char** seqText) {
+    if (m_page.pageScript->IsEmpty()) {
+        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
+        *m_page.pageScript = scripts.GetPageText();
+        *m_page.seqScript = scripts.GetSeqText();
+    }
+    if (pageText != nullptr) *pageText = *m_page.pageScript;
+    if (seqText != nullptr) *seqText = *m_page.seqScript;
+}
+
+void CColorSliderDialog::EmptyPageScripts() {
+    m_page.pageScript->Empty();
+    m_page.seqScript->Empty();
+}
+
+void CColorSliderDialog::PageClassName(const char** name) {
+    if (name != nullptr) *name = kPageClass;
+}
+
+void CColorSliderDialog::PageSize(int* width, int* height) {
+    if (width != nullptr) *width = kWidth;
+    if (height != nullptr) *height = kHeight;
+}
+
+void CColorSliderDialog::ShowPageObjects() {
+    IAnimPageObjects* objects = GetPageObjects();
+    sliderpage::RequestRoomChanged(*this);
+    DeleteSliders();
+    for (int row : m_page.creationOrder) {
+        const Row& r = kRowObjects[row];
+        m_pSliders[row] = new ParameterSlider(r.sliderButton, r.dragCall, r.editField, r.dragGroup, m_page.keys[row],
+                                              objects, this, -100, 100, 0, true, false, r.plusClick, r.minusClick,
+                                              r.plusRepeat, r.minusRepeat, ParameterSlider::kCentreWeighted,
+                                              r.plusButton, r.minusButton, 1.0);
+    }
+    objects->ButtonOn("ButtonTop");
+    objects->ButtonOn("ButtonLock");
+    objects->ObjectOn("ObjectDialog");
+    objects->ButtonOn("ButtonClose");
+    sliderpage::SetLocalizedText(objects, "TextHeader", m_page.headerKey);
+    for (int row = 0; row < kRows; ++row) sliderpage::SetLocalizedText(objects, kLabels[row], m_page.labelKeys[row]);
+    objects->ObjectOff("ob_active");
+    objects->ObjectOn("ob_active");
+}
+
+void CColorSliderDialog::HidePageObjects() {
+    IAnimPageObjects* objects = GetPageObjects();
+    sliderpage::UnrequestRoomChanged(*this);
+    DeleteSliders();
+    objects->ButtonOff("ButtonTop");
+    objects->ButtonOff("ButtonLock");
+    objects->ObjectOff("ObjectDialog");
+    objects->ButtonOff("ButtonClose");
+    for (const char* text : {"TextHeader", "TextRed", "TextBlue", "TextGreen"}) objects->TextSet(text, "");
+    for (int row : {2, 1, 0}) {
+        objects->TextSet(kRowObjects[row].editText, "");
+        objects->EditTextOff(kRowObjects[row].editField);
+    }
+}
+
+void CColorSliderDialog::OnRunLoop() {
+    for (ParameterSlider* slider : m_pSliders)
+        if (slider != nullptr) slider->OnRunLoop();
+}
+
+void CColorSliderDialog::OnKey(unsigned) {
+    for (ParameterSlider* slider : m_pSliders)
+        if (slider != nullptr) slider->OnKey();
+}
+
+void CColorSliderDialog::SetParameters(const char* text) {
+    for (ParameterSlider* slider : m_pSliders)
+        if (slider != nullptr) slider->SetFromText(text);
+}
+
+void CColorSliderDialog::ApplyToFilters() {
+    for (ParameterSlider* slider : m_pSliders)
+        if (slider != nullptr) slider->Reapply();
+}
+
+void CColorSliderDialog::GetParameters(char* buffer, int length) {
+    if (buffer == nullptr || length <= 0) return;
+    buffer[0] = '\0';
+    int used = 1;
+    const int separator = static_cast<int>(std::strlen(m_page.separator));
+    for (int row = 0; row < kRows; ++row) {
+        if (length > used && m_pSliders[row] != nullptr)
+            used += m_pSliders[row]->AppendParameterText(buffer, length - used);
+        if (row + 1 < kRows && length - used >= separator) {
+            std::strcat(buffer, m_page.separator);
+            used += separator;
+        }
+    }
+}
+
+void CColorSliderDialog::OnCommand(const char* name) {
+    if (std::strcmp(name, "ButtonClose") == 0) {
+        Close();  // may destroy the page
+        return;
+    }
+    for (ParameterSlider* slider : m_pSliders)
+        if (slider != nullptr) slider->OnCommand(name);
+}
+
+bool CColorSliderDialog::OnMessage(IAnimMessageStruct* event) {
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
+    return false;
+}
+
+HRESULT CColorSliderDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
+                                         int* status) {
+    if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
+        return CFilterDialog::CallFunction(name, data, result, resultLength, status);
+    sliderpage::AnswerLocalized(GetPageObjects(), m_page.helpKey, result, resultLength, status);
+    return S_OK;
+}

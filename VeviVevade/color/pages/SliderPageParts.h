@@ -1,0 +1,39 @@
+#pragma once
+// Small pieces the multi-slider settings pages share (colour sliders,
+// colour ranges, fixed tone sliders): the close broadcast's test, the
+// localised answer to a page-script call, the requested "RoomChangedEvents"
+// subscription, and the comma-joined parameter text of a row of sliders.
+//
+// Stateless functions; the page thread only, as every settings page.
+#include "Interfaces/AnimMessage.h"
+#include "Interfaces/AnimPageServices.h"
+#include "VeviVevade/color/pages/FilterDialog.h"
+#include "VeviVevade/color/pages/ParameterSlider.h"
+
+namespace sliderpage {
+
+// True for 57808 whose data holds a non-zero first word and 2 in its
+// second: the host asks every page to close.  Null data closes nothing.
+bool IsClosingBroadcast(const IAnimMessageStruct* event);
+
+// The localised text of the key, cut to resultLength - 1 characters and
+// terminated, into the result buffer; status := 0.
+void AnswerLocalized(IAnimPageObjects* objects, const char* key, void* result, int resultLength, int* status);
+
+// Subscribes to (or leaves) "RoomChangedEvents" when the dispatcher access
+// is there.
+void RequestRoomChanged(CFilterDialog& page);
+void UnrequestRoomChanged(CFilterDialog& page);
+
+// The localised text of the key into the text object.
+void SetLocalizedText(IAnimPageObjects* objects, const char* textObject, const char* key);
+
+// Writes the sliders' "<key>=%.3d" entries joined by one comma into a
+// buffer of length characters: emptied when length >= 1, one character
+// counted for the terminator; an entry goes in only while the count is
+// below length and only when it fits whole; the comma after an entry (not
+// after the last) goes in whenever the count is still below length.  Null
+// sliders write nothing.
+void JoinParameterTexts(ParameterSlider* const* sliders, int count, char* buffer, int length);
+
+}  // namespace sliderpage

@@ -1,0 +1,73 @@
+#include "VeviVevade/resource/pages/SliderPagePictures.h"
+
+namespace pagepictures {
+
+void FillPage(Canvas& page, int x, int y, int width, int height, Rgb colour) {
+    page.Fill(x, page.height - y - height, width, height, colour);
+}
+
+Canvas PageBackground(int width, int height, int bandY, int headerY) {
+    Canvas page(width, height);
+    page.Fill(0, 0, width, height, {40, 40, 40});
+    page.Fill(1, 1, width - 2, height - 2, {214, 214, 210});
+    FillPage(page, 1, bandY, width - 2, height - 1 - bandY, {190, 196, 204});
+    FillPage(page, 48, headerY - 6, width - 96, 24, {236, 236, 232});
+    return page;
+}
+
+Rgb HueColour(int degrees) {
+    const int h = ((degrees % 360) + 360) % 360;
+    const int rise = (h % 60) * 255 / 60;
+    switch (h / 60) {
+        case 0: return {255, rise, 0};
+        case 1: return {255 - rise, 255, 0};
+        case 2: return {0, 255, rise};
+        case 3: return {0, 255 - rise, 255};
+        case 4: return {rise, 0, 255};
+        default: return {255, 0, 255 - rise};
+    }
+}
+
+void PaintPageButtons(Output& out, const std::string& prefix, int width, int activeRise) {
+    const Rgb blue{70, 110, 170};
+    PaintButtonFamily(out, prefix + "drag", blue,
+                      [](int x, int y) { return (y == 6 || y == 10 || y == 14) && x > 4 && x < 15; }, true);
+    PaintButtonFamily(out, prefix + "lock", blue,
+                      [](int x, int y) {
+                          return (y > 9 && y < 16 && x > 5 && x < 14) || ((x == 7 || x == 12) && y > 4 && y <= 9) ||
+                                 (y == 4 && x > 7 && x < 12);
+                      },
+                      true);
+    PaintButtonFamily(out, prefix + "close", {170, 70, 70},
+                      [](int x, int y) { return x > 4 && x < 15 && (x == y || x == 19 - y); }, false);
+    Canvas active(width, 3);
+    active.Fill(0, 0, width, 3, {60, 120, 220});
+    out.Write(prefix + "active", active, 0, -activeRise);
+}
+
+void PaintSliderRow(Output& out, Canvas& background, int width, int base, const RowPictures& names, Rgb track) {
+    const int centre = width / 2;
+    FillPage(background, centre - 69, base + 21, 139, 3, track);
+    FillPage(background, centre - 30, base + 36, 44, 18, {246, 246, 242});
+
+    const Rgb blue{70, 110, 170};
+    PaintButtonFamily(out, names.minus, blue, [](int x, int y) { return y >= 9 && y <= 10 && x > 4 && x < 15; },
+                      false);
+    PaintButtonFamily(out, names.plus, blue,
+                      [](int x, int y) {
+                          return (y >= 9 && y <= 10 && x > 4 && x < 15) || (x >= 9 && x <= 10 && y > 4 && y < 15);
+                      },
+                      false);
+    const char* knob[] = {"", "_clk", "_foc"};
+    for (int state = 0; state < 3; ++state)
+        out.Write(names.knob + knob[state], Tile(12, {60, 60, 60}, state, [](int, int) { return false; }),
+                  -(centre - 6), -(base + 17));
+    Canvas cursor(1, 14);
+    cursor.Fill(0, 0, 1, 14, {0, 0, 0});
+    out.Write(names.cursor, cursor, 0, 3);
+    Canvas editmark(44, 2);
+    editmark.Fill(0, 0, 44, 2, {60, 120, 220});
+    out.Write(names.editmark, editmark, -(centre - 30), -(base + 34));
+}
+
+}  // namespace pagepictures
