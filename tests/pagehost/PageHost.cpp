@@ -51,13 +51,21 @@ Page* MakeFilterDialogPage(AniWindow* window, Project* project, Page* mother, in
 // The events a settings page takes in; the receivers record the others.
 bool Incoming(UINT message) {
     return message == FilterDialogEvent::kCloseBroadcast || message == FilterDialogEvent::kRefresh ||
-           message == FilterDialogEvent::kRefresh2 || message == FilterDialogEvent::kRefresh3;
+           message == FilterDialogEvent::kRefresh2 || message == FilterDialogEvent::kRefresh3 ||
+           message == FilterDialogEvent::kCropDone || message == FilterDialogEvent::kPrintCropDone ||
+           message == FilterDialogEvent::kRotCropDone;
 }
 
 // The events whose data is a text (a filter name or a string-table key).
 bool CarriesText(UINT message) {
     return message == FilterDialogEvent::kGenerateBubbleHelp || message == FilterDialogEvent::kClosed ||
            message == FilterDialogEvent::kModifiedChange || message == FilterDialogEvent::kDeleteFilter;
+}
+
+// The gallery page's events whose data the receivers keep as words.
+bool CarriesWords(UINT message) {
+    return message == FilterDialogEvent::kOpenCrop || message == FilterDialogEvent::kOpenPrintCrop ||
+           message == FilterDialogEvent::kOpenRotCrop || message == FilterDialogEvent::kMaximumSize;
 }
 
 class Receiver final : public platform::com::ComObject<IAnimMessageReceiver> {
@@ -74,6 +82,14 @@ public:
         const auto name = dispatchers.find(record->addressee);
         taken.dispatcher = name != dispatchers.end() ? name->second : std::to_string(record->addressee);
         if (CarriesText(record->message) && record->data != 0) taken.text = static_cast<const char*>(record->GetData());
+        if (CarriesWords(record->message)) {
+            if (record->length == 0) {
+                taken.words.push_back(static_cast<int32_t>(record->data));
+            } else if (record->data != 0) {
+                const auto* words = static_cast<const int32_t*>(record->GetData());
+                taken.words.assign(words, words + record->length / 4);
+            }
+        }
         m_Events.push_back(taken);
         return S_OK;
     }
@@ -122,7 +138,11 @@ Host::~Host() {
         // which the unload leaves to whoever added them.
         auto* pool = m_pProject->GetPicturePool();
         for (auto entry = pool->begin(); entry != pool->end();) {
-            if (entry->first.rfind("sundw_", 0) != 0) {
+            const bool settingsPicture = entry->first.rfind("sundw_", 0) == 0 ||
+                                         entry->first.rfind("dreh_", 0) == 0 ||
+                                         entry->first.rfind("scale100_", 0) == 0 ||
+                                         entry->first.rfind("scale_", 0) == 0;
+            if (!settingsPicture) {
                 ++entry;
                 continue;
             }
@@ -205,8 +225,9 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
         auto* compilerPage = new COAnimPage(nullptr, compiling, false);
         compilerPage->AddRef();
         if (auto* compiler = Face<IAnimCompilerPage>(compilerPage, IID_IAnimCompilerPage)) {
-            compiler->ParsePageObjects(pageText);
-            compiler->ParseSequenceObjects(seqText);
+            // A page without scripts (the crop hand-over) gets none.
+            if (pageText != nullptr) compiler->ParsePageObjects(pageText);
+            if (seqText != nullptr) compiler->ParseSequenceObjects(seqText);
             compiler->Release();
         }
         compilerPage->Release();
@@ -263,6 +284,17 @@ LONG Host::Broadcast(UINT message, void* data, int length) {
     LONG reply = 0;
     m_pSender->SendEventData(id, message, data, length, &reply);
     return reply;
+}
+
+LONG Host::AnswerCrop() {
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+        UINT done = 0;
+        if (event->message == FilterDialogEvent::kOpenCrop) done = FilterDialogEvent::kCropDone;
+        if (event->message == FilterDialogEvent::kOpenPrintCrop) done = FilterDialogEvent::kPrintCropDone;
+        if (event->message == FilterDialogEvent::kOpenRotCrop) done = FilterDialogEvent::kRotCropDone;
+        if (done != 0) return Broadcast(done, nullptr, 0);
+    }
+    return 0;
 }
 
 Page* Host::MakePage(const char* name) {
@@ -472,5 +504,25 @@ void ShownPage::Wait(DWORD milliseconds) {
         Turns(1);
     }
 }
+
+// ---- The shared host -----------------------------------------------------------------
+
+namespace {
+
+class HostEnvironment final : public testing::Environment {
+public:
+    void SetUp() override { host = new Host(OZMAR_PAGEHOST_PROJECT, OZMAR_FILTER_LIBRARY); }
+    void TearDown() override {
+        delete host;
+        host = nullptr;
+    }
+    static inline Host* host = nullptr;
+};
+
+[[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new HostEnvironment);
+
+}  // namespace
+
+Host& SharedHost() { return *HostEnvironment::host; }
 
 }  // namespace pagehost

@@ -9,6 +9,7 @@
 // on the test's thread (the engine's page thread); one Host per process.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Interfaces/AnimMessage.h"
 #include "Interfaces/AnimPage.h"
 #include "Interfaces/AnimPageServices.h"
+#include "Platform/com/ComObject.h"
 #include "Platform/kernel/Time.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/MessageBox.h"
@@ -39,6 +41,9 @@ struct Event {
     UINT message = 0;
     std::string dispatcher;
     std::string text;
+    // The data of the gallery page's crop and size events: the open
+    // events' data word, 60018's width and height.
+    std::vector<int32_t> words;
 };
 
 class Host;
@@ -138,6 +143,12 @@ public:
     // Sends an event with data to "QV_FilterDialog_Dispatcher", as the host
     // broadcasts one (57808 with its two words); the reply.
     LONG Broadcast(UINT message, void* data, int length);
+    // The gallery page's answer when its crop page is done: the close event
+    // that matches the last open event it took (59990 -> 59991, 60003 ->
+    // 60004, 60000 -> 60001), sent as the host sends it to
+    // "QV_FilterDialog_Dispatcher"; the reply (0 when nobody handled it, or
+    // when no open event came).
+    LONG AnswerCrop();
 
     AniWindow* Window() { return m_pWindow.get(); }
     Project* GetProject() { return m_pProject; }
@@ -169,5 +180,54 @@ private:
     std::set<std::string> m_Compiled;  // page classes whose scripts are compiled
     std::string m_Problem;
 };
+
+// A filter of the server (by its short name) connected to a page through a
+// sink that keeps every text the page sends it; the filter takes them too.
+class RecordingFilter final : public platform::com::ComObject<IAnimFilterParameter> {
+public:
+    RecordingFilter(Host& host, const char* name, const char* parameters = nullptr) {
+        m_pFilter = host.MakeFilter(name, parameters);
+        if (m_pFilter != nullptr)
+            m_pFilter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&m_pParameters));
+    }
+    ~RecordingFilter() override {
+        if (m_pParameters != nullptr) m_pParameters->Release();
+        if (m_pFilter != nullptr) m_pFilter->Release();
+    }
+    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override {
+        texts.emplace_back(text);
+        return m_pParameters->SetParameters(text, flag);
+    }
+    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override {
+        return m_pParameters->GetParameters(buffer, length);
+    }
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override {
+        return m_pParameters->GetAcceptedParameters(buffer, length);
+    }
+    HRESULT STDMETHODCALLTYPE SetNamedValue(const char* name, const char* value) override {
+        return m_pParameters->SetNamedValue(name, value);
+    }
+    HRESULT STDMETHODCALLTYPE GetNamedValue(const char* name, char* buffer, int length) override {
+        return m_pParameters->GetNamedValue(name, buffer, length);
+    }
+    std::string Parameters() {
+        char text[1024] = {};
+        m_pParameters->GetParameters(text, 1023);
+        return text;
+    }
+    bool Ready() const { return m_pParameters != nullptr; }
+
+    std::vector<std::string> texts;
+
+private:
+    IAnimFilter* m_pFilter = nullptr;
+    IAnimFilterParameter* m_pParameters = nullptr;
+};
+
+// The process's one host (the host project and the filter server's
+// once-per-process hand-over allow no second): made before the first test
+// by a test environment and ended after the last, shared by every test
+// file of the host.
+Host& SharedHost();
 
 }  // namespace pagehost

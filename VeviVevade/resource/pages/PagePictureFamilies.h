@@ -7,9 +7,15 @@
 namespace pagepictures {
 
 void PaintTransDialogPictures(Output& out);  // "sundw_"
+void PaintDrehDialogPictures(Output& out);      // "dreh_"
+void PaintScale100DialogPictures(Output& out);  // "scale100_"
+void PaintScaleDialogPictures(Output& out);     // "scale_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
+    PaintDrehDialogPictures,
+    PaintScale100DialogPictures,
+    PaintScaleDialogPictures,
 };
 
 }  // namespace pagepictures
