@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/registry/Registry.h"
+
 #include "Interfaces/AnimFilterDialog.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
@@ -178,6 +181,133 @@ TEST_F(RotationPage, TheFiltersTextSetsMirrorAndAngleAndMovesTheHandle) {
     EXPECT_EQ(page->StateSet("ButtonMirrorOn"), 0);
     EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
     EXPECT_EQ(filter->texts, std::vector<std::string>{"MirrorOn=0,AlignLeftBottom=1"});
+    // Shown again, the field shows the angle the page kept.
+    page->Close();
+    page->Show();
+    EXPECT_EQ(page->EditText("EditTextAngle"), "90");
+    page->Close();
+}
+
+// A filtered picture of the project over "dreh_thumb" fed through the
+// filters in order (the last one writes the picture), as the page builds
+// its preview.
+class DirectChain {
+public:
+    DirectChain(pagehost::ShownPage& page, std::vector<IAnimFilter*> filters, const char* name)
+        : m_page(page), m_filters(std::move(filters)), m_name(name) {
+        void* created = nullptr;
+        page.Objects()->PictureCreate(name, "dreh_thumb", &created);
+        auto* picture = static_cast<IUnknown*>(created);
+        if (picture == nullptr || m_filters.empty()) return;
+        for (size_t i = 0; i + 1 < m_filters.size(); ++i) m_filters[i]->SetDest(m_filters[i + 1]);
+        m_filters.back()->SetDest(picture);
+        m_filters.front()->SetSource(picture);
+        picture->Release();
+        page.Objects()->PictureCalculate(name);
+    }
+    ~DirectChain() {
+        m_filters.front()->SetSource(nullptr);
+        for (IAnimFilter* filter : m_filters) {
+            filter->SetDest(nullptr);
+            filter->Release();
+        }
+        m_page.Objects()->PictureDelete(m_name.c_str());
+    }
+
+private:
+    pagehost::ShownPage& m_page;
+    std::vector<IAnimFilter*> m_filters;
+    std::string m_name;
+};
+
+// Takes a ProgID's keys out of the host's registry, so that it names no
+// class, and registers the server again when it goes.
+class HiddenProgId {
+public:
+    explicit HiddenProgId(const char* progId) {
+        for (const char* sub : {"\\CLSID", "\\CurVer"}) RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(progId) + sub).c_str());
+    }
+    ~HiddenProgId() {
+        HMODULE library = LoadLibraryA(OZMAR_FILTER_LIBRARY);
+        const auto registerServer = library == nullptr ? nullptr
+                                                       : reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(
+                                                             GetProcAddress(library, "DllRegisterServer")));
+        EXPECT_TRUE(registerServer != nullptr && registerServer() == S_OK);
+    }
+};
+
+// The preview equals the same private chain run directly, with and without
+// the blur class; and a figure for the resolving note, printed (not
+// asserted): one turn of a dragged handle through to the recomputed
+// preview.
+TEST_F(RotationPage, TimesADialDragStepAndThePreviewEqualsTheChainRunDirectly) {
+    Open("Angle=90");
+    {
+        DirectChain direct(*page, {host.MakeFilter("Rotate", "Angle=90, CenterY=13, AlignLeftBottom=0"),
+                                   host.MakeFilter("Blur", "Blurness=70")},
+                           "dreh_direct");
+        const std::vector<uint8_t> preview = host.PictureBytes("DrehPicture");
+        EXPECT_FALSE(preview.empty());
+        EXPECT_TRUE(preview == host.PictureBytes("dreh_direct")) << "rotated by 90 and blurred by 70";
+        EXPECT_FALSE(preview == host.PictureBytes("dreh_thumb"));
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto [x, y] = Handle(*page);
+    page->Press(x, y);
+    std::vector<long long> steps;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        page->Move(60 - 10 - 5 * i, 149 + 20, true);  // one turn: the angle, the field, the preview
+        steps.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    }
+    page->Release(40, 169);
+    std::printf("[ figures  ] dial drag step to the recomputed preview (46 x 55, rotate and blur): %lld %lld %lld %lld %lld us\n",
+                steps[0], steps[1], steps[2], steps[3], steps[4]);
+    page->Close();
+
+    // Without the blur class the preview is the rotated thumbnail alone.
+    {
+        HiddenProgId noBlur("QVFilter.Blur");
+        filter->SetParameters("Angle=225", 1);
+        page->Show();
+        DirectChain direct(*page, {host.MakeFilter("Rotate", "Angle=225, CenterY=13, AlignLeftBottom=0")}, "dreh_direct");
+        EXPECT_EQ(Angle(*page), 225);
+        EXPECT_TRUE(host.PictureBytes("DrehPicture") == host.PictureBytes("dreh_direct")) << "rotated, not blurred";
+        page->Close();
+    }
+}
+
+std::string Reviewed(const char* name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; }
+
+// Compares the page's pixels with a reviewed image (written for review when
+// OZMAR_WRITE_REVIEWED names a folder).
+void ExpectLooksAsReviewed(Host& host, const char* name, int width, int height) {
+    const testsupport::Picture shown = host.PagePixels(width, height);
+    testsupport::WriteForReview(name, shown);
+    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed(name)), shown), "") << name;
+}
+
+TEST_F(RotationPage, TheRotationPageLooksAsReviewedShownAndWithTheHandleAtItsAngle) {
+    Open();
+    page->Move(2, 2, false);  // off every button
+    page->Wait(100);
+    ExpectLooksAsReviewed(host, "dreh-shown.png", 248, 209);
+    // Input goes in through the headless backend only: on a real display
+    // (the SDL backend under xvfb) the shown page is what is compared.
+    if (platform::WindowBackendName(host.Window()->GetHWnd()) != "headless") {
+        page->Close();
+        return;
+    }
+    // An edit: the fixed turn to 135 (0 + 45 three times) moves the handle
+    // to the dial's lower right and turns the preview.
+    page->Call("Button45guz");
+    page->Call("Button45guz");
+    page->Call("Button45guz");
+    page->Call("ButtonMirror");
+    page->Wait(100);
+    EXPECT_EQ(Angle(*page), 135);
+    ExpectLooksAsReviewed(host, "dreh-turned.png", 248, 209);
     page->Close();
 }
 

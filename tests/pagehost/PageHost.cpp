@@ -1,5 +1,6 @@
 #include "tests/pagehost/PageHost.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "Platform/com/ClassRegistry.h"
@@ -8,6 +9,7 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
@@ -195,8 +197,9 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
     }
     // The engine page: the host's page "SettingsPageHost", sized as the
     // settings page says, in the host's engine window, made after the
-    // settings page's scripts were compiled into its page script (once per
-    // page class), so that it starts with everything they declare.
+    // settings page's scripts were compiled into its page script (again
+    // whenever the page class differs from the one compiled last), so that
+    // it starts with everything they declare.
     int width = 0;
     int height = 0;
     const char* className = nullptr;
@@ -214,7 +217,9 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
     }
     script->SetSize(static_cast<short>(width), static_cast<short>(height));
     const std::string compiledName = className != nullptr ? className : "";
-    if (m_Compiled.insert(compiledName).second) {
+    if (!m_bCompiledAny || compiledName != m_LastCompiled) {
+        m_bCompiledAny = true;
+        m_LastCompiled = compiledName;
         Page* compiling = MakePage("SettingsPageHost");
         if (compiling == nullptr) {
             dialog->Release();
@@ -284,6 +289,28 @@ LONG Host::Broadcast(UINT message, void* data, int length) {
     LONG reply = 0;
     m_pSender->SendEventData(id, message, data, length, &reply);
     return reply;
+}
+
+std::vector<uint8_t> Host::PictureBytes(const char* name) {
+    auto* pool = m_pProject->GetPicturePool();
+    const auto found = pool->find(name);
+    if (found == pool->end()) return {};
+    PDibPicture* dib = found->second->GetPDibPicture();
+    const BITMAPINFOHEADER* header = dib != nullptr ? dib->GetPictureHeader() : nullptr;
+    if (header == nullptr) return {};
+    const size_t row = ((static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32) * 4;
+    const size_t size = header->biSize + row * static_cast<size_t>(std::abs(header->biHeight));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(header);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+testsupport::Picture Host::PagePixels(int width, int height) {
+    const platform::WindowPixels shown = platform::HeadlessWindowPixels(m_pWindow->GetHWnd());
+    testsupport::Picture picture;
+    picture.width = shown.width;
+    picture.height = shown.height;
+    picture.bgr = shown.bgr;
+    return picture.Crop(0, 0, width, height);
 }
 
 LONG Host::AnswerCrop() {

@@ -28,6 +28,7 @@
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -151,6 +152,11 @@ public:
     LONG AnswerCrop();
 
     AniWindow* Window() { return m_pWindow.get(); }
+    // The bytes of a picture of the project (header and bits) as its last
+    // calculation left them; empty when there is none.
+    std::vector<uint8_t> PictureBytes(const char* name);
+    // The host's window as a picture, cut to the page's size.
+    testsupport::Picture PagePixels(int width, int height);
     Project* GetProject() { return m_pProject; }
 
     // What the receivers took, in order.
@@ -177,7 +183,11 @@ private:
     std::unique_ptr<AniWindow> m_pWindow;
     Project* m_pProject = nullptr;
     IUnknown* m_pReceiver = nullptr;
-    std::set<std::string> m_Compiled;  // page classes whose scripts are compiled
+    // The page class whose scripts were compiled last: pages of different
+    // scripts declare objects of the same names ("ObjectDialog"), and the
+    // host page keeps the last declaration of a name.
+    std::string m_LastCompiled;
+    bool m_bCompiledAny = false;
     std::string m_Problem;
 };
 

@@ -175,4 +175,39 @@ TEST_F(ScalingPage, TheCloseBroadcastClosesOnAFirstWordOfZeroOrASecondOfTwo) {
     }
 }
 
+std::string Reviewed(const std::string& name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; }
+
+TEST_F(ScalingPage, TheScalingPagesLookAsReviewedShownAndAfterAnEdit) {
+    struct Case {
+        const char* filter;
+        const char* family;
+    };
+    for (const Case& c : {Case{"Scale100", "scale100"}, Case{"Scale", "scale"}}) {
+        Open(c.filter, "KeepProportions=1, AllowEnlarge=0, HorizontalProz=150, VerticalProz=150, "
+                       "MaximumHorizontalSize=640, MaximumVerticalSize=480");
+        page->Move(2, 2, false);  // off every button
+        page->Wait(100);
+        const std::string shownName = std::string(c.family) + "-shown.png";
+        testsupport::Picture shown = host.PagePixels(248, 226);
+        testsupport::WriteForReview(shownName, shown);
+        EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed(shownName)), shown), "") << shownName;
+        if (platform::WindowBackendName(host.Window()->GetHWnd()) != "headless") {
+            page->Close();
+            TearDown();
+            continue;
+        }
+        // An edit: proportions off, the width one step down.
+        page->Call("ButtonProport");
+        page->Call("ButtonHLDown");
+        page->Call("ButtonHL");
+        page->Wait(100);
+        const std::string editedName = std::string(c.family) + "-edited.png";
+        const testsupport::Picture edited = host.PagePixels(248, 226);
+        testsupport::WriteForReview(editedName, edited);
+        EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed(editedName)), edited), "") << editedName;
+        page->Close();
+        TearDown();
+    }
+}
+
 }  // namespace

@@ -149,6 +149,9 @@ void CRotateDialog::ShowPageObjects() {
     SetButtonStateSet(kMirrorButton, m_bMirror);
     objects->TextSet("TextAngle", "0");
     objects->EditTextOn(kAngleField);
+    // The angle outlives hiding: shown again, the field shows it (the
+    // filters' text rewrites the field only when the angle changes).
+    WriteNumberField(kAngleField, m_nAngle);
     objects->ObjectOff("ob_active");
     objects->ObjectOn("ob_active");
 }

@@ -150,7 +150,9 @@ void PaintDrehDialogPictures(Output& out) {
     }
 
     // The thumbnail the preview turns: a little landscape (sky, sun at the
-    // upper left, a hill, a red house), centred on the dial.
+    // upper left, a hill, a red house).  Its hot spot is its middle, where
+    // the preview object stands (the dial's centre), so that the turned
+    // picture stays centred on the dial.
     Canvas thumb(46, 55);
     for (int y = 0; y < 55; ++y)
         for (int x = 0; x < 46; ++x) {
@@ -162,7 +164,7 @@ void PaintDrehDialogPictures(Output& out) {
             if (y >= 24 && y < 30 && std::abs(x - 31) <= (y - 24)) colour = {120, 40, 30};
             thumb.Set(x, y, colour);
         }
-    out.Write("dreh_thumb", thumb, -(kCentreX - 23), -(kCentreY - 27));
+    out.Write("dreh_thumb", thumb, 23, 27);
 
     // The caret, placed by its edit field at the insertion point: from 3
     // pixels below the baseline up.
