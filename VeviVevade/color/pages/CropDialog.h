@@ -20,6 +20,8 @@ public:
     HRESULT STDMETHODCALLTYPE ReceiveEvent(COEvent* event, bool* handled) override;
 
     LONG GetGalleryDispatcher() const { return m_nGalleryDispatcher; }
+    // Leaves the buffer as it was: the host's crop page holds the settings.
+    void GetParameters(char*, int) override {}
 
 protected:
     CCropHandOverDialog(UINT openEvent, UINT closeEvent, bool closeHandled)
@@ -30,7 +32,6 @@ protected:
     void PageScripts(const char** pageText, const char** seqText) override;
     void PageClassName(const char** name) override;
     void ShowPageObjects() override;
-    void GetParameters(char*, int) override {}
 
 private:
     const UINT m_nOpenEvent;

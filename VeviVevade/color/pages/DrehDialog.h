@@ -45,6 +45,13 @@ public:
     // Whether the preview's rotate filter is there.
     bool HasPreviewFilter() const { return m_pPreview != nullptr; }
 
+    // Takes "MirrorOn" and "Angle" from a filter's text (other keys are
+    // ignored) and updates the preview.
+    void SetParameters(const char* text) override;
+    // "MirrorOn=%d,Angle=%d,AlignLeftBottom=1", only when it fits whole;
+    // else the buffer is left as it was.
+    void GetParameters(char* buffer, int length) override;
+
 protected:
     ~CRotateDialog() override;
 
@@ -59,8 +66,6 @@ protected:
     void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
-    void SetParameters(const char* text) override;
-    void GetParameters(char* buffer, int length) override;
     void ApplyToFilters() override;
 
 private:

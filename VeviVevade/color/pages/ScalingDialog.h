@@ -37,6 +37,13 @@ public:
     int GetWidthValue() const { return m_nWidth; }
     int GetHeightValue() const { return m_nHeight; }
 
+    // Takes the flags and values whose keys the text holds (any non-zero
+    // flag counts as on) and shows them.
+    void SetParameters(const char* text) override;
+    // The four keys, only when the text fits whole; else the buffer is left
+    // as it was.
+    void GetParameters(char* buffer, int length) override;
+
 protected:
     static constexpr const char* kWidthField = "EditTextZahlH";
     static constexpr const char* kHeightField = "EditTextZahlV";
@@ -52,8 +59,6 @@ protected:
     void EmptyPageScripts() override;
     void PageClassName(const char** name) override;
     void OnKey(unsigned key) override;
-    void SetParameters(const char* text) override;
-    void GetParameters(char* buffer, int length) override;
     // The four values in the order of the fields above.
     void ApplyToFilters() override;
 
