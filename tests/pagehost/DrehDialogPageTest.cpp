@@ -188,6 +188,18 @@ TEST_F(RotationPage, TheFiltersTextSetsMirrorAndAngleAndMovesTheHandle) {
     page->Close();
 }
 
+TEST_F(RotationPage, TheCloseBroadcastClosesOnlyOnANonZeroFirstWordWithASecondOfTwo) {
+    Open();
+    for (CloseBroadcastWords words : {CloseBroadcastWords{0, 2}, CloseBroadcastWords{1, 5}}) {
+        host.Broadcast(FilterDialogEvent::kCloseBroadcast, &words, sizeof words);
+        EXPECT_NE(page->EnginePage()->GetOnButton("ButtonTurn"), nullptr) << words.word0 << "," << words.word1;
+    }
+    CloseBroadcastWords closing{1, 2};
+    EXPECT_EQ(host.Broadcast(FilterDialogEvent::kCloseBroadcast, &closing, sizeof closing), 0) << "not handled";
+    EXPECT_EQ(page->EnginePage()->GetOnButton("ButtonTurn"), nullptr);
+    page->DropReference();  // closed by the broadcast
+}
+
 // A filtered picture of the project over "dreh_thumb" fed through the
 // filters in order (the last one writes the picture), as the page builds
 // its preview.

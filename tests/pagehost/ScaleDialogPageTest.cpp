@@ -177,7 +177,7 @@ TEST_F(ScalingPage, TheCloseBroadcastClosesOnAFirstWordOfZeroOrASecondOfTwo) {
 
 std::string Reviewed(const std::string& name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; }
 
-TEST_F(ScalingPage, TheScalingPagesLookAsReviewedShownAndAfterAnEdit) {
+TEST_F(ScalingPage, EachScalingPageLooksAsReviewedShownAndAfterAnEdit) {
     struct Case {
         const char* filter;
         const char* family;
