@@ -274,8 +274,16 @@ TEST_F(RotationPage, TimesADialDragStepAndThePreviewEqualsTheChainRunDirectly) {
         steps.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
     }
     page->Release(40, 169);
-    std::printf("[ figures  ] dial drag step to the recomputed preview (46 x 55, rotate and blur): %lld %lld %lld %lld %lld us\n",
-                steps[0], steps[1], steps[2], steps[3], steps[4]);
+    // The peer: a turn whose mouse move changes nothing on the page.
+    std::vector<long long> idle;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        page->Move(230 - i, 20, false);
+        idle.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    }
+    std::printf("[ figures  ] dial drag step to the recomputed preview (46 x 55, rotate and blur): %lld %lld %lld %lld %lld us; "
+                "a turn with a mouse move that changes nothing: %lld %lld %lld %lld %lld us\n",
+                steps[0], steps[1], steps[2], steps[3], steps[4], idle[0], idle[1], idle[2], idle[3], idle[4]);
     page->Close();
 
     // Without the blur class the preview is the rotated thumbnail alone.
