@@ -65,6 +65,15 @@ inline constexpr UINT kDeleteFilter = 59937;        // out, dialog dispatcher, d
 inline constexpr UINT kDragBegins = 59953;          // out, "ProcessFilterHistoryPage"
 inline constexpr UINT kDragEnded = 59954;           // out, "ProcessFilterHistoryPage"
 inline constexpr UINT kFilterDeleted = 59961;       // out, dialog dispatcher
+// The crop hand-over and the scaling pages' size, between the pages and the
+// host's gallery page.
+inline constexpr UINT kOpenCrop = 59990;        // out, "GalleryPage", data: 0
+inline constexpr UINT kCropDone = 59991;        // in
+inline constexpr UINT kOpenRotCrop = 60000;     // out, "GalleryPage", data: 0
+inline constexpr UINT kRotCropDone = 60001;     // in
+inline constexpr UINT kOpenPrintCrop = 60003;   // out, "GalleryPage", data: 0
+inline constexpr UINT kPrintCropDone = 60004;   // in
+inline constexpr UINT kMaximumSize = 60018;     // out, "GalleryPage", data: MaximumSizeWords
 }  // namespace FilterDialogEvent
 
 // The block the data word of 57808 points to: a page closes itself when
@@ -74,6 +83,14 @@ struct CloseBroadcastWords {
     int32_t word1;
 };
 static_assert(sizeof(CloseBroadcastWords) == 8);
+
+// The block of 60018: the largest width and height in pixels the scaling
+// page lets through, (-1, -1) when its filter was removed.
+struct MaximumSizeWords {
+    int32_t width;
+    int32_t height;
+};
+static_assert(sizeof(MaximumSizeWords) == 8);
 
 inline constexpr const char* kFilterDialogDispatcher = "QV_FilterDialog_Dispatcher";
 inline constexpr const char* kGalleryPageDispatcher = "GalleryPage";

@@ -53,13 +53,21 @@ Page* MakeFilterDialogPage(AniWindow* window, Project* project, Page* mother, in
 // The events a settings page takes in; the receivers record the others.
 bool Incoming(UINT message) {
     return message == FilterDialogEvent::kCloseBroadcast || message == FilterDialogEvent::kRefresh ||
-           message == FilterDialogEvent::kRefresh2 || message == FilterDialogEvent::kRefresh3;
+           message == FilterDialogEvent::kRefresh2 || message == FilterDialogEvent::kRefresh3 ||
+           message == FilterDialogEvent::kCropDone || message == FilterDialogEvent::kPrintCropDone ||
+           message == FilterDialogEvent::kRotCropDone;
 }
 
 // The events whose data is a text (a filter name or a string-table key).
 bool CarriesText(UINT message) {
     return message == FilterDialogEvent::kGenerateBubbleHelp || message == FilterDialogEvent::kClosed ||
            message == FilterDialogEvent::kModifiedChange || message == FilterDialogEvent::kDeleteFilter;
+}
+
+// The gallery page's events whose data the receivers keep as words.
+bool CarriesWords(UINT message) {
+    return message == FilterDialogEvent::kOpenCrop || message == FilterDialogEvent::kOpenPrintCrop ||
+           message == FilterDialogEvent::kOpenRotCrop || message == FilterDialogEvent::kMaximumSize;
 }
 
 class Receiver final : public platform::com::ComObject<IAnimMessageReceiver> {
@@ -76,6 +84,14 @@ public:
         const auto name = dispatchers.find(record->addressee);
         taken.dispatcher = name != dispatchers.end() ? name->second : std::to_string(record->addressee);
         if (CarriesText(record->message) && record->data != 0) taken.text = static_cast<const char*>(record->GetData());
+        if (CarriesWords(record->message)) {
+            if (record->length == 0) {
+                taken.words.push_back(static_cast<int32_t>(record->data));
+            } else if (record->data != 0) {
+                const auto* words = static_cast<const int32_t*>(record->GetData());
+                taken.words.assign(words, words + record->length / 4);
+            }
+        }
         m_Events.push_back(taken);
         return S_OK;
     }
@@ -93,7 +109,8 @@ I* Face(IUnknown* object, REFIID iid) {
 
 // The prefixes of the pictures the settings pages hand to the project.
 bool IsSettingsPagePicture(const std::string& name) {
-    for (const char* prefix : {"sundw_", "adoptcolor_", "duocolor_", "color_", "ccex_", "hsb_", "fe_", "opt_"})
+    for (const char* prefix : {"sundw_", "adoptcolor_", "duocolor_", "color_", "ccex_", "hsb_", "fe_", "opt_",
+                               "dreh_", "scale100_", "scale_"})
         if (name.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -200,8 +217,9 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
     }
     // The engine page: the host's page "SettingsPageHost", sized as the
     // settings page says, in the host's engine window, made after the
-    // settings page's scripts were compiled into its page script (once per
-    // page class), so that it starts with everything they declare.
+    // settings page's scripts were compiled into its page script (again
+    // whenever the page class differs from the one compiled last), so that
+    // it starts with everything they declare.
     int width = 0;
     int height = 0;
     const char* className = nullptr;
@@ -223,7 +241,8 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
     // ("ButtonTop", "ObjectDialog" ...), and a later compile replaces the
     // earlier declarations: the scripts are compiled again whenever the
     // class differs from the one compiled last.
-    if (compiledName != m_LastCompiled) {
+    if (!m_bCompiledAny || compiledName != m_LastCompiled) {
+        m_bCompiledAny = true;
         m_LastCompiled = compiledName;
         Page* compiling = MakePage("SettingsPageHost");
         if (compiling == nullptr) {
@@ -235,8 +254,9 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
         auto* compilerPage = new COAnimPage(nullptr, compiling, false);
         compilerPage->AddRef();
         if (auto* compiler = Face<IAnimCompilerPage>(compilerPage, IID_IAnimCompilerPage)) {
-            compiler->ParsePageObjects(pageText);
-            compiler->ParseSequenceObjects(seqText);
+            // A page without scripts (the crop hand-over) gets none.
+            if (pageText != nullptr) compiler->ParsePageObjects(pageText);
+            if (seqText != nullptr) compiler->ParseSequenceObjects(seqText);
             compiler->Release();
         }
         compilerPage->Release();
@@ -293,6 +313,39 @@ LONG Host::Broadcast(UINT message, void* data, int length) {
     LONG reply = 0;
     m_pSender->SendEventData(id, message, data, length, &reply);
     return reply;
+}
+
+std::vector<uint8_t> Host::PictureBytes(const char* name) {
+    auto* pool = m_pProject->GetPicturePool();
+    const auto found = pool->find(name);
+    if (found == pool->end()) return {};
+    PDibPicture* dib = found->second->GetPDibPicture();
+    const BITMAPINFOHEADER* header = dib != nullptr ? dib->GetPictureHeader() : nullptr;
+    if (header == nullptr) return {};
+    const size_t row = ((static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32) * 4;
+    const size_t size = header->biSize + row * static_cast<size_t>(std::abs(header->biHeight));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(header);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+testsupport::Picture Host::PagePixels(int width, int height) {
+    const platform::WindowPixels shown = platform::HeadlessWindowPixels(m_pWindow->GetHWnd());
+    testsupport::Picture picture;
+    picture.width = shown.width;
+    picture.height = shown.height;
+    picture.bgr = shown.bgr;
+    return picture.Crop(0, 0, width, height);
+}
+
+LONG Host::AnswerCrop() {
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+        UINT done = 0;
+        if (event->message == FilterDialogEvent::kOpenCrop) done = FilterDialogEvent::kCropDone;
+        if (event->message == FilterDialogEvent::kOpenPrintCrop) done = FilterDialogEvent::kPrintCropDone;
+        if (event->message == FilterDialogEvent::kOpenRotCrop) done = FilterDialogEvent::kRotCropDone;
+        if (done != 0) return Broadcast(done, nullptr, 0);
+    }
+    return 0;
 }
 
 Page* Host::MakePage(const char* name) {

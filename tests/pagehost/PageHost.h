@@ -9,6 +9,7 @@
 // on the test's thread (the engine's page thread); one Host per process.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Interfaces/AnimMessage.h"
 #include "Interfaces/AnimPage.h"
 #include "Interfaces/AnimPageServices.h"
+#include "Platform/com/ComObject.h"
 #include "Platform/kernel/Time.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/MessageBox.h"
@@ -26,8 +28,8 @@
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 class COAnimPage;
@@ -40,6 +42,9 @@ struct Event {
     UINT message = 0;
     std::string dispatcher;
     std::string text;
+    // The data of the gallery page's crop and size events: the open
+    // events' data word, 60018's width and height.
+    std::vector<int32_t> words;
 };
 
 class Host;
@@ -171,11 +176,22 @@ public:
     // Sends an event with data to "QV_FilterDialog_Dispatcher", as the host
     // broadcasts one (57808 with its two words); the reply.
     LONG Broadcast(UINT message, void* data, int length);
+    // The gallery page's answer when its crop page is done: the close event
+    // that matches the last open event it took (59990 -> 59991, 60003 ->
+    // 60004, 60000 -> 60001), sent as the host sends it to
+    // "QV_FilterDialog_Dispatcher"; the reply (0 when nobody handled it, or
+    // when no open event came).
+    LONG AnswerCrop();
 
     AniWindow* Window() { return m_pWindow.get(); }
     // The bytes (header and bits) of a filtered picture of the project as
     // its last calculation left them; empty when there is none.
     std::vector<uint8_t> FilteredBytes(const char* name);
+    // The bytes of a picture of the project (header and bits) as its last
+    // calculation left them; empty when there is none.
+    std::vector<uint8_t> PictureBytes(const char* name);
+    // The host's window as a picture, cut to the page's size.
+    testsupport::Picture PagePixels(int width, int height);
     Project* GetProject() { return m_pProject; }
 
     // What the receivers took, in order.
@@ -202,14 +218,61 @@ private:
     std::unique_ptr<AniWindow> m_pWindow;
     Project* m_pProject = nullptr;
     IUnknown* m_pReceiver = nullptr;
-    std::string m_LastCompiled;  // the page class whose scripts were compiled last
+    // The page class whose scripts were compiled last: pages of different
+    // scripts declare objects of the same names ("ObjectDialog"), and the
+    // host page keeps the last declaration of a name.
+    std::string m_LastCompiled;
+    bool m_bCompiledAny = false;
     std::string m_Problem;
 };
 
-// The one host of the process, made on first use from the host project and
-// the filter server library the test program is built with, and ended after
-// the last test: the filter server hands its pictures and texts to the
-// first project of a process only, so every suite shares it.
+// A filter of the server (by its short name) connected to a page through a
+// sink that keeps every text the page sends it; the filter takes them too.
+class RecordingFilter final : public platform::com::ComObject<IAnimFilterParameter> {
+public:
+    RecordingFilter(Host& host, const char* name, const char* parameters = nullptr) {
+        m_pFilter = host.MakeFilter(name, parameters);
+        if (m_pFilter != nullptr)
+            m_pFilter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&m_pParameters));
+    }
+    ~RecordingFilter() override {
+        if (m_pParameters != nullptr) m_pParameters->Release();
+        if (m_pFilter != nullptr) m_pFilter->Release();
+    }
+    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override {
+        texts.emplace_back(text);
+        return m_pParameters->SetParameters(text, flag);
+    }
+    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override {
+        return m_pParameters->GetParameters(buffer, length);
+    }
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override {
+        return m_pParameters->GetAcceptedParameters(buffer, length);
+    }
+    HRESULT STDMETHODCALLTYPE SetNamedValue(const char* name, const char* value) override {
+        return m_pParameters->SetNamedValue(name, value);
+    }
+    HRESULT STDMETHODCALLTYPE GetNamedValue(const char* name, char* buffer, int length) override {
+        return m_pParameters->GetNamedValue(name, buffer, length);
+    }
+    std::string Parameters() {
+        char text[1024] = {};
+        m_pParameters->GetParameters(text, 1023);
+        return text;
+    }
+    bool Ready() const { return m_pParameters != nullptr; }
+
+    std::vector<std::string> texts;
+
+private:
+    IAnimFilter* m_pFilter = nullptr;
+    IAnimFilterParameter* m_pParameters = nullptr;
+};
+
+// The process's one host (the host project and the filter server's
+// once-per-process hand-over allow no second): made before the first test
+// by a test environment and ended after the last, shared by every test
+// file of the host.
 Host& SharedHost();
 
 }  // namespace pagehost

@@ -37,6 +37,7 @@ constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 class SettingsPageInHost : public testing::Test {
 protected:
     static void SetUpTestSuite() { host_ = &pagehost::SharedHost(); }
+    static void TearDownTestSuite() { host_ = nullptr; }
     void SetUp() override { ASSERT_TRUE(host_->Ready()) << host_->Problem(); }
 
     static inline Host* host_ = nullptr;

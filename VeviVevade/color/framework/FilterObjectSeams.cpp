@@ -4,10 +4,14 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/pages/BlackWhiteDialog.h"
+#include "VeviVevade/color/pages/CropDialog.h"
+#include "VeviVevade/color/pages/DrehDialog.h"
 #include "VeviVevade/color/pages/EmbossDialog.h"
 #include "VeviVevade/color/pages/FindEdgesDialog.h"
 #include "VeviVevade/color/pages/HistoDialog.h"
 #include "VeviVevade/color/pages/InvertDialog.h"
+#include "VeviVevade/color/pages/Scale100Dialog.h"
+#include "VeviVevade/color/pages/ScaleDialog.h"
 #include "VeviVevade/color/pages/ScharfDialog.h"
 #include "VeviVevade/color/pages/SepiaDialog.h"
 #include "VeviVevade/color/pages/TransDialog.h"
@@ -56,6 +60,12 @@ constexpr PageClass kPageClasses[] = {
     {"HSB", &CreateSettingsPage<CHSBDialog>},
     {"Optimize", &CreateSettingsPage<COptimizeDialog>},
     {"RGBColor", &CreateSettingsPage<CRGBColorDialog>},
+    {"Rotate", &CreateSettingsPage<CRotateDialog>},
+    {"Scale100", &CreateSettingsPage<CScale100Dialog>},
+    {"Scale", &CreateSettingsPage<CScaleDialog>},
+    {"Crop", &CreateSettingsPage<CCropDialog>},
+    {"PrintCrop", &CreateSettingsPage<CPrintCropDialog>},
+    {"RotCrop", &CreateSettingsPage<CRotCropDialog>},
 };
 
 }  // namespace

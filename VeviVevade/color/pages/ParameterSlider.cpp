@@ -10,14 +10,11 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/pages/FilterDialog.h"
 
-namespace {
-
-// A number as "%d" reads it (leading blanks, a sign, digits), saturated at
-// the 32-bit limits; 0 when the text does not start with one.
-int ReadTypedNumber(const char* text) {
+std::optional<int> ReadTypedNumber(const char* text) {
     while (std::isspace(static_cast<unsigned char>(*text))) ++text;
     const bool negative = *text == '-';
     if (*text == '-' || *text == '+') ++text;
+    if (!std::isdigit(static_cast<unsigned char>(*text))) return std::nullopt;
     int64_t value = 0;
     for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
         value = value * 10 + (*text - '0');
@@ -26,6 +23,8 @@ int ReadTypedNumber(const char* text) {
     if (negative) value = -value;
     return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
+
+namespace {
 
 // Truncates towards zero into the 32-bit range.
 int TruncateToInt(double value) {
@@ -181,7 +180,7 @@ int ParameterSlider::ReadEditField() {
     char text[11] = {};
     m_pPageObjects->EditTextGet(m_strEditField, text, sizeof text);
     text[sizeof text - 1] = '\0';
-    return ReadTypedNumber(text);
+    return ReadTypedNumber(text).value_or(0);
 }
 
 void ParameterSlider::WriteEditField(int value) {

@@ -23,6 +23,11 @@
 
 class CFilterDialog;
 
+// A number typed into a page's edit field, read as "%d" reads it (leading
+// blanks, a sign, digits) and saturated at the 32-bit limits; nothing when
+// the text does not start with one.  Every page reads its fields with it.
+std::optional<int> ReadTypedNumber(const char* text);
+
 class ParameterSlider {
 public:
     // Mappings between value and slider position.

@@ -6,7 +6,7 @@
 
 namespace pagepictures {
 
-void PaintTransDialogPictures(Output& out);  // "sundw_"
+void PaintTransDialogPictures(Output& out);     // "sundw_"
 void PaintAdoptColorPictures(Output& out);      // "adoptcolor_"
 void PaintDuoColorPictures(Output& out);        // "duocolor_"
 void PaintColorDialogPictures(Output& out);     // "color_"
@@ -14,6 +14,9 @@ void PaintColCorExDialogPictures(Output& out);  // "ccex_"
 void PaintHsbDialogPictures(Output& out);       // "hsb_"
 void PaintFarbEqualizerPictures(Output& out);   // "fe_"
 void PaintOptimizeDialogPictures(Output& out);  // "opt_"
+void PaintDrehDialogPictures(Output& out);      // "dreh_"
+void PaintScale100DialogPictures(Output& out);  // "scale100_"
+void PaintScaleDialogPictures(Output& out);     // "scale_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
@@ -24,6 +27,9 @@ inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintHsbDialogPictures,
     PaintFarbEqualizerPictures,
     PaintOptimizeDialogPictures,
+    PaintDrehDialogPictures,
+    PaintScale100DialogPictures,
+    PaintScaleDialogPictures,
 };
 
 }  // namespace pagepictures

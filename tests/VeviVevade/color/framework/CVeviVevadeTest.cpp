@@ -188,9 +188,9 @@ TEST(FilterObject, UnlinkedOperationsAnswerTheirFallbacks) {
     EXPECT_EQ(static_cast<IAnimFilterDialog*>(out)->GetFilterName(name, sizeof name), S_OK);
     EXPECT_STREQ(name, "QVFilter.Sepia.1");
     static_cast<IAnimFilterDialog*>(out)->Release();
-    Held<TestFilter> cropFilter(new TestFilter("Crop"));
+    Held<TestFilter> pagelessFilter(new TestFilter("PrintScale"));
     out = &w;
-    EXPECT_EQ(cropFilter->CreateDialog(IID_IUnknown, &out), E_NOINTERFACE) << "pages of later issues";
+    EXPECT_EQ(pagelessFilter->CreateDialog(IID_IUnknown, &out), E_NOINTERFACE) << "a class without a page";
     EXPECT_EQ(out, nullptr);
     out = &w;
     EXPECT_EQ(filter->CreateInfoObject(IID_IUnknown, &out), E_NOINTERFACE);

@@ -1,0 +1,122 @@
+#include "VeviVevade/color/pages/Scale100Dialog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
+
+}  // namespace
+
+const ScalingPage& CScale100Dialog::Page() {
+    static const ScalingPage page{"Scale100Dialog.Page",
+                                  "Scale100DialogPage",
+                                  "scale100_",
+                                  "QVFilter.Scale100.1",
+                                  "HorizontalProz",
+                                  "VerticalProz",
+                                  false,
+                                  true,
+                                  100,
+                                  {{"TextHeader", "IDS_SCALE100_HEADER"},
+                                   {"TextMaxsize", "IDS_SCALE100_MAXSIZE"},
+                                   {"TextH", "IDS_SCALE100_H"},
+                                   {"TextV", "IDS_SCALE100_V"},
+                                   {"TextProp", "IDS_SCALE100_PROP"},
+                                   {nullptr, nullptr}},
+                                  &g_pageScript,
+                                  &g_seqScript};
+    return page;
+}
+
+CScale100Dialog::CScale100Dialog() : CScalingDialog(Page()) {}
+
+void CScale100Dialog::SendField(bool width) {
+    BeginUpdate();
+    const int value = ReadNumberField(width ? kWidthField : kHeightField);
+    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
+    (width ? m_nWidth : m_nHeight) = value;
+    if (m_bKeepProportions) {
+        SendParameter(width ? m_page.heightKey : m_page.widthKey, value);
+        (width ? m_nHeight : m_nWidth) = value;
+    }
+    EndUpdate();
+    UpdateApplyButton();
+}
+
+void CScale100Dialog::OnCommand(const char* name) {
+    if (Is(name, "ButtonClose")) {
+        Close();  // may destroy the page
+        return;
+    }
+    if (Is(name, "ButtonProport")) {
+        BeginUpdate();
+        ToggleButtonStateSet("ButtonProport", &m_bKeepProportions);
+        SendParameter("KeepProportions", m_bKeepProportions ? 1 : 0);
+        if (m_bKeepProportions) {
+            // The smaller value is raised to the larger.
+            if (m_nHeight < m_nWidth) {
+                SendParameter(m_page.heightKey, m_nWidth);
+                m_nHeight = m_nWidth;
+            } else if (m_nWidth < m_nHeight) {
+                SendParameter(m_page.widthKey, m_nHeight);
+                m_nWidth = m_nHeight;
+            }
+            WriteNumberField(kWidthField, m_nWidth);
+            WriteNumberField(kHeightField, m_nHeight);
+        }
+        EndUpdate();
+        UpdateApplyButton();
+        return;
+    }
+    if (Is(name, "ButtonHL") || Is(name, "ButtonHR")) {
+        SendField(true);
+        return;
+    }
+    if (Is(name, "ButtonVL") || Is(name, "ButtonVR")) {
+        SendField(false);
+        return;
+    }
+    const bool widthDown = Is(name, "ButtonHLDown");
+    if (widthDown || Is(name, "ButtonHRDown")) {
+        if (m_bKeepProportions) StepField(kHeightField, !widthDown);
+        StepField(kWidthField, !widthDown);
+        UpdateApplyButton();
+        return;
+    }
+    const bool heightDown = Is(name, "ButtonVLDown");
+    if (heightDown || Is(name, "ButtonVRDown")) {
+        if (m_bKeepProportions) StepField(kWidthField, !heightDown);
+        StepField(kHeightField, !heightDown);
+        UpdateApplyButton();
+    }
+}
+
+void CScale100Dialog::TakeTypedField(bool width) {
+    const char* field = width ? kWidthField : kHeightField;
+    int value = ReadNumberField(field);
+    if (value == (width ? m_nWidth : m_nHeight)) return;
+    value = std::clamp(value, 1, 1000);
+    BeginUpdate();
+    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
+    (width ? m_nWidth : m_nHeight) = value;
+    if (m_bKeepProportions) {
+        SendParameter(width ? m_page.heightKey : m_page.widthKey, value);
+        (width ? m_nHeight : m_nWidth) = value;
+        WriteNumberField(width ? kHeightField : kWidthField, value);
+        WriteNumberField(field, value);
+    }
+    EndUpdate();
+}
+
+void CScale100Dialog::OnRunLoop() {
+    if (!m_bTyped) return;
+    TakeTypedField(false);
+    TakeTypedField(true);
+    m_bTyped = false;
+}

@@ -1,0 +1,174 @@
+#include "VeviVevade/color/pages/ScalingDialog.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
+
+namespace {
+
+constexpr const char* kRoomChanged = "RoomChangedEvents";
+constexpr int kPageWidth = 248;
+constexpr int kPageHeight = 226;
+constexpr int kPercentMaximum = 1000;
+
+constexpr const char* kArrows[] = {"ButtonHL", "ButtonHR", "ButtonVL", "ButtonVR"};
+
+}  // namespace
+
+void CScalingDialog::LoadPagePictures() {
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, m_page.prefix);
+}
+
+void CScalingDialog::PageScripts(const char** pageText, const char** seqText) {
+    if (m_page.pageScript->IsEmpty()) {
+        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), m_page.pageFile);
+        *m_page.pageScript = scripts.GetPageText();
+        *m_page.seqScript = scripts.GetSeqText();
+    }
+    if (pageText != nullptr) *pageText = *m_page.pageScript;
+    if (seqText != nullptr) *seqText = *m_page.seqScript;
+}
+
+void CScalingDialog::EmptyPageScripts() {
+    m_page.pageScript->Empty();
+    m_page.seqScript->Empty();
+}
+
+void CScalingDialog::PageClassName(const char** name) {
+    if (name != nullptr) *name = m_page.pageClass;
+}
+
+void CScalingDialog::PageSize(int* width, int* height) {
+    if (width != nullptr) *width = kPageWidth;
+    if (height != nullptr) *height = kPageHeight;
+}
+
+void CScalingDialog::ShowPageObjects() {
+    IAnimPageObjects* objects = GetPageObjects();
+    if (GetDispatcher() != nullptr) {
+        LONG id = 0;
+        GetDispatcher()->Request(kRoomChanged, &id);
+    }
+    objects->ButtonOn("ButtonTop");
+    objects->ButtonOn("ButtonLock");
+    objects->ObjectOn("ObjectDialog");
+    objects->ButtonOn("ButtonClose");
+    for (const char* arrow : kArrows) objects->ButtonOn(arrow);
+    objects->ButtonOn("ButtonProport");
+    if (m_page.absolute) objects->ButtonOn("ButtonEnlarge");
+    // Only the page of its own filter shows the labels.
+    if (std::strcmp(GetFilterNameText(), m_page.filterName) == 0) {
+        for (const auto& entry : m_page.textKeys) {
+            if (entry[0] == nullptr) break;
+            WyString text;
+            objects->StringLocalize(entry[1], &text);
+            objects->TextSet(entry[0], text);
+        }
+    }
+    objects->TextSet("TextZahlH", "100");
+    objects->EditTextOn(kWidthField);
+    objects->TextSet("TextZahlV", "100");
+    objects->EditTextOn(kHeightField);
+    SetButtonStateSet("ButtonProport", m_bKeepProportions);
+    if (m_page.absolute) SetButtonStateSet("ButtonEnlarge", m_bAllowEnlarge);
+    WriteNumberField(kHeightField, m_nHeight);
+    WriteNumberField(kWidthField, m_nWidth);
+    objects->ObjectOff("ob_active");
+    objects->ObjectOn("ob_active");
+}
+
+void CScalingDialog::HidePageObjects() {
+    IAnimPageObjects* objects = GetPageObjects();
+    if (GetDispatcher() != nullptr) {
+        bool done = false;
+        GetDispatcher()->Unrequest(kRoomChanged, &done);
+    }
+    objects->ButtonOff("ButtonTop");
+    objects->ButtonOff("ButtonLock");
+    objects->ObjectOff("ObjectDialog");
+    objects->ButtonOff("ButtonClose");
+    for (const char* arrow : kArrows) objects->ButtonOff(arrow);
+    objects->ButtonOff("ButtonProport");
+    if (m_page.absolute) objects->ButtonOff("ButtonEnlarge");
+    for (const auto& entry : m_page.textKeys) {
+        if (entry[0] == nullptr) break;
+        objects->TextSet(entry[0], "");
+    }
+    objects->TextSet("TextZahlH", "");
+    objects->EditTextOff(kWidthField);
+    objects->TextSet("TextZahlV", "");
+    objects->EditTextOff(kHeightField);
+}
+
+bool CScalingDialog::OnMessage(IAnimMessageStruct* event) {
+    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
+    CloseBroadcastWords words;
+    std::memcpy(&words, event->GetData(), sizeof words);
+    if (words.word0 == 0 || words.word1 == 2) Close();  // may destroy the page
+    return false;
+}
+
+void CScalingDialog::OnKey(unsigned) { m_bTyped = true; }
+
+int CScalingDialog::ReadNumberField(const char* name) {
+    char text[101] = {};
+    if (GetPageObjects() != nullptr) GetPageObjects()->EditTextGet(name, text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    return ReadTypedNumber(text).value_or(m_page.emptyField);
+}
+
+void CScalingDialog::WriteNumberField(const char* name, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    if (GetPageObjects() != nullptr) GetPageObjects()->EditTextSet(name, text);
+}
+
+void CScalingDialog::StepField(const char* name, bool up) {
+    const int read = ReadNumberField(name);
+    int value = read;
+    if (up) {
+        if (read < INT32_MAX) value = read + 1;
+        if (!m_page.absolute && value > kPercentMaximum) value = kPercentMaximum;
+    } else {
+        if (read > INT32_MIN) value = read - 1;
+    }
+    if (value < 1) value = 1;
+    WriteNumberField(name, value);
+}
+
+void CScalingDialog::SetParameters(const char* text) {
+    bool changed = false;
+    ScanBoolParam(text, "KeepProportions", &m_bKeepProportions, &changed);
+    if (changed) SetButtonStateSet("ButtonProport", m_bKeepProportions);
+    changed = false;
+    ScanBoolParam(text, "AllowEnlarge", &m_bAllowEnlarge, &changed);
+    if (changed && m_page.absolute) SetButtonStateSet("ButtonEnlarge", m_bAllowEnlarge);
+    changed = false;
+    ScanIntParam(text, m_page.widthKey, &m_nWidth, &changed);
+    if (changed && ReadNumberField(kWidthField) != m_nWidth) WriteNumberField(kWidthField, m_nWidth);
+    changed = false;
+    ScanIntParam(text, m_page.heightKey, &m_nHeight, &changed);
+    if (changed && ReadNumberField(kHeightField) != m_nHeight) WriteNumberField(kHeightField, m_nHeight);
+}
+
+void CScalingDialog::GetParameters(char* buffer, int length) {
+    if (buffer == nullptr || length <= 0) return;
+    char text[kTextSize];
+    const int written = std::snprintf(text, sizeof text, "KeepProportions=%d,AllowEnlarge=%d,%s=%d,%s=%d",
+                                      m_bKeepProportions ? 1 : 0, m_bAllowEnlarge ? 1 : 0, m_page.widthKey, m_nWidth,
+                                      m_page.heightKey, m_nHeight);
+    if (written >= 0 && written < length) std::memcpy(buffer, text, static_cast<size_t>(written) + 1);
+}
+
+void CScalingDialog::ApplyToFilters() {
+    SendParameter("KeepProportions", m_bKeepProportions ? 1 : 0);
+    SendParameter("AllowEnlarge", m_bAllowEnlarge ? 1 : 0);
+    SendParameter(m_page.widthKey, m_nWidth);
+    SendParameter(m_page.heightKey, m_nHeight);
+}

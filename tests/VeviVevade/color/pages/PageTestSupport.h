@@ -1,0 +1,76 @@
+#pragma once
+// What the settings pages' unit tests share beyond the recording host page:
+// the server library's resource storage lent to the test program (whose
+// module instance the linked-in pages open), real filters of the catalogue
+// by their parameter face, and a page object of a class linked to a host.
+// Test thread only.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/kernel/Resources.h"
+#include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterServer.h"
+#include "tests/VeviVevade/color/pages/PageHostDouble.h"
+#include "tests/VeviVevade/support/FilterLibraryModule.h"
+
+namespace pagetest {
+
+inline bool LendServerResource() {
+    static const bool lent = [] {
+        HMODULE module = filtertest::FilterLibraryModule();
+        HRSRC resource = module != nullptr ? FindResourceA(module, "WyResourceStorage", "STORAGE") : nullptr;
+        if (resource == nullptr) return false;
+        platform::RegisterResource(nullptr, "STORAGE", "WyResourceStorage",
+                                   LockResource(LoadResource(module, resource)), SizeofResource(module, resource));
+        return true;
+    }();
+    return lent;
+}
+
+// A real filter of the catalogue (by its short name), given the text; the
+// caller releases it.
+inline IAnimFilterParameter* MakeFilter(const char* name, const char* parameters = nullptr) {
+    IAnimFilterParameter* filter = nullptr;
+    const FilterCatalogueEntry* entry = FindCatalogueEntryByName(name);
+    EXPECT_NE(entry, nullptr) << name;
+    if (entry == nullptr) return nullptr;
+    IClassFactory* factory = nullptr;
+    EXPECT_EQ(DllGetClassObject(entry->clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IAnimFilterParameter, reinterpret_cast<void**>(&filter)), S_OK);
+    factory->Release();
+    if (parameters != nullptr) filter->SetParameters(parameters, 1);
+    return filter;
+}
+
+inline std::string ParametersOf(IAnimFilterParameter* filter) {
+    char text[1024] = {};
+    filter->GetParameters(text, 1023);
+    return text;
+}
+
+// A page object of the class, named, linked to the host and, when a filter
+// is given, connected to it; the test holds the one reference.
+template <class Dialog>
+Dialog* LinkedPage(const char* progId, PageHostDouble& host, IAnimFilterParameter* filter = nullptr) {
+    auto* page = new Dialog();
+    page->SetFilterName(progId);
+    page->AddRef();
+    LONG result = 0;
+    page->Link(host.GetUnknown(), &result);
+    if (filter != nullptr) {
+        IConnectionPoint* point = nullptr;
+        page->FindConnectionPoint(IID_IAnimFilterParameter, &point);
+        DWORD cookie = 0;
+        point->Advise(filter, &cookie);
+        point->Release();
+    }
+    return page;
+}
+
+template <class Dialog>
+void ReleasePage(Dialog* page) {
+    static_cast<IAnimLinkable*>(page)->Release();
+}
+
+}  // namespace pagetest

@@ -1,0 +1,334 @@
+// The rotation page in the test host: the angle's five ways in (typed,
+// held arrows, fixed turns, dial areas, the dragged turn handle), the
+// mirror toggle, the parameter texts with ",AlignLeftBottom=1", the preview
+// picture against the same private chain run directly, and its pixels.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/registry/Registry.h"
+
+#include "Interfaces/AnimFilterDialog.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
+#include "tests/pagehost/PageHost.h"
+#include "tests/support/Pictures.h"
+
+namespace {
+
+using pagehost::Host;
+using E = std::vector<UINT>;
+
+constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
+constexpr UINT kEnd = FilterDialogEvent::kEndChange;
+
+class RotationPage : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Ready()) << host.Problem();
+        filter = new pagehost::RecordingFilter(host, "Rotate");
+        filter->AddRef();
+        ASSERT_TRUE(filter->Ready());
+    }
+    void TearDown() override {
+        page.reset();
+        if (filter != nullptr) filter->Release();
+        filter = nullptr;
+    }
+    // Opens the page over the filter given the text, shows it, and forgets
+    // what came so far.
+    void Open(const char* parameters = nullptr) {
+        if (parameters != nullptr) filter->SetParameters(parameters, 1);
+        page = host.Open("Rotate");
+        ASSERT_TRUE(page) << host.Problem();
+        page->Connect(filter);
+        page->Show();
+        host.events.clear();
+        filter->texts.clear();
+    }
+
+    Host& host = pagehost::SharedHost();
+    pagehost::RecordingFilter* filter = nullptr;
+    std::unique_ptr<pagehost::ShownPage> page;
+};
+
+// The page's angle as its field shows it.
+int Angle(pagehost::ShownPage& page) { return std::atoi(page.EditText("EditTextAngle").c_str()); }
+
+// Where the turn handle is drawn now, in window pixels.
+std::pair<int, int> Handle(pagehost::ShownPage& page) {
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(page.ButtonCentre("ButtonTurn", &x, &y));
+    return {x, y};
+}
+
+TEST_F(RotationPage, FixedTurnsAndArrowStepsSnapAndWrap) {
+    struct Case {
+        const char* start;
+        const char* call;
+        int angle;
+    };
+    for (const Case& c : {Case{"Angle=350", "Button45guz", 0}, Case{"Angle=10", "Button45guz", 45},
+                          Case{"Angle=10", "Button45", 315}, Case{"Angle=0", "Button45", 315},
+                          Case{"Angle=10", "Button180", 180}, Case{"Angle=359", "ButtonAngleRightDown", 0},
+                          Case{"Angle=0", "ButtonAngleLeftDown", 359}}) {
+        Open(c.start);
+        ASSERT_EQ(page->EditText("EditTextAngle"), std::string(c.start).substr(6)) << c.start;
+        page->Call(c.call);
+        EXPECT_EQ(Angle(*page), c.angle) << c.start << " " << c.call;
+        ASSERT_FALSE(filter->texts.empty()) << c.call;
+        EXPECT_EQ(filter->texts.back(), "Angle=" + std::to_string(c.angle) + ",AlignLeftBottom=1") << c.call;
+        page->Close();
+        page.reset();
+    }
+}
+
+TEST_F(RotationPage, AHeldArrowSendsEveryStepInsideOnePairThatEndsAtTheRelease) {
+    Open("Angle=10");
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(page->ButtonCentre("ButtonAngleRight", &x, &y));
+    page->Press(x, y);
+    page->Wait(390);
+    // The first repeat comes after 400 ms, the next ones every 100 ms.
+    while (filter->texts.size() < 5) page->Wait(10);
+    EXPECT_EQ(host.Messages(), E{kBegin}) << "one 59925 for the whole hold";
+    page->Release(x, y);
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
+    ASSERT_EQ(filter->texts.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(filter->texts[i], "Angle=" + std::to_string(11 + i) + ",AlignLeftBottom=1");
+    EXPECT_EQ(Angle(*page), 15);
+    page->Close();
+}
+
+TEST_F(RotationPage, ATypedAngleIsLimitedAndSentOnTheNextTurn) {
+    Open();
+    page->Objects()->EditTextSet("EditTextAngle", "");
+    for (char typed : std::string("400")) page->Type(typed);
+    page->Turns(2);
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
+    EXPECT_EQ(filter->texts, std::vector<std::string>{"Angle=359,AlignLeftBottom=1"});
+    page->Close();
+}
+
+TEST_F(RotationPage, TheDialAreasPickTheirAngleAndTheCurrentOneSendsNothing) {
+    Open("Angle=90");
+    page->Call("Button90msk");
+    EXPECT_EQ(host.Messages(), E{});
+    EXPECT_TRUE(filter->texts.empty());
+    // A click on the dial's lower left: the 225 area.
+    page->Move(2, 2, false);
+    page->Press(40, 209 - 1 - 39);
+    page->Release(40, 209 - 1 - 39);
+    EXPECT_EQ(Angle(*page), 225);
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
+    EXPECT_EQ(filter->texts, std::vector<std::string>{"Angle=225,AlignLeftBottom=1"});
+    page->Close();
+}
+
+TEST_F(RotationPage, TheDraggedHandleFollowsTheMouseAroundTheDialAndSendsOnlyAtTheRelease) {
+    Open();
+    const auto [restX, restY] = Handle(*page);
+    // Window rows count down; the dial's centre (60, 59) is row 149 of 209.
+    const int centreX = 60;
+    const int centreRow = 209 - 1 - 59;
+    // The handle is 14 pixels wide: its centre lies between two pixels.
+    EXPECT_NEAR(restX, centreX, 1);
+    EXPECT_NEAR(restY, centreRow - 32, 1) << "at rest on the top of the dial";
+    page->Press(restX, restY);
+    struct Step {
+        int x, y, angle;
+    };
+    for (const Step& s : {Step{centreX + 30, centreRow, 90}, Step{centreX - 30, centreRow, 270},
+                          Step{centreX, centreRow - 30, 0}, Step{centreX, centreRow + 30, 180},
+                          Step{centreX + 20, centreRow - 20, 45}}) {
+        page->Move(s.x, s.y, true);
+        page->Turns(1);
+        EXPECT_EQ(Angle(*page), s.angle) << s.x << "," << s.y;
+    }
+    EXPECT_TRUE(filter->texts.empty()) << "nothing before the release";
+    EXPECT_EQ(host.Messages(), E{});
+    page->Release(centreX + 20, centreRow - 20);
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
+    EXPECT_EQ(filter->texts, std::vector<std::string>{"Angle=45,AlignLeftBottom=1"});
+    page->Close();
+}
+
+TEST_F(RotationPage, TheFiltersTextSetsMirrorAndAngleAndMovesTheHandle) {
+    Open();
+    const auto rest = Handle(*page);
+    filter->SetParameters("MirrorOn=1, Angle=90.000, CenterX=0, CenterY=0, AlignLeftBottom=1", 1);
+    host.Refresh();
+    page->Turns(1);
+    EXPECT_EQ(page->StateSet("ButtonMirrorOn"), 1);
+    EXPECT_EQ(Angle(*page), 90);
+    const auto moved = Handle(*page);
+    EXPECT_EQ(moved.first - rest.first, 32);
+    EXPECT_EQ(moved.second - rest.second, 32) << "32 rows further down the window";
+
+    // The mirror toggle: one pair with the flag.
+    host.events.clear();
+    filter->texts.clear();
+    page->Call("ButtonMirror");
+    EXPECT_EQ(page->StateSet("ButtonMirrorOn"), 0);
+    EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
+    EXPECT_EQ(filter->texts, std::vector<std::string>{"MirrorOn=0,AlignLeftBottom=1"});
+    // Shown again, the field shows the angle the page kept.
+    page->Close();
+    page->Show();
+    EXPECT_EQ(page->EditText("EditTextAngle"), "90");
+    page->Close();
+}
+
+TEST_F(RotationPage, TheCloseBroadcastClosesOnlyOnANonZeroFirstWordWithASecondOfTwo) {
+    Open();
+    for (CloseBroadcastWords words : {CloseBroadcastWords{0, 2}, CloseBroadcastWords{1, 5}}) {
+        host.Broadcast(FilterDialogEvent::kCloseBroadcast, &words, sizeof words);
+        EXPECT_NE(page->EnginePage()->GetOnButton("ButtonTurn"), nullptr) << words.word0 << "," << words.word1;
+    }
+    CloseBroadcastWords closing{1, 2};
+    EXPECT_EQ(host.Broadcast(FilterDialogEvent::kCloseBroadcast, &closing, sizeof closing), 0) << "not handled";
+    EXPECT_EQ(page->EnginePage()->GetOnButton("ButtonTurn"), nullptr);
+    page->DropReference();  // closed by the broadcast
+}
+
+// A filtered picture of the project over "dreh_thumb" fed through the
+// filters in order (the last one writes the picture), as the page builds
+// its preview.
+class DirectChain {
+public:
+    DirectChain(pagehost::ShownPage& page, std::vector<IAnimFilter*> filters, const char* name)
+        : m_page(page), m_filters(std::move(filters)), m_name(name) {
+        void* created = nullptr;
+        page.Objects()->PictureCreate(name, "dreh_thumb", &created);
+        auto* picture = static_cast<IUnknown*>(created);
+        if (picture == nullptr || m_filters.empty()) return;
+        for (size_t i = 0; i + 1 < m_filters.size(); ++i) m_filters[i]->SetDest(m_filters[i + 1]);
+        m_filters.back()->SetDest(picture);
+        m_filters.front()->SetSource(picture);
+        picture->Release();
+        page.Objects()->PictureCalculate(name);
+    }
+    ~DirectChain() {
+        m_filters.front()->SetSource(nullptr);
+        for (IAnimFilter* filter : m_filters) {
+            filter->SetDest(nullptr);
+            filter->Release();
+        }
+        m_page.Objects()->PictureDelete(m_name.c_str());
+    }
+
+private:
+    pagehost::ShownPage& m_page;
+    std::vector<IAnimFilter*> m_filters;
+    std::string m_name;
+};
+
+// Takes a ProgID's keys out of the host's registry, so that it names no
+// class, and registers the server again when it goes.
+class HiddenProgId {
+public:
+    explicit HiddenProgId(const char* progId) {
+        for (const char* sub : {"\\CLSID", "\\CurVer"}) RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(progId) + sub).c_str());
+    }
+    ~HiddenProgId() {
+        HMODULE library = LoadLibraryA(OZMAR_FILTER_LIBRARY);
+        const auto registerServer = library == nullptr ? nullptr
+                                                       : reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(
+                                                             GetProcAddress(library, "DllRegisterServer")));
+        EXPECT_TRUE(registerServer != nullptr && registerServer() == S_OK);
+    }
+};
+
+// The preview equals the same private chain run directly, with and without
+// the blur class; and a figure for the resolving note, printed (not
+// asserted): one turn of a dragged handle through to the recomputed
+// preview.
+TEST_F(RotationPage, TimesADialDragStepAndThePreviewEqualsTheChainRunDirectly) {
+    Open("Angle=90");
+    {
+        DirectChain direct(*page, {host.MakeFilter("Rotate", "Angle=90, CenterY=13, AlignLeftBottom=0"),
+                                   host.MakeFilter("Blur", "Blurness=70")},
+                           "dreh_direct");
+        const std::vector<uint8_t> preview = host.PictureBytes("DrehPicture");
+        EXPECT_FALSE(preview.empty());
+        EXPECT_TRUE(preview == host.PictureBytes("dreh_direct")) << "rotated by 90 and blurred by 70";
+        EXPECT_FALSE(preview == host.PictureBytes("dreh_thumb"));
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto [x, y] = Handle(*page);
+    page->Press(x, y);
+    std::vector<long long> steps;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        page->Move(60 - 10 - 5 * i, 149 + 20, true);  // one turn: the angle, the field, the preview
+        steps.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    }
+    page->Release(40, 169);
+    // The peer: a turn whose mouse move changes nothing on the page.
+    std::vector<long long> idle;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        page->Move(230 - i, 20, false);
+        idle.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    }
+    std::printf("[ figures  ] dial drag step to the recomputed preview (46 x 55, rotate and blur): %lld %lld %lld %lld %lld us; "
+                "a turn with a mouse move that changes nothing: %lld %lld %lld %lld %lld us\n",
+                steps[0], steps[1], steps[2], steps[3], steps[4], idle[0], idle[1], idle[2], idle[3], idle[4]);
+    page->Close();
+
+    // Without the blur class the preview is the rotated thumbnail alone.
+    {
+        HiddenProgId noBlur("QVFilter.Blur");
+        filter->SetParameters("Angle=225", 1);
+        page->Show();
+        DirectChain direct(*page, {host.MakeFilter("Rotate", "Angle=225, CenterY=13, AlignLeftBottom=0")}, "dreh_direct");
+        EXPECT_EQ(Angle(*page), 225);
+        EXPECT_TRUE(host.PictureBytes("DrehPicture") == host.PictureBytes("dreh_direct")) << "rotated, not blurred";
+        page->Close();
+    }
+}
+
+std::string Reviewed(const char* name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; }
+
+// Compares the page's pixels with a reviewed image (written for review when
+// OZMAR_WRITE_REVIEWED names a folder).
+void ExpectLooksAsReviewed(Host& host, const char* name, int width, int height) {
+    const testsupport::Picture shown = host.PagePixels(width, height);
+    testsupport::WriteForReview(name, shown);
+    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed(name)), shown), "") << name;
+}
+
+TEST_F(RotationPage, TheRotationPageLooksAsReviewedShownAndWithTheHandleAtItsAngle) {
+    Open();
+    page->Move(2, 2, false);  // off every button
+    page->Wait(100);
+    ExpectLooksAsReviewed(host, "dreh-shown.png", 248, 209);
+    // Input goes in through the headless backend only: on a real display
+    // (the SDL backend under xvfb) the shown page is what is compared.
+    if (platform::WindowBackendName(host.Window()->GetHWnd()) != "headless") {
+        page->Close();
+        return;
+    }
+    // An edit: the fixed turn to 135 (0 + 45 three times) moves the handle
+    // to the dial's lower right and turns the preview.
+    page->Call("Button45guz");
+    page->Call("Button45guz");
+    page->Call("Button45guz");
+    page->Call("ButtonMirror");
+    page->Wait(100);
+    EXPECT_EQ(Angle(*page), 135);
+    ExpectLooksAsReviewed(host, "dreh-turned.png", 248, 209);
+    page->Close();
+}
+
+}  // namespace
