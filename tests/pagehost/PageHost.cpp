@@ -91,6 +91,34 @@ I* Face(IUnknown* object, REFIID iid) {
 
 }  // namespace
 
+// ---- The process's host ---------------------------------------------------------------
+
+namespace {
+
+Host*& SharedHost() {
+    static Host* host = nullptr;
+    return host;
+}
+
+// Ends the shared host after the last test, while the program still runs.
+class SharedHostEnvironment final : public testing::Environment {
+public:
+    void TearDown() override {
+        delete SharedHost();
+        SharedHost() = nullptr;
+    }
+};
+
+[[maybe_unused]] testing::Environment* const g_sharedHostEnvironment =
+    testing::AddGlobalTestEnvironment(new SharedHostEnvironment);
+
+}  // namespace
+
+Host& TheHost() {
+    if (SharedHost() == nullptr) SharedHost() = new Host(OZMAR_PAGEHOST_PROJECT, OZMAR_FILTER_LIBRARY);
+    return *SharedHost();
+}
+
 // ---- Host ---------------------------------------------------------------------------
 
 Host::Host(const char* projectFile, const char* filterLibrary) {
@@ -109,6 +137,7 @@ Host::Host(const char* projectFile, const char* filterLibrary) {
         m_Problem = std::string("cannot load the host project ") + projectFile;
         return;
     }
+    for (const auto& entry : *m_pProject->GetPicturePool()) m_ProjectPictures.insert(entry.first);
     m_pProject->GetLibraries()->AddTail(doubles::MakeStandInLibrary({{"FilterDialogPage", &MakeFilterDialogPage}}));
     auto* receiver = new Receiver(events);
     receiver->AddRef();
@@ -118,11 +147,12 @@ Host::Host(const char* projectFile, const char* filterLibrary) {
 Host::~Host() {
     if (m_pReceiver != nullptr) m_pReceiver->Release();
     if (m_pProject != nullptr) {
-        // The pictures the settings pages handed to the project's pool,
-        // which the unload leaves to whoever added them.
+        // The pictures the settings pages handed to the project's pool (all
+        // that the project did not bring), which the unload leaves to
+        // whoever added them.
         auto* pool = m_pProject->GetPicturePool();
         for (auto entry = pool->begin(); entry != pool->end();) {
-            if (entry->first.rfind("sundw_", 0) != 0) {
+            if (m_ProjectPictures.count(entry->first) != 0) {
                 ++entry;
                 continue;
             }

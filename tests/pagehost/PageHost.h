@@ -159,7 +159,8 @@ private:
     platform::RecordingMessageBoxes m_Boxes;
     platform::ScopedMessageBoxBackend m_BoxBackend{&m_Boxes};
     platform::ScopedMessageWaitLimit m_NoWaiting{0};
-    RECT m_Rect{0, 0, 249, 249};
+    // Wide and tall enough for the largest settings page.
+    RECT m_Rect{0, 0, 300, 400};
     // The engine's clock, held: turns see the time only the tests move.
     platform::ScopedTestTime m_Clock{100000};
     DWORD m_Now = 100000;
@@ -167,7 +168,14 @@ private:
     Project* m_pProject = nullptr;
     IUnknown* m_pReceiver = nullptr;
     std::set<std::string> m_Compiled;  // page classes whose scripts are compiled
+    std::set<std::string> m_ProjectPictures;  // the pool's pictures as the project was loaded
     std::string m_Problem;
 };
+
+// The process's one host over the test host project and the filter server
+// (the server hands its pictures and texts to the first project only), made
+// on first use and ended after the last test; every suite of the program
+// shares it.
+Host& TheHost();
 
 }  // namespace pagehost

@@ -36,11 +36,7 @@ constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 
 class SettingsPageInHost : public testing::Test {
 protected:
-    static void SetUpTestSuite() { host_ = new Host(OZMAR_PAGEHOST_PROJECT, OZMAR_FILTER_LIBRARY); }
-    static void TearDownTestSuite() {
-        delete host_;
-        host_ = nullptr;
-    }
+    static void SetUpTestSuite() { host_ = &pagehost::TheHost(); }
     void SetUp() override { ASSERT_TRUE(host_->Ready()) << host_->Problem(); }
 
     static inline Host* host_ = nullptr;

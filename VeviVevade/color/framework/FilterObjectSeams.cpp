@@ -8,8 +8,12 @@
 #include "VeviVevade/color/pages/FindEdgesDialog.h"
 #include "VeviVevade/color/pages/HistoDialog.h"
 #include "VeviVevade/color/pages/InvertDialog.h"
+#include "VeviVevade/color/pages/OffsetDialog.h"
+#include "VeviVevade/color/pages/RgbMixerDialog.h"
 #include "VeviVevade/color/pages/ScharfDialog.h"
 #include "VeviVevade/color/pages/SepiaDialog.h"
+#include "VeviVevade/color/pages/StaubDialog.h"
+#include "VeviVevade/color/pages/TonwertDialog.h"
 #include "VeviVevade/color/pages/TransDialog.h"
 #include "VeviVevade/color/pages/WeichDialog.h"
 
@@ -32,6 +36,10 @@ constexpr PageClass kPageClasses[] = {
     {"Sepia", &CreateSettingsPage<CSepiaDialog>},
     {"Sharpen", &CreateSettingsPage<CSharpenDialog>},
     {"Transparency", &CreateSettingsPage<CTransparencyDialog>},
+    {"RgbMixer", &CreateSettingsPage<CRgbMixerDialog>},
+    {"Tonwert", &CreateSettingsPage<CTonwertDialog>},
+    {"Offset", &CreateSettingsPage<COffsetDialog>},
+    {"Staub", &CreateSettingsPage<CStaubDialog>},
 };
 
 }  // namespace

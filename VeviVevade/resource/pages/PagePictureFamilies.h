@@ -7,9 +7,15 @@
 namespace pagepictures {
 
 void PaintTransDialogPictures(Output& out);  // "sundw_"
+void PaintRgbMixerDialogPictures(Output& out);  // "rgbmixer_"
+void PaintTonwertDialogPictures(Output& out);   // "tonwert_"
+void PaintHundKDialogPictures(Output& out);     // "hundk_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
+    PaintRgbMixerDialogPictures,
+    PaintTonwertDialogPictures,
+    PaintHundKDialogPictures,
 };
 
 }  // namespace pagepictures

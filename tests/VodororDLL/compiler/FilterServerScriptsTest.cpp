@@ -61,6 +61,7 @@ protected:
         page->SetProject(project.get());
         // The font the scripts name comes from their host's project.
         project->AddFont(new Font(&letters, "fo_FunctionCondTwoMedium_13", "f", 0, 0, 0, 0));
+        project->AddFont(new Font(&smallLetters, "fo_FunctionCondTwoMedium_11", "f", 0, 0, 0, 0));
     }
 
     compiler_tests::ParseRun Compile(const std::string& name, const std::string& text) {
@@ -81,6 +82,7 @@ protected:
     }
 
     BaseObject letters{"bo_fo_FunctionCondTwoMedium_13"};
+    BaseObject smallLetters{"bo_fo_FunctionCondTwoMedium_11"};
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
     DynaPage* page = new DynaPage(nullptr);  // the project's
     BaseObject sequences{"FilterPages"};
