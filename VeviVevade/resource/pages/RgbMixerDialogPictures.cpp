@@ -29,10 +29,10 @@ void PaintRgbMixerDialogPictures(Output& out) {
     PaintFrameButtons(out, "rgbmixer_");
     const Rgb blue{70, 110, 170};
     // Output switches: a dot when chosen; relative switches: a tick.
-    PaintButtonFamily(out, "rgbmixer_radio", blue,
-                      [](int x, int y) { return (x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5) < 12; }, true);
+    PaintSwitchFamily(out, "rgbmixer_radio", blue,
+                      [](int x, int y) { return (x - 9.5) * (x - 9.5) + (y - 9.5) * (y - 9.5) < 12; });
     const auto tick = [](int x, int y) { return (x >= 5 && x <= 8 && y == x + 5) || (x > 8 && x < 15 && y == 22 - x); };
-    PaintButtonFamily(out, "rgbmixer_check", blue, tick, true);
+    PaintSwitchFamily(out, "rgbmixer_check", blue, tick);
     // The channel menu's button: an arrow down; greyed on the grey channel.
     const auto arrow = [](int x, int y) { return y >= 7 && y <= 12 && x >= 5 + (y - 7) && x <= 14 - (y - 7); };
     PaintButtonFamily(out, "rgbmixer_channel", blue, arrow, false);

@@ -42,6 +42,13 @@ void PaintSliderRow(Output& out, const SliderRowNames& names, Rgb knobColour, in
     out.Write(names.editmark, editmark, -boxX, -boxY);
 }
 
+void PaintSwitchFamily(Output& out, const std::string& name, Rgb base, const std::function<bool(int, int)>& symbol) {
+    const char* suffixes[] = {"", "_clk", "_foc", "_prs", "_prs_foc"};
+    const auto none = [](int, int) { return false; };
+    for (int state = 0; state < 5; ++state)
+        out.Write(name + suffixes[state], Tile(20, base, state, state >= 3 ? symbol : none));
+}
+
 void PaintCaret(Output& out, const std::string& name) {
     Canvas cursor(1, 14);
     cursor.Fill(0, 0, 1, 14, {0, 0, 0});

@@ -35,6 +35,10 @@ struct SliderRowNames {
 void PaintSliderRow(Output& out, const SliderRowNames& names, Rgb knobColour, int knobCentreX, int knobY, int boxX,
                     int boxY);
 
+// A switch's pictures: name, "_clk", "_foc" without the symbol (off), and
+// "_prs", "_prs_foc" with it (on, the pressed state set).
+void PaintSwitchFamily(Output& out, const std::string& name, Rgb base, const std::function<bool(int, int)>& symbol);
+
 // The caret of an edit field: from 3 pixels below the baseline up.
 void PaintCaret(Output& out, const std::string& name);
 

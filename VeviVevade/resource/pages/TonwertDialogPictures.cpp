@@ -35,9 +35,9 @@ void PaintTonwertDialogPictures(Output& out) {
     // look while automatic contrast is off.
     const auto tick = [](int x, int y) { return (x >= 5 && x <= 8 && y == x + 5) || (x > 8 && x < 15 && y == 22 - x); };
     const Rgb blue{70, 110, 170};
-    PaintButtonFamily(out, "tonwert_autocon", blue, tick, true);
-    PaintButtonFamily(out, "tonwert_autoton", blue, tick, true);
-    PaintButtonFamily(out, "tonwert_autoconrgb", blue, tick, true);
+    PaintSwitchFamily(out, "tonwert_autocon", blue, tick);
+    PaintSwitchFamily(out, "tonwert_autoton", blue, tick);
+    PaintSwitchFamily(out, "tonwert_autoconrgb", blue, tick);
     out.Write("tonwert_autoconrgb_dis", Tile(20, {170, 170, 170}, 0, [](int, int) { return false; }));
     out.Write("tonwert_autoconrgb_prs_dis", Tile(20, {170, 170, 170}, 0, tick));
 

@@ -1,0 +1,48 @@
+#pragma once
+// A settings page of the slider families made on the recording host page,
+// with its parameter-text operations opened to the test: the page's own
+// text is reached in the engine only through a drag's data object, and the
+// texts it reads only as a connected filter's complete text.  Test thread
+// only; the probe holds the page's only reference besides its shown one.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "tests/VeviVevade/color/pages/PageHostDouble.h"
+
+namespace pagetest {
+
+// Page is a page class whose parameter-text operations the probe's
+// subclass makes public (see the family tests).
+template <class Page>
+class SliderPageProbe {
+public:
+    explicit SliderPageProbe(PageHostDouble& host, const char* progId) : m_pPage(new Page()) {
+        m_pPage->SetFilterName(progId);
+        m_pPage->AddRef();
+        LONG result = 0;
+        m_pPage->Link(host.GetUnknown(), &result);
+        m_pPage->Show(0, 0);
+    }
+    ~SliderPageProbe() {
+        m_pPage->Close();
+        static_cast<IAnimLinkable*>(m_pPage)->Release();
+    }
+    SliderPageProbe(const SliderPageProbe&) = delete;
+    SliderPageProbe& operator=(const SliderPageProbe&) = delete;
+
+    Page* operator->() { return m_pPage; }
+    // The page's own text in a buffer of the length ("<untouched>" when it
+    // wrote nothing).
+    std::string Text(int length) {
+        std::string buffer(static_cast<size_t>(length < 32 ? 32 : length) + 1, '#');
+        std::strcpy(buffer.data(), "<untouched>");
+        m_pPage->GetParameters(buffer.data(), length);
+        return buffer.c_str();
+    }
+
+private:
+    Page* m_pPage;
+};
+
+}  // namespace pagetest
