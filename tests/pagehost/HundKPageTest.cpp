@@ -42,12 +42,13 @@ TEST_F(HundKPageInHost, BothPagesOpenWithTheirRowsTextsAndBackground) {
         const char* lowerLabel;
         const char* shownBackground;
         const char* otherBackground;
+        const char* help;
         std::vector<std::string> applied;
     };
     for (const Case& c : {Case{"Offset", "0", "0", "Offset", "Vertical", "Horizontal", "ObjectDialog", "ObjectDialog2",
-                               {"OffsetX=0", "OffsetY=0"}},
+                               "Offset: shifts the picture.", {"OffsetX=0", "OffsetY=0"}},
                           Case{"Staub", "5", "45", "Despeckle", "Particle Size", "Gray Tolerance", "ObjectDialog2",
-                               "ObjectDialog", {"GrayTolerance=45", "MaxRgnSize=5"}}}) {
+                               "ObjectDialog", "Dust removal: removes small specks.", {"GrayTolerance=45", "MaxRgnSize=5"}}}) {
         SCOPED_TRACE(c.filter);
         SpiedFilter filter(*host_, c.filter);
         ASSERT_TRUE(filter.Ready());
@@ -66,7 +67,7 @@ TEST_F(HundKPageInHost, BothPagesOpenWithTheirRowsTextsAndBackground) {
         EXPECT_EQ(page->EnginePage()->GetAO(c.otherBackground), nullptr);
         char help[64] = {};
         EXPECT_EQ(page->Call("GetContexthelp", nullptr, help, sizeof help), 0);
-        EXPECT_NE(std::string(help), "") << "the host's help text";
+        EXPECT_STREQ(help, c.help) << "the host's help text";
 
         // Applied: the lower row's key, then the upper row's.
         page->Connect(filter.get());
