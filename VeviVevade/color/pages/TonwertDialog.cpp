@@ -52,12 +52,12 @@ ParameterSlider* MakeSlider(const SliderRow& row, IAnimPageObjects* objects, CFi
     char lower[8] = {};
     for (size_t i = 0; row.row[i] != '\0' && i + 1 < sizeof lower; ++i)
         lower[i] = static_cast<char>(row.row[i] >= 'A' && row.row[i] <= 'Z' ? row.row[i] + 32 : row.row[i]);
-    const WyString row_(row.row);
+    const WyString name(row.row);
     const WyString low(lower);
-    const WyString button = WyString("ButtonSlider") + row_;
-    const WyString drag = WyString("SliderDrag") + row_;
-    const WyString edit = WyString("EditTextZahl") + row_;
-    const WyString group = WyString("DragGroupSlider") + row_;
+    const WyString button = WyString("ButtonSlider") + name;
+    const WyString drag = WyString("SliderDrag") + name;
+    const WyString edit = WyString("EditTextZahl") + name;
+    const WyString group = WyString("DragGroupSlider") + name;
     const WyString plusClick = WyString("bu_plus") + low + "_clk";
     const WyString minusClick = WyString("bu_minus") + low + "_clk";
     const WyString plusRepeat = WyString("bu_plus") + low + "_dwnrep";
