@@ -107,14 +107,6 @@ I* Face(IUnknown* object, REFIID iid) {
     return face;
 }
 
-// The prefixes of the pictures the settings pages hand to the project.
-bool IsSettingsPagePicture(const std::string& name) {
-    for (const char* prefix : {"sundw_", "adoptcolor_", "duocolor_", "color_", "ccex_", "hsb_", "fe_", "opt_",
-                               "dreh_", "scale100_", "scale_"})
-        if (name.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
 Host* g_pSharedHost = nullptr;
 
 class SharedHostEnvironment final : public testing::Environment {
@@ -151,6 +143,7 @@ Host::Host(const char* projectFile, const char* filterLibrary) {
         m_Problem = std::string("cannot load the host project ") + projectFile;
         return;
     }
+    for (const auto& entry : *m_pProject->GetPicturePool()) m_ProjectPictures.insert(entry.first);
     m_pProject->GetLibraries()->AddTail(doubles::MakeStandInLibrary({{"FilterDialogPage", &MakeFilterDialogPage}}));
     auto* receiver = new Receiver(events);
     receiver->AddRef();
@@ -160,11 +153,12 @@ Host::Host(const char* projectFile, const char* filterLibrary) {
 Host::~Host() {
     if (m_pReceiver != nullptr) m_pReceiver->Release();
     if (m_pProject != nullptr) {
-        // The pictures the settings pages handed to the project's pool,
-        // which the unload leaves to whoever added them.
+        // The pictures the settings pages handed to the project's pool (all
+        // that the project did not bring), which the unload leaves to
+        // whoever added them.
         auto* pool = m_pProject->GetPicturePool();
         for (auto entry = pool->begin(); entry != pool->end();) {
-            if (!IsSettingsPagePicture(entry->first)) {
+            if (m_ProjectPictures.count(entry->first) != 0) {
                 ++entry;
                 continue;
             }
@@ -215,11 +209,10 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
         m_Problem = std::string("no settings page of ") + filterName;
         return nullptr;
     }
-    // The engine page: the host's page "SettingsPageHost", sized as the
-    // settings page says, in the host's engine window, made after the
-    // settings page's scripts were compiled into its page script (again
-    // whenever the page class differs from the one compiled last), so that
-    // it starts with everything they declare.
+    // The engine page: the host page of the settings page's class, sized as
+    // the settings page says, in the host's engine window, made after the
+    // settings page's scripts were compiled into its page script, so that it
+    // starts with everything they declare.
     int width = 0;
     int height = 0;
     const char* className = nullptr;
@@ -228,23 +221,32 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
     dialog->GetPageSize(&width, &height);
     dialog->GetPageClassName(&className);
     dialog->GetPageScripts(&pageText, &seqText);
-    DynaPage* script = m_pProject->GetPage("SettingsPageHost");
+    // Each page class has a host page of its own ("SettingsPageHost",
+    // then "SettingsPageHost1" ...), into which its scripts are compiled
+    // once: pages of different classes declare objects of the same names
+    // ("ButtonTop", "ObjectDialog" ...), and a compile adds to what a page
+    // declares, so one page shared by classes would keep another class's
+    // objects.
+    const std::string compiledName = className != nullptr ? className : "";
+    auto hostPage = m_HostPages.find(compiledName);
+    const bool fresh = hostPage == m_HostPages.end();
+    if (fresh) {
+        const size_t index = m_HostPages.size();
+        hostPage = m_HostPages.emplace(compiledName, index == 0 ? std::string("SettingsPageHost")
+                                                                  : "SettingsPageHost" + std::to_string(index))
+                       .first;
+    }
+    const std::string& pageName = hostPage->second;
+    DynaPage* script = m_pProject->GetPage(pageName.c_str());
     if (script == nullptr) {
         dialog->Release();
         filter->Release();
-        m_Problem = "the host project has no page SettingsPageHost";
+        m_Problem = "the host project has no page " + pageName;
         return nullptr;
     }
     script->SetSize(static_cast<short>(width), static_cast<short>(height));
-    const std::string compiledName = className != nullptr ? className : "";
-    // Page scripts of different classes declare objects of the same names
-    // ("ButtonTop", "ObjectDialog" ...), and a later compile replaces the
-    // earlier declarations: the scripts are compiled again whenever the
-    // class differs from the one compiled last.
-    if (!m_bCompiledAny || compiledName != m_LastCompiled) {
-        m_bCompiledAny = true;
-        m_LastCompiled = compiledName;
-        Page* compiling = MakePage("SettingsPageHost");
+    if (fresh) {
+        Page* compiling = MakePage(pageName.c_str());
         if (compiling == nullptr) {
             dialog->Release();
             filter->Release();
@@ -264,10 +266,10 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
         ActiveObject::ClearFree();
         // The page script's declaration names the compiled script after the
         // settings page ("TransDialogPage"); the host keeps its own name.
-        script->SetName("SettingsPageHost");
+        script->SetName(pageName.c_str());
         script->SetSize(static_cast<short>(width), static_cast<short>(height));
     }
-    Page* page = MakePage("SettingsPageHost");
+    Page* page = MakePage(pageName.c_str());
     if (page == nullptr) {
         dialog->Release();
         filter->Release();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -211,6 +212,7 @@ private:
     platform::RecordingMessageBoxes m_Boxes;
     platform::ScopedMessageBoxBackend m_BoxBackend{&m_Boxes};
     platform::ScopedMessageWaitLimit m_NoWaiting{0};
+    // Wide and tall enough for the largest settings page.
     RECT m_Rect{0, 0, 400, 400};
     // The engine's clock, held: turns see the time only the tests move.
     platform::ScopedTestTime m_Clock{100000};
@@ -218,11 +220,9 @@ private:
     std::unique_ptr<AniWindow> m_pWindow;
     Project* m_pProject = nullptr;
     IUnknown* m_pReceiver = nullptr;
-    // The page class whose scripts were compiled last: pages of different
-    // scripts declare objects of the same names ("ObjectDialog"), and the
-    // host page keeps the last declaration of a name.
-    std::string m_LastCompiled;
-    bool m_bCompiledAny = false;
+    // The host page of each page class whose scripts are compiled.
+    std::map<std::string, std::string> m_HostPages;
+    std::set<std::string> m_ProjectPictures;  // the pool's pictures as the project was loaded
     std::string m_Problem;
 };
 

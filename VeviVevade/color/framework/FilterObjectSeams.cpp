@@ -12,8 +12,12 @@
 #include "VeviVevade/color/pages/InvertDialog.h"
 #include "VeviVevade/color/pages/Scale100Dialog.h"
 #include "VeviVevade/color/pages/ScaleDialog.h"
+#include "VeviVevade/color/pages/OffsetDialog.h"
+#include "VeviVevade/color/pages/RgbMixerDialog.h"
 #include "VeviVevade/color/pages/ScharfDialog.h"
 #include "VeviVevade/color/pages/SepiaDialog.h"
+#include "VeviVevade/color/pages/StaubDialog.h"
+#include "VeviVevade/color/pages/TonwertDialog.h"
 #include "VeviVevade/color/pages/TransDialog.h"
 #include "VeviVevade/color/pages/WeichDialog.h"
 #include "VeviVevade/color/pages/AdoptColorDialog.h"
@@ -66,6 +70,10 @@ constexpr PageClass kPageClasses[] = {
     {"Crop", &CreateSettingsPage<CCropDialog>},
     {"PrintCrop", &CreateSettingsPage<CPrintCropDialog>},
     {"RotCrop", &CreateSettingsPage<CRotCropDialog>},
+    {"RgbMixer", &CreateSettingsPage<CRgbMixerDialog>},
+    {"Tonwert", &CreateSettingsPage<CTonwertDialog>},
+    {"Offset", &CreateSettingsPage<COffsetDialog>},
+    {"Staub", &CreateSettingsPage<CStaubDialog>},
 };
 
 }  // namespace

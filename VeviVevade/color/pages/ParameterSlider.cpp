@@ -111,6 +111,9 @@ void ParameterSlider::Hide() {
 }
 
 void ParameterSlider::UpdateStepButtons() {
+    // Pages that bind several sliders to one row of objects keep the
+    // hidden ones off the row's buttons.
+    if (!m_bShown) return;
     if (!m_strMinusButton.IsEmpty()) {
         if (m_nValue <= m_nMinimum) {
             m_pPageObjects->ButtonDisable(m_strMinusButton);

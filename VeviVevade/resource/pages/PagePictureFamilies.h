@@ -17,6 +17,9 @@ void PaintOptimizeDialogPictures(Output& out);  // "opt_"
 void PaintDrehDialogPictures(Output& out);      // "dreh_"
 void PaintScale100DialogPictures(Output& out);  // "scale100_"
 void PaintScaleDialogPictures(Output& out);     // "scale_"
+void PaintRgbMixerDialogPictures(Output& out);  // "rgbmixer_"
+void PaintTonwertDialogPictures(Output& out);   // "tonwert_"
+void PaintHundKDialogPictures(Output& out);     // "hundk_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
@@ -30,6 +33,9 @@ inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintDrehDialogPictures,
     PaintScale100DialogPictures,
     PaintScaleDialogPictures,
+    PaintRgbMixerDialogPictures,
+    PaintTonwertDialogPictures,
+    PaintHundKDialogPictures,
 };
 
 }  // namespace pagepictures

@@ -219,3 +219,103 @@ TEST_F(FilterServerScripts, TheStringTableHoldsEveryKeyInItsLanguages) {
     EXPECT_EQ(std::string(project->GetLocString("IDS_HISTO_NAME")->GetEnglish()), "Equalize\nBrightness");
     EXPECT_EQ(std::string(project->GetLocString("IDS_SMOKY_BORDERHORI")->GetItalian()), "Larghezza %");
 }
+
+namespace {
+
+// The pages of the slider families: every slider button drags -69..69
+// across, every plus and minus button repeats after 400 ms every 100 ms,
+// and the named objects, edit fields, menus and carets are declared.
+struct SliderScript {
+    const char* pageFile;
+    const char* seqFile;
+    const char* pageName;
+    std::vector<std::string> sliders;
+    std::vector<std::string> steppers;
+    std::vector<std::string> buttons;
+    std::vector<std::string> objects;
+    std::vector<std::string> edits;
+    std::vector<std::string> menus;
+    std::vector<std::string> carets;
+};
+
+class SliderPageScripts : public FilterServerScripts, public testing::WithParamInterface<SliderScript> {};
+
+TEST_P(SliderPageScripts, DeclareWhatTheirPagesDrive) {
+    const SliderScript& s = GetParam();
+    std::string pageText;
+    std::string seqText;
+    for (const auto& [name, text] : ScriptStreams()) {
+        if (name == s.pageFile) pageText = text;
+        if (name == s.seqFile) seqText = text;
+    }
+    ASSERT_FALSE(pageText.empty()) << s.pageFile << " stored in that spelling";
+    ASSERT_FALSE(seqText.empty()) << s.seqFile << " stored in that spelling";
+    ASSERT_EQ(Compile(s.pageFile, pageText).result, 0);
+    ASSERT_EQ(Compile(s.seqFile, seqText).result, 0);
+    EXPECT_STREQ(page->GetPageName(), s.pageName);
+    EXPECT_STREQ(page->GetClassNameA(), "FilterDialogPage");
+    const auto* buttons = page->QueryDynamicButtons();
+    for (const std::string& name : s.sliders) {
+        ASSERT_EQ(buttons->count(name.c_str()), 1u) << name;
+        const DynaButton* slider = buttons->find(name.c_str())->second;
+        EXPECT_EQ(slider->GetDragMinX(), -69) << name;
+        EXPECT_EQ(slider->GetDragMaxX(), 69) << name;
+        EXPECT_EQ(slider->GetDragMinY(), 0) << name;
+        EXPECT_EQ(slider->GetDragMaxY(), 0) << name;
+    }
+    for (const std::string& name : s.steppers) {
+        ASSERT_EQ(buttons->count(name.c_str()), 1u) << name;
+        const DynaButton* stepper = buttons->find(name.c_str())->second;
+        EXPECT_EQ(stepper->GetDownInitialDelay(), 400) << name;
+        EXPECT_EQ(stepper->GetDownDelay(), 100) << name;
+    }
+    for (const std::string& name : s.buttons) EXPECT_EQ(buttons->count(name.c_str()), 1u) << name;
+    for (const std::string& name : s.objects) EXPECT_EQ(page->QueryDynamicObjects()->count(name.c_str()), 1u) << name;
+    for (const std::string& name : s.edits) EXPECT_EQ(page->QueryDynamicEdits()->count(name.c_str()), 1u) << name;
+    for (const std::string& name : s.menus) EXPECT_EQ(page->QueryDynamicMenus()->count(name.c_str()), 1u) << name;
+    for (const std::string& name : s.carets) EXPECT_NE(sequences.Frames(name.c_str()), nullptr) << name;
+}
+
+// The four (or three, or two) rows' names of a family.
+std::vector<std::string> Rows(const char* before, const std::vector<std::string>& rows, const char* after = "") {
+    std::vector<std::string> names;
+    for (const std::string& row : rows) names.push_back(before + row + after);
+    return names;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, SliderPageScripts,
+    testing::Values(
+        SliderScript{"RgbMixerDialog.Page", "RgbMixerDialog.Seq", "RgbMixerDialogPage",
+                     Rows("ButtonSlider", {"Red", "Green", "Blue", "Const"}),
+                     Joined(Rows("rgbmixer_bu_", {"red", "green", "blue", "const"}, "plus"),
+                            Rows("rgbmixer_bu_", {"red", "green", "blue", "const"}, "minus")),
+                     {"ButtonTop", "ButtonLock", "ButtonClose", "BtnColor", "BtnMonochrome", "BtnColorRel",
+                      "BtnGammaRel", "ButtonChannelMenu"},
+                     {"ObjectDialog", "ob_active", "ObjectChannelUsed"},
+                     Rows("EditTextZahl", {"Red", "Green", "Blue", "Const"}),
+                     {"mn_copy", "mn_lock", "mn_rgbmixer_channelmenu"},
+                     Rows("rgbmixer_blink_", {"red", "green", "blue", "gamma"}, "_cursor")},
+        SliderScript{"TonWertDialog.Page", "TonWertDialog.seq", "TonwertDialogPage",
+                     Rows("ButtonSlider", {"Hi", "Med", "Lo"}),
+                     Joined(Rows("tonwert_bu_plus", {"hi", "med", "lo"}), Rows("tonwert_bu_minus", {"hi", "med", "lo"})),
+                     {"ButtonTop", "ButtonLock", "ButtonClose", "ButtonAutocon", "ButtonAutoconRGB", "ButtonAutoton"},
+                     {"ObjectDialog", "ObjectDialog2", "ob_active"},
+                     Rows("EditTextZahl", {"Hi", "Med", "Lo"}),
+                     {"mn_copy", "mn_lock"},
+                     Rows("tonwert_blink_", {"hi", "med", "lo"}, "_cursor")},
+        SliderScript{"HundKDialog.Page", "HundKDialog.seq", "HundKDialogPage",
+                     {"ButtonSliderK", "ButtonSliderH"},
+                     {"hundk_bu_plusk", "hundk_bu_minusk", "hundk_bu_plushk", "hundk_bu_minushk"},
+                     {"ButtonTop", "ButtonLock", "ButtonClose"},
+                     {"ObjectDialog", "ObjectDialog2", "ob_active"},
+                     {"EditTextZahlK2", "EditTextZahlH2", "EditTextZahlK", "EditTextZahlH"},
+                     {"mn_copy", "mn_lock"},
+                     {"hundk_blink_k_cursor", "hundk_blink_hk_cursor"}}));
+
+}  // namespace

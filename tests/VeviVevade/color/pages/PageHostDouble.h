@@ -54,6 +54,7 @@ public:
     HRESULT dragResult = DRAGDROP_S_CANCEL;
     DWORD dragEffect = DROPEFFECT_NONE;
     std::vector<std::string> draggedFormats;
+    std::vector<std::string> menusOpened;  // MenuOn, in order
 
     ~PageHostDouble() {
         for (auto& [name, runnable] : runnables) runnable->Release();
@@ -178,7 +179,10 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE ObjectMoveTo(const char*, int, int) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE MenuOn(const char*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE MenuOn(const char* name) override {
+        menusOpened.emplace_back(name);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE MenuOff(const char*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE ButtonOn(const char* name) override {
         buttons.insert(name);

@@ -1,0 +1,25 @@
+#include "VeviVevade/color/pages/OffsetDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const HundKPage& COffsetDialog::Page() {
+    // Offsets: both rows -20..20, centre-weighted; the page closes also on
+    // any close broadcast whose first word is 0.
+    static const HundKPage page{{"OffsetY", -20, 20, 0, ParameterSlider::kCentreWeighted, "IDS_OFFSET_Y"},
+                                {"OffsetX", -20, 20, 0, ParameterSlider::kCentreWeighted, "IDS_OFFSET_X"},
+                                "IDS_OFFSET_HEADER",
+                                "ObjectDialog",
+                                "HLP_OFFSET",
+                                true,
+                                &g_pageScript,
+                                &g_seqScript};
+    return page;
+}
+
+COffsetDialog::COffsetDialog() : CHundKDialog(Page()) {}

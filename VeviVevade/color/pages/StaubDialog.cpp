@@ -1,0 +1,23 @@
+#include "VeviVevade/color/pages/StaubDialog.h"
+
+namespace {
+
+// The class's page script and sequence script, read on first use.
+WyString g_pageScript;
+WyString g_seqScript;
+
+}  // namespace
+
+const HundKPage& CStaubDialog::Page() {
+    static const HundKPage page{{"MaxRgnSize", 2, 15, 5, ParameterSlider::kLinear, "IDS_DUST_MAXREGIONSIZE"},
+                                {"GrayTolerance", 15, 90, 45, ParameterSlider::kLinear, "IDS_DUST_GRAYTOLERANCE"},
+                                "IDS_STAUB_HEADER",
+                                "ObjectDialog2",
+                                "HLP_STAUB",
+                                false,
+                                &g_pageScript,
+                                &g_seqScript};
+    return page;
+}
+
+CStaubDialog::CStaubDialog() : CHundKDialog(Page()) {}

@@ -1,0 +1,17 @@
+#pragma once
+// Comparing a settings page shown in the test host with its reviewed image
+// (tests/pagehost/reviewed/<name>): the page's part of the host's window,
+// after the pointer left every button and the page's turns settled.  With
+// OZMAR_WRITE_REVIEWED set the shown picture is written there for review.
+// Test thread only.
+#include <string>
+
+#include "tests/pagehost/PageHost.h"
+
+namespace pagehost {
+
+// "" when the page's width x height pixels equal the reviewed image, else
+// where they differ.
+std::string CompareWithReviewed(ShownPage& page, Host& host, int width, int height, const char* name);
+
+}  // namespace pagehost
