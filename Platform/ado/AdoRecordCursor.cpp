@@ -896,7 +896,15 @@ HRESULT RecordCursor::RunLevels(const std::vector<Level>& levels, std::size_t li
             }
             AppendRow(*block, stmt);
         }
-        if (rc != SQLITE_DONE) return FailSqlite(rc);
+        if (rc != SQLITE_DONE) {
+            // The rows read before a failure (a damaged page, say) are
+            // served: the next read starts after them and meets the failure
+            // itself, so a walk ends where the damage lies, not a block
+            // before it.
+            if (block->Rows() == 0) return FailSqlite(rc);
+            block->complete = false;
+            return S_OK;
+        }
     }
     block->complete = block->Rows() < limit;
     return S_OK;
