@@ -174,6 +174,26 @@ TEST_F(RepairRunTest, CompactionNeedStopsTheRunAndTheNextRunCompactsFirst) {
     EXPECT_EQ(Point(), (RestartPoint{0, 0, 0, 7}));
 }
 
+TEST_F(RepairRunTest, CompactionStopNeverWritesAPointBehindTheResumedOne) {
+    MakeSource({{"Alpha", 2200}});
+    ASSERT_EQ(Repair(), S_OK);
+    OnTarget("DELETE FROM Alpha WHERE Count >= 2100");
+    SetPoint(1, 2100);
+    // Not before the target opens; at the table's 2,048th record, yes.
+    RepairHooksFrom hooks([](RepairStep step, int met) { return step == RepairStep::MeasureCompaction && met == 2; });
+    SetRepairHooks(&hooks);
+    NewLog();
+
+    EXPECT_EQ(Repair(), E_FAIL);
+
+    EXPECT_NE(Log().find("No error, just exiting..."), std::string::npos);
+    EXPECT_EQ(Point().table, 1);
+    EXPECT_EQ(Point().record, 2100);
+    SetRepairHooks(nullptr);
+    EXPECT_EQ(Repair(), S_OK);
+    EXPECT_EQ(Target("Alpha"), Rows(1, 2200));
+}
+
 TEST_F(RepairRunTest, MissingTables) {
     // The first table of the list missing ends the run; the point stays.
     MakeSource();
