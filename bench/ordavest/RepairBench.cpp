@@ -42,7 +42,13 @@ namespace {
 namespace ado = platform::ado;
 using Bstr = bench_support::Text;
 
-constexpr int kRecords = 1000000;
+// 1,000,000; OZMAR_REPAIR_BENCH_RECORDS may ask for fewer (a quick look:
+// every quantum writes the restart file twice, each a synced replacement).
+const int kRecords = [] {
+    const char* asked = std::getenv("OZMAR_REPAIR_BENCH_RECORDS");
+    const int records = asked != nullptr ? std::atoi(asked) : 0;
+    return records > 0 && records < 1000000 ? records : 1000000;
+}();
 
 bench_support::OrdavestBenchFolder& Folder() {
     static bench_support::OrdavestBenchFolder folder("repair");
@@ -235,8 +241,8 @@ void BM_Repair_PeerDumpReload(benchmark::State& state) { DumpReload(state, Sourc
 void BM_RepairDamaged(benchmark::State& state) { RepairRun(state, DamagedSource()); }
 void BM_RepairDamaged_PeerDumpReload(benchmark::State& state) { DumpReload(state, DamagedSource()); }
 
-BENCHMARK(BM_Repair)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Repair_PeerDumpReload)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repair)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repair_PeerDumpReload)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepairDamaged)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepairDamaged_PeerDumpReload)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -281,7 +287,7 @@ void BM_QuantumCommit(benchmark::State& state) {
     made->Release();
     engine->Release();
 }
-BENCHMARK(BM_QuantumCommit)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuantumCommit)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 // One restart-point write (a new file synced and renamed over the old).
 void BM_RestartPointWrite(benchmark::State& state) {
