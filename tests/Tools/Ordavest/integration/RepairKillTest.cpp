@@ -62,8 +62,6 @@ std::string KillAt(RepairStep step, int met) { return std::to_string(static_cast
 class RepairKillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ordavesttest::ServerProcess registration({"/RegServer"});
-        (void)registration;
         // The test server registers itself in place of the program.
         pid_t pid = -1;
         std::string program = OZMAR_REPAIR_SERVER, argument = "/RegServer";
