@@ -29,6 +29,9 @@ public:
     HRESULT GetItem(long index, Error& error) const;
     void Clear() { m_records.clear(); }
     void Append(Error error) { m_records.push_back(std::move(error)); }
+    // Whether a record tells that the file's data is damaged (a page that
+    // does not read as what it should be, or a file that is no database).
+    bool ReportsDamagedData() const;
 
 private:
     std::vector<Error> m_records;

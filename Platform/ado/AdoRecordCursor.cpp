@@ -896,7 +896,15 @@ HRESULT RecordCursor::RunLevels(const std::vector<Level>& levels, std::size_t li
             }
             AppendRow(*block, stmt);
         }
-        if (rc != SQLITE_DONE) return FailSqlite(rc);
+        if (rc != SQLITE_DONE) {
+            // The rows read before a failure (a damaged page, say) are
+            // served: the next read starts after them and meets the failure
+            // itself, so a walk ends where the damage lies, not a block
+            // before it.
+            if (block->Rows() == 0) return FailSqlite(rc);
+            block->complete = false;
+            return S_OK;
+        }
     }
     block->complete = block->Rows() < limit;
     return S_OK;
@@ -1036,6 +1044,7 @@ HRESULT RecordCursor::MoveNext() {
     }
     if (m_pos.bof) return ReadFirst();
     // The rows read after the current one serve while nothing changed.
+    bool wasted = false;
     if (m_pos.block && !m_pos.positionDetached && !m_pos.rowDeleted && m_pos.block->generation == WriteGeneration()) {
         if (m_pos.rowIndex + 1 < m_pos.block->Rows()) {
             SetRow(std::move(m_pos.block), m_pos.rowIndex + 1);
@@ -1045,8 +1054,15 @@ HRESULT RecordCursor::MoveNext() {
             SetEof();
             return S_OK;
         }
+    } else if (m_pos.block && (m_pos.positionDetached || m_pos.rowIndex + 1 < m_pos.block->Rows())) {
+        // A change made the rows read ahead stale: a walk interleaved with
+        // writes (a copy from one table into another) reads the next row
+        // alone instead of a growing block per record, and grows again
+        // once nothing changes between two moves.
+        wasted = true;
     }
-    m_pos.chunkSize = std::min(kLargestChunk, std::max(kSmallestChunk, m_pos.chunkSize * 2));
+    m_pos.chunkSize =
+        wasted ? 1 : std::min(kLargestChunk, std::max(kSmallestChunk, m_pos.chunkSize * 2));
     return ReadNext(m_pos.chunkSize);
 }
 

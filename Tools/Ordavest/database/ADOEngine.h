@@ -6,6 +6,12 @@
 // client instances and carries compaction and repair with the repair's
 // progress window.
 //
+// A repair run (RepairDatabase, maintenance/Repair*.cpp) keeps its state in
+// members of the engine that runs it, holds one reference on each database,
+// table and query member it sets, and gives them all back before the call
+// returns; every run ends the server process.  One run per process at a
+// time.  Server thread only.
+//
 // A database is the file its name resolves to (device and file number):
 // every spelling of one file meets the same object, which keeps the first
 // spelling as its name; two files never share one.
@@ -18,6 +24,7 @@
 #include "Tools/Ordavest/database/StructureFile.h"
 
 class CADODatabase;
+struct RepairRunState;
 
 class CADOEngine : public ordavest::ServerObject<IADOEngine> {
 public:
@@ -40,6 +47,21 @@ public:
     // the user names none): German, French, Italian, else English; the key
     // itself when the table lacks it (keys compare case-sensitively).
     static WyString GetLocalText(const char* key);
+
+    // ---- The repair run (maintenance/Repair*.cpp) ----
+    // Whether the target file must be compacted before the run goes on: its
+    // size passes 1,900 MB, or its size times 1.1 passes the free space of
+    // its folder (0 when that cannot be measured: the size alone decides).
+    // Writes its reason to the log when it answers true.
+    bool NeedsCompaction(WyString path);
+    // Ends a run that cannot or must not go on: gives back every reference
+    // and window the run holds, logs the reason (`reason` formatted with the
+    // texts `value1` and `value2` when value1 is given; null: unspecified),
+    // empties the structure list, sets the shutdown pause to 0 and posts
+    // WM_QUIT to this thread.  Always E_FAIL; never throws.
+    HRESULT ExitProperly(const char* reason, const char* value1 = nullptr, const char* value2 = nullptr);
+    // Whether a repair runs in this process (its drain serves other calls).
+    static bool RepairRunning();
 
     // ---- The repair progress window ----
     // Opens the modeless window (dialog 202, no owner) for the database under
@@ -82,9 +104,38 @@ protected:
 private:
     CLastError m_error;
     LONG m_nInstances = 0;
-    TableStructureList m_structures;  // filled and used by a repair
-    WyString m_strWork;               // working text of compaction and repair
     TraceLog m_log{1};
+
+    // ---- The repair run's state (RepairRun.cpp and the files beside it) ----
+    // The run's phases; each answers false when it ended the run, with the
+    // run's result in run.hr.
+    bool RepairCopies(RepairRunState& run);
+    bool RepairOpenSource(RepairRunState& run);
+    void RepairStepOverOdbc(RepairRunState& run);
+    bool RepairOpenTarget(RepairRunState& run);
+    bool RepairCompressBeforeOpen(RepairRunState& run);
+    bool RepairStartOver(RepairRunState& run);
+    bool RepairCensus(RepairRunState& run);
+    HRESULT RepairRebuild(RepairRunState& run);
+    // Counts the records of the open source table m_ipOldTable into `count`;
+    // false when the run ended.
+    bool RepairCountRecords(RepairRunState& run, int& count);
+    // The rebuild's records of one table; its result, or the run's end.
+    enum class TableEnd { Next, RunEnded };
+    TableEnd RepairTable(RepairRunState& run, const TableStructure& structure, int nTable, HRESULT& result);
+    // Ends a run whose target is to be rebuilt from the start: a second
+    // ExitProperly line and the restart point (1, 0).
+    void DiscardTarget(RepairRunState& run);
+
+    TableStructureList m_lstTableStructures;  // the source's tables, in file order
+    IADODatabase* m_ipNewDatabase = nullptr;  // the repair target
+    IADODatabase* m_ipOldDatabase = nullptr;  // the repair source (the old copy)
+    IADOTable* m_ipQuantTable = nullptr;      // the staging table in the target
+    IADOTable* m_ipOldTable = nullptr;        // the current source table
+    IADOTable* m_ipNewTable = nullptr;        // the current target table
+    IADOQuery* m_ipOldQuery = nullptr;        // the records of the source table
+    IADOQuery* m_ipQuantQuery = nullptr;      // writes the staging table; holds its lock
+    int m_nTableRecordCount = 0;              // records of the current source table
 
     // The repair progress window and its counters.
     HWND m_hProgressDlg = nullptr;

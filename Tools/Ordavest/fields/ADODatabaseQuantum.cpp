@@ -293,7 +293,7 @@ HRESULT CADODatabase::InsertIntoTable(IADOTable* staging, const char* destinatio
                     m_log.Format(-1, "Couldn't copy record (ID=%d)!", static_cast<int>(rowId));
                     // The new record is stored as it is made: an empty one
                     // must not stay in the destination.
-                    if (made) into->RemoveRecord();
+                    if (made) writer->RemoveRecord(false);
                 }
             }
             // What could be copied is in the destination: the staging table

@@ -1,5 +1,6 @@
 #include "Tools/Ordavest/maintenance/CompactionBackend.h"
 
+#include "Sources/TraceLog.h"
 #include "Tools/Ordavest/maintenance/BackupBackend.h"
 #include "Tools/Ordavest/maintenance/VacuumIntoBackend.h"
 
@@ -9,7 +10,20 @@ CompactionBackend* g_first = nullptr;
 CompactionBackend* g_second = nullptr;
 CompactionHooks* g_hooks = nullptr;
 
+// The installer's error records are read from 1 to 8, each message into a
+// buffer of 100 characters.
+constexpr std::size_t kMaxRecords = 8;
+constexpr std::size_t kRecordMessage = 99;
+
 }  // namespace
+
+void WriteInstallerRecords(const std::vector<CompactionRecord>& records) {
+    for (std::size_t i = 0; i < records.size() && i < kMaxRecords; ++i) {
+        const std::string message = records[i].message.substr(0, kRecordMessage);
+        WY_TRACE(1, "Rec: %d: %d, %x (%s)\n", static_cast<int>(i + 1), 0, static_cast<unsigned>(records[i].code),
+                 message.c_str());
+    }
+}
 
 void SetCompactionBackends(CompactionBackend* first, CompactionBackend* second) {
     g_first = first;

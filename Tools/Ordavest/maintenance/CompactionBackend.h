@@ -19,6 +19,11 @@ struct CompactionRecord {
     std::string message;
 };
 
+// Writes the records as the installer's error records are traced, "Rec: %d:
+// %d, %x (%s)", the first eight only, each message cut to 99 characters.
+// Each line is guarded on its own.
+void WriteInstallerRecords(const std::vector<CompactionRecord>& records);
+
 class CompactionBackend {
 public:
     virtual ~CompactionBackend() = default;

@@ -18,11 +18,6 @@ namespace {
 
 namespace ado = platform::ado;
 
-// The installer's error records are read from 1 to 8, each message into a
-// buffer of 100 characters.
-constexpr std::size_t kMaxRecords = 8;
-constexpr std::size_t kRecordMessage = 99;
-
 std::string Native(const WyString& name) { return platform::NativePath(static_cast<const char*>(name)); }
 
 bool Exists(const WyString& name) {
@@ -120,11 +115,7 @@ bool DatabaseCompaction::FirstAttempt() {
         LogDatabaseFolder(m_source);
         if (copied) return true;
     }
-    for (std::size_t i = 0; i < records.size() && i < kMaxRecords; ++i) {
-        const std::string message = records[i].message.substr(0, kRecordMessage);
-        WY_TRACE(1, "Rec: %d: %d, %x (%s)\n", static_cast<int>(i + 1), 0, static_cast<unsigned>(records[i].code),
-                 message.c_str());
-    }
+    WriteInstallerRecords(records);
     if (!threw) WY_TRACE(1, "ODBC compression failed, trying OLEDB now");
     LogDatabaseFolder(m_source);
     return false;

@@ -1,5 +1,4 @@
-// Compaction and repair of the engine object.  The repair is not built yet
-// and answers E_NOTIMPL.
+// Compaction of the engine object (the repair run: RepairRun.cpp).
 #include "Platform/com/Bstr.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/database/TextConversions.h"
@@ -22,5 +21,3 @@ HRESULT CADOEngine::CompactDatabase(BSTR bstrDatabasename) {
     if (FAILED(hr)) m_error.SetText(lastError);
     return hr;
 }
-
-HRESULT CADOEngine::RepairDatabase(BSTR) { return E_NOTIMPL; }

@@ -73,8 +73,9 @@ void CADOEngine::StepProgress() {
     const std::int64_t percent =
         m_nRecordsTotal > 0 ? static_cast<std::int64_t>(m_nRecordsDone) * 100 / m_nRecordsTotal : 0;
     m_nPercentDone = percent > INT32_MAX ? INT32_MAX : static_cast<int>(percent);
-    const WyString completed = GetLocalText("ADO_DB_REPAIR_COMPLETED");
     if (!steps) return;
+    // Only here: the text's language is looked up in the locale settings.
+    const WyString completed = GetLocalText("ADO_DB_REPAIR_COMPLETED");
     WyString status;
     status.Format("%d%% %s.", m_nPercentDone, static_cast<const char*>(completed));
     SetDlgItemTextA(m_hProgressDlg, IDC_REPAIR_STATUS, status);

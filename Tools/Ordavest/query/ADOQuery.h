@@ -105,6 +105,7 @@ public:
     // the repair write without.
     HRESULT NewRecord(bool journal);
     HRESULT WriteBufferInternal(bool journal);
+    HRESULT RemoveRecord(bool journal);
 
     // Binds the query to its recordset, its table (one reference kept) and
     // the table's record; false without a recordset.

@@ -236,7 +236,9 @@ HRESULT CADOQuery::NewRecord() { return NewRecord(true); }
 
 HRESULT CADOQuery::WriteBufferInternal() { return WriteBufferInternal(true); }
 
-HRESULT CADOQuery::RemoveRecord() {
+HRESULT CADOQuery::RemoveRecord() { return RemoveRecord(true); }
+
+HRESULT CADOQuery::RemoveRecord(bool journal) {
     if (!Usable()) return kUnboundQuery;
     try {
         CancelUpdate();
@@ -246,7 +248,7 @@ HRESULT CADOQuery::RemoveRecord() {
         if (m_error.Check(hr, "CADOQuery::RemoveRecord", "GetLongData", TableName())) return hr;
         hr = m_cursor->Delete();
         if (m_error.Check(hr, "CADOQuery::RemoveRecord", "Delete", TableName())) return hr;
-        WriteJournal(JournalRemoveEntry(TableName(), id));
+        if (journal) WriteJournal(JournalRemoveEntry(TableName(), id));
         hr = m_cursor->Update();
         m_error.Check(hr, "CADOQuery::RemoveRecord", TableName());
         return hr;

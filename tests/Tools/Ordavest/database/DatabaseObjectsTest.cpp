@@ -318,10 +318,7 @@ TEST_F(DatabaseObjectsTest, ClientSqlFailuresReachTextAndJournalAndRefusedStatem
     database->Release();
 }
 
-TEST_F(DatabaseObjectsTest, EngineAnswersForTheLayerAndLeavesRepairToItsOwnWork) {
-    EXPECT_EQ(engine_->IsADO21Installed(), S_OK);
-    EXPECT_EQ(engine_->RepairDatabase(Text(Path("Rera.db"))), E_NOTIMPL);
-}
+TEST_F(DatabaseObjectsTest, EngineAnswersForTheLayer) { EXPECT_EQ(engine_->IsADO21Installed(), S_OK); }
 
 // A database file that this user cannot write gets no structure file, even
 // in a folder where one could be made, and adding a table's entry writes

@@ -1,0 +1,16 @@
+#include "Tools/Ordavest/maintenance/RepairBackend.h"
+
+#include "Tools/Ordavest/maintenance/NoInPlaceRepairBackend.h"
+
+namespace {
+
+RepairBackend* g_backend = nullptr;
+
+}  // namespace
+
+void SetRepairBackend(RepairBackend* backend) { g_backend = backend; }
+
+RepairBackend& CurrentRepairBackend() {
+    static NoInPlaceRepairBackend own;
+    return g_backend != nullptr ? *g_backend : own;
+}

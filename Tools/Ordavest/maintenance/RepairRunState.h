@@ -1,0 +1,53 @@
+#pragma once
+// The locals of one repair run that live across its phases (the engine's
+// members hold the rest): the three paths, the restart point read at the
+// start, the last step's result and whether the last guarded step threw.
+// One object per RepairDatabase call, on the server's thread.
+#include "Platform/com/Bstr.h"
+#include "Platform/com/Unknown.h"
+#include "Sources/TraceLog.h"
+#include "Sources/WyString.h"
+
+// One trace line of the run into `log` at the log's own level; an exception
+// while writing it is logged as "Exception in logging" and the run goes on.
+#define REPAIR_TRACE(log, ...)                                                  \
+    do {                                                                        \
+        try {                                                                   \
+            (log).Format(-1, __VA_ARGS__);                                      \
+        } catch (...) {                                                         \
+            TraceLog::sf_LogException(__LINE__, "Tools/Ordavest/ADOEngine");    \
+        }                                                                       \
+    } while (0)
+
+// A BSTR of an 8-bit text for one call, freed with the object.
+class RepairBstr {
+public:
+    explicit RepairBstr(const char* text) : m_bstr(platform::com::BstrFromCp1252(text != nullptr ? text : "")) {}
+    ~RepairBstr() { SysFreeString(m_bstr); }
+    RepairBstr(const RepairBstr&) = delete;
+    RepairBstr& operator=(const RepairBstr&) = delete;
+    operator BSTR() const { return m_bstr; }
+
+private:
+    BSTR m_bstr;
+};
+
+struct RepairRunState {
+    WyString strDatabase;     // the damaged database, as the client named it
+    WyString strOldCopy;      // "<db>.oldXXXXXXXX": this run's source
+    WyString strNewDatabase;  // "<db>.new": the target
+    int nStartTable = 0;      // restart point read from the restart file
+    int nStartRecord = 0;
+    HRESULT hr = S_OK;        // result of the last step that reports one
+    bool bException = false;  // the last guarded step threw
+
+    // "EXCEPTION" or "ERROR", for the failure texts.
+    const char* Kind() const { return bException ? "EXCEPTION" : "ERROR"; }
+};
+
+// Records written into the staging table before they are moved into the
+// target table together.
+constexpr int kRepairQuantumSize = 128;
+// The rebuild asks whether the target needs compaction every this many
+// records of a table (16 quanta).
+constexpr int kRepairCompactionCheck = 16 * kRepairQuantumSize;
