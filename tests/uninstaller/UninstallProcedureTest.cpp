@@ -117,23 +117,27 @@ TEST_F(UninstallProcedureTest, ProgramsAndSettingsOthersCanChangeAreNotUsed) {
 
 TEST_F(UninstallProcedureTest, TheScriptFinishesOnceTheUninstallerHasEnded) {
     FakeInstallation install(OZMAR_TARROWIN_PROGRAM);
-    // The uninstaller stands in as a short-lived process and a file of its own.
+    // The uninstaller stands in as a process this test ends and a file of
+    // its own.
     const std::string programFile = install.temp / "Remquill copy";
     uninstallertest::Put(programFile);
     int32_t uninstaller = 0;
-    ASSERT_TRUE(platform::SpawnDetached("/bin/sleep", {"0.5"}, uninstaller));
+    ASSERT_TRUE(platform::SpawnDetached("/bin/sleep", {"30"}, uninstaller));
     UninstallerProcess process;
     process.programFile = programFile;
     process.processId = uninstaller;
     UninstallProcedure procedure(nullptr, process);
     procedure.Run({});
     ASSERT_NE(procedure.ScriptProcess(), 0);
+    // While the uninstaller runs, the script waits and nothing is removed.
+    EXPECT_TRUE(FakeInstallation::Exists(programFile));
+    EXPECT_TRUE(FakeInstallation::Exists(procedure.WaitCopy()));
+    // The folder that still held a file is emptied meanwhile.
+    std::filesystem::remove(install.program + "Busy/unlisted.txt");
+    kill(uninstaller, SIGTERM);
     ASSERT_TRUE(platform::WaitForProcessEnd(procedure.ScriptProcess()));
-    EXPECT_FALSE(FakeInstallation::Exists(programFile));
-    EXPECT_FALSE(FakeInstallation::Exists(procedure.PrivateFolder()));
-    EXPECT_FALSE(FakeInstallation::Exists(install.program + "Sub"));
-    // A deferred folder that still holds something stays with it.
-    EXPECT_TRUE(FakeInstallation::Exists(install.program + "Busy/unlisted.txt"));
+    for (const std::string& gone : {programFile, procedure.WaitCopy(), procedure.PrivateFolder(), install.program})
+        EXPECT_FALSE(FakeInstallation::Exists(gone)) << gone;
 }
 
 TEST(SplitCommandLine, QuotesGroupAndNothingElseIsSpecial) {
