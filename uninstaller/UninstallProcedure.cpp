@@ -13,7 +13,6 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/kernel/NativeFile.h"
 #include "Platform/kernel/Process.h"
-#include "Platform/registry/Profile.h"
 #include "Platform/registry/RegistryStores.h"
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/MessageBox.h"
@@ -317,7 +316,6 @@ void UninstallProcedure::RemoveDataDirectory(int n) {
         DeleteTreeByMask(folder, "ssce??u.tlx", false);
         RemoveFolderIfEmpty(folder);
     }
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, Native(dataRoot + "QVDD.ini").c_str());
     DeleteOneFile(dataRoot + "QVDD.ini");
     DeleteDirectoryTree(dataRoot + "Burn");
     DeleteDirectoryTree(dataRoot + "Temp");
@@ -353,7 +351,6 @@ void UninstallProcedure::CollectAndRemoveProgramFiles() {
 void UninstallProcedure::RemoveProgramFolderRest() {
     if (m_programFolder.IsEmpty()) return;
     DeleteDirectoryTree(m_programFolder + "Update");
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, Native(m_programFolder + "velmoor.ini").c_str());
     DeleteOneFile(m_programFolder + "QVLZW.dll");
     DeleteOneFile(m_programFolder + "QVTwain.ini");
     DeleteOneFile(m_programFolder + "velmoor.ini");
