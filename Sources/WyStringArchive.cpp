@@ -17,7 +17,9 @@ namespace {
 constexpr DWORD kPiece = 0x10000;
 constexpr DWORD kUnicodeMarker = 0xFFFFFFFFu;
 
-[[noreturn]] void ThrowEndOfFile(CArchive& ar) { AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName); }
+[[noreturn]] void ThrowEndOfFile(CArchive& ar) {
+    AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+}
 
 // Reads `count` bytes piece by piece, growing the buffer as they come.
 template <typename Grow>

@@ -28,9 +28,9 @@ namespace {
 // The database's side files, in the order they are removed (after the
 // database itself, ".sem" and the ".ldb" beside it).
 constexpr const char* kDatabaseSideFiles[] = {
-    ".journal", ".backup", ".sem.backup", ".status", ".struct", ".back~", ".jour~", ".bac", ".safe", ".new", ".bak",
-    ".ldb", "-wal", "-shm", "-comp.mdb", ".new.journal", ".new.struct", ".new.sem", ".new.status", ".new-wal",
-    ".new-shm"};
+    ".journal",  ".backup",      ".sem.backup", ".status",  ".struct",     ".back~",   ".jour~",
+    ".bac",      ".safe",        ".new",        ".bak",     ".ldb",        "-wal",     "-shm",
+    "-comp.mdb", ".new.journal", ".new.struct", ".new.sem", ".new.status", ".new-wal", ".new-shm"};
 
 std::string Native(const WyString& system) { return platform::NativePath(static_cast<const char*>(system)); }
 
@@ -158,7 +158,8 @@ void UninstallProcedure::Run(const std::vector<DataPathItem>& items) {
     if (processed == items.size() && m_settingsTrusted) RemoveDownloadComponent();
     RemoveStartMenuFolder();
     product.RemoveAllEntriesFromRegistry();
-    uninstaller::DeleteKeyAndAllSubkeys(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvantel");
+    uninstaller::DeleteKeyAndAllSubkeys(HKEY_LOCAL_MACHINE,
+                                        "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvantel");
     uninstaller::DeleteKeyAndAllSubkeys(HKEY_LOCAL_MACHINE,
                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvantel Photo");
     if (m_process.startScript && !m_scriptPath.empty() && !StartScript(m_scriptPath, m_scriptProcess))

@@ -28,18 +28,23 @@ Row kStillRunning = {"Quorvantel l\xE4uft zur Zeit und kann nicht deinstalliert 
                      "Quorvantel est actif et ne peut pas \xEAtre d\xE9sinstall\xE9.",
                      "Quorvantel \xE9 ancora attivo e non pu\xF3 essere disinstallato.",
                      "Quorvantel is still running and cannot be uninstalled."};
-Row kQuestion = {"M\xF6" "chten Sie Quorvantel wirklich von Ihrem Computer l\xF6schen?",
-                 "Voulez-vous r\xE9" "ellement supprimer Quorvantel de votre ordinateur ?",
-                 "Vuole veramente rimuovere Quorvantel dal suo computer?",
-                 "Do you really want to remove Quorvantel from your computer?"};
+Row kQuestion = {
+    "M\xF6"
+    "chten Sie Quorvantel wirklich von Ihrem Computer l\xF6schen?",
+    "Voulez-vous r\xE9"
+    "ellement supprimer Quorvantel de votre ordinateur ?",
+    "Vuole veramente rimuovere Quorvantel dal suo computer?",
+    "Do you really want to remove Quorvantel from your computer?"};
 Row kProgramFiles = {
     "Die Programmdateien werden gel\xF6scht, unabh\xE4ngig davon, welche Datenverzeichnisse gel\xF6scht werden.",
-    "Les fichiers de programmes seront supprim\xE9s ind\xE9pendamment des r\xE9pertoires de donn\xE9" "es "
+    "Les fichiers de programmes seront supprim\xE9s ind\xE9pendamment des r\xE9pertoires de donn\xE9"
+    "es "
     "supprim\xE9s.",
     "I file di programma saranno rimossi indipendentemente dalle directory dati che state sopprimendo.",
     "The program files will always be removed, regardless of any data directories being removed."};
 Row kSelectData = {"W\xE4hlen Sie die zu l\xF6schenden Datenverzeichnisse:",
-                   "S\xE9lectionner les r\xE9pertoires de donn\xE9" "es \xE0 supprimer :",
+                   "S\xE9lectionner les r\xE9pertoires de donn\xE9"
+                   "es \xE0 supprimer :",
                    "Selezionate le directory dati da rimuovere:", "Select the data directories to be removed:"};
 Row kOk = {"OK", "OK", "OK", "OK"};
 Row kCancel = {"Abbrechen", "Annuler", "Annulla", "Cancel"};
@@ -60,9 +65,14 @@ WORD ChooseUninstallLanguage(LANGID user, LANGID system, const char* commandLine
     const char* found = commandLine != nullptr ? std::strstr(commandLine, "language=") : nullptr;
     if (found == nullptr) return language;
     switch (found[9]) {
-        case 'D': case 'G': case 'd': case 'g': return LANG_GERMAN;
-        case 'F': case 'f': return LANG_FRENCH;
-        case 'I': case 'i': return LANG_ITALIAN;
+        case 'D':
+        case 'G':
+        case 'd':
+        case 'g': return LANG_GERMAN;
+        case 'F':
+        case 'f': return LANG_FRENCH;
+        case 'I':
+        case 'i': return LANG_ITALIAN;
         default: return LANG_ENGLISH;
     }
 }
@@ -74,6 +84,6 @@ const char* GetStillRunningText() { return kStillRunning[CurrentColumn()]; }
 
 UninstallDialogTexts GetUninstallDialogTexts() {
     const Column column = CurrentColumn();
-    return {kCaption[column], kQuestion[column], kProgramFiles[column], kSelectData[column], kOk[column],
-            kCancel[column]};
+    return {kCaption[column],    kQuestion[column], kProgramFiles[column],
+            kSelectData[column], kOk[column],       kCancel[column]};
 }

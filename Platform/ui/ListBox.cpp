@@ -73,13 +73,14 @@ Layout LayoutOf(HWND box, const BoxState& state) {
     Layout layout;
     GetClientRect(box, &layout.items);
     if ((StyleOf(box) & WS_BORDER) != 0)
-        layout.items = RECT{layout.items.left + 1, layout.items.top + 1, layout.items.right - 1, layout.items.bottom - 1};
+        layout.items =
+            RECT{layout.items.left + 1, layout.items.top + 1, layout.items.right - 1, layout.items.bottom - 1};
     const int width = layout.items.right - layout.items.left;
     layout.bar = (StyleOf(box) & WS_HSCROLL) != 0 && state.extent > width;
     if (layout.bar) {
         layout.items.bottom = std::max(layout.items.top, layout.items.bottom - kScrollBarHeight);
-        layout.barRect = RECT{layout.items.left, layout.items.bottom, layout.items.right,
-                              layout.items.bottom + kScrollBarHeight};
+        layout.barRect =
+            RECT{layout.items.left, layout.items.bottom, layout.items.right, layout.items.bottom + kScrollBarHeight};
     }
     return layout;
 }
@@ -116,8 +117,9 @@ bool SortsBefore(const std::string& a, const std::string& b) {
 
 int Insert(BoxState& state, int index, std::string text, bool sorted) {
     if (sorted) {
-        const auto place = std::upper_bound(state.items.begin(), state.items.end(), text,
-                                            [](const std::string& t, const Item& item) { return SortsBefore(t, item.text); });
+        const auto place =
+            std::upper_bound(state.items.begin(), state.items.end(), text,
+                             [](const std::string& t, const Item& item) { return SortsBefore(t, item.text); });
         index = static_cast<int>(place - state.items.begin());
     } else if (index < 0 || index > static_cast<int>(state.items.size())) {
         index = static_cast<int>(state.items.size());
@@ -173,10 +175,12 @@ void Paint(HWND box, const BoxState& state) {
         if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(box, kFontSlot))) previous = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         for (size_t i = static_cast<size_t>(state.top); i < state.items.size(); ++i) {
-            const int top = static_cast<int>(layout.items.top) + static_cast<int>(i - static_cast<size_t>(state.top)) * height;
+            const int top =
+                static_cast<int>(layout.items.top) + static_cast<int>(i - static_cast<size_t>(state.top)) * height;
             if (top >= layout.items.bottom) break;
             const Item& item = state.items[i];
-            const RECT line{layout.items.left, top, layout.items.right, std::min<LONG>(top + height, layout.items.bottom)};
+            const RECT line{layout.items.left, top, layout.items.right,
+                            std::min<LONG>(top + height, layout.items.bottom)};
             if (item.selected) Fill(dc, line, GetSysColor(COLOR_HIGHLIGHT));
             SetTextColor(dc, item.selected ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOWTEXT));
             RECT text{line.left + kMargin - state.offset, line.top, line.right, line.bottom};
@@ -267,7 +271,8 @@ LRESULT BoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_GETSELCOUNT:
             return static_cast<LRESULT>(std::count_if(state->items.begin(), state->items.end(),
                                                       [](const Item& item) { return item.selected; }));
-        case LB_GETTEXTLEN: return inRange ? static_cast<LRESULT>(state->items[static_cast<size_t>(index)].text.size()) : LB_ERR;
+        case LB_GETTEXTLEN:
+            return inRange ? static_cast<LRESULT>(state->items[static_cast<size_t>(index)].text.size()) : LB_ERR;
         case LB_GETTEXT: {
             if (!inRange || lParam == 0) return LB_ERR;
             const std::string& text = state->items[static_cast<size_t>(index)].text;

@@ -31,9 +31,9 @@ TEST(WyStringArchive, LengthPrefixFormsByLength) {
         int length;
         std::string prefix;
     };
-    for (const Case& c : {Case{0, Bytes({0x00})}, Case{254, Bytes({0xFE})}, Case{255, Bytes({0xFF, 0xFF, 0x00})},
-                          Case{65533, Bytes({0xFF, 0xFD, 0xFF})},
-                          Case{65534, Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})}}) {
+    for (const Case& c :
+         {Case{0, Bytes({0x00})}, Case{254, Bytes({0xFE})}, Case{255, Bytes({0xFF, 0xFF, 0x00})},
+          Case{65533, Bytes({0xFF, 0xFD, 0xFF})}, Case{65534, Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})}}) {
         const WyString text('q', c.length);
         const std::string stored = testsupport::Stored([&](CArchive& ar) { ar << text; });
         EXPECT_EQ(stored, c.prefix + std::string(static_cast<size_t>(c.length), 'q')) << c.length;
@@ -58,9 +58,10 @@ TEST(WyStringArchive, CutShortOrHugeLengthsThrowEndOfFileWithoutAllocatingThem) 
     EXPECT_EQ(EndOfFileCause(Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x40})),
               CArchiveException::endOfFile);
     // A forged length of 2^31 - 1 with 3 bytes behind it.
-    const std::size_t largest = testsupport::LargestAllocation::During(
-        [] { EXPECT_EQ(EndOfFileCause(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b', 'c'})),
-                       CArchiveException::endOfFile); });
+    const std::size_t largest = testsupport::LargestAllocation::During([] {
+        EXPECT_EQ(EndOfFileCause(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b', 'c'})),
+                  CArchiveException::endOfFile);
+    });
     EXPECT_LT(largest, 1u << 20);
 }
 

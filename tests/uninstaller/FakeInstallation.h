@@ -61,9 +61,9 @@ struct FakeDataDirectory {
         Put(root + "Log/a.log");
         Put(root + "Log/b.zip");
         Put(root + "Log/keep/c.log");
-        for (const char* name : {"Rera.mdb", "Rera.mdb.sem", "Rera.ldb", "Rera.mdb.journal", "Rera.mdb.ldb",
-                                 "Rera.mdb-wal", "Rera.mdb.new.sem", "Rera.mdb.old0000001A", "Rera.mdb.backup(3).zip",
-                                 "Filtered7.mdb.1", "Other.mdb"})
+        for (const char* name :
+             {"Rera.mdb", "Rera.mdb.sem", "Rera.ldb", "Rera.mdb.journal", "Rera.mdb.ldb", "Rera.mdb-wal",
+              "Rera.mdb.new.sem", "Rera.mdb.old0000001A", "Rera.mdb.backup(3).zip", "Filtered7.mdb.1", "Other.mdb"})
             Put(root + "DB/" + name);
         Put(root + "Galleries/Summer.st1_wy/page.txt");
         Put(root + "Galleries/x.st1_wy");
@@ -96,9 +96,9 @@ public:
                                  "Update/u.bin", "QVLZW.dll", "QVTwain.ini"})
             Put(program + name);
         list = program + "uninstall.lst";
-        Put(list, program + "a.dll\r\n" + program + "Sub/\r\n" + program + "Sub/b.dat\r\n" + program +
-                      "Busy/\r\n" + program + "Busy/listed.txt\r\n" + program + "Tarrowin.bin\r\n" + program +
-                      "Ozmar.inf\r\n" + program + "Imports/i.qvi\r\n" + program + "\r\n");
+        Put(list, program + "a.dll\r\n" + program + "Sub/\r\n" + program + "Sub/b.dat\r\n" + program + "Busy/\r\n" +
+                      program + "Busy/listed.txt\r\n" + program + "Tarrowin.bin\r\n" + program + "Ozmar.inf\r\n" +
+                      program + "Imports/i.qvi\r\n" + program + "\r\n");
         outside = temp / "Outside";
         Put(outside + "/precious.txt");
         data[0].Make(temp / "Data0", outside);
@@ -114,8 +114,8 @@ public:
         SetKey(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\QV - Download\\1.0\\InstDir", download);
         menu = temp / "xdg-data/applications/Ozmarplex";
         Put(menu + "/Product Menu.desktop");
-        SetKey(HKEY_LOCAL_MACHINE,
-               "Software\\Dorvik System Software\\Quorvantel Gallery\\1.0\\Plugins\\Path_0000", program + "PlugIns/");
+        SetKey(HKEY_LOCAL_MACHINE, "Software\\Dorvik System Software\\Quorvantel Gallery\\1.0\\Plugins\\Path_0000",
+               program + "PlugIns/");
         SetKey(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvantel", "x");
         chmod(machineStore.c_str(), 0644);
     }
@@ -124,9 +124,9 @@ public:
     // "Srv%d" entries) besides the data paths and the file list.
     void WriteSettings(const std::string& setup = {}) {
         const std::string runs = setup.empty() ? "Run0=" + temp / "Run0" + "\nRun1=" + temp / "Run1" +
-                                                     " \"a b\"\nRun3=" + temp / "Run3" + "\nSrv0=" +
-                                                     OZMAR_TEST_UNREGISTER_MISSING_LIBRARY + "\nSrv1=" +
-                                                     OZMAR_TEST_UNREGISTER_LIBRARY + "\n"
+                                                     " \"a b\"\nRun3=" + temp / "Run3" +
+                                                     "\nSrv0=" + OZMAR_TEST_UNREGISTER_MISSING_LIBRARY +
+                                                     "\nSrv1=" + OZMAR_TEST_UNREGISTER_LIBRARY + "\n"
                                                : setup;
         Put(program + "Velmoor.ini", "[QV_#_Setup]\n" + runs + "QVUninstall=" + list +
                                          "\n[QV_#_Datapaths]\nPath#=2\nPath0=" + data[0].settings +

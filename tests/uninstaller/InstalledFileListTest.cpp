@@ -19,8 +19,9 @@ TEST(InstalledFileList, ReadsLinesAndItsOwnPath) {
         std::string text;
         InstalledPathSet expected;
     };
-    for (const Case& c : {Case{"C:\\P\\X\\a.dll\r\nC:\\P\\X\\\r\nC:\\P\\X\\a.dll\r\n", Paths({"C:\\P\\X\\a.dll", "C:\\P\\X\\"})},
-                          Case{"a\nb", Paths({"a", "b"})}, Case{"", Paths({})}, Case{"a\r\n\r\nb\r\n", Paths({"a", "", "b"})}}) {
+    for (const Case& c :
+         {Case{"C:\\P\\X\\a.dll\r\nC:\\P\\X\\\r\nC:\\P\\X\\a.dll\r\n", Paths({"C:\\P\\X\\a.dll", "C:\\P\\X\\"})},
+          Case{"a\nb", Paths({"a", "b"})}, Case{"", Paths({})}, Case{"a\r\n\r\nb\r\n", Paths({"a", "", "b"})}}) {
         testsupport::WriteFile(list, c.text);
         InstalledPathSet paths;
         ASSERT_TRUE(InstalledFileList(list.c_str()).Read(paths));

@@ -55,8 +55,8 @@ TEST(RemquillProgram, RefusesWithoutRights) {
     if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
     FakeInstallation install;
     // Another account: neither root nor the owner of the machine settings.
-    const Outcome refused =
-        RunCommand(kHeadless + "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " + kRemquill + " language=en");
+    const Outcome refused = RunCommand(kHeadless + "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                       kRemquill + " language=en");
     EXPECT_NE(refused.output.find("Quorvantel requires Administrator privileges"), std::string::npos) << refused.output;
     EXPECT_TRUE(FakeInstallation::Exists(install.program + "a.dll"));
     EXPECT_TRUE(FakeInstallation::Exists(install.data[1].root + "Web"));

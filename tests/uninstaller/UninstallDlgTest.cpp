@@ -52,8 +52,8 @@ TEST(UninstallDialog, ListsTheDataRootsSortedWithTheirNumbers) {
     Put(install.temp / "d0.ini", "[QV_#_Locations]\nDataRoot=" + zeta + "\n");
     Put(install.temp / "d1.ini", "[QV_#_Locations]\nDataRoot=" + install.temp / "alpha/" + "\n");
     uninstallertest::Put(install.program + "Velmoor.ini",
-                         "[QV_#_Datapaths]\nPath#=4\nPath0=" + install.temp / "d0.ini" + "\nPath1=" +
-                             install.temp / "d1.ini" + "\nPath2=" + install.temp / "missing.ini" +
+                         "[QV_#_Datapaths]\nPath#=4\nPath0=" + install.temp / "d0.ini" +
+                             "\nPath1=" + install.temp / "d1.ini" + "\nPath2=" + install.temp / "missing.ini" +
                              "\nPath3=noini\n[noini_#_Locations]\nDataRoot=plain\n");
     const WORD saved = g_wLanguage;
     g_wLanguage = LANG_FRENCH;

@@ -38,10 +38,26 @@ TEST_F(UninstallProcedureTest, RemovesTheChosenDataDirectoryAndTheProgram) {
     procedure.Run({{false, 0}, {true, 1}});
 
     // Data path 1: every location of the removal table.
-    for (const char* gone : {"Web", "Log/a.log", "Log/b.zip", "DB/Rera.mdb", "DB/Rera.mdb.sem", "DB/Rera.ldb",
-                             "DB/Rera.mdb.journal", "DB/Rera.mdb.ldb", "DB/Rera.mdb-wal", "DB/Rera.mdb.new.sem",
-                             "DB/Rera.mdb.old0000001A", "DB/Rera.mdb.backup(3).zip", "DB/Filtered7.mdb.1",
-                             "Galleries/Summer.st1_wy", "Cache", "Images", "Lex", "QVDD.ini", "Burn", "Temp"})
+    for (const char* gone : {"Web",
+                             "Log/a.log",
+                             "Log/b.zip",
+                             "DB/Rera.mdb",
+                             "DB/Rera.mdb.sem",
+                             "DB/Rera.ldb",
+                             "DB/Rera.mdb.journal",
+                             "DB/Rera.mdb.ldb",
+                             "DB/Rera.mdb-wal",
+                             "DB/Rera.mdb.new.sem",
+                             "DB/Rera.mdb.old0000001A",
+                             "DB/Rera.mdb.backup(3).zip",
+                             "DB/Filtered7.mdb.1",
+                             "Galleries/Summer.st1_wy",
+                             "Cache",
+                             "Images",
+                             "Lex",
+                             "QVDD.ini",
+                             "Burn",
+                             "Temp"})
         EXPECT_FALSE(FakeInstallation::Exists(root1 + gone)) << gone;
     for (const char* stays : {"Log/keep/c.log", "DB/Other.mdb", "Galleries/x.st1_wy", "data.ini"})
         EXPECT_TRUE(FakeInstallation::Exists(root1 + stays)) << stays;
@@ -77,10 +93,10 @@ TEST_F(UninstallProcedureTest, RemovesTheChosenDataDirectoryAndTheProgram) {
     ASSERT_FALSE(procedure.ScriptPath().empty());
     EXPECT_TRUE(FakeInstallation::Exists(procedure.WaitCopy()));
     const std::string program = install.program.substr(0, install.program.size() - 1);
-    EXPECT_EQ(procedure.ScriptText(),
-              "cd /\n'" + procedure.WaitCopy() + "' 4242\nrm -f -- '" + procedure.WaitCopy() +
-                  "'\nrm -f -- '/nonexistent/Remquill'\nrmdir -- '" + program + "/Busy'\nrmdir -- '" + program +
-                  "'\nrm -f -- '" + procedure.ScriptPath() + "'\nrmdir -- '" + procedure.PrivateFolder() + "'\n");
+    EXPECT_EQ(procedure.ScriptText(), "cd /\n'" + procedure.WaitCopy() + "' 4242\nrm -f -- '" + procedure.WaitCopy() +
+                                          "'\nrm -f -- '/nonexistent/Remquill'\nrmdir -- '" + program +
+                                          "/Busy'\nrmdir -- '" + program + "'\nrm -f -- '" + procedure.ScriptPath() +
+                                          "'\nrmdir -- '" + procedure.PrivateFolder() + "'\n");
     EXPECT_EQ(testsupport::ModeOf(procedure.PrivateFolder()), 0700u);
     EXPECT_EQ(testsupport::ReadFile(procedure.ScriptPath()), procedure.ScriptText());
 }

@@ -17,13 +17,13 @@ TEST(UninstallLanguage, CommandLineOverUserOverSystem) {
         const char* line;
         WORD expected;
     };
-    for (const Case& c : {Case{dutch, "/p/Remquill x language=Deutsch", 7}, Case{dutch, "/p/R language=german", 7},
-                          Case{dutch, "/p/R language=fr", 12}, Case{dutch, "/p/R =it language=it", 16},
-                          Case{LANG_GERMAN, "/p/R language=es", 9}, Case{LANG_GERMAN, "/p/R language=", 9},
-                          Case{LANG_GERMAN, "/p/R language=\"", 9}, Case{LANG_ITALIAN, "/p/R Language=de", 16},
-                          Case{dutch, "/p/R language=it language=de", 16}, Case{swissGerman, "/p/R", 7},
-                          Case{canadianFrench, "/p/R", 12}, Case{dutch, "/p/R", LANG_DUTCH},
-                          Case{0, "/p/R", LANG_ITALIAN}})
+    for (const Case& c :
+         {Case{dutch, "/p/Remquill x language=Deutsch", 7}, Case{dutch, "/p/R language=german", 7},
+          Case{dutch, "/p/R language=fr", 12}, Case{dutch, "/p/R =it language=it", 16},
+          Case{LANG_GERMAN, "/p/R language=es", 9}, Case{LANG_GERMAN, "/p/R language=", 9},
+          Case{LANG_GERMAN, "/p/R language=\"", 9}, Case{LANG_ITALIAN, "/p/R Language=de", 16},
+          Case{dutch, "/p/R language=it language=de", 16}, Case{swissGerman, "/p/R", 7},
+          Case{canadianFrench, "/p/R", 12}, Case{dutch, "/p/R", LANG_DUTCH}, Case{0, "/p/R", LANG_ITALIAN}})
         EXPECT_EQ(ChooseUninstallLanguage(c.user, MAKELANGID(LANG_ITALIAN, 1), c.line), c.expected) << c.line;
 }
 

@@ -13,8 +13,8 @@ class ListBoxes : public ::testing::Test {
 protected:
     void Open(DWORD style) {
         platform::ui::RegisterListBoxClass();
-        box.Attach(CreateWindowExA(0, WC_LISTBOXA, "", WS_POPUP | WS_VISIBLE | style, 0, 0, 200, 120, nullptr,
-                                   nullptr, nullptr, nullptr));
+        box.Attach(CreateWindowExA(0, WC_LISTBOXA, "", WS_POPUP | WS_VISIBLE | style, 0, 0, 200, 120, nullptr, nullptr,
+                                   nullptr, nullptr));
         ASSERT_NE(box.m_hWnd, nullptr);
     }
     void TearDown() override {
@@ -31,7 +31,8 @@ protected:
     }
     void Click(int index) {
         RECT item{};
-        ASSERT_EQ(SendMessageA(box.m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)), 0);
+        ASSERT_EQ(SendMessageA(box.m_hWnd, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)),
+                  0);
         SendMessageA(box.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 3, item.top + 2));
     }
     CListBox box;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!list.Read(paths)) return 0;
     paths.erase(CString(path.c_str()));
     // Lines holding a NUL read as shorter paths; leave them out.
-    for (auto it = paths.begin(); it != paths.end();) it = std::string(*it).size() != static_cast<size_t>(it->GetLength()) ? paths.erase(it) : ++it;
+    for (auto it = paths.begin(); it != paths.end();)
+        it = std::string(*it).size() != static_cast<size_t>(it->GetLength()) ? paths.erase(it) : ++it;
     const std::string before = testsupport::ReadFile(path);
     if (!list.Merge(paths)) return 0;
     if (!paths.empty() || testsupport::ReadFile(path) != before) std::abort();
