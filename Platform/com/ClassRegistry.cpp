@@ -10,6 +10,7 @@
 #include "Platform/com/Guid.h"
 #include "Platform/com/LocalServer.h"
 #include "Platform/fs/NativePath.h"
+#include "Platform/fs/TrustedFile.h"
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/text/Cp1252.h"
@@ -162,17 +163,6 @@ std::optional<std::string> ClassesText(const std::string& path) {
     return text;
 }
 
-// Whether a server library may be loaded from the path: an absolute name of
-// a regular file that no other user can change (owned by this account or by
-// the system, writable by neither group nor others).
-bool TrustedServerFile(const std::string& nativePath) {
-    if (nativePath.empty() || nativePath.front() != '/') return false;
-    struct stat info {};
-    if (stat(nativePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
-    return info.st_uid == geteuid() || info.st_uid == 0;
-}
-
 // The class object that the in-process server registered for the class
 // ("CLSID\{...}\InProcServer32") hands out through DllGetClassObject.  The
 // library stays loaded until the process ends.
@@ -180,7 +170,7 @@ HRESULT ClassObjectFromServer(REFCLSID clsid, IClassFactory** factory) {
     const std::optional<std::string> server = ClassesText("CLSID\\" + GuidToString(clsid) + "\\InProcServer32");
     if (!server) return REGDB_E_CLASSNOTREG;
     const std::string path = NativePath(*server);
-    if (!TrustedServerFile(path)) return CO_E_DLLNOTFOUND;
+    if (!platform::IsTrustedFile(path)) return CO_E_DLLNOTFOUND;
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) return CO_E_DLLNOTFOUND;
     using GetClassObject = HRESULT (*)(REFCLSID, REFIID, LPVOID*);

@@ -64,12 +64,4 @@ std::string LocalServerProgram(REFCLSID clsid) {
     return text.empty() ? std::string() : NativePath(text);
 }
 
-bool TrustedServerProgram(const std::string& nativePath) {
-    if (nativePath.empty() || nativePath.front() != '/') return false;
-    struct stat info {};
-    if (stat(nativePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (info.st_mode & S_IXUSR) == 0) return false;
-    return info.st_uid == geteuid() || info.st_uid == 0;
-}
-
 }  // namespace platform::com

@@ -26,11 +26,6 @@ LocalServerActivator FindLocalServerActivator(REFCLSID clsid);
 // removed); empty when the class has none.
 std::string LocalServerProgram(REFCLSID clsid);
 
-// Whether a server program may be started from the path: an absolute name
-// of a regular, executable file that no other account can change (owned by
-// this account or by the system, writable by neither group nor others).
-bool TrustedServerProgram(const std::string& nativePath);
-
 }  // namespace platform::com
 
 // The result when a local server's program could not be started or did not

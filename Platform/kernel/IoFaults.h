@@ -1,13 +1,14 @@
 #pragma once
-// A seam in the file layer through which tests make reads, writes, seeks and
-// syncs fail as a full or broken disk would.  Every such operation of
+// A seam in the file layer through which tests make reads, writes, seeks,
+// syncs and removals fail as a full or broken disk would.  Every such operation of
 // platform::File asks the installed injector first; with none installed (the
 // normal case) that costs one atomic load (acquire, a plain load on x86-64).
 #include <cstddef>
 
 namespace platform {
 
-enum class IoOperation { Read, Write, Seek, Sync };
+// Remove: a name removed by the tree walk (Platform/fs/TreeRemoval.h).
+enum class IoOperation { Read, Write, Seek, Sync, Remove };
 
 // What the injector decides for one operation.
 struct IoFault {

@@ -1,20 +1,28 @@
 #include "Platform/kernel/Process.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <link.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/TextBuffer.h"
+#include "Platform/text/Cp1252.h"
 
 namespace {
 
@@ -159,3 +167,85 @@ DebugOutputSink SetDebugOutputSink(DebugOutputSink sink) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool WaitForProcessEnd(int32_t pid) {
+    if (pid <= 0) return true;
+#ifdef SYS_pidfd_open
+    const long descriptor = syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u);
+    if (descriptor >= 0) {
+        struct pollfd entry {static_cast<int>(descriptor), POLLIN, 0};
+        int ready;
+        do {
+            ready = poll(&entry, 1, -1);
+        } while (ready < 0 && errno == EINTR);
+        close(static_cast<int>(descriptor));
+        return ready > 0;
+    }
+    if (errno == ESRCH) return true;
+    if (errno != ENOSYS) return false;
+#endif
+    // No process descriptors: probe the id until it is gone.
+    while (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) {
+        struct timespec pause {0, 100'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return true;
+}
+
+}  // namespace platform
+
+extern char** environ;
+
+namespace platform {
+
+bool RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments) {
+    if (program.empty() || program.front() != '/') {
+        errno = ENOENT;
+        return false;
+    }
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+}  // namespace platform
+
+LPCSTR GetCommandLineA() {
+    static const std::string line = [] {
+        std::string raw;
+        if (FILE* file = std::fopen("/proc/self/cmdline", "rb")) {
+            char buffer[4096];
+            for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) raw.append(buffer, got);
+            std::fclose(file);
+        }
+        std::string text;
+        size_t start = 0;
+        while (start < raw.size()) {
+            size_t end = raw.find('\0', start);
+            if (end == std::string::npos) end = raw.size();
+            const std::string argument = platform::Utf8ToCp1252(std::string_view(raw).substr(start, end - start));
+            if (!text.empty()) text += ' ';
+            if (argument.find_first_of(" \t") != std::string::npos)
+                text += '"' + argument + '"';
+            else
+                text += argument;
+            start = end + 1;
+        }
+        return text;
+    }();
+    return line.c_str();
+}

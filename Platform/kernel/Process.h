@@ -1,7 +1,10 @@
 #pragma once
 // The running process as the Win32 kernel describes it: ids, the module file
 // name, the temporary folder, and the debugger output.
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Platform/win32/WinTypes.h"
 
@@ -16,6 +19,13 @@ DWORD GetCurrentThreadId();
 // terminated, and the answer is size with ERROR_INSUFFICIENT_BUFFER; else the
 // answer is the length without the terminator.  0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+
+// The process's whole command line as Windows reports it: every argument
+// from /proc/self/cmdline, the program's own path first, converted from
+// UTF-8 to Windows-1252 ('?' for characters it lacks) and joined by blanks;
+// an argument holding a blank or a tab is put in double quotes.  The text
+// lives as long as the process.
+LPCSTR GetCommandLineA();
 
 // Null name: the running program's handle (GetModuleFileNameA takes it).
 // Names are not looked up: null with ERROR_CALL_NOT_IMPLEMENTED.
@@ -48,5 +58,20 @@ using DebugOutputSink = std::function<void(const char*)>;
 // The sink is called under a lock: calls never interleave, and a sink must
 // not send debugger output itself.
 DebugOutputSink SetDebugOutputSink(DebugOutputSink sink);
+
+// Blocks until the process with that id has ended: a process descriptor
+// (pidfd_open) polled for readability, so no time is spent while waiting and
+// the process need not be a child.  Answers at once when no such process
+// exists (or the id is not positive).  Where the kernel has no process
+// descriptors the process is probed every 100 ms instead.  True when the
+// process is gone; false when the wait itself failed (the process may still
+// run).
+bool WaitForProcessEnd(int32_t pid);
+
+// Starts `program` (an absolute path) with `arguments` (argv[1] on) through
+// posix_spawn (no shell), with this process's environment, current folder
+// and standard streams, and waits until it has ended.  True when it
+// started (its exit status is not judged); false with errno set.
+bool RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace platform

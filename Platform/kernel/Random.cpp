@@ -1,5 +1,9 @@
 #include "Platform/kernel/Random.h"
 
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -21,3 +25,18 @@ int rand() {
 }
 
 }  // namespace platform::crt
+
+namespace platform {
+
+unsigned UnpredictableNumber(unsigned bound) {
+    if (bound == 0) return 0;
+    uint64_t value = 0;
+    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        value = static_cast<uint64_t>(now.tv_nsec) * 6364136223846793005ull + static_cast<uint64_t>(getpid());
+    }
+    return static_cast<unsigned>(value % bound);
+}
+
+}  // namespace platform

@@ -19,3 +19,12 @@ void srand(unsigned int seed);
 int rand();
 
 }  // namespace platform::crt
+
+namespace platform {
+
+// A number in 0..bound-1 (0 for a bound of 0) from the kernel's random
+// source (getrandom), for names that others must not guess.  Falls back to
+// the time and process id only when the kernel answers nothing.
+unsigned UnpredictableNumber(unsigned bound);
+
+}  // namespace platform

@@ -1,5 +1,7 @@
 #include "Platform/kernel/Security.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -33,3 +35,5 @@ BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revisio
     std::memcpy(descriptor, &fresh, sizeof fresh);
     return TRUE;
 }
+
+bool platform::EffectiveUserIsRoot() { return geteuid() == 0; }

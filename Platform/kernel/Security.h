@@ -44,3 +44,11 @@ typedef void* PSECURITY_DESCRIPTOR;
 // ERROR_INVALID_PARAMETER for a null pointer, or ERROR_UNKNOWN_REVISION
 // for a revision other than SECURITY_DESCRIPTOR_REVISION.
 BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision);
+
+namespace platform {
+
+// Whether the process runs with the system's rights (effective uid 0), as
+// a member of the Administrators group would on Windows.
+bool EffectiveUserIsRoot();
+
+}  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/mfc/Archive.h"
+#include "Platform/mfc/ArchiveStringLength.h"
 
 #include <algorithm>
 #include <climits>
@@ -499,8 +500,7 @@ CArchive& operator>>(CArchive& ar, const CObject*& pOb) {
     return ar;
 }
 
-CArchive& operator<<(CArchive& ar, const CString& string) {
-    const auto nLength = static_cast<DWORD>(string.GetLength());
+void AfxWriteStringLength(CArchive& ar, DWORD nLength) {
     if (nLength < 255) {
         ar << static_cast<BYTE>(nLength);
     } else if (nLength < 0xFFFE) {
@@ -508,6 +508,11 @@ CArchive& operator<<(CArchive& ar, const CString& string) {
     } else {
         ar << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << nLength;
     }
+}
+
+CArchive& operator<<(CArchive& ar, const CString& string) {
+    const auto nLength = static_cast<DWORD>(string.GetLength());
+    AfxWriteStringLength(ar, nLength);
     ar.Write(static_cast<LPCSTR>(string), nLength);
     return ar;
 }

@@ -1,4 +1,5 @@
 #include "Platform/registry/Registry.h"
+#include "Platform/registry/RegistryStores.h"
 
 // Store file format (text, one item per line, "\n" line ends):
 //
@@ -1050,3 +1051,9 @@ LONG RegQueryInfoKeyA(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD*
 }
 
 unsigned platform::RegistryStoreParses() { return g_storeParses.load(std::memory_order_relaxed); }
+
+std::string platform::RegistryStoreFile(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) return StoreFile(Hive::Machine);
+    if (root == HKEY_CURRENT_USER) return StoreFile(Hive::User);
+    return {};
+}

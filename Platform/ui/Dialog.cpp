@@ -9,6 +9,7 @@
 #include "Platform/gdi/Gdi.h"
 #include "Platform/kernel/Error.h"
 #include "Platform/ui/Controls.h"
+#include "Platform/ui/ListBox.h"
 #include "Platform/ui/ListView.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/ProgressBar.h"
@@ -96,6 +97,7 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const void* dialogTemplate, 
     platform::ui::RegisterStandardControls();
     platform::ui::RegisterProgressBarClass();
     platform::ui::RegisterListViewClass();
+    platform::ui::RegisterListBoxClass();
     const platform::ui::DialogTemplate& tpl = *decoded;
     const bool hasFont = (tpl.style & DS_SETFONT) != 0 && !tpl.faceName.empty();
     const std::string face = hasFont ? tpl.faceName : kDefaultFace;

@@ -7,6 +7,8 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Time.h"
 #include "Platform/ui/Cursor.h"
+#include "Platform/ui/Icon.h"
+#include "Platform/ui/WindowIcons.h"
 #include "Platform/ui/KeyboardLayout.h"
 
 using namespace platform::ui::detail;
@@ -209,6 +211,28 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return TRUE;
         }
         case WM_NCCREATE: return TRUE;
+        case WM_SETICON: {
+            // The backend shows one icon a window: the big one, else the small.
+            const auto icon = reinterpret_cast<HICON>(lParam);
+            Windows& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            WindowRecord* record = Find(state, window);
+            if (record == nullptr) return 0;
+            HICON& slot = wParam == ICON_BIG ? record->bigIcon : record->smallIcon;
+            const HICON previous = std::exchange(slot, icon);
+            if ((wParam == ICON_BIG || record->bigIcon == nullptr) && record->surface && record->surface->native) {
+                std::lock_guard<std::recursive_mutex> pixels(record->surface->mutex);
+                record->surface->native->SetIcon(platform::ui::IconImage(icon));
+            }
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_GETICON: {
+            Windows& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            WindowRecord* record = Find(state, window);
+            if (record == nullptr) return 0;
+            return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? record->bigIcon : record->smallIcon);
+        }
         case WM_CLOSE: DestroyWindow(window); return 0;
         case WM_SYSCOMMAND:
             // The close box asks through a system command; the window decides on WM_CLOSE.

@@ -109,6 +109,8 @@ struct WindowRecord {
     RECT update{};
     RECT restored{};  // where a maximised top-level window goes back to
     std::string caption;
+    HICON bigIcon = nullptr;  // WM_SETICON
+    HICON smallIcon = nullptr;
     std::shared_ptr<Surface> surface;  // top-level windows
     std::shared_ptr<Queue> queue;
 

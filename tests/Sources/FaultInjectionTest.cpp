@@ -126,6 +126,7 @@ const char* NameOf(IoOperation operation) {
         case IoOperation::Write: return "Write";
         case IoOperation::Seek: return "Seek";
         case IoOperation::Sync: return "Sync";
+        case IoOperation::Remove: return "Remove";
     }
     return "?";
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/com/LocalServer.h"
+#include "Platform/fs/TrustedFile.h"
 #include "Platform/kernel/DetachedProcess.h"
 #include "Platform/kernel/FileLock.h"
 #include "Platform/kernel/Handle.h"
@@ -829,7 +830,7 @@ HRESULT StartServer(const ClientOptions& options, const std::string& socketPath,
             int32_t pid = 0;
             std::vector<std::string> arguments{"-Embedding"};
             if (askToWait) arguments.push_back("-WaitForMutex");
-            if (!platform::com::TrustedServerProgram(program) || !platform::SpawnDetached(program, arguments, pid)) {
+            if (!platform::IsTrustedFile(program, platform::TrustedUse::Run) || !platform::SpawnDetached(program, arguments, pid)) {
                 return CO_E_SERVER_EXEC_FAILURE;
             }
             started = true;
