@@ -10,20 +10,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 12;  // frame length, message, data length
-
-void PutU32(unsigned char* at, uint32_t value) {
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-    at[2] = static_cast<unsigned char>(value >> 16);
-    at[3] = static_cast<unsigned char>(value >> 24);
-}
-
-uint32_t GetU32(const unsigned char* at) {
-    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-}
-
 bool PeerIsThisAccount(int fd) {
     uint32_t uid = 0;
     return SocketPeerUid(fd, uid) && uid == CurrentUid();
@@ -87,16 +73,7 @@ EventChannel::~EventChannel() {
 
 bool EventChannel::Send(uint32_t message, const void* data, uint32_t length, int32_t dataWord) {
     if (length > kMaxEventData || (length > 0 && data == nullptr)) return false;
-    const uint32_t payload = length > 0 ? length : 4;
-    std::vector<unsigned char> frame(kHeaderSize + payload);
-    PutU32(frame.data(), static_cast<uint32_t>(8 + payload));
-    PutU32(frame.data() + 4, message);
-    PutU32(frame.data() + 8, length);
-    if (length > 0) {
-        std::memcpy(frame.data() + kHeaderSize, data, length);
-    } else {
-        PutU32(frame.data() + kHeaderSize, static_cast<uint32_t>(dataWord));
-    }
+    const std::vector<unsigned char> frame = EncodeEventFrame(message, data, length, dataWord);
     std::lock_guard<std::mutex> lock(m_sendLock);
     const int fd = m_connection.load();
     if (fd < 0) return false;
@@ -118,30 +95,23 @@ void EventChannel::CloseConnection() {
     if (fd >= 0 && m_closed) m_closed();
 }
 
-bool EventChannel::TakeFrames(std::vector<unsigned char>& buffer) {
-    std::size_t used = 0;
-    while (buffer.size() - used >= kHeaderSize) {
-        const unsigned char* at = buffer.data() + used;
-        const uint32_t frameLength = GetU32(at);
-        const uint32_t length = GetU32(at + 8);
-        if (length > kMaxEventData || frameLength != 8 + (length > 0 ? length : 4)) return false;
-        if (buffer.size() - used < 4 + static_cast<std::size_t>(frameLength)) break;
+bool EventChannel::TakeFrames(EventFrameReader& reader) {
+    for (;;) {
         ChannelEvent event;
-        event.message = GetU32(at + 4);
-        if (length > 0) {
-            event.data.assign(at + kHeaderSize, at + kHeaderSize + length);
-        } else {
-            event.dataWord = static_cast<int32_t>(GetU32(at + kHeaderSize));
+        switch (reader.Next(event)) {
+        case EventFrameReader::Status::kEvent:
+            if (m_arrived) m_arrived(std::move(event));
+            break;
+        case EventFrameReader::Status::kMore:
+            return true;
+        case EventFrameReader::Status::kMalformed:
+            return false;
         }
-        used += 4 + static_cast<std::size_t>(frameLength);
-        if (m_arrived) m_arrived(std::move(event));
     }
-    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
-    return true;
 }
 
 void EventChannel::ReadLoop() {
-    std::vector<unsigned char> buffer;
+    EventFrameReader reader;
     unsigned char chunk[16384];
     const bool listening = m_listener >= 0;
     while (!m_stopping) {
@@ -168,7 +138,7 @@ void EventChannel::ReadLoop() {
                     continue;
                 }
                 SetSocketNonBlocking(accepted, false);
-                buffer.clear();
+                reader = EventFrameReader();
                 m_connection = accepted;
                 continue;
             }
@@ -176,13 +146,13 @@ void EventChannel::ReadLoop() {
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (got <= 0) {
                 CloseConnection();
-                buffer.clear();
+                reader = EventFrameReader();
                 continue;
             }
-            buffer.insert(buffer.end(), chunk, chunk + got);
-            if (!TakeFrames(buffer)) {
+            reader.Append(std::span<const unsigned char>(chunk, static_cast<std::size_t>(got)));
+            if (!TakeFrames(reader)) {
                 CloseConnection();
-                buffer.clear();
+                reader = EventFrameReader();
             }
         }
     }

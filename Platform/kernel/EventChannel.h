@@ -1,11 +1,7 @@
 #pragma once
 // Events between two processes of this account: a stream socket in the
 // account's lock folder, named after the channel the way named mutexes are
-// ("events-" and the escaped name), carrying frames of
-//     u32 frame length (the bytes that follow it), u32 message,
-//     u32 data length, then the data (at most kMaxEventData bytes), or the
-//     32-bit data word when the data length is 0
-// all little-endian.  One side listens (the process that serves the
+// ("events-" and the escaped name), carrying the frames of EventFrames.h.  One side listens (the process that serves the
 // channel), the other connects.  A listener serves one peer at a time;
 // connections from another account, and a second connection while one is
 // served, are closed at once.
@@ -27,15 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/kernel/EventFrames.h"
+
 namespace platform {
-
-constexpr uint32_t kMaxEventData = 64 * 1024;
-
-struct ChannelEvent {
-    uint32_t message = 0;
-    int32_t dataWord = 0;              // meaningful when data is empty
-    std::vector<unsigned char> data;  // the block, when the event has one
-};
 
 class EventChannel {
 public:
@@ -70,9 +60,9 @@ public:
 private:
     EventChannel(int listener, int connection, ArrivalFunction arrived, ClosedFunction closed);
     void ReadLoop();
-    // Reads the frames that are complete in the buffer; false when the
-    // peer sent a malformed one.
-    bool TakeFrames(std::vector<unsigned char>& buffer);
+    // Hands on the events that are complete in the reader; false when the
+    // peer sent a malformed frame.
+    bool TakeFrames(EventFrameReader& reader);
     void CloseConnection();
 
     int m_listener;
