@@ -149,7 +149,8 @@ TEST_F(EventChannelTest, AConnectionFromAnotherAccountIsClosedUnread) {
         const int fd = RawConnection(path);
         if (fd < 0) ::_exit(4);
         const uint32_t frame[] = {12, 57513, 0, 1};
-        if (::write(fd, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) ::_exit(0);
+        // The listener may have closed the connection already: no SIGPIPE.
+        if (::send(fd, frame, sizeof frame, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof frame)) ::_exit(0);
         // Closed (or reset) by the listener; a listener that kept the
         // connection would leave the read to time out.
         timeval limit{5, 0};
