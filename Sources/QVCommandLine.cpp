@@ -157,6 +157,8 @@ void QVCommandLine::UseStaticCommandLine(const char* text) {
     sm_pStaticCommandLine = CopyText(line);
 }
 
+std::string QVCommandLine::ProcessCommandLineText() { return ProcessCommandLine(); }
+
 void QVCommandLine::ClearStaticCommandLine() {
     std::lock_guard lock(sm_csStaticCommandLine);
     sm_pStaticCommandLine.reset();

@@ -12,6 +12,7 @@
 // every lookup in the process scans it instead of the process command line.
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "Platform/win32/WinTypes.h"
 
@@ -38,6 +39,11 @@ public:
     static void UseStaticCommandLine(const char* text);
     // Lookups use the process command line again.
     static void ClearStaticCommandLine();
+
+    // The process command line as lookups scan it: the arguments joined by
+    // blanks, one that holds a blank quoted again ("name=value" as
+    // name="value", any other whole), as Windows hands a command line over.
+    static std::string ProcessCommandLineText();
 
 private:
     // The scanning cursor: where the next word starts, null at the end.

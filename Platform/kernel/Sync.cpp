@@ -259,30 +259,8 @@ uint64_t Fnv1a(std::string_view text, uint64_t seed) {
     return hash;
 }
 
-// A mutex name as a file name: letters, digits, '_' and '-' stay, every other
-// byte becomes %XX, so no name can hold a separator or be "." or "..", and
-// names that differ in case stay different.  A name too long for a file name
-// is replaced by two independent 64-bit hashes of it.
-std::string LockFileName(std::string_view name) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string escaped = "mutex-";
-    for (unsigned char c : name) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '_' || c == '-') {
-            escaped += static_cast<char>(c);
-        } else {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 15];
-        }
-    }
-    if (escaped.size() <= 200) return escaped;
-    char hashed[64];
-    std::snprintf(hashed, sizeof hashed, "mutex-#%016llx%016llx",
-                  static_cast<unsigned long long>(Fnv1a(name, 0xcbf29ce484222325ull)),
-                  static_cast<unsigned long long>(Fnv1a(name, 0x84222325cbf29ce4ull)));
-    return hashed;
-}
+// A mutex name as a file name (see platform::EscapeObjectName).
+std::string LockFileName(std::string_view name) { return platform::EscapeObjectName("mutex-", name); }
 
 // Opens the lock file of a name; -1 with the last error set.
 int OpenLockFile(const char* name, bool create) {
@@ -329,6 +307,31 @@ bool JoinPresence(int fd) {
 }
 
 }  // namespace
+
+namespace platform {
+
+std::string EscapeObjectName(std::string_view prefix, std::string_view name, std::size_t maxLength) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped(prefix);
+    for (unsigned char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '-') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    if (escaped.size() <= maxLength) return escaped;
+    char hashed[48];
+    std::snprintf(hashed, sizeof hashed, "#%016llx%016llx",
+                  static_cast<unsigned long long>(Fnv1a(name, 0xcbf29ce484222325ull)),
+                  static_cast<unsigned long long>(Fnv1a(name, 0x84222325cbf29ce4ull)));
+    return std::string(prefix) + hashed;
+}
+
+}  // namespace platform
 
 HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL initialOwner, const char* name) {
     if (name == nullptr || name[0] == '\0') {

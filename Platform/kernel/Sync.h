@@ -7,7 +7,10 @@
 // letter case are different mutexes): it is held as a lock on a file in the
 // account's private lock folder, so the kernel frees it when its holder
 // ends, and the next waiter then gets WAIT_ABANDONED.
+#include <cstddef>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/Handle.h"
@@ -40,3 +43,15 @@ HANDLE OpenMutexA(DWORD desiredAccess, BOOL inheritHandle, const char* name);
 // FALSE with ERROR_NOT_OWNER when the calling thread does not own the mutex.
 // Each successful wait needs one release.
 BOOL ReleaseMutex(HANDLE mutex);
+
+namespace platform {
+
+// A named object's name as a file name in the account's lock folder: the
+// prefix, then the name with letters, digits, '_' and '-' kept and every
+// other byte as %XX, so no name can hold a separator or be "." or "..", and
+// names that differ in case stay different.  A result longer than
+// `maxLength` becomes the prefix, '#' and two independent 64-bit hashes of
+// the name.  Named mutexes use the prefix "mutex-".
+std::string EscapeObjectName(std::string_view prefix, std::string_view name, std::size_t maxLength = 200);
+
+}  // namespace platform

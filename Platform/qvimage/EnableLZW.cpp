@@ -1,0 +1,3 @@
+#include "Platform/qvimage/EnableLZW.h"
+
+void EnableLZW() {}

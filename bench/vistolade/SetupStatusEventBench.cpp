@@ -1,0 +1,128 @@
+// The installer's question to the setup-status process: a 672-byte block
+// event sent to the process dispatcher, carried to a peer over the event
+// channel, and the peer's answer posted back and delivered to the receiver
+// by staticDispatchEvents.  The peer is a listening channel in this process
+// that answers every question at once.  Against it: the same frame (684
+// bytes with its header) echoed by Debian's socat over a Unix socket (from
+// tools/setup-debian --bench).  Both measure one frame out and one frame
+// back per iteration, in wall and process CPU time.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/kernel/EventChannel.h"
+#include "Platform/kernel/UnixSocket.h"
+#include "Vistolade/norvadex/COProcDispatcher.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
+#include "bench/support/BenchFolder.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr UINT kAsk = 57512;
+constexpr UINT kAnswer = 57513;
+constexpr const char* kName = "ProcessSetupStatusDispatcher";
+
+// Takes the answers the dispatcher delivers.
+class Receiver : public CommonObjectBase {
+public:
+    Receiver() { Request(kName); }
+    ~Receiver() override { Unrequest(kName); }
+    int answer = -1;
+
+protected:
+    bool HandleEvent(COEvent* event) override {
+        if (event->message != kAnswer) return false;
+        answer = static_cast<int32_t>(event->data);
+        return true;
+    }
+};
+
+void BM_SetupQuestion_ProcDispatcher(benchmark::State& state) {
+    bench_support::BenchFolder folder("vistolade-bench-");
+    ::chmod(folder.path().c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+    std::unique_ptr<platform::EventChannel> peer;
+    peer = platform::EventChannel::Listen(kName, [&peer](platform::ChannelEvent&& event) {
+        if (event.message == kAsk) peer->Send(kAnswer, nullptr, 0, 0);
+    });
+    if (peer == nullptr) {
+        state.SkipWithError("cannot listen");
+        return;
+    }
+    {
+        CommonObjectEventManager manager(nullptr);
+        COProcDispatcher dispatcher(kName);
+        Receiver receiver;
+        if (!dispatcher.IsPeerConnected()) state.SkipWithError("not connected");
+        std::vector<unsigned char> block(672, 0);
+        std::copy_n("DBREP_REPAIR_NOW", 16, block.begin());
+        for (auto _ : state) {
+            receiver.answer = -1;
+            CommonObjectEventManager::staticSendEvent(0, dispatcher.GetID(), kAsk, block.data(), 672, 0);
+            while (receiver.answer == -1) CommonObjectEventManager::staticDispatchEvents(1);
+        }
+    }
+    peer.reset();
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+BENCHMARK(BM_SetupQuestion_ProcDispatcher)->UseRealTime()->MeasureProcessCPUTime();
+
+void BM_SetupQuestion_SocatEcho(benchmark::State& state) {
+    bench_support::BenchFolder folder("vistolade-bench-");
+    const std::string path = folder / "echo";
+    std::vector<std::string> args = {"socat", "UNIX-LISTEN:" + path, "PIPE"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "socat", nullptr, nullptr, argv.data(), environ) != 0) {
+        state.SkipWithError("socat not found");
+        return;
+    }
+    int fd = -1;
+    for (int i = 0; i < 500 && fd < 0; ++i) {
+        fd = platform::ConnectUnixSocket(path);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) {
+        state.SkipWithError("socat does not listen");
+    } else {
+        std::vector<unsigned char> frame(12 + 672, 0);
+        const uint32_t header[3] = {8 + 672, kAsk, 672};
+        std::memcpy(frame.data(), header, sizeof header);
+        std::vector<unsigned char> back(frame.size());
+        for (auto _ : state) {
+            platform::SendOnSocket(fd, frame.data(), frame.size());
+            std::size_t got = 0;
+            while (got < back.size()) {
+                const std::ptrdiff_t n = platform::ReceiveFromSocket(fd, back.data() + got, back.size() - got);
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            if (got != back.size()) {
+                state.SkipWithError("echo ended");
+                break;
+            }
+        }
+        platform::CloseSocket(fd);
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+BENCHMARK(BM_SetupQuestion_SocatEcho)->UseRealTime()->MeasureProcessCPUTime();
+
+}  // namespace
