@@ -48,34 +48,14 @@ bool ReadColorComponent(const char* text, const char* key, uint8_t* component) {
     return true;
 }
 
+CColorAdoptionDialog::CColorAdoptionDialog(const ColorAdoptionPage& page) : m_page(page), m_color(page.start) {
+    SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, page.scripts});
+}
+
 CColorAdoptionDialog::~CColorAdoptionDialog() { delete m_pSlider; }
 
 void CColorAdoptionDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
-}
-
-void CColorAdoptionDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CColorAdoptionDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CColorAdoptionDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CColorAdoptionDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
 }
 
 void CColorAdoptionDialog::ShowPageObjects() {
@@ -103,8 +83,9 @@ void CColorAdoptionDialog::ShowPageObjects() {
     objects->ObjectOn("ObjectDialog");
     objects->ButtonOn("ButtonClose");
     objects->ButtonOn("ButtonColor");
-    const std::pair<const char*, const char*> texts[] = {
-        {"TextHeader", m_page.headerKey}, {"TextIntensity", m_page.sliderLabelKey}, {"TextColor", m_page.colorLabelKey}};
+    const std::pair<const char*, const char*> texts[] = {{"TextHeader", m_page.headerKey},
+                                                         {"TextIntensity", m_page.sliderLabelKey},
+                                                         {"TextColor", m_page.colorLabelKey}};
     for (const auto& [text, key] : texts) {
         WyString localised;
         objects->StringLocalize(key, &localised);
@@ -130,7 +111,8 @@ void CColorAdoptionDialog::HidePageObjects() {
     objects->ObjectOff("ObjectDialog");
     objects->ButtonOff("ButtonClose");
     objects->ButtonOff("ButtonColor");
-    for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextZahlIntensity"}) objects->TextSet(text, "");
+    for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextZahlIntensity"})
+        objects->TextSet(text, "");
     objects->EditTextOff(kEditField);
     objects->ObjectOff(m_page.swatchObject);
     m_swatch.Close();
@@ -154,8 +136,8 @@ void CColorAdoptionDialog::SetParameters(const char* text) {
 
 WyString CColorAdoptionDialog::ColorText() const {
     char text[128];
-    std::snprintf(text, sizeof text, "%s=%d,%s=%d,%s=%d,", m_page.blueKey, m_color.blue, m_page.greenKey,
-                  m_color.green, m_page.redKey, m_color.red);
+    std::snprintf(text, sizeof text, "%s=%d,%s=%d,%s=%d,", m_page.blueKey, m_color.blue, m_page.greenKey, m_color.green,
+                  m_page.redKey, m_color.red);
     return text;
 }
 
@@ -210,12 +192,8 @@ void CColorAdoptionDialog::OnCommand(const char* name) {
 
 bool CColorAdoptionDialog::OnMessage(IAnimMessageStruct* event) {
     switch (event->message) {
-        case ColorPickerEvent::kPickBegins:
-            BeginUpdate();
-            return true;
-        case ColorPickerEvent::kPickEnds:
-            EndUpdate();
-            return true;
+        case ColorPickerEvent::kPickBegins: BeginUpdate(); return true;
+        case ColorPickerEvent::kPickEnds: EndUpdate(); return true;
         case ColorPickerEvent::kAskColor:
             if (event->GetData() != nullptr) {
                 const uint32_t packed = m_color.Packed();
@@ -245,8 +223,7 @@ bool CColorAdoptionDialog::OnMessage(IAnimMessageStruct* event) {
                 if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
             }
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -20,22 +20,21 @@
 
 // What sets a page of the family apart.
 struct ColorAdoptionPage {
-    PageColor start;            // the colour of a new page
-    const char* redKey;         // the filter's colour keys
+    PageColor start;     // the colour of a new page
+    const char* redKey;  // the filter's colour keys
     const char* greenKey;
     const char* blueKey;
-    const char* sliderKey;      // the slider's key and start value
+    const char* sliderKey;  // the slider's key and start value
     int sliderStart;
-    const char* headerKey;      // string-table keys of "TextHeader",
-    const char* sliderLabelKey; // "TextIntensity"
-    const char* colorLabelKey;  // and "TextColor"
-    const char* helpKey;        // the context help's key
-    const char* swatchObject;   // the page object showing the swatch
-    const char* swatchPicture;  // the swatch's filtered picture
+    const char* headerKey;        // string-table keys of "TextHeader",
+    const char* sliderLabelKey;   // "TextIntensity"
+    const char* colorLabelKey;    // and "TextColor"
+    const char* helpKey;          // the context help's key
+    const char* swatchObject;     // the page object showing the swatch
+    const char* swatchPicture;    // the swatch's filtered picture
     const char* colorDispatcher;  // the page's own colour dispatcher
-    bool postsRefresh;          // a picked colour posts 59912 to the dialog dispatcher
-    WyString* pageScript;       // the class's cached page script
-    WyString* seqScript;        // and sequence script
+    bool postsRefresh;            // a picked colour posts 59912 to the dialog dispatcher
+    PageScriptCache* scripts;     // the class's cached page and sequence scripts
 };
 
 // Answers "GetContexthelp": the localised help key copied into the result
@@ -48,7 +47,7 @@ bool ReadColorComponent(const char* text, const char* key, uint8_t* component);
 
 class CColorAdoptionDialog : public CFilterDialog {
 public:
-    explicit CColorAdoptionDialog(const ColorAdoptionPage& page) : m_page(page), m_color(page.start) {}
+    explicit CColorAdoptionDialog(const ColorAdoptionPage& page);
 
     // "GetContexthelp" is answered with the page's help text; every other
     // name goes to the base.
@@ -67,10 +66,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;

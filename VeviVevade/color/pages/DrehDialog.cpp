@@ -28,13 +28,13 @@ constexpr int kPageWidth = 248;
 constexpr int kPageHeight = 209;
 
 // The buttons ShowPageObjects switches on after "ButtonClose".
-constexpr const char* kButtons[] = {"ButtonTurn", "ButtonAngleLeft", "ButtonAngleRight", "Button45", "Button45guz",
-                                    "Button180", "ButtonMirrorOn", "Button0msk", "Button45msk", "Button90msk",
-                                    "Button135msk", "Button180msk", "Button225msk", "Button270msk", "Button315msk"};
+constexpr const char* kButtons[] = {"ButtonTurn",   "ButtonAngleLeft", "ButtonAngleRight", "Button45",
+                                    "Button45guz",  "Button180",       "ButtonMirrorOn",   "Button0msk",
+                                    "Button45msk",  "Button90msk",     "Button135msk",     "Button180msk",
+                                    "Button225msk", "Button270msk",    "Button315msk"};
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
 
@@ -44,8 +44,8 @@ IAnimFilter* CreateFilter(const char* progId) {
     CLSID clsid{};
     if (FAILED(platform::com::ClsidFromProgId(progId, clsid))) return nullptr;
     IAnimFilter* filter = nullptr;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter,
-                                reinterpret_cast<void**>(&filter))))
+    if (FAILED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter, reinterpret_cast<void**>(&filter))))
         return nullptr;
     return filter;
 }
@@ -59,6 +59,8 @@ int Truncate(double value) { return static_cast<int>(std::trunc(value)); }
 int TruncateOffset(double value) { return Truncate(value + std::copysign(1e-9, value)); }
 
 }  // namespace
+
+CRotateDialog::CRotateDialog() { SetPageFacts({kPageFile, kPageClass, kPageWidth, kPageHeight, &g_scripts}); }
 
 CRotateDialog::~CRotateDialog() {
     if (m_pPreview != nullptr) m_pPreview->Release();
@@ -100,30 +102,6 @@ void CRotateDialog::UpdateApplyButton() {
 
 void CRotateDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
-}
-
-void CRotateDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (g_pageScript.IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        g_pageScript = scripts.GetPageText();
-        g_seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = g_pageScript;
-    if (seqText != nullptr) *seqText = g_seqScript;
-}
-
-void CRotateDialog::EmptyPageScripts() {
-    g_pageScript.Empty();
-    g_seqScript.Empty();
-}
-
-void CRotateDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CRotateDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kPageWidth;
-    if (height != nullptr) *height = kPageHeight;
 }
 
 // ---- Show and hide ----

@@ -20,8 +20,7 @@ constexpr int kWidth = 231;
 constexpr int kHeight = 217;
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
 
@@ -35,34 +34,12 @@ bool ReadColor(const char* text, const char* red, const char* green, const char*
 
 }  // namespace
 
+CDuoColorDialog::CDuoColorDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
+
 CDuoColorDialog::~CDuoColorDialog() { delete m_pSlider; }
 
 void CDuoColorDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
-}
-
-void CDuoColorDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (g_pageScript.IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        g_pageScript = scripts.GetPageText();
-        g_seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = g_pageScript;
-    if (seqText != nullptr) *seqText = g_seqScript;
-}
-
-void CDuoColorDialog::EmptyPageScripts() {
-    g_pageScript.Empty();
-    g_seqScript.Empty();
-}
-
-void CDuoColorDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CDuoColorDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
 }
 
 void CDuoColorDialog::ShowPageObjects() {
@@ -72,11 +49,11 @@ void CDuoColorDialog::ShowPageObjects() {
         GetDispatcher()->Request(kRoomChangedDispatcher, &id);
     }
     delete m_pSlider;
-    m_pSlider = new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField,
-                                    "DragGroupSliderIntensity", "Intensity", objects, this, 0, 100, 100, true, false,
-                                    "bu_plusintensity_clk", "bu_minusintensity_clk", "bu_plusintensity_dwnrep",
-                                    "bu_minusintensity_dwnrep", ParameterSlider::kLinear, "duocolor_bu_plusintensity",
-                                    "duocolor_bu_minusintensity", 1.0);
+    m_pSlider =
+        new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField, "DragGroupSliderIntensity",
+                            "Intensity", objects, this, 0, 100, 100, true, false, "bu_plusintensity_clk",
+                            "bu_minusintensity_clk", "bu_plusintensity_dwnrep", "bu_minusintensity_dwnrep",
+                            ParameterSlider::kLinear, "duocolor_bu_plusintensity", "duocolor_bu_minusintensity", 1.0);
     objects->ButtonOn("ButtonTop");
     objects->ButtonOn("ButtonLock");
     objects->ObjectOn("ObjectDialog");
@@ -167,7 +144,8 @@ void CDuoColorDialog::OpenPicker(Picking picking, const char* handedOver) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();
     if (dispatcher == nullptr) return;
     LONG id = 0;
-    for (const char* name : {kPickingPageDispatcher, kDarkDispatcher, kBrightDispatcher}) dispatcher->Request(name, &id);
+    for (const char* name : {kPickingPageDispatcher, kDarkDispatcher, kBrightDispatcher})
+        dispatcher->Request(name, &id);
     LONG host = 0;
     LONG own = 0;
     dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
@@ -211,12 +189,8 @@ void CDuoColorDialog::OnCommand(const char* name) {
 
 bool CDuoColorDialog::OnMessage(IAnimMessageStruct* event) {
     switch (event->message) {
-        case ColorPickerEvent::kPickBegins:
-            BeginUpdate();
-            return true;
-        case ColorPickerEvent::kPickEnds:
-            EndUpdate();
-            return true;
+        case ColorPickerEvent::kPickBegins: BeginUpdate(); return true;
+        case ColorPickerEvent::kPickEnds: EndUpdate(); return true;
         case ColorPickerEvent::kAskColor:
             if (event->GetData() != nullptr && m_nPicking != kNone) {
                 const uint32_t packed = (m_nPicking == kDark ? m_dark : m_bright).Packed();
@@ -249,13 +223,11 @@ bool CDuoColorDialog::OnMessage(IAnimMessageStruct* event) {
                 if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
             }
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 
-HRESULT CDuoColorDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
-                                      int* status) {
+HRESULT CDuoColorDialog::CallFunction(const char* name, const char* data, void* result, int resultLength, int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
     AnswerContextHelp(GetPageObjects(), "HLP_DUOCOLORIZE", result, resultLength, status);

@@ -17,6 +17,10 @@ constexpr int kHeight = 211;
 
 }  // namespace
 
+CHundKDialog::CHundKDialog(const HundKPage& page) : m_page(page) {
+    SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, page.scripts});
+}
+
 CHundKDialog::~CHundKDialog() { DeleteSliders(); }
 
 void CHundKDialog::DeleteSliders() {
@@ -28,30 +32,6 @@ void CHundKDialog::DeleteSliders() {
 
 void CHundKDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
-}
-
-void CHundKDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CHundKDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CHundKDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CHundKDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
 }
 
 void CHundKDialog::ShowPageObjects() {
@@ -156,8 +136,7 @@ bool CHundKDialog::OnMessage(IAnimMessageStruct* event) {
     return false;
 }
 
-HRESULT CHundKDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
-                                   int* status) {
+HRESULT CHundKDialog::CallFunction(const char* name, const char* data, void* result, int resultLength, int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
     WyString help;

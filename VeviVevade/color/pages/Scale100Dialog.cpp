@@ -6,8 +6,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
 
@@ -29,8 +28,7 @@ const ScalingPage& CScale100Dialog::Page() {
                                    {"TextV", "IDS_SCALE100_V"},
                                    {"TextProp", "IDS_SCALE100_PROP"},
                                    {nullptr, nullptr}},
-                                  &g_pageScript,
-                                  &g_seqScript};
+                                  &g_scripts};
     return page;
 }
 

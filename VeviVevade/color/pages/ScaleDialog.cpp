@@ -5,8 +5,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
 
@@ -28,8 +27,7 @@ const ScalingPage& CScaleDialog::Page() {
                                    {"TextV", "IDS_SCALE_V"},
                                    {"TextProp", "IDS_SCALE_PROP"},
                                    {"TextEnlarge", "IDS_SCALE_ENLARGE"}},
-                                  &g_pageScript,
-                                  &g_seqScript};
+                                  &g_scripts};
     return page;
 }
 

@@ -21,32 +21,12 @@ constexpr const char* kArrows[] = {"ButtonHL", "ButtonHR", "ButtonVL", "ButtonVR
 
 }  // namespace
 
+CScalingDialog::CScalingDialog(const ScalingPage& page) : m_page(page), m_bAllowEnlarge(page.allowEnlargeStart) {
+    SetPageFacts({page.pageFile, page.pageClass, kPageWidth, kPageHeight, page.scripts});
+}
+
 void CScalingDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, m_page.prefix);
-}
-
-void CScalingDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), m_page.pageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CScalingDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CScalingDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = m_page.pageClass;
-}
-
-void CScalingDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kPageWidth;
-    if (height != nullptr) *height = kPageHeight;
 }
 
 void CScalingDialog::ShowPageObjects() {
@@ -160,9 +140,9 @@ void CScalingDialog::SetParameters(const char* text) {
 void CScalingDialog::GetParameters(char* buffer, int length) {
     if (buffer == nullptr || length <= 0) return;
     char text[kTextSize];
-    const int written = std::snprintf(text, sizeof text, "KeepProportions=%d,AllowEnlarge=%d,%s=%d,%s=%d",
-                                      m_bKeepProportions ? 1 : 0, m_bAllowEnlarge ? 1 : 0, m_page.widthKey, m_nWidth,
-                                      m_page.heightKey, m_nHeight);
+    const int written =
+        std::snprintf(text, sizeof text, "KeepProportions=%d,AllowEnlarge=%d,%s=%d,%s=%d", m_bKeepProportions ? 1 : 0,
+                      m_bAllowEnlarge ? 1 : 0, m_page.widthKey, m_nWidth, m_page.heightKey, m_nHeight);
     if (written >= 0 && written < length) std::memcpy(buffer, text, static_cast<size_t>(written) + 1);
 }
 

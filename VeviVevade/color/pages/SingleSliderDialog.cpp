@@ -16,34 +16,14 @@ constexpr const char* kEditField = "EditTextZahl";
 
 }  // namespace
 
+CSingleSliderDialog::CSingleSliderDialog(const SingleSliderPage& page) : m_page(page) {
+    SetPageFacts({kPageFile, kPageClass, page.width, page.height, page.scripts});
+}
+
 CSingleSliderDialog::~CSingleSliderDialog() { delete m_pSlider; }
 
 void CSingleSliderDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
-}
-
-void CSingleSliderDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CSingleSliderDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CSingleSliderDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CSingleSliderDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = m_page.width;
-    if (height != nullptr) *height = m_page.height;
 }
 
 void CSingleSliderDialog::ShowPageObjects() {
@@ -54,9 +34,9 @@ void CSingleSliderDialog::ShowPageObjects() {
     }
     delete m_pSlider;
     m_pSlider = new ParameterSlider("ButtonSlider", "SliderDrag", kEditField, "DragGroupSlider", m_page.key, objects,
-                                    this, 0, 100, m_page.start, true, false, "bu_plusscharf_clk",
-                                    "bu_minusscharf_clk", "bu_plusscharf_dwnrep", "bu_minusscharf_dwnrep",
-                                    ParameterSlider::kLinear, "sundw_bu_plusscharf", "sundw_bu_minusscharf", 1.0);
+                                    this, 0, 100, m_page.start, true, false, "bu_plusscharf_clk", "bu_minusscharf_clk",
+                                    "bu_plusscharf_dwnrep", "bu_minusscharf_dwnrep", ParameterSlider::kLinear,
+                                    "sundw_bu_plusscharf", "sundw_bu_minusscharf", 1.0);
     objects->ButtonOn("ButtonTop");
     objects->ButtonOn("ButtonLock");
     objects->ObjectOn("ObjectDialog");

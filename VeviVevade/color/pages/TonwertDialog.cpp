@@ -18,8 +18,7 @@ constexpr int kWidth = 287;
 constexpr int kHeight = 325;
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 // One slider: its key, range, mapping, whether it starts shown, and the
 // row of page objects it binds ("Hi", "Med", "Lo").
@@ -42,8 +41,8 @@ constexpr SliderRow kRows[CTonwertDialog::kSliderCount] = {
 };
 
 // The order in which ShowPageObjects creates them.
-constexpr CTonwertDialog::Slider kCreationOrder[] = {CTonwertDialog::kLo,    CTonwertDialog::kMed,
-                                                     CTonwertDialog::kHi,    CTonwertDialog::kAddLo,
+constexpr CTonwertDialog::Slider kCreationOrder[] = {CTonwertDialog::kLo,     CTonwertDialog::kMed,
+                                                     CTonwertDialog::kHi,     CTonwertDialog::kAddLo,
                                                      CTonwertDialog::kAddMed, CTonwertDialog::kAddHi};
 
 ParameterSlider* MakeSlider(const SliderRow& row, IAnimPageObjects* objects, CFilterDialog* owner) {
@@ -71,6 +70,8 @@ ParameterSlider* MakeSlider(const SliderRow& row, IAnimPageObjects* objects, CFi
 
 }  // namespace
 
+CTonwertDialog::CTonwertDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
+
 CTonwertDialog::~CTonwertDialog() { DeleteSliders(); }
 
 void CTonwertDialog::DeleteSliders() {
@@ -82,30 +83,6 @@ void CTonwertDialog::DeleteSliders() {
 
 void CTonwertDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
-}
-
-void CTonwertDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (g_pageScript.IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        g_pageScript = scripts.GetPageText();
-        g_seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = g_pageScript;
-    if (seqText != nullptr) *seqText = g_seqScript;
-}
-
-void CTonwertDialog::EmptyPageScripts() {
-    g_pageScript.Empty();
-    g_seqScript.Empty();
-}
-
-void CTonwertDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CTonwertDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
 }
 
 void CTonwertDialog::ShowLabel(const char* text, const char* key) {
@@ -131,7 +108,8 @@ void CTonwertDialog::ShowPageObjects() {
     objects->ButtonOn("ButtonAutoconRGB");
     objects->ButtonOn("ButtonAutoton");
     SetButtonStateSet("ButtonAutocon", m_bAutoContrast);
-    objects->ButtonSetState("ButtonAutoconRGB", m_bAutoContrast ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
+    objects->ButtonSetState("ButtonAutoconRGB",
+                            m_bAutoContrast ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
     ShowLabel("TextHeader", "IDS_TONWERT_HEADER");
     ShowLabel("TextAutocon", "IDS_TONWERT_AUTOCON");
     ShowLabel("TextAutoconRGB", "IDS_TONWERT_AUTOCON_RGB");
@@ -157,7 +135,8 @@ void CTonwertDialog::HidePageObjects() {
     objects->ButtonOff("ButtonAutocon");
     objects->ButtonOff("ButtonAutoconRGB");
     objects->ButtonOff("ButtonAutoton");
-    for (const char* text : {"TextHeader", "TextAutocon", "TextAutoconRGB", "TextAutoton", "TextHi", "TextMed", "TextLo"})
+    for (const char* text :
+         {"TextHeader", "TextAutocon", "TextAutoconRGB", "TextAutoton", "TextHi", "TextMed", "TextLo"})
         objects->TextSet(text, "");
     for (const char* row : {"Lo", "Med", "Hi"}) {
         objects->TextSet(WyString("TextZahl") + row, "");
@@ -256,7 +235,8 @@ void CTonwertDialog::SetParameters(const char* text) {
     if (page_flags::ReadFlag(text, "AutoContrast", &m_bAutoContrast)) {
         SetButtonStateSet("ButtonAutocon", m_bAutoContrast);
         if (GetPageObjects() != nullptr)
-            GetPageObjects()->ButtonSetState("ButtonAutoconRGB", m_bAutoContrast ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
+            GetPageObjects()->ButtonSetState(
+                "ButtonAutoconRGB", m_bAutoContrast ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
         UpdateContrastView();
     }
     if (page_flags::ReadFlag(text, "AutoContrastRGB", &m_bAutoContrastRgb)) {
