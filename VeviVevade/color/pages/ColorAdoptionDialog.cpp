@@ -7,6 +7,8 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -23,18 +25,6 @@ bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 
 
 }  // namespace
 
-void AnswerContextHelp(IAnimPageObjects* objects, const char* helpKey, void* result, int resultLength, int* status) {
-    WyString help;
-    if (objects != nullptr) objects->StringLocalize(helpKey, &help);
-    if (result != nullptr && resultLength > 0) {
-        char* out = static_cast<char*>(result);
-        const int length = help.GetLength() < resultLength - 1 ? help.GetLength() : resultLength - 1;
-        std::memcpy(out, static_cast<const char*>(help), length);
-        out[length] = '\0';
-    }
-    if (status != nullptr) *status = 0;
-}
-
 bool ReadColorComponent(const char* text, const char* key, uint8_t* component) {
     if (text == nullptr) return false;
     const std::string withSign = std::string(key) + "=";
@@ -46,6 +36,31 @@ bool ReadColorComponent(const char* text, const char* key, uint8_t* component) {
     if (filter_text::ReadIntAfterKey(found, key, &value) != filter_text::KeyValue::kNumber) return false;
     *component = static_cast<uint8_t>(static_cast<uint32_t>(value) & 0xFF);
     return true;
+}
+
+bool ReadPageColor(const char* text, const char* redKey, const char* greenKey, const char* blueKey, PageColor* color) {
+    bool read = ReadColorComponent(text, redKey, &color->red);
+    read = ReadColorComponent(text, greenKey, &color->green) || read;
+    read = ReadColorComponent(text, blueKey, &color->blue) || read;
+    return read;
+}
+
+void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, const char* greenKey,
+                      const char* blueKey, bool postsRefresh, PageColor* color, ColorSwatch* swatch) {
+    const PageColor picked = PageColor::Unpack(packed);
+    if (picked == *color) return;
+    *color = picked;
+    page.SendParameter(redKey, color->red);
+    page.SendParameter(greenKey, color->green);
+    page.SendParameter(blueKey, color->blue);
+    swatch->Update(*color);
+    page.UpdateApplyButton();
+    IAnimMessageDispatcher* dispatcher = page.GetDispatcher();
+    if (postsRefresh && dispatcher != nullptr) {
+        LONG id = 0;
+        dispatcher->GetDispatcher(kFilterDialogDispatcher, &id);
+        dispatcher->PostEventValue(id, FilterDialogEvent::kRefresh, 0);
+    }
 }
 
 CColorAdoptionDialog::CColorAdoptionDialog(const ColorAdoptionPage& page) : m_page(page), m_color(page.start) {
@@ -78,10 +93,7 @@ void CColorAdoptionDialog::ShowPageObjects() {
                                     m_page.sliderStart, true, false, "bu_plusintensity_clk", "bu_minusintensity_clk",
                                     "bu_plusintensity_dwnrep", "bu_minusintensity_dwnrep", ParameterSlider::kLinear,
                                     "adoptcolor_bu_plusintensity", "adoptcolor_bu_minusintensity", 1.0);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     objects->ButtonOn("ButtonColor");
     const std::pair<const char*, const char*> texts[] = {{"TextHeader", m_page.headerKey},
                                                          {"TextIntensity", m_page.sliderLabelKey},
@@ -100,16 +112,10 @@ void CColorAdoptionDialog::ShowPageObjects() {
 
 void CColorAdoptionDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChangedDispatcher, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider = nullptr;
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->ButtonOff("ButtonColor");
     for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextZahlIntensity"})
         objects->TextSet(text, "");
@@ -127,10 +133,7 @@ void CColorAdoptionDialog::OnKey(unsigned) {
 }
 
 void CColorAdoptionDialog::SetParameters(const char* text) {
-    bool read = ReadColorComponent(text, m_page.redKey, &m_color.red);
-    read = ReadColorComponent(text, m_page.greenKey, &m_color.green) || read;
-    read = ReadColorComponent(text, m_page.blueKey, &m_color.blue) || read;
-    if (read) m_swatch.Update(m_color);
+    if (ReadPageColor(text, m_page.redKey, m_page.greenKey, m_page.blueKey, &m_color)) m_swatch.Update(m_color);
     if (m_pSlider != nullptr) m_pSlider->SetFromText(text);
 }
 
@@ -143,12 +146,10 @@ WyString CColorAdoptionDialog::ColorText() const {
 
 void CColorAdoptionDialog::GetParameters(char* buffer, int length) {
     if (buffer == nullptr) return;
-    char slider[255] = {};
-    if (m_pSlider != nullptr) m_pSlider->AppendParameterText(slider, 250);
     WyString text = ColorText();
-    text += slider;
+    text += page_flags::SliderEntry(m_pSlider);
     // Never a partial text: the whole or nothing.
-    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+    sliderpage::CopyWholeText(text, buffer, length);
 }
 
 void CColorAdoptionDialog::ApplyToFilters() {
@@ -200,28 +201,12 @@ bool CColorAdoptionDialog::OnMessage(IAnimMessageStruct* event) {
                 std::memcpy(event->GetData(), &packed, sizeof packed);
             }
             return true;
-        case ColorPickerEvent::kColorChanged: {
-            const PageColor picked = PageColor::Unpack(static_cast<uint32_t>(event->data));
-            if (picked == m_color) return true;
-            m_color = picked;
-            SendParameter(m_page.redKey, m_color.red);
-            SendParameter(m_page.greenKey, m_color.green);
-            SendParameter(m_page.blueKey, m_color.blue);
-            m_swatch.Update(m_color);
-            UpdateApplyButton();
-            if (m_page.postsRefresh && GetDispatcher() != nullptr) {
-                LONG id = 0;
-                GetDispatcher()->GetDispatcher(kFilterDialogDispatcher, &id);
-                GetDispatcher()->PostEventValue(id, FilterDialogEvent::kRefresh, 0);
-            }
+        case ColorPickerEvent::kColorChanged:
+            AdoptPickedColor(*this, static_cast<uint32_t>(event->data), m_page.redKey, m_page.greenKey, m_page.blueKey,
+                             m_page.postsRefresh, &m_color, &m_swatch);
             return true;
-        }
         case FilterDialogEvent::kCloseBroadcast:
-            if (event->GetData() != nullptr) {
-                CloseBroadcastWords words;
-                std::memcpy(&words, event->GetData(), sizeof words);
-                if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
-            }
+            if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
             return false;
         default: return false;
     }
@@ -231,6 +216,6 @@ HRESULT CColorAdoptionDialog::CallFunction(const char* name, const char* data, v
                                            int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
-    AnswerContextHelp(GetPageObjects(), m_page.helpKey, result, resultLength, status);
+    sliderpage::AnswerLocalized(GetPageObjects(), m_page.helpKey, result, resultLength, status);
     return S_OK;
 }

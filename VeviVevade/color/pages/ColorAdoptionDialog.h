@@ -37,13 +37,20 @@ struct ColorAdoptionPage {
     PageScriptCache* scripts;     // the class's cached page and sequence scripts
 };
 
-// Answers "GetContexthelp": the localised help key copied into the result
-// buffer (cut to its length), status 0.
-void AnswerContextHelp(IAnimPageObjects* objects, const char* helpKey, void* result, int resultLength, int* status);
 // The colour key's value from a parameter text: the first occurrence of
 // key followed by "=", and a decimal integer right behind it, of which the
 // low 8 bits are kept.  False (nothing stored) when there is none.
 bool ReadColorComponent(const char* text, const char* key, uint8_t* component);
+// The three keys read into the colour (each as ReadColorComponent); true
+// when at least one was there.
+bool ReadPageColor(const char* text, const char* redKey, const char* greenKey, const char* blueKey, PageColor* color);
+// A colour the picker sent (packed as PageColor::Packed): when it differs
+// from *color it becomes *color, goes to the page's filters under the red,
+// green and blue keys in that order, shows in the swatch, and the page's
+// apply button is brought up to date; with postsRefresh, 59912 is then
+// posted to the dialog dispatcher.
+void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, const char* greenKey,
+                      const char* blueKey, bool postsRefresh, PageColor* color, ColorSwatch* swatch);
 
 class CColorAdoptionDialog : public CFilterDialog {
 public:

@@ -79,10 +79,7 @@ void CColorRangeDialog::ShowPageObjects() {
     }
     UpdateUsedMark();
     if (m_page.scales[m_nCurrentArea] != nullptr) objects->ObjectOn(m_page.scales[m_nCurrentArea]);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     sliderpage::SetLocalizedText(objects, "TextHeader", m_page.headerKey);
     ShowLabels(m_nCurrentArea);
     objects->ButtonOn(m_page.menuButton);
@@ -96,10 +93,7 @@ void CColorRangeDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->TextSet("TextHeader", "");
     HideLabels();
     objects->ButtonOff(m_page.menuButton);

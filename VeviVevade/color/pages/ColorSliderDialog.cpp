@@ -72,10 +72,7 @@ void CColorSliderDialog::ShowPageObjects() {
                                 -100, 100, 0, true, false, r.plusClick, r.minusClick, r.plusRepeat, r.minusRepeat,
                                 ParameterSlider::kCentreWeighted, r.plusButton, r.minusButton, 1.0);
     }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     sliderpage::SetLocalizedText(objects, "TextHeader", m_page.headerKey);
     for (int row = 0; row < kRows; ++row) sliderpage::SetLocalizedText(objects, kLabels[row], m_page.labelKeys[row]);
     objects->ObjectOff("ob_active");
@@ -86,10 +83,7 @@ void CColorSliderDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     for (const char* text : {"TextHeader", "TextRed", "TextBlue", "TextGreen"}) objects->TextSet(text, "");
     for (int row : {2, 1, 0}) {
         objects->TextSet(kRowObjects[row].editText, "");

@@ -11,6 +11,7 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr const char* kPageFile = "DrehDialog.Page";
 constexpr const char* kPageClass = "DrehDialogPage";
 constexpr const char* kPicturePrefix = "dreh_";
-constexpr const char* kRoomChanged = "RoomChangedEvents";
 constexpr const char* kAngleField = "EditTextAngle";
 constexpr const char* kMirrorButton = "ButtonMirrorOn";
 constexpr const char* kHandle = "ButtonTurn";
@@ -108,14 +108,8 @@ void CRotateDialog::LoadPagePictures() {
 
 void CRotateDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChanged, &id);
-    }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::RequestRoomChanged(*this);
+    sliderpage::ShowPageFrame(objects);
     for (const char* button : kButtons) objects->ButtonOn(button);
     BuildPreview();
     objects->ObjectOn("ObjectThumb");
@@ -162,14 +156,8 @@ void CRotateDialog::BuildPreview() {
 
 void CRotateDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChanged, &done);
-    }
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::UnrequestRoomChanged(*this);
+    sliderpage::HidePageFrame(objects);
     for (const char* button : kButtons) objects->ButtonOff(button);
     objects->TextSet("TextHeader", "");
     objects->TextSet("TextWinkel", "");
@@ -332,10 +320,7 @@ void CRotateDialog::OnRunLoop() {
 void CRotateDialog::OnKey(unsigned) { m_bTyped = true; }
 
 bool CRotateDialog::OnMessage(IAnimMessageStruct* event) {
-    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
-    CloseBroadcastWords words;
-    std::memcpy(&words, event->GetData(), sizeof words);
-    if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
 

@@ -6,6 +6,8 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -24,14 +26,6 @@ PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
 
-// Reads the three keys into the colour; true when at least one was there.
-bool ReadColor(const char* text, const char* red, const char* green, const char* blue, PageColor* color) {
-    bool read = ReadColorComponent(text, red, &color->red);
-    read = ReadColorComponent(text, green, &color->green) || read;
-    read = ReadColorComponent(text, blue, &color->blue) || read;
-    return read;
-}
-
 }  // namespace
 
 CDuoColorDialog::CDuoColorDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
@@ -44,20 +38,14 @@ void CDuoColorDialog::LoadPagePictures() {
 
 void CDuoColorDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChangedDispatcher, &id);
-    }
+    sliderpage::RequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider =
         new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField, "DragGroupSliderIntensity",
                             "Intensity", objects, this, 0, 100, 100, true, false, "bu_plusintensity_clk",
                             "bu_minusintensity_clk", "bu_plusintensity_dwnrep", "bu_minusintensity_dwnrep",
                             ParameterSlider::kLinear, "duocolor_bu_plusintensity", "duocolor_bu_minusintensity", 1.0);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     objects->ButtonOn("ButtonColor");
     objects->ButtonOn("ButtonColor2");
     const std::pair<const char*, const char*> texts[] = {{"TextHeader", "IDS_DUOCOLOR_HEADER"},
@@ -81,16 +69,10 @@ void CDuoColorDialog::ShowPageObjects() {
 
 void CDuoColorDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChangedDispatcher, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider = nullptr;
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->ButtonOff("ButtonColor");
     objects->ButtonOff("ButtonColor2");
     for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextColor2", "TextZahlIntensity"})
@@ -111,8 +93,8 @@ void CDuoColorDialog::OnKey(unsigned) {
 }
 
 void CDuoColorDialog::SetParameters(const char* text) {
-    if (ReadColor(text, "ColorRed", "ColorGreen", "ColorBlue", &m_dark)) m_darkSwatch.Update(m_dark);
-    if (ReadColor(text, "Red2", "Green2", "Blue2", &m_bright)) m_brightSwatch.Update(m_bright);
+    if (ReadPageColor(text, "ColorRed", "ColorGreen", "ColorBlue", &m_dark)) m_darkSwatch.Update(m_dark);
+    if (ReadPageColor(text, "Red2", "Green2", "Blue2", &m_bright)) m_brightSwatch.Update(m_bright);
     if (m_pSlider != nullptr) m_pSlider->SetFromText(text);
 }
 
@@ -125,12 +107,10 @@ WyString CDuoColorDialog::ColorText() const {
 
 void CDuoColorDialog::GetParameters(char* buffer, int length) {
     if (buffer == nullptr) return;
-    char slider[255] = {};
-    if (m_pSlider != nullptr) m_pSlider->AppendParameterText(slider, 250);
     WyString text = ColorText();
-    text += slider;
+    text += page_flags::SliderEntry(m_pSlider);
     // Never a partial text: the whole or nothing.
-    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+    sliderpage::CopyWholeText(text, buffer, length);
 }
 
 void CDuoColorDialog::ApplyToFilters() {
@@ -200,28 +180,13 @@ bool CDuoColorDialog::OnMessage(IAnimMessageStruct* event) {
         case ColorPickerEvent::kColorChanged: {
             if (m_nPicking == kNone) return true;
             const bool dark = m_nPicking == kDark;
-            PageColor& color = dark ? m_dark : m_bright;
-            const PageColor picked = PageColor::Unpack(static_cast<uint32_t>(event->data));
-            if (picked == color) return true;
-            color = picked;
-            SendParameter(dark ? "ColorRed" : "Red2", color.red);
-            SendParameter(dark ? "ColorGreen" : "Green2", color.green);
-            SendParameter(dark ? "ColorBlue" : "Blue2", color.blue);
-            (dark ? m_darkSwatch : m_brightSwatch).Update(color);
-            UpdateApplyButton();
-            if (GetDispatcher() != nullptr) {
-                LONG id = 0;
-                GetDispatcher()->GetDispatcher(kFilterDialogDispatcher, &id);
-                GetDispatcher()->PostEventValue(id, FilterDialogEvent::kRefresh, 0);
-            }
+            AdoptPickedColor(*this, static_cast<uint32_t>(event->data), dark ? "ColorRed" : "Red2",
+                             dark ? "ColorGreen" : "Green2", dark ? "ColorBlue" : "Blue2", true,
+                             dark ? &m_dark : &m_bright, dark ? &m_darkSwatch : &m_brightSwatch);
             return true;
         }
         case FilterDialogEvent::kCloseBroadcast:
-            if (event->GetData() != nullptr) {
-                CloseBroadcastWords words;
-                std::memcpy(&words, event->GetData(), sizeof words);
-                if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
-            }
+            if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
             return false;
         default: return false;
     }
@@ -230,6 +195,6 @@ bool CDuoColorDialog::OnMessage(IAnimMessageStruct* event) {
 HRESULT CDuoColorDialog::CallFunction(const char* name, const char* data, void* result, int resultLength, int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
-    AnswerContextHelp(GetPageObjects(), "HLP_DUOCOLORIZE", result, resultLength, status);
+    sliderpage::AnswerLocalized(GetPageObjects(), "HLP_DUOCOLORIZE", result, resultLength, status);
     return S_OK;
 }

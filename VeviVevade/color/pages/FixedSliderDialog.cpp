@@ -35,10 +35,7 @@ void CFixedSliderDialog::ShowPageObjects() {
             r.sliderButton, r.dragCall, r.editField, r.dragGroup, r.key, objects, this, -100, 100, 0, true, false,
             r.plusClick, r.minusClick, r.plusRepeat, r.minusRepeat, m_page.mode, r.plusButton, r.minusButton, 1.0);
     }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn(m_page.background);
-    objects->ButtonOn(m_page.closeButton);
+    sliderpage::ShowPageFrame(objects, m_page.background, m_page.closeButton);
     sliderpage::SetLocalizedText(objects, m_page.headerText, m_page.headerKey);
     for (int i = 0; i < m_page.count; ++i)
         if (m_page.rows[i].label != nullptr)
@@ -51,10 +48,7 @@ void CFixedSliderDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff(m_page.background);
-    objects->ButtonOff(m_page.closeButton);
+    sliderpage::HidePageFrame(objects, m_page.background, m_page.closeButton);
     objects->TextSet(m_page.headerText, "");
     for (int i = 0; i < m_page.count; ++i)
         if (m_page.rows[i].label != nullptr) objects->TextSet(m_page.rows[i].label, "");

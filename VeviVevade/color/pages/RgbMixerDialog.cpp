@@ -7,6 +7,7 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -101,10 +102,7 @@ void CRgbMixerDialog::ShowPageObjects() {
                 WyString("rgbmixer_bu_") + lower + "plus", WyString("rgbmixer_bu_") + lower + "minus", 1.0);
         }
     }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     objects->RadioOn("RadioChannels");
     objects->ButtonOn("BtnColorRel");
     objects->ButtonOn("BtnGammaRel");
@@ -199,23 +197,16 @@ void CRgbMixerDialog::UpdateConstRelative() {
     ShowConstLabel();
 }
 
-void CRgbMixerDialog::SendFlag(const char* name, int value) {
-    NotifyIfModified();
-    char text[64];
-    std::snprintf(text, sizeof text, "%s=%d", name, value);
-    SendToFilters(text);
-}
-
 void CRgbMixerDialog::SwitchOutput(bool monochrome) {
     if (m_bMonochrome == monochrome) return;
     BeginUpdate();
     for (bool& on : m_bChannelOn) on = !monochrome;
     m_bMonochrome = monochrome;
     const int on = monochrome ? 0 : 1;
-    SendFlag("BOnR", on);
-    SendFlag("BOnG", on);
-    SendFlag("BOnB", on);
-    SendFlag("BOnK", 1 - on);
+    SendParameter("BOnR", on);
+    SendParameter("BOnG", on);
+    SendParameter("BOnB", on);
+    SendParameter("BOnK", 1 - on);
     EndUpdate();
     UpdateApplyButton();
     SelectChannel(monochrome ? 0 : 1, false);
@@ -226,7 +217,7 @@ void CRgbMixerDialog::ToggleRelative(const char* button, const char* name, bool*
     ToggleButtonStateSet(button, &flags[m_nCurrentChannel]);
     char key[16];
     std::snprintf(key, sizeof key, "%s%d", name, m_nCurrentChannel);
-    SendFlag(key, flags[m_nCurrentChannel] ? 1 : 0);
+    SendParameter(key, flags[m_nCurrentChannel] ? 1 : 0);
     EndUpdate();
     UpdateApplyButton();
 }
@@ -256,10 +247,7 @@ bool CRgbMixerDialog::OnMessage(IAnimMessageStruct* event) {
         SelectChannel(m_nCurrentChannel, true);
         return false;
     }
-    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
-    CloseBroadcastWords words;
-    std::memcpy(&words, event->GetData(), sizeof words);
-    if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
 
@@ -352,5 +340,5 @@ void CRgbMixerDialog::GetParameters(char* buffer, int length) {
         text += ",";
         for (int row = kGreen; row < kRows; ++row) text += page_flags::SliderEntry(channel[row]);
     }
-    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+    sliderpage::CopyWholeText(text, buffer, length);
 }

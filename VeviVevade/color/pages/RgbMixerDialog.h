@@ -56,7 +56,6 @@ protected:
 
 private:
     void SelectChannel(int channel, bool force);
-    void SendFlag(const char* name, int value);
     void UpdateColourRelative();
     void UpdateConstRelative();
     void ShowColourLabels();

@@ -55,17 +55,13 @@ void CScaleDialog::OnFilterRemoved() { SendMaximumSize(-1, -1); }
 void CScaleDialog::SendField(bool width) {
     BeginUpdate();
     const int value = ReadNumberField(width ? kWidthField : kHeightField);
-    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
-    (width ? m_nWidth : m_nHeight) = value;
+    SendValue(width, value);
     EndUpdate();
     SendMaximumSize();
 }
 
 void CScaleDialog::OnCommand(const char* name) {
-    if (Is(name, "ButtonClose")) {
-        Close();  // may destroy the page
-        return;
-    }
+    if (OnCloseOrArrow(name)) return;
     if (Is(name, "ButtonProport") || Is(name, "ButtonEnlarge")) {
         const bool proportions = Is(name, "ButtonProport");
         bool& flag = proportions ? m_bKeepProportions : m_bAllowEnlarge;
@@ -74,14 +70,6 @@ void CScaleDialog::OnCommand(const char* name) {
         SendParameter(proportions ? "KeepProportions" : "AllowEnlarge", flag ? 1 : 0);
         EndUpdate();
         SendMaximumSize();
-        return;
-    }
-    if (Is(name, "ButtonHL") || Is(name, "ButtonHR")) {
-        SendField(true);
-        return;
-    }
-    if (Is(name, "ButtonVL") || Is(name, "ButtonVR")) {
-        SendField(false);
         return;
     }
     for (const char* field : {"ButtonHLDown", "ButtonHRDown", "ButtonVLDown", "ButtonVRDown"}) {
@@ -100,15 +88,7 @@ void CScaleDialog::TakeTypedField(bool width) {
     if (value == (width ? m_nWidth : m_nHeight)) return;
     if (value < 1) value = 1;  // the field keeps what was typed
     BeginUpdate();
-    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
-    (width ? m_nWidth : m_nHeight) = value;
+    SendValue(width, value);
     SendMaximumSize();
     EndUpdate();
-}
-
-void CScaleDialog::OnRunLoop() {
-    if (!m_bTyped) return;
-    TakeTypedField(false);
-    TakeTypedField(true);
-    m_bTyped = false;
 }

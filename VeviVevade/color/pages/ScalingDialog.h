@@ -53,6 +53,9 @@ protected:
     void HidePageObjects() override;
     void ShowPageObjects() override;
     void OnKey(unsigned key) override;
+    // The fields typed into since the last run loop are taken over: height,
+    // then width.
+    void OnRunLoop() override;
     // The four values in the order of the fields above.
     void ApplyToFilters() override;
 
@@ -62,6 +65,15 @@ protected:
     // Steps the field's number by one (at least 1; the percent page at
     // most 1000) and writes it back.
     void StepField(const char* name, bool up);
+    // "ButtonClose" closes the page (which may destroy it) and a released
+    // arrow sends its field; true when the command was one of them.
+    bool OnCloseOrArrow(const char* name);
+    // Sends the value under the width or height key and keeps it.
+    void SendValue(bool width, int value);
+    // A released arrow: the field's value goes to the filters.
+    virtual void SendField(bool width) = 0;
+    // A typed field that differs from its value is taken over.
+    virtual void TakeTypedField(bool width) = 0;
 
     const ScalingPage& m_page;
     bool m_bKeepProportions = true;

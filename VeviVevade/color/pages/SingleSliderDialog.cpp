@@ -4,6 +4,7 @@
 
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -11,7 +12,6 @@ namespace {
 constexpr const char* kPageFile = "TransDialog.Page";
 constexpr const char* kPageClass = "TransDialogPage";
 constexpr const char* kPicturePrefix = "sundw_";
-constexpr const char* kRoomChanged = "RoomChangedEvents";
 constexpr const char* kEditField = "EditTextZahl";
 
 }  // namespace
@@ -28,19 +28,13 @@ void CSingleSliderDialog::LoadPagePictures() {
 
 void CSingleSliderDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChanged, &id);
-    }
+    sliderpage::RequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider = new ParameterSlider("ButtonSlider", "SliderDrag", kEditField, "DragGroupSlider", m_page.key, objects,
                                     this, 0, 100, m_page.start, true, false, "bu_plusscharf_clk", "bu_minusscharf_clk",
                                     "bu_plusscharf_dwnrep", "bu_minusscharf_dwnrep", ParameterSlider::kLinear,
                                     "sundw_bu_plusscharf", "sundw_bu_minusscharf", 1.0);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     WyString header;
     objects->StringLocalize(m_page.headerKey, &header);
     objects->TextSet("TextHeader", header);
@@ -51,16 +45,10 @@ void CSingleSliderDialog::ShowPageObjects() {
 
 void CSingleSliderDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChanged, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider = nullptr;
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->TextSet("TextHeader", "");
     objects->TextSet("TextZahl", "");
     objects->EditTextOff(kEditField);
@@ -103,10 +91,7 @@ void CSingleSliderDialog::OnCommand(const char* name) {
 }
 
 bool CSingleSliderDialog::OnMessage(IAnimMessageStruct* event) {
-    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
-    CloseBroadcastWords words;
-    std::memcpy(&words, event->GetData(), sizeof words);
-    if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
 
@@ -114,14 +99,6 @@ HRESULT CSingleSliderDialog::CallFunction(const char* name, const char* data, vo
                                           int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
-    WyString help;
-    if (GetPageObjects() != nullptr) GetPageObjects()->StringLocalize(m_page.helpKey, &help);
-    if (result != nullptr && resultLength > 0) {
-        char* out = static_cast<char*>(result);
-        const int length = help.GetLength() < resultLength - 1 ? help.GetLength() : resultLength - 1;
-        std::memcpy(out, static_cast<const char*>(help), length);
-        out[length] = '\0';
-    }
-    if (status != nullptr) *status = 0;
+    sliderpage::AnswerLocalized(GetPageObjects(), m_page.helpKey, result, resultLength, status);
     return S_OK;
 }

@@ -6,6 +6,7 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 constexpr const char* kPageFile = "TonwertDialog.Page";
 constexpr const char* kPageClass = "TonwertDialogPage";
 constexpr const char* kPicturePrefix = "tonwert_";
-constexpr const char* kRoomChanged = "RoomChangedEvents";
 constexpr int kWidth = 287;
 constexpr int kHeight = 325;
 
@@ -93,10 +93,7 @@ void CTonwertDialog::ShowLabel(const char* text, const char* key) {
 
 void CTonwertDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChanged, &id);
-    }
+    sliderpage::RequestRoomChanged(*this);
     DeleteSliders();
     for (Slider which : kCreationOrder) m_pSliders[which] = MakeSlider(kRows[which], objects, this);
     objects->ButtonOn("ButtonTop");
@@ -123,15 +120,9 @@ void CTonwertDialog::ShowPageObjects() {
 
 void CTonwertDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChanged, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->ButtonOff("ButtonAutocon");
     objects->ButtonOff("ButtonAutoconRGB");
     objects->ButtonOff("ButtonAutoton");
@@ -173,17 +164,10 @@ void CTonwertDialog::UpdateToneView() {
     ShowLabel("TextMed", relative ? "IDS_TONWERT_ADDMED" : "IDS_TONWERT_MED");
 }
 
-void CTonwertDialog::SendFlag(const char* name, int value) {
-    NotifyIfModified();
-    char text[64];
-    std::snprintf(text, sizeof text, "%s=%d", name, value);
-    SendToFilters(text);
-}
-
 void CTonwertDialog::ToggleMode(const char* button, const char* name, bool* flag) {
     BeginUpdate();
     ToggleButtonStateSet(button, flag);
-    SendFlag(name, *flag ? 1 : 0);
+    SendParameter(name, *flag ? 1 : 0);
     for (ParameterSlider* slider : m_pSliders)
         if (slider != nullptr) slider->SetValue(0);
     if (flag == &m_bAutoTone) {
@@ -213,10 +197,7 @@ void CTonwertDialog::OnCommand(const char* name) {
 }
 
 bool CTonwertDialog::OnMessage(IAnimMessageStruct* event) {
-    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
-    CloseBroadcastWords words;
-    std::memcpy(&words, event->GetData(), sizeof words);
-    if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
 
@@ -272,5 +253,5 @@ void CTonwertDialog::GetParameters(char* buffer, int length) {
         // them: a comma only after Hi and Addhi (keys are found by name).
         if (which == kHi || which == kAddHi) text += ",";
     }
-    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+    sliderpage::CopyWholeText(text, buffer, length);
 }

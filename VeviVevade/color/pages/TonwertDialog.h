@@ -50,8 +50,6 @@ protected:
 private:
     void UpdateContrastView();
     void UpdateToneView();
-    // NotifyIfModified, then "<name>=<value>" to every connected filter.
-    void SendFlag(const char* name, int value);
     // One switch clicked: toggles it into flag, sends it, sets every value
     // to 0 and brings the views up to date, inside one change.
     void ToggleMode(const char* button, const char* name, bool* flag);
