@@ -11,15 +11,16 @@
 #include "tests/pagehost/ColorPageSupport.h"
 #include "tests/pagehost/HostColorPicker.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
 namespace {
 
+using colorpages::Bgr;
 using pagehost::Host;
 using pagehost::HostColorPicker;
-using colorpages::Bgr;
-using colorpages::Filters;
-using colorpages::ParametersOf;
+using pagehost::ParametersOf;
+using Filters = pagehost::FilterSet;
 using colorpages::SwatchPixel;
 using E = std::vector<UINT>;
 
@@ -173,17 +174,13 @@ TEST_F(DuoColorInHost, TheDuotonePageLooksAsReviewedShownAndAfterAPick) {
     page->Show();
     page->Move(2, 2, false);  // off every button
     page->Wait(100);
-    const testsupport::Picture shown = colorpages::PagePixels(*host_, 231, 217);
-    testsupport::WriteForReview("duocolor-shown.png", shown);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(colorpages::Reviewed("duocolor-shown.png")), shown), "");
+    EXPECT_EQ(pagehost::ShownAsReviewed(*host_, 231, 217, "duocolor-shown.png"), "");
     page->Call("ButtonColor");
     picker.Play(0x00C8320A);
     page->Call("ButtonColor2");
     picker.Play(0x00F0E68C);
     page->Wait(100);
-    const testsupport::Picture picked = colorpages::PagePixels(*host_, 231, 217);
-    testsupport::WriteForReview("duocolor-picked.png", picked);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(colorpages::Reviewed("duocolor-picked.png")), picked), "");
+    EXPECT_EQ(pagehost::ShownAsReviewed(*host_, 231, 217, "duocolor-picked.png"), "");
     page->Close();
 }
 
