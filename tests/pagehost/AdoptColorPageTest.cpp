@@ -17,6 +17,7 @@
 #include "tests/pagehost/ColorPageSupport.h"
 #include "tests/pagehost/HostColorPicker.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
@@ -34,14 +35,7 @@ constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 constexpr UINT kOpen = 59985;
 constexpr UINT kClose = 59986;
 
-class ColorAdoptionInHost : public testing::Test {
-protected:
-    void SetUp() override {
-        host_ = &pagehost::SharedHost();
-        ASSERT_TRUE(host_->Ready()) << host_->Problem();
-    }
-    Host* host_ = nullptr;
-};
+class ColorAdoptionInHost : public pagehost::PageInHost {};
 
 struct PageCase {
     const char* filter;

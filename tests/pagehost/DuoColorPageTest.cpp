@@ -11,6 +11,7 @@
 #include "tests/pagehost/ColorPageSupport.h"
 #include "tests/pagehost/HostColorPicker.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
@@ -29,16 +30,11 @@ constexpr const char* kBright = "duocolor_FarbfeldPicture2";
 constexpr const char* kBlackText = "Blue=-100, Red=0, Green=-14";
 constexpr const char* kWhiteText = "Blue=0, Red=100, Green=85";
 
-class DuoColorInHost : public testing::Test {
+class DuoColorInHost : public pagehost::PageInHost {
 protected:
-    void SetUp() override {
-        host_ = &pagehost::SharedHost();
-        ASSERT_TRUE(host_->Ready()) << host_->Problem();
-    }
     bool Swatch(pagehost::ShownPage& page, const char* swatch, const char* text, const char* source) {
         return colorpages::SwatchIsFilterGiven(page, *host_, swatch, text, source);
     }
-    Host* host_ = nullptr;
 };
 
 TEST_F(DuoColorInHost, AFreshPageShowsBlackAndWhiteAndAsksNoPickerForItsColour) {

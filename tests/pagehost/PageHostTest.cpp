@@ -24,6 +24,7 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
@@ -37,14 +38,7 @@ using E = std::vector<UINT>;
 constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
 constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 
-class SettingsPageInHost : public testing::Test {
-protected:
-    static void SetUpTestSuite() { host_ = &pagehost::SharedHost(); }
-    static void TearDownTestSuite() { host_ = nullptr; }
-    void SetUp() override { ASSERT_TRUE(host_->Ready()) << host_->Problem(); }
-
-    static inline Host* host_ = nullptr;
-};
+class SettingsPageInHost : public pagehost::PageInHost {};
 
 TEST_F(SettingsPageInHost, WithoutFiltersTheApplyButtonIsPressedAndAClickOnlyBracketsTheChange) {
     auto page = host_->Open("Sepia");
