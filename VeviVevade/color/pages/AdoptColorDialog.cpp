@@ -8,21 +8,9 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const ColorAdoptionPage& CAdoptColorDialog::Page() {
-    static const ColorAdoptionPage page{{0, 0, 0},
-                                        "ColorRed",
-                                        "ColorGreen",
-                                        "ColorBlue",
-                                        "Intensity",
-                                        100,
-                                        "IDS_ADOPTCOLOR_HEADER",
-                                        "IDS_ADOPTCOLOR_INTENSITY",
-                                        "IDS_ADOPTCOLOR_COLOR",
-                                        "HLP_COLORIZE",
-                                        "ObjectFarbfeld",
-                                        "adoptcolor_FarbfeldPicture",
-                                        "AdoptColorDialog",
-                                        true,
-                                        &g_scripts};
+    static const ColorAdoptionPage page{{0, 0, 0}, "ColorRed", "ColorGreen", "ColorBlue", "Intensity", 100, "IDS_ADOPTCOLOR_HEADER",
+        "IDS_ADOPTCOLOR_INTENSITY", "IDS_ADOPTCOLOR_COLOR", "HLP_COLORIZE", "ObjectFarbfeld",
+        "adoptcolor_FarbfeldPicture", "AdoptColorDialog", true, &g_scripts};
     return page;
 }
 

@@ -8,8 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const SingleSliderPage& CBlackWhitenessDialog::Page() {
-    static const SingleSliderPage page{
-        "BlackWhiteNess", 100, "IDS_BLACKWHITE_HEADER", "HLP_BLACKWHITE", 249, 136, true, false, &g_scripts};
+    static const SingleSliderPage page{"BlackWhiteNess", 100, "IDS_BLACKWHITE_HEADER", "HLP_BLACKWHITE", 249, 136, true, false, &g_scripts};
     return page;
 }
 

@@ -8,12 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const ColorSliderPage& CBrightnessContrastDialog::Page() {
-    static const ColorSliderPage page{{"Brightness", "Contrast", "Saturation"},
-                                      "IDS_HUNDK_HEADER",
-                                      {"IDS_HUNDK_BRIGHTNESS", "IDS_HUNDK_CONTRAST", "IDS_HUNDK_SATURATION"},
-                                      "HLP_IMAGE_ENHANCEMENT",
-                                      ", ",
-                                      {1, 2, 0},
+    static const ColorSliderPage page{{"Brightness", "Contrast", "Saturation"}, "IDS_HUNDK_HEADER", {"IDS_HUNDK_BRIGHTNESS", "IDS_HUNDK_CONTRAST", "IDS_HUNDK_SATURATION"}, "HLP_IMAGE_ENHANCEMENT", ", ", {1, 2, 0},
                                       &g_scripts};
     return page;
 }

@@ -8,12 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const ColorSliderPage& CRGBColorDialog::Page() {
-    static const ColorSliderPage page{{"Red", "Green", "Blue"},
-                                      "IDS_COLOR_HEADER",
-                                      {"IDS_COLOR_RED", "IDS_COLOR_GREEN", "IDS_COLOR_BLUE"},
-                                      "HLP_COLOR",
-                                      ",",
-                                      {2, 1, 0},
+    static const ColorSliderPage page{{"Red", "Green", "Blue"}, "IDS_COLOR_HEADER", {"IDS_COLOR_RED", "IDS_COLOR_GREEN", "IDS_COLOR_BLUE"}, "HLP_COLOR", ",", {2, 1, 0},
                                       &g_scripts};
     return page;
 }

@@ -8,8 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const SingleSliderPage& CEmbossDialog::Page() {
-    static const SingleSliderPage page{"EmbossStrength", 0, "IDS_EMBOSS_HEADER", "HLP_EMBOSS", 249, 136, false, false,
-                                       &g_scripts};
+    static const SingleSliderPage page{"EmbossStrength", 0, "IDS_EMBOSS_HEADER", "HLP_EMBOSS", 249, 136, false, false, &g_scripts};
     return page;
 }
 

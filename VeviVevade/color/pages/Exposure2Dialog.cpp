@@ -8,12 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const ColorSliderPage& CExposure2Dialog::Page() {
-    static const ColorSliderPage page{{"Red", "Green", "Blue"},
-                                      "IDS_EXPOSURE2_HEADER",
-                                      {"IDS_EXPOSURE2_RED", "IDS_EXPOSURE2_GREEN", "IDS_EXPOSURE2_BLUE"},
-                                      "HLP_EXPOSURE2",
-                                      ",",
-                                      {2, 1, 0},
+    static const ColorSliderPage page{{"Red", "Green", "Blue"}, "IDS_EXPOSURE2_HEADER", {"IDS_EXPOSURE2_RED", "IDS_EXPOSURE2_GREEN", "IDS_EXPOSURE2_BLUE"}, "HLP_EXPOSURE2", ",", {2, 1, 0},
                                       &g_scripts};
     return page;
 }

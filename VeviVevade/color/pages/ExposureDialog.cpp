@@ -8,12 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const ColorSliderPage& CExposureDialog::Page() {
-    static const ColorSliderPage page{{"Red", "Green", "Blue"},
-                                      "IDS_EXPOSURE_HEADER",
-                                      {"IDS_EXPOSURE_RED", "IDS_EXPOSURE_GREEN", "IDS_EXPOSURE_BLUE"},
-                                      "HLP_EXPOSURECORRECTION",
-                                      ",",
-                                      {2, 1, 0},
+    static const ColorSliderPage page{{"Red", "Green", "Blue"}, "IDS_EXPOSURE_HEADER", {"IDS_EXPOSURE_RED", "IDS_EXPOSURE_GREEN", "IDS_EXPOSURE_BLUE"}, "HLP_EXPOSURECORRECTION", ",", {2, 1, 0},
                                       &g_scripts};
     return page;
 }

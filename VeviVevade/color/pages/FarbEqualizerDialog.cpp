@@ -5,16 +5,16 @@ namespace {
 // The class's page script and sequence script, read on first use.
 PageScriptCache g_scripts;
 
-#define FE_ROW(key, colour, lower)                                                                                  \
-    FixedSliderRow {                                                                                                \
-        key, "fe_bu_" lower, "SliderDrag" colour, "fe_ed_" lower, "fe_etx_" lower, "fe_dg_" colour,                 \
+#define FE_ROW(key, colour, lower)                                                                            \
+    FixedSliderRow {                                                                                          \
+        key, "fe_bu_" lower, "SliderDrag" colour, "fe_ed_" lower, "fe_etx_" lower, "fe_dg_" colour,          \
             "bu_plus" lower "_clk", "bu_minus" lower "_clk", "bu_plus" lower "_dwnrep", "bu_minus" lower "_dwnrep", \
-            "fe_bu_plus" lower, "fe_bu_minus" lower, nullptr, nullptr                                               \
+            "fe_bu_plus" lower, "fe_bu_minus" lower, nullptr, nullptr                                         \
     }
 
-const FixedSliderRow kRows[] = {FE_ROW("SatR", "Red", "red"),     FE_ROW("SatY", "Yellow", "yellow"),
+const FixedSliderRow kRows[] = {FE_ROW("SatR", "Red", "red"),   FE_ROW("SatY", "Yellow", "yellow"),
                                 FE_ROW("SatG", "Green", "green"), FE_ROW("SatC", "Cyan", "cyan"),
-                                FE_ROW("SatB", "Blue", "blue"),   FE_ROW("SatM", "Magenta", "magenta")};
+                                FE_ROW("SatB", "Blue", "blue"), FE_ROW("SatM", "Magenta", "magenta")};
 
 #undef FE_ROW
 

@@ -8,8 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const SingleSliderPage& CFindEdgesDialog::Page() {
-    static const SingleSliderPage page{
-        "EdgeEnhance", 0, "IDS_FINDEDGES_HEADER", "HLP_FINDEDGES", 249, 249, false, false, &g_scripts};
+    static const SingleSliderPage page{"EdgeEnhance", 0, "IDS_FINDEDGES_HEADER", "HLP_FINDEDGES", 249, 249, false, false, &g_scripts};
     return page;
 }
 

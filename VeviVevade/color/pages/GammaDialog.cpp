@@ -7,14 +7,14 @@ namespace {
 // The class's page script and sequence script, read on first use.
 PageScriptCache g_scripts;
 
-#define CCEX_ROW(digit, minimum, counts)                                                                     \
-    ColorRangeRow {                                                                                          \
-        {"S" #digit "0", "S" #digit "1", "S" #digit "2", "S" #digit "3",                                     \
-         "S" #digit "4", "S" #digit "5", "S" #digit "6"},                                                    \
-            minimum, -(minimum), counts, "ButtonSliderSlider" #digit, "SliderDragSlider" #digit,             \
-            "EditTextZahlSlider" #digit, "TextZahlSlider" #digit, "DragGroupSliderSlider" #digit,            \
-            "bu_plusslider" #digit "_clk", "bu_minusslider" #digit "_clk", "bu_plusslider" #digit "_dwnrep", \
-            "bu_minusslider" #digit "_dwnrep", "ccex_bu_plusslider" #digit, "ccex_bu_minusslider" #digit     \
+#define CCEX_ROW(digit, minimum, counts)                                                                         \
+    ColorRangeRow {                                                                                              \
+        {"S" #digit "0", "S" #digit "1", "S" #digit "2", "S" #digit "3", "S" #digit "4", "S" #digit "5",         \
+         "S" #digit "6"},                                                                                        \
+            minimum, -(minimum), counts, "ButtonSliderSlider" #digit, "SliderDragSlider" #digit,                 \
+            "EditTextZahlSlider" #digit, "TextZahlSlider" #digit, "DragGroupSliderSlider" #digit,                \
+            "bu_plusslider" #digit "_clk", "bu_minusslider" #digit "_clk", "bu_plusslider" #digit "_dwnrep",     \
+            "bu_minusslider" #digit "_dwnrep", "ccex_bu_plusslider" #digit, "ccex_bu_minusslider" #digit         \
     }
 
 const ColorRangeRow kRows[] = {CCEX_ROW(1, -45, false), CCEX_ROW(2, -100, true), CCEX_ROW(3, -100, true),
@@ -44,8 +44,8 @@ const ColorRangePage& CGammaDialog::Page() {
         "ccex_tx_colormenutext",
         {"ccex_mne_allcolors", "ccex_mne_red", "ccex_mne_yellow", "ccex_mne_green", "ccex_mne_cyan", "ccex_mne_blue",
          "ccex_mne_magenta"},
-        {"ccex_ob_allcolorsscala", "ccex_ob_redscala", "ccex_ob_yellowscala", "ccex_ob_greenscala", "ccex_ob_cyanscala",
-         "ccex_ob_bluescala", "ccex_ob_magentascala"},
+        {"ccex_ob_allcolorsscala", "ccex_ob_redscala", "ccex_ob_yellowscala", "ccex_ob_greenscala",
+         "ccex_ob_cyanscala", "ccex_ob_bluescala", "ccex_ob_magentascala"},
         {"IDS_CCEX_ALLCOLORS", "IDS_CCEX_RED", "IDS_CCEX_YELLOW", "IDS_CCEX_GREEN", "IDS_CCEX_CYAN", "IDS_CCEX_BLUE",
          "IDS_CCEX_MAGENTA"},
         &g_scripts};

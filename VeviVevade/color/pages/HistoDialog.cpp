@@ -8,8 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const SingleSliderPage& CHistoDialog::Page() {
-    static const SingleSliderPage page{"Intensity", 0,    "IDS_HISTO_HEADER", "HLP_HISTO", 249, 136,
-                                       true,        true, &g_scripts};
+    static const SingleSliderPage page{"Intensity", 0, "IDS_HISTO_HEADER", "HLP_HISTO", 249, 136, true, true, &g_scripts};
     return page;
 }
 

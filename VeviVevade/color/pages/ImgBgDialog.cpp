@@ -8,21 +8,8 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const ColorAdoptionPage& CImgBgDialog::Page() {
-    static const ColorAdoptionPage page{{180, 180, 180},
-                                        "Red",
-                                        "Green",
-                                        "Blue",
-                                        "Transparency",
-                                        0,
-                                        "IDS_IMGBG_HEADER",
-                                        "IDS_IMGBG_TRANS",
-                                        "IDS_IMGBG_COLOR",
-                                        "HLP_IMGBG",
-                                        "ImgBgObjectFarbfeld",
-                                        "imgbg_FarbfeldPicture",
-                                        "ImgBgDialog",
-                                        false,
-                                        &g_scripts};
+    static const ColorAdoptionPage page{{180, 180, 180}, "Red", "Green", "Blue", "Transparency", 0, "IDS_IMGBG_HEADER", "IDS_IMGBG_TRANS",
+        "IDS_IMGBG_COLOR", "HLP_IMGBG", "ImgBgObjectFarbfeld", "imgbg_FarbfeldPicture", "ImgBgDialog", false, &g_scripts};
     return page;
 }
 

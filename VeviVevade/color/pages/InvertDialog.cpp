@@ -8,8 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const SingleSliderPage& CInvertDialog::Page() {
-    static const SingleSliderPage page{"Inversity", 0,     "IDS_INVERT_HEADER", "HLP_INVERT", 249, 136,
-                                       true,        false, &g_scripts};
+    static const SingleSliderPage page{"Inversity", 0, "IDS_INVERT_HEADER", "HLP_INVERT", 249, 136, true, false, &g_scripts};
     return page;
 }
 

@@ -8,21 +8,9 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const ColorAdoptionPage& CInvertMaskDialog::Page() {
-    static const ColorAdoptionPage page{{255, 255, 255},
-                                        "Red",
-                                        "Green",
-                                        "Blue",
-                                        "Transparency",
-                                        0,
-                                        "IDS_INVERTMASK_HEADER",
-                                        "IDS_INVERTMASK_TRANS",
-                                        "IDS_INVERTMASK_COLOR",
-                                        "HLP_INVERTMASK",
-                                        "InvertMaskObjectFarbfeld",
-                                        "invertmask_FarbfeldPicture",
-                                        "InvertMaskDialog",
-                                        false,
-                                        &g_scripts};
+    static const ColorAdoptionPage page{{255, 255, 255}, "Red", "Green", "Blue", "Transparency", 0, "IDS_INVERTMASK_HEADER",
+        "IDS_INVERTMASK_TRANS", "IDS_INVERTMASK_COLOR", "HLP_INVERTMASK", "InvertMaskObjectFarbfeld",
+        "invertmask_FarbfeldPicture", "InvertMaskDialog", false, &g_scripts};
     return page;
 }
 

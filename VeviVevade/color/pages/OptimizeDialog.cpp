@@ -5,13 +5,13 @@ namespace {
 // The class's page script and sequence script, read on first use.
 PageScriptCache g_scripts;
 
-#define OPT_ROW(digit)                                                                                           \
-    FixedSliderRow {                                                                                             \
-        "Slider" #digit, "ButtonSlider" #digit, "SliderDrag" #digit, "EditTextZahlSlider" #digit,                \
-            "TextZahlSlider" #digit, "DragGroupSlider" #digit, "bu_slider" #digit "plus_clk",                    \
+#define OPT_ROW(digit)                                                                                          \
+    FixedSliderRow {                                                                                            \
+        "Slider" #digit, "ButtonSlider" #digit, "SliderDrag" #digit, "EditTextZahlSlider" #digit,               \
+            "TextZahlSlider" #digit, "DragGroupSlider" #digit, "bu_slider" #digit "plus_clk",                   \
             "bu_slider" #digit "minus_clk", "bu_slider" #digit "plus_dwnrep", "bu_slider" #digit "minus_dwnrep", \
-            "opt_bu_slider" #digit "plus", "opt_bu_slider" #digit "minus", "TextSlider" #digit,                  \
-            "IDS_OPT_SLIDER" #digit                                                                              \
+            "opt_bu_slider" #digit "plus", "opt_bu_slider" #digit "minus", "TextSlider" #digit,                 \
+            "IDS_OPT_SLIDER" #digit                                                                             \
     }
 
 const FixedSliderRow kRows[] = {OPT_ROW(1), OPT_ROW(2), OPT_ROW(3), OPT_ROW(4)};

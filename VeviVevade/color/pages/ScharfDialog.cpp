@@ -8,8 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const SingleSliderPage& CSharpenDialog::Page() {
-    static const SingleSliderPage page{"Sharpness", 0,     "IDS_SCHARF_HEADER", "HLP_SCHARF", 249, 136,
-                                       false,       false, &g_scripts};
+    static const SingleSliderPage page{"Sharpness", 0, "IDS_SCHARF_HEADER", "HLP_SCHARF", 249, 136, false, false, &g_scripts};
     return page;
 }
 

@@ -8,8 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const SingleSliderPage& CTransparencyDialog::Page() {
-    static const SingleSliderPage page{"Transparency", 0,     "IDS_TRANS_HEADER", "HLP_TRANS", 249, 136,
-                                       true,           false, &g_scripts};
+    static const SingleSliderPage page{"Transparency", 0, "IDS_TRANS_HEADER", "HLP_TRANS", 249, 136, true, false, &g_scripts};
     return page;
 }
 

@@ -8,8 +8,7 @@ PageScriptCache g_scripts;
 }  // namespace
 
 const SingleSliderPage& CBlurDialog::Page() {
-    static const SingleSliderPage page{"Blurness", 0,     "IDS_WEICH_HEADER", "HLP_WEICH", 249, 136,
-                                       false,      false, &g_scripts};
+    static const SingleSliderPage page{"Blurness", 0, "IDS_WEICH_HEADER", "HLP_WEICH", 249, 136, false, false, &g_scripts};
     return page;
 }
 
