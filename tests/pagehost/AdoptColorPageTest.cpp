@@ -283,9 +283,7 @@ TEST_F(ColorAdoptionInHost, TheColorizePageLooksAsReviewedShownAndAfterAPick) {
     ASSERT_TRUE(page) << host_->Problem();
     HostColorPicker picker(*page);
     page->Show();
-    page->Move(2, 2, false);  // off every button
-    page->Wait(100);
-    EXPECT_EQ(pagehost::ShownAsReviewed(*host_, 228, 137, "adoptcolor-shown.png"), "");
+    EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 228, 137, "adoptcolor-shown.png"), "");
     page->Call("ButtonColor");
     picker.Play(0x00C8320A);
     page->Wait(100);

@@ -168,9 +168,7 @@ TEST_F(DuoColorInHost, TheDuotonePageLooksAsReviewedShownAndAfterAPick) {
     ASSERT_TRUE(page) << host_->Problem();
     HostColorPicker picker(*page);
     page->Show();
-    page->Move(2, 2, false);  // off every button
-    page->Wait(100);
-    EXPECT_EQ(pagehost::ShownAsReviewed(*host_, 231, 217, "duocolor-shown.png"), "");
+    EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 231, 217, "duocolor-shown.png"), "");
     page->Call("ButtonColor");
     picker.Play(0x00C8320A);
     page->Call("ButtonColor2");

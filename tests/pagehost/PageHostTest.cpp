@@ -423,9 +423,7 @@ TEST_F(SettingsPageInHost, TheSepiaPageLooksAsReviewedShownAndAfterItsKnobWasDra
     ASSERT_TRUE(page) << host_->Problem();
     page->Connect(filter);
     page->Show();
-    page->Move(2, 2, false);  // off every button
-    page->Wait(100);
-    EXPECT_EQ(pagehost::ShownAsReviewed(*host_, 249, 136, "sepia-shown.png"), "");
+    EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 249, 136, "sepia-shown.png"), "");
     // Input goes in through the headless backend only: on a real display
     // (the SDL backend under xvfb) the shown page is what is compared.
     const std::string backend = platform::WindowBackendName(host_->Window()->GetHWnd());

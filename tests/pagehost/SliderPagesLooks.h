@@ -43,9 +43,7 @@ inline void CheckLooksAndFilterPicture(Host& host, const LooksCase& c) {
     ASSERT_TRUE(page->FilterPicture(byPage, byPageName.c_str(), "props c"));
     page->Connect(parameters);
     page->Show();
-    page->Move(2, 2, false);
-    page->Wait(100);
-    EXPECT_EQ(pagehost::ShownAsReviewed(host, c.width, c.height, c.shownFile), "");
+    EXPECT_EQ(pagehost::CompareWithReviewed(*page, host, c.width, c.height, c.shownFile), "");
 
     const std::string backend = platform::WindowBackendName(host.Window()->GetHWnd());
     if (const char* asked = std::getenv("OZMAR_WINDOW_BACKEND")) {

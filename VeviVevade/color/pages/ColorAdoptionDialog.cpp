@@ -45,6 +45,15 @@ bool ReadPageColor(const char* text, const char* redKey, const char* greenKey, c
     return read;
 }
 
+void SendToPicker(IAnimMessageDispatcher* dispatcher, UINT message, const char* ownDispatcher) {
+    LONG host = 0;
+    LONG own = 0;
+    dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
+    dispatcher->GetDispatcher(ownDispatcher, &own);
+    LONG reply = 0;
+    dispatcher->SendEventValue(host, message, own, &reply);
+}
+
 void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, const char* greenKey,
                       const char* blueKey, bool postsRefresh, PageColor* color, ColorSwatch* swatch) {
     const PageColor picked = PageColor::Unpack(packed);
@@ -98,11 +107,7 @@ void CColorAdoptionDialog::ShowPageObjects() {
     const std::pair<const char*, const char*> texts[] = {{"TextHeader", m_page.headerKey},
                                                          {"TextIntensity", m_page.sliderLabelKey},
                                                          {"TextColor", m_page.colorLabelKey}};
-    for (const auto& [text, key] : texts) {
-        WyString localised;
-        objects->StringLocalize(key, &localised);
-        objects->TextSet(text, localised);
-    }
+    for (const auto& [text, key] : texts) sliderpage::SetLocalizedText(objects, text, key);
     m_swatch.Open(objects, m_page.swatchPicture, kSwatchSource);
     objects->ObjectOn(m_page.swatchObject);
     m_swatch.Update(m_color);
@@ -146,10 +151,8 @@ WyString CColorAdoptionDialog::ColorText() const {
 
 void CColorAdoptionDialog::GetParameters(char* buffer, int length) {
     if (buffer == nullptr) return;
-    WyString text = ColorText();
-    text += page_flags::SliderEntry(m_pSlider);
     // Never a partial text: the whole or nothing.
-    sliderpage::CopyWholeText(text, buffer, length);
+    sliderpage::CopyWholeText(ColorText() + page_flags::SliderEntry(m_pSlider), buffer, length);
 }
 
 void CColorAdoptionDialog::ApplyToFilters() {
@@ -162,12 +165,7 @@ void CColorAdoptionDialog::OnCommand(const char* name) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();
     if (Is(name, "ButtonClose")) {
         if (dispatcher != nullptr) {
-            LONG host = 0;
-            LONG own = 0;
-            dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
-            dispatcher->GetDispatcher(m_page.colorDispatcher, &own);
-            LONG reply = 0;
-            dispatcher->SendEventValue(host, ColorPickerEvent::kClosePicker, own, &reply);
+            SendToPicker(dispatcher, ColorPickerEvent::kClosePicker, m_page.colorDispatcher);
             bool done = false;
             dispatcher->Unrequest(kPickingPageDispatcher, &done);
             dispatcher->Unrequest(m_page.colorDispatcher, &done);
@@ -180,12 +178,7 @@ void CColorAdoptionDialog::OnCommand(const char* name) {
         LONG id = 0;
         dispatcher->Request(kPickingPageDispatcher, &id);
         dispatcher->Request(m_page.colorDispatcher, &id);
-        LONG host = 0;
-        LONG own = 0;
-        dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
-        dispatcher->GetDispatcher(m_page.colorDispatcher, &own);
-        LONG reply = 0;
-        dispatcher->SendEventValue(host, ColorPickerEvent::kOpenPicker, own, &reply);
+        SendToPicker(dispatcher, ColorPickerEvent::kOpenPicker, m_page.colorDispatcher);
         return;
     }
     if (m_pSlider != nullptr) m_pSlider->OnCommand(name);

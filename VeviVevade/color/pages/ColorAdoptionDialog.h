@@ -44,6 +44,9 @@ bool ReadColorComponent(const char* text, const char* key, uint8_t* component);
 // The three keys read into the colour (each as ReadColorComponent); true
 // when at least one was there.
 bool ReadPageColor(const char* text, const char* redKey, const char* greenKey, const char* blueKey, PageColor* color);
+// Sends the message to the host's colour picker with the id of the page's
+// own colour dispatcher as its value (the one the picker answers through).
+void SendToPicker(IAnimMessageDispatcher* dispatcher, UINT message, const char* ownDispatcher);
 // A colour the picker sent (packed as PageColor::Packed): when it differs
 // from *color it becomes *color, goes to the page's filters under the red,
 // green and blue keys in that order, shows in the swatch, and the page's

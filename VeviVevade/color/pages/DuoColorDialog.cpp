@@ -52,11 +52,7 @@ void CDuoColorDialog::ShowPageObjects() {
                                                          {"TextIntensity", "IDS_DUOCOLOR_INTENSITY"},
                                                          {"TextColor", "IDS_DUOCOLOR_COLOR"},
                                                          {"TextColor2", "IDS_DUOCOLOR_COLOR2"}};
-    for (const auto& [text, key] : texts) {
-        WyString localised;
-        objects->StringLocalize(key, &localised);
-        objects->TextSet(text, localised);
-    }
+    for (const auto& [text, key] : texts) sliderpage::SetLocalizedText(objects, text, key);
     m_brightSwatch.Open(objects, "duocolor_FarbfeldPicture2", "duocolor_farbfeld2");
     objects->ObjectOn("ObjectFarbfeld2");
     m_brightSwatch.Update(m_bright);
@@ -107,10 +103,8 @@ WyString CDuoColorDialog::ColorText() const {
 
 void CDuoColorDialog::GetParameters(char* buffer, int length) {
     if (buffer == nullptr) return;
-    WyString text = ColorText();
-    text += page_flags::SliderEntry(m_pSlider);
     // Never a partial text: the whole or nothing.
-    sliderpage::CopyWholeText(text, buffer, length);
+    sliderpage::CopyWholeText(ColorText() + page_flags::SliderEntry(m_pSlider), buffer, length);
 }
 
 void CDuoColorDialog::ApplyToFilters() {
@@ -126,12 +120,7 @@ void CDuoColorDialog::OpenPicker(Picking picking, const char* handedOver) {
     LONG id = 0;
     for (const char* name : {kPickingPageDispatcher, kDarkDispatcher, kBrightDispatcher})
         dispatcher->Request(name, &id);
-    LONG host = 0;
-    LONG own = 0;
-    dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
-    dispatcher->GetDispatcher(handedOver, &own);
-    LONG reply = 0;
-    dispatcher->SendEventValue(host, ColorPickerEvent::kOpenPicker, own, &reply);
+    SendToPicker(dispatcher, ColorPickerEvent::kOpenPicker, handedOver);
 }
 
 void CDuoColorDialog::OnCommand(const char* name) {
