@@ -6,7 +6,9 @@
 // colour filter and is picked in the host's colour picker, which the page
 // opens through "NorvadexCO" and which talks back through the page's own
 // colour dispatcher; the percentage is one ParameterSlider.  A class of the
-// family differs only by its ColorAdoptionPage record.
+// family differs only by its ColorAdoptionPage record.  The free functions
+// before the class (reading, picking and adopting a colour) serve the
+// duotone page too.
 //
 // Ownership: the page owns its slider and its swatch's filter, both from
 // ShowPageObjects to HidePageObjects (the destructor drops what is left).
