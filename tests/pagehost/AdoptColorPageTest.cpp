@@ -17,14 +17,16 @@
 #include "tests/pagehost/ColorPageSupport.h"
 #include "tests/pagehost/HostColorPicker.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
+#include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
 namespace {
 
 using pagehost::Host;
 using pagehost::HostColorPicker;
-using colorpages::Filters;
-using colorpages::ParametersOf;
+using pagehost::ParametersOf;
+using Filters = pagehost::FilterSet;
 using colorpages::SwatchPixel;
 using E = std::vector<UINT>;
 
@@ -33,31 +35,26 @@ constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 constexpr UINT kOpen = 59985;
 constexpr UINT kClose = 59986;
 
-class ColorAdoptionInHost : public testing::Test {
-protected:
-    void SetUp() override {
-        host_ = &pagehost::SharedHost();
-        ASSERT_TRUE(host_->Ready()) << host_->Problem();
-    }
-    Host* host_ = nullptr;
-};
+class ColorAdoptionInHost : public pagehost::PageInHost {};
 
 struct PageCase {
     const char* filter;
-    const char* swatch;       // the swatch's filtered picture
-    const char* dispatcher;   // the page's own colour dispatcher
-    const char* swatchText;   // what the swatch filter gets for the start colour
-    colorpages::Bgr shown;    // and what it shows
+    const char* swatch;      // the swatch's filtered picture
+    const char* dispatcher;  // the page's own colour dispatcher
+    const char* swatchText;  // what the swatch filter gets for the start colour
+    colorpages::Bgr shown;   // and what it shows
     bool postsRefresh;
 };
 
 const PageCase kPages[] = {
-    {"AdoptColor", "adoptcolor_FarbfeldPicture", "AdoptColorDialog", "Blue=-100, Red=0, Green=-14",
-     {0, 1, 0}, true},
-    {"ImgBg", "imgbg_FarbfeldPicture", "ImgBgDialog", "Blue=-29, Red=70, Green=56",
-     {182, 178, 178}, false},
-    {"InvertMask", "invertmask_FarbfeldPicture", "InvertMaskDialog", "Blue=0, Red=100, Green=85",
-     {255, 252, 255}, false},
+    {"AdoptColor", "adoptcolor_FarbfeldPicture", "AdoptColorDialog", "Blue=-100, Red=0, Green=-14", {0, 1, 0}, true},
+    {"ImgBg", "imgbg_FarbfeldPicture", "ImgBgDialog", "Blue=-29, Red=70, Green=56", {182, 178, 178}, false},
+    {"InvertMask",
+     "invertmask_FarbfeldPicture",
+     "InvertMaskDialog",
+     "Blue=0, Red=100, Green=85",
+     {255, 252, 255},
+     false},
 };
 
 TEST_F(ColorAdoptionInHost, EachPageShowsItsStartColourThroughItsSwatchFilter) {
@@ -253,8 +250,8 @@ TEST_F(ColorAdoptionInHost, TheColorizePagesFilterComputesAsTheFilterGivenThePag
     auto page = host_->Open("AdoptColor");
     ASSERT_TRUE(page) << host_->Problem();
     HostColorPicker picker(*page);
-    ASSERT_TRUE(colorpages::FilterPicture(*page, byPage, "pagehost_by_page", "props c"));
-    ASSERT_TRUE(colorpages::FilterPicture(*page, direct, "pagehost_direct", "props c"));
+    ASSERT_TRUE(page->FilterPicture(byPage, "pagehost_by_page", "props c"));
+    ASSERT_TRUE(page->FilterPicture(direct, "pagehost_direct", "props c"));
     page->Connect(parameters);
     page->Show();
     page->Call("ButtonColor");
@@ -264,9 +261,9 @@ TEST_F(ColorAdoptionInHost, TheColorizePagesFilterComputesAsTheFilterGivenThePag
     const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
     page->Objects()->PictureCalculate("pagehost_by_page");
     page->Objects()->PictureCalculate("pagehost_direct");
-    const std::vector<uint8_t> computed = colorpages::FilteredBytes(*host_, "pagehost_by_page");
+    const std::vector<uint8_t> computed = host_->PictureBytes("pagehost_by_page");
     EXPECT_FALSE(computed.empty());
-    EXPECT_TRUE(computed == colorpages::FilteredBytes(*host_, "pagehost_direct"));
+    EXPECT_TRUE(computed == host_->PictureBytes("pagehost_direct"));
     std::printf("[ figures  ] a picked colour (57395) to the recomputed swatch: %lld us\n",
                 static_cast<long long>(micro));
     page->Close();
@@ -286,18 +283,11 @@ TEST_F(ColorAdoptionInHost, TheColorizePageLooksAsReviewedShownAndAfterAPick) {
     ASSERT_TRUE(page) << host_->Problem();
     HostColorPicker picker(*page);
     page->Show();
-    page->Move(2, 2, false);  // off every button
-    page->Wait(100);
-    const testsupport::Picture shown = colorpages::PagePixels(*host_, 228, 137);
-    testsupport::WriteForReview("adoptcolor-shown.png", shown);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(colorpages::Reviewed("adoptcolor-shown.png")), shown), "");
+    EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 228, 137, "adoptcolor-shown.png"), "");
     page->Call("ButtonColor");
     picker.Play(0x00C8320A);
     page->Wait(100);
-    const testsupport::Picture picked = colorpages::PagePixels(*host_, 228, 137);
-    testsupport::WriteForReview("adoptcolor-picked.png", picked);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(colorpages::Reviewed("adoptcolor-picked.png")), picked),
-              "");
+    EXPECT_EQ(pagehost::ShownAsReviewed(*host_, 228, 137, "adoptcolor-picked.png"), "");
     page->Close();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/SliderPagesLooks.h"
 
 namespace {
@@ -18,12 +19,7 @@ using pagehost::FilterSet;
 using pagehost::Host;
 using pagehost::ParametersOf;
 
-class ColorRangePageInHost : public testing::Test {
-protected:
-    static void SetUpTestSuite() { host_ = &pagehost::SharedHost(); }
-    void SetUp() override { ASSERT_TRUE(host_->Ready()) << host_->Problem(); }
-    static inline Host* host_ = nullptr;
-};
+class ColorRangePageInHost : public pagehost::PageInHost {};
 
 int Used(pagehost::ShownPage& page, const char* area) {
     int32_t used = -1;
@@ -86,13 +82,19 @@ TEST_F(ColorRangePageInHost, EachPageLooksAsReviewedShownAndAfterADrag) {
         }
     // The shown area is 0: its five fields; the other areas stay at 0 and
     // need no entry.
-    const char* fields[] = {"EditTextZahlSlider1", "EditTextZahlSlider2", "EditTextZahlSlider3",
-                            "EditTextZahlSlider4", "EditTextZahlSlider5"};
+    const char* fields[] = {"EditTextZahlSlider1", "EditTextZahlSlider2", "EditTextZahlSlider3", "EditTextZahlSlider4",
+                            "EditTextZahlSlider5"};
     for (int row = 0; row < 5; ++row) balance.push_back({keys[row], fields[row]});
-    pagehost::CheckLooksAndFilterPicture(*host_, {"Gamma", 235, 365, "ButtonSliderSlider2", 30, "ccex-shown.png",
-                                                  "ccex-dragged.png", balance, ","});
     pagehost::CheckLooksAndFilterPicture(
-        *host_, {"HSB", 235, 257, "ButtonSliderHue", -30, "hsb-shown.png", "hsb-dragged.png",
+        *host_, {"Gamma", 235, 365, "ButtonSliderSlider2", 30, "ccex-shown.png", "ccex-dragged.png", balance, ","});
+    pagehost::CheckLooksAndFilterPicture(
+        *host_, {"HSB",
+                 235,
+                 257,
+                 "ButtonSliderHue",
+                 -30,
+                 "hsb-shown.png",
+                 "hsb-dragged.png",
                  {{"Hue", "EditTextZahlHue"}, {"Sat", "EditTextZahlSaturation"}, {"Bright", "EditTextZahlBrightness"}},
                  ","});
 }

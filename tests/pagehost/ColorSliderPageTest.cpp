@@ -9,6 +9,7 @@
 
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/SliderPagesLooks.h"
 
 namespace {
@@ -17,12 +18,7 @@ using pagehost::FilterSet;
 using pagehost::Host;
 using pagehost::ParametersOf;
 
-class ColorSliderPageInHost : public testing::Test {
-protected:
-    static void SetUpTestSuite() { host_ = &pagehost::SharedHost(); }
-    void SetUp() override { ASSERT_TRUE(host_->Ready()) << host_->Problem(); }
-    static inline Host* host_ = nullptr;
-};
+class ColorSliderPageInHost : public pagehost::PageInHost {};
 
 TEST_F(ColorSliderPageInHost, EachPageOpensAtItsSizeAndAStepSendsItsRowsKey) {
     struct Case {
@@ -30,10 +26,10 @@ TEST_F(ColorSliderPageInHost, EachPageOpensAtItsSizeAndAStepSendsItsRowsKey) {
         const char* plus;  // the green row's plus button
         const char* sent;
     };
-    for (const Case& c : {Case{"RGBColor", "color_bu_plusgreen", "Green=001"},
-                          Case{"Exposure2", "color_bu_plusgreen", "Green=001"},
-                          Case{"Exposure", "color_bu_plusgreen", "Green=001"},
-                          Case{"BrightnessContrast", "color_bu_plusgreen", "Contrast=001"}}) {
+    for (const Case& c :
+         {Case{"RGBColor", "color_bu_plusgreen", "Green=001"}, Case{"Exposure2", "color_bu_plusgreen", "Green=001"},
+          Case{"Exposure", "color_bu_plusgreen", "Green=001"},
+          Case{"BrightnessContrast", "color_bu_plusgreen", "Contrast=001"}}) {
         SCOPED_TRACE(c.filter);
         FilterSet filters(*host_);
         IAnimFilterParameter* filter = filters.Make(c.filter);
@@ -55,8 +51,15 @@ TEST_F(ColorSliderPageInHost, EachPageOpensAtItsSizeAndAStepSendsItsRowsKey) {
 
 TEST_F(ColorSliderPageInHost, TheRgbPageLooksAsReviewedShownAndAfterADrag) {
     pagehost::CheckLooksAndFilterPicture(
-        *host_, {"RGBColor", 248, 277, "ButtonSliderRed", 30, "color-shown.png", "color-dragged.png",
-                 {{"Red", "EditTextZahlRed"}, {"Green", "EditTextZahlGreen"}, {"Blue", "EditTextZahlBlue"}}, ","});
+        *host_, {"RGBColor",
+                 248,
+                 277,
+                 "ButtonSliderRed",
+                 30,
+                 "color-shown.png",
+                 "color-dragged.png",
+                 {{"Red", "EditTextZahlRed"}, {"Green", "EditTextZahlGreen"}, {"Blue", "EditTextZahlBlue"}},
+                 ","});
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
 namespace {
@@ -76,10 +77,10 @@ TEST_F(RotationPage, FixedTurnsAndArrowStepsSnapAndWrap) {
         const char* call;
         int angle;
     };
-    for (const Case& c : {Case{"Angle=350", "Button45guz", 0}, Case{"Angle=10", "Button45guz", 45},
-                          Case{"Angle=10", "Button45", 315}, Case{"Angle=0", "Button45", 315},
-                          Case{"Angle=10", "Button180", 180}, Case{"Angle=359", "ButtonAngleRightDown", 0},
-                          Case{"Angle=0", "ButtonAngleLeftDown", 359}}) {
+    for (const Case& c :
+         {Case{"Angle=350", "Button45guz", 0}, Case{"Angle=10", "Button45guz", 45}, Case{"Angle=10", "Button45", 315},
+          Case{"Angle=0", "Button45", 315}, Case{"Angle=10", "Button180", 180},
+          Case{"Angle=359", "ButtonAngleRightDown", 0}, Case{"Angle=0", "ButtonAngleLeftDown", 359}}) {
         Open(c.start);
         ASSERT_EQ(page->EditText("EditTextAngle"), std::string(c.start).substr(6)) << c.start;
         page->Call(c.call);
@@ -147,9 +148,9 @@ TEST_F(RotationPage, TheDraggedHandleFollowsTheMouseAroundTheDialAndSendsOnlyAtT
     struct Step {
         int x, y, angle;
     };
-    for (const Step& s : {Step{centreX + 30, centreRow, 90}, Step{centreX - 30, centreRow, 270},
-                          Step{centreX, centreRow - 30, 0}, Step{centreX, centreRow + 30, 180},
-                          Step{centreX + 20, centreRow - 20, 45}}) {
+    for (const Step& s :
+         {Step{centreX + 30, centreRow, 90}, Step{centreX - 30, centreRow, 270}, Step{centreX, centreRow - 30, 0},
+          Step{centreX, centreRow + 30, 180}, Step{centreX + 20, centreRow - 20, 45}}) {
         page->Move(s.x, s.y, true);
         page->Turns(1);
         EXPECT_EQ(Angle(*page), s.angle) << s.x << "," << s.y;
@@ -237,7 +238,8 @@ private:
 class HiddenProgId {
 public:
     explicit HiddenProgId(const char* progId) {
-        for (const char* sub : {"\\CLSID", "\\CurVer"}) RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(progId) + sub).c_str());
+        for (const char* sub : {"\\CLSID", "\\CurVer"})
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(progId) + sub).c_str());
     }
     ~HiddenProgId() {
         HMODULE library = LoadLibraryA(OZMAR_FILTER_LIBRARY);
@@ -255,8 +257,9 @@ public:
 TEST_F(RotationPage, TimesADialDragStepAndThePreviewEqualsTheChainRunDirectly) {
     Open("Angle=90");
     {
-        DirectChain direct(*page, {host.MakeFilter("Rotate", "Angle=90, CenterY=13, AlignLeftBottom=0"),
-                                   host.MakeFilter("Blur", "Blurness=70")},
+        DirectChain direct(*page,
+                           {host.MakeFilter("Rotate", "Angle=90, CenterY=13, AlignLeftBottom=0"),
+                            host.MakeFilter("Blur", "Blurness=70")},
                            "dreh_direct");
         const std::vector<uint8_t> preview = host.PictureBytes("DrehPicture");
         EXPECT_FALSE(preview.empty());
@@ -281,9 +284,11 @@ TEST_F(RotationPage, TimesADialDragStepAndThePreviewEqualsTheChainRunDirectly) {
         page->Move(230 - i, 20, false);
         idle.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
     }
-    std::printf("[ figures  ] dial drag step to the recomputed preview (46 x 55, rotate and blur): %lld %lld %lld %lld %lld us; "
-                "a turn with a mouse move that changes nothing: %lld %lld %lld %lld %lld us\n",
-                steps[0], steps[1], steps[2], steps[3], steps[4], idle[0], idle[1], idle[2], idle[3], idle[4]);
+    std::printf(
+        "[ figures  ] dial drag step to the recomputed preview (46 x 55, rotate and blur): %lld %lld %lld %lld %lld "
+        "us; "
+        "a turn with a mouse move that changes nothing: %lld %lld %lld %lld %lld us\n",
+        steps[0], steps[1], steps[2], steps[3], steps[4], idle[0], idle[1], idle[2], idle[3], idle[4]);
     page->Close();
 
     // Without the blur class the preview is the rotated thumbnail alone.
@@ -291,21 +296,18 @@ TEST_F(RotationPage, TimesADialDragStepAndThePreviewEqualsTheChainRunDirectly) {
         HiddenProgId noBlur("QVFilter.Blur");
         filter->SetParameters("Angle=225", 1);
         page->Show();
-        DirectChain direct(*page, {host.MakeFilter("Rotate", "Angle=225, CenterY=13, AlignLeftBottom=0")}, "dreh_direct");
+        DirectChain direct(*page, {host.MakeFilter("Rotate", "Angle=225, CenterY=13, AlignLeftBottom=0")},
+                           "dreh_direct");
         EXPECT_EQ(Angle(*page), 225);
         EXPECT_TRUE(host.PictureBytes("DrehPicture") == host.PictureBytes("dreh_direct")) << "rotated, not blurred";
         page->Close();
     }
 }
 
-std::string Reviewed(const char* name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; }
-
 // Compares the page's pixels with a reviewed image (written for review when
 // OZMAR_WRITE_REVIEWED names a folder).
 void ExpectLooksAsReviewed(Host& host, const char* name, int width, int height) {
-    const testsupport::Picture shown = host.PagePixels(width, height);
-    testsupport::WriteForReview(name, shown);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed(name)), shown), "") << name;
+    EXPECT_EQ(pagehost::ShownAsReviewed(host, width, height, name), "") << name;
 }
 
 TEST_F(RotationPage, TheRotationPageLooksAsReviewedShownAndWithTheHandleAtItsAngle) {

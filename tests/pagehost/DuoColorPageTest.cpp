@@ -11,15 +11,17 @@
 #include "tests/pagehost/ColorPageSupport.h"
 #include "tests/pagehost/HostColorPicker.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
+#include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
 namespace {
 
+using colorpages::Bgr;
 using pagehost::Host;
 using pagehost::HostColorPicker;
-using colorpages::Bgr;
-using colorpages::Filters;
-using colorpages::ParametersOf;
+using pagehost::ParametersOf;
+using Filters = pagehost::FilterSet;
 using colorpages::SwatchPixel;
 using E = std::vector<UINT>;
 
@@ -28,16 +30,11 @@ constexpr const char* kBright = "duocolor_FarbfeldPicture2";
 constexpr const char* kBlackText = "Blue=-100, Red=0, Green=-14";
 constexpr const char* kWhiteText = "Blue=0, Red=100, Green=85";
 
-class DuoColorInHost : public testing::Test {
+class DuoColorInHost : public pagehost::PageInHost {
 protected:
-    void SetUp() override {
-        host_ = &pagehost::SharedHost();
-        ASSERT_TRUE(host_->Ready()) << host_->Problem();
-    }
     bool Swatch(pagehost::ShownPage& page, const char* swatch, const char* text, const char* source) {
         return colorpages::SwatchIsFilterGiven(page, *host_, swatch, text, source);
     }
-    Host* host_ = nullptr;
 };
 
 TEST_F(DuoColorInHost, AFreshPageShowsBlackAndWhiteAndAsksNoPickerForItsColour) {
@@ -171,19 +168,13 @@ TEST_F(DuoColorInHost, TheDuotonePageLooksAsReviewedShownAndAfterAPick) {
     ASSERT_TRUE(page) << host_->Problem();
     HostColorPicker picker(*page);
     page->Show();
-    page->Move(2, 2, false);  // off every button
-    page->Wait(100);
-    const testsupport::Picture shown = colorpages::PagePixels(*host_, 231, 217);
-    testsupport::WriteForReview("duocolor-shown.png", shown);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(colorpages::Reviewed("duocolor-shown.png")), shown), "");
+    EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 231, 217, "duocolor-shown.png"), "");
     page->Call("ButtonColor");
     picker.Play(0x00C8320A);
     page->Call("ButtonColor2");
     picker.Play(0x00F0E68C);
     page->Wait(100);
-    const testsupport::Picture picked = colorpages::PagePixels(*host_, 231, 217);
-    testsupport::WriteForReview("duocolor-picked.png", picked);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(colorpages::Reviewed("duocolor-picked.png")), picked), "");
+    EXPECT_EQ(pagehost::ShownAsReviewed(*host_, 231, 217, "duocolor-picked.png"), "");
     page->Close();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/SliderPagesLooks.h"
 
 namespace {
@@ -17,12 +18,7 @@ using pagehost::Host;
 using pagehost::ParametersOf;
 using E = std::vector<UINT>;
 
-class FixedSliderPageInHost : public testing::Test {
-protected:
-    static void SetUpTestSuite() { host_ = &pagehost::SharedHost(); }
-    void SetUp() override { ASSERT_TRUE(host_->Ready()) << host_->Problem(); }
-    static inline Host* host_ = nullptr;
-};
+class FixedSliderPageInHost : public pagehost::PageInHost {};
 
 TEST_F(FixedSliderPageInHost, ColourTuningClosesFromItsOwnButtonAndASliderNameReachesOnlyItsSlider) {
     FilterSet filters(*host_);
@@ -57,16 +53,32 @@ TEST_F(FixedSliderPageInHost, OptimisationAnswersTheHostsHelpText) {
 }
 
 TEST_F(FixedSliderPageInHost, EachPageLooksAsReviewedShownAndAfterADrag) {
-    pagehost::CheckLooksAndFilterPicture(
-        *host_, {"ColorTuning", 220, 305, "fe_bu_yellow", 40, "fe-shown.png", "fe-dragged.png",
-                 {{"SatR", "fe_ed_red"}, {"SatY", "fe_ed_yellow"}, {"SatG", "fe_ed_green"}, {"SatC", "fe_ed_cyan"},
-                  {"SatB", "fe_ed_blue"}, {"SatM", "fe_ed_magenta"}},
-                 ","});
-    pagehost::CheckLooksAndFilterPicture(
-        *host_, {"Optimize", 248, 311, "ButtonSlider3", 30, "opt-shown.png", "opt-dragged.png",
-                 {{"Slider1", "EditTextZahlSlider1"}, {"Slider2", "EditTextZahlSlider2"},
-                  {"Slider3", "EditTextZahlSlider3"}, {"Slider4", "EditTextZahlSlider4"}},
-                 ","});
+    pagehost::CheckLooksAndFilterPicture(*host_, {"ColorTuning",
+                                                  220,
+                                                  305,
+                                                  "fe_bu_yellow",
+                                                  40,
+                                                  "fe-shown.png",
+                                                  "fe-dragged.png",
+                                                  {{"SatR", "fe_ed_red"},
+                                                   {"SatY", "fe_ed_yellow"},
+                                                   {"SatG", "fe_ed_green"},
+                                                   {"SatC", "fe_ed_cyan"},
+                                                   {"SatB", "fe_ed_blue"},
+                                                   {"SatM", "fe_ed_magenta"}},
+                                                  ","});
+    pagehost::CheckLooksAndFilterPicture(*host_, {"Optimize",
+                                                  248,
+                                                  311,
+                                                  "ButtonSlider3",
+                                                  30,
+                                                  "opt-shown.png",
+                                                  "opt-dragged.png",
+                                                  {{"Slider1", "EditTextZahlSlider1"},
+                                                   {"Slider2", "EditTextZahlSlider2"},
+                                                   {"Slider3", "EditTextZahlSlider3"},
+                                                   {"Slider4", "EditTextZahlSlider4"}},
+                                                  ","});
 }
 
 }  // namespace

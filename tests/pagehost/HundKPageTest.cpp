@@ -10,6 +10,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/RecordingFilter.h"
 #include "tests/pagehost/ReviewedPixels.h"
 
@@ -19,18 +20,7 @@ using pagehost::Host;
 using pagehost::SpiedFilter;
 using E = std::vector<UINT>;
 
-class HundKPageInHost : public testing::Test {
-protected:
-    void SetUp() override {
-        host_ = &pagehost::SharedHost();
-        ASSERT_TRUE(host_->Ready()) << host_->Problem();
-    }
-    // A text object's text (the page-object interface hands none out).
-    std::string Text(pagehost::ShownPage& page, const char* name) {
-        return static_cast<const char*>(page.EnginePage()->GetText(name));
-    }
-    Host* host_ = nullptr;
-};
+class HundKPageInHost : public pagehost::PageInHost {};
 
 TEST_F(HundKPageInHost, BothPagesOpenWithTheirRowsTextsAndBackground) {
     struct Case {
@@ -45,10 +35,26 @@ TEST_F(HundKPageInHost, BothPagesOpenWithTheirRowsTextsAndBackground) {
         const char* help;
         std::vector<std::string> applied;
     };
-    for (const Case& c : {Case{"Offset", "0", "0", "Offset", "Vertical", "Horizontal", "ObjectDialog", "ObjectDialog2",
-                               "Offset: shifts the picture.", {"OffsetX=0", "OffsetY=0"}},
-                          Case{"Staub", "5", "45", "Despeckle", "Particle Size", "Gray Tolerance", "ObjectDialog2",
-                               "ObjectDialog", "Dust removal: removes small specks.", {"GrayTolerance=45", "MaxRgnSize=5"}}}) {
+    for (const Case& c : {Case{"Offset",
+                               "0",
+                               "0",
+                               "Offset",
+                               "Vertical",
+                               "Horizontal",
+                               "ObjectDialog",
+                               "ObjectDialog2",
+                               "Offset: shifts the picture.",
+                               {"OffsetX=0", "OffsetY=0"}},
+                          Case{"Staub",
+                               "5",
+                               "45",
+                               "Despeckle",
+                               "Particle Size",
+                               "Gray Tolerance",
+                               "ObjectDialog2",
+                               "ObjectDialog",
+                               "Dust removal: removes small specks.",
+                               {"GrayTolerance=45", "MaxRgnSize=5"}}}) {
         SCOPED_TRACE(c.filter);
         SpiedFilter filter(*host_, c.filter);
         ASSERT_TRUE(filter.Ready());
@@ -107,11 +113,8 @@ TEST_F(HundKPageInHost, TheCloseBroadcastFollowsEachPagesRule) {
 
 TEST_F(HundKPageInHost, TheRowsStepTheirOwnKeysWithinTheirLimits) {
     SpiedFilter filter(*host_, "Offset");
-    ASSERT_TRUE(filter.Ready());
-    auto page = host_->Open("Offset");
-    ASSERT_TRUE(page) << host_->Problem();
-    page->Connect(filter.get());
-    page->Show();
+    auto page = OpenShown(filter, "Offset");
+    ASSERT_TRUE(page);
     filter->texts.clear();
     host_->events.clear();
     for (int i = 0; i < 25; ++i) page->Call("bu_minushk_dwnrep");
@@ -140,11 +143,8 @@ TEST_F(HundKPageInHost, TheRowsStepTheirOwnKeysWithinTheirLimits) {
 
 TEST_F(HundKPageInHost, TheOffsetPageLooksAsReviewedShownAndAfterAStep) {
     SpiedFilter filter(*host_, "Offset");
-    ASSERT_TRUE(filter.Ready());
-    auto page = host_->Open("Offset");
-    ASSERT_TRUE(page) << host_->Problem();
-    page->Connect(filter.get());
-    page->Show();
+    auto page = OpenShown(filter, "Offset");
+    ASSERT_TRUE(page);
     EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 248, 211, "hundk-shown.png"), "");
     for (int i = 0; i < 5; ++i) page->Call("bu_plushk_dwnrep");
     page->Call("bu_plushk_clk");

@@ -9,13 +9,13 @@
 #include "Platform/kernel/LoadLibrary.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
-#include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
-#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/TestProjects.h"
@@ -44,9 +44,9 @@ private:
     bool m_bPainted = false;
 };
 
-Page* MakeFilterDialogPage(AniWindow* window, Project* project, Page* mother, int x, int y, short z,
-                           DynaPage* script, const char* param, Page** slot, Page* opener,
-                           TransformMatrix* placement, TransformMatrix* drag) {
+Page* MakeFilterDialogPage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* script,
+                           const char* param, Page** slot, Page* opener, TransformMatrix* placement,
+                           TransformMatrix* drag) {
     return new FilterDialogPage(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
 }
 
@@ -185,8 +185,8 @@ IAnimFilter* Host::MakeFilter(const char* name, const char* parameters) {
     CLSID clsid{};
     if (FAILED(platform::com::ClsidFromProgId((std::string("QVFilter.") + name).c_str(), clsid))) return nullptr;
     IAnimFilter* filter = nullptr;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter,
-                                reinterpret_cast<void**>(&filter))))
+    if (FAILED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter, reinterpret_cast<void**>(&filter))))
         return nullptr;
     if (parameters != nullptr) {
         if (auto* face = Face<IAnimFilterParameter>(filter, IID_IAnimFilterParameter)) {
@@ -232,8 +232,9 @@ std::unique_ptr<ShownPage> Host::Open(const char* filterName, const char* parame
     const bool fresh = hostPage == m_HostPages.end();
     if (fresh) {
         const size_t index = m_HostPages.size();
-        hostPage = m_HostPages.emplace(compiledName, index == 0 ? std::string("SettingsPageHost")
-                                                                  : "SettingsPageHost" + std::to_string(index))
+        hostPage = m_HostPages
+                       .emplace(compiledName, index == 0 ? std::string("SettingsPageHost")
+                                                         : "SettingsPageHost" + std::to_string(index))
                        .first;
     }
     const std::string& pageName = hostPage->second;
@@ -499,28 +500,6 @@ bool ShownPage::FilterPicture(IAnimFilter* filter, const char* name, const char*
     filter->SetDest(element);
     element->Release();
     return true;
-}
-
-std::vector<uint8_t> Host::FilteredBytes(const char* name) {
-    auto* pool = m_pProject->GetPicturePool();
-    const auto found = pool->find(name);
-    if (found == pool->end()) return {};
-    PDibPicture* dib = found->second->GetPDibPicture();
-    const BITMAPINFOHEADER* header = dib != nullptr ? dib->GetPictureHeader() : nullptr;
-    if (header == nullptr) return {};
-    const size_t row = ((static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32) * 4;
-    const size_t size = header->biSize + row * static_cast<size_t>(std::abs(header->biHeight));
-    const auto* bytes = reinterpret_cast<const uint8_t*>(header);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-
-testsupport::Picture ShownPage::Pixels(int width, int height) {
-    const platform::WindowPixels shown = platform::HeadlessWindowPixels(m_host.Window()->GetHWnd());
-    testsupport::Picture picture;
-    picture.width = shown.width;
-    picture.height = shown.height;
-    picture.bgr = shown.bgr;
-    return picture.Crop(0, 0, width, height);
 }
 
 // ---- FilterSet ----------------------------------------------------------------------

@@ -109,9 +109,6 @@ public:
     // A filtered picture of the project named name over the source picture,
     // with the filter as its chain of one; false when none is made.
     bool FilterPicture(IAnimFilter* filter, const char* name, const char* source);
-    // The top left width x height pixels of the host's window, where the
-    // page shows (the headless backend's presented pixels).
-    testsupport::Picture Pixels(int width, int height);
     // Gives up the host's reference to the settings page, so that the
     // page's own Close (after "ButtonClose") ends it; the page is then not
     // closed again.
@@ -185,13 +182,11 @@ public:
     LONG AnswerCrop();
 
     AniWindow* Window() { return m_pWindow.get(); }
-    // The bytes (header and bits) of a filtered picture of the project as
-    // its last calculation left them; empty when there is none.
-    std::vector<uint8_t> FilteredBytes(const char* name);
     // The bytes of a picture of the project (header and bits) as its last
     // calculation left them; empty when there is none.
     std::vector<uint8_t> PictureBytes(const char* name);
-    // The host's window as a picture, cut to the page's size.
+    // The top left width x height pixels of the host's window, where the
+    // page shows (the headless backend's presented pixels).
     testsupport::Picture PagePixels(int width, int height);
     Project* GetProject() { return m_pProject; }
 

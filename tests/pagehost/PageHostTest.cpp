@@ -19,29 +19,26 @@
 
 #include "Interfaces/AnimFilterDialog.h"
 #include "Platform/com/ConnectionPoints.h"
-#include "VodororDLL/runtime/buttons/OnButton.h"
-#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
+#include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
 namespace {
 
 using pagehost::Host;
+using pagehost::ParametersOf;
+using Filters = pagehost::FilterSet;
 using E = std::vector<UINT>;
 
 constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
 constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 
-class SettingsPageInHost : public testing::Test {
-protected:
-    static void SetUpTestSuite() { host_ = &pagehost::SharedHost(); }
-    static void TearDownTestSuite() { host_ = nullptr; }
-    void SetUp() override { ASSERT_TRUE(host_->Ready()) << host_->Problem(); }
-
-    static inline Host* host_ = nullptr;
-};
+class SettingsPageInHost : public pagehost::PageInHost {};
 
 TEST_F(SettingsPageInHost, WithoutFiltersTheApplyButtonIsPressedAndAClickOnlyBracketsTheChange) {
     auto page = host_->Open("Sepia");
@@ -102,36 +99,6 @@ TEST_F(SettingsPageInHost, AgreeingFiltersLoadTheControlsAndAnotherValuePressesT
     secondParameters->Release();
     first->Release();
     second->Release();
-}
-
-// Filters of the host, released with the fixture.
-class Filters {
-public:
-    explicit Filters(Host& host) : m_host(host) {}
-    ~Filters() {
-        for (IAnimFilterParameter* face : m_faces) face->Release();
-        for (IAnimFilter* filter : m_filters) filter->Release();
-    }
-    IAnimFilterParameter* Make(const char* name, const char* parameters = nullptr) {
-        IAnimFilter* filter = m_host.MakeFilter(name, parameters);
-        if (filter == nullptr) return nullptr;
-        IAnimFilterParameter* face = nullptr;
-        filter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&face));
-        m_filters.push_back(filter);
-        m_faces.push_back(face);
-        return face;
-    }
-
-private:
-    Host& m_host;
-    std::vector<IAnimFilter*> m_filters;
-    std::vector<IAnimFilterParameter*> m_faces;
-};
-
-std::string ParametersOf(IAnimFilterParameter* filter) {
-    char text[1024] = {};
-    filter->GetParameters(text, 1023);
-    return text;
 }
 
 TEST_F(SettingsPageInHost, TheKnobShowsTheValueFromTheFirstShow) {
@@ -426,11 +393,11 @@ TEST_F(SettingsPageInHost, EveryOneSliderPageOpensAtItsSizeWithItsStartValue) {
         int height;
         const char* start;
     };
-    for (const Case& c : {Case{"BlackWhiteness", "BlackWhiteNess", 136, "100"}, Case{"Emboss", "EmbossStrength", 136, "0"},
-                          Case{"FindEdges", "EdgeEnhance", 249, "0"}, Case{"Histo", "Intensity", 136, "0"},
-                          Case{"Invert", "Inversity", 136, "0"}, Case{"Sharpen", "Sharpness", 136, "0"},
-                          Case{"Sepia", "Sepia", 136, "0"}, Case{"Transparency", "Transparency", 136, "0"},
-                          Case{"Blur", "Blurness", 136, "0"}}) {
+    for (const Case& c : {Case{"BlackWhiteness", "BlackWhiteNess", 136, "100"},
+                          Case{"Emboss", "EmbossStrength", 136, "0"}, Case{"FindEdges", "EdgeEnhance", 249, "0"},
+                          Case{"Histo", "Intensity", 136, "0"}, Case{"Invert", "Inversity", 136, "0"},
+                          Case{"Sharpen", "Sharpness", 136, "0"}, Case{"Sepia", "Sepia", 136, "0"},
+                          Case{"Transparency", "Transparency", 136, "0"}, Case{"Blur", "Blurness", 136, "0"}}) {
         Filters filters(*host_);
         IAnimFilterParameter* filter = filters.Make(c.filter);
         auto page = host_->Open(c.filter);
@@ -449,19 +416,6 @@ TEST_F(SettingsPageInHost, EveryOneSliderPageOpensAtItsSizeWithItsStartValue) {
     }
 }
 
-// The page's part of the host's window.
-testsupport::Picture PagePixels(pagehost::ShownPage& page, Host& host, int height) {
-    const platform::WindowPixels shown = platform::HeadlessWindowPixels(host.Window()->GetHWnd());
-    testsupport::Picture picture;
-    picture.width = shown.width;
-    picture.height = shown.height;
-    picture.bgr = shown.bgr;
-    (void)page;
-    return picture.Crop(0, 0, 249, height);
-}
-
-std::string Reviewed(const char* name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; }
-
 TEST_F(SettingsPageInHost, TheSepiaPageLooksAsReviewedShownAndAfterItsKnobWasDragged) {
     Filters filters(*host_);
     IAnimFilterParameter* filter = filters.Make("Sepia");
@@ -469,11 +423,7 @@ TEST_F(SettingsPageInHost, TheSepiaPageLooksAsReviewedShownAndAfterItsKnobWasDra
     ASSERT_TRUE(page) << host_->Problem();
     page->Connect(filter);
     page->Show();
-    page->Move(2, 2, false);  // off every button
-    page->Wait(100);
-    const testsupport::Picture shown = PagePixels(*page, *host_, 136);
-    testsupport::WriteForReview("sepia-shown.png", shown);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed("sepia-shown.png")), shown), "");
+    EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 249, 136, "sepia-shown.png"), "");
     // Input goes in through the headless backend only: on a real display
     // (the SDL backend under xvfb) the shown page is what is compared.
     const std::string backend = platform::WindowBackendName(host_->Window()->GetHWnd());
@@ -497,38 +447,8 @@ TEST_F(SettingsPageInHost, TheSepiaPageLooksAsReviewedShownAndAfterItsKnobWasDra
     page->Wait(100);
     EXPECT_EQ(page->EditText("EditTextZahl"), "22");
     EXPECT_EQ(ParametersOf(filter), "Sepia=022");
-    const testsupport::Picture dragged = PagePixels(*page, *host_, 136);
-    testsupport::WriteForReview("sepia-dragged.png", dragged);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed("sepia-dragged.png")), dragged), "");
+    EXPECT_EQ(pagehost::ShownAsReviewed(*host_, 249, 136, "sepia-dragged.png"), "");
     page->Close();
-}
-
-// The bytes of a filtered picture of the project (header and bits), as
-// its last calculation left them; empty when there is none.
-std::vector<uint8_t> FilteredBytes(Host& host, const char* name) {
-    auto* pool = host.GetProject()->GetPicturePool();
-    const auto found = pool->find(name);
-    if (found == pool->end()) return {};
-    PDibPicture* dib = found->second->GetPDibPicture();
-    const BITMAPINFOHEADER* header = dib != nullptr ? dib->GetPictureHeader() : nullptr;
-    if (header == nullptr) return {};
-    const size_t row = ((static_cast<size_t>(header->biWidth) * header->biBitCount + 31) / 32) * 4;
-    const size_t size = header->biSize + row * static_cast<size_t>(std::abs(header->biHeight));
-    const auto* bytes = reinterpret_cast<const uint8_t*>(header);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-
-// A filtered picture of the project over the source, with the filter as
-// its chain of one.
-bool FilterPicture(pagehost::ShownPage& page, IAnimFilter* filter, const char* name, const char* source) {
-    void* picture = nullptr;
-    page.Objects()->PictureCreate(name, source, &picture);
-    if (picture == nullptr) return false;
-    auto* element = static_cast<IUnknown*>(picture);
-    filter->SetSource(element);
-    filter->SetDest(element);
-    element->Release();
-    return true;
 }
 
 // Figures for the resolving note, printed (not asserted): a first and a
@@ -537,7 +457,9 @@ bool FilterPicture(pagehost::ShownPage& page, IAnimFilter* filter, const char* n
 // text directly computes.
 TEST_F(SettingsPageInHost, TimesShowAndASliderStepToTheRecomputedPicture) {
     using Clock = std::chrono::steady_clock;
-    const auto micro = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
+    const auto micro = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    };
     std::vector<long long> shows;
     for (int i = 0; i < 3; ++i) {
         auto page = host_->Open("Sepia");
@@ -556,8 +478,8 @@ TEST_F(SettingsPageInHost, TimesShowAndASliderStepToTheRecomputedPicture) {
     pageFilter->QueryInterface(IID_IAnimFilterParameter, reinterpret_cast<void**>(&parameters));
     auto page = host_->Open("Sepia");
     ASSERT_TRUE(page) << host_->Problem();
-    ASSERT_TRUE(FilterPicture(*page, pageFilter, "pagehost_by_page", "props c"));
-    ASSERT_TRUE(FilterPicture(*page, direct, "pagehost_direct", "props c"));
+    ASSERT_TRUE(page->FilterPicture(pageFilter, "pagehost_by_page", "props c"));
+    ASSERT_TRUE(page->FilterPicture(direct, "pagehost_direct", "props c"));
     page->Connect(parameters);
     page->Show();
     const auto start = Clock::now();
@@ -567,11 +489,12 @@ TEST_F(SettingsPageInHost, TimesShowAndASliderStepToTheRecomputedPicture) {
     page->Call("bu_plusscharf_clk");
     EXPECT_EQ(ParametersOf(parameters), "Sepia=022");
     page->Objects()->PictureCalculate("pagehost_direct");
-    const std::vector<uint8_t> byPage = FilteredBytes(*host_, "pagehost_by_page");
+    const std::vector<uint8_t> byPage = host_->PictureBytes("pagehost_by_page");
     EXPECT_FALSE(byPage.empty());
-    EXPECT_TRUE(byPage == FilteredBytes(*host_, "pagehost_direct")) << "the page's filter computes as Sepia=022";
-    std::printf("[ figures  ] Show: first %lld us, later %lld us, %lld us; slider step to the recomputed picture: %lld us\n",
-                shows[0], shows[1], shows[2], step);
+    EXPECT_TRUE(byPage == host_->PictureBytes("pagehost_direct")) << "the page's filter computes as Sepia=022";
+    std::printf(
+        "[ figures  ] Show: first %lld us, later %lld us, %lld us; slider step to the recomputed picture: %lld us\n",
+        shows[0], shows[1], shows[2], step);
     page->Close();
     for (IAnimFilter* filter : {pageFilter, direct}) {
         filter->SetSource(nullptr);

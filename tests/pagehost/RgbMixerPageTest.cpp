@@ -12,6 +12,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/RecordingFilter.h"
 #include "tests/pagehost/ReviewedPixels.h"
 
@@ -22,25 +23,7 @@ using pagehost::SpiedFilter;
 using E = std::vector<UINT>;
 using Texts = std::vector<std::string>;
 
-class RgbMixerPageInHost : public testing::Test {
-protected:
-    void SetUp() override {
-        host_ = &pagehost::SharedHost();
-        ASSERT_TRUE(host_->Ready()) << host_->Problem();
-    }
-    // A text object's text (the page-object interface hands none out).
-    static std::string Text(pagehost::ShownPage& page, const char* name) {
-        return static_cast<const char*>(page.EnginePage()->GetText(name));
-    }
-    static int ButtonState(pagehost::ShownPage& page, const char* name) {
-        OnButton* button = page.EnginePage()->GetOnButton(name);
-        return button != nullptr ? button->GetState() : -1;
-    }
-    static bool ObjectShown(pagehost::ShownPage& page, const char* name) {
-        return page.EnginePage()->GetAO(name) != nullptr;
-    }
-    Host* host_ = nullptr;
-};
+class RgbMixerPageInHost : public pagehost::PageInHost {};
 
 TEST_F(RgbMixerPageInHost, OpensOnTheRedChannelWithItsStartValuesAndLabels) {
     SpiedFilter filter(*host_, "RgbMixer");
@@ -72,11 +55,8 @@ TEST_F(RgbMixerPageInHost, OpensOnTheRedChannelWithItsStartValuesAndLabels) {
 
 TEST_F(RgbMixerPageInHost, MonochromeSendsItsFourFlagsInOnePairAndShowsTheGreyChannel) {
     SpiedFilter filter(*host_, "RgbMixer");
-    ASSERT_TRUE(filter.Ready());
-    auto page = host_->Open("RgbMixer");
-    ASSERT_TRUE(page) << host_->Problem();
-    page->Connect(filter.get());
-    page->Show();
+    auto page = OpenShown(filter, "RgbMixer");
+    ASSERT_TRUE(page);
     host_->events.clear();
     filter->texts.clear();
     page->Call("BtnColor");
@@ -115,11 +95,8 @@ TEST_F(RgbMixerPageInHost, AChannelSwitchedOnWhileGreyIsShownSelectsTheFirstOneO
     for (const Case& c : {Case{"BOnK=0,BOnG=1", "Green"}, Case{"BOnK=0,BOnR=1,BOnG=1", "Red"}}) {
         SCOPED_TRACE(c.text);
         SpiedFilter filter(*host_, "RgbMixer");
-        ASSERT_TRUE(filter.Ready());
-        auto page = host_->Open("RgbMixer");
-        ASSERT_TRUE(page) << host_->Problem();
-        page->Connect(filter.get());
-        page->Show();
+        auto page = OpenShown(filter, "RgbMixer");
+        ASSERT_TRUE(page);
         page->Call("BtnMonochrome");
         ASSERT_EQ(Text(*page, "mntx_rgbmixer_channelmenu"), "Grey");
         filter->SetParameters(c.text, 1);
@@ -132,11 +109,8 @@ TEST_F(RgbMixerPageInHost, AChannelSwitchedOnWhileGreyIsShownSelectsTheFirstOneO
 
 TEST_F(RgbMixerPageInHost, TheChannelMenuSwitchesTheSlidersAndMarksChangedChannels) {
     SpiedFilter filter(*host_, "RgbMixer");
-    ASSERT_TRUE(filter.Ready());
-    auto page = host_->Open("RgbMixer");
-    ASSERT_TRUE(page) << host_->Problem();
-    page->Connect(filter.get());
-    page->Show();
+    auto page = OpenShown(filter, "RgbMixer");
+    ASSERT_TRUE(page);
     // The constant alone does not count as a change of the channel.
     filter->texts.clear();
     page->Call("bu_constplus_dwnrep");
@@ -182,11 +156,8 @@ TEST_F(RgbMixerPageInHost, TheChannelMenuSwitchesTheSlidersAndMarksChangedChanne
 
 TEST_F(RgbMixerPageInHost, LooksAsReviewedShownAndOnTheGreyChannel) {
     SpiedFilter filter(*host_, "RgbMixer");
-    ASSERT_TRUE(filter.Ready());
-    auto page = host_->Open("RgbMixer");
-    ASSERT_TRUE(page) << host_->Problem();
-    page->Connect(filter.get());
-    page->Show();
+    auto page = OpenShown(filter, "RgbMixer");
+    ASSERT_TRUE(page);
     EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 219, 388, "rgbmixer-shown.png"), "");
     page->Call("BtnMonochrome");
     page->Call("bu_redplus_dwnrep");

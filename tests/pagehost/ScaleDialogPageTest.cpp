@@ -10,6 +10,7 @@
 
 #include "Interfaces/AnimFilterDialog.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/ReviewedPixels.h"
 
 namespace {
 
@@ -89,9 +90,10 @@ TEST_F(ScalingPage, PercentTypedValuesAreLimitedOnTheNextTurn) {
         const char* height;
     };
     // The field's own range (1..1000) limits what it shows.
-    for (const Case& c : {Case{"KeepProportions=1", "5000", {"HorizontalProz=1000", "VerticalProz=1000"}, "1000", "1000"},
-                          Case{"KeepProportions=0", "5000", {"HorizontalProz=1000"}, "1000", "100"},
-                          Case{"KeepProportions=0", "0", {"HorizontalProz=1"}, "1", "100"}}) {
+    for (const Case& c :
+         {Case{"KeepProportions=1", "5000", {"HorizontalProz=1000", "VerticalProz=1000"}, "1000", "1000"},
+          Case{"KeepProportions=0", "5000", {"HorizontalProz=1000"}, "1000", "100"},
+          Case{"KeepProportions=0", "0", {"HorizontalProz=1"}, "1", "100"}}) {
         Open("Scale100", c.proportions);
         Type("EditTextZahlH", c.typed);
         EXPECT_EQ(filter->texts, c.sent) << c.proportions << " " << c.typed;
@@ -168,14 +170,14 @@ TEST_F(ScalingPage, TheCloseBroadcastClosesOnAFirstWordOfZeroOrASecondOfTwo) {
             EXPECT_EQ(host.Broadcast(FilterDialogEvent::kCloseBroadcast, &words, sizeof words), 0) << "not handled";
             EXPECT_EQ(page->EnginePage()->GetOnButton("ButtonProport") == nullptr, c.closes)
                 << name << " " << c.words.word0 << "," << c.words.word1;
-            if (c.closes) page->DropReference();
-            else page->Close();
+            if (c.closes)
+                page->DropReference();
+            else
+                page->Close();
             TearDown();
         }
     }
 }
-
-std::string Reviewed(const std::string& name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; }
 
 TEST_F(ScalingPage, EachScalingPageLooksAsReviewedShownAndAfterAnEdit) {
     struct Case {
@@ -183,14 +185,13 @@ TEST_F(ScalingPage, EachScalingPageLooksAsReviewedShownAndAfterAnEdit) {
         const char* family;
     };
     for (const Case& c : {Case{"Scale100", "scale100"}, Case{"Scale", "scale"}}) {
-        Open(c.filter, "KeepProportions=1, AllowEnlarge=0, HorizontalProz=150, VerticalProz=150, "
-                       "MaximumHorizontalSize=640, MaximumVerticalSize=480");
+        Open(c.filter,
+             "KeepProportions=1, AllowEnlarge=0, HorizontalProz=150, VerticalProz=150, "
+             "MaximumHorizontalSize=640, MaximumVerticalSize=480");
         page->Move(2, 2, false);  // off every button
         page->Wait(100);
         const std::string shownName = std::string(c.family) + "-shown.png";
-        testsupport::Picture shown = host.PagePixels(248, 226);
-        testsupport::WriteForReview(shownName, shown);
-        EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed(shownName)), shown), "") << shownName;
+        EXPECT_EQ(pagehost::ShownAsReviewed(host, 248, 226, shownName.c_str()), "") << shownName;
         if (platform::WindowBackendName(host.Window()->GetHWnd()) != "headless") {
             page->Close();
             TearDown();
@@ -202,9 +203,7 @@ TEST_F(ScalingPage, EachScalingPageLooksAsReviewedShownAndAfterAnEdit) {
         page->Call("ButtonHL");
         page->Wait(100);
         const std::string editedName = std::string(c.family) + "-edited.png";
-        const testsupport::Picture edited = host.PagePixels(248, 226);
-        testsupport::WriteForReview(editedName, edited);
-        EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(Reviewed(editedName)), edited), "") << editedName;
+        EXPECT_EQ(pagehost::ShownAsReviewed(host, 248, 226, editedName.c_str()), "") << editedName;
         page->Close();
         TearDown();
     }

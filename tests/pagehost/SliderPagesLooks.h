@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/ReviewedPixels.h"
 #include "tests/support/Pictures.h"
 
 namespace pagehost {
 
 struct LooksCase {
-    const char* filter;     // short name ("RGBColor")
-    int width;              // the page's size
+    const char* filter;  // short name ("RGBColor")
+    int width;           // the page's size
     int height;
     const char* knob;       // the knob dragged
     int dx;                 // by this many pixels
@@ -32,7 +33,6 @@ struct LooksCase {
 
 inline void CheckLooksAndFilterPicture(Host& host, const LooksCase& c) {
     SCOPED_TRACE(c.filter);
-    const auto reviewed = [](const char* name) { return std::string(OZMAR_PAGEHOST_REVIEWED) + "/" + name; };
     FilterSet filters(host);
     IAnimFilter* byPage = nullptr;
     IAnimFilterParameter* parameters = filters.Make(c.filter, nullptr, &byPage);
@@ -43,11 +43,7 @@ inline void CheckLooksAndFilterPicture(Host& host, const LooksCase& c) {
     ASSERT_TRUE(page->FilterPicture(byPage, byPageName.c_str(), "props c"));
     page->Connect(parameters);
     page->Show();
-    page->Move(2, 2, false);
-    page->Wait(100);
-    const testsupport::Picture shown = page->Pixels(c.width, c.height);
-    testsupport::WriteForReview(c.shownFile, shown);
-    EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(reviewed(c.shownFile)), shown), "");
+    EXPECT_EQ(pagehost::CompareWithReviewed(*page, host, c.width, c.height, c.shownFile), "");
 
     const std::string backend = platform::WindowBackendName(host.Window()->GetHWnd());
     if (const char* asked = std::getenv("OZMAR_WINDOW_BACKEND")) {
@@ -55,9 +51,7 @@ inline void CheckLooksAndFilterPicture(Host& host, const LooksCase& c) {
     }
     if (backend == "headless") {
         ASSERT_TRUE(page->DragButton(c.knob, c.dx));
-        const testsupport::Picture dragged = page->Pixels(c.width, c.height);
-        testsupport::WriteForReview(c.draggedFile, dragged);
-        EXPECT_EQ(testsupport::Difference(testsupport::ReadPng(reviewed(c.draggedFile)), dragged), "");
+        EXPECT_EQ(pagehost::ShownAsReviewed(host, c.width, c.height, c.draggedFile), "");
 
         std::string text;
         for (const auto& [key, field] : c.keysAndFields) {
@@ -71,9 +65,9 @@ inline void CheckLooksAndFilterPicture(Host& host, const LooksCase& c) {
         ASSERT_TRUE(page->FilterPicture(direct, directName.c_str(), "props c"));
         page->Objects()->PictureCalculate(byPageName.c_str());
         page->Objects()->PictureCalculate(directName.c_str());
-        const std::vector<uint8_t> computed = host.FilteredBytes(byPageName.c_str());
+        const std::vector<uint8_t> computed = host.PictureBytes(byPageName.c_str());
         EXPECT_FALSE(computed.empty());
-        EXPECT_TRUE(computed == host.FilteredBytes(directName.c_str())) << "the page's filter computes as " << text;
+        EXPECT_TRUE(computed == host.PictureBytes(directName.c_str())) << "the page's filter computes as " << text;
         direct->SetSource(nullptr);
         direct->SetDest(nullptr);
         page->Objects()->PictureDelete(directName.c_str());

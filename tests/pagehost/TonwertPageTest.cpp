@@ -11,6 +11,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/PageHost.h"
+#include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/RecordingFilter.h"
 #include "tests/pagehost/ReviewedPixels.h"
 
@@ -20,22 +21,7 @@ using pagehost::Host;
 using pagehost::SpiedFilter;
 using E = std::vector<UINT>;
 
-class TonwertPageInHost : public testing::Test {
-protected:
-    void SetUp() override {
-        host_ = &pagehost::SharedHost();
-        ASSERT_TRUE(host_->Ready()) << host_->Problem();
-    }
-    // A text object's text (the page-object interface hands none out).
-    static std::string Text(pagehost::ShownPage& page, const char* name) {
-        return static_cast<const char*>(page.EnginePage()->GetText(name));
-    }
-    static int ButtonState(pagehost::ShownPage& page, const char* name) {
-        OnButton* button = page.EnginePage()->GetOnButton(name);
-        return button != nullptr ? button->GetState() : -1;
-    }
-    Host* host_ = nullptr;
-};
+class TonwertPageInHost : public pagehost::PageInHost {};
 
 TEST_F(TonwertPageInHost, OpensFromItsScriptStoredInAnotherCaseAndFollowsTheFilter) {
     SpiedFilter filter(*host_, "Tonwert");
@@ -133,11 +119,8 @@ TEST_F(TonwertPageInHost, WithoutAFilterToReadBackThePerChannelSwitchKeepsItsSta
 
 TEST_F(TonwertPageInHost, LooksAsReviewedShownAndWithAutomaticContrastOff) {
     SpiedFilter filter(*host_, "Tonwert");
-    ASSERT_TRUE(filter.Ready());
-    auto page = host_->Open("Tonwert");
-    ASSERT_TRUE(page) << host_->Problem();
-    page->Connect(filter.get());
-    page->Show();
+    auto page = OpenShown(filter, "Tonwert");
+    ASSERT_TRUE(page);
     EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 287, 325, "tonwert-shown.png"), "");
     page->Call("ButtonAutocon");
     host_->Refresh();

@@ -3,13 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
 const SingleSliderPage& CBlackWhitenessDialog::Page() {
-    static const SingleSliderPage page{"BlackWhiteNess", 100, "IDS_BLACKWHITE_HEADER", "HLP_BLACKWHITE", 249, 136, true, false, &g_pageScript, &g_seqScript};
+    static const SingleSliderPage page{"BlackWhiteNess", 100, "IDS_BLACKWHITE_HEADER", "HLP_BLACKWHITE", 249, 136, true, false, &g_scripts};
     return page;
 }
 

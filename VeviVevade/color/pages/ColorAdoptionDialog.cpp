@@ -7,6 +7,8 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -23,18 +25,6 @@ bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 
 
 }  // namespace
 
-void AnswerContextHelp(IAnimPageObjects* objects, const char* helpKey, void* result, int resultLength, int* status) {
-    WyString help;
-    if (objects != nullptr) objects->StringLocalize(helpKey, &help);
-    if (result != nullptr && resultLength > 0) {
-        char* out = static_cast<char*>(result);
-        const int length = help.GetLength() < resultLength - 1 ? help.GetLength() : resultLength - 1;
-        std::memcpy(out, static_cast<const char*>(help), length);
-        out[length] = '\0';
-    }
-    if (status != nullptr) *status = 0;
-}
-
 bool ReadColorComponent(const char* text, const char* key, uint8_t* component) {
     if (text == nullptr) return false;
     const std::string withSign = std::string(key) + "=";
@@ -48,34 +38,48 @@ bool ReadColorComponent(const char* text, const char* key, uint8_t* component) {
     return true;
 }
 
+bool ReadPageColor(const char* text, const char* redKey, const char* greenKey, const char* blueKey, PageColor* color) {
+    bool read = ReadColorComponent(text, redKey, &color->red);
+    read = ReadColorComponent(text, greenKey, &color->green) || read;
+    read = ReadColorComponent(text, blueKey, &color->blue) || read;
+    return read;
+}
+
+void SendToPicker(IAnimMessageDispatcher* dispatcher, UINT message, const char* ownDispatcher) {
+    LONG host = 0;
+    LONG own = 0;
+    dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
+    dispatcher->GetDispatcher(ownDispatcher, &own);
+    LONG reply = 0;
+    dispatcher->SendEventValue(host, message, own, &reply);
+}
+
+void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, const char* greenKey,
+                      const char* blueKey, bool postsRefresh, PageColor* color, ColorSwatch* swatch) {
+    const PageColor picked = PageColor::Unpack(packed);
+    if (picked == *color) return;
+    *color = picked;
+    page.SendParameter(redKey, color->red);
+    page.SendParameter(greenKey, color->green);
+    page.SendParameter(blueKey, color->blue);
+    swatch->Update(*color);
+    page.UpdateApplyButton();
+    IAnimMessageDispatcher* dispatcher = page.GetDispatcher();
+    if (postsRefresh && dispatcher != nullptr) {
+        LONG id = 0;
+        dispatcher->GetDispatcher(kFilterDialogDispatcher, &id);
+        dispatcher->PostEventValue(id, FilterDialogEvent::kRefresh, 0);
+    }
+}
+
+CColorAdoptionDialog::CColorAdoptionDialog(const ColorAdoptionPage& page) : m_page(page), m_color(page.start) {
+    SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, page.scripts});
+}
+
 CColorAdoptionDialog::~CColorAdoptionDialog() { delete m_pSlider; }
 
 void CColorAdoptionDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
-}
-
-void CColorAdoptionDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CColorAdoptionDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CColorAdoptionDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CColorAdoptionDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
 }
 
 void CColorAdoptionDialog::ShowPageObjects() {
@@ -98,18 +102,12 @@ void CColorAdoptionDialog::ShowPageObjects() {
                                     m_page.sliderStart, true, false, "bu_plusintensity_clk", "bu_minusintensity_clk",
                                     "bu_plusintensity_dwnrep", "bu_minusintensity_dwnrep", ParameterSlider::kLinear,
                                     "adoptcolor_bu_plusintensity", "adoptcolor_bu_minusintensity", 1.0);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     objects->ButtonOn("ButtonColor");
-    const std::pair<const char*, const char*> texts[] = {
-        {"TextHeader", m_page.headerKey}, {"TextIntensity", m_page.sliderLabelKey}, {"TextColor", m_page.colorLabelKey}};
-    for (const auto& [text, key] : texts) {
-        WyString localised;
-        objects->StringLocalize(key, &localised);
-        objects->TextSet(text, localised);
-    }
+    const std::pair<const char*, const char*> texts[] = {{"TextHeader", m_page.headerKey},
+                                                         {"TextIntensity", m_page.sliderLabelKey},
+                                                         {"TextColor", m_page.colorLabelKey}};
+    for (const auto& [text, key] : texts) sliderpage::SetLocalizedText(objects, text, key);
     m_swatch.Open(objects, m_page.swatchPicture, kSwatchSource);
     objects->ObjectOn(m_page.swatchObject);
     m_swatch.Update(m_color);
@@ -119,18 +117,13 @@ void CColorAdoptionDialog::ShowPageObjects() {
 
 void CColorAdoptionDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChangedDispatcher, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider = nullptr;
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->ButtonOff("ButtonColor");
-    for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextZahlIntensity"}) objects->TextSet(text, "");
+    for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextZahlIntensity"})
+        objects->TextSet(text, "");
     objects->EditTextOff(kEditField);
     objects->ObjectOff(m_page.swatchObject);
     m_swatch.Close();
@@ -145,28 +138,21 @@ void CColorAdoptionDialog::OnKey(unsigned) {
 }
 
 void CColorAdoptionDialog::SetParameters(const char* text) {
-    bool read = ReadColorComponent(text, m_page.redKey, &m_color.red);
-    read = ReadColorComponent(text, m_page.greenKey, &m_color.green) || read;
-    read = ReadColorComponent(text, m_page.blueKey, &m_color.blue) || read;
-    if (read) m_swatch.Update(m_color);
+    if (ReadPageColor(text, m_page.redKey, m_page.greenKey, m_page.blueKey, &m_color)) m_swatch.Update(m_color);
     if (m_pSlider != nullptr) m_pSlider->SetFromText(text);
 }
 
 WyString CColorAdoptionDialog::ColorText() const {
     char text[128];
-    std::snprintf(text, sizeof text, "%s=%d,%s=%d,%s=%d,", m_page.blueKey, m_color.blue, m_page.greenKey,
-                  m_color.green, m_page.redKey, m_color.red);
+    std::snprintf(text, sizeof text, "%s=%d,%s=%d,%s=%d,", m_page.blueKey, m_color.blue, m_page.greenKey, m_color.green,
+                  m_page.redKey, m_color.red);
     return text;
 }
 
 void CColorAdoptionDialog::GetParameters(char* buffer, int length) {
     if (buffer == nullptr) return;
-    char slider[255] = {};
-    if (m_pSlider != nullptr) m_pSlider->AppendParameterText(slider, 250);
-    WyString text = ColorText();
-    text += slider;
     // Never a partial text: the whole or nothing.
-    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+    sliderpage::CopyWholeText(ColorText() + page_flags::SliderEntry(m_pSlider), buffer, length);
 }
 
 void CColorAdoptionDialog::ApplyToFilters() {
@@ -179,12 +165,7 @@ void CColorAdoptionDialog::OnCommand(const char* name) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();
     if (Is(name, "ButtonClose")) {
         if (dispatcher != nullptr) {
-            LONG host = 0;
-            LONG own = 0;
-            dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
-            dispatcher->GetDispatcher(m_page.colorDispatcher, &own);
-            LONG reply = 0;
-            dispatcher->SendEventValue(host, ColorPickerEvent::kClosePicker, own, &reply);
+            SendToPicker(dispatcher, ColorPickerEvent::kClosePicker, m_page.colorDispatcher);
             bool done = false;
             dispatcher->Unrequest(kPickingPageDispatcher, &done);
             dispatcher->Unrequest(m_page.colorDispatcher, &done);
@@ -197,12 +178,7 @@ void CColorAdoptionDialog::OnCommand(const char* name) {
         LONG id = 0;
         dispatcher->Request(kPickingPageDispatcher, &id);
         dispatcher->Request(m_page.colorDispatcher, &id);
-        LONG host = 0;
-        LONG own = 0;
-        dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
-        dispatcher->GetDispatcher(m_page.colorDispatcher, &own);
-        LONG reply = 0;
-        dispatcher->SendEventValue(host, ColorPickerEvent::kOpenPicker, own, &reply);
+        SendToPicker(dispatcher, ColorPickerEvent::kOpenPicker, m_page.colorDispatcher);
         return;
     }
     if (m_pSlider != nullptr) m_pSlider->OnCommand(name);
@@ -210,43 +186,22 @@ void CColorAdoptionDialog::OnCommand(const char* name) {
 
 bool CColorAdoptionDialog::OnMessage(IAnimMessageStruct* event) {
     switch (event->message) {
-        case ColorPickerEvent::kPickBegins:
-            BeginUpdate();
-            return true;
-        case ColorPickerEvent::kPickEnds:
-            EndUpdate();
-            return true;
+        case ColorPickerEvent::kPickBegins: BeginUpdate(); return true;
+        case ColorPickerEvent::kPickEnds: EndUpdate(); return true;
         case ColorPickerEvent::kAskColor:
             if (event->GetData() != nullptr) {
                 const uint32_t packed = m_color.Packed();
                 std::memcpy(event->GetData(), &packed, sizeof packed);
             }
             return true;
-        case ColorPickerEvent::kColorChanged: {
-            const PageColor picked = PageColor::Unpack(static_cast<uint32_t>(event->data));
-            if (picked == m_color) return true;
-            m_color = picked;
-            SendParameter(m_page.redKey, m_color.red);
-            SendParameter(m_page.greenKey, m_color.green);
-            SendParameter(m_page.blueKey, m_color.blue);
-            m_swatch.Update(m_color);
-            UpdateApplyButton();
-            if (m_page.postsRefresh && GetDispatcher() != nullptr) {
-                LONG id = 0;
-                GetDispatcher()->GetDispatcher(kFilterDialogDispatcher, &id);
-                GetDispatcher()->PostEventValue(id, FilterDialogEvent::kRefresh, 0);
-            }
+        case ColorPickerEvent::kColorChanged:
+            AdoptPickedColor(*this, static_cast<uint32_t>(event->data), m_page.redKey, m_page.greenKey, m_page.blueKey,
+                             m_page.postsRefresh, &m_color, &m_swatch);
             return true;
-        }
         case FilterDialogEvent::kCloseBroadcast:
-            if (event->GetData() != nullptr) {
-                CloseBroadcastWords words;
-                std::memcpy(&words, event->GetData(), sizeof words);
-                if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
-            }
+            if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -254,6 +209,6 @@ HRESULT CColorAdoptionDialog::CallFunction(const char* name, const char* data, v
                                            int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
-    AnswerContextHelp(GetPageObjects(), m_page.helpKey, result, resultLength, status);
+    sliderpage::AnswerLocalized(GetPageObjects(), m_page.helpKey, result, resultLength, status);
     return S_OK;
 }

@@ -6,7 +6,9 @@
 // colour filter and is picked in the host's colour picker, which the page
 // opens through "NorvadexCO" and which talks back through the page's own
 // colour dispatcher; the percentage is one ParameterSlider.  A class of the
-// family differs only by its ColorAdoptionPage record.
+// family differs only by its ColorAdoptionPage record.  The free functions
+// before the class (reading, picking and adopting a colour) serve the
+// duotone page too.
 //
 // Ownership: the page owns its slider and its swatch's filter, both from
 // ShowPageObjects to HidePageObjects (the destructor drops what is left).
@@ -20,35 +22,44 @@
 
 // What sets a page of the family apart.
 struct ColorAdoptionPage {
-    PageColor start;            // the colour of a new page
-    const char* redKey;         // the filter's colour keys
+    PageColor start;     // the colour of a new page
+    const char* redKey;  // the filter's colour keys
     const char* greenKey;
     const char* blueKey;
-    const char* sliderKey;      // the slider's key and start value
+    const char* sliderKey;  // the slider's key and start value
     int sliderStart;
-    const char* headerKey;      // string-table keys of "TextHeader",
-    const char* sliderLabelKey; // "TextIntensity"
-    const char* colorLabelKey;  // and "TextColor"
-    const char* helpKey;        // the context help's key
-    const char* swatchObject;   // the page object showing the swatch
-    const char* swatchPicture;  // the swatch's filtered picture
+    const char* headerKey;        // string-table keys of "TextHeader",
+    const char* sliderLabelKey;   // "TextIntensity"
+    const char* colorLabelKey;    // and "TextColor"
+    const char* helpKey;          // the context help's key
+    const char* swatchObject;     // the page object showing the swatch
+    const char* swatchPicture;    // the swatch's filtered picture
     const char* colorDispatcher;  // the page's own colour dispatcher
-    bool postsRefresh;          // a picked colour posts 59912 to the dialog dispatcher
-    WyString* pageScript;       // the class's cached page script
-    WyString* seqScript;        // and sequence script
+    bool postsRefresh;            // a picked colour posts 59912 to the dialog dispatcher
+    PageScriptCache* scripts;     // the class's cached page and sequence scripts
 };
 
-// Answers "GetContexthelp": the localised help key copied into the result
-// buffer (cut to its length), status 0.
-void AnswerContextHelp(IAnimPageObjects* objects, const char* helpKey, void* result, int resultLength, int* status);
 // The colour key's value from a parameter text: the first occurrence of
 // key followed by "=", and a decimal integer right behind it, of which the
 // low 8 bits are kept.  False (nothing stored) when there is none.
 bool ReadColorComponent(const char* text, const char* key, uint8_t* component);
+// The three keys read into the colour (each as ReadColorComponent); true
+// when at least one was there.
+bool ReadPageColor(const char* text, const char* redKey, const char* greenKey, const char* blueKey, PageColor* color);
+// Sends the message to the host's colour picker with the id of the page's
+// own colour dispatcher as its value (the one the picker answers through).
+void SendToPicker(IAnimMessageDispatcher* dispatcher, UINT message, const char* ownDispatcher);
+// A colour the picker sent (packed as PageColor::Packed): when it differs
+// from *color it becomes *color, goes to the page's filters under the red,
+// green and blue keys in that order, shows in the swatch, and the page's
+// apply button is brought up to date; with postsRefresh, 59912 is then
+// posted to the dialog dispatcher.
+void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, const char* greenKey,
+                      const char* blueKey, bool postsRefresh, PageColor* color, ColorSwatch* swatch);
 
 class CColorAdoptionDialog : public CFilterDialog {
 public:
-    explicit CColorAdoptionDialog(const ColorAdoptionPage& page) : m_page(page), m_color(page.start) {}
+    explicit CColorAdoptionDialog(const ColorAdoptionPage& page);
 
     // "GetContexthelp" is answered with the page's help text; every other
     // name goes to the base.
@@ -67,10 +78,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;

@@ -33,6 +33,10 @@ void CopyText(const char* text, void* result, int resultLength) {
 
 }  // namespace
 
+CColorRangeDialog::CColorRangeDialog(const ColorRangePage& page) : m_page(page) {
+    SetPageFacts({page.pageFile, page.pageClass, page.width, page.height, page.scripts});
+}
+
 CColorRangeDialog::~CColorRangeDialog() { DeleteSliders(); }
 
 ParameterSlider* CColorRangeDialog::GetSlider(int row, int area) const {
@@ -59,30 +63,6 @@ void CColorRangeDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, m_page.picturePrefix);
 }
 
-void CColorRangeDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), m_page.pageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CColorRangeDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CColorRangeDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = m_page.pageClass;
-}
-
-void CColorRangeDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = m_page.width;
-    if (height != nullptr) *height = m_page.height;
-}
-
 void CColorRangeDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::RequestRoomChanged(*this);
@@ -92,17 +72,14 @@ void CColorRangeDialog::ShowPageObjects() {
             const int row = m_page.creationOrder[i];
             const ColorRangeRow& r = m_page.rowTable[row];
             m_pAreaSliders[row][area] = new ParameterSlider(
-                r.sliderButton, r.dragCall, r.editField, r.dragGroup, r.keys[area], objects, this, r.minimum,
-                r.maximum, 0, area == m_nCurrentArea, false, r.plusClick, r.minusClick, r.plusRepeat, r.minusRepeat,
+                r.sliderButton, r.dragCall, r.editField, r.dragGroup, r.keys[area], objects, this, r.minimum, r.maximum,
+                0, area == m_nCurrentArea, false, r.plusClick, r.minusClick, r.plusRepeat, r.minusRepeat,
                 ParameterSlider::kCentreWeighted, r.plusButton, r.minusButton, 1.0);
         }
     }
     UpdateUsedMark();
     if (m_page.scales[m_nCurrentArea] != nullptr) objects->ObjectOn(m_page.scales[m_nCurrentArea]);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     sliderpage::SetLocalizedText(objects, "TextHeader", m_page.headerKey);
     ShowLabels(m_nCurrentArea);
     objects->ButtonOn(m_page.menuButton);
@@ -116,10 +93,7 @@ void CColorRangeDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->TextSet("TextHeader", "");
     HideLabels();
     objects->ButtonOff(m_page.menuButton);
@@ -211,8 +185,7 @@ HRESULT CColorRangeDialog::CallFunction(const char* name, const char* data, void
     if (std::strcmp(name, "mn_colorarea_used") == 0) {
         const int area = AreaOf(data);
         const int32_t used = area >= 0 && m_bAreaUsed[area] ? 1 : 0;
-        if (result != nullptr && resultLength >= static_cast<int>(sizeof used))
-            std::memcpy(result, &used, sizeof used);
+        if (result != nullptr && resultLength >= static_cast<int>(sizeof used)) std::memcpy(result, &used, sizeof used);
         if (status != nullptr) *status = 0;
         return S_OK;
     }

@@ -58,8 +58,7 @@ struct ColorRangePage {
     const char* menuEntries[7];  // the area menu's entries, areas 0-6
     const char* scales[7];       // each area's scale object; null when none
     const char* areaNameKeys[7];
-    WyString* pageScript;  // the class's cached page script
-    WyString* seqScript;   // and sequence script
+    PageScriptCache* scripts;  // the class's cached page and sequence scripts
 };
 
 class CColorRangeDialog : public CFilterDialog {
@@ -67,7 +66,7 @@ public:
     static constexpr int kAreas = 7;
     static constexpr int kMaxRows = 5;
 
-    explicit CColorRangeDialog(const ColorRangePage& page) : m_page(page) {}
+    explicit CColorRangeDialog(const ColorRangePage& page);
 
     // Answers "GetContexthelp", "mn_colorarea_used" (1 or 0 as an integer in
     // a result buffer of at least 4 bytes; 0 for a number outside 0-6) and
@@ -97,10 +96,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;

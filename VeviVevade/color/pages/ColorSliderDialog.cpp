@@ -36,14 +36,17 @@ constexpr Row kRowObjects[CColorSliderDialog::kRows] = {
     {"ButtonSliderGreen", "SliderDragGreen", "EditTextZahlGreen", "TextZahlGreen", "DragGroupSliderGreen",
      "bu_plusgreen_clk", "bu_minusgreen_clk", "bu_plusgreen_dwnrep", "bu_minusgreen_dwnrep", "color_bu_plusgreen",
      "color_bu_minusgreen"},
-    {"ButtonSliderBlue", "SliderDragBlue", "EditTextZahlBlue", "TextZahlBlue", "DragGroupSliderBlue",
-     "bu_plusblue_clk", "bu_minusblue_clk", "bu_plusblue_dwnrep", "bu_minusblue_dwnrep", "color_bu_plusblue",
-     "color_bu_minusblue"},
+    {"ButtonSliderBlue", "SliderDragBlue", "EditTextZahlBlue", "TextZahlBlue", "DragGroupSliderBlue", "bu_plusblue_clk",
+     "bu_minusblue_clk", "bu_plusblue_dwnrep", "bu_minusblue_dwnrep", "color_bu_plusblue", "color_bu_minusblue"},
 };
 
 constexpr const char* kLabels[CColorSliderDialog::kRows] = {"TextRed", "TextGreen", "TextBlue"};
 
 }  // namespace
+
+CColorSliderDialog::CColorSliderDialog(const ColorSliderPage& page) : m_page(page) {
+    SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, page.scripts});
+}
 
 CColorSliderDialog::~CColorSliderDialog() { DeleteSliders(); }
 
@@ -58,45 +61,18 @@ void CColorSliderDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
 }
 
-void CColorSliderDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CColorSliderDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CColorSliderDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CColorSliderDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
-}
-
 void CColorSliderDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::RequestRoomChanged(*this);
     DeleteSliders();
     for (int row : m_page.creationOrder) {
         const Row& r = kRowObjects[row];
-        m_pSliders[row] = new ParameterSlider(r.sliderButton, r.dragCall, r.editField, r.dragGroup, m_page.keys[row],
-                                              objects, this, -100, 100, 0, true, false, r.plusClick, r.minusClick,
-                                              r.plusRepeat, r.minusRepeat, ParameterSlider::kCentreWeighted,
-                                              r.plusButton, r.minusButton, 1.0);
+        m_pSliders[row] =
+            new ParameterSlider(r.sliderButton, r.dragCall, r.editField, r.dragGroup, m_page.keys[row], objects, this,
+                                -100, 100, 0, true, false, r.plusClick, r.minusClick, r.plusRepeat, r.minusRepeat,
+                                ParameterSlider::kCentreWeighted, r.plusButton, r.minusButton, 1.0);
     }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     sliderpage::SetLocalizedText(objects, "TextHeader", m_page.headerKey);
     for (int row = 0; row < kRows; ++row) sliderpage::SetLocalizedText(objects, kLabels[row], m_page.labelKeys[row]);
     objects->ObjectOff("ob_active");
@@ -107,10 +83,7 @@ void CColorSliderDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     for (const char* text : {"TextHeader", "TextRed", "TextBlue", "TextGreen"}) objects->TextSet(text, "");
     for (int row : {2, 1, 0}) {
         objects->TextSet(kRowObjects[row].editText, "");

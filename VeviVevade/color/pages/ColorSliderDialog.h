@@ -22,15 +22,14 @@ struct ColorSliderPage {
     const char* helpKey;       // the context help's key
     const char* separator;     // between the entries of the page's text
     int creationOrder[3];      // rows in the order ShowPageObjects creates them (0 red, 1 green, 2 blue)
-    WyString* pageScript;      // the class's cached page script
-    WyString* seqScript;       // and sequence script
+    PageScriptCache* scripts;  // the class's cached page and sequence scripts
 };
 
 class CColorSliderDialog : public CFilterDialog {
 public:
     static constexpr int kRows = 3;
 
-    explicit CColorSliderDialog(const ColorSliderPage& page) : m_page(page) {}
+    explicit CColorSliderDialog(const ColorSliderPage& page);
 
     // "GetContexthelp" is answered here with the page's help text (cut to
     // the result buffer); every other name goes to the base.
@@ -48,10 +47,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;

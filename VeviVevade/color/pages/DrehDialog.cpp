@@ -11,6 +11,7 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr const char* kPageFile = "DrehDialog.Page";
 constexpr const char* kPageClass = "DrehDialogPage";
 constexpr const char* kPicturePrefix = "dreh_";
-constexpr const char* kRoomChanged = "RoomChangedEvents";
 constexpr const char* kAngleField = "EditTextAngle";
 constexpr const char* kMirrorButton = "ButtonMirrorOn";
 constexpr const char* kHandle = "ButtonTurn";
@@ -28,13 +28,13 @@ constexpr int kPageWidth = 248;
 constexpr int kPageHeight = 209;
 
 // The buttons ShowPageObjects switches on after "ButtonClose".
-constexpr const char* kButtons[] = {"ButtonTurn", "ButtonAngleLeft", "ButtonAngleRight", "Button45", "Button45guz",
-                                    "Button180", "ButtonMirrorOn", "Button0msk", "Button45msk", "Button90msk",
-                                    "Button135msk", "Button180msk", "Button225msk", "Button270msk", "Button315msk"};
+constexpr const char* kButtons[] = {"ButtonTurn",   "ButtonAngleLeft", "ButtonAngleRight", "Button45",
+                                    "Button45guz",  "Button180",       "ButtonMirrorOn",   "Button0msk",
+                                    "Button45msk",  "Button90msk",     "Button135msk",     "Button180msk",
+                                    "Button225msk", "Button270msk",    "Button315msk"};
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
 
@@ -44,8 +44,8 @@ IAnimFilter* CreateFilter(const char* progId) {
     CLSID clsid{};
     if (FAILED(platform::com::ClsidFromProgId(progId, clsid))) return nullptr;
     IAnimFilter* filter = nullptr;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter,
-                                reinterpret_cast<void**>(&filter))))
+    if (FAILED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IAnimFilter, reinterpret_cast<void**>(&filter))))
         return nullptr;
     return filter;
 }
@@ -59,6 +59,8 @@ int Truncate(double value) { return static_cast<int>(std::trunc(value)); }
 int TruncateOffset(double value) { return Truncate(value + std::copysign(1e-9, value)); }
 
 }  // namespace
+
+CRotateDialog::CRotateDialog() { SetPageFacts({kPageFile, kPageClass, kPageWidth, kPageHeight, &g_scripts}); }
 
 CRotateDialog::~CRotateDialog() {
     if (m_pPreview != nullptr) m_pPreview->Release();
@@ -102,42 +104,12 @@ void CRotateDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
 }
 
-void CRotateDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (g_pageScript.IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        g_pageScript = scripts.GetPageText();
-        g_seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = g_pageScript;
-    if (seqText != nullptr) *seqText = g_seqScript;
-}
-
-void CRotateDialog::EmptyPageScripts() {
-    g_pageScript.Empty();
-    g_seqScript.Empty();
-}
-
-void CRotateDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CRotateDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kPageWidth;
-    if (height != nullptr) *height = kPageHeight;
-}
-
 // ---- Show and hide ----
 
 void CRotateDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChanged, &id);
-    }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::RequestRoomChanged(*this);
+    sliderpage::ShowPageFrame(objects);
     for (const char* button : kButtons) objects->ButtonOn(button);
     BuildPreview();
     objects->ObjectOn("ObjectThumb");
@@ -184,14 +156,8 @@ void CRotateDialog::BuildPreview() {
 
 void CRotateDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChanged, &done);
-    }
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::UnrequestRoomChanged(*this);
+    sliderpage::HidePageFrame(objects);
     for (const char* button : kButtons) objects->ButtonOff(button);
     objects->TextSet("TextHeader", "");
     objects->TextSet("TextWinkel", "");
@@ -354,10 +320,7 @@ void CRotateDialog::OnRunLoop() {
 void CRotateDialog::OnKey(unsigned) { m_bTyped = true; }
 
 bool CRotateDialog::OnMessage(IAnimMessageStruct* event) {
-    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
-    CloseBroadcastWords words;
-    std::memcpy(&words, event->GetData(), sizeof words);
-    if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
 

@@ -23,6 +23,7 @@
 
 class CRotateDialog final : public CFilterDialog {
 public:
+    CRotateDialog();
     // The dial: its centre in page coordinates and the handle's radius.
     static constexpr int kCentreX = 60;
     static constexpr int kCentreY = 59;
@@ -60,10 +61,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void ApplyToFilters() override;

@@ -6,6 +6,8 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -20,20 +22,13 @@ constexpr int kWidth = 231;
 constexpr int kHeight = 217;
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
 
-// Reads the three keys into the colour; true when at least one was there.
-bool ReadColor(const char* text, const char* red, const char* green, const char* blue, PageColor* color) {
-    bool read = ReadColorComponent(text, red, &color->red);
-    read = ReadColorComponent(text, green, &color->green) || read;
-    read = ReadColorComponent(text, blue, &color->blue) || read;
-    return read;
-}
-
 }  // namespace
+
+CDuoColorDialog::CDuoColorDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
 
 CDuoColorDialog::~CDuoColorDialog() { delete m_pSlider; }
 
@@ -41,57 +36,23 @@ void CDuoColorDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
 }
 
-void CDuoColorDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (g_pageScript.IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        g_pageScript = scripts.GetPageText();
-        g_seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = g_pageScript;
-    if (seqText != nullptr) *seqText = g_seqScript;
-}
-
-void CDuoColorDialog::EmptyPageScripts() {
-    g_pageScript.Empty();
-    g_seqScript.Empty();
-}
-
-void CDuoColorDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CDuoColorDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
-}
-
 void CDuoColorDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChangedDispatcher, &id);
-    }
+    sliderpage::RequestRoomChanged(*this);
     delete m_pSlider;
-    m_pSlider = new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField,
-                                    "DragGroupSliderIntensity", "Intensity", objects, this, 0, 100, 100, true, false,
-                                    "bu_plusintensity_clk", "bu_minusintensity_clk", "bu_plusintensity_dwnrep",
-                                    "bu_minusintensity_dwnrep", ParameterSlider::kLinear, "duocolor_bu_plusintensity",
-                                    "duocolor_bu_minusintensity", 1.0);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    m_pSlider =
+        new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField, "DragGroupSliderIntensity",
+                            "Intensity", objects, this, 0, 100, 100, true, false, "bu_plusintensity_clk",
+                            "bu_minusintensity_clk", "bu_plusintensity_dwnrep", "bu_minusintensity_dwnrep",
+                            ParameterSlider::kLinear, "duocolor_bu_plusintensity", "duocolor_bu_minusintensity", 1.0);
+    sliderpage::ShowPageFrame(objects);
     objects->ButtonOn("ButtonColor");
     objects->ButtonOn("ButtonColor2");
     const std::pair<const char*, const char*> texts[] = {{"TextHeader", "IDS_DUOCOLOR_HEADER"},
                                                          {"TextIntensity", "IDS_DUOCOLOR_INTENSITY"},
                                                          {"TextColor", "IDS_DUOCOLOR_COLOR"},
                                                          {"TextColor2", "IDS_DUOCOLOR_COLOR2"}};
-    for (const auto& [text, key] : texts) {
-        WyString localised;
-        objects->StringLocalize(key, &localised);
-        objects->TextSet(text, localised);
-    }
+    for (const auto& [text, key] : texts) sliderpage::SetLocalizedText(objects, text, key);
     m_brightSwatch.Open(objects, "duocolor_FarbfeldPicture2", "duocolor_farbfeld2");
     objects->ObjectOn("ObjectFarbfeld2");
     m_brightSwatch.Update(m_bright);
@@ -104,16 +65,10 @@ void CDuoColorDialog::ShowPageObjects() {
 
 void CDuoColorDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChangedDispatcher, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider = nullptr;
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->ButtonOff("ButtonColor");
     objects->ButtonOff("ButtonColor2");
     for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextColor2", "TextZahlIntensity"})
@@ -134,8 +89,8 @@ void CDuoColorDialog::OnKey(unsigned) {
 }
 
 void CDuoColorDialog::SetParameters(const char* text) {
-    if (ReadColor(text, "ColorRed", "ColorGreen", "ColorBlue", &m_dark)) m_darkSwatch.Update(m_dark);
-    if (ReadColor(text, "Red2", "Green2", "Blue2", &m_bright)) m_brightSwatch.Update(m_bright);
+    if (ReadPageColor(text, "ColorRed", "ColorGreen", "ColorBlue", &m_dark)) m_darkSwatch.Update(m_dark);
+    if (ReadPageColor(text, "Red2", "Green2", "Blue2", &m_bright)) m_brightSwatch.Update(m_bright);
     if (m_pSlider != nullptr) m_pSlider->SetFromText(text);
 }
 
@@ -148,12 +103,8 @@ WyString CDuoColorDialog::ColorText() const {
 
 void CDuoColorDialog::GetParameters(char* buffer, int length) {
     if (buffer == nullptr) return;
-    char slider[255] = {};
-    if (m_pSlider != nullptr) m_pSlider->AppendParameterText(slider, 250);
-    WyString text = ColorText();
-    text += slider;
     // Never a partial text: the whole or nothing.
-    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+    sliderpage::CopyWholeText(ColorText() + page_flags::SliderEntry(m_pSlider), buffer, length);
 }
 
 void CDuoColorDialog::ApplyToFilters() {
@@ -167,13 +118,9 @@ void CDuoColorDialog::OpenPicker(Picking picking, const char* handedOver) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();
     if (dispatcher == nullptr) return;
     LONG id = 0;
-    for (const char* name : {kPickingPageDispatcher, kDarkDispatcher, kBrightDispatcher}) dispatcher->Request(name, &id);
-    LONG host = 0;
-    LONG own = 0;
-    dispatcher->GetDispatcher(kPickerHostDispatcher, &host);
-    dispatcher->GetDispatcher(handedOver, &own);
-    LONG reply = 0;
-    dispatcher->SendEventValue(host, ColorPickerEvent::kOpenPicker, own, &reply);
+    for (const char* name : {kPickingPageDispatcher, kDarkDispatcher, kBrightDispatcher})
+        dispatcher->Request(name, &id);
+    SendToPicker(dispatcher, ColorPickerEvent::kOpenPicker, handedOver);
 }
 
 void CDuoColorDialog::OnCommand(const char* name) {
@@ -211,12 +158,8 @@ void CDuoColorDialog::OnCommand(const char* name) {
 
 bool CDuoColorDialog::OnMessage(IAnimMessageStruct* event) {
     switch (event->message) {
-        case ColorPickerEvent::kPickBegins:
-            BeginUpdate();
-            return true;
-        case ColorPickerEvent::kPickEnds:
-            EndUpdate();
-            return true;
+        case ColorPickerEvent::kPickBegins: BeginUpdate(); return true;
+        case ColorPickerEvent::kPickEnds: EndUpdate(); return true;
         case ColorPickerEvent::kAskColor:
             if (event->GetData() != nullptr && m_nPicking != kNone) {
                 const uint32_t packed = (m_nPicking == kDark ? m_dark : m_bright).Packed();
@@ -226,38 +169,21 @@ bool CDuoColorDialog::OnMessage(IAnimMessageStruct* event) {
         case ColorPickerEvent::kColorChanged: {
             if (m_nPicking == kNone) return true;
             const bool dark = m_nPicking == kDark;
-            PageColor& color = dark ? m_dark : m_bright;
-            const PageColor picked = PageColor::Unpack(static_cast<uint32_t>(event->data));
-            if (picked == color) return true;
-            color = picked;
-            SendParameter(dark ? "ColorRed" : "Red2", color.red);
-            SendParameter(dark ? "ColorGreen" : "Green2", color.green);
-            SendParameter(dark ? "ColorBlue" : "Blue2", color.blue);
-            (dark ? m_darkSwatch : m_brightSwatch).Update(color);
-            UpdateApplyButton();
-            if (GetDispatcher() != nullptr) {
-                LONG id = 0;
-                GetDispatcher()->GetDispatcher(kFilterDialogDispatcher, &id);
-                GetDispatcher()->PostEventValue(id, FilterDialogEvent::kRefresh, 0);
-            }
+            AdoptPickedColor(*this, static_cast<uint32_t>(event->data), dark ? "ColorRed" : "Red2",
+                             dark ? "ColorGreen" : "Green2", dark ? "ColorBlue" : "Blue2", true,
+                             dark ? &m_dark : &m_bright, dark ? &m_darkSwatch : &m_brightSwatch);
             return true;
         }
         case FilterDialogEvent::kCloseBroadcast:
-            if (event->GetData() != nullptr) {
-                CloseBroadcastWords words;
-                std::memcpy(&words, event->GetData(), sizeof words);
-                if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
-            }
+            if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 
-HRESULT CDuoColorDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
-                                      int* status) {
+HRESULT CDuoColorDialog::CallFunction(const char* name, const char* data, void* result, int resultLength, int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
-    AnswerContextHelp(GetPageObjects(), "HLP_DUOCOLORIZE", result, resultLength, status);
+    sliderpage::AnswerLocalized(GetPageObjects(), "HLP_DUOCOLORIZE", result, resultLength, status);
     return S_OK;
 }

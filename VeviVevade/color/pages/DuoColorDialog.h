@@ -24,7 +24,7 @@ public:
     // Which colour the picker's events act on.
     enum Picking : int32_t { kNone = 0, kDark = 1, kBright = 2 };
 
-    CDuoColorDialog() = default;
+    CDuoColorDialog();
 
     // "GetContexthelp" is answered with the text of "HLP_DUOCOLORIZE"; every
     // other name goes to the base.
@@ -43,10 +43,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;

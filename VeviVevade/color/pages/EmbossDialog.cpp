@@ -3,13 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
 const SingleSliderPage& CEmbossDialog::Page() {
-    static const SingleSliderPage page{"EmbossStrength", 0, "IDS_EMBOSS_HEADER", "HLP_EMBOSS", 249, 136, false, false, &g_pageScript, &g_seqScript};
+    static const SingleSliderPage page{"EmbossStrength", 0, "IDS_EMBOSS_HEADER", "HLP_EMBOSS", 249, 136, false, false, &g_scripts};
     return page;
 }
 

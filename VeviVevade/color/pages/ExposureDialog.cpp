@@ -3,14 +3,13 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
 const ColorSliderPage& CExposureDialog::Page() {
     static const ColorSliderPage page{{"Red", "Green", "Blue"}, "IDS_EXPOSURE_HEADER", {"IDS_EXPOSURE_RED", "IDS_EXPOSURE_GREEN", "IDS_EXPOSURE_BLUE"}, "HLP_EXPOSURECORRECTION", ",", {2, 1, 0},
-                                      &g_pageScript, &g_seqScript};
+                                      &g_scripts};
     return page;
 }
 

@@ -3,8 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 #define FE_ROW(key, colour, lower)                                                                            \
     FixedSliderRow {                                                                                          \
@@ -37,8 +36,7 @@ const FixedSliderPage& CColorTuningDialog::Page() {
                                       "fe_ob_dialog",
                                       "fe_bu_close",
                                       nullptr,
-                                      &g_pageScript,
-                                      &g_seqScript};
+                                      &g_scripts};
     return page;
 }
 

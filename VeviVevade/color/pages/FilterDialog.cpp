@@ -118,9 +118,7 @@ HRESULT CFilterDialog::Point::Advise(IUnknown* sink, DWORD* cookie) {
 
 HRESULT CFilterDialog::Point::Unadvise(DWORD cookie) { return sinks.Unadvise(cookie); }
 
-HRESULT CFilterDialog::Point::EnumConnections(IEnumConnections** connections) {
-    return sinks.Enumerate(connections);
-}
+HRESULT CFilterDialog::Point::EnumConnections(IEnumConnections** connections) { return sinks.Enumerate(connections); }
 
 void CFilterDialog::ForEachConnectedFilter(const std::function<bool(IAnimFilterParameter&)>& fn) {
     // By index, reading the slots anew each time: a call may connect or
@@ -293,6 +291,24 @@ HRESULT CFilterDialog::ResetPageScripts() {
     return S_OK;
 }
 
+void CFilterDialog::PageSize(int* width, int* height) {
+    if (m_facts.pageClass == nullptr) return;
+    if (width != nullptr) *width = m_facts.width;
+    if (height != nullptr) *height = m_facts.height;
+}
+
+void CFilterDialog::PageScripts(const char** pageText, const char** seqText) {
+    if (m_facts.scripts != nullptr) m_facts.scripts->Get(m_facts.pageFile, pageText, seqText);
+}
+
+void CFilterDialog::EmptyPageScripts() {
+    if (m_facts.scripts != nullptr) m_facts.scripts->Reset();
+}
+
+void CFilterDialog::PageClassName(const char** name) {
+    if (m_facts.pageClass != nullptr && name != nullptr) *name = m_facts.pageClass;
+}
+
 HRESULT CFilterDialog::PageToTop() {
     if (m_pPage != nullptr) m_pPage->PageToTop();
     return S_OK;
@@ -330,8 +346,7 @@ void CFilterDialog::SendToRequested(const char* dispatcher, UINT message, void* 
     m_pDispatcher->SendEventData(id, message, data, 0, &reply);
 }
 
-HRESULT CFilterDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
-                                    int* status) {
+HRESULT CFilterDialog::CallFunction(const char* name, const char* data, void* result, int resultLength, int* status) {
     if (name == nullptr) name = "";
     auto setStatus = [status](int value) {
         if (status != nullptr) *status = value;
@@ -383,8 +398,7 @@ HRESULT CFilterDialog::CallFunction(const char* name, const char* data, void* re
         Drag();
         setStatus(0);
         return S_OK;
-    } else if (Is(name, "GenerateBubbleHelpText") || Is(name, "ShowBubbleHelpText") ||
-               Is(name, "HideBubbleHelpText")) {
+    } else if (Is(name, "GenerateBubbleHelpText") || Is(name, "ShowBubbleHelpText") || Is(name, "HideBubbleHelpText")) {
         const UINT message = Is(name, "GenerateBubbleHelpText") ? FilterDialogEvent::kGenerateBubbleHelp
                              : Is(name, "ShowBubbleHelpText")   ? FilterDialogEvent::kShowBubbleHelp
                                                                 : FilterDialogEvent::kHideBubbleHelp;
@@ -393,8 +407,7 @@ HRESULT CFilterDialog::CallFunction(const char* name, const char* data, void* re
             m_pDispatcher->Request(kGalleryPageDispatcher, &id);
             LONG looked = 0;
             m_pDispatcher->GetDispatcher(kGalleryPageDispatcher, &looked);
-            void* payload =
-                message == FilterDialogEvent::kGenerateBubbleHelp ? const_cast<char*>(data) : nullptr;
+            void* payload = message == FilterDialogEvent::kGenerateBubbleHelp ? const_cast<char*>(data) : nullptr;
             LONG reply = 0;
             m_pDispatcher->SendEventData(id, message, payload, 0, &reply);
         }

@@ -9,7 +9,9 @@
 // with its copy/delete menu, the lock button "ButtonLock", bubble help, the
 // drag of the filter and the events to the host.  A concrete page supplies
 // its scripts, pictures, size and class name and translates between its
-// controls and the parameter text through the virtual operations.
+// controls and the parameter text through the virtual operations.  A page
+// whose size, class name and scripts are fixed per class states them once
+// (SetPageFacts) and the base answers the four getters from them.
 //
 // Ownership: the owning filter creates the object (CreateDialog), names it
 // (SetFilterName) and hands out the only reference through QueryInterface.
@@ -31,6 +33,7 @@
 #include "Platform/com/ConnectionPoints.h"
 #include "Platform/ole/DragDrop.h"
 #include "Sources/WyString.h"
+#include "VeviVevade/color/pages/PageScriptCache.h"
 
 class CFilterDialog : public IConnectionPointContainer,
                       public IAnimLinkable,
@@ -144,12 +147,27 @@ protected:
     virtual void HidePageObjects() {}
     virtual void ShowPageObjects() {}
     virtual bool ApplyOnShow() { return false; }
+    // What a page class shows the host: its page script file (the
+    // sequence script is named after it), the page in it, the fixed size
+    // and the class-wide cache of both scripts.
+    struct PageFacts {
+        const char* pageFile = nullptr;
+        const char* pageClass = nullptr;
+        int width = 0;
+        int height = 0;
+        PageScriptCache* scripts = nullptr;
+    };
+    // Called from the page's constructor; the facts (and the cache they
+    // name) must outlive the page.
+    void SetPageFacts(const PageFacts& facts) { m_facts = facts; }
+
     // The fixed page size, scripts and class name (behind the
-    // IAnimFilterDialog getters of the same names).
-    virtual void PageSize(int*, int*) {}
-    virtual void PageScripts(const char**, const char**) {}
-    virtual void EmptyPageScripts() {}
-    virtual void PageClassName(const char**) {}
+    // IAnimFilterDialog getters of the same names).  By default answered
+    // from the page facts; without them the outputs are left alone.
+    virtual void PageSize(int* width, int* height);
+    virtual void PageScripts(const char** pageText, const char** seqText);
+    virtual void EmptyPageScripts();
+    virtual void PageClassName(const char** name);
     virtual void OnRunLoop() {}
     virtual void OnKey(unsigned) {}
     virtual void OnCallFunction(const char*, const char*) {}
@@ -202,5 +220,6 @@ private:
     // Whether the shown reference is held: Close drops it only once per
     // Show.
     bool m_bShown = false;
+    PageFacts m_facts;
     Point m_point{*this};
 };

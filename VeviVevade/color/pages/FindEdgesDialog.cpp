@@ -3,13 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
 const SingleSliderPage& CFindEdgesDialog::Page() {
-    static const SingleSliderPage page{"EdgeEnhance", 0, "IDS_FINDEDGES_HEADER", "HLP_FINDEDGES", 249, 249, false, false, &g_pageScript, &g_seqScript};
+    static const SingleSliderPage page{"EdgeEnhance", 0, "IDS_FINDEDGES_HEADER", "HLP_FINDEDGES", 249, 249, false, false, &g_scripts};
     return page;
 }
 

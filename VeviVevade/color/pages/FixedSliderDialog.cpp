@@ -7,6 +7,10 @@
 #include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
+CFixedSliderDialog::CFixedSliderDialog(const FixedSliderPage& page) : m_page(page) {
+    SetPageFacts({page.pageFile, page.pageClass, page.width, page.height, page.scripts});
+}
+
 CFixedSliderDialog::~CFixedSliderDialog() { DeleteSliders(); }
 
 void CFixedSliderDialog::DeleteSliders() {
@@ -20,30 +24,6 @@ void CFixedSliderDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, m_page.picturePrefix);
 }
 
-void CFixedSliderDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), m_page.pageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CFixedSliderDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CFixedSliderDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = m_page.pageClass;
-}
-
-void CFixedSliderDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = m_page.width;
-    if (height != nullptr) *height = m_page.height;
-}
-
 void CFixedSliderDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::RequestRoomChanged(*this);
@@ -51,15 +31,11 @@ void CFixedSliderDialog::ShowPageObjects() {
     for (int i = 0; i < m_page.count; ++i) {
         const int index = m_page.creationOrder[i];
         const FixedSliderRow& r = m_page.rows[index];
-        m_pSliders[index] = new ParameterSlider(r.sliderButton, r.dragCall, r.editField, r.dragGroup, r.key, objects,
-                                                this, -100, 100, 0, true, false, r.plusClick, r.minusClick,
-                                                r.plusRepeat, r.minusRepeat, m_page.mode, r.plusButton,
-                                                r.minusButton, 1.0);
+        m_pSliders[index] = new ParameterSlider(
+            r.sliderButton, r.dragCall, r.editField, r.dragGroup, r.key, objects, this, -100, 100, 0, true, false,
+            r.plusClick, r.minusClick, r.plusRepeat, r.minusRepeat, m_page.mode, r.plusButton, r.minusButton, 1.0);
     }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn(m_page.background);
-    objects->ButtonOn(m_page.closeButton);
+    sliderpage::ShowPageFrame(objects, m_page.background, m_page.closeButton);
     sliderpage::SetLocalizedText(objects, m_page.headerText, m_page.headerKey);
     for (int i = 0; i < m_page.count; ++i)
         if (m_page.rows[i].label != nullptr)
@@ -72,10 +48,7 @@ void CFixedSliderDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff(m_page.background);
-    objects->ButtonOff(m_page.closeButton);
+    sliderpage::HidePageFrame(objects, m_page.background, m_page.closeButton);
     objects->TextSet(m_page.headerText, "");
     for (int i = 0; i < m_page.count; ++i)
         if (m_page.rows[i].label != nullptr) objects->TextSet(m_page.rows[i].label, "");

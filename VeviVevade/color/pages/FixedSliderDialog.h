@@ -43,19 +43,18 @@ struct FixedSliderPage {
     int width;
     int height;
     const char* headerKey;
-    const char* headerText;   // the header's text object
-    const char* background;   // the background object
-    const char* closeButton;  // the close button
-    const char* helpKey;      // answered to "GetContexthelp"; null: the base answers
-    WyString* pageScript;     // the class's cached page script
-    WyString* seqScript;      // and sequence script
+    const char* headerText;    // the header's text object
+    const char* background;    // the background object
+    const char* closeButton;   // the close button
+    const char* helpKey;       // answered to "GetContexthelp"; null: the base answers
+    PageScriptCache* scripts;  // the class's cached page and sequence scripts
 };
 
 class CFixedSliderDialog : public CFilterDialog {
 public:
     static constexpr int kMaxSliders = 6;
 
-    explicit CFixedSliderDialog(const FixedSliderPage& page) : m_page(page) {}
+    explicit CFixedSliderDialog(const FixedSliderPage& page);
 
     // "GetContexthelp" is answered here when the page has a help key;
     // every other name goes to the base.
@@ -75,10 +74,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;

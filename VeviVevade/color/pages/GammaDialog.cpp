@@ -5,8 +5,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 #define CCEX_ROW(digit, minimum, counts)                                                                         \
     ColorRangeRow {                                                                                              \
@@ -49,8 +48,7 @@ const ColorRangePage& CGammaDialog::Page() {
          "ccex_ob_cyanscala", "ccex_ob_bluescala", "ccex_ob_magentascala"},
         {"IDS_CCEX_ALLCOLORS", "IDS_CCEX_RED", "IDS_CCEX_YELLOW", "IDS_CCEX_GREEN", "IDS_CCEX_CYAN", "IDS_CCEX_BLUE",
          "IDS_CCEX_MAGENTA"},
-        &g_pageScript,
-        &g_seqScript};
+        &g_scripts};
     return page;
 }
 

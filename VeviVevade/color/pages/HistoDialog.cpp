@@ -3,13 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
 const SingleSliderPage& CHistoDialog::Page() {
-    static const SingleSliderPage page{"Intensity", 0, "IDS_HISTO_HEADER", "HLP_HISTO", 249, 136, true, true, &g_pageScript, &g_seqScript};
+    static const SingleSliderPage page{"Intensity", 0, "IDS_HISTO_HEADER", "HLP_HISTO", 249, 136, true, true, &g_scripts};
     return page;
 }
 

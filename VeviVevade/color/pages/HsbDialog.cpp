@@ -5,8 +5,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 #define HSB_ROW(key, name, lower, minimum)                                                                       \
     ColorRangeRow {                                                                                              \
@@ -47,8 +46,7 @@ const ColorRangePage& CHSBDialog::Page() {
          "hsb_ob_magentascala"},
         {"IDS_HSB_ALLCOLORS", "IDS_HSB_RED", "IDS_HSB_YELLOW", "IDS_HSB_GREEN", "IDS_HSB_CYAN", "IDS_HSB_BLUE",
          "IDS_HSB_MAGENTA"},
-        &g_pageScript,
-        &g_seqScript};
+        &g_scripts};
     return page;
 }
 

@@ -4,6 +4,7 @@
 
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -11,11 +12,14 @@ namespace {
 constexpr const char* kPageFile = "HundKDialog.Page";
 constexpr const char* kPageClass = "HundKDialogPage";
 constexpr const char* kPicturePrefix = "hundk_";
-constexpr const char* kRoomChanged = "RoomChangedEvents";
 constexpr int kWidth = 248;
 constexpr int kHeight = 211;
 
 }  // namespace
+
+CHundKDialog::CHundKDialog(const HundKPage& page) : m_page(page) {
+    SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, page.scripts});
+}
 
 CHundKDialog::~CHundKDialog() { DeleteSliders(); }
 
@@ -30,36 +34,9 @@ void CHundKDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
 }
 
-void CHundKDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CHundKDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CHundKDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CHundKDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
-}
-
 void CHundKDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChanged, &id);
-    }
+    sliderpage::RequestRoomChanged(*this);
     DeleteSliders();
     const HundKRow& upper = m_page.upper;
     m_pUpper = new ParameterSlider("ButtonSliderK", "SliderDragK", "EditTextZahlK2", "DragGroupSliderK", upper.key,
@@ -71,10 +48,7 @@ void CHundKDialog::ShowPageObjects() {
                                    objects, this, lower.minimum, lower.maximum, lower.start, true, false,
                                    "bu_plushk_clk", "bu_minushk_clk", "bu_plushk_dwnrep", "bu_minushk_dwnrep",
                                    lower.mode, "hundk_bu_plushk", "hundk_bu_minushk", 1.0);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn(m_page.background);
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects, m_page.background, "ButtonClose");
     WyString text;
     objects->StringLocalize(m_page.headerKey, &text);
     objects->TextSet("TextHeader", text);
@@ -88,15 +62,9 @@ void CHundKDialog::ShowPageObjects() {
 
 void CHundKDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChanged, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff(m_page.background);
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects, m_page.background, "ButtonClose");
     objects->TextSet("TextHeader", "");
     objects->TextSet("TextK", "");
     objects->TextSet("TextHK", "");
@@ -156,18 +124,9 @@ bool CHundKDialog::OnMessage(IAnimMessageStruct* event) {
     return false;
 }
 
-HRESULT CHundKDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
-                                   int* status) {
+HRESULT CHundKDialog::CallFunction(const char* name, const char* data, void* result, int resultLength, int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
-    WyString help;
-    if (GetPageObjects() != nullptr) GetPageObjects()->StringLocalize(m_page.helpKey, &help);
-    if (result != nullptr && resultLength > 0) {
-        char* out = static_cast<char*>(result);
-        const int length = help.GetLength() < resultLength - 1 ? help.GetLength() : resultLength - 1;
-        std::memcpy(out, static_cast<const char*>(help), length);
-        out[length] = '\0';
-    }
-    if (status != nullptr) *status = 0;
+    sliderpage::AnswerLocalized(GetPageObjects(), m_page.helpKey, result, resultLength, status);
     return S_OK;
 }

@@ -14,7 +14,7 @@
 
 // One slider row of the page.
 struct HundKRow {
-    const char* key;       // the filter's parameter key
+    const char* key;  // the filter's parameter key
     int minimum;
     int maximum;
     int start;
@@ -30,13 +30,12 @@ struct HundKPage {
     const char* background;      // the page's background object
     const char* helpKey;         // the context help's key
     bool closesOnFirstWordZero;  // 57808 closes also whenever its first word is 0
-    WyString* pageScript;        // the class's cached page script
-    WyString* seqScript;         // and sequence script
+    PageScriptCache* scripts;    // the class's cached page and sequence scripts
 };
 
 class CHundKDialog : public CFilterDialog {
 public:
-    explicit CHundKDialog(const HundKPage& page) : m_page(page) {}
+    explicit CHundKDialog(const HundKPage& page);
 
     // "GetContexthelp" is answered here with the page's help text (cut to
     // the result buffer); every other name goes to the base.
@@ -55,10 +54,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;

@@ -3,14 +3,13 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
 const ColorAdoptionPage& CImgBgDialog::Page() {
     static const ColorAdoptionPage page{{180, 180, 180}, "Red", "Green", "Blue", "Transparency", 0, "IDS_IMGBG_HEADER", "IDS_IMGBG_TRANS",
-        "IDS_IMGBG_COLOR", "HLP_IMGBG", "ImgBgObjectFarbfeld", "imgbg_FarbfeldPicture", "ImgBgDialog", false, &g_pageScript, &g_seqScript};
+        "IDS_IMGBG_COLOR", "HLP_IMGBG", "ImgBgObjectFarbfeld", "imgbg_FarbfeldPicture", "ImgBgDialog", false, &g_scripts};
     return page;
 }
 

@@ -3,8 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
@@ -17,8 +16,7 @@ const HundKPage& COffsetDialog::Page() {
                                 "ObjectDialog",
                                 "HLP_OFFSET",
                                 true,
-                                &g_pageScript,
-                                &g_seqScript};
+                                &g_scripts};
     return page;
 }
 

@@ -3,8 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 #define OPT_ROW(digit)                                                                                          \
     FixedSliderRow {                                                                                            \
@@ -37,8 +36,7 @@ const FixedSliderPage& COptimizeDialog::Page() {
                                       "ObjectDialog",
                                       "ButtonClose",
                                       "HLP_OPT",
-                                      &g_pageScript,
-                                      &g_seqScript};
+                                      &g_scripts};
     return page;
 }
 

@@ -7,6 +7,7 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -19,8 +20,7 @@ constexpr int kWidth = 219;
 constexpr int kHeight = 388;
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 // The page objects of a slider row: "Red" gives "ButtonSliderRed", ...,
 // "bu_redplus_clk", "rgbmixer_bu_redplus".
@@ -57,6 +57,8 @@ int ChannelOfLetter(const char* data) {
 
 }  // namespace
 
+CRgbMixerDialog::CRgbMixerDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
+
 CRgbMixerDialog::~CRgbMixerDialog() { DeleteSliders(); }
 
 void CRgbMixerDialog::DeleteSliders() {
@@ -69,30 +71,6 @@ void CRgbMixerDialog::DeleteSliders() {
 
 void CRgbMixerDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
-}
-
-void CRgbMixerDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (g_pageScript.IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        g_pageScript = scripts.GetPageText();
-        g_seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = g_pageScript;
-    if (seqText != nullptr) *seqText = g_seqScript;
-}
-
-void CRgbMixerDialog::EmptyPageScripts() {
-    g_pageScript.Empty();
-    g_seqScript.Empty();
-}
-
-void CRgbMixerDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CRgbMixerDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
 }
 
 bool CRgbMixerDialog::IsChannelModified(int channel) const {
@@ -124,17 +102,13 @@ void CRgbMixerDialog::ShowPageObjects() {
                 WyString("rgbmixer_bu_") + lower + "plus", WyString("rgbmixer_bu_") + lower + "minus", 1.0);
         }
     }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::ShowPageFrame(objects);
     objects->RadioOn("RadioChannels");
     objects->ButtonOn("BtnColorRel");
     objects->ButtonOn("BtnGammaRel");
-    for (const auto& [text, key] : {std::pair{"TextHeader", "IDS_RGBMIXER_HEADER"},
-                                    std::pair{"TextRadioChannels", "IDS_RGBMIXER_RADIOCHANNEL"},
-                                    std::pair{"TextBtnColor", "IDS_RGBMIXER_COLOR"},
-                                    std::pair{"TextBtnMonochrome", "IDS_RGBMIXER_MONOCHROME"}}) {
+    for (const auto& [text, key] :
+         {std::pair{"TextHeader", "IDS_RGBMIXER_HEADER"}, std::pair{"TextRadioChannels", "IDS_RGBMIXER_RADIOCHANNEL"},
+          std::pair{"TextBtnColor", "IDS_RGBMIXER_COLOR"}, std::pair{"TextBtnMonochrome", "IDS_RGBMIXER_MONOCHROME"}}) {
         WyString localised;
         objects->StringLocalize(key, &localised);
         objects->TextSet(text, localised);
@@ -186,7 +160,8 @@ void CRgbMixerDialog::SelectChannel(int channel, bool force) {
     WyString name;
     objects->StringLocalize(kChannelNameKeys[channel], &name);
     objects->TextSet("mntx_rgbmixer_channelmenu", name);
-    objects->ButtonSetState("ButtonChannelMenu", channel != 0 ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
+    objects->ButtonSetState("ButtonChannelMenu",
+                            channel != 0 ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
     UpdateColourRelative();
     UpdateConstRelative();
 }
@@ -222,23 +197,16 @@ void CRgbMixerDialog::UpdateConstRelative() {
     ShowConstLabel();
 }
 
-void CRgbMixerDialog::SendFlag(const char* name, int value) {
-    NotifyIfModified();
-    char text[64];
-    std::snprintf(text, sizeof text, "%s=%d", name, value);
-    SendToFilters(text);
-}
-
 void CRgbMixerDialog::SwitchOutput(bool monochrome) {
     if (m_bMonochrome == monochrome) return;
     BeginUpdate();
     for (bool& on : m_bChannelOn) on = !monochrome;
     m_bMonochrome = monochrome;
     const int on = monochrome ? 0 : 1;
-    SendFlag("BOnR", on);
-    SendFlag("BOnG", on);
-    SendFlag("BOnB", on);
-    SendFlag("BOnK", 1 - on);
+    SendParameter("BOnR", on);
+    SendParameter("BOnG", on);
+    SendParameter("BOnB", on);
+    SendParameter("BOnK", 1 - on);
     EndUpdate();
     UpdateApplyButton();
     SelectChannel(monochrome ? 0 : 1, false);
@@ -249,7 +217,7 @@ void CRgbMixerDialog::ToggleRelative(const char* button, const char* name, bool*
     ToggleButtonStateSet(button, &flags[m_nCurrentChannel]);
     char key[16];
     std::snprintf(key, sizeof key, "%s%d", name, m_nCurrentChannel);
-    SendFlag(key, flags[m_nCurrentChannel] ? 1 : 0);
+    SendParameter(key, flags[m_nCurrentChannel] ? 1 : 0);
     EndUpdate();
     UpdateApplyButton();
 }
@@ -279,15 +247,11 @@ bool CRgbMixerDialog::OnMessage(IAnimMessageStruct* event) {
         SelectChannel(m_nCurrentChannel, true);
         return false;
     }
-    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
-    CloseBroadcastWords words;
-    std::memcpy(&words, event->GetData(), sizeof words);
-    if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
 
-HRESULT CRgbMixerDialog::CallFunction(const char* name, const char* data, void* result, int resultLength,
-                                      int* status) {
+HRESULT CRgbMixerDialog::CallFunction(const char* name, const char* data, void* result, int resultLength, int* status) {
     if (name == nullptr) return CFilterDialog::CallFunction(name, data, result, resultLength, status);
     if (std::strcmp(name, "mn_channel_used") == 0) {
         const int channel = ChannelOfLetter(data);
@@ -351,11 +315,12 @@ void CRgbMixerDialog::SetParameters(const char* text) {
 
 WyString CRgbMixerDialog::FlagText() const {
     WyString text;
-    text.Format("BOnK=%d,BOnR=%d,BOnG=%d,BOnB=%d,BBypass=%d,BRgb0=%d,BRgb1=%d,BRgb2=%d,BRgb3=%d,BCon0=%d,BCon1=%d,"
-                "BCon2=%d,BCon3=%d,",
-                m_bMonochrome, m_bChannelOn[0], m_bChannelOn[1], m_bChannelOn[2], m_bBypass, m_bColourRelative[0],
-                m_bColourRelative[1], m_bColourRelative[2], m_bColourRelative[3], m_bConstRelative[0],
-                m_bConstRelative[1], m_bConstRelative[2], m_bConstRelative[3]);
+    text.Format(
+        "BOnK=%d,BOnR=%d,BOnG=%d,BOnB=%d,BBypass=%d,BRgb0=%d,BRgb1=%d,BRgb2=%d,BRgb3=%d,BCon0=%d,BCon1=%d,"
+        "BCon2=%d,BCon3=%d,",
+        m_bMonochrome, m_bChannelOn[0], m_bChannelOn[1], m_bChannelOn[2], m_bBypass, m_bColourRelative[0],
+        m_bColourRelative[1], m_bColourRelative[2], m_bColourRelative[3], m_bConstRelative[0], m_bConstRelative[1],
+        m_bConstRelative[2], m_bConstRelative[3]);
     return text;
 }
 
@@ -375,5 +340,5 @@ void CRgbMixerDialog::GetParameters(char* buffer, int length) {
         text += ",";
         for (int row = kGreen; row < kRows; ++row) text += page_flags::SliderEntry(channel[row]);
     }
-    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+    sliderpage::CopyWholeText(text, buffer, length);
 }

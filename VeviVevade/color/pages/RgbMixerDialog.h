@@ -22,7 +22,7 @@ public:
     // The four sliders of a channel.
     enum Row { kRed, kGreen, kBlue, kConst, kRows };
 
-    CRgbMixerDialog() = default;
+    CRgbMixerDialog();
 
     // The channel menu's calls ("mn_channel_used", "mn_rgbmixer_channelmenu_
     // current", "mn_rgbmixer_channelmenu_clk") are answered here; every
@@ -45,10 +45,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;
@@ -60,7 +56,6 @@ protected:
 
 private:
     void SelectChannel(int channel, bool force);
-    void SendFlag(const char* name, int value);
     void UpdateColourRelative();
     void UpdateConstRelative();
     void ShowColourLabels();

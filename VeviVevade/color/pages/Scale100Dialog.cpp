@@ -6,8 +6,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
 
@@ -29,8 +28,7 @@ const ScalingPage& CScale100Dialog::Page() {
                                    {"TextV", "IDS_SCALE100_V"},
                                    {"TextProp", "IDS_SCALE100_PROP"},
                                    {nullptr, nullptr}},
-                                  &g_pageScript,
-                                  &g_seqScript};
+                                  &g_scripts};
     return page;
 }
 
@@ -39,21 +37,14 @@ CScale100Dialog::CScale100Dialog() : CScalingDialog(Page()) {}
 void CScale100Dialog::SendField(bool width) {
     BeginUpdate();
     const int value = ReadNumberField(width ? kWidthField : kHeightField);
-    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
-    (width ? m_nWidth : m_nHeight) = value;
-    if (m_bKeepProportions) {
-        SendParameter(width ? m_page.heightKey : m_page.widthKey, value);
-        (width ? m_nHeight : m_nWidth) = value;
-    }
+    SendValue(width, value);
+    if (m_bKeepProportions) SendValue(!width, value);
     EndUpdate();
     UpdateApplyButton();
 }
 
 void CScale100Dialog::OnCommand(const char* name) {
-    if (Is(name, "ButtonClose")) {
-        Close();  // may destroy the page
-        return;
-    }
+    if (OnCloseOrArrow(name)) return;
     if (Is(name, "ButtonProport")) {
         BeginUpdate();
         ToggleButtonStateSet("ButtonProport", &m_bKeepProportions);
@@ -72,14 +63,6 @@ void CScale100Dialog::OnCommand(const char* name) {
         }
         EndUpdate();
         UpdateApplyButton();
-        return;
-    }
-    if (Is(name, "ButtonHL") || Is(name, "ButtonHR")) {
-        SendField(true);
-        return;
-    }
-    if (Is(name, "ButtonVL") || Is(name, "ButtonVR")) {
-        SendField(false);
         return;
     }
     const bool widthDown = Is(name, "ButtonHLDown");
@@ -103,20 +86,11 @@ void CScale100Dialog::TakeTypedField(bool width) {
     if (value == (width ? m_nWidth : m_nHeight)) return;
     value = std::clamp(value, 1, 1000);
     BeginUpdate();
-    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
-    (width ? m_nWidth : m_nHeight) = value;
+    SendValue(width, value);
     if (m_bKeepProportions) {
-        SendParameter(width ? m_page.heightKey : m_page.widthKey, value);
-        (width ? m_nHeight : m_nWidth) = value;
+        SendValue(!width, value);
         WriteNumberField(width ? kHeightField : kWidthField, value);
         WriteNumberField(field, value);
     }
     EndUpdate();
-}
-
-void CScale100Dialog::OnRunLoop() {
-    if (!m_bTyped) return;
-    TakeTypedField(false);
-    TakeTypedField(true);
-    m_bTyped = false;
 }

@@ -14,13 +14,12 @@ public:
 
 protected:
     void OnCommand(const char* name) override;
-    void OnRunLoop() override;
 
 private:
     // A released arrow: the field's value goes to the filters, and to the
     // other value too while the proportions are kept.
-    void SendField(bool width);
+    void SendField(bool width) override;
     // A typed field that differs from its value: limited to 1..1000 and
     // sent (with the other value while the proportions are kept).
-    void TakeTypedField(bool width);
+    void TakeTypedField(bool width) override;
 };

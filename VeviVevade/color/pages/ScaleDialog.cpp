@@ -5,8 +5,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
 
@@ -28,8 +27,7 @@ const ScalingPage& CScaleDialog::Page() {
                                    {"TextV", "IDS_SCALE_V"},
                                    {"TextProp", "IDS_SCALE_PROP"},
                                    {"TextEnlarge", "IDS_SCALE_ENLARGE"}},
-                                  &g_pageScript,
-                                  &g_seqScript};
+                                  &g_scripts};
     return page;
 }
 
@@ -57,17 +55,13 @@ void CScaleDialog::OnFilterRemoved() { SendMaximumSize(-1, -1); }
 void CScaleDialog::SendField(bool width) {
     BeginUpdate();
     const int value = ReadNumberField(width ? kWidthField : kHeightField);
-    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
-    (width ? m_nWidth : m_nHeight) = value;
+    SendValue(width, value);
     EndUpdate();
     SendMaximumSize();
 }
 
 void CScaleDialog::OnCommand(const char* name) {
-    if (Is(name, "ButtonClose")) {
-        Close();  // may destroy the page
-        return;
-    }
+    if (OnCloseOrArrow(name)) return;
     if (Is(name, "ButtonProport") || Is(name, "ButtonEnlarge")) {
         const bool proportions = Is(name, "ButtonProport");
         bool& flag = proportions ? m_bKeepProportions : m_bAllowEnlarge;
@@ -76,14 +70,6 @@ void CScaleDialog::OnCommand(const char* name) {
         SendParameter(proportions ? "KeepProportions" : "AllowEnlarge", flag ? 1 : 0);
         EndUpdate();
         SendMaximumSize();
-        return;
-    }
-    if (Is(name, "ButtonHL") || Is(name, "ButtonHR")) {
-        SendField(true);
-        return;
-    }
-    if (Is(name, "ButtonVL") || Is(name, "ButtonVR")) {
-        SendField(false);
         return;
     }
     for (const char* field : {"ButtonHLDown", "ButtonHRDown", "ButtonVLDown", "ButtonVRDown"}) {
@@ -102,15 +88,7 @@ void CScaleDialog::TakeTypedField(bool width) {
     if (value == (width ? m_nWidth : m_nHeight)) return;
     if (value < 1) value = 1;  // the field keeps what was typed
     BeginUpdate();
-    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
-    (width ? m_nWidth : m_nHeight) = value;
+    SendValue(width, value);
     SendMaximumSize();
     EndUpdate();
-}
-
-void CScaleDialog::OnRunLoop() {
-    if (!m_bTyped) return;
-    TakeTypedField(false);
-    TakeTypedField(true);
-    m_bTyped = false;
 }

@@ -21,12 +21,11 @@ public:
 
 protected:
     void OnCommand(const char* name) override;
-    void OnRunLoop() override;
     // The four values, then the maximum size.
     void ApplyToFilters() override;
     void OnFilterRemoved() override;
 
 private:
-    void SendField(bool width);
-    void TakeTypedField(bool width);
+    void SendField(bool width) override;
+    void TakeTypedField(bool width) override;
 };

@@ -8,11 +8,11 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
 
-constexpr const char* kRoomChanged = "RoomChangedEvents";
 constexpr int kPageWidth = 248;
 constexpr int kPageHeight = 226;
 constexpr int kPercentMaximum = 1000;
@@ -21,44 +21,18 @@ constexpr const char* kArrows[] = {"ButtonHL", "ButtonHR", "ButtonVL", "ButtonVR
 
 }  // namespace
 
+CScalingDialog::CScalingDialog(const ScalingPage& page) : m_page(page), m_bAllowEnlarge(page.allowEnlargeStart) {
+    SetPageFacts({page.pageFile, page.pageClass, kPageWidth, kPageHeight, page.scripts});
+}
+
 void CScalingDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, m_page.prefix);
 }
 
-void CScalingDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), m_page.pageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CScalingDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CScalingDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = m_page.pageClass;
-}
-
-void CScalingDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kPageWidth;
-    if (height != nullptr) *height = kPageHeight;
-}
-
 void CScalingDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChanged, &id);
-    }
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+    sliderpage::RequestRoomChanged(*this);
+    sliderpage::ShowPageFrame(objects);
     for (const char* arrow : kArrows) objects->ButtonOn(arrow);
     objects->ButtonOn("ButtonProport");
     if (m_page.absolute) objects->ButtonOn("ButtonEnlarge");
@@ -85,14 +59,8 @@ void CScalingDialog::ShowPageObjects() {
 
 void CScalingDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChanged, &done);
-    }
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::UnrequestRoomChanged(*this);
+    sliderpage::HidePageFrame(objects);
     for (const char* arrow : kArrows) objects->ButtonOff(arrow);
     objects->ButtonOff("ButtonProport");
     if (m_page.absolute) objects->ButtonOff("ButtonEnlarge");
@@ -115,6 +83,31 @@ bool CScalingDialog::OnMessage(IAnimMessageStruct* event) {
 }
 
 void CScalingDialog::OnKey(unsigned) { m_bTyped = true; }
+
+void CScalingDialog::OnRunLoop() {
+    if (!m_bTyped) return;
+    TakeTypedField(false);
+    TakeTypedField(true);
+    m_bTyped = false;
+}
+
+bool CScalingDialog::OnCloseOrArrow(const char* name) {
+    if (std::strcmp(name, "ButtonClose") == 0) {
+        Close();  // may destroy the page
+        return true;
+    }
+    const bool width = std::strcmp(name, "ButtonHL") == 0 || std::strcmp(name, "ButtonHR") == 0;
+    if (width || std::strcmp(name, "ButtonVL") == 0 || std::strcmp(name, "ButtonVR") == 0) {
+        SendField(width);
+        return true;
+    }
+    return false;
+}
+
+void CScalingDialog::SendValue(bool width, int value) {
+    SendParameter(width ? m_page.widthKey : m_page.heightKey, value);
+    (width ? m_nWidth : m_nHeight) = value;
+}
 
 int CScalingDialog::ReadNumberField(const char* name) {
     char text[101] = {};
@@ -160,9 +153,9 @@ void CScalingDialog::SetParameters(const char* text) {
 void CScalingDialog::GetParameters(char* buffer, int length) {
     if (buffer == nullptr || length <= 0) return;
     char text[kTextSize];
-    const int written = std::snprintf(text, sizeof text, "KeepProportions=%d,AllowEnlarge=%d,%s=%d,%s=%d",
-                                      m_bKeepProportions ? 1 : 0, m_bAllowEnlarge ? 1 : 0, m_page.widthKey, m_nWidth,
-                                      m_page.heightKey, m_nHeight);
+    const int written =
+        std::snprintf(text, sizeof text, "KeepProportions=%d,AllowEnlarge=%d,%s=%d,%s=%d", m_bKeepProportions ? 1 : 0,
+                      m_bAllowEnlarge ? 1 : 0, m_page.widthKey, m_nWidth, m_page.heightKey, m_nHeight);
     if (written >= 0 && written < length) std::memcpy(buffer, text, static_cast<size_t>(written) + 1);
 }
 

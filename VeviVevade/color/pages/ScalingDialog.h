@@ -13,24 +13,22 @@
 
 // What sets a scaling page apart.
 struct ScalingPage {
-    const char* pageFile;       // the page script
-    const char* pageClass;      // its page
-    const char* prefix;         // the picture family
-    const char* filterName;     // the versioned ProgID whose page shows its texts
-    const char* widthKey;       // the filter's keys of width and height
+    const char* pageFile;    // the page script
+    const char* pageClass;   // its page
+    const char* prefix;      // the picture family
+    const char* filterName;  // the versioned ProgID whose page shows its texts
+    const char* widthKey;    // the filter's keys of width and height
     const char* heightKey;
-    bool absolute;              // the absolute page: enlarge toggle, no upper step limit
-    bool allowEnlargeStart;     // the start of "AllowEnlarge"
-    int emptyField;             // what a field without a number reads as
+    bool absolute;               // the absolute page: enlarge toggle, no upper step limit
+    bool allowEnlargeStart;      // the start of "AllowEnlarge"
+    int emptyField;              // what a field without a number reads as
     const char* textKeys[6][2];  // text object, string-table key ({nullptr, nullptr} ends)
-    WyString* pageScript;        // the class's cached page script
-    WyString* seqScript;         // and sequence script
+    PageScriptCache* scripts;    // the class's cached page and sequence scripts
 };
 
 class CScalingDialog : public CFilterDialog {
 public:
-    explicit CScalingDialog(const ScalingPage& page)
-        : m_page(page), m_bAllowEnlarge(page.allowEnlargeStart) {}
+    explicit CScalingDialog(const ScalingPage& page);
 
     bool KeepsProportions() const { return m_bKeepProportions; }
     bool AllowsEnlarging() const { return m_bAllowEnlarge; }
@@ -54,11 +52,10 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnKey(unsigned key) override;
+    // The fields typed into since the last run loop are taken over: height,
+    // then width.
+    void OnRunLoop() override;
     // The four values in the order of the fields above.
     void ApplyToFilters() override;
 
@@ -68,6 +65,15 @@ protected:
     // Steps the field's number by one (at least 1; the percent page at
     // most 1000) and writes it back.
     void StepField(const char* name, bool up);
+    // "ButtonClose" closes the page (which may destroy it) and a released
+    // arrow sends its field; true when the command was one of them.
+    bool OnCloseOrArrow(const char* name);
+    // Sends the value under the width or height key and keeps it.
+    void SendValue(bool width, int value);
+    // A released arrow: the field's value goes to the filters.
+    virtual void SendField(bool width) = 0;
+    // A typed field that differs from its value is taken over.
+    virtual void TakeTypedField(bool width) = 0;
 
     const ScalingPage& m_page;
     bool m_bKeepProportions = true;

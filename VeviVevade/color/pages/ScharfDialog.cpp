@@ -3,13 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
 const SingleSliderPage& CSharpenDialog::Page() {
-    static const SingleSliderPage page{"Sharpness", 0, "IDS_SCHARF_HEADER", "HLP_SCHARF", 249, 136, false, false, &g_pageScript, &g_seqScript};
+    static const SingleSliderPage page{"Sharpness", 0, "IDS_SCHARF_HEADER", "HLP_SCHARF", 249, 136, false, false, &g_scripts};
     return page;
 }
 

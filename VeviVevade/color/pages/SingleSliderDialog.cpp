@@ -4,6 +4,7 @@
 
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -11,10 +12,13 @@ namespace {
 constexpr const char* kPageFile = "TransDialog.Page";
 constexpr const char* kPageClass = "TransDialogPage";
 constexpr const char* kPicturePrefix = "sundw_";
-constexpr const char* kRoomChanged = "RoomChangedEvents";
 constexpr const char* kEditField = "EditTextZahl";
 
 }  // namespace
+
+CSingleSliderDialog::CSingleSliderDialog(const SingleSliderPage& page) : m_page(page) {
+    SetPageFacts({kPageFile, kPageClass, page.width, page.height, page.scripts});
+}
 
 CSingleSliderDialog::~CSingleSliderDialog() { delete m_pSlider; }
 
@@ -22,45 +26,15 @@ void CSingleSliderDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
 }
 
-void CSingleSliderDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (m_page.pageScript->IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        *m_page.pageScript = scripts.GetPageText();
-        *m_page.seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = *m_page.pageScript;
-    if (seqText != nullptr) *seqText = *m_page.seqScript;
-}
-
-void CSingleSliderDialog::EmptyPageScripts() {
-    m_page.pageScript->Empty();
-    m_page.seqScript->Empty();
-}
-
-void CSingleSliderDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CSingleSliderDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = m_page.width;
-    if (height != nullptr) *height = m_page.height;
-}
-
 void CSingleSliderDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChanged, &id);
-    }
+    sliderpage::RequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider = new ParameterSlider("ButtonSlider", "SliderDrag", kEditField, "DragGroupSlider", m_page.key, objects,
-                                    this, 0, 100, m_page.start, true, false, "bu_plusscharf_clk",
-                                    "bu_minusscharf_clk", "bu_plusscharf_dwnrep", "bu_minusscharf_dwnrep",
-                                    ParameterSlider::kLinear, "sundw_bu_plusscharf", "sundw_bu_minusscharf", 1.0);
-    objects->ButtonOn("ButtonTop");
-    objects->ButtonOn("ButtonLock");
-    objects->ObjectOn("ObjectDialog");
-    objects->ButtonOn("ButtonClose");
+                                    this, 0, 100, m_page.start, true, false, "bu_plusscharf_clk", "bu_minusscharf_clk",
+                                    "bu_plusscharf_dwnrep", "bu_minusscharf_dwnrep", ParameterSlider::kLinear,
+                                    "sundw_bu_plusscharf", "sundw_bu_minusscharf", 1.0);
+    sliderpage::ShowPageFrame(objects);
     WyString header;
     objects->StringLocalize(m_page.headerKey, &header);
     objects->TextSet("TextHeader", header);
@@ -71,16 +45,10 @@ void CSingleSliderDialog::ShowPageObjects() {
 
 void CSingleSliderDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChanged, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     delete m_pSlider;
     m_pSlider = nullptr;
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->TextSet("TextHeader", "");
     objects->TextSet("TextZahl", "");
     objects->EditTextOff(kEditField);
@@ -123,10 +91,7 @@ void CSingleSliderDialog::OnCommand(const char* name) {
 }
 
 bool CSingleSliderDialog::OnMessage(IAnimMessageStruct* event) {
-    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
-    CloseBroadcastWords words;
-    std::memcpy(&words, event->GetData(), sizeof words);
-    if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
 
@@ -134,14 +99,6 @@ HRESULT CSingleSliderDialog::CallFunction(const char* name, const char* data, vo
                                           int* status) {
     if (name == nullptr || std::strcmp(name, "GetContexthelp") != 0)
         return CFilterDialog::CallFunction(name, data, result, resultLength, status);
-    WyString help;
-    if (GetPageObjects() != nullptr) GetPageObjects()->StringLocalize(m_page.helpKey, &help);
-    if (result != nullptr && resultLength > 0) {
-        char* out = static_cast<char*>(result);
-        const int length = help.GetLength() < resultLength - 1 ? help.GetLength() : resultLength - 1;
-        std::memcpy(out, static_cast<const char*>(help), length);
-        out[length] = '\0';
-    }
-    if (status != nullptr) *status = 0;
+    sliderpage::AnswerLocalized(GetPageObjects(), m_page.helpKey, result, resultLength, status);
     return S_OK;
 }

@@ -15,21 +15,20 @@
 
 // What sets a page of the family apart.
 struct SingleSliderPage {
-    const char* key;          // the filter's parameter key
-    int start;                // the slider's start value
-    const char* headerKey;    // string-table key of "TextHeader"
-    const char* helpKey;      // the context help's key
-    int width;                // page size
+    const char* key;        // the filter's parameter key
+    int start;              // the slider's start value
+    const char* headerKey;  // string-table key of "TextHeader"
+    const char* helpKey;    // the context help's key
+    int width;              // page size
     int height;
-    bool reactsToKilled;      // "Killed" deletes the slider and detaches
-    bool switchesEditOn;      // switches "EditTextZahl" on when shown
-    WyString* pageScript;     // the class's cached page script
-    WyString* seqScript;      // and sequence script
+    bool reactsToKilled;       // "Killed" deletes the slider and detaches
+    bool switchesEditOn;       // switches "EditTextZahl" on when shown
+    PageScriptCache* scripts;  // the class's cached page and sequence scripts
 };
 
 class CSingleSliderDialog : public CFilterDialog {
 public:
-    explicit CSingleSliderDialog(const SingleSliderPage& page) : m_page(page) {}
+    explicit CSingleSliderDialog(const SingleSliderPage& page);
 
     // "GetContexthelp" is answered here with the page's help text (cut to
     // the result buffer); every other name goes to the base.
@@ -47,10 +46,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;

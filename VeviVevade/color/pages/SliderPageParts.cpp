@@ -42,6 +42,24 @@ void UnrequestRoomChanged(CFilterDialog& page) {
     page.GetDispatcher()->Unrequest(kRoomChanged, &done);
 }
 
+void ShowPageFrame(IAnimPageObjects* objects, const char* background, const char* closeButton) {
+    objects->ButtonOn("ButtonTop");
+    objects->ButtonOn("ButtonLock");
+    objects->ObjectOn(background);
+    objects->ButtonOn(closeButton);
+}
+
+void HidePageFrame(IAnimPageObjects* objects, const char* background, const char* closeButton) {
+    objects->ButtonOff("ButtonTop");
+    objects->ButtonOff("ButtonLock");
+    objects->ObjectOff(background);
+    objects->ButtonOff(closeButton);
+}
+
+void CopyWholeText(const WyString& text, char* buffer, int length) {
+    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+}
+
 void SetLocalizedText(IAnimPageObjects* objects, const char* textObject, const char* key) {
     WyString text;
     objects->StringLocalize(key, &text);

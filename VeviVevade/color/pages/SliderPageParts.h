@@ -1,8 +1,9 @@
 #pragma once
-// Small pieces the multi-slider settings pages share (colour sliders,
-// colour ranges, fixed tone sliders): the close broadcast's test, the
-// localised answer to a page-script call, the requested "RoomChangedEvents"
-// subscription, and the comma-joined parameter text of a row of sliders.
+// Small pieces the settings pages share: the page frame, the close
+// broadcast's test, the localised answer to a page-script call (the context
+// help), the requested "RoomChangedEvents" subscription, the whole-or-nothing
+// copy of a page's parameter text, and the comma-joined parameter text of a
+// row of sliders.
 //
 // Stateless functions; the page thread only, as every settings page.
 #include "Interfaces/AnimMessage.h"
@@ -24,6 +25,18 @@ void AnswerLocalized(IAnimPageObjects* objects, const char* key, void* result, i
 // is there.
 void RequestRoomChanged(CFilterDialog& page);
 void UnrequestRoomChanged(CFilterDialog& page);
+
+// The frame every page shows: the apply button "ButtonTop", the lock
+// button "ButtonLock", the background object and the close button, switched
+// on (or off) in that order.
+void ShowPageFrame(IAnimPageObjects* objects, const char* background = "ObjectDialog",
+                   const char* closeButton = "ButtonClose");
+void HidePageFrame(IAnimPageObjects* objects, const char* background = "ObjectDialog",
+                   const char* closeButton = "ButtonClose");
+
+// Copies the text with its terminator into a buffer of length characters
+// only when it fits whole; else the buffer is left as it was.
+void CopyWholeText(const WyString& text, char* buffer, int length);
 
 // The localised text of the key into the text object.
 void SetLocalizedText(IAnimPageObjects* objects, const char* textObject, const char* key);

@@ -3,8 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 }  // namespace
 
@@ -15,8 +14,7 @@ const HundKPage& CStaubDialog::Page() {
                                 "ObjectDialog2",
                                 "HLP_STAUB",
                                 false,
-                                &g_pageScript,
-                                &g_seqScript};
+                                &g_scripts};
     return page;
 }
 

@@ -6,6 +6,7 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -13,13 +14,11 @@ namespace {
 constexpr const char* kPageFile = "TonwertDialog.Page";
 constexpr const char* kPageClass = "TonwertDialogPage";
 constexpr const char* kPicturePrefix = "tonwert_";
-constexpr const char* kRoomChanged = "RoomChangedEvents";
 constexpr int kWidth = 287;
 constexpr int kHeight = 325;
 
 // The class's page script and sequence script, read on first use.
-WyString g_pageScript;
-WyString g_seqScript;
+PageScriptCache g_scripts;
 
 // One slider: its key, range, mapping, whether it starts shown, and the
 // row of page objects it binds ("Hi", "Med", "Lo").
@@ -42,8 +41,8 @@ constexpr SliderRow kRows[CTonwertDialog::kSliderCount] = {
 };
 
 // The order in which ShowPageObjects creates them.
-constexpr CTonwertDialog::Slider kCreationOrder[] = {CTonwertDialog::kLo,    CTonwertDialog::kMed,
-                                                     CTonwertDialog::kHi,    CTonwertDialog::kAddLo,
+constexpr CTonwertDialog::Slider kCreationOrder[] = {CTonwertDialog::kLo,     CTonwertDialog::kMed,
+                                                     CTonwertDialog::kHi,     CTonwertDialog::kAddLo,
                                                      CTonwertDialog::kAddMed, CTonwertDialog::kAddHi};
 
 ParameterSlider* MakeSlider(const SliderRow& row, IAnimPageObjects* objects, CFilterDialog* owner) {
@@ -71,6 +70,8 @@ ParameterSlider* MakeSlider(const SliderRow& row, IAnimPageObjects* objects, CFi
 
 }  // namespace
 
+CTonwertDialog::CTonwertDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
+
 CTonwertDialog::~CTonwertDialog() { DeleteSliders(); }
 
 void CTonwertDialog::DeleteSliders() {
@@ -84,30 +85,6 @@ void CTonwertDialog::LoadPagePictures() {
     FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
 }
 
-void CTonwertDialog::PageScripts(const char** pageText, const char** seqText) {
-    if (g_pageScript.IsEmpty()) {
-        FilterBox scripts(nullptr, new WyResourceStorage(FilterModuleInstance()), kPageFile);
-        g_pageScript = scripts.GetPageText();
-        g_seqScript = scripts.GetSeqText();
-    }
-    if (pageText != nullptr) *pageText = g_pageScript;
-    if (seqText != nullptr) *seqText = g_seqScript;
-}
-
-void CTonwertDialog::EmptyPageScripts() {
-    g_pageScript.Empty();
-    g_seqScript.Empty();
-}
-
-void CTonwertDialog::PageClassName(const char** name) {
-    if (name != nullptr) *name = kPageClass;
-}
-
-void CTonwertDialog::PageSize(int* width, int* height) {
-    if (width != nullptr) *width = kWidth;
-    if (height != nullptr) *height = kHeight;
-}
-
 void CTonwertDialog::ShowLabel(const char* text, const char* key) {
     WyString localised;
     GetPageObjects()->StringLocalize(key, &localised);
@@ -116,10 +93,7 @@ void CTonwertDialog::ShowLabel(const char* text, const char* key) {
 
 void CTonwertDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        LONG id = 0;
-        GetDispatcher()->Request(kRoomChanged, &id);
-    }
+    sliderpage::RequestRoomChanged(*this);
     DeleteSliders();
     for (Slider which : kCreationOrder) m_pSliders[which] = MakeSlider(kRows[which], objects, this);
     objects->ButtonOn("ButtonTop");
@@ -131,7 +105,8 @@ void CTonwertDialog::ShowPageObjects() {
     objects->ButtonOn("ButtonAutoconRGB");
     objects->ButtonOn("ButtonAutoton");
     SetButtonStateSet("ButtonAutocon", m_bAutoContrast);
-    objects->ButtonSetState("ButtonAutoconRGB", m_bAutoContrast ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
+    objects->ButtonSetState("ButtonAutoconRGB",
+                            m_bAutoContrast ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
     ShowLabel("TextHeader", "IDS_TONWERT_HEADER");
     ShowLabel("TextAutocon", "IDS_TONWERT_AUTOCON");
     ShowLabel("TextAutoconRGB", "IDS_TONWERT_AUTOCON_RGB");
@@ -145,19 +120,14 @@ void CTonwertDialog::ShowPageObjects() {
 
 void CTonwertDialog::HidePageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
-    if (GetDispatcher() != nullptr) {
-        bool done = false;
-        GetDispatcher()->Unrequest(kRoomChanged, &done);
-    }
+    sliderpage::UnrequestRoomChanged(*this);
     DeleteSliders();
-    objects->ButtonOff("ButtonTop");
-    objects->ButtonOff("ButtonLock");
-    objects->ObjectOff("ObjectDialog");
-    objects->ButtonOff("ButtonClose");
+    sliderpage::HidePageFrame(objects);
     objects->ButtonOff("ButtonAutocon");
     objects->ButtonOff("ButtonAutoconRGB");
     objects->ButtonOff("ButtonAutoton");
-    for (const char* text : {"TextHeader", "TextAutocon", "TextAutoconRGB", "TextAutoton", "TextHi", "TextMed", "TextLo"})
+    for (const char* text :
+         {"TextHeader", "TextAutocon", "TextAutoconRGB", "TextAutoton", "TextHi", "TextMed", "TextLo"})
         objects->TextSet(text, "");
     for (const char* row : {"Lo", "Med", "Hi"}) {
         objects->TextSet(WyString("TextZahl") + row, "");
@@ -194,17 +164,10 @@ void CTonwertDialog::UpdateToneView() {
     ShowLabel("TextMed", relative ? "IDS_TONWERT_ADDMED" : "IDS_TONWERT_MED");
 }
 
-void CTonwertDialog::SendFlag(const char* name, int value) {
-    NotifyIfModified();
-    char text[64];
-    std::snprintf(text, sizeof text, "%s=%d", name, value);
-    SendToFilters(text);
-}
-
 void CTonwertDialog::ToggleMode(const char* button, const char* name, bool* flag) {
     BeginUpdate();
     ToggleButtonStateSet(button, flag);
-    SendFlag(name, *flag ? 1 : 0);
+    SendParameter(name, *flag ? 1 : 0);
     for (ParameterSlider* slider : m_pSliders)
         if (slider != nullptr) slider->SetValue(0);
     if (flag == &m_bAutoTone) {
@@ -234,10 +197,7 @@ void CTonwertDialog::OnCommand(const char* name) {
 }
 
 bool CTonwertDialog::OnMessage(IAnimMessageStruct* event) {
-    if (event->message != FilterDialogEvent::kCloseBroadcast || event->GetData() == nullptr) return false;
-    CloseBroadcastWords words;
-    std::memcpy(&words, event->GetData(), sizeof words);
-    if (words.word0 != 0 && words.word1 == 2) Close();  // may destroy the page
+    if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
 
@@ -256,7 +216,8 @@ void CTonwertDialog::SetParameters(const char* text) {
     if (page_flags::ReadFlag(text, "AutoContrast", &m_bAutoContrast)) {
         SetButtonStateSet("ButtonAutocon", m_bAutoContrast);
         if (GetPageObjects() != nullptr)
-            GetPageObjects()->ButtonSetState("ButtonAutoconRGB", m_bAutoContrast ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
+            GetPageObjects()->ButtonSetState(
+                "ButtonAutoconRGB", m_bAutoContrast ? page_flags::kButtonEnabled : page_flags::kButtonDisabled);
         UpdateContrastView();
     }
     if (page_flags::ReadFlag(text, "AutoContrastRGB", &m_bAutoContrastRgb)) {
@@ -292,5 +253,5 @@ void CTonwertDialog::GetParameters(char* buffer, int length) {
         // them: a comma only after Hi and Addhi (keys are found by name).
         if (which == kHi || which == kAddHi) text += ",";
     }
-    if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+    sliderpage::CopyWholeText(text, buffer, length);
 }

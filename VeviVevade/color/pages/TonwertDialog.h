@@ -22,7 +22,7 @@ public:
     // The sliders in the order Hi, Med, Lo, Addhi, Addmed, Addlo.
     enum Slider { kHi, kMed, kLo, kAddHi, kAddMed, kAddLo, kSliderCount };
 
-    CTonwertDialog() = default;
+    CTonwertDialog();
 
     // A slider while the page objects are shown, else null.
     ParameterSlider* GetSlider(Slider which) const { return m_pSliders[which]; }
@@ -38,10 +38,6 @@ protected:
     void LoadPagePictures() override;
     void HidePageObjects() override;
     void ShowPageObjects() override;
-    void PageSize(int* width, int* height) override;
-    void PageScripts(const char** pageText, const char** seqText) override;
-    void EmptyPageScripts() override;
-    void PageClassName(const char** name) override;
     void OnRunLoop() override;
     void OnKey(unsigned key) override;
     void SetParameters(const char* text) override;
@@ -54,8 +50,6 @@ protected:
 private:
     void UpdateContrastView();
     void UpdateToneView();
-    // NotifyIfModified, then "<name>=<value>" to every connected filter.
-    void SendFlag(const char* name, int value);
     // One switch clicked: toggles it into flag, sends it, sets every value
     // to 0 and brings the views up to date, inside one change.
     void ToggleMode(const char* button, const char* name, bool* flag);

@@ -1,6 +1,6 @@
 // The pictures of the RGB mixer page, family "rgbmixer_".
 #include "VeviVevade/resource/pages/PagePictureFamilies.h"
-#include "VeviVevade/resource/pages/SliderRowPictures.h"
+#include "VeviVevade/resource/pages/SliderPagePictures.h"
 
 namespace pagepictures {
 

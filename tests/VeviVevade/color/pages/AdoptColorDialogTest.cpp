@@ -17,34 +17,23 @@
 #include "VeviVevade/color/pages/ColorPicker.h"
 #include "VeviVevade/color/pages/ColorSwatch.h"
 #include "tests/VeviVevade/color/pages/PageHostDouble.h"
+#include "tests/VeviVevade/color/pages/PageTestSupport.h"
 #include "tests/VeviVevade/support/FilterLibraryModule.h"
 
 namespace {
 
+using pagetest::LendServerResource;
 using pagetest::PageHostDouble;
-
-// The server library's resource storage, lent to the test program (whose
-// module instance the linked-in pages open).
-bool LendServerResource() {
-    static const bool lent = [] {
-        HMODULE module = filtertest::FilterLibraryModule();
-        HRSRC resource = module != nullptr ? FindResourceA(module, "WyResourceStorage", "STORAGE") : nullptr;
-        if (resource == nullptr) return false;
-        platform::RegisterResource(nullptr, "STORAGE", "WyResourceStorage",
-                                   LockResource(LoadResource(module, resource)), SizeofResource(module, resource));
-        return true;
-    }();
-    return lent;
-}
 
 TEST(ColorSwatchText, ShiftsTheSourceColourToThePagesColourInTruncatedPercent) {
     struct Case {
         PageColor color;
         const char* text;
     };
-    for (const Case& c : {Case{{0, 0, 0}, "Blue=-100, Red=0, Green=-14"}, Case{{180, 180, 180}, "Blue=-29, Red=70, Green=56"},
-                          Case{{255, 255, 255}, "Blue=0, Red=100, Green=85"}, Case{{0, 36, 255}, "Blue=0, Red=0, Green=0"},
-                          Case{{200, 50, 10}, "Blue=-96, Red=78, Green=5"}})
+    for (const Case& c :
+         {Case{{0, 0, 0}, "Blue=-100, Red=0, Green=-14"}, Case{{180, 180, 180}, "Blue=-29, Red=70, Green=56"},
+          Case{{255, 255, 255}, "Blue=0, Red=100, Green=85"}, Case{{0, 36, 255}, "Blue=0, Red=0, Green=0"},
+          Case{{200, 50, 10}, "Blue=-96, Red=78, Green=5"}})
         EXPECT_EQ(ColorSwatch::SwatchText(c.color), c.text);
 }
 
@@ -60,10 +49,10 @@ TEST(ColorKeys, AreFoundAsPlainSubstringsAndKeepTheirLowByte) {
         bool found;
         int value;
     };
-    for (const Case& c : {Case{"Red=300", "Red", true, 44}, Case{"Red=-1", "Red", true, 255},
-                          Case{"ColorRed=5,Red=7", "Red", true, 5}, Case{"Red2=9,ColorRed=4", "Red2", true, 9},
-                          Case{"ColorRed=4", "Red2", false, 0}, Case{"Red=x", "Red", false, 0},
-                          Case{"Green=1", "Red", false, 0}, Case{"Red=99999999999", "Red", false, 0}}) {
+    for (const Case& c :
+         {Case{"Red=300", "Red", true, 44}, Case{"Red=-1", "Red", true, 255}, Case{"ColorRed=5,Red=7", "Red", true, 5},
+          Case{"Red2=9,ColorRed=4", "Red2", true, 9}, Case{"ColorRed=4", "Red2", false, 0},
+          Case{"Red=x", "Red", false, 0}, Case{"Green=1", "Red", false, 0}, Case{"Red=99999999999", "Red", false, 0}}) {
         uint8_t component = 0;
         EXPECT_EQ(ReadColorComponent(c.text, c.key, &component), c.found) << c.text;
         EXPECT_EQ(component, c.value) << c.text;

@@ -20,7 +20,7 @@ using Probe = pagetest::SliderPageProbe<Page>;
 
 class ColorRangePages : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(pagetest::LendSliderPageResource()); }
+    void SetUp() override { ASSERT_TRUE(pagetest::LendServerResource()); }
 
     // The integer answer of "mn_colorarea_used" for the text.
     int Used(const char* area) {

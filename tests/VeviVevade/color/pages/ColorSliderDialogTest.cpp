@@ -22,7 +22,7 @@ using Probe = pagetest::SliderPageProbe<Base>;
 
 class ColorSliderPages : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(pagetest::LendSliderPageResource()); }
+    void SetUp() override { ASSERT_TRUE(pagetest::LendServerResource()); }
     PageHostDouble host;
 };
 
@@ -61,17 +61,30 @@ TEST_F(ColorSliderPages, EachMemberShowsItsLabelsAndHelpAndSendsItsKeys) {
         const char* redKey;
     };
     for (const Case& c :
-         {Case{CRGBColorDialog::Page(), "QVFilter.RGBColor.1", "RGBColor",
-               {"IDS_COLOR_HEADER", "IDS_COLOR_RED", "IDS_COLOR_GREEN", "IDS_COLOR_BLUE"}, "HLP_COLOR", "Red"},
-          Case{CExposure2Dialog::Page(), "QVFilter.Exposure2.1", "Exposure2",
+         {Case{CRGBColorDialog::Page(),
+               "QVFilter.RGBColor.1",
+               "RGBColor",
+               {"IDS_COLOR_HEADER", "IDS_COLOR_RED", "IDS_COLOR_GREEN", "IDS_COLOR_BLUE"},
+               "HLP_COLOR",
+               "Red"},
+          Case{CExposure2Dialog::Page(),
+               "QVFilter.Exposure2.1",
+               "Exposure2",
                {"IDS_EXPOSURE2_HEADER", "IDS_EXPOSURE2_RED", "IDS_EXPOSURE2_GREEN", "IDS_EXPOSURE2_BLUE"},
-               "HLP_EXPOSURE2", "Red"},
-          Case{CExposureDialog::Page(), "QVFilter.Exposure.1", "Exposure",
+               "HLP_EXPOSURE2",
+               "Red"},
+          Case{CExposureDialog::Page(),
+               "QVFilter.Exposure.1",
+               "Exposure",
                {"IDS_EXPOSURE_HEADER", "IDS_EXPOSURE_RED", "IDS_EXPOSURE_GREEN", "IDS_EXPOSURE_BLUE"},
-               "HLP_EXPOSURECORRECTION", "Red"},
-          Case{CBrightnessContrastDialog::Page(), "QVFilter.BrightnessContrast.1", "BrightnessContrast",
+               "HLP_EXPOSURECORRECTION",
+               "Red"},
+          Case{CBrightnessContrastDialog::Page(),
+               "QVFilter.BrightnessContrast.1",
+               "BrightnessContrast",
                {"IDS_HUNDK_HEADER", "IDS_HUNDK_BRIGHTNESS", "IDS_HUNDK_CONTRAST", "IDS_HUNDK_SATURATION"},
-               "HLP_IMAGE_ENHANCEMENT", "Brightness"}}) {
+               "HLP_IMAGE_ENHANCEMENT",
+               "Brightness"}}) {
         SCOPED_TRACE(c.progId);
         PageHostDouble page;
         page.strings[c.help] = std::string("help of ") + c.progId;
@@ -97,13 +110,13 @@ TEST_F(ColorSliderPages, EachMemberShowsItsLabelsAndHelpAndSendsItsKeys) {
         EXPECT_EQ(std::string(help), std::string("help of ") + c.progId);
 
         // The red row's plus button sends the row's key to every filter.
-        IAnimFilterParameter* filter = pagetest::MakeCatalogueFilter(c.filter);
+        IAnimFilterParameter* filter = pagetest::MakeFilter(c.filter);
         ASSERT_NE(filter, nullptr);
         probe->Connect(filter);
         page.Call("bu_plusred_dwnrep");
         page.Call("bu_plusred_clk");
-        EXPECT_NE(pagetest::TextOf(filter).find(std::string(c.redKey) + "=001"), std::string::npos)
-            << pagetest::TextOf(filter);
+        EXPECT_NE(pagetest::ParametersOf(filter).find(std::string(c.redKey) + "=001"), std::string::npos)
+            << pagetest::ParametersOf(filter);
 
         probe->Close();
         EXPECT_EQ(page.texts["TextHeader"], "");

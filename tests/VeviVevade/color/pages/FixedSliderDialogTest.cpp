@@ -17,7 +17,7 @@ using Probe = pagetest::SliderPageProbe<CFixedSliderDialog>;
 
 class FixedSliderPages : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(pagetest::LendSliderPageResource()); }
+    void SetUp() override { ASSERT_TRUE(pagetest::LendServerResource()); }
     PageHostDouble host;
 };
 
@@ -53,7 +53,7 @@ TEST_F(FixedSliderPages, ColourTuningWritesSixEntriesAndClosesOnlyOnItsCloseCall
 TEST_F(FixedSliderPages, OptimisationLabelsItsRowsAnswersItsHelpAndSendsItsKeys) {
     host.strings["HLP_OPT"] = "optimisation help";
     auto* page = new Probe("QVFilter.Optimize.1", host, COptimizeDialog::Page());
-    IAnimFilterParameter* filter = pagetest::MakeCatalogueFilter("Optimize", "Slider3=-40");
+    IAnimFilterParameter* filter = pagetest::MakeFilter("Optimize", "Slider3=-40");
     ASSERT_NE(filter, nullptr);
     page->Connect(filter);
     page->Show(0, 0);
@@ -65,7 +65,7 @@ TEST_F(FixedSliderPages, OptimisationLabelsItsRowsAnswersItsHelpAndSendsItsKeys)
     EXPECT_STREQ(help, "optimisation help");
     host.Call("bu_slider4plus_dwnrep");
     host.Call("bu_slider4plus_clk");
-    EXPECT_NE(pagetest::TextOf(filter).find("Slider4=001"), std::string::npos) << pagetest::TextOf(filter);
+    EXPECT_NE(pagetest::ParametersOf(filter).find("Slider4=001"), std::string::npos) << pagetest::ParametersOf(filter);
     page->Close();
     EXPECT_EQ(host.texts["TextSlider2"], "");
     EXPECT_EQ(host.texts["TextZahlSlider2"], "");

@@ -23,29 +23,17 @@
 #include "VeviVevade/color/pages/SepiaDialog.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 #include "tests/VeviVevade/color/pages/PageHostDouble.h"
+#include "tests/VeviVevade/color/pages/PageTestSupport.h"
 #include "tests/VeviVevade/support/FilterLibraryModule.h"
 
 namespace {
 
+using pagetest::LendServerResource;
 using pagetest::PageHostDouble;
 using E = std::vector<UINT>;
 
 constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
 constexpr UINT kEnd = FilterDialogEvent::kEndChange;
-
-// The server library's resource storage, lent to the test program (whose
-// module instance the linked-in pages open).
-bool LendServerResource() {
-    static const bool lent = [] {
-        HMODULE module = filtertest::FilterLibraryModule();
-        HRSRC resource = module != nullptr ? FindResourceA(module, "WyResourceStorage", "STORAGE") : nullptr;
-        if (resource == nullptr) return false;
-        platform::RegisterResource(nullptr, "STORAGE", "WyResourceStorage",
-                                   LockResource(LoadResource(module, resource)), SizeofResource(module, resource));
-        return true;
-    }();
-    return lent;
-}
 
 struct Releaser {
     void operator()(IUnknown* object) const { object->Release(); }
@@ -217,18 +205,17 @@ TEST_F(SettingsPage, TheSliderMapsValuesToPositionsInEachMode) {
     for (const Case& c : {Case{0, 100, 0, 57, 9}, Case{-100, 100, 1, 0, 0}, Case{-100, 100, 1, 25, 34},
                           Case{-100, 100, 1, -100, -69}, Case{-100, 100, 1, 100, 69}, Case{0, 100, 2, 25, 0}}) {
         CFilterDialog* owner = nullptr;  // the mappings use only the page objects
-        ParameterSlider slider("ButtonSlider", "SliderDrag", "EditTextZahl", "DragGroupSlider", "Sepia", &host,
-                               owner, c.minimum, c.maximum, c.minimum, false, false, nullptr, nullptr, nullptr,
-                               nullptr, c.mode, nullptr, nullptr, 1.0);
+        ParameterSlider slider("ButtonSlider", "SliderDrag", "EditTextZahl", "DragGroupSlider", "Sepia", &host, owner,
+                               c.minimum, c.maximum, c.minimum, false, false, nullptr, nullptr, nullptr, nullptr,
+                               c.mode, nullptr, nullptr, 1.0);
         EXPECT_EQ(slider.ValueToPosition(c.value), c.position) << c.mode << " " << c.value;
         if (c.mode != 1 || c.value != 25) {
             EXPECT_EQ(slider.PositionToValue(c.position), c.value) << c.mode;
         }
     }
     host.dragRegionDeclared = false;
-    ParameterSlider undeclared("ButtonSlider", "SliderDrag", "EditTextZahl", "DragGroupSlider", "Sepia", &host,
-                               nullptr, 0, 100, 0, false, false, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
-                               1.0);
+    ParameterSlider undeclared("ButtonSlider", "SliderDrag", "EditTextZahl", "DragGroupSlider", "Sepia", &host, nullptr,
+                               0, 100, 0, false, false, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 1.0);
     EXPECT_EQ(undeclared.ValueToPosition(50), std::nullopt);
     EXPECT_EQ(undeclared.PositionToValue(0), std::nullopt);
 }
@@ -298,8 +285,8 @@ TEST_F(SettingsPage, PagesAnswerTheirClassSizeScriptsAndHeader) {
     const char* className = nullptr;
     int width = 0;
     int height = 0;
-    for (const char* filter : {"BlackWhiteness", "Emboss", "FindEdges", "Histo", "Invert", "Sharpen", "Sepia",
-                               "Transparency", "Blur"}) {
+    for (const char* filter :
+         {"BlackWhiteness", "Emboss", "FindEdges", "Histo", "Invert", "Sharpen", "Sepia", "Transparency", "Blur"}) {
         PageUnderTest page(filter, host);
         page->GetPageClassName(&className);
         page->GetPageSize(&width, &height);

@@ -1,15 +1,13 @@
 #pragma once
 // A settings page made on the recording host page and shown for the
-// probe's lifetime (closed and released when it goes),
-// with its parameter-text operations opened to the test: the page's own
-// text is reached in the engine only through a drag's data object, and the
-// texts it reads only as a connected filter's complete text.  Test thread
+// probe's lifetime (closed and released when it goes), with its
+// parameter-text operations opened to the test: the page's own text is
+// reached in the engine only through a drag's data object, and the texts it
+// reads only as a connected filter's complete text.  Test thread
 // only; the probe holds the page's only reference besides its shown one.
-#include <cstring>
-#include <memory>
 #include <string>
 
-#include "tests/VeviVevade/color/pages/PageHostDouble.h"
+#include "tests/VeviVevade/color/pages/PageTestSupport.h"
 
 namespace pagetest {
 
@@ -19,10 +17,7 @@ template <class Page>
 class ShownPageProbe {
 public:
     explicit ShownPageProbe(PageHostDouble& host, const char* progId) : m_pPage(new Page()) {
-        m_pPage->SetFilterName(progId);
-        m_pPage->AddRef();
-        LONG result = 0;
-        m_pPage->Link(host.GetUnknown(), &result);
+        NameAndLink(m_pPage, progId, host);
         m_pPage->Show(0, 0);
     }
     ~ShownPageProbe() {
@@ -35,12 +30,7 @@ public:
     Page* operator->() { return m_pPage; }
     // The page's own text in a buffer of the length ("<untouched>" when it
     // wrote nothing).
-    std::string Text(int length) {
-        std::string buffer(static_cast<size_t>(length < 32 ? 32 : length) + 1, '#');
-        std::strcpy(buffer.data(), "<untouched>");
-        m_pPage->GetParameters(buffer.data(), length);
-        return buffer.c_str();
-    }
+    std::string Text(int length) { return OwnText(*m_pPage, length); }
 
 private:
     Page* m_pPage;
