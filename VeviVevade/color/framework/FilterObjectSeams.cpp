@@ -32,6 +32,7 @@
 #include "VeviVevade/color/pages/GammaDialog.h"
 #include "VeviVevade/color/pages/HsbDialog.h"
 #include "VeviVevade/color/pages/OptimizeDialog.h"
+#include "VeviVevade/color/pages/SoftFrameDialog.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ constexpr PageClass kPageClasses[] = {
     {"Tonwert", &CreateSettingsPage<CTonwertDialog>},
     {"Offset", &CreateSettingsPage<COffsetDialog>},
     {"Staub", &CreateSettingsPage<CStaubDialog>},
+    {"SoftFrame", &CreateSettingsPage<CSoftFrameDialog>},
 };
 
 }  // namespace

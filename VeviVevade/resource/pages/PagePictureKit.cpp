@@ -60,10 +60,10 @@ void Output::Write(const std::string& name, const Canvas& canvas, int hotX, int 
 }
 
 void PaintButtonFamily(Output& out, const std::string& name, Rgb base, const std::function<bool(int, int)>& symbol,
-                       bool pressedSet) {
+                       bool pressedSet, int hotX, int hotY) {
     const char* suffixes[] = {"", "_clk", "_foc", "_prs", "_prs_foc"};
     for (int state = 0; state < (pressedSet ? 5 : 3); ++state)
-        out.Write(name + suffixes[state], Tile(20, base, state, symbol));
+        out.Write(name + suffixes[state], Tile(20, base, state, symbol), hotX, hotY);
 }
 
 }  // namespace pagepictures

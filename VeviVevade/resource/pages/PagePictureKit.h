@@ -52,8 +52,8 @@ struct Output {
 };
 
 // A button's pictures: name, "_clk", "_foc", and with pressedSet also
-// "_prs" and "_prs_foc", as 20 x 20 tiles.
+// "_prs" and "_prs_foc", as 20 x 20 tiles, with the hot spot given.
 void PaintButtonFamily(Output& out, const std::string& name, Rgb base, const std::function<bool(int, int)>& symbol,
-                       bool pressedSet);
+                       bool pressedSet, int hotX = 0, int hotY = 0);
 
 }  // namespace pagepictures

@@ -60,13 +60,15 @@ void PaintPageButtons(Output& out, const std::string& prefix, int width, int act
 }
 
 void PaintSliderRow(Output& out, const SliderRowNames& names, Rgb knobColour, int knobCentreX, int knobY, int boxX,
-                    int boxY) {
+                    int boxY, const StepButtonsAt* stepAt) {
+    const int stepY = stepAt != nullptr ? -stepAt->y : 0;
     PaintButtonFamily(
-        out, names.minus, kBlue, [](int x, int y) { return y >= 9 && y <= 10 && x > 4 && x < 15; }, false);
+        out, names.minus, kBlue, [](int x, int y) { return y >= 9 && y <= 10 && x > 4 && x < 15; }, false,
+        stepAt != nullptr ? -stepAt->minusX : 0, stepY);
     PaintButtonFamily(
         out, names.plus, kBlue,
         [](int x, int y) { return (y >= 9 && y <= 10 && x > 4 && x < 15) || (x >= 9 && x <= 10 && y > 4 && y < 15); },
-        false);
+        false, stepAt != nullptr ? -stepAt->plusX : 0, stepY);
     const char* states[] = {"", "_clk", "_foc"};
     for (int state = 0; state < 3; ++state)
         out.Write(names.knob + states[state], Tile(12, knobColour, state, [](int, int) { return false; }),

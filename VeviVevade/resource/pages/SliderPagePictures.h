@@ -49,12 +49,18 @@ Rgb HueColour(int degrees);
 // One slider row whose knob stands at knobY (the lower edge) with its
 // centre at knobCentreX while the drag group is at 0: the knob (name,
 // "_clk", "_foc"), the minus and plus buttons, and the edit mark under the
-// number box at (boxX, boxY).
+// number box at (boxX, boxY).  The minus and plus buttons are placed by
+// their page script unless a step position is given: then their hot spots
+// put them at (stepAt->minusX, stepAt->y) and (stepAt->plusX, stepAt->y)
+// while the buttons stand at (0, 0).
 struct SliderRowNames {
     std::string knob, minus, plus, editmark;
 };
+struct StepButtonsAt {
+    int minusX, plusX, y;
+};
 void PaintSliderRow(Output& out, const SliderRowNames& names, Rgb knobColour, int knobCentreX, int knobY, int boxX,
-                    int boxY);
+                    int boxY, const StepButtonsAt* stepAt = nullptr);
 
 // The names of one multi-slider page row's pictures.
 struct RowPictures {

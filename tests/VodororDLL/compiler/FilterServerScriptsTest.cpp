@@ -316,6 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {"ObjectDialog", "ObjectDialog2", "ob_active"},
                      {"EditTextZahlK2", "EditTextZahlH2", "EditTextZahlK", "EditTextZahlH"},
                      {"mn_copy", "mn_lock"},
-                     {"hundk_blink_k_cursor", "hundk_blink_hk_cursor"}}));
+                     {"hundk_blink_k_cursor", "hundk_blink_hk_cursor"}},
+        SliderScript{"SoftFrameDialog.Page", "SoftFrameDialog.seq", "SoftFrameDialogPage",
+                     {"ButtonSlider"},
+                     {"softframe_bu_plusscharf", "softframe_bu_minusscharf"},
+                     {"ButtonTop", "ButtonLock", "ButtonClose", "bu_softcorner", "bu_oben", "bu_unten", "bu_rechts",
+                      "bu_links"},
+                     {"ObjectDialog", "ob_active"},
+                     {"EditTextZahl"},
+                     {"mn_copy", "mn_lock"},
+                     {"softframe_blink_scharf_cursor"}}));
 
 }  // namespace
