@@ -86,4 +86,15 @@ TEST(SoftFrameDialog, EachToggleAndEachAppliedFlagRefreshesAfterItsSend) {
     filter->Release();
 }
 
+TEST(SoftFrameDialog, KilledDropsTheSliderAndDetachesWithoutHidingTheToggles) {
+    PageHostDouble host;
+    ShownPageProbe<SoftFrameProbe> page(host, "QVFilter.SoftFrame.1");
+    ASSERT_NE(page->GetSlider(), nullptr);
+    host.Call("Killed");
+    EXPECT_EQ(page->GetSlider(), nullptr);
+    EXPECT_TRUE(host.runnables.empty()) << "detached";
+    EXPECT_EQ(host.buttons.count("bu_oben"), 1u) << "the page objects stay";
+    EXPECT_EQ(page.Text(1024), "SoftCorner=0,Oben=1,Unten=1,Rechts=1,Links=1,") << "no slider, no width";
+}
+
 }  // namespace
