@@ -6,10 +6,7 @@
 // socket.  Both measure one frame out and one frame back per iteration.
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +17,7 @@
 
 #include "Platform/kernel/UnixSocket.h"
 #include "bench/support/BenchFolder.h"
+#include "bench/support/SocatEcho.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
@@ -112,62 +110,10 @@ void BM_NullCall_Ordavest(benchmark::State& state) {
 }
 BENCHMARK(BM_NullCall_Ordavest);
 
-// socat serving one connection and echoing what it reads.
-class SocatEcho {
-public:
-    explicit SocatEcho(const std::string& path) {
-        std::vector<std::string> args = {"socat", "UNIX-LISTEN:" + path, "PIPE"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "socat", nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    }
-    ~SocatEcho() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ok() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = 0;
-};
-
 void BM_NullCall_SocatEcho(benchmark::State& state) {
-    SocketFolder folder;
-    const std::string path = folder / "echo";
-    SocatEcho socat(path);
-    if (!socat.ok()) {
-        state.SkipWithError("socat not found");
-        return;
-    }
-    int fd = -1;
-    for (int i = 0; i < 500 && fd < 0; ++i) {
-        fd = platform::ConnectUnixSocket(path);
-        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (fd < 0) {
-        state.SkipWithError("socat does not listen");
-        return;
-    }
     std::vector<uint8_t> frame;
     protocol::EncodeRequest({1, 1, protocol::kEngine, 13}, {}, frame);
-    std::vector<uint8_t> back(frame.size());
-    for (auto _ : state) {
-        platform::SendOnSocket(fd, frame.data(), frame.size());
-        std::size_t got = 0;
-        while (got < back.size()) {
-            const std::ptrdiff_t n = platform::ReceiveFromSocket(fd, back.data() + got, back.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        if (got != back.size()) {
-            state.SkipWithError("echo ended");
-            break;
-        }
-    }
-    platform::CloseSocket(fd);
+    bench_support::EchoThroughSocat(state, "ordavest-bench-", frame);
 }
 BENCHMARK(BM_NullCall_SocatEcho);
 

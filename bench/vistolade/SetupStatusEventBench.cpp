@@ -7,11 +7,8 @@
 // tools/setup-debian --bench).  Both measure one frame out and one frame
 // back per iteration, in wall and process CPU time.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +24,7 @@
 #include "Vistolade/norvadex/COProcDispatcher.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "bench/support/BenchFolder.h"
-
-extern char** environ;
+#include "bench/support/SocatEcho.h"
 
 namespace {
 
@@ -82,46 +78,10 @@ void BM_SetupQuestion_ProcDispatcher(benchmark::State& state) {
 BENCHMARK(BM_SetupQuestion_ProcDispatcher)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_SetupQuestion_SocatEcho(benchmark::State& state) {
-    bench_support::BenchFolder folder("vistolade-bench-");
-    const std::string path = folder / "echo";
-    std::vector<std::string> args = {"socat", "UNIX-LISTEN:" + path, "PIPE"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "socat", nullptr, nullptr, argv.data(), environ) != 0) {
-        state.SkipWithError("socat not found");
-        return;
-    }
-    int fd = -1;
-    for (int i = 0; i < 500 && fd < 0; ++i) {
-        fd = platform::ConnectUnixSocket(path);
-        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (fd < 0) {
-        state.SkipWithError("socat does not listen");
-    } else {
-        std::vector<unsigned char> frame(12 + 672, 0);
-        const uint32_t header[3] = {8 + 672, kAsk, 672};
-        std::memcpy(frame.data(), header, sizeof header);
-        std::vector<unsigned char> back(frame.size());
-        for (auto _ : state) {
-            platform::SendOnSocket(fd, frame.data(), frame.size());
-            std::size_t got = 0;
-            while (got < back.size()) {
-                const std::ptrdiff_t n = platform::ReceiveFromSocket(fd, back.data() + got, back.size() - got);
-                if (n <= 0) break;
-                got += static_cast<std::size_t>(n);
-            }
-            if (got != back.size()) {
-                state.SkipWithError("echo ended");
-                break;
-            }
-        }
-        platform::CloseSocket(fd);
-    }
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    std::vector<unsigned char> frame(12 + 672, 0);
+    const uint32_t header[3] = {8 + 672, kAsk, 672};
+    std::memcpy(frame.data(), header, sizeof header);
+    bench_support::EchoThroughSocat(state, "vistolade-bench-", frame);
 }
 BENCHMARK(BM_SetupQuestion_SocatEcho)->UseRealTime()->MeasureProcessCPUTime();
 
