@@ -470,6 +470,17 @@ IAnimFilterDialog* ShownPage::LinkAnother(const char* filterName) {
     return dialog;
 }
 
+IAnimFilterDialog* ShownPage::LinkThroughCreator(IAnimFilterCreator* creator, const char* progId) {
+    auto* component = new COAnimPage(nullptr, m_pPage, false);
+    component->AddRef();
+    m_OtherComponents.push_back(component);
+    IAnimFilterDialog* dialog = nullptr;
+    if (FAILED(creator->CreateDialogByName(progId, component, IID_IAnimFilterDialog,
+                                           reinterpret_cast<void**>(&dialog))))
+        return nullptr;
+    return dialog;
+}
+
 void ShownPage::DropReference() {
     m_bShown = false;
     m_pDialog->Release();

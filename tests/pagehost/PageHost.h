@@ -101,6 +101,10 @@ public:
     // (the caller shows, closes and releases it; its filter is released
     // with this page).
     IAnimFilterDialog* LinkAnother(const char* filterName);
+    // The settings page the filter creator's CreateDialogByName makes for
+    // the versioned ProgID, linked to the same engine page (null when it
+    // makes none; the caller releases it).
+    IAnimFilterDialog* LinkThroughCreator(IAnimFilterCreator* creator, const char* progId);
     // A drag of a live button by dx pixels as a person makes one: press its
     // centre, hold half a second (the engine's held-press repeat moves a
     // held knob), move, hold, release, and move the pointer off every

@@ -21,6 +21,7 @@ void PaintRgbMixerDialogPictures(Output& out);  // "rgbmixer_"
 void PaintTonwertDialogPictures(Output& out);   // "tonwert_"
 void PaintHundKDialogPictures(Output& out);     // "hundk_"
 void PaintSoftFrameDialogPictures(Output& out);  // "softframe_"
+void PaintSchattenDialogPictures(Output& out);   // "schatten_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
@@ -38,6 +39,7 @@ inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTonwertDialogPictures,
     PaintHundKDialogPictures,
     PaintSoftFrameDialogPictures,
+    PaintSchattenDialogPictures,
 };
 
 }  // namespace pagepictures

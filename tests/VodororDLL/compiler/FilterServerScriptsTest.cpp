@@ -325,6 +325,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {"ObjectDialog", "ob_active"},
                      {"EditTextZahl"},
                      {"mn_copy", "mn_lock"},
-                     {"softframe_blink_scharf_cursor"}}));
+                     {"softframe_blink_scharf_cursor"}},
+        SliderScript{"SchattenDialog.Page", "SchattenDialog.seq", "SchattenDialogPage",
+                     Rows("ButtonSlider", {"Light", "Density", "Blur"}),
+                     {"schatten_bu_plusstaerke", "schatten_bu_minusstaerke", "schatten_bu_densityplus",
+                      "schatten_bu_densityminus", "schatten_bu_plusoffset", "schatten_bu_minusoffset",
+                      "ButtonSizeLeft", "ButtonSizeRight", "ButtonDistLeft", "ButtonDistRight"},
+                     {"ButtonTop", "ButtonLock", "ButtonClose", "ButtonBack", "ButtonForward", "ButtonColor",
+                      "ButtonInner", "ButtonDrop"},
+                     {"ObjectDialog", "ob_active", "ObjectFarbfeld", "ObjectLampe0000", "ObjectLampe1350",
+                      "ObjectLampe3375"},
+                     Rows("EditTextZahl", {"Light", "Density", "Blur", "Size", "Dist"}),
+                     {"mn_copy", "mn_lock"},
+                     Rows("schatten_blink_", {"dist", "size", "offset", "density", "strke"}, "_cursor")}));
 
 }  // namespace
