@@ -33,6 +33,8 @@
 #include "VeviVevade/color/pages/HsbDialog.h"
 #include "VeviVevade/color/pages/OptimizeDialog.h"
 #include "VeviVevade/color/pages/SoftFrameDialog.h"
+#include "VeviVevade/color/pages/PasspartoutDialog.h"
+#include "VeviVevade/color/pages/RauchGlasDialog.h"
 
 namespace {
 
@@ -76,6 +78,8 @@ constexpr PageClass kPageClasses[] = {
     {"Offset", &CreateSettingsPage<COffsetDialog>},
     {"Staub", &CreateSettingsPage<CStaubDialog>},
     {"SoftFrame", &CreateSettingsPage<CSoftFrameDialog>},
+    {"Passpartout", &CreateSettingsPage<CPasspartoutDialog>},
+    {"Rauchglas", &CreateSettingsPage<CRauchglasDialog>},
 };
 
 }  // namespace

@@ -21,6 +21,8 @@ void PaintRgbMixerDialogPictures(Output& out);  // "rgbmixer_"
 void PaintTonwertDialogPictures(Output& out);   // "tonwert_"
 void PaintHundKDialogPictures(Output& out);     // "hundk_"
 void PaintSoftFrameDialogPictures(Output& out);  // "softframe_"
+void PaintPasspartoutDialogPictures(Output& out);   // "passpt_"
+void PaintSmokedGlassDialogPictures(Output& out);   // "smoked_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
@@ -38,6 +40,8 @@ inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTonwertDialogPictures,
     PaintHundKDialogPictures,
     PaintSoftFrameDialogPictures,
+    PaintPasspartoutDialogPictures,
+    PaintSmokedGlassDialogPictures,
 };
 
 }  // namespace pagepictures
