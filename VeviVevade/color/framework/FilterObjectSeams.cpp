@@ -34,6 +34,8 @@
 #include "VeviVevade/color/pages/OptimizeDialog.h"
 #include "VeviVevade/color/pages/SoftFrameDialog.h"
 #include "VeviVevade/color/pages/SchattenDialog.h"
+#include "VeviVevade/color/pages/PasspartoutDialog.h"
+#include "VeviVevade/color/pages/RauchGlasDialog.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ constexpr PageClass kPageClasses[] = {
     {"Staub", &CreateSettingsPage<CStaubDialog>},
     {"SoftFrame", &CreateSettingsPage<CSoftFrameDialog>},
     {"Shadow", &CreateSettingsPage<CShadowDialog>},
+    {"Passpartout", &CreateSettingsPage<CPasspartoutDialog>},
+    {"Rauchglas", &CreateSettingsPage<CRauchglasDialog>},
 };
 
 }  // namespace

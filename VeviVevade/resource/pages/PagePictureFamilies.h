@@ -22,6 +22,8 @@ void PaintTonwertDialogPictures(Output& out);   // "tonwert_"
 void PaintHundKDialogPictures(Output& out);     // "hundk_"
 void PaintSoftFrameDialogPictures(Output& out);  // "softframe_"
 void PaintSchattenDialogPictures(Output& out);   // "schatten_"
+void PaintPasspartoutDialogPictures(Output& out);   // "passpt_"
+void PaintSmokedGlassDialogPictures(Output& out);   // "smoked_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
@@ -40,6 +42,8 @@ inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintHundKDialogPictures,
     PaintSoftFrameDialogPictures,
     PaintSchattenDialogPictures,
+    PaintPasspartoutDialogPictures,
+    PaintSmokedGlassDialogPictures,
 };
 
 }  // namespace pagepictures
