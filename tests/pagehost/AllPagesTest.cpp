@@ -67,6 +67,8 @@ const PageRow kPages[] = {
     {"RotCrop", "FilterDialogPage", 1, 1, nullptr, nullptr},
     {"SoftFrame", "SoftFrameDialogPage", 232, 210, "softframe-shown.png", kFresh},
     {"Shadow", "SchattenDialogPage", 220, 380, "schatten-shown.png", kFresh},
+    {"Passpartout", "PasspartoutDialogPage", 239, 349, "passpt-shown.png", kFresh},
+    {"Rauchglas", "SmokedGlassDialogPage", 239, 289, "smoked-shown.png", kFresh},
 };
 
 class AllPagesInHost : public pagehost::PageInHost {
