@@ -21,6 +21,7 @@ void PaintRgbMixerDialogPictures(Output& out);  // "rgbmixer_"
 void PaintTonwertDialogPictures(Output& out);   // "tonwert_"
 void PaintHundKDialogPictures(Output& out);     // "hundk_"
 void PaintSoftFrameDialogPictures(Output& out);  // "softframe_"
+void PaintTextDialogPictures(Output& out);       // "text_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
@@ -38,6 +39,7 @@ inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTonwertDialogPictures,
     PaintHundKDialogPictures,
     PaintSoftFrameDialogPictures,
+    PaintTextDialogPictures,
 };
 
 }  // namespace pagepictures
