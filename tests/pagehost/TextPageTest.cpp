@@ -322,6 +322,12 @@ TEST_F(TextPageInHost, LooksAsReviewedWhenShownAndAfterAnEdit) {
     SpiedFilter filter(*host_, "Text");
     Open(&filter, "Hello");
     EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, 357, 356, "text-shown.png"), "");
+    // Input goes in through the headless backend only: on a real display
+    // (the SDL backend under xvfb) the shown page is what is compared.
+    if (platform::WindowBackendName(host_->Window()->GetHWnd()) != "headless") {
+        page->Close();
+        return;
+    }
     page->Call("bu_pos_clk_1");
     page->Call("bu_shadow_clk");
     page->Call("mn_direction_clk_270");
