@@ -69,6 +69,7 @@ const PageRow kPages[] = {
     {"Shadow", "SchattenDialogPage", 220, 380, "schatten-shown.png", kFresh},
     {"Passpartout", "PasspartoutDialogPage", 239, 349, "passpt-shown.png", kFresh},
     {"Rauchglas", "SmokedGlassDialogPage", 239, 289, "smoked-shown.png", kFresh},
+    {"Text", "TextDialogPage", 357, 356, "text-shown.png", kFresh},
 };
 
 class AllPagesInHost : public pagehost::PageInHost {

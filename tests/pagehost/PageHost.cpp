@@ -612,6 +612,21 @@ void ShownPage::Type(char character) {
     }
 }
 
+void ShownPage::TypeText(const std::string& text) {
+    for (char character : text) {
+        platform::ui::WindowInput input;
+        input.lParam = 1;
+        for (UINT message : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) {
+            input.message = message;
+            // The character goes in once, as WM_CHAR; the key going down
+            // and up is the shift key, which makes no character itself.
+            input.wParam = message == WM_CHAR ? static_cast<WPARAM>(static_cast<unsigned char>(character)) : VK_SHIFT;
+            if (message == WM_KEYUP) input.lParam = static_cast<LPARAM>(0xC0000001u);
+            platform::InjectWindowInput(m_host.Window()->GetHWnd(), input);
+        }
+    }
+}
+
 void ShownPage::Wait(DWORD milliseconds) {
     for (DWORD waited = 0; waited < milliseconds; waited += 10) {
         m_host.m_Now += 10;

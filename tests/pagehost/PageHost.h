@@ -92,6 +92,10 @@ public:
     // A key typed as window messages (down, character, up); the next turn
     // takes them.
     void Type(char character);
+    // Typed text as a person types it with the shift key held: the
+    // characters arrive once each as WM_CHAR, and no letter's key down is
+    // taken for a numeric-pad key.
+    void TypeText(const std::string& text);
     // Moves the host's clock on in steps of 10 ms, a turn after each.
     void Wait(DWORD milliseconds);
     // A page timer of the engine page whose callback carries the text, as

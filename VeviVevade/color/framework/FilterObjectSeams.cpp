@@ -36,6 +36,7 @@
 #include "VeviVevade/color/pages/SchattenDialog.h"
 #include "VeviVevade/color/pages/PasspartoutDialog.h"
 #include "VeviVevade/color/pages/RauchGlasDialog.h"
+#include "VeviVevade/color/pages/TextDialog.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ constexpr PageClass kPageClasses[] = {
     {"Shadow", &CreateSettingsPage<CShadowDialog>},
     {"Passpartout", &CreateSettingsPage<CPasspartoutDialog>},
     {"Rauchglas", &CreateSettingsPage<CRauchglasDialog>},
+    {"Text", &CreateSettingsPage<CTextDialog>},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ void PaintSoftFrameDialogPictures(Output& out);  // "softframe_"
 void PaintSchattenDialogPictures(Output& out);   // "schatten_"
 void PaintPasspartoutDialogPictures(Output& out);   // "passpt_"
 void PaintSmokedGlassDialogPictures(Output& out);   // "smoked_"
+void PaintTextDialogPictures(Output& out);       // "text_"
 
 inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintTransDialogPictures,
@@ -44,6 +45,7 @@ inline constexpr void (*kPagePictureFamilies[])(Output&) = {
     PaintSchattenDialogPictures,
     PaintPasspartoutDialogPictures,
     PaintSmokedGlassDialogPictures,
+    PaintTextDialogPictures,
 };
 
 }  // namespace pagepictures

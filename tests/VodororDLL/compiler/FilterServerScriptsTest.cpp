@@ -337,6 +337,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "ObjectLampe3375"},
                      Rows("EditTextZahl", {"Light", "Density", "Blur", "Size", "Dist"}),
                      {"mn_copy", "mn_lock"},
-                     Rows("schatten_blink_", {"dist", "size", "offset", "density", "strke"}, "_cursor")}));
+                     Rows("schatten_blink_", {"dist", "size", "offset", "density", "strke"}, "_cursor")},
+        SliderScript{"TextDialog.Page", "TextDialog.seq", "TextDialogPage",
+                     {"ButtonSlider"},
+                     {"text_bu_transparency_plus", "text_bu_transparency_minus", "bu_distance_plus",
+                      "bu_distance_minus"},
+                     Joined({"ButtonTop", "ButtonLock", "ButtonClose", "bu_choose_descriptor", "bu_font", "bu_shadow",
+                             "bu_shadowcolor", "bu_shadowcolor_inop", "bu_direction"},
+                            Rows("bu_p0", {"1", "2", "3", "4", "5", "6", "7", "8", "9"})),
+                     {"ObjectDialog", "ob_active", "ob_farbfeld", "ob_direction_normal", "ob_direction_up",
+                      "ob_direction_down"},
+                     {"ed_text", "EditTextZahl", "ed_distance"},
+                     {"mn_copy", "mn_lock", "mn_direction"},
+                     {"text_blink_text_cursor", "text_blink_distance_cursor", "text_blink_transparency_cursor"}}));
 
 }  // namespace
