@@ -21,7 +21,8 @@ struct PageRow {
     const char* pageClass;  // the page its scripts declare
     int width;
     int height;
-    // The reviewed image after Show (null: a page of 1 x 1 shows nothing).
+    // The reviewed image after Show (null: a page of 1 x 1 shows nothing);
+    // the host here has no text service, so the text page starts blank.
     const char* shown;
     // The parameter text of the filter connected before Show ("" for a
     // fresh filter), or null when none is connected.
@@ -67,9 +68,9 @@ const PageRow kPages[] = {
     {"RotCrop", "FilterDialogPage", 1, 1, nullptr, nullptr},
     {"SoftFrame", "SoftFrameDialogPage", 232, 210, "softframe-shown.png", kFresh},
     {"Shadow", "SchattenDialogPage", 220, 380, "schatten-shown.png", kFresh},
-    {"Passpartout", "PasspartoutDialogPage", 239, 349, "passpt-shown.png", kFresh},
-    {"Rauchglas", "SmokedGlassDialogPage", 239, 289, "smoked-shown.png", kFresh},
-    {"Text", "TextDialogPage", 357, 356, "text-shown.png", kFresh},
+    {"Passpartout", "PasspartoutDialogPage", 239, 349, "passpt-shown.png", nullptr},
+    {"Rauchglas", "SmokedGlassDialogPage", 239, 289, "smoked-shown.png", nullptr},
+    {"Text", "TextDialogPage", 357, 356, "text-blank-shown.png", kFresh},
 };
 
 class AllPagesInHost : public pagehost::PageInHost {
@@ -119,6 +120,9 @@ TEST_F(AllPagesInHost, TheCreatorLinksEachFiltersPageNamedClassedAndSizedAndShow
             page->Connect(filter);
         }
         page->Show();
+        // The pointer away from every page: a button under it would show
+        // its hover look (earlier tests leave the pointer where they moved it).
+        page->Move(1000, 700, false);
         EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, row.width, row.height, row.shown), "");
         page->Close();
     }

@@ -291,6 +291,9 @@ TEST_F(FramePageInHost, EachFramePageLooksAsReviewedShownAndAfterAnEdit) {
         ASSERT_TRUE(page) << host_->Problem();
         HostColorPicker picker(*page);
         page->Show();
+        // The pointer away from the page, so that no button shows its hover
+        // look (earlier tests leave the pointer where they moved it).
+        page->Move(1000, 700, false);
         const std::string family = c == &kBackdrop ? "passpt" : "smoked";
         EXPECT_EQ(pagehost::CompareWithReviewed(*page, *host_, c->width, c->height, (family + "-shown.png").c_str()),
                   "");
