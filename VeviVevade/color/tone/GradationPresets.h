@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VeviVevade/color/tone/GradationCurve.h"
@@ -89,6 +90,21 @@ std::string PresetPath(PresetSource source, const std::string& name);
 
 // The Version 2 text of the state, as written.
 std::string FormatPresetText(const GradationPresetState& state);
+
+// How a preset text was read.
+enum class PresetTextRead {
+    Version2,  // loaded
+    Version1,  // loaded from the older format (its flags are not in it)
+    Damaged,   // no preset header, an unknown version, or a damaged section
+};
+
+// Reads a preset text into the state, the core of ReadPresetFile without
+// the file: a section is taken whole or not at all, and reading stops at the
+// first damaged one (what was read before it stays).  A Version 2 key that
+// is missing, a count outside 2..12, nodes outside 0..255 or not strictly
+// ascending in x, or a channel other than 0..3 is damage.  On success the
+// grey and red curves are sorted by x with constraint mode 1.
+PresetTextRead ReadPresetText(std::string_view text, GradationPresetState& state);
 
 // Creates or empties the file and writes the Version 2 text; on failure ok
 // is false with the file-error message.
