@@ -24,6 +24,14 @@ std::string UserStateFolder() {
     return UserHomeFolder() + "/.local/state";
 }
 
+std::string UserDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return std::string(data) + "/ozmar";
+    const std::string home = UserHomeFolder();
+    if (home.empty()) return {};
+    return home + "/.local/share/ozmar";
+}
+
 namespace {
 
 std::string ConfigFolder() {

@@ -12,6 +12,12 @@ std::string UserHomeFolder();
 // valid), else ~/.local/state.  Nothing is created.
 std::string UserStateFolder();
 
+// The system's own data folder of this account: $XDG_DATA_HOME/ozmar when
+// $XDG_DATA_HOME is an absolute path, else ~/.local/share/ozmar.  Nothing is
+// created; empty when the home folder is unknown and no absolute
+// $XDG_DATA_HOME is set.
+std::string UserDataFolder();
+
 // The documents folder of the XDG user folders: XDG_DOCUMENTS_DIR of
 // user-dirs.dirs in the configuration folder ($XDG_CONFIG_HOME when it is an
 // absolute path, else ~/.config), whose value is "$HOME/..." or an absolute
