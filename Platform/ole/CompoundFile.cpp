@@ -145,6 +145,31 @@ public:
         }
         return hr;
     }
+    // The kernel copies the bytes (a clone where the file system shares
+    // blocks).  While tests inject faults, or where the kernel cannot copy
+    // between the two files, the caller reads and writes them instead.
+    HRESULT CopyFrom(int descriptor, uint64_t offset, std::size_t count) override {
+        if (descriptor < 0 || platform::IoFaultsInjected()) return E_NOTIMPL;
+        bool copied = false;
+        while (count > 0) {
+            auto from = static_cast<off_t>(offset);
+            const ssize_t n = ::copy_file_range(descriptor, &from, fd_, nullptr, count, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+                return E_NOTIMPL;
+            if (n < 0) return ErrnoToStg(errno, STG_E_WRITEFAULT);
+            if (n == 0) return STG_E_READFAULT;
+            copied = true;
+            offset += static_cast<uint64_t>(n);
+            count -= static_cast<std::size_t>(n);
+            written_ += static_cast<uint64_t>(n);
+        }
+        if (!reported_) {
+            reported_ = true;
+            CommitStep("temp-writing");
+        }
+        return S_OK;
+    }
     uint64_t Written() const { return written_; }
 
 private:

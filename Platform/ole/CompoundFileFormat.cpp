@@ -277,6 +277,22 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
     }
     // Appended.
     while (count > 0) {
+        // A whole block goes from the caller's bytes to the scratch file
+        // directly, not through memory first.
+        if ((blocks_.empty() || blocks_.back().size == kBlock) && count >= kBlock && scratch != nullptr &&
+            (scratch_ == nullptr || scratch_ == scratch)) {
+            const int64_t slot = scratch->Allocate();
+            if (slot >= 0 && SUCCEEDED(scratch->WriteAt(static_cast<uint64_t>(slot), from, kBlock))) {
+                scratch_ = scratch;
+                blocks_.push_back(Block{{}, slot, kBlock});
+                from += kBlock;
+                size_ += kBlock;
+                count -= kBlock;
+                continue;
+            }
+            // No scratch to be had: the block stays in memory.
+            if (slot >= 0) scratch->Free(slot);
+        }
         if (blocks_.empty() || blocks_.back().size == kBlock) {
             blocks_.emplace_back();
             // A stream past its first block is a large one: whole blocks.
@@ -299,17 +315,11 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
     return S_OK;
 }
 
-HRESULT StreamBytes::ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& f) const {
-    std::vector<uint8_t> buffer;
+HRESULT StreamBytes::ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& inMemory,
+                             const std::function<HRESULT(Scratch&, uint64_t, std::size_t)>& inScratch) const {
     for (const Block& b : blocks_) {
-        HRESULT hr = S_OK;
-        if (b.slot >= 0) {
-            buffer.resize(b.size);
-            hr = scratch_->ReadAt(static_cast<uint64_t>(b.slot), buffer.data(), b.size);
-            if (SUCCEEDED(hr)) hr = f(buffer.data(), b.size);
-        } else {
-            hr = f(b.bytes.data(), b.size);
-        }
+        const HRESULT hr = b.slot >= 0 ? inScratch(*scratch_, static_cast<uint64_t>(b.slot), b.size)
+                                       : inMemory(b.bytes.data(), b.size);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -658,6 +668,17 @@ public:
         }
         return S_OK;
     }
+    // Appends bytes of a file: the sink copies them where it can, else
+    // they are read here and written.
+    HRESULT CopyFrom(Scratch& scratch, uint64_t offset, std::size_t count) {
+        HRESULT hr = Flush();
+        if (FAILED(hr)) return hr;
+        hr = sink_.CopyFrom(scratch.Descriptor(), offset, count);
+        if (hr != E_NOTIMPL) return hr;
+        std::vector<uint8_t> bytes(count);
+        if (FAILED(hr = scratch.ReadAt(offset, bytes.data(), count))) return hr;
+        return sink_.Write(bytes.data(), count);
+    }
     HRESULT Flush() {
         if (buffer_.empty()) return S_OK;
         HRESULT hr = sink_.Write(buffer_.data(), buffer_.size());
@@ -831,7 +852,10 @@ HRESULT WriteStructure(Node& root, unsigned major,
         const auto writeStream = [&](const Node& n, uint64_t unit) -> HRESULT {
             HRESULT r = S_OK;
             if (n.loaded) {
-                r = n.data.ForEach([&sink](const uint8_t* p, std::size_t len) { return sink.Write(p, len); });
+                r = n.data.ForEach([&sink](const uint8_t* p, std::size_t len) { return sink.Write(p, len); },
+                                   [&sink](Scratch& scratch, uint64_t offset, std::size_t len) {
+                                       return sink.CopyFrom(scratch, offset, len);
+                                   });
             } else {
                 chunk.resize(static_cast<std::size_t>(std::min<uint64_t>(n.size, 1 << 20)));
                 for (uint64_t at = 0; at < n.size && SUCCEEDED(r); at += chunk.size()) {

@@ -78,6 +78,9 @@ public:
     void Free(int64_t slot) { free_.push_back(slot); }
     HRESULT WriteAt(uint64_t offset, const void* data, std::size_t count);
     HRESULT ReadAt(uint64_t offset, void* data, std::size_t count);
+    // The file's descriptor (-1 before the first slot), for copies the
+    // kernel makes from it.
+    int Descriptor() const { return fd_; }
 
 private:
     std::string folder_;
@@ -107,8 +110,12 @@ public:
     // Throws std::bad_alloc (the bytes are then unchanged up to the old
     // size, which Size() tells).
     HRESULT Write(uint64_t offset, const void* in, std::size_t count, Scratch* scratch);
-    // Calls f(bytes, length) for each block in order; the first failure.
-    HRESULT ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& f) const;
+    // Hands each block over in order: `inMemory(bytes, length)` for a block
+    // held in memory, `inScratch(scratch, offset, length)` for one in the
+    // scratch file, so that a writer can have the kernel copy it; the first
+    // failure.
+    HRESULT ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& inMemory,
+                    const std::function<HRESULT(Scratch&, uint64_t, std::size_t)>& inScratch) const;
 
 private:
     struct Block {
@@ -192,6 +199,13 @@ class Sink {
 public:
     virtual ~Sink() = default;
     virtual HRESULT Write(const void* data, std::size_t count) = 0;
+    // Appends `count` bytes of the file `descriptor` from `offset` without
+    // passing them through the caller.  E_NOTIMPL, with nothing appended,
+    // where the sink cannot: the caller then reads and writes them.
+    virtual HRESULT CopyFrom(int descriptor, uint64_t offset, std::size_t count) {
+        (void)descriptor, (void)offset, (void)count;
+        return E_NOTIMPL;
+    }
 };
 
 // The new places of the streams after a write.

@@ -201,6 +201,49 @@ TEST_F(CompoundFile, LargeStreamsChangeAnywhere) {
     EXPECT_EQ(ReadStream(root.get(), u"big"), expected);
 }
 
+// A large stream reaches the file through the kernel's copy from the
+// scratch file, or, while faults are injected, through plain reads and
+// writes: both give the same file.  Pieces of odd sizes and whole blocks
+// mix, so that blocks are filled in memory and go to the scratch file
+// directly.
+TEST_F(CompoundFile, SpilledStreamsGiveTheSameFileEitherWay) {
+    const std::string big = Pattern(5 * 65536 + 1234, 6);
+    const auto write = [&](const std::u16string& path) {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(W(path), kCreate, 0, &root), S_OK);
+        Ref<IStream> stream;
+        ASSERT_EQ(root->CreateStream(W(u"big"), kCreate, 0, 0, &stream), S_OK);
+        const std::size_t pieces[] = {100, 65436, 131072, 7, 65536, 65529};
+        std::size_t at = 0;
+        for (std::size_t piece : pieces) {
+            ULONG n = 0;
+            ASSERT_EQ(stream->Write(big.data() + at, static_cast<ULONG>(piece), &n), S_OK);
+            at += piece;
+        }
+        ULONG n = 0;
+        ASSERT_EQ(stream->Write(big.data() + at, static_cast<ULONG>(big.size() - at), &n), S_OK);
+        ASSERT_EQ(WriteStream(root.get(), u"small", Pattern(300, 8)), S_OK);
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    };
+    write(PathOf("copied.cfb"));
+    {
+        // Installed, never firing: the writer takes the plain path.
+        testsupport::FaultInjector never(platform::IoOperation::Sync, 1000000, EIO);
+        write(PathOf("plain.cfb"));
+    }
+    const std::string copied = testsupport::ReadFile(folder_ / "copied.cfb");
+    const std::string plain = testsupport::ReadFile(folder_ / "plain.cfb");
+    ASSERT_EQ(copied.size(), plain.size());
+    // The directory sector holds the times; the rest is equal byte for byte.
+    EXPECT_EQ(copied.substr(1024), plain.substr(1024));
+    for (const char* name : {"copied.cfb", "plain.cfb"}) {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgOpenStorage(W(PathOf(name)), nullptr, kRead, nullptr, 0, &root), S_OK);
+        EXPECT_EQ(ReadStream(root.get(), u"big"), big) << name;
+        EXPECT_EQ(ReadStream(root.get(), u"small"), Pattern(300, 8)) << name;
+    }
+}
+
 // More than 109 FAT sectors: the FAT's sectors are listed in DIFAT sectors.
 TEST_F(CompoundFile, LargeFilesUseTheDifat) {
     const std::u16string path = PathOf("large.cfb");
