@@ -1406,13 +1406,15 @@ HRESULT RecordCursor::AddNew() {
 
 HRESULT RecordCursor::Execute(const std::string& sql, const std::vector<FieldValue>& binds, long& changes) {
     changes = 0;
-    Statement stmt;
-    int rc = sqlite3_prepare_v2(m_connection->Handle(), sql.c_str(), static_cast<int>(sql.size()) + 1, stmt.Out(),
-                                nullptr);
+    // Kept prepared: a table's writes repeat a few texts (the insert and the
+    // update of the same fields, record after record).
+    sqlite3_stmt* stmt = nullptr;
+    int rc = m_statements->Get(m_connection->Handle(), sql, stmt);
     if (rc != SQLITE_OK) return FailSqlite(rc);
+    ResetOnExit reset(stmt);
     int position = 1;
-    for (const FieldValue& value : binds) BindValue(stmt.Get(), position++, value);
-    rc = sqlite3_step(stmt.Get());
+    for (const FieldValue& value : binds) BindValue(stmt, position++, value);
+    rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) return FailSqlite(rc);
     changes = static_cast<long>(sqlite3_changes(m_connection->Handle()));
     return S_OK;

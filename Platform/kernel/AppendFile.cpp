@@ -19,8 +19,8 @@ int AppendFile::Append(const void* data, std::size_t count) {
 }
 
 bool AppendFile::Removed() const {
-    FileStatus status;
-    return file_.IsOpen() && file_.Status(status) == 0 && status.links == 0;
+    std::uint64_t links = 1;
+    return file_.IsOpen() && file_.LinkCount(links) == 0 && links == 0;
 }
 
 }  // namespace platform

@@ -17,4 +17,6 @@ IoFault CheckIoFault(IoOperation operation, std::size_t count) {
     return injector->Decide(operation, count);
 }
 
+bool IoFaultsInjected() { return g_injector.load(std::memory_order_acquire) != nullptr; }
+
 }  // namespace platform

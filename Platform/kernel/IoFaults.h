@@ -34,4 +34,9 @@ IoFaultInjector* SetIoFaultInjector(IoFaultInjector* injector);
 // The decision for one operation: no fault when no injector is installed.
 IoFault CheckIoFault(IoOperation operation, std::size_t count);
 
+// Whether an injector is installed: a path that moves bytes without the
+// file layer's reads and writes (a copy the kernel makes) takes the plain
+// path instead while one is, so that every fault still reaches it.
+bool IoFaultsInjected();
+
 }  // namespace platform

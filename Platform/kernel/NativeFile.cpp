@@ -234,6 +234,13 @@ int File::Status(FileStatus& status) const {
     return 0;
 }
 
+int File::LinkCount(std::uint64_t& links) const {
+    struct stat info {};
+    if (::fstat(descriptor_, &info) != 0) return errno;
+    links = static_cast<std::uint64_t>(info.st_nlink);
+    return 0;
+}
+
 int LinkStatus(const std::string& native, FileStatus& status) {
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) return errno;

@@ -105,6 +105,9 @@ public:
     int UnlockRange(std::uint64_t offset, std::uint64_t length);
 
     int Status(FileStatus& status) const;
+    // The file's count of names (0 once every name is removed): one fstat,
+    // for callers that check it on every write.
+    int LinkCount(std::uint64_t& links) const;
 
 private:
     File(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {}

@@ -23,6 +23,7 @@
 #include "Platform/com/ComObject.h"
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/IoFaults.h"
+#include "Platform/kernel/Random.h"
 #include "Platform/ole/CommitSteps.h"
 #include "Platform/ole/CompoundFileFormat.h"
 #include "Platform/ole/Storage.h"
@@ -127,6 +128,8 @@ private:
     uint64_t size_;
 };
 
+// Writes the new file from its start, each piece at the place that follows
+// the last (the file may be the scratch file, which holds bytes further on).
 class FdSink final : public Sink {
 public:
     explicit FdSink(int fd) : fd_(fd) {}
@@ -145,12 +148,44 @@ public:
         }
         return hr;
     }
+    // The kernel copies the bytes (a clone where the file system shares
+    // blocks).  While tests inject faults, or where the kernel cannot copy
+    // between the two files, the caller reads and writes them instead.
+    HRESULT CopyFrom(int descriptor, uint64_t offset, std::size_t count) override {
+        if (descriptor == fd_) {
+            // The file is the scratch file itself: the bytes lie in place.
+            if (offset != written_) return E_UNEXPECTED;
+            written_ += count;
+            return S_OK;
+        }
+        if (descriptor < 0 || platform::IoFaultsInjected()) return E_NOTIMPL;
+        bool copied = false;
+        while (count > 0) {
+            auto from = static_cast<off_t>(offset);
+            auto to = static_cast<off_t>(written_);
+            const ssize_t n = ::copy_file_range(descriptor, &from, fd_, &to, count, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+                return E_NOTIMPL;
+            if (n < 0) return ErrnoToStg(errno, STG_E_WRITEFAULT);
+            if (n == 0) return STG_E_READFAULT;
+            copied = true;
+            offset += static_cast<uint64_t>(n);
+            count -= static_cast<std::size_t>(n);
+            written_ += static_cast<uint64_t>(n);
+        }
+        if (!reported_) {
+            reported_ = true;
+            CommitStep("temp-writing");
+        }
+        return S_OK;
+    }
     uint64_t Written() const { return written_; }
 
 private:
     HRESULT Write(const uint8_t* p, std::size_t count, bool) {
         while (count > 0) {
-            const ssize_t n = ::write(fd_, p, count);
+            const ssize_t n = ::pwrite(fd_, p, count, static_cast<off_t>(written_));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return n < 0 ? ErrnoToStg(errno, STG_E_WRITEFAULT) : STG_E_MEDIUMFULL;
             p += n;
@@ -306,7 +341,7 @@ public:
     HRESULT OpenFile(const std::string& native, std::u16string name) {
         name_ = std::move(name);
         native_ = ResolvedPath(native);
-        if (writable_) scratch_ = std::make_unique<Scratch>(Folder());
+        if (writable_) scratch_ = NewScratch();
         for (int attempt = 0; attempt < 5; ++attempt) {
             const int fd = ::open(native_.c_str(), (writable_ ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) return OpenError(errno);
@@ -339,7 +374,7 @@ public:
     HRESULT CreateFile(const std::string& native, std::u16string name, bool replace) {
         name_ = std::move(name);
         native_ = ResolvedPath(native);
-        scratch_ = std::make_unique<Scratch>(Folder());
+        scratch_ = NewScratch();
         NewTree();
         const int fd = ::open(native_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
         if (fd >= 0) {
@@ -385,6 +420,36 @@ public:
     }
 
 private:
+    // Whether the scratch file holds the tree's first large stream (and
+    // nothing else) at the place the writer will give it, every block of the
+    // stream that is not in memory.
+    bool ScratchCanBecomeTheFile() const {
+        if (!scratch_) return false;
+        const FirstLargeStream first = PlanFirstLargeStream(*root_, layout_.major);
+        if (first.stream == nullptr || !first.stream->loaded) return false;
+        const int64_t slots = first.stream->data.SlotsFrom(*scratch_, first.offset);
+        return slots > 0 && scratch_->HoldsOnly(first.offset, static_cast<std::size_t>(slots));
+    }
+
+    // Gives the unnamed file a hidden name of `pattern`'s form (its last six
+    // characters replaced), as mkostemp would make.  False, with no name,
+    // where the file system or /proc cannot.
+    static bool LinkHidden(int fd, std::string& pattern) {
+        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 32; ++attempt) {
+            for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i)
+                pattern[i] = kLetters[platform::UnpredictableNumber(sizeof kLetters - 1)];
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    std::unique_ptr<Scratch> NewScratch() {
+        return std::make_unique<Scratch>(Folder(), [this] { return PlanFirstLargeStream(*root_, layout_.major).offset; });
+    }
+
     void NewTree() {
         root_ = std::make_shared<Node>();
         root_->type = kTypeRoot;
@@ -463,15 +528,23 @@ private:
         // new file is locked before it gets the name, so no other opener
         // finds it unlocked.  A writer that dies before the rename leaves
         // its hidden new file behind, never a damaged file under the name.
+        //
+        // When the one large stream that changed lies in the scratch file
+        // just where the new file wants it, the scratch file becomes the new
+        // file (it gets the hidden name, the rest is written around the
+        // stream), so that the stream's bytes are written once.  Until the
+        // rename the scratch file stays whole as a scratch file: the writes
+        // go before and after the stream's slots.
         const std::size_t slash = native_.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : native_.substr(0, slash + 1);
         const std::string base = slash == std::string::npos ? native_ : native_.substr(slash + 1);
         std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
-        const int fd = mkostemp(temp.data(), O_CLOEXEC);
+        const bool inScratch = ScratchCanBecomeTheFile() && LinkHidden(scratch_->Descriptor(), temp);
+        const int fd = inScratch ? scratch_->Descriptor() : mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0) return ErrnoToStg(errno, STG_E_WRITEFAULT);
         const auto fail = [&](HRESULT hr) {
             ::unlink(temp.c_str());
-            ::close(fd);
+            if (!inScratch) ::close(fd);
             return hr;
         };
         if (!LockWhole(fd, true)) return fail(STG_E_LOCKVIOLATION);
@@ -479,6 +552,9 @@ private:
         FdSink sink(fd);
         HRESULT hr = WriteStructure(*root_, layout_.major, reader, sink, layout, relocations);
         if (FAILED(hr)) return fail(hr);
+        // A scratch file may reach beyond the new file's end.
+        if (inScratch && ftruncate(fd, static_cast<off_t>(sink.Written())) != 0)
+            return fail(ErrnoToStg(errno, STG_E_WRITEFAULT));
         CommitStep("temp-written");
         struct stat old {};
         const mode_t mode = fd_ >= 0 && fstat(fd_, &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
@@ -502,6 +578,12 @@ private:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
         Apply(std::move(layout), relocations);
+        if (inScratch) {
+            // The streams let go of their slots above; the document now owns
+            // the file, and a new scratch file comes when one is needed.
+            scratch_->TakeDescriptor();
+            scratch_ = NewScratch();
+        }
         source_ = std::make_unique<FileSource>(fd, sink.Written());
         dirty_ = folderError != 0;
         if (folderError != 0) return ErrnoToStg(folderError, STG_E_WRITEFAULT);
@@ -662,6 +744,10 @@ public:
         if (FAILED(hr)) return hr;
         if (FAILED(hr = CheckLimit(end))) return hr;
         try {
+            // The stream counts at the size this write gives it while the
+            // write runs, so that a scratch file made meanwhile places its
+            // slots where the commit will want this stream.
+            node_->size = std::max<uint64_t>(node_->size, end);
             hr = node_->data.Write(position_, pv, cb, doc_->GetScratch());
         } catch (const std::bad_alloc&) {
             hr = STG_E_INSUFFICIENTMEMORY;

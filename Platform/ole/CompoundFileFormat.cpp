@@ -152,9 +152,11 @@ int64_t Scratch::Allocate() {
     if (fd_ < 0 && !failed_) {
         for (const std::string& folder : {folder_, std::string("/tmp")}) {
             fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            inFolder_ = fd_ >= 0 && folder == folder_;
             if (fd_ >= 0) break;
         }
         failed_ = fd_ < 0;
+        if (fd_ >= 0 && firstSlot_) first_ = end_ = static_cast<int64_t>(firstSlot_());
     }
     if (fd_ < 0) return -1;
     const int64_t slot = end_;
@@ -277,6 +279,22 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
     }
     // Appended.
     while (count > 0) {
+        // A whole block goes from the caller's bytes to the scratch file
+        // directly, not through memory first.
+        if ((blocks_.empty() || blocks_.back().size == kBlock) && count >= kBlock && scratch != nullptr &&
+            (scratch_ == nullptr || scratch_ == scratch)) {
+            const int64_t slot = scratch->Allocate();
+            if (slot >= 0 && SUCCEEDED(scratch->WriteAt(static_cast<uint64_t>(slot), from, kBlock))) {
+                scratch_ = scratch;
+                blocks_.push_back(Block{{}, slot, kBlock});
+                from += kBlock;
+                size_ += kBlock;
+                count -= kBlock;
+                continue;
+            }
+            // No scratch to be had: the block stays in memory.
+            if (slot >= 0) scratch->Free(slot);
+        }
         if (blocks_.empty() || blocks_.back().size == kBlock) {
             blocks_.emplace_back();
             // A stream past its first block is a large one: whole blocks.
@@ -299,17 +317,24 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
     return S_OK;
 }
 
-HRESULT StreamBytes::ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& f) const {
-    std::vector<uint8_t> buffer;
+int64_t StreamBytes::SlotsFrom(const Scratch& scratch, uint64_t offset) const {
+    if (scratch_ != nullptr && scratch_ != &scratch) return -1;
+    int64_t slots = 0;
     for (const Block& b : blocks_) {
-        HRESULT hr = S_OK;
-        if (b.slot >= 0) {
-            buffer.resize(b.size);
-            hr = scratch_->ReadAt(static_cast<uint64_t>(b.slot), buffer.data(), b.size);
-            if (SUCCEEDED(hr)) hr = f(buffer.data(), b.size);
-        } else {
-            hr = f(b.bytes.data(), b.size);
-        }
+        if (b.slot < 0) continue;
+        if (b.slot != static_cast<int64_t>(offset + static_cast<uint64_t>(slots) * kBlock) ||
+            &b != &blocks_[static_cast<std::size_t>(slots)])
+            return -1;
+        ++slots;
+    }
+    return slots;
+}
+
+HRESULT StreamBytes::ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& inMemory,
+                             const std::function<HRESULT(Scratch&, uint64_t, std::size_t)>& inScratch) const {
+    for (const Block& b : blocks_) {
+        const HRESULT hr = b.slot >= 0 ? inScratch(*scratch_, static_cast<uint64_t>(b.slot), b.size)
+                                       : inMemory(b.bytes.data(), b.size);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -658,6 +683,17 @@ public:
         }
         return S_OK;
     }
+    // Appends bytes of a file: the sink copies them where it can, else
+    // they are read here and written.
+    HRESULT CopyFrom(Scratch& scratch, uint64_t offset, std::size_t count) {
+        HRESULT hr = Flush();
+        if (FAILED(hr)) return hr;
+        hr = sink_.CopyFrom(scratch.Descriptor(), offset, count);
+        if (hr != E_NOTIMPL) return hr;
+        std::vector<uint8_t> bytes(count);
+        if (FAILED(hr = scratch.ReadAt(offset, bytes.data(), count))) return hr;
+        return sink_.Write(bytes.data(), count);
+    }
     HRESULT Flush() {
         if (buffer_.empty()) return S_OK;
         HRESULT hr = sink_.Write(buffer_.data(), buffer_.size());
@@ -671,7 +707,74 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
+// The directory entries of a tree in the order the writer stores them (the
+// root, then each storage's children in name order, storages expanded after
+// their siblings) with their sibling trees, and the streams' places: small
+// streams in the mini stream, large ones listed in `bigStreams`.  The
+// sectors before the first large stream hold the directory, the mini FAT
+// and the mini stream, in that order.
+struct EntryPlan {
+    std::vector<DirectoryEntry> entries;
+    std::vector<std::size_t> bigStreams;
+    uint64_t miniSectors = 0;
+    uint64_t directorySectors = 0;
+    uint64_t miniFatSectors = 0;
+    uint64_t miniStreamSectors = 0;
+};
+
+HRESULT PlanEntries(Node& root, unsigned major, uint64_t sectorSize, EntryPlan& plan) {
+    std::vector<DirectoryEntry>& entries = plan.entries;
+    entries.push_back({&root});
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Node* node = entries[i].node;
+        if (node->type == kTypeStream) continue;
+        std::vector<uint32_t> ids;
+        for (auto& [key, child] : node->children) {
+            ids.push_back(static_cast<uint32_t>(entries.size()));
+            entries.push_back({child.get()});
+        }
+        const unsigned redDepth = ids.empty() ? 0 : static_cast<unsigned>(std::bit_width(ids.size()) - 1);
+        const uint32_t top = BuildTree(entries, ids, 0, ids.size(), 0, redDepth);
+        entries[i].child = top;
+    }
+    if (entries.size() > kMaxRegularSector) return STG_E_MEDIUMFULL;
+
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        DirectoryEntry& e = entries[i];
+        if (e.node->type != kTypeStream) continue;
+        e.size = e.node->size;
+        if (major == 3 && e.size > 0xFFFFFFFFu) return STG_E_MEDIUMFULL;
+        if (e.size == 0) continue;
+        if (e.size < kMiniStreamCutoff) {
+            e.start = static_cast<uint32_t>(plan.miniSectors);
+            plan.miniSectors += DivUp(e.size, kMiniSectorSize);
+        } else {
+            plan.bigStreams.push_back(i);
+        }
+    }
+    plan.directorySectors = DivUp(entries.size() * kEntryBytes, sectorSize);
+    plan.miniFatSectors = DivUp(plan.miniSectors * 4, sectorSize);
+    plan.miniStreamSectors = DivUp(plan.miniSectors * kMiniSectorSize, sectorSize);
+    return S_OK;
+}
+
 }  // namespace
+
+FirstLargeStream PlanFirstLargeStream(Node& root, unsigned major) {
+    const uint64_t sectorSize = uint64_t{1} << (major == 4 ? 12 : 9);
+    FirstLargeStream first;
+    try {
+        EntryPlan plan;
+        if (FAILED(PlanEntries(root, major, sectorSize, plan)) || plan.bigStreams.empty()) return first;
+        first.stream = plan.entries[plan.bigStreams.front()].node;
+        // The header's sector, then the sectors before the large streams.
+        first.offset =
+            (1 + plan.directorySectors + plan.miniFatSectors + plan.miniStreamSectors) * sectorSize;
+    } catch (const std::bad_alloc&) {
+        first = {};
+    }
+    return first;
+}
 
 HRESULT WriteStructure(Node& root, unsigned major,
                        const std::function<HRESULT(const Node&, uint64_t, void*, std::size_t)>& readStream,
@@ -681,51 +784,22 @@ HRESULT WriteStructure(Node& root, unsigned major,
         const uint64_t sectorSize = uint64_t{1} << shift;
         const uint64_t perSector = sectorSize / 4;
 
-        // Directory entries: the root, then each storage's children in name
-        // order, storages expanded after their siblings.
-        std::vector<DirectoryEntry> entries;
-        entries.push_back({&root});
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            Node* node = entries[i].node;
-            if (node->type == kTypeStream) continue;
-            std::vector<uint32_t> ids;
-            for (auto& [key, child] : node->children) {
-                ids.push_back(static_cast<uint32_t>(entries.size()));
-                entries.push_back({child.get()});
-            }
-            const unsigned redDepth = ids.empty() ? 0 : static_cast<unsigned>(std::bit_width(ids.size()) - 1);
-            const uint32_t top = BuildTree(entries, ids, 0, ids.size(), 0, redDepth);
-            entries[i].child = top;
-        }
-        if (entries.size() > kMaxRegularSector) return STG_E_MEDIUMFULL;
-
-        // Streams: small ones into the mini stream, the rest into sectors.
-        uint64_t miniSectors = 0;
-        std::vector<std::size_t> bigStreams;
-        for (std::size_t i = 1; i < entries.size(); ++i) {
-            DirectoryEntry& e = entries[i];
-            if (e.node->type != kTypeStream) continue;
-            e.size = e.node->size;
-            if (major == 3 && e.size > 0xFFFFFFFFu) return STG_E_MEDIUMFULL;
-            if (e.size == 0) continue;
-            if (e.size < kMiniStreamCutoff) {
-                e.start = static_cast<uint32_t>(miniSectors);
-                miniSectors += DivUp(e.size, kMiniSectorSize);
-            } else {
-                bigStreams.push_back(i);
-            }
-        }
+        EntryPlan plan;
+        if (const HRESULT planned = PlanEntries(root, major, sectorSize, plan); FAILED(planned)) return planned;
+        std::vector<DirectoryEntry>& entries = plan.entries;
+        const std::vector<std::size_t>& bigStreams = plan.bigStreams;
+        const uint64_t miniSectors = plan.miniSectors;
         const uint64_t miniStreamSize = miniSectors * kMiniSectorSize;
 
         uint64_t next = 0;
         const uint64_t directoryStart = next;
-        const uint64_t directorySectors = DivUp(entries.size() * kEntryBytes, sectorSize);
+        const uint64_t directorySectors = plan.directorySectors;
         next += directorySectors;
         const uint64_t miniFatStart = next;
-        const uint64_t miniFatSectors = DivUp(miniSectors * 4, sectorSize);
+        const uint64_t miniFatSectors = plan.miniFatSectors;
         next += miniFatSectors;
         const uint64_t miniStreamStart = next;
-        const uint64_t miniStreamSectors = DivUp(miniStreamSize, sectorSize);
+        const uint64_t miniStreamSectors = plan.miniStreamSectors;
         next += miniStreamSectors;
         for (std::size_t i : bigStreams) {
             entries[i].start = static_cast<uint32_t>(std::min<uint64_t>(next, kMaxRegularSector));
@@ -831,7 +905,10 @@ HRESULT WriteStructure(Node& root, unsigned major,
         const auto writeStream = [&](const Node& n, uint64_t unit) -> HRESULT {
             HRESULT r = S_OK;
             if (n.loaded) {
-                r = n.data.ForEach([&sink](const uint8_t* p, std::size_t len) { return sink.Write(p, len); });
+                r = n.data.ForEach([&sink](const uint8_t* p, std::size_t len) { return sink.Write(p, len); },
+                                   [&sink](Scratch& scratch, uint64_t offset, std::size_t len) {
+                                       return sink.CopyFrom(scratch, offset, len);
+                                   });
             } else {
                 chunk.resize(static_cast<std::size_t>(std::min<uint64_t>(n.size, 1 << 20)));
                 for (uint64_t at = 0; at < n.size && SUCCEEDED(r); at += chunk.size()) {

@@ -60,15 +60,20 @@ HRESULT CheckName(const OLECHAR* name, std::u16string& out);
 
 // A file of the document's own for the changed bytes of its streams: slots
 // of 64 KiB, reused once freed.  The file has no name and goes with its
-// descriptor.
+// descriptor.  Its slots start at an offset chosen when it is made: where
+// the document's next commit would put its first large stream, so that a
+// stream written in one go already lies where the new file wants it and the
+// scratch file can become that file (see HoldsOnly and TakeDescriptor).
 class Scratch {
 public:
     static constexpr std::size_t kSlot = std::size_t{1} << 16;
 
     // The file is made on first use, in `folder` (the document's own
     // folder, so that its bytes stay on that file system) or else in the
-    // system's temporary folder.
-    explicit Scratch(std::string folder) : folder_(std::move(folder)) {}
+    // system's temporary folder; `firstSlot` (may be empty: 0) is asked
+    // then for the first slot's offset.
+    explicit Scratch(std::string folder, std::function<uint64_t()> firstSlot = {})
+        : folder_(std::move(folder)), firstSlot_(std::move(firstSlot)) {}
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -78,11 +83,32 @@ public:
     void Free(int64_t slot) { free_.push_back(slot); }
     HRESULT WriteAt(uint64_t offset, const void* data, std::size_t count);
     HRESULT ReadAt(uint64_t offset, void* data, std::size_t count);
+    // The file's descriptor (-1 before the first slot), for copies the
+    // kernel makes from it.
+    int Descriptor() const { return fd_; }
+    // Whether the file holds exactly `slots` slots, in use, from `offset`
+    // on, and nothing in the folder's file system came from elsewhere
+    // (a file in the temporary folder cannot take the document's name).
+    bool HoldsOnly(uint64_t offset, std::size_t slots) const {
+        return fd_ >= 0 && inFolder_ && free_.empty() && first_ == static_cast<int64_t>(offset) &&
+               end_ == first_ + static_cast<int64_t>(slots * kSlot);
+    }
+    // Hands the file over to the caller, which then owns the descriptor;
+    // the scratch has no file afterwards and makes no new one.
+    int TakeDescriptor() {
+        const int fd = fd_;
+        fd_ = -1;
+        failed_ = true;
+        return fd;
+    }
 
 private:
     std::string folder_;
+    std::function<uint64_t()> firstSlot_;
     int fd_ = -1;
     bool failed_ = false;
+    bool inFolder_ = false;
+    int64_t first_ = 0;
     int64_t end_ = 0;
     std::vector<int64_t> free_;
 };
@@ -107,8 +133,16 @@ public:
     // Throws std::bad_alloc (the bytes are then unchanged up to the old
     // size, which Size() tells).
     HRESULT Write(uint64_t offset, const void* in, std::size_t count, Scratch* scratch);
-    // Calls f(bytes, length) for each block in order; the first failure.
-    HRESULT ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& f) const;
+    // How many blocks lie, from the first on, in consecutive slots of
+    // `scratch` starting at `offset`, every later block in memory; -1 when
+    // the blocks lie otherwise.
+    int64_t SlotsFrom(const Scratch& scratch, uint64_t offset) const;
+    // Hands each block over in order: `inMemory(bytes, length)` for a block
+    // held in memory, `inScratch(scratch, offset, length)` for one in the
+    // scratch file, so that a writer can have the kernel copy it; the first
+    // failure.
+    HRESULT ForEach(const std::function<HRESULT(const uint8_t*, std::size_t)>& inMemory,
+                    const std::function<HRESULT(Scratch&, uint64_t, std::size_t)>& inScratch) const;
 
 private:
     struct Block {
@@ -192,7 +226,23 @@ class Sink {
 public:
     virtual ~Sink() = default;
     virtual HRESULT Write(const void* data, std::size_t count) = 0;
+    // Appends `count` bytes of the file `descriptor` from `offset` without
+    // passing them through the caller.  E_NOTIMPL, with nothing appended,
+    // where the sink cannot: the caller then reads and writes them.
+    virtual HRESULT CopyFrom(int descriptor, uint64_t offset, std::size_t count) {
+        (void)descriptor, (void)offset, (void)count;
+        return E_NOTIMPL;
+    }
 };
+
+// Where the writer would put the first large stream (4,096 bytes or more)
+// of the tree as it stands: the stream, and the offset of its first byte in
+// the file.  No stream when the tree has none (or cannot be written).
+struct FirstLargeStream {
+    const Node* stream = nullptr;
+    uint64_t offset = 0;
+};
+FirstLargeStream PlanFirstLargeStream(Node& root, unsigned major);
 
 // The new places of the streams after a write.
 struct Relocation {

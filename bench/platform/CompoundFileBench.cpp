@@ -4,7 +4,9 @@
 // Bytes per second count the stream bytes moved.
 #include <benchmark/benchmark.h>
 #include <gsf/gsf.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -127,6 +129,21 @@ void GsfWrite(const std::string& path, std::size_t count, std::size_t size) {
     g_object_unref(file);
 }
 
+// libgsf leaves its file to the page cache; ours syncs the new file and its
+// folder before the commit answers.  The synced peer does the same after
+// libgsf has closed the file, so that both pay for the same durability.
+void Sync(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) std::abort();
+    close(fd);
+}
+
+void GsfWriteSynced(const std::string& path, std::size_t count, std::size_t size) {
+    GsfWrite(path, count, size);
+    Sync(path, O_RDONLY);
+    Sync(Folder(), O_RDONLY | O_DIRECTORY);
+}
+
 GsfInfile* GsfOpen(const std::string& path, GsfInput** input) {
     *input = gsf_input_stdio_new(path.c_str(), nullptr);
     GsfInfile* ole = *input != nullptr ? gsf_infile_msole_new(*input, nullptr) : nullptr;
@@ -201,6 +218,12 @@ void BM_CompoundFile_Write200MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeSize));
 }
 
+void BM_CompoundFile_Write200MBSyncedPeer(benchmark::State& state) {
+    const std::string path = PathOf("gsf-large.cfb");
+    for (auto _ : state) GsfWriteSynced(path, 1, kLargeSize);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeSize));
+}
+
 template <bool kOurs>
 void BM_CompoundFile_Read200MB(benchmark::State& state) {
     const std::string path = PathOf(kOurs ? "ours-large.cfb" : "gsf-large.cfb");
@@ -244,6 +267,11 @@ BENCHMARK(BM_CompoundFile_Write200MB<true>)
     ->Iterations(3);
 BENCHMARK(BM_CompoundFile_Write200MB<false>)
     ->Name("CompoundFile/Write200MB/libgsf")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CompoundFile_Write200MBSyncedPeer)
+    ->Name("CompoundFile/Write200MB/libgsf+fsync")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -32,13 +32,40 @@ bool ChangeJournal::Ready() {
     return m_file.IsOpen() || OpenFile();
 }
 
+namespace {
+
+// Writes `value` as `digits` decimal digits (the low ones, zero-padded).
+char* PutDigits(char* at, unsigned value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + digits;
+}
+
+}  // namespace
+
 std::string ChangeJournal::Stamp() const {
     SYSTEMTIME now{};
     m_clock(&now);
-    char stamp[40];
-    const int length = std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", now.wYear, now.wMonth,
-                                     now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-    return std::string(stamp, static_cast<std::size_t>(length));
+    // "yyyy-mm-dd hh:mm:ss.mmm ", formatted by hand: one is made for every
+    // record written, and a format call cost more than the write.
+    char stamp[kStampLength];
+    char* at = PutDigits(stamp, now.wYear, 4);
+    *at++ = '-';
+    at = PutDigits(at, now.wMonth, 2);
+    *at++ = '-';
+    at = PutDigits(at, now.wDay, 2);
+    *at++ = ' ';
+    at = PutDigits(at, now.wHour, 2);
+    *at++ = ':';
+    at = PutDigits(at, now.wMinute, 2);
+    *at++ = ':';
+    at = PutDigits(at, now.wSecond, 2);
+    *at++ = '.';
+    at = PutDigits(at, now.wMilliseconds, 3);
+    *at++ = ' ';
+    return std::string(stamp, static_cast<std::size_t>(at - stamp));
 }
 
 void ChangeJournal::Write(const char* entry) {

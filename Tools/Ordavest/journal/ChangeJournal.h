@@ -45,6 +45,7 @@ private:
     // The file open (made anew when it was removed); false when it cannot be.
     bool Ready();
     // The local time of now as a record's prefix, with its blank.
+    static constexpr int kStampLength = 24;
     std::string Stamp() const;
 
     WyString m_path;

@@ -134,7 +134,11 @@ HRESULT CADOQuery::NewRecord(bool journal) {
         HRESULT hr = CancelUpdate();
         if (m_error.Check(hr, "CADOQuery::NewRecord", "CancelUpdate", TableName())) return hr;
         m_bStandsOnDeleted = false;
-        m_cursor->MoveFirst();
+        // The table's first record is the place a failed add goes back to;
+        // on success the new record becomes current and that place is never
+        // seen, so the first record is only read on the failure paths below
+        // (reading it for every record cost a third of a record's write).
+        const auto backToFirst = [this] { m_cursor->MoveFirst(); };
 
         CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
         const std::string table = TableName();
@@ -147,6 +151,7 @@ HRESULT CADOQuery::NewRecord(bool journal) {
             operation = "CAdoQuery<table=" + table + ">::NewRecord";
 
         hr = m_cursor->AddNew();
+        if (FAILED(hr)) backToFirst();
         if (m_error.Check(hr, operation.c_str(), "AddNew", TableName())) {
             if (database != nullptr && database->Connection() != nullptr)
                 m_error.AddProviderErrors(database->Connection()->GetErrors());
@@ -175,6 +180,11 @@ HRESULT CADOQuery::NewRecord(bool journal) {
             hr = m_cursor->Update();
         }
         if (FAILED(hr)) {
+            // The add stays open, cleared and with its $ID$, over the first
+            // record.
+            backToFirst();
+            if (SUCCEEDED(m_cursor->AddNew()) && SUCCEEDED(ClearRecord()))
+                SetData("$ID$", ado::FieldValue::Integer(id));
             char step[64];
             std::snprintf(step, sizeof step, "Updating $ID$ -> %ld", static_cast<long>(id));
             m_error.Check(hr, operation.c_str(), step);

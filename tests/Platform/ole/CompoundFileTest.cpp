@@ -201,6 +201,62 @@ TEST_F(CompoundFile, LargeStreamsChangeAnywhere) {
     EXPECT_EQ(ReadStream(root.get(), u"big"), expected);
 }
 
+// A large stream reaches the new file in one of three ways, all giving the
+// same file: written once into the scratch file, which then becomes the new
+// file (the stream written last, where the new file wants it); copied by the
+// kernel from the scratch file (a small stream added after the large one
+// moves the large one's place); read and written through the file layer
+// (while faults are injected).  Pieces of odd sizes and whole blocks mix, so
+// that blocks are filled in memory and go to the scratch file directly.
+TEST_F(CompoundFile, LargeStreamsGiveTheSameFileHoweverTheyReachIt) {
+    const std::string big = Pattern(5 * 65536 + 1234, 6);
+    const auto writeBig = [&](IStorage* root) {
+        Ref<IStream> stream;
+        ASSERT_EQ(root->CreateStream(W(u"big"), kCreate, 0, 0, &stream), S_OK);
+        const std::size_t pieces[] = {100, 65436, 131072, 7, 65536, 65529};
+        std::size_t at = 0;
+        for (std::size_t piece : pieces) {
+            ULONG n = 0;
+            ASSERT_EQ(stream->Write(big.data() + at, static_cast<ULONG>(piece), &n), S_OK);
+            at += piece;
+        }
+        ULONG n = 0;
+        ASSERT_EQ(stream->Write(big.data() + at, static_cast<ULONG>(big.size() - at), &n), S_OK);
+    };
+    const auto write = [&](const char* name, bool smallFirst) {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(W(PathOf(name)), kCreate, 0, &root), S_OK);
+        const auto writeSmall = [&] { ASSERT_EQ(WriteStream(root.get(), u"small", Pattern(300, 8)), S_OK); };
+        if (smallFirst) writeSmall();
+        writeBig(root.get());
+        if (!smallFirst) writeSmall();
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    };
+    write("once.cfb", true);
+    write("copied.cfb", false);
+    {
+        // Installed, never firing: the writer reads and writes the bytes.
+        testsupport::FaultInjector never(platform::IoOperation::Sync, 1000000, EIO);
+        write("plain.cfb", false);
+    }
+    const std::string once = testsupport::ReadFile(folder_ / "once.cfb");
+    for (const char* name : {"copied.cfb", "plain.cfb"}) {
+        const std::string other = testsupport::ReadFile(folder_ / name);
+        ASSERT_EQ(other.size(), once.size()) << name;
+        // The directory sector holds the times; the rest is equal byte for byte.
+        EXPECT_EQ(other.substr(0, 512), once.substr(0, 512)) << name;
+        EXPECT_EQ(other.substr(1024), once.substr(1024)) << name;
+    }
+    for (const char* name : {"once.cfb", "copied.cfb", "plain.cfb"}) {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgOpenStorage(W(PathOf(name)), nullptr, kRead, nullptr, 0, &root), S_OK);
+        EXPECT_EQ(ReadStream(root.get(), u"big"), big) << name;
+        EXPECT_EQ(ReadStream(root.get(), u"small"), Pattern(300, 8)) << name;
+    }
+    // Only the three files are left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 3);
+}
+
 // More than 109 FAT sectors: the FAT's sectors are listed in DIFAT sectors.
 TEST_F(CompoundFile, LargeFilesUseTheDifat) {
     const std::u16string path = PathOf("large.cfb");

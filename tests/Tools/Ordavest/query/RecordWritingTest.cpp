@@ -278,6 +278,27 @@ TEST_F(RecordWritingTest, NewRecordStoresAtOnceWithTheNextId) {
     query->Release();
 }
 
+// A new record refused twice (a unique name the cleared record repeats):
+// the call fails and marks the repair, and the add, dropped by the next
+// move, goes back to the table's first record, wherever the query stood.
+TEST_F(RecordWritingTest, ARefusedNewRecordGoesBackToTheFirstRecord) {
+    Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, '', 1), (2, 'b', 2), (3, 'c', 3)");
+    Sql("CREATE UNIQUE INDEX NameOnce ON T (Name)");
+    table_->TableInfo()->SetNextID(-1);
+    IADOQuery* query = Query();
+    ASSERT_EQ(query->First(), S_OK);
+    ASSERT_EQ(query->Next(), S_OK);
+    ASSERT_EQ(query->Next(), S_OK);
+    ASSERT_EQ(Long(query, "$ID$"), 3);
+    EXPECT_EQ(query->NewRecord(), E_FAIL);
+    EXPECT_NE(RestartFile(), "");
+    EXPECT_EQ(Long(query, "Count"), 0) << "the add stays open, cleared";
+    ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 2);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1::1", "2:b:2", "3:c:3"}));
+    query->Release();
+}
+
 TEST_F(RecordWritingTest, EditsAreDroppedByNavigationAndUnlock) {
     Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, 'a', 1), (2, 'b', 2)");
     IADOQuery* query = Query();
