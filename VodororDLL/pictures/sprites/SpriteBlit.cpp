@@ -10,7 +10,6 @@
 // gives mask 127.
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -327,16 +326,6 @@ constexpr ObjectPicture::SpriteLineOffsetTable OffsetTable(std::integer_sequence
 
 constexpr auto kIndexes = std::make_integer_sequence<int, 32>();
 
-// Asks the processor to bring the cache lines of `bytes` bytes from `row`
-// on (none for a null row).  A hint only: nothing is read, and lines past
-// the row's end cost a fetch but no fault.
-void Prefetch(const u8* row, int32_t bytes) {
-    if (!row || bytes <= 0) return;
-    const auto first = reinterpret_cast<uintptr_t>(row) & ~uintptr_t{63};
-    const uintptr_t last = reinterpret_cast<uintptr_t>(row) + static_cast<uintptr_t>(bytes) - 1;
-    for (uintptr_t line = first; line <= last; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
-
 // Where the next row starts behind a row at `row`, or the walk's failure.
 struct Measured {
     WalkResult result;
@@ -385,25 +374,7 @@ void ObjectPicture::DrawRows(bool mirrored, BitmapPicture* target, int32_t dstX,
         (mirrored ? sm_pBlitLineInvFuncsWithOffset : sm_pBlitLineFuncsWithOffset)[index];
     if (!plain) return;
     const AlphaTables tables = BitmapPicture::TablesOf(m_pScreen);
-    // The target's rows lie a screen's width apart, which the processor does
-    // not fetch ahead by itself, and a row's codes and colours are first read
-    // at the sprite's edge: each row would wait for memory.  The rows a few
-    // ahead, the target's and the sprite's, are asked for while this one is
-    // drawn.
-    constexpr int32_t kRowsAhead = 4;
-    const int32_t pixelBytes = (targetFlags & kMaskOnly) ? 0 : (targetFlags & kTrueColour) ? 3 : 1;
-    const int32_t sourceBytes = (m_nFlags & kTrueColour) ? 3 : 1;
-    const int32_t firstColumn = std::max(mirrored ? dstX - width + 1 : dstX, 0);
-    const auto prefetchRow = [&](int32_t i) {
-        if (i >= height) return;
-        Prefetch(target->GetDataRow(dstY + i, firstColumn), width * pixelBytes);
-        Prefetch(target->GetMaskRow(dstY + i, firstColumn), width);
-        Prefetch(GetMaskRow(srcY + i), m_nXSize);
-        Prefetch(GetDataRow(srcY + i), m_nXSize * sourceBytes);
-    };
-    for (int32_t i = 0; i < std::min(kRowsAhead, height); ++i) prefetchRow(i);
     for (int32_t i = 0; i < height; ++i) {
-        prefetchRow(i + kRowsAhead);
         unsigned char* dst = target->GetDataRow(dstY + i, dstX);
         unsigned char* dstMask = target->GetMaskRow(dstY + i, dstX);
         const unsigned char* data = GetDataRow(srcY + i);
