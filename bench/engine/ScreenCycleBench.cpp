@@ -1,18 +1,29 @@
-// One animation cycle of a 1024 x 768 true-colour screen with 1,000 active
-// objects of 64 x 64 (run-length sprites with soft mask edges, z-orders 0-15,
-// each moving 1-3 pixels per cycle), drawn into a headless window:
+// One animation cycle of a 1024 x 768 true-colour screen with 1,000 (or
+// 4,000) active objects of 64 x 64 (run-length sprites with soft mask edges,
+// z-orders 0-15, each moving 1-3 pixels per cycle), drawn into a headless
+// window:
 //  - as the screen does it, redrawing the dirty areas only;
 //  - the same screen forced to redraw everything every cycle;
-//  - pixman clearing a 1024 x 768 r8g8b8 image and compositing the same
-//    sprites in z-order (r8g8b8 colours through a8 masks, OVER).
-// Each runs with all 1,000 objects moving and with 100 of them moving.
+//  - pixman clearing the screen and compositing the same sprites in z-order
+//    (OVER), on 32-bit pixels (a8r8g8b8 sprites with their masks folded in,
+//    premultiplied, into x8r8g8b8: its fast path) and on 24-bit pixels
+//    (r8g8b8 colours through a8 masks into r8g8b8: its slow path).
+// Each runs with all objects moving and with 100 of them moving.  A second
+// scene moves 20 sprites over a still full-screen picture, so that the
+// redraw of the dirty areas is measured against a whole redraw.
 //
 // Counters: "cleared" and "drawn" are the pixels cleared and drawn per
 // cycle (the screen's: the area of its dirty rectangles, and of each drawn
 // object's rectangle within the dirty rectangles it is drawn into); "rects"
-// the number of the screen's dirty rectangles per cycle;
-// "xPixman" is the cycle's time over pixman's cycle on the same scene, both
-// timed in the same process one after the other (above 1: slower).
+// the number of the screen's dirty rectangles per cycle.  The ratios time
+// both sides in the same process, interleaved sample by sample, and take
+// the median of the samples' ratios: "xPixman32" and "xPixman24" are the
+// cycle's CPU time over pixman's on the same scene (above 1: slower),
+// "xPixman32Wall" the same on wall time, "cpu_ms" and "wall_ms" the cycle's
+// median times; "xRedraw" the dirty-area cycle over a whole redraw of the
+// same scene; "x4000per1000" the CPU per object with 4,000 objects over
+// that with 1,000; "xScalarKernels" the cycle over the same cycle on the
+// scalar pixel kernels (below 1: the vector kernels gain).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -20,10 +31,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "Platform/simd/PixelKernels.h"
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
@@ -38,18 +52,39 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kSprite = 64;
 constexpr int kSpritePixels = kSprite * kSprite;
-constexpr int kObjects = 1000;
 constexpr int kPictures = 16;  // distinct sprites, shared by the objects
 constexpr int kZOrders = 16;
 
 // A disc of diameter 64 whose edge fades over three pixels: transparency
 // per pixel (0 opaque, 255 transparent) and colours (blue, green, red), row
-// 0 first; and the rows encoded as the sprite loader reads them.
+// 0 first; and the rows encoded as the sprite loader reads them.  Or an
+// opaque picture of the whole screen, the still background.
 struct SpriteData {
+    int width = kSprite;
+    int height = kSprite;
     std::vector<unsigned char> encoded;
     std::vector<unsigned char> colours = std::vector<unsigned char>(kSpritePixels * 3, 0);
     std::vector<unsigned char> transparency = std::vector<unsigned char>(kSpritePixels, 255);
 
+    static SpriteData Background() {
+        SpriteData data;
+        data.width = kWidth;
+        data.height = kHeight;
+        data.colours.assign(static_cast<size_t>(kWidth) * kHeight * 3, 0);
+        data.transparency.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        for (int row = 0; row < kHeight; ++row) {
+            for (int x = 0; x < kWidth; ++x) {
+                unsigned char* c = &data.colours[(static_cast<size_t>(row) * kWidth + x) * 3];
+                c[0] = static_cast<unsigned char>(x / 4);
+                c[1] = static_cast<unsigned char>(row / 3);
+                c[2] = static_cast<unsigned char>(x + row);
+            }
+            data.EncodeRow(row);
+        }
+        return data;
+    }
+
+    SpriteData() = default;
     explicit SpriteData(int index) {
         for (int row = 0; row < kSprite; ++row) {
             for (int x = 0; x < kSprite; ++x) {
@@ -69,27 +104,27 @@ struct SpriteData {
     // n pixels with a mask byte each; n - 2 and one mask byte give a run of
     // n pixels sharing it.  The row's colours follow its codes.
     void EncodeRow(int row) {
-        const unsigned char* t = &transparency[row * kSprite];
+        const unsigned char* t = &transparency[static_cast<size_t>(row) * width];
         std::vector<unsigned char> codes, rowColours;
         int x = 0;
-        while (x < kSprite) {
+        while (x < width) {
             int n = 1;
             if (t[x] == 255) {
-                while (x + n < kSprite && n < 64 && t[x + n] == 255) ++n;
+                while (x + n < width && n < 64 && t[x + n] == 255) ++n;
                 codes.push_back(static_cast<unsigned char>(0xC0 | (n - 1)));
-            } else if (t[x] == 0 && x + 1 < kSprite && t[x + 1] == 0) {
-                while (x + n < kSprite && n < 129 && t[x + n] == 0) ++n;
+            } else if (t[x] == 0 && x + 1 < width && t[x + 1] == 0) {
+                while (x + n < width && n < 129 && t[x + n] == 0) ++n;
                 codes.push_back(static_cast<unsigned char>(n - 2));
                 codes.push_back(0);
             } else {
-                while (x + n < kSprite && n < 64 && t[x + n] != 255 &&
-                       !(t[x + n] == 0 && x + n + 1 < kSprite && t[x + n + 1] == 0))
+                while (x + n < width && n < 64 && t[x + n] != 255 &&
+                       !(t[x + n] == 0 && x + n + 1 < width && t[x + n + 1] == 0))
                     ++n;
                 codes.push_back(static_cast<unsigned char>(0x80 | (n - 1)));
                 for (int k = 0; k < n; ++k) codes.push_back(t[x + k]);
             }
             if (t[x] != 255) {
-                const unsigned char* c = &colours[(row * kSprite + x) * 3];
+                const unsigned char* c = &colours[(static_cast<size_t>(row) * width + x) * 3];
                 rowColours.insert(rowColours.end(), c, c + n * 3);
             }
             x += n;
@@ -114,7 +149,8 @@ struct LoadedSprite {
     ObjectPicture picture{nullptr, "bench", "bench.bmp", "bench_m.bmp"};
 
     explicit LoadedSprite(const SpriteData& data) : buffer(data.encoded) {
-        picture.SetPicGeometry(kSprite, kSprite, 0, 0, kSprite, kSprite);
+        const auto w = static_cast<short>(data.width), h = static_cast<short>(data.height);
+        picture.SetPicGeometry(w, h, 0, 0, w, h);
         unsigned char* cursor = buffer.data();
         picture.LoadData(nullptr, 1, &cursor, buffer.data() + buffer.size());
     }
@@ -130,11 +166,11 @@ struct Motion {
     std::vector<Mover> movers;
     int moving;
 
-    explicit Motion(int movingCount) : moving(movingCount) {
+    Motion(int objects, int movingCount) : moving(movingCount) {
         std::mt19937 random(11);
         const auto pick = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
         const auto step = [&pick] { return pick(1, 3) * (pick(0, 1) == 0 ? -1 : 1); };
-        for (int i = 0; i < kObjects; ++i)
+        for (int i = 0; i < objects; ++i)
             movers.push_back(Mover{pick(0, kWidth - kSprite), pick(0, kHeight - kSprite), step(), step()});
     }
     // Moves the first `moving` objects one step.
@@ -193,15 +229,27 @@ public:
     }
 };
 
+const SpriteData& BackgroundData() {
+    static const SpriteData background = SpriteData::Background();
+    return background;
+}
+
 // The screen's scene: the pictures outlive the screen, which owns the
-// objects; the window is headless.
+// objects; the window is headless.  With a background, a still object of
+// the screen's size lies behind the sprites.
 class ScreenScene {
 public:
-    explicit ScreenScene(int moving) : motion_(moving) {
+    ScreenScene(int objects, int moving, bool background = false) : motion_(objects, moving) {
         for (const SpriteData& data : Sprites()) sprites_.push_back(std::make_unique<LoadedSprite>(data));
         window_ = platform::CreateWindowRecord(nullptr, kWidth, kHeight);
         screen_ = std::make_unique<BenchScreen>();
-        for (int i = 0; i < kObjects; ++i) {
+        if (background) {
+            background_ = std::make_unique<LoadedSprite>(BackgroundData());
+            auto* object = new ActiveObject(screen_.get(), 0);
+            object->SetSequence(new FixedSequence(&background_->picture, object));
+            object->MoveTo(CPoint32(0, 0), 0);
+        }
+        for (int i = 0; i < objects; ++i) {
             auto* object = new ActiveObject(screen_.get(), static_cast<short>(i % kZOrders));
             object->SetSequence(new FixedSequence(&sprites_[i % kPictures]->picture, object));
             objects_.push_back(object);
@@ -211,6 +259,7 @@ public:
     }
     ~ScreenScene() {
         screen_.reset();
+        background_.reset();
         DestroyWindow(window_);
     }
     ScreenScene(const ScreenScene&) = delete;
@@ -231,43 +280,64 @@ public:
 
 private:
     void Place() {
-        for (int i = 0; i < kObjects; ++i) {
-            if (time_ != 0 && i >= motion_.moving) break;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            if (time_ != 0 && static_cast<int>(i) >= motion_.moving) break;
             objects_[i]->MoveTo(CPoint32(motion_.movers[i].x, motion_.movers[i].y), 0);
         }
     }
 
     Motion motion_;
     std::vector<std::unique_ptr<LoadedSprite>> sprites_;
+    std::unique_ptr<LoadedSprite> background_;
     HWND window_ = nullptr;
     std::unique_ptr<BenchScreen> screen_;
     std::vector<ActiveObject*> objects_;  // owned by the screen
     DWORD time_ = 0;
 };
 
-// The same scene for pixman: the unpacked sprites (r8g8b8 colours, a8 masks
-// of 255 - transparency) composited in z-order into a cleared r8g8b8 image.
+// The same scene for pixman, cleared to white and composited in z-order.
+// 24 bits: the unpacked sprites (r8g8b8 colours, a8 masks of 255 -
+// transparency) into an r8g8b8 image.  32 bits: each sprite one a8r8g8b8
+// image (alpha 255 - transparency, colours premultiplied) into an x8r8g8b8
+// image.
 class PixmanScene {
 public:
-    explicit PixmanScene(int moving) : motion_(moving) {
+    PixmanScene(int objects, int moving, int bits) : motion_(objects, moving) {
+        pixels_.reserve(2 * kPictures);  // the images point into them
         for (const SpriteData& data : Sprites()) {
-            auto& colours = colours_.emplace_back(kSpritePixels * 3 / 4);
-            auto& mask = masks_.emplace_back(kSpritePixels / 4);
-            std::copy(data.colours.begin(), data.colours.end(), reinterpret_cast<unsigned char*>(colours.data()));
-            std::transform(data.transparency.begin(), data.transparency.end(),
-                           reinterpret_cast<unsigned char*>(mask.data()),
-                           [](unsigned char t) { return static_cast<unsigned char>(255 - t); });
-            sources_.push_back(pixman_image_create_bits(PIXMAN_r8g8b8, kSprite, kSprite, colours.data(), kSprite * 3));
-            maskImages_.push_back(pixman_image_create_bits(PIXMAN_a8, kSprite, kSprite, mask.data(), kSprite));
+            if (bits == 24) {
+                auto& colours = pixels_.emplace_back(kSpritePixels * 3 / 4);
+                auto& mask = pixels_.emplace_back(kSpritePixels / 4);
+                std::copy(data.colours.begin(), data.colours.end(), reinterpret_cast<unsigned char*>(colours.data()));
+                std::transform(data.transparency.begin(), data.transparency.end(),
+                               reinterpret_cast<unsigned char*>(mask.data()),
+                               [](unsigned char t) { return static_cast<unsigned char>(255 - t); });
+                sources_.push_back(
+                    pixman_image_create_bits(PIXMAN_r8g8b8, kSprite, kSprite, colours.data(), kSprite * 3));
+                maskImages_.push_back(pixman_image_create_bits(PIXMAN_a8, kSprite, kSprite, mask.data(), kSprite));
+            } else {
+                auto& argb = pixels_.emplace_back(kSpritePixels);
+                for (int i = 0; i < kSpritePixels; ++i) {
+                    const uint32_t alpha = 255u - data.transparency[i];
+                    const auto premultiplied = [&](int c) { return (data.colours[i * 3 + c] * alpha + 127) / 255; };
+                    argb[i] = alpha << 24 | premultiplied(2) << 16 | premultiplied(1) << 8 | premultiplied(0);
+                }
+                sources_.push_back(
+                    pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, argb.data(), kSprite * 4));
+                maskImages_.push_back(nullptr);
+            }
         }
-        target_ = pixman_image_create_bits(PIXMAN_r8g8b8, kWidth, kHeight, targetBits_.data(), kWidth * 3);
+        const pixman_format_code_t format = bits == 24 ? PIXMAN_r8g8b8 : PIXMAN_x8r8g8b8;
+        targetBits_.resize(static_cast<size_t>(kWidth) * kHeight * bits / 32);
+        target_ = pixman_image_create_bits(format, kWidth, kHeight, targetBits_.data(), kWidth * bits / 8);
         // Back to front: by z-order, the later of equal z-orders in front.
-        for (int i = 0; i < kObjects; ++i) order_.push_back(i);
+        for (int i = 0; i < objects; ++i) order_.push_back(i);
         std::stable_sort(order_.begin(), order_.end(), [](int a, int b) { return a % kZOrders < b % kZOrders; });
     }
     ~PixmanScene() {
         for (pixman_image_t* image : sources_) pixman_image_unref(image);
-        for (pixman_image_t* image : maskImages_) pixman_image_unref(image);
+        for (pixman_image_t* image : maskImages_)
+            if (image) pixman_image_unref(image);
         pixman_image_unref(target_);
     }
     PixmanScene(const PixmanScene&) = delete;
@@ -288,71 +358,201 @@ public:
 
 private:
     Motion motion_;
-    std::vector<std::vector<uint32_t>> colours_, masks_;
+    std::vector<std::vector<uint32_t>> pixels_;
     std::vector<pixman_image_t*> sources_, maskImages_;
-    std::vector<uint32_t> targetBits_ = std::vector<uint32_t>(kWidth * kHeight * 3 / 4);
+    std::vector<uint32_t> targetBits_;
     pixman_image_t* target_ = nullptr;
     std::vector<int> order_;
 };
 
-constexpr int kComparedCycles = 30;
+// ---- Timing -------------------------------------------------------------------
 
-template <class Scene, class CycleFn>
-double SecondsPerCycle(Scene& scene, CycleFn cycle) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kComparedCycles; ++i) {
-        scene.Move();
-        cycle();
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double WallSeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Samples of a few cycles each, the contestants one after the other within a
+// sample so that a busy moment of the machine falls on all of them.
+constexpr int kSamples = 9;
+constexpr int kCyclesPerSample = 4;
+
+struct Timings {
+    std::vector<std::vector<double>> cpu, wall;  // [contestant][sample], seconds per cycle
+
+    // The median over the samples of contestant a's time over b's.
+    double Ratio(size_t a, size_t b, bool onCpu = true) const {
+        const auto& times = onCpu ? cpu : wall;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < times[a].size(); ++i) ratios.push_back(times[a][i] / times[b][i]);
+        return Median(ratios);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kComparedCycles;
+    double MedianCpu(size_t a) const { return Median(cpu[a]); }
+    double MedianWall(size_t a) const { return Median(wall[a]); }
+};
+
+// Each contestant is one cycle (moving its scene first).
+Timings TimeInterleaved(const std::vector<std::function<void()>>& contestants) {
+    Timings timings;
+    timings.cpu.resize(contestants.size());
+    timings.wall.resize(contestants.size());
+    for (const auto& cycle : contestants) cycle();  // warm
+    for (int sample = 0; sample < kSamples; ++sample) {
+        for (size_t c = 0; c < contestants.size(); ++c) {
+            const double cpu0 = ThreadCpuSeconds(), wall0 = WallSeconds();
+            for (int i = 0; i < kCyclesPerSample; ++i) contestants[c]();
+            timings.cpu[c].push_back((ThreadCpuSeconds() - cpu0) / kCyclesPerSample);
+            timings.wall[c].push_back((WallSeconds() - wall0) / kCyclesPerSample);
+        }
+    }
+    return timings;
 }
 
-double PixmanSecondsPerCycle(int moving) {
-    PixmanScene pixman(moving);
-    return SecondsPerCycle(pixman, [&pixman] { pixman.Cycle(); });
-}
+// ---- Benchmarks ---------------------------------------------------------------
 
+// Arguments: objects, moving objects.
 void ScreenCycle(benchmark::State& state, bool everything) {
     const platform::ScopedWindowBackend headless("headless");
-    const int moving = static_cast<int>(state.range(0));
-    ScreenScene scene(moving);
+    const int objects = static_cast<int>(state.range(0));
+    const int moving = static_cast<int>(state.range(1));
+    ScreenScene scene(objects, moving);
     for (auto _ : state) {
         scene.Move();
         scene.Cycle(everything);
         benchmark::ClobberMemory();
     }
-    // The counters, and the ratio to pixman timed here on the same scene.
+    // The counters, and the ratios to pixman timed here on the same scene.
     BenchScreen::Work total;
-    for (int i = 0; i < kComparedCycles; ++i) {
+    constexpr int kCounted = 10;
+    for (int i = 0; i < kCounted; ++i) {
         scene.Move();
         const BenchScreen::Work work = scene.CountedCycle(everything);
         total.cleared += work.cleared;
         total.drawn += work.drawn;
         total.rectangles += work.rectangles;
     }
-    state.counters["cleared"] = static_cast<double>(total.cleared) / kComparedCycles;
-    state.counters["drawn"] = static_cast<double>(total.drawn) / kComparedCycles;
-    state.counters["rects"] = static_cast<double>(total.rectangles) / kComparedCycles;
-    const double screen = SecondsPerCycle(scene, [&scene, everything] { scene.Cycle(everything); });
-    state.counters["xPixman"] = screen / PixmanSecondsPerCycle(moving);
+    state.counters["cleared"] = static_cast<double>(total.cleared) / kCounted;
+    state.counters["drawn"] = static_cast<double>(total.drawn) / kCounted;
+    state.counters["rects"] = static_cast<double>(total.rectangles) / kCounted;
+    PixmanScene pixman32(objects, moving, 32), pixman24(objects, moving, 24);
+    const Timings t = TimeInterleaved({[&] {
+                                           scene.Move();
+                                           scene.Cycle(everything);
+                                       },
+                                       [&] {
+                                           pixman32.Move();
+                                           pixman32.Cycle();
+                                       },
+                                       [&] {
+                                           pixman24.Move();
+                                           pixman24.Cycle();
+                                       },
+                                       [&] {
+                                           const platform::simd::ScopedPixelKernels scalar(platform::simd::Isa::kScalar);
+                                           scene.Move();
+                                           scene.Cycle(everything);
+                                       }});
+    state.counters["cpu_ms"] = t.MedianCpu(0) * 1e3;
+    state.counters["wall_ms"] = t.MedianWall(0) * 1e3;
+    state.counters["xPixman32"] = t.Ratio(0, 1);
+    state.counters["xPixman32Wall"] = t.Ratio(0, 1, false);
+    state.counters["xPixman24"] = t.Ratio(0, 2);
+    state.counters["xScalarKernels"] = t.Ratio(0, 3);
 }
 
 void BM_ScreenCycle_DirtyAreas(benchmark::State& state) { ScreenCycle(state, false); }
-BENCHMARK(BM_ScreenCycle_DirtyAreas)->Arg(1000)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenCycle_DirtyAreas)
+    ->Args({1000, 1000})
+    ->Args({1000, 100})
+    ->Args({4000, 4000})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ScreenCycle_RedrawEverything(benchmark::State& state) { ScreenCycle(state, true); }
-BENCHMARK(BM_ScreenCycle_RedrawEverything)->Arg(1000)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenCycle_RedrawEverything)
+    ->Args({1000, 1000})
+    ->Args({1000, 100})
+    ->Args({4000, 4000})
+    ->Unit(benchmark::kMillisecond);
 
+// 20 sprites moving over a still picture of the whole screen: the cycle
+// redraws their areas; "xRedraw" is that over a whole redraw of the scene.
+void BM_ScreenCycle_PartialScene(benchmark::State& state) {
+    const platform::ScopedWindowBackend headless("headless");
+    constexpr int kMoving = 20;
+    ScreenScene scene(kMoving, kMoving, true);
+    for (auto _ : state) {
+        scene.Move();
+        scene.Cycle(false);
+        benchmark::ClobberMemory();
+    }
+    scene.Move();
+    const BenchScreen::Work work = scene.CountedCycle(false);
+    state.counters["cleared"] = static_cast<double>(work.cleared);
+    state.counters["rects"] = static_cast<double>(work.rectangles);
+    ScreenScene whole(kMoving, kMoving, true);
+    const Timings t = TimeInterleaved({[&] {
+                                           scene.Move();
+                                           scene.Cycle(false);
+                                       },
+                                       [&] {
+                                           whole.Move();
+                                           whole.Cycle(true);
+                                       }});
+    state.counters["cpu_ms"] = t.MedianCpu(0) * 1e3;
+    state.counters["redraw_cpu_ms"] = t.MedianCpu(1) * 1e3;
+    state.counters["xRedraw"] = t.Ratio(0, 1);
+}
+BENCHMARK(BM_ScreenCycle_PartialScene)->Unit(benchmark::kMillisecond);
+
+// The cycle with 4,000 moving objects; "x4000per1000" is its CPU per object
+// over that of the cycle with 1,000, timed interleaved.
+void BM_ScreenCycle_PerObject(benchmark::State& state) {
+    const platform::ScopedWindowBackend headless("headless");
+    ScreenScene many(4000, 4000), fewer(1000, 1000);
+    for (auto _ : state) {
+        many.Move();
+        many.Cycle(false);
+        benchmark::ClobberMemory();
+    }
+    const Timings t = TimeInterleaved({[&] {
+                                           many.Move();
+                                           many.Cycle(false);
+                                       },
+                                       [&] {
+                                           fewer.Move();
+                                           fewer.Cycle(false);
+                                       }});
+    state.counters["us_per_object_4000"] = t.MedianCpu(0) / 4000 * 1e6;
+    state.counters["us_per_object_1000"] = t.MedianCpu(1) / 1000 * 1e6;
+    state.counters["x4000per1000"] = t.Ratio(0, 1) / 4;
+}
+BENCHMARK(BM_ScreenCycle_PerObject)->Unit(benchmark::kMillisecond);
+
+// Arguments: objects, moving objects, bits per pixel.
 void BM_PixmanCycle(benchmark::State& state) {
-    PixmanScene pixman(static_cast<int>(state.range(0)));
+    const int objects = static_cast<int>(state.range(0));
+    PixmanScene pixman(objects, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     for (auto _ : state) {
         pixman.Move();
         pixman.Cycle();
         benchmark::ClobberMemory();
     }
     state.counters["cleared"] = kWidth * kHeight;
-    state.counters["drawn"] = static_cast<double>(kObjects) * kSpritePixels;
+    state.counters["drawn"] = static_cast<double>(objects) * kSpritePixels;
 }
-BENCHMARK(BM_PixmanCycle)->Arg(1000)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanCycle)
+    ->Args({1000, 1000, 32})
+    ->Args({1000, 1000, 24})
+    ->Args({4000, 4000, 32})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

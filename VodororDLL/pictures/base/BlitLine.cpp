@@ -11,10 +11,13 @@
 // pixel being its alpha level; without tables a partial pixel draws opaque.
 //
 // Each operation is one kernel writing rightwards; the mirrored twin feeds
-// the same kernel with the source reversed chunk by chunk.
+// the same kernel with the source reversed chunk by chunk.  The loops over
+// whole chunks (the mask checks, the true-colour mix) are the platform's
+// pixel kernels, vectorised for the processor.
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/simd/PixelKernels.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 
 namespace {
@@ -33,39 +36,20 @@ constexpr unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
 enum class Coverage { kTransparent, kOpaque, kMixed };
 
 Coverage Classify(const u8* mask, int32_t n) {
-    unsigned all = 0xFF;
-    unsigned any = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        all &= mask[i];
-        any |= mask[i];
-    }
-    if (all == 0xFF) return Coverage::kTransparent;
-    if (any == 0) return Coverage::kOpaque;
+    const platform::simd::ByteSummary summary = platform::simd::SummariseBytes(mask, static_cast<size_t>(n));
+    if (summary.all == 0xFF) return Coverage::kTransparent;
+    if (summary.any == 0) return Coverage::kOpaque;
     return Coverage::kMixed;
 }
 
 bool AllZero(const u8* bytes, int32_t n) {
-    unsigned any = 0;
-    for (int32_t i = 0; i < n; ++i) any |= bytes[i];
-    return any == 0;
+    return platform::simd::SummariseBytes(bytes, static_cast<size_t>(n)).any == 0;
 }
 
-// t = (s (255 - a) + t a) / 255 byte by byte, each byte with its own weight.
-void MixBytes(u8* __restrict t, const u8* __restrict s, const u8* __restrict a, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        const unsigned w = a[i];
-        t[i] = static_cast<u8>(Div255(s[i] * (255u - w) + t[i] * w));
-    }
-}
-
-// True-colour pixels into an opaque target: the mask of each pixel spread
-// over its three bytes, then mixed byte by byte.
+// True-colour pixels into an opaque target: t = (s (255 - a) + t a) / 255
+// byte by byte, each pixel's three bytes with its mask a.
 void MixPixels16M(u8* t, const u8* s, const u8* mask, int32_t n) {
-    u8 weights[kChunk * 3];
-    for (int32_t i = 0; i < n; ++i) {
-        weights[3 * i] = weights[3 * i + 1] = weights[3 * i + 2] = mask[i];
-    }
-    MixBytes(t, s, weights, 3 * n);
+    platform::simd::MixPixels24(t, s, mask, static_cast<size_t>(n));
 }
 
 // A partly transparent true-colour pixel (0 < a < 255) over a target pixel
@@ -137,10 +121,19 @@ struct OpaqueMask {  // P_M, _M
     }
 };
 
+// Below this many pixels a line is mixed without looking at its masks
+// first: the mix gives the source for mask 0 and keeps the target for 255,
+// so the check only saves work on long lines.
+constexpr int32_t kShortLine = 16;
+
 struct Mix16M_P {  // 16M_PM_P
     static constexpr int kBytes = 3;
     static constexpr Uses kUses{true, true, true, false};
     static void Run(u8* t, u8*, const u8* s, const u8* sm, int32_t n, const AlphaTables&) {
+        if (n < kShortLine) {
+            MixPixels16M(t, s, sm, n);
+            return;
+        }
         for (int32_t i0 = 0; i0 < n; i0 += kChunk) {
             const int32_t m = std::min(kChunk, n - i0);
             u8* tc = t + 3 * i0;
@@ -202,12 +195,24 @@ struct Mix256_P {  // 256_PM_P
     static constexpr int kBytes = 1;
     static constexpr Uses kUses{true, true, true, false};
     static void Run(u8* t, u8*, const u8* s, const u8* sm, int32_t n, const AlphaTables& tables) {
-        for (int32_t i = 0; i < n; ++i) {
-            const unsigned a = sm[i];
-            if (a == 0) {
-                t[i] = s[i];
-            } else if (a != 255) {
-                t[i] = tables.levels ? AlphaIndex(tables, s[i], t[i]) : s[i];
+        for (int32_t i0 = 0; i0 < n; i0 += kChunk) {
+            const int32_t m = std::min(kChunk, n - i0);
+            switch (Classify(sm + i0, m)) {
+            case Coverage::kTransparent:
+                continue;
+            case Coverage::kOpaque:
+                std::memcpy(t + i0, s + i0, static_cast<size_t>(m));
+                continue;
+            case Coverage::kMixed:
+                break;
+            }
+            for (int32_t i = i0; i < i0 + m; ++i) {
+                const unsigned a = sm[i];
+                if (a == 0) {
+                    t[i] = s[i];
+                } else if (a != 255) {
+                    t[i] = tables.levels ? AlphaIndex(tables, s[i], t[i]) : s[i];
+                }
             }
         }
     }
@@ -217,21 +222,34 @@ struct Mix256_PM {  // 256_PM_PM
     static constexpr int kBytes = 1;
     static constexpr Uses kUses{true, true, true, true};
     static void Run(u8* t, u8* tm, const u8* s, const u8* sm, int32_t n, const AlphaTables& tables) {
-        for (int32_t i = 0; i < n; ++i) {
-            const unsigned a = sm[i];
-            if (a == 255) continue;
-            if (a == 0 || !tables.levels) {
-                t[i] = s[i];
-                tm[i] = 0;
+        for (int32_t i0 = 0; i0 < n; i0 += kChunk) {
+            const int32_t m = std::min(kChunk, n - i0);
+            switch (Classify(sm + i0, m)) {
+            case Coverage::kTransparent:
                 continue;
+            case Coverage::kOpaque:
+                std::memcpy(t + i0, s + i0, static_cast<size_t>(m));
+                std::memset(tm + i0, 0, static_cast<size_t>(m));
+                continue;
+            case Coverage::kMixed:
+                break;
             }
-            const unsigned d = tm[i];
-            if (d == 0) {
-                t[i] = AlphaIndex(tables, s[i], t[i]);
-            } else if (d == 255) {
-                tm[i] = static_cast<u8>(a);
-            } else {
-                tm[i] = AlphaAlpha(tables, a, d);
+            for (int32_t i = i0; i < i0 + m; ++i) {
+                const unsigned a = sm[i];
+                if (a == 255) continue;
+                if (a == 0 || !tables.levels) {
+                    t[i] = s[i];
+                    tm[i] = 0;
+                    continue;
+                }
+                const unsigned d = tm[i];
+                if (d == 0) {
+                    t[i] = AlphaIndex(tables, s[i], t[i]);
+                } else if (d == 255) {
+                    tm[i] = static_cast<u8>(a);
+                } else {
+                    tm[i] = AlphaAlpha(tables, a, d);
+                }
             }
         }
     }

@@ -179,16 +179,14 @@ struct ColourWriter {
         switch (span.kind) {
             case Span::kSkip:
             case Span::kCovered: return;
-            case Span::kOpaque:
-                if (span.colourStep == 0) {
-                    FillColour(Place::lowest(dst, pos, span.n, kBytes), span.n, span.colour, kBytes);
-                    if (T == Target::kColourMask) std::memset(Place::lowest(dstMask, pos, span.n, 1), 0, span.n);
-                } else {
-                    BitmapOp<TrueColour, false, T, Mirrored>()(Place::first(dst, pos, kBytes), MaskAt(pos), span.colour,
-                                                               nullptr, span.n, tables);
-                }
-                return;
+            case Span::kOpaque: DrawOpaque(pos, span); return;
             case Span::kMasked: {
+                // A run sharing mask 0 draws as an opaque run, one sharing
+                // 255 draws nothing: what the line operations give them.
+                if (span.maskStep == 0 && (*span.mask == 0 || *span.mask == 255)) {
+                    if (*span.mask == 0) DrawOpaque(pos, span);
+                    return;
+                }
                 u8 colours[kMaxRun];
                 u8 masks[kMaxRun];
                 const u8* colour = span.colour;
@@ -205,6 +203,17 @@ struct ColourWriter {
                                                           span.n, tables);
                 return;
             }
+        }
+    }
+
+    void DrawOpaque(int32_t pos, const Span& span) const {
+        using Place = Placement<Mirrored>;
+        if (span.colourStep == 0) {
+            FillColour(Place::lowest(dst, pos, span.n, kBytes), span.n, span.colour, kBytes);
+            if (T == Target::kColourMask) std::memset(Place::lowest(dstMask, pos, span.n, 1), 0, span.n);
+        } else {
+            BitmapOp<TrueColour, false, T, Mirrored>()(Place::first(dst, pos, kBytes), MaskAt(pos), span.colour, nullptr,
+                                                       span.n, tables);
         }
     }
 

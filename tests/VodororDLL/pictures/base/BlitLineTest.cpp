@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/simd/PixelKernels.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/support/AlphaScreen.h"
@@ -263,6 +264,86 @@ TEST(BlitLineTest, TranslucentPalettePixelsDrawOpaqueWithoutAlphaTables) {
         source.Blit(&target, 0, 0, nullptr);
         EXPECT_EQ(target.ColourRow(0), Bytes{2});
         EXPECT_EQ(target.MaskRow(0), Bytes{0});
+    }
+}
+
+// Every line operation, forward and mirrored, at every level of the pixel
+// kernels the processor runs, against the same operation on the scalar
+// kernels: random lines of widths 0-67 (and one past two chunks), starting
+// at every alignment, with masks drawn in stretches so that whole chunks
+// come out transparent, opaque or mixed, and the screen's alpha tables set.
+TEST(BlitLineTest, EveryOperationGivesTheScalarPixelsAtEveryKernelLevel) {
+    using platform::simd::Isa;
+    Bytes alphaIndex(3 * 256);
+    for (size_t i = 0; i < alphaIndex.size(); ++i) alphaIndex[i] = static_cast<unsigned char>(i * 7 + 3);
+    const Bytes alphaAlpha{2, 1, 2, 3, 1, 0};
+    BitmapPicture::AlphaTables tables;
+    tables.pAlphaIndex = alphaIndex.data();
+    tables.pAlphaAlphaTab = alphaAlpha.data();
+    tables.levels = 3;
+
+    std::mt19937 random(66);
+    auto byte = [&] { return static_cast<unsigned char>(random() & 0xFF); };
+    // Masks in stretches of 0, 255, a few levels or anything.
+    auto maskRow = [&](size_t n) {
+        Bytes mask(n);
+        for (size_t i = 0; i < n;) {
+            const unsigned kind = random() % 4;
+            const size_t run = std::min<size_t>(n - i, 1 + random() % 90);
+            for (size_t k = 0; k < run; ++k, ++i)
+                mask[i] = kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? static_cast<unsigned char>(random() % 4) : byte();
+        }
+        return mask;
+    };
+    constexpr size_t kGuard = 16;
+    constexpr size_t kAlignments = 32;
+    std::vector<size_t> widths;
+    for (size_t n = 0; n <= 67; ++n) widths.push_back(n);
+    widths.push_back(150);
+
+    const std::vector<Isa> isas = platform::simd::SupportedIsas();
+    for (const bool mirrored : {false, true}) {
+        const auto& table = mirrored ? BitmapPicture::sm_pBlitLineInvFuncs : BitmapPicture::sm_pBlitLineFuncs;
+        for (int index = 0; index < 32; ++index) {
+            if (!table[index]) continue;
+            // Colour bytes per pixel: true-colour operations are in the
+            // source columns 4-7 of the table.
+            const size_t bytes = (index % 8) >= 4 ? 3 : 1;
+            for (const size_t n : widths) {
+                for (size_t align = 0; align < kAlignments; align += (n > 67 ? 7 : 1)) {
+                    SCOPED_TRACE(testing::Message() << (mirrored ? "mirrored " : "forward ") << "index " << index
+                                                    << ", width " << n << ", align " << align);
+                    Bytes source(n * bytes + kAlignments), sourceMask(n + kAlignments);
+                    for (auto& b : source) b = byte();
+                    const Bytes mask = maskRow(n);
+                    std::copy(mask.begin(), mask.end(), sourceMask.begin() + static_cast<long>((align * 5) % kAlignments));
+                    Bytes target(n * bytes + 2 * kGuard + kAlignments), targetMask(n + 2 * kGuard + kAlignments);
+                    for (auto& b : target) b = byte();
+                    const Bytes dm = maskRow(targetMask.size());
+                    std::copy(dm.begin(), dm.end(), targetMask.begin());
+                    const auto run = [&](Bytes& t, Bytes& tm) {
+                        // Mirrored operations start at the rightmost pixel.
+                        const size_t last = (n > 0 && mirrored) ? n - 1 : 0;
+                        table[index](&t[kGuard + align + last * bytes], &tm[kGuard + align + last],
+                                     &source[(align * 3) % kAlignments], &sourceMask[(align * 5) % kAlignments],
+                                     static_cast<int32_t>(n), tables);
+                    };
+                    Bytes expected = target, expectedMask = targetMask;
+                    {
+                        const platform::simd::ScopedPixelKernels scalar(Isa::kScalar);
+                        run(expected, expectedMask);
+                    }
+                    for (const Isa isa : isas) {
+                        if (isa == Isa::kScalar) continue;
+                        const platform::simd::ScopedPixelKernels level(isa);
+                        Bytes got = target, gotMask = targetMask;
+                        run(got, gotMask);
+                        ASSERT_EQ(got, expected) << platform::simd::IsaName(isa);
+                        ASSERT_EQ(gotMask, expectedMask) << platform::simd::IsaName(isa);
+                    }
+                }
+            }
+        }
     }
 }
 
