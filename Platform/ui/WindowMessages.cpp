@@ -113,16 +113,22 @@ void WaitForInput(Clock::time_point deadline) {
         queue->wake.wait_until(lock, until);
         return;
     }
+    // The backend waits in whole milliseconds: it sleeps the whole ones left,
+    // and the last fraction is waited here, so that timers are not late.
+    int milliseconds = -1;
+    if (until != Clock::time_point::max()) {
+        const auto left = std::chrono::floor<std::chrono::milliseconds>(until - Clock::now()).count();
+        milliseconds = static_cast<int>(std::clamp<decltype(left)>(left, 0, 24 * 3600 * 1000));
+    }
+    if (milliseconds == 0) {
+        queue->wake.wait_until(lock, until);
+        return;
+    }
     // Whoever posts from now on wakes the backend's wait; a wake that comes
     // before the wait begins stays pending in the backend and ends it at once.
     queue->sleeper = sleeper;
     lock.unlock();
-    int milliseconds = -1;
-    if (until != Clock::time_point::max()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-        milliseconds = static_cast<int>(std::clamp<decltype(left)>(left, 0, 24 * 3600 * 1000));
-    }
-    if (milliseconds != 0) sleeper->WaitForEvents(milliseconds);
+    sleeper->WaitForEvents(milliseconds);
     queue->sleeper = nullptr;
 }
 
