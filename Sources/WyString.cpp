@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +19,17 @@
 
 namespace {
 
+// Every block is preceded by its capacity (see AllocData); the empty block's
+// is 0.
 struct NilBlock {
+    int capacity;
     WyStringData header;
     char text[1];
 };
+static_assert(offsetof(NilBlock, header) == sizeof(int));
 
 // The empty block: its count -2 marks it as never counted and never freed.
-constinit NilBlock rgInitData = {{-2, 0, 0}, {}};
+constinit NilBlock rgInitData = {0, {-2, 0, 0}, {}};
 
 }  // namespace
 
@@ -34,7 +39,13 @@ static_assert(sizeof(WyString) == sizeof(char*), "a string is one pointer to its
 
 namespace {
 
-constexpr std::size_t kMaxLength = INT_MAX - sizeof(WyStringData) - 1;
+// Every block is preceded by its capacity: the characters the allocation
+// really holds (0 for the empty block).  The allocated length in the header is what the
+// operations asked for; only appends use the room beyond it, so that a string
+// grown by repeated appends reallocates a logarithmic number of times.
+constexpr std::size_t kCapacityBytes = sizeof(int);
+
+constexpr std::size_t kMaxLength = INT_MAX - kCapacityBytes - sizeof(WyStringData) - 1;
 
 int ToLength(std::size_t n) {
     if (n > kMaxLength) throw std::length_error("WyString: text too long");
@@ -43,15 +54,63 @@ int ToLength(std::size_t n) {
 
 std::atomic_ref<int> Refs(WyStringData* data) noexcept { return std::atomic_ref<int>(data->nRefs); }
 
-// A block for exactly `length` characters, count 1, terminated at the length;
-// the empty block for 0.
-WyStringData* AllocData(int length) {
+int& Capacity(WyStringData* data) noexcept { return *(reinterpret_cast<int*>(data) - 1); }
+
+// A block for `length` characters (room for `capacity`, at least the length),
+// count 1, terminated at the length; the empty block for 0.
+WyStringData* AllocData(int length, int capacity = 0) {
     if (length <= 0) return WyDataNil;
-    void* block = ::operator new(sizeof(WyStringData) + static_cast<std::size_t>(length) + 1);
-    auto* data = new (block) WyStringData{1, length, length};
+    capacity = std::max(capacity, length);
+    auto* block = static_cast<char*>(
+        ::operator new(kCapacityBytes + sizeof(WyStringData) + static_cast<std::size_t>(capacity) + 1));
+    auto* data = new (block + kCapacityBytes) WyStringData{1, length, length};
+    Capacity(data) = capacity;
     data->data()[length] = '\0';
     return data;
 }
+
+// memcpy without a call for the few bytes that appends mostly carry: two
+// overlapping fixed-size copies cover any length from 4 to 16.
+inline void CopyShort(char* to, const char* from, std::size_t length) noexcept {
+    if (length >= 8 && length <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4 && length < 8) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else if (length < 4) {
+        for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+    } else {
+        std::memcpy(to, from, length);
+    }
+}
+
+// Appends in place when the block is the string's own and has the room (the
+// empty block has none): the common case of repeated appends, kept apart
+// from the member functions so that it is inlined into the appends.
+inline bool AppendInRoom(WyStringData* data, const char* text, std::size_t length) noexcept {
+    const int old = data->nDataLength;
+    if (length > static_cast<std::size_t>(std::max(Capacity(data) - old, 0)) ||
+        Refs(data).load(std::memory_order_acquire) > 1)
+        return false;
+    char* chars = data->data();
+    CopyShort(chars + old, text, length);
+    const int n = old + static_cast<int>(length);
+    data->nDataLength = n;
+    data->nAllocLength = std::max(data->nAllocLength, n);
+    chars[n] = '\0';
+    return true;
+}
+
+void FreeData(WyStringData* data) noexcept { ::operator delete(reinterpret_cast<char*>(data) - kCapacityBytes); }
 
 // A new block holding a followed by b.
 WyStringData* NewData(const char* a, std::size_t na, const char* b = nullptr, std::size_t nb = 0) {
@@ -70,7 +129,7 @@ bool IsNil(const WyStringData* data) noexcept { return data->nAllocLength == 0; 
 // Gives up one reference; the string whose decrement brings the count to 0
 // or below (a locked block goes from -1 to -2) frees the block.
 void ReleaseData(WyStringData* data) noexcept {
-    if (!IsNil(data) && Refs(data).fetch_sub(1, std::memory_order_acq_rel) <= 1) ::operator delete(data);
+    if (!IsNil(data) && Refs(data).fetch_sub(1, std::memory_order_acq_rel) <= 1) FreeData(data);
 }
 
 const char* NonNull(const char* text) noexcept { return text ? text : ""; }
@@ -230,15 +289,17 @@ void WyString::AssignCopy(std::size_t length, const char* text) {
 void WyString::ConcatInPlace(std::size_t length, const char* text) {
     if (length == 0) return;
     WyStringData* data = GetData();
+    if (AppendInRoom(data, text, length)) return;
+    // Shared, or no room: a new block (the text may lie in the old one).
+    // Room for twice the old text, so that repeated appends cost amortised
+    // constant time; a copy that unshares the block takes only what it needs.
     const auto oldLength = static_cast<std::size_t>(data->nDataLength);
     const int n = ToLength(oldLength + length);
-    if (IsShared() || n > data->nAllocLength) {
-        AdoptData(NewData(m_pchData, oldLength, text, length));
-    } else {
-        std::memcpy(m_pchData + oldLength, text, length);
-        data->nDataLength = n;
-        m_pchData[n] = '\0';
-    }
+    const std::size_t room = IsShared() ? 0 : std::min(std::max<std::size_t>(2 * oldLength, 16), kMaxLength);
+    WyStringData* grown = AllocData(n, static_cast<int>(room));
+    std::memcpy(grown->data(), m_pchData, oldLength);
+    std::memcpy(grown->data() + oldLength, text, length);
+    AdoptData(grown);
 }
 
 // ---------------------------------------------------------------------------
@@ -313,17 +374,20 @@ WyString& WyString::operator=(char ch) {
 WyString& WyString::operator=(const CString& text) { return *this = static_cast<const char*>(text); }
 
 WyString& WyString::operator+=(const WyString& text) {
-    ConcatInPlace(static_cast<std::size_t>(text.GetLength()), text.m_pchData);
+    const auto length = static_cast<std::size_t>(text.GetLength());
+    if (length != 0 && !AppendInRoom(GetData(), text.m_pchData, length)) ConcatInPlace(length, text.m_pchData);
     return *this;
 }
 
 WyString& WyString::operator+=(const char* text) {
-    if (text) ConcatInPlace(std::strlen(text), text);
+    if (text == nullptr) return *this;
+    const std::size_t length = std::strlen(text);
+    if (length != 0 && !AppendInRoom(GetData(), text, length)) ConcatInPlace(length, text);
     return *this;
 }
 
 WyString& WyString::operator+=(char ch) {
-    ConcatInPlace(1, &ch);
+    if (!AppendInRoom(GetData(), &ch, 1)) ConcatInPlace(1, &ch);
     return *this;
 }
 
@@ -689,8 +753,9 @@ char* WyString::GetBufferSetLength(int newLength) {
 }
 
 void WyString::FreeExtra() {
-    const WyStringData* data = GetData();
-    if (data->nDataLength != data->nAllocLength)
+    WyStringData* data = GetData();
+    if (IsNil(data)) return;
+    if (data->nDataLength != data->nAllocLength || data->nDataLength != Capacity(data))
         AdoptData(NewData(m_pchData, static_cast<std::size_t>(data->nDataLength)));
 }
 

@@ -121,6 +121,18 @@ public:
     // Whether events may come up on the calling thread that no one posts, so
     // that a thread waiting for messages must look again after a short while.
     virtual bool EventsArriveOnThisThread() const = 0;
+    // Whether the backend can block the calling thread until one of its
+    // events comes up (WaitForEvents), so that a thread waiting for messages
+    // need not look again after a short while.
+    virtual bool WaitsForEvents() const { return false; }
+    // Blocks the calling thread until an event of the backend is pending,
+    // WakeEventWait is called, or the milliseconds pass (negative: no limit).
+    // The pending event is left for PumpEvents.  Backends that do not wait
+    // return at once.
+    virtual void WaitForEvents(int /*milliseconds*/) {}
+    // Ends a WaitForEvents that another thread is in (or the next one, when
+    // none is in it yet).  Any thread may call it.
+    virtual void WakeEventWait() {}
     // The size of the screen the backend's windows are on.
     virtual SIZE ScreenSize() = 0;
     // The box around all displays of the screen, in screen coordinates.

@@ -83,8 +83,11 @@ bool TakeMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     return false;
 }
 
-// Waits until the calling thread's queue may have something, the deadline
-// passes, or (when a backend's events come up on this thread) a short while.
+// Waits until the calling thread's queue may have something or the deadline
+// (or the next timer) passes.  When a backend's events come up on this
+// thread, the thread sleeps in that backend, which posts and timers set from
+// other threads wake (Queue::Wake); a backend that cannot wait for its events
+// is looked at again after a short while.
 void WaitForInput(Clock::time_point deadline) {
     std::shared_ptr<Queue> queue;
     {
@@ -92,14 +95,41 @@ void WaitForInput(Clock::time_point deadline) {
         std::lock_guard<std::mutex> lock(state.mutex);
         queue = QueueOf(state, GetCurrentThreadId());
     }
+    platform::ui::WindowBackend* sleeper = nullptr;
+    bool poll = false;
+    for (platform::ui::WindowBackend* backend : platform::ui::StartedWindowBackends()) {
+        if (!backend->EventsArriveOnThisThread()) continue;
+        if (backend->WaitsForEvents() && sleeper == nullptr)
+            sleeper = backend;
+        else
+            poll = true;
+    }
     std::unique_lock<std::mutex> lock(queue->mutex);
     Clock::time_point until = deadline;
     for (const Timer& timer : queue->timers) until = std::min(until, timer.due);
-    for (platform::ui::WindowBackend* backend : platform::ui::StartedWindowBackends()) {
-        if (backend->EventsArriveOnThisThread()) until = std::min(until, Clock::now() + std::chrono::milliseconds(5));
-    }
+    if (poll) until = std::min(until, Clock::now() + std::chrono::milliseconds(5));
     if (!queue->posted.empty() || queue->quit) return;
-    queue->wake.wait_until(lock, until);
+    if (sleeper == nullptr) {
+        queue->wake.wait_until(lock, until);
+        return;
+    }
+    // The backend waits in whole milliseconds: it sleeps the whole ones left,
+    // and the last fraction is waited here, so that timers are not late.
+    int milliseconds = -1;
+    if (until != Clock::time_point::max()) {
+        const auto left = std::chrono::floor<std::chrono::milliseconds>(until - Clock::now()).count();
+        milliseconds = static_cast<int>(std::clamp<decltype(left)>(left, 0, 24 * 3600 * 1000));
+    }
+    if (milliseconds == 0) {
+        queue->wake.wait_until(lock, until);
+        return;
+    }
+    // Whoever posts from now on wakes the backend's wait; a wake that comes
+    // before the wait begins stays pending in the backend and ends it at once.
+    queue->sleeper = sleeper;
+    lock.unlock();
+    sleeper->WaitForEvents(milliseconds);
+    queue->sleeper = nullptr;
 }
 
 }  // namespace
@@ -112,7 +142,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         std::shared_ptr<Queue> queue = QueueOf(state, GetCurrentThreadId());
         std::lock_guard<std::mutex> queueLock(queue->mutex);
         queue->posted.push_back(msg);
-        queue->wake.notify_all();
+        queue->Wake();
         return TRUE;
     }
     if (Find(state, window) == nullptr) {
@@ -133,7 +163,7 @@ BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     }
     std::lock_guard<std::mutex> queueLock(it->second->mutex);
     it->second->posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), {0, 0}});
-    it->second->wake.notify_all();
+    it->second->Wake();
     return TRUE;
 }
 
@@ -190,7 +220,7 @@ void PostQuitMessage(int exitCode) {
     std::lock_guard<std::mutex> queueLock(queue->mutex);
     queue->quit = true;
     queue->quitCode = exitCode;
-    queue->wake.notify_all();
+    queue->Wake();
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -78,7 +78,7 @@ void InvalidateLocked(Windows& state, HWND window, const RECT* rect, bool erase)
                         : area;
     record->invalid = true;
     record->erase = record->erase || erase;
-    record->queue->wake.notify_all();
+    record->queue->Wake();
 }
 
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -135,7 +135,7 @@ void Post(Windows& state, const MSG& msg) {
     if (record == nullptr) return;
     std::lock_guard<std::mutex> lock(record->queue->mutex);
     record->queue->posted.push_back(msg);
-    record->queue->wake.notify_all();
+    record->queue->Wake();
 }
 
 }  // namespace platform::ui::detail

@@ -4,6 +4,7 @@
 // threads' message queues and timers, and the helpers the window layer's
 // files share.  Functions taking `Windows&` are called with its mutex held.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -88,6 +89,15 @@ struct Queue {
     bool quit = false;
     int quitCode = 0;
     std::vector<Timer> timers;
+    // The backend whose events the queue's thread is waiting for, while it
+    // waits there instead of on `wake`; null otherwise.
+    std::atomic<platform::ui::WindowBackend*> sleeper{nullptr};
+
+    // Wakes the queue's thread wherever it waits: something may be there.
+    void Wake() {
+        wake.notify_all();
+        if (platform::ui::WindowBackend* backend = sleeper.load()) backend->WakeEventWait();
+    }
 };
 
 struct WindowRecord {

@@ -29,7 +29,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
         *it = timer;
     else
         queue->timers.push_back(timer);
-    queue->wake.notify_all();
+    queue->Wake();
     return window != nullptr && id == 0 ? 1 : id;
 }
 

@@ -1,6 +1,7 @@
 #include "VodororDLL/compiler/Parse.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <istream>
@@ -138,34 +139,65 @@ int Parse::ReadInput(char* buffer, int max) {
     if (m_pIn == nullptr || max <= 0) return 0;
     std::streambuf* source = m_pIn->rdbuf();
     if (source == nullptr) return 0;
-    const int limit = m_bInteractive ? 1 : max;
-    int count = 0;
     constexpr int eof = std::char_traits<char>::eof();
-    while (count < limit) {
+    if (m_bInteractive) {
         int c = source->sbumpc();
         if (c == eof) {
             m_pIn->setstate(std::ios::eofbit);
-            break;
+            return 0;
         }
-        // Text mode: a carriage return before a line feed is not part of the text.
         if (c == '\r' && source->sgetc() == '\n') c = source->sbumpc();
-        buffer[count++] = static_cast<char>(c);
+        buffer[0] = static_cast<char>(c);
+        return 1;
+    }
+    // A block at a time; a short block means the input ended.
+    const auto got = static_cast<int>(source->sgetn(buffer, max));
+    if (got < max) m_pIn->setstate(std::ios::eofbit);
+    // Text mode: a carriage return before a line feed is not part of the text
+    // (the line feed may be the first character of the next block).
+    int count = 0;
+    for (int i = 0; i < got; ++i) {
+        char c = buffer[i];
+        if (c == '\r') {
+            if (i + 1 < got) {
+                if (buffer[i + 1] == '\n') continue;
+            } else if (source->sgetc() == '\n') {
+                c = static_cast<char>(source->sbumpc());
+            }
+        }
+        buffer[count++] = c;
     }
     return count;
 }
 
 const Parse::YYLTYPE& Parse::Advance(const char* text, int length) {
-    for (int i = 0; i < length; ++i) {
-        if (text[i] == '\n') {
-            ++m_Location.last_line;
-            m_Location.last_column = 0;
-        } else {
-            ++m_Location.last_column;
-        }
-        if (i == 0) {
-            m_Location.first_line = m_Location.last_line;
-            m_Location.first_column = m_Location.last_column;
-        }
+    if (length <= 0) return m_Location;
+    // The first character starts the token; a line feed counts as the first
+    // column 0 of the next line.
+    if (text[0] == '\n') {
+        ++m_Location.last_line;
+        m_Location.last_column = 0;
+    } else {
+        ++m_Location.last_column;
+    }
+    m_Location.first_line = m_Location.last_line;
+    m_Location.first_column = m_Location.last_column;
+    // The rest: the lines it ends, and the columns after the last line feed.
+    const char* const end = text + length;
+    const char* lastLineFeed = nullptr;
+    int lines = 0;
+    for (const char* p = text + 1; p < end;) {
+        const auto* found = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (found == nullptr) break;
+        ++lines;
+        lastLineFeed = found;
+        p = found + 1;
+    }
+    if (lines == 0) {
+        m_Location.last_column += length - 1;
+    } else {
+        m_Location.last_line += lines;
+        m_Location.last_column = static_cast<int>(end - lastLineFeed - 1);
     }
     return m_Location;
 }

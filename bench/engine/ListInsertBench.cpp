@@ -1,8 +1,8 @@
-// Sorted inserts into a list's line factory, whose chain is walked from the
-// head for every insert (quadratic in the count), against GLib's sequence
-// (a balanced tree) with g_sequence_insert_sorted; both compare the same
-// texts with the list's case- and accent-blind comparison.  The count runs
-// 1,000, 10,000 and 100,000 to show the curve.
+// Sorted inserts into a list's line factory, which bisects over the blocks
+// it keeps beside its chain, against GLib's sequence (a balanced tree) with
+// g_sequence_insert_sorted; both compare the same texts with the list's
+// case- and accent-blind comparison.  The count runs 1,000, 10,000 and
+// 100,000 to show the curve (goal: within 3x GLib's time at 100,000).
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -63,7 +63,7 @@ void BM_GSequenceSortedInserts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The chain walk at 100,000 takes seconds: one round each.
+// One round each, as when the chain was walked for every insert.
 BENCHMARK(BM_FactorySortedInserts)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GSequenceSortedInserts)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

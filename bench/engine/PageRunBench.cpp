@@ -2,15 +2,19 @@
 // the turn of an empty page against a bare SDL_PollEvent pass; how late a
 // 30 ms page timer fires (median and 99th percentile) against SDL_AddTimer;
 // and the CPU time an idle page takes against a thread idling in
-// SDL_WaitEventTimeout.
+// SDL_WaitEventTimeout.  The timer and idle rounds run once more with the
+// page's window shown through SDL (on the X display, else SDL's dummy
+// driver), where the page sleeps in SDL's event wait.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
@@ -63,9 +67,14 @@ private:
 Clock::time_point BenchPage::sm_Set;
 Clock::time_point BenchPage::sm_Fired;
 
-// A project and an engine window on the headless backend, and a page in it.
+// A project and an engine window on the backend (headless by default), and
+// a page in it.
 struct Scene {
-    platform::ScopedWindowBackend headless{"headless"};
+    // A window shown through SDL lets SDL wait on the display's connection.
+    explicit Scene(const char* backend = "headless") : chosen(backend) {
+        if (std::string_view(backend) != "headless") ShowWindow(window.GetHWnd(), SW_SHOW);
+    }
+    platform::ScopedWindowBackend chosen;
     Project project;
     RECT rect{0, 0, 320, 240};
     AniWindow window{nullptr, WS_POPUP, &rect, nullptr, 0};
@@ -109,8 +118,16 @@ BENCHMARK(BM_Peer_SdlPollEventPass);
 
 // ---- A 30 ms timer ----------------------------------------------------------------
 
-void BM_PageTimerLateness(benchmark::State& state) {
-    Scene scene;
+// The SDL backend's window, on the X display when there is one, else on
+// SDL's dummy video driver.
+const char* SdlBackend() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') setenv("SDL_VIDEODRIVER", "dummy", 0);
+    return "sdl";
+}
+
+void PageTimerLateness(benchmark::State& state, const char* backend) {
+    Scene scene(backend);
     std::vector<double> late;
     for (auto _ : state) {
         // An input message wakes the idle page, whose turn sets the timer
@@ -123,7 +140,11 @@ void BM_PageTimerLateness(benchmark::State& state) {
     }
     ReportLateness(state, late);
 }
+void BM_PageTimerLateness(benchmark::State& state) { PageTimerLateness(state, "headless"); }
 BENCHMARK(BM_PageTimerLateness)->Iterations(kTimerRounds)->Unit(benchmark::kMillisecond);
+
+void BM_PageTimerLatenessSdl(benchmark::State& state) { PageTimerLateness(state, SdlBackend()); }
+BENCHMARK(BM_PageTimerLatenessSdl)->Iterations(kTimerRounds)->Unit(benchmark::kMillisecond);
 
 struct SdlTimerRound {
     std::mutex mutex;
@@ -162,8 +183,8 @@ BENCHMARK(BM_Peer_SdlAddTimerLateness)->Iterations(kTimerRounds)->Unit(benchmark
 // CPU milliseconds per second of wall time while the loop idles for 3 s.
 constexpr auto kIdleTime = std::chrono::seconds(3);
 
-void BM_IdlePageCpu(benchmark::State& state) {
-    Scene scene;
+void IdlePageCpu(benchmark::State& state, const char* backend) {
+    Scene scene(backend);
     for (auto _ : state) {
         const double cpu = CpuMs();
         const Clock::time_point start = Clock::now();
@@ -172,7 +193,11 @@ void BM_IdlePageCpu(benchmark::State& state) {
         state.counters["cpu_ms_per_s"] = (CpuMs() - cpu) / wall * 1e3;
     }
 }
+void BM_IdlePageCpu(benchmark::State& state) { IdlePageCpu(state, "headless"); }
 BENCHMARK(BM_IdlePageCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_IdlePageCpuSdl(benchmark::State& state) { IdlePageCpu(state, SdlBackend()); }
+BENCHMARK(BM_IdlePageCpuSdl)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Peer_SdlIdleLoopCpu(benchmark::State& state) {
     SDL_Init(SDL_INIT_EVENTS);

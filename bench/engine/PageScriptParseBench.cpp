@@ -194,6 +194,15 @@ std::string CheckStrings(const Parsed& parsed, int strings) {
     return {};
 }
 
+// Called after the parsed objects are deleted, outside the timing on both
+// sides: the C library's heap consolidates the small blocks just freed at its
+// next large request, which would otherwise land in the next timed parse.
+// That work belongs to the deletion.
+void SettleHeap() {
+    auto large = std::make_unique<char[]>(64u << 10);
+    benchmark::DoNotOptimize(large.get());
+}
+
 template <typename ParseFn, typename CheckFn>
 void RunEngine(benchmark::State& state, const std::string& text, int count, ParseFn parse, CheckFn check) {
     if (const std::string error = check(parse(text), count); !error.empty()) {
@@ -205,6 +214,7 @@ void RunEngine(benchmark::State& state, const std::string& text, int count, Pars
         benchmark::DoNotOptimize(parsed.result);
         state.PauseTiming();
         parsed.project.reset();
+        SettleHeap();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
@@ -242,6 +252,7 @@ void RunRapidJson(benchmark::State& state, const std::string& text, const char* 
         benchmark::DoNotOptimize(document->HasParseError());
         state.PauseTiming();
         document.reset();
+        SettleHeap();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,18 +170,15 @@ TEST(WyString, LockedBufferStaysWithItsString) {
 
 TEST(WyString, AllocationsAreExact) {
     WyString s;
-    const char* before = s;
     for (int i = 1; i <= 3; ++i) {
         s += "0123456789";
         EXPECT_EQ(s.GetLength(), 10 * i);
         EXPECT_EQ(s.GetAllocLength(), 10 * i);
-        EXPECT_NE(Text(s), before);
-        before = s;
     }
 
     // Room left by GetBuffer is used in place.
     s.GetBuffer(40);
-    before = s;
+    const char* before = s;
     s += 'x';
     s += WyString("yz");
     EXPECT_EQ(Text(s), before);
@@ -192,6 +190,47 @@ TEST(WyString, AllocationsAreExact) {
     EXPECT_EQ(('a' + WyString("bc")).GetAllocLength(), 3);
     EXPECT_EQ(WyString('z', 4).GetAllocLength(), 4);
     EXPECT_STREQ(WyString("xyz", 2), "xy");
+}
+
+// Repeated appends reallocate a logarithmic number of times, while every
+// copy taken on the way keeps its text and the allocated length stays the
+// length asked for.
+TEST(WyString, RepeatedAppendsGrowGeometricallyAndCopiesKeepTheirText) {
+    WyString s;
+    std::string expected;
+    std::vector<std::pair<WyString, std::string>> copies;
+    int moves = 0;
+    const char* before = s;
+    for (int i = 0; i < 2000; ++i) {
+        const char piece[] = {static_cast<char>('a' + i % 26), static_cast<char>('0' + i % 10), '\0'};
+        if (i % 3 == 0) s += piece;
+        else if (i % 3 == 1) s += piece[0];
+        else s += WyString(piece);
+        expected += i % 3 == 1 ? std::string(1, piece[0]) : std::string(piece);
+        ASSERT_EQ(s.GetLength(), static_cast<int>(expected.size()));
+        ASSERT_EQ(s.GetAllocLength(), s.GetLength());
+        if (Text(s) != before) ++moves;
+        before = s;
+        if (i % 199 == 0) copies.emplace_back(s, expected);  // shares the block until the next append
+    }
+    EXPECT_EQ(std::string(Text(s)), expected);
+    EXPECT_LT(moves, 40);
+    for (const auto& [copy, text] : copies) EXPECT_EQ(std::string(Text(copy)), text);
+
+    // Appending the string to itself, in the room it has.
+    WyString twice("abcdef");
+    twice += 'g';
+    twice += twice;
+    EXPECT_STREQ(twice, "abcdefgabcdefg");
+    twice += static_cast<const char*>(twice) + 10;
+    EXPECT_STREQ(twice, "abcdefgabcdefgdefg");
+
+    // FreeExtra gives the room back.
+    const char* grown = s;
+    s.FreeExtra();
+    EXPECT_NE(Text(s), grown);
+    EXPECT_EQ(std::string(Text(s)), expected);
+    EXPECT_EQ(s.GetAllocLength(), s.GetLength());
 }
 
 TEST(WyString, BufferAccess) {

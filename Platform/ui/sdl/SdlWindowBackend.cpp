@@ -22,11 +22,18 @@ namespace {
 std::once_flag g_started;
 std::atomic<bool> g_videoReady{false};
 std::thread::id g_videoThread;
+// The event type that ends a wait for SDL's events (registered with the
+// video); it carries nothing and is dropped when pumped.
+Uint32 g_wakeEvent = static_cast<Uint32>(-1);
+// Whether a wake event is in SDL's queue and not yet pumped, so that many
+// posts during one wait put one event there.
+std::atomic<bool> g_wakePending{false};
 
 bool StartVideo() {
     std::call_once(g_started, [] {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            g_wakeEvent = SDL_RegisterEvents(1);
             g_videoThread = std::this_thread::get_id();
             g_videoReady = true;
         }
@@ -321,6 +328,10 @@ void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>&
     ApplyPointer();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        if (event.type == g_wakeEvent) {
+            g_wakePending = false;
+            continue;
+        }
         WindowInput input;
         uint32_t windowId = 0;
         if (!Translate(event, input, windowId)) continue;
@@ -349,6 +360,34 @@ void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>&
 }
 
 bool SdlWindowBackend::EventsArriveOnThisThread() const { return VideoRunsOnThisThread(); }
+
+bool SdlWindowBackend::WaitsForEvents() const {
+    // SDL waits on the display's connection only with a driver that can
+    // (X11, Wayland) and while one of its windows is shown; otherwise its
+    // wait polls every millisecond, and the layer's own short waits cost less.
+    if (!VideoRunsOnThisThread()) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [id, window] : windows_) {
+        SDL_Window* shown = SDL_GetWindowFromID(id);
+        if (shown != nullptr && (SDL_GetWindowFlags(shown) & SDL_WINDOW_HIDDEN) == 0) return true;
+    }
+    return false;
+}
+
+void SdlWindowBackend::WaitForEvents(int milliseconds) {
+    if (!VideoRunsOnThisThread()) return;
+    // A null event leaves the event that ends the wait in SDL's queue.
+    SDL_WaitEventTimeout(nullptr, milliseconds < 0 ? -1 : milliseconds);
+}
+
+void SdlWindowBackend::WakeEventWait() {
+    if (!g_videoReady || g_wakeEvent == static_cast<Uint32>(-1) || g_wakePending.exchange(true)) return;
+    SDL_Event event{};
+    event.type = g_wakeEvent;
+    if (SDL_PushEvent(&event) != 1) g_wakePending = false;
+}
 
 SIZE SdlWindowBackend::ScreenSize() {
     SDL_DisplayMode mode{};

@@ -28,6 +28,12 @@ public:
                                        bool visible) override;
     void PumpEvents(const std::function<void(const WindowInput&)>& sink) override;
     bool EventsArriveOnThisThread() const override;
+    // On the thread that runs SDL's video, with the X11 or Wayland driver and
+    // a window shown: SDL_WaitEventTimeout, which a registered event of our
+    // own, pushed by WakeEventWait, ends.
+    bool WaitsForEvents() const override;
+    void WaitForEvents(int milliseconds) override;
+    void WakeEventWait() override;
     // The desktop size of the first display; 1024 x 768 when SDL cannot tell.
     SIZE ScreenSize() override;
     // The box around the bounds of SDL's displays; the screen when SDL
@@ -66,7 +72,7 @@ private:
     // On the video thread: shows the pointer wanted when it changed.
     void ApplyPointer();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::unordered_map<uint32_t, NativeWindow*> windows_;  // by SDL window id
     std::atomic<int> wantedPointer_{32512};
     int shownPointer_ = 32512;                      // video thread only; SDL starts with its arrow

@@ -244,6 +244,9 @@ static void pgerror(PGLTYPE*, pages* self, void*, const char* text) { grammar::R
 %token WAIT
 %token ZORDER
 %token FATAL_TOKEN
+// A run of plain characters in a double-quoted string (one token for many
+// STRINGCHARs); left out of the expected tokens of messages.
+%token <name> STRINGRUN
 
 %type <name> Name dq label
 %type <str> String StringNoCall
@@ -868,6 +871,7 @@ dq: '"' <name>{ $$ = new CObString; } chars '"' { $$ = $2; }
 
 chars: %empty
      | chars STRINGCHAR { grammar::AppendChar(*$<name>0, $2); }
+     | chars STRINGRUN { *$<name>0 += *$2; delete $2; }
      ;
 
 labelmode: %empty { self->Begin(3); } ;
@@ -933,7 +937,9 @@ static int yyreport_syntax_error(const yypcontext_t* context, pages* self, void*
     yysymbol_kind_t kinds[YYNTOKENS];
     const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
     std::vector<const char*> expected;
-    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
+    for (int i = 0; i < count; ++i) {
+        if (kinds[i] != YYSYMBOL_STRINGRUN) expected.push_back(SymbolName(kinds[i]));
+    }
     self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
     return 0;
 }

@@ -44,6 +44,9 @@ static void sterror(STLTYPE*, strings* self, void*, const char* text) { grammar:
 %token <name> LABEL
 %token <ch> STRINGCHAR
 %token FATAL_TOKEN
+// A run of plain characters in a double-quoted string (one token for many
+// STRINGCHARs); left out of the expected tokens of messages.
+%token <name> STRINGRUN
 
 %type <name> Name dq
 
@@ -90,6 +93,7 @@ dq: '"' <name>{ $$ = new CObString; } chars '"' { $$ = $2; }
 
 chars: %empty
      | chars STRINGCHAR { grammar::AppendChar(*$<name>0, $2); }
+     | chars STRINGRUN { *$<name>0 += *$2; delete $2; }
      ;
 
 %%
@@ -107,7 +111,9 @@ static int yyreport_syntax_error(const yypcontext_t* context, strings* self, voi
     yysymbol_kind_t kinds[YYNTOKENS];
     const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
     std::vector<const char*> expected;
-    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
+    for (int i = 0; i < count; ++i) {
+        if (kinds[i] != YYSYMBOL_STRINGRUN) expected.push_back(SymbolName(kinds[i]));
+    }
     self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
     return 0;
 }

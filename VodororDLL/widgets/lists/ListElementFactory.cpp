@@ -1,5 +1,8 @@
 #include "VodororDLL/widgets/lists/ListElementFactory.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -20,6 +23,7 @@ ListElementFactory::~ListElementFactory() { ListElementFactory::RemoveAllElement
 
 ListElementData* ListElementFactory::AddData(ListElementData* element, ListElementData* after) {
     if (element == nullptr) return nullptr;
+    if (!m_bSortedInsert) DropOrder();
     ListElementData* next = after != nullptr ? after->GetNext() : m_pFirstElement;
     element->SetPrev(after);
     element->SetNext(next);
@@ -31,14 +35,86 @@ ListElementData* ListElementFactory::AddData(ListElementData* element, ListEleme
     return element;
 }
 
+void ListElementFactory::DropOrder() {
+    m_bOrdered = false;
+    m_Order.clear();
+    m_Order.shrink_to_fit();
+}
+
 ListElementData* ListElementFactory::AddDataSorted(ListElementData* element) {
     if (element == nullptr) return nullptr;
-    ListElementData* last = nullptr;
-    for (ListElementData* pos = m_pFirstElement; pos != nullptr; pos = pos->GetNext()) {
-        if (element->IsLess(pos)) return AddData(element, pos->GetPrev());
-        last = pos;
+    if (m_pFirstElement == nullptr) {
+        m_bOrdered = true;
+        m_Order.clear();
+        m_pOrderKind = &typeid(*element);
     }
-    return AddData(element, last);
+    if (m_bOrdered && *m_pOrderKind != typeid(*element)) DropOrder();
+    if (!m_bOrdered) {
+        ListElementData* last = nullptr;
+        for (ListElementData* pos = m_pFirstElement; pos != nullptr; pos = pos->GetNext()) {
+            if (element->IsLess(pos)) return AddData(element, pos->GetPrev());
+            last = pos;
+        }
+        return AddData(element, last);
+    }
+
+    // The chain is in order for this kind's IsLess: the elements it is not
+    // less than come first.  Bisect for the first one it is less than: the
+    // block, by its last element, then the place in it.
+    auto lessThanLast = [element](const std::vector<ListElementData*>& block) { return element->IsLess(block.back()); };
+    size_t low = 0;
+    size_t high = m_Order.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (lessThanLast(m_Order[middle]))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    size_t blockIndex = low;
+    size_t place = 0;
+    if (blockIndex == m_Order.size()) {
+        // After every element: at the end of the last block.
+        if (blockIndex > 0) {
+            --blockIndex;
+            place = m_Order[blockIndex].size();
+        }
+    } else {
+        const std::vector<ListElementData*>& block = m_Order[blockIndex];
+        size_t first = 0;
+        size_t last = block.size() - 1;  // the element is less than this one
+        while (first < last) {
+            const size_t middle = first + (last - first) / 2;
+            if (element->IsLess(block[middle]))
+                last = middle;
+            else
+                first = middle + 1;
+        }
+        place = first;
+    }
+    ListElementData* after = nullptr;
+    if (place > 0)
+        after = m_Order[blockIndex][place - 1];
+    else if (blockIndex > 0)
+        after = m_Order[blockIndex - 1].back();
+
+    m_bSortedInsert = true;
+    ListElementData* linked = AddData(element, after);
+    m_bSortedInsert = false;
+    // An AddData of a derived factory that links elsewhere (or more) leaves
+    // the blocks behind the chain.
+    if (m_bOrdered && (linked != element || element->GetPrev() != after)) DropOrder();
+    if (m_bOrdered) {
+        if (m_Order.empty()) m_Order.emplace_back();
+        std::vector<ListElementData*>& block = m_Order[blockIndex];
+        block.insert(block.begin() + static_cast<std::ptrdiff_t>(place), element);
+        if (block.size() > 2 * kOrderBlock) {
+            std::vector<ListElementData*> upper(block.begin() + kOrderBlock, block.end());
+            block.resize(kOrderBlock);
+            m_Order.insert(m_Order.begin() + static_cast<std::ptrdiff_t>(blockIndex) + 1, std::move(upper));
+        }
+    }
+    return linked;
 }
 
 bool ListElementFactory::RemoveElement(ListElementData* element) {
@@ -50,6 +126,15 @@ bool ListElementFactory::RemoveElement(ListElementData* element) {
     else
         m_pFirstElement = next;
     if (next != nullptr) next->SetPrev(prev);
+    if (m_bOrdered) {
+        for (auto block = m_Order.begin(); block != m_Order.end(); ++block) {
+            const auto at = std::find(block->begin(), block->end(), element);
+            if (at == block->end()) continue;
+            block->erase(at);
+            if (block->empty()) m_Order.erase(block);
+            break;
+        }
+    }
     if (ICommonObjectCollection* line = element->GetCollection()) line->KillObject();
     delete element;
     return true;
@@ -122,6 +207,8 @@ void ListElementFactory::ReCreateElement(ListElementData* element) {
 void ListElementFactory::RemoveAllElements() {
     ListElementData* element = m_pFirstElement;
     m_pFirstElement = nullptr;
+    m_Order.clear();
+    m_bOrdered = true;
     while (element != nullptr) {
         ListElementData* next = element->GetNext();
         delete element;

@@ -4,6 +4,18 @@
 // index or by the id of their line's click mask) and turns one element into
 // one line widget: a small collection holding an invisible click mask, a
 // background rectangle, an icon and a text.
+//
+// While the chain holds only elements of one kind put there by sorted
+// inserts, the factory keeps them in chain order in blocks too, so that a
+// sorted insert finds its place by bisection (the chain is then in order,
+// so "the first element it is less than" is where bisection lands) and
+// costs a short move inside one block; any other link drops the blocks and
+// sorted inserts walk the chain again.
+// Single-threaded, as the page that owns the list.
+#include <cstddef>
+#include <typeinfo>
+#include <vector>
+
 #include "Platform/win32/WinTypes.h"
 #include "Sources/WyString.h"
 
@@ -87,8 +99,19 @@ protected:
     static ICommonObject* BackgroundOf(ICommonObject* mask);
 
 private:
+    // Forgets the array of the sorted chain (the chain keeps its elements).
+    void DropOrder();
+
     int m_iIconSpacing = kDefaultIconSpacing;
     ListElementData* m_pFirstElement = nullptr;
+    // The chain in order while m_bOrdered, in blocks of at most
+    // 2 x kOrderBlock elements (none empty): every element of the kind
+    // m_pOrderKind, each linked by a sorted insert.
+    static constexpr size_t kOrderBlock = 256;
+    std::vector<std::vector<ListElementData*>> m_Order;
+    const std::type_info* m_pOrderKind = nullptr;
+    bool m_bOrdered = true;
+    bool m_bSortedInsert = false;  // AddData is linking for AddDataSorted
     CommonObjectEventManager* m_pEventManager;
     WyString m_CurrentFont;
 };

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/kernel/Error.h"
+#include "Platform/kernel/Process.h"
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 
@@ -411,6 +415,74 @@ TEST(WindowBackends, OneTableByNameHeadlessFirst) {
     EXPECT_EQ(platform::WindowBackendName(window), expected);
     EXPECT_EQ(platform::WindowBackendName(reinterpret_cast<HWND>(0x4)), "");
     DestroyWindow(window);
+}
+
+// A thread waiting for messages sleeps until something is there: a message
+// posted from another thread, a timer set from another thread and a timer of
+// its own each end the wait long before the wait's limit, whether the window
+// is headless or shown through SDL (on an X display the thread then sleeps in
+// SDL's event wait).  The bounds are loose: a wait that nothing ends runs the
+// full 20 s.
+TEST(WindowWaits, PostsAndTimersEndAWaitForMessages) {
+    using Clock = std::chrono::steady_clock;
+    if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 0);
+    constexpr DWORD kLimit = 20000;
+    const auto longest = std::chrono::seconds(10);
+    for (const char* backend : {"headless", "sdl"}) {
+        SCOPED_TRACE(backend);
+        HWND window = nullptr;
+        {
+            platform::ScopedWindowBackend chosen(backend);
+            ASSERT_TRUE(chosen.Selected());
+            window = platform::CreateWindowRecord(nullptr, 32, 32);
+        }
+        ASSERT_EQ(platform::WindowBackendName(window), backend);
+        ShowWindow(window, SW_SHOW);
+        Drain();
+        const DWORD self = GetCurrentThreadId();
+        struct Case {
+            const char* what;
+            std::function<void()> fromOtherThread;  // null: a timer of this thread
+            UINT expected;
+        };
+        const Case cases[] = {
+            {"a posted window message", [window] { PostMessageA(window, WM_USER + 7, 0, 0); }, WM_USER + 7},
+            {"a thread message", [self] { PostThreadMessageA(self, WM_USER + 8, 0, 0); }, WM_USER + 8},
+            {"a timer set by another thread", [window] { SetTimer(window, 5, 20, nullptr); }, WM_TIMER},
+            {"a timer of this thread", nullptr, WM_TIMER},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Clock::time_point start = Clock::now();
+            std::thread other;
+            if (c.fromOtherThread) {
+                other = std::thread([&c] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    c.fromOtherThread();
+                });
+            } else {
+                ASSERT_NE(SetTimer(window, 5, 30, nullptr), 0u);
+            }
+            // The display may send something else first (exposure): that
+            // is handled and the wait taken again.
+            bool arrived = false;
+            while (!arrived && MsgWaitForMultipleObjects(0, nullptr, FALSE, kLimit, QS_ALLINPUT) == WAIT_OBJECT_0) {
+                MSG msg{};
+                while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    if (msg.message == c.expected) arrived = true;
+                    else DispatchMessageA(&msg);
+                }
+            }
+            const auto waited = Clock::now() - start;
+            if (other.joinable()) other.join();
+            EXPECT_TRUE(arrived);
+            EXPECT_LT(waited, longest);
+            EXPECT_GE(waited, std::chrono::milliseconds(19));
+            KillTimer(window, 5);
+            Drain();
+        }
+        DestroyWindow(window);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // messages go, and its fatal errors.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -122,6 +123,62 @@ TEST_F(ParseInput, CarriageReturnsBeforeLineFeedsAreNotText) {
     EXPECT_EQ(run.result, 0) << run.printed;
     EXPECT_EQ(English("A"), "one\ntwo");
     EXPECT_EQ(run.printed, "missing quote in istream, line 4");
+}
+
+// The input is read in blocks; a carriage return before a line feed is
+// dropped wherever the blocks end, one not before a line feed is kept, and
+// one character at a time reads the same text.
+TEST_F(ParseInput, BlocksOfEverySizeDropTheSameCarriageReturns) {
+    const std::string text = "a\r\nb\r\r\n\rc\r\n\r\n\r";
+    const std::string expected = "a\nb\r\n\rc\n\n\r";
+    for (int block = 1; block <= 8; ++block) {
+        for (int interactive = 0; interactive <= 1; ++interactive) {
+            SCOPED_TRACE(testing::Message() << "block " << block << (interactive ? " interactive" : ""));
+            strings parser;
+            parser.SetInteractive(interactive);
+            parser.SetIStream(*new std::istringstream(text));
+            std::string read;
+            char buffer[8];
+            for (int got; (got = parser.ReadInput(buffer, block)) > 0;) {
+                EXPECT_LE(got, block);
+                read.append(buffer, static_cast<size_t>(got));
+            }
+            EXPECT_EQ(read, expected);
+            EXPECT_EQ(parser.ReadInput(buffer, block), 0);
+        }
+    }
+}
+
+// Token locations: the first character's line and column, and those of the
+// last, for tokens with and without line feeds anywhere in them, as a walk
+// over every character counts them.
+TEST_F(ParseInput, TokenLocationsCountLinesAndColumns) {
+    const char* const tokens[] = {"x", "abc", "\n", "\n\n", "a\nbc", "ab\n", "\nab", "a\n\nb\nxyz", ""};
+    strings parser;
+    Parse::YYLTYPE walked = parser.Location();
+    for (int round = 0; round < 3; ++round) {
+        for (const char* token : tokens) {
+            SCOPED_TRACE(testing::PrintToString(std::string(token)));
+            const int length = static_cast<int>(std::strlen(token));
+            for (int i = 0; i < length; ++i) {
+                if (token[i] == '\n') {
+                    ++walked.last_line;
+                    walked.last_column = 0;
+                } else {
+                    ++walked.last_column;
+                }
+                if (i == 0) {
+                    walked.first_line = walked.last_line;
+                    walked.first_column = walked.last_column;
+                }
+            }
+            const Parse::YYLTYPE& got = parser.Advance(token, length);
+            EXPECT_EQ(got.first_line, walked.first_line);
+            EXPECT_EQ(got.first_column, walked.first_column);
+            EXPECT_EQ(got.last_line, walked.last_line);
+            EXPECT_EQ(got.last_column, walked.last_column);
+        }
+    }
 }
 
 TEST_F(ParseInput, AnEmptyInputIsTheEndAtOnce) {

@@ -3,7 +3,9 @@
 // and removal.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VodororDLL/widgets/lists/ListElementData.h"
@@ -54,6 +56,80 @@ TEST(ListElements, SortedInsertsOfEachKind) {
     EXPECT_EQ(factory.AddDataSorted(nullptr), nullptr);
     EXPECT_EQ(factory.AddData(nullptr, nullptr), nullptr);
     EXPECT_EQ(factory.GetCountElements(), 0);
+}
+
+// A factory that records the links sorted inserts ask for.
+class RecordingFactory : public ListElementFactory {
+public:
+    RecordingFactory() : ListElementFactory(nullptr, "") {}
+    ListElementData* AddData(ListElementData* element, ListElementData* after) override {
+        links.emplace_back(element, after);
+        return ListElementFactory::AddData(element, after);
+    }
+    std::vector<std::pair<ListElementData*, ListElementData*>> links;
+};
+
+// Sorted inserts land where a walk from the head puts them (before the first
+// element they are less than), with the same links asked for, on random
+// texts and icons full of ties (letter case and accents are ties too), with
+// removals, links after an element and elements of another kind between them.
+TEST(ListElements, SortedInsertsLandWhereTheChainWalkPutsThem) {
+    const char* const texts[] = {"a", "A", "b", "B", "\xE9", "\xC9", "e", "ab", "Ab", "", "zz"};
+    const char* const icons[] = {"", "", "x", "X", "y"};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::mt19937 random(static_cast<unsigned>(round));
+        auto pick = [&](auto& list) { return list[random() % std::size(list)]; };
+        RecordingFactory factory;
+        std::vector<ListElementData*> model;  // the chain as the walk builds it
+        for (int i = 0; i < 600; ++i) {
+            const unsigned what = random() % 20;
+            if (what == 0 && !model.empty()) {
+                ListElementData* gone = model[random() % model.size()];
+                std::erase(model, gone);
+                ASSERT_TRUE(factory.RemoveElement(gone));
+                continue;
+            }
+            if ((what == 1 && round >= 2) || (what == 2 && round == 3)) {
+                // Linked after an element, or an element of another kind.
+                ListElementData* element = what == 1 ? new ListElementStandardData(pick(texts), pick(icons), 0, false, false)
+                                                      : new ListElementDirData(random() % 2 == 0, pick(texts), "", 0,
+                                                                               false, false);
+                if (what == 1) {
+                    const size_t at = model.empty() ? 0 : random() % (model.size() + 1);
+                    factory.AddData(element, at == 0 ? nullptr : model[at - 1]);
+                    model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), element);
+                    continue;
+                }
+                factory.links.clear();
+                factory.AddDataSorted(element);
+                size_t at = 0;
+                while (at < model.size() && !element->IsLess(model[at])) ++at;
+                ASSERT_EQ(factory.links.size(), 1u);
+                EXPECT_EQ(factory.links[0].second, at == 0 ? nullptr : model[at - 1]);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), element);
+                continue;
+            }
+            auto* element = new ListElementStandardData(pick(texts), pick(icons), 0, false, false);
+            factory.links.clear();
+            EXPECT_EQ(factory.AddDataSorted(element), element);
+            size_t at = 0;
+            while (at < model.size() && !element->IsLess(model[at])) ++at;
+            ASSERT_EQ(factory.links.size(), 1u);
+            EXPECT_EQ(factory.links[0].first, element);
+            EXPECT_EQ(factory.links[0].second, at == 0 ? nullptr : model[at - 1]);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), element);
+        }
+        std::vector<ListElementData*> chain;
+        for (ListElementData* e = factory.GetFirstElement(); e != nullptr; e = e->GetNext()) chain.push_back(e);
+        EXPECT_EQ(chain, model);
+        if (round == 0) {
+            // Emptied, the factory sorts from scratch again.
+            factory.RemoveAllElements();
+            for (const char* text : {"b", "a", "B"}) factory.AddDataSorted(new ListElementData(text, "", false));
+            EXPECT_EQ(Texts(factory), (std::vector<std::string>{"a", "B", "b"}));
+        }
+    }
 }
 
 TEST(ListElements, ChainLinksCountsFindsAndRemoves) {
