@@ -5,8 +5,11 @@
 // lies a 12-byte header (WyStringData); the characters are always terminated
 // by a NUL at the length.  Copies share the block and change only the
 // reference count (atomically); every operation that changes the characters
-// first gives this string a block of its own.  Blocks are allocated at exactly
-// the size an operation asks for: there is no growth factor.
+// first gives this string a block of its own.  GetAllocLength reports the
+// length an operation asked for; an append that outgrows its block takes one
+// of twice the old length (kept as hidden room), so repeated appends cost
+// amortised constant time.  A copy that unshares a block takes only what it
+// needs, and FreeExtra gives the spare room back.
 //
 // Text is Windows-1252.  Letter case is ASCII only (the C locale).
 #include <array>
