@@ -1,7 +1,8 @@
 // The neighbourhood engine and the tone filters on a 6000 x 4000 24-bit
 // picture, without and with a mask, against their peers:
 // - Convolve3x3 with the sharpen kernel at full strength (0 -1 0, -1 5 -1,
-//   0 -1 0) against libvips vips_conv and MagickWand MagickConvolveImage;
+//   0 -1 0) against libvips vips_conv (integer precision: bytes out, as
+//   ours) and MagickWand MagickConvolveImage;
 // - the brightness/contrast table (Brightness 20, Contrast 20) against
 //   vips_maplut with the same table and MagickBrightnessContrastImage;
 // - saturation -50 against MagickModulateImage (saturation 50 %) and
@@ -96,7 +97,8 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage* lut, VipsImage
     switch (operation) {
         case Operation::kSharpen: {
             VipsImage* mask = vips_image_new_matrixv(3, 3, 0.0, -1.0, 0.0, -1.0, 5.0, -1.0, 0.0, -1.0, 0.0);
-            const int failed = vips_conv(in, out, mask, nullptr);
+            // Integer arithmetic and 8-bit output, as ours computes.
+            const int failed = vips_conv(in, out, mask, "precision", VIPS_PRECISION_INTEGER, nullptr);
             g_object_unref(mask);
             return failed == 0;
         }

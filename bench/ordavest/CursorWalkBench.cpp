@@ -17,6 +17,7 @@
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/ado/AdoRecordCursor.h"
+#include "bench/support/BenchFolder.h"
 
 namespace {
 
@@ -25,15 +26,20 @@ using namespace platform::ado;
 constexpr int kRecords = 100000;
 constexpr int kKeys = 1000;  // distinct values of "K": 100 of them are 10 %
 
-// One database file in a private folder, filled once: "$ID$" 0..99,999,
+// The private folder of the database, removed when the program ends.
+const bench_support::BenchFolder& Folder() {
+    static const bench_support::BenchFolder folder("cursorbench");
+    return folder;
+}
+
+// One database file in the private folder, filled once: "$ID$" 0..99,999,
 // "A" and "B" numbers, "Name" 30 characters, "K" 0..999 at random.
 Connection& Database() {
     static Connection* connection = [] {
-        char folder[] = "/tmp/cursorbenchXXXXXX";
-        if (mkdtemp(folder) == nullptr) abort();
+        if (!Folder().ok()) abort();
         auto* made = new Connection;
         Catalog catalog;
-        if (FAILED(catalog.Create(std::string(folder) + "/walk.db", *made))) abort();
+        if (FAILED(catalog.Create(Folder() / "walk.db", *made))) abort();
         Tables tables;
         catalog.GetTables(tables);
         Table table;

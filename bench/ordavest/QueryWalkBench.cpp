@@ -4,15 +4,20 @@
 // the read-ahead blocks answer in the client), against the peer: the same
 // ordered SELECT stepped with sqlite3_step in this process, the layer's
 // collation registered.  Items are records; compare items per second
-// (wall time: the server's work is the client's wait).
+// (wall time: the server's work is the client's wait).  Beside it, "CPU_ms"
+// is the CPU time per walk of both ends: the client's and the server's
+// process for ours, this process for the peer ("ServerCPU_ms" the server's
+// part).
 //
 // Besides: a tenth of the key range of a non-unique index selected through
-// the client (SelectLong and the walk) against the peer's WHERE K BETWEEN
-// ? AND ? ORDER BY K, reading the same three fields; and SeekLong plus one
+// the client (SelectLong and the walk, both timed) against the peer's WHERE
+// K BETWEEN ? AND ? ORDER BY K (binding and stepping timed), reading the
+// same three fields; and SeekLong plus one
 // getter through the client against a prepared indexed lookup.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -25,6 +30,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "bench/support/OrdavestBenchServer.h"
+#include "bench/support/ProcessCpu.h"
 
 namespace {
 
@@ -195,6 +201,10 @@ void BM_Walk_Ordavest(benchmark::State& state) {
         state.SkipWithError("no query");
         return;
     }
+    // The server this client talks to: started with the benchmark's folder.
+    const pid_t server = bench_support::FindProcessByEnvironment("XDG_RUNTIME_DIR=" + fixture.folder.path());
+    const double serverStart = bench_support::ProcessCpuSeconds(server);
+    const double clientStart = bench_support::OwnCpuSeconds();
     int64_t records = 0;
     for (auto _ : state) {
         int64_t sum = 0;
@@ -206,7 +216,16 @@ void BM_Walk_Ordavest(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         records += count;
     }
+    const double client = bench_support::OwnCpuSeconds() - clientStart;
+    const double serverEnd = bench_support::ProcessCpuSeconds(server);
     state.SetItemsProcessed(records);
+    if (serverStart < 0 || serverEnd < 0) {
+        state.SkipWithError("the server's CPU time cannot be read");
+        return;
+    }
+    const double walks = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["CPU_ms"] = (client + serverEnd - serverStart) * 1000 / walks;
+    state.counters["ServerCPU_ms"] = (serverEnd - serverStart) * 1000 / walks;
 }
 BENCHMARK(BM_Walk_Ordavest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -223,6 +242,7 @@ void BM_Walk_SqliteStep(benchmark::State& state) {
     }
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT \"A\", \"Name\", \"B\" FROM \"Rera\" ORDER BY \"$ID$\"", -1, &stmt, nullptr);
+    const double start = bench_support::OwnCpuSeconds();
     int64_t records = 0;
     for (auto _ : state) {
         int64_t sum = 0;
@@ -234,6 +254,8 @@ void BM_Walk_SqliteStep(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         records += count;
     }
+    state.counters["CPU_ms"] =
+        (bench_support::OwnCpuSeconds() - start) * 1000 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.SetItemsProcessed(records);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -248,12 +270,17 @@ void BM_Range_Ordavest(benchmark::State& state) {
         return;
     }
     ClientQuery query(fixture.path, "Keyed", "K");
-    if (!query.ok() || FAILED(query->SelectLong(Text("K"), 100, 199, 1))) {
+    if (!query.ok()) {
         state.SkipWithError("no query");
         return;
     }
+    const Text k("K");
     int64_t records = 0;
     for (auto _ : state) {
+        if (FAILED(query->SelectLong(k, 100, 199, 1))) {
+            state.SkipWithError("selection failed");
+            break;
+        }
         int64_t sum = 0;
         records += ReadWalk(query.get(), sum);
         benchmark::DoNotOptimize(sum);

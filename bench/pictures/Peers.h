@@ -30,12 +30,22 @@ inline void UseThreads(int64_t threads) {
 }
 
 // Times `operation` (MagickWand* → MagickBooleanType) on a fresh copy of
-// `source` per iteration; copying and freeing the copy are not timed.
+// `source` per iteration, after one untimed run (as the other peers warm
+// up); copying and freeing the copy are not timed.
 template <class Operation>
 void TimeOnCopies(benchmark::State& state, MagickWand* source, const char* failure, Operation operation) {
     if (source == nullptr) {
         state.SkipWithError(failure);
         return;
+    }
+    {
+        MagickWand* warmUp = CloneMagickWand(source);
+        const bool done = operation(warmUp) == MagickTrue;
+        DestroyMagickWand(warmUp);
+        if (!done) {
+            state.SkipWithError(failure);
+            return;
+        }
     }
     for (auto _ : state) {
         state.PauseTiming();
