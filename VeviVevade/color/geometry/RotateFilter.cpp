@@ -9,6 +9,7 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
 
 namespace {
 
@@ -199,22 +200,26 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
         const int skipY = std::max(0, -srcY);
         const int n = std::min(height, result.Height() - srcY);
         const int m = std::min(width, result.Width() - srcX);
-        for (int k = n - 1; k >= skipY; --k) {
-            if (StopRequested()) {
-                ok = false;
-                break;
-            }
-            if (m <= skipX) continue;
+        if (n > skipY && m > skipX) {
             const int count = m - skipX;
-            if (rows != nullptr && rows[destY + k] != nullptr) {
-                std::memcpy(rows[destY + k] + 3 * static_cast<std::ptrdiff_t>(destX + skipX),
-                            result.PixelRows()[srcY + k] + 3 * static_cast<std::ptrdiff_t>(srcX + skipX),
-                            3 * static_cast<std::size_t>(count));
-            }
-            if (maskRows != nullptr && maskRows[destY + k] != nullptr) {
-                std::memcpy(maskRows[destY + k] + destX + skipX, result.MaskRows()[srcY + k] + srcX + skipX,
-                            static_cast<std::size_t>(count));
-            }
+            // Rows skipY .. n - 1 in bands, each from its last row to its first.
+            const auto outcome = rowbands::Run(n - skipY, 64, m_bStop, [&](const rowbands::Band& band) {
+                for (int k = skipY + band.last - 1; k >= skipY + band.first; --k) {
+                    if (band.Stopped()) return;
+                    if (rows != nullptr && rows[destY + k] != nullptr) {
+                        std::memcpy(rows[destY + k] + 3 * static_cast<std::ptrdiff_t>(destX + skipX),
+                                    result.PixelRows()[srcY + k] + 3 * static_cast<std::ptrdiff_t>(srcX + skipX),
+                                    3 * static_cast<std::size_t>(count));
+                    }
+                    if (maskRows != nullptr && maskRows[destY + k] != nullptr) {
+                        std::memcpy(maskRows[destY + k] + destX + skipX, result.MaskRows()[srcY + k] + srcX + skipX,
+                                    static_cast<std::size_t>(count));
+                    }
+                }
+            });
+            if (outcome != rowbands::Outcome::kDone) ok = false;
+        } else if (n > skipY && StopRequested()) {
+            ok = false;
         }
     }
     m_pWork1.reset();
