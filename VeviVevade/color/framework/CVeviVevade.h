@@ -143,6 +143,8 @@ public:
     // stopped.
     bool Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
                      int height, unsigned char** rows, unsigned char** maskRows);
+    // Block.Clear() in row bands (for the large blocks of a computation).
+    static void ClearInBands(PDibBlock& block);
     // Copies the rectangle (srcX, srcY, width x height) of a block holding a
     // blockWidth x blockHeight result into the caller's rows at (destX,
     // destY), in bands of rows, each band from its last row to its first, the

@@ -89,6 +89,21 @@ PDibBlock::~PDibBlock() {
     workblocks::Give(m_pPacked, m_nCapacity);
 }
 
+void PDibBlock::ClearRows(int first, int last) {
+    first = std::clamp(first, 0, m_nHeight);
+    last = std::clamp(last, first, m_nHeight);
+    if (first == last) return;
+    // The rows of each bitmap lie one after the other.
+    if (m_ppPixelRows != nullptr) {
+        std::memset(m_ppPixelRows[first], 0,
+                    static_cast<std::size_t>(Stride(m_nWidth, 3)) * static_cast<std::size_t>(last - first));
+    }
+    if (m_ppMaskRows != nullptr) {
+        std::memset(m_ppMaskRows[first], 255,
+                    static_cast<std::size_t>(Stride(m_nWidth, 1)) * static_cast<std::size_t>(last - first));
+    }
+}
+
 void PDibBlock::ClearOutside(int width, int height) {
     width = std::clamp(width, 0, m_nWidth);
     height = std::clamp(height, 0, m_nHeight);

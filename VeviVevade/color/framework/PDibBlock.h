@@ -36,6 +36,9 @@ public:
 
     // All picture bytes 0, all mask bytes 255.
     void Clear();
+    // The same for rows first .. last - 1 (memory order) alone; rows of one
+    // block may be cleared by several threads at once, each its own.
+    void ClearRows(int first, int last);
     // The same outside the width x height pixels from row 0, column 0 (what
     // a computation that writes just those leaves of a larger block).
     void ClearOutside(int width, int height);

@@ -22,7 +22,9 @@ bool PrepareBlock(std::unique_ptr<PDibBlock>& block, int width, int height,
         }
     }
     if (block) return false;
-    block = std::make_unique<PDibBlock>(width, height, true, true, start);
+    // A block to start cleared is cleared here, in bands.
+    block = std::make_unique<PDibBlock>(width, height, true, true, PDibBlock::Start::kUnset);
+    if (start == PDibBlock::Start::kCleared) CVeviVevade::ClearInBands(*block);
     return true;
 }
 
@@ -60,7 +62,7 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
         if (w <= 0 || h <= 0) return true;  // no picture: nothing to compute or copy
         // Work block 1 cleared: every pixel outside the picture counts as no
         // pixel.  (A new block is cleared already.)
-        if (!PrepareBlock(m_pWork1, w + 2, h + 2)) m_pWork1->Clear();
+        if (!PrepareBlock(m_pWork1, w + 2, h + 2)) ClearInBands(*m_pWork1);
         // Every row of the result is written (a kept block keeps what lies
         // beyond w x h, as before).
         PrepareBlock(m_pWork2, w, h, PDibBlock::Start::kUnset);
@@ -89,6 +91,14 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
     const bool copied = CopyOutOfBlock(result, result.Width(), result.Height(), destX, destY, srcX, srcY, width, height,
                                        rows, maskRows);
     return copied && complete;
+}
+
+void CVeviVevade::ClearInBands(PDibBlock& block) {
+    if (block.PixelRows() == nullptr) {
+        block.Clear();  // a mask-only block: small, and without a picture size
+        return;
+    }
+    rowbands::Run(block.Height(), 64, [&](int first, int last) { block.ClearRows(first, last); });
 }
 
 bool CVeviVevade::CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blockHeight, int destX, int destY,

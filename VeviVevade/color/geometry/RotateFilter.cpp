@@ -158,18 +158,20 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
                 // The intermediate picture ("DrehfilterZwichenbild") of the shears.
                 if (m_pIntermediate && m_pIntermediate->Width() == g.interWidth &&
                     m_pIntermediate->Height() == g.interHeight) {
-                    m_pIntermediate->Clear();
+                    ClearInBands(*m_pIntermediate);
                 } else {
                     m_pIntermediate.reset();
                     try {
-                        m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true);
+                        m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true,
+                                                                      PDibBlock::Start::kUnset);
+                        ClearInBands(*m_pIntermediate);
                     } catch (const std::bad_alloc&) {
                         // ShearRotate fails without it.
                     }
                 }
             }
             if (m_pWork1) {
-                if (!fresh1) m_pWork1->Clear();
+                if (!fresh1) ClearInBands(*m_pWork1);
                 const int w1 = m_pWork1->Width();
                 const int h1 = m_pWork1->Height();
                 if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
@@ -179,7 +181,7 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
                     // An exact turn overwrites every pixel of a block of
                     // the output's size.
                     const bool covered = g.exact && m_pWork2->Width() == B.width && m_pWork2->Height() == B.height;
-                    if (!fresh2 && !covered) m_pWork2->Clear();
+                    if (!fresh2 && !covered) ClearInBands(*m_pWork2);
                     if (!ShearRotate(PictureOf(*m_pWork1, w1, h1),
                                      PictureOf(*m_pWork2, m_pWork2->Width(), m_pWork2->Height()), accepted.mirrorOn)) {
                         ok = false;
