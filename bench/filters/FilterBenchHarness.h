@@ -3,6 +3,7 @@
 // line, pulling a whole picture through one of our filters per iteration,
 // timing a libvips operation from an image to memory, and the pixel rate.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <vips/vips.h>
 
 #include <cstddef>
@@ -62,6 +63,21 @@ private:
     const std::vector<unsigned char*>* maskRows_;
 };
 
+// The CPU time of the whole process (every thread, the libraries' workers
+// included), in seconds.
+inline double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// "CPU_ms": the process's CPU time per iteration since `start`: on a loaded
+// machine the fairer figure of a one-thread pair than the wall time.
+inline void SetCpuPerIteration(benchmark::State& state, double start) {
+    const double iterations = static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+    state.counters["CPU_ms"] = (ProcessCpuSeconds() - start) * 1000 / iterations;
+}
+
 // "MPix/s": picture pixels per second over the iterations run.
 inline void SetRate(benchmark::State& state, int width, int height) {
     state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * width * height / 1e6,
@@ -85,6 +101,7 @@ inline void TimeWholePulls(benchmark::State& state, CVeviVevade* filter, int wid
         maskRows.push_back(mask.data() + static_cast<std::size_t>(width) * y);
     }
     filter->Blit(0, 0, 0, 0, width, height, rows.data(), maskRows.data());  // untimed first run
+    const double cpu = ProcessCpuSeconds();
     for (auto _ : state) {
         if (filter->Blit(0, 0, 0, 0, width, height, rows.data(), maskRows.data()) != S_OK) {
             state.SkipWithError("Blit failed");
@@ -92,6 +109,7 @@ inline void TimeWholePulls(benchmark::State& state, CVeviVevade* filter, int wid
         }
         benchmark::ClobberMemory();
     }
+    SetCpuPerIteration(state, cpu);
     filter->SetSource(nullptr);
     static_cast<IAnimFilter*>(filter)->Release();
     filter_testing::SetRowBandThreads(0);
@@ -111,12 +129,14 @@ void TimeVipsToMemory(benchmark::State& state, VipsImage* in, Operation operatio
         return result != nullptr;
     };
     once();
+    const double cpu = ProcessCpuSeconds();
     for (auto _ : state) {
         if (!once()) {
             state.SkipWithError(vips_error_buffer());
             break;
         }
     }
+    SetCpuPerIteration(state, cpu);
 }
 
 // The same on a packed picture of `bands` bands (sRGB, BGR or BGRA) held in

@@ -12,7 +12,12 @@
 // change) from a source that copies its rows in, and copies the result out.
 // With a mask the peers work on BGRA (alpha 255 - mask).  Argument 0:
 // threads, 1 or 0 (the default: the cores for ours, the libraries' own
-// default for the peers).  "MPix/s" counts source pixels per second.
+// default for the peers).  "MPix/s" counts source pixels per second,
+// "CPU_ms" the process's CPU time per iteration.
+//
+// BM_ScaleHalfGrowth_Ours and _Vips: the 50 % pair without a mask from
+// 1500 x 1000, 3000 x 2000 and 6000 x 4000 (argument 0 the width, argument
+// 1 the threads), for the growth of the time with the picture.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
@@ -40,9 +45,19 @@ const BenchPicture& Medium() {
     return picture;
 }
 
+const BenchPicture& Small() {
+    static const BenchPicture picture(1500, 1000, 7);
+    return picture;
+}
+
 enum class Operation { kHalf, kDouble, kBox };
 
-const BenchPicture& SourceOf(Operation operation) { return operation == Operation::kDouble ? Medium() : Large(); }
+// The source of an operation, or of the growth benchmarks (width given).
+const BenchPicture& SourceOf(Operation operation, int width = 0) {
+    if (width == 1500) return Small();
+    if (width == 3000) return Medium();
+    return operation == Operation::kDouble && width == 0 ? Medium() : Large();
+}
 
 // A scaling filter that computes anew at every pull.
 template <class Filter>
@@ -55,9 +70,9 @@ public:
     }
 };
 
-void OursRun(benchmark::State& state, Operation operation, bool withMask) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    const BenchPicture& picture = SourceOf(operation);
+void OursRun(benchmark::State& state, Operation operation, bool withMask, int sourceWidth = 0) {
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(sourceWidth == 0 ? 0 : 1)));
+    const BenchPicture& picture = SourceOf(operation, sourceWidth);
     filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
     CVeviVevade* filter = nullptr;
     switch (operation) {
@@ -96,9 +111,9 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
     return false;
 }
 
-void VipsRun(benchmark::State& state, Operation operation, bool withMask) {
-    peers::UseThreads(state.range(0));
-    const BenchPicture& picture = SourceOf(operation);
+void VipsRun(benchmark::State& state, Operation operation, bool withMask, int sourceWidth = 0) {
+    peers::UseThreads(state.range(sourceWidth == 0 ? 0 : 1));
+    const BenchPicture& picture = SourceOf(operation, sourceWidth);
     filterbench::TimeVipsOnPicture(state, picture, withMask, [operation](VipsImage* image, VipsImage** out) {
         return VipsOperation(operation, image, out);
     });
@@ -124,5 +139,10 @@ void MagickRun(benchmark::State& state, Operation operation, bool withMask) {
 FILTERBENCH_PEERS_MASKED(ScaleHalf, Operation::kHalf)
 FILTERBENCH_PEERS_MASKED(ScaleDouble, Operation::kDouble)
 FILTERBENCH_PEERS_MASKED(ScaleIntoBox, Operation::kBox)
+
+void BM_ScaleHalfGrowth_Ours(benchmark::State& s) { OursRun(s, Operation::kHalf, false, static_cast<int>(s.range(0))); }
+void BM_ScaleHalfGrowth_Vips(benchmark::State& s) { VipsRun(s, Operation::kHalf, false, static_cast<int>(s.range(0))); }
+BENCHMARK(BM_ScaleHalfGrowth_Ours)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaleHalfGrowth_Vips)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -14,7 +14,12 @@
 // and writes the picture once, as the peers do.  With a mask the peers work
 // on BGRA (alpha 255 - mask).  Argument 0: threads, 1 or 0 (the default:
 // the cores for ours, the libraries' own default for the peers).  Times are
-// wall-clock; "MPix/s" counts picture pixels per second.
+// wall-clock; "MPix/s" counts picture pixels per second, "CPU_ms" the
+// process's CPU time per iteration.
+//
+// BM_SharpenGrowth_Ours and _Vips: the sharpen pair without a mask at
+// 1500 x 1000, 3000 x 2000 and 6000 x 4000 (argument 0 the width, argument
+// 1 the threads), for the growth of the time with the picture.
 //
 // ImageMagick reads the harness's policy (bench/filters/magick/policy.xml)
 // through MAGICK_CONFIGURE_PATH, set before the library starts.
@@ -65,9 +70,17 @@ const char* kTexts[] = {"", "Brightness=020, Contrast=020, Saturation=000",
 
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
-void OursRun(benchmark::State& state, Operation operation, bool withMask) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, Source().MaskRows(withMask));
+// The picture of the growth benchmarks `width` wide (3 : 2).
+const filterbench::BenchPicture& SourceOfWidth(int width) {
+    if (width == kWidth) return Source();
+    static const filterbench::BenchPicture small(1500, 1000, 7), medium(3000, 2000, 7);
+    return width == 1500 ? small : medium;
+}
+
+void OursOnPicture(benchmark::State& state, Operation operation, bool withMask,
+                   const filterbench::BenchPicture& picture, int threads) {
+    filter_testing::SetRowBandThreads(threads);
+    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
     CVeviVevade* filter = nullptr;
     switch (operation) {
         case Operation::kSharpen: filter = new SharpenBenchFilter; break;
@@ -78,7 +91,11 @@ void OursRun(benchmark::State& state, Operation operation, bool withMask) {
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetParameters(kTexts[static_cast<int>(operation)], 1);
-    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
+    filterbench::TimeWholePulls(state, filter, picture.width, picture.height);
+}
+
+void OursRun(benchmark::State& state, Operation operation, bool withMask) {
+    OursOnPicture(state, operation, withMask, Source(), static_cast<int>(state.range(0)));
 }
 
 // The brightness/contrast table of ours, for vips_maplut.
@@ -125,15 +142,20 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage* lut, VipsImage
     return false;
 }
 
-void VipsRun(benchmark::State& state, Operation operation, bool withMask) {
-    peers::UseThreads(state.range(0));
+void VipsOnPicture(benchmark::State& state, Operation operation, bool withMask,
+                   const filterbench::BenchPicture& picture, int threads) {
+    peers::UseThreads(threads);
     const std::vector<unsigned char> table = BrightnessTable();
     VipsImage* lut = vips_image_new_from_memory_copy(table.data(), table.size(), 256, 1, 1, VIPS_FORMAT_UCHAR);
-    filterbench::TimeVipsOnPicture(state, Source(), withMask, [operation, lut](VipsImage* image, VipsImage** out) {
+    filterbench::TimeVipsOnPicture(state, picture, withMask, [operation, lut](VipsImage* image, VipsImage** out) {
         return VipsOperation(operation, image, lut, out);
     });
     g_object_unref(lut);
-    SetRate(state);
+    filterbench::SetRate(state, picture.width, picture.height);
+}
+
+void VipsRun(benchmark::State& state, Operation operation, bool withMask) {
+    VipsOnPicture(state, operation, withMask, Source(), static_cast<int>(state.range(0)));
 }
 
 void MagickRun(benchmark::State& state, Operation operation, bool withMask) {
@@ -155,5 +177,16 @@ FILTERBENCH_PEERS_MASKED(Sharpen, Operation::kSharpen)
 FILTERBENCH_PEERS_MASKED(Brightness, Operation::kBrightness)
 FILTERBENCH_PEERS_MASKED(Saturation, Operation::kSaturation)
 FILTERBENCH_PEERS_MASKED(Equalise, Operation::kEqualise)
+
+void BM_SharpenGrowth_Ours(benchmark::State& state) {
+    const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
+    OursOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
+}
+void BM_SharpenGrowth_Vips(benchmark::State& state) {
+    const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
+    VipsOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_SharpenGrowth_Ours)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SharpenGrowth_Vips)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

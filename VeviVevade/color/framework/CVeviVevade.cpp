@@ -9,6 +9,7 @@
 #include "VeviVevade/color/framework/FilterObjectSeams.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/framework/WorkBlockPool.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ void SetLink(Interface*& link, IUnknown* to) {
 
 }  // namespace
 
-CVeviVevade::CVeviVevade() { FilterModuleLock(); }
+CVeviVevade::CVeviVevade() {
+    FilterModuleLock();
+    workblocks::FilterMade();
+}
 
 CVeviVevade::~CVeviVevade() {
     m_pWork1.reset();
@@ -44,6 +48,8 @@ CVeviVevade::~CVeviVevade() {
     SetLink(m_pSource, nullptr);
     SetLink(m_pDest, nullptr);
     m_strName.Empty();
+    // The last filter gone: the kept work-block memory goes too.
+    workblocks::FilterGone();
     FilterModuleUnlock();
 }
 

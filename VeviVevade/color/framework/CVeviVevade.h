@@ -133,14 +133,18 @@ public:
     // Makes sure work block 1 holds width1 x height1 and work block 2
     // width2 x height2 (0 x 0: the block is not touched).  A block is
     // replaced when too narrow, too low, or more than four times too large;
-    // a block that stays keeps its content.
-    void PrepareWorkBlocks(int width1, int height1, int width2, int height2);
+    // a block that stays keeps its content.  A new block 1 starts cleared, a
+    // new block 2 as `start2` says (kUnset for a result written whole).
+    void PrepareWorkBlocks(int width1, int height1, int width2, int height2,
+                           PDibBlock::Start start2 = PDibBlock::Start::kCleared);
     // The whole accepted input through the 3 x 3 kernel (row order, (1,1) the
     // pixel) plus offset into work block 2 when a change flag is set or the
     // block is missing, then the asked rectangle copied out.  False when
     // stopped.
     bool Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
                      int height, unsigned char** rows, unsigned char** maskRows);
+    // Block.Clear() in row bands (for the large blocks of a computation).
+    static void ClearInBands(PDibBlock& block);
     // Copies the rectangle (srcX, srcY, width x height) of a block holding a
     // blockWidth x blockHeight result into the caller's rows at (destX,
     // destY), in bands of rows, each band from its last row to its first, the

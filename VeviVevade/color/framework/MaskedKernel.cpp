@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "Platform/simd/FilterKernels.h"
+
 namespace {
 
 // Sums that a kernel with whole results reaches exactly can land a hair
@@ -39,7 +41,7 @@ MaskedKernel::MaskedKernel(const double kernel[9], double offset, int width)
 
 void MaskedKernel::Load(int row, const unsigned char* pixels) {
     double* d = ring_.data() + (row % 3) * static_cast<std::ptrdiff_t>(bytes_);
-    for (int b = 0; b < bytes_; ++b) d[b] = pixels[b];
+    platform::simd::BytesToDoubles(pixels, d, static_cast<std::size_t>(bytes_));
 }
 
 void MaskedKernel::Row(int row, const unsigned char* const masks[3], unsigned char* out) {
@@ -50,9 +52,10 @@ void MaskedKernel::Row(int row, const unsigned char* const masks[3], unsigned ch
     const double* p[3];
     for (int i = 0; i < 3; ++i) p[i] = ring_.data() + ((row + i) % 3) * static_cast<std::ptrdiff_t>(bytes_);
 
-    // Every pixel first as if its whole neighbourhood were present ...
-    const int outBytes = 3 * width;
-    for (int b = 0; b < outBytes; ++b) out[b] = ToByte(Weigh(kernel, offset, p[0] + b, p[1] + b, p[2] + b));
+    // Every pixel first as if its whole neighbourhood were present (the same
+    // sum as Weigh and ToByte) ...
+    platform::simd::WeighRow3x3(kernel, offset, kTruncationGuard, p[0], p[1], p[2], out,
+                                3 * static_cast<std::size_t>(width));
 
     // ... then the pixels with a missing neighbour again, their weights
     // moved to the pixel itself.

@@ -1,8 +1,11 @@
 #include "VeviVevade/color/framework/PDibBlock.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "VeviVevade/color/framework/WorkBlockPool.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ void PutBitmapHeader(unsigned char* at, int width, int height, int bitCount, std
 
 }  // namespace
 
-PDibBlock::PDibBlock(int width, int height, bool withPicture, bool withMask) {
+PDibBlock::PDibBlock(int width, int height, bool withPicture, bool withMask, Start start) {
     width = width < 1 ? 1 : width;
     height = height < 1 ? 1 : height;
     const std::size_t pictureStride = static_cast<std::size_t>(Stride(width, 3));
@@ -42,8 +45,8 @@ PDibBlock::PDibBlock(int width, int height, bool withPicture, bool withMask) {
     const std::size_t maskBitmap = withMask ? kHeaderSize + maskImage : 0;
     m_nPackedSize = 32 + pictureBitmap + 4 + maskBitmap;
 
-    m_pPacked = static_cast<unsigned char*>(std::calloc(m_nPackedSize, 1));
-    if (m_pPacked == nullptr) throw std::bad_alloc();
+    m_pPacked = workblocks::Take(m_nPackedSize, m_nCapacity);
+    std::memset(m_pPacked, 0, 32);
     PutInt(m_pPacked, 0);
     PutInt(m_pPacked + 4, static_cast<int32_t>(m_nPackedSize));
     PutInt(m_pPacked + 20, width);
@@ -61,6 +64,7 @@ PDibBlock::PDibBlock(int width, int height, bool withPicture, bool withMask) {
             m_nHeight = height;
             m_ppPixelRows = new unsigned char*[static_cast<std::size_t>(height)];
             for (int y = 0; y < height; ++y) m_ppPixelRows[y] = at + kHeaderSize + pictureStride * y;
+            if (start == Start::kCleared) std::memset(at + kHeaderSize, 0, pictureImage);
             at += pictureBitmap;
         }
         PutInt(at, static_cast<int32_t>(maskBitmap));
@@ -70,11 +74,11 @@ PDibBlock::PDibBlock(int width, int height, bool withPicture, bool withMask) {
             PutBitmapHeader(at, width, height, -8, maskImage);
             m_ppMaskRows = new unsigned char*[static_cast<std::size_t>(height)];
             for (int y = 0; y < height; ++y) m_ppMaskRows[y] = at + kHeaderSize + maskStride * y;
-            std::memset(at + kHeaderSize, 255, maskImage);
+            if (start == Start::kCleared) std::memset(at + kHeaderSize, 255, maskImage);
         }
     } catch (...) {
         delete[] m_ppPixelRows;
-        std::free(m_pPacked);
+        workblocks::Give(m_pPacked, m_nCapacity);
         throw;
     }
 }
@@ -82,7 +86,38 @@ PDibBlock::PDibBlock(int width, int height, bool withPicture, bool withMask) {
 PDibBlock::~PDibBlock() {
     delete[] m_ppMaskRows;
     delete[] m_ppPixelRows;
-    std::free(m_pPacked);
+    workblocks::Give(m_pPacked, m_nCapacity);
+}
+
+void PDibBlock::ClearRows(int first, int last) {
+    first = std::clamp(first, 0, m_nHeight);
+    last = std::clamp(last, first, m_nHeight);
+    if (first == last) return;
+    // The rows of each bitmap lie one after the other.
+    if (m_ppPixelRows != nullptr) {
+        std::memset(m_ppPixelRows[first], 0,
+                    static_cast<std::size_t>(Stride(m_nWidth, 3)) * static_cast<std::size_t>(last - first));
+    }
+    if (m_ppMaskRows != nullptr) {
+        std::memset(m_ppMaskRows[first], 255,
+                    static_cast<std::size_t>(Stride(m_nWidth, 1)) * static_cast<std::size_t>(last - first));
+    }
+}
+
+void PDibBlock::ClearOutside(int width, int height) {
+    width = std::clamp(width, 0, m_nWidth);
+    height = std::clamp(height, 0, m_nHeight);
+    for (int y = 0; y < m_nHeight; ++y) {
+        const int from = y < height ? width : 0;
+        if (from >= m_nWidth) continue;
+        if (m_ppPixelRows != nullptr) {
+            std::memset(m_ppPixelRows[y] + 3 * static_cast<std::ptrdiff_t>(from), 0,
+                        3 * static_cast<std::size_t>(m_nWidth - from));
+        }
+        if (m_ppMaskRows != nullptr) {
+            std::memset(m_ppMaskRows[y] + from, 255, static_cast<std::size_t>(m_nWidth - from));
+        }
+    }
 }
 
 void PDibBlock::Clear() {

@@ -10,21 +10,38 @@
 //   mask bitmap size (0 without mask), [40-byte header (bit count -8) + rows]
 // Rows are padded to a multiple of 4 bytes.  Total size =
 // 32 + picture bitmap size + 4 + mask bitmap size.
+//
+// The memory of large blocks comes from the work-block pool
+// (WorkBlockPool.h) and goes back to it with the block, so that a block made
+// at every pull does not fault its pages in anew.  A block is used by one
+// filter; its rows may be written by several row-band threads at once, each
+// its own rows.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 class PDibBlock {
 public:
-    // Sizes below 1 become 1.  Every pixel byte starts 0, every mask byte 255
-    // (no pixel anywhere).
-    PDibBlock(int width, int height, bool withPicture, bool withMask);
+    // What the rows hold when the block is made.
+    enum class Start {
+        kCleared,  // every pixel byte 0, every mask byte 255 (no pixel anywhere)
+        kUnset,    // anything: for a block its maker overwrites whole
+    };
+
+    // Sizes below 1 become 1.
+    PDibBlock(int width, int height, bool withPicture, bool withMask, Start start = Start::kCleared);
     ~PDibBlock();
     PDibBlock(const PDibBlock&) = delete;
     PDibBlock& operator=(const PDibBlock&) = delete;
 
     // All picture bytes 0, all mask bytes 255.
     void Clear();
+    // The same for rows first .. last - 1 (memory order) alone; rows of one
+    // block may be cleared by several threads at once, each its own.
+    void ClearRows(int first, int last);
+    // The same outside the width x height pixels from row 0, column 0 (what
+    // a computation that writes just those leaves of a larger block).
+    void ClearOutside(int width, int height);
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
@@ -42,6 +59,7 @@ public:
 private:
     unsigned char* m_pPacked = nullptr;
     std::size_t m_nPackedSize = 0;
+    std::size_t m_nCapacity = 0;  // of the memory the pool gave
     int m_nWidth = 0;
     int m_nHeight = 0;
     int32_t m_aHeader[4] = {};

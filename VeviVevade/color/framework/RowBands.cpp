@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/kernel/Processors.h"
 #include "VeviVevade/color/framework/RowBandsPool.h"
 
 namespace rowbands {
@@ -99,8 +100,9 @@ private:
 };
 
 int detail::DefaultThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
+    // The processors this process may run on: more threads than those only
+    // take turns.
+    return platform::UsableProcessorCount();
 }
 
 detail::PoolHolder& detail::Holder() {

@@ -5,9 +5,9 @@
 // result is the same bytes as one thread gives; only the order in which the
 // bands run differs.
 //
-// The pool is sized by the machine's cores and made on first use.  Its
-// workers end when the library unloads (the pool is a static of the
-// library), so none outlives it.
+// The pool is sized by the processors the process may run on and made on
+// first use.  Its workers end when the library unloads (the pool is a static
+// of the library), so none outlives it.
 #include <atomic>
 #include <functional>
 

@@ -15,7 +15,8 @@ namespace rowbands::detail {
 // The workers; made and used by the runner (RowBands.cpp).
 class Pool;
 
-// The number of threads by default: the machine's cores, at least 1.
+// The number of threads by default: the processors the process may run on
+// (its affinity), at least 1.
 int DefaultThreads();
 
 // The pool and the number of threads a Run works with, the caller's

@@ -11,8 +11,9 @@
 namespace {
 
 // Keeps, replaces or makes one work block for width x height; true when the
-// block is new (then it is cleared already).
-bool PrepareBlock(std::unique_ptr<PDibBlock>& block, int width, int height) {
+// block is new (then it starts as `start` says).
+bool PrepareBlock(std::unique_ptr<PDibBlock>& block, int width, int height,
+                  PDibBlock::Start start = PDibBlock::Start::kCleared) {
     if (width == 0 && height == 0) return false;
     if (block) {
         const long long area = static_cast<long long>(block->Width()) * block->Height();
@@ -21,7 +22,9 @@ bool PrepareBlock(std::unique_ptr<PDibBlock>& block, int width, int height) {
         }
     }
     if (block) return false;
-    block = std::make_unique<PDibBlock>(width, height, true, true);
+    // A block to start cleared is cleared here, in bands.
+    block = std::make_unique<PDibBlock>(width, height, true, true, PDibBlock::Start::kUnset);
+    if (start == PDibBlock::Start::kCleared) CVeviVevade::ClearInBands(*block);
     return true;
 }
 
@@ -45,9 +48,9 @@ void ConvolveRows(const double kernel[9], double offset, const PDibBlock& source
 
 }  // namespace
 
-void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int height2) {
+void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int height2, PDibBlock::Start start2) {
     PrepareBlock(m_pWork1, width1, height1);
-    PrepareBlock(m_pWork2, width2, height2);
+    PrepareBlock(m_pWork2, width2, height2, start2);
 }
 
 bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
@@ -59,8 +62,10 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
         if (w <= 0 || h <= 0) return true;  // no picture: nothing to compute or copy
         // Work block 1 cleared: every pixel outside the picture counts as no
         // pixel.  (A new block is cleared already.)
-        if (!PrepareBlock(m_pWork1, w + 2, h + 2)) m_pWork1->Clear();
-        PrepareBlock(m_pWork2, w, h);
+        if (!PrepareBlock(m_pWork1, w + 2, h + 2)) ClearInBands(*m_pWork1);
+        // Every row of the result is written (a kept block keeps what lies
+        // beyond w x h, as before).
+        PrepareBlock(m_pWork2, w, h, PDibBlock::Start::kUnset);
         // The unfiltered picture with a border of missing pixels around it.
         if (PullFromSource(1, 1, 0, 0, w, h, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
             m_pWork1.reset();
@@ -86,6 +91,14 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
     const bool copied = CopyOutOfBlock(result, result.Width(), result.Height(), destX, destY, srcX, srcY, width, height,
                                        rows, maskRows);
     return copied && complete;
+}
+
+void CVeviVevade::ClearInBands(PDibBlock& block) {
+    if (block.PixelRows() == nullptr) {
+        block.Clear();  // a mask-only block: small, and without a picture size
+        return;
+    }
+    rowbands::Run(block.Height(), 64, [&](int first, int last) { block.ClearRows(first, last); });
 }
 
 bool CVeviVevade::CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blockHeight, int destX, int destY,

@@ -115,6 +115,9 @@ void ReduceRow(const int32_t* table, const ScaleSpan& v, const std::vector<Scale
             o[0] = ClampByte((blue + colourWeight / 2) / colourWeight);
             o[1] = ClampByte((green + colourWeight / 2) / colourWeight);
             o[2] = ClampByte((red + colourWeight / 2) / colourWeight);
+        } else {
+            // No colour under the pixel: black, as a cleared block holds.
+            o[0] = o[1] = o[2] = 0;
         }
         if (writeOpaqueMask) {
             outMask[x] = 0;
@@ -377,29 +380,25 @@ bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
     const int height = std::min(m_geoOutput.height, output.Height());
     if (width <= 0 || height <= 0) return true;
     // The unsharpened rows, so that every pixel reads its neighbours before
-    // they change.
-    const int pictureStride = PDibBlock::Stride(width, 3);
-    const int maskStride = PDibBlock::Stride(width, 1);
-    std::unique_ptr<unsigned char[]> pixels(
-        new (std::nothrow) unsigned char[static_cast<std::size_t>(pictureStride) * height]);
-    std::unique_ptr<unsigned char[]> masks(
-        new (std::nothrow) unsigned char[static_cast<std::size_t>(maskStride) * height]);
-    if (!pixels || !masks) throw std::bad_alloc();
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(pixels.get() + static_cast<std::ptrdiff_t>(y) * pictureStride, output.PixelRows()[y],
-                    3 * static_cast<std::size_t>(width));
-        std::memcpy(masks.get() + static_cast<std::ptrdiff_t>(y) * maskStride, output.MaskRows()[y],
-                    static_cast<std::size_t>(width));
-    }
+    // they change; copied whole before any row is sharpened.
+    PDibBlock copy(width, height, true, true, PDibBlock::Start::kUnset);
+    const auto copied = rowbands::Run(height, kReduceBandRows * 4, m_bStop, [&](const rowbands::Band& band) {
+        for (int y = band.first; y < band.last; ++y) {
+            if (band.Stopped()) return;
+            std::memcpy(copy.PixelRows()[y], output.PixelRows()[y], 3 * static_cast<std::size_t>(width));
+            std::memcpy(copy.MaskRows()[y], output.MaskRows()[y], static_cast<std::size_t>(width));
+        }
+    });
+    if (copied != rowbands::Outcome::kDone) return false;
     const auto outcome = rowbands::Run(height, kReduceBandRows * 4, m_bStop, [&](const rowbands::Band& band) {
         for (int y = band.first; y < band.last; ++y) {
             if (band.Stopped()) return;
-            const unsigned char* cur = pixels.get() + static_cast<std::ptrdiff_t>(y) * pictureStride;
-            const unsigned char* curM = masks.get() + static_cast<std::ptrdiff_t>(y) * maskStride;
-            const unsigned char* prev = y > 0 ? cur - pictureStride : nullptr;
-            const unsigned char* prevM = y > 0 ? curM - maskStride : nullptr;
-            const unsigned char* next = y + 1 < height ? cur + pictureStride : nullptr;
-            const unsigned char* nextM = y + 1 < height ? curM + maskStride : nullptr;
+            const unsigned char* cur = copy.PixelRows()[y];
+            const unsigned char* curM = copy.MaskRows()[y];
+            const unsigned char* prev = y > 0 ? copy.PixelRows()[y - 1] : nullptr;
+            const unsigned char* prevM = y > 0 ? copy.MaskRows()[y - 1] : nullptr;
+            const unsigned char* next = y + 1 < height ? copy.PixelRows()[y + 1] : nullptr;
+            const unsigned char* nextM = y + 1 < height ? copy.MaskRows()[y + 1] : nullptr;
             unsigned char* out = output.PixelRows()[y];
             for (int x = 0; x < width; ++x) {
                 if (curM[x] == 255) continue;
@@ -508,7 +507,9 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
     if (OutputChanged() || InputChanged() || !m_pWork2) {
         try {
             m_pWork1.reset();
-            PrepareWorkBlocks(0, 0, m_geoOutput.width, m_geoOutput.height);
+            // The result is written whole by a computation that completes;
+            // every other way it is cleared below.
+            PrepareWorkBlocks(0, 0, m_geoOutput.width, m_geoOutput.height, PDibBlock::Start::kUnset);
             PrepareWorkBlocks(m_nSourceWidth, m_nSourceHeight, 0, 0);
         } catch (const std::bad_alloc&) {
             m_pWork1.reset();
@@ -517,7 +518,7 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
         if (!m_pWork2) {
             ok = false;
         } else {
-            m_pWork2->Clear();
+            bool computed = false;
             if (m_pSource == nullptr) {
                 // Nobody to ask: an absent picture, and the next Blit tries again.
                 ok = false;
@@ -531,6 +532,12 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
                 m_pSource->Blit(0, 0, 0, 0, m_pWork1->Width(), m_pWork1->Height(), m_pWork1->PixelRows(),
                                 m_pWork1->MaskRows());
                 ok = ResampleGuarded(*m_pWork1, *m_pWork2);
+                computed = ok;
+            }
+            if (computed) {
+                m_pWork2->ClearOutside(m_geoOutput.width, m_geoOutput.height);
+            } else {
+                m_pWork2->Clear();
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
+#include "VeviVevade/color/framework/RowBands.h"
 
 namespace {
 
@@ -157,18 +158,20 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
                 // The intermediate picture ("DrehfilterZwichenbild") of the shears.
                 if (m_pIntermediate && m_pIntermediate->Width() == g.interWidth &&
                     m_pIntermediate->Height() == g.interHeight) {
-                    m_pIntermediate->Clear();
+                    ClearInBands(*m_pIntermediate);
                 } else {
                     m_pIntermediate.reset();
                     try {
-                        m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true);
+                        m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true,
+                                                                      PDibBlock::Start::kUnset);
+                        ClearInBands(*m_pIntermediate);
                     } catch (const std::bad_alloc&) {
                         // ShearRotate fails without it.
                     }
                 }
             }
             if (m_pWork1) {
-                if (!fresh1) m_pWork1->Clear();
+                if (!fresh1) ClearInBands(*m_pWork1);
                 const int w1 = m_pWork1->Width();
                 const int h1 = m_pWork1->Height();
                 if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
@@ -178,7 +181,7 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
                     // An exact turn overwrites every pixel of a block of
                     // the output's size.
                     const bool covered = g.exact && m_pWork2->Width() == B.width && m_pWork2->Height() == B.height;
-                    if (!fresh2 && !covered) m_pWork2->Clear();
+                    if (!fresh2 && !covered) ClearInBands(*m_pWork2);
                     if (!ShearRotate(PictureOf(*m_pWork1, w1, h1),
                                      PictureOf(*m_pWork2, m_pWork2->Width(), m_pWork2->Height()), accepted.mirrorOn)) {
                         ok = false;
@@ -199,22 +202,26 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
         const int skipY = std::max(0, -srcY);
         const int n = std::min(height, result.Height() - srcY);
         const int m = std::min(width, result.Width() - srcX);
-        for (int k = n - 1; k >= skipY; --k) {
-            if (StopRequested()) {
-                ok = false;
-                break;
-            }
-            if (m <= skipX) continue;
+        if (n > skipY && m > skipX) {
             const int count = m - skipX;
-            if (rows != nullptr && rows[destY + k] != nullptr) {
-                std::memcpy(rows[destY + k] + 3 * static_cast<std::ptrdiff_t>(destX + skipX),
-                            result.PixelRows()[srcY + k] + 3 * static_cast<std::ptrdiff_t>(srcX + skipX),
-                            3 * static_cast<std::size_t>(count));
-            }
-            if (maskRows != nullptr && maskRows[destY + k] != nullptr) {
-                std::memcpy(maskRows[destY + k] + destX + skipX, result.MaskRows()[srcY + k] + srcX + skipX,
-                            static_cast<std::size_t>(count));
-            }
+            // Rows skipY .. n - 1 in bands, each from its last row to its first.
+            const auto outcome = rowbands::Run(n - skipY, 64, m_bStop, [&](const rowbands::Band& band) {
+                for (int k = skipY + band.last - 1; k >= skipY + band.first; --k) {
+                    if (band.Stopped()) return;
+                    if (rows != nullptr && rows[destY + k] != nullptr) {
+                        std::memcpy(rows[destY + k] + 3 * static_cast<std::ptrdiff_t>(destX + skipX),
+                                    result.PixelRows()[srcY + k] + 3 * static_cast<std::ptrdiff_t>(srcX + skipX),
+                                    3 * static_cast<std::size_t>(count));
+                    }
+                    if (maskRows != nullptr && maskRows[destY + k] != nullptr) {
+                        std::memcpy(maskRows[destY + k] + destX + skipX, result.MaskRows()[srcY + k] + srcX + skipX,
+                                    static_cast<std::size_t>(count));
+                    }
+                }
+            });
+            if (outcome != rowbands::Outcome::kDone) ok = false;
+        } else if (n > skipY && StopRequested()) {
+            ok = false;
         }
     }
     m_pWork1.reset();

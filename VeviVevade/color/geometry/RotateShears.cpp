@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/RowBands.h"
@@ -24,6 +25,10 @@ constexpr int kSpanMargin = 2;
 
 // Side of the square tiles of a quarter turn that reads columns.
 constexpr int kTurnTile = 64;
+
+// Columns the y shear copies out of the picture together (and the least of
+// a band of its columns).
+constexpr int kYShearTile = 32;
 
 // A double made an int by truncation toward zero, kept inside the 32-bit
 // range (the displacement of a centre far outside the picture).
@@ -75,16 +80,6 @@ struct RowLine {
     unsigned char* Colour(int j) const { return colour + 3 * static_cast<std::ptrdiff_t>(j - shift); }
     unsigned char* Mask(int j) const { return mask + (j - shift); }
     bool Has(int j) const { return j - shift >= 0 && j - shift < length; }
-};
-
-struct ColumnLine {
-    unsigned char** rows;
-    unsigned char** maskRows;
-    int column;
-    int length;
-    unsigned char* Colour(int j) const { return rows[j] + 3 * static_cast<std::ptrdiff_t>(column); }
-    unsigned char* Mask(int j) const { return maskRows[j] + column; }
-    bool Has(int j) const { return j >= 0 && j < length; }
 };
 
 template <class Line>
@@ -434,23 +429,80 @@ bool YShear(const ShearPicture& pic, double factor, const Quad& quad, double fra
     const double slope = Q.lo.col == Q.lu.col ? 0.0 : static_cast<double>(Q.lo.row - Q.lu.row) / (Q.lo.col - Q.lu.col);
     const int lowest = std::max(0, std::min(Q.lu.row, Q.ru.row) - 1);
     const int highest = std::min(pic.height - 1, std::max(Q.lo.row, Q.ro.row) + 1);
-    const auto outcome = rowbands::Run(n, kBandLines, stop, [&](const rowbands::Band& band) {
-        for (int k = band.first; k < band.last; ++k) {
-            if (band.Stopped()) return;
-            const int x = x0 + k;
-            if (x < 0 || x >= pic.width) continue;
-            int low = lowest;
-            int high = highest;
-            if (slope != 0.0) {
-                const double left = Q.lu.row + (x - Q.lu.col) * slope;
-                const double right = Q.ru.row + (x - Q.ru.col) * slope;
-                low = std::max(low, static_cast<int>(std::floor(std::min(left, right))) - 1);
-                high = std::min(high, static_cast<int>(std::ceil(std::max(left, right))) + 1);
+    const auto outcome = rowbands::Run(n, kYShearTile, stop, [&](const rowbands::Band& band) {
+        // The columns of a tile are copied into lines of their own, shifted
+        // there and copied back: a column walked in place reads one pixel
+        // per picture row, a cache line each.
+        thread_local std::vector<unsigned char> colours, masks;
+        for (int tileFirst = band.first; tileFirst < band.last; tileFirst += kYShearTile) {
+            const int tileCount = std::min(kYShearTile, band.last - tileFirst);
+            struct Column {
+                int x, low, high;
+                double shift;
+            };
+            Column columns[kYShearTile];
+            int used = 0;
+            int top = -1, bottom = pic.height;  // rows any column of the tile touches
+            for (int t = 0; t < tileCount; ++t) {
+                const int k = tileFirst + t;
+                const int x = x0 + k;
+                if (x < 0 || x >= pic.width) continue;
+                int low = lowest;
+                int high = highest;
+                if (slope != 0.0) {
+                    const double left = Q.lu.row + (x - Q.lu.col) * slope;
+                    const double right = Q.ru.row + (x - Q.ru.col) * slope;
+                    low = std::max(low, static_cast<int>(std::floor(std::min(left, right))) - 1);
+                    high = std::min(high, static_cast<int>(std::ceil(std::max(left, right))) + 1);
+                }
+                if (low > high) continue;
+                const double shift = (k - (n - 1) / 2.0) * factor - frac;
+                columns[used++] = {x, low, high, shift};
+                // A span shifted by s places reads and writes one place
+                // beyond its ends, and trunc(|s|) + 1 beyond the end it
+                // moves toward.
+                const int reach = TruncToInt(std::fabs(shift)) + 1;
+                const bool up = shift >= 0;
+                bottom = std::min(bottom, std::max(0, low - (up ? 1 : reach)));
+                top = std::max(top, std::min(pic.height - 1, high + (up ? reach : 1)));
             }
-            if (low > high) continue;
-            const double shift = (k - (n - 1) / 2.0) * factor - frac;
-            const ColumnLine line{pic.rows, pic.maskRows, x, pic.height};
-            ShiftSpan(line, line, low, high - low + 1, shift);
+            if (used == 0) continue;
+            const int length = top - bottom + 1;
+            colours.resize(static_cast<std::size_t>(used) * 3 * length);
+            masks.resize(static_cast<std::size_t>(used) * length);
+            for (int r = bottom; r <= top; ++r) {
+                const unsigned char* row = pic.rows[r];
+                const unsigned char* maskRow = pic.maskRows[r];
+                const std::size_t at = static_cast<std::size_t>(r - bottom);
+                for (int c = 0; c < used; ++c) {
+                    const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(columns[c].x);
+                    unsigned char* d = colours.data() + (static_cast<std::size_t>(c) * length + at) * 3;
+                    d[0] = p[0], d[1] = p[1], d[2] = p[2];
+                    masks[static_cast<std::size_t>(c) * length + at] = maskRow[columns[c].x];
+                }
+            }
+            int done = 0;
+            for (; done < used; ++done) {
+                if (band.Stopped()) break;
+                const Column& column = columns[done];
+                // The line holds rows bottom .. top: every row the shift
+                // reaches, so that it reads and writes as on the picture.
+                const RowLine line{colours.data() + static_cast<std::size_t>(done) * 3 * length,
+                                   masks.data() + static_cast<std::size_t>(done) * length, length, bottom};
+                ShiftSpan(line, line, column.low, column.high - column.low + 1, column.shift);
+            }
+            for (int r = bottom; r <= top; ++r) {
+                unsigned char* row = pic.rows[r];
+                unsigned char* maskRow = pic.maskRows[r];
+                const std::size_t at = static_cast<std::size_t>(r - bottom);
+                for (int c = 0; c < done; ++c) {
+                    unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(columns[c].x);
+                    const unsigned char* d = colours.data() + (static_cast<std::size_t>(c) * length + at) * 3;
+                    p[0] = d[0], p[1] = d[1], p[2] = d[2];
+                    maskRow[columns[c].x] = masks[static_cast<std::size_t>(c) * length + at];
+                }
+            }
+            if (done < used) return;
         }
     });
     if (outcome == rowbands::Outcome::kFailed) {

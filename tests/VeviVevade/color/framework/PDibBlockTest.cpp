@@ -65,3 +65,25 @@ TEST(PDibBlock, ClearResetsPixelsAndMaskOfEveryRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PDibBlock, ClearOutsideKeepsOnlyTheWrittenCorner) {
+    PDibBlock block(5, 4, true, true, PDibBlock::Start::kUnset);
+    for (int y = 0; y < 4; ++y) {
+        std::memset(block.PixelRows()[y], 7, 15);
+        std::memset(block.MaskRows()[y], 3, 5);
+    }
+    block.ClearOutside(3, 2);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool inside = x < 3 && y < 2;
+            EXPECT_EQ(block.PixelRows()[y][3 * x + 2], inside ? 7 : 0) << x << "," << y;
+            EXPECT_EQ(block.MaskRows()[y][x], inside ? 3 : 255) << x << "," << y;
+        }
+    // Sizes beyond the block clear nothing.
+    block.ClearOutside(9, 9);
+    EXPECT_EQ(block.MaskRows()[0][0], 3);
+}
+
+}  // namespace

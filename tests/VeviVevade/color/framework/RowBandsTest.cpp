@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/kernel/Processors.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 
@@ -108,10 +109,12 @@ TEST(RowBands, AnswersDoneStoppedOrFailed) {
     }
 }
 
-TEST(RowBands, DefaultIsTheNumberOfCores) {
+TEST(RowBands, DefaultIsTheProcessorsTheProcessMayRunOn) {
     ThreadCount count(0);
+    // Under taskset (as the test runs here) fewer than the machine's cores.
+    EXPECT_EQ(rowbands::ThreadCount(), platform::UsableProcessorCount());
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    EXPECT_EQ(rowbands::ThreadCount(), cores > 0 ? cores : 1);
+    EXPECT_LE(rowbands::ThreadCount(), cores > 0 ? cores : 1);
 }
 
 }  // namespace

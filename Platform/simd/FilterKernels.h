@@ -1,0 +1,55 @@
+#pragma once
+// Row loops of the filter calculations in double precision: a 3 x 3 kernel
+// over three rows of channel values, and bytes widened to doubles.  Each has
+// a scalar reference and an AVX2 version on x86-64; the fastest one the
+// processor has is chosen once, at the first call.  Every version computes
+// the reference's operations in the reference's order (no fused
+// multiply-add), so the bytes are the same.
+//
+// The functions own nothing; callers pass rows they own.  They are safe to
+// call from any thread.  ScopedFilterKernels (for tests and benchmarks)
+// swaps the versions for the whole process: use it while no other thread
+// filters.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform::simd {
+
+// The instruction-set levels of the filter kernels, slowest first.
+enum class FilterIsa { kScalar, kAvx2 };
+
+// The levels this processor runs, kScalar first.
+std::vector<FilterIsa> SupportedFilterIsas();
+
+// The level the filter kernels run at now.
+FilterIsa ActiveFilterIsa();
+
+// out[b] for b < n: the byte of v = offset + s, where s is the weighted
+// neighbourhood at b of rows r0, r1, r2 (kernel row i over row ri, its
+// columns at b, b + 3, b + 6: three bytes a pixel), summed as
+//   s = k0 r0[b] + k1 r0[b+3] + k2 r0[b+6];
+//   s += k3 r1[b] + k4 r1[b+3] + k5 r1[b+6];
+//   s += k6 r2[b] + k7 r2[b+3] + k8 r2[b+6];
+// the byte is trunc(v + guard) held to 0..255.  The rows hold n + 6 values.
+void WeighRow3x3(const double kernel[9], double offset, double guard, const double* r0, const double* r1,
+                 const double* r2, uint8_t* out, size_t n);
+
+// out[i] = in[i] for i < n.
+void BytesToDoubles(const uint8_t* in, double* out, size_t n);
+
+// Runs the filter kernels at one level until it ends, then at the level
+// before.  Throws std::invalid_argument for a level the processor does not
+// run.
+class ScopedFilterKernels {
+public:
+    explicit ScopedFilterKernels(FilterIsa isa);
+    ~ScopedFilterKernels();
+    ScopedFilterKernels(const ScopedFilterKernels&) = delete;
+    ScopedFilterKernels& operator=(const ScopedFilterKernels&) = delete;
+
+private:
+    FilterIsa previous_;
+};
+
+}  // namespace platform::simd

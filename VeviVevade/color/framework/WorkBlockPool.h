@@ -1,0 +1,46 @@
+#pragma once
+// The memory of the large work blocks (PDibBlock), kept in the process
+// between pulls.  A filter makes and drops its work blocks at every pull;
+// fresh memory of tens of megabytes costs a page fault on every page the
+// first pass touches (and those faults serialise the row-band threads), so
+// the memory of a dropped block is kept and handed to the next block that
+// fits in it.
+//
+// What is kept: blocks of at least kPooledBytes, each reused for a request
+// of between half its size and its size; the kept blocks together stay
+// within a budget (a quarter of the machine's memory, and half of what is
+// still available).  Everything kept is released when the last filter of
+// the process goes (its chains have ended), when the machine runs short of
+// memory (checked whenever a block comes back) and on ReleaseIdle.
+//
+// Threads: every function may be called from any thread (one mutex, taken
+// only when a block is made or dropped, never in a row loop).
+#include <cstddef>
+
+namespace workblocks {
+
+// Requests below this size go to the heap directly (it reuses them itself);
+// larger ones get memory of their own, backed by huge pages where the
+// system has them (Platform/kernel/LargeMemory.h).
+constexpr std::size_t kPooledBytes = std::size_t{1} << 20;
+
+// Memory for at least `bytes` bytes, its content undefined; `capacity`
+// receives its real size, to be handed back to Give.  Throws std::bad_alloc
+// when none can be had.
+unsigned char* Take(std::size_t bytes, std::size_t& capacity);
+
+// Hands back what Take gave: kept for the next Take, or freed.
+void Give(unsigned char* memory, std::size_t capacity);
+
+// Frees every kept block.
+void ReleaseIdle();
+
+// The bytes kept now (for tests).
+std::size_t IdleBytes();
+
+// The filters alive in the process: the last one gone releases the kept
+// blocks.  Called by the filter base's constructor and destructor.
+void FilterMade();
+void FilterGone();
+
+}  // namespace workblocks
