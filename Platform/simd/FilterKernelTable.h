@@ -11,7 +11,7 @@
 namespace platform::simd::detail {
 
 struct FilterKernelTable {
-    FilterIsa isa;
+    Isa isa;
     void (*weighRow3x3)(const double kernel[9], double offset, double guard, const double* r0, const double* r1,
                         const double* r2, uint8_t* out, size_t n);
     void (*bytesToDoubles)(const uint8_t* in, double* out, size_t n);

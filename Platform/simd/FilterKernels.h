@@ -14,16 +14,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/simd/InstructionSets.h"
+
 namespace platform::simd {
 
-// The instruction-set levels of the filter kernels, slowest first.
-enum class FilterIsa { kScalar, kAvx2 };
-
-// The levels this processor runs, kScalar first.
-std::vector<FilterIsa> SupportedFilterIsas();
+// The levels of the filter kernels this processor runs (scalar and AVX2),
+// kScalar first.
+std::vector<Isa> SupportedFilterIsas();
 
 // The level the filter kernels run at now.
-FilterIsa ActiveFilterIsa();
+Isa ActiveFilterIsa();
 
 // out[b] for b < n: the byte of v = offset + s, where s is the weighted
 // neighbourhood at b of rows r0, r1, r2 (kernel row i over row ri, its
@@ -43,13 +43,13 @@ void BytesToDoubles(const uint8_t* in, double* out, size_t n);
 // run.
 class ScopedFilterKernels {
 public:
-    explicit ScopedFilterKernels(FilterIsa isa);
+    explicit ScopedFilterKernels(Isa isa);
     ~ScopedFilterKernels();
     ScopedFilterKernels(const ScopedFilterKernels&) = delete;
     ScopedFilterKernels& operator=(const ScopedFilterKernels&) = delete;
 
 private:
-    FilterIsa previous_;
+    Isa previous_;
 };
 
 }  // namespace platform::simd

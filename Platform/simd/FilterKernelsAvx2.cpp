@@ -58,7 +58,7 @@ void BytesToDoublesAvx2(const uint8_t* in, double* out, size_t n) {
     for (; i < n; ++i) out[i] = in[i];
 }
 
-const FilterKernelTable kAvx2Table{FilterIsa::kAvx2, WeighRow3x3Avx2, BytesToDoublesAvx2};
+const FilterKernelTable kAvx2Table{Isa::kAvx2, WeighRow3x3Avx2, BytesToDoublesAvx2};
 
 }  // namespace
 

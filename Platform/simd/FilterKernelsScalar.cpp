@@ -15,6 +15,6 @@ void BytesToDoublesScalar(const uint8_t* in, double* out, size_t n) {
 
 }  // namespace
 
-const FilterKernelTable kScalarFilterKernels{FilterIsa::kScalar, WeighRow3x3Scalar, BytesToDoublesScalar};
+const FilterKernelTable kScalarFilterKernels{Isa::kScalar, WeighRow3x3Scalar, BytesToDoublesScalar};
 
 }  // namespace platform::simd::detail

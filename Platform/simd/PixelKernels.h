@@ -13,12 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/simd/InstructionSets.h"
+
 namespace platform::simd {
-
-// The instruction-set levels, slowest first.
-enum class Isa { kScalar, kSsse3, kAvx2, kAvx512 };
-
-const char* IsaName(Isa isa);
 
 // The levels this processor runs, kScalar first.
 std::vector<Isa> SupportedIsas();

@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::simd::FilterIsa;
+using platform::simd::Isa;
 
 // The reference of the 3 x 3 sum, written out as the filter engine's scalar
 // code computes it.
@@ -41,7 +41,7 @@ const KernelCase kKernels[] = {
 
 TEST(FilterKernels, EveryLevelWeighsRowsAsTheReference) {
     std::mt19937 random(5);
-    for (FilterIsa isa : platform::simd::SupportedFilterIsas()) {
+    for (Isa isa : platform::simd::SupportedFilterIsas()) {
         platform::simd::ScopedFilterKernels level(isa);
         for (const KernelCase& c : kKernels) {
             // Lengths around the vector widths, and a row's worth.
@@ -68,7 +68,7 @@ TEST(FilterKernels, EveryLevelWeighsRowsAsTheReference) {
 TEST(FilterKernels, EveryLevelWidensBytes) {
     std::vector<uint8_t> in(37);
     for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(255 - 7 * i);
-    for (FilterIsa isa : platform::simd::SupportedFilterIsas()) {
+    for (Isa isa : platform::simd::SupportedFilterIsas()) {
         platform::simd::ScopedFilterKernels level(isa);
         std::vector<double> out(in.size() + 1, -1.0);
         platform::simd::BytesToDoubles(in.data(), out.data(), in.size());
