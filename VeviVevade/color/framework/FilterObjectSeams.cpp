@@ -33,6 +33,7 @@
 #include "VeviVevade/color/pages/HsbDialog.h"
 #include "VeviVevade/color/pages/OptimizeDialog.h"
 #include "VeviVevade/color/pages/SoftFrameDialog.h"
+#include "VeviVevade/color/pages/GradCurvesDialog.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ constexpr PageClass kPageClasses[] = {
     {"Offset", &CreateSettingsPage<COffsetDialog>},
     {"Staub", &CreateSettingsPage<CStaubDialog>},
     {"SoftFrame", &CreateSettingsPage<CSoftFrameDialog>},
+    {"GradCurves", &CreateSettingsPage<CGradCurvesDialog>},
 };
 
 }  // namespace
