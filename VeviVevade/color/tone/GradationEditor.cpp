@@ -86,9 +86,10 @@ BOOL CGradationEditor::OnInitDialog() {
     m_pNudgePanel = new CNodeNudgePanel;
     for (CGradationCurve& curve : m_curves) curve.SetOrigin(kOriginX, kOriginY);
     if (m_pNudgePanel->CreatePanel(this)) {
-        ::SetWindowPos(m_pNudgePanel->m_hWnd, nullptr, 25, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::SetWindowPos(m_pNudgePanel->m_hWnd, nullptr, kNudgeX, kBottomRowY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         m_pNudgePanel->ShowWindow(SW_SHOW);
     }
+    KeepPixelLayout();
     UpdateToolbar();
     m_captionFont = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "TimesNewRoman");
     EnsureFolders();
@@ -108,6 +109,36 @@ BOOL CGradationEditor::OnInitDialog() {
     m_lockButton.AutoLoad(IDC_LOCK, this);
     UpdateOnButton();
     return TRUE;
+}
+
+void CGradationEditor::PostNcDestroy() {
+    // The window and its children are gone: the panel's object goes too.
+    delete m_pNudgePanel;
+    m_pNudgePanel = nullptr;
+}
+
+void CGradationEditor::KeepPixelLayout() {
+    // The curve area and the nudge panel stand at fixed pixels, the
+    // template's controls in dialog units.  Our dialog font is a pixel
+    // lower than the one those pixels were laid out for, so the row below
+    // the curve area (lock, HS, VS) and the window's height are put where
+    // they are with that font: the row beside the nudge panel, the window
+    // as high as the template at 13 pixels per 8 units.
+    for (int id : {IDC_LOCK, IDC_MIRROR_H, IDC_MIRROR_V}) {
+        HWND control = ::GetDlgItem(m_hWnd, id);
+        RECT box{};
+        if (control == nullptr || !::GetWindowRect(control, &box)) continue;
+        POINT corner{box.left, box.top};
+        ::ScreenToClient(m_hWnd, &corner);
+        if (corner.y < kBottomRowY) {
+            ::SetWindowPos(control, nullptr, corner.x, kBottomRowY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+    }
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    if (window.bottom - window.top < kWindowHeight) {
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER);
+    }
 }
 
 // ---- Toolbar and commands ------------------------------------------------------------
@@ -555,8 +586,6 @@ LRESULT CGradationEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_DESTROY: {
             const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
             ::KillTimer(m_hWnd, kHelpTimer);
-            delete m_pNudgePanel;
-            m_pNudgePanel = nullptr;
             return result;
         }
         default: break;

@@ -48,6 +48,11 @@ public:
     static constexpr int kOriginX = 25;
     static constexpr int kOriginY = 110;
     static constexpr int kCapacity = 12;  // the filter's node count
+    // The nudge panel's place, beside the lock and mirror buttons, and the
+    // window's least height, in pixels.
+    static constexpr int kNudgeX = 25;
+    static constexpr int kBottomRowY = 400;
+    static constexpr int kWindowHeight = 432;
     static constexpr UINT_PTR kHelpTimer = 1;
 
     explicit CGradationEditor(CWnd* parent = nullptr);
@@ -114,6 +119,8 @@ public:
     void OnCancel() override {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The window is destroyed: the nudge panel is deleted.
+    void PostNcDestroy() override;
 
 private:
     CGradationCurve& Active() { return m_curves[static_cast<size_t>(m_nActiveChannel & 3)]; }
@@ -131,6 +138,7 @@ private:
     bool OnToolTipText(NMHDR* header);
     void SetCursorToClient(POINT client);
     void InvalidateChildren();
+    void KeepPixelLayout();
     // Creates the missing preset folders and tells which it created.
     void EnsureFolders();
     // One message box (OK only) per text, in order.
