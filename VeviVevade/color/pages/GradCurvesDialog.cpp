@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
 
@@ -138,6 +141,10 @@ void CGradCurvesDialog::OnCommand(const char* name) {
 bool CGradCurvesDialog::OnMessage(IAnimMessageStruct* event) {
     if (sliderpage::IsClosingBroadcast(event)) m_pEditor->ShowWindow(SW_HIDE);
     return false;
+}
+
+void CGradCurvesDialog::LoadPagePictures() {
+    FilterBox strings(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, nullptr);
 }
 
 void CGradCurvesDialog::ShowPageObjects() {

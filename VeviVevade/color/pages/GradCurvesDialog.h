@@ -37,6 +37,9 @@ protected:
     ~CGradCurvesDialog() override;
 
     void OnCommand(const char* name) override;
+    // No pictures; makes sure the host has the server's string table, which
+    // the editor's title and captions come from.
+    void LoadPagePictures() override;
     // A closing 57808 hides the editor; never handled.
     bool OnMessage(IAnimMessageStruct* event) override;
     void ShowPageObjects() override;
