@@ -71,6 +71,9 @@ struct Brush : GdiObject {
 
 struct Pen : GdiObject {
     Pen() : GdiObject(OBJ_PEN) {}
+    UINT style = PS_SOLID;
+    int width = 1;
+    COLORREF colour = 0;
 };
 
 struct Font : GdiObject {
@@ -141,7 +144,15 @@ struct Objects {
         stock[DKGRAY_BRUSH] = AddStock(brush(BS_SOLID, RGB(64, 64, 64)));
         stock[BLACK_BRUSH] = AddStock(brush(BS_SOLID, RGB(0, 0, 0)));
         stock[NULL_BRUSH] = AddStock(brush(BS_NULL, 0));
-        for (int pen : {WHITE_PEN, BLACK_PEN, NULL_PEN}) stock[pen] = AddStock(std::make_shared<Pen>());
+        auto pen = [](UINT style, COLORREF colour) {
+            auto p = std::make_shared<Pen>();
+            p->style = style;
+            p->colour = colour;
+            return p;
+        };
+        stock[WHITE_PEN] = AddStock(pen(PS_SOLID, RGB(255, 255, 255)));
+        stock[BLACK_PEN] = AddStock(pen(PS_SOLID, RGB(0, 0, 0)));
+        stock[NULL_PEN] = AddStock(pen(PS_NULL, 0));
         for (int font : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
                          SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
             stock[font] = AddStock(std::make_shared<Font>());
@@ -566,6 +577,13 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
             if (buffer != nullptr) std::memcpy(buffer, &logBrush, sizeof(logBrush));
             return sizeof(LOGBRUSH);
         }
+        case OBJ_PEN: {
+            if (!fits(sizeof(LOGPEN))) return 0;
+            const auto& pen = static_cast<Pen&>(*it->second);
+            const LOGPEN logPen{pen.style, POINT{pen.width, 0}, pen.colour};
+            if (buffer != nullptr) std::memcpy(buffer, &logPen, sizeof(logPen));
+            return sizeof(LOGPEN);
+        }
         case OBJ_FONT: {
             const auto& font = static_cast<Font&>(*it->second);
             return font.face ? font.face->Describe(size, buffer) : 0;
@@ -609,6 +627,19 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
     Objects& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     return static_cast<HBRUSH>(state.Add(std::move(brush)));
+}
+
+// ---- Pens ------------------------------------------------------------------------
+
+HPEN CreatePen(int style, int width, COLORREF colour) {
+    if (style != PS_SOLID && style != PS_DOT && style != PS_NULL) return nullptr;
+    auto pen = std::make_shared<Pen>();
+    pen->style = static_cast<UINT>(style);
+    pen->width = std::max(width, 1);
+    pen->colour = colour & 0x00FFFFFF;
+    Objects& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return static_cast<HPEN>(state.Add(std::move(pen)));
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {

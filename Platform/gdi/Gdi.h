@@ -44,7 +44,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // into a DC; stock objects are never deleted (TRUE, nothing happens).
 BOOL DeleteObject(HGDIOBJ object);
 // Bitmaps: BITMAP (or DIBSECTION for a DIB section when size allows it);
-// palettes: the entry count as a WORD; brushes: LOGBRUSH; fonts made by
+// palettes: the entry count as a WORD; brushes: LOGBRUSH; pens: LOGPEN; fonts made by
 // CreateFontIndirectA: LOGFONTA (stock fonts answer 0).  With a null buffer
 // the size needed.  0 on failure.
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
@@ -65,6 +65,21 @@ struct LOGBRUSH {
 HBRUSH CreateSolidBrush(COLORREF colour);
 // Fills the rectangle (right and bottom excluded) with the brush's colour.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+// ---- Pens ----------------------------------------------------------------
+// Lines, polylines and rectangle outlines are drawn with the selected pen
+// (Platform/gdi/LineDraw.h).  A DC starts with the black stock pen.
+#define PS_SOLID 0
+#define PS_DOT 2
+#define PS_NULL 5
+struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;  // x: the width in pixels
+    COLORREF lopnColor;
+};
+// A cosmetic pen of that style (PS_SOLID, PS_DOT or PS_NULL; null for any
+// other), width (at least 1; lines are drawn one pixel wide) and colour.
+HPEN CreatePen(int style, int width, COLORREF colour);
 
 // ---- Block copies ------------------------------------------------------------
 // Copies a width x height block between any two DCs, converting pixel

@@ -44,4 +44,8 @@ bool CopyBlock(const Raster& target, int tx, int ty, int tw, int th, const Raste
 // Fills the rectangle (clipped to the raster) with one colour.
 void FillBlock(const Raster& target, int x, int y, int width, int height, uint32_t colour);
 
+// The DIB section (8, 24 or 32 bits) selected into a memory DC, top-down;
+// false for other DCs and bitmaps.  Text and lines draw only there.
+bool SelectedDibRaster(HDC dc, Raster& raster);
+
 }  // namespace platform::gdi

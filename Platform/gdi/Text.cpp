@@ -43,6 +43,7 @@ constexpr FaceAlias kFaceAliases[] = {
     {"MS Shell Dlg 2", "Liberation Sans"},  {"System", "Liberation Sans"},
     {"Tahoma", "Liberation Sans"},          {"Verdana", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+    {"TimesNewRoman", "Liberation Serif"},
     {"MS Serif", "Liberation Serif"},       {"Courier New", "Liberation Mono"},
     {"Courier", "Liberation Mono"},         {"Fixedsys", "Liberation Mono"},
     {"Terminal", "Liberation Mono"},

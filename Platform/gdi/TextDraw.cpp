@@ -17,6 +17,7 @@ struct DcTextState {
     COLORREF background = RGB(255, 255, 255);
     int mode = OPAQUE;
     UINT align = TA_TOP | TA_LEFT;
+    int extra = 0;  // SetTextCharacterExtra
 };
 
 // GDI handles are never reused, so the state of a deleted DC is only a few
@@ -49,8 +50,10 @@ DcTextState StateOf(HDC dc) {
 
 uint32_t ToBgr(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
+}  // namespace
+
 // The DIB section selected into a memory DC, seen as a top-down raster.
-bool RasterOf(HDC dc, platform::gdi::Raster& raster) {
+bool platform::gdi::SelectedDibRaster(HDC dc, platform::gdi::Raster& raster) {
     DIBSECTION section{};
     HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
     if (bitmap == nullptr || GetObjectA(bitmap, sizeof section, &section) != sizeof section) return false;
@@ -75,6 +78,10 @@ bool RasterOf(HDC dc, platform::gdi::Raster& raster) {
     }
     return true;
 }
+
+namespace {
+
+bool RasterOf(HDC dc, platform::gdi::Raster& raster) { return platform::gdi::SelectedDibRaster(dc, raster); }
 
 // Clip rectangle in raster coordinates, right and bottom excluded.
 struct Clip {
@@ -133,14 +140,16 @@ void DrawGlyphs(HDC dc, const platform::gdi::Raster& r, const Clip& clip, int x,
                 }
             }
         }
-        x += gm.gmCellIncX;
+        x += gm.gmCellIncX + StateOf(dc).extra;
     }
 }
 
+// The width of the characters as drawn: their extent and the DC's extra
+// space after each.
 int ExtentOf(HDC dc, const char* text, int count) {
     SIZE size{};
     if (count <= 0 || !GetTextExtentPoint32A(dc, text, count, &size)) return 0;
-    return size.cx;
+    return size.cx + StateOf(dc).extra * count;
 }
 
 void FillOpaque(const platform::gdi::Raster& r, const Clip& clip, COLORREF background) {
@@ -279,6 +288,15 @@ UINT SetTextAlign(HDC dc, UINT align) {
 
 UINT GetTextAlign(HDC dc) {
     return IsLiveDC(dc) ? StateOf(dc).align : GDI_ERROR;
+}
+
+int SetTextCharacterExtra(HDC dc, int extra) {
+    if (!IsLiveDC(dc)) return static_cast<int>(0x80000000u);
+    return WithState(dc, [extra](DcTextState& s) { return std::exchange(s.extra, extra); });
+}
+
+int GetTextCharacterExtra(HDC dc) {
+    return IsLiveDC(dc) ? StateOf(dc).extra : static_cast<int>(0x80000000u);
 }
 
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {

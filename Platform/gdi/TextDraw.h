@@ -1,6 +1,6 @@
 #pragma once
 // GDI text output into the bitmap selected into a memory DC: text colour,
-// background mode and alignment per DC, single lines (TextOutA) and
+// background mode, alignment and character spacing per DC, single lines (TextOutA) and
 // formatted text (DrawTextA, DrawTextExA).
 //
 // Glyphs are the grey (65-level) renderings of Platform/gdi/Text.h, blended
@@ -32,6 +32,12 @@ int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
+// Extra pixels after every character that TextOutA and DrawTextA draw (and
+// in the widths they lay text out with; GetTextExtentPoint32A leaves it
+// out).  Negative values move characters closer.  New DCs: 0.  Answers the
+// previous value, 0x80000000 for a DC that is not live.
+int SetTextCharacterExtra(HDC dc, int extra);
+int GetTextCharacterExtra(HDC dc);
 
 // ---- Output ------------------------------------------------------------------
 // One line of count characters at the reference point, placed by the DC's

@@ -5,6 +5,7 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/gdi/TextDraw.h"
+#include "Platform/ui/Button.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/PictureControl.h"
 
@@ -13,7 +14,7 @@ namespace {
 // Window data of the controls: the font, and the button's state flags.
 constexpr int kFontSlot = 0;
 constexpr int kStateSlot = 4;
-constexpr int kControlExtra = 8;
+constexpr int kControlExtra = 16;  // 8 and 12: the button kinds' (Button.cpp)
 
 constexpr LONG_PTR kPressed = 1;   // the mouse button or Space went down on it
 constexpr LONG_PTR kInside = 2;    // the mouse is over it while pressed
@@ -116,6 +117,10 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     const LONG_PTR state = GetWindowLongPtrA(window, kStateSlot);
     const auto style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (platform::ui::ButtonKindMessage(window, message, wParam, lParam,
+                                        (state & kPressed) != 0 && (state & kInside) != 0, result)) {
+        return result;
+    }
     switch (message) {
         case WM_GETDLGCODE: return DLGC_BUTTON | (isDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
         case WM_LBUTTONDOWN:
@@ -168,7 +173,8 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             if (LOWORD(lParam) != 0) InvalidateRect(window, nullptr, TRUE);
             return 0;
         case WM_PAINT: {
-            const bool down = (state & kPressed) != 0 && (state & kInside) != 0;
+            const bool down =
+                ((state & kPressed) != 0 && (state & kInside) != 0) || platform::ui::ButtonPushedLook(window);
             const bool enabled = IsWindowEnabled(window) != FALSE;
             const bool focused = GetFocus() == window;
             PaintControlBuffered(window, [&](HDC dc, const RECT& client) {
@@ -206,9 +212,15 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             if ((style & SS_TYPEMASK) == SS_RIGHT) format |= DT_RIGHT;
             if ((style & SS_NOPREFIX) != 0) format |= DT_NOPREFIX;
             const bool enabled = IsWindowEnabled(window) != FALSE;
+            const bool bordered = (style & (WS_BORDER | SS_SUNKEN)) != 0;
             PaintControlBuffered(window, [&](HDC dc, const RECT& client) {
                 Fill(dc, client, GetSysColor(COLOR_3DFACE));
-                platform::ui::DrawControlText(window, dc, client, format,
+                RECT text = client;
+                if (bordered) {
+                    Frame(dc, client, GetSysColor(COLOR_BTNSHADOW));
+                    text = RECT{client.left + 2, client.top + 2, client.right - 2, client.bottom - 2};
+                }
+                platform::ui::DrawControlText(window, dc, text, format,
                                               GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
             });
             return 0;

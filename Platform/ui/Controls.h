@@ -9,7 +9,11 @@
 // A disabled button takes no input and shows grey text.
 //
 // A static text shows its window text left-aligned (SS_LEFT), centred
-// (SS_CENTER) or right-aligned (SS_RIGHT), broken into lines at words.
+// (SS_CENTER) or right-aligned (SS_RIGHT), broken into lines at words;
+// with WS_BORDER or SS_SUNKEN inside a grey frame.
+//
+// Bitmap, icon and owner-drawn buttons, group boxes and the pushed look:
+// Platform/ui/Button.h.
 // WM_SETTEXT sets the text and repaints.
 #include <functional>
 
@@ -27,6 +31,7 @@
 #define SS_RIGHT 0x00000002u
 #define SS_TYPEMASK 0x0000001Fu
 #define SS_NOPREFIX 0x00000080u
+#define SS_SUNKEN 0x00001000u
 
 #define WC_BUTTONA "Button"
 #define WC_STATICA "Static"

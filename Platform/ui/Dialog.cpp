@@ -8,7 +8,9 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/kernel/Error.h"
+#include "Platform/ui/ComboBox.h"
 #include "Platform/ui/Controls.h"
+#include "Platform/ui/Edit.h"
 #include "Platform/ui/ListBox.h"
 #include "Platform/ui/ListView.h"
 #include "Platform/ui/MessageBox.h"
@@ -98,6 +100,8 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const void* dialogTemplate, 
     platform::ui::RegisterProgressBarClass();
     platform::ui::RegisterListViewClass();
     platform::ui::RegisterListBoxClass();
+    platform::ui::RegisterComboBoxClass();
+    platform::ui::RegisterEditClass();
     const platform::ui::DialogTemplate& tpl = *decoded;
     const bool hasFont = (tpl.style & DS_SETFONT) != 0 && !tpl.faceName.empty();
     const std::string face = hasFont ? tpl.faceName : kDefaultFace;

@@ -1,5 +1,7 @@
 #include "Platform/ui/DialogWnd.h"
 
+#include "Platform/ui/Button.h"
+
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -233,8 +235,18 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate) {
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && OnCommand(wParam, lParam)) return 0;
+    if (message == WM_DRAWITEM && lParam != 0) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        LRESULT result = 0;
+        if (CWnd* child = FromHandlePermanent(item->hwndItem);
+            child != nullptr && child->OnChildNotify(message, wParam, lParam, &result)) {
+            return TRUE;
+        }
+    }
     return DefWindowProc(message, wParam, lParam);
 }
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 

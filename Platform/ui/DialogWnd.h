@@ -75,13 +75,17 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     // The window's messages, for an object that routes them: WM_COMMAND goes
-    // to OnCommand, the rest to DefWindowProc.
+    // to OnCommand, WM_DRAWITEM to the child's object (OnChildNotify), the
+    // rest to DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // A message of the pump before it is dispatched; TRUE when taken.
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual void DoDataExchange(CDataExchange* exchange);
+    // A message a child sent its parent about itself (WM_DRAWITEM), handed
+    // to the child's object by the parent's WindowProc; TRUE when taken.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // After WM_NCDESTROY, the binding ended.
     virtual void PostNcDestroy() {}
 

@@ -271,6 +271,10 @@ int GetSystemMetrics(int index);
 // The mouse pointer's position on the screen, as the backend of new windows
 // answers it; FALSE for a null point.
 BOOL GetCursorPos(POINT* point);
+// Moves the mouse pointer there through the backend of new windows (the
+// headless backend's position moves; SDL warps the pointer).  No mouse
+// message follows.
+BOOL SetCursorPos(int x, int y);
 
 // ---- Painting and device contexts --------------------------------------------
 // A null rect means the whole client area; a null window every window.  The

@@ -139,6 +139,8 @@ public:
     virtual RECT VirtualScreen() = 0;
     // The mouse pointer's position on that screen.
     virtual POINT CursorPosition() = 0;
+    // Moves the mouse pointer to that screen position.
+    virtual void MovePointer(POINT position) = 0;
     // Shows the pointer over the backend's windows as the system cursor of
     // that id (32512 the arrow, 32641 no pointer of its own, 32648 the
     // no-entry sign; 0: no pointer).  Any thread may call it.

@@ -162,6 +162,11 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
+BOOL SetCursorPos(int x, int y) {
+    platform::ui::CurrentWindowBackend().MovePointer(POINT{x, y});
+    return TRUE;
+}
+
 SHORT GetKeyState(int virtualKey) {
     Windows& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);

@@ -75,6 +75,8 @@ POINT HeadlessWindowBackend::CursorPosition() {
     return cursor_;
 }
 
+void HeadlessWindowBackend::MovePointer(POINT position) { SetCursorPosition(position.x, position.y); }
+
 void HeadlessWindowBackend::SetCursorPosition(int x, int y) {
     std::lock_guard<std::mutex> lock(mutex_);
     cursor_ = POINT{x, y};

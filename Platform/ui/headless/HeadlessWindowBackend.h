@@ -26,6 +26,7 @@ public:
     // The screen's rectangle until a virtual screen is set.
     RECT VirtualScreen() override;
     POINT CursorPosition() override;
+    void MovePointer(POINT position) override;
     void ShowPointer(int systemCursor) override;
     void OfferClipboardText(const std::string&) override {}
     // The process-local clipboard keeps everything.

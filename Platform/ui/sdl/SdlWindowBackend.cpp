@@ -403,6 +403,10 @@ POINT SdlWindowBackend::CursorPosition() {
     return POINT{x, y};
 }
 
+void SdlWindowBackend::MovePointer(POINT position) {
+    if (StartVideo()) SDL_WarpMouseGlobal(position.x, position.y);
+}
+
 RECT SdlWindowBackend::VirtualScreen() {
     RECT box{0, 0, 0, 0};
     if (StartVideo()) {

@@ -41,6 +41,7 @@ public:
     RECT VirtualScreen() override;
     // SDL's global mouse position; 0, 0 when SDL cannot tell.
     POINT CursorPosition() override;
+    void MovePointer(POINT position) override;
     // SDL's system cursors (32641: a blank cursor; 0: SDL hides the pointer),
     // set on the thread that runs SDL's video, at once or at its next pump.
     void ShowPointer(int systemCursor) override;

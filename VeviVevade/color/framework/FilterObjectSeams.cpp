@@ -37,6 +37,7 @@
 #include "VeviVevade/color/pages/PasspartoutDialog.h"
 #include "VeviVevade/color/pages/RauchGlasDialog.h"
 #include "VeviVevade/color/pages/TextDialog.h"
+#include "VeviVevade/color/pages/GradCurvesDialog.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ constexpr PageClass kPageClasses[] = {
     {"Passpartout", &CreateSettingsPage<CPasspartoutDialog>},
     {"Rauchglas", &CreateSettingsPage<CRauchglasDialog>},
     {"Text", &CreateSettingsPage<CTextDialog>},
+    {"GradCurves", &CreateSettingsPage<CGradCurvesDialog>},
 };
 
 }  // namespace

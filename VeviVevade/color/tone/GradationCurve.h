@@ -7,8 +7,15 @@
 //
 // Screen mapping: values grow to the right and upward, one pixel per value;
 // value x = xMin lies at originX and value y = yMax at originY.
+//
+// The drawing operations (GradationCurveDrawing.cpp) draw onto a device
+// context that holds a DIB section; they restore the DC's pen, brush, font
+// and background mode before they return.  A curve belongs to one thread at
+// a time.
 #include <cstdint>
 #include <vector>
+
+#include "Platform/gdi/Gdi.h"
 
 struct CurvePoint {
     int32_t x = 0;
@@ -110,6 +117,21 @@ public:
     // false (nothing written) when two nodes share an x or count < 2.
     bool ComputeSpline();
     const unsigned char* Table() const { return m_table; }
+
+    // ---- Drawing (the editor's curve area) ----
+    // The value box filled with the background and outlined with the DC's
+    // pen, and its axis labels in the font ("%3d" of 0..255 in 8 steps, or
+    // of 0..100 in 10 steps when percent is set).
+    void DrawFrame(HDC dc, HFONT font, bool percent, COLORREF background) const;
+    // Dotted grey grid lines at the label steps, then the solid grey centre
+    // lines.
+    void DrawGrid(HDC dc, HFONT font, bool percent) const;
+    // The curve from the left edge through the nodes to the right edge,
+    // smooth or as a polyline, solid when active and dotted when not; an
+    // active curve also gets its node markers.
+    void DrawCurve(HDC dc, bool active, COLORREF colour);
+    // A node marker: a rectangle of 2 x markerSize + 1 around the point.
+    void DrawNode(HDC dc, CurvePoint point, COLORREF outline, COLORREF fill) const;
 
     // ---- Settings of the editor ----
     bool IsLinear() const { return m_bLinear != 0; }

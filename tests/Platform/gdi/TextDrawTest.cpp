@@ -83,6 +83,28 @@ TEST(TextDrawTest, TextOutAlignsTopAndBaseline) {
     EXPECT_EQ(c.Ink().left, top.left);
 }
 
+TEST(TextDrawTest, CharacterExtraSpreadsTextOutAndDrawText) {
+    Canvas c(200, 30);
+    SetBkMode(c.dc, TRANSPARENT);
+    EXPECT_EQ(GetTextCharacterExtra(c.dc), 0);
+    TextOutA(c.dc, 0, 0, "IIII", 4);
+    const LONG plain = c.Ink().right;
+    std::memset(c.bits, 255, static_cast<size_t>(c.Stride() * c.height));
+    EXPECT_EQ(SetTextCharacterExtra(c.dc, 10), 0);
+    TextOutA(c.dc, 0, 0, "IIII", 4);
+    EXPECT_EQ(c.Ink().right, plain + 30);  // three gaps of 10 before the last letter
+    // Centred text is laid out with the spread width.
+    std::memset(c.bits, 255, static_cast<size_t>(c.Stride() * c.height));
+    RECT box{0, 0, 200, 30};
+    DrawTextA(c.dc, "II", 2, &box, DT_CENTER | DT_SINGLELINE);
+    const RECT spread = c.Ink();
+    SetTextCharacterExtra(c.dc, 0);
+    std::memset(c.bits, 255, static_cast<size_t>(c.Stride() * c.height));
+    DrawTextA(c.dc, "II", 2, &box, DT_CENTER | DT_SINGLELINE);
+    EXPECT_EQ(spread.left, c.Ink().left - 10);
+    EXPECT_EQ(SetTextCharacterExtra(nullptr, 1), static_cast<int>(0x80000000u));
+}
+
 TEST(TextDrawTest, OpaqueFillsCellWithBackground) {
     Canvas c(60, 30);
     SetBkColor(c.dc, RGB(0, 0, 200));

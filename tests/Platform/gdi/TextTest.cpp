@@ -119,6 +119,7 @@ TEST_F(TextTest, WindowsFacesMapToMetricCompatibleFiles) {
         {"Tahoma", FW_NORMAL, 0, "LiberationSans-Regular.ttf"},
         {"Verdana", FW_NORMAL, 1, "LiberationSans-Italic.ttf"},
         {"Times New Roman", FW_NORMAL, 1, "LiberationSerif-Italic.ttf"},
+        {"TimesNewRoman", FW_NORMAL, 0, "LiberationSerif-Regular.ttf"},
         {"Courier New", FW_BOLD, 1, "LiberationMono-BoldItalic.ttf"},
         {"Liberation Serif", FW_NORMAL, 0, "LiberationSerif-Regular.ttf"},
         {"pinned sans", FW_BOLD, 1, "LiberationSans-Regular.ttf"},  // the override wins, any case
