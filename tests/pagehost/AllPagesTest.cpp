@@ -21,7 +21,8 @@ struct PageRow {
     const char* pageClass;  // the page its scripts declare
     int width;
     int height;
-    // The reviewed image after Show (null: a page of 1 x 1 shows nothing);
+    // The reviewed image after Show (null: a page of 1 x 1 shows nothing,
+    // and the gradation editor, a window of its own, has its own test);
     // the host here has no text service, so the text page starts blank.
     const char* shown;
     // The parameter text of the filter connected before Show ("" for a
@@ -71,6 +72,7 @@ const PageRow kPages[] = {
     {"Passpartout", "PasspartoutDialogPage", 239, 349, "passpt-shown.png", nullptr},
     {"Rauchglas", "SmokedGlassDialogPage", 239, 289, "smoked-shown.png", nullptr},
     {"Text", "TextDialogPage", 357, 356, "text-blank-shown.png", kFresh},
+    {"GradCurves", "GradCurvesDialogPage", 314, 432, nullptr, nullptr},
 };
 
 class AllPagesInHost : public pagehost::PageInHost {
