@@ -4,6 +4,7 @@
 
 #include "Platform/gdi/PixelCopy.h"
 #include "Platform/gdi/TextDraw.h"
+#include "Platform/ui/ControlPaint.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/Icon.h"
 
@@ -16,18 +17,9 @@ constexpr int kImageSlot = 12;
 
 DWORD StyleOf(HWND button) { return static_cast<DWORD>(GetWindowLongPtrA(button, GWL_STYLE)); }
 
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
+constexpr auto& Fill = platform::ui::FillSolid;
 
-void Frame(HDC dc, const RECT& rect, COLORREF colour) {
-    Fill(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, colour);
-    Fill(dc, RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
-    Fill(dc, RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
-    Fill(dc, RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
-}
+constexpr auto& Frame = platform::ui::FrameSolid;
 
 // Draws the bitmap with its top-left corner at (x, y).
 void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y) {

@@ -6,6 +6,7 @@
 #include "Platform/gdi/Gdi.h"
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/ui/Button.h"
+#include "Platform/ui/ControlPaint.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/PictureControl.h"
 
@@ -20,21 +21,10 @@ constexpr LONG_PTR kPressed = 1;   // the mouse button or Space went down on it
 constexpr LONG_PTR kInside = 2;    // the mouse is over it while pressed
 constexpr LONG_PTR kKeyboard = 4;  // pressed by Space
 
-HBRUSH Brush(COLORREF colour) { return CreateSolidBrush(colour); }
 
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = Brush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
+constexpr auto& Fill = platform::ui::FillSolid;
 
-// A frame one pixel wide inside the rectangle.
-void Frame(HDC dc, const RECT& rect, COLORREF colour) {
-    Fill(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, colour);
-    Fill(dc, RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
-    Fill(dc, RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
-    Fill(dc, RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
-}
+constexpr auto& Frame = platform::ui::FrameSolid;
 
 std::string TextOf(HWND window) {
     char buffer[1024] = "";

@@ -6,6 +6,7 @@
 #include "Platform/gdi/Gdi.h"
 #include "Platform/gdi/Text.h"
 #include "Platform/gdi/TextDraw.h"
+#include "Platform/ui/ControlPaint.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 
@@ -20,18 +21,9 @@ constexpr size_t kMaxText = 4096;
 
 DWORD StyleOf(HWND edit) { return static_cast<DWORD>(GetWindowLongPtrA(edit, GWL_STYLE)); }
 
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
+constexpr auto& Fill = platform::ui::FillSolid;
 
-void Frame(HDC dc, const RECT& rect, COLORREF colour) {
-    Fill(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, colour);
-    Fill(dc, RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
-    Fill(dc, RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
-    Fill(dc, RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
-}
+constexpr auto& Frame = platform::ui::FrameSolid;
 
 std::string TextOf(HWND edit) {
     std::string text(kMaxText + 1, '\0');

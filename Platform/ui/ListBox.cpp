@@ -9,6 +9,7 @@
 #include "Platform/gdi/Text.h"
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/text/Cp1252.h"
+#include "Platform/ui/ControlPaint.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 
@@ -38,18 +39,9 @@ BoxState* StateOf(HWND box) { return reinterpret_cast<BoxState*>(GetWindowLongPt
 
 DWORD StyleOf(HWND box) { return static_cast<DWORD>(GetWindowLongPtrA(box, GWL_STYLE)); }
 
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
+constexpr auto& Fill = platform::ui::FillSolid;
 
-void Frame(HDC dc, const RECT& rect, COLORREF colour) {
-    Fill(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, colour);
-    Fill(dc, RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
-    Fill(dc, RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
-    Fill(dc, RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
-}
+constexpr auto& Frame = platform::ui::FrameSolid;
 
 // The height of one item: the font's cell height plus a margin.
 int ItemHeight(HWND box) {

@@ -8,6 +8,7 @@
 #include "Platform/gdi/Gdi.h"
 #include "Platform/gdi/Text.h"
 #include "Platform/gdi/TextDraw.h"
+#include "Platform/ui/ControlPaint.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 
@@ -239,19 +240,9 @@ void Click(HWND list, ListState& state, int x, int y, WPARAM keys) {
     state.anchor = index;
 }
 
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
+constexpr auto& Fill = platform::ui::FillSolid;
 
-void Frame(HDC dc, const RECT& rect, COLORREF colour) {
-    const RECT edges[] = {{rect.left, rect.top, rect.right, rect.top + 1},
-                          {rect.left, rect.bottom - 1, rect.right, rect.bottom},
-                          {rect.left, rect.top, rect.left + 1, rect.bottom},
-                          {rect.right - 1, rect.top, rect.right, rect.bottom}};
-    for (const RECT& edge : edges) Fill(dc, edge, colour);
-}
+constexpr auto& Frame = platform::ui::FrameSolid;
 
 // An arrow box: a framed face with a small triangle pointing left or right.
 void DrawArrow(HDC dc, const RECT& box, bool left) {

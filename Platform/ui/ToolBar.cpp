@@ -8,6 +8,7 @@
 #include "Platform/gdi/PixelCopy.h"
 #include "Platform/gdi/Text.h"
 #include "Platform/kernel/Resources.h"
+#include "Platform/ui/ControlPaint.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/PictureControl.h"
@@ -48,18 +49,9 @@ struct BarState {
 
 BarState* StateOf(HWND bar) { return reinterpret_cast<BarState*>(GetWindowLongPtrA(bar, kStateSlot)); }
 
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
+constexpr auto& Fill = platform::ui::FillSolid;
 
-void Frame(HDC dc, const RECT& rect, COLORREF colour) {
-    Fill(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, colour);
-    Fill(dc, RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
-    Fill(dc, RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
-    Fill(dc, RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
-}
+constexpr auto& Frame = platform::ui::FrameSolid;
 
 void Layout(BarState& state) {
     int x = kIndent;

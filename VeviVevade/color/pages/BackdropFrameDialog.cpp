@@ -23,17 +23,7 @@ constexpr const char* kSliderField = "EditTextZahlSlider";
 
 bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
 
-// The first "<key>=" of the text and the integer right behind it; false
-// (nothing stored) when there is none or it does not fit 32 bits.
-bool ReadKey(const char* text, const char* key, int* value) {
-    const std::string withSign = std::string(key) + "=";
-    const char* found = std::strstr(text, withSign.c_str());
-    if (found == nullptr) return false;
-    int32_t read = 0;
-    if (filter_text::ReadIntAfterKey(found, key, &read) != filter_text::KeyValue::kNumber) return false;
-    *value = read;
-    return true;
-}
+constexpr auto& ReadKey = page_flags::ReadNumber;
 
 }  // namespace
 
@@ -355,21 +345,12 @@ void CBackdropFrameDialog::ApplyToFilters() {
 void CBackdropFrameDialog::OnCommand(const char* name) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();
     if (Is(name, "ButtonClose")) {
-        if (dispatcher != nullptr) {
-            SendToPicker(dispatcher, ColorPickerEvent::kClosePicker, m_page.colorDispatcher);
-            bool done = false;
-            dispatcher->Unrequest(kPickingPageDispatcher, &done);
-            dispatcher->Unrequest(m_page.colorDispatcher, &done);
-        }
+        ClosePicker(dispatcher, m_page.colorDispatcher);
         Close();  // may destroy the page
         return;
     }
     if (Is(name, "ButtonColor")) {
-        if (dispatcher == nullptr) return;
-        LONG id = 0;
-        dispatcher->Request(kPickingPageDispatcher, &id);
-        dispatcher->Request(m_page.colorDispatcher, &id);
-        SendToPicker(dispatcher, ColorPickerEvent::kOpenPicker, m_page.colorDispatcher);
+        OpenPicker(dispatcher, m_page.colorDispatcher);
         return;
     }
     if (m_page.modeButtons && (Is(name, "ButtonBordersize") || Is(name, "ButtonObjectsize"))) {

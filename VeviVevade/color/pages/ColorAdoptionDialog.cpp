@@ -54,6 +54,22 @@ void SendToPicker(IAnimMessageDispatcher* dispatcher, UINT message, const char* 
     dispatcher->SendEventValue(host, message, own, &reply);
 }
 
+void OpenPicker(IAnimMessageDispatcher* dispatcher, const char* ownDispatcher, const char* extra) {
+    if (dispatcher == nullptr) return;
+    LONG id = 0;
+    for (const char* name : {kPickingPageDispatcher, ownDispatcher, extra})
+        if (name != nullptr) dispatcher->Request(name, &id);
+    SendToPicker(dispatcher, ColorPickerEvent::kOpenPicker, ownDispatcher);
+}
+
+void ClosePicker(IAnimMessageDispatcher* dispatcher, const char* ownDispatcher, const char* extra) {
+    if (dispatcher == nullptr) return;
+    SendToPicker(dispatcher, ColorPickerEvent::kClosePicker, ownDispatcher);
+    bool done = false;
+    for (const char* name : {kPickingPageDispatcher, ownDispatcher, extra})
+        if (name != nullptr) dispatcher->Unrequest(name, &done);
+}
+
 void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, const char* greenKey,
                       const char* blueKey, bool postsRefresh, PageColor* color, ColorSwatch* swatch) {
     const PageColor picked = PageColor::Unpack(packed);
@@ -164,21 +180,12 @@ void CColorAdoptionDialog::ApplyToFilters() {
 void CColorAdoptionDialog::OnCommand(const char* name) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();
     if (Is(name, "ButtonClose")) {
-        if (dispatcher != nullptr) {
-            SendToPicker(dispatcher, ColorPickerEvent::kClosePicker, m_page.colorDispatcher);
-            bool done = false;
-            dispatcher->Unrequest(kPickingPageDispatcher, &done);
-            dispatcher->Unrequest(m_page.colorDispatcher, &done);
-        }
+        ClosePicker(dispatcher, m_page.colorDispatcher);
         Close();  // may destroy the page
         return;
     }
     if (Is(name, "ButtonColor")) {
-        if (dispatcher == nullptr) return;
-        LONG id = 0;
-        dispatcher->Request(kPickingPageDispatcher, &id);
-        dispatcher->Request(m_page.colorDispatcher, &id);
-        SendToPicker(dispatcher, ColorPickerEvent::kOpenPicker, m_page.colorDispatcher);
+        OpenPicker(dispatcher, m_page.colorDispatcher);
         return;
     }
     if (m_pSlider != nullptr) m_pSlider->OnCommand(name);

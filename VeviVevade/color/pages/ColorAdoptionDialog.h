@@ -49,6 +49,13 @@ bool ReadPageColor(const char* text, const char* redKey, const char* greenKey, c
 // Sends the message to the host's colour picker with the id of the page's
 // own colour dispatcher as its value (the one the picker answers through).
 void SendToPicker(IAnimMessageDispatcher* dispatcher, UINT message, const char* ownDispatcher);
+// The page's picker button: requests the picking-page dispatcher, the
+// page's own colour dispatcher and then `extra` (each may be null), and
+// asks the host's colour picker to open.  ClosePicker, on the page's close
+// button, asks it to close and gives the same dispatchers back in the same
+// order.  Both do nothing without a dispatcher.
+void OpenPicker(IAnimMessageDispatcher* dispatcher, const char* ownDispatcher, const char* extra = nullptr);
+void ClosePicker(IAnimMessageDispatcher* dispatcher, const char* ownDispatcher, const char* extra = nullptr);
 // A colour the picker sent (packed as PageColor::Packed): when it differs
 // from *color it becomes *color, goes to the page's filters under the red,
 // green and blue keys in that order, shows in the swatch, and the page's

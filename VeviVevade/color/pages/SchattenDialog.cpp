@@ -64,17 +64,7 @@ constexpr std::pair<const char*, const char*> kFields[] = {
 
 bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
 
-// The decimal integer right behind the first "<key>=" of the text; false
-// (value untouched) when there is none.
-bool ReadKey(const char* text, const char* key, int* value) {
-    const std::string withSign = std::string(key) + "=";
-    const char* found = std::strstr(text, withSign.c_str());
-    if (found == nullptr) return false;
-    int32_t read = 0;
-    if (filter_text::ReadIntAfterKey(found, key, &read) != filter_text::KeyValue::kNumber) return false;
-    *value = read;
-    return true;
-}
+constexpr auto& ReadKey = page_flags::ReadNumber;
 
 // A direction wrapped into the lamps' range: anything outside it becomes
 // the given end.  Worked in 64 bits, so that a direction read from a text
@@ -305,23 +295,12 @@ void CShadowDialog::ApplyToFilters() {
 void CShadowDialog::OnCommand(const char* name) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();
     if (Is(name, "ButtonClose")) {
-        if (dispatcher != nullptr) {
-            SendToPicker(dispatcher, ColorPickerEvent::kClosePicker, kColorDispatcher);
-            bool done = false;
-            dispatcher->Unrequest(kPickingPageDispatcher, &done);
-            dispatcher->Unrequest(kColorDispatcher, &done);
-            dispatcher->Unrequest(kRoomChanged, &done);
-        }
+        ClosePicker(dispatcher, kColorDispatcher, kRoomChanged);
         Close();  // may destroy the page
         return;
     }
     if (Is(name, "ButtonColor")) {
-        if (dispatcher == nullptr) return;
-        LONG id = 0;
-        dispatcher->Request(kPickingPageDispatcher, &id);
-        dispatcher->Request(kColorDispatcher, &id);
-        dispatcher->Request(kRoomChanged, &id);
-        SendToPicker(dispatcher, ColorPickerEvent::kOpenPicker, kColorDispatcher);
+        OpenPicker(dispatcher, kColorDispatcher, kRoomChanged);
         return;
     }
     if (Is(name, "ButtonInnerShadow") || Is(name, "ButtonDropShadow")) {
