@@ -447,7 +447,10 @@ private:
     }
 
     std::unique_ptr<Scratch> NewScratch() {
-        return std::make_unique<Scratch>(Folder(), [this] { return PlanFirstLargeStream(*root_, layout_.major).offset; });
+        return std::make_unique<Scratch>(Folder(), [this] {
+            const FirstLargeStream first = PlanFirstLargeStream(*root_, layout_.major);
+            return ScratchPlace{first.offset, first.stream != nullptr && first.stream->loaded ? &first.stream->data : nullptr};
+        });
     }
 
     void NewTree() {
@@ -577,13 +580,12 @@ private:
         if (folderError == 0) CommitStep("folder-synced");
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
+        // The document owns the file now (the scratch lets go of it before
+        // the streams let go of their slots, which would empty it), and a
+        // new scratch file comes when one is needed.
+        if (inScratch) scratch_->TakeDescriptor();
         Apply(std::move(layout), relocations);
-        if (inScratch) {
-            // The streams let go of their slots above; the document now owns
-            // the file, and a new scratch file comes when one is needed.
-            scratch_->TakeDescriptor();
-            scratch_ = NewScratch();
-        }
+        if (inScratch) scratch_ = NewScratch();
         source_ = std::make_unique<FileSource>(fd, sink.Written());
         dirty_ = folderError != 0;
         if (folderError != 0) return ErrnoToStg(folderError, STG_E_WRITEFAULT);

@@ -143,12 +143,8 @@ Scratch::~Scratch() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t Scratch::Allocate() {
-    if (!free_.empty()) {
-        const int64_t slot = free_.back();
-        free_.pop_back();
-        return slot;
-    }
+int64_t Scratch::Allocate(const void* owner, std::size_t wanted, std::size_t& got) {
+    got = 0;
     if (fd_ < 0 && !failed_) {
         for (const std::string& folder : {folder_, std::string("/tmp")}) {
             fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -156,16 +152,45 @@ int64_t Scratch::Allocate() {
             if (fd_ >= 0) break;
         }
         failed_ = fd_ < 0;
-        if (fd_ >= 0 && firstSlot_) first_ = end_ = static_cast<int64_t>(firstSlot_());
     }
     if (fd_ < 0) return -1;
-    const int64_t slot = end_;
-    end_ += static_cast<int64_t>(kSlot);
-    return slot;
+    if (!placed_) {
+        const ScratchPlace place = place_ ? place_() : ScratchPlace{};
+        first_ = end_ = written_ = static_cast<int64_t>(place.offset);
+        owner_ = owner;
+        behind_ = inFolder_ && place.stream != nullptr && place.stream == owner;
+        placed_ = true;
+    }
+    if (!free_.empty()) {
+        const int64_t slot = free_.back();
+        free_.pop_back();
+        got = 1;
+        return slot;
+    }
+    if (owner != owner_) behind_ = false;
+    const int64_t first = end_;
+    got = std::max<std::size_t>(wanted, 1);
+    end_ += static_cast<int64_t>(got * kSlot);
+    return first;
+}
+
+void Scratch::Free(int64_t slot) {
+    behind_ = false;
+    free_.push_back(slot);
+    if (static_cast<int64_t>(free_.size() * kSlot) != end_ - first_) return;
+    // No slot is in use: the file is emptied (its pages need no writing
+    // out) and the next slot is placed where the commit would want it then.
+    // A file that keeps its bytes does no harm: every slot is written
+    // before it is read.
+    std::vector<int64_t>().swap(free_);
+    placed_ = false;
+    while (fd_ >= 0 && ::ftruncate(fd_, 0) != 0 && errno == EINTR) {
+    }
 }
 
 HRESULT Scratch::WriteAt(uint64_t offset, const void* data, std::size_t count) {
     const auto* p = static_cast<const uint8_t*>(data);
+    const uint64_t end = offset + count;
     while (count > 0) {
         const ssize_t n = ::pwrite(fd_, p, count, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
@@ -173,6 +198,13 @@ HRESULT Scratch::WriteAt(uint64_t offset, const void* data, std::size_t count) {
         p += n;
         offset += static_cast<uint64_t>(n);
         count -= static_cast<std::size_t>(n);
+    }
+    // The planned stream's bytes grow at the end of the file: have the
+    // kernel start writing what came since the last time, so that the
+    // commit's sync waits for little.  Only a hint: the sync still follows.
+    if (behind_ && static_cast<int64_t>(end) == end_ && end_ - written_ >= static_cast<int64_t>(kWriteBehind)) {
+        ::sync_file_range(fd_, written_, end_ - written_, SYNC_FILE_RANGE_WRITE);
+        written_ = end_;
     }
     return S_OK;
 }
@@ -193,7 +225,7 @@ HRESULT Scratch::ReadAt(uint64_t offset, void* data, std::size_t count) {
 void StreamBytes::Spill(Block& block, Scratch* scratch) {
     if (scratch == nullptr || block.slot >= 0 || block.size != kBlock) return;
     if (scratch_ != nullptr && scratch_ != scratch) return;
-    const int64_t slot = scratch->Allocate();
+    const int64_t slot = scratch->Allocate(this);
     if (slot < 0) return;
     if (FAILED(scratch->WriteAt(static_cast<uint64_t>(slot), block.bytes.data(), kBlock))) {
         scratch->Free(slot);
@@ -279,21 +311,24 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
     }
     // Appended.
     while (count > 0) {
-        // A whole block goes from the caller's bytes to the scratch file
-        // directly, not through memory first.
+        // Whole blocks go from the caller's bytes to consecutive slots of
+        // the scratch file in one write, not through memory first.
         if ((blocks_.empty() || blocks_.back().size == kBlock) && count >= kBlock && scratch != nullptr &&
             (scratch_ == nullptr || scratch_ == scratch)) {
-            const int64_t slot = scratch->Allocate();
-            if (slot >= 0 && SUCCEEDED(scratch->WriteAt(static_cast<uint64_t>(slot), from, kBlock))) {
+            blocks_.reserve(blocks_.size() + count / kBlock);
+            std::size_t got = 0;
+            const int64_t first = scratch->Allocate(this, count / kBlock, got);
+            if (first >= 0 && SUCCEEDED(scratch->WriteAt(static_cast<uint64_t>(first), from, got * kBlock))) {
                 scratch_ = scratch;
-                blocks_.push_back(Block{{}, slot, kBlock});
-                from += kBlock;
-                size_ += kBlock;
-                count -= kBlock;
+                for (std::size_t i = 0; i < got; ++i)
+                    blocks_.push_back(Block{{}, first + static_cast<int64_t>(i * kBlock), kBlock});
+                from += got * kBlock;
+                size_ += got * kBlock;
+                count -= got * kBlock;
                 continue;
             }
             // No scratch to be had: the block stays in memory.
-            if (slot >= 0) scratch->Free(slot);
+            for (std::size_t i = 0; first >= 0 && i < got; ++i) scratch->Free(first + static_cast<int64_t>(i * kBlock));
         }
         if (blocks_.empty() || blocks_.back().size == kBlock) {
             blocks_.emplace_back();

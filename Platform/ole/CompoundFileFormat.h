@@ -58,29 +58,50 @@ struct NameLess {
 // be an element name.
 HRESULT CheckName(const OLECHAR* name, std::u16string& out);
 
+// Where a document's next commit would put its first large stream: the
+// offset of its first byte in the new file, and the bytes that stream holds
+// (null when it has none in memory or scratch, or there is no such stream).
+struct ScratchPlace {
+    uint64_t offset = 0;
+    const void* stream = nullptr;
+};
+
 // A file of the document's own for the changed bytes of its streams: slots
 // of 64 KiB, reused once freed.  The file has no name and goes with its
 // descriptor.  Its slots start at an offset chosen when it is made: where
 // the document's next commit would put its first large stream, so that a
 // stream written in one go already lies where the new file wants it and the
 // scratch file can become that file (see HoldsOnly and TakeDescriptor).
+// While that stream is the only one with slots and none was freed, the
+// kernel is asked to start writing its bytes to disk as they come, so that
+// the commit's sync finds little left to do.  Once no slot is in use the
+// file is emptied and its slots are placed afresh.  One thread at a time.
 class Scratch {
 public:
     static constexpr std::size_t kSlot = std::size_t{1} << 16;
+    // How many written bytes wait before the kernel is asked to write them.
+    static constexpr uint64_t kWriteBehind = uint64_t{8} << 20;
 
     // The file is made on first use, in `folder` (the document's own
     // folder, so that its bytes stay on that file system) or else in the
-    // system's temporary folder; `firstSlot` (may be empty: 0) is asked
-    // then for the first slot's offset.
-    explicit Scratch(std::string folder, std::function<uint64_t()> firstSlot = {})
-        : folder_(std::move(folder)), firstSlot_(std::move(firstSlot)) {}
+    // system's temporary folder; `place` (may be empty: offset 0) is asked
+    // then, and whenever the slots are placed afresh, where the first slot
+    // goes.
+    explicit Scratch(std::string folder, std::function<ScratchPlace()> place = {})
+        : folder_(std::move(folder)), place_(std::move(place)) {}
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    // A free slot's offset, or -1 when no file can be had.
-    int64_t Allocate();
-    void Free(int64_t slot) { free_.push_back(slot); }
+    // Up to `wanted` (at least 1) consecutive free slots for the stream
+    // bytes `owner`: the first one's offset, with `got` set to how many; -1
+    // when no file can be had.
+    int64_t Allocate(const void* owner, std::size_t wanted, std::size_t& got);
+    int64_t Allocate(const void* owner) {
+        std::size_t got = 0;
+        return Allocate(owner, 1, got);
+    }
+    void Free(int64_t slot);
     HRESULT WriteAt(uint64_t offset, const void* data, std::size_t count);
     HRESULT ReadAt(uint64_t offset, void* data, std::size_t count);
     // The file's descriptor (-1 before the first slot), for copies the
@@ -104,12 +125,20 @@ public:
 
 private:
     std::string folder_;
-    std::function<uint64_t()> firstSlot_;
+    std::function<ScratchPlace()> place_;
     int fd_ = -1;
     bool failed_ = false;
     bool inFolder_ = false;
+    // Whether first_ and end_ hold the current placement.
+    bool placed_ = false;
+    // Whether the slots so far are the planned first stream's, consecutive
+    // from first_, none freed: their bytes go to disk as they come.
+    bool behind_ = false;
+    const void* owner_ = nullptr;  // the stream that took the first slot
     int64_t first_ = 0;
     int64_t end_ = 0;
+    // Bytes before this offset were handed to the kernel to write.
+    int64_t written_ = 0;
     std::vector<int64_t> free_;
 };
 

@@ -207,7 +207,9 @@ TEST_F(CompoundFile, LargeStreamsChangeAnywhere) {
 // kernel from the scratch file (a small stream added after the large one
 // moves the large one's place); read and written through the file layer
 // (while faults are injected).  Pieces of odd sizes and whole blocks mix, so
-// that blocks are filled in memory and go to the scratch file directly.
+// that blocks are filled in memory and go to the scratch file directly, one
+// or several at a time.  A stream written again after a commit that copied
+// it lands in a scratch file emptied and placed afresh.
 TEST_F(CompoundFile, LargeStreamsGiveTheSameFileHoweverTheyReachIt) {
     const std::string big = Pattern(5 * 65536 + 1234, 6);
     const auto writeBig = [&](IStorage* root) {
@@ -223,7 +225,7 @@ TEST_F(CompoundFile, LargeStreamsGiveTheSameFileHoweverTheyReachIt) {
         ULONG n = 0;
         ASSERT_EQ(stream->Write(big.data() + at, static_cast<ULONG>(big.size() - at), &n), S_OK);
     };
-    const auto write = [&](const char* name, bool smallFirst) {
+    const auto write = [&](const char* name, bool smallFirst, bool again = false) {
         Ref<IStorage> root;
         ASSERT_EQ(StgCreateDocfile(W(PathOf(name)), kCreate, 0, &root), S_OK);
         const auto writeSmall = [&] { ASSERT_EQ(WriteStream(root.get(), u"small", Pattern(300, 8)), S_OK); };
@@ -231,30 +233,34 @@ TEST_F(CompoundFile, LargeStreamsGiveTheSameFileHoweverTheyReachIt) {
         writeBig(root.get());
         if (!smallFirst) writeSmall();
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+        if (!again) return;
+        writeBig(root.get());
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     };
     write("once.cfb", true);
     write("copied.cfb", false);
+    write("again.cfb", false, true);
     {
         // Installed, never firing: the writer reads and writes the bytes.
         testsupport::FaultInjector never(platform::IoOperation::Sync, 1000000, EIO);
         write("plain.cfb", false);
     }
     const std::string once = testsupport::ReadFile(folder_ / "once.cfb");
-    for (const char* name : {"copied.cfb", "plain.cfb"}) {
+    for (const char* name : {"copied.cfb", "again.cfb", "plain.cfb"}) {
         const std::string other = testsupport::ReadFile(folder_ / name);
         ASSERT_EQ(other.size(), once.size()) << name;
         // The directory sector holds the times; the rest is equal byte for byte.
         EXPECT_EQ(other.substr(0, 512), once.substr(0, 512)) << name;
         EXPECT_EQ(other.substr(1024), once.substr(1024)) << name;
     }
-    for (const char* name : {"once.cfb", "copied.cfb", "plain.cfb"}) {
+    for (const char* name : {"once.cfb", "copied.cfb", "again.cfb", "plain.cfb"}) {
         Ref<IStorage> root;
         ASSERT_EQ(StgOpenStorage(W(PathOf(name)), nullptr, kRead, nullptr, 0, &root), S_OK);
         EXPECT_EQ(ReadStream(root.get(), u"big"), big) << name;
         EXPECT_EQ(ReadStream(root.get(), u"small"), Pattern(300, 8)) << name;
     }
-    // Only the three files are left in the folder.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 3);
+    // Only the four files are left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 4);
 }
 
 // More than 109 FAT sectors: the FAT's sectors are listed in DIFAT sectors.
