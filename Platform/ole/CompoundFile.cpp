@@ -312,7 +312,10 @@ public:
         if (stream.loaded) return S_OK;
         try {
             StreamBytes data;
-            std::vector<uint8_t> chunk(static_cast<std::size_t>(std::min<uint64_t>(stream.size, StreamBytes::kBlock)));
+            // Pieces of many blocks, so that whole blocks reach the scratch
+            // file several at a time.
+            std::vector<uint8_t> chunk(
+                static_cast<std::size_t>(std::min<uint64_t>(stream.size, 16 * StreamBytes::kBlock)));
             for (uint64_t at = 0; at < stream.size; at += chunk.size()) {
                 const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(chunk.size(), stream.size - at));
                 HRESULT hr = ReadStreamBytes(*source_, layout_, stream, at, chunk.data(), n);

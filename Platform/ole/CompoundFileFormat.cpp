@@ -315,7 +315,8 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
         // the scratch file in one write, not through memory first.
         if ((blocks_.empty() || blocks_.back().size == kBlock) && count >= kBlock && scratch != nullptr &&
             (scratch_ == nullptr || scratch_ == scratch)) {
-            blocks_.reserve(blocks_.size() + count / kBlock);
+            if (blocks_.capacity() < blocks_.size() + count / kBlock)
+                blocks_.reserve(std::max(blocks_.size() + count / kBlock, 2 * blocks_.capacity()));
             std::size_t got = 0;
             const int64_t first = scratch->Allocate(this, count / kBlock, got);
             if (first >= 0 && SUCCEEDED(scratch->WriteAt(static_cast<uint64_t>(first), from, got * kBlock))) {
