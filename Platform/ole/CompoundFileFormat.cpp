@@ -437,14 +437,37 @@ HRESULT ReadSector(Source& source, const Header& header, uint32_t sector, uint8_
                          static_cast<std::size_t>(header.sectorSize));
 }
 
-// Reads a table sector (FAT, mini FAT) into entries [f * entriesPerSector,
-// (f + 1) * entriesPerSector) of a table sized for it.
-HRESULT ReadTableSector(Source& source, const Header& header, uint32_t sector, std::size_t f,
-                        std::vector<uint8_t>& scratch, std::vector<uint32_t>& table) {
-    const HRESULT hr = ReadSector(source, header, sector, scratch.data());
-    if (FAILED(hr)) return hr;
-    for (uint64_t i = 0; i < header.entriesPerSector; ++i)
-        table[f * header.entriesPerSector + i] = Get32(scratch.data() + 4 * i);
+// How many of `sectors` from index i on follow each other in the file, at
+// most `limit` (at least 1).
+std::size_t RunAt(const std::vector<uint32_t>& sectors, std::size_t i, std::size_t limit) {
+    std::size_t run = 1;
+    while (i + run < sectors.size() && run < limit && uint64_t{sectors[i + run]} == uint64_t{sectors[i]} + run) ++run;
+    return run;
+}
+
+// Reads `count` sectors that follow each other in the file from `first` on.
+HRESULT ReadSectors(Source& source, const Header& header, uint32_t first, std::size_t count, uint8_t* out) {
+    return source.ReadAt((static_cast<uint64_t>(first) + 1) << header.shift, out,
+                         count * static_cast<std::size_t>(header.sectorSize));
+}
+
+// Reads the table held in `sectors` (FAT, mini FAT), in that order, into a
+// table sized for them; sectors that follow each other in the file are read
+// together, up to 256 KiB at a time.
+HRESULT ReadTable(Source& source, const Header& header, const std::vector<uint32_t>& sectors,
+                  std::vector<uint32_t>& table) {
+    const std::size_t sectorSize = static_cast<std::size_t>(header.sectorSize);
+    const std::size_t most = std::max<std::size_t>(1, (std::size_t{256} << 10) / sectorSize);
+    std::vector<uint8_t> bytes(std::min(sectors.size(), most) * sectorSize);
+    for (std::size_t f = 0; f < sectors.size();) {
+        const std::size_t run = RunAt(sectors, f, most);
+        const HRESULT hr = ReadSectors(source, header, sectors[f], run, bytes.data());
+        if (FAILED(hr)) return hr;
+        const std::size_t entries = run * static_cast<std::size_t>(header.entriesPerSector);
+        uint32_t* to = table.data() + f * header.entriesPerSector;
+        for (std::size_t i = 0; i < entries; ++i) to[i] = Get32(bytes.data() + 4 * i);
+        f += run;
+    }
     return S_OK;
 }
 
@@ -466,12 +489,11 @@ HRESULT ReadFat(Source& source, const Header& header, SectorMap& map, std::vecto
             fatSectors.push_back(Get32(sector.data() + 4 * i));
         difat = Get32(sector.data() + 4 * (header.entriesPerSector - 1));
     }
+    for (const uint32_t f : fatSectors)
+        if (!map.Claim(f)) return STG_E_DOCFILECORRUPT;
     fat.assign(static_cast<std::size_t>(header.fatCount * header.entriesPerSector), 0);
-    for (std::size_t f = 0; f < fatSectors.size(); ++f) {
-        if (!map.Claim(fatSectors[f])) return STG_E_DOCFILECORRUPT;
-        const HRESULT hr = ReadTableSector(source, header, fatSectors[f], f, sector, fat);
-        if (FAILED(hr)) return hr;
-    }
+    const HRESULT hr = ReadTable(source, header, fatSectors, fat);
+    if (FAILED(hr)) return hr;
     if (fat.size() > header.sectorCount) fat.resize(static_cast<std::size_t>(header.sectorCount));
     return S_OK;
 }
@@ -484,9 +506,11 @@ HRESULT ReadDirectory(Source& source, const Header& header, const std::vector<ui
     if (FAILED(hr)) return hr;
     if (chain.empty()) return STG_E_DOCFILECORRUPT;
     directory.assign(chain.size() * header.sectorSize, 0);
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        hr = ReadSector(source, header, chain[i], directory.data() + i * header.sectorSize);
+    for (std::size_t i = 0; i < chain.size();) {
+        const std::size_t run = RunAt(chain, i, chain.size());
+        hr = ReadSectors(source, header, chain[i], run, directory.data() + i * header.sectorSize);
         if (FAILED(hr)) return hr;
+        i += run;
     }
     return S_OK;
 }
@@ -495,15 +519,10 @@ HRESULT ReadDirectory(Source& source, const Header& header, const std::vector<ui
 HRESULT ReadMiniFat(Source& source, const Header& header, const std::vector<uint32_t>& fat, SectorMap& map,
                     std::vector<uint32_t>& miniFat) {
     std::vector<uint32_t> chain;
-    HRESULT hr = FollowChain(fat, map, header.firstMiniFat, chain);
+    const HRESULT hr = FollowChain(fat, map, header.firstMiniFat, chain);
     if (FAILED(hr)) return hr;
     miniFat.assign(chain.size() * header.entriesPerSector, 0);
-    std::vector<uint8_t> sector(static_cast<std::size_t>(header.sectorSize));
-    for (std::size_t f = 0; f < chain.size(); ++f) {
-        hr = ReadTableSector(source, header, chain[f], f, sector, miniFat);
-        if (FAILED(hr)) return hr;
-    }
-    return S_OK;
+    return ReadTable(source, header, chain, miniFat);
 }
 
 // The tables and sector maps the directory's chains go through.
