@@ -1,7 +1,8 @@
 // Compound files: our layer against libgsf writing and reading the same
 // files in the same run.  1,000 streams of 64 KiB written and read back, one
-// stream of 200 MB written and read back, and random 4 KiB reads inside it.
-// Bytes per second count the stream bytes moved.
+// stream of 200 MB written (in pieces of 1 MiB, and of 4 KiB) and read back,
+// and random 4 KiB reads inside it.  Bytes per second count the stream bytes
+// moved.
 #include <benchmark/benchmark.h>
 #include <gsf/gsf.h>
 #include <fcntl.h>
@@ -59,14 +60,14 @@ constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
 
 // --- ours -------------------------------------------------------------------
 
-void OursWrite(const std::string& path, std::size_t count, std::size_t size) {
+void OursWrite(const std::string& path, std::size_t count, std::size_t size, std::size_t piece = kChunk) {
     IStorage* root = nullptr;
     if (FAILED(StgCreateDocfile(W(Wide(path)), kCreate, 0, &root))) std::abort();
     for (std::size_t i = 0; i < count; ++i) {
         IStream* stream = nullptr;
         if (FAILED(root->CreateStream(W(Wide("s" + std::to_string(i))), kCreate, 0, 0, &stream))) std::abort();
-        for (std::size_t at = 0; at < size; at += kChunk) {
-            const ULONG n = static_cast<ULONG>(std::min(kChunk, size - at));
+        for (std::size_t at = 0; at < size; at += piece) {
+            const ULONG n = static_cast<ULONG>(std::min(piece, size - at));
             ULONG written = 0;
             stream->Write(Payload().data(), n, &written);
         }
@@ -114,13 +115,13 @@ void OursRandom(const std::string& path, benchmark::State& state) {
 
 // --- libgsf -----------------------------------------------------------------
 
-void GsfWrite(const std::string& path, std::size_t count, std::size_t size) {
+void GsfWrite(const std::string& path, std::size_t count, std::size_t size, std::size_t piece = kChunk) {
     GsfOutput* file = gsf_output_stdio_new(path.c_str(), nullptr);
     GsfOutfile* ole = gsf_outfile_msole_new(file);
     for (std::size_t i = 0; i < count; ++i) {
         GsfOutput* child = gsf_outfile_new_child(ole, ("s" + std::to_string(i)).c_str(), FALSE);
-        for (std::size_t at = 0; at < size; at += kChunk)
-            gsf_output_write(child, std::min(kChunk, size - at), reinterpret_cast<const guint8*>(Payload().data()));
+        for (std::size_t at = 0; at < size; at += piece)
+            gsf_output_write(child, std::min(piece, size - at), reinterpret_cast<const guint8*>(Payload().data()));
         gsf_output_close(child);
         g_object_unref(child);
     }
@@ -138,8 +139,8 @@ void Sync(const std::string& path, int flags) {
     close(fd);
 }
 
-void GsfWriteSynced(const std::string& path, std::size_t count, std::size_t size) {
-    GsfWrite(path, count, size);
+void GsfWriteSynced(const std::string& path, std::size_t count, std::size_t size, std::size_t piece = kChunk) {
+    GsfWrite(path, count, size, piece);
     Sync(path, O_RDONLY);
     Sync(Folder(), O_RDONLY | O_DIRECTORY);
 }
@@ -224,6 +225,14 @@ void BM_CompoundFile_Write200MBSyncedPeer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeSize));
 }
 
+// The same stream written by a caller that hands over 4 KiB at a time.
+template <bool kOurs>
+void BM_CompoundFile_Write200MBIn4KiB(benchmark::State& state) {
+    const std::string path = PathOf(kOurs ? "ours-pieces.cfb" : "gsf-pieces.cfb");
+    for (auto _ : state) kOurs ? OursWrite(path, 1, kLargeSize, 4096) : GsfWriteSynced(path, 1, kLargeSize, 4096);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeSize));
+}
+
 template <bool kOurs>
 void BM_CompoundFile_Read200MB(benchmark::State& state) {
     const std::string path = PathOf(kOurs ? "ours-large.cfb" : "gsf-large.cfb");
@@ -272,6 +281,16 @@ BENCHMARK(BM_CompoundFile_Write200MB<false>)
     ->Iterations(3);
 BENCHMARK(BM_CompoundFile_Write200MBSyncedPeer)
     ->Name("CompoundFile/Write200MB/libgsf+fsync")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CompoundFile_Write200MBIn4KiB<true>)
+    ->Name("CompoundFile/Write200MBIn4KiB/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CompoundFile_Write200MBIn4KiB<false>)
+    ->Name("CompoundFile/Write200MBIn4KiB/libgsf+fsync")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
