@@ -452,7 +452,8 @@ private:
     std::unique_ptr<Scratch> NewScratch() {
         return std::make_unique<Scratch>(Folder(), [this] {
             const FirstLargeStream first = PlanFirstLargeStream(*root_, layout_.major);
-            return ScratchPlace{first.offset, first.stream != nullptr && first.stream->loaded ? &first.stream->data : nullptr};
+            return ScratchPlace{first.offset,
+                                first.stream != nullptr && first.stream->loaded ? &first.stream->data : nullptr};
         });
     }
 

@@ -184,8 +184,7 @@ void Scratch::Free(int64_t slot) {
     // before it is read.
     std::vector<int64_t>().swap(free_);
     placed_ = false;
-    while (fd_ >= 0 && ::ftruncate(fd_, 0) != 0 && errno == EINTR) {
-    }
+    while (fd_ >= 0 && ::ftruncate(fd_, 0) != 0 && errno == EINTR) {}
 }
 
 HRESULT Scratch::WriteAt(uint64_t offset, const void* data, std::size_t count) {
