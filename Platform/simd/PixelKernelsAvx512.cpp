@@ -5,6 +5,7 @@
 // Nothing here instantiates a template of the standard library: code
 // compiled for this level must not stand in for the baseline's.
 #include "Platform/simd/KernelTable.h"
+#include "Platform/simd/SpriteRowWalk.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -92,7 +93,19 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) {
     return {static_cast<uint8_t>(FoldAnd(all)), static_cast<uint8_t>(FoldOr(any))};
 }
 
-const KernelTable kTable{Isa::kAvx512, MixBytes, MixPixels24, SummariseBytes};
+struct SpriteOps {
+    static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { MixPixels24(t, s, w, n); }
+    static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
+        for (size_t i = 0; i < bytes; i += 32) {
+            const __mmask32 mask = First32(bytes - i);
+            _mm256_mask_storeu_epi8(t + i, mask, _mm256_maskz_loadu_epi8(mask, s + i));
+        }
+    }
+};
+
+void DrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<SpriteOps>::Rows(block); }
+
+const KernelTable kTable{Isa::kAvx512, MixBytes, MixPixels24, SummariseBytes, DrawSpriteRows24};
 
 }  // namespace
 
