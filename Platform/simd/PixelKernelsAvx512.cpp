@@ -44,7 +44,7 @@ void MixBytes(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
     }
 }
 
-void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
+[[gnu::always_inline]] inline void MixPixels24Inline(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
     // Sixteen weights spread over the 48 bytes of sixteen pixels.
     const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
     const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
@@ -60,6 +60,8 @@ void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
         if (bytes > 32) MixBlock(tp + 32, sp + 32, _mm_shuffle_epi8(weights, spread2), First16(bytes - 32));
     }
 }
+
+void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { MixPixels24Inline(t, s, w, n); }
 
 // The AND and the OR of a register's thirty-two bytes.
 inline unsigned FoldAnd(__m256i v) {
@@ -94,8 +96,10 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) {
 }
 
 struct SpriteOps {
-    static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { MixPixels24(t, s, w, n); }
-    static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
+    [[gnu::always_inline]] static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
+        MixPixels24Inline(t, s, w, n);
+    }
+    [[gnu::always_inline]] static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
         for (size_t i = 0; i < bytes; i += 32) {
             const __mmask32 mask = First32(bytes - i);
             _mm256_mask_storeu_epi8(t + i, mask, _mm256_maskz_loadu_epi8(mask, s + i));

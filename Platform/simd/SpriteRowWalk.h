@@ -26,31 +26,23 @@ constexpr size_t kSpritePrefetchRows = 4;
 //   static void Copy(uint8_t* t, const uint8_t* s, size_t bytes).
 template <class Ops>
 struct SpriteRowWalk {
-    // The k pixels of a stretch, the first of them `pos` pixels into the
-    // block, from colours s with weights w (one weight for all when
-    // `shared`).  Forward the stretch lands on t + 3 pos onwards; mirrored
-    // (t the block's rightmost pixel) pixel j lands on t - 3 (pos + j).
-    static void Put(uint8_t* t, int32_t pos, const uint8_t* s, const uint8_t* w, bool shared, int32_t k,
-                    bool mirrored) {
+    // A stretch of k pixels sharing one weight other than 0 and 255, from
+    // colours s onto t onwards.
+    static void MixShared(uint8_t* t, const uint8_t* s, unsigned shade, int32_t k) {
+        uint8_t weights[kSpriteMaxRun];
+        for (int32_t i = 0; i < k; ++i) weights[i] = static_cast<uint8_t>(shade);
+        Ops::Mix(t, s, weights, static_cast<size_t>(k));
+    }
+
+    // Mirrored: the k pixels of a stretch, the first of them `pos` pixels
+    // into the block, from colours s with weights w (one weight for all when
+    // `shared`); pixel j lands on t - 3 (pos + j), t being the block's
+    // rightmost pixel.  Reversed, the stretch is a forward stretch from its
+    // leftmost target pixel.
+    static void PutMirrored(uint8_t* t, int32_t pos, const uint8_t* s, const uint8_t* w, bool shared, int32_t k) {
         const unsigned shade = *w;
         if (shared && shade == 255) return;
         const size_t n = static_cast<size_t>(k);
-        uint8_t weights[kSpriteMaxRun];
-        if (shared && shade != 0) {
-            for (size_t i = 0; i < n; ++i) weights[i] = static_cast<uint8_t>(shade);
-            w = weights;
-        }
-        if (!mirrored) {
-            uint8_t* first = t + 3 * static_cast<ptrdiff_t>(pos);
-            if (shared && shade == 0) {
-                Ops::Copy(first, s, 3 * n);
-            } else {
-                Ops::Mix(first, s, w, n);
-            }
-            return;
-        }
-        // Mirrored: the stretch reversed is a forward stretch from its
-        // leftmost target pixel.
         uint8_t* lowest = t - 3 * static_cast<ptrdiff_t>(pos + k - 1);
         uint8_t colours[3 * kSpriteMaxRun];
         for (size_t j = 0; j < n; ++j) {
@@ -59,8 +51,12 @@ struct SpriteRowWalk {
             colours[to + 1] = s[3 * j + 1];
             colours[to + 2] = s[3 * j + 2];
         }
-        if (shared && shade == 0) {
-            Ops::Copy(lowest, colours, 3 * n);
+        if (shared) {
+            if (shade == 0) {
+                Ops::Copy(lowest, colours, 3 * n);
+            } else {
+                MixShared(lowest, colours, shade, k);
+            }
             return;
         }
         uint8_t reversed[kSpriteMaxRun];
@@ -68,35 +64,43 @@ struct SpriteRowWalk {
         Ops::Mix(lowest, colours, reversed, n);
     }
 
-    // Pixels skip ... skip + count - 1 of one row.
-    static void Row(uint8_t* t, const uint8_t* codes, const uint8_t* colours, int32_t skip, int32_t count,
-                    bool mirrored) {
+    // Pixels skip ... skip + count - 1 of one row.  Forward, the common
+    // stretches (opaque runs, pixels with weights of their own) are drawn
+    // in place here.
+    template <bool Mirrored>
+    static void Row(uint8_t* t, const uint8_t* codes, const uint8_t* colours, int32_t skip, int32_t count) {
         int32_t pos = -skip;  // the current code's first pixel within the block
         while (pos < count) {
             const unsigned c = *codes++;
-            int32_t n;
-            const uint8_t* w = codes;
-            bool shared;
             if (c >= 0xC0) {  // transparent
                 pos += static_cast<int32_t>(c & 0x3F) + 1;
                 continue;
             }
-            if (c < 0x80) {  // a run sharing one mask value
-                n = static_cast<int32_t>(c) + 2;
-                shared = true;
-                codes += 1;
-            } else {  // a mask value per pixel
-                n = static_cast<int32_t>(c & 0x3F) + 1;
-                shared = false;
-                codes += n;
-            }
+            const uint8_t* w = codes;
+            const bool shared = c < 0x80;  // else a mask value per pixel
+            const int32_t n = shared ? static_cast<int32_t>(c) + 2 : static_cast<int32_t>(c & 0x3F) + 1;
+            codes += shared ? 1 : n;
             const uint8_t* s = colours;
             colours += 3 * n;
             // Cut to the block.
             const int32_t first = pos < 0 ? -pos : 0;
             const int32_t last = count - pos < n ? count - pos : n;
             if (first < last) {
-                Put(t, pos + first, s + 3 * first, shared ? w : w + first, shared, last - first, mirrored);
+                const int32_t k = last - first;
+                s += 3 * first;
+                if (!shared) w += first;
+                if constexpr (Mirrored) {
+                    PutMirrored(t, pos + first, s, w, shared, k);
+                } else {
+                    uint8_t* at = t + 3 * static_cast<ptrdiff_t>(pos + first);
+                    if (!shared) {
+                        Ops::Mix(at, s, w, static_cast<size_t>(k));
+                    } else if (*w == 0) {
+                        Ops::Copy(at, s, 3 * static_cast<size_t>(k));
+                    } else if (*w != 255) {
+                        MixShared(at, s, *w, k);
+                    }
+                }
             }
             pos += n;
         }
@@ -129,7 +133,11 @@ struct SpriteRowWalk {
             const uint8_t* codes = block.codes[row];
             const uint8_t* colours = block.colours[row];
             if (!t || !codes || !colours) continue;
-            Row(t, codes, colours, block.skip, block.count, block.mirrored);
+            if (block.mirrored) {
+                Row<true>(t, codes, colours, block.skip, block.count);
+            } else {
+                Row<false>(t, codes, colours, block.skip, block.count);
+            }
         }
     }
 };
