@@ -18,7 +18,7 @@ constexpr int32_t kSpriteMaxRun = 129;
 
 // How many rows ahead the target's bytes are fetched: a sprite's rows lie a
 // whole target row apart, so the processor does not see them coming.
-constexpr size_t kSpritePrefetchRows = 4;
+constexpr size_t kSpritePrefetchRows = 8;
 
 // Ops supplies:
 //   static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n)
