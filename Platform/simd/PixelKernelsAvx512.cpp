@@ -99,11 +99,22 @@ struct SpriteOps {
     [[gnu::always_inline]] static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
         MixPixels24Inline(t, s, w, n);
     }
+    // Whole steps of 32 bytes, the last one ending at the last byte (it
+    // writes some bytes twice, with the same values); short copies masked.
+    // Plain stores here: a masked load of the bytes right behind a masked
+    // store (the next stretch's mix) waits until that store has reached
+    // the cache.
     [[gnu::always_inline]] static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
-        for (size_t i = 0; i < bytes; i += 32) {
-            const __mmask32 mask = First32(bytes - i);
-            _mm256_mask_storeu_epi8(t + i, mask, _mm256_maskz_loadu_epi8(mask, s + i));
+        if (bytes < 32) {
+            const __mmask32 mask = First32(bytes);
+            _mm256_mask_storeu_epi8(t, mask, _mm256_maskz_loadu_epi8(mask, s));
+            return;
         }
+        for (size_t i = 0; i + 32 < bytes; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + bytes - 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + bytes - 32)));
     }
 };
 
