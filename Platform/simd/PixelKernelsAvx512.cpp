@@ -110,7 +110,9 @@ struct SpriteOps {
             _mm256_mask_storeu_epi8(t, mask, _mm256_maskz_loadu_epi8(mask, s));
             return;
         }
-        for (size_t i = 0; i + 32 < bytes; i += 32)
+        size_t i = 0;
+        for (; i + 64 < bytes; i += 64) _mm512_storeu_si512(t + i, _mm512_loadu_si512(s + i));
+        if (i + 32 < bytes)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + bytes - 32),
