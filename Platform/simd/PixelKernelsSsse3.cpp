@@ -88,7 +88,8 @@ struct SpriteOps {
     static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
         size_t i = 0;
         for (; i + 16 <= bytes; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
         __builtin_memcpy(t + i, s + i, bytes - i);
     }
 };

@@ -395,13 +395,17 @@ void ObjectPicture::DrawRows(bool mirrored, BitmapPicture* target, int32_t dstX,
         // True colour with mask into colour only: whole blocks of rows at a
         // time through the sprite-row kernel.
         if (!m_ppDataRows || !m_ppMaskRows || width <= 0) return;
+        if (dstX < 0 || dstX >= target->GetXSize()) return;  // no target pixel in any row
         constexpr int32_t kBatch = 64;
         unsigned char* targets[kBatch];
         for (int32_t i0 = 0; i0 < height; i0 += kBatch) {
             const int32_t rows = std::min(kBatch, height - i0);
-            for (int32_t i = 0; i < rows; ++i) targets[i] = target->GetDataRow(dstY + i0 + i, dstX);
-            DrawTrueColourRows(targets, m_ppDataRows.get() + srcY + i0, m_ppMaskRows.get() + srcY + i0, rows, srcX, width,
-                               mirrored);
+            for (int32_t i = 0; i < rows; ++i) {
+                unsigned char* row = target->GetDataRow(dstY + i0 + i);
+                targets[i] = row ? row + 3 * static_cast<ptrdiff_t>(dstX) : nullptr;
+            }
+            DrawTrueColourRows(targets, m_ppDataRows.get() + srcY + i0, m_ppMaskRows.get() + srcY + i0, rows, srcX,
+                               width, mirrored);
         }
         return;
     }
