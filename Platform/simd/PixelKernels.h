@@ -2,8 +2,8 @@
 // Byte and pixel loops that drawing code runs over whole rows: the weighted
 // mix of two rows of bytes, the same for 24-bit pixels with one weight per
 // pixel, the AND and OR of a row of bytes, and the rows of a run-length
-// sprite with per-pixel transparency drawn into 24-bit pixels.  Each has a scalar reference
-// and vector versions for the instruction sets of the processor (SSSE3,
+// sprite with per-pixel transparency drawn into 24-bit pixels.  Each has a
+// scalar reference and vector versions for the instruction sets of the processor (SSSE3,
 // AVX2, AVX-512 BW with VL on x86-64); the fastest one the processor has is chosen once, at the
 // first call, and every version gives exactly the reference's bytes.
 //
@@ -25,8 +25,8 @@ std::vector<Isa> SupportedIsas();
 Isa ActiveIsa();
 
 // t[i] = (s[i] (255 - w[i]) + t[i] w[i]) / 255, the quotient truncated:
-// weight 0 takes the source byte, 255 keeps the target byte.  The rows must not
-// overlap.
+// weight 0 takes the source byte, 255 keeps the target byte.  The rows must
+// not overlap.
 void MixBytes(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n);
 
 // The same for n pixels of three bytes: pixel i's three bytes mix with the

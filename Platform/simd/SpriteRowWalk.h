@@ -2,9 +2,9 @@
 // Inside Platform/simd only: the walk over the run-length rows of a sprite
 // with per-pixel transparency that DrawSpriteRows24 runs at every level.
 // Each level's file includes it and supplies its own loops (the mix of n
-// pixels, the copy of n bytes); everything here has internal
-// linkage, so a file compiled for one level never lends its copy to another.
-// Owns nothing; safe from any thread for rows no other thread writes.
+// pixels, the copy of n bytes); everything here has internal linkage, so a
+// file compiled for one level never lends its copy to another.  Owns
+// nothing; safe from any thread for rows no other thread writes.
 #include <cstddef>
 #include <cstdint>
 
