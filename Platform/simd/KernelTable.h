@@ -15,6 +15,7 @@ struct KernelTable {
     void (*mixBytes)(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n);
     void (*mixPixels24)(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n);
     ByteSummary (*summariseBytes)(const uint8_t* bytes, size_t n);
+    void (*drawSpriteRows24)(const SpriteRows24& block);
 };
 
 extern const KernelTable kScalarKernels;
@@ -23,7 +24,7 @@ extern const KernelTable* const kSsse3Kernels;
 extern const KernelTable* const kAvx2Kernels;
 extern const KernelTable* const kAvx512Kernels;
 
-// x / 255 rounded to nearest, exact for 0 <= x < 65535 (every sum of two
+// x / 255 truncated, exact for 0 <= x < 65535 (every sum of two
 // weighted bytes): the formula every version computes.
 constexpr unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
 

@@ -1,8 +1,11 @@
 // The scalar reference kernels and the choice of the level that runs.
 #include "Platform/simd/PixelKernels.h"
 
+#include <cstring>
+
 #include "Platform/simd/KernelLevels.h"
 #include "Platform/simd/KernelTable.h"
+#include "Platform/simd/SpriteRowWalk.h"
 
 namespace platform::simd {
 namespace detail {
@@ -32,9 +35,17 @@ ByteSummary ScalarSummariseBytes(const uint8_t* bytes, size_t n) {
     return {static_cast<uint8_t>(all), static_cast<uint8_t>(any)};
 }
 
+struct ScalarSpriteOps {
+    static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { ScalarMixPixels24(t, s, w, n); }
+    static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) { std::memcpy(t, s, bytes); }
+};
+
+void ScalarDrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<ScalarSpriteOps>::Rows(block); }
+
 }  // namespace
 
-const KernelTable kScalarKernels{Isa::kScalar, ScalarMixBytes, ScalarMixPixels24, ScalarSummariseBytes};
+const KernelTable kScalarKernels{Isa::kScalar, ScalarMixBytes, ScalarMixPixels24, ScalarSummariseBytes,
+                                 ScalarDrawSpriteRows24};
 
 }  // namespace detail
 
@@ -59,6 +70,8 @@ void MixBytes(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { Kernel
 void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { Kernels().mixPixels24(t, s, w, n); }
 
 ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) { return Kernels().summariseBytes(bytes, n); }
+
+void DrawSpriteRows24(const SpriteRows24& block) { Kernels().drawSpriteRows24(block); }
 
 ScopedPixelKernels::ScopedPixelKernels(Isa isa) : previous_(ActiveIsa()) { Levels().Use(isa); }
 

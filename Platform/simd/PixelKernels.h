@@ -1,8 +1,9 @@
 #pragma once
 // Byte and pixel loops that drawing code runs over whole rows: the weighted
 // mix of two rows of bytes, the same for 24-bit pixels with one weight per
-// pixel, and the AND and OR of a row of bytes.  Each has a scalar reference
-// and vector versions for the instruction sets of the processor (SSSE3,
+// pixel, the AND and OR of a row of bytes, and the rows of a run-length
+// sprite with per-pixel transparency drawn into 24-bit pixels.  Each has a
+// scalar reference and vector versions for the instruction sets of the processor (SSSE3,
 // AVX2, AVX-512 BW with VL on x86-64); the fastest one the processor has is chosen once, at the
 // first call, and every version gives exactly the reference's bytes.
 //
@@ -23,9 +24,9 @@ std::vector<Isa> SupportedIsas();
 // The level the kernels run at now.
 Isa ActiveIsa();
 
-// t[i] = (s[i] (255 - w[i]) + t[i] w[i]) / 255, rounded to nearest: weight
-// 0 takes the source byte, 255 keeps the target byte.  The rows must not
-// overlap.
+// t[i] = (s[i] (255 - w[i]) + t[i] w[i]) / 255, the quotient truncated:
+// weight 0 takes the source byte, 255 keeps the target byte.  The rows must
+// not overlap.
 void MixBytes(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n);
 
 // The same for n pixels of three bytes: pixel i's three bytes mix with the
@@ -38,6 +39,29 @@ struct ByteSummary {
     uint8_t any;  // OR: 0 when every byte is 0
 };
 ByteSummary SummariseBytes(const uint8_t* bytes, size_t n);
+
+// A block of rows of a run-length sprite whose pixels carry transparencies
+// (0 opaque, 255 transparent), drawn into 24-bit pixels.  A row is a code
+// stream and the colours (three bytes per pixel that is not transparent, in
+// order).  Code c covers:
+//   0x00-0x7F  c + 2 pixels sharing the transparency in the next byte;
+//   0x80-0xBF  (c & 0x3F) + 1 pixels, each with its transparency in the
+//              bytes that follow, one per pixel;
+//   0xC0-0xFF  (c & 0x3F) + 1 transparent pixels (no colours).
+// Pixels skip ... skip + count - 1 of each row are drawn, each target byte
+// becoming (s (255 - w) + t w) / 255 as MixPixels24 computes it (so
+// transparency 0 copies, 255 leaves the target alone).  The codes must cover
+// at least skip + count pixels.
+struct SpriteRows24 {
+    uint8_t* const* targets;        // per row: the block's first target pixel (mirrored: its rightmost)
+    const uint8_t* const* codes;    // per row: the first code
+    const uint8_t* const* colours;  // per row: the first colour byte
+    size_t rows;                    // a row with a null pointer is left out
+    int32_t skip;                   // pixels of each row before the block
+    int32_t count;                  // pixels of the block in each row
+    bool mirrored;                  // the block is written leftwards from each target pointer
+};
+void DrawSpriteRows24(const SpriteRows24& block);
 
 // Runs the kernels at one level until it ends, then at the level before.
 // Throws std::invalid_argument for a level the processor does not run.

@@ -3,6 +3,7 @@
 // instantiates a template of the standard library: code compiled for this
 // level must not stand in for the baseline's.
 #include "Platform/simd/KernelTable.h"
+#include "Platform/simd/SpriteRowWalk.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -114,7 +115,26 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) {
     return {static_cast<uint8_t>(FoldAnd(all) & tail.all), static_cast<uint8_t>(FoldOr(any) | tail.any)};
 }
 
-const KernelTable kTable{Isa::kAvx2, MixBytes, MixPixels24, SummariseBytes};
+struct SpriteOps {
+    static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { MixPixels24(t, s, w, n); }
+    // Whole steps of 32 bytes, then one step ending at the last byte (it
+    // writes some bytes twice, with the same values).
+    static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
+        if (bytes < 32) {
+            __builtin_memcpy(t, s, bytes);
+            return;
+        }
+        for (size_t i = 0; i + 32 <= bytes; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + bytes - 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + bytes - 32)));
+    }
+};
+
+void DrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<SpriteOps>::Rows(block); }
+
+const KernelTable kTable{Isa::kAvx2, MixBytes, MixPixels24, SummariseBytes, DrawSpriteRows24};
 
 }  // namespace
 

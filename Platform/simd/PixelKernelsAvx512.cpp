@@ -5,6 +5,7 @@
 // Nothing here instantiates a template of the standard library: code
 // compiled for this level must not stand in for the baseline's.
 #include "Platform/simd/KernelTable.h"
+#include "Platform/simd/SpriteRowWalk.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -43,7 +44,7 @@ void MixBytes(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
     }
 }
 
-void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
+[[gnu::always_inline]] inline void MixPixels24Inline(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
     // Sixteen weights spread over the 48 bytes of sixteen pixels.
     const __m128i spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
     const __m128i spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
@@ -59,6 +60,8 @@ void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
         if (bytes > 32) MixBlock(tp + 32, sp + 32, _mm_shuffle_epi8(weights, spread2), First16(bytes - 32));
     }
 }
+
+void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { MixPixels24Inline(t, s, w, n); }
 
 // The AND and the OR of a register's thirty-two bytes.
 inline unsigned FoldAnd(__m256i v) {
@@ -92,7 +95,34 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) {
     return {static_cast<uint8_t>(FoldAnd(all)), static_cast<uint8_t>(FoldOr(any))};
 }
 
-const KernelTable kTable{Isa::kAvx512, MixBytes, MixPixels24, SummariseBytes};
+struct SpriteOps {
+    [[gnu::always_inline]] static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
+        MixPixels24Inline(t, s, w, n);
+    }
+    // Whole steps of 32 bytes, the last one ending at the last byte (it
+    // writes some bytes twice, with the same values); short copies masked.
+    // Plain stores here: a masked load of the bytes right behind a masked
+    // store (the next stretch's mix) waits until that store has reached
+    // the cache.
+    [[gnu::always_inline]] static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
+        if (bytes < 32) {
+            const __mmask32 mask = First32(bytes);
+            _mm256_mask_storeu_epi8(t, mask, _mm256_maskz_loadu_epi8(mask, s));
+            return;
+        }
+        size_t i = 0;
+        for (; i + 64 < bytes; i += 64) _mm512_storeu_si512(t + i, _mm512_loadu_si512(s + i));
+        if (i + 32 < bytes)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + bytes - 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + bytes - 32)));
+    }
+};
+
+void DrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<SpriteOps>::Rows(block); }
+
+const KernelTable kTable{Isa::kAvx512, MixBytes, MixPixels24, SummariseBytes, DrawSpriteRows24};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // instantiates a template of the standard library: code compiled for this
 // level must not stand in for the baseline's.
 #include "Platform/simd/KernelTable.h"
+#include "Platform/simd/SpriteRowWalk.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -82,7 +83,20 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) {
     return {static_cast<uint8_t>(FoldAnd(all) & tail.all), static_cast<uint8_t>(FoldOr(any) | tail.any)};
 }
 
-const KernelTable kTable{Isa::kSsse3, MixBytes, MixPixels24, SummariseBytes};
+struct SpriteOps {
+    static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { MixPixels24(t, s, w, n); }
+    static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
+        size_t i = 0;
+        for (; i + 16 <= bytes; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        __builtin_memcpy(t + i, s + i, bytes - i);
+    }
+};
+
+void DrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<SpriteOps>::Rows(block); }
+
+const KernelTable kTable{Isa::kSsse3, MixBytes, MixPixels24, SummariseBytes, DrawSpriteRows24};
 
 }  // namespace
 

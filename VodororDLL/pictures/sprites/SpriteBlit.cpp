@@ -8,12 +8,19 @@
 // and bitmaps mix their pixels by the same rules.  The only rule of their
 // own is a translucent 256-colour pixel drawn into a mask-only target, which
 // gives mask 127.
+//
+// True-colour sprites with masks into true-colour targets without masks (the
+// back buffers every moving object is drawn into) take a shorter way: the
+// platform's sprite-row kernel walks the codes and mixes or copies each
+// stretch in place, a whole block per call.  Into such a target the bitmap
+// rule is the plain mix (s (255 - a) + t a) / 255, which is what it computes.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
 
 #include "Platform/mfc/Exceptions.h"
+#include "Platform/simd/PixelKernels.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 
@@ -251,6 +258,15 @@ struct MaskWriter {
 
 // ---- Line operations --------------------------------------------------------
 
+// Rows of a true-colour sprite with mask (codes in `codes`, colours in
+// `colours`) into a true-colour target without mask, through the platform's
+// sprite-row kernel.  Rows with a null pointer draw nothing.
+void DrawTrueColourRows(u8* const* targets, const u8* const* colours, const u8* const* codes, int32_t rows,
+                        int32_t offset, int32_t width, bool mirrored) {
+    if (rows <= 0 || width <= 0) return;
+    platform::simd::DrawSpriteRows24({targets, codes, colours, static_cast<size_t>(rows), offset, width, mirrored});
+}
+
 // The line operation of one table index: sprite kind (flags & 7) and target
 // kind (target flags & 3).
 template <int Index, bool Mirrored>
@@ -268,7 +284,9 @@ struct SpriteLine {
     static void Run(u8* dst, u8* dstMask, const u8* data, const u8* mask, int32_t offset, int32_t width,
                     const AlphaTables& tables) {
         if (width <= 0) return;
-        if constexpr (kTarget == Target::kMaskOnly) {
+        if constexpr (kTarget == Target::kColourOnly && kTrueColour && !kNoAlpha && !kMaskOnly) {
+            DrawTrueColourRows(&dst, &data, &mask, 1, offset, width, Mirrored);
+        } else if constexpr (kTarget == Target::kMaskOnly) {
             if (!dstMask) return;
             const MaskWriter<kTrueColour, Mirrored> write{dstMask};
             if constexpr (kMaskOnly && kNoAlpha) {
@@ -373,6 +391,24 @@ void ObjectPicture::DrawRows(bool mirrored, BitmapPicture* target, int32_t dstX,
     const SpriteLineOffsetFunc withOffset =
         (mirrored ? sm_pBlitLineInvFuncsWithOffset : sm_pBlitLineFuncsWithOffset)[index];
     if (!plain) return;
+    if (index == BitmapPicture::BlitLineIndex(kNoAlpha, kTrueColour)) {
+        // True colour with mask into colour only: whole blocks of rows at a
+        // time through the sprite-row kernel.
+        if (!m_ppDataRows || !m_ppMaskRows || width <= 0) return;
+        if (dstX < 0 || dstX >= target->GetXSize()) return;  // no target pixel in any row
+        constexpr int32_t kBatch = 64;
+        unsigned char* targets[kBatch];
+        for (int32_t i0 = 0; i0 < height; i0 += kBatch) {
+            const int32_t rows = std::min(kBatch, height - i0);
+            for (int32_t i = 0; i < rows; ++i) {
+                unsigned char* row = target->GetDataRow(dstY + i0 + i);
+                targets[i] = row ? row + 3 * static_cast<ptrdiff_t>(dstX) : nullptr;
+            }
+            DrawTrueColourRows(targets, m_ppDataRows.get() + srcY + i0, m_ppMaskRows.get() + srcY + i0, rows, srcX,
+                               width, mirrored);
+        }
+        return;
+    }
     const AlphaTables tables = BitmapPicture::TablesOf(m_pScreen);
     for (int32_t i = 0; i < height; ++i) {
         unsigned char* dst = target->GetDataRow(dstY + i, dstX);

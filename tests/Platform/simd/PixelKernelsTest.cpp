@@ -128,6 +128,161 @@ TEST(PixelKernelsTest, EveryLevelGivesTheReferenceBytesOnRandomRows) {
     }
 }
 
+// Rows of a run-length sprite with transparencies: the codes and colours
+// DrawSpriteRows24 reads, and the same pixels unpacked.
+struct SpriteRow {
+    Bytes codes, colours;
+    Bytes pixelColours, transparency;  // per pixel (3 bytes, 1 byte)
+};
+
+SpriteRow RandomSpriteRow(std::mt19937& random, int width) {
+    SpriteRow row;
+    const auto pick = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+    const auto shade = [&] {
+        const int kind = pick(0, 3);
+        return static_cast<uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : pick(1, 254));
+    };
+    const auto pixel = [&](uint8_t t, bool coloured) {
+        row.transparency.push_back(t);
+        for (int c = 0; c < 3; ++c) {
+            const auto b = static_cast<uint8_t>(random());
+            row.pixelColours.push_back(b);
+            if (coloured) row.colours.push_back(b);
+        }
+    };
+    int x = 0;
+    while (x < width) {
+        const int left = width - x;
+        const int kind = left == 1 ? pick(0, 1) * 2 : pick(0, 2);
+        if (kind == 0) {  // transparent
+            const int n = std::min(left, pick(1, 64));
+            row.codes.push_back(static_cast<uint8_t>(0xC0 | (n - 1)));
+            for (int k = 0; k < n; ++k) pixel(255, false);
+            x += n;
+        } else if (kind == 1) {  // a run sharing one transparency (255 too)
+            const int n = std::min(left, pick(2, 129));
+            const uint8_t t = shade();
+            row.codes.push_back(static_cast<uint8_t>(n - 2));
+            row.codes.push_back(t);
+            for (int k = 0; k < n; ++k) pixel(t, true);
+            x += n;
+        } else {  // one transparency per pixel
+            const int n = std::min(left, pick(1, 64));
+            row.codes.push_back(static_cast<uint8_t>(0x80 | (n - 1)));
+            for (int k = 0; k < n; ++k) {
+                const uint8_t t = shade();
+                row.codes.push_back(t);
+                pixel(t, true);
+            }
+            x += n;
+        }
+    }
+    return row;
+}
+
+// A block of sprite rows drawn into target rows at one level.  Each target
+// row sits in its own buffer between guard bytes; `align` moves the target,
+// code and colour bytes to different offsets.
+struct SpriteBlock {
+    static constexpr int kRows = 3;
+    std::vector<SpriteRow> rows;
+    std::vector<Bytes> codeBuffers, colourBuffers;
+    std::vector<Bytes> targets;
+    size_t align = 0;
+
+    SpriteBlock(std::mt19937& random, int width, size_t alignment) : align(alignment) {
+        for (int r = 0; r < kRows; ++r) {
+            rows.push_back(RandomSpriteRow(random, width));
+            const auto place = [&](const Bytes& bytes, size_t at) {
+                Bytes buffer(bytes.size() + 2 * kGuard + kMaxAlign, 0xA5);
+                std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<ptrdiff_t>(kGuard + at));
+                return buffer;
+            };
+            codeBuffers.push_back(place(rows.back().codes, (align * 5) % kMaxAlign));
+            colourBuffers.push_back(place(rows.back().colours, (align * 11) % kMaxAlign));
+            Bytes target(static_cast<size_t>(width) * 3 + 2 * kGuard + kMaxAlign);
+            for (auto& b : target) b = static_cast<uint8_t>(random());
+            targets.push_back(target);
+        }
+    }
+
+    // Draws sprite pixels skip ... skip + count - 1 into each target row
+    // (row `missing` gets a null target pointer) and gives the targets.
+    std::vector<Bytes> Draw(int32_t skip, int32_t count, bool mirrored, int missing = -1) const {
+        std::vector<Bytes> out = targets;
+        std::vector<uint8_t*> t;
+        std::vector<const uint8_t*> codes, colours;
+        for (int r = 0; r < kRows; ++r) {
+            uint8_t* first = &out[r][kGuard + align] + (mirrored && count > 0 ? 3 * (count - 1) : 0);
+            t.push_back(r == missing ? nullptr : first);
+            codes.push_back(&codeBuffers[r][kGuard + (align * 5) % kMaxAlign]);
+            colours.push_back(&colourBuffers[r][kGuard + (align * 11) % kMaxAlign]);
+        }
+        platform::simd::DrawSpriteRows24({t.data(), codes.data(), colours.data(), kRows, skip, count, mirrored});
+        return out;
+    }
+
+    // The same by the pixel rule, one pixel at a time.
+    std::vector<Bytes> Expected(int32_t skip, int32_t count, bool mirrored, int missing = -1) const {
+        std::vector<Bytes> out = targets;
+        for (int r = 0; r < kRows; ++r) {
+            if (r == missing) continue;
+            for (int32_t j = 0; j < count; ++j) {
+                const size_t from = static_cast<size_t>(skip + j);
+                const size_t to = kGuard + align + 3 * static_cast<size_t>(mirrored ? count - 1 - j : j);
+                const unsigned a = rows[r].transparency[from];
+                for (size_t c = 0; c < 3; ++c) {
+                    uint8_t& t = out[r][to + c];
+                    t = static_cast<uint8_t>((rows[r].pixelColours[3 * from + c] * (255 - a) + t * a) / 255);
+                }
+            }
+        }
+        return out;
+    }
+};
+
+// Every level, the scalar reference included, against the pixel rule:
+// widths 0-67 and 150, entered at the left edge and inside, cut on the
+// right, forward and mirrored, every alignment of target, codes and colours.
+TEST(PixelKernelsTest, SpriteRowsGiveThePixelRuleAtEveryLevel) {
+    std::mt19937 random(99);
+    std::vector<int> widths;
+    for (int w = 0; w <= 67; ++w) widths.push_back(w);
+    widths.push_back(150);
+    for (Isa isa : platform::simd::SupportedIsas()) {
+        SCOPED_TRACE(platform::simd::IsaName(isa));
+        const ScopedPixelKernels level(isa);
+        for (int width : widths) {
+            for (size_t align = 0; align < kMaxAlign; ++align) {
+                const SpriteBlock block(random, width, align);
+                const int32_t skip = width == 0 ? 0 : static_cast<int32_t>(random() % static_cast<unsigned>(width));
+                const int32_t cut = width - skip == 0 ? 0 : static_cast<int32_t>(random() % (width - skip));
+                const struct {
+                    int32_t skip, count;
+                } blocks[] = {{0, width}, {skip, width - skip}, {skip, width - skip - cut}};
+                for (const auto& b : blocks) {
+                    for (bool mirrored : {false, true}) {
+                        ASSERT_EQ(block.Draw(b.skip, b.count, mirrored), block.Expected(b.skip, b.count, mirrored))
+                            << "width " << width << ", align " << align << ", skip " << b.skip << ", count " << b.count
+                            << (mirrored ? ", mirrored" : "");
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PixelKernelsTest, SpriteRowsWithoutATargetAreLeftOut) {
+    std::mt19937 random(5);
+    const SpriteBlock block(random, 40, 3);
+    for (Isa isa : platform::simd::SupportedIsas()) {
+        SCOPED_TRACE(platform::simd::IsaName(isa));
+        const ScopedPixelKernels level(isa);
+        EXPECT_EQ(block.Draw(2, 30, false, 1), block.Expected(2, 30, false, 1));
+        EXPECT_EQ(block.Draw(2, 30, true, 0), block.Expected(2, 30, true, 0));
+    }
+}
+
 TEST(PixelKernelsTest, AnEmptyRowSummarisesAsBothEnds) {
     for (Isa isa : platform::simd::SupportedIsas()) {
         const ScopedPixelKernels level(isa);

@@ -164,6 +164,48 @@ INSTANTIATE_TEST_SUITE_P(
                 {0}},
         RowCase{"C_IntoMaskOnly", Format::kC, kRowC, 3, kMaskOnlyTarget, 3, 0, false, {}, {0, 0x80, 255}},
         RowCase{"C_Mirrored", Format::kC, kRowC, 3, kTc, 3, 0, true, {0, 0, 0, 40, 50, 60, 10, 20, 30}, {255, 0x80, 0}},
+        // Into colour only: opaque copied, (s 127 + t 128) / 255 over t = 0,
+        // transparent left alone.
+        RowCase{"C_IntoColourOnly",
+                Format::kC,
+                kRowC,
+                3,
+                kTc | kColourOnly,
+                3,
+                0,
+                false,
+                {10, 20, 30, 19, 24, 29, 0, 0, 0},
+                {}},
+        RowCase{"C_IntoColourOnlyEnteredAtOffset1",
+                Format::kC,
+                kRowC,
+                3,
+                kTc | kColourOnly,
+                2,
+                -1,
+                false,
+                {19, 24, 29, 0, 0, 0},
+                {}},
+        RowCase{"C_IntoColourOnlyMirrored",
+                Format::kC,
+                kRowC,
+                3,
+                kTc | kColourOnly,
+                3,
+                0,
+                true,
+                {0, 0, 0, 19, 24, 29, 10, 20, 30},
+                {}},
+        RowCase{"C_IntoColourOnlyMirroredCutOnTheRight",
+                Format::kC,
+                kRowC,
+                3,
+                kTc | kColourOnly,
+                3,
+                1,
+                true,
+                {0, 0, 0, 0, 0, 0, 19, 24, 29},
+                {}},
         RowCase{
             "D_RawBytesAtOffset", Format::kD, {1, 2, 3, 4, 5, 6}, 2, kTc | kColourOnly, 1, -1, false, {4, 5, 6}, {}},
         RowCase{"E_CoveredAndTransparent", Format::kE, {0x01, 0x80}, 3, kMaskOnlyTarget, 3, 0, false, {}, {0, 0, 255}},
@@ -188,6 +230,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 0, 0, 0, 0, 0, 0, 4, 3, 2},
                 {}}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+// A block taller than the rows drawn per kernel call, partly below the
+// target: every row inside lands on its own target row.
+TEST(ObjectPictureDraw, TallTrueColourSpritesDrawEveryRowIntoColourOnlyTargets) {
+    constexpr int32_t kHeight = 150;
+    auto sprite = Sprite(Format::kC, 2, kHeight);
+    Bytes buffer;
+    for (int32_t row = 0; row < kHeight; ++row) {  // row r: one opaque pixel of colour r, one transparent
+        const auto r = static_cast<unsigned char>(row);
+        buffer.insert(buffer.end(), {0x80, 0x00, 0xC0, r, r, r});
+    }
+    Load(*sprite, Format::kC, buffer);
+    MemoryBitmap target(2, 140, kTc | kColourOnly);
+    for (int32_t row = 0; row < 140; ++row) target.SetColourRow(row, Bytes(6, 7));
+    sprite->Blit(&target, 0, -5, nullptr);
+    for (int32_t row = 0; row < 140; ++row) {
+        const auto r = static_cast<unsigned char>(row + 5);
+        EXPECT_EQ(target.ColourRow(row), (Bytes{r, r, r, 7, 7, 7})) << row;
+    }
+    EXPECT_TRUE(target.PaddingIntact());
+}
 
 // Rows that do not cover exactly the width inside the buffer.
 struct BadRow {
