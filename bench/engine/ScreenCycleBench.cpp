@@ -471,7 +471,6 @@ void ScreenCycle(benchmark::State& state, bool everything) {
 
 void BM_ScreenCycle_DirtyAreas(benchmark::State& state) { ScreenCycle(state, false); }
 BENCHMARK(BM_ScreenCycle_DirtyAreas)
-    ->Args({20, 20})
     ->Args({1000, 1000})
     ->Args({1000, 100})
     ->Args({4000, 4000})
@@ -479,7 +478,6 @@ BENCHMARK(BM_ScreenCycle_DirtyAreas)
 
 void BM_ScreenCycle_RedrawEverything(benchmark::State& state) { ScreenCycle(state, true); }
 BENCHMARK(BM_ScreenCycle_RedrawEverything)
-    ->Args({20, 20})->Args({0, 0})
     ->Args({1000, 1000})
     ->Args({1000, 100})
     ->Args({4000, 4000})
