@@ -4,7 +4,10 @@
 // old and new places cut into several pieces: their bounding rectangle is
 // hardly larger than the pieces together.
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
@@ -75,20 +78,27 @@ public:
                 if (areas_[i].extent.Touches(areas_[j].extent)) parent[root(j)] = root(i);
             }
         }
-        std::vector<std::vector<size_t>> groups(n);
-        for (size_t i = 0; i < n; ++i) groups[root(i)].push_back(i);
-        for (const std::vector<size_t>& members : groups) {
-            if (members.size() < 2) continue;
-            if (TryMerge(members)) continue;
-            MergePairs(members);
+        // The members of each group one after the other.
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        for (size_t i = 0; i < n; ++i) parent[i] = root(i);
+        std::sort(order.begin(), order.end(), [&parent](size_t a, size_t b) {
+            return parent[a] != parent[b] ? parent[a] < parent[b] : a < b;
+        });
+        for (size_t first = 0; first < n;) {
+            size_t end = first + 1;
+            while (end < n && parent[order[end]] == parent[order[first]]) ++end;
+            const std::span<const size_t> members(order.data() + first, end - first);
+            if (members.size() >= 2 && !TryMerge(members)) MergePairs(members);
+            first = end;
         }
     }
 
 private:
     // Merges the given elements, and every element their bounding rectangle
     // reaches, when the pixels added are within the allowance.
-    bool TryMerge(const std::vector<size_t>& members) {
-        size_t keep = members.size();
+    bool TryMerge(std::span<const size_t> members) {
+        size_t keep = SIZE_MAX;
         Extent box{};
         ++mark_;
         group_.clear();
@@ -100,7 +110,7 @@ private:
             area.mark = mark_;
             group_.push_back(k);
             covered += area.pixels;
-            if (keep == members.size()) keep = k;
+            if (keep == SIZE_MAX) keep = k;
         }
         if (group_.size() < 2) return false;
         // The bounding rectangle takes every element it reaches in whole, so
@@ -139,7 +149,7 @@ private:
 
     // Within a group too spread out to merge whole: touching pairs, until
     // no pair merges.
-    void MergePairs(const std::vector<size_t>& members) {
+    void MergePairs(std::span<const size_t> members) {
         for (bool merged = true; merged;) {
             merged = false;
             for (size_t a = 0; a < members.size(); ++a) {
@@ -151,7 +161,8 @@ private:
                     // Taking in further elements rarely pays for a pair this far apart.
                     const Extent box = first.extent.Joined(second.extent);
                     if (box.Pixels() - first.pixels - second.pixels > pixelsPerRect_) continue;
-                    merged = TryMerge({members[a], members[b]}) || merged;
+                    const std::array<size_t, 2> pair{members[a], members[b]};
+                    merged = TryMerge(pair) || merged;
                 }
             }
         }

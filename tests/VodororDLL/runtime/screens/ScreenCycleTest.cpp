@@ -296,10 +296,10 @@ TEST_F(ScreenCycle, RedrawingDirtyAreasGivesTheImageOfAWholeRedraw) {
                 const unsigned char* ours = screen.GetCurrentBitmap()->GetDataRow(y);
                 const unsigned char* theirs = whole.GetCurrentBitmap()->GetDataRow(y);
                 for (int x = 0; x < kSize; ++x) {
-                    ASSERT_EQ(Bgr(ours[3 * x], ours[3 * x + 1], ours[3 * x + 2]),
-                              Bgr(theirs[3 * x], theirs[3 * x + 1], theirs[3 * x + 2]))
+                    ASSERT_EQ(Bgr{ours[3 * x], ours[3 * x + 1], ours[3 * x + 2]},
+                              Bgr{theirs[3 * x], theirs[3 * x + 1], theirs[3 * x + 2]})
                         << "turn " << turn << " at " << x << "," << y;
-                    ASSERT_EQ(WindowPixel(pixels, x, y), Bgr(ours[3 * x], ours[3 * x + 1], ours[3 * x + 2]))
+                    ASSERT_EQ(WindowPixel(pixels, x, y), Bgr{ours[3 * x], ours[3 * x + 1], ours[3 * x + 2]})
                         << "window, turn " << turn << " at " << x << "," << y;
                 }
             }
