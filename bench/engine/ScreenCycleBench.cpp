@@ -21,9 +21,10 @@
 // cycle's CPU time over pixman's on the same scene (above 1: slower),
 // "xPixman32Wall" the same on wall time, "cpu_ms" and "wall_ms" the cycle's
 // median times; "xRedraw" ("xRedrawWall") the dirty-area cycle's CPU (wall)
-// time over a whole redraw's of the same scene; "x4000per1000" the CPU per object with 4,000 objects over
-// that with 1,000; "xScalarKernels" the cycle over the same cycle on the
-// scalar pixel kernels (below 1: the vector kernels gain).
+// time over a whole redraw's of the same scene; "x4000per1000" the CPU per
+// object with 4,000 objects over that with 1,000; "xScalarKernels" the
+// cycle over the same cycle on the scalar pixel kernels (below 1: the
+// vector kernels gain).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
