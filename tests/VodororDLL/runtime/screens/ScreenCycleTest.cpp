@@ -292,14 +292,13 @@ TEST_F(ScreenCycle, RedrawingDirtyAreasGivesTheImageOfAWholeRedraw) {
             whole.GetCurrentBitmap()->SetChanged();
             whole.AnimationCycle(otherWindow, turn);
             const auto pixels = platform::HeadlessWindowPixels(window);
+            const auto at = [](const unsigned char* row, int x) { return Bgr{row[3 * x], row[3 * x + 1], row[3 * x + 2]}; };
             for (int y = 0; y < kSize; ++y) {
                 const unsigned char* ours = screen.GetCurrentBitmap()->GetDataRow(y);
                 const unsigned char* theirs = whole.GetCurrentBitmap()->GetDataRow(y);
                 for (int x = 0; x < kSize; ++x) {
-                    ASSERT_EQ(Bgr{ours[3 * x], ours[3 * x + 1], ours[3 * x + 2]},
-                              Bgr{theirs[3 * x], theirs[3 * x + 1], theirs[3 * x + 2]})
-                        << "turn " << turn << " at " << x << "," << y;
-                    ASSERT_EQ(WindowPixel(pixels, x, y), Bgr{ours[3 * x], ours[3 * x + 1], ours[3 * x + 2]})
+                    ASSERT_EQ(at(ours, x), at(theirs, x)) << "turn " << turn << " at " << x << "," << y;
+                    ASSERT_EQ(WindowPixel(pixels, x, y), at(ours, x))
                         << "window, turn " << turn << " at " << x << "," << y;
                 }
             }
