@@ -373,24 +373,6 @@ WyString& WyString::operator=(char ch) {
 
 WyString& WyString::operator=(const CString& text) { return *this = static_cast<const char*>(text); }
 
-WyString& WyString::operator+=(const WyString& text) {
-    const auto length = static_cast<std::size_t>(text.GetLength());
-    if (length != 0 && !AppendInRoom(GetData(), text.m_pchData, length)) ConcatInPlace(length, text.m_pchData);
-    return *this;
-}
-
-WyString& WyString::operator+=(const char* text) {
-    if (text == nullptr) return *this;
-    const std::size_t length = std::strlen(text);
-    if (length != 0 && !AppendInRoom(GetData(), text, length)) ConcatInPlace(length, text);
-    return *this;
-}
-
-WyString& WyString::operator+=(char ch) {
-    if (!AppendInRoom(GetData(), &ch, 1)) ConcatInPlace(1, &ch);
-    return *this;
-}
-
 WyString operator+(const WyString& a, const WyString& b) {
     return WyString(NewData(a, static_cast<std::size_t>(a.GetLength()), b, static_cast<std::size_t>(b.GetLength())));
 }

@@ -9,12 +9,16 @@
 // length an operation asked for; an append that outgrows its block takes one
 // of twice the old length (kept as hidden room), so repeated appends cost
 // amortised constant time.  A copy that unshares a block takes only what it
-// needs, and FreeExtra gives the spare room back.
+// needs, and FreeExtra gives the spare room back.  The room a block really
+// has is an int in front of its header; appends that fit (the block not
+// shared) are inline, so a literal's length is known where it is appended.
 //
 // Text is Windows-1252.  Letter case is ASCII only (the C locale).
 #include <array>
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <type_traits>
 
@@ -75,9 +79,11 @@ public:
     WyString& operator=(char ch);
     WyString& operator=(const CString& text);
 
-    WyString& operator+=(const WyString& text);
-    WyString& operator+=(const char* text);
-    WyString& operator+=(char ch);
+    WyString& operator+=(const WyString& text) {
+        return Append(text.m_pchData, static_cast<std::size_t>(text.GetLength()));
+    }
+    WyString& operator+=(const char* text) { return text ? Append(text, __builtin_strlen(text)) : *this; }
+    WyString& operator+=(char ch) { return Append(&ch, 1); }
 
     friend WyString operator+(const WyString& a, const WyString& b);
     friend WyString operator+(const WyString& a, const char* b);
@@ -191,6 +197,25 @@ private:
     void CopyBeforeWrite();
     void AssignCopy(std::size_t length, const char* text);
     void ConcatInPlace(std::size_t length, const char* text);
+    // Appends in place when the block is this string's own (or locked to it)
+    // and has the room; otherwise ConcatInPlace.  Nothing for length 0.
+    WyString& Append(const char* text, std::size_t length) {
+        WyStringData* data = GetData();
+        const int old = data->nDataLength;
+        const int room = reinterpret_cast<const int*>(data)[-1] - old;
+        if (room > 0 && length - 1 < static_cast<std::size_t>(room) &&
+            std::atomic_ref<int>(data->nRefs).load(std::memory_order_acquire) <= 1) {
+            char* chars = data->data();
+            std::memcpy(chars + old, text, length);
+            const int n = old + static_cast<int>(length);
+            data->nDataLength = n;
+            if (data->nAllocLength < n) data->nAllocLength = n;
+            chars[n] = '\0';
+        } else if (length != 0) {
+            ConcatInPlace(length, text);
+        }
+        return *this;
+    }
     int InsertText(int index, const char* text, std::size_t length);
     void TrimLeftWhile(auto inRun);
     void TrimRightWhile(auto inRun);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace platform::gdi {
@@ -228,6 +229,32 @@ bool CopyBlock(const Raster& target, int tx, int ty, int tw, int th, const Raste
     Normalise(sy, sh, flipY);
     if (tw == 0 || th == 0 || sw == 0 || sh == 0) return false;
 
+    if (!flipX && !flipY && tw == sw && th == sh && SameFormat(target, source)) {
+        // One to one: what lies on both rasters, row by row (bottom-up when
+        // moving down within one raster, so that overlapping rows are read
+        // before they are written).
+        const auto overlap = [](int t, int extent, int targetSize, int s, int sourceSize) {
+            const long long first = std::max({0LL, -static_cast<long long>(t), -static_cast<long long>(s)});
+            const long long end = std::min({static_cast<long long>(extent), static_cast<long long>(targetSize) - t,
+                                            static_cast<long long>(sourceSize) - s});
+            return std::pair<long long, long long>(first, end);
+        };
+        const auto [firstColumn, endColumn] = overlap(tx, tw, target.width, sx, source.width);
+        const auto [firstRow, endRow] = overlap(ty, th, target.height, sy, source.height);
+        if (endColumn <= firstColumn || endRow <= firstRow) return false;
+        const size_t pixelBytes = static_cast<size_t>(target.bits / 8);
+        const size_t bytes = pixelBytes * static_cast<size_t>(endColumn - firstColumn);
+        BYTE* const to = target.top + (tx + firstColumn) * static_cast<long long>(pixelBytes);
+        const BYTE* const from = source.top + (sx + firstColumn) * static_cast<long long>(pixelBytes);
+        const bool backwards = target.top == source.top && ty > sy;
+        const long long n = endRow - firstRow;
+        for (long long k = 0; k < n; ++k) {
+            const long long i = firstRow + (backwards ? n - 1 - k : k);
+            std::memmove(to + (ty + i) * target.stride, from + (sy + i) * source.stride, bytes);
+        }
+        return true;
+    }
+
     const Axis columns = MapAxis(tx, tw, target.width, sx, sw, source.width, flipX);
     const Axis rows = MapAxis(ty, th, target.height, sy, sh, source.height, flipY);
     const int count = columns.end - columns.first;
@@ -236,20 +263,6 @@ bool CopyBlock(const Raster& target, int tx, int ty, int tw, int th, const Raste
     const bool straight = !flipX && tw == sw;  // columns map one to one, in order
     const bool sameRaster = target.top == source.top;
     const int sourceX = columns.source.front();
-
-    if (straight && !flipY && th == sh && SameFormat(target, source)) {
-        const size_t pixelBytes = static_cast<size_t>(target.bits / 8);
-        const size_t bytes = pixelBytes * count;
-        // Overlapping copies within one raster go bottom-up when moving down.
-        const bool backwards = sameRaster && rows.first > rows.source.front();
-        const int n = rows.end - rows.first;
-        for (int k = 0; k < n; ++k) {
-            const int i = backwards ? n - 1 - k : k;
-            std::memmove(RowAt(target, rows.first + i) + pixelBytes * columns.first,
-                         RowAt(source, rows.source[i]) + pixelBytes * sourceX, bytes);
-        }
-        return true;
-    }
 
     // Read everything first when source and target share memory.
     const int n = rows.end - rows.first;

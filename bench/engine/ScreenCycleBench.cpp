@@ -20,10 +20,11 @@
 // the median of the samples' ratios: "xPixman32" and "xPixman24" are the
 // cycle's CPU time over pixman's on the same scene (above 1: slower),
 // "xPixman32Wall" the same on wall time, "cpu_ms" and "wall_ms" the cycle's
-// median times; "xRedraw" the dirty-area cycle over a whole redraw of the
-// same scene; "x4000per1000" the CPU per object with 4,000 objects over
-// that with 1,000; "xScalarKernels" the cycle over the same cycle on the
-// scalar pixel kernels (below 1: the vector kernels gain).
+// median times; "xRedraw" ("xRedrawWall") the dirty-area cycle's CPU (wall)
+// time over a whole redraw's of the same scene; "x4000per1000" the CPU per
+// object with 4,000 objects over that with 1,000; "xScalarKernels" the
+// cycle over the same cycle on the scalar pixel kernels (below 1: the
+// vector kernels gain).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -510,6 +511,7 @@ void BM_ScreenCycle_PartialScene(benchmark::State& state) {
     state.counters["cpu_ms"] = t.MedianCpu(0) * 1e3;
     state.counters["redraw_cpu_ms"] = t.MedianCpu(1) * 1e3;
     state.counters["xRedraw"] = t.Ratio(0, 1);
+    state.counters["xRedrawWall"] = t.Ratio(0, 1, false);
 }
 BENCHMARK(BM_ScreenCycle_PartialScene)->Unit(benchmark::kMillisecond);
 

@@ -108,6 +108,15 @@ public:
     // keeps its element's z-order); nothing happens when rect's z-order is
     // kNoSubtraction.
     static void SubRectWithZOrder(CRectWithZOrderList& list, CRectWithZOrder rect);
+    // Joins neighbouring elements of the lowest z-order (redrawn by every
+    // object) into their bounding rectangle where that costs fewer pixels
+    // than it saves elements: a group of touching elements becomes one when
+    // the area its bounding rectangle adds is at most `pixelsPerRect` for
+    // each element it removes.  Elements of other z-orders stay as they are
+    // and no bounding rectangle reaches over one.  The list stays disjoint;
+    // the covered area only grows, by areas a redraw in z-order paints as
+    // they are.
+    static void MergeNeighbours(CRectWithZOrderList& list, int64_t pixelsPerRect);
 
     int32_t left;
     int32_t bottom;

@@ -17,6 +17,12 @@ namespace {
 // made the cycle seven times slower than a whole redraw).
 constexpr int kMostDirtyAreas = 128;
 
+// What one more dirty area costs, in pixels of a larger one: each area is
+// cleared, tested and drawn into by every object and copied to the window
+// on its own.  Neighbouring areas whose bounding rectangle adds fewer pixels
+// than this per area it saves are redrawn as one.
+constexpr int64_t kPixelsPerDirtyArea = 4096;
+
 }  // namespace
 
 void LiveScreen::AnimationCycle(HWND window, DWORD time) {
@@ -85,6 +91,7 @@ void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
             whole = true;
         }
     }
+    if (!whole) CRectWithZOrder::MergeNeighbours(dirty, kPixelsPerDirtyArea);
     // Areas left by objects that went (killed, hidden) are cleared even when
     // nothing is drawn this cycle; otherwise the last one stays painted.
     if (m_nClipdrawCount == 0 && dirty.IsEmpty()) return;

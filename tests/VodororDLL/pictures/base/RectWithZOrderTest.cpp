@@ -203,6 +203,86 @@ TEST(RectWithZOrder, RandomSequencesKeepTheListDisjointAndTheGreatestZOrders) {
     EXPECT_EQ(CRectWithZOrder::sm_BufferedNewNetAllocs, start) << "every piece went back to the pool";
 }
 
+TEST(RectWithZOrder, MergingJoinsAMovedAreaButNotFarOrFixedOnes) {
+    {
+        DirtyList d;  // a 64 x 64 area left for one moved by (2, 3): pieces of one block
+        d.Add(100, 200, 163, 263, -32768);
+        d.Add(102, 203, 165, 266, -32768);
+        ASSERT_GT(d.list.GetCount(), 1);
+        CRectWithZOrder::MergeNeighbours(d.list, 4096);
+        EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{100, 200, 165, 266, -32768}}));
+    }
+    {
+        DirtyList d;  // apart (one free column between), or joined only at great cost
+        d.Add(0, 0, 9, 9, -32768);
+        d.Add(11, 0, 20, 9, -32768);
+        d.Add(10, 10, 400, 10, -32768);
+        const std::multiset<Rect> before = d.Contents();
+        CRectWithZOrder::MergeNeighbours(d.list, 50);
+        EXPECT_EQ(d.Contents(), before);
+    }
+    {
+        DirtyList d;  // an area of another z-order is neither taken in nor reached over
+        d.Add(0, 0, 9, 9, -32768);
+        d.Add(10, 2, 19, 11, -32768);
+        d.Add(3, 11, 5, 11, 7);
+        const std::multiset<Rect> before = d.Contents();
+        CRectWithZOrder::MergeNeighbours(d.list, 4096);
+        EXPECT_EQ(d.Contents(), before);
+        d.list.RemoveTail()->Kill();  // the fixed one went in last and stayed whole
+        CRectWithZOrder::MergeNeighbours(d.list, 4096);
+        EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 0, 19, 11, -32768}}));
+    }
+}
+
+TEST(RectWithZOrder, MergingKeepsTheListDisjointAndOnlyAddsAreaOfTheLowestZOrder) {
+    std::mt19937 random(20251216u);
+    const int16_t zOrders[] = {-32768, -32768, -32768, 4};
+    auto coordinate = [&] { return static_cast<int32_t>(random() % kGrid); };
+    const int start = CRectWithZOrder::sm_BufferedNewNetAllocs;
+    for (int round = 0; round < 400; ++round) {
+        DirtyList d;
+        Cells model;
+        const int steps = 1 + static_cast<int>(random() % 10);
+        for (int step = 0; step < steps; ++step) {
+            int32_t l = coordinate(), b = coordinate();
+            const int32_t r = std::min(kGrid - 1, l + static_cast<int32_t>(random() % 5));
+            const int32_t t = std::min(kGrid - 1, b + static_cast<int32_t>(random() % 5));
+            const int16_t z = zOrders[random() % 4];
+            for (int y = b; y <= t; ++y)
+                for (int x = l; x <= r; ++x) model[y * kGrid + x] = std::max(model[y * kGrid + x].value_or(z), z);
+            d.Add(l, b, r, t, z);
+        }
+        const int count = d.list.GetCount();
+        const int64_t allowance = random() % 20;
+        CRectWithZOrder::MergeNeighbours(d.list, allowance);
+        // What the merge added: cells of the lowest z-order, at most the
+        // allowance for each element it saved.
+        Cells merged;
+        for (POSITION pos = d.list.GetHeadPosition(); pos;) {
+            const CRectWithZOrder* r = d.list.GetNext(pos);
+            for (int y = r->bottom; y <= r->top; ++y)
+                for (int x = r->left; x <= r->right; ++x) {
+                    ASSERT_FALSE(merged[y * kGrid + x]) << "round " << round << " overlap at " << x << "," << y;
+                    merged[y * kGrid + x] = r->zOrder;
+                }
+        }
+        int64_t added = 0;
+        for (int cell = 0; cell < kGrid * kGrid; ++cell) {
+            if (model[cell] && *model[cell] != -32768) {
+                ASSERT_EQ(merged[cell], model[cell]) << "round " << round << " cell " << cell;
+            } else if (merged[cell]) {
+                ASSERT_EQ(*merged[cell], -32768) << "round " << round << " cell " << cell;
+                added += model[cell] ? 0 : 1;
+            } else {
+                ASSERT_FALSE(model[cell]) << "round " << round << " lost cell " << cell;
+            }
+        }
+        EXPECT_LE(added, allowance * (count - d.list.GetCount())) << "round " << round;
+    }
+    EXPECT_EQ(CRectWithZOrder::sm_BufferedNewNetAllocs, start) << "every merged element went back to the pool";
+}
+
 TEST(Rect2, Add2OptRectsKeepsTheListDisjointAndMerges) {
     auto contents = [](const CPtrList& list) {
         std::set<std::pair<int32_t, int32_t>> cells;  // x, y covered

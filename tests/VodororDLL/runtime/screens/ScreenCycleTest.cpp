@@ -2,6 +2,7 @@
 // order, hit tests, removal and the copy to a headless window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
+#include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
@@ -227,6 +229,90 @@ TEST_F(ScreenCycle, ManyDirtyAreasRedrawTheWholeScreen) {
     });
     screen.KillAllActObjs();
     Cycle(4);
+}
+
+}  // namespace
+
+namespace {
+
+// A true-colour picture with a mask (soft edges when `soft`), or an opaque
+// one; colours and mask from the seed.
+std::unique_ptr<PDibPicture> PatternPicture(int width, int height, int seed, bool soft) {
+    auto picture = std::make_unique<PDibPicture>(24, width, height, 1, soft ? 1 : 0);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = picture->GetDataRow(y);
+        unsigned char* mask = soft ? picture->GetMaskRow(y) : nullptr;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x + 0] = static_cast<unsigned char>(seed * 37 + x * 5);
+            row[3 * x + 1] = static_cast<unsigned char>(seed * 11 + y * 7);
+            row[3 * x + 2] = static_cast<unsigned char>(seed * 53 + x + y);
+            if (mask) {
+                const int edge = std::min({x, y, width - 1 - x, height - 1 - y});
+                mask[x] = edge == 0 ? 255 : edge == 1 ? 170 : edge == 2 ? 60 : 0;
+            }
+        }
+    }
+    return picture;
+}
+
+TEST_F(ScreenCycle, RedrawingDirtyAreasGivesTheImageOfAWholeRedraw) {
+    // Soft-edged pictures moving a few pixels a turn over an opaque picture
+    // and each other (their areas touch, overlap and merge), on one screen
+    // drawn by dirty areas and one redrawn whole every turn.
+    HWND otherWindow = platform::CreateWindowRecord(nullptr, kSize, kSize);
+    {
+        TestScreen whole;
+        const auto background = PatternPicture(kSize, kSize, 0, false);
+        std::vector<std::unique_ptr<PDibPicture>> sprites;
+        struct Mover {
+            ActiveObject* objects[2];
+            CPoint32 at;
+            int dx, dy;
+        };
+        std::vector<Mover> movers;
+        for (LiveScreen* s : {static_cast<LiveScreen*>(&screen), static_cast<LiveScreen*>(&whole)}) {
+            auto* object = new ActiveObject(s, 0);
+            object->SetSequence(new FixedSequence(background.get(), object));
+            object->MoveTo(CPoint32(0, 0), 0);
+        }
+        for (int i = 0; i < 7; ++i) {
+            sprites.push_back(PatternPicture(9 + i, 12 - i % 3, i + 1, true));
+            Mover mover{{}, CPoint32(5 + 7 * i, 3 + 6 * (i % 4)), 1 + i % 3, i % 2 ? -2 : 1};
+            for (int k = 0; k < 2; ++k) {
+                auto* object = new ActiveObject(k == 0 ? static_cast<LiveScreen*>(&screen) : &whole,
+                                                static_cast<short>(1 + i % 3));
+                object->SetSequence(new FixedSequence(sprites.back().get(), object));
+                object->MoveTo(mover.at, 0);
+                mover.objects[k] = object;
+            }
+            movers.push_back(mover);
+        }
+        for (DWORD turn = 1; turn <= 40; ++turn) {
+            screen.AnimationCycle(window, turn);
+            whole.GetCurrentBitmap()->SetChanged();
+            whole.AnimationCycle(otherWindow, turn);
+            const auto pixels = platform::HeadlessWindowPixels(window);
+            const auto at = [](const unsigned char* row, int x) { return Bgr{row[3 * x], row[3 * x + 1], row[3 * x + 2]}; };
+            for (int y = 0; y < kSize; ++y) {
+                const unsigned char* ours = screen.GetCurrentBitmap()->GetDataRow(y);
+                const unsigned char* theirs = whole.GetCurrentBitmap()->GetDataRow(y);
+                for (int x = 0; x < kSize; ++x) {
+                    ASSERT_EQ(at(ours, x), at(theirs, x)) << "turn " << turn << " at " << x << "," << y;
+                    ASSERT_EQ(WindowPixel(pixels, x, y), at(ours, x))
+                        << "window, turn " << turn << " at " << x << "," << y;
+                }
+            }
+            for (Mover& m : movers) {
+                if (m.at.x + m.dx < -4 || m.at.x + m.dx > kSize - 6) m.dx = -m.dx;
+                if (m.at.y + m.dy < -4 || m.at.y + m.dy > kSize - 6) m.dy = -m.dy;
+                m.at = CPoint32(m.at.x + m.dx, m.at.y + m.dy);
+                for (ActiveObject* object : m.objects) object->MoveTo(m.at, 0);
+            }
+        }
+        screen.KillAllActObjs();
+        whole.KillAllActObjs();
+    }
+    DestroyWindow(otherWindow);
 }
 
 }  // namespace
