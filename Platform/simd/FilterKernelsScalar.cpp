@@ -13,8 +13,16 @@ void BytesToDoublesScalar(const uint8_t* in, double* out, size_t n) {
     for (size_t i = 0; i < n; ++i) out[i] = in[i];
 }
 
+void ReduceOpaqueRowScalar(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
+                           bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+    for (size_t x = 0; x < outWidth; ++x) {
+        ReduceOnePixel(rows, rowCount, spans[x], rowShift, opaqueMask, out + 3 * x, outMask + x);
+    }
+}
+
 }  // namespace
 
-const FilterKernelTable kScalarFilterKernels{Isa::kScalar, WeighRow3x3Scalar, BytesToDoublesScalar};
+const FilterKernelTable kScalarFilterKernels{Isa::kScalar, WeighRow3x3Scalar, BytesToDoublesScalar,
+                                             ReduceOpaqueRowScalar};
 
 }  // namespace platform::simd::detail

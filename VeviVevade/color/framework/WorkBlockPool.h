@@ -11,7 +11,8 @@
 // within a budget (a quarter of the machine's memory, and half of what is
 // still available).  Everything kept is released when the last filter of
 // the process goes (its chains have ended), when the machine runs short of
-// memory (checked whenever a block comes back) and on ReleaseIdle.
+// memory (the kernel's figures, read again when a block comes back a
+// quarter of a second or more after the last reading) and on ReleaseIdle.
 //
 // Threads: every function may be called from any thread (one mutex, taken
 // only when a block is made or dropped, never in a row loop).
