@@ -151,6 +151,17 @@ void Give(unsigned char* memory, std::size_t capacity) {
     FreeAll(freed);
 }
 
+PooledBytes PooledBytes::TryTake(std::size_t bytes) noexcept {
+    PooledBytes taken;
+    try {
+        taken.memory_ = Take(bytes, taken.capacity_);
+    } catch (const std::bad_alloc&) {
+        taken.memory_ = nullptr;
+        taken.capacity_ = 0;
+    }
+    return taken;
+}
+
 void ReleaseIdle() {
     Pool& pool = ThePool();
     std::vector<Kept> freed;

@@ -169,18 +169,19 @@ private:
     bool weighed_ = false;
 };
 
-// Rows of an intermediate or padded buffer.
+// Rows of an intermediate or padded buffer (pool memory: the enlargement
+// makes them at every computation).
 struct Buffer {
-    std::unique_ptr<unsigned char[]> data;
+    workblocks::PooledBytes data;
     int stride = 0;
     unsigned char* Row(int r) const { return data.get() + static_cast<std::ptrdiff_t>(r) * stride; }
 };
 
 bool Allocate(Buffer& buffer, int pixels, int bytesPerPixel, int rows) {
     buffer.stride = PDibBlock::Stride(pixels, bytesPerPixel);
-    buffer.data.reset(new (std::nothrow)
-                          unsigned char[static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(rows)]);
-    return buffer.data != nullptr;
+    buffer.data =
+        workblocks::PooledBytes::TryTake(static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(rows));
+    return static_cast<bool>(buffer.data);
 }
 
 // One value of the enlargement from four taps (picture bytes 3 apart or
@@ -254,14 +255,14 @@ void CResamplingFilter::BuildCubicTaps(int sourceLength, int outputLength, Cubic
     }
 }
 
-std::unique_ptr<unsigned char[]> CResamplingFilter::PadSourceRows(unsigned char** rows, int* stride, int width,
-                                                                  int height, bool mask) {
-    if (rows == nullptr || width < 1 || height < 1) return nullptr;
+workblocks::PooledBytes CResamplingFilter::PadSourceRows(unsigned char** rows, int* stride, int width, int height,
+                                                        bool mask) {
+    if (rows == nullptr || width < 1 || height < 1) return {};
     const int bpp = mask ? 1 : 3;
     const int rowBytes = PDibBlock::Stride(width + 3, bpp);
-    std::unique_ptr<unsigned char[]> buffer(
-        new (std::nothrow) unsigned char[static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height)]);
-    if (!buffer) return nullptr;
+    workblocks::PooledBytes buffer =
+        workblocks::PooledBytes::TryTake(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height));
+    if (!buffer) return buffer;
     for (int y = 0; y < height; ++y) {
         unsigned char* d = buffer.get() + static_cast<std::ptrdiff_t>(y) * rowBytes;
         const unsigned char* s = rows[y];
