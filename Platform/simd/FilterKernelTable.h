@@ -17,6 +17,8 @@ struct FilterKernelTable {
     void (*bytesToDoubles)(const uint8_t* in, double* out, size_t n);
     void (*reduceOpaqueRow)(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
                             bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask);
+    void (*sharpenCrossRow)(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre,
+                            int32_t side, uint8_t* out, size_t n);
 };
 
 extern const FilterKernelTable kScalarFilterKernels;
@@ -34,6 +36,14 @@ static inline uint8_t WeighOne(const double k[9], double offset, double guard, c
     v += guard;
     v = v < 0 ? 0 : v > 255 ? 255 : v;
     return static_cast<uint8_t>(static_cast<int>(v));
+}
+
+// The reference's byte b of SharpenCrossRow.  Of internal linkage, as above.
+static inline uint8_t SharpenOne(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre,
+                                 int32_t side, ptrdiff_t b) {
+    const int32_t s = cur[b - 3] + cur[b + 3] + prev[b] + next[b];
+    const int32_t v = (s * side + cur[b] * centre) >> 16;
+    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
 // The reference's output pixel x of ReduceOpaqueRow, in 64-bit sums.  Of

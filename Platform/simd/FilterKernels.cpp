@@ -33,6 +33,11 @@ void ReduceOpaqueRow(const uint8_t* const* rows, int rowCount, const ReduceSpan*
     Kernels().reduceOpaqueRow(rows, rowCount, spans, outWidth, rowShift, opaqueMask, out, outMask);
 }
 
+void SharpenCrossRow(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
+                     uint8_t* out, size_t n) {
+    Kernels().sharpenCrossRow(prev, cur, next, centre, side, out, n);
+}
+
 ScopedFilterKernels::ScopedFilterKernels(Isa isa) : previous_(ActiveFilterIsa()) { Levels().Use(isa); }
 
 ScopedFilterKernels::~ScopedFilterKernels() { Levels().Use(previous_); }

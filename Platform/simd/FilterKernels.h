@@ -63,6 +63,14 @@ struct ReduceSpan {
 void ReduceOpaqueRow(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
                      bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask);
 
+// out[b] for b < n: (s x side + cur[b] x centre) >> 16 (an arithmetic
+// shift) held to 0 .. 255, where s = cur[b - 3] + cur[b + 3] + prev[b] +
+// next[b]: the reduction's sharpening cross over pixels whose four
+// neighbours are all present.  cur is read from b = -3 to n + 2.  The
+// weights keep the sums in 32 bits: |centre| <= 2^21, |side| <= 2^20.
+void SharpenCrossRow(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
+                     uint8_t* out, size_t n);
+
 // Runs the filter kernels at one level until it ends, then at the level
 // before.  Throws std::invalid_argument for a level the processor does not
 // run.

@@ -172,7 +172,30 @@ void ReduceOpaqueRowAvx2(const uint8_t* const* rows, int rowCount, const ReduceS
     }
 }
 
-const FilterKernelTable kAvx2Table{Isa::kAvx2, WeighRow3x3Avx2, BytesToDoublesAvx2, ReduceOpaqueRowAvx2};
+// Eight bytes widened to 32-bit lanes.
+inline __m256i Widen8(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+void SharpenCrossRowAvx2(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
+                         uint8_t* out, size_t n) {
+    const __m256i c = _mm256_set1_epi32(centre);
+    const __m256i sd = _mm256_set1_epi32(side);
+    size_t b = 0;
+    for (; b + 8 <= n; b += 8) {
+        const __m256i s = _mm256_add_epi32(_mm256_add_epi32(Widen8(cur + b - 3), Widen8(cur + b + 3)),
+                                           _mm256_add_epi32(Widen8(prev + b), Widen8(next + b)));
+        const __m256i v = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(s, sd), _mm256_mullo_epi32(Widen8(cur + b), c)), 16);
+        // Saturating packs hold the values to 0 .. 255.
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b), _mm_packus_epi16(words, words));
+    }
+    for (; b < n; ++b) out[b] = SharpenOne(prev, cur, next, centre, side, static_cast<ptrdiff_t>(b));
+}
+
+const FilterKernelTable kAvx2Table{Isa::kAvx2, WeighRow3x3Avx2, BytesToDoublesAvx2, ReduceOpaqueRowAvx2,
+                                   SharpenCrossRowAvx2};
 
 }  // namespace
 

@@ -20,9 +20,14 @@ void ReduceOpaqueRowScalar(const uint8_t* const* rows, int rowCount, const Reduc
     }
 }
 
+void SharpenCrossRowScalar(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
+                           uint8_t* out, size_t n) {
+    for (size_t b = 0; b < n; ++b) out[b] = SharpenOne(prev, cur, next, centre, side, static_cast<ptrdiff_t>(b));
+}
+
 }  // namespace
 
 const FilterKernelTable kScalarFilterKernels{Isa::kScalar, WeighRow3x3Scalar, BytesToDoublesScalar,
-                                             ReduceOpaqueRowScalar};
+                                             ReduceOpaqueRowScalar, SharpenCrossRowScalar};
 
 }  // namespace platform::simd::detail

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -426,6 +427,13 @@ bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
     const int width = std::min(m_geoOutput.width, output.Width());
     const int height = std::min(m_geoOutput.height, output.Height());
     if (width <= 0 || height <= 0) return true;
+    // Weights small enough for the kernel's 32-bit sums (any reduction's:
+    // a lies in 0 .. 0.25 for factors in 0 .. 1).
+    const bool weightsFit = std::llabs(centre) <= (1 << 21) && std::llabs(side) <= (1 << 20);
+    // Every mask byte of the row 0 (no neighbour of its pixels is missing).
+    auto Present = [](const unsigned char* mask, int count) {
+        return platform::simd::SummariseBytes(mask, static_cast<std::size_t>(count)).any == 0;
+    };
     // The unsharpened rows, so that every pixel reads its neighbours before
     // they change; copied whole before any row is sharpened.
     PDibBlock copy(width, height, true, true, PDibBlock::Start::kUnset);
@@ -447,7 +455,17 @@ bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
             const unsigned char* next = y + 1 < height ? copy.PixelRows()[y + 1] : nullptr;
             const unsigned char* nextM = y + 1 < height ? copy.MaskRows()[y + 1] : nullptr;
             unsigned char* out = output.PixelRows()[y];
-            for (int x = 0; x < width; ++x) {
+            // A row whose pixels and their neighbours above and below are all
+            // present: its inner pixels go through the vector kernel.
+            int innerEnd = -1;
+            if (weightsFit && width >= 3 && prev != nullptr && next != nullptr && Present(curM, width) &&
+                Present(prevM, width) && Present(nextM, width)) {
+                platform::simd::SharpenCrossRow(prev + 3, cur + 3, next + 3, static_cast<int32_t>(centre),
+                                                static_cast<int32_t>(side), out + 3,
+                                                3 * static_cast<std::size_t>(width - 2));
+                innerEnd = width - 1;
+            }
+            for (int x = 0; x < width; x = x == 0 && innerEnd > 0 ? innerEnd : x + 1) {
                 if (curM[x] == 255) continue;
                 const unsigned char* self = cur + 3 * x;
                 const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;

@@ -183,6 +183,32 @@ TEST(FilterKernels, EveryLevelReducesAsTheReference) {
     }
 }
 
+TEST(FilterKernels, EveryLevelSharpensAsTheReference) {
+    // The strongest reduction's weights and weaker ones, and the kernel's
+    // bounds; lengths around the vector width.
+    const int32_t weights[][2] = {{131072, -16384}, {98304, -8192}, {65536, 0}, {1 << 21, -(1 << 20)}, {-(1 << 21), 1 << 20}};
+    std::mt19937 random(3);
+    for (size_t n : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{42}, size_t{301}}) {
+        std::vector<uint8_t> prev(n), cur(n + 6), next(n);
+        for (auto* row : {&prev, &cur, &next})
+            for (size_t i = 0; i < row->size(); ++i) (*row)[i] = i % 5 == 0 ? 255 : static_cast<uint8_t>(random() % 256);
+        for (const auto& w : weights) {
+            for (Isa isa : platform::simd::SupportedFilterIsas()) {
+                platform::simd::ScopedFilterKernels level(isa);
+                std::vector<uint8_t> out(n + 1, 0xAB);
+                platform::simd::SharpenCrossRow(prev.data(), cur.data() + 3, next.data(), w[0], w[1], out.data(), n);
+                for (size_t b = 0; b < n; ++b) {
+                    const long long s = cur[b] + cur[b + 6] + prev[b] + next[b];
+                    const long long v = (s * w[1] + static_cast<long long>(cur[b + 3]) * w[0]) >> 16;
+                    ASSERT_EQ(out[b], v < 0 ? 0 : v > 255 ? 255 : v)
+                        << "level " << static_cast<int>(isa) << ", n " << n << ", byte " << b << ", centre " << w[0];
+                }
+                EXPECT_EQ(out[n], 0xAB);
+            }
+        }
+    }
+}
+
 TEST(FilterKernels, TheFastestLevelRunsByDefault) {
     EXPECT_EQ(platform::simd::ActiveFilterIsa(), platform::simd::SupportedFilterIsas().back());
 }
