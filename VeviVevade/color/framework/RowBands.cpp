@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -56,18 +57,31 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    void Run(Job& job) {
+    // Runs the job's bands on the workers and the calling thread; the
+    // caller first runs `alongside` (when given).  An exception of
+    // `alongside` leaves after every band has run.
+    void Run(Job& job, const std::function<void()>* alongside = nullptr) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(&job);
         }
         wake_.notify_all();
+        std::exception_ptr failure;
+        if (alongside != nullptr) {
+            try {
+                (*alongside)();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
         WorkOn(job);
         // Every band is taken; wait for the workers still inside the job.  Once
         // it is off the queue no worker enters it any more.
         std::unique_lock<std::mutex> lock(mutex_);
         Remove(&job);
         done_.wait(lock, [&] { return job.active == 0; });
+        lock.unlock();
+        if (failure) std::rethrow_exception(failure);
     }
 
 private:
@@ -124,15 +138,26 @@ std::shared_ptr<Pool> CurrentPool(int& threads) {
 
 }  // namespace
 
-void Run(int rows, int minRows, const std::function<void(int first, int last)>& work) {
-    if (rows <= 0) return;
+namespace {
+
+// Run, with `alongside` (when given) run first on the calling thread while
+// the workers start on the bands.
+void RunBands(int rows, int minRows, const std::function<void(int first, int last)>& work,
+              const std::function<void()>* alongside) {
     minRows = std::max(minRows, 1);
     int threads = 1;
-    std::shared_ptr<Pool> pool = t_onWorker ? nullptr : CurrentPool(threads);
+    std::shared_ptr<Pool> pool = t_onWorker || rows <= 0 ? nullptr : CurrentPool(threads);
     // A few bands per thread even out rows of unequal cost.
     const int bandRows = std::max(minRows, (rows + threads * 4 - 1) / (threads * 4));
-    if (!pool || threads <= 1 || bandRows >= rows) {
-        work(0, rows);
+    if (!pool || threads <= 1 || (bandRows >= rows && alongside == nullptr)) {
+        std::exception_ptr failure;
+        try {
+            if (alongside != nullptr) (*alongside)();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (rows > 0) work(0, rows);
+        if (failure) std::rethrow_exception(failure);
         return;
     }
     Job job;
@@ -140,7 +165,19 @@ void Run(int rows, int minRows, const std::function<void(int first, int last)>& 
     job.rows = rows;
     job.bandRows = bandRows;
     job.bands = (rows + bandRows - 1) / bandRows;
-    pool->Run(job);
+    pool->Run(job, alongside);
+}
+
+}  // namespace
+
+void Run(int rows, int minRows, const std::function<void(int first, int last)>& work) {
+    if (rows <= 0) return;
+    RunBands(rows, minRows, work, nullptr);
+}
+
+void RunAlongside(const std::function<void()>& alongside, int rows, int minRows,
+                  const std::function<void(int first, int last)>& work) {
+    RunBands(rows, minRows, work, &alongside);
 }
 
 Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work) {

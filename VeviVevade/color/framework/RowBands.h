@@ -47,6 +47,17 @@ private:
 // For bands that have no stop to meet and throw nothing.
 void Run(int rows, int minRows, const std::function<void(int first, int last)>& work);
 
+// Runs alongside() on the calling thread while the pool's workers run the
+// bands of work (as Run); the calling thread joins the bands once
+// alongside() has returned.  Returns when both are done; an exception of
+// alongside() leaves then.  For work that touches nothing alongside()
+// touches: a pull from a source (which must stay on the calling thread)
+// beside the clearing of other blocks.  Called on a pool worker, or with
+// one thread, it runs alongside() and then every band on the calling
+// thread.
+void RunAlongside(const std::function<void()>& alongside, int rows, int minRows,
+                  const std::function<void(int first, int last)>& work);
+
 // The same split with the stop flag: calls work(band) for every band and
 // answers kFailed when the work of a band threw (that band ends there, the
 // others run on), else kStopped when a band's Stopped() answered true, else
