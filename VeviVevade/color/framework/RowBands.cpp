@@ -16,23 +16,32 @@
 namespace rowbands {
 namespace {
 
-// One call of Run: its bands, handed out by an atomic counter.
+// One call of Run: its rows, handed out in bands through an atomic counter.
 struct Job {
     const std::function<void(int, int)>* work;
     int rows;
-    int bandRows;
-    int bands;
-    std::atomic<int> next{0};
-    int active = 0;  // workers inside the job (under the pool's mutex)
+    int minRows;
+    int threads;
+    std::atomic<int> next{0};  // the first row not yet taken
+    int active = 0;            // workers inside the job (under the pool's mutex)
 };
 
-// Takes bands until none are left.
+// Takes bands until no rows are left.  A band is a share of the rows still
+// left (half of them over the threads), at least minRows: large bands
+// first, small ones at the end, so that a thread held up (by a slower band,
+// or by the system running something else) keeps the others waiting only
+// for a small band.
 void WorkOn(Job& job) {
+    int first = job.next.load(std::memory_order_relaxed);
     for (;;) {
-        const int band = job.next.fetch_add(1, std::memory_order_relaxed);
-        if (band >= job.bands) return;
-        const int first = band * job.bandRows;
-        (*job.work)(first, std::min(job.rows, first + job.bandRows));
+        int last = 0;
+        do {
+            if (first >= job.rows) return;
+            const int share = (job.rows - first) / (2 * job.threads);
+            last = first + std::min(std::max(share, job.minRows), job.rows - first);
+        } while (!job.next.compare_exchange_weak(first, last, std::memory_order_relaxed));
+        (*job.work)(first, last);
+        first = job.next.load(std::memory_order_relaxed);
     }
 }
 
@@ -147,9 +156,7 @@ void RunBands(int rows, int minRows, const std::function<void(int first, int las
     minRows = std::max(minRows, 1);
     int threads = 1;
     std::shared_ptr<Pool> pool = t_onWorker || rows <= 0 ? nullptr : CurrentPool(threads);
-    // A few bands per thread even out rows of unequal cost.
-    const int bandRows = std::max(minRows, (rows + threads * 4 - 1) / (threads * 4));
-    if (!pool || threads <= 1 || (bandRows >= rows && alongside == nullptr)) {
+    if (!pool || threads <= 1 || (minRows >= rows && alongside == nullptr)) {
         std::exception_ptr failure;
         try {
             if (alongside != nullptr) (*alongside)();
@@ -163,8 +170,8 @@ void RunBands(int rows, int minRows, const std::function<void(int first, int las
     Job job;
     job.work = &work;
     job.rows = rows;
-    job.bandRows = bandRows;
-    job.bands = (rows + bandRows - 1) / bandRows;
+    job.minRows = minRows;
+    job.threads = threads;
     pool->Run(job, alongside);
 }
 

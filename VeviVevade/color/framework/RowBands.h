@@ -42,7 +42,7 @@ private:
 // Calls work(first, last) for consecutive bands [first, last) covering rows
 // 0 .. rows - 1, each band once, on the calling thread and the pool's workers;
 // returns when every band has run.  Bands are at least minRows rows (the last
-// may be shorter).  Called on a pool worker, or with one thread, it runs every
+// may be shorter), large ones first and smaller ones towards the end.  Called on a pool worker, or with one thread, it runs every
 // band on the calling thread, in order from the first.
 // For bands that have no stop to meet and throw nothing.
 void Run(int rows, int minRows, const std::function<void(int first, int last)>& work);
