@@ -14,8 +14,9 @@
 // memory (the kernel's figures, read again when a block comes back a
 // quarter of a second or more after the last reading) and on ReleaseIdle.
 //
-// Threads: every function may be called from any thread (one mutex, taken
-// only when a block is made or dropped, never in a row loop).
+// Threads: every function may be called from any thread (the pool's mutex
+// and the budget's, taken only when a block is made or dropped, never in a
+// row loop).  A PooledBytes belongs to one owner.
 #include <cstddef>
 
 namespace workblocks {
