@@ -15,6 +15,10 @@ struct FilterKernelTable {
     void (*weighRow3x3)(const double kernel[9], double offset, double guard, const double* r0, const double* r1,
                         const double* r2, uint8_t* out, size_t n);
     void (*bytesToDoubles)(const uint8_t* in, double* out, size_t n);
+    void (*reduceOpaqueRow)(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
+                            bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask);
+    void (*sharpenCrossRow)(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre,
+                            int32_t side, uint8_t* out, size_t n);
 };
 
 extern const FilterKernelTable kScalarFilterKernels;
@@ -32,6 +36,56 @@ static inline uint8_t WeighOne(const double k[9], double offset, double guard, c
     v += guard;
     v = v < 0 ? 0 : v > 255 ? 255 : v;
     return static_cast<uint8_t>(static_cast<int>(v));
+}
+
+// The reference's byte b of SharpenCrossRow.  Of internal linkage, as above.
+static inline uint8_t SharpenOne(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre,
+                                 int32_t side, ptrdiff_t b) {
+    const int32_t s = cur[b - 3] + cur[b + 3] + prev[b] + next[b];
+    const int32_t v = (s * side + cur[b] * centre) >> 16;
+    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// The reference's output pixel x of ReduceOpaqueRow, in 64-bit sums.  Of
+// internal linkage, as above.
+static inline void ReduceOnePixel(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift,
+                                  bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+    const unsigned shift = span.shift;
+    long long colourWeight = 0, blue = 0, green = 0, red = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const uint8_t* p = rows[r] + 3 * static_cast<ptrdiff_t>(span.first);
+        const int32_t* weights = span.weights + static_cast<ptrdiff_t>(r) * span.count;
+        long long rowBlue = 0, rowGreen = 0, rowRed = 0;
+        for (int c = 0; c < span.count; ++c) {
+            const long long w = weights[c];
+            colourWeight += w;
+            if (rowShift) {
+                rowBlue += w * p[3 * c];
+                rowGreen += w * p[3 * c + 1];
+                rowRed += w * p[3 * c + 2];
+            } else {
+                blue += (w * p[3 * c]) >> shift;
+                green += (w * p[3 * c + 1]) >> shift;
+                red += (w * p[3 * c + 2]) >> shift;
+            }
+        }
+        if (rowShift) {
+            blue += rowBlue >> shift;
+            green += rowGreen >> shift;
+            red += rowRed >> shift;
+        }
+    }
+    colourWeight >>= shift;
+    if (colourWeight != 0) {
+        const long long sums[3] = {blue, green, red};
+        for (int ch = 0; ch < 3; ++ch) {
+            const long long v = (sums[ch] + colourWeight / 2) / colourWeight;
+            out[ch] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+    } else {
+        out[0] = out[1] = out[2] = 0;
+    }
+    *outMask = opaqueMask || colourWeight != 0 ? 0 : 255;
 }
 
 }  // namespace platform::simd::detail

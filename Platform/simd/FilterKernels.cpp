@@ -28,6 +28,16 @@ void WeighRow3x3(const double kernel[9], double offset, double guard, const doub
 
 void BytesToDoubles(const uint8_t* in, double* out, size_t n) { Kernels().bytesToDoubles(in, out, n); }
 
+void ReduceOpaqueRow(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
+                     bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+    Kernels().reduceOpaqueRow(rows, rowCount, spans, outWidth, rowShift, opaqueMask, out, outMask);
+}
+
+void SharpenCrossRow(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
+                     uint8_t* out, size_t n) {
+    Kernels().sharpenCrossRow(prev, cur, next, centre, side, out, n);
+}
+
 ScopedFilterKernels::ScopedFilterKernels(Isa isa) : previous_(ActiveFilterIsa()) { Levels().Use(isa); }
 
 ScopedFilterKernels::~ScopedFilterKernels() { Levels().Use(previous_); }

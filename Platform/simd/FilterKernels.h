@@ -1,6 +1,7 @@
 #pragma once
-// Row loops of the filter calculations in double precision: a 3 x 3 kernel
-// over three rows of channel values, and bytes widened to doubles.  Each has
+// Row loops of the filter calculations: a 3 x 3 kernel over three rows of
+// channel values and bytes widened to doubles (double precision), and the
+// Gaussian reduction's weighted means of an opaque picture (integers).  Each has
 // a scalar reference and an AVX2 version on x86-64; the fastest one the
 // processor has is chosen once, at the first call.  Every version computes
 // the reference's operations in the reference's order (no fused
@@ -37,6 +38,38 @@ void WeighRow3x3(const double kernel[9], double offset, double guard, const doub
 
 // out[i] = in[i] for i < n.
 void BytesToDoubles(const uint8_t* in, double* out, size_t n);
+
+// The taps of one output pixel of the Gaussian reduction inside the source
+// picture: source columns first .. first + count - 1 of each row (none when
+// count <= 0), their weights (0 .. 65535; count of them for each row, row
+// after row) and the pixel's shift (0 or 8).
+struct ReduceSpan {
+    int32_t first;
+    int32_t count;
+    const int32_t* weights;
+    uint32_t shift;
+};
+
+// One output row of the Gaussian reduction of a picture whose mask is all
+// 0.  The taps of output pixel x are the pairs (row r < rowCount, column c
+// of spans[x]), each with its weight, its bytes those of rows[r] at column
+// spans[x].first + c (three a pixel).  With s = spans[x].shift, per channel
+//   sum = the sum over the taps of (weight x byte) >> s, or, with rowShift,
+//         the sum over the rows of (the row's sum of weight x byte) >> s;
+//   weight = (the sum of the weights) >> s;
+// out[3x + ch] = (sum + weight / 2) / weight held to 0 .. 255, or 0 when
+// the weight is 0 (integer arithmetic, exact in 64 bits); outMask[x] = 0
+// when opaqueMask or the weight is not 0, else 255.
+void ReduceOpaqueRow(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
+                     bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask);
+
+// out[b] for b < n: (s x side + cur[b] x centre) >> 16 (an arithmetic
+// shift) held to 0 .. 255, where s = cur[b - 3] + cur[b + 3] + prev[b] +
+// next[b]: the reduction's sharpening cross over pixels whose four
+// neighbours are all present.  cur is read from b = -3 to n + 2.  The
+// weights keep the sums in 32 bits: |centre| <= 2^21, |side| <= 2^20.
+void SharpenCrossRow(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
+                     uint8_t* out, size_t n);
 
 // Runs the filter kernels at one level until it ends, then at the level
 // before.  Throws std::invalid_argument for a level the processor does not

@@ -58,7 +58,144 @@ void BytesToDoublesAvx2(const uint8_t* in, double* out, size_t n) {
     for (; i < n; ++i) out[i] = in[i];
 }
 
-const FilterKernelTable kAvx2Table{Isa::kAvx2, WeighRow3x3Avx2, BytesToDoublesAvx2};
+// The horizontal sum of four 32-bit lanes.
+inline uint32_t Sum4(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+}
+
+// Whether every sum of a pixel with `taps` taps (columns a row) over
+// `rowCount` rows stays below 2^32: weights are at most 65535, bytes 255.
+inline bool FitsIn32Bits(long long columns, long long rowCount, uint32_t shift, bool rowShift) {
+    const long long taps = columns * rowCount;
+    if (shift == 0) return taps <= 257;
+    // The weight sum bounds it: 65536 x 65535 < 2^32.  A row's unshifted
+    // sum must fit too when rows are shifted.
+    return taps <= 65536 && (!rowShift || columns <= 257);
+}
+
+// One output pixel in 32-bit lanes, four taps of a row at a time: the taps'
+// 12 bytes are loaded exactly (no byte beyond them), sorted into blue,
+// green and red lanes and multiplied by the four weights.
+inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift,
+                            bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+    const __m128i load3 = _mm_set_epi32(0, -1, -1, -1);
+    const __m128i sort = _mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
+    // The same from 16 bytes that end with the taps' 12 (the 4 before them
+    // lie in the row too once the taps start at its fifth byte).
+    const __m128i sortEnd = _mm_setr_epi8(4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1);
+    const __m128i shiftBy = _mm_cvtsi32_si128(static_cast<int>(span.shift));
+    const int count = span.count;
+    __m256i sumBG = _mm256_setzero_si256();  // blue in lanes 0-3, green in 4-7
+    __m128i sumR = _mm_setzero_si128();
+    __m128i sumW = _mm_setzero_si128();
+    uint32_t blue = 0, green = 0, red = 0, weight = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const uint8_t* p = rows[r] + 3 * static_cast<ptrdiff_t>(span.first);
+        const int32_t* weights = span.weights + static_cast<ptrdiff_t>(r) * count;
+        __m256i rowBG = _mm256_setzero_si256();
+        __m128i rowR = _mm_setzero_si128();
+        int c = 0;
+        for (; c + 4 <= count; c += 4) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + c));
+            const ptrdiff_t at = 3 * (static_cast<ptrdiff_t>(span.first) + c);
+            const __m128i bytes =
+                at >= 4 ? _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * c - 4)), sortEnd)
+                        : _mm_shuffle_epi8(_mm_maskload_epi32(reinterpret_cast<const int*>(p + 3 * c), load3), sort);
+            __m256i bg = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(bytes), _mm256_set_m128i(w, w));
+            __m128i rr = _mm_mullo_epi32(_mm_cvtepu8_epi32(_mm_srli_si128(bytes, 8)), w);
+            sumW = _mm_add_epi32(sumW, w);
+            if (rowShift) {
+                rowBG = _mm256_add_epi32(rowBG, bg);
+                rowR = _mm_add_epi32(rowR, rr);
+            } else {
+                sumBG = _mm256_add_epi32(sumBG, _mm256_srl_epi32(bg, shiftBy));
+                sumR = _mm_add_epi32(sumR, _mm_srl_epi32(rr, shiftBy));
+            }
+        }
+        uint32_t rowBlue = 0, rowGreen = 0, rowRed = 0;
+        for (; c < count; ++c) {
+            const uint32_t w = static_cast<uint32_t>(weights[c]);
+            weight += w;
+            if (rowShift) {
+                rowBlue += w * p[3 * c];
+                rowGreen += w * p[3 * c + 1];
+                rowRed += w * p[3 * c + 2];
+            } else {
+                blue += (w * p[3 * c]) >> span.shift;
+                green += (w * p[3 * c + 1]) >> span.shift;
+                red += (w * p[3 * c + 2]) >> span.shift;
+            }
+        }
+        if (rowShift) {
+            rowBlue += Sum4(_mm256_castsi256_si128(rowBG));
+            rowGreen += Sum4(_mm256_extracti128_si256(rowBG, 1));
+            rowRed += Sum4(rowR);
+            blue += rowBlue >> span.shift;
+            green += rowGreen >> span.shift;
+            red += rowRed >> span.shift;
+        }
+    }
+    blue += Sum4(_mm256_castsi256_si128(sumBG));
+    green += Sum4(_mm256_extracti128_si256(sumBG, 1));
+    red += Sum4(sumR);
+    weight = (weight + Sum4(sumW)) >> span.shift;
+    if (weight != 0) {
+        // (sum + weight / 2) / weight in doubles: the operands are exact
+        // (below 2^33) and the quotient is below 2^17, so the rounded
+        // quotient never reaches the next whole number and truncating it
+        // gives the integer quotient.
+        const double half = static_cast<double>(weight / 2);
+        const __m256d sums = _mm256_setr_pd(static_cast<double>(blue) + half, static_cast<double>(green) + half,
+                                            static_cast<double>(red) + half, 0.0);
+        const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(sums, _mm256_set1_pd(static_cast<double>(weight))));
+        const __m128i held = _mm_min_epi32(q, _mm_set1_epi32(255));
+        out[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(held));
+        out[1] = static_cast<uint8_t>(_mm_extract_epi32(held, 1));
+        out[2] = static_cast<uint8_t>(_mm_extract_epi32(held, 2));
+    } else {
+        out[0] = out[1] = out[2] = 0;
+    }
+    *outMask = opaqueMask || weight != 0 ? 0 : 255;
+}
+
+void ReduceOpaqueRowAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
+                         bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+    for (size_t x = 0; x < outWidth; ++x) {
+        const ReduceSpan& span = spans[x];
+        if (span.count > 0 && rowCount > 0 && FitsIn32Bits(span.count, rowCount, span.shift, rowShift)) {
+            ReducePixelAvx2(rows, rowCount, span, rowShift, opaqueMask, out + 3 * x, outMask + x);
+        } else {
+            ReduceOnePixel(rows, rowCount, span, rowShift, opaqueMask, out + 3 * x, outMask + x);
+        }
+    }
+}
+
+// Eight bytes widened to 32-bit lanes.
+inline __m256i Widen8(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+void SharpenCrossRowAvx2(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
+                         uint8_t* out, size_t n) {
+    const __m256i c = _mm256_set1_epi32(centre);
+    const __m256i sd = _mm256_set1_epi32(side);
+    size_t b = 0;
+    for (; b + 8 <= n; b += 8) {
+        const __m256i s = _mm256_add_epi32(_mm256_add_epi32(Widen8(cur + b - 3), Widen8(cur + b + 3)),
+                                           _mm256_add_epi32(Widen8(prev + b), Widen8(next + b)));
+        const __m256i v = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(s, sd), _mm256_mullo_epi32(Widen8(cur + b), c)), 16);
+        // Saturating packs hold the values to 0 .. 255.
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + b), _mm_packus_epi16(words, words));
+    }
+    for (; b < n; ++b) out[b] = SharpenOne(prev, cur, next, centre, side, static_cast<ptrdiff_t>(b));
+}
+
+const FilterKernelTable kAvx2Table{Isa::kAvx2, WeighRow3x3Avx2, BytesToDoublesAvx2, ReduceOpaqueRowAvx2,
+                                   SharpenCrossRowAvx2};
 
 }  // namespace
 

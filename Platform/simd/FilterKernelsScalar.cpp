@@ -13,8 +13,21 @@ void BytesToDoublesScalar(const uint8_t* in, double* out, size_t n) {
     for (size_t i = 0; i < n; ++i) out[i] = in[i];
 }
 
+void ReduceOpaqueRowScalar(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
+                           bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+    for (size_t x = 0; x < outWidth; ++x) {
+        ReduceOnePixel(rows, rowCount, spans[x], rowShift, opaqueMask, out + 3 * x, outMask + x);
+    }
+}
+
+void SharpenCrossRowScalar(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
+                           uint8_t* out, size_t n) {
+    for (size_t b = 0; b < n; ++b) out[b] = SharpenOne(prev, cur, next, centre, side, static_cast<ptrdiff_t>(b));
+}
+
 }  // namespace
 
-const FilterKernelTable kScalarFilterKernels{Isa::kScalar, WeighRow3x3Scalar, BytesToDoublesScalar};
+const FilterKernelTable kScalarFilterKernels{Isa::kScalar, WeighRow3x3Scalar, BytesToDoublesScalar,
+                                             ReduceOpaqueRowScalar, SharpenCrossRowScalar};
 
 }  // namespace platform::simd::detail

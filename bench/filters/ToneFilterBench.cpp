@@ -21,6 +21,11 @@
 // 1500 x 1000, 3000 x 2000 and 6000 x 4000 (argument 0 the width, argument
 // 1 the threads), for the growth of the time with the picture.
 //
+// BM_SourcePull: the source's Blit of the whole 6000 x 4000 picture into a
+// kept block with a mask, alone: the engine's picture draws on the calling
+// thread, so this is the part of every filter's time that threads do not
+// share.
+//
 // ImageMagick reads the harness's policy (bench/filters/magick/policy.xml)
 // through MAGICK_CONFIGURE_PATH, set before the library starts.
 #include <benchmark/benchmark.h>
@@ -177,6 +182,20 @@ FILTERBENCH_PEERS_MASKED(Sharpen, Operation::kSharpen)
 FILTERBENCH_PEERS_MASKED(Brightness, Operation::kBrightness)
 FILTERBENCH_PEERS_MASKED(Saturation, Operation::kSaturation)
 FILTERBENCH_PEERS_MASKED(Equalise, Operation::kEqualise)
+
+void BM_SourcePull(benchmark::State& state) {
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, nullptr);
+    PDibBlock block(kWidth, kHeight, true, true);
+    source.Blit(0, 0, 0, 0, kWidth, kHeight, block.PixelRows(), block.MaskRows());  // untimed first run
+    const double cpu = filterbench::ProcessCpuSeconds();
+    for (auto _ : state) {
+        source.Blit(0, 0, 0, 0, kWidth, kHeight, block.PixelRows(), block.MaskRows());
+        benchmark::ClobberMemory();
+    }
+    filterbench::SetCpuPerIteration(state, cpu);
+    SetRate(state);
+}
+BENCHMARK(BM_SourcePull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SharpenGrowth_Ours(benchmark::State& state) {
     const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));

@@ -38,9 +38,11 @@
 // and PixelFunctions*.cpp beside this file.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Interfaces/AnimFilter.h"
 #include "Platform/com/ComObject.h"
@@ -145,6 +147,10 @@ public:
                      int height, unsigned char** rows, unsigned char** maskRows);
     // Block.Clear() in row bands (for the large blocks of a computation).
     static void ClearInBands(PDibBlock& block);
+    // Clears the blocks in row bands on the pool's workers while alongside()
+    // runs on the calling thread (a pull from the source into another
+    // block); returns when both are done.
+    static void ClearAlongside(const std::vector<PDibBlock*>& blocks, const std::function<void()>& alongside);
     // Copies the rectangle (srcX, srcY, width x height) of a block holding a
     // blockWidth x blockHeight result into the caller's rows at (destX,
     // destY), in bands of rows, each band from its last row to its first, the

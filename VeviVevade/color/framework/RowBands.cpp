@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,23 +16,32 @@
 namespace rowbands {
 namespace {
 
-// One call of Run: its bands, handed out by an atomic counter.
+// One call of Run: its rows, handed out in bands through an atomic counter.
 struct Job {
     const std::function<void(int, int)>* work;
     int rows;
-    int bandRows;
-    int bands;
-    std::atomic<int> next{0};
-    int active = 0;  // workers inside the job (under the pool's mutex)
+    int minRows;
+    int threads;
+    std::atomic<int> next{0};  // the first row not yet taken
+    int active = 0;            // workers inside the job (under the pool's mutex)
 };
 
-// Takes bands until none are left.
+// Takes bands until no rows are left.  A band is a share of the rows still
+// left (half of them over the threads), at least minRows: large bands
+// first, small ones at the end, so that a thread held up (by a slower band,
+// or by the system running something else) keeps the others waiting only
+// for a small band.
 void WorkOn(Job& job) {
+    int first = job.next.load(std::memory_order_relaxed);
     for (;;) {
-        const int band = job.next.fetch_add(1, std::memory_order_relaxed);
-        if (band >= job.bands) return;
-        const int first = band * job.bandRows;
-        (*job.work)(first, std::min(job.rows, first + job.bandRows));
+        int last = 0;
+        do {
+            if (first >= job.rows) return;
+            const int share = (job.rows - first) / (2 * job.threads);
+            last = first + std::min(std::max(share, job.minRows), job.rows - first);
+        } while (!job.next.compare_exchange_weak(first, last, std::memory_order_relaxed));
+        (*job.work)(first, last);
+        first = job.next.load(std::memory_order_relaxed);
     }
 }
 
@@ -56,18 +66,31 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    void Run(Job& job) {
+    // Runs the job's bands on the workers and the calling thread; the
+    // caller first runs `alongside` (when given).  An exception of
+    // `alongside` leaves after every band has run.
+    void Run(Job& job, const std::function<void()>* alongside = nullptr) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(&job);
         }
         wake_.notify_all();
+        std::exception_ptr failure;
+        if (alongside != nullptr) {
+            try {
+                (*alongside)();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
         WorkOn(job);
         // Every band is taken; wait for the workers still inside the job.  Once
         // it is off the queue no worker enters it any more.
         std::unique_lock<std::mutex> lock(mutex_);
         Remove(&job);
         done_.wait(lock, [&] { return job.active == 0; });
+        lock.unlock();
+        if (failure) std::rethrow_exception(failure);
     }
 
 private:
@@ -124,23 +147,44 @@ std::shared_ptr<Pool> CurrentPool(int& threads) {
 
 }  // namespace
 
-void Run(int rows, int minRows, const std::function<void(int first, int last)>& work) {
-    if (rows <= 0) return;
+namespace {
+
+// Run, with `alongside` (when given) run first on the calling thread while
+// the workers start on the bands.
+void RunBands(int rows, int minRows, const std::function<void(int first, int last)>& work,
+              const std::function<void()>* alongside) {
     minRows = std::max(minRows, 1);
     int threads = 1;
-    std::shared_ptr<Pool> pool = t_onWorker ? nullptr : CurrentPool(threads);
-    // A few bands per thread even out rows of unequal cost.
-    const int bandRows = std::max(minRows, (rows + threads * 4 - 1) / (threads * 4));
-    if (!pool || threads <= 1 || bandRows >= rows) {
-        work(0, rows);
+    std::shared_ptr<Pool> pool = t_onWorker || rows <= 0 ? nullptr : CurrentPool(threads);
+    if (!pool || threads <= 1 || (minRows >= rows && alongside == nullptr)) {
+        std::exception_ptr failure;
+        try {
+            if (alongside != nullptr) (*alongside)();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (rows > 0) work(0, rows);
+        if (failure) std::rethrow_exception(failure);
         return;
     }
     Job job;
     job.work = &work;
     job.rows = rows;
-    job.bandRows = bandRows;
-    job.bands = (rows + bandRows - 1) / bandRows;
-    pool->Run(job);
+    job.minRows = minRows;
+    job.threads = threads;
+    pool->Run(job, alongside);
+}
+
+}  // namespace
+
+void Run(int rows, int minRows, const std::function<void(int first, int last)>& work) {
+    if (rows <= 0) return;
+    RunBands(rows, minRows, work, nullptr);
+}
+
+void RunAlongside(const std::function<void()>& alongside, int rows, int minRows,
+                  const std::function<void(int first, int last)>& work) {
+    RunBands(rows, minRows, work, &alongside);
 }
 
 Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work) {

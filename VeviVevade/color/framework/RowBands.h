@@ -42,10 +42,21 @@ private:
 // Calls work(first, last) for consecutive bands [first, last) covering rows
 // 0 .. rows - 1, each band once, on the calling thread and the pool's workers;
 // returns when every band has run.  Bands are at least minRows rows (the last
-// may be shorter).  Called on a pool worker, or with one thread, it runs every
+// may be shorter), large ones first and smaller ones towards the end.  Called on a pool worker, or with one thread, it runs every
 // band on the calling thread, in order from the first.
 // For bands that have no stop to meet and throw nothing.
 void Run(int rows, int minRows, const std::function<void(int first, int last)>& work);
+
+// Runs alongside() on the calling thread while the pool's workers run the
+// bands of work (as Run); the calling thread joins the bands once
+// alongside() has returned.  Returns when both are done; an exception of
+// alongside() leaves then.  For work that touches nothing alongside()
+// touches: a pull from a source (which must stay on the calling thread)
+// beside the clearing of other blocks.  Called on a pool worker, or with
+// one thread, it runs alongside() and then every band on the calling
+// thread.
+void RunAlongside(const std::function<void()>& alongside, int rows, int minRows,
+                  const std::function<void(int first, int last)>& work);
 
 // The same split with the stop flag: calls work(band) for every band and
 // answers kFailed when the work of a band threw (that band ends there, the

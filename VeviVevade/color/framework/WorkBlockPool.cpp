@@ -1,6 +1,7 @@
 #include "VeviVevade/color/framework/WorkBlockPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -23,6 +24,11 @@ struct Pool {
     std::vector<Kept> kept;  // oldest first
     std::size_t idleBytes = 0;
     int filters = 0;
+    // The last budget read from the kernel's figures (under budgetMutex).
+    std::mutex budgetMutex;
+    std::size_t budget = 0;
+    std::chrono::steady_clock::time_point budgetReadAt;
+    bool budgetRead = false;
 };
 
 Pool& ThePool() {
@@ -61,14 +67,33 @@ void FreeAll(const std::vector<Kept>& freed) {
     for (const Kept& k : freed) Free(k.memory, k.capacity);
 }
 
-// The most the pool may keep now; 0 when the machine is short of memory.
-std::size_t Budget() {
+// The most the pool may keep, from the machine's figures now; 0 when the
+// machine is short of memory.
+std::size_t BudgetNow() {
     platform::MemoryStatus status;
     if (!platform::QueryMemoryStatus(status)) return std::size_t{256} << 20;
     // Short of memory: less than an eighth of it left.
     if (status.availableBytes < status.totalBytes / 8) return 0;
     const std::uint64_t budget = std::min(status.totalBytes / 4, status.availableBytes / 2);
     return static_cast<std::size_t>(std::min<std::uint64_t>(budget, SIZE_MAX));
+}
+
+// How long a budget read from the kernel's figures stays good: blocks come
+// back several times per pull, and reading the figures costs more than
+// handing a block over; memory that runs short is still seen within this
+// time.
+constexpr auto kBudgetLifetime = std::chrono::milliseconds(250);
+
+// The budget, read anew when the last reading is older than its lifetime.
+std::size_t Budget(Pool& pool) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(pool.budgetMutex);
+    if (!pool.budgetRead || now - pool.budgetReadAt >= kBudgetLifetime) {
+        pool.budget = BudgetNow();
+        pool.budgetReadAt = now;
+        pool.budgetRead = true;
+    }
+    return pool.budget;
 }
 
 }  // namespace
@@ -110,8 +135,8 @@ void Give(unsigned char* memory, std::size_t capacity) {
         Free(memory, capacity);
         return;
     }
-    const std::size_t budget = Budget();
     Pool& pool = ThePool();
+    const std::size_t budget = Budget(pool);
     std::vector<Kept> freed;
     {
         std::lock_guard<std::mutex> lock(pool.mutex);
@@ -124,6 +149,17 @@ void Give(unsigned char* memory, std::size_t capacity) {
     }
     if (memory != nullptr) Free(memory, capacity);
     FreeAll(freed);
+}
+
+PooledBytes PooledBytes::TryTake(std::size_t bytes) noexcept {
+    PooledBytes taken;
+    try {
+        taken.memory_ = Take(bytes, taken.capacity_);
+    } catch (const std::bad_alloc&) {
+        taken.memory_ = nullptr;
+        taken.capacity_ = 0;
+    }
+    return taken;
 }
 
 void ReleaseIdle() {

@@ -11,10 +11,12 @@
 // within a budget (a quarter of the machine's memory, and half of what is
 // still available).  Everything kept is released when the last filter of
 // the process goes (its chains have ended), when the machine runs short of
-// memory (checked whenever a block comes back) and on ReleaseIdle.
+// memory (the kernel's figures, read again when a block comes back a
+// quarter of a second or more after the last reading) and on ReleaseIdle.
 //
-// Threads: every function may be called from any thread (one mutex, taken
-// only when a block is made or dropped, never in a row loop).
+// Threads: every function may be called from any thread (the pool's mutex
+// and the budget's, taken only when a block is made or dropped, never in a
+// row loop).  A PooledBytes belongs to one owner.
 #include <cstddef>
 
 namespace workblocks {
@@ -31,6 +33,39 @@ unsigned char* Take(std::size_t bytes, std::size_t& capacity);
 
 // Hands back what Take gave: kept for the next Take, or freed.
 void Give(unsigned char* memory, std::size_t capacity);
+
+// Memory from Take held by one owner and handed back to Give when the owner
+// goes: the scratch buffers of a calculation (work blocks are PDibBlock).
+class PooledBytes {
+public:
+    PooledBytes() = default;
+    // Null when the memory cannot be had.
+    static PooledBytes TryTake(std::size_t bytes) noexcept;
+    ~PooledBytes() { Give(memory_, capacity_); }
+    PooledBytes(PooledBytes&& other) noexcept : memory_(other.memory_), capacity_(other.capacity_) {
+        other.memory_ = nullptr;
+        other.capacity_ = 0;
+    }
+    PooledBytes& operator=(PooledBytes&& other) noexcept {
+        if (this != &other) {
+            Give(memory_, capacity_);
+            memory_ = other.memory_;
+            capacity_ = other.capacity_;
+            other.memory_ = nullptr;
+            other.capacity_ = 0;
+        }
+        return *this;
+    }
+    PooledBytes(const PooledBytes&) = delete;
+    PooledBytes& operator=(const PooledBytes&) = delete;
+
+    unsigned char* get() const { return memory_; }
+    explicit operator bool() const { return memory_ != nullptr; }
+
+private:
+    unsigned char* memory_ = nullptr;
+    std::size_t capacity_ = 0;
+};
 
 // Frees every kept block.
 void ReleaseIdle();

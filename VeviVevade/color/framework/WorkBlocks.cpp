@@ -101,6 +101,30 @@ void CVeviVevade::ClearInBands(PDibBlock& block) {
     rowbands::Run(block.Height(), 64, [&](int first, int last) { block.ClearRows(first, last); });
 }
 
+void CVeviVevade::ClearAlongside(const std::vector<PDibBlock*>& blocks, const std::function<void()>& alongside) {
+    // The blocks' rows one after the other, as one run of rows.
+    std::vector<PDibBlock*> banded;
+    std::vector<int> starts;
+    int rows = 0;
+    for (PDibBlock* block : blocks) {
+        if (block->PixelRows() == nullptr) {
+            block->Clear();  // a mask-only block: small, and without a picture size
+            continue;
+        }
+        banded.push_back(block);
+        starts.push_back(rows);
+        rows += block->Height();
+    }
+    rowbands::RunAlongside(alongside, rows, 64, [&](int first, int last) {
+        for (std::size_t i = 0; i < banded.size(); ++i) {
+            const int start = starts[i];
+            const int end = start + banded[i]->Height();
+            if (last <= start || first >= end) continue;
+            banded[i]->ClearRows(std::max(first, start) - start, std::min(last, end) - start);
+        }
+    });
+}
+
 bool CVeviVevade::CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blockHeight, int destX, int destY,
                                  int srcX, int srcY, int width, int height, unsigned char** rows,
                                  unsigned char** maskRows) const {

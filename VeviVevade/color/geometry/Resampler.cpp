@@ -5,9 +5,12 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "Platform/simd/FilterKernels.h"
+#include "Platform/simd/PixelKernels.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
 
@@ -33,12 +36,11 @@ inline unsigned char ClampByte(long long v) { return static_cast<unsigned char>(
 // The first source index of a span from its mask offset.
 inline int SpanFirst(const ScaleSpan& span, int maskStride) { return span.maskOffset / maskStride; }
 
-// One output row of the reduction.  HasMask: some source mask byte is not 0;
-// RowShift: colour sums of an opaque source shifted per source row.
-template <bool HasMask, bool RowShift>
-void ReduceRow(const int32_t* table, const ScaleSpan& v, const std::vector<ScaleSpan>& hs,
-               const std::vector<int>& hFirst, int vFirst, const PDibBlock& source, unsigned char* out,
-               unsigned char* outMask, bool writeOpaqueMask) {
+// One output row of the reduction of a source with a mask (some mask byte
+// not 0; an opaque source goes to platform::simd::ReduceOpaqueRow).
+void ReduceMaskedRow(const int32_t* table, const ScaleSpan& v, const std::vector<ScaleSpan>& hs,
+                     const std::vector<int>& hFirst, int vFirst, const PDibBlock& source, unsigned char* out,
+                     unsigned char* outMask) {
     unsigned char** srcRows = source.PixelRows();
     unsigned char** srcMasks = source.MaskRows();
     const int rBegin = v.lead, rEnd = v.count - v.trail;
@@ -50,7 +52,7 @@ void ReduceRow(const int32_t* table, const ScaleSpan& v, const std::vector<Scale
         long long colourWeight = 0, totalWeight = 0, maskSum = 0;
         long long blue = 0, green = 0, red = 0;
         // The outside rows before and after the inside rows, each block
-        // shifted once (only read with a mask).
+        // shifted once.
         auto outsideBlock = [&](int rFrom, int rTo) {
             long long block = 0;
             for (int r = rFrom; r < rTo; ++r) {
@@ -63,51 +65,36 @@ void ReduceRow(const int32_t* table, const ScaleSpan& v, const std::vector<Scale
             }
             maskSum += block >> shift;
         };
-        if (HasMask && rBegin > 0) outsideBlock(0, std::min(rBegin, v.count));
+        if (rBegin > 0) outsideBlock(0, std::min(rBegin, v.count));
         for (int r = rBegin; r < rEnd; ++r) {
             const int vi = v.indexes[r];
             const unsigned char* p = srcRows[vFirst + r] + 3 * static_cast<std::ptrdiff_t>(hFirst[x]);
             const unsigned char* m = srcMasks[vFirst + r] + hFirst[x];
-            long long rowMask = 0, rowBlue = 0, rowGreen = 0, rowRed = 0;
+            long long rowMask = 0;
             for (int c = cBegin; c < cEnd; ++c) {
                 const long long w = table[vi + h.indexes[c]];
                 totalWeight += w;
-                if (HasMask) {
-                    const int mv = m[c];
-                    rowMask += w * mv;
-                    if (mv == 255) continue;
-                }
+                const int mv = m[c];
+                rowMask += w * mv;
+                if (mv == 255) continue;
                 colourWeight += w;
-                if (RowShift && shift != 0) {
-                    rowBlue += w * p[3 * c];
-                    rowGreen += w * p[3 * c + 1];
-                    rowRed += w * p[3 * c + 2];
-                } else {
-                    blue += (w * p[3 * c]) >> shift;
-                    green += (w * p[3 * c + 1]) >> shift;
-                    red += (w * p[3 * c + 2]) >> shift;
-                }
+                blue += (w * p[3 * c]) >> shift;
+                green += (w * p[3 * c + 1]) >> shift;
+                red += (w * p[3 * c + 2]) >> shift;
             }
-            if (RowShift && shift != 0) {
-                blue += rowBlue >> shift;
-                green += rowGreen >> shift;
-                red += rowRed >> shift;
+            for (int c = 0; c < cBegin && c < h.count; ++c) {
+                const long long w = table[vi + h.indexes[c]];
+                totalWeight += w;
+                rowMask += w * 255;
             }
-            if (HasMask) {
-                for (int c = 0; c < cBegin && c < h.count; ++c) {
-                    const long long w = table[vi + h.indexes[c]];
-                    totalWeight += w;
-                    rowMask += w * 255;
-                }
-                for (int c = std::max(cEnd, 0); c < h.count; ++c) {
-                    const long long w = table[vi + h.indexes[c]];
-                    totalWeight += w;
-                    rowMask += w * 255;
-                }
-                maskSum += rowMask >> shift;
+            for (int c = std::max(cEnd, 0); c < h.count; ++c) {
+                const long long w = table[vi + h.indexes[c]];
+                totalWeight += w;
+                rowMask += w * 255;
             }
+            maskSum += rowMask >> shift;
         }
-        if (HasMask && rEnd < v.count) outsideBlock(std::max(rEnd, 0), v.count);
+        if (rEnd < v.count) outsideBlock(std::max(rEnd, 0), v.count);
 
         colourWeight >>= shift;
         unsigned char* o = out + 3 * x;
@@ -119,27 +106,83 @@ void ReduceRow(const int32_t* table, const ScaleSpan& v, const std::vector<Scale
             // No colour under the pixel: black, as a cleared block holds.
             o[0] = o[1] = o[2] = 0;
         }
-        if (writeOpaqueMask) {
-            outMask[x] = 0;
-        } else {
-            totalWeight >>= shift;
-            outMask[x] = totalWeight != 0 ? ClampByte((maskSum + totalWeight / 2) / totalWeight) : 255;
-        }
+        totalWeight >>= shift;
+        outMask[x] = totalWeight != 0 ? ClampByte((maskSum + totalWeight / 2) / totalWeight) : 255;
     }
 }
 
-// Rows of an intermediate or padded buffer.
+// The rows of the reduction of an opaque source for one band: the kernel's
+// spans with the weights of their taps, made anew when a row's vertical
+// taps differ from the last row's.
+class OpaqueReduction {
+public:
+    OpaqueReduction(const std::vector<ScaleSpan>& hs, const std::vector<int>& hFirst)
+        : hs_(hs), hFirst_(hFirst), spans_(hs.size()) {}
+
+    void Row(const int32_t* table, const ScaleSpan& v, int vFirst, const PDibBlock& source, bool rowShift,
+             unsigned char* out, unsigned char* outMask) {
+        rows_.clear();
+        for (int r = v.lead; r < v.count - v.trail; ++r) rows_.push_back(source.PixelRows()[vFirst + r]);
+        if (!SameTaps(v)) Weigh(table, v);
+        platform::simd::ReduceOpaqueRow(rows_.data(), static_cast<int>(rows_.size()), spans_.data(), spans_.size(),
+                                        rowShift, rowShift, out, outMask);
+    }
+
+private:
+    // Whether v has the inside rows' indexes and the shift's row count of
+    // the weights made last.
+    bool SameTaps(const ScaleSpan& v) const {
+        if (!weighed_ || v.count - v.trail != insideEnd_) return false;
+        const int inside = std::max(v.count - v.trail - v.lead, 0);
+        if (static_cast<std::size_t>(inside) != rowIndexes_.size()) return false;
+        return std::equal(rowIndexes_.begin(), rowIndexes_.end(), v.indexes + v.lead);
+    }
+
+    void Weigh(const int32_t* table, const ScaleSpan& v) {
+        insideEnd_ = v.count - v.trail;
+        rowIndexes_.clear();
+        if (insideEnd_ > v.lead) rowIndexes_.assign(v.indexes + v.lead, v.indexes + insideEnd_);
+        const std::size_t rowCount = rowIndexes_.size();
+        std::size_t total = 0;
+        for (const ScaleSpan& h : hs_) total += static_cast<std::size_t>(std::max(h.count - h.trail - h.lead, 0));
+        weights_.resize(total * rowCount);
+        int32_t* at = weights_.data();
+        for (std::size_t x = 0; x < hs_.size(); ++x) {
+            const ScaleSpan& h = hs_[x];
+            const int count = std::max(h.count - h.trail - h.lead, 0);
+            // The shift keeps the 32-bit sums of many taps from overflowing.
+            const uint32_t shift = static_cast<long long>(h.count - h.trail) * insideEnd_ >= 256 ? 8 : 0;
+            spans_[x] = {hFirst_[x] + h.lead, count, at, shift};
+            for (std::size_t r = 0; r < rowCount; ++r) {
+                for (int c = 0; c < count; ++c) *at++ = table[rowIndexes_[r] + h.indexes[h.lead + c]];
+            }
+        }
+        weighed_ = true;
+    }
+
+    const std::vector<ScaleSpan>& hs_;
+    const std::vector<int>& hFirst_;
+    std::vector<platform::simd::ReduceSpan> spans_;
+    std::vector<const uint8_t*> rows_;
+    std::vector<int32_t> rowIndexes_;
+    std::vector<int32_t> weights_;
+    int insideEnd_ = 0;
+    bool weighed_ = false;
+};
+
+// Rows of an intermediate or padded buffer (pool memory: the enlargement
+// makes them at every computation).
 struct Buffer {
-    std::unique_ptr<unsigned char[]> data;
+    workblocks::PooledBytes data;
     int stride = 0;
     unsigned char* Row(int r) const { return data.get() + static_cast<std::ptrdiff_t>(r) * stride; }
 };
 
 bool Allocate(Buffer& buffer, int pixels, int bytesPerPixel, int rows) {
     buffer.stride = PDibBlock::Stride(pixels, bytesPerPixel);
-    buffer.data.reset(new (std::nothrow)
-                          unsigned char[static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(rows)]);
-    return buffer.data != nullptr;
+    buffer.data =
+        workblocks::PooledBytes::TryTake(static_cast<std::size_t>(buffer.stride) * static_cast<std::size_t>(rows));
+    return static_cast<bool>(buffer.data);
 }
 
 // One value of the enlargement from four taps (picture bytes 3 apart or
@@ -213,14 +256,14 @@ void CResamplingFilter::BuildCubicTaps(int sourceLength, int outputLength, Cubic
     }
 }
 
-std::unique_ptr<unsigned char[]> CResamplingFilter::PadSourceRows(unsigned char** rows, int* stride, int width,
-                                                                  int height, bool mask) {
-    if (rows == nullptr || width < 1 || height < 1) return nullptr;
+workblocks::PooledBytes CResamplingFilter::PadSourceRows(unsigned char** rows, int* stride, int width, int height,
+                                                        bool mask) {
+    if (rows == nullptr || width < 1 || height < 1) return {};
     const int bpp = mask ? 1 : 3;
     const int rowBytes = PDibBlock::Stride(width + 3, bpp);
-    std::unique_ptr<unsigned char[]> buffer(
-        new (std::nothrow) unsigned char[static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height)]);
-    if (!buffer) return nullptr;
+    workblocks::PooledBytes buffer =
+        workblocks::PooledBytes::TryTake(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height));
+    if (!buffer) return buffer;
     for (int y = 0; y < height; ++y) {
         unsigned char* d = buffer.get() + static_cast<std::ptrdiff_t>(y) * rowBytes;
         const unsigned char* s = rows[y];
@@ -335,16 +378,19 @@ bool CResamplingFilter::ResampleBlock(PDibBlock& source, PDibBlock& output) {
 bool CResamplingFilter::GaussReduce(PDibBlock& source, PDibBlock& output) {
     const int sw = std::min(m_nSourceWidth, source.Width());
     const int sh = std::min(m_nSourceHeight, source.Height());
-    bool hasMask = false;
-    for (int y = 0; y < sh && !hasMask; ++y) {
-        const unsigned char* m = source.MaskRows()[y];
-        for (int x = 0; x < sw; ++x) {
-            if (m[x] != 0) {
-                hasMask = true;
-                break;
+    // Some mask byte not 0: the rows are looked at in bands side by side;
+    // a band ends early once any band has found one.
+    std::atomic<bool> found{false};
+    if (sw > 0) {
+        rowbands::Run(sh, 64, [&](int first, int last) {
+            for (int y = first; y < last && !found.load(std::memory_order_relaxed); ++y) {
+                if (platform::simd::SummariseBytes(source.MaskRows()[y], static_cast<std::size_t>(sw)).any != 0) {
+                    found.store(true, std::memory_order_relaxed);
+                }
             }
-        }
+        });
     }
+    const bool hasMask = found.load();
     const int outWidth = std::min(static_cast<int>(m_horizontalSpans.size()), output.Width());
     const int outHeight = std::min(static_cast<int>(m_verticalSpans.size()), output.Height());
     const int maskStride = PDibBlock::Stride(std::max(m_nSourceWidth, 1), 1);
@@ -354,6 +400,10 @@ bool CResamplingFilter::GaussReduce(PDibBlock& source, PDibBlock& output) {
     const int32_t* table = GaussWeightTable();
     const bool opaqueRowShift = m_bOpaqueRowShift && !hasMask;
     const auto outcome = rowbands::Run(outHeight, kReduceBandRows, m_bStop, [&](const rowbands::Band& band) {
+        // An opaque source's rows go to the vector kernel with the weights
+        // of every tap; rows of the same vertical taps (every row but the
+        // edges' at a factor of 1/n) share them.
+        OpaqueReduction opaque(hs, hFirst);
         for (int y = band.first; y < band.last; ++y) {
             if (band.Stopped()) return;
             const ScaleSpan& v = m_verticalSpans[static_cast<std::size_t>(y)];
@@ -361,11 +411,9 @@ bool CResamplingFilter::GaussReduce(PDibBlock& source, PDibBlock& output) {
             unsigned char* out = output.PixelRows()[y];
             unsigned char* outMask = output.MaskRows()[y];
             if (hasMask) {
-                ReduceRow<true, false>(table, v, hs, hFirst, vFirst, source, out, outMask, false);
-            } else if (opaqueRowShift) {
-                ReduceRow<false, true>(table, v, hs, hFirst, vFirst, source, out, outMask, true);
+                ReduceMaskedRow(table, v, hs, hFirst, vFirst, source, out, outMask);
             } else {
-                ReduceRow<false, false>(table, v, hs, hFirst, vFirst, source, out, outMask, false);
+                opaque.Row(table, v, vFirst, source, opaqueRowShift, out, outMask);
             }
         }
     });
@@ -379,6 +427,13 @@ bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
     const int width = std::min(m_geoOutput.width, output.Width());
     const int height = std::min(m_geoOutput.height, output.Height());
     if (width <= 0 || height <= 0) return true;
+    // Weights small enough for the kernel's 32-bit sums (any reduction's:
+    // a lies in 0 .. 0.25 for factors in 0 .. 1).
+    const bool weightsFit = std::llabs(centre) <= (1 << 21) && std::llabs(side) <= (1 << 20);
+    // Every mask byte of the row 0 (no neighbour of its pixels is missing).
+    auto Present = [](const unsigned char* mask, int count) {
+        return platform::simd::SummariseBytes(mask, static_cast<std::size_t>(count)).any == 0;
+    };
     // The unsharpened rows, so that every pixel reads its neighbours before
     // they change; copied whole before any row is sharpened.
     PDibBlock copy(width, height, true, true, PDibBlock::Start::kUnset);
@@ -400,7 +455,17 @@ bool CResamplingFilter::ReductionSharpen(PDibBlock& output) {
             const unsigned char* next = y + 1 < height ? copy.PixelRows()[y + 1] : nullptr;
             const unsigned char* nextM = y + 1 < height ? copy.MaskRows()[y + 1] : nullptr;
             unsigned char* out = output.PixelRows()[y];
-            for (int x = 0; x < width; ++x) {
+            // A row whose pixels and their neighbours above and below are all
+            // present: its inner pixels go through the vector kernel.
+            int innerEnd = -1;
+            if (weightsFit && width >= 3 && prev != nullptr && next != nullptr && Present(curM, width) &&
+                Present(prevM, width) && Present(nextM, width)) {
+                platform::simd::SharpenCrossRow(prev + 3, cur + 3, next + 3, static_cast<int32_t>(centre),
+                                                static_cast<int32_t>(side), out + 3,
+                                                3 * static_cast<std::size_t>(width - 2));
+                innerEnd = width - 1;
+            }
+            for (int x = 0; x < width; x = x == 0 && innerEnd > 0 ? innerEnd : x + 1) {
                 if (curM[x] == 255) continue;
                 const unsigned char* self = cur + 3 * x;
                 const unsigned char* left = x > 0 && curM[x - 1] != 255 ? self - 3 : self;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
@@ -154,34 +155,42 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
             const bool fresh1 = m_pWork1.get() != kept1;
             const bool fresh2 = m_pWork2.get() != kept2;
             const rotation::Geometry& g = m_geometry;
+            // Blocks to clear: a kept intermediate picture and a kept work
+            // block 2 (new ones are made clear).
+            std::vector<PDibBlock*> toClear;
             if (!g.exact) {
                 // The intermediate picture ("DrehfilterZwichenbild") of the shears.
                 if (m_pIntermediate && m_pIntermediate->Width() == g.interWidth &&
                     m_pIntermediate->Height() == g.interHeight) {
-                    ClearInBands(*m_pIntermediate);
+                    toClear.push_back(m_pIntermediate.get());
                 } else {
                     m_pIntermediate.reset();
                     try {
                         m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true,
                                                                       PDibBlock::Start::kUnset);
-                        ClearInBands(*m_pIntermediate);
+                        toClear.push_back(m_pIntermediate.get());
                     } catch (const std::bad_alloc&) {
                         // ShearRotate fails without it.
                     }
                 }
             }
+            // An exact turn overwrites every pixel of a block of the
+            // output's size.
+            const bool covered =
+                m_pWork2 && g.exact && m_pWork2->Width() == B.width && m_pWork2->Height() == B.height;
+            if (m_pWork1 && m_pWork2 && !fresh2 && !covered) toClear.push_back(m_pWork2.get());
             if (m_pWork1) {
                 if (!fresh1) ClearInBands(*m_pWork1);
                 const int w1 = m_pWork1->Width();
                 const int h1 = m_pWork1->Height();
-                if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
-                    ok = false;
-                }
+                // The source is pulled on this thread while the workers clear
+                // the other blocks.
+                ClearAlongside(toClear, [&] {
+                    if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
+                        ok = false;
+                    }
+                });
                 if (m_pWork2) {
-                    // An exact turn overwrites every pixel of a block of
-                    // the output's size.
-                    const bool covered = g.exact && m_pWork2->Width() == B.width && m_pWork2->Height() == B.height;
-                    if (!fresh2 && !covered) ClearInBands(*m_pWork2);
                     if (!ShearRotate(PictureOf(*m_pWork1, w1, h1),
                                      PictureOf(*m_pWork2, m_pWork2->Width(), m_pWork2->Height()), accepted.mirrorOn)) {
                         ok = false;

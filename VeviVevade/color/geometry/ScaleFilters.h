@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/WorkBlockPool.h"
 
 // The taps of one output column or row of the reduction.  first = the
 // first source index (may be negative); taps first .. first + count - 1.
@@ -55,7 +56,8 @@ public:
     // one a copy of pixel 0 and the back ones copies of pixel width - 1;
     // rows of (width + 3) x bytesPerPixel bytes rounded up to 4.  Null when
     // the rows are missing, width < 1 or height < 1, or memory runs out.
-    static std::unique_ptr<unsigned char[]> PadSourceRows(unsigned char** rows, int* stride, int width, int height,
+    // Large copies come from the work-block pool and go back to it.
+    static workblocks::PooledBytes PadSourceRows(unsigned char** rows, int* stride, int width, int height,
                                                           bool mask);
 
     // One reduction axis: spans for outputLength output pixels (computed

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -74,6 +75,137 @@ TEST(FilterKernels, EveryLevelWidensBytes) {
         platform::simd::BytesToDoubles(in.data(), out.data(), in.size());
         for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i], in[i]) << "level " << static_cast<int>(isa);
         EXPECT_EQ(out[in.size()], -1.0);  // nothing past the end
+    }
+}
+
+// The reduction's pixel as written out in 64-bit sums.
+void ReduceReference(const std::vector<std::vector<uint8_t>>& rows, const int32_t* weights, int first, int count,
+                     unsigned shift, bool rowShift, bool opaqueMask, uint8_t out[3], uint8_t* outMask) {
+    long long weight = 0, sums[3] = {0, 0, 0};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        long long rowSums[3] = {0, 0, 0};
+        for (int c = 0; c < count; ++c) {
+            const long long w = weights[r * static_cast<std::size_t>(count) + static_cast<std::size_t>(c)];
+            weight += w;
+            for (int ch = 0; ch < 3; ++ch) {
+                const long long term = w * rows[r][static_cast<std::size_t>(3 * (first + c) + ch)];
+                if (rowShift) {
+                    rowSums[ch] += term;
+                } else {
+                    sums[ch] += term >> shift;
+                }
+            }
+        }
+        if (rowShift)
+            for (int ch = 0; ch < 3; ++ch) sums[ch] += rowSums[ch] >> shift;
+    }
+    weight >>= shift;
+    for (int ch = 0; ch < 3; ++ch) {
+        const long long v = weight != 0 ? (sums[ch] + weight / 2) / weight : 0;
+        out[ch] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+    *outMask = opaqueMask || weight != 0 ? 0 : 255;
+}
+
+struct ReduceCase {
+    const char* name;
+    int columns;  // taps a row of each pixel (the pixels' counts vary around it)
+    int rows;
+    unsigned shift;
+    bool rowShift;
+    bool extreme;  // every weight 65535 and every byte 255: the sums' bounds
+};
+
+// The half-size case, tails of fewer than four taps, no taps, no rows, the
+// shifted sums of strong reductions, and spans at and past the bounds of
+// 32-bit sums (where the vector level must fall back to 64 bits).
+const ReduceCase kReduceCases[] = {
+    {"half", 4, 4, 0, false, false},
+    {"tails", 7, 3, 0, true, false},
+    {"no rows", 4, 0, 0, false, false},
+    {"shifted", 23, 17, 8, false, false},
+    {"shifted by row", 41, 9, 8, true, false},
+    {"257 taps", 257, 1, 0, false, true},
+    {"258 taps", 258, 1, 0, false, true},
+    {"65536 taps", 256, 256, 8, false, true},
+    {"row of 300", 300, 3, 8, true, true},
+};
+
+TEST(FilterKernels, EveryLevelReducesAsTheReference) {
+    std::mt19937 random(9);
+    for (const ReduceCase& c : kReduceCases) {
+        const int outWidth = 13;
+        const int sourceWidth = 2 * outWidth + c.columns + 8;
+        std::vector<std::vector<uint8_t>> rows(static_cast<std::size_t>(c.rows));
+        std::vector<const uint8_t*> rowPointers;
+        for (auto& row : rows) {
+            // Each row exactly as long as its pixels: a read past it shows
+            // under the address sanitizer.
+            row.resize(3 * static_cast<std::size_t>(sourceWidth));
+            for (auto& b : row) b = c.extreme ? 255 : static_cast<uint8_t>(random() % 256);
+            rowPointers.push_back(row.data());
+        }
+        std::vector<std::vector<int32_t>> weights(outWidth);
+        std::vector<platform::simd::ReduceSpan> spans;
+        for (int x = 0; x < outWidth; ++x) {
+            // Counts around the case's (and one pixel without taps); the last
+            // pixel's taps end at the row's end.
+            int count = x == 1 ? 0 : std::max(c.columns - (x % 4), 1);
+            if (c.extreme) count = c.columns;
+            const int first = x == outWidth - 1 ? sourceWidth - count : 2 * x;
+            auto& w = weights[static_cast<std::size_t>(x)];
+            for (int k = 0; k < count * c.rows; ++k)
+                w.push_back(c.extreme ? 65535 : static_cast<int32_t>(random() % 65536));
+            spans.push_back({first, count, w.data(), c.shift});
+        }
+        for (bool opaqueMask : {false, true}) {
+            for (Isa isa : platform::simd::SupportedFilterIsas()) {
+                platform::simd::ScopedFilterKernels level(isa);
+                std::vector<uint8_t> out(3 * outWidth + 1, 0xAB), mask(outWidth + 1, 0xAB);
+                platform::simd::ReduceOpaqueRow(rowPointers.data(), c.rows, spans.data(), spans.size(), c.rowShift,
+                                                opaqueMask, out.data(), mask.data());
+                EXPECT_EQ(out.back(), 0xAB) << c.name;
+                EXPECT_EQ(mask.back(), 0xAB) << c.name;
+                for (int x = 0; x < outWidth; ++x) {
+                    uint8_t expected[3], expectedMask;
+                    const auto& s = spans[static_cast<std::size_t>(x)];
+                    ReduceReference(rows, s.weights, s.first, s.count, c.shift, c.rowShift, opaqueMask, expected,
+                                    &expectedMask);
+                    for (int ch = 0; ch < 3; ++ch) {
+                        ASSERT_EQ(out[static_cast<std::size_t>(3 * x + ch)], expected[ch])
+                            << "level " << static_cast<int>(isa) << ", " << c.name << ", pixel " << x;
+                    }
+                    ASSERT_EQ(mask[static_cast<std::size_t>(x)], expectedMask)
+                        << "level " << static_cast<int>(isa) << ", " << c.name << ", pixel " << x;
+                }
+            }
+        }
+    }
+}
+
+TEST(FilterKernels, EveryLevelSharpensAsTheReference) {
+    // The strongest reduction's weights and weaker ones, and the kernel's
+    // bounds; lengths around the vector width.
+    const int32_t weights[][2] = {{131072, -16384}, {98304, -8192}, {65536, 0}, {1 << 21, -(1 << 20)}, {-(1 << 21), 1 << 20}};
+    std::mt19937 random(3);
+    for (size_t n : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{42}, size_t{301}}) {
+        std::vector<uint8_t> prev(n), cur(n + 6), next(n);
+        for (auto* row : {&prev, &cur, &next})
+            for (size_t i = 0; i < row->size(); ++i) (*row)[i] = i % 5 == 0 ? 255 : static_cast<uint8_t>(random() % 256);
+        for (const auto& w : weights) {
+            for (Isa isa : platform::simd::SupportedFilterIsas()) {
+                platform::simd::ScopedFilterKernels level(isa);
+                std::vector<uint8_t> out(n + 1, 0xAB);
+                platform::simd::SharpenCrossRow(prev.data(), cur.data() + 3, next.data(), w[0], w[1], out.data(), n);
+                for (size_t b = 0; b < n; ++b) {
+                    const long long s = cur[b] + cur[b + 6] + prev[b] + next[b];
+                    const long long v = (s * w[1] + static_cast<long long>(cur[b + 3]) * w[0]) >> 16;
+                    ASSERT_EQ(out[b], v < 0 ? 0 : v > 255 ? 255 : v)
+                        << "level " << static_cast<int>(isa) << ", n " << n << ", byte " << b << ", centre " << w[0];
+                }
+                EXPECT_EQ(out[n], 0xAB);
+            }
+        }
     }
 }
 

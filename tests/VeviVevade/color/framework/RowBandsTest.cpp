@@ -109,6 +109,27 @@ TEST(RowBands, AnswersDoneStoppedOrFailed) {
     }
 }
 
+TEST(RowBands, AlongsideRunsOnTheCallerBesideEveryBand) {
+    for (int threads : {1, 4}) {
+        ThreadCount count(threads);
+        for (int rows : {0, 1, 300}) {
+            std::vector<std::atomic<int>> seen(static_cast<std::size_t>(rows));
+            std::thread::id alongsideOn;
+            rowbands::RunAlongside([&] { alongsideOn = std::this_thread::get_id(); }, rows, 4, [&](int first, int last) {
+                for (int r = first; r < last; ++r) ++seen[static_cast<std::size_t>(r)];
+            });
+            EXPECT_EQ(alongsideOn, std::this_thread::get_id());
+            for (int r = 0; r < rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)], 1) << threads << " " << rows;
+        }
+        // A throwing alongside() still lets every band run before it leaves.
+        std::atomic<int> done{0};
+        EXPECT_THROW(rowbands::RunAlongside([] { throw std::runtime_error("pull"); }, 200, 4,
+                                            [&](int first, int last) { done += last - first; }),
+                     std::runtime_error);
+        EXPECT_EQ(done, 200) << threads;
+    }
+}
+
 TEST(RowBands, DefaultIsTheProcessorsTheProcessMayRunOn) {
     ThreadCount count(0);
     // Under taskset (as the test runs here) fewer than the machine's cores.
