@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -47,6 +48,15 @@ constexpr char kFormatError[] = "Error in formatting Parameters for Log!!!!";
 constexpr char kSeparatorLine[] = "---------------------------------------------------------------";
 static_assert(sizeof kSeparatorLine - 1 == 63);
 constexpr std::size_t kAppendPiece = 4096;
+
+// The longest a line of levels 0 to 3 waits for its sync inside a group.
+constexpr std::chrono::milliseconds kGroupSyncDelay{100};
+
+// This thread's sync groups: how many are open, and whether a line written
+// meanwhile is not yet durable (since when).
+thread_local int t_syncGroups = 0;
+thread_local bool t_syncPending = false;
+thread_local std::chrono::steady_clock::time_point t_pendingSince;
 
 std::atomic<DWORD> dwCurrentTime{0};
 // The day a test fixed as today, as year << 16 | month << 8 | day; 0: none.
@@ -193,7 +203,11 @@ void TraceLog::ReplaceLogFile(int fd) {
     // Under the mutex, so that no line is being written to the old file.
     LogLock lock(sm_hLogLockingMutex.load());
     const int old = sm_hLogFile.exchange(fd);
-    if (old >= 0) platform::File::Adopt(old).Close();
+    if (old < 0) return;
+    platform::File file = platform::File::Adopt(old);
+    // Lines a sync group left pending are made durable before the file goes.
+    file.DataSync();
+    file.Close();
 }
 
 void TraceLog::sf_InitTrace(HMODULE module, bool startLine) {
@@ -276,7 +290,35 @@ void TraceLog::WriteLocked(int level, const char* text, bool withPrefix) {
     OutputDebugStringA(line.c_str());
     platform::File log = platform::File::Wrap(fd);
     AppendWhole(log, line.data(), line.size());  // a lost line has nowhere to be reported
-    if (level < kFlushBelow) log.DataSync();
+    if (level >= kFlushBelow) return;
+    if (t_syncGroups > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!t_syncPending) {
+            t_syncPending = true;
+            t_pendingSince = now;
+            return;
+        }
+        if (now - t_pendingSince < kGroupSyncDelay) return;
+    }
+    log.DataSync();
+    t_syncPending = false;
+}
+
+TraceLog::SyncGroup::SyncGroup() { ++t_syncGroups; }
+
+TraceLog::SyncGroup::~SyncGroup() {
+    --t_syncGroups;
+    sf_SyncPending();
+}
+
+void TraceLog::sf_SyncPending() {
+    if (!t_syncPending) return;
+    t_syncPending = false;
+    HANDLE mutex = sm_hLogLockingMutex;
+    if (mutex == nullptr) return;
+    LogLock lock(mutex);
+    const int fd = sm_hLogFile;
+    if (lock.Held() && fd >= 0) platform::File::Wrap(fd).DataSync();
 }
 
 void TraceLog::Write(const char* text, bool withPrefix) { Write(-1, text, withPrefix); }

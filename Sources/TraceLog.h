@@ -9,7 +9,8 @@
 //     "hh:mm:ss.mmm     0 <pid> :<tid>\t<text>\r\n"
 // or, without prefix, "<text>\r\n".  A line of level L is written when L is
 // below the log level (5 unless set); lines of levels 0 to 3 are also flushed
-// to disk at once.
+// to disk at once, or, while the writing thread holds a SyncGroup, together
+// when the group ends.
 //
 // Statements that log go through WY_TRACE, which turns an exception raised
 // while the line's arguments are evaluated into a line of its own.
@@ -71,6 +72,24 @@ public:
     static const char* GetLastLogEntry();
     // The full name of the log file.
     static const char* LogFileName();
+
+    // While a thread holds a group, its lines of levels 0 to 3 reach the file
+    // at once (other processes and a later reader see them, and a process
+    // that dies keeps them) but are made durable together: when the group
+    // ends, or at once when the oldest line not yet durable is 100 ms old.
+    // A server holds one around each call, so one sync covers the lines of
+    // the call before it answers.  Groups nest; each end syncs what its
+    // thread left pending.  Per thread; the object stays on its thread.
+    class SyncGroup {
+    public:
+        SyncGroup();
+        ~SyncGroup();
+        SyncGroup(const SyncGroup&) = delete;
+        SyncGroup& operator=(const SyncGroup&) = delete;
+    };
+    // Makes the lines this thread left pending durable now (a long call does
+    // so between its steps).
+    static void sf_SyncPending();
 
     // What WY_TRACE writes when a logging statement throws:
     // "Exception in logging <line>,<file>" at level 0.

@@ -280,9 +280,11 @@ HRESULT Connection::OpenInMemory() {
 }
 
 HRESULT Connection::Close() {
+    for (auto& [text, stmt] : m_kept) sqlite3_finalize(stmt);
+    m_kept.clear();
     if (m_db != nullptr) {
-        // Every statement of the layer is finalised before its call returns,
-        // so the handle closes now.
+        // The handle closes once the last statement of a cursor on it is
+        // finalised.
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -311,6 +313,30 @@ HRESULT Connection::Execute(std::string_view sql, long* recordsAffected) {
 HRESULT Connection::ExecuteBound(std::string_view sql, const std::vector<FieldValue>& values, long* recordsAffected) {
     BeginOperation();
     return Run(Cp1252ToUtf8(sql), &values, false, recordsAffected, nullptr);
+}
+
+HRESULT Connection::ExecuteKept(std::string_view sql) {
+    constexpr std::size_t kMaxKept = 8;
+    BeginOperation();
+    if (m_db == nullptr) return Fail(E_FAIL, SQLITE_MISUSE, "The connection is not open.");
+    sqlite3_stmt* stmt = nullptr;
+    for (const auto& [text, kept] : m_kept)
+        if (text == sql) stmt = kept;
+    if (stmt == nullptr) {
+        if (m_kept.size() >= kMaxKept) return ExecuteBound(sql, {});
+        const std::string text = Cp1252ToUtf8(sql);
+        const int rc = sqlite3_prepare_v3(m_db, text.c_str(), static_cast<int>(text.size()) + 1,
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK || stmt == nullptr) {
+            sqlite3_finalize(stmt);
+            return ExecuteBound(sql, {});
+        }
+        m_kept.emplace_back(std::string(sql), stmt);
+    }
+    const int rc = sqlite3_step(stmt);
+    const HRESULT hr = rc == SQLITE_DONE || rc == SQLITE_ROW ? S_OK : FailFromSqlite(NumberForSqliteCode(rc), rc);
+    sqlite3_reset(stmt);
+    return hr;
 }
 
 HRESULT Connection::OpenRecordset(std::string_view sql, const std::vector<FieldValue>& values, Recordset& recordset) {

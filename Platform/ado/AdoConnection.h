@@ -25,12 +25,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/ado/AdoErrors.h"
 #include "Platform/ado/AdoTypes.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::ado {
 
@@ -69,6 +71,9 @@ public:
     // quoted (AdoNames.h); the values are bound to its parameters in order
     // (their count must match).
     HRESULT ExecuteBound(std::string_view sql, const std::vector<FieldValue>& values, long* recordsAffected = nullptr);
+    // A server-built statement without values that recurs (the savepoint of
+    // a write), kept prepared until the connection closes.
+    HRESULT ExecuteKept(std::string_view sql);
     // The rows of a server-built query, read whole into `recordset`.
     HRESULT OpenRecordset(std::string_view sql, const std::vector<FieldValue>& values, Recordset& recordset);
     // The rows of client SQL (Execute's rules), read whole into `recordset`.
@@ -100,6 +105,8 @@ private:
                 Recordset* recordset);
 
     sqlite3* m_db = nullptr;
+    // ExecuteKept's statements by their text (a few).
+    std::vector<std::pair<std::string, sqlite3_stmt*>> m_kept;
     std::string m_path;
     bool m_bReadOnly = false;
     Errors m_errors;

@@ -1420,6 +1420,36 @@ HRESULT RecordCursor::Execute(const std::string& sql, const std::vector<FieldVal
     return S_OK;
 }
 
+HRESULT RecordCursor::ExecuteReturning(const std::string& sql, const std::vector<FieldValue>& binds, long& changes,
+                                       std::shared_ptr<Block>& block) {
+    changes = 0;
+    block = std::make_shared<Block>();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = m_statements->Get(m_connection->Handle(), sql, stmt);
+    if (rc != SQLITE_OK) return FailSqlite(rc);
+    ResetOnExit reset(stmt);
+    int position = 1;
+    for (const FieldValue& value : binds) BindValue(stmt, position++, value);
+    // The change is made at the first step; the rows it hands back follow.
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (block->Rows() > 0) continue;
+        const int count = sqlite3_column_count(stmt) - 1;
+        bool known = count == static_cast<int>(m_fields.size());
+        for (int i = 0; known && i < count; ++i) {
+            const char* name = sqlite3_column_name(stmt, i + 1);
+            known = name != nullptr && m_fields[static_cast<std::size_t>(i)].utf8Name == name;
+        }
+        if (!known) continue;
+        block->width = m_fields.size();
+        AppendRow(*block, stmt);
+    }
+    if (rc != SQLITE_DONE) return FailSqlite(rc);
+    changes = static_cast<long>(sqlite3_changes(m_connection->Handle()));
+    // Read after the change, as ReadByRowid reads after it.
+    block->generation = WriteGeneration();
+    return S_OK;
+}
+
 HRESULT RecordCursor::Update() {
     HRESULT hr = CheckOpen();
     if (FAILED(hr)) return hr;
@@ -1430,6 +1460,10 @@ HRESULT RecordCursor::Update() {
     std::vector<FieldValue> binds;
     long changes = 0;
     int64_t rowid = 0;
+    // The change hands back the stored record (rowid first, then every
+    // field, as ReadByRowid reads it): no read of its own after the write.
+    const std::string returning = " RETURNING " + m_rowidName + ", *";
+    std::shared_ptr<Block> block;
     if (m_editing == Editing::Edit) {
         if (m_pos.rowDeleted) return Fail(DB_E_DELETEDROW, "The current record has been deleted.");
         std::string sql = "UPDATE " + table + " SET ";
@@ -1437,9 +1471,9 @@ HRESULT RecordCursor::Update() {
             sql += (binds.empty() ? "" : ", ") + Quote(m_fields[static_cast<std::size_t>(place)].utf8Name) + " = ?";
             binds.push_back(value);
         }
-        sql += " WHERE " + m_rowidName + " = ?";
+        sql += " WHERE " + m_rowidName + " = ?" + returning;
         binds.push_back(FieldValue::Integer(CurrentRowid()));
-        hr = Execute(sql, binds, changes);
+        hr = ExecuteReturning(sql, binds, changes, block);
         if (FAILED(hr)) return hr;
         if (changes == 0) {
             m_pos.rowDeleted = true;
@@ -1459,16 +1493,19 @@ HRESULT RecordCursor::Update() {
             }
             sql += " (" + names + ") VALUES (" + marks + ")";
         }
-        hr = Execute(sql, binds, changes);
+        sql += returning;
+        hr = ExecuteReturning(sql, binds, changes, block);
         if (FAILED(hr)) return hr;
         rowid = sqlite3_last_insert_rowid(m_connection->Handle());
     }
     m_editing = Editing::None;
     m_edits.clear();
-    // The record stays current, at its (new) place in the order.
-    std::shared_ptr<Block> block;
-    hr = ReadByRowid(rowid, block);
-    if (FAILED(hr)) return hr;
+    // The record stays current, at its (new) place in the order: the change
+    // handed it back, unless the table's columns changed meanwhile.
+    if (block->Rows() == 0) {
+        hr = ReadByRowid(rowid, block);
+        if (FAILED(hr)) return hr;
+    }
     m_pos.chunkSize = 0;
     if (block->Rows() > 0) {
         SetRow(std::move(block), 0);

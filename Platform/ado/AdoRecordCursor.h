@@ -270,6 +270,11 @@ private:
     HRESULT ReadNext(std::size_t limit);
     HRESULT ReadFirst();
     HRESULT Execute(const std::string& sql, const std::vector<FieldValue>& binds, long& changes);
+    // Execute of a change whose text ends in RETURNING the rowid and every
+    // field; `block` receives the changed record as ReadByRowid reads it, or
+    // stays empty when the result's columns are not the known fields.
+    HRESULT ExecuteReturning(const std::string& sql, const std::vector<FieldValue>& binds, long& changes,
+                             std::shared_ptr<Block>& block);
     void SetRow(std::shared_ptr<Block> block, std::size_t index);
     void SetBof();
     void SetEof();

@@ -235,9 +235,10 @@ int File::Status(FileStatus& status) const {
 }
 
 int File::LinkCount(std::uint64_t& links) const {
-    struct stat info {};
-    if (::fstat(descriptor_, &info) != 0) return errno;
-    links = static_cast<std::uint64_t>(info.st_nlink);
+    struct statx info {};
+    if (::statx(descriptor_, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_NLINK, &info) != 0) return errno;
+    if ((info.stx_mask & STATX_NLINK) == 0) return ENOTSUP;
+    links = static_cast<std::uint64_t>(info.stx_nlink);
     return 0;
 }
 

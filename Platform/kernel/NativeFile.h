@@ -105,8 +105,10 @@ public:
     int UnlockRange(std::uint64_t offset, std::uint64_t length);
 
     int Status(FileStatus& status) const;
-    // The file's count of names (0 once every name is removed): one fstat,
-    // for callers that check it on every write.
+    // The file's count of names (0 once every name is removed), for callers
+    // that check it on every write.  Only the count is asked for: a status
+    // read that takes the file's times makes the kernel stamp the next write
+    // with a fine-grained time, which dirties the inode on every write.
     int LinkCount(std::uint64_t& links) const;
 
 private:

@@ -5,6 +5,7 @@
 // peer: sqlite3_open_v2 of the same file and a read of its whole schema.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <set>
@@ -78,13 +79,16 @@ bool MakeBuiltInDatabase(const OpenBenchFolder& folder, const std::string& path)
     return true;
 }
 
-void BM_OpenDatabaseAndGetTable(benchmark::State& state) {
+// `traceLog` false starts the server with a log folder that cannot be made,
+// so that it writes no trace lines (the figure beside the usual one).
+void OpenDatabaseAndGetTable(benchmark::State& state, bool traceLog) {
     OpenBenchFolder folder{"ordavest-open-"};
     const std::string path = folder / "Rera.db";
     if (!folder.ok() || !bench_support::RegisterOrdavestServer() || !MakeBuiltInDatabase(folder, path)) {
         state.SkipWithError("no database or server");
         return;
     }
+    if (!traceLog) setenv("XDG_STATE_HOME", "/proc/ordavest-bench-no-log", 1);
     ordavest::client::InstallLocalServerActivator();
     IADOEngine* engine = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
@@ -109,7 +113,10 @@ void BM_OpenDatabaseAndGetTable(benchmark::State& state) {
     engine->Release();
     ordavest::client::ForgetCurrentConnection();
 }
+void BM_OpenDatabaseAndGetTable(benchmark::State& state) { OpenDatabaseAndGetTable(state, true); }
 BENCHMARK(BM_OpenDatabaseAndGetTable)->Unit(benchmark::kMicrosecond);
+void BM_OpenDatabaseAndGetTable_TraceLogOff(benchmark::State& state) { OpenDatabaseAndGetTable(state, false); }
+BENCHMARK(BM_OpenDatabaseAndGetTable_TraceLogOff)->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteOpenAndReadSchema(benchmark::State& state) {
     OpenBenchFolder folder{"ordavest-open-"};

@@ -3,7 +3,9 @@
 // same rows in one transaction, and against autocommit INSERTs in WAL with
 // synchronous NORMAL (every row committed, as WriteBuffer commits).  The
 // in-process NewRecord + WriteBufferInternal without journal (the repair's
-// path) against the INSERTs in one transaction.
+// path) against the INSERTs in one transaction, and WriteBuffer in process
+// (the server's work for a client's new record, one transaction, journal on,
+// without the round trip) against the autocommit INSERTs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +15,7 @@
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/com/ClassRegistry.h"
+#include "Platform/kernel/HeapTuning.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
@@ -27,6 +30,9 @@ namespace ado = platform::ado;
 using bench_support::Text;
 
 struct WriteFixture {
+    // The in-process cases do the server's work: with its heap setting.
+    WriteFixture() { platform::KeepFreedHeapMemory(32u * 1024 * 1024); }
+
     bench_support::OrdavestBenchFolder folder{"ordavest-write-"};
     bool ready = folder.ok() && bench_support::RegisterOrdavestServer();
     int databases = 0;
@@ -187,5 +193,40 @@ BENCHMARK(BM_NewRecordWriteInternal_InProcess)->UseRealTime();
 
 void BM_NewRecordWriteInternal_InProcessChunksOf128(benchmark::State& state) { WriteInProcess(state, 128); }
 BENCHMARK(BM_NewRecordWriteInternal_InProcessChunksOf128)->UseRealTime();
+
+// A client's new record as the server stores it: WriteBuffer with the lock
+// and new-record flags (lock, new record, two fields, write and journal in
+// one transaction, unlock), called in process.
+void BM_WriteBuffer_InProcess(benchmark::State& state) {
+    WriteFixture& fixture = Fixture();
+    const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
+    IADOEngine* engine = nullptr;
+    IADODatabase* database = nullptr;
+    IADOTable* table = nullptr;
+    IADOQuery* query = nullptr;
+    if (path.empty() || FAILED(CADOEngine::CreateInstance(&engine)) ||
+        FAILED(engine->OpenDatabase(Text(path), &database)) || FAILED(database->GetTable(Text("Img"), &table)) ||
+        FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query))) {
+        state.SkipWithError("no query");
+        return;
+    }
+    const Text fields("Name,Count,");
+    int64_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        const Text parms("t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";");
+        LONG id = 0;
+        if (query->WriteBuffer(1, 1, fields, parms, &id) != S_OK) {
+            state.SkipWithError("WriteBuffer failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(i);
+    query->Release();
+    table->Release();
+    database->Release();
+    engine->Release();
+}
+BENCHMARK(BM_WriteBuffer_InProcess)->UseRealTime();
 
 }  // namespace

@@ -154,6 +154,30 @@ TEST_F(TraceLogTest, LevelBelowTheThresholdIsWritten) {
     EXPECT_EQ(text.find("dropped"), std::string::npos);
 }
 
+// A sync group only gathers the syncs: every line is in the file at once,
+// in nested groups too, and a file closed while a line waits for its sync
+// keeps it.
+TEST_F(TraceLogTest, LinesOfASyncGroupReachTheFileAtOnce) {
+    {
+        TraceLog::SyncGroup call;
+        TraceLog(1) << "first";
+        {
+            TraceLog::SyncGroup nested;
+            TraceLog(0) << "second";
+        }
+        TraceLog(2) << "third";
+        const std::string text = LogText();
+        EXPECT_NE(text.find("\tfirst\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\tsecond\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\tthird\r\n"), std::string::npos) << text;
+        TraceLog::StopLogging(false);
+        TraceLog(1) << "after the file closed";
+    }
+    const std::string text = LogText();
+    EXPECT_NE(text.find("\tthird\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("after the file closed"), std::string::npos) << text;
+}
+
 TEST_F(TraceLogTest, LineWithoutPrefixIsStoredBare) {
     TraceLog log(1);
     log.Write("bare", false);

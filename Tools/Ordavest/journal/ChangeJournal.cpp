@@ -34,6 +34,8 @@ bool ChangeJournal::Ready() {
 
 namespace {
 
+constexpr std::size_t kKeptRecordStorage = 64 * 1024;
+
 // Writes `value` as `digits` decimal digits (the low ones, zero-padded).
 char* PutDigits(char* at, unsigned value, int digits) {
     for (int i = digits - 1; i >= 0; --i) {
@@ -45,7 +47,7 @@ char* PutDigits(char* at, unsigned value, int digits) {
 
 }  // namespace
 
-std::string ChangeJournal::Stamp() const {
+void ChangeJournal::StartRecord() {
     SYSTEMTIME now{};
     m_clock(&now);
     // "yyyy-mm-dd hh:mm:ss.mmm ", formatted by hand: one is made for every
@@ -65,25 +67,27 @@ std::string ChangeJournal::Stamp() const {
     *at++ = '.';
     at = PutDigits(at, now.wMilliseconds, 3);
     *at++ = ' ';
-    return std::string(stamp, static_cast<std::size_t>(at - stamp));
+    m_record.assign(stamp, static_cast<std::size_t>(at - stamp));
 }
 
 void ChangeJournal::Write(const char* entry) {
     if (!Ready()) return;
-    std::string record = Stamp();
-    record += entry != nullptr ? entry : "";
+    StartRecord();
+    m_record += entry != nullptr ? entry : "";
     // A failed write costs this entry only; the database operation goes on.
-    m_file.Append(record.data(), record.size());
+    m_file.Append(m_record.data(), m_record.size());
 }
 
 void ChangeJournal::Write(std::span<const WyString> entries) {
     if (entries.empty() || !Ready()) return;
-    const std::string stamp = Stamp();
-    std::string records;
-    for (const WyString& entry : entries) {
-        records += stamp;
-        records += static_cast<const char*>(entry);
+    StartRecord();
+    const std::size_t stampLength = m_record.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) m_record.append(m_record, 0, stampLength);
+        m_record += static_cast<const char*>(entries[i]);
     }
     // A failed write costs these entries only; the database operation goes on.
-    m_file.Append(records.data(), records.size());
+    m_file.Append(m_record.data(), m_record.size());
+    // A large batch (a chunk's lines) does not keep its storage.
+    if (m_record.capacity() > kKeptRecordStorage) std::string().swap(m_record);
 }

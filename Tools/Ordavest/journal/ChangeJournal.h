@@ -44,11 +44,14 @@ private:
     bool OpenFile();
     // The file open (made anew when it was removed); false when it cannot be.
     bool Ready();
-    // The local time of now as a record's prefix, with its blank.
+    // Puts the local time of now into m_record as a record's prefix, with
+    // its blank.
     static constexpr int kStampLength = 24;
-    std::string Stamp() const;
+    void StartRecord();
 
     WyString m_path;
     Clock m_clock;
     platform::AppendFile m_file;
+    // The record being written; its storage is kept for the next one.
+    std::string m_record;
 };

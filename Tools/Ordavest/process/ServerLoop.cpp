@@ -122,6 +122,8 @@ bool ServerLoop::Turn() {
 }
 
 void ServerLoop::Drain() {
+    // A long call drains between its steps: its trace lines so far go to disk.
+    TraceLog::sf_SyncPending();
     WaitAndRead(0);
     ServeRound(false);
     WPARAM quitCode = 0;
@@ -271,7 +273,11 @@ void ServerLoop::ServeOne(Connection& connection) {
     connection.busy = true;
     ++m_depth;
     const bool helloBefore = connection.hello;
-    DispatchRequest(connection.table, connection.hello, *request, outcome);
+    {
+        // The call's trace lines are made durable together, before it answers.
+        TraceLog::SyncGroup traceLines;
+        DispatchRequest(connection.table, connection.hello, *request, outcome);
+    }
     if (!helloBefore && connection.hello && GenerationPageDescriptor() >= 0) connection.sendPage = true;
     // Clients see every change of this call before its answer.
     PublishWriteGeneration();

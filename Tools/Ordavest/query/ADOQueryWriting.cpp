@@ -282,7 +282,7 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     // neither its record nor its journal entries, which follow the commit.
     // A failure keeps what was stored before it (a new record stays).
     ado::Connection* connection = CADODatabase::TableInfo::Database(m_pTableInfo)->Connection();
-    const bool transaction = connection != nullptr && SUCCEEDED(connection->ExecuteBound("SAVEPOINT write_buffer", {}));
+    const bool transaction = connection != nullptr && SUCCEEDED(connection->ExecuteKept("SAVEPOINT write_buffer"));
     std::vector<WyString> entries;
     m_pDeferredJournal = transaction ? &entries : nullptr;
     const char* unlockStep = "TableUnlock";
@@ -295,7 +295,7 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     }
     m_pDeferredJournal = nullptr;
     if (transaction) {
-        const HRESULT committed = connection->ExecuteBound("RELEASE write_buffer", {});
+        const HRESULT committed = connection->ExecuteKept("RELEASE write_buffer");
         if (SUCCEEDED(committed)) {
             // The new record's and its fields' entries in one piece: a kill
             // leaves both or neither.

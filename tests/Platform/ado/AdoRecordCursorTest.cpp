@@ -404,6 +404,29 @@ TEST_F(RecordCursorTest, AddNewUpdateCancelAndDelete) {
     VariantClear(&two);
 }
 
+// After a store the current record holds what the file holds (the column's
+// own form of the value), also when the table gained a column meanwhile.
+TEST_F(RecordCursorTest, AStoredRecordReadsAsTheFileHoldsIt) {
+    ASSERT_NO_FATAL_FAILURE(MakeThreeRecords());
+    RecordCursor cursor;
+    ASSERT_NO_FATAL_FAILURE(OpenByPrimaryKey(cursor));
+    VARIANT number = Long(42);
+    ASSERT_EQ(cursor.PutCollect("Name", number), S_OK);
+    ASSERT_EQ(cursor.Update(), S_OK);
+    EXPECT_EQ(Get(cursor, "Name"), FieldValue::Text("42"));
+
+    ASSERT_NO_FATAL_FAILURE(Insert("ALTER TABLE \"T\" ADD COLUMN \"Extra\" INTEGER DEFAULT 5", {}));
+    ASSERT_EQ(cursor.AddNew(), S_OK);
+    VARIANT id = Long(4);
+    ASSERT_EQ(cursor.PutCollect("$ID$", id), S_OK);
+    ASSERT_EQ(cursor.Update(), S_OK) << TakeErrorDescription();
+    EXPECT_EQ(LongOf(cursor, "$ID$"), 4);
+    EXPECT_EQ(Get(cursor, "Name"), FieldValue::Null());
+    EXPECT_EQ(Get(cursor, "Extra"), FieldValue::Integer(5));
+    VariantClear(&number);
+    VariantClear(&id);
+}
+
 TEST_F(RecordCursorTest, BookmarksAreRowids) {
     ASSERT_NO_FATAL_FAILURE(MakeThreeRecords());
     RecordCursor cursor;
