@@ -110,8 +110,10 @@ void OpenDatabaseAndGetTable(benchmark::State& state, bool traceLog) {
     }
     SysFreeString(table);
     SysFreeString(name);
+    const LONG server = bench_support::ServerPid(engine);
     engine->Release();
     ordavest::client::ForgetCurrentConnection();
+    bench_support::WaitForServerEnd(server);
 }
 void BM_OpenDatabaseAndGetTable(benchmark::State& state) { OpenDatabaseAndGetTable(state, true); }
 BENCHMARK(BM_OpenDatabaseAndGetTable)->Unit(benchmark::kMicrosecond);

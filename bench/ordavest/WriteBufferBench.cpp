@@ -101,8 +101,10 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
     query->Release();
     table->Release();
     database->Release();
+    const LONG server = bench_support::ServerPid(engine);
     engine->Release();
     ordavest::client::ForgetCurrentConnection();
+    bench_support::WaitForServerEnd(server);
 }
 BENCHMARK(BM_WriteBuffer_Ordavest)->UseRealTime();
 

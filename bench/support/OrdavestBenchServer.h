@@ -3,12 +3,17 @@
 // registry stores, the sockets and the databases, set as this process's
 // environment for the server it starts, the server's registration, and
 // BSTRs for the calls.
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
+#include "Interfaces/Ordavest.h"
 #include "Platform/com/Bstr.h"
 #include "bench/support/BenchFolder.h"
 
@@ -49,6 +54,29 @@ inline bool RegisterOrdavestServer() {
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The process id of the engine's server (through a count of one), or -1.
+inline LONG ServerPid(IADOEngine* engine) {
+    LONG pid = -1;
+    if (engine == nullptr || engine->AddInstance() != S_OK || engine->ReleaseInstance(&pid) != S_OK) return -1;
+    return pid;
+}
+
+// Waits, at most `limit`, until the server process has ended (it ends on
+// its own a second after its last object goes), so that a benchmark's
+// folder is removed after the server's last writes into it.
+inline void WaitForServerEnd(LONG pid, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    if (pid <= 0) return;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (kill(static_cast<pid_t>(pid), 0) != 0) return;
+        // A child of this process that ended stays a zombie until reaped.
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, name, state;
+        if (!(stat >> pidText >> name >> state) || state == "Z") return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 }  // namespace bench_support
