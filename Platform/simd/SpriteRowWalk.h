@@ -119,6 +119,16 @@ struct SpriteRowWalk {
         if (bytes > 128) __builtin_prefetch(t + 128);
         if (bytes > 192) __builtin_prefetch(t + 192);
         __builtin_prefetch(t + bytes - 1);
+        // The row's colours from the block's first column on, as far as
+        // they run opaque (a hint only: transparent runs have no colours,
+        // so the real ones start at or before this address).
+        const uint8_t* s = block.colours[row];
+        if (!s) return;
+        s += 3 * static_cast<size_t>(block.skip > 0 ? block.skip : 0);
+        __builtin_prefetch(s);
+        if (bytes > 64) __builtin_prefetch(s + 64);
+        if (bytes > 128) __builtin_prefetch(s + 128);
+        if (bytes > 192) __builtin_prefetch(s + 192);
     }
 
     static void Rows(const SpriteRows24& block) {
