@@ -248,8 +248,19 @@ bool CopyBlock(const Raster& target, int tx, int ty, int tw, int th, const Raste
         const BYTE* const from = source.top + (sx + firstColumn) * static_cast<long long>(pixelBytes);
         const bool backwards = target.top == source.top && ty > sy;
         const long long n = endRow - firstRow;
+        // Short rows lie a whole raster row apart, too far for the processor
+        // to see them coming: the target's rows (a window's pixels, seldom
+        // in the cache) are fetched a few rows ahead.
+        constexpr long long kAhead = 4;
+        const bool fetch = bytes <= 1024;
         for (long long k = 0; k < n; ++k) {
             const long long i = firstRow + (backwards ? n - 1 - k : k);
+            if (fetch && k + kAhead < n) {
+                const long long j = firstRow + (backwards ? n - 1 - k - kAhead : k + kAhead);
+                BYTE* ahead = to + (ty + j) * target.stride;
+                for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(ahead + b, 1);
+                __builtin_prefetch(ahead + bytes - 1, 1);
+            }
             std::memmove(to + (ty + i) * target.stride, from + (sy + i) * source.stride, bytes);
         }
         return true;

@@ -119,6 +119,19 @@ struct SpriteRowWalk {
         if (bytes > 128) __builtin_prefetch(t + 128);
         if (bytes > 192) __builtin_prefetch(t + 192);
         __builtin_prefetch(t + bytes - 1);
+        // A block cut from within wider rows (a dirty area of a large
+        // picture): its colours lie a whole row apart too, so they are
+        // fetched from the block's first column on, as far as the row runs
+        // opaque (a hint only: transparent runs have no colours, so the real
+        // ones start at or before this address).  Whole rows follow one
+        // another in the sprite buffer, and the processor sees them coming.
+        const uint8_t* s = block.colours[row];
+        if (!s || block.skip <= 0) return;
+        s += 3 * static_cast<size_t>(block.skip);
+        __builtin_prefetch(s);
+        if (bytes > 64) __builtin_prefetch(s + 64);
+        if (bytes > 128) __builtin_prefetch(s + 128);
+        if (bytes > 192) __builtin_prefetch(s + 192);
     }
 
     static void Rows(const SpriteRows24& block) {

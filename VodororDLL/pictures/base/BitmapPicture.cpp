@@ -93,8 +93,18 @@ void BitmapPicture::Fill(unsigned char r, unsigned char g, unsigned char b, unsi
         } else {
             std::memset(first, r, rowBytes);
         }
-        for (int32_t row = bottom + 1; row <= top; ++row)
+        // Short rows lie a whole bitmap row apart, too far for the processor
+        // to see them coming: they are fetched a few rows ahead.
+        constexpr int32_t kAhead = 4;
+        const bool fetch = rowBytes <= 1024;
+        for (int32_t row = bottom + 1; row <= top; ++row) {
+            if (fetch && row + kAhead <= top) {
+                unsigned char* ahead = m_ppDataRows[row + kAhead] + left * bytes;
+                for (size_t b = 0; b < rowBytes; b += 64) __builtin_prefetch(ahead + b, 1);
+                __builtin_prefetch(ahead + rowBytes - 1, 1);
+            }
             std::memcpy(m_ppDataRows[row] + left * bytes, first, rowBytes);
+        }
     }
     if (HasMaskRows()) {
         for (int32_t row = bottom; row <= top; ++row) std::memset(m_ppMaskRows[row] + left, mask, count);
