@@ -1404,16 +1404,22 @@ HRESULT RecordCursor::AddNew() {
     return S_OK;
 }
 
-HRESULT RecordCursor::Execute(const std::string& sql, const std::vector<FieldValue>& binds, long& changes) {
-    changes = 0;
-    // Kept prepared: a table's writes repeat a few texts (the insert and the
-    // update of the same fields, record after record).
-    sqlite3_stmt* stmt = nullptr;
-    int rc = m_statements->Get(m_connection->Handle(), sql, stmt);
-    if (rc != SQLITE_OK) return FailSqlite(rc);
-    ResetOnExit reset(stmt);
+// Kept prepared: a table's writes repeat a few texts (the insert and the
+// update of the same fields, record after record).
+int RecordCursor::KeptBound(const std::string& sql, const std::vector<FieldValue>& binds, sqlite3_stmt*& stmt) {
+    const int rc = m_statements->Get(m_connection->Handle(), sql, stmt);
+    if (rc != SQLITE_OK) return rc;
     int position = 1;
     for (const FieldValue& value : binds) BindValue(stmt, position++, value);
+    return SQLITE_OK;
+}
+
+HRESULT RecordCursor::Execute(const std::string& sql, const std::vector<FieldValue>& binds, long& changes) {
+    changes = 0;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = KeptBound(sql, binds, stmt);
+    if (rc != SQLITE_OK) return FailSqlite(rc);
+    ResetOnExit reset(stmt);
     rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) return FailSqlite(rc);
     changes = static_cast<long>(sqlite3_changes(m_connection->Handle()));
@@ -1425,11 +1431,9 @@ HRESULT RecordCursor::ExecuteReturning(const std::string& sql, const std::vector
     changes = 0;
     block = std::make_shared<Block>();
     sqlite3_stmt* stmt = nullptr;
-    int rc = m_statements->Get(m_connection->Handle(), sql, stmt);
+    int rc = KeptBound(sql, binds, stmt);
     if (rc != SQLITE_OK) return FailSqlite(rc);
     ResetOnExit reset(stmt);
-    int position = 1;
-    for (const FieldValue& value : binds) BindValue(stmt, position++, value);
     // The change is made at the first step; the rows it hands back follow.
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (block->Rows() > 0) continue;

@@ -41,6 +41,8 @@
 #include "Platform/ado/AdoTypes.h"
 #include "Platform/com/Variant.h"
 
+struct sqlite3_stmt;
+
 namespace platform::ado {
 
 class Connection;
@@ -269,6 +271,8 @@ private:
     HRESULT ConvertIn(const Field& field, const FieldValue& given, FieldValue& stored);
     HRESULT ReadNext(std::size_t limit);
     HRESULT ReadFirst();
+    // The kept statement of `sql` with `binds` bound (an SQLite result code).
+    int KeptBound(const std::string& sql, const std::vector<FieldValue>& binds, sqlite3_stmt*& stmt);
     HRESULT Execute(const std::string& sql, const std::vector<FieldValue>& binds, long& changes);
     // Execute of a change whose text ends in RETURNING the rowid and every
     // field; `block` receives the changed record as ReadByRowid reads it, or

@@ -67,6 +67,23 @@ WriteFixture& Fixture() {
 
 std::string Name(int64_t i) { return "picture " + std::to_string(i); }
 
+// The timed loop of both WriteBuffer cases: one new record of two fields
+// per call, with the lock and new-record flags.
+void WriteNewRecords(benchmark::State& state, IADOQuery* query) {
+    const Text fields("Name,Count,");
+    int64_t i = 0;
+    for (auto _ : state) {
+        ++i;
+        const Text parms("t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";");
+        LONG id = 0;
+        if (query->WriteBuffer(1, 1, fields, parms, &id) != S_OK) {
+            state.SkipWithError("WriteBuffer failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(i);
+}
+
 void BM_WriteBuffer_Ordavest(benchmark::State& state) {
     WriteFixture& fixture = Fixture();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
@@ -86,18 +103,7 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
         state.SkipWithError("no query");
         return;
     }
-    const Text fields("Name,Count,");
-    int64_t i = 0;
-    for (auto _ : state) {
-        ++i;
-        const Text parms("t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";");
-        LONG id = 0;
-        if (query->WriteBuffer(1, 1, fields, parms, &id) != S_OK) {
-            state.SkipWithError("WriteBuffer failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(i);
+    WriteNewRecords(state, query);
     query->Release();
     table->Release();
     database->Release();
@@ -212,18 +218,7 @@ void BM_WriteBuffer_InProcess(benchmark::State& state) {
         state.SkipWithError("no query");
         return;
     }
-    const Text fields("Name,Count,");
-    int64_t i = 0;
-    for (auto _ : state) {
-        ++i;
-        const Text parms("t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";");
-        LONG id = 0;
-        if (query->WriteBuffer(1, 1, fields, parms, &id) != S_OK) {
-            state.SkipWithError("WriteBuffer failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(i);
+    WriteNewRecords(state, query);
     query->Release();
     table->Release();
     database->Release();
