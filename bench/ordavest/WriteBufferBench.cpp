@@ -67,9 +67,20 @@ WriteFixture& Fixture() {
 
 std::string Name(int64_t i) { return "picture " + std::to_string(i); }
 
-// The timed loop of both WriteBuffer cases: one new record of two fields
-// per call, with the lock and new-record flags.
-void WriteNewRecords(benchmark::State& state, IADOQuery* query) {
+// What both WriteBuffer cases time: with a query on the table "Img" of the
+// database at `path`, one new record of two fields per call, with the lock
+// and new-record flags.
+void WriteNewRecords(benchmark::State& state, IADOEngine* engine, const std::string& path) {
+    IADODatabase* database = nullptr;
+    IADOTable* table = nullptr;
+    IADOQuery* query = nullptr;
+    if (FAILED(engine->OpenDatabase(Text(path), &database)) || FAILED(database->GetTable(Text("Img"), &table)) ||
+        FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query))) {
+        if (table) table->Release();
+        if (database) database->Release();
+        state.SkipWithError("no query");
+        return;
+    }
     const Text fields("Name,Count,");
     int64_t i = 0;
     for (auto _ : state) {
@@ -82,6 +93,9 @@ void WriteNewRecords(benchmark::State& state, IADOQuery* query) {
         }
     }
     state.SetItemsProcessed(i);
+    query->Release();
+    table->Release();
+    database->Release();
 }
 
 void BM_WriteBuffer_Ordavest(benchmark::State& state) {
@@ -93,20 +107,12 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
     }
     ordavest::client::InstallLocalServerActivator();
     IADOEngine* engine = nullptr;
-    IADODatabase* database = nullptr;
-    IADOTable* table = nullptr;
-    IADOQuery* query = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
-                                reinterpret_cast<void**>(&engine))) ||
-        FAILED(engine->OpenDatabase(Text(path), &database)) || FAILED(database->GetTable(Text("Img"), &table)) ||
-        FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query))) {
-        state.SkipWithError("no query");
+                                reinterpret_cast<void**>(&engine)))) {
+        state.SkipWithError("no engine");
         return;
     }
-    WriteNewRecords(state, query);
-    query->Release();
-    table->Release();
-    database->Release();
+    WriteNewRecords(state, engine, path);
     const LONG server = bench_support::ServerPid(engine);
     engine->Release();
     ordavest::client::ForgetCurrentConnection();
@@ -209,19 +215,11 @@ void BM_WriteBuffer_InProcess(benchmark::State& state) {
     WriteFixture& fixture = Fixture();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
     IADOEngine* engine = nullptr;
-    IADODatabase* database = nullptr;
-    IADOTable* table = nullptr;
-    IADOQuery* query = nullptr;
-    if (path.empty() || FAILED(CADOEngine::CreateInstance(&engine)) ||
-        FAILED(engine->OpenDatabase(Text(path), &database)) || FAILED(database->GetTable(Text("Img"), &table)) ||
-        FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query))) {
-        state.SkipWithError("no query");
+    if (path.empty() || FAILED(CADOEngine::CreateInstance(&engine))) {
+        state.SkipWithError("no engine");
         return;
     }
-    WriteNewRecords(state, query);
-    query->Release();
-    table->Release();
-    database->Release();
+    WriteNewRecords(state, engine, path);
     engine->Release();
 }
 BENCHMARK(BM_WriteBuffer_InProcess)->UseRealTime();
