@@ -89,10 +89,8 @@ void OpenDatabaseAndGetTable(benchmark::State& state, bool traceLog) {
         return;
     }
     if (!traceLog) setenv("XDG_STATE_HOME", "/proc/ordavest-bench-no-log", 1);
-    ordavest::client::InstallLocalServerActivator();
-    IADOEngine* engine = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
-                                reinterpret_cast<void**>(&engine)))) {
+    IADOEngine* engine = bench_support::CreateServerEngine();
+    if (engine == nullptr) {
         state.SkipWithError("no engine");
         return;
     }

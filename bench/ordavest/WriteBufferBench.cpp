@@ -105,10 +105,8 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
         state.SkipWithError("no database");
         return;
     }
-    ordavest::client::InstallLocalServerActivator();
-    IADOEngine* engine = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
-                                reinterpret_cast<void**>(&engine)))) {
+    IADOEngine* engine = bench_support::CreateServerEngine();
+    if (engine == nullptr) {
         state.SkipWithError("no engine");
         return;
     }

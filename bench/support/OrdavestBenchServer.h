@@ -2,7 +2,7 @@
 // What the database server's benchmarks share: a private folder for the
 // registry stores, the sockets and the databases, set as this process's
 // environment for the server it starts, the server's registration, and
-// BSTRs for the calls.
+// BSTRs for the calls; the server's engine, its process id and its end.
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -15,6 +15,8 @@
 
 #include "Interfaces/Ordavest.h"
 #include "Platform/com/Bstr.h"
+#include "Platform/com/ClassRegistry.h"
+#include "Tools/Ordavest/client/OrdavestClient.h"
 #include "bench/support/BenchFolder.h"
 
 extern char** environ;
@@ -54,6 +56,17 @@ inline bool RegisterOrdavestServer() {
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A new engine object in the server program, started on activation; null
+// when there is none.
+inline IADOEngine* CreateServerEngine() {
+    ordavest::client::InstallLocalServerActivator();
+    IADOEngine* engine = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
+                                reinterpret_cast<void**>(&engine))))
+        return nullptr;
+    return engine;
 }
 
 // The process id of the engine's server (through a count of one), or -1.
