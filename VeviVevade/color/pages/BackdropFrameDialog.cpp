@@ -382,12 +382,7 @@ bool CBackdropFrameDialog::OnMessage(IAnimMessageStruct* event) {
     switch (event->message) {
         case ColorPickerEvent::kPickBegins: BeginUpdate(); return true;
         case ColorPickerEvent::kPickEnds: EndUpdate(); return true;
-        case ColorPickerEvent::kAskColor:
-            if (event->GetData() != nullptr) {
-                const uint32_t packed = m_color.Packed();
-                std::memcpy(event->GetData(), &packed, sizeof packed);
-            }
-            return true;
+        case ColorPickerEvent::kAskColor: AnswerColorAsk(event, m_color); return true;
         case ColorPickerEvent::kColorChanged:
             AdoptPickedColor(*this, static_cast<uint32_t>(event->data), "Red", "Green", "Blue", false, &m_color,
                              &m_swatch);

@@ -70,6 +70,12 @@ void ClosePicker(IAnimMessageDispatcher* dispatcher, const char* ownDispatcher, 
         if (name != nullptr) dispatcher->Unrequest(name, &done);
 }
 
+void AnswerColorAsk(IAnimMessageStruct* event, const PageColor& color) {
+    if (event->GetData() == nullptr) return;
+    const uint32_t packed = color.Packed();
+    std::memcpy(event->GetData(), &packed, sizeof packed);
+}
+
 void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, const char* greenKey,
                       const char* blueKey, bool postsRefresh, PageColor* color, ColorSwatch* swatch) {
     const PageColor picked = PageColor::Unpack(packed);
@@ -195,12 +201,7 @@ bool CColorAdoptionDialog::OnMessage(IAnimMessageStruct* event) {
     switch (event->message) {
         case ColorPickerEvent::kPickBegins: BeginUpdate(); return true;
         case ColorPickerEvent::kPickEnds: EndUpdate(); return true;
-        case ColorPickerEvent::kAskColor:
-            if (event->GetData() != nullptr) {
-                const uint32_t packed = m_color.Packed();
-                std::memcpy(event->GetData(), &packed, sizeof packed);
-            }
-            return true;
+        case ColorPickerEvent::kAskColor: AnswerColorAsk(event, m_color); return true;
         case ColorPickerEvent::kColorChanged:
             AdoptPickedColor(*this, static_cast<uint32_t>(event->data), m_page.redKey, m_page.greenKey, m_page.blueKey,
                              m_page.postsRefresh, &m_color, &m_swatch);

@@ -63,6 +63,9 @@ void ClosePicker(IAnimMessageDispatcher* dispatcher, const char* ownDispatcher, 
 // posted to the dialog dispatcher.
 void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, const char* greenKey,
                       const char* blueKey, bool postsRefresh, PageColor* color, ColorSwatch* swatch);
+// The picker's question for the colour being picked: `color`, packed as
+// PageColor::Packed, goes into the event's data (when it has some).
+void AnswerColorAsk(IAnimMessageStruct* event, const PageColor& color);
 
 class CColorAdoptionDialog : public CFilterDialog {
 public:

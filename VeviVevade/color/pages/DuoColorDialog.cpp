@@ -161,10 +161,7 @@ bool CDuoColorDialog::OnMessage(IAnimMessageStruct* event) {
         case ColorPickerEvent::kPickBegins: BeginUpdate(); return true;
         case ColorPickerEvent::kPickEnds: EndUpdate(); return true;
         case ColorPickerEvent::kAskColor:
-            if (event->GetData() != nullptr && m_nPicking != kNone) {
-                const uint32_t packed = (m_nPicking == kDark ? m_dark : m_bright).Packed();
-                std::memcpy(event->GetData(), &packed, sizeof packed);
-            }
+            if (m_nPicking != kNone) AnswerColorAsk(event, m_nPicking == kDark ? m_dark : m_bright);
             return true;
         case ColorPickerEvent::kColorChanged: {
             if (m_nPicking == kNone) return true;

@@ -557,12 +557,7 @@ bool CTextDialog::OnMessage(IAnimMessageStruct* event) {
             return false;
         case ColorPickerEvent::kPickBegins: BeginUpdate(); return true;
         case ColorPickerEvent::kPickEnds: EndUpdate(); return true;
-        case ColorPickerEvent::kAskColor:
-            if (event->GetData() != nullptr) {
-                const uint32_t packed = m_shadowColor.Packed();
-                std::memcpy(event->GetData(), &packed, sizeof packed);
-            }
-            return true;
+        case ColorPickerEvent::kAskColor: AnswerColorAsk(event, m_shadowColor); return true;
         case ColorPickerEvent::kColorChanged:
             AdoptPickedColor(*this, static_cast<uint32_t>(event->data), "shr", "shg", "shb", false, &m_shadowColor,
                              &m_swatch);
