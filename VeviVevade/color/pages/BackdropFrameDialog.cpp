@@ -332,15 +332,11 @@ WyString CBackdropFrameDialog::ValuesText() const {
 }
 
 void CBackdropFrameDialog::GetParameters(char* buffer, int length) {
-    if (buffer == nullptr) return;
-    sliderpage::CopyWholeText(ValuesText() + page_flags::SliderEntry(m_pSlider), buffer, length);
+    // Never a partial text: the whole or nothing.
+    sliderpage::CopyValuesAndSlider(ValuesText(), m_pSlider, buffer, length);
 }
 
-void CBackdropFrameDialog::ApplyToFilters() {
-    NotifyIfModified();
-    SendToFilters(ValuesText());
-    if (m_pSlider != nullptr) m_pSlider->Reapply();
-}
+void CBackdropFrameDialog::ApplyToFilters() { sliderpage::ApplyValuesAndSlider(*this, ValuesText(), m_pSlider); }
 
 void CBackdropFrameDialog::OnCommand(const char* name) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();

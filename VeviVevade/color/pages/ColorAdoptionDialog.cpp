@@ -7,7 +7,6 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageFlagText.h"
 #include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
@@ -172,16 +171,11 @@ WyString CColorAdoptionDialog::ColorText() const {
 }
 
 void CColorAdoptionDialog::GetParameters(char* buffer, int length) {
-    if (buffer == nullptr) return;
     // Never a partial text: the whole or nothing.
-    sliderpage::CopyWholeText(ColorText() + page_flags::SliderEntry(m_pSlider), buffer, length);
+    sliderpage::CopyValuesAndSlider(ColorText(), m_pSlider, buffer, length);
 }
 
-void CColorAdoptionDialog::ApplyToFilters() {
-    NotifyIfModified();
-    SendToFilters(ColorText());
-    if (m_pSlider != nullptr) m_pSlider->Reapply();
-}
+void CColorAdoptionDialog::ApplyToFilters() { sliderpage::ApplyValuesAndSlider(*this, ColorText(), m_pSlider); }
 
 void CColorAdoptionDialog::OnCommand(const char* name) {
     IAnimMessageDispatcher* dispatcher = GetDispatcher();

@@ -6,7 +6,6 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
 #include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageFlagText.h"
 #include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
@@ -102,16 +101,11 @@ WyString CDuoColorDialog::ColorText() const {
 }
 
 void CDuoColorDialog::GetParameters(char* buffer, int length) {
-    if (buffer == nullptr) return;
     // Never a partial text: the whole or nothing.
-    sliderpage::CopyWholeText(ColorText() + page_flags::SliderEntry(m_pSlider), buffer, length);
+    sliderpage::CopyValuesAndSlider(ColorText(), m_pSlider, buffer, length);
 }
 
-void CDuoColorDialog::ApplyToFilters() {
-    NotifyIfModified();
-    SendToFilters(ColorText());
-    if (m_pSlider != nullptr) m_pSlider->Reapply();
-}
+void CDuoColorDialog::ApplyToFilters() { sliderpage::ApplyValuesAndSlider(*this, ColorText(), m_pSlider); }
 
 void CDuoColorDialog::OpenPicker(Picking picking, const char* handedOver) {
     m_nPicking = picking;

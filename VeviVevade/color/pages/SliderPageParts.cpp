@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Interfaces/AnimFilterDialog.h"
+#include "VeviVevade/color/pages/PageFlagText.h"
 
 namespace sliderpage {
 
@@ -58,6 +59,16 @@ void HidePageFrame(IAnimPageObjects* objects, const char* background, const char
 
 void CopyWholeText(const WyString& text, char* buffer, int length) {
     if (text.GetLength() < length) std::memcpy(buffer, static_cast<const char*>(text), text.GetLength() + 1);
+}
+
+void CopyValuesAndSlider(const WyString& values, ParameterSlider* slider, char* buffer, int length) {
+    if (buffer != nullptr) CopyWholeText(values + page_flags::SliderEntry(slider), buffer, length);
+}
+
+void ApplyValuesAndSlider(CFilterDialog& page, const char* values, ParameterSlider* slider) {
+    page.NotifyIfModified();
+    page.SendToFilters(values);
+    if (slider != nullptr) slider->Reapply();
 }
 
 void SetLocalizedText(IAnimPageObjects* objects, const char* textObject, const char* key) {

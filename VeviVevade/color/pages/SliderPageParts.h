@@ -2,8 +2,9 @@
 // Small pieces the settings pages share: the page frame, the close
 // broadcast's test, the localised answer to a page-script call (the context
 // help), the requested "RoomChangedEvents" subscription, the whole-or-nothing
-// copy of a page's parameter text, and the comma-joined parameter text of a
-// row of sliders.
+// copy of a page's parameter text (alone or with a slider's entry), the
+// apply of a page's values with its slider, and the comma-joined parameter
+// text of a row of sliders.
 //
 // Stateless functions; the page thread only, as every settings page.
 #include "Interfaces/AnimMessage.h"
@@ -37,6 +38,13 @@ void HidePageFrame(IAnimPageObjects* objects, const char* background = "ObjectDi
 // Copies the text with its terminator into a buffer of length characters
 // only when it fits whole; else the buffer is left as it was.
 void CopyWholeText(const WyString& text, char* buffer, int length);
+
+// A page with values and one slider: its parameter text is the values text
+// followed by the slider's entry, copied whole or not at all (nothing for a
+// null buffer); applying it notifies the modification, sends the values text
+// to every connected filter, then lets the slider reapply its own value.
+void CopyValuesAndSlider(const WyString& values, ParameterSlider* slider, char* buffer, int length);
+void ApplyValuesAndSlider(CFilterDialog& page, const char* values, ParameterSlider* slider);
 
 // The localised text of the key into the text object.
 void SetLocalizedText(IAnimPageObjects* objects, const char* textObject, const char* key);

@@ -356,11 +356,7 @@ void CTextDialog::GetParameters(char* buffer, int length) {
     sliderpage::CopyWholeText(WyString(whole.c_str()), buffer, length);
 }
 
-void CTextDialog::ApplyToFilters() {
-    NotifyIfModified();
-    SendToFilters(ValuesText().c_str());
-    if (m_pSlider != nullptr) m_pSlider->Reapply();
-}
+void CTextDialog::ApplyToFilters() { sliderpage::ApplyValuesAndSlider(*this, ValuesText().c_str(), m_pSlider); }
 
 void CTextDialog::FillFinalText(const char* text, char* buffer, int size) {
     if (buffer == nullptr || size < 1) return;
