@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cerrno>
 
-namespace {
+#include "Platform/kernel/SystemTimeParts.h"
+
+namespace platform {
 
 void FillSystemTime(const struct tm& parts, long nanoseconds, SYSTEMTIME* time) {
     time->wYear = static_cast<WORD>(parts.tm_year + 1900);
@@ -20,6 +22,10 @@ void FillSystemTime(const struct tm& parts, long nanoseconds, SYSTEMTIME* time) 
     time->wMilliseconds = static_cast<WORD>(nanoseconds / 1000000);
 }
 
+}  // namespace platform
+
+namespace {
+
 template <class Convert>
 void GetWallTime(SYSTEMTIME* time, Convert convert) {
     if (time == nullptr) return;
@@ -27,7 +33,7 @@ void GetWallTime(SYSTEMTIME* time, Convert convert) {
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm parts {};
     convert(&now.tv_sec, &parts);
-    FillSystemTime(parts, now.tv_nsec, time);
+    platform::FillSystemTime(parts, now.tv_nsec, time);
 }
 
 // The test time in the low 32 bits, with bit 32 set while it holds; one

@@ -49,7 +49,11 @@ char* PutDigits(char* at, unsigned value, int digits) {
 
 void ChangeJournal::StartRecord() {
     SYSTEMTIME now{};
-    m_clock(&now);
+    if (m_clock) {
+        m_clock(&now);
+    } else {
+        m_localClock.Now(&now);
+    }
     // "yyyy-mm-dd hh:mm:ss.mmm ", formatted by hand: one is made for every
     // record written, and a format call cost more than the write.
     char stamp[kStampLength];

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Platform/kernel/AppendFile.h"
+#include "Platform/kernel/LocalClock.h"
 #include "Platform/kernel/Time.h"
 #include "Sources/WyString.h"
 
@@ -24,8 +25,9 @@ public:
     using Clock = std::function<void(SYSTEMTIME*)>;
 
     // `databasePath` is a system name; the journal is that name with
-    // ".journal" appended.  Nothing is opened yet.
-    explicit ChangeJournal(const char* databasePath, Clock clock = GetLocalTime);
+    // ".journal" appended.  Nothing is opened yet.  Without a clock the
+    // journal reads the local wall clock (a LocalClock of its own).
+    explicit ChangeJournal(const char* databasePath, Clock clock = nullptr);
     ~ChangeJournal();
     ChangeJournal(const ChangeJournal&) = delete;
     ChangeJournal& operator=(const ChangeJournal&) = delete;
@@ -51,6 +53,7 @@ private:
 
     WyString m_path;
     Clock m_clock;
+    platform::LocalClock m_localClock;
     platform::AppendFile m_file;
     // The record being written; its storage is kept for the next one.
     std::string m_record;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/FileLock.h"
 #include "Platform/kernel/Process.h"
+#include "Platform/kernel/LocalClock.h"
 #include "Platform/kernel/Time.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -40,6 +44,64 @@ TEST(Time, MillisecondClockAdvancesAndWallClockIsNow) {
     EXPECT_LT(system.wMilliseconds, 1000);
     GetSystemTime(&system);
     EXPECT_GE(system.wYear, 2024);
+}
+
+// A time-zone rule for the test's lifetime: Central European time with
+// summer time from the last Sunday of March 02:00 to the last Sunday of
+// October 03:00 (written out, so that no zone database is needed).
+class ScopedCentralEuropeanTime {
+public:
+    ScopedCentralEuropeanTime() {
+        zone_.emplace("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+    }
+    ~ScopedCentralEuropeanTime() {
+        zone_.reset();
+        tzset();
+    }
+    ScopedCentralEuropeanTime(const ScopedCentralEuropeanTime&) = delete;
+    ScopedCentralEuropeanTime& operator=(const ScopedCentralEuropeanTime&) = delete;
+
+private:
+    std::optional<ScopedEnv> zone_;
+};
+
+// One clock asked in this order: within a second only the milliseconds
+// move; the summer-time switches, the turn of the year and a clock set back
+// give each second's own local time, never a neighbour's kept one.
+TEST(Time, ALocalClockGivesEachSecondItsOwnLocalTime) {
+    ScopedCentralEuropeanTime zone;
+    constexpr std::int64_t kSpringForward = 1774745999;  // 2026-03-29 00:59:59 UTC
+    constexpr std::int64_t kFallBack = 1792889999;       // 2026-10-25 00:59:59 UTC
+    constexpr std::int64_t kYearEnd = 1798757999;        // 2026-12-31 22:59:59 UTC
+    const struct {
+        std::int64_t seconds;
+        long nanoseconds;
+        const char* local;  // yyyy-mm-dd hh:mm:ss.mmm
+    } steps[] = {
+        {kSpringForward, 0, "2026-03-29 01:59:59.000"},
+        {kSpringForward, 999999999, "2026-03-29 01:59:59.999"},
+        {kSpringForward + 1, 1000000, "2026-03-29 03:00:00.001"},
+        {kSpringForward, 500000000, "2026-03-29 01:59:59.500"},  // set back a second
+        {kFallBack, 999000000, "2026-10-25 02:59:59.999"},
+        {kFallBack + 1, 0, "2026-10-25 02:00:00.000"},  // the hour once more, in winter time
+        {kYearEnd, 999999999, "2026-12-31 23:59:59.999"},
+        {kYearEnd + 1, 0, "2027-01-01 00:00:00.000"},
+        {kSpringForward + 1, 0, "2026-03-29 03:00:00.000"},  // set back by months
+    };
+    platform::LocalClock clock;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.local);
+        SYSTEMTIME time{};
+        clock.At(step.seconds, step.nanoseconds, &time);
+        char text[32];
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", time.wYear, time.wMonth, time.wDay,
+                      time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+        EXPECT_STREQ(text, step.local);
+    }
+    SYSTEMTIME now{};
+    clock.Now(&now);
+    EXPECT_GE(now.wYear, 2024) << "the wall clock";
 }
 
 TEST(Time, ATestTimeHoldsOnEveryThreadUntilReleased) {
