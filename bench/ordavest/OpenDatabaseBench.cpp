@@ -3,9 +3,17 @@
 // real server program (each iteration's releases reach the server before
 // its next call, so every open makes a new database object), against the
 // peer: sqlite3_open_v2 of the same file and a read of its whole schema.
+//
+// The server makes its trace lines of the call durable (one fdatasync of
+// the log before it answers); the bare peer keeps no log.  The like-with-like
+// peer does the same open and schema read plus one appended log line made
+// durable with fdatasync, and is the one to hold the traced open against;
+// the open with the trace log off compares with the bare peer.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -118,13 +126,24 @@ BENCHMARK(BM_OpenDatabaseAndGetTable)->Unit(benchmark::kMicrosecond);
 void BM_OpenDatabaseAndGetTable_TraceLogOff(benchmark::State& state) { OpenDatabaseAndGetTable(state, false); }
 BENCHMARK(BM_OpenDatabaseAndGetTable_TraceLogOff)->Unit(benchmark::kMicrosecond);
 
-void BM_SqliteOpenAndReadSchema(benchmark::State& state) {
+// `logLine`: after the schema read, one line appended to a log file and
+// made durable, as the server does with the trace lines of a call.
+void SqliteOpenAndReadSchema(benchmark::State& state, bool logLine) {
     OpenBenchFolder folder{"ordavest-open-"};
     const std::string path = folder / "Rera.db";
     if (!folder.ok() || !MakeBuiltInDatabase(folder, path)) {
         state.SkipWithError("no database");
         return;
     }
+    int log = -1;
+    if (logLine) {
+        log = open((folder / "peer.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (log < 0) {
+            state.SkipWithError("no log");
+            return;
+        }
+    }
+    const std::string line = "12:00:00.000     0 4711 :4711\tCADODatabase.Init: " + path + " opened successfully\r\n";
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_stmt* statement = nullptr;
@@ -140,8 +159,17 @@ void BM_SqliteOpenAndReadSchema(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
         sqlite3_finalize(statement);
         sqlite3_close(db);
+        if (log >= 0 && (write(log, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+                         fdatasync(log) != 0)) {
+            state.SkipWithError("log failed");
+            break;
+        }
     }
+    if (log >= 0) close(log);
 }
+void BM_SqliteOpenAndReadSchema(benchmark::State& state) { SqliteOpenAndReadSchema(state, false); }
 BENCHMARK(BM_SqliteOpenAndReadSchema)->Unit(benchmark::kMicrosecond);
+void BM_SqliteOpenAndReadSchema_LogLineSynced(benchmark::State& state) { SqliteOpenAndReadSchema(state, true); }
+BENCHMARK(BM_SqliteOpenAndReadSchema_LogLineSynced)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
