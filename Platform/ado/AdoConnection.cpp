@@ -258,6 +258,8 @@ HRESULT Connection::OpenFile(const std::string& nativePath, bool newFile) {
     }
     m_path = nativePath;
     m_bReadOnly = !writable;
+    m_device = static_cast<std::uint64_t>(status.st_dev);
+    m_fileNumber = static_cast<std::uint64_t>(status.st_ino);
     return S_OK;
 }
 
@@ -290,6 +292,8 @@ HRESULT Connection::Close() {
     }
     m_path.clear();
     m_bReadOnly = false;
+    m_device = 0;
+    m_fileNumber = 0;
     return S_OK;
 }
 

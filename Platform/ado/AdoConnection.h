@@ -58,6 +58,10 @@ public:
     bool IsOpen() const { return m_db != nullptr; }
     bool IsReadOnly() const { return m_bReadOnly; }
     const std::string& GetPath() const { return m_path; }
+    // The identity (device and file number) of the open file, as it was when
+    // it was opened; both 0 when closed or in memory.
+    std::uint64_t GetDevice() const { return m_device; }
+    std::uint64_t GetFileNumber() const { return m_fileNumber; }
     // The journal mode in use ("wal", "delete", "memory"...); empty when closed.
     std::string GetJournalMode();
 
@@ -109,6 +113,8 @@ private:
     std::vector<std::pair<std::string, sqlite3_stmt*>> m_kept;
     std::string m_path;
     bool m_bReadOnly = false;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_fileNumber = 0;
     Errors m_errors;
 };
 

@@ -180,15 +180,8 @@ bool CADODatabase::Init(const char* path, bool create) {
     m_bReadOnly = m_pConnection->IsReadOnly();
 
     // The file's identity, by which the engine finds this object again.
-    {
-        platform::File file;
-        platform::FileOpenOptions options;
-        platform::FileStatus status;
-        if (file.Open(native, options) == 0 && file.Status(status) == 0) {
-            m_nDevice = status.device;
-            m_nFileNumber = status.fileNumber;
-        }
-    }
+    m_nDevice = m_pConnection->GetDevice();
+    m_nFileNumber = m_pConnection->GetFileNumber();
 
     // Compaction takes this lock exclusive: a writable database is opened
     // only while no compaction runs.

@@ -55,7 +55,8 @@ HRESULT CADOEngine::CreateInstance(IADOEngine** ppI) {
 
 CADODatabase* CADOEngine::FindOpenDatabase(const char* path) {
     uint64_t device = 0, fileNumber = 0;
-    if (path == nullptr || !IdentityOf(path, device, fileNumber)) return nullptr;
+    // With nothing open there is nothing to find: the file is not looked at.
+    if (path == nullptr || OpenDatabases().empty() || !IdentityOf(path, device, fileNumber)) return nullptr;
     for (const OpenDatabaseNode& node : OpenDatabases())
         if (node.database->Device() == device && node.database->FileNumber() == fileNumber) return node.database;
     return nullptr;

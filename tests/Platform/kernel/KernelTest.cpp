@@ -94,7 +94,7 @@ TEST(Time, ALocalClockGivesEachSecondItsOwnLocalTime) {
         SCOPED_TRACE(step.local);
         SYSTEMTIME time{};
         clock.At(step.seconds, step.nanoseconds, &time);
-        char text[32];
+        char text[48];
         std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", time.wYear, time.wMonth, time.wDay,
                       time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
         EXPECT_STREQ(text, step.local);

@@ -124,10 +124,18 @@ TEST_F(DatabaseObjectsTest, SpellingsOfOneFileShareOneObjectUntilTheLastRelease)
     table->Release();
     created->Release();
 
+    CADODatabase* another = Create("Other.db");
+    ASSERT_NE(another, nullptr);
+    ASSERT_EQ(::link(Path("Rera.db").c_str(), Path("Linked.db").c_str()), 0);
     CADODatabase* first = Open(Path("Rera.db"));
     CADODatabase* second = Open(Path("rera.DB"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
+    EXPECT_NE(first, another) << "another file, another object";
+    CADODatabase* linked = Open(Path("Linked.db"));
+    EXPECT_EQ(linked, first) << "a second name of the file";
+    if (linked != nullptr) linked->Release();
+    another->Release();
     BSTR name = nullptr;
     ASSERT_EQ(second->GetDatabaseName(&name), S_OK);
     EXPECT_EQ(TextOf(name), Path("Rera.db"));
