@@ -29,6 +29,7 @@
 #include "Tools/Ordavest/database/BuiltInStructure.h"
 #include "Tools/Ordavest/database/StructureFile.h"
 #include "bench/support/OrdavestBenchServer.h"
+#include "bench/support/ProcessCpu.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ void OpenDatabaseAndGetTable(benchmark::State& state, bool traceLog) {
     }
     BSTR name = platform::com::BstrFromCp1252(path);
     BSTR table = platform::com::BstrFromCp1252("Img");
+    const LONG server = bench_support::ServerPid(engine);
+    const double clientStart = bench_support::OwnCpuSeconds();
+    const double serverStart = bench_support::ProcessCpuSeconds(static_cast<pid_t>(server));
     for (auto _ : state) {
         IADODatabase* database = nullptr;
         IADOTable* img = nullptr;
@@ -114,9 +118,17 @@ void OpenDatabaseAndGetTable(benchmark::State& state, bool traceLog) {
         img->Release();
         database->Release();
     }
+    // Both ends' CPU time per open (the server's in clock ticks, so over a
+    // run of many opens).
+    const double serverEnd = bench_support::ProcessCpuSeconds(static_cast<pid_t>(server));
+    const double client = bench_support::OwnCpuSeconds() - clientStart;
+    if (state.iterations() > 0 && serverStart >= 0 && serverEnd >= 0) {
+        const double opens = static_cast<double>(state.iterations());
+        state.counters["CPU_us"] = (client + serverEnd - serverStart) * 1e6 / opens;
+        state.counters["ServerCPU_us"] = (serverEnd - serverStart) * 1e6 / opens;
+    }
     SysFreeString(table);
     SysFreeString(name);
-    const LONG server = bench_support::ServerPid(engine);
     engine->Release();
     ordavest::client::ForgetCurrentConnection();
     bench_support::WaitForServerEnd(server);
