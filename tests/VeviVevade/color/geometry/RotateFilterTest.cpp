@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -463,6 +465,97 @@ TEST(RotateFilter, WholePixelShiftsKeepColours) {
     EXPECT_EQ(two.Mask(2, 0), 0);
     EXPECT_EQ(two.Pixel(3, 0)[0], 200);  // the right pixel against the absent beyond it keeps its colour
     EXPECT_EQ(two.Mask(3, 0), 128);      // half present
+}
+
+// ---- Fixed results ----
+
+// FNV-1a over every pixel and mask byte of the picture.
+uint64_t PictureHash(const RowPicture& pic) {
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&](const std::vector<unsigned char>& bytes) {
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    };
+    add(pic.pixels);
+    add(pic.mask);
+    return h;
+}
+
+// Smooth ramps with an elliptic mask: present inside, a graded rim, long
+// runs of absent pixels outside (unlike the random masks, whose absent
+// pixels stand alone).
+void DrawEllipse(RowPicture& pic) {
+    const double cx = pic.width / 2.0, cy = pic.height / 2.0;
+    for (int y = 0; y < pic.height; ++y) {
+        for (int x = 0; x < pic.width; ++x) {
+            unsigned char* p = pic.Pixel(x, y);
+            p[0] = static_cast<unsigned char>(x * 5 + y);
+            p[1] = static_cast<unsigned char>(y * 3);
+            p[2] = static_cast<unsigned char>(255 - x * 2 + y * 7);
+            const double dx = (x - cx) / (0.45 * pic.width), dy = (y - cy) / (0.45 * pic.height);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            pic.Mask(x, y) = d < 0.8 ? 0 : d > 1.0 ? 255 : static_cast<unsigned char>((d - 0.8) / 0.2 * 255);
+        }
+    }
+}
+
+TEST(RotateFilter, ResultsKeepTheirFixedHashes) {
+    // Every byte of the result, colours under absent pixels included, pinned
+    // for sheared angles in every quarter, mirrored or not, off-centre, and
+    // for the exact quarter turns; alike with one thread and with several.
+    enum class Fill { kOpaque, kRandomMask, kEllipse };
+    struct Case {
+        double angle;
+        bool mirror;
+        int w, h;
+        Fill fill;
+        int cx, cy;
+        uint64_t hash;
+    } cases[] = {
+        {30, false, 61, 37, Fill::kRandomMask, 0, 0, 0x654ecf4bfb0eed0},
+        {30, false, 61, 37, Fill::kOpaque, 0, 0, 0xb9de4f8617a42496},
+        {30, false, 203, 131, Fill::kEllipse, 0, 0, 0x90372dccf17d53a8},
+        {-12.25, false, 73, 19, Fill::kRandomMask, 5, -3, 0xf8027cc1de0d9b7e},
+        {137.5, true, 40, 40, Fill::kEllipse, 0, 0, 0xc261d174f32d3c4e},
+        {250, false, 33, 147, Fill::kRandomMask, -7, 11, 0xc28086d981f720b2},
+        {44.99, false, 150, 20, Fill::kEllipse, 0, 0, 0x4d006126c0d5995c},
+        {-44.99, true, 20, 150, Fill::kOpaque, 3, 3, 0x8b6325edaf6d5fe1},
+        {0.37, false, 180, 90, Fill::kEllipse, 17, -9, 0x4cf9aa3d7c50f867},
+        {359.99, false, 64, 64, Fill::kRandomMask, 0, 0, 0x22a26710ab904c1},
+        {-90, false, 23, 31, Fill::kRandomMask, 0, 0, 0x6568414f92845537},
+        {91.3, false, 120, 77, Fill::kEllipse, -20, 4, 0x2639ae1574160402},
+        // A y shear column moved by a hair under a whole place (the weight
+        // of the far pixel rounds to one).
+        {345.9, false, 78, 81, Fill::kEllipse, 5, -1, 0x2947fbbab53b718a},
+        {-57.9, false, 85, 28, Fill::kRandomMask, 0, -1, 0xb431cbaae32914c3},
+        {3, true, 1, 1, Fill::kRandomMask, 0, 0, 0x5a2a3eb70db24454},
+        {60, false, 2, 5, Fill::kOpaque, 0, 0, 0x667e07fc12778594},
+        {90, false, 41, 17, Fill::kRandomMask, 0, 0, 0xdd3bd8fba7c059fd},
+        {180, true, 41, 17, Fill::kEllipse, 0, 0, 0xc2719decabd14c59},
+        {270, false, 41, 17, Fill::kOpaque, 0, 0, 0xc1835f3b5fb53866},
+        {0, true, 41, 17, Fill::kRandomMask, 0, 0, 0xbaf95d5b4ae6c911},
+    };
+    for (const Case& c : cases) {
+        RowPicture in(c.w, c.h);
+        if (c.fill == Fill::kEllipse) {
+            DrawEllipse(in);
+        } else {
+            in.Randomize(static_cast<unsigned>(c.w * 131 + c.h), c.fill == Fill::kRandomMask);
+        }
+        char text[160];
+        std::snprintf(text, sizeof text, "MirrorOn=%d, Angle=%.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=0",
+                      c.mirror ? 1 : 0, c.angle, c.cx, c.cy);
+        for (int threads : {1, 4}) {
+            filter_testing::SetRowBandThreads(threads);
+            BandSourcePicture source(in);
+            auto filter = Rotation(source, text);
+            RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+            ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK) << text;
+            EXPECT_EQ(PictureHash(out), c.hash) << text << ", " << threads << " threads: 0x" << std::hex
+                                                << PictureHash(out);
+            filter->SetSource(nullptr);
+        }
+    }
+    filter_testing::SetRowBandThreads(0);
 }
 
 // ---- Parameters ----
