@@ -3,6 +3,7 @@
 // parameters and the pull protocol.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -550,12 +551,115 @@ TEST(RotateFilter, ResultsKeepTheirFixedHashes) {
             auto filter = Rotation(source, text);
             RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
             ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK) << text;
-            EXPECT_EQ(PictureHash(out), c.hash) << text << ", " << threads << " threads: 0x" << std::hex
-                                                << PictureHash(out);
+            EXPECT_EQ(PictureHash(out), c.hash)
+                << text << ", " << threads << " threads: 0x" << std::hex << PictureHash(out);
             filter->SetSource(nullptr);
         }
     }
     filter_testing::SetRowBandThreads(0);
+}
+
+// The fused passes against the passes one after the other on whole
+// pictures: the same bytes in every pixel of the result (and of the held
+// rows), though the fused ones start from blocks full of leftovers.
+TEST(RotateFilter, FusedPassesMatchTheStepwisePasses) {
+    struct Case {
+        double angle;
+        bool mirror;
+        int w, h;
+        int fill;  // 0 opaque, 1 random mask, 2 ellipse, 3 random colours, every other row absent
+        int cx, cy;
+        int extraW, extraH;  // a result block larger than the output
+    } cases[] = {
+        {30, false, 97, 61, 1, 0, 0, 0, 0},
+        {30, false, 97, 61, 2, 0, 0, 5, 3},
+        {-30, true, 64, 90, 1, 4, 4, 0, 0},
+        {120, false, 50, 71, 2, -3, 7, 0, 0},
+        {213.55, false, 9, 77, 1, -4, -4, 0, 0},
+        {-57.9, false, 85, 28, 2, 0, -1, 0, 0},
+        {345.9, false, 78, 81, 2, 5, -1, 2, 0},
+        {44.99, false, 120, 33, 0, 0, 0, 0, 0},
+        {0.01, false, 70, 40, 1, 0, 0, 0, 0},
+        {1, false, 1, 1, 1, 0, 0, 0, 0},
+        {-88.5, true, 3, 40, 1, 0, 0, 0, 0},
+        {300.9, false, 90, 24, 1, -2, -4, 0, 7},
+        // Columns whose far pixel weighs all, with runs of absent pixels
+        // where their walks start inside the column.
+        {345.9, false, 78, 81, 3, 5, -1, 0, 0},
+        {16.48, false, 61, 64, 3, -3, -5, 0, 0},
+        {174.15, false, 64, 42, 3, -5, 5, 0, 0},
+    };
+    std::atomic<bool> running{false};
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        for (const Case& c : cases) {
+            const std::string what = "angle " + std::to_string(c.angle) + ", " + std::to_string(threads) + " threads";
+            RowPicture in(c.w, c.h);
+            if (c.fill == 2) {
+                DrawEllipse(in);
+            } else {
+                in.Randomize(static_cast<unsigned>(c.w * 7 + c.h), c.fill == 1);
+            }
+            if (c.fill == 3) {
+                for (int y = 1; y < c.h; y += 2) std::memset(&in.Mask(0, y), 255, static_cast<std::size_t>(c.w));
+            }
+            const rotation::ShearPicture src{in.Rows(), in.MaskRows(), c.w, c.h};
+            const rotation::Geometry g =
+                rotation::SetupShears(rotation::WorkingAngle(c.angle), c.w, c.h, c.w / 2 + c.cx, c.h / 2 + c.cy);
+            ASSERT_FALSE(g.exact) << what;
+            const int outW = g.outWidth + c.extraW, outH = g.outHeight + c.extraH;
+            const rotation::Point origin = rotation::TurnedOrigin(g);
+
+            // One pass after the other on a cleared intermediate picture and a
+            // cleared result.
+            RowPicture inter(g.interWidth, g.interHeight, 0, 255);
+            RowPicture want(outW, outH, 0, 255);
+            const rotation::ShearPicture interPic{inter.Rows(), inter.MaskRows(), inter.width, inter.height};
+            const rotation::ShearPicture wantPic{want.Rows(), want.MaskRows(), outW, outH};
+            ASSERT_TRUE(
+                rotation::QuarterTurn(src, interPic, g.quarterTurns, c.mirror, origin.col, origin.row, running));
+            ASSERT_TRUE(rotation::XShear(interPic, interPic, g.alpha, rotation::ShearQuad(g, 1), 0.0, false, 0, 0, true,
+                                         running));
+            RowPicture sheared(g.interWidth, g.turnedHeight);
+            for (int y = 0; y < g.turnedHeight; ++y) {
+                std::memcpy(sheared.Pixel(0, y), inter.Pixel(0, origin.row + y),
+                            3 * static_cast<std::size_t>(inter.width));
+                std::memcpy(&sheared.Mask(0, y), &inter.Mask(0, origin.row + y), static_cast<std::size_t>(inter.width));
+            }
+            ASSERT_TRUE(rotation::YShear(interPic, g.beta, rotation::ShearQuad(g, 2), g.fracY, running));
+            ASSERT_TRUE(rotation::XShear(interPic, wantPic, g.alpha, rotation::ShearQuad(g, 3), g.fracX, true, g.cropX,
+                                         g.cropY, false, running));
+
+            // Fused, on blocks holding leftovers.
+            RowPicture held(g.interWidth, g.turnedHeight);
+            held.Randomize(5, true);
+            RowPicture got(outW, outH);
+            got.Randomize(6, true);
+            const rotation::ShearPicture heldPic{held.Rows(), held.MaskRows(), held.width, held.height};
+            ASSERT_TRUE(rotation::TurnAndShearRows(src, heldPic, g, c.mirror, running)) << what;
+            EXPECT_TRUE(held.pixels == sheared.pixels && held.mask == sheared.mask) << what << ": held rows";
+            ASSERT_TRUE(rotation::ShearColumnsIntoRows(heldPic, g, {got.Rows(), got.MaskRows(), outW, outH}, running))
+                << what;
+            EXPECT_EQ(got.mask, want.mask) << what;
+            EXPECT_EQ(got.pixels, want.pixels) << what;
+        }
+    }
+    filter_testing::SetRowBandThreads(0);
+
+    // Held rows that do not fit the geometry are refused; a stop ends both.
+    RowPicture in(40, 30);
+    const rotation::ShearPicture src{in.Rows(), in.MaskRows(), 40, 30};
+    const rotation::Geometry g = rotation::SetupShears(30, 40, 30, 20, 15);
+    RowPicture held(g.interWidth, g.turnedHeight), out(g.outWidth, g.outHeight);
+    const rotation::ShearPicture heldPic{held.Rows(), held.MaskRows(), held.width, held.height};
+    const rotation::ShearPicture outPic{out.Rows(), out.MaskRows(), out.width, out.height};
+    EXPECT_FALSE(rotation::TurnAndShearRows(src, {held.Rows(), held.MaskRows(), held.width - 1, held.height}, g, false,
+                                            running));
+    EXPECT_FALSE(rotation::ShearColumnsIntoRows({held.Rows(), held.MaskRows(), held.width, held.height - 1}, g, outPic,
+                                                running));
+    std::atomic<bool> stopped{true};
+    EXPECT_FALSE(rotation::TurnAndShearRows(src, heldPic, g, false, stopped));
+    EXPECT_FALSE(rotation::ShearColumnsIntoRows(heldPic, g, outPic, stopped));
 }
 
 // ---- Parameters ----
