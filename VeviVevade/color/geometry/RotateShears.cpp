@@ -576,6 +576,7 @@ struct TileColumn {
 struct ColumnReach {
     int writeLo = 0, writeHi = -1;
     int readLo = 0, readHi = -1;
+    bool farWeighsAll = false;  // a walk that starts inside reads further back
 };
 
 ColumnReach ReachOf(const ColumnSpan& column, int lo, int hi) {
@@ -585,7 +586,9 @@ ColumnReach ReachOf(const ColumnSpan& column, int lo, int hi) {
     const bool up = column.shift >= 0;
     const double shift = std::fabs(column.shift);
     const int64_t i = TruncToInt(shift);
-    const bool whole = static_cast<int>((shift - std::trunc(shift)) * 16384 + 0.5) == 0;
+    const int f14 = static_cast<int>((shift - std::trunc(shift)) * 16384 + 0.5);
+    const bool whole = f14 == 0;
+    r.farWeighsAll = f14 == 16384;
     const int64_t start = column.low;
     const int64_t end = int64_t{column.high} + 1;
     // Interpolating, every place from the span's near end moved to one
@@ -616,7 +619,11 @@ void ClearLine(unsigned char* colour, unsigned char* mask, int from, int to) {
 }
 
 // Rows of the fused passes worked together: the cache holds their lines.
-constexpr int kFusedRows = 16;
+// The turned rows go 16 at a time (whole rows of the intermediate picture
+// in the core's own cache); the y-sheared rows 64 at a time, so that a
+// column's walk spans many rows for each start.
+constexpr int kTurnedRows = 16;
+constexpr int kFusedRows = 64;
 
 }  // namespace
 
@@ -740,9 +747,9 @@ bool TurnAndShearRows(const ShearPicture& src, const ShearPicture& held, const G
         shear.y0 != origin.row || shear.n != g.turnedHeight || held.width != g.interWidth) {
         return false;  // not this geometry's held rows
     }
-    const auto outcome = rowbands::Run(g.turnedHeight, kFusedRows, stop, [&](const rowbands::Band& band) {
-        for (int first = band.first; first < band.last; first += kFusedRows) {
-            const int last = std::min(band.last, first + kFusedRows);
+    const auto outcome = rowbands::Run(g.turnedHeight, kTurnedRows, stop, [&](const rowbands::Band& band) {
+        for (int first = band.first; first < band.last; first += kTurnedRows) {
+            const int last = std::min(band.last, first + kTurnedRows);
             for (int k = first; k < last; ++k) {
                 ClearLine(held.rows[k], held.maskRows[k], 0, origin.col);
                 ClearLine(held.rows[k], held.maskRows[k], origin.col + g.turnedWidth, held.width);
@@ -859,18 +866,35 @@ bool ShearColumnsIntoRows(const ShearPicture& held, const Geometry& g, const She
                         }
                         const ColumnSpan& column = spans[static_cast<std::size_t>(x)];
                         if (column.low > column.high) continue;
-                        const TileColumn in{tileColours.data() + static_cast<std::size_t>(c) * length * 3,
-                                            tileMasks.data() + static_cast<std::size_t>(c) * length, tileLo, length,
-                                            whole};
-                        ShiftSpan(in, out, column.low, column.high - column.low + 1, column.shift, lo, hi);
+                        unsigned char* tileColour = tileColours.data() + static_cast<std::size_t>(c) * length * 3;
+                        unsigned char* tileMask = tileMasks.data() + static_cast<std::size_t>(c) * length;
+                        const int spanCount = column.high - column.low + 1;
+                        if (reach[c].farWeighsAll) {
+                            const TileColumn in{tileColour, tileMask, tileLo, length, whole};
+                            ShiftSpan(in, out, column.low, spanCount, column.shift, lo, hi);
+                        } else {
+                            // The tile holds every row the walk reads.
+                            const RowLine in{tileColour, tileMask, length, tileLo};
+                            ShiftSpan(in, out, column.low, spanCount, column.shift, lo, hi);
+                        }
                     }
                 }
             }
             for (int to = first; to < last; ++to) {
                 unsigned char* colour = dst.rows[to];
                 unsigned char* mask = dst.maskRows[to];
-                ClearLine(colour, mask, 0, dst.width);
                 const RowSpan& span = spansOfRows[to - first];
+                // Cleared where the shift does not write.
+                const ColumnReach written = span.count <= 0
+                                                ? ColumnReach{}
+                                                : ReachOf({0, span.start, span.start + span.count - 1, span.shift},
+                                                          g.cropX, g.cropX + dst.width - 1);
+                if (written.writeLo > written.writeHi) {
+                    ClearLine(colour, mask, 0, dst.width);
+                } else {
+                    ClearLine(colour, mask, 0, written.writeLo - g.cropX);
+                    ClearLine(colour, mask, written.writeHi - g.cropX + 1, dst.width);
+                }
                 if (span.count <= 0) continue;
                 const std::size_t at = static_cast<std::size_t>(to - first) * width;
                 const RowLine in{colours.data() + 3 * at, masks.data() + at, width, colLo};
