@@ -571,29 +571,30 @@ struct TileColumn {
     bool Has(int j) const { return whole.Has(j); }
 };
 
-// Of the rows lo .. hi, those a y shear column's move writes (colour and
-// mask; writeLo > writeHi for none) and the rows it reads for them.
+// Of the places lo .. hi, those the move of a span (a y shear column's
+// rows low .. high, or an x shear row's places) writes, colour and mask
+// (writeLo > writeHi for none), and the places the move reads for them.
 struct ColumnReach {
     int writeLo = 0, writeHi = -1;
     int readLo = 0, readHi = -1;
     bool farWeighsAll = false;  // a walk that starts inside reads further back
 };
 
-ColumnReach ReachOf(const ColumnSpan& column, int lo, int hi) {
+ColumnReach ReachOf(const ColumnSpan& span, int lo, int hi) {
     ColumnReach r;
-    if (column.low > column.high) return r;
+    if (span.low > span.high) return r;
     // As ShiftSpan splits the shift.
-    const bool up = column.shift >= 0;
-    const double shift = std::fabs(column.shift);
+    const bool up = span.shift >= 0;
+    const double shift = std::fabs(span.shift);
     const int64_t i = TruncToInt(shift);
     const int f14 = static_cast<int>((shift - std::trunc(shift)) * 16384 + 0.5);
     const bool whole = f14 == 0;
     r.farWeighsAll = f14 == 16384;
-    const int64_t start = column.low;
-    const int64_t end = int64_t{column.high} + 1;
+    const int64_t start = span.low;
+    const int64_t end = int64_t{span.high} + 1;
     // Interpolating, every place from the span's near end moved to one
     // beyond its far end is written, from the pixel moved there and the one
-    // before it.
+    // read before it.
     const int64_t reachOut = whole ? 0 : 1;
     const int64_t from = up ? start + i : start - i - reachOut;
     const int64_t to = up ? end - 1 + i + reachOut : end - 1 - i;
@@ -603,12 +604,10 @@ ColumnReach ReachOf(const ColumnSpan& column, int lo, int hi) {
     r.writeLo = static_cast<int>(writeLo);
     r.writeHi = static_cast<int>(writeHi);
     const int64_t move = up ? -i - reachOut : i + reachOut;  // from a written place to the pixel moved there
-    r.readLo = static_cast<int>(std::clamp<int64_t>(writeLo + move - (up ? 0 : 1), INT32_MIN, INT32_MAX));
-    r.readHi = static_cast<int>(std::clamp<int64_t>(writeHi + move + (up ? 1 : 0), INT32_MIN, INT32_MAX));
-    if (whole) {
-        r.readLo = static_cast<int>(std::clamp<int64_t>(writeLo + move, INT32_MIN, INT32_MAX));
-        r.readHi = static_cast<int>(std::clamp<int64_t>(writeHi + move, INT32_MIN, INT32_MAX));
-    }
+    const int64_t readBelow = !whole && !up ? 1 : 0;
+    const int64_t readAbove = !whole && up ? 1 : 0;
+    r.readLo = static_cast<int>(std::clamp<int64_t>(writeLo + move - readBelow, INT32_MIN, INT32_MAX));
+    r.readHi = static_cast<int>(std::clamp<int64_t>(writeHi + move + readAbove, INT32_MIN, INT32_MAX));
     return r;
 }
 
