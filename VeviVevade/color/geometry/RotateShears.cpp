@@ -624,6 +624,30 @@ void ClearLine(unsigned char* colour, unsigned char* mask, int from, int to) {
 constexpr int kTurnedRows = 16;
 constexpr int kFusedRows = 64;
 
+// Copies rows bottom .. top of `used` columns (column c at x = columnX(c))
+// into lines of their own: column c's row r goes to place c x length + r -
+// bottom of colours (3 bytes) and masks.  The picture holds only rows
+// firstRow .. lastRow - 1 (row firstRow at rows[0]); the others read as
+// cleared.
+template <class ColumnX>
+void CopyColumnsOut(unsigned char* const* rows, unsigned char* const* maskRows, int firstRow, int lastRow, int bottom,
+                    int top, int used, ColumnX columnX, unsigned char* colours, unsigned char* masks) {
+    const std::size_t length = static_cast<std::size_t>(top - bottom + 1);
+    for (int r = bottom; r <= top; ++r) {
+        const bool held = r >= firstRow && r < lastRow;
+        const unsigned char* row = held ? rows[r - firstRow] : nullptr;
+        const unsigned char* maskRow = held ? maskRows[r - firstRow] : nullptr;
+        const std::size_t at = static_cast<std::size_t>(r - bottom);
+        for (int c = 0; c < used; ++c) {
+            const int x = columnX(c);
+            const unsigned char* p = held ? row + 3 * static_cast<std::ptrdiff_t>(x) : kClearColour;
+            unsigned char* d = colours + (static_cast<std::size_t>(c) * length + at) * 3;
+            d[0] = p[0], d[1] = p[1], d[2] = p[2];
+            masks[static_cast<std::size_t>(c) * length + at] = held ? maskRow[x] : kClearMask;
+        }
+    }
+}
+
 }  // namespace
 
 bool QuarterTurn(const ShearPicture& src, const ShearPicture& dst, int q, bool mirror, int offX, int offY,
@@ -689,17 +713,9 @@ bool YShear(const ShearPicture& pic, double factor, const Quad& quad, double fra
             const int length = top - bottom + 1;
             colours.resize(static_cast<std::size_t>(used) * 3 * length);
             masks.resize(static_cast<std::size_t>(used) * length);
-            for (int r = bottom; r <= top; ++r) {
-                const unsigned char* row = pic.rows[r];
-                const unsigned char* maskRow = pic.maskRows[r];
-                const std::size_t at = static_cast<std::size_t>(r - bottom);
-                for (int c = 0; c < used; ++c) {
-                    const unsigned char* p = row + 3 * static_cast<std::ptrdiff_t>(columns[c].x);
-                    unsigned char* d = colours.data() + (static_cast<std::size_t>(c) * length + at) * 3;
-                    d[0] = p[0], d[1] = p[1], d[2] = p[2];
-                    masks[static_cast<std::size_t>(c) * length + at] = maskRow[columns[c].x];
-                }
-            }
+            CopyColumnsOut(
+                pic.rows, pic.maskRows, 0, pic.height, bottom, top, used, [&](int c) { return columns[c].x; },
+                colours.data(), masks.data());
             int done = 0;
             for (; done < used; ++done) {
                 if (band.Stopped()) break;
@@ -831,19 +847,9 @@ bool ShearColumnsIntoRows(const ShearPicture& held, const Geometry& g, const She
                     const int length = std::max(tileHi - tileLo + 1, 0);
                     tileColours.resize(static_cast<std::size_t>(3) * tileWidth * length);
                     tileMasks.resize(static_cast<std::size_t>(tileWidth) * length);
-                    for (int r = tileLo; r <= tileHi; ++r) {
-                        const bool isHeld = r >= firstHeld && r < lastHeld;
-                        const unsigned char* row =
-                            isHeld ? held.rows[r - firstHeld] + 3 * static_cast<std::ptrdiff_t>(xc) : nullptr;
-                        const unsigned char* maskRow = isHeld ? held.maskRows[r - firstHeld] + xc : nullptr;
-                        const std::size_t at = static_cast<std::size_t>(r - tileLo);
-                        for (int c = 0; c < tileWidth; ++c) {
-                            unsigned char* d = tileColours.data() + (static_cast<std::size_t>(c) * length + at) * 3;
-                            const unsigned char* p = isHeld ? row + 3 * c : kClearColour;
-                            d[0] = p[0], d[1] = p[1], d[2] = p[2];
-                            tileMasks[static_cast<std::size_t>(c) * length + at] = isHeld ? maskRow[c] : kClearMask;
-                        }
-                    }
+                    CopyColumnsOut(
+                        held.rows, held.maskRows, firstHeld, lastHeld, tileLo, tileHi, tileWidth,
+                        [&](int c) { return xc + c; }, tileColours.data(), tileMasks.data());
                     for (int c = 0; c < tileWidth; ++c) {
                         const int x = xc + c;
                         const BlockColumn out{colours.data() + 3 * static_cast<std::ptrdiff_t>(x - colLo),
