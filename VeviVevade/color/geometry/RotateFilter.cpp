@@ -107,18 +107,11 @@ bool CRotateFilter::ShearRotate(const rotation::ShearPicture& src, const rotatio
     const rotation::Geometry& g = m_geometry;
     if (g.exact) return rotation::QuarterTurn(src, dst, g.quarterTurns, mirror, 0, 0, m_bStop);
     if (!m_pIntermediate) return false;
-    const rotation::ShearPicture inter = PictureOf(*m_pIntermediate, g.interWidth, g.interHeight);
-    const int ax = std::abs(g.shiftX);
-    const int ay2 = std::abs(g.shiftY) / 2;
-    if (!rotation::QuarterTurn(src, inter, g.quarterTurns, mirror, ax + 1, ay2 + 3, m_bStop)) return false;
-    // The first x shear keeps the fractional displacement aside; the last
-    // one carries it.
-    if (!rotation::XShear(inter, inter, g.alpha, rotation::ShearQuad(g, 1), 0.0, false, 0, 0, true, m_bStop)) {
-        return false;
-    }
-    if (!rotation::YShear(inter, g.beta, rotation::ShearQuad(g, 2), g.fracY, m_bStop)) return false;
-    return rotation::XShear(inter, dst, g.alpha, rotation::ShearQuad(g, 3), g.fracX, true, g.cropX, g.cropY, false,
-                            m_bStop);
+    // The rows of the intermediate picture that the turned picture lands on;
+    // the passes take the others as clear.
+    const rotation::ShearPicture held = PictureOf(*m_pIntermediate, g.interWidth, g.turnedHeight);
+    return rotation::TurnAndShearRows(src, held, g, mirror, m_bStop) &&
+           rotation::ShearColumnsIntoRows(held, g, dst, m_bStop);
 }
 
 HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
@@ -147,7 +140,9 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
             const PDibBlock* kept1 = m_pWork1.get();
             const PDibBlock* kept2 = m_pWork2.get();
             try {
-                PrepareWorkBlocks(0, 0, B.width, B.height);
+                // The shears write every pixel of a block, an exact turn every
+                // pixel of a new one (it has the output's size).
+                PrepareWorkBlocks(0, 0, B.width, B.height, PDibBlock::Start::kUnset);
                 PrepareWorkBlocks(A.width, A.height, 0, 0);
             } catch (const std::bad_alloc&) {
                 // A block that could not be made is skipped below.
@@ -155,29 +150,25 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
             const bool fresh1 = m_pWork1.get() != kept1;
             const bool fresh2 = m_pWork2.get() != kept2;
             const rotation::Geometry& g = m_geometry;
-            // Blocks to clear: a kept intermediate picture and a kept work
-            // block 2 (new ones are made clear).
-            std::vector<PDibBlock*> toClear;
             if (!g.exact) {
-                // The intermediate picture ("DrehfilterZwichenbild") of the shears.
-                if (m_pIntermediate && m_pIntermediate->Width() == g.interWidth &&
-                    m_pIntermediate->Height() == g.interHeight) {
-                    toClear.push_back(m_pIntermediate.get());
-                } else {
+                // The held rows of the intermediate picture
+                // ("DrehfilterZwichenbild") of the shears, overwritten whole.
+                if (!m_pIntermediate || m_pIntermediate->Width() != g.interWidth ||
+                    m_pIntermediate->Height() != g.turnedHeight) {
                     m_pIntermediate.reset();
                     try {
-                        m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.interHeight, true, true,
+                        m_pIntermediate = std::make_unique<PDibBlock>(g.interWidth, g.turnedHeight, true, true,
                                                                       PDibBlock::Start::kUnset);
-                        toClear.push_back(m_pIntermediate.get());
                     } catch (const std::bad_alloc&) {
                         // ShearRotate fails without it.
                     }
                 }
             }
-            // An exact turn overwrites every pixel of a block of the
-            // output's size.
+            // A kept work block 2 that an exact turn does not cover whole is
+            // cleared.
+            std::vector<PDibBlock*> toClear;
             const bool covered =
-                m_pWork2 && g.exact && m_pWork2->Width() == B.width && m_pWork2->Height() == B.height;
+                m_pWork2 && (!g.exact || (m_pWork2->Width() == B.width && m_pWork2->Height() == B.height));
             if (m_pWork1 && m_pWork2 && !fresh2 && !covered) toClear.push_back(m_pWork2.get());
             if (m_pWork1) {
                 if (!fresh1) ClearInBands(*m_pWork1);

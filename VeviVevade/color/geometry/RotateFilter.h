@@ -96,6 +96,27 @@ bool XShear(const ShearPicture& src, const ShearPicture& dst, double factor, con
 // column toward higher rows.
 bool YShear(const ShearPicture& pic, double factor, const Quad& quad, double frac, const std::atomic<bool>& stop);
 
+// The same passes fused so that no pass goes over the whole intermediate
+// picture on its own.  Of the intermediate picture they hold only the rows
+// the turned picture lands on (TurnedOrigin(g).row onward, turnedHeight of
+// them, interWidth wide): the others stay clear throughout the first two
+// passes.
+//
+// The column and row of the intermediate picture where the turned picture
+// starts.
+Point TurnedOrigin(const Geometry& g);
+// The quarter turn and the first x shear, row by row: writes every held row
+// whole (as QuarterTurn into a cleared intermediate picture and XShear with
+// quad 1 leave it).  False when stopped or when held does not fit g.
+bool TurnAndShearRows(const ShearPicture& src, const ShearPicture& held, const Geometry& g, bool mirror,
+                      const std::atomic<bool>& stop);
+// The y shear and the last x shear from the held rows into dst, dst row by
+// row, reading the y-sheared rows where the x shear needs them: writes
+// every row of dst whole (as YShear with quad 2 and XShear with quad 3 into
+// a cleared dst leave it).  The held rows are left as they are.
+bool ShearColumnsIntoRows(const ShearPicture& held, const Geometry& g, const ShearPicture& dst,
+                          const std::atomic<bool>& stop);
+
 }  // namespace rotation
 
 // "QVFilter.Rotate".

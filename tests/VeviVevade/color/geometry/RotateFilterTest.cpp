@@ -3,7 +3,10 @@
 // parameters and the pull protocol.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -463,6 +466,200 @@ TEST(RotateFilter, WholePixelShiftsKeepColours) {
     EXPECT_EQ(two.Mask(2, 0), 0);
     EXPECT_EQ(two.Pixel(3, 0)[0], 200);  // the right pixel against the absent beyond it keeps its colour
     EXPECT_EQ(two.Mask(3, 0), 128);      // half present
+}
+
+// ---- Fixed results ----
+
+// FNV-1a over every pixel and mask byte of the picture.
+uint64_t PictureHash(const RowPicture& pic) {
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&](const std::vector<unsigned char>& bytes) {
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    };
+    add(pic.pixels);
+    add(pic.mask);
+    return h;
+}
+
+// Smooth ramps with an elliptic mask: present inside, a graded rim, long
+// runs of absent pixels outside (unlike the random masks, whose absent
+// pixels stand alone).
+void DrawEllipse(RowPicture& pic) {
+    const double cx = pic.width / 2.0, cy = pic.height / 2.0;
+    for (int y = 0; y < pic.height; ++y) {
+        for (int x = 0; x < pic.width; ++x) {
+            unsigned char* p = pic.Pixel(x, y);
+            p[0] = static_cast<unsigned char>(x * 5 + y);
+            p[1] = static_cast<unsigned char>(y * 3);
+            p[2] = static_cast<unsigned char>(255 - x * 2 + y * 7);
+            const double dx = (x - cx) / (0.45 * pic.width), dy = (y - cy) / (0.45 * pic.height);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            pic.Mask(x, y) = d < 0.8 ? 0 : d > 1.0 ? 255 : static_cast<unsigned char>((d - 0.8) / 0.2 * 255);
+        }
+    }
+}
+
+TEST(RotateFilter, ResultsKeepTheirFixedHashes) {
+    // Every byte of the result, colours under absent pixels included, pinned
+    // for sheared angles in every quarter, mirrored or not, off-centre, and
+    // for the exact quarter turns; alike with one thread and with several.
+    enum class Fill { kOpaque, kRandomMask, kEllipse };
+    struct Case {
+        double angle;
+        bool mirror;
+        int w, h;
+        Fill fill;
+        int cx, cy;
+        uint64_t hash;
+    } cases[] = {
+        {30, false, 61, 37, Fill::kRandomMask, 0, 0, 0x654ecf4bfb0eed0},
+        {30, false, 61, 37, Fill::kOpaque, 0, 0, 0xb9de4f8617a42496},
+        {30, false, 203, 131, Fill::kEllipse, 0, 0, 0x90372dccf17d53a8},
+        {-12.25, false, 73, 19, Fill::kRandomMask, 5, -3, 0xf8027cc1de0d9b7e},
+        {137.5, true, 40, 40, Fill::kEllipse, 0, 0, 0xc261d174f32d3c4e},
+        {250, false, 33, 147, Fill::kRandomMask, -7, 11, 0xc28086d981f720b2},
+        {44.99, false, 150, 20, Fill::kEllipse, 0, 0, 0x4d006126c0d5995c},
+        {-44.99, true, 20, 150, Fill::kOpaque, 3, 3, 0x8b6325edaf6d5fe1},
+        {0.37, false, 180, 90, Fill::kEllipse, 17, -9, 0x4cf9aa3d7c50f867},
+        {359.99, false, 64, 64, Fill::kRandomMask, 0, 0, 0x22a26710ab904c1},
+        {-90, false, 23, 31, Fill::kRandomMask, 0, 0, 0x6568414f92845537},
+        {91.3, false, 120, 77, Fill::kEllipse, -20, 4, 0x2639ae1574160402},
+        // A y shear column moved by a hair under a whole place (the weight
+        // of the far pixel rounds to one).
+        {345.9, false, 78, 81, Fill::kEllipse, 5, -1, 0x2947fbbab53b718a},
+        {-57.9, false, 85, 28, Fill::kRandomMask, 0, -1, 0xb431cbaae32914c3},
+        {3, true, 1, 1, Fill::kRandomMask, 0, 0, 0x5a2a3eb70db24454},
+        {60, false, 2, 5, Fill::kOpaque, 0, 0, 0x667e07fc12778594},
+        {90, false, 41, 17, Fill::kRandomMask, 0, 0, 0xdd3bd8fba7c059fd},
+        {180, true, 41, 17, Fill::kEllipse, 0, 0, 0xc2719decabd14c59},
+        {270, false, 41, 17, Fill::kOpaque, 0, 0, 0xc1835f3b5fb53866},
+        {0, true, 41, 17, Fill::kRandomMask, 0, 0, 0xbaf95d5b4ae6c911},
+    };
+    for (const Case& c : cases) {
+        RowPicture in(c.w, c.h);
+        if (c.fill == Fill::kEllipse) {
+            DrawEllipse(in);
+        } else {
+            in.Randomize(static_cast<unsigned>(c.w * 131 + c.h), c.fill == Fill::kRandomMask);
+        }
+        char text[160];
+        std::snprintf(text, sizeof text, "MirrorOn=%d, Angle=%.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=0",
+                      c.mirror ? 1 : 0, c.angle, c.cx, c.cy);
+        for (int threads : {1, 4}) {
+            filter_testing::SetRowBandThreads(threads);
+            BandSourcePicture source(in);
+            auto filter = Rotation(source, text);
+            RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
+            ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK) << text;
+            EXPECT_EQ(PictureHash(out), c.hash)
+                << text << ", " << threads << " threads: 0x" << std::hex << PictureHash(out);
+            filter->SetSource(nullptr);
+        }
+    }
+    filter_testing::SetRowBandThreads(0);
+}
+
+// The fused passes against the passes one after the other on whole
+// pictures: the same bytes in every pixel of the result (and of the held
+// rows), though the fused ones start from blocks full of leftovers.
+TEST(RotateFilter, FusedPassesMatchTheStepwisePasses) {
+    struct Case {
+        double angle;
+        bool mirror;
+        int w, h;
+        int fill;  // 0 opaque, 1 random mask, 2 ellipse, 3 random colours, every other row absent
+        int cx, cy;
+        int extraW, extraH;  // a result block larger than the output
+    } cases[] = {
+        {30, false, 97, 61, 1, 0, 0, 0, 0},
+        {30, false, 97, 61, 2, 0, 0, 5, 3},
+        {-30, true, 64, 90, 1, 4, 4, 0, 0},
+        {120, false, 50, 71, 2, -3, 7, 0, 0},
+        {213.55, false, 9, 77, 1, -4, -4, 0, 0},
+        {-57.9, false, 85, 28, 2, 0, -1, 0, 0},
+        {345.9, false, 78, 81, 2, 5, -1, 2, 0},
+        {44.99, false, 120, 33, 0, 0, 0, 0, 0},
+        {0.01, false, 70, 40, 1, 0, 0, 0, 0},
+        {1, false, 1, 1, 1, 0, 0, 0, 0},
+        {-88.5, true, 3, 40, 1, 0, 0, 0, 0},
+        {300.9, false, 90, 24, 1, -2, -4, 0, 7},
+        // Columns whose far pixel weighs all, with runs of absent pixels
+        // where their walks start inside the column.
+        {345.9, false, 78, 81, 3, 5, -1, 0, 0},
+        {16.48, false, 61, 64, 3, -3, -5, 0, 0},
+        {174.15, false, 64, 42, 3, -5, 5, 0, 0},
+    };
+    std::atomic<bool> running{false};
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        for (const Case& c : cases) {
+            const std::string what = "angle " + std::to_string(c.angle) + ", " + std::to_string(threads) + " threads";
+            RowPicture in(c.w, c.h);
+            if (c.fill == 2) {
+                DrawEllipse(in);
+            } else {
+                in.Randomize(static_cast<unsigned>(c.w * 7 + c.h), c.fill == 1);
+            }
+            if (c.fill == 3) {
+                for (int y = 1; y < c.h; y += 2) std::memset(&in.Mask(0, y), 255, static_cast<std::size_t>(c.w));
+            }
+            const rotation::ShearPicture src{in.Rows(), in.MaskRows(), c.w, c.h};
+            const rotation::Geometry g =
+                rotation::SetupShears(rotation::WorkingAngle(c.angle), c.w, c.h, c.w / 2 + c.cx, c.h / 2 + c.cy);
+            ASSERT_FALSE(g.exact) << what;
+            const int outW = g.outWidth + c.extraW, outH = g.outHeight + c.extraH;
+            const rotation::Point origin = rotation::TurnedOrigin(g);
+
+            // One pass after the other on a cleared intermediate picture and a
+            // cleared result.
+            RowPicture inter(g.interWidth, g.interHeight, 0, 255);
+            RowPicture want(outW, outH, 0, 255);
+            const rotation::ShearPicture interPic{inter.Rows(), inter.MaskRows(), inter.width, inter.height};
+            const rotation::ShearPicture wantPic{want.Rows(), want.MaskRows(), outW, outH};
+            ASSERT_TRUE(
+                rotation::QuarterTurn(src, interPic, g.quarterTurns, c.mirror, origin.col, origin.row, running));
+            ASSERT_TRUE(rotation::XShear(interPic, interPic, g.alpha, rotation::ShearQuad(g, 1), 0.0, false, 0, 0, true,
+                                         running));
+            RowPicture sheared(g.interWidth, g.turnedHeight);
+            for (int y = 0; y < g.turnedHeight; ++y) {
+                std::memcpy(sheared.Pixel(0, y), inter.Pixel(0, origin.row + y),
+                            3 * static_cast<std::size_t>(inter.width));
+                std::memcpy(&sheared.Mask(0, y), &inter.Mask(0, origin.row + y), static_cast<std::size_t>(inter.width));
+            }
+            ASSERT_TRUE(rotation::YShear(interPic, g.beta, rotation::ShearQuad(g, 2), g.fracY, running));
+            ASSERT_TRUE(rotation::XShear(interPic, wantPic, g.alpha, rotation::ShearQuad(g, 3), g.fracX, true, g.cropX,
+                                         g.cropY, false, running));
+
+            // Fused, on blocks holding leftovers.
+            RowPicture held(g.interWidth, g.turnedHeight);
+            held.Randomize(5, true);
+            RowPicture got(outW, outH);
+            got.Randomize(6, true);
+            const rotation::ShearPicture heldPic{held.Rows(), held.MaskRows(), held.width, held.height};
+            ASSERT_TRUE(rotation::TurnAndShearRows(src, heldPic, g, c.mirror, running)) << what;
+            EXPECT_TRUE(held.pixels == sheared.pixels && held.mask == sheared.mask) << what << ": held rows";
+            ASSERT_TRUE(rotation::ShearColumnsIntoRows(heldPic, g, {got.Rows(), got.MaskRows(), outW, outH}, running))
+                << what;
+            EXPECT_EQ(got.mask, want.mask) << what;
+            EXPECT_EQ(got.pixels, want.pixels) << what;
+        }
+    }
+    filter_testing::SetRowBandThreads(0);
+
+    // Held rows that do not fit the geometry are refused; a stop ends both.
+    RowPicture in(40, 30);
+    const rotation::ShearPicture src{in.Rows(), in.MaskRows(), 40, 30};
+    const rotation::Geometry g = rotation::SetupShears(30, 40, 30, 20, 15);
+    RowPicture held(g.interWidth, g.turnedHeight), out(g.outWidth, g.outHeight);
+    const rotation::ShearPicture heldPic{held.Rows(), held.MaskRows(), held.width, held.height};
+    const rotation::ShearPicture outPic{out.Rows(), out.MaskRows(), out.width, out.height};
+    EXPECT_FALSE(rotation::TurnAndShearRows(src, {held.Rows(), held.MaskRows(), held.width - 1, held.height}, g, false,
+                                            running));
+    EXPECT_FALSE(rotation::ShearColumnsIntoRows({held.Rows(), held.MaskRows(), held.width, held.height - 1}, g, outPic,
+                                                running));
+    std::atomic<bool> stopped{true};
+    EXPECT_FALSE(rotation::TurnAndShearRows(src, heldPic, g, false, stopped));
+    EXPECT_FALSE(rotation::ShearColumnsIntoRows(heldPic, g, outPic, stopped));
 }
 
 // ---- Parameters ----
