@@ -147,6 +147,9 @@ public:
     // the rows already in.  False when stopped or the pull failed.
     bool Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
                      int height, unsigned char** rows, unsigned char** maskRows);
+    // True when the source is another filter (not the picture the chain
+    // starts from): its result may depend on the rectangle it is asked for.
+    bool SourceIsFilter();
     // Block.Clear() in row bands (for the large blocks of a computation).
     static void ClearInBands(PDibBlock& block);
     // Clears the blocks in row bands on the pool's workers while alongside()

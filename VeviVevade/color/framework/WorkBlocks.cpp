@@ -72,7 +72,7 @@ void ConvolveRows(const double kernel[9], double offset, const PDibBlock& source
     }
 }
 
-// Picture rows pulled at a time: small enough that the bands start early
+// Picture rows pulled at a time from a picture: small enough that the bands start early
 // and that a chunk cleared before its pull is still in the cache when the
 // source draws into it, large enough that a Blit's own cost stays small.
 constexpr int kPullChunkRows = 32;
@@ -93,12 +93,20 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
         const int h = m_geoAccepted.height;
         if (w <= 0 || h <= 0) return true;  // no picture: nothing to compute or copy
         // Work block 1: the picture with a frame of missing pixels around
-        // it.  A source may answer S_OK without drawing every pixel, so
-        // the rows of each chunk are cleared just before its pull (the
-        // frame's columns with them), the frame's rows here.
+        // it.  A source may answer S_OK without drawing every pixel, so the
+        // block is cleared before the pull: a chunk's rows just before its
+        // pull (the frame's columns with them), the frame's rows here.  A
+        // source that is itself a filter may compute from the rectangle it
+        // is asked for (the equalisation counts the rectangle's histogram),
+        // so it is pulled whole in one Blit, into a block cleared in bands.
         PrepareBlock(m_pWork1, w + 2, h + 2, PDibBlock::Start::kUnset);
-        m_pWork1->ClearRows(0, 1);
-        m_pWork1->ClearRows(h + 1, h + 2);
+        const int chunkRows = SourceIsFilter() ? h : kPullChunkRows;
+        if (chunkRows < h) {
+            m_pWork1->ClearRows(0, 1);
+            m_pWork1->ClearRows(h + 1, h + 2);
+        } else {
+            ClearInBands(*m_pWork1);
+        }
         // Every row of the result is written (a kept block keeps what lies
         // beyond w x h, as before).
         PrepareBlock(m_pWork2, w, h, PDibBlock::Start::kUnset);
@@ -119,15 +127,15 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
         const double dOffset = offset;
         HRESULT pulled = S_OK;
         const auto pullRows = [&](int first, int last) {
-            for (int from = first; from < last && pulled == S_OK; from += kPullChunkRows) {
-                const int to = std::min(last, from + kPullChunkRows);
-                source.ClearRows(1 + from, 1 + to);
+            for (int from = first; from < last && pulled == S_OK; from += chunkRows) {
+                const int to = std::min(last, from + chunkRows);
+                if (chunkRows < h) source.ClearRows(1 + from, 1 + to);
                 pulled = PullFromSource(1, 0, 0, from, w, to - from, source.PixelRows() + 1 + from,
                                         source.MaskRows() + 1 + from);
             }
             return pulled == S_OK;
         };
-        const auto outcome = rowbands::RunBesidePull(h, kPullChunkRows, pullRows, h, 8, m_bStop,
+        const auto outcome = rowbands::RunBesidePull(h, chunkRows, pullRows, h, 8, m_bStop,
                                                      [&](const rowbands::Band& band) {
                                                          ConvolveRows(kernel, dOffset, source, result, band, w, h,
                                                                       copyInBands ? &copyOut : nullptr);
@@ -206,4 +214,11 @@ bool CVeviVevade::CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blo
         }
     });
     return outcome == rowbands::Outcome::kDone;
+}
+
+bool CVeviVevade::SourceIsFilter() {
+    IUnknown* filter = nullptr;
+    if (QuerySource(IID_IAnimFilter, reinterpret_cast<void**>(&filter)) != S_OK || filter == nullptr) return false;
+    filter->Release();
+    return true;
 }

@@ -34,6 +34,19 @@ public:
     int offset_;
 };
 
+// A filter whose result depends on the rectangle it is asked for (as the
+// equalisation's does): every pixel it draws is the rectangle's height.
+class RectangleHeightFilter : public CVeviVevade {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int, int, int width, int height, unsigned char** rows,
+                                   unsigned char**) override {
+        for (int y = 0; y < height; ++y)
+            std::memset(rows[destY + y] + 3 * destX, height, 3 * static_cast<std::size_t>(width));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
+};
+
 // The weights the sharpen and blur filters give at strength s (percent):
 // the identity blended with their kernels, both summing to 1.
 Kernel Sharpen(int s) {
@@ -217,6 +230,27 @@ TEST(Convolve3x3, PullInChunksFailsOrDrawsNothingAsOneBlitWould) {
         ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK) << threads;
         EXPECT_EQ(out.pixels, std::vector<unsigned char>(out.pixels.size(), 0)) << threads;
         EXPECT_EQ(out.mask, std::vector<unsigned char>(out.mask.size(), 255)) << threads;
+        filter->SetSource(nullptr);
+    }
+    filter_testing::SetRowBandThreads(0);
+}
+
+// A source that is a filter is pulled whole in one Blit: a result that
+// depends on the asked rectangle comes out as for the whole picture.
+TEST(Convolve3x3, PullsAFilterSourceWhole) {
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        auto upstream = filtertest::MakeFilter<RectangleHeightFilter>();
+        auto filter = filtertest::MakeFilter<ConvolveTestFilter>(Sharpen(0), 0);  // identity
+        filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(upstream.get()));
+        upstream->SetSize(20, 100);  // passed down by the change test
+        upstream->SetOrigsize(20, 100);
+        bool changed = false;
+        int version = 0;
+        filter->IsChanged(&changed, version, true);
+        RowPicture out(20, 100);
+        ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK);
+        EXPECT_EQ(out.pixels, std::vector<unsigned char>(out.pixels.size(), 100)) << threads;
         filter->SetSource(nullptr);
     }
     filter_testing::SetRowBandThreads(0);
