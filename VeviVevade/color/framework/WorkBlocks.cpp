@@ -199,18 +199,11 @@ bool CVeviVevade::CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blo
     const int copyRows = std::min(height, blockHeight - srcY);
     const int copyColumns = std::min(width, blockWidth - srcX);
     if (copyRows <= 0) return true;
+    const CopyOut copy{destX, destY, srcX, srcY, copyColumns, copyRows, rows, maskRows};
     const auto outcome = rowbands::Run(copyRows, 64, m_bStop, [&](const rowbands::Band& band) {
         for (int r = band.last - 1; r >= band.first; --r) {
             if (band.Stopped()) return;
-            if (copyColumns <= 0) continue;
-            if (rows != nullptr) {
-                std::memcpy(rows[destY + r] + 3 * destX, block.PixelRows()[srcY + r] + 3 * srcX,
-                            3 * static_cast<std::size_t>(copyColumns));
-            }
-            if (maskRows != nullptr) {
-                std::memcpy(maskRows[destY + r] + destX, block.MaskRows()[srcY + r] + srcX,
-                            static_cast<std::size_t>(copyColumns));
-            }
+            if (copyColumns > 0) copy.Row(block, srcY + r);
         }
     });
     return outcome == rowbands::Outcome::kDone;
