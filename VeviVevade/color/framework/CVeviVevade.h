@@ -141,10 +141,15 @@ public:
                            PDibBlock::Start start2 = PDibBlock::Start::kCleared);
     // The whole accepted input through the 3 x 3 kernel (row order, (1,1) the
     // pixel) plus offset into work block 2 when a change flag is set or the
-    // block is missing, then the asked rectangle copied out.  False when
-    // stopped.
+    // block is missing, and the asked rectangle copied out (row by row as
+    // the rows are computed, when it lies inside the picture).  The input is
+    // pulled in chunks of rows on the calling thread while row bands compute
+    // the rows already in.  False when stopped or the pull failed.
     bool Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
                      int height, unsigned char** rows, unsigned char** maskRows);
+    // True when the source is another filter (not the picture the chain
+    // starts from): its result may depend on the rectangle it is asked for.
+    bool SourceIsFilter();
     // Block.Clear() in row bands (for the large blocks of a computation).
     static void ClearInBands(PDibBlock& block);
     // Clears the blocks in row bands on the pool's workers while alongside()

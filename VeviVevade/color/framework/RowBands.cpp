@@ -149,17 +149,18 @@ std::shared_ptr<Pool> CurrentPool(int& threads) {
 
 namespace {
 
-// Run, with `alongside` (when given) run first on the calling thread while
-// the workers start on the bands.
+// Run, with `alongside` (when given) run first on the calling thread: told
+// true when the workers start on the bands meanwhile, false when the bands
+// follow it on the calling thread (one thread, or on a pool worker).
 void RunBands(int rows, int minRows, const std::function<void(int first, int last)>& work,
-              const std::function<void()>* alongside) {
+              const std::function<void(bool besideWorkers)>* alongside) {
     minRows = std::max(minRows, 1);
     int threads = 1;
     std::shared_ptr<Pool> pool = t_onWorker || rows <= 0 ? nullptr : CurrentPool(threads);
     if (!pool || threads <= 1 || (minRows >= rows && alongside == nullptr)) {
         std::exception_ptr failure;
         try {
-            if (alongside != nullptr) (*alongside)();
+            if (alongside != nullptr) (*alongside)(false);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -172,10 +173,48 @@ void RunBands(int rows, int minRows, const std::function<void(int first, int las
     job.rows = rows;
     job.minRows = minRows;
     job.threads = threads;
-    pool->Run(job, alongside);
+    if (alongside == nullptr) {
+        pool->Run(job);
+        return;
+    }
+    const std::function<void()> besideWorkers = [alongside] { (*alongside)(true); };
+    pool->Run(job, &besideWorkers);
 }
 
+// The Run with the stop flag, with `pulled` handed to every band.
+Outcome RunStoppable(int rows, int minRows, const std::atomic<bool>& stop, const std::atomic<int>* pulled,
+                     const std::function<void(const Band& band)>& work,
+                     const std::function<void(bool besideWorkers)>* alongside) {
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> failed{false};
+    RunBands(
+        rows, minRows,
+        [&](int first, int last) {
+            try {
+                work(Band(first, last, stop, stopped, pulled));
+            } catch (...) {
+                failed.store(true, std::memory_order_relaxed);
+            }
+        },
+        alongside);
+    if (failed.load()) return Outcome::kFailed;
+    return stopped.load() ? Outcome::kStopped : Outcome::kDone;
+}
+
+// The value of the pull's progress once the pull has ended short.
+constexpr int kPullEnded = -1;
+
 }  // namespace
+
+bool Band::WaitForPulled(const std::atomic<int>& pulled, int rows) {
+    if (rows <= 0) return true;
+    int now = pulled.load(std::memory_order_acquire);
+    while (now != kPullEnded && now < rows) {
+        pulled.wait(now, std::memory_order_acquire);
+        now = pulled.load(std::memory_order_acquire);
+    }
+    return now >= rows;
+}
 
 void Run(int rows, int minRows, const std::function<void(int first, int last)>& work) {
     if (rows <= 0) return;
@@ -184,21 +223,50 @@ void Run(int rows, int minRows, const std::function<void(int first, int last)>& 
 
 void RunAlongside(const std::function<void()>& alongside, int rows, int minRows,
                   const std::function<void(int first, int last)>& work) {
-    RunBands(rows, minRows, work, &alongside);
+    const std::function<void(bool)> call = [&alongside](bool) { alongside(); };
+    RunBands(rows, minRows, work, &call);
 }
 
 Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work) {
-    std::atomic<bool> stopped{false};
-    std::atomic<bool> failed{false};
-    Run(rows, minRows, [&](int first, int last) {
-        try {
-            work(Band(first, last, stop, stopped));
-        } catch (...) {
-            failed.store(true, std::memory_order_relaxed);
+    return RunStoppable(rows, minRows, stop, nullptr, work, nullptr);
+}
+
+Outcome RunBesidePull(int pulledRows, int chunkRows, const std::function<bool(int first, int last)>& pull, int rows,
+                      int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work) {
+    // The source rows in so far (published with release, read with acquire
+    // by the bands), or kPullEnded once the pull has ended short.
+    std::atomic<int> pulled{0};
+    Outcome pullOutcome = Outcome::kDone;
+    const std::function<void(bool)> pullChunks = [&](bool besideWorkers) {
+        // However the pull ends, no band waits for rows that will not come.
+        struct EndShort {
+            std::atomic<int>& pulled;
+            int all;
+            ~EndShort() {
+                if (pulled.load(std::memory_order_relaxed) >= all) return;
+                pulled.store(kPullEnded, std::memory_order_release);
+                pulled.notify_all();
+            }
+        } endShort{pulled, pulledRows};
+        const int chunk = besideWorkers ? std::max(chunkRows, 1) : std::max(pulledRows, 1);
+        for (int first = 0; first < pulledRows;) {
+            if (stop.load(std::memory_order_acquire)) {
+                pullOutcome = Outcome::kStopped;
+                return;
+            }
+            const int last = std::min(pulledRows, first + chunk);
+            if (!pull(first, last)) {
+                pullOutcome = Outcome::kFailed;
+                return;
+            }
+            pulled.store(last, std::memory_order_release);
+            pulled.notify_all();
+            first = last;
         }
-    });
-    if (failed.load()) return Outcome::kFailed;
-    return stopped.load() ? Outcome::kStopped : Outcome::kDone;
+    };
+    const Outcome bands = RunStoppable(rows, minRows, stop, &pulled, work, &pullChunks);
+    if (bands == Outcome::kFailed || pullOutcome == Outcome::kFailed) return Outcome::kFailed;
+    return pullOutcome == Outcome::kStopped ? Outcome::kStopped : bands;
 }
 
 int ThreadCount() {

@@ -18,11 +18,14 @@ enum class Outcome { kDone, kStopped, kFailed };
 
 // One band of a run with a stop flag: rows first .. last - 1.  The work asks
 // Stopped() where its rows may stop (before or after a row, as its filter
-// needs) and leaves the band when it answers true.
+// needs) and leaves the band when it answers true.  In a run beside a pull
+// (RunBesidePull) it asks Pulled() for the source rows a row needs before
+// it reads them.
 class Band {
 public:
-    Band(int firstRow, int lastRow, const std::atomic<bool>& stop, std::atomic<bool>& stopped)
-        : first(firstRow), last(lastRow), stop_(stop), stopped_(stopped) {}
+    Band(int firstRow, int lastRow, const std::atomic<bool>& stop, std::atomic<bool>& stopped,
+         const std::atomic<int>* pulled = nullptr)
+        : first(firstRow), last(lastRow), stop_(stop), stopped_(stopped), pulled_(pulled) {}
 
     const int first;
     const int last;
@@ -34,9 +37,18 @@ public:
         return true;
     }
 
+    // Waits until source rows 0 .. rows - 1 are in (at once outside a run
+    // beside a pull); what the pull wrote there is then visible to this
+    // thread.  False when they never will be (the pull failed or was
+    // stopped): the band then leaves.
+    bool Pulled(int rows) const { return pulled_ == nullptr || WaitForPulled(*pulled_, rows); }
+
 private:
+    static bool WaitForPulled(const std::atomic<int>& pulled, int rows);
+
     const std::atomic<bool>& stop_;
     std::atomic<bool>& stopped_;
+    const std::atomic<int>* pulled_;
 };
 
 // Calls work(first, last) for consecutive bands [first, last) covering rows
@@ -63,6 +75,24 @@ void RunAlongside(const std::function<void()>& alongside, int rows, int minRows,
 // others run on), else kStopped when a band's Stopped() answered true, else
 // kDone.  Rows done before a stop or a failure stay done.
 Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work);
+
+// A pull of a source beside the work on what it pulled: the calling thread
+// calls pull(first, last) for consecutive chunks of the source rows
+// 0 .. pulledRows - 1, in order from the first, chunkRows rows each (the
+// last may be shorter), while the pool's workers run the bands of work (as
+// the Run above); a band asks band.Pulled(n) before it reads source rows
+// below n.  Once the pull is over the calling thread joins the bands.  So a
+// source that must be read on one thread (a picture that draws into the
+// rows on the calling thread) is read while the bands already work.
+//
+// The pull ends early when pull() answers false or the stop flag is set
+// before a chunk; bands waiting for rows then leave, and the run answers
+// kFailed or kStopped (kFailed as well when a band threw).  An exception of
+// pull() ends the pull likewise and leaves after every band has ended.
+// With one thread, or called on a pool worker, the pull is one call of
+// pull(0, pulledRows) and the bands follow on the calling thread.
+Outcome RunBesidePull(int pulledRows, int chunkRows, const std::function<bool(int first, int last)>& pull, int rows,
+                      int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work);
 
 // The number of threads Run works with, the caller's included.
 int ThreadCount();

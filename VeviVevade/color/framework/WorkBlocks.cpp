@@ -28,23 +28,54 @@ bool PrepareBlock(std::unique_ptr<PDibBlock>& block, int width, int height,
     return true;
 }
 
+// Where the rows of the result go besides work block 2: the rectangle
+// (srcX, srcY, width x height) of the result into the caller's rows at
+// (destX, destY), each row copied as soon as it is computed (while it is in
+// the cache).  Rows or mask rows may be null.
+struct CopyOut {
+    int destX, destY, srcX, srcY, width, height;
+    unsigned char** rows;
+    unsigned char** maskRows;
+
+    void Row(const PDibBlock& result, int y) const {
+        if (y < srcY || y >= srcY + height) return;
+        const int to = destY + y - srcY;
+        if (rows != nullptr) {
+            std::memcpy(rows[to] + 3 * destX, result.PixelRows()[y] + 3 * srcX, 3 * static_cast<std::size_t>(width));
+        }
+        if (maskRows != nullptr) {
+            std::memcpy(maskRows[to] + destX, result.MaskRows()[y] + srcX, static_cast<std::size_t>(width));
+        }
+    }
+};
+
 // Rows first .. last - 1 of the result (work block 2) from the bordered
-// source (work block 1, rows y .. y + 2 for result row y); a result pixel
-// keeps the mask of its source pixel.  The stop flag is read before every row.
+// source (work block 1, rows y .. y + 2 for result row y, picture rows
+// y - 1 .. y + 1); a result pixel keeps the mask of its source pixel.  The
+// stop flag is read before every row, and a row waits for the picture rows
+// it reads to be pulled.  Each row is copied out as `copyOut` says (when
+// given).
 void ConvolveRows(const double kernel[9], double offset, const PDibBlock& source, PDibBlock& result,
-                  const rowbands::Band& band, int width) {
+                  const rowbands::Band& band, int width, int height, const CopyOut* copyOut) {
     MaskedKernel engine(kernel, offset, width);
+    if (!band.Pulled(std::min(band.first + 1, height))) return;
     engine.Load(band.first, source.PixelRows()[band.first]);
     engine.Load(band.first + 1, source.PixelRows()[band.first + 1]);
     for (int y = band.first; y < band.last; ++y) {
-        if (band.Stopped()) return;
+        if (band.Stopped() || !band.Pulled(std::min(y + 2, height))) return;
         engine.Load(y + 2, source.PixelRows()[y + 2]);
         const unsigned char* const m[3] = {source.MaskRows()[y], source.MaskRows()[y + 1], source.MaskRows()[y + 2]};
         engine.Row(y, m, result.PixelRows()[y]);
         unsigned char* outMask = result.MaskRows()[y];
         for (int x = 0; x < width; ++x) outMask[x] = m[1][x + 1];
+        if (copyOut != nullptr) copyOut->Row(result, y);
     }
 }
+
+// Picture rows pulled at a time from a picture: small enough that the bands start early
+// and that a chunk cleared before its pull is still in the cache when the
+// source draws into it, large enough that a Blit's own cost stays small.
+constexpr int kPullChunkRows = 32;
 
 }  // namespace
 
@@ -56,40 +87,76 @@ void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int hei
 bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int destY, int srcX, int srcY, int width,
                               int height, unsigned char** rows, unsigned char** maskRows) {
     bool complete = true;
+    bool copied = false;
     if (OutputChanged() || InputChanged() || !m_pWork2) {
         const int w = m_geoAccepted.width;
         const int h = m_geoAccepted.height;
         if (w <= 0 || h <= 0) return true;  // no picture: nothing to compute or copy
-        // Work block 1 cleared: every pixel outside the picture counts as no
-        // pixel.  (A new block is cleared already.)
-        if (!PrepareBlock(m_pWork1, w + 2, h + 2)) ClearInBands(*m_pWork1);
+        // Work block 1: the picture with a frame of missing pixels around
+        // it.  A source may answer S_OK without drawing every pixel, so the
+        // block is cleared before the pull: a chunk's rows just before its
+        // pull (the frame's columns with them), the frame's rows here.  A
+        // source that is itself a filter may compute from the rectangle it
+        // is asked for (the equalisation counts the rectangle's histogram),
+        // so it is pulled whole in one Blit, into a block cleared in bands.
+        PrepareBlock(m_pWork1, w + 2, h + 2, PDibBlock::Start::kUnset);
+        const int chunkRows = SourceIsFilter() ? h : kPullChunkRows;
+        if (chunkRows < h) {
+            m_pWork1->ClearRows(0, 1);
+            m_pWork1->ClearRows(h + 1, h + 2);
+        } else {
+            ClearInBands(*m_pWork1);
+        }
         // Every row of the result is written (a kept block keeps what lies
         // beyond w x h, as before).
         PrepareBlock(m_pWork2, w, h, PDibBlock::Start::kUnset);
-        // The unfiltered picture with a border of missing pixels around it.
-        if (PullFromSource(1, 1, 0, 0, w, h, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
-            m_pWork1.reset();
+        // An asked rectangle inside the picture is copied out by the bands,
+        // row by row as they compute it.
+        const bool copyInBands = srcX >= 0 && srcY >= 0 && destX >= 0 && destY >= 0 && width > 0 && height > 0 &&
+                                 srcX + width <= w && srcY + height <= h;
+        const CopyOut copyOut{destX, destY, srcX, srcY, width, height, rows, maskRows};
+        // The calling thread pulls the picture in chunks of rows (the source
+        // draws on that thread alone) while the bands compute the rows whose
+        // source rows are in.  Rows read only work block 1 and write only
+        // their own row of work block 2 (and of the caller's rows).  Each
+        // chunk's Blit is handed the block's rows from the chunk's first on,
+        // so that a source that clears what it draws into clears just the
+        // chunk.
+        PDibBlock& source = *m_pWork1;
+        PDibBlock& result = *m_pWork2;
+        const double dOffset = offset;
+        HRESULT pulled = S_OK;
+        const auto pullRows = [&](int first, int last) {
+            for (int from = first; from < last && pulled == S_OK; from += chunkRows) {
+                const int to = std::min(last, from + chunkRows);
+                if (chunkRows < h) source.ClearRows(1 + from, 1 + to);
+                pulled = PullFromSource(1, 0, 0, from, w, to - from, source.PixelRows() + 1 + from,
+                                        source.MaskRows() + 1 + from);
+            }
+            return pulled == S_OK;
+        };
+        const auto outcome = rowbands::RunBesidePull(h, chunkRows, pullRows, h, 8, m_bStop,
+                                                     [&](const rowbands::Band& band) {
+                                                         ConvolveRows(kernel, dOffset, source, result, band, w, h,
+                                                                      copyInBands ? &copyOut : nullptr);
+                                                     });
+        m_pWork1.reset();
+        if (pulled != S_OK) {
             SetOutputChanged();  // work block 2 is not the picture's: compute again next time
             return false;
         }
-        // Rows read only work block 1 and write only their own row of work
-        // block 2, so they are worked in bands side by side.
-        const PDibBlock& source = *m_pWork1;
-        PDibBlock& result = *m_pWork2;
-        const double dOffset = offset;
-        const auto outcome = rowbands::Run(
-            h, 8, m_bStop, [&](const rowbands::Band& band) { ConvolveRows(kernel, dOffset, source, result, band, w); });
-        m_pWork1.reset();
         if (outcome != rowbands::Outcome::kDone) {
             complete = false;
             SetOutputChanged();
         }
+        copied = copyInBands;
     }
 
     // Copy the asked rectangle out of the result.
+    if (copied) return complete;
     const PDibBlock& result = *m_pWork2;
-    const bool copied = CopyOutOfBlock(result, result.Width(), result.Height(), destX, destY, srcX, srcY, width, height,
-                                       rows, maskRows);
+    copied = CopyOutOfBlock(result, result.Width(), result.Height(), destX, destY, srcX, srcY, width, height, rows,
+                            maskRows);
     return copied && complete;
 }
 
@@ -132,19 +199,19 @@ bool CVeviVevade::CopyOutOfBlock(const PDibBlock& block, int blockWidth, int blo
     const int copyRows = std::min(height, blockHeight - srcY);
     const int copyColumns = std::min(width, blockWidth - srcX);
     if (copyRows <= 0) return true;
+    const CopyOut copy{destX, destY, srcX, srcY, copyColumns, copyRows, rows, maskRows};
     const auto outcome = rowbands::Run(copyRows, 64, m_bStop, [&](const rowbands::Band& band) {
         for (int r = band.last - 1; r >= band.first; --r) {
             if (band.Stopped()) return;
-            if (copyColumns <= 0) continue;
-            if (rows != nullptr) {
-                std::memcpy(rows[destY + r] + 3 * destX, block.PixelRows()[srcY + r] + 3 * srcX,
-                            3 * static_cast<std::size_t>(copyColumns));
-            }
-            if (maskRows != nullptr) {
-                std::memcpy(maskRows[destY + r] + destX, block.MaskRows()[srcY + r] + srcX,
-                            static_cast<std::size_t>(copyColumns));
-            }
+            if (copyColumns > 0) copy.Row(block, srcY + r);
         }
     });
     return outcome == rowbands::Outcome::kDone;
+}
+
+bool CVeviVevade::SourceIsFilter() {
+    IUnknown* filter = nullptr;
+    if (QuerySource(IID_IAnimFilter, reinterpret_cast<void**>(&filter)) != S_OK || filter == nullptr) return false;
+    filter->Release();
+    return true;
 }

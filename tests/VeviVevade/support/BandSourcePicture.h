@@ -63,11 +63,16 @@ public:
     // What Blit answers (after drawing); S_OK unless a test changes it.
     HRESULT blitResult = S_OK;
     int blitCalls = 0;
+    // From this call on (0 the first; -1 never) Blit answers E_FAIL.
+    int failFromCall = -1;
+    // Blit answers without drawing anything (a source without a picture).
+    bool drawNothing = false;
 
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override {
-        ++blitCalls;
-        if (rows == nullptr && maskRows == nullptr) return blitResult;
+        const int call = blitCalls++;
+        if (failFromCall >= 0 && call >= failFromCall) return E_FAIL;
+        if (drawNothing || (rows == nullptr && maskRows == nullptr)) return blitResult;
         if (width <= 0 || height <= 0) return blitResult;
         // The arrays are a picture of (destX + width) x (destY + height):
         // cleared, then the rectangle from (srcX, srcY) drawn in, clipped.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -127,6 +131,99 @@ TEST(RowBands, AlongsideRunsOnTheCallerBesideEveryBand) {
                                             [&](int first, int last) { done += last - first; }),
                      std::runtime_error);
         EXPECT_EQ(done, 200) << threads;
+    }
+}
+
+// A pull beside the bands: the pull runs on the caller in consecutive
+// chunks, and a band reads a source row only once it is in (the rows are
+// plain memory: a missing hand-over is a data race under the thread
+// sanitizer and a wrong value here).  A pull that fails, is stopped or
+// throws ends the run without bands waiting for rows that never come.
+TEST(RowBands, PullBesideBandsHandsOverRowsInOrder) {
+    using rowbands::Outcome;
+    struct Case {
+        const char* name;
+        int failAt;       // the chunk whose pull answers false, -1 none
+        int stopAt;       // the chunk after whose pull the stop flag is set, -1 none
+        int throwAt;      // the chunk whose pull throws, -1 none
+        int bandThrowAt;  // the row whose band throws, -1 none
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"done", -1, -1, -1, -1, Outcome::kDone},
+        {"pull fails", 3, -1, -1, -1, Outcome::kFailed},
+        {"pull fails first", 0, -1, -1, -1, Outcome::kFailed},
+        {"stopped", -1, 2, -1, -1, Outcome::kStopped},
+        {"band throws", -1, -1, -1, 150, Outcome::kFailed},
+        {"pull throws", -1, -1, 4, -1, Outcome::kDone},
+    };
+    constexpr int kRows = 300;
+    constexpr int kChunk = 16;
+    for (int threads : {1, 4}) {
+        ThreadCount count(threads);
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + ", " + std::to_string(threads) + " threads";
+            std::vector<int> source(kRows, -1);
+            std::vector<std::atomic<int>> seen(kRows);
+            std::vector<std::pair<int, int>> chunks;
+            std::set<std::thread::id> pullThreads;
+            std::atomic<bool> stop{false};
+            int calls = 0;
+            // With one thread the pull is a single chunk: the case's chunk becomes that one.
+            const auto at = [&](int chunk) { return threads == 1 ? std::min(chunk, 0) : chunk; };
+            const auto pull = [&](int first, int last) {
+                pullThreads.insert(std::this_thread::get_id());
+                chunks.emplace_back(first, last);
+                const int chunk = calls++;
+                if (chunk == at(c.throwAt)) throw std::runtime_error("pull");
+                if (chunk == at(c.failAt)) return false;
+                for (int r = first; r < last; ++r) source[static_cast<std::size_t>(r)] = 1000 + r;
+                if (chunk == at(c.stopAt)) stop = true;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));  // bands get ahead and wait
+                return true;
+            };
+            // Row r reads source rows r - 1 .. r + 1 (as a 3 x 3 kernel does).
+            const auto work = [&](const rowbands::Band& band) {
+                for (int r = band.first; r < band.last; ++r) {
+                    if (band.Stopped() || !band.Pulled(std::min(r + 2, kRows))) return;
+                    if (r == c.bandThrowAt) throw std::runtime_error("band");
+                    for (int s = std::max(r - 1, 0); s <= std::min(r + 1, kRows - 1); ++s)
+                        ASSERT_EQ(source[static_cast<std::size_t>(s)], 1000 + s) << what << ", row " << r;
+                    ++seen[static_cast<std::size_t>(r)];
+                }
+            };
+            Outcome outcome = Outcome::kDone;
+            if (c.throwAt >= 0) {
+                EXPECT_THROW(rowbands::RunBesidePull(kRows, kChunk, pull, kRows, 4, stop, work), std::runtime_error)
+                    << what;
+            } else {
+                outcome = rowbands::RunBesidePull(kRows, kChunk, pull, kRows, 4, stop, work);
+                EXPECT_EQ(outcome, c.expected) << what;
+            }
+            EXPECT_EQ(pullThreads, std::set<std::thread::id>{std::this_thread::get_id()}) << what;
+            // Consecutive chunks from row 0; one chunk of all rows with one thread.
+            int next = 0;
+            for (const auto& [first, last] : chunks) {
+                EXPECT_EQ(first, next) << what;
+                EXPECT_EQ(last - first, threads == 1 ? kRows : std::min(kChunk, kRows - first)) << what;
+                next = last;
+            }
+            const int lastChunk = std::max({c.failAt, c.stopAt, c.throwAt});
+            if (lastChunk >= 0 && threads > 1) {
+                EXPECT_EQ(static_cast<int>(chunks.size()), lastChunk + 1) << what;  // no pull after the end
+            }
+            // Rows run once when all went well; never a row whose source rows were not pulled.
+            for (int r = 0; r < kRows; ++r) {
+                const int s = seen[static_cast<std::size_t>(r)];
+                ASSERT_LE(s, 1) << what;
+                if (c.expected == Outcome::kDone && c.throwAt < 0) {
+                    ASSERT_EQ(s, 1) << what << ", row " << r;
+                }
+                if (c.bandThrowAt >= 0 && threads > 1 && r == kRows - 1) {
+                    EXPECT_EQ(s, 1) << what;  // the bands after the failing one ran
+                }
+            }
+        }
     }
 }
 

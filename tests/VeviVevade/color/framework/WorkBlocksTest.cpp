@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
@@ -26,9 +27,24 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
+    // The next pull computes anew.
+    void Recompute() { SetOutputChanged(); }
 
     Kernel kernel_;
     int offset_;
+};
+
+// A filter whose result depends on the rectangle it is asked for (as the
+// equalisation's does): every pixel it draws is the rectangle's height.
+class RectangleHeightFilter : public CVeviVevade {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int, int, int width, int height, unsigned char** rows,
+                                   unsigned char**) override {
+        for (int y = 0; y < height; ++y)
+            std::memset(rows[destY + y] + 3 * destX, height, 3 * static_cast<std::size_t>(width));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
 };
 
 // The weights the sharpen and blur filters give at strength s (percent):
@@ -180,6 +196,64 @@ TEST(Convolve3x3, ThreadsGiveTheBytesOfOneThread) {
         EXPECT_EQ(one.mask, many.mask);
         EXPECT_EQ(one.mask, in.mask);
     }
+}
+
+// The picture is pulled in chunks of rows (beside the bands with several
+// threads).  A source that fails on a later chunk leaves the filter as a
+// failed whole pull does; one that answers S_OK without drawing gives no
+// pixels, whatever the reused memory of the last pull held.
+TEST(Convolve3x3, PullInChunksFailsOrDrawsNothingAsOneBlitWould) {
+    RowPicture in(600, 500);  // work block 1 large enough to come from the reused memory
+    in.Randomize(5, true);
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        BandSourcePicture source(in);
+        auto filter = filtertest::MakeFilter<ConvolveTestFilter>(Sharpen(0), 0);  // identity
+        filtertest::LinkAndAccept(*filter, source);
+        RowPicture out(600, 500);
+
+        source.failFromCall = 2;
+        EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE) << threads;
+        EXPECT_TRUE(filter->OutputChanged());
+        EXPECT_EQ(filter->WorkBlock1(), nullptr);
+        EXPECT_EQ(source.blitCalls, 3) << "no pull after the failing chunk";
+
+        source.failFromCall = -1;
+        source.blitCalls = 0;
+        ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK) << threads;
+        EXPECT_GT(source.blitCalls, 1);
+        EXPECT_EQ(out.pixels, in.pixels) << threads;
+        EXPECT_EQ(out.mask, in.mask) << threads;
+
+        source.drawNothing = true;
+        filter->Recompute();
+        ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK) << threads;
+        EXPECT_EQ(out.pixels, std::vector<unsigned char>(out.pixels.size(), 0)) << threads;
+        EXPECT_EQ(out.mask, std::vector<unsigned char>(out.mask.size(), 255)) << threads;
+        filter->SetSource(nullptr);
+    }
+    filter_testing::SetRowBandThreads(0);
+}
+
+// A source that is a filter is pulled whole in one Blit: a result that
+// depends on the asked rectangle comes out as for the whole picture.
+TEST(Convolve3x3, PullsAFilterSourceWhole) {
+    for (int threads : {1, 4}) {
+        filter_testing::SetRowBandThreads(threads);
+        auto upstream = filtertest::MakeFilter<RectangleHeightFilter>();
+        auto filter = filtertest::MakeFilter<ConvolveTestFilter>(Sharpen(0), 0);  // identity
+        filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(upstream.get()));
+        upstream->SetSize(20, 100);  // passed down by the change test
+        upstream->SetOrigsize(20, 100);
+        bool changed = false;
+        int version = 0;
+        filter->IsChanged(&changed, version, true);
+        RowPicture out(20, 100);
+        ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK);
+        EXPECT_EQ(out.pixels, std::vector<unsigned char>(out.pixels.size(), 100)) << threads;
+        filter->SetSource(nullptr);
+    }
+    filter_testing::SetRowBandThreads(0);
 }
 
 TEST(PrepareWorkBlocks, KeepsBlocksThatAreLargeEnoughButNotFourTimesTooLarge) {
