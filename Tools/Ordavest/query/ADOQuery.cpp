@@ -449,6 +449,7 @@ HRESULT CADOQuery::SeekString(BSTR bstrSeek) {
 HRESULT CADOQuery::SetData(const std::string& field, const ado::FieldValue& value) {
     if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
     m_bRecordEdited = true;
+    m_bNewRecordAssigned = true;
     const HRESULT hr = m_cursor->PutCollect(field, value);
     m_error.Check(hr, "CADOQuery::SetData", "put_Collect", TableName());
     return hr;
@@ -469,6 +470,8 @@ HRESULT CADOQuery::SetLongData(BSTR bstrFieldName, LONG nLong) {
     }
     const HRESULT hr = SetData(field, ado::FieldValue::Integer(nLong));
     if (SUCCEEDED(hr)) m_changedFields[field] = std::to_string(nLong);
+    // An id the caller gives is stored as given or not at all.
+    if (SUCCEEDED(hr) && field == "$ID$") m_bNewRecordKeepsID = false;
     return hr;
 }
 

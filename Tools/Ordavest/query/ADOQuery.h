@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,9 @@ public:
     HRESULT NewRecord(bool journal);
     HRESULT WriteBufferInternal(bool journal);
     HRESULT RemoveRecord(bool journal);
+    // A new record waits for its write (NewRecord made it; nothing of it is
+    // stored yet).
+    bool HasNewRecord() const { return m_cursor != nullptr && m_cursor->IsAdding(); }
 
     // Binds the query to its recordset, its table (one reference kept) and
     // the table's record; false without a recordset.
@@ -166,9 +170,13 @@ private:
     // Record writing (ADOQueryWriting.cpp).
     HRESULT CancelUpdate();
     bool Update();
+    // Reports a failed store (false); true for success.
+    bool Stored(HRESULT hr);
     HRESULT ClearRecord();
     void ClearChangedFields();
-    void WriteJournal(const char* entry);
+    void WriteJournal(std::span<const WyString> entries);
+    // Gives the new record the table's next "$ID$" (kept as m_nNewRecordID).
+    int32_t AssignNewID();
     void MarkRepair();
     HRESULT WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrParms, LONG* pnID, const char*& unlockStep);
 
@@ -201,6 +209,12 @@ private:
     bool m_bStandsOnDeleted = false;
     LONG m_nLastExamined = 0;
     std::unique_ptr<PreparedAhead> m_prepared;
-    // While WriteBuffer's transaction is open, its journal entries wait here.
-    std::vector<WyString>* m_pDeferredJournal = nullptr;
+    // The id NewRecord gave the new record, and whether its journal entry
+    // waits for the write.
+    int32_t m_nNewRecordID = 0;
+    bool m_bJournalNewRecord = false;
+    // A field of the new record was assigned after NewRecord; its "$ID$" is
+    // still the one NewRecord gave (no caller assigned one).
+    bool m_bNewRecordAssigned = false;
+    bool m_bNewRecordKeepsID = false;
 };

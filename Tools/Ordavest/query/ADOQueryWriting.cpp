@@ -3,8 +3,11 @@
 // journal entries of each.
 //
 // Every stored change is one statement of the database layer, committed
-// before the call answers; its journal entry follows the commit, so the
-// journal never holds a change the file does not.
+// before the call answers; its journal entries follow the commit, so the
+// journal never holds a change the file does not.  A new record is made in
+// the recordset's edit buffer (its "$ID$" and the cleared fields readable at
+// once) and stored with its fields by the write, as one INSERT: a new record
+// given up, or whose write fails, leaves nothing in the file or the journal.
 #include <cstdio>
 
 #include "Platform/ado/AdoColumnFill.h"
@@ -63,6 +66,7 @@ private:
 void CADOQuery::ClearChangedFields() {
     m_changedFields.clear();
     m_nJournalID = kNoJournalID;
+    m_bJournalNewRecord = false;
 }
 
 HRESULT CADOQuery::CancelUpdate() {
@@ -82,7 +86,10 @@ HRESULT CADOQuery::CancelUpdate() {
 bool CADOQuery::Update() {
     if (!m_bRecordEdited) return true;
     m_bRecordEdited = false;
-    const HRESULT hr = m_cursor->Update();
+    return Stored(m_cursor->Update());
+}
+
+bool CADOQuery::Stored(HRESULT hr) {
     if (FAILED(hr)) {
         CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
         if (database != nullptr && database->Connection() != nullptr)
@@ -114,13 +121,23 @@ HRESULT CADOQuery::ClearRecord() {
     return S_OK;
 }
 
-void CADOQuery::WriteJournal(const char* entry) {
-    if (m_pDeferredJournal != nullptr) {
-        m_pDeferredJournal->emplace_back(entry);
-        return;
-    }
+void CADOQuery::WriteJournal(std::span<const WyString> entries) {
+    if (entries.empty()) return;
     CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
-    if (database != nullptr) database->WriteJournal(entry);
+    if (database != nullptr) database->WriteJournal(entries);
+}
+
+int32_t CADOQuery::AssignNewID() {
+    int32_t id = m_pTableInfo->TakeNextID();
+    if (id == -1) {
+        m_pTableInfo->SetNextID(-1);
+        id = m_pTableInfo->TakeNextID();
+    }
+    ScopedBstr idField("$ID$");
+    SetLongData(idField, id);
+    m_nNewRecordID = id;
+    m_bNewRecordKeepsID = true;
+    return id;
 }
 
 void CADOQuery::MarkRepair() {
@@ -134,67 +151,32 @@ HRESULT CADOQuery::NewRecord(bool journal) {
         HRESULT hr = CancelUpdate();
         if (m_error.Check(hr, "CADOQuery::NewRecord", "CancelUpdate", TableName())) return hr;
         m_bStandsOnDeleted = false;
-        // The table's first record is the place a failed add goes back to;
-        // on success the new record becomes current and that place is never
-        // seen, so the first record is only read on the failure paths below
-        // (reading it for every record cost a third of a record's write).
-        const auto backToFirst = [this] { m_cursor->MoveFirst(); };
-
-        CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
-        const std::string table = TableName();
-        std::string operation = "CAdoQuery::NewRecord";
-        if (database != nullptr && !table.empty())
-            operation = "CAdoQuery<db=" + std::string(database->Name()) + ", table=" + table + ">::NewRecord";
-        else if (database != nullptr)
-            operation = "CAdoQuery<db=" + std::string(database->Name()) + ">::NewRecord";
-        else if (!table.empty())
-            operation = "CAdoQuery<table=" + table + ">::NewRecord";
-
         hr = m_cursor->AddNew();
-        if (FAILED(hr)) backToFirst();
-        if (m_error.Check(hr, operation.c_str(), "AddNew", TableName())) {
+        if (FAILED(hr)) {
+            // The table's first record is the place a failed add goes back to.
+            m_cursor->MoveFirst();
+            CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
+            const std::string table = TableName();
+            std::string operation = "CAdoQuery::NewRecord";
+            if (database != nullptr && !table.empty())
+                operation = "CAdoQuery<db=" + std::string(database->Name()) + ", table=" + table + ">::NewRecord";
+            else if (database != nullptr)
+                operation = "CAdoQuery<db=" + std::string(database->Name()) + ">::NewRecord";
+            else if (!table.empty())
+                operation = "CAdoQuery<table=" + table + ">::NewRecord";
+            m_error.Check(hr, operation.c_str(), "AddNew", TableName());
             if (database != nullptr && database->Connection() != nullptr)
                 m_error.AddProviderErrors(database->Connection()->GetErrors());
             MarkRepair();
             return E_FAIL;
         }
         ClearRecord();
-
-        ScopedBstr idField("$ID$");
-        auto assignId = [&]() -> int32_t {
-            int32_t id = m_pTableInfo->TakeNextID();
-            if (id == -1) {
-                m_pTableInfo->SetNextID(-1);
-                id = m_pTableInfo->TakeNextID();
-            }
-            SetLongData(idField, id);
-            return id;
-        };
-        int32_t id = assignId();
-        hr = m_cursor->Update();
-        if (FAILED(hr)) {
-            // Another process may have added records: the counter is read
-            // again from the table.
-            m_pTableInfo->SetNextID(-1);
-            id = assignId();
-            hr = m_cursor->Update();
-        }
-        if (FAILED(hr)) {
-            // The add stays open, cleared and with its $ID$, over the first
-            // record.
-            backToFirst();
-            if (SUCCEEDED(m_cursor->AddNew()) && SUCCEEDED(ClearRecord()))
-                SetData("$ID$", ado::FieldValue::Integer(id));
-            char step[64];
-            std::snprintf(step, sizeof step, "Updating $ID$ -> %ld", static_cast<long>(id));
-            m_error.Check(hr, operation.c_str(), step);
-            if (database != nullptr && database->Connection() != nullptr)
-                m_error.AddProviderErrors(database->Connection()->GetErrors());
-            MarkRepair();
-            return E_FAIL;
-        }
+        // The record is stored by the write; its journal entry follows that
+        // commit.
+        const int32_t id = AssignNewID();
+        m_bNewRecordAssigned = false;
         if (journal) {
-            WriteJournal(JournalNewEntry(TableName(), id));
+            m_bJournalNewRecord = true;
             m_nJournalID = id;
         }
         return S_OK;
@@ -211,7 +193,33 @@ HRESULT CADOQuery::WriteBufferInternal(bool journal) {
         return E_FAIL;
     }
     try {
-        if (Update()) {
+        const bool adding = m_cursor->IsAdding();
+        bool stored = false;
+        if (adding) {
+            // A new record is stored whatever was assigned since NewRecord.
+            HRESULT hr = m_cursor->Update();
+            if (FAILED(hr) && m_cursor->IsAdding() && m_bNewRecordKeepsID) {
+                // Records added elsewhere (another process, client SQL) may
+                // hold the id NewRecord gave: the counter is read again from
+                // the table, and a new record whose id nobody assigned takes
+                // the next one.
+                const int32_t given = m_nNewRecordID;
+                m_pTableInfo->SetNextID(-1);
+                const int32_t fresh = AssignNewID();
+                if (m_nJournalID == given) m_nJournalID = fresh;
+                hr = m_cursor->Update();
+            }
+            m_bRecordEdited = false;
+            stored = Stored(hr);
+        } else {
+            stored = Update();
+        }
+        if (stored) {
+            // The new record's and its fields' entries in one piece: a kill
+            // leaves both or neither.
+            std::vector<WyString> entries;
+            if (adding && m_bJournalNewRecord) entries.push_back(JournalNewEntry(TableName(), m_nNewRecordID));
+            m_bJournalNewRecord = false;
             if (journal) {
                 int32_t id = m_nJournalID;
                 if (id == kNoJournalID) {
@@ -223,12 +231,15 @@ HRESULT CADOQuery::WriteBufferInternal(bool journal) {
                 // The values are journal text already (numbers, quoted
                 // escaped texts, GUIDs).
                 for (const auto& [name, value] : m_changedFields) fields.AddGuid(name.c_str(), value.c_str());
-                WriteJournal(fields.WriteEntry(TableName(), id));
+                entries.push_back(fields.WriteEntry(TableName(), id));
                 ClearChangedFields();
             }
+            WriteJournal(entries);
             return S_OK;
         }
-        // The refused edits are dropped, not journalled.
+        // The refused edits are dropped, not journalled; a refused new
+        // record is given up whole (the recordset returns to the record it
+        // stood on before it).
         m_cursor->CancelUpdate();
         ClearChangedFields();
         MarkRepair();
@@ -251,6 +262,14 @@ HRESULT CADOQuery::RemoveRecord() { return RemoveRecord(true); }
 HRESULT CADOQuery::RemoveRecord(bool journal) {
     if (!Usable()) return kUnboundQuery;
     try {
+        if (m_cursor->IsAdding()) {
+            // A new record is not stored before its write: removing it gives
+            // it up, and the record current before it stays.
+            CancelUpdate();
+            m_cursor->CancelUpdate();
+            ClearChangedFields();
+            return S_OK;
+        }
         CancelUpdate();
         ScopedBstr idField("$ID$");
         LONG id = 0;
@@ -258,7 +277,10 @@ HRESULT CADOQuery::RemoveRecord(bool journal) {
         if (m_error.Check(hr, "CADOQuery::RemoveRecord", "GetLongData", TableName())) return hr;
         hr = m_cursor->Delete();
         if (m_error.Check(hr, "CADOQuery::RemoveRecord", "Delete", TableName())) return hr;
-        if (journal) WriteJournal(JournalRemoveEntry(TableName(), id));
+        if (journal) {
+            const WyString entry = JournalRemoveEntry(TableName(), id);
+            WriteJournal(std::span<const WyString>(&entry, 1));
+        }
         hr = m_cursor->Update();
         m_error.Check(hr, "CADOQuery::RemoveRecord", TableName());
         return hr;
@@ -278,36 +300,22 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     if (locked && TryTableLock() != S_OK) return OLE_E_ADVF;
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
 
-    // The call is one transaction: a server killed in its middle leaves
-    // neither its record nor its journal entries, which follow the commit.
-    // A failure keeps what was stored before it (a new record stays).
-    ado::Connection* connection = CADODatabase::TableInfo::Database(m_pTableInfo)->Connection();
-    const bool transaction = connection != nullptr && SUCCEEDED(connection->ExecuteKept("SAVEPOINT write_buffer"));
-    std::vector<WyString> entries;
-    m_pDeferredJournal = transaction ? &entries : nullptr;
+    // The call stores at most one statement (the new record with its
+    // fields, or the fields of the current record), committed with its
+    // journal entries after it: a server killed in its middle leaves
+    // neither.  A failure stores nothing: a new record the call made is
+    // given up.
     const char* unlockStep = "TableUnlock";
     HRESULT hr = S_OK;
     try {
         hr = WriteBufferSteps(nNewRecordQueued != 0, bstrFields, bstrParms, pnID, unlockStep);
+        if (FAILED(hr) && nNewRecordQueued != 0 && m_cursor->IsAdding()) {
+            CancelUpdate();
+            m_cursor->CancelUpdate();
+        }
     } catch (...) {
         TraceLog::sf_LogException(__LINE__, __FILE__);
         hr = E_FAIL;
-    }
-    m_pDeferredJournal = nullptr;
-    if (transaction) {
-        const HRESULT committed = connection->ExecuteKept("RELEASE write_buffer");
-        if (SUCCEEDED(committed)) {
-            // The new record's and its fields' entries in one piece: a kill
-            // leaves both or neither.
-            if (CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo))
-                database->WriteJournal(entries);
-        } else {
-            m_error.Check(committed, kOperation, "RELEASE", TableName());
-            connection->ExecuteBound("ROLLBACK TO write_buffer", {});
-            connection->ExecuteBound("RELEASE write_buffer", {});
-            m_cursor->CancelUpdate();
-            if (SUCCEEDED(hr)) hr = E_FAIL;
-        }
     }
     HRESULT unlocked = S_OK;
     if (locked) {
@@ -367,8 +375,11 @@ HRESULT CADOQuery::WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrPa
         return hr;
     }
     if (pnID != nullptr) *pnID = id;
+    const int32_t given = m_nNewRecordID;
     hr = WriteBufferInternal(true);
     m_error.Check(hr, kOperation, "WriteBufferInternal", TableName());
+    // A new record whose id was held elsewhere was stored under the next.
+    if (SUCCEEDED(hr) && m_nNewRecordID != given && pnID != nullptr) *pnID = m_nNewRecordID;
     return hr;
 }
 
@@ -390,6 +401,12 @@ HRESULT CADOQuery::HasValidBuffer(LONG* pnStatus) {
     if (pnStatus == nullptr) return E_POINTER;
     if (!Usable()) return kUnboundQuery;
     if (m_bStandsOnDeleted) return E_FAIL;
+    if (m_cursor->IsAdding()) {
+        // A new record waiting for its write is the query's buffer, as a
+        // stored one: unmodified until a field is assigned.
+        *pnStatus = m_bNewRecordAssigned ? ado::adRecModified : ado::adRecUnmodified;
+        return S_OK;
+    }
     LONG position = 0;
     if (FAILED(m_cursor->GetAbsolutePosition(position)) || position < 1) return E_FAIL;
     LONG status = 0;
