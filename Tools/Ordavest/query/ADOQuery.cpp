@@ -406,7 +406,10 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
 
 HRESULT CADOQuery::Reopen() {
     m_bSelectionChanged = true;
+    // The recordset's edits (a new record too) go with it, and so do the
+    // fields the journal would list for them.
     m_bRecordEdited = false;
+    ClearChangedFields();
     m_reader.reset();
     const HRESULT hr = m_cursor->Reopen("PrimaryKey");
     if (m_error.Check(hr, "CADOQuery::Reopen", "Open", TableName())) return hr;

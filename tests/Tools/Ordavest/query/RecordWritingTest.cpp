@@ -297,9 +297,10 @@ TEST_F(RecordWritingTest, NewRecordIsStoredByItsWriteWithTheNextId) {
     query->Release();
 }
 
-// A new record given up before its write (a move, RemoveRecord, the unlock)
-// leaves nothing: no row, no journal entry, the record current before it
-// untouched and current again.
+// A new record given up before its write (a move, RemoveRecord, the unlock,
+// a failed index change that opens the recordset afresh) leaves nothing: no
+// row, no journal entry, the record current before it (or the first)
+// untouched and current again, and no trace in the next write's entry.
 TEST_F(RecordWritingTest, AGivenUpNewRecordLeavesNothing) {
     Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, 'a', 1), (2, 'b', 2)");
     IADOQuery* query = Query();
@@ -307,7 +308,7 @@ TEST_F(RecordWritingTest, AGivenUpNewRecordLeavesNothing) {
     ASSERT_EQ(query->First(), S_OK);
     ASSERT_EQ(query->TryTableLock(), S_OK);
     const std::vector<std::string> rows = Rows();
-    for (int way = 0; way < 3; ++way) {
+    for (int way = 0; way < 4; ++way) {
         ASSERT_EQ(query->NewRecord(), S_OK) << way;
         ASSERT_EQ(query->SetLongData(Text("Count"), 9), S_OK);
         EXPECT_TRUE(internal->HasNewRecord());
@@ -315,18 +316,23 @@ TEST_F(RecordWritingTest, AGivenUpNewRecordLeavesNothing) {
             ASSERT_EQ(query->First(), S_OK);
         } else if (way == 1) {
             EXPECT_EQ(query->RemoveRecord(), S_OK) << "removing it gives it up";
-        } else {
+        } else if (way == 2) {
             ASSERT_EQ(query->TableUnlock(), S_OK);
             ASSERT_EQ(query->TryTableLock(), S_OK);
+        } else {
+            EXPECT_NE(query->SetIndex(Text("Nope"), Text(""), Text(""), Text("")), S_OK);
+            ASSERT_EQ(query->First(), S_OK);
         }
         EXPECT_FALSE(internal->HasNewRecord()) << way;
         EXPECT_EQ(Long(query, "$ID$"), 1) << way;
         EXPECT_EQ(Rows(), rows) << way;
         EXPECT_TRUE(Journal().empty()) << way;
     }
-    // A write now stores nothing new: the given-up fields are gone.
+    // The next write is the current record's alone.
+    ASSERT_EQ(query->SetLongData(Text("Count"), 5), S_OK);
     EXPECT_EQ(query->WriteBufferInternal(), S_OK);
-    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a:5", "2:b:2"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Write(T,1,Count=5)"}));
     query->TableUnlock();
     query->Release();
 }
