@@ -182,8 +182,6 @@ public:
     // Drops pending edits; S_OK also when there are none.
     HRESULT CancelUpdate();
     bool HasPendingEdits() const { return m_editing != Editing::None; }
-    // A record started by AddNew waits in the edit buffer (nothing stored).
-    bool IsAdding() const { return m_editing == Editing::AddNew; }
     // Deletes the current record at once (pending edits are dropped first);
     // it stays the position.  adErrNoCurrentRecord at BOF or EOF,
     // DB_E_DELETEDROW when it is gone already.

@@ -285,15 +285,15 @@ HRESULT CADODatabase::InsertIntoTable(IADOTable* staging, const char* destinatio
                 LONG rowId = 0;
                 if (FAILED(from->GetLongData(id, &rowId))) continue;
                 HRESULT copied = writer->NewRecord(false);
+                const bool made = SUCCEEDED(copied);
                 if (SUCCEEDED(copied)) copied = into->SetLongData(id, rowId);
                 if (SUCCEEDED(copied)) copied = CopyRecord(into, from, fields);
                 if (SUCCEEDED(copied)) copied = writer->WriteBufferInternal(false);
                 if (FAILED(copied)) {
                     m_log.Format(-1, "Couldn't copy record (ID=%d)!", static_cast<int>(rowId));
-                    // A new record is stored only by its write: one whose
-                    // copy failed is given up, nothing of it in the
-                    // destination.
-                    if (writer->HasNewRecord()) writer->RemoveRecord(false);
+                    // The new record is stored as it is made: an empty one
+                    // must not stay in the destination.
+                    if (made) writer->RemoveRecord(false);
                 }
             }
             // What could be copied is in the destination: the staging table

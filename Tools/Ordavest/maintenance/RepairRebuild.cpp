@@ -47,6 +47,11 @@ struct TableRun {
     int32_t nMaxID = 0;
     int nInQuantum = 0;
     int nWrittenOK = 0;
+    // A record NewRecord stored in the staging table that no record has
+    // been written into yet (its id, copy or write failed): the next
+    // record takes it, and it is removed before the staging rows move, so
+    // no placeholder reaches the target.
+    bool bRowOpen = false;
 };
 
 }  // namespace
@@ -120,16 +125,12 @@ CADOEngine::TableEnd CADOEngine::RepairTable(RepairRunState& run, const TableStr
         WriteRepairStatus(run.strDatabase, nTable, record, 0, -2);
         RepairHookAt(RepairStep::PointWritten);
     };
-    // A new record of the staging query that no record was written into
-    // (its id or copy failed; a failed write gives it up itself) is taken
-    // by the next record, and given up before the staging rows move.  It
-    // is stored only by its write, so no placeholder reaches the target.
-    auto newRecordOpen = [&] {
-        return m_ipQuantQuery != nullptr && static_cast<CADOQuery*>(m_ipQuantQuery)->HasNewRecord();
-    };
+    // Removes the staged placeholder before the staging rows move.
     auto dropOpenRow = [&] {
+        if (!table.bRowOpen) return;
+        table.bRowOpen = false;
         try {
-            if (newRecordOpen()) static_cast<CADOQuery*>(m_ipQuantQuery)->RemoveRecord(false);
+            static_cast<CADOQuery*>(m_ipQuantQuery)->RemoveRecord(false);
         } catch (...) {
         }
     };
@@ -208,7 +209,7 @@ CADOEngine::TableEnd CADOEngine::RepairTable(RepairRunState& run, const TableStr
                                  static_cast<long>(m_nTableRecordNo));
                     run.hr = S_FALSE;
                 } else {
-                    if (!newRecordOpen()) {
+                    if (!table.bRowOpen) {
                         run.bException = false;
                         try {
                             run.hr = static_cast<CADOQuery*>(m_ipQuantQuery)->NewRecord(false);
@@ -222,6 +223,7 @@ CADOEngine::TableEnd CADOEngine::RepairTable(RepairRunState& run, const TableStr
                             DiscardTarget(run);
                             return ended(failed);
                         }
+                        table.bRowOpen = true;
                     }
                     bool idThrew = false;
                     try {
@@ -261,6 +263,7 @@ CADOEngine::TableEnd CADOEngine::RepairTable(RepairRunState& run, const TableStr
                             ++table.nInQuantum;
                             if (run.hr >= 0) {
                                 ++table.nWrittenOK;
+                                table.bRowOpen = false;
                                 RepairHookAt(RepairStep::RecordWritten);
                             }
                         }

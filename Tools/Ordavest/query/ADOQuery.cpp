@@ -406,8 +406,8 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
 
 HRESULT CADOQuery::Reopen() {
     m_bSelectionChanged = true;
-    // The recordset's edits (a new record too) go with it, and so do the
-    // fields the journal would list for them.
+    // The recordset's pending edits go with it, and so do the fields and
+    // the id the next write would journal for them.
     m_bRecordEdited = false;
     ClearChangedFields();
     m_reader.reset();
@@ -452,7 +452,6 @@ HRESULT CADOQuery::SeekString(BSTR bstrSeek) {
 HRESULT CADOQuery::SetData(const std::string& field, const ado::FieldValue& value) {
     if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
     m_bRecordEdited = true;
-    m_bNewRecordAssigned = true;
     const HRESULT hr = m_cursor->PutCollect(field, value);
     m_error.Check(hr, "CADOQuery::SetData", "put_Collect", TableName());
     return hr;
@@ -473,8 +472,6 @@ HRESULT CADOQuery::SetLongData(BSTR bstrFieldName, LONG nLong) {
     }
     const HRESULT hr = SetData(field, ado::FieldValue::Integer(nLong));
     if (SUCCEEDED(hr)) m_changedFields[field] = std::to_string(nLong);
-    // An id the caller gives is stored as given or not at all.
-    if (SUCCEEDED(hr) && field == "$ID$") m_bNewRecordKeepsID = false;
     return hr;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -107,9 +108,6 @@ public:
     HRESULT NewRecord(bool journal);
     HRESULT WriteBufferInternal(bool journal);
     HRESULT RemoveRecord(bool journal);
-    // A new record waits for its write (NewRecord made it; nothing of it is
-    // stored yet).
-    bool HasNewRecord() const { return m_cursor != nullptr && m_cursor->IsAdding(); }
 
     // Binds the query to its recordset, its table (one reference kept) and
     // the table's record; false without a recordset.
@@ -170,15 +168,21 @@ private:
     // Record writing (ADOQueryWriting.cpp).
     HRESULT CancelUpdate();
     bool Update();
-    // Reports a failed store (false); true for success.
-    bool Stored(HRESULT hr);
     HRESULT ClearRecord();
     void ClearChangedFields();
+    void WriteJournal(const char* entry);
     void WriteJournal(std::span<const WyString> entries);
-    // Gives the new record the table's next "$ID$" (kept as m_nNewRecordID).
-    int32_t AssignNewID();
+    // NewRecord's steps.  `store` false keeps the new record in the edit
+    // buffer for WriteBuffer's one-statement write (m_bNewRecordWaits);
+    // `id` is the "$ID$" it takes instead of the counter's next.
+    HRESULT NewRecord(bool journal, bool store, std::optional<int32_t> id);
     void MarkRepair();
-    HRESULT WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrParms, LONG* pnID, const char*& unlockStep);
+    HRESULT WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID, BSTR bstrFields,
+                             BSTR bstrParms, LONG* pnID, const char*& unlockStep);
+    // WriteBuffer's step-by-step way, as one transaction whose journal
+    // entries follow its commit.
+    HRESULT WriteBufferStepByStep(bool newRecord, std::optional<int32_t> newID, BSTR bstrFields, BSTR bstrParms,
+                                  LONG* pnID, const char*& unlockStep);
 
     CLastError m_error;
     std::map<std::string, std::string> m_changedFields;
@@ -209,12 +213,10 @@ private:
     bool m_bStandsOnDeleted = false;
     LONG m_nLastExamined = 0;
     std::unique_ptr<PreparedAhead> m_prepared;
-    // The id NewRecord gave the new record, and whether its journal entry
-    // waits for the write.
+    // While WriteBuffer's transaction is open, its journal entries wait here.
+    std::vector<WyString>* m_pDeferredJournal = nullptr;
+    // WriteBuffer's new record waits in the edit buffer for its write, with
+    // the id NewRecord gave it.
+    bool m_bNewRecordWaits = false;
     int32_t m_nNewRecordID = 0;
-    bool m_bJournalNewRecord = false;
-    // A field of the new record was assigned after NewRecord; its "$ID$" is
-    // still the one NewRecord gave (no caller assigned one).
-    bool m_bNewRecordAssigned = false;
-    bool m_bNewRecordKeepsID = false;
 };

@@ -3,11 +3,11 @@
 // journal entries of each.
 //
 // Every stored change is one statement of the database layer, committed
-// before the call answers; its journal entries follow the commit, so the
-// journal never holds a change the file does not.  A new record is made in
-// the recordset's edit buffer (its "$ID$" and the cleared fields readable at
-// once) and stored with its fields by the write, as one INSERT: a new record
-// given up, or whose write fails, leaves nothing in the file or the journal.
+// before the call answers; its journal entry follows the commit, so the
+// journal never holds a change the file does not.  NewRecord stores the
+// blank new record at once; WriteBuffer's new record is stored with its
+// fields by one INSERT, and the call is made again step by step when that
+// is refused.
 #include <cstdio>
 
 #include "Platform/ado/AdoColumnFill.h"
@@ -66,7 +66,6 @@ private:
 void CADOQuery::ClearChangedFields() {
     m_changedFields.clear();
     m_nJournalID = kNoJournalID;
-    m_bJournalNewRecord = false;
 }
 
 HRESULT CADOQuery::CancelUpdate() {
@@ -86,10 +85,7 @@ HRESULT CADOQuery::CancelUpdate() {
 bool CADOQuery::Update() {
     if (!m_bRecordEdited) return true;
     m_bRecordEdited = false;
-    return Stored(m_cursor->Update());
-}
-
-bool CADOQuery::Stored(HRESULT hr) {
+    const HRESULT hr = m_cursor->Update();
     if (FAILED(hr)) {
         CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
         if (database != nullptr && database->Connection() != nullptr)
@@ -121,23 +117,19 @@ HRESULT CADOQuery::ClearRecord() {
     return S_OK;
 }
 
-void CADOQuery::WriteJournal(std::span<const WyString> entries) {
-    if (entries.empty()) return;
-    CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
-    if (database != nullptr) database->WriteJournal(entries);
+void CADOQuery::WriteJournal(const char* entry) {
+    const WyString line(entry);
+    WriteJournal(std::span<const WyString>(&line, 1));
 }
 
-int32_t CADOQuery::AssignNewID() {
-    int32_t id = m_pTableInfo->TakeNextID();
-    if (id == -1) {
-        m_pTableInfo->SetNextID(-1);
-        id = m_pTableInfo->TakeNextID();
+void CADOQuery::WriteJournal(std::span<const WyString> entries) {
+    if (entries.empty()) return;
+    if (m_pDeferredJournal != nullptr) {
+        m_pDeferredJournal->insert(m_pDeferredJournal->end(), entries.begin(), entries.end());
+        return;
     }
-    ScopedBstr idField("$ID$");
-    SetLongData(idField, id);
-    m_nNewRecordID = id;
-    m_bNewRecordKeepsID = true;
-    return id;
+    CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
+    if (database != nullptr) database->WriteJournal(entries);
 }
 
 void CADOQuery::MarkRepair() {
@@ -145,38 +137,85 @@ void CADOQuery::MarkRepair() {
     if (database != nullptr) MarkRepairPending(database->Name());
 }
 
-HRESULT CADOQuery::NewRecord(bool journal) {
+HRESULT CADOQuery::NewRecord(bool journal) { return NewRecord(journal, true, std::nullopt); }
+
+HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> givenID) {
     if (!Usable()) return kUnboundQuery;
     try {
         HRESULT hr = CancelUpdate();
         if (m_error.Check(hr, "CADOQuery::NewRecord", "CancelUpdate", TableName())) return hr;
         m_bStandsOnDeleted = false;
+        // The table's first record is the place a failed add goes back to;
+        // on success the new record becomes current and that place is never
+        // seen, so the first record is only read on the failure paths below
+        // (reading it for every record cost a third of a record's write).
+        const auto backToFirst = [this] { m_cursor->MoveFirst(); };
+
+        CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
+        const std::string table = TableName();
+        std::string operation = "CAdoQuery::NewRecord";
+        if (database != nullptr && !table.empty())
+            operation = "CAdoQuery<db=" + std::string(database->Name()) + ", table=" + table + ">::NewRecord";
+        else if (database != nullptr)
+            operation = "CAdoQuery<db=" + std::string(database->Name()) + ">::NewRecord";
+        else if (!table.empty())
+            operation = "CAdoQuery<table=" + table + ">::NewRecord";
+
         hr = m_cursor->AddNew();
-        if (FAILED(hr)) {
-            // The table's first record is the place a failed add goes back to.
-            m_cursor->MoveFirst();
-            CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
-            const std::string table = TableName();
-            std::string operation = "CAdoQuery::NewRecord";
-            if (database != nullptr && !table.empty())
-                operation = "CAdoQuery<db=" + std::string(database->Name()) + ", table=" + table + ">::NewRecord";
-            else if (database != nullptr)
-                operation = "CAdoQuery<db=" + std::string(database->Name()) + ">::NewRecord";
-            else if (!table.empty())
-                operation = "CAdoQuery<table=" + table + ">::NewRecord";
-            m_error.Check(hr, operation.c_str(), "AddNew", TableName());
+        if (FAILED(hr)) backToFirst();
+        if (m_error.Check(hr, operation.c_str(), "AddNew", TableName())) {
             if (database != nullptr && database->Connection() != nullptr)
                 m_error.AddProviderErrors(database->Connection()->GetErrors());
             MarkRepair();
             return E_FAIL;
         }
         ClearRecord();
-        // The record is stored by the write; its journal entry follows that
-        // commit.
-        const int32_t id = AssignNewID();
-        m_bNewRecordAssigned = false;
+
+        ScopedBstr idField("$ID$");
+        auto assignId = [&](std::optional<int32_t> given) -> int32_t {
+            int32_t id = given.value_or(-1);
+            if (!given) {
+                id = m_pTableInfo->TakeNextID();
+                if (id == -1) {
+                    m_pTableInfo->SetNextID(-1);
+                    id = m_pTableInfo->TakeNextID();
+                }
+            }
+            SetLongData(idField, id);
+            return id;
+        };
+        int32_t id = assignId(givenID);
+        if (!store) {
+            // Stored with its fields by the write, journalled after it.
+            m_bNewRecordWaits = true;
+            m_nNewRecordID = id;
+            if (journal) m_nJournalID = id;
+            return S_OK;
+        }
+        hr = m_cursor->Update();
+        if (FAILED(hr)) {
+            // Another process may have added records: the counter is read
+            // again from the table.
+            m_pTableInfo->SetNextID(-1);
+            id = assignId(std::nullopt);
+            hr = m_cursor->Update();
+        }
+        if (FAILED(hr)) {
+            // The add stays open, cleared and with its $ID$, over the first
+            // record.
+            backToFirst();
+            if (SUCCEEDED(m_cursor->AddNew()) && SUCCEEDED(ClearRecord()))
+                SetData("$ID$", ado::FieldValue::Integer(id));
+            char step[64];
+            std::snprintf(step, sizeof step, "Updating $ID$ -> %ld", static_cast<long>(id));
+            m_error.Check(hr, operation.c_str(), step);
+            if (database != nullptr && database->Connection() != nullptr)
+                m_error.AddProviderErrors(database->Connection()->GetErrors());
+            MarkRepair();
+            return E_FAIL;
+        }
         if (journal) {
-            m_bJournalNewRecord = true;
+            WriteJournal(JournalNewEntry(TableName(), id));
             m_nJournalID = id;
         }
         return S_OK;
@@ -193,33 +232,21 @@ HRESULT CADOQuery::WriteBufferInternal(bool journal) {
         return E_FAIL;
     }
     try {
-        const bool adding = m_cursor->IsAdding();
-        bool stored = false;
-        if (adding) {
-            // A new record is stored whatever was assigned since NewRecord.
-            HRESULT hr = m_cursor->Update();
-            if (FAILED(hr) && m_cursor->IsAdding() && m_bNewRecordKeepsID) {
-                // Records added elsewhere (another process, client SQL) may
-                // hold the id NewRecord gave: the counter is read again from
-                // the table, and a new record whose id nobody assigned takes
-                // the next one.
-                const int32_t given = m_nNewRecordID;
-                m_pTableInfo->SetNextID(-1);
-                const int32_t fresh = AssignNewID();
-                if (m_nJournalID == given) m_nJournalID = fresh;
-                hr = m_cursor->Update();
-            }
+        const bool waiting = m_bNewRecordWaits;
+        if (waiting) {
+            // WriteBuffer's new record with its fields: one INSERT.  Refused,
+            // it stays in the edit buffer and WriteBuffer takes the step-by-
+            // step way, which reports (the check below is quiet then).
+            const HRESULT hr = m_cursor->Update();
+            if (m_error.Check(hr, "CADOQuery::Update", TableName())) return hr;
+            m_bNewRecordWaits = false;
             m_bRecordEdited = false;
-            stored = Stored(hr);
-        } else {
-            stored = Update();
         }
-        if (stored) {
+        if (waiting || Update()) {
             // The new record's and its fields' entries in one piece: a kill
             // leaves both or neither.
             std::vector<WyString> entries;
-            if (adding && m_bJournalNewRecord) entries.push_back(JournalNewEntry(TableName(), m_nNewRecordID));
-            m_bJournalNewRecord = false;
+            if (waiting && journal) entries.push_back(JournalNewEntry(TableName(), m_nNewRecordID));
             if (journal) {
                 int32_t id = m_nJournalID;
                 if (id == kNoJournalID) {
@@ -237,9 +264,7 @@ HRESULT CADOQuery::WriteBufferInternal(bool journal) {
             WriteJournal(entries);
             return S_OK;
         }
-        // The refused edits are dropped, not journalled; a refused new
-        // record is given up whole (the recordset returns to the record it
-        // stood on before it).
+        // The refused edits are dropped, not journalled.
         m_cursor->CancelUpdate();
         ClearChangedFields();
         MarkRepair();
@@ -262,14 +287,6 @@ HRESULT CADOQuery::RemoveRecord() { return RemoveRecord(true); }
 HRESULT CADOQuery::RemoveRecord(bool journal) {
     if (!Usable()) return kUnboundQuery;
     try {
-        if (m_cursor->IsAdding()) {
-            // A new record is not stored before its write: removing it gives
-            // it up, and the record current before it stays.
-            CancelUpdate();
-            m_cursor->CancelUpdate();
-            ClearChangedFields();
-            return S_OK;
-        }
         CancelUpdate();
         ScopedBstr idField("$ID$");
         LONG id = 0;
@@ -277,10 +294,7 @@ HRESULT CADOQuery::RemoveRecord(bool journal) {
         if (m_error.Check(hr, "CADOQuery::RemoveRecord", "GetLongData", TableName())) return hr;
         hr = m_cursor->Delete();
         if (m_error.Check(hr, "CADOQuery::RemoveRecord", "Delete", TableName())) return hr;
-        if (journal) {
-            const WyString entry = JournalRemoveEntry(TableName(), id);
-            WriteJournal(std::span<const WyString>(&entry, 1));
-        }
+        if (journal) WriteJournal(JournalRemoveEntry(TableName(), id));
         hr = m_cursor->Update();
         m_error.Check(hr, "CADOQuery::RemoveRecord", TableName());
         return hr;
@@ -300,22 +314,42 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     if (locked && TryTableLock() != S_OK) return OLE_E_ADVF;
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
 
-    // The call stores at most one statement (the new record with its
-    // fields, or the fields of the current record), committed with its
-    // journal entries after it: a server killed in its middle leaves
-    // neither.  A failure stores nothing: a new record the call made is
-    // given up.
     const char* unlockStep = "TableUnlock";
     HRESULT hr = S_OK;
-    try {
-        hr = WriteBufferSteps(nNewRecordQueued != 0, bstrFields, bstrParms, pnID, unlockStep);
-        if (FAILED(hr) && nNewRecordQueued != 0 && m_cursor->IsAdding()) {
-            CancelUpdate();
-            m_cursor->CancelUpdate();
+    if (nNewRecordQueued == 0) {
+        // One statement at most (the fields of the current record): no
+        // transaction of its own is needed.
+        try {
+            hr = WriteBufferSteps(false, false, std::nullopt, bstrFields, bstrParms, pnID, unlockStep);
+        } catch (...) {
+            TraceLog::sf_LogException(__LINE__, __FILE__);
+            hr = E_FAIL;
         }
-    } catch (...) {
-        TraceLog::sf_LogException(__LINE__, __FILE__);
-        hr = E_FAIL;
+    } else {
+        // The new record is stored with its fields by one INSERT, committed
+        // with its journal entries after it.  Should a step after NewRecord
+        // fail (the INSERT refused, an id taken behind the counter's back, a
+        // field assignment), nothing of the attempt is stored or reported:
+        // the call is made again step by step under the same id, as
+        // NewRecord and WriteBufferInternal do it, and answers what that
+        // answers (a failed field write keeps the blank new record).
+        LONG id = 0;
+        try {
+            hr = WriteBufferSteps(true, true, std::nullopt, bstrFields, bstrParms, &id, unlockStep);
+        } catch (...) {
+            TraceLog::sf_LogException(__LINE__, __FILE__);
+            hr = E_FAIL;
+        }
+        m_error.SetQuiet(false);
+        if (SUCCEEDED(hr) && pnID != nullptr) *pnID = id;
+        if (FAILED(hr) && m_bNewRecordWaits) {
+            const int32_t newID = m_nNewRecordID;
+            m_bNewRecordWaits = false;
+            CancelUpdate();
+            ClearChangedFields();
+            unlockStep = "TableUnlock";
+            hr = WriteBufferStepByStep(true, newID, bstrFields, bstrParms, pnID, unlockStep);
+        }
     }
     HRESULT unlocked = S_OK;
     if (locked) {
@@ -326,16 +360,51 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     return unlocked;
 }
 
-HRESULT CADOQuery::WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
-                                    const char*& unlockStep) {
+HRESULT CADOQuery::WriteBufferStepByStep(bool newRecord, std::optional<int32_t> newID, BSTR bstrFields,
+                                         BSTR bstrParms, LONG* pnID, const char*& unlockStep) {
+    // A server killed in the middle of the call leaves neither its record
+    // nor its journal entries; a failure inside it keeps what was stored
+    // before it (a new record stays).
+    ado::Connection* connection = CADODatabase::TableInfo::Database(m_pTableInfo)->Connection();
+    const bool transaction = connection != nullptr && SUCCEEDED(connection->ExecuteKept("SAVEPOINT write_buffer"));
+    std::vector<WyString> entries;
+    m_pDeferredJournal = transaction ? &entries : nullptr;
+    HRESULT hr = S_OK;
+    try {
+        hr = WriteBufferSteps(newRecord, false, newID, bstrFields, bstrParms, pnID, unlockStep);
+    } catch (...) {
+        TraceLog::sf_LogException(__LINE__, __FILE__);
+        hr = E_FAIL;
+    }
+    m_pDeferredJournal = nullptr;
+    if (transaction) {
+        const HRESULT committed = connection->ExecuteKept("RELEASE write_buffer");
+        if (SUCCEEDED(committed)) {
+            // The new record's and its fields' entries in one piece.
+            WriteJournal(entries);
+        } else {
+            m_error.Check(committed, "CADOQuery::WriteBuffer", "RELEASE", TableName());
+            connection->ExecuteBound("ROLLBACK TO write_buffer", {});
+            connection->ExecuteBound("RELEASE write_buffer", {});
+            m_cursor->CancelUpdate();
+            if (SUCCEEDED(hr)) hr = E_FAIL;
+        }
+    }
+    return hr;
+}
+
+HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID, BSTR bstrFields,
+                                    BSTR bstrParms, LONG* pnID, const char*& unlockStep) {
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
     HRESULT hr = S_OK;
     if (newRecord) {
-        hr = NewRecord(true);
+        hr = NewRecord(true, !storeLater, newID);
         if (m_error.Check(hr, kOperation, "NewRecord", TableName())) {
             unlockStep = "TableUnlock 2";
             return hr;
         }
+        // What fails from here on is reported by the step-by-step way.
+        if (storeLater) m_error.SetQuiet(true);
     }
     const std::vector<std::string> fields = SplitFields(TextOf(bstrFields));
     const Parameter parms(WyStringFromBSTR(bstrParms));
@@ -375,11 +444,8 @@ HRESULT CADOQuery::WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrPa
         return hr;
     }
     if (pnID != nullptr) *pnID = id;
-    const int32_t given = m_nNewRecordID;
     hr = WriteBufferInternal(true);
     m_error.Check(hr, kOperation, "WriteBufferInternal", TableName());
-    // A new record whose id was held elsewhere was stored under the next.
-    if (SUCCEEDED(hr) && m_nNewRecordID != given && pnID != nullptr) *pnID = m_nNewRecordID;
     return hr;
 }
 
@@ -401,12 +467,6 @@ HRESULT CADOQuery::HasValidBuffer(LONG* pnStatus) {
     if (pnStatus == nullptr) return E_POINTER;
     if (!Usable()) return kUnboundQuery;
     if (m_bStandsOnDeleted) return E_FAIL;
-    if (m_cursor->IsAdding()) {
-        // A new record waiting for its write is the query's buffer, as a
-        // stored one: unmodified until a field is assigned.
-        *pnStatus = m_bNewRecordAssigned ? ado::adRecModified : ado::adRecUnmodified;
-        return S_OK;
-    }
     LONG position = 0;
     if (FAILED(m_cursor->GetAbsolutePosition(position)) || position < 1) return E_FAIL;
     LONG status = 0;

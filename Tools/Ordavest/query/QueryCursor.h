@@ -78,8 +78,6 @@ public:
     // answers, the record staying current at its place in the order; Delete
     // removes the current record at once.
     virtual HRESULT AddNew() = 0;
-    // A record started by AddNew waits for Update (nothing of it stored).
-    virtual bool IsAdding() const = 0;
     virtual HRESULT Update() = 0;
     virtual HRESULT Delete() = 0;
     // The current record's ADO status bits (adRecUnmodified, adRecModified,
@@ -131,7 +129,6 @@ public:
     std::unique_ptr<CursorMark> Mark() override;
     void ReturnTo(CursorMark& mark) override;
     HRESULT AddNew() override { return m_cursor.AddNew(); }
-    bool IsAdding() const override { return m_cursor.IsAdding(); }
     HRESULT Update() override { return m_cursor.Update(); }
     HRESULT Delete() override { return m_cursor.Delete(); }
     HRESULT GetStatus(LONG& status) override;

@@ -172,7 +172,7 @@ TEST_F(ChunkedCopyTest, AFailedStagedWriteKeepsTheChunksOtherRows) {
     ASSERT_EQ(query->NewRecord(false), S_OK);
     ASSERT_EQ(query_->SetLongData(Text("$ID$"), 2), S_OK);  // taken: the write fails
     EXPECT_EQ(query->WriteBufferInternal(false), E_FAIL);
-    Stage(10);  // the failed record is not stored
+    Stage(10);  // the failed record stays under the id NewRecord gave it
     bool moved = false;
     EXPECT_EQ(database_->NextQuantum(destination_, structure_, &staging_, &query_, &moved), S_OK);
     EXPECT_TRUE(moved);

@@ -1,7 +1,7 @@
 // Record writing of query objects over the real database layer: WriteBuffer's
-// whole sequence and its parameter texts, new records (stored by their
-// write) and the "$ID$" counter, removal, the journal entries of each, the
-// table lock around writes, and the repair mark of refused writes.
+// whole sequence and its parameter texts, new records and the "$ID$"
+// counter, removal, the journal entries of each, the table lock around
+// writes, and the repair mark of refused writes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +11,6 @@
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/ado/AdoRecordCursor.h"
-#include "Platform/com/Bstr.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/query/ADOQuery.h"
@@ -170,41 +169,57 @@ TEST_F(RecordWritingTest, WriteBufferParameterTexts) {
     query->Release();
 }
 
-TEST_F(RecordWritingTest, WriteBufferFailuresStoreNothingUnlockAndReport) {
+TEST_F(RecordWritingTest, WriteBufferFailuresUnlockAndReport) {
     IADOQuery* query = Query();
     LONG id = -1;
-    // A malformed GUID fails its assignment: the new record is given up,
-    // nothing stored or journalled, and the lock is given back.
+    // A malformed GUID fails its assignment: nothing is written after the
+    // blank new record, which stays, and the lock is given back.
     EXPECT_EQ(query->WriteBuffer(1, 1, Text("Key,"), Text("t0=\"g\";p0=\"nope\";"), &id), E_INVALIDARG);
-    EXPECT_TRUE(Rows().empty());
-    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0::0"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"New(T,0)"}));
     EXPECT_EQ(table_->TryTableLock(), S_OK);
     table_->TableUnlock();
 
-    // A write the unique index refuses: E_FAIL, neither New nor Write entry
-    // (the provider's error is journalled), the record not stored, a repair
-    // marked once with the database's path, the lock free, and the query
-    // back on the record it stood on.
-    const std::string guid = "\"{0123ABCD-0000-0000-0000-00000000000F}\";";
-    const std::string key = "t0=\"g\";p0=" + guid;
-    ASSERT_EQ(query->WriteBuffer(1, 1, Text("Name,Key,"), Text("t0=\"s\";p0=\"a\";t1=\"g\";p1=" + guid), &id), S_OK);
-    ASSERT_EQ(id, 1) << "the given-up record's id is not taken again";
+    // A write the unique index refuses: E_FAIL, no Write entry (the
+    // provider's error is journalled), the edits dropped, a repair marked
+    // once with the database's path, the lock free.
+    const char* key = "t0=\"g\";p0=\"{0123ABCD-0000-0000-0000-00000000000F}\";";
+    ASSERT_EQ(query->WriteBuffer(1, 1, Text("Key,"), Text(key), &id), S_OK);
     EXPECT_EQ(query->WriteBuffer(1, 1, Text("Key,"), Text(key), &id), E_FAIL);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a:0"}));
-    const std::vector<std::string> journal = Journal();
-    ASSERT_EQ(journal.size(), 3u);
-    EXPECT_EQ(journal[0], "New(T,1)");
-    EXPECT_EQ(journal[2].rfind("Error(\"Error: 80004005", 0), 0u) << journal[2];
+    std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 5u);
+    // The provider's error is journalled at once, the call's entries after
+    // its commit.
+    EXPECT_EQ(journal[3].rfind("Error(\"Error: 80004005", 0), 0u) << journal[3];
+    EXPECT_EQ(journal[4], "New(T," + std::to_string(id) + ")");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0::0", "1::0", "2::0"})) << "the blank new record stays";
     EXPECT_EQ(RestartFile(), "1 0 0 -1 ");
     EXPECT_EQ(table_->TryTableLock(), S_OK);
     table_->TableUnlock();
     LONG status = 0;
     EXPECT_EQ(query->HasValidBuffer(&status), S_OK);
     EXPECT_EQ(status, ado::adRecUnmodified) << "the refused edits are dropped";
-    EXPECT_EQ(Long(query, "$ID$"), 1);
-    // The query writes on as before.
-    EXPECT_EQ(query->WriteBuffer(1, 1, Text("Name,"), Text("t0=\"s\";p0=\"b\";"), &id), S_OK);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a:0", std::to_string(id) + ":b:0"}));
+
+    // A new record the file refuses (its empty name under a unique index):
+    // E_FAIL, no New entry, a repair marked.
+    Sql("UPDATE T SET Name = 'n' || \"$ID$\"");
+    {
+        ado::Catalog catalog;
+        ASSERT_EQ(catalog.PutActiveConnection(database_->Connection()), S_OK);
+        ado::Tables tables;
+        ASSERT_EQ(catalog.GetTables(tables), S_OK);
+        ado::Table item;
+        ASSERT_EQ(tables.GetItem("T", item), S_OK);
+        ASSERT_EQ(item.GetIndexes().Append({"Name", false, true, {{"Name", false}}}), S_OK);
+    }
+    ASSERT_EQ(query->NewRecord(), S_OK);
+    journal = Journal();
+    ASSERT_EQ(std::remove((path_ + ".status").c_str()), 0);
+    EXPECT_EQ(query->NewRecord(), E_FAIL);
+    EXPECT_EQ(RestartFile(), "1 0 0 -1 ");
+    const std::vector<std::string> after = Journal();
+    ASSERT_GT(after.size(), journal.size());
+    for (size_t i = journal.size(); i < after.size(); ++i) EXPECT_EQ(after[i].rfind("Error(", 0), 0u) << after[i];
     query->Release();
 }
 
@@ -229,9 +244,7 @@ TEST_F(RecordWritingTest, WriteBufferInternalNeedsTheLock) {
     query->Release();
 }
 
-// A new record waits in the query (its id and cleared fields readable) and
-// is stored with its fields by the write, its journal entries after it.
-TEST_F(RecordWritingTest, NewRecordIsStoredByItsWriteWithTheNextId) {
+TEST_F(RecordWritingTest, NewRecordStoresAtOnceWithTheNextId) {
     Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, 'a', 1), (2, 'b', 2)");
     table_->TableInfo()->SetNextID(-1);
     IADOQuery* query = Query();
@@ -240,130 +253,96 @@ TEST_F(RecordWritingTest, NewRecordIsStoredByItsWriteWithTheNextId) {
     EXPECT_EQ(Long(query, "Count"), 0) << "fields start at their type's default";
     BSTR key = nullptr;
     ASSERT_EQ(query->GetGUIDData(Text("Key"), &key), S_OK);
-    const std::string given = platform::com::Cp1252FromBstr(key);
+    EXPECT_EQ(SysStringLen(key), 38u);
     SysFreeString(key);
-    EXPECT_EQ(given.size(), 38u);
     LONG status = 0;
     EXPECT_EQ(query->HasValidBuffer(&status), S_OK);
     EXPECT_EQ(status, ado::adRecUnmodified);
-    ASSERT_EQ(query->SetStringData(Text("Name"), Text("c")), S_OK);
-    EXPECT_EQ(query->HasValidBuffer(&status), S_OK);
-    EXPECT_EQ(status, ado::adRecModified);
-    EXPECT_EQ(Rows().size(), 2u) << "nothing stored before the write";
-    EXPECT_TRUE(Journal().empty());
-    ASSERT_EQ(query->TryTableLock(), S_OK);
-    ASSERT_EQ(query->WriteBufferInternal(), S_OK);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a:1", "2:b:2", "3:c:0"}));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"New(T,3)", "Write(T,3,$ID$=3,Name=\"c\")"}));
-    // The stored record is current, with the defaults read before the write.
-    EXPECT_EQ(Long(query, "$ID$"), 3);
-    key = nullptr;
-    ASSERT_EQ(query->GetGUIDData(Text("Key"), &key), S_OK);
-    EXPECT_EQ(platform::com::Cp1252FromBstr(key), given);
-    SysFreeString(key);
-    VARIANT position;
-    EXPECT_EQ(query->GetRecordPos(&position), S_OK);
+    // First discards nothing: the record is stored.
+    ASSERT_EQ(query->First(), S_OK);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a:1", "2:b:2", "3::0"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"New(T,3)"}));
 
-    // Records added behind the counter's back (another process): the write
-    // is refused once, the counter read again from the table, and the
-    // record stored under the next id, journalled under it.
+    // Records added behind the counter's back (another process): the stored
+    // id is refused once, the counter read again from the table.
     Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (4, 'd', 4), (5, 'e', 5)");
     EXPECT_EQ(table_->TableInfo()->PeekNextID(), 4);
     ASSERT_EQ(query->NewRecord(), S_OK);
-    EXPECT_EQ(Long(query, "$ID$"), 4);
-    ASSERT_EQ(query->WriteBufferInternal(), S_OK);
     EXPECT_EQ(Long(query, "$ID$"), 6);
-    EXPECT_EQ(Rows().back(), "6::0");
-    std::vector<std::string> journal = Journal();
-    EXPECT_EQ(std::vector<std::string>(journal.end() - 2, journal.end()),
-              (std::vector<std::string>{"New(T,6)", "Write(T,6,$ID$=6)"}));
+    EXPECT_EQ(Journal().back(), "New(T,6)");
     EXPECT_EQ(RestartFile(), "");
-    // WriteBuffer answers the id the record was stored under.
-    Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (7, 'g', 7)");
-    LONG id = -1;
-    ASSERT_EQ(query->WriteBuffer(1, 1, Text("Name,"), Text("t0=\"s\";p0=\"h\";"), &id), S_OK);
-    EXPECT_EQ(id, 8);
-    EXPECT_EQ(Rows().back(), "8:h:0");
 
     // Without journal: the record, no entry.
     auto* internal = static_cast<CADOQuery*>(query);
-    const size_t entries = Journal().size();
     ASSERT_EQ(internal->NewRecord(false), S_OK);
-    EXPECT_EQ(Long(query, "$ID$"), 9);
-    ASSERT_EQ(internal->WriteBufferInternal(false), S_OK);
-    EXPECT_EQ(Rows().back(), "9::0");
-    EXPECT_EQ(Journal().size(), entries);
-    query->TableUnlock();
+    EXPECT_EQ(Long(query, "$ID$"), 7);
+    EXPECT_EQ(Rows().back(), "7::0");
+    EXPECT_EQ(Journal().back(), "New(T,6)");
     query->Release();
 }
 
-// A new record given up before its write (a move, RemoveRecord, the unlock,
-// a failed index change that opens the recordset afresh) leaves nothing: no
-// row, no journal entry, the record current before it (or the first)
-// untouched and current again, and no trace in the next write's entry.
-TEST_F(RecordWritingTest, AGivenUpNewRecordLeavesNothing) {
-    Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, 'a', 1), (2, 'b', 2)");
+// WriteBuffer's new record whose id was taken behind the counter's back:
+// the call answers the next free id, stored and journalled under it, as a
+// NewRecord and a write would; nothing of the refused attempt shows (no
+// error entry, no repair mark, no record).
+TEST_F(RecordWritingTest, WriteBufferTakesTheNextIdWhenItsIdIsTaken) {
     IADOQuery* query = Query();
-    auto* internal = static_cast<CADOQuery*>(query);
-    ASSERT_EQ(query->First(), S_OK);
+    LONG id = -1;
+    ASSERT_EQ(query->WriteBuffer(1, 1, Text("Name,"), Text("t0=\"s\";p0=\"a\";"), &id), S_OK);
+    ASSERT_EQ(id, 0);
+    Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, 'b', 1), (2, 'c', 2)");
+    ASSERT_EQ(query->WriteBuffer(1, 1, Text("Name,Count,"), Text("t0=\"s\";p0=\"d\";t1=\"i\";p1=4;"), &id), S_OK);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0:a:0", "1:b:1", "2:c:2", "3:d:4"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"New(T,0)", "Write(T,0,$ID$=0,Name=\"a\")", "New(T,3)",
+                                                   "Write(T,3,$ID$=3,Count=4,Name=\"d\")"}));
+    EXPECT_EQ(RestartFile(), "");
+    BSTR error = nullptr;
+    ASSERT_EQ(query->GetErrorText(&error), S_OK);
+    EXPECT_EQ(SysStringLen(error), 0u) << "no failure reported";
+    SysFreeString(error);
+    EXPECT_EQ(Long(query, "$ID$"), 3) << "the stored record is current";
+    query->Release();
+}
+
+// Reopening the recordset (a refused index change) drops the pending edits
+// with the fields and id the next write would journal: that write is the
+// current record's alone.
+TEST_F(RecordWritingTest, AReopenForgetsTheJournalledFieldsAndId) {
+    Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, 'a', 1)");
+    table_->TableInfo()->SetNextID(-1);
+    IADOQuery* query = Query();
     ASSERT_EQ(query->TryTableLock(), S_OK);
-    const std::vector<std::string> rows = Rows();
-    for (int way = 0; way < 4; ++way) {
-        ASSERT_EQ(query->NewRecord(), S_OK) << way;
-        ASSERT_EQ(query->SetLongData(Text("Count"), 9), S_OK);
-        EXPECT_TRUE(internal->HasNewRecord());
-        if (way == 0) {
-            ASSERT_EQ(query->First(), S_OK);
-        } else if (way == 1) {
-            EXPECT_EQ(query->RemoveRecord(), S_OK) << "removing it gives it up";
-        } else if (way == 2) {
-            ASSERT_EQ(query->TableUnlock(), S_OK);
-            ASSERT_EQ(query->TryTableLock(), S_OK);
-        } else {
-            EXPECT_NE(query->SetIndex(Text("Nope"), Text(""), Text(""), Text("")), S_OK);
-            ASSERT_EQ(query->First(), S_OK);
-        }
-        EXPECT_FALSE(internal->HasNewRecord()) << way;
-        EXPECT_EQ(Long(query, "$ID$"), 1) << way;
-        EXPECT_EQ(Rows(), rows) << way;
-        EXPECT_TRUE(Journal().empty()) << way;
-    }
-    // The next write is the current record's alone.
+    ASSERT_EQ(query->NewRecord(), S_OK);
+    ASSERT_EQ(query->SetLongData(Text("Count"), 9), S_OK);
+    EXPECT_NE(query->SetIndex(Text("Nope"), Text(""), Text(""), Text("")), S_OK);
+    ASSERT_EQ(query->First(), S_OK);
     ASSERT_EQ(query->SetLongData(Text("Count"), 5), S_OK);
     EXPECT_EQ(query->WriteBufferInternal(), S_OK);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a:5", "2:b:2"}));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"Write(T,1,Count=5)"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a:5", "2::0"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"New(T,2)", "Write(T,1,Count=5)"}));
     query->TableUnlock();
     query->Release();
 }
 
-// A new record refused (a unique name the cleared record repeats): the
-// write fails and marks the repair, nothing is stored or journalled, and
-// the query stands on its record as before the new one, usable.
-TEST_F(RecordWritingTest, ARefusedNewRecordStoresNothing) {
+// A new record refused twice (a unique name the cleared record repeats):
+// the call fails and marks the repair, and the add, dropped by the next
+// move, goes back to the table's first record, wherever the query stood.
+TEST_F(RecordWritingTest, ARefusedNewRecordGoesBackToTheFirstRecord) {
     Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, '', 1), (2, 'b', 2), (3, 'c', 3)");
     Sql("CREATE UNIQUE INDEX NameOnce ON T (Name)");
     table_->TableInfo()->SetNextID(-1);
     IADOQuery* query = Query();
     ASSERT_EQ(query->First(), S_OK);
     ASSERT_EQ(query->Next(), S_OK);
-    ASSERT_EQ(query->TryTableLock(), S_OK);
-    ASSERT_EQ(query->NewRecord(), S_OK);
-    ASSERT_EQ(query->SetLongData(Text("Count"), 7), S_OK);
-    EXPECT_EQ(query->WriteBufferInternal(), E_FAIL);
-    EXPECT_NE(RestartFile(), "");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"1::1", "2:b:2", "3:c:3"}));
-    for (const std::string& entry : Journal()) EXPECT_EQ(entry.rfind("Error(", 0), 0u) << entry;
-    EXPECT_FALSE(static_cast<CADOQuery*>(query)->HasNewRecord());
-    EXPECT_EQ(Long(query, "$ID$"), 2);
     ASSERT_EQ(query->Next(), S_OK);
-    EXPECT_EQ(Long(query, "$ID$"), 3);
-    // The query writes on.
-    ASSERT_EQ(query->NewRecord(), S_OK);
-    ASSERT_EQ(query->SetStringData(Text("Name"), Text("d")), S_OK);
-    EXPECT_EQ(query->WriteBufferInternal(), S_OK);
-    EXPECT_EQ(Rows().back(), "5:d:0");
-    query->TableUnlock();
+    ASSERT_EQ(Long(query, "$ID$"), 3);
+    EXPECT_EQ(query->NewRecord(), E_FAIL);
+    EXPECT_NE(RestartFile(), "");
+    EXPECT_EQ(Long(query, "Count"), 0) << "the add stays open, cleared";
+    ASSERT_EQ(query->Next(), S_OK);
+    EXPECT_EQ(Long(query, "$ID$"), 2);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1::1", "2:b:2", "3:c:3"}));
     query->Release();
 }
 
