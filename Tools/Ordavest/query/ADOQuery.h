@@ -179,10 +179,10 @@ private:
     void MarkRepair();
     HRESULT WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID, BSTR bstrFields,
                              BSTR bstrParms, LONG* pnID, const char*& unlockStep);
-    // WriteBuffer's step-by-step way, as one transaction whose journal
-    // entries follow its commit.
-    HRESULT WriteBufferStepByStep(bool newRecord, std::optional<int32_t> newID, BSTR bstrFields, BSTR bstrParms,
-                                  LONG* pnID, const char*& unlockStep);
+    // WriteBuffer's step-by-step way for a new record under the id `newID`,
+    // as one transaction whose journal entries follow its commit.
+    HRESULT WriteBufferStepByStep(int32_t newID, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
+                                  const char*& unlockStep);
 
     CLastError m_error;
     std::map<std::string, std::string> m_changedFields;

@@ -348,7 +348,7 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
             CancelUpdate();
             ClearChangedFields();
             unlockStep = "TableUnlock";
-            hr = WriteBufferStepByStep(true, newID, bstrFields, bstrParms, pnID, unlockStep);
+            hr = WriteBufferStepByStep(newID, bstrFields, bstrParms, pnID, unlockStep);
         }
     }
     HRESULT unlocked = S_OK;
@@ -360,8 +360,8 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     return unlocked;
 }
 
-HRESULT CADOQuery::WriteBufferStepByStep(bool newRecord, std::optional<int32_t> newID, BSTR bstrFields,
-                                         BSTR bstrParms, LONG* pnID, const char*& unlockStep) {
+HRESULT CADOQuery::WriteBufferStepByStep(int32_t newID, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
+                                         const char*& unlockStep) {
     // A server killed in the middle of the call leaves neither its record
     // nor its journal entries; a failure inside it keeps what was stored
     // before it (a new record stays).
@@ -371,7 +371,7 @@ HRESULT CADOQuery::WriteBufferStepByStep(bool newRecord, std::optional<int32_t> 
     m_pDeferredJournal = transaction ? &entries : nullptr;
     HRESULT hr = S_OK;
     try {
-        hr = WriteBufferSteps(newRecord, false, newID, bstrFields, bstrParms, pnID, unlockStep);
+        hr = WriteBufferSteps(true, false, newID, bstrFields, bstrParms, pnID, unlockStep);
     } catch (...) {
         TraceLog::sf_LogException(__LINE__, __FILE__);
         hr = E_FAIL;
