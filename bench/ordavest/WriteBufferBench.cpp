@@ -1,11 +1,14 @@
 // Record writing.  WriteBuffer through the client (lock, new record, two
 // fields, write, unlock, journal on) against prepared SQLite INSERTs of the
 // same rows in one transaction, and against autocommit INSERTs in WAL with
-// synchronous NORMAL (every row committed, as WriteBuffer commits).  The
-// in-process NewRecord + WriteBufferInternal without journal (the repair's
-// path) against the INSERTs in one transaction, and WriteBuffer in process
-// (the server's work for a client's new record, one transaction, journal on,
-// without the round trip) against the autocommit INSERTs.
+// synchronous NORMAL (every row committed, as WriteBuffer commits).
+// WriteBuffer in process (the server's work for a client's new record: one
+// INSERT of the record with its fields, journal on, without the round trip)
+// against the autocommit INSERTs.  The in-process NewRecord +
+// WriteBufferInternal without journal (the repair's path: NewRecord stores
+// the blank record, the write its fields, two commits) against autocommit
+// INSERTs of the blank row each followed by an autocommit UPDATE of its
+// fields, and in chunks against the INSERTs in one transaction.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -119,8 +122,10 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
 BENCHMARK(BM_WriteBuffer_Ordavest)->UseRealTime();
 
 // Prepared INSERTs of the same rows; `oneTransaction` wraps the run in one
-// transaction, else each row commits in WAL with synchronous NORMAL.
-void InsertRows(benchmark::State& state, bool oneTransaction) {
+// transaction, else each row commits in WAL with synchronous NORMAL;
+// `thenUpdate` inserts the blank row ("", 0) and then updates its two
+// fields by rowid, each statement committed on its own.
+void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = false) {
     WriteFixture& fixture = Fixture();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
     sqlite3* db = nullptr;
@@ -132,24 +137,43 @@ void InsertRows(benchmark::State& state, bool oneTransaction) {
     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
+    sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO \"Img\" (\"$ID$\", \"Name\", \"Count\") VALUES (?, ?, ?)", -1, &stmt, nullptr);
+    if (thenUpdate)
+        sqlite3_prepare_v2(db, "UPDATE \"Img\" SET \"Name\" = ?, \"Count\" = ? WHERE rowid = ?", -1, &update, nullptr);
     if (oneTransaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     int64_t i = 0;
     for (auto _ : state) {
         ++i;
         const std::string name = Name(i);
         sqlite3_bind_int64(stmt, 1, i);
-        sqlite3_bind_text(stmt, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 3, i);
+        if (thenUpdate) {
+            sqlite3_bind_text(stmt, 2, "", 0, SQLITE_STATIC);
+            sqlite3_bind_int64(stmt, 3, 0);
+        } else {
+            sqlite3_bind_text(stmt, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(stmt, 3, i);
+        }
         if (sqlite3_step(stmt) != SQLITE_DONE) {
             state.SkipWithError("INSERT failed");
             break;
         }
         sqlite3_reset(stmt);
+        if (thenUpdate) {
+            sqlite3_bind_text(update, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(update, 2, i);
+            sqlite3_bind_int64(update, 3, sqlite3_last_insert_rowid(db));
+            if (sqlite3_step(update) != SQLITE_DONE) {
+                state.SkipWithError("UPDATE failed");
+                break;
+            }
+            sqlite3_reset(update);
+        }
     }
     if (oneTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     state.SetItemsProcessed(i);
     sqlite3_finalize(stmt);
+    sqlite3_finalize(update);
     sqlite3_close(db);
 }
 
@@ -158,6 +182,11 @@ BENCHMARK(BM_WriteBuffer_SqliteOneTransaction)->UseRealTime();
 
 void BM_WriteBuffer_SqliteAutocommitWal(benchmark::State& state) { InsertRows(state, false); }
 BENCHMARK(BM_WriteBuffer_SqliteAutocommitWal)->UseRealTime();
+
+// The peer of NewRecord + WriteBufferInternal: the blank row, then its
+// fields, two autocommit statements.
+void BM_NewRecordWriteInternal_SqliteInsertThenUpdate(benchmark::State& state) { InsertRows(state, false, true); }
+BENCHMARK(BM_NewRecordWriteInternal_SqliteInsertThenUpdate)->UseRealTime();
 
 // The repair's path in process: NewRecord and WriteBufferInternal without
 // journal, two fields assigned between, under one table lock; each record
@@ -207,8 +236,8 @@ void BM_NewRecordWriteInternal_InProcessChunksOf128(benchmark::State& state) { W
 BENCHMARK(BM_NewRecordWriteInternal_InProcessChunksOf128)->UseRealTime();
 
 // A client's new record as the server stores it: WriteBuffer with the lock
-// and new-record flags (lock, new record, two fields, write and journal in
-// one transaction, unlock), called in process.
+// and new-record flags (lock, new record with its two fields stored by one
+// INSERT, its journal entries, unlock), called in process.
 void BM_WriteBuffer_InProcess(benchmark::State& state) {
     WriteFixture& fixture = Fixture();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();

@@ -67,6 +67,11 @@ CheckText::CheckText(BSTR text) {
 
 bool CLastError::Check(HRESULT hr, CheckText operation, CheckText step, CheckText first, CheckText second) {
     if (SUCCEEDED(hr)) return false;
+    if (m_bQuiet) {
+        // The thread's error information is used up all the same.
+        TakeErrorDescription();
+        return true;
+    }
     TraceLog log(1);
     try {
         if (operation.Given()) {
@@ -105,6 +110,7 @@ bool CLastError::Check(HRESULT hr, CheckText operation, CheckText step, CheckTex
 
 void CLastError::AddProviderErrors(const platform::ado::Errors& errors, int32_t* nativeError) {
     if (nativeError != nullptr) *nativeError = 0;
+    if (m_bQuiet) return;
     std::string block;
     const long count = errors.GetCount();
     for (long i = 0; i < count; ++i) {

@@ -72,6 +72,11 @@ public:
     // the first record's native error (0 when there is none).
     void AddProviderErrors(const platform::ado::Errors& errors, int32_t* nativeError = nullptr);
 
+    // While quiet, Check answers a failure as always but neither traces nor
+    // keeps its text, and AddProviderErrors does nothing: for an attempt
+    // whose failure is reported by the way the caller takes instead.
+    void SetQuiet(bool quiet) { m_bQuiet = quiet; }
+
     // The text as a new BSTR for GetErrorText: E_POINTER without a place for
     // it, E_OUTOFMEMORY when no string can be had, else S_OK.
     HRESULT CopyText(BSTR* pbstr) const {
@@ -83,4 +88,5 @@ public:
 private:
     WyString m_strText;
     CADODatabase* m_pDatabase = nullptr;
+    bool m_bQuiet = false;
 };

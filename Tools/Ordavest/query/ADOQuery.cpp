@@ -406,7 +406,10 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
 
 HRESULT CADOQuery::Reopen() {
     m_bSelectionChanged = true;
+    // The recordset's pending edits go with it, and so do the fields and
+    // the id the next write would journal for them.
     m_bRecordEdited = false;
+    ClearChangedFields();
     m_reader.reset();
     const HRESULT hr = m_cursor->Reopen("PrimaryKey");
     if (m_error.Check(hr, "CADOQuery::Reopen", "Open", TableName())) return hr;

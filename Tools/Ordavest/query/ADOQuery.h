@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -169,8 +171,18 @@ private:
     HRESULT ClearRecord();
     void ClearChangedFields();
     void WriteJournal(const char* entry);
+    void WriteJournal(std::span<const WyString> entries);
+    // NewRecord's steps.  `store` false keeps the new record in the edit
+    // buffer for WriteBuffer's one-statement write (m_bNewRecordWaits);
+    // `id` is the "$ID$" it takes instead of the counter's next.
+    HRESULT NewRecord(bool journal, bool store, std::optional<int32_t> id);
     void MarkRepair();
-    HRESULT WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrParms, LONG* pnID, const char*& unlockStep);
+    HRESULT WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID, BSTR bstrFields,
+                             BSTR bstrParms, LONG* pnID, const char*& unlockStep);
+    // WriteBuffer's step-by-step way for a new record under the id `newID`,
+    // as one transaction whose journal entries follow its commit.
+    HRESULT WriteBufferStepByStep(int32_t newID, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
+                                  const char*& unlockStep);
 
     CLastError m_error;
     std::map<std::string, std::string> m_changedFields;
@@ -203,4 +215,8 @@ private:
     std::unique_ptr<PreparedAhead> m_prepared;
     // While WriteBuffer's transaction is open, its journal entries wait here.
     std::vector<WyString>* m_pDeferredJournal = nullptr;
+    // WriteBuffer's new record waits in the edit buffer for its write, with
+    // the id NewRecord gave it.
+    bool m_bNewRecordWaits = false;
+    int32_t m_nNewRecordID = 0;
 };

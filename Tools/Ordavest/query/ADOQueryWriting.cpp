@@ -4,7 +4,10 @@
 //
 // Every stored change is one statement of the database layer, committed
 // before the call answers; its journal entry follows the commit, so the
-// journal never holds a change the file does not.
+// journal never holds a change the file does not.  NewRecord stores the
+// blank new record at once; WriteBuffer's new record is stored with its
+// fields by one INSERT, and the call is made again step by step when that
+// is refused.
 #include <cstdio>
 
 #include "Platform/ado/AdoColumnFill.h"
@@ -115,12 +118,18 @@ HRESULT CADOQuery::ClearRecord() {
 }
 
 void CADOQuery::WriteJournal(const char* entry) {
+    const WyString line(entry);
+    WriteJournal(std::span<const WyString>(&line, 1));
+}
+
+void CADOQuery::WriteJournal(std::span<const WyString> entries) {
+    if (entries.empty()) return;
     if (m_pDeferredJournal != nullptr) {
-        m_pDeferredJournal->emplace_back(entry);
+        m_pDeferredJournal->insert(m_pDeferredJournal->end(), entries.begin(), entries.end());
         return;
     }
     CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
-    if (database != nullptr) database->WriteJournal(entry);
+    if (database != nullptr) database->WriteJournal(entries);
 }
 
 void CADOQuery::MarkRepair() {
@@ -128,7 +137,9 @@ void CADOQuery::MarkRepair() {
     if (database != nullptr) MarkRepairPending(database->Name());
 }
 
-HRESULT CADOQuery::NewRecord(bool journal) {
+HRESULT CADOQuery::NewRecord(bool journal) { return NewRecord(journal, true, std::nullopt); }
+
+HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> givenID) {
     if (!Usable()) return kUnboundQuery;
     try {
         HRESULT hr = CancelUpdate();
@@ -161,22 +172,32 @@ HRESULT CADOQuery::NewRecord(bool journal) {
         ClearRecord();
 
         ScopedBstr idField("$ID$");
-        auto assignId = [&]() -> int32_t {
-            int32_t id = m_pTableInfo->TakeNextID();
-            if (id == -1) {
-                m_pTableInfo->SetNextID(-1);
+        auto assignId = [&](std::optional<int32_t> given) -> int32_t {
+            int32_t id = given.value_or(-1);
+            if (!given) {
                 id = m_pTableInfo->TakeNextID();
+                if (id == -1) {
+                    m_pTableInfo->SetNextID(-1);
+                    id = m_pTableInfo->TakeNextID();
+                }
             }
             SetLongData(idField, id);
             return id;
         };
-        int32_t id = assignId();
+        int32_t id = assignId(givenID);
+        if (!store) {
+            // Stored with its fields by the write, journalled after it.
+            m_bNewRecordWaits = true;
+            m_nNewRecordID = id;
+            if (journal) m_nJournalID = id;
+            return S_OK;
+        }
         hr = m_cursor->Update();
         if (FAILED(hr)) {
             // Another process may have added records: the counter is read
             // again from the table.
             m_pTableInfo->SetNextID(-1);
-            id = assignId();
+            id = assignId(std::nullopt);
             hr = m_cursor->Update();
         }
         if (FAILED(hr)) {
@@ -211,7 +232,21 @@ HRESULT CADOQuery::WriteBufferInternal(bool journal) {
         return E_FAIL;
     }
     try {
-        if (Update()) {
+        const bool waiting = m_bNewRecordWaits;
+        if (waiting) {
+            // WriteBuffer's new record with its fields: one INSERT.  Refused,
+            // it stays in the edit buffer and WriteBuffer takes the step-by-
+            // step way, which reports (the check below is quiet then).
+            const HRESULT hr = m_cursor->Update();
+            if (m_error.Check(hr, "CADOQuery::Update", TableName())) return hr;
+            m_bNewRecordWaits = false;
+            m_bRecordEdited = false;
+        }
+        if (waiting || Update()) {
+            // The new record's and its fields' entries in one piece: a kill
+            // leaves both or neither.
+            std::vector<WyString> entries;
+            if (waiting && journal) entries.push_back(JournalNewEntry(TableName(), m_nNewRecordID));
             if (journal) {
                 int32_t id = m_nJournalID;
                 if (id == kNoJournalID) {
@@ -223,9 +258,10 @@ HRESULT CADOQuery::WriteBufferInternal(bool journal) {
                 // The values are journal text already (numbers, quoted
                 // escaped texts, GUIDs).
                 for (const auto& [name, value] : m_changedFields) fields.AddGuid(name.c_str(), value.c_str());
-                WriteJournal(fields.WriteEntry(TableName(), id));
+                entries.push_back(fields.WriteEntry(TableName(), id));
                 ClearChangedFields();
             }
+            WriteJournal(entries);
             return S_OK;
         }
         // The refused edits are dropped, not journalled.
@@ -278,35 +314,41 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     if (locked && TryTableLock() != S_OK) return OLE_E_ADVF;
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
 
-    // The call is one transaction: a server killed in its middle leaves
-    // neither its record nor its journal entries, which follow the commit.
-    // A failure keeps what was stored before it (a new record stays).
-    ado::Connection* connection = CADODatabase::TableInfo::Database(m_pTableInfo)->Connection();
-    const bool transaction = connection != nullptr && SUCCEEDED(connection->ExecuteKept("SAVEPOINT write_buffer"));
-    std::vector<WyString> entries;
-    m_pDeferredJournal = transaction ? &entries : nullptr;
     const char* unlockStep = "TableUnlock";
     HRESULT hr = S_OK;
-    try {
-        hr = WriteBufferSteps(nNewRecordQueued != 0, bstrFields, bstrParms, pnID, unlockStep);
-    } catch (...) {
-        TraceLog::sf_LogException(__LINE__, __FILE__);
-        hr = E_FAIL;
-    }
-    m_pDeferredJournal = nullptr;
-    if (transaction) {
-        const HRESULT committed = connection->ExecuteKept("RELEASE write_buffer");
-        if (SUCCEEDED(committed)) {
-            // The new record's and its fields' entries in one piece: a kill
-            // leaves both or neither.
-            if (CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo))
-                database->WriteJournal(entries);
-        } else {
-            m_error.Check(committed, kOperation, "RELEASE", TableName());
-            connection->ExecuteBound("ROLLBACK TO write_buffer", {});
-            connection->ExecuteBound("RELEASE write_buffer", {});
-            m_cursor->CancelUpdate();
-            if (SUCCEEDED(hr)) hr = E_FAIL;
+    if (nNewRecordQueued == 0) {
+        // One statement at most (the fields of the current record): no
+        // transaction of its own is needed.
+        try {
+            hr = WriteBufferSteps(false, false, std::nullopt, bstrFields, bstrParms, pnID, unlockStep);
+        } catch (...) {
+            TraceLog::sf_LogException(__LINE__, __FILE__);
+            hr = E_FAIL;
+        }
+    } else {
+        // The new record is stored with its fields by one INSERT, committed
+        // with its journal entries after it.  Should a step after NewRecord
+        // fail (the INSERT refused, an id taken behind the counter's back, a
+        // field assignment), nothing of the attempt is stored or reported:
+        // the call is made again step by step under the same id, as
+        // NewRecord and WriteBufferInternal do it, and answers what that
+        // answers (a failed field write keeps the blank new record).
+        LONG id = 0;
+        try {
+            hr = WriteBufferSteps(true, true, std::nullopt, bstrFields, bstrParms, &id, unlockStep);
+        } catch (...) {
+            TraceLog::sf_LogException(__LINE__, __FILE__);
+            hr = E_FAIL;
+        }
+        m_error.SetQuiet(false);
+        if (SUCCEEDED(hr) && pnID != nullptr) *pnID = id;
+        if (FAILED(hr) && m_bNewRecordWaits) {
+            const int32_t newID = m_nNewRecordID;
+            m_bNewRecordWaits = false;
+            CancelUpdate();
+            ClearChangedFields();
+            unlockStep = "TableUnlock";
+            hr = WriteBufferStepByStep(newID, bstrFields, bstrParms, pnID, unlockStep);
         }
     }
     HRESULT unlocked = S_OK;
@@ -318,16 +360,51 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     return unlocked;
 }
 
-HRESULT CADOQuery::WriteBufferSteps(bool newRecord, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
-                                    const char*& unlockStep) {
+HRESULT CADOQuery::WriteBufferStepByStep(int32_t newID, BSTR bstrFields, BSTR bstrParms, LONG* pnID,
+                                         const char*& unlockStep) {
+    // A server killed in the middle of the call leaves neither its record
+    // nor its journal entries; a failure inside it keeps what was stored
+    // before it (a new record stays).
+    ado::Connection* connection = CADODatabase::TableInfo::Database(m_pTableInfo)->Connection();
+    const bool transaction = connection != nullptr && SUCCEEDED(connection->ExecuteKept("SAVEPOINT write_buffer"));
+    std::vector<WyString> entries;
+    m_pDeferredJournal = transaction ? &entries : nullptr;
+    HRESULT hr = S_OK;
+    try {
+        hr = WriteBufferSteps(true, false, newID, bstrFields, bstrParms, pnID, unlockStep);
+    } catch (...) {
+        TraceLog::sf_LogException(__LINE__, __FILE__);
+        hr = E_FAIL;
+    }
+    m_pDeferredJournal = nullptr;
+    if (transaction) {
+        const HRESULT committed = connection->ExecuteKept("RELEASE write_buffer");
+        if (SUCCEEDED(committed)) {
+            // The new record's and its fields' entries in one piece.
+            WriteJournal(entries);
+        } else {
+            m_error.Check(committed, "CADOQuery::WriteBuffer", "RELEASE", TableName());
+            connection->ExecuteBound("ROLLBACK TO write_buffer", {});
+            connection->ExecuteBound("RELEASE write_buffer", {});
+            m_cursor->CancelUpdate();
+            if (SUCCEEDED(hr)) hr = E_FAIL;
+        }
+    }
+    return hr;
+}
+
+HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::optional<int32_t> newID, BSTR bstrFields,
+                                    BSTR bstrParms, LONG* pnID, const char*& unlockStep) {
     constexpr const char* kOperation = "CADOQuery::WriteBuffer";
     HRESULT hr = S_OK;
     if (newRecord) {
-        hr = NewRecord(true);
+        hr = NewRecord(true, !storeLater, newID);
         if (m_error.Check(hr, kOperation, "NewRecord", TableName())) {
             unlockStep = "TableUnlock 2";
             return hr;
         }
+        // What fails from here on is reported by the step-by-step way.
+        if (storeLater) m_error.SetQuiet(true);
     }
     const std::vector<std::string> fields = SplitFields(TextOf(bstrFields));
     const Parameter parms(WyStringFromBSTR(bstrParms));

@@ -173,8 +173,9 @@ TEST_F(RecordWritingTest, WriteBufferFailuresUnlockAndReport) {
     IADOQuery* query = Query();
     LONG id = -1;
     // A malformed GUID fails its assignment: nothing is written after the
-    // new record, and the lock is given back.
+    // blank new record, which stays, and the lock is given back.
     EXPECT_EQ(query->WriteBuffer(1, 1, Text("Key,"), Text("t0=\"g\";p0=\"nope\";"), &id), E_INVALIDARG);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0::0"}));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"New(T,0)"}));
     EXPECT_EQ(table_->TryTableLock(), S_OK);
     table_->TableUnlock();
@@ -191,6 +192,7 @@ TEST_F(RecordWritingTest, WriteBufferFailuresUnlockAndReport) {
     // its commit.
     EXPECT_EQ(journal[3].rfind("Error(\"Error: 80004005", 0), 0u) << journal[3];
     EXPECT_EQ(journal[4], "New(T," + std::to_string(id) + ")");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0::0", "1::0", "2::0"})) << "the blank new record stays";
     EXPECT_EQ(RestartFile(), "1 0 0 -1 ");
     EXPECT_EQ(table_->TryTableLock(), S_OK);
     table_->TableUnlock();
@@ -274,7 +276,52 @@ TEST_F(RecordWritingTest, NewRecordStoresAtOnceWithTheNextId) {
     auto* internal = static_cast<CADOQuery*>(query);
     ASSERT_EQ(internal->NewRecord(false), S_OK);
     EXPECT_EQ(Long(query, "$ID$"), 7);
+    EXPECT_EQ(Rows().back(), "7::0");
     EXPECT_EQ(Journal().back(), "New(T,6)");
+    query->Release();
+}
+
+// WriteBuffer's new record whose id was taken behind the counter's back:
+// the call answers the next free id, stored and journalled under it, as a
+// NewRecord and a write would; nothing of the refused attempt shows (no
+// error entry, no repair mark, no record).
+TEST_F(RecordWritingTest, WriteBufferTakesTheNextIdWhenItsIdIsTaken) {
+    IADOQuery* query = Query();
+    LONG id = -1;
+    ASSERT_EQ(query->WriteBuffer(1, 1, Text("Name,"), Text("t0=\"s\";p0=\"a\";"), &id), S_OK);
+    ASSERT_EQ(id, 0);
+    Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, 'b', 1), (2, 'c', 2)");
+    ASSERT_EQ(query->WriteBuffer(1, 1, Text("Name,Count,"), Text("t0=\"s\";p0=\"d\";t1=\"i\";p1=4;"), &id), S_OK);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"0:a:0", "1:b:1", "2:c:2", "3:d:4"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"New(T,0)", "Write(T,0,$ID$=0,Name=\"a\")", "New(T,3)",
+                                                   "Write(T,3,$ID$=3,Count=4,Name=\"d\")"}));
+    EXPECT_EQ(RestartFile(), "");
+    BSTR error = nullptr;
+    ASSERT_EQ(query->GetErrorText(&error), S_OK);
+    EXPECT_EQ(SysStringLen(error), 0u) << "no failure reported";
+    SysFreeString(error);
+    EXPECT_EQ(Long(query, "$ID$"), 3) << "the stored record is current";
+    query->Release();
+}
+
+// Reopening the recordset (a refused index change) drops the pending edits
+// with the fields and id the next write would journal: that write is the
+// current record's alone.
+TEST_F(RecordWritingTest, AReopenForgetsTheJournalledFieldsAndId) {
+    Sql("INSERT INTO T (\"$ID$\", Name, Count) VALUES (1, 'a', 1)");
+    table_->TableInfo()->SetNextID(-1);
+    IADOQuery* query = Query();
+    ASSERT_EQ(query->TryTableLock(), S_OK);
+    ASSERT_EQ(query->NewRecord(), S_OK);
+    ASSERT_EQ(query->SetLongData(Text("Count"), 9), S_OK);
+    EXPECT_NE(query->SetIndex(Text("Nope"), Text(""), Text(""), Text("")), S_OK);
+    ASSERT_EQ(query->First(), S_OK);
+    ASSERT_EQ(query->SetLongData(Text("Count"), 5), S_OK);
+    EXPECT_EQ(query->WriteBufferInternal(), S_OK);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1:a:5", "2::0"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"New(T,2)", "Write(T,1,Count=5)"}));
+    query->TableUnlock();
     query->Release();
 }
 
