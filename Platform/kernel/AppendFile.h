@@ -6,11 +6,14 @@
 //
 // On Linux a file can be removed while it is open; the writer keeps writing
 // into a file that no name reaches.  Removed() tells that from the link count
-// so that the caller can make the file anew.
+// so that the caller can make the file anew.  The open file is watched
+// (RemovalWatch.h), so that the link count is read only after its names or
+// attributes changed; where it cannot be watched, on every call.
 #include <cstddef>
 #include <string>
 
 #include "Platform/kernel/NativeFile.h"
+#include "Platform/kernel/RemovalWatch.h"
 
 namespace platform {
 
@@ -25,18 +28,21 @@ public:
     // EISDIR for a folder, EACCES...).
     int Open(const std::string& native);
     bool IsOpen() const { return file_.IsOpen(); }
-    void Close() { file_.Close(); }
+    void Close();
 
     // Writes the bytes at the end of the file in one call (again after a
     // signal or a partial write); 0 or the errno value.
     int Append(const void* data, std::size_t count);
 
     // Whether the open file has no name left (its link count is 0).  False
-    // when nothing is open or the status cannot be read.
-    bool Removed() const;
+    // when nothing is open or the status cannot be read.  A removal by
+    // another process shows once the watch has seen it, a few microseconds
+    // after the name went.
+    bool Removed();
 
 private:
     File file_;
+    RemovalWatch watch_;
 };
 
 }  // namespace platform

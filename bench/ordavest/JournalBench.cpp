@@ -1,6 +1,7 @@
 // Journal records written through the change journal (time stamp, one
-// append per record, the check that the file still has a name) against
-// write(2) of the same bytes to an append-only file.
+// append per record, the look at the watch that tells whether the file may
+// have lost its name) against write(2) of the same bytes to an append-only
+// file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>

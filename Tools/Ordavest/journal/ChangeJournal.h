@@ -8,8 +8,9 @@
 // missing, and kept open.  When it cannot be opened (no write permission, a
 // symbolic link, a folder in its place) the failure is traced and the entry
 // lost; the next entry tries again.  The file's permissions are never
-// changed.  When the file is removed while open, the next entry notices it
-// and makes it anew.
+// changed.  When the file is removed while open, the entries written after
+// the removal was seen (a few microseconds after it, AppendFile.h) make it
+// anew.
 #include <functional>
 #include <span>
 #include <string>

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/journal/JournalText.h"
@@ -141,13 +143,18 @@ TEST_F(ChangeJournalTest, WritesTimeStampedRecordsToAPrivateAppendOnlyFile) {
     EXPECT_NE(text.find(",\r\n\tF"), std::string::npos);
 }
 
-// Removing the journal does not stop the server: the next entry notices the
-// file is gone and makes it anew.
+// Removing the journal does not stop the server: the entries that follow,
+// once the removal has been seen, make the file anew.  Each entry goes whole
+// into one file or the other.
 TEST_F(ChangeJournalTest, AJournalRemovedWhileOpenIsMadeAnew) {
     ChangeJournal journal(database_.c_str(), February3rd);
     journal.Write("New(Img,1)\r\n");
     ASSERT_EQ(unlink(native_.c_str()), 0);
-    journal.Write("New(Img,2)\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(native_) && std::chrono::steady_clock::now() < deadline) {
+        journal.Write("New(Img,2)\r\n");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     EXPECT_EQ(ReadFile(native_), std::string(kStamp) + "New(Img,2)\r\n");
     EXPECT_NE(LastTrace().find("was removed"), std::string::npos) << LastTrace();
 }
