@@ -1,5 +1,6 @@
-// A walk of 100,000 records in "PrimaryKey" order reading a long, a
-// 30-character text and a long per record: through the client library and
+// A walk of 25,000, 100,000 and 400,000 records in "PrimaryKey" order
+// reading a long, a 30-character text and a long per record (the growth
+// from x1 to x16): through the client library and
 // the real server program (IADOQuery::First/Next and three getters, which
 // the read-ahead blocks answer in the client), against the peer: the same
 // ordered SELECT stepped with sqlite3_step in this process, the layer's
@@ -13,12 +14,14 @@
 // the client (SelectLong and the walk, both timed) against the peer's WHERE
 // K BETWEEN ? AND ? ORDER BY K (binding and stepping timed), reading the
 // same three fields; and SeekLong plus one
-// getter through the client against a prepared indexed lookup.
+// getter through the client against a prepared indexed lookup (both on the
+// 100,000 records).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,9 +42,9 @@ namespace ado = platform::ado;
 constexpr int kRecords = 100000;
 constexpr int kKeys = 1000;  // distinct values of "Keyed"'s "K": 100 of them are 10 %
 
-// "Rera": $ID$ 1..kRecords with "PrimaryKey", A and B longs, Name of 30
-// characters.
-bool MakeWalkDatabase(const std::string& path) {
+// "Rera": $ID$ 1..records with "PrimaryKey", A and B longs, Name of 30
+// characters; with `withKeyed` also "Keyed" (below).
+bool MakeWalkDatabase(const std::string& path, int records, bool withKeyed) {
     ado::Connection connection;
     ado::Catalog catalog;
     if (FAILED(catalog.Create(path, connection))) return false;
@@ -60,7 +63,7 @@ bool MakeWalkDatabase(const std::string& path) {
     table.GetIndexes().Append(key);
     if (FAILED(tables.Append(table))) return false;
     if (FAILED(connection.Execute("BEGIN"))) return false;
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= records; ++i) {
         char name[31];
         snprintf(name, sizeof name, "record name %018d", i);
         if (FAILED(connection.ExecuteBound("INSERT INTO \"Rera\" (\"$ID$\", \"A\", \"Name\", \"B\") VALUES (?, ?, ?, ?)",
@@ -69,6 +72,7 @@ bool MakeWalkDatabase(const std::string& path) {
             return false;
     }
     if (FAILED(connection.Execute("COMMIT"))) return false;
+    if (!withKeyed) return true;
     // "Keyed": the same records with "K" 0..kKeys-1 at random, indexed by
     // the non-unique "K".
     ado::Table keyed;
@@ -90,7 +94,7 @@ bool MakeWalkDatabase(const std::string& path) {
         return false;
     std::mt19937 random(40);
     std::uniform_int_distribution<int> value(0, kKeys - 1);
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= records; ++i) {
         if (FAILED(connection.ExecuteBound("UPDATE \"Keyed\" SET \"K\" = ? WHERE \"$ID$\" = ?",
                                            {ado::FieldValue::Integer(value(random)), ado::FieldValue::Integer(i)})))
             return false;
@@ -103,7 +107,21 @@ using bench_support::Text;
 struct WalkFixture {
     bench_support::OrdavestBenchFolder folder{"ordavest-walk-"};
     std::string path = folder / "walk.db";
-    bool ready = folder.ok() && bench_support::RegisterOrdavestServer() && MakeWalkDatabase(path);
+    bool ready = folder.ok() && bench_support::RegisterOrdavestServer() && MakeWalkDatabase(path, kRecords, true);
+    // The walk databases of other sizes, made on first use; "" when one
+    // cannot be made.
+    std::map<int, std::string> sized;
+
+    const std::string& WalkPath(int records) {
+        if (records == kRecords) return path;
+        auto found = sized.find(records);
+        if (found == sized.end()) {
+            std::string made = folder / ("walk-" + std::to_string(records) + ".db");
+            if (!MakeWalkDatabase(made, records, false)) made.clear();
+            found = sized.emplace(records, made).first;
+        }
+        return found->second;
+    }
 };
 
 WalkFixture& Fixture() {
@@ -192,11 +210,13 @@ int StepRows(sqlite3_stmt* stmt, int64_t& sum) {
 
 void BM_Walk_Ordavest(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
-    if (!fixture.ready) {
+    const int walked = static_cast<int>(state.range(0));
+    const std::string path = fixture.ready ? fixture.WalkPath(walked) : std::string();
+    if (path.empty()) {
         state.SkipWithError("no database");
         return;
     }
-    ClientQuery query(fixture.path, "Rera", "$ID$");
+    ClientQuery query(path, "Rera", "$ID$");
     if (!query.ok()) {
         state.SkipWithError("no query");
         return;
@@ -209,7 +229,7 @@ void BM_Walk_Ordavest(benchmark::State& state) {
     for (auto _ : state) {
         int64_t sum = 0;
         const int count = ReadWalk(query.get(), sum);
-        if (count != kRecords) {
+        if (count != walked) {
             state.SkipWithError("short walk");
             break;
         }
@@ -227,15 +247,17 @@ void BM_Walk_Ordavest(benchmark::State& state) {
     state.counters["CPU_ms"] = (client + serverEnd - serverStart) * 1000 / walks;
     state.counters["ServerCPU_ms"] = (serverEnd - serverStart) * 1000 / walks;
 }
-BENCHMARK(BM_Walk_Ordavest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Walk_Ordavest)->Arg(25000)->Arg(kRecords)->Arg(400000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Walk_SqliteStep(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
-    if (!fixture.ready) {
+    const int walked = static_cast<int>(state.range(0));
+    const std::string path = fixture.ready ? fixture.WalkPath(walked) : std::string();
+    if (path.empty()) {
         state.SkipWithError("no database");
         return;
     }
-    sqlite3* db = OpenPeer(fixture.path);
+    sqlite3* db = OpenPeer(path);
     if (db == nullptr) {
         state.SkipWithError("cannot open");
         return;
@@ -247,7 +269,7 @@ void BM_Walk_SqliteStep(benchmark::State& state) {
     for (auto _ : state) {
         int64_t sum = 0;
         const int count = StepRows(stmt, sum);
-        if (sqlite3_reset(stmt) != SQLITE_OK || count != kRecords) {
+        if (sqlite3_reset(stmt) != SQLITE_OK || count != walked) {
             state.SkipWithError("short walk");
             break;
         }
@@ -260,7 +282,7 @@ void BM_Walk_SqliteStep(benchmark::State& state) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 }
-BENCHMARK(BM_Walk_SqliteStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Walk_SqliteStep)->Arg(25000)->Arg(kRecords)->Arg(400000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // K from 100 to 199: a tenth of the table.
 void BM_Range_Ordavest(benchmark::State& state) {
