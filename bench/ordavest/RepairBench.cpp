@@ -249,6 +249,11 @@ BENCHMARK(BM_RepairDamaged_PeerDumpReload)->UseManualTime()->Iterations(1)->Unit
 // One quantum's commit: NextQuantum moving 128 staged records into the
 // target table (the staging is not timed).
 void BM_QuantumCommit(benchmark::State& state) {
+    // Each repetition makes the database afresh: the one before is removed
+    // with its journal and side files.
+    for (const auto& entry : std::filesystem::directory_iterator(Folder().path())) {
+        if (entry.path().filename().string().rfind("quantum.db", 0) == 0) std::filesystem::remove(entry.path());
+    }
     IADOEngine* engine = nullptr;
     if (FAILED(CADOEngine::CreateInstance(&engine))) abort();
     IADODatabase* made = nullptr;
