@@ -20,7 +20,8 @@
 //     IsChanged calls both with the parameter lock held;
 //   - Blit: pull from the source (PullFromSource), then change the rows in
 //     place, testing StopRequested() before every row; on completion
-//     ClearChangeFlags().  A Blit that reads the current set (or any set
+//     ClearChangeFlags().  PullAndMapRows does all three for a filter that
+//     maps each row on its own.  A Blit that reads the current set (or any set
 //     that the page thread may change) copies it under LockParameters();
 //   - CreateInfoObject: CreateClassInfoObject (the class's info object).
 // GetType and GetPriority come from the catalogue through the class id.
@@ -214,6 +215,19 @@ protected:
     // The source's Blit with the same arguments; S_OK without a source.
     HRESULT PullFromSource(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows);
+    // The Blit of a filter that changes the pulled rows in place: pulls the
+    // asked rectangle from the source into the caller's rows and calls
+    // mapRow(y) for its rows destY .. destY + height - 1, in row bands, each
+    // band from its last row to its first, the stop flag read before every
+    // row.  The calling thread pulls in chunks of rows while the bands map
+    // the rows already in; a source that is itself a filter is pulled whole
+    // first (it may compute from the rectangle it is asked for), and so is
+    // every source when mapRow is empty (nothing to map).  A stop ends the
+    // mapping, not the pull.  S_FALSE when the pull failed (rows mapped
+    // before it stay mapped); then FinishPull: S_OK with the change flags
+    // cleared, or S_FALSE when a stop cut the mapping short.
+    HRESULT PullAndMapRows(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows, const std::function<void(int y)>& mapRow);
 
     // The filter's parameter lock: held by SetParameters, GetParameters,
     // GetAcceptedParameters, by IsChanged around IsParamChanged/AcceptParams,

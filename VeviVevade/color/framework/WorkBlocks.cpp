@@ -1,7 +1,10 @@
-// The work blocks of the filter base and the 3 x 3 neighbourhood engine.
+// The work blocks of the filter base, the 3 x 3 neighbourhood engine and the
+// pull beside the row bands of the filters that change rows in place.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
@@ -158,6 +161,47 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
     copied = CopyOutOfBlock(result, result.Width(), result.Height(), destX, destY, srcX, srcY, width, height, rows,
                             maskRows);
     return copied && complete;
+}
+
+HRESULT CVeviVevade::PullAndMapRows(int destX, int destY, int srcX, int srcY, int width, int height,
+                                    unsigned char** rows, unsigned char** maskRows,
+                                    const std::function<void(int y)>& mapRow) {
+    if (height <= 0 || !mapRow) {
+        if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+        return FinishPull(true);
+    }
+    const int chunkRows = SourceIsFilter() ? height : kPullChunkRows;
+    HRESULT pulled = S_OK;
+    // The first chunk goes as the whole pull would; each later one is handed
+    // the rows from its own first on, so that a source that clears the rows
+    // it is given from the first (as a picture does) clears just the chunk.
+    const auto pullRows = [&](int first, int last) {
+        if (first == 0) {
+            pulled = PullFromSource(destX, destY, srcX, srcY, width, last, rows, maskRows);
+        } else {
+            pulled = PullFromSource(destX, 0, srcX, srcY + first, width, last - first,
+                                    rows != nullptr ? rows + destY + first : nullptr,
+                                    maskRows != nullptr ? maskRows + destY + first : nullptr);
+        }
+        return pulled == S_OK;
+    };
+    // A stop ends the mapping, not the pull: the rows not mapped then hold
+    // what the source drew, as after one Blit.
+    const std::atomic<bool> pullGoesOn{false};
+    std::atomic<bool> stopped{false};
+    const auto outcome = rowbands::RunBesidePull(
+        height, chunkRows, pullRows, height, 16, pullGoesOn, [&](const rowbands::Band& band) {
+            if (!band.Pulled(band.last)) return;
+            for (int k = band.last - 1; k >= band.first; --k) {
+                if (StopRequested()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                mapRow(destY + k);
+            }
+        });
+    if (pulled != S_OK) return S_FALSE;
+    return FinishPull(outcome == rowbands::Outcome::kDone && !stopped.load(std::memory_order_relaxed));
 }
 
 void CVeviVevade::ClearInBands(PDibBlock& block) {

@@ -63,7 +63,6 @@ HRESULT CBrightnessContrastFilter::CreateInfoObject(REFIID riid, void** out) {
 
 HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                         unsigned char** rows, unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     unsigned char table[256];
     int saturation;
     {
@@ -71,7 +70,7 @@ HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY
         std::copy(m_table, m_table + 256, table);
         saturation = m_accepted.saturation;
     }
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         const int bytes = 3 * width;
@@ -80,7 +79,6 @@ HRESULT CBrightnessContrastFilter::Blit(int destX, int destY, int srcX, int srcY
             for (int b = 0; b < bytes; b += 3) StretchSaturation(saturation, p[b + 2], p[b + 1], p[b]);
         }
     });
-    return FinishPull(ok);
 }
 
 HRESULT CBrightnessContrastFilter::TransformColor(ColorRGBA& color) {

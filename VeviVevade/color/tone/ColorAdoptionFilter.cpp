@@ -238,19 +238,17 @@ HRESULT CDuoColorFilter::CreateInfoObject(REFIID riid, void** out) { return Crea
 
 HRESULT CDuoColorFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                               unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     Params accepted;
     {
         auto lock = LockParameters();
         accepted = m_accepted;
     }
     const DuoMapping mapping(accepted);
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         for (int x = 0; x < width; ++x, p += 3) mapping.Map(p[0], p[1], p[2]);
     });
-    return FinishPull(ok);
 }
 
 HRESULT CDuoColorFilter::TransformColor(ColorRGBA& color) {

@@ -188,7 +188,6 @@ inline void BalanceColour(const ColourColumn& column, const unsigned char* hueWe
 
 HRESULT CGammaFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     // The passes: the columns active in the current grid that have tables,
     // with the current centre shifts.
     bool column0 = false;
@@ -221,7 +220,7 @@ HRESULT CGammaFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
         const unsigned char* satWeight = SaturationWeights();
         // Every pass changes each pixel on its own, so a row goes through all
         // passes at once, in column order.
-        const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+        return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
             if (rows == nullptr || width <= 0) return;
             unsigned char* row = rows[y] + 3 * destX;
             if (column0) {
@@ -231,13 +230,8 @@ HRESULT CGammaFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
                 for (int x = 0; x < width; ++x) BalanceColour(columns[c], hueWeight, satWeight, row + 3 * x);
             }
         });
-        if (!ok) {
-            SetOutputChanged();
-            return S_FALSE;
-        }
     }
-    ClearChangeFlags();
-    return S_OK;
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, nullptr);
 }
 
 HRESULT CGammaFilter::SetParameters(const char* text, int /*flag*/) {
@@ -327,7 +321,6 @@ HRESULT CRGBColorFilter::CreateInfoObject(REFIID riid, void** out) { return Crea
 
 HRESULT CRGBColorFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                               unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     Params accepted;
     {
         auto lock = LockParameters();
@@ -340,12 +333,11 @@ HRESULT CRGBColorFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         AddRgb(accepted, b, g, r);
         table[0][i] = b, table[1][i] = g, table[2][i] = r;
     }
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         for (int x = 0; x < width; ++x, p += 3) p[0] = table[0][p[0]], p[1] = table[1][p[1]], p[2] = table[2][p[2]];
     });
-    return FinishPull(ok);
 }
 
 HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {

@@ -61,7 +61,6 @@ HRESULT CExposureFilter::CreateInfoObject(REFIID riid, void** out) {
 
 HRESULT CExposureFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                               unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     unsigned char first[256], second[256];
     int32_t green;
     {
@@ -74,7 +73,7 @@ HRESULT CExposureFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
     const double f = m > 0 ? 101.0 / (101 - m) : (m + 100) / 100.0;
     unsigned char both[256];
     for (int i = 0; i < 256; ++i) both[i] = second[first[i]];
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         if (m == 0) {
@@ -91,7 +90,6 @@ HRESULT CExposureFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
             p[0] = second[b], p[1] = second[g], p[2] = second[r];
         }
     });
-    return FinishPull(ok);
 }
 
 // ---- CExposure2Filter ----
@@ -116,7 +114,6 @@ HRESULT CExposure2Filter::CreateInfoObject(REFIID riid, void** out) {
 
 HRESULT CExposure2Filter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                                unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     int32_t red[256], green[256], blue[256];
     {
         auto lock = LockParameters();
@@ -124,7 +121,7 @@ HRESULT CExposure2Filter::Blit(int destX, int destY, int srcX, int srcY, int wid
         std::copy(m_green, m_green + 256, green);
         std::copy(m_blue, m_blue + 256, blue);
     }
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         for (int x = 0; x < width; ++x, p += 3) {
@@ -136,5 +133,4 @@ HRESULT CExposure2Filter::Blit(int destX, int destY, int srcX, int srcY, int wid
             p[2] = colourrows::LimitToByte(r - static_cast<int64_t>(red[r]) * std::abs(avg - r) / 85);
         }
     });
-    return FinishPull(ok);
 }

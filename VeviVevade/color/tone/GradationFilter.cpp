@@ -180,17 +180,13 @@ void CGradCurvesFilter::BuildTable(const int32_t nodes[12][2], int count, bool l
 
 HRESULT CGradCurvesFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                                 unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     GradationParams current, accepted;
     {
         auto lock = LockParameters();
         current = m_current;
         accepted = m_accepted;
     }
-    if (!current.filterOn) {
-        ClearChangeFlags();
-        return S_OK;
-    }
+    if (!current.filterOn) return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, nullptr);
     // Counts and nodes come from the accepted set alone, so a count never
     // pairs with nodes of another set.
     int32_t tables[4][256];
@@ -229,7 +225,7 @@ HRESULT CGradCurvesFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
         }
     }
 
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         if (!yiq) {
@@ -253,7 +249,6 @@ HRESULT CGradCurvesFilter::Blit(int destX, int destY, int srcX, int srcY, int wi
             p[2] = colour[2][r];
         }
     });
-    return FinishPull(ok);
 }
 
 HRESULT CGradCurvesFilter::SetParameters(const char* text, int /*flag*/) {

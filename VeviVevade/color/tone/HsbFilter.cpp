@@ -125,18 +125,16 @@ HRESULT CHSBFilter::CreateInfoObject(REFIID riid, void** out) { return CreateCla
 
 HRESULT CHSBFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                          unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     Entry table[361];
     {
         auto lock = LockParameters();
         std::copy(m_table, m_table + 361, table);
     }
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         for (int x = 0; x < width; ++x, p += 3) MapHsb(table, p[0], p[1], p[2]);
     });
-    return FinishPull(ok);
 }
 
 HRESULT CHSBFilter::TransformColor(ColorRGBA& color) {
@@ -222,18 +220,16 @@ HRESULT CColorTuningFilter::CreateInfoObject(REFIID riid, void** out) { return C
 
 HRESULT CColorTuningFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                                  unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     double table[360];
     {
         auto lock = LockParameters();
         std::copy(m_table, m_table + 360, table);
     }
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         for (int x = 0; x < width; ++x, p += 3) MapTuning(table, p[0], p[1], p[2]);
     });
-    return FinishPull(ok);
 }
 
 HRESULT CColorTuningFilter::TransformColor(ColorRGBA& color) {

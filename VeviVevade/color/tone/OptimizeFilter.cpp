@@ -71,7 +71,6 @@ HRESULT COptimizeFilter::CreateInfoObject(REFIID riid, void** out) { return Crea
 
 HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                               unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     int32_t table[256];
     int slider4;
     {
@@ -80,7 +79,7 @@ HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         slider4 = m_current.slider4;
     }
     const double saturation = 0.8 * slider4;
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         for (int x = 0; x < width; ++x, p += 3) {
@@ -95,7 +94,6 @@ HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
             p[0] = b, p[1] = g, p[2] = r;
         }
     });
-    return FinishPull(ok);
 }
 
 HRESULT COptimizeFilter::SetParameters(const char* text, int /*flag*/) {

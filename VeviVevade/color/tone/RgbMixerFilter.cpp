@@ -111,7 +111,6 @@ HRESULT CRgbMixerFilter::CreateInfoObject(REFIID riid, void** out) { return Crea
 
 HRESULT CRgbMixerFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                               unsigned char** maskRows) {
-    if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
     // The On flags from the accepted set, everything else from the current.
     RgbMixerParams params;
     {
@@ -122,10 +121,7 @@ HRESULT CRgbMixerFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
         params.onG = m_accepted.onG;
         params.onB = m_accepted.onB;
     }
-    if (params.bypass) {
-        ClearChangeFlags();
-        return S_OK;
-    }
+    if (params.bypass) return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, nullptr);
     const bool on[4] = {params.onK, params.onR, params.onG, params.onB};
     auto mixer = std::make_unique<MixerRow[]>(4);
     for (int row = 0; row < 4; ++row)
@@ -135,7 +131,7 @@ HRESULT CRgbMixerFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
     const MixerRow& G = mixer[2];
     const MixerRow& B = mixer[3];
 
-    const bool ok = colourrows::MapRows(destY, height, m_bStop, [&](int y) {
+    return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
         if (rows == nullptr || width <= 0) return;
         unsigned char* p = rows[y] + 3 * destX;
         if (on[0]) {
@@ -165,7 +161,6 @@ HRESULT CRgbMixerFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
             }
         }
     });
-    return FinishPull(ok);
 }
 
 HRESULT CRgbMixerFilter::SetParameters(const char* text, int /*flag*/) {

@@ -47,6 +47,19 @@ public:
     HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
 };
 
+// A filter that changes the pulled rows in place: each byte inverted.
+class InvertRowsFilter : public CVeviVevade {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        return PullAndMapRows(destX, destY, srcX, srcY, width, height, rows, maskRows, [&](int y) {
+            unsigned char* p = rows[y] + 3 * destX;
+            for (int b = 0; b < 3 * width; ++b) p[b] = static_cast<unsigned char>(255 - p[b]);
+        });
+    }
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
+};
+
 // The weights the sharpen and blur filters give at strength s (percent):
 // the identity blended with their kernels, both summing to 1.
 Kernel Sharpen(int s) {
@@ -275,3 +288,68 @@ TEST(PrepareWorkBlocks, KeepsBlocksThatAreLargeEnoughButNotFourTimesTooLarge) {
 }
 
 }  // namespace
+
+// The rows are pulled in chunks beside the bands that map them: the same
+// bytes as one Blit and one thread give, for the whole picture and for a
+// rectangle placed inside the caller's rows (whose rows above it the source
+// clears, as with one Blit).  A failing chunk ends the pull; a stop ends the
+// mapping, leaves the rows as the source drew them and marks the output
+// changed.
+TEST(PullAndMapRows, ChunkedPullsGiveTheBytesOfOneBlit) {
+    RowPicture in(300, 400);
+    in.Randomize(9, true);
+    const struct {
+        int destX, destY, srcX, srcY, width, height;
+    } rectangles[] = {{0, 0, 0, 0, 300, 400}, {7, 45, 20, 13, 250, 333}};
+    for (const auto& r : rectangles) {
+        std::vector<unsigned char> pixels[2], masks[2];
+        for (int threads : {1, 4}) {
+            filter_testing::SetRowBandThreads(threads);
+            BandSourcePicture source(in);
+            auto filter = filtertest::MakeFilter<InvertRowsFilter>();
+            filtertest::LinkAndAccept(*filter, source);
+            RowPicture out(r.destX + r.width, r.destY + r.height, 77, 77);
+            ASSERT_EQ(filter->Blit(r.destX, r.destY, r.srcX, r.srcY, r.width, r.height, out.Rows(), out.MaskRows()),
+                      S_OK);
+            EXPECT_FALSE(filter->InputChanged() || filter->OutputChanged());
+            EXPECT_EQ(source.blitCalls > 1, threads > 1) << "chunked only beside bands";
+            pixels[threads > 1] = out.pixels;
+            masks[threads > 1] = out.mask;
+            filter->SetSource(nullptr);
+        }
+        EXPECT_EQ(pixels[0], pixels[1]);
+        EXPECT_EQ(masks[0], masks[1]);
+        EXPECT_EQ(255 - pixels[0][3 * ((r.destY + 5) * (r.destX + r.width) + r.destX + 2)],
+                  in.Pixel(r.srcX + 2, r.srcY + 5)[0]);
+    }
+
+    filter_testing::SetRowBandThreads(4);
+    BandSourcePicture source(in);
+    auto filter = filtertest::MakeFilter<InvertRowsFilter>();
+    filtertest::LinkAndAccept(*filter, source);
+    RowPicture out(300, 400);
+    source.failFromCall = 2;
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+    EXPECT_EQ(source.blitCalls, 3) << "no pull after the failing chunk";
+    source.failFromCall = -1;
+    filter->StopBlit(true);
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+    EXPECT_TRUE(filter->OutputChanged());
+    EXPECT_EQ(out.pixels, in.pixels);
+    filter->StopBlit(false);
+    filter->SetSource(nullptr);
+    filter_testing::SetRowBandThreads(0);
+}
+
+// A source that is a filter is pulled whole, as for the neighbourhood engine.
+TEST(PullAndMapRows, PullsAFilterSourceWhole) {
+    filter_testing::SetRowBandThreads(4);
+    auto upstream = filtertest::MakeFilter<RectangleHeightFilter>();
+    auto filter = filtertest::MakeFilter<InvertRowsFilter>();
+    filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(upstream.get()));
+    RowPicture out(20, 100);
+    ASSERT_EQ(filtertest::PullAll(*filter, out), S_OK);
+    EXPECT_EQ(out.pixels, std::vector<unsigned char>(out.pixels.size(), 255 - 100));
+    filter->SetSource(nullptr);
+    filter_testing::SetRowBandThreads(0);
+}
