@@ -233,7 +233,7 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
     if (ow <= 0 || oh <= 0) return Outcome::kComplete;
     PrepareWorkBlocks(ow, oh, 0, 0);
     PDibBlock& block = *m_pWork1;
-    block.Clear();
+    ClearInBands(block);
 
     // The picture, cut where the position correction moves it out of the mat.
     const int px = p.poscorHori, py = p.poscorVerti;

@@ -70,9 +70,12 @@ int32_t CTonwertFilter::ComputeAutoMidtone(const int32_t histogram[256], long lo
 bool CTonwertFilter::RefreshStatistics(int width, int height) {
     for (auto& clip : m_clip) clip[0] = 0, clip[1] = 255;
     m_nAutoMidtone = 0;
-    PrepareWorkBlocks(0, 0, width, height);
+    // A source may answer S_OK without drawing every pixel: the block is
+    // cleared before the pull, in row bands (a kept block holds the last
+    // picture, so a new one is not cleared first).
+    PrepareWorkBlocks(0, 0, width, height, PDibBlock::Start::kUnset);
     PDibBlock& block = *WorkBlock2();
-    block.Clear();
+    ClearInBands(block);
     if (PullFromSource(0, 0, 0, 0, block.Width(), block.Height(), block.PixelRows(), block.MaskRows()) != S_OK)
         return false;
 
