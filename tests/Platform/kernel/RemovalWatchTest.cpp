@@ -1,6 +1,5 @@
 #include "Platform/kernel/RemovalWatch.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "Platform/kernel/NativeFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -28,20 +28,16 @@ bool ChangeSeen(RemovalWatch& watch) {
     return false;
 }
 
-class OpenFile {
-public:
-    explicit OpenFile(const std::string& path)
-        : descriptor_(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)) {}
-    ~OpenFile() {
-        if (descriptor_ >= 0) close(descriptor_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int Descriptor() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
+// A file open for appending, created when missing.
+platform::File OpenFile(const std::string& path) {
+    platform::FileOpenOptions options;
+    options.access = platform::FileAccess::Write;
+    options.creation = platform::FileCreation::OpenAlways;
+    options.append = true;
+    platform::File file;
+    file.Open(path, options);
+    return file;
+}
 
 TEST(RemovalWatch, ChangesToTheFilesNamesOrAttributesRaiseTheFlagOnce) {
     TempFolder temp;
@@ -58,7 +54,7 @@ TEST(RemovalWatch, ChangesToTheFilesNamesOrAttributesRaiseTheFlagOnce) {
         SCOPED_TRACE(c.what);
         unlink(path.c_str());
         unlink((temp / "second.log").c_str());
-        OpenFile file(path);
+        platform::File file = OpenFile(path);
         ASSERT_GE(file.Descriptor(), 0);
         RemovalWatch watch;
         ASSERT_TRUE(watch.Start(file.Descriptor()));
@@ -72,7 +68,7 @@ TEST(RemovalWatch, ChangesToTheFilesNamesOrAttributesRaiseTheFlagOnce) {
 
 TEST(RemovalWatch, WritesAloneRaiseNothing) {
     TempFolder temp;
-    OpenFile file(temp / "busy.log");
+    platform::File file = OpenFile(temp / "busy.log");
     RemovalWatch watch;
     ASSERT_TRUE(watch.Start(file.Descriptor()));
     ASSERT_TRUE(watch.TakeChange());
@@ -87,8 +83,8 @@ TEST(RemovalWatch, WritesAloneRaiseNothing) {
 TEST(RemovalWatch, AFileWatchedTwiceStaysWatchedWhenOneWatchEnds) {
     TempFolder temp;
     const std::string path = temp / "shared.log";
-    OpenFile first(path);
-    OpenFile second(path);
+    platform::File first = OpenFile(path);
+    platform::File second = OpenFile(path);
     RemovalWatch kept;
     ASSERT_TRUE(kept.Start(first.Descriptor()));
     ASSERT_TRUE(kept.TakeChange());
