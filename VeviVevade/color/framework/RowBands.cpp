@@ -21,6 +21,7 @@ struct Job {
     const std::function<void(int, int)>* work;
     int rows;
     int minRows;
+    int maxRows;  // 0: bands as large as the share
     int threads;
     std::atomic<int> next{0};  // the first row not yet taken
     int active = 0;            // workers inside the job (under the pool's mutex)
@@ -30,14 +31,16 @@ struct Job {
 // left (half of them over the threads), at least minRows: large bands
 // first, small ones at the end, so that a thread held up (by a slower band,
 // or by the system running something else) keeps the others waiting only
-// for a small band.
+// for a small band.  Beside a pull the bands are at most maxRows, so that
+// the threads take the rows in the order they come in.
 void WorkOn(Job& job) {
     int first = job.next.load(std::memory_order_relaxed);
     for (;;) {
         int last = 0;
         do {
             if (first >= job.rows) return;
-            const int share = (job.rows - first) / (2 * job.threads);
+            int share = (job.rows - first) / (2 * job.threads);
+            if (job.maxRows > 0) share = std::min(share, job.maxRows);
             last = first + std::min(std::max(share, job.minRows), job.rows - first);
         } while (!job.next.compare_exchange_weak(first, last, std::memory_order_relaxed));
         (*job.work)(first, last);
@@ -152,7 +155,7 @@ namespace {
 // Run, with `alongside` (when given) run first on the calling thread: told
 // true when the workers start on the bands meanwhile, false when the bands
 // follow it on the calling thread (one thread, or on a pool worker).
-void RunBands(int rows, int minRows, const std::function<void(int first, int last)>& work,
+void RunBands(int rows, int minRows, int maxRows, const std::function<void(int first, int last)>& work,
               const std::function<void(bool besideWorkers)>* alongside) {
     minRows = std::max(minRows, 1);
     int threads = 1;
@@ -172,6 +175,7 @@ void RunBands(int rows, int minRows, const std::function<void(int first, int las
     job.work = &work;
     job.rows = rows;
     job.minRows = minRows;
+    job.maxRows = maxRows;
     job.threads = threads;
     if (alongside == nullptr) {
         pool->Run(job);
@@ -182,13 +186,13 @@ void RunBands(int rows, int minRows, const std::function<void(int first, int las
 }
 
 // The Run with the stop flag, with `pulled` handed to every band.
-Outcome RunStoppable(int rows, int minRows, const std::atomic<bool>& stop, const std::atomic<int>* pulled,
-                     const std::function<void(const Band& band)>& work,
+Outcome RunStoppable(int rows, int minRows, int maxRows, const std::atomic<bool>& stop,
+                     const detail::PullProgress* pulled, const std::function<void(const Band& band)>& work,
                      const std::function<void(bool besideWorkers)>* alongside) {
     std::atomic<bool> stopped{false};
     std::atomic<bool> failed{false};
     RunBands(
-        rows, minRows,
+        rows, minRows, maxRows,
         [&](int first, int last) {
             try {
                 work(Band(first, last, stop, stopped, pulled));
@@ -201,53 +205,99 @@ Outcome RunStoppable(int rows, int minRows, const std::atomic<bool>& stop, const
     return stopped.load() ? Outcome::kStopped : Outcome::kDone;
 }
 
-// The value of the pull's progress once the pull has ended short.
-constexpr int kPullEnded = -1;
-
 }  // namespace
 
-bool Band::WaitForPulled(const std::atomic<int>& pulled, int rows) {
-    if (rows <= 0) return true;
-    int now = pulled.load(std::memory_order_acquire);
-    while (now != kPullEnded && now < rows) {
-        pulled.wait(now, std::memory_order_acquire);
-        now = pulled.load(std::memory_order_acquire);
+// The progress of a pull in chunks: the source rows in so far (published
+// with release, read with acquire by the bands), and one word per chunk on
+// which a band that waits for rows of that chunk sleeps.  The end of a chunk
+// so wakes only the bands that wait for it, not every band that waits for
+// rows still to come: with a chunk every few dozen microseconds, waking
+// them all each time costs the pulling thread more than the pull.
+class detail::PullProgress {
+public:
+    PullProgress(int rows, int chunkRows)
+        : rows_(rows),
+          chunkRows_(std::max(chunkRows, 1)),
+          chunks_(static_cast<std::size_t>((rows + chunkRows_ - 1) / chunkRows_)) {}
+
+    // Source rows 0 .. last - 1 are in.
+    void Publish(int last) {
+        in_.store(last, std::memory_order_release);
+        SetChunks(last / chunkRows_ + (last == rows_ ? 1 : 0), kChunkIn);
     }
-    return now >= rows;
+
+    // The pull has ended; rows not in by now never will be.
+    void End() {
+        if (in_.load(std::memory_order_relaxed) >= rows_) return;
+        in_.store(kPullEnded, std::memory_order_release);
+        SetChunks(chunks_.size(), kChunkNever);
+    }
+
+    bool WaitFor(int rows) const {
+        const int now = in_.load(std::memory_order_acquire);
+        if (now >= rows) return true;
+        if (now == kPullEnded || rows > rows_) return false;
+        const std::atomic<int>& chunk = chunks_[static_cast<std::size_t>((rows - 1) / chunkRows_)];
+        int state = chunk.load(std::memory_order_acquire);
+        while (state == kChunkComing) {
+            chunk.wait(kChunkComing, std::memory_order_acquire);
+            state = chunk.load(std::memory_order_acquire);
+        }
+        return state == kChunkIn;
+    }
+
+private:
+    // The value of in_ once the pull has ended short.
+    static constexpr int kPullEnded = -1;
+    enum : int { kChunkComing, kChunkIn, kChunkNever };
+
+    // Marks the chunks from the first not yet marked up to (not including)
+    // `end` and wakes their waiters; only the pulling thread calls it.
+    void SetChunks(std::size_t end, int state) {
+        end = std::min(end, chunks_.size());
+        for (; marked_ < end; ++marked_) {
+            chunks_[marked_].store(state, std::memory_order_release);
+            chunks_[marked_].notify_all();
+        }
+    }
+
+    const int rows_;
+    const int chunkRows_;
+    std::vector<std::atomic<int>> chunks_;
+    std::atomic<int> in_{0};
+    std::size_t marked_ = 0;
+};
+
+bool Band::WaitForPulled(const detail::PullProgress& pulled, int rows) {
+    if (rows <= 0) return true;
+    return pulled.WaitFor(rows);
 }
 
 void Run(int rows, int minRows, const std::function<void(int first, int last)>& work) {
     if (rows <= 0) return;
-    RunBands(rows, minRows, work, nullptr);
+    RunBands(rows, minRows, 0, work, nullptr);
 }
 
 void RunAlongside(const std::function<void()>& alongside, int rows, int minRows,
                   const std::function<void(int first, int last)>& work) {
     const std::function<void(bool)> call = [&alongside](bool) { alongside(); };
-    RunBands(rows, minRows, work, &call);
+    RunBands(rows, minRows, 0, work, &call);
 }
 
 Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work) {
-    return RunStoppable(rows, minRows, stop, nullptr, work, nullptr);
+    return RunStoppable(rows, minRows, 0, stop, nullptr, work, nullptr);
 }
 
 Outcome RunBesidePull(int pulledRows, int chunkRows, const std::function<bool(int first, int last)>& pull, int rows,
                       int minRows, const std::atomic<bool>& stop, const std::function<void(const Band& band)>& work) {
-    // The source rows in so far (published with release, read with acquire
-    // by the bands), or kPullEnded once the pull has ended short.
-    std::atomic<int> pulled{0};
+    detail::PullProgress pulled(pulledRows, chunkRows);
     Outcome pullOutcome = Outcome::kDone;
     const std::function<void(bool)> pullChunks = [&](bool besideWorkers) {
         // However the pull ends, no band waits for rows that will not come.
         struct EndShort {
-            std::atomic<int>& pulled;
-            int all;
-            ~EndShort() {
-                if (pulled.load(std::memory_order_relaxed) >= all) return;
-                pulled.store(kPullEnded, std::memory_order_release);
-                pulled.notify_all();
-            }
-        } endShort{pulled, pulledRows};
+            detail::PullProgress& pulled;
+            ~EndShort() { pulled.End(); }
+        } endShort{pulled};
         const int chunk = besideWorkers ? std::max(chunkRows, 1) : std::max(pulledRows, 1);
         for (int first = 0; first < pulledRows;) {
             if (stop.load(std::memory_order_acquire)) {
@@ -259,12 +309,11 @@ Outcome RunBesidePull(int pulledRows, int chunkRows, const std::function<bool(in
                 pullOutcome = Outcome::kFailed;
                 return;
             }
-            pulled.store(last, std::memory_order_release);
-            pulled.notify_all();
+            pulled.Publish(last);
             first = last;
         }
     };
-    const Outcome bands = RunStoppable(rows, minRows, stop, &pulled, work, &pullChunks);
+    const Outcome bands = RunStoppable(rows, minRows, std::max(minRows, chunkRows), stop, &pulled, work, &pullChunks);
     if (bands == Outcome::kFailed || pullOutcome == Outcome::kFailed) return Outcome::kFailed;
     return pullOutcome == Outcome::kStopped ? Outcome::kStopped : bands;
 }

@@ -16,6 +16,11 @@ namespace rowbands {
 // What a run with a stop flag answers.
 enum class Outcome { kDone, kStopped, kFailed };
 
+namespace detail {
+// The progress of a pull beside the bands (RowBands.cpp).
+class PullProgress;
+}  // namespace detail
+
 // One band of a run with a stop flag: rows first .. last - 1.  The work asks
 // Stopped() where its rows may stop (before or after a row, as its filter
 // needs) and leaves the band when it answers true.  In a run beside a pull
@@ -24,7 +29,7 @@ enum class Outcome { kDone, kStopped, kFailed };
 class Band {
 public:
     Band(int firstRow, int lastRow, const std::atomic<bool>& stop, std::atomic<bool>& stopped,
-         const std::atomic<int>* pulled = nullptr)
+         const detail::PullProgress* pulled = nullptr)
         : first(firstRow), last(lastRow), stop_(stop), stopped_(stopped), pulled_(pulled) {}
 
     const int first;
@@ -44,19 +49,19 @@ public:
     bool Pulled(int rows) const { return pulled_ == nullptr || WaitForPulled(*pulled_, rows); }
 
 private:
-    static bool WaitForPulled(const std::atomic<int>& pulled, int rows);
+    static bool WaitForPulled(const detail::PullProgress& pulled, int rows);
 
     const std::atomic<bool>& stop_;
     std::atomic<bool>& stopped_;
-    const std::atomic<int>* pulled_;
+    const detail::PullProgress* pulled_;
 };
 
 // Calls work(first, last) for consecutive bands [first, last) covering rows
 // 0 .. rows - 1, each band once, on the calling thread and the pool's workers;
 // returns when every band has run.  Bands are at least minRows rows (the last
-// may be shorter), large ones first and smaller ones towards the end.  Called on a pool worker, or with one thread, it runs every
-// band on the calling thread, in order from the first.
-// For bands that have no stop to meet and throw nothing.
+// may be shorter), large ones first and smaller ones towards the end.  Called on a pool worker, or with one thread, it
+// runs every band on the calling thread, in order from the first. For bands that have no stop to meet and throw
+// nothing.
 void Run(int rows, int minRows, const std::function<void(int first, int last)>& work);
 
 // Runs alongside() on the calling thread while the pool's workers run the

@@ -191,8 +191,9 @@ HRESULT CVeviVevade::PullAndMapRows(int destX, int destY, int srcX, int srcY, in
     std::atomic<bool> stopped{false};
     const auto outcome = rowbands::RunBesidePull(
         height, chunkRows, pullRows, height, 16, pullGoesOn, [&](const rowbands::Band& band) {
-            if (!band.Pulled(band.last)) return;
-            for (int k = band.last - 1; k >= band.first; --k) {
+            // Each row as soon as it is in, while it is still in the cache.
+            for (int k = band.first; k < band.last; ++k) {
+                if (!band.Pulled(k + 1)) return;
                 if (StopRequested()) {
                     stopped.store(true, std::memory_order_relaxed);
                     return;
