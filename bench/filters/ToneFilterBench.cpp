@@ -26,16 +26,21 @@
 // thread, so this is the part of every filter's time that threads do not
 // share.
 //
+// BM_PictureCopy: the picture and its mask copied in row bands, with one
+// thread and with all: the memory ceiling of the thread speed-ups.
+//
 // ImageMagick reads the harness's policy (bench/filters/magick/policy.xml)
 // through MAGICK_CONFIGURE_PATH, set before the library starts.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
@@ -197,6 +202,36 @@ void BM_SourcePull(benchmark::State& state) {
 }
 BENCHMARK(BM_SourcePull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The picture's rows and mask rows copied into a kept block in row bands on
+// our pool: what any filter that passes the whole picture through pays for
+// the memory it moves, and so the most that threads can gain on it on this
+// machine (argument 0: threads, 1 or 0 for the cores).
+void BM_PictureCopy(benchmark::State& state) {
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
+    const filterbench::BenchPicture& picture = Source();
+    PDibBlock block(kWidth, kHeight, true, true);
+    unsigned char** rows = block.PixelRows();
+    unsigned char** maskRows = block.MaskRows();
+    const auto copy = [&] {
+        rowbands::Run(kHeight, 16, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                std::memcpy(rows[y], picture.rows[y], 3u * kWidth);
+                std::memcpy(maskRows[y], picture.maskRows[y], kWidth);
+            }
+        });
+    };
+    copy();  // untimed first run
+    const double cpu = filterbench::ProcessCpuSeconds();
+    for (auto _ : state) {
+        copy();
+        benchmark::ClobberMemory();
+    }
+    filterbench::SetCpuPerIteration(state, cpu);
+    filter_testing::SetRowBandThreads(0);
+    SetRate(state);
+}
+BENCHMARK(BM_PictureCopy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SharpenGrowth_Ours(benchmark::State& state) {
     const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
     OursOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
@@ -205,7 +240,13 @@ void BM_SharpenGrowth_Vips(benchmark::State& state) {
     const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
     VipsOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_SharpenGrowth_Ours)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SharpenGrowth_Vips)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SharpenGrowth_Ours)
+    ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SharpenGrowth_Vips)
+    ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
