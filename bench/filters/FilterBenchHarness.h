@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Interfaces/AnimFilterSharedBlit.h"
 #include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
@@ -19,8 +20,9 @@ namespace filterbench {
 // The source end of the line: copies the asked rectangle of a width x height
 // picture (rows of blue, green, red) and of its mask rows, or an opaque mask
 // when there are none, into the rows, as the engine's picture draws into
-// them.
-class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
+// them; on several threads at once too (IAnimFilterSharedBlit), as the
+// engine's picture does for a loaded photo.
+class SourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis, IAnimFilterSharedBlit> {
 public:
     SourcePicture(int width, int height, const std::vector<unsigned char*>& rows,
                   const std::vector<unsigned char*>* maskRows = nullptr)
@@ -39,6 +41,12 @@ public:
         }
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE BeginSharedBlit() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SharedBlit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                         unsigned char** rows, unsigned char** maskRows) override {
+        return Blit(destX, destY, srcX, srcY, width, height, rows, maskRows);
+    }
+    HRESULT STDMETHODCALLTYPE EndSharedBlit() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE IsChanged(bool*, int&, bool) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE GetPictureInfo(int* w, int* h, int* hx, int* hy, int* ow, int* oh) override {
@@ -80,8 +88,8 @@ inline void SetCpuPerIteration(benchmark::State& state, double start) {
 
 // "MPix/s": picture pixels per second over the iterations run.
 inline void SetRate(benchmark::State& state, int width, int height) {
-    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * width * height / 1e6,
-                                                  benchmark::Counter::kIsRate);
+    state.counters["MPix/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * width * height / 1e6, benchmark::Counter::kIsRate);
 }
 
 // Pulls the whole width x height picture through `filter` (its source and

@@ -384,6 +384,16 @@ void CVeviVevade::ClearChangeFlags() {
 
 HRESULT CVeviVevade::PullFromSource(int destX, int destY, int srcX, int srcY, int width, int height,
                                     unsigned char** rows, unsigned char** maskRows) {
+    HRESULT pulled = S_OK;
+    bool stopped = false;
+    if (PullInSharedBands(destX, destY, srcX, srcY, width, height, rows, maskRows, nullptr, pulled, stopped)) {
+        return pulled;
+    }
+    return BlitFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows);
+}
+
+HRESULT CVeviVevade::BlitFromSource(int destX, int destY, int srcX, int srcY, int width, int height,
+                                    unsigned char** rows, unsigned char** maskRows) {
     if (m_pSource == nullptr) return S_OK;
     return m_pSource->Blit(destX, destY, srcX, srcY, width, height, rows, maskRows);
 }

@@ -212,20 +212,27 @@ protected:
         return S_OK;
     }
 
-    // The source's Blit with the same arguments; S_OK without a source.
+    // The source's Blit with the same arguments; S_OK without a source.  A
+    // source that can draw on several threads (IAnimFilterSharedBlit, not a
+    // filter) is pulled in row bands, each band drawing its own rows, when
+    // more than one thread works: the same rows as one Blit, the first
+    // failure of a band answered.
     HRESULT PullFromSource(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows);
     // The Blit of a filter that changes the pulled rows in place: pulls the
     // asked rectangle from the source into the caller's rows and calls
     // mapRow(y) for its rows destY .. destY + height - 1, in row bands, each
-    // band from its last row to its first, the stop flag read before every
-    // row.  The calling thread pulls in chunks of rows while the bands map
-    // the rows already in; a source that is itself a filter is pulled whole
-    // first (it may compute from the rectangle it is asked for), and so is
-    // every source when mapRow is empty (nothing to map).  A stop ends the
-    // mapping, not the pull.  S_FALSE when the pull failed (rows mapped
-    // before it stay mapped); then FinishPull: S_OK with the change flags
-    // cleared, or S_FALSE when a stop cut the mapping short.
+    // row as soon as it is in, the stop flag read before every row.  A
+    // source that can draw on several threads is pulled by the bands
+    // themselves, a few rows at a time, each band mapping the rows it has
+    // just drawn; any other source is pulled in chunks of rows on the
+    // calling thread while the bands map the rows already in.  A source
+    // that is itself a filter is pulled whole first (it may compute from the
+    // rectangle it is asked for), and so is every source when mapRow is
+    // empty (nothing to map).  A stop ends the mapping, not the pull.
+    // S_FALSE when the pull failed (rows mapped before it stay mapped);
+    // then FinishPull: S_OK with the change flags cleared, or S_FALSE when a
+    // stop cut the mapping short.
     HRESULT PullAndMapRows(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows, const std::function<void(int y)>& mapRow);
 
@@ -258,11 +265,11 @@ protected:
     template <class Tint>
     HRESULT WriteColourAndTransparency(char* buffer, int length, const Tint& tint) const {
         auto lock = LockParameters();
-        return WriteParameterText(buffer, length, 220, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d",
-                                  tint.blue, tint.green, tint.red, tint.transparency);
+        return WriteParameterText(buffer, length, 220, "Blue=%.3d , Green=%.3d, Red=%.3d, Transparency=%.3d", tint.blue,
+                                  tint.green, tint.red, tint.transparency);
     }
-    HRESULT ScanColourAndTransparency(const char* text, unsigned char& red, unsigned char& green,
-                                      unsigned char& blue, int32_t& transparency);
+    HRESULT ScanColourAndTransparency(const char* text, unsigned char& red, unsigned char& green, unsigned char& blue,
+                                      int32_t& transparency);
 
     // The class's info object (FilterObjectSeams.h): icon and name id from
     // the catalogue; out := null, E_NOINTERFACE for a class without icon.
@@ -288,6 +295,19 @@ protected:
     std::map<WyString, WyString> m_mapNamedValues;
 
 private:
+    // The source's own Blit, on the calling thread.
+    HRESULT BlitFromSource(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows);
+    // The pull spread over the row bands, each band drawing its rows a few
+    // at a time and then calling mapRow (when given) for each of them until
+    // a stop.  False, with nothing pulled, when the source cannot draw on
+    // several threads or one thread works; else true, with `pulled` the
+    // first failure of a band (S_OK when none) and `stopped` whether a stop
+    // cut the mapping short.
+    bool PullInSharedBands(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                           unsigned char** maskRows, const std::function<void(int y)>* mapRow, HRESULT& pulled,
+                           bool& stopped);
+
     mutable std::recursive_mutex m_paramLock;
 };
 

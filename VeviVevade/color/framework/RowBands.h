@@ -85,8 +85,11 @@ Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::fun
 // calls pull(first, last) for consecutive chunks of the source rows
 // 0 .. pulledRows - 1, in order from the first, chunkRows rows each (the
 // last may be shorter), while the pool's workers run the bands of work (as
-// the Run above); a band asks band.Pulled(n) before it reads source rows
-// below n.  Once the pull is over the calling thread joins the bands.  So a
+// the Run above, but no band higher than max(chunkRows, minRows), so that
+// the bands take the rows in the order they come in); a band asks
+// band.Pulled(n) before it reads source rows below n, and sleeps until the
+// chunk that holds row n - 1 is in.  Once the pull is over the calling
+// thread joins the bands.  So a
 // source that must be read on one thread (a picture that draws into the
 // rows on the calling thread) is read while the bands already work.
 //

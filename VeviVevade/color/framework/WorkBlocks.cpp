@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "Interfaces/AnimFilterSharedBlit.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/MaskedKernel.h"
 #include "VeviVevade/color/framework/RowBands.h"
@@ -80,6 +81,19 @@ void ConvolveRows(const double kernel[9], double offset, const PDibBlock& source
 // source draws into it, large enough that a Blit's own cost stays small.
 constexpr int kPullChunkRows = 32;
 
+// Rows first .. last - 1 of the asked rectangle drawn by `blit` (a Blit of
+// the source): the first chunk goes as the whole pull would; each later one
+// is handed the rows from its own first on, so that a source that clears
+// the rows it is given from the first (as a picture does) clears just the
+// chunk.
+template <class Blit>
+HRESULT BlitRows(const Blit& blit, int destX, int destY, int srcX, int srcY, int width, int first, int last,
+                 unsigned char** rows, unsigned char** maskRows) {
+    if (first == 0) return blit(destX, destY, srcX, srcY, width, last, rows, maskRows);
+    return blit(destX, 0, srcX, srcY + first, width, last - first, rows != nullptr ? rows + destY + first : nullptr,
+                maskRows != nullptr ? maskRows + destY + first : nullptr);
+}
+
 }  // namespace
 
 void CVeviVevade::PrepareWorkBlocks(int width1, int height1, int width2, int height2, PDibBlock::Start start2) {
@@ -133,16 +147,15 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
             for (int from = first; from < last && pulled == S_OK; from += chunkRows) {
                 const int to = std::min(last, from + chunkRows);
                 if (chunkRows < h) source.ClearRows(1 + from, 1 + to);
-                pulled = PullFromSource(1, 0, 0, from, w, to - from, source.PixelRows() + 1 + from,
+                pulled = BlitFromSource(1, 0, 0, from, w, to - from, source.PixelRows() + 1 + from,
                                         source.MaskRows() + 1 + from);
             }
             return pulled == S_OK;
         };
-        const auto outcome = rowbands::RunBesidePull(h, chunkRows, pullRows, h, 8, m_bStop,
-                                                     [&](const rowbands::Band& band) {
-                                                         ConvolveRows(kernel, dOffset, source, result, band, w, h,
-                                                                      copyInBands ? &copyOut : nullptr);
-                                                     });
+        const auto outcome =
+            rowbands::RunBesidePull(h, chunkRows, pullRows, h, 8, m_bStop, [&](const rowbands::Band& band) {
+                ConvolveRows(kernel, dOffset, source, result, band, w, h, copyInBands ? &copyOut : nullptr);
+            });
         m_pWork1.reset();
         if (pulled != S_OK) {
             SetOutputChanged();  // work block 2 is not the picture's: compute again next time
@@ -166,43 +179,98 @@ bool CVeviVevade::Convolve3x3(const double kernel[9], int offset, int destX, int
 HRESULT CVeviVevade::PullAndMapRows(int destX, int destY, int srcX, int srcY, int width, int height,
                                     unsigned char** rows, unsigned char** maskRows,
                                     const std::function<void(int y)>& mapRow) {
+    HRESULT pulled = S_OK;
+    bool stopped = false;
+    if (PullInSharedBands(destX, destY, srcX, srcY, width, height, rows, maskRows, mapRow ? &mapRow : nullptr, pulled,
+                          stopped)) {
+        if (pulled != S_OK) return S_FALSE;
+        return FinishPull(!stopped);
+    }
     if (height <= 0 || !mapRow) {
-        if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+        if (BlitFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
         return FinishPull(true);
     }
     const int chunkRows = SourceIsFilter() ? height : kPullChunkRows;
-    HRESULT pulled = S_OK;
-    // The first chunk goes as the whole pull would; each later one is handed
-    // the rows from its own first on, so that a source that clears the rows
-    // it is given from the first (as a picture does) clears just the chunk.
     const auto pullRows = [&](int first, int last) {
-        if (first == 0) {
-            pulled = PullFromSource(destX, destY, srcX, srcY, width, last, rows, maskRows);
-        } else {
-            pulled = PullFromSource(destX, 0, srcX, srcY + first, width, last - first,
-                                    rows != nullptr ? rows + destY + first : nullptr,
-                                    maskRows != nullptr ? maskRows + destY + first : nullptr);
-        }
+        pulled = BlitRows([this](int dX, int dY, int sX, int sY, int w, int h, unsigned char** r,
+                                 unsigned char** m) { return BlitFromSource(dX, dY, sX, sY, w, h, r, m); },
+                          destX, destY, srcX, srcY, width, first, last, rows, maskRows);
         return pulled == S_OK;
     };
     // A stop ends the mapping, not the pull: the rows not mapped then hold
     // what the source drew, as after one Blit.
     const std::atomic<bool> pullGoesOn{false};
-    std::atomic<bool> stopped{false};
-    const auto outcome = rowbands::RunBesidePull(
-        height, chunkRows, pullRows, height, 16, pullGoesOn, [&](const rowbands::Band& band) {
+    std::atomic<bool> mappingStopped{false};
+    const auto outcome =
+        rowbands::RunBesidePull(height, chunkRows, pullRows, height, 16, pullGoesOn, [&](const rowbands::Band& band) {
             // Each row as soon as it is in, while it is still in the cache.
             for (int k = band.first; k < band.last; ++k) {
                 if (!band.Pulled(k + 1)) return;
                 if (StopRequested()) {
-                    stopped.store(true, std::memory_order_relaxed);
+                    mappingStopped.store(true, std::memory_order_relaxed);
                     return;
                 }
                 mapRow(destY + k);
             }
         });
     if (pulled != S_OK) return S_FALSE;
-    return FinishPull(outcome == rowbands::Outcome::kDone && !stopped.load(std::memory_order_relaxed));
+    return FinishPull(outcome == rowbands::Outcome::kDone && !mappingStopped.load(std::memory_order_relaxed));
+}
+
+bool CVeviVevade::PullInSharedBands(int destX, int destY, int srcX, int srcY, int width, int height,
+                                    unsigned char** rows, unsigned char** maskRows,
+                                    const std::function<void(int y)>* mapRow, HRESULT& pulled, bool& stopped) {
+    if (m_pSource == nullptr || height <= kPullChunkRows || rowbands::ThreadCount() < 2 || SourceIsFilter()) {
+        return false;
+    }
+    IAnimFilterSharedBlit* shared = nullptr;
+    if (m_pSource->QueryInterface(IID_IAnimFilterSharedBlit, reinterpret_cast<void**>(&shared)) != S_OK ||
+        shared == nullptr) {
+        return false;
+    }
+    // Ends the shared pull and lets the face go however the bands end.
+    struct Shared {
+        IAnimFilterSharedBlit* face;
+        bool begun = false;
+        ~Shared() {
+            if (begun) face->EndSharedBlit();
+            face->Release();
+        }
+    } hold{shared};
+    if (shared->BeginSharedBlit() != S_OK) return false;
+    hold.begun = true;
+
+    std::atomic<HRESULT> firstFailure{S_OK};
+    std::atomic<bool> mappingStopped{false};
+    // A stop ends the mapping, not the pull, as for one Blit.
+    const std::atomic<bool> pullGoesOn{false};
+    const auto outcome = rowbands::Run(height, kPullChunkRows, pullGoesOn, [&](const rowbands::Band& band) {
+        bool mapping = mapRow != nullptr;
+        for (int first = band.first; first < band.last; first += kPullChunkRows) {
+            const int last = std::min(band.last, first + kPullChunkRows);
+            const HRESULT result =
+                BlitRows([shared](int dX, int dY, int sX, int sY, int w, int h, unsigned char** r,
+                                  unsigned char** m) { return shared->SharedBlit(dX, dY, sX, sY, w, h, r, m); },
+                         destX, destY, srcX, srcY, width, first, last, rows, maskRows);
+            if (result != S_OK) {
+                HRESULT none = S_OK;
+                firstFailure.compare_exchange_strong(none, result);
+                return;
+            }
+            for (int k = first; mapping && k < last; ++k) {
+                if (StopRequested()) {
+                    mappingStopped.store(true, std::memory_order_relaxed);
+                    mapping = false;
+                    break;
+                }
+                (*mapRow)(destY + k);
+            }
+        }
+    });
+    pulled = firstFailure.load();
+    if (pulled == S_OK && outcome == rowbands::Outcome::kFailed) pulled = E_FAIL;
+    stopped = mappingStopped.load(std::memory_order_relaxed);
+    return true;
 }
 
 void CVeviVevade::ClearInBands(PDibBlock& block) {

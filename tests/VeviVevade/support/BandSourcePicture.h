@@ -2,12 +2,17 @@
 // A fake source picture for filter tests: a 24-bit picture with a mask that
 // answers IAnimFilterDestCallsThis as the engine's filtered picture does for
 // a filter line (it clears the rows it is given and draws its rectangle into
-// them), and rows to hand to Blit.
+// them), and rows to hand to Blit.  When `shares` is set it also draws on
+// several threads at once (IAnimFilterSharedBlit), as the engine's picture
+// does for a plain picture, and checks that its callers keep that face's
+// rules.
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "Interfaces/AnimFilter.h"
+#include "Interfaces/AnimFilterSharedBlit.h"
 #include "Platform/com/ComObject.h"
 
 namespace filtertest {
@@ -56,7 +61,8 @@ struct RowPicture {
 
 // The source end of a filter line.  Owned by the test (its reference count
 // does nothing); the filters linked to it must be released first.
-class BandSourcePicture final : public platform::com::UncountedComObject<IAnimFilterDestCallsThis> {
+class BandSourcePicture final
+    : public platform::com::UncountedComObject<IAnimFilterDestCallsThis, IAnimFilterSharedBlit> {
 public:
     explicit BandSourcePicture(RowPicture& picture) : picture_(picture) {}
 
@@ -68,31 +74,48 @@ public:
     // Blit answers without drawing anything (a source without a picture).
     bool drawNothing = false;
 
+    // BeginSharedBlit answers S_OK only when set.
+    bool shares = false;
+    std::atomic<int> sharedCalls{0};
+    // A SharedBlit whose rows include this source row answers E_FAIL.
+    int failSharedAtRow = -1;
+    // Set when a shared call came outside Begin .. End, two calls drew
+    // overlapping rows at once, or End came while a call was running.
+    std::atomic<bool> sharedRulesBroken{false};
+    int sharedPulls = 0;
+
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override {
         const int call = blitCalls++;
         if (failFromCall >= 0 && call >= failFromCall) return E_FAIL;
-        if (drawNothing || (rows == nullptr && maskRows == nullptr)) return blitResult;
-        if (width <= 0 || height <= 0) return blitResult;
-        // The arrays are a picture of (destX + width) x (destY + height):
-        // cleared, then the rectangle from (srcX, srcY) drawn in, clipped.
-        for (int y = 0; y < destY + height; ++y) {
-            for (int x = 0; x < destX + width; ++x) {
-                if (rows) rows[y][3 * x] = rows[y][3 * x + 1] = rows[y][3 * x + 2] = 0;
-                if (maskRows) maskRows[y][x] = 255;
-            }
+        return Draw(destX, destY, srcX, srcY, width, height, rows, maskRows);
+    }
+    HRESULT STDMETHODCALLTYPE BeginSharedBlit() override {
+        if (!shares) return S_FALSE;
+        if (inShared_.exchange(true)) sharedRulesBroken = true;
+        ++sharedPulls;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SharedBlit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                         unsigned char** rows, unsigned char** maskRows) override {
+        ++sharedCalls;
+        if (!inShared_) sharedRulesBroken = true;
+        ++running_;
+        // Each source row is drawn by one call at a time.
+        for (int y = srcY; y < srcY + height && y < picture_.height; ++y) {
+            if (y >= 0 && drawing_[static_cast<std::size_t>(y)].exchange(true)) sharedRulesBroken = true;
         }
-        for (int y = 0; y < height && srcY + y < picture_.height; ++y) {
-            for (int x = 0; x < width && srcX + x < picture_.width; ++x) {
-                const unsigned char* p = picture_.Pixel(srcX + x, srcY + y);
-                if (rows) {
-                    unsigned char* d = rows[destY + y] + 3 * (destX + x);
-                    d[0] = p[0], d[1] = p[1], d[2] = p[2];
-                }
-                if (maskRows) maskRows[destY + y][destX + x] = picture_.Mask(srcX + x, srcY + y);
-            }
+        const bool fails = failSharedAtRow >= srcY && failSharedAtRow < srcY + height;
+        const HRESULT result = fails ? E_FAIL : Draw(destX, destY, srcX, srcY, width, height, rows, maskRows);
+        for (int y = srcY; y < srcY + height && y < picture_.height; ++y) {
+            if (y >= 0) drawing_[static_cast<std::size_t>(y)] = false;
         }
-        return blitResult;
+        --running_;
+        return result;
+    }
+    HRESULT STDMETHODCALLTYPE EndSharedBlit() override {
+        if (!inShared_.exchange(false) || running_ != 0) sharedRulesBroken = true;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE StopBlit(bool) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE IsChanged(bool* changed, int&, bool) override {
@@ -124,8 +147,36 @@ public:
     HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct*) override { return S_OK; }
 
 private:
+    HRESULT Draw(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                 unsigned char** maskRows) {
+        if (drawNothing || (rows == nullptr && maskRows == nullptr)) return blitResult;
+        if (width <= 0 || height <= 0) return blitResult;
+        // The arrays are a picture of (destX + width) x (destY + height):
+        // cleared, then the rectangle from (srcX, srcY) drawn in, clipped.
+        for (int y = 0; y < destY + height; ++y) {
+            for (int x = 0; x < destX + width; ++x) {
+                if (rows) rows[y][3 * x] = rows[y][3 * x + 1] = rows[y][3 * x + 2] = 0;
+                if (maskRows) maskRows[y][x] = 255;
+            }
+        }
+        for (int y = 0; y < height && srcY + y < picture_.height; ++y) {
+            for (int x = 0; x < width && srcX + x < picture_.width; ++x) {
+                const unsigned char* p = picture_.Pixel(srcX + x, srcY + y);
+                if (rows) {
+                    unsigned char* d = rows[destY + y] + 3 * (destX + x);
+                    d[0] = p[0], d[1] = p[1], d[2] = p[2];
+                }
+                if (maskRows) maskRows[destY + y][destX + x] = picture_.Mask(srcX + x, srcY + y);
+            }
+        }
+        return blitResult;
+    }
+
     RowPicture& picture_;
     bool changed_ = true;
+    std::atomic<bool> inShared_{false};
+    std::atomic<int> running_{0};
+    std::vector<std::atomic<bool>> drawing_ = std::vector<std::atomic<bool>>(static_cast<std::size_t>(picture_.height));
 };
 
 }  // namespace filtertest

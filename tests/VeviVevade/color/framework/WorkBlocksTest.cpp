@@ -60,6 +60,18 @@ public:
     HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
 };
 
+// Pulls the asked rectangle and changes nothing.
+class PullOnlyFilter : public CVeviVevade {
+public:
+    HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
+                                   unsigned char** rows, unsigned char** maskRows) override {
+        if (PullFromSource(destX, destY, srcX, srcY, width, height, rows, maskRows) != S_OK) return S_FALSE;
+        ClearChangeFlags();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
+};
+
 // The weights the sharpen and blur filters give at strength s (percent):
 // the identity blended with their kernels, both summing to 1.
 Kernel Sharpen(int s) {
@@ -336,6 +348,65 @@ TEST(PullAndMapRows, ChunkedPullsGiveTheBytesOfOneBlit) {
     EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
     EXPECT_TRUE(filter->OutputChanged());
     EXPECT_EQ(out.pixels, in.pixels);
+    filter->StopBlit(false);
+    filter->SetSource(nullptr);
+    filter_testing::SetRowBandThreads(0);
+}
+
+// A source that draws on several threads is pulled by the bands themselves:
+// the bytes of one Blit on one thread, whether the filter maps the rows or
+// only pulls them, within the shared face's rules (one Begin .. End around
+// calls that never draw the same rows at once).  A failing band's pull
+// answers S_FALSE; a stop ends the mapping and leaves the source's rows.
+TEST(PullAndMapRows, ASharedSourceIsPulledByTheBands) {
+    RowPicture in(300, 400);
+    in.Randomize(11, true);
+    const struct {
+        int destX, destY, srcX, srcY, width, height;
+    } rectangles[] = {{0, 0, 0, 0, 300, 400}, {7, 45, 20, 13, 250, 333}};
+    for (bool mapping : {true, false}) {
+        for (const auto& r : rectangles) {
+            std::vector<unsigned char> pixels[2], masks[2];
+            for (int threads : {1, 4}) {
+                filter_testing::SetRowBandThreads(threads);
+                BandSourcePicture source(in);
+                source.shares = true;
+                filtertest::FilterPtr<CVeviVevade> filter(
+                    mapping ? static_cast<CVeviVevade*>(filtertest::MakeFilter<InvertRowsFilter>().release())
+                            : static_cast<CVeviVevade*>(filtertest::MakeFilter<PullOnlyFilter>().release()));
+                filtertest::LinkAndAccept(*filter, source);
+                RowPicture out(r.destX + r.width, r.destY + r.height, 77, 77);
+                ASSERT_EQ(filter->Blit(r.destX, r.destY, r.srcX, r.srcY, r.width, r.height, out.Rows(), out.MaskRows()),
+                          S_OK);
+                EXPECT_FALSE(filter->InputChanged() || filter->OutputChanged());
+                EXPECT_EQ(source.sharedPulls, threads > 1 ? 1 : 0);
+                EXPECT_EQ(source.blitCalls, threads > 1 ? 0 : 1);
+                EXPECT_EQ(source.sharedCalls > 1, threads > 1);
+                EXPECT_FALSE(source.sharedRulesBroken);
+                pixels[threads > 1] = out.pixels;
+                masks[threads > 1] = out.mask;
+                filter->SetSource(nullptr);
+            }
+            EXPECT_EQ(pixels[0], pixels[1]) << mapping;
+            EXPECT_EQ(masks[0], masks[1]) << mapping;
+        }
+    }
+
+    filter_testing::SetRowBandThreads(4);
+    BandSourcePicture source(in);
+    source.shares = true;
+    auto filter = filtertest::MakeFilter<InvertRowsFilter>();
+    filtertest::LinkAndAccept(*filter, source);
+    RowPicture out(300, 400);
+    source.failSharedAtRow = 250;
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+    EXPECT_FALSE(source.sharedRulesBroken);
+    source.failSharedAtRow = -1;
+    filter->StopBlit(true);
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+    EXPECT_TRUE(filter->OutputChanged());
+    EXPECT_EQ(out.pixels, in.pixels);
+    EXPECT_EQ(out.mask, in.mask);
     filter->StopBlit(false);
     filter->SetSource(nullptr);
     filter_testing::SetRowBandThreads(0);
