@@ -99,9 +99,9 @@ TEST(ComFilterSharedBlit, BandsOnFourThreadsGiveTheBytesOfOneBlit) {
         ASSERT_NE(shared, nullptr);
 
         CallerRows once(c.rowsWidth, c.rowsHeight);
-        ASSERT_EQ(asSource->Blit(c.dstX, c.dstY, c.srcX, c.srcY, c.width, c.height, once.Rows(c.pixels),
-                                 once.Masks(c.mask)),
-                  S_OK);
+        ASSERT_EQ(
+            asSource->Blit(c.dstX, c.dstY, c.srcX, c.srcY, c.width, c.height, once.Rows(c.pixels), once.Masks(c.mask)),
+            S_OK);
 
         CallerRows banded(c.rowsWidth, c.rowsHeight);
         ASSERT_EQ(shared->BeginSharedBlit(), S_OK);
@@ -118,9 +118,9 @@ TEST(ComFilterSharedBlit, BandsOnFourThreadsGiveTheBytesOfOneBlit) {
             const int table = band == 0 ? 0 : c.dstY + from;
             threads.emplace_back([&, band, from, to, table] {
                 start.arrive_and_wait();
-                answers[band] = shared->SharedBlit(c.dstX, c.dstY + from - table, c.srcX, c.srcY + from, c.width,
-                                                   to - from, banded.Rows(c.pixels, table),
-                                                   banded.Masks(c.mask, table));
+                answers[band] =
+                    shared->SharedBlit(c.dstX, c.dstY + from - table, c.srcX, c.srcY + from, c.width, to - from,
+                                       banded.Rows(c.pixels, table), banded.Masks(c.mask, table));
             });
         }
         for (std::thread& thread : threads) thread.join();
