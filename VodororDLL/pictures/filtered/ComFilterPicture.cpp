@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "VodororDLL/pictures/calculations/PictureCalc.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
@@ -43,12 +44,21 @@ void ComFilterPicture::ComFilterBitmapPicture::Set(int width, int height, unsign
 }
 
 ComFilterPicture::BlitLocker::BlitLocker(ComFilterPicture* picture)
-    : m_lock(picture ? static_cast<CSyncObject*>(&picture->m_csBlit) : this, TRUE) {
-    ++t_nBlitLocks;
+    : m_section(picture ? picture->m_csBlit : *this) {
+    Enter(m_section);
 }
 
 ComFilterPicture::BlitLocker::~BlitLocker() {
-    m_lock.Unlock();
+    if (!m_bKept) Leave(m_section);
+}
+
+void ComFilterPicture::BlitLocker::Enter(CCriticalSection& section) {
+    section.Lock();
+    ++t_nBlitLocks;
+}
+
+void ComFilterPicture::BlitLocker::Leave(CCriticalSection& section) {
+    section.Unlock();
     --t_nBlitLocks;
 }
 
@@ -280,18 +290,66 @@ HRESULT ComFilterPicture::Blit(int dstX, int dstY, int srcX, int srcY, int width
     if (maySend && !ReloadPicture()) return S_FALSE;
     BlitLocker lock(this);
     if (!maySend && !CheckSourceInsideLock()) return S_FALSE;
+    if (DrawSourceInto(m_bitmap, dstX, dstY, srcX, srcY, width, height, rows, maskRows)) m_bDestChanged = false;
+    return S_OK;
+}
+
+bool ComFilterPicture::DrawSourceInto(ComFilterBitmapPicture& bitmap, int dstX, int dstY, int srcX, int srcY,
+                                      int width, int height, unsigned char** rows, unsigned char** maskRows) const {
     if (!m_pSrcPic || (!rows && !maskRows) || m_pSrcPic->GetXSize() < 1 || m_pSrcPic->GetYSize() < 1 ||
         width <= 0 || height <= 0 || dstX < 0 || dstY < 0) {
-        return S_OK;
+        return false;
     }
-    m_bitmap.Set(dstX + width, dstY + height, rows, maskRows);
-    m_bitmap.BitmapPicture::Clear();
+    bitmap.Set(dstX + width, dstY + height, rows, maskRows);
+    bitmap.BitmapPicture::Clear();
     // The source pixel (srcX, srcY) lands on (dstX, dstY); the rectangle keeps
     // the drawing inside the asked block.
-    m_pSrcPic->Blit(&m_bitmap, dstX - srcX + m_pSrcPic->GetHotX(), dstY - srcY + m_pSrcPic->GetHotY(), nullptr,
+    m_pSrcPic->Blit(&bitmap, dstX - srcX + m_pSrcPic->GetHotX(), dstY - srcY + m_pSrcPic->GetHotY(), nullptr,
                     CRectWithZOrder(dstX, dstY, dstX + width - 1, dstY + height - 1));
-    m_bDestChanged = false;
+    return true;
+}
+
+// ---- IAnimFilterSharedBlit ---------------------------------------------------------
+
+HRESULT ComFilterPicture::BeginSharedBlit() {
+    // As Blit before it draws; the lock then stays with this thread.
+    const bool maySend = MaySendEvents();
+    if (maySend && !ReloadPicture()) return S_FALSE;
+    BlitLocker lock(this);
+    if (!maySend && !CheckSourceInsideLock()) return S_FALSE;
+    if (!SourceDrawsSharedly()) return S_FALSE;
+    if (m_nSharedBlits.fetch_add(1) == 0) m_sharedBlitThread = std::this_thread::get_id();
+    lock.Keep();
     return S_OK;
+}
+
+HRESULT ComFilterPicture::SharedBlit(int dstX, int dstY, int srcX, int srcY, int width, int height,
+                                     unsigned char** rows, unsigned char** maskRows) {
+    // Only reads: the pulling thread's lock keeps every writer of the source
+    // and of m_pSrcPic away until EndSharedBlit.
+    if (m_nSharedBlits.load() == 0) return E_UNEXPECTED;
+    ComFilterBitmapPicture bitmap;
+    DrawSourceInto(bitmap, dstX, dstY, srcX, srcY, width, height, rows, maskRows);
+    return S_OK;
+}
+
+HRESULT ComFilterPicture::EndSharedBlit() {
+    if (m_nSharedBlits.load() == 0 || m_sharedBlitThread.load() != std::this_thread::get_id()) return E_UNEXPECTED;
+    m_bDestChanged = false;
+    if (m_nSharedBlits.fetch_sub(1) == 1) m_sharedBlitThread = std::thread::id();
+    BlitLocker::Leave(m_csBlit);
+    return S_OK;
+}
+
+bool ComFilterPicture::SourceDrawsSharedly() const {
+    // A plain PDibPicture draws through Picture's clipping into
+    // BitmapPicture::DrawRows and the line operations: it reads its size,
+    // hotspot, flags, row tables and rows, and writes only the target.
+    // Every kind derived from it may keep state of its own (locks, symbols,
+    // lazily made pixels), so only the exact type qualifies.
+    if (m_bPassThrough || !m_pSrcPic) return false;
+    const Picture& source = *m_pSrcPic;
+    return typeid(source) == typeid(PDibPicture) && source.IsLoaded();
 }
 
 HRESULT ComFilterPicture::StopBlit(bool) {

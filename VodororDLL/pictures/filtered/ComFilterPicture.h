@@ -18,10 +18,18 @@
 // while the sending thread holds either, and the job thread waits for the
 // page lock only while its picture is not calculating.
 //
+// A first filter may pull the source rows on several threads at once
+// (IAnimFilterSharedBlit): BeginSharedBlit prepares the source as Blit does
+// and keeps the blit lock on the pulling thread until EndSharedBlit, so the
+// source cannot change meanwhile; the SharedBlit calls in between take no
+// lock and only read the source.  It is offered only for a source whose
+// drawing is a pure read (a loaded plain PDibPicture, not in pass-through).
+//
 // Ownership: the project owns the picture and deletes it; AddRef and Release
 // do nothing and answer 0.  QueryInterface answers IUnknown and
 // IAnimFilterSrcCallsThis with the first face, IAnimFilterDestCallsThis with
-// the second.  The picture owns its source unless KeepSrc(true) was asked.
+// the second, IAnimFilterSharedBlit with the third.  The picture owns its
+// source unless KeepSrc(true) was asked.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -31,6 +39,7 @@
 #include <thread>
 
 #include "Interfaces/AnimFilter.h"
+#include "Interfaces/AnimFilterSharedBlit.h"
 #include "Platform/com/ComObject.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/mfc/String.h"
@@ -43,7 +52,8 @@
 struct COEvent;
 
 class ComFilterPicture : public PDibPicture,
-                         public platform::com::UncountedComObject<IAnimFilterSrcCallsThis, IAnimFilterDestCallsThis>,
+                         public platform::com::UncountedComObject<IAnimFilterSrcCallsThis, IAnimFilterDestCallsThis,
+                                                                 IAnimFilterSharedBlit>,
                          public CommonObjectBase {
 public:
     // What a creator that wants the picture's engine events passes as user
@@ -105,7 +115,7 @@ public:
     };
 
     // Holds a picture's blit lock (its own section for a null picture) for
-    // its lifetime.
+    // its lifetime, or until Keep hands it on.
     class BlitLocker : public CCriticalSection {
     public:
         explicit BlitLocker(ComFilterPicture* picture);
@@ -117,7 +127,16 @@ public:
         static bool HeldByThisThread();
 
     private:
-        CSingleLock m_lock;
+        friend class ComFilterPicture;
+
+        // The lock stays held (and counted) past this locker's end; Leave
+        // gives it back on the same thread.
+        void Keep() { m_bKept = true; }
+        static void Enter(CCriticalSection& section);
+        static void Leave(CCriticalSection& section);
+
+        CCriticalSection& m_section;
+        bool m_bKept = false;
     };
 
     class JobThread;
@@ -285,6 +304,19 @@ public:
     HRESULT STDMETHODCALLTYPE TransformColor(ColorRGBA& color) override;
     HRESULT STDMETHODCALLTYPE HandleEvent(IAnimMessageStruct* message) override;
 
+    // ---- IAnimFilterSharedBlit: the first filter's threads call these ----
+    // S_OK: the source is ready and the blit lock stays held by this thread
+    // until EndSharedBlit.  S_FALSE (no lock held): pull with Blit, which
+    // then answers what it would have (S_FALSE when the source could not be
+    // fetched).
+    HRESULT STDMETHODCALLTYPE BeginSharedBlit() override;
+    // Blit without lock or reload, into a bitmap of its own; E_UNEXPECTED
+    // outside BeginSharedBlit ... EndSharedBlit.
+    HRESULT STDMETHODCALLTYPE SharedBlit(int dstX, int dstY, int srcX, int srcY, int width, int height,
+                                         unsigned char** rows, unsigned char** maskRows) override;
+    // E_UNEXPECTED on a thread without an open shared pull.
+    HRESULT STDMETHODCALLTYPE EndSharedBlit() override;
+
     // ---- Picture overrides ----
     using PDibPicture::Blit;
     PDibPicture* GetPDibPicture() override;
@@ -427,6 +459,14 @@ private:
     void SendSizeChangedIfDue();
     // After a successful background calculation (blit lock held).
     void CompletePendingRelease();
+    // Wraps the caller's rows in `bitmap`, clears the block's rows and
+    // columns from 0 and draws the source there, the source pixel (srcX,
+    // srcY) landing on (dstX, dstY): a pull's drawing.  False when there was
+    // nothing to draw (no source, no rows, an empty or misplaced block).
+    bool DrawSourceInto(ComFilterBitmapPicture& bitmap, int dstX, int dstY, int srcX, int srcY, int width,
+                        int height, unsigned char** rows, unsigned char** maskRows) const;
+    // Whether several threads may draw the source at once (blit lock held).
+    bool SourceDrawsSharedly() const;
     // Draws the source's block as Blit_ / BlitInv_ would draw this picture's.
     void DrawSourceBlock(BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY, int32_t width,
                          int32_t height, void* context, bool mirrored);
@@ -513,6 +553,10 @@ private:
     bool m_bWaitingForSource = false;
     // Being deleted (job-stack lock): a stopped calculation is not put back.
     bool m_bDeleting = false;
+    // Open shared pulls and the thread that holds them (changed by that
+    // thread under the blit lock; SharedBlit reads the count without it).
+    std::atomic<int> m_nSharedBlits{0};
+    std::atomic<std::thread::id> m_sharedBlitThread{};
 
     static PDibPicture* sm_pLinkPic;
     static PDibPicture* sm_pCopyPic;
