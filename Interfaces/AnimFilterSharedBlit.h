@@ -11,8 +11,11 @@
 // dstY of its row table), until the same thread calls EndSharedBlit once
 // every SharedBlit has returned.  Between the two the source stays as it
 // was at BeginSharedBlit, as during one Blit: it is neither reloaded nor
-// changed.  Any other answer of BeginSharedBlit means: pull with Blit on
-// the pulling thread, and no EndSharedBlit follows.
+// changed.  S_FALSE means the source cannot deliver (as when Blit would
+// answer S_FALSE): the pull answers S_FALSE without a Blit.  Any other
+// answer (E_NOTIMPL for a source that cannot draw on several threads just
+// now) means: pull with Blit on the pulling thread.  No EndSharedBlit
+// follows either.
 //
 // SharedBlit takes the arguments of IAnimFilterDestCallsThis::Blit, draws
 // what Blit would draw there and answers S_OK, or the source's failure.

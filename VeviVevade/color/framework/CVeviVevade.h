@@ -302,8 +302,9 @@ private:
     // at a time and then calling mapRow (when given) for each of them until
     // a stop.  False, with nothing pulled, when the source cannot draw on
     // several threads or one thread works; else true, with `pulled` the
-    // first failure of a band (S_OK when none) and `stopped` whether a stop
-    // cut the mapping short.
+    // first failure of a band (S_OK when none; S_FALSE when the source
+    // could not deliver at all) and `stopped` whether a stop cut the mapping
+    // short.
     bool PullInSharedBands(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
                            unsigned char** maskRows, const std::function<void(int y)>* mapRow, HRESULT& pulled,
                            bool& stopped);

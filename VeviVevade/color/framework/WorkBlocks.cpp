@@ -237,7 +237,12 @@ bool CVeviVevade::PullInSharedBands(int destX, int destY, int srcX, int srcY, in
             face->Release();
         }
     } hold{shared};
-    if (shared->BeginSharedBlit() != S_OK) return false;
+    const HRESULT begun = shared->BeginSharedBlit();
+    if (begun == S_FALSE) {
+        pulled = S_FALSE;  // the source cannot deliver: as its Blit would answer
+        return true;
+    }
+    if (begun != S_OK) return false;
     hold.begun = true;
 
     std::atomic<HRESULT> firstFailure{S_OK};

@@ -317,7 +317,7 @@ HRESULT ComFilterPicture::BeginSharedBlit() {
     if (maySend && !ReloadPicture()) return S_FALSE;
     BlitLocker lock(this);
     if (!maySend && !CheckSourceInsideLock()) return S_FALSE;
-    if (!SourceDrawsSharedly()) return S_FALSE;
+    if (!SourceDrawsSharedly()) return E_NOTIMPL;
     if (m_nSharedBlits.fetch_add(1) == 0) m_sharedBlitThread = std::this_thread::get_id();
     lock.Keep();
     return S_OK;

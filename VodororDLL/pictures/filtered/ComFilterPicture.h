@@ -306,9 +306,9 @@ public:
 
     // ---- IAnimFilterSharedBlit: the first filter's threads call these ----
     // S_OK: the source is ready and the blit lock stays held by this thread
-    // until EndSharedBlit.  S_FALSE (no lock held): pull with Blit, which
-    // then answers what it would have (S_FALSE when the source could not be
-    // fetched).
+    // until EndSharedBlit.  S_FALSE (no lock held): the source could not be
+    // fetched, as Blit would have answered.  E_NOTIMPL (no lock held): the
+    // source cannot be drawn on several threads; pull with Blit.
     HRESULT STDMETHODCALLTYPE BeginSharedBlit() override;
     // Blit without lock or reload, into a bitmap of its own; E_UNEXPECTED
     // outside BeginSharedBlit ... EndSharedBlit.

@@ -74,8 +74,9 @@ public:
     // Blit answers without drawing anything (a source without a picture).
     bool drawNothing = false;
 
-    // BeginSharedBlit answers S_OK only when set.
+    // BeginSharedBlit answers beginAnswer only when set (else E_NOTIMPL).
     bool shares = false;
+    HRESULT beginAnswer = S_OK;
     std::atomic<int> sharedCalls{0};
     // A SharedBlit whose rows include this source row answers E_FAIL.
     int failSharedAtRow = -1;
@@ -91,7 +92,8 @@ public:
         return Draw(destX, destY, srcX, srcY, width, height, rows, maskRows);
     }
     HRESULT STDMETHODCALLTYPE BeginSharedBlit() override {
-        if (!shares) return S_FALSE;
+        if (!shares) return E_NOTIMPL;
+        if (beginAnswer != S_OK) return beginAnswer;
         if (inShared_.exchange(true)) sharedRulesBroken = true;
         ++sharedPulls;
         return S_OK;

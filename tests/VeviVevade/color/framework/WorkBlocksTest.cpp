@@ -356,8 +356,9 @@ TEST(PullAndMapRows, ChunkedPullsGiveTheBytesOfOneBlit) {
 // A source that draws on several threads is pulled by the bands themselves:
 // the bytes of one Blit on one thread, whether the filter maps the rows or
 // only pulls them, within the shared face's rules (one Begin .. End around
-// calls that never draw the same rows at once).  A failing band's pull
-// answers S_FALSE; a stop ends the mapping and leaves the source's rows.
+// calls that never draw the same rows at once).  A failing band's pull, and
+// a source that cannot deliver at all, answer S_FALSE; a stop ends the
+// mapping and leaves the source's rows.
 TEST(PullAndMapRows, ASharedSourceIsPulledByTheBands) {
     RowPicture in(300, 400);
     in.Randomize(11, true);
@@ -402,6 +403,10 @@ TEST(PullAndMapRows, ASharedSourceIsPulledByTheBands) {
     EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
     EXPECT_FALSE(source.sharedRulesBroken);
     source.failSharedAtRow = -1;
+    source.beginAnswer = S_FALSE;  // cannot deliver: no Blit either
+    EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
+    EXPECT_EQ(source.blitCalls, 0);
+    source.beginAnswer = S_OK;
     filter->StopBlit(true);
     EXPECT_EQ(filtertest::PullAll(*filter, out), S_FALSE);
     EXPECT_TRUE(filter->OutputChanged());

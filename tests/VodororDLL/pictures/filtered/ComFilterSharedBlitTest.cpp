@@ -135,9 +135,10 @@ TEST(ComFilterSharedBlit, BandsOnFourThreadsGiveTheBytesOfOneBlit) {
     }
 }
 
-// Any source but a loaded plain DIB picture declines the shared pull: no
-// lock is left held, the pull falls back to Blit, and Blit answers as it
-// always does (S_FALSE when the source could not be fetched).
+// Any source but a loaded plain DIB picture declines the shared pull
+// (E_NOTIMPL: pull with Blit), and a source that could not be fetched
+// answers S_FALSE as Blit does; no lock is left held, and Blit answers as
+// it always does.
 TEST(ComFilterSharedBlit, DeclinedWithoutLockForOtherSources) {
     EventRecorder recorder(filtertest::TestDispatcher());
     recorder.SetHandler([](COEvent*) {});  // delivers no picture
@@ -172,7 +173,7 @@ TEST(ComFilterSharedBlit, DeclinedWithoutLockForOtherSources) {
         SCOPED_TRACE(c.name);
         IAnimFilterSharedBlit* shared = SharedFace(c.picture);
         ASSERT_NE(shared, nullptr);
-        EXPECT_EQ(shared->BeginSharedBlit(), S_FALSE);
+        EXPECT_EQ(shared->BeginSharedBlit(), c.blitAnswer == S_FALSE ? S_FALSE : E_NOTIMPL);
         EXPECT_FALSE(ComFilterPicture::BlitLocker::HeldByThisThread());
         CallerRows rows(8, 6);
         EXPECT_EQ(shared->SharedBlit(0, 0, 0, 0, 8, 6, rows.Rows(true), rows.Masks(true)), E_UNEXPECTED);
