@@ -55,7 +55,8 @@ void passpartout::FrameColour(ColorRGBA& c, unsigned char red, unsigned char gre
         return;
     }
     if (b == 0) {
-        for (int k = 0; k < 3; ++k) *channel[k] = static_cast<unsigned char>((frame[k] * a + *channel[k] * (255 - a)) / 255);
+        for (int k = 0; k < 3; ++k)
+            *channel[k] = static_cast<unsigned char>((frame[k] * a + *channel[k] * (255 - a)) / 255);
         c.alpha = 0;
     } else if (b != 255) {
         c.alpha = static_cast<unsigned char>(b * a / 255);
@@ -63,7 +64,8 @@ void passpartout::FrameColour(ColorRGBA& c, unsigned char red, unsigned char gre
         const int q = a * (255 - b);
         // p > 0 here; p + q = 0 only for transparencies far outside 0..100.
         if (p + q != 0)
-            for (int k = 0; k < 3; ++k) *channel[k] = static_cast<unsigned char>((p * *channel[k] + q * frame[k]) / (p + q));
+            for (int k = 0; k < 3; ++k)
+                *channel[k] = static_cast<unsigned char>((p * *channel[k] + q * frame[k]) / (p + q));
     }
 }
 
@@ -81,7 +83,8 @@ void passpartout::BlendUnder(unsigned char** rows, unsigned char** maskRows, int
             if (d == 0) continue;  // opaque: nothing shows through
             const int e = alpha * d / 255;
             const int divisor = 255 - e;
-            for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>((p[k] * (255 - d) + visible[k] * d) / divisor);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<unsigned char>((p[k] * (255 - d) + visible[k] * d) / divisor);
             m[x] = static_cast<unsigned char>(e);
         }
     }
@@ -242,8 +245,7 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
     const int kx = dx + a.width > ow ? ow - a.width - dx : 0;
     const int ky = dy + a.height > oh ? oh - a.height - dy : 0;
     const int w = std::max(0, a.width - sx + kx), h = std::max(0, a.height - sy + ky);
-    if (w > 0 && h > 0 && m_pSource != nullptr &&
-        m_pSource->Blit(dx + sx, dy + sy, sx, sy, w, h, block.PixelRows(), block.MaskRows()) != S_OK) {
+    if (w > 0 && h > 0 && PullFromSource(dx + sx, dy + sy, sx, sy, w, h, block.PixelRows(), block.MaskRows()) != S_OK) {
         return Outcome::kSourceFailed;
     }
 
@@ -317,8 +319,8 @@ CPasspartoutFilter::Outcome CPasspartoutFilter::Recompute() {
     return complete ? Outcome::kComplete : Outcome::kStopped;
 }
 
-HRESULT CPasspartoutFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height,
-                                 unsigned char** rows, unsigned char** maskRows) {
+HRESULT CPasspartoutFilter::Blit(int destX, int destY, int srcX, int srcY, int width, int height, unsigned char** rows,
+                                 unsigned char** maskRows) {
     bool complete = true;
     if (OutputChanged() || InputChanged() || !m_pWork1) {
         const Outcome outcome = Recompute();
@@ -339,9 +341,9 @@ CMatFilter::CMatFilter(const PasspartoutParams& current, const PasspartoutParams
     : m_current(current), m_accepted(accepted) {}
 
 HRESULT CMatFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"BordersizeOn", "Borderhori", "Borderverti", "TotalHori",
-                                                    "TotalVerti", "Radius", "Poscorhori", "Poscorverti",
-                                                    "Transparency", "Blue", "Green", "Red"});
+    const HRESULT check =
+        CheckParameterText(text, {"BordersizeOn", "Borderhori", "Borderverti", "TotalHori", "TotalVerti", "Radius",
+                                  "Poscorhori", "Poscorverti", "Transparency", "Blue", "Green", "Red"});
     if (check != S_OK) return check;
     auto lock = LockParameters();
     PasspartoutParams& p = m_current;
@@ -363,8 +365,8 @@ HRESULT CMatFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CMatFilter::WriteMatText(char* buffer, int length, const PasspartoutParams& p) {
     return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.bordersizeOn ? 1 : 0, p.borderHori,
-                              p.borderVerti, p.totalHori, p.totalVerti, p.radius, p.blue, p.green, p.red,
-                              p.poscorHori, p.poscorVerti, p.transparency);
+                              p.borderVerti, p.totalHori, p.totalVerti, p.radius, p.blue, p.green, p.red, p.poscorHori,
+                              p.poscorVerti, p.transparency);
 }
 
 HRESULT CMatFilter::WriteMatTextWithSize(char* buffer, int length, const PasspartoutParams& p, int srcWidth,
@@ -373,9 +375,8 @@ HRESULT CMatFilter::WriteMatTextWithSize(char* buffer, int length, const Passpar
                               "BordersizeOn=%.1d, Borderhori=%.3d, Borderverti=%.3d, TotalHori=%.4d, "
                               "TotalVerti=%.4d, Radius=%.3d, Blue=%.3d , Green=%.3d, Red=%.3d, Poscorhori=%.3d, "
                               "Poscorverti=%.3d, Transparency=%.3d, SrcWidth=%.4d, SrcHeight=%.4d",
-                              p.bordersizeOn ? 1 : 0, p.borderHori, p.borderVerti, p.totalHori, p.totalVerti,
-                              p.radius, p.blue, p.green, p.red, p.poscorHori, p.poscorVerti, p.transparency, srcWidth,
-                              srcHeight);
+                              p.bordersizeOn ? 1 : 0, p.borderHori, p.borderVerti, p.totalHori, p.totalVerti, p.radius,
+                              p.blue, p.green, p.red, p.poscorHori, p.poscorVerti, p.transparency, srcWidth, srcHeight);
 }
 
 HRESULT CPasspartoutFilter::GetParameters(char* buffer, int length) {
