@@ -59,9 +59,10 @@ private:
 // Calls work(first, last) for consecutive bands [first, last) covering rows
 // 0 .. rows - 1, each band once, on the calling thread and the pool's workers;
 // returns when every band has run.  Bands are at least minRows rows (the last
-// may be shorter), large ones first and smaller ones towards the end.  Called on a pool worker, or with one thread, it
-// runs every band on the calling thread, in order from the first. For bands that have no stop to meet and throw
-// nothing.
+// may be shorter), large ones first and smaller ones towards the end.
+// Called on a pool worker, or with one thread, it runs every band on the
+// calling thread, in order from the first.  For bands that have no stop to
+// meet and throw nothing.
 void Run(int rows, int minRows, const std::function<void(int first, int last)>& work);
 
 // Runs alongside() on the calling thread while the pool's workers run the
@@ -89,9 +90,9 @@ Outcome Run(int rows, int minRows, const std::atomic<bool>& stop, const std::fun
 // the bands take the rows in the order they come in); a band asks
 // band.Pulled(n) before it reads source rows below n, and sleeps until the
 // chunk that holds row n - 1 is in.  Once the pull is over the calling
-// thread joins the bands.  So a
-// source that must be read on one thread (a picture that draws into the
-// rows on the calling thread) is read while the bands already work.
+// thread joins the bands.  So a source that must be read on one thread (a
+// picture that draws into the rows on the calling thread) is read while the
+// bands already work.
 //
 // The pull ends early when pull() answers false or the stop flag is set
 // before a chunk; bands waiting for rows then leave, and the run answers
