@@ -2,10 +2,12 @@
 #include "Platform/kernel/UnixSocket.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -150,7 +152,10 @@ void WriteMarker(int fd, char marker) {
 class NamedMutexState : public MutexState {
 public:
     explicit NamedMutexState(int fd) : fd_(fd) {}
-    ~NamedMutexState() override { close(fd_); }  // frees both locks of this process
+    ~NamedMutexState() override {
+        if (marker_ != nullptr) munmap(marker_, 1);
+        close(fd_);  // frees both locks of this process
+    }
 
     int fd() const { return fd_; }
 
@@ -170,14 +175,24 @@ protected:
                 pause = std::min(pause * 2, std::chrono::milliseconds(16));
             }
         }
-        char marker = kFree;
-        const bool abandoned = pread(fd_, &marker, 1, 0) == 1 && marker == kHeld;
-        WriteMarker(fd_, kHeld);
+        bool abandoned;
+        if (char* marker = MappedMarker()) {
+            std::atomic_ref<char> byte(*marker);
+            abandoned = byte.load(std::memory_order_relaxed) == kHeld;
+            byte.store(kHeld, std::memory_order_relaxed);
+        } else {
+            char previous = kFree;
+            abandoned = pread(fd_, &previous, 1, 0) == 1 && previous == kHeld;
+            WriteMarker(fd_, kHeld);
+        }
         return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
     }
 
     void ReleaseOuter() override {
-        WriteMarker(fd_, kFree);
+        if (char* marker = MappedMarker())
+            std::atomic_ref<char>(*marker).store(kFree, std::memory_order_relaxed);
+        else
+            WriteMarker(fd_, kFree);
         SetLock(fd_, kOwnership, F_UNLCK, false);
     }
 
@@ -187,7 +202,24 @@ private:
         return WAIT_FAILED;
     }
 
+    // The marker byte in a shared mapping of the file, made once the file
+    // holds the byte (its creator writes it before anyone else may take the
+    // mutex), so that reading and writing it takes no system call; null
+    // while it cannot be mapped, and the marker goes through pread and
+    // pwrite.  Called with the ownership lock held, whose taking and giving
+    // back order the byte's accesses between processes.  Nothing shortens
+    // the file: the folder is the account's own and no code truncates it.
+    char* MappedMarker() {
+        if (marker_ != nullptr) return marker_;
+        struct stat info {};
+        if (fstat(fd_, &info) != 0 || info.st_size < 1) return nullptr;
+        void* map = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (map != MAP_FAILED) marker_ = static_cast<char*>(map);
+        return marker_;
+    }
+
     int fd_;
+    char* marker_ = nullptr;
 };
 
 class MutexObject : public platform::KernelObject {

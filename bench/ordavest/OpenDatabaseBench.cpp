@@ -2,11 +2,13 @@
 // a file that holds the built-in tables, through the client library and the
 // real server program (each iteration's releases reach the server before
 // its next call, so every open makes a new database object), against the
-// peer: sqlite3_open_v2 of the same file and a read of its whole schema.
+// peer: sqlite3_open_v2 of the same file, a read of its whole schema, and
+// the opened table's largest "$ID$" (GetTable reads it to number the
+// table's next records).
 //
 // The server makes its trace lines of the call durable (one fdatasync of
 // the log before it answers); the bare peer keeps no log.  The like-with-like
-// peer does the same open and schema read plus one appended log line made
+// peer does the same open and reads plus one appended log line made
 // durable with fdatasync, and is the one to hold the traced open against;
 // the open with the trace log off compares with the bare peer.
 #include <benchmark/benchmark.h>
@@ -134,13 +136,13 @@ void OpenDatabaseAndGetTable(benchmark::State& state, bool traceLog) {
     bench_support::WaitForServerEnd(server);
 }
 void BM_OpenDatabaseAndGetTable(benchmark::State& state) { OpenDatabaseAndGetTable(state, true); }
-BENCHMARK(BM_OpenDatabaseAndGetTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenDatabaseAndGetTable)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_OpenDatabaseAndGetTable_TraceLogOff(benchmark::State& state) { OpenDatabaseAndGetTable(state, false); }
-BENCHMARK(BM_OpenDatabaseAndGetTable_TraceLogOff)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenDatabaseAndGetTable_TraceLogOff)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// `logLine`: after the schema read, one line appended to a log file and
-// made durable, as the server does with the trace lines of a call.
-void SqliteOpenAndReadSchema(benchmark::State& state, bool logLine) {
+// `logLine`: after the reads, one line appended to a log file and made
+// durable, as the server does with the trace lines of a call.
+void SqliteOpenAndReadTable(benchmark::State& state, bool logLine) {
     OpenBenchFolder folder{"ordavest-open-"};
     const std::string path = folder / "Rera.db";
     if (!folder.ok() || !MakeBuiltInDatabase(folder, path)) {
@@ -170,6 +172,16 @@ void SqliteOpenAndReadSchema(benchmark::State& state, bool logLine) {
         while (sqlite3_step(statement) == SQLITE_ROW) ++rows;
         benchmark::DoNotOptimize(rows);
         sqlite3_finalize(statement);
+        statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT max(\"$ID$\") FROM \"Img\"", -1, &statement, nullptr) != SQLITE_OK ||
+            sqlite3_step(statement) != SQLITE_ROW) {
+            state.SkipWithError("sqlite failed");
+            sqlite3_finalize(statement);
+            sqlite3_close(db);
+            break;
+        }
+        benchmark::DoNotOptimize(sqlite3_column_int(statement, 0));
+        sqlite3_finalize(statement);
         sqlite3_close(db);
         if (log >= 0 && (write(log, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
                          fdatasync(log) != 0)) {
@@ -179,9 +191,9 @@ void SqliteOpenAndReadSchema(benchmark::State& state, bool logLine) {
     }
     if (log >= 0) close(log);
 }
-void BM_SqliteOpenAndReadSchema(benchmark::State& state) { SqliteOpenAndReadSchema(state, false); }
-BENCHMARK(BM_SqliteOpenAndReadSchema)->Unit(benchmark::kMicrosecond);
-void BM_SqliteOpenAndReadSchema_LogLineSynced(benchmark::State& state) { SqliteOpenAndReadSchema(state, true); }
-BENCHMARK(BM_SqliteOpenAndReadSchema_LogLineSynced)->Unit(benchmark::kMicrosecond);
+void BM_SqliteOpenAndReadTable(benchmark::State& state) { SqliteOpenAndReadTable(state, false); }
+BENCHMARK(BM_SqliteOpenAndReadTable)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_SqliteOpenAndReadTable_LogLineSynced(benchmark::State& state) { SqliteOpenAndReadTable(state, true); }
+BENCHMARK(BM_SqliteOpenAndReadTable_LogLineSynced)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

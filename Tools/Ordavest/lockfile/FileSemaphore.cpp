@@ -25,15 +25,15 @@ int32_t GetInt32(const unsigned char* at) {
     return static_cast<int32_t>(bits);
 }
 
-// An existing file that this process may not write.
+// An existing file that this process may not write.  The usual answer (a
+// file that can be written) takes one check.
 bool ExistsUnwritable(const std::string& systemName) {
-    return _access(systemName.c_str(), 0) == 0 && _access(systemName.c_str(), 2) != 0;
+    return _access(systemName.c_str(), 2) != 0 && _access(systemName.c_str(), 0) == 0;
 }
 
-bool ValidHeader(platform::File& file) {
-    uint64_t length = 0;
-    if (file.Length(length) != 0 || length < CFileSemaphore::kSlotBytes || length % CFileSemaphore::kSlotBytes != 0)
-        return false;
+// A header of a file `length` bytes long.
+bool ValidHeader(platform::File& file, uint64_t length) {
+    if (length < CFileSemaphore::kSlotBytes || length % CFileSemaphore::kSlotBytes != 0) return false;
     unsigned char header[CFileSemaphore::kSlotBytes];
     std::int64_t position = 0;
     std::size_t done = 0;
@@ -75,28 +75,29 @@ bool CFileSemaphore::Open(const char* lockFilePath) {
     }
     if (m_file.IsOpen()) return true;
 
-    const std::string native = platform::NativePath(lockPath);
     platform::FileOpenOptions options;
     options.access = platform::FileAccess::ReadWrite;
-    options.share = platform::FileShare::DenyWrite;
     options.creation = platform::FileCreation::OpenAlways;
     options.mode = 0600;
+    if (m_file.Open(platform::NativePath(lockPath), options) != 0) return false;
 
     // Checking or writing the header happens under the lock of slot 0, the
     // lock that also guards the making of slots: a process that finds it
     // taken meets a file in use by another process, and leaves the header
-    // alone (a second header write could undo a slot made meanwhile).
-    platform::File first;
-    if (first.Open(native, options) == 0) {
-        if (first.LockRange(0, 4) == 0) {
-            uint64_t length = 0;
-            if (first.Length(length) != 0 || !(length == 0 ? WriteHeader(first) : ValidHeader(first))) return false;
+    // alone (a second header write could undo a slot made meanwhile).  The
+    // lock is taken for that moment only, so the held flags never show it.
+    const int fd = m_file.Descriptor();
+    if (platform::TakeHeldFileRange(fd, 0, 4)) {
+        uint64_t length = 0;
+        const bool valid =
+            m_file.Length(length) == 0 && (length == 0 ? WriteHeader(m_file) : ValidHeader(m_file, length));
+        platform::GiveBackHeldFileRange(fd, 0, 4);
+        if (!valid) {
+            m_file.Close();
+            return false;
         }
-        first.Close();  // its lock of slot 0 goes with it
     }
-
-    options.share = platform::FileShare::DenyNone;
-    return m_file.Open(native, options) == 0;
+    return true;
 }
 
 long CFileSemaphore::AddRef() { return ++m_nRefs; }

@@ -188,16 +188,22 @@ TEST_F(MutexTest, RefusesALockFolderOthersCouldUse) {
     }
 }
 
-// A child process holds the mutex; the parent sees the name, times out, and
-// gets the mutex once the child releases it and ends, or dies holding it.
+// A child process holds the mutex (from its creation, or taken by a wait);
+// the parent sees the name, times out, and gets the mutex once the child
+// releases it and ends, or dies holding it.
 TEST_F(MutexTest, WorksBetweenProcesses) {
     struct Case {
+        const char* what;
+        bool childWaits;
         bool childDies;
         DWORD expected;
-    } cases[] = {{false, WAIT_OBJECT_0}, {true, WAIT_ABANDONED}};
+    } cases[] = {{"Releases", false, false, WAIT_OBJECT_0},
+                 {"Dies", false, true, WAIT_ABANDONED},
+                 {"TakesAndReleases", true, false, WAIT_OBJECT_0},
+                 {"TakesAndDies", true, true, WAIT_ABANDONED}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.childDies ? "child dies" : "child releases");
-        const std::string name = UniqueName(c.childDies ? "Dies" : "Releases");
+        SCOPED_TRACE(c.what);
+        const std::string name = UniqueName(c.what);
         int ready[2];
         int go[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -205,8 +211,9 @@ TEST_F(MutexTest, WorksBetweenProcesses) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
-            const char state = mutex != nullptr && GetLastError() == ERROR_SUCCESS ? 'y' : 'n';
+            HANDLE mutex = CreateMutexA(nullptr, c.childWaits ? FALSE : TRUE, name.c_str());
+            char state = mutex != nullptr && GetLastError() == ERROR_SUCCESS ? 'y' : 'n';
+            if (c.childWaits && WaitForSingleObject(mutex, 0) != WAIT_OBJECT_0) state = 'n';
             char ignored;
             if (write(ready[1], &state, 1) != 1 || read(go[0], &ignored, 1) != 1) _exit(1);
             ReleaseMutex(mutex);
