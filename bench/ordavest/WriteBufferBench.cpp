@@ -103,6 +103,7 @@ void WriteNewRecords(benchmark::State& state, IADOEngine* engine, const std::str
 
 void BM_WriteBuffer_Ordavest(benchmark::State& state) {
     WriteFixture& fixture = Fixture();
+    fixture.folder.Enter();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
     if (path.empty()) {
         state.SkipWithError("no database");

@@ -38,7 +38,12 @@ private:
 
 class OrdavestBenchFolder : public BenchFolder {
 public:
-    explicit OrdavestBenchFolder(const std::string& prefix) : BenchFolder(prefix) {
+    explicit OrdavestBenchFolder(const std::string& prefix) : BenchFolder(prefix) { Enter(); }
+
+    // Sets the folder as this process's environment again: a fixture kept
+    // across benchmarks calls it before it starts a server, as the cases
+    // run between (interleaved repetitions) set folders of their own.
+    void Enter() const {
         if (!ok()) return;
         setenv("OZMAR_MACHINE_REGISTRY", (*this / "machine.reg").c_str(), 1);
         setenv("OZMAR_USER_REGISTRY", (*this / "user.reg").c_str(), 1);
