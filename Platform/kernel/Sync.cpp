@@ -175,24 +175,13 @@ protected:
                 pause = std::min(pause * 2, std::chrono::milliseconds(16));
             }
         }
-        bool abandoned;
-        if (char* marker = MappedMarker()) {
-            std::atomic_ref<char> byte(*marker);
-            abandoned = byte.load(std::memory_order_relaxed) == kHeld;
-            byte.store(kHeld, std::memory_order_relaxed);
-        } else {
-            char previous = kFree;
-            abandoned = pread(fd_, &previous, 1, 0) == 1 && previous == kHeld;
-            WriteMarker(fd_, kHeld);
-        }
+        const bool abandoned = ReadMarker() == kHeld;
+        PutMarker(kHeld);
         return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
     }
 
     void ReleaseOuter() override {
-        if (char* marker = MappedMarker())
-            std::atomic_ref<char>(*marker).store(kFree, std::memory_order_relaxed);
-        else
-            WriteMarker(fd_, kFree);
+        PutMarker(kFree);
         SetLock(fd_, kOwnership, F_UNLCK, false);
     }
 
@@ -216,6 +205,21 @@ private:
         void* map = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
         if (map != MAP_FAILED) marker_ = static_cast<char*>(map);
         return marker_;
+    }
+
+    // The marker, through the mapping when there is one; kFree when it
+    // cannot be read.
+    char ReadMarker() {
+        if (char* marker = MappedMarker()) return std::atomic_ref<char>(*marker).load(std::memory_order_relaxed);
+        char marker = kFree;
+        return pread(fd_, &marker, 1, 0) == 1 ? marker : kFree;
+    }
+
+    void PutMarker(char value) {
+        if (char* marker = MappedMarker())
+            std::atomic_ref<char>(*marker).store(value, std::memory_order_relaxed);
+        else
+            WriteMarker(fd_, value);
     }
 
     int fd_;

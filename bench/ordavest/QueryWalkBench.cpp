@@ -124,8 +124,11 @@ struct WalkFixture {
     }
 };
 
+// The fixture, its folder set as the environment again (cases run between
+// may have set theirs).
 WalkFixture& Fixture() {
     static WalkFixture fixture;
+    fixture.folder.Enter();
     return fixture;
 }
 
@@ -210,7 +213,6 @@ int StepRows(sqlite3_stmt* stmt, int64_t& sum) {
 
 void BM_Walk_Ordavest(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
-    fixture.folder.Enter();
     const int walked = static_cast<int>(state.range(0));
     const std::string path = fixture.ready ? fixture.WalkPath(walked) : std::string();
     if (path.empty()) {
@@ -288,7 +290,6 @@ BENCHMARK(BM_Walk_SqliteStep)->Arg(25000)->Arg(kRecords)->Arg(400000)->Unit(benc
 // K from 100 to 199: a tenth of the table.
 void BM_Range_Ordavest(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
-    fixture.folder.Enter();
     if (!fixture.ready) {
         state.SkipWithError("no database");
         return;
@@ -352,7 +353,6 @@ std::vector<LONG> RandomIds() {
 
 void BM_SeekLong_Ordavest(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
-    fixture.folder.Enter();
     if (!fixture.ready) {
         state.SkipWithError("no database");
         return;

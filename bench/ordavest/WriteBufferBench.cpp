@@ -63,8 +63,11 @@ struct WriteFixture {
     }
 };
 
+// The fixture, its folder set as the environment again (cases run between
+// may have set theirs).
 WriteFixture& Fixture() {
     static WriteFixture fixture;
+    fixture.folder.Enter();
     return fixture;
 }
 
@@ -103,7 +106,6 @@ void WriteNewRecords(benchmark::State& state, IADOEngine* engine, const std::str
 
 void BM_WriteBuffer_Ordavest(benchmark::State& state) {
     WriteFixture& fixture = Fixture();
-    fixture.folder.Enter();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
     if (path.empty()) {
         state.SkipWithError("no database");
