@@ -22,22 +22,27 @@ constexpr int kTaps = 6;        // neighbourhood: base pixel - 2 ... + 3
 using WeightTable = std::array<std::array<std::array<std::array<int, kTaps>, kTaps>, kFractions>, kFractions>;
 
 // [fy][fx][j][i] = trunc(65535 e^(-0.45/1024 ((64i - 128 - fx)^2 + (64j - 128 - fy)^2))).
-const WeightTable& Weights() {
-    static const auto* table = [] {
-        auto* t = new WeightTable;  // about 590 KB: kept for the process's lifetime
-        for (int b = 0; b < kFractions; ++b) {
-            for (int a = 0; a < kFractions; ++a) {
-                for (int j = 0; j < kTaps; ++j) {
-                    for (int i = 0; i < kTaps; ++i) {
-                        const double dx = 64.0 * i - 128 - a;
-                        const double dy = 64.0 * j - 128 - b;
-                        (*t)[b][a][j][i] = static_cast<int>(65535.0 * std::exp(-0.45 / 1024 * (dx * dx + dy * dy)));
-                    }
+// A plain function, not a lambda: a lambda is implicitly constexpr, and the
+// compiler would try (and fail, after some tens of seconds) to evaluate the
+// whole table while compiling.
+WeightTable* MakeWeights() {
+    auto* t = new WeightTable;  // about 590 KB: kept for the process's lifetime
+    for (int b = 0; b < kFractions; ++b) {
+        for (int a = 0; a < kFractions; ++a) {
+            for (int j = 0; j < kTaps; ++j) {
+                for (int i = 0; i < kTaps; ++i) {
+                    const double dx = 64.0 * i - 128 - a;
+                    const double dy = 64.0 * j - 128 - b;
+                    (*t)[b][a][j][i] = static_cast<int>(65535.0 * std::exp(-0.45 / 1024 * (dx * dx + dy * dy)));
                 }
             }
         }
-        return t;
-    }();
+    }
+    return t;
+}
+
+const WeightTable& Weights() {
+    static const WeightTable* table = MakeWeights();
     return *table;
 }
 
