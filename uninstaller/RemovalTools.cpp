@@ -27,11 +27,6 @@ std::string NativeFolder(const char* systemPath) {
     return folder;
 }
 
-bool Exists(const std::string& native) {
-    platform::FileStatus status;
-    return platform::LinkStatus(native, status) == 0;
-}
-
 // A plug-in settings object of the version: company "Dorvik System
 // Software", product "Quorvantel Gallery", short id "NO".
 struct PluginSettings {
@@ -58,6 +53,11 @@ bool ReadProgramsFolder(const char* key, std::string& value) {
 
 }  // namespace
 
+bool NativeEntryExists(const std::string& native) {
+    platform::FileStatus status;
+    return platform::LinkStatus(native, status) == 0;
+}
+
 CString MakeUniqueHelperName(CString pattern) {
     const std::string text(pattern, static_cast<size_t>(pattern.GetLength()));
     const size_t slot = text.find("%d");
@@ -65,7 +65,7 @@ CString MakeUniqueHelperName(CString pattern) {
         std::string name = text;
         if (slot != std::string::npos)
             name.replace(slot, 2, std::to_string(platform::UnpredictableNumber(platform::crt::kRandMax + 1)));
-        if (Exists(name)) continue;
+        if (NativeEntryExists(name)) continue;
         platform::FileOpenOptions options;
         options.access = platform::FileAccess::Write;
         options.creation = platform::FileCreation::CreateNew;

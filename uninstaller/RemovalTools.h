@@ -21,6 +21,10 @@
 // of the pattern is never read as a format.
 CString MakeUniqueHelperName(CString pattern);
 
+// Whether anything stands at the native path (a link counts as itself,
+// whether or not its target exists).
+bool NativeEntryExists(const std::string& native);
+
 // The native path of a special folder: CSIDL_PERSONAL is the XDG documents
 // folder; every other id, and failure, give the empty path.
 void GetSpecialFolderPath(int folderId, CString& path);

@@ -34,11 +34,6 @@ constexpr const char* kDatabaseSideFiles[] = {
 
 std::string Native(const WyString& system) { return platform::NativePath(static_cast<const char*>(system)); }
 
-bool Exists(const std::string& native) {
-    platform::FileStatus status;
-    return platform::LinkStatus(native, status) == 0;
-}
-
 void Report(const std::string& what, const std::string& native, const char* reason) {
     std::fprintf(stderr, "Remquill: %s %s: %s\n", what.c_str(), native.c_str(), reason);
 }
@@ -46,7 +41,7 @@ void Report(const std::string& what, const std::string& native, const char* reas
 // Settings files decide what is run and deleted: a missing one is harmless
 // (nothing is read from it), an existing one must be trusted.
 bool SettingsFileTrusted(const std::string& native) {
-    if (native.empty() || !Exists(native)) return true;
+    if (native.empty() || !NativeEntryExists(native)) return true;
     if (platform::IsTrustedFile(native)) return true;
     Report("not using the settings", native, "other accounts can change them");
     return false;
@@ -342,7 +337,8 @@ void UninstallProcedure::CollectAndRemoveProgramFiles() {
         if (EndsWithSeparator(path)) {
             std::string folder = Native(path);
             while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-            if (Exists(folder) && platform::RemoveEmptyFolder(folder) != 0) m_deferredFolders.push_back(folder);
+            if (NativeEntryExists(folder) && platform::RemoveEmptyFolder(folder) != 0)
+                m_deferredFolders.push_back(folder);
         } else {
             DeleteOneFile(path);
         }

@@ -1,7 +1,6 @@
 #include "Platform/com/ClassRegistry.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -20,10 +19,6 @@
 
 namespace platform::com {
 namespace {
-
-struct GuidLess {
-    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
-};
 
 // ProgIDs are registry key names: letter case does not count.
 std::string ProgIdKey(std::string_view progId) {

@@ -3,6 +3,7 @@
 // XXXXXXXXXXXX}", upper-case when written, either case when read.  The
 // narrow helpers (platform::ParseGuid in Unknown.h, platform::GuidToString)
 // serve code whose text is 8-bit; the Windows functions take wide text.
+#include <cstring>
 #include <string>
 
 #include "Platform/com/Unknown.h"
@@ -11,6 +12,11 @@ namespace platform {
 
 // The braced, upper-case text of a GUID (38 characters).
 std::string GuidToString(const GUID& guid);
+
+// A strict order of GUIDs by their bytes, for keying ordered containers.
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
+};
 
 }  // namespace platform
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -13,10 +12,6 @@
 
 namespace platform::com {
 namespace {
-
-struct GuidLess {
-    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
-};
 
 struct Activators {
     std::mutex mutex;

@@ -7,6 +7,9 @@
 
 #include "Platform/gdi/PixelCopy.h"
 
+using platform::gdi::IsLiveDC;
+using platform::gdi::ToBgr;
+
 namespace {
 
 struct PositionTable {
@@ -18,13 +21,6 @@ PositionTable& Positions() {
     static auto* table = new PositionTable;  // outlives static destructors, as the GDI state does
     return *table;
 }
-
-bool IsLiveDC(HDC dc) {
-    const DWORD type = GetObjectType(dc);
-    return type == OBJ_DC || type == OBJ_MEMDC;
-}
-
-uint32_t ToBgr(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 // The pixels and the pen of one drawing call.
 class Canvas {

@@ -48,4 +48,10 @@ void FillBlock(const Raster& target, int x, int y, int width, int height, uint32
 // false for other DCs and bitmaps.  Text and lines draw only there.
 bool SelectedDibRaster(HDC dc, Raster& raster);
 
+// Whether dc is a live device context (a window's or a memory one).
+bool IsLiveDC(HDC dc);
+
+// A COLORREF as a colour word of the rasters (blue in the low byte).
+inline uint32_t ToBgr(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
 }  // namespace platform::gdi

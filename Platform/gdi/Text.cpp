@@ -122,7 +122,7 @@ struct TextState {
     std::vector<std::pair<std::string, std::string>> overrides;  // face name, file
 };
 
-TextState& State() {
+TextState& TheTextState() {
     static auto* state = new TextState;  // outlives static destructors
     return *state;
 }
@@ -183,13 +183,13 @@ FIXED ToFixed(FT_Pos v) {
 }
 
 // A font: its description, and once used the face at its pixel size.
-class Font final : public platform::FontObject {
+class FreeTypeFont final : public platform::FontObject {
 public:
-    explicit Font(const LOGFONTA& description) : logFont_(description), symbol_(IsSymbolFace(description)) {}
+    explicit FreeTypeFont(const LOGFONTA& description) : logFont_(description), symbol_(IsSymbolFace(description)) {}
 
-    ~Font() override {
+    ~FreeTypeFont() override {
         if (face_ != nullptr) {
-            std::lock_guard<std::mutex> lock(State().mutex);
+            std::lock_guard<std::mutex> lock(TheTextState().mutex);
             FT_Done_Face(face_);
         }
     }
@@ -318,19 +318,19 @@ constexpr StockFont kStockFonts[] = {
     {DEFAULT_GUI_FONT, -11, FW_NORMAL, "MS Shell Dlg"},
 };
 
-std::shared_ptr<Font> StockFontOf(HGDIOBJ handle) {
+std::shared_ptr<FreeTypeFont> StockFontOf(HGDIOBJ handle) {
     static std::mutex mutex;
-    static auto* made = new std::map<int, std::shared_ptr<Font>>;  // outlives static destructors
+    static auto* made = new std::map<int, std::shared_ptr<FreeTypeFont>>;  // outlives static destructors
     for (const StockFont& stock : kStockFonts) {
         if (GetStockObject(stock.index) != handle) continue;
         std::lock_guard<std::mutex> lock(mutex);
-        std::shared_ptr<Font>& font = (*made)[stock.index];
+        std::shared_ptr<FreeTypeFont>& font = (*made)[stock.index];
         if (!font) {
             LOGFONTA description{};
             description.lfHeight = stock.height;
             description.lfWeight = stock.weight;
             std::strncpy(description.lfFaceName, stock.face, LF_FACESIZE - 1);
-            font = std::make_shared<Font>(description);
+            font = std::make_shared<FreeTypeFont>(description);
         }
         return font;
     }
@@ -338,11 +338,11 @@ std::shared_ptr<Font> StockFontOf(HGDIOBJ handle) {
 }
 
 // The font selected into a DC; null for a handle that is not a DC.
-std::shared_ptr<Font> FontOfDC(HDC dc) {
+std::shared_ptr<FreeTypeFont> FontOfDC(HDC dc) {
     const DWORD type = GetObjectType(dc);
     if (type != OBJ_DC && type != OBJ_MEMDC) return nullptr;
     const HGDIOBJ handle = GetCurrentObject(dc, OBJ_FONT);
-    if (auto font = std::dynamic_pointer_cast<Font>(platform::FontObjectOf(handle))) return font;
+    if (auto font = std::dynamic_pointer_cast<FreeTypeFont>(platform::FontObjectOf(handle))) return font;
     return StockFontOf(handle);
 }
 
@@ -351,14 +351,14 @@ std::shared_ptr<Font> FontOfDC(HDC dc) {
 // then text.
 class FontAccess {
 public:
-    explicit FontAccess(HDC dc) : font_(FontOfDC(dc)), lock_(State().mutex) {
-        if (font_ && !font_->Ready(State())) font_.reset();
+    explicit FontAccess(HDC dc) : font_(FontOfDC(dc)), lock_(TheTextState().mutex) {
+        if (font_ && !font_->Ready(TheTextState())) font_.reset();
     }
     explicit operator bool() const { return font_ != nullptr; }
-    Font* operator->() const { return font_.get(); }
+    FreeTypeFont* operator->() const { return font_.get(); }
 
 private:
-    std::shared_ptr<Font> font_;
+    std::shared_ptr<FreeTypeFont> font_;
     std::unique_lock<std::mutex> lock_;
 };
 
@@ -477,7 +477,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
     }
     LOGFONTA description = *font;
     description.lfFaceName[LF_FACESIZE - 1] = '\0';
-    return platform::AddFontObject(std::make_shared<Font>(description));
+    return platform::AddFontObject(std::make_shared<FreeTypeFont>(description));
 }
 
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
@@ -796,7 +796,7 @@ bool FindEnumFamily(const std::string& face, EnumFamily& out) {
         out.styles = {{FW_NORMAL, false}};
         return true;
     }
-    TextState& state = State();
+    TextState& state = TheTextState();
     std::lock_guard<std::mutex> lock(state.mutex);
     return FontconfigFamily(state, face, out);
 }
@@ -845,7 +845,7 @@ int EnumFontFamiliesA(HDC, LPCSTR family, FONTENUMPROCA proc, LPARAM data) {
 namespace platform {
 
 void SetFontFileOverride(const std::string& faceName, const std::string& path) {
-    TextState& state = State();
+    TextState& state = TheTextState();
     std::lock_guard<std::mutex> lock(state.mutex);
     auto& overrides = state.overrides;
     std::erase_if(overrides, [&](const auto& entry) { return Cp1252EqualNoCase(entry.first, faceName); });
@@ -853,7 +853,7 @@ void SetFontFileOverride(const std::string& faceName, const std::string& path) {
 }
 
 std::string ResolveFontFile(const LOGFONTA& font) {
-    TextState& state = State();
+    TextState& state = TheTextState();
     std::lock_guard<std::mutex> lock(state.mutex);
     return ResolveLocked(state, font).path;
 }

@@ -32,11 +32,6 @@ StateTable& Table() {
     return *table;
 }
 
-bool IsLiveDC(HDC dc) {
-    const DWORD type = GetObjectType(dc);
-    return type == OBJ_DC || type == OBJ_MEMDC;
-}
-
 template <typename F>
 auto WithState(HDC dc, F&& f) {
     StateTable& table = Table();
@@ -48,9 +43,15 @@ DcTextState StateOf(HDC dc) {
     return WithState(dc, [](DcTextState& s) { return s; });
 }
 
-uint32_t ToBgr(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
 }  // namespace
+
+using platform::gdi::IsLiveDC;
+using platform::gdi::ToBgr;
+
+bool platform::gdi::IsLiveDC(HDC dc) {
+    const DWORD type = GetObjectType(dc);
+    return type == OBJ_DC || type == OBJ_MEMDC;
+}
 
 // The DIB section selected into a memory DC, seen as a top-down raster.
 bool platform::gdi::SelectedDibRaster(HDC dc, platform::gdi::Raster& raster) {

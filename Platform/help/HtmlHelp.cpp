@@ -28,7 +28,7 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kChannel = "HtmlHelp";
+constexpr const char* kHtmlHelpChannel = "HtmlHelp";
 constexpr std::string_view kStorePrefix = "mk:@MSITStore:";
 // The record of the file's system data that names its home page.
 constexpr std::uint16_t kSystemDefaultTopic = 2;
@@ -144,12 +144,12 @@ int ExtractEntry(chmFile* file, chmUnitInfo* unit, void* context) {
     auto& extraction = *static_cast<Extraction*>(context);
     const std::optional<std::string> name = EntryName(unit->path);
     if (!name) {
-        QVDebugMonitor(kChannel, "entry \"%s\" skipped: its name leaves the help folder", unit->path);
+        QVDebugMonitor(kHtmlHelpChannel, "entry \"%s\" skipped: its name leaves the help folder", unit->path);
         return CHM_ENUMERATOR_CONTINUE;
     }
     if (extraction.entries >= kHelpMaxEntries || unit->length > kHelpMaxEntryBytes ||
         unit->length > kHelpMaxTotalBytes - extraction.bytes) {
-        QVDebugMonitor(kChannel, "entry \"%s\" skipped: the help file is too large", unit->path);
+        QVDebugMonitor(kHtmlHelpChannel, "entry \"%s\" skipped: the help file is too large", unit->path);
         extraction.full = true;
         return CHM_ENUMERATOR_CONTINUE;
     }
@@ -162,7 +162,7 @@ int ExtractEntry(chmFile* file, chmUnitInfo* unit, void* context) {
         ++extraction.entries;
         extraction.bytes += unit->length;
     } else {
-        QVDebugMonitor(kChannel, "entry \"%s\" could not be extracted", unit->path);
+        QVDebugMonitor(kHtmlHelpChannel, "entry \"%s\" could not be extracted", unit->path);
     }
     return CHM_ENUMERATOR_CONTINUE;
 }
@@ -182,7 +182,7 @@ std::string ExtractedFolder(chmFile* file, const std::string& cache, const std::
     if (IsOwnFolder(folder, false)) return folder;
     std::string pattern = cache + "/.extracting-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
-        QVDebugMonitor(kChannel, "no folder for the extraction in \"%s\"", cache.c_str());
+        QVDebugMonitor(kHtmlHelpChannel, "no folder for the extraction in \"%s\"", cache.c_str());
         return {};
     }
     Extraction extraction{pattern};
@@ -190,7 +190,7 @@ std::string ExtractedFolder(chmFile* file, const std::string& cache, const std::
     if (rename(pattern.c_str(), folder.c_str()) != 0) {
         RemoveTree(pattern);
         if (!IsOwnFolder(folder, false)) {
-            QVDebugMonitor(kChannel, "the extraction could not be kept in \"%s\"", folder.c_str());
+            QVDebugMonitor(kHtmlHelpChannel, "the extraction could not be kept in \"%s\"", folder.c_str());
             return {};
         }
     }
@@ -259,7 +259,7 @@ bool ShowCompiledHelp(const std::string& location, DesktopOpener& opener) {
         topic.erase(0, topic.find_first_not_of('/'));
     }
     if (fileName.empty()) {
-        QVDebugMonitor(kChannel, "no help file in \"%s\"", location.c_str());
+        QVDebugMonitor(kHtmlHelpChannel, "no help file in \"%s\"", location.c_str());
         return false;
     }
 
@@ -272,12 +272,12 @@ bool ShowCompiledHelp(const std::string& location, DesktopOpener& opener) {
     ChmPtr file;
     if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) file.reset(chm_open(path.c_str()));
     if (file == nullptr) {
-        QVDebugMonitor(kChannel, "help file \"%s\" cannot be read", native.c_str());
+        QVDebugMonitor(kHtmlHelpChannel, "help file \"%s\" cannot be read", native.c_str());
         return false;
     }
     const std::string cache = HelpCacheFolder();
     if (cache.empty()) {
-        QVDebugMonitor(kChannel, "no private help cache folder");
+        QVDebugMonitor(kHtmlHelpChannel, "no private help cache folder");
         return false;
     }
     const std::string folder = ExtractedFolder(file.get(), cache, CacheKey(path, info));
@@ -286,14 +286,14 @@ bool ShowCompiledHelp(const std::string& location, DesktopOpener& opener) {
     if (topic.empty()) topic = HomePage(file.get());
     chmUnitInfo unit{};
     if (topic.empty() || chm_resolve_object(file.get(), ("/" + topic).c_str(), &unit) != CHM_RESOLVE_SUCCESS) {
-        QVDebugMonitor(kChannel, "topic \"%s\" not found in \"%s\"", topic.c_str(), native.c_str());
+        QVDebugMonitor(kHtmlHelpChannel, "topic \"%s\" not found in \"%s\"", topic.c_str(), native.c_str());
         return false;
     }
     // The page as the file names it (lookups ignore letter case).
     const std::optional<std::string> name = EntryName(unit.path);
     struct stat page {};
     if (!name || lstat((folder + "/" + *name).c_str(), &page) != 0 || !S_ISREG(page.st_mode)) {
-        QVDebugMonitor(kChannel, "topic \"%s\" of \"%s\" was not extracted", topic.c_str(), native.c_str());
+        QVDebugMonitor(kHtmlHelpChannel, "topic \"%s\" of \"%s\" was not extracted", topic.c_str(), native.c_str());
         return false;
     }
     return opener.Open(folder + "/" + *name);

@@ -4,6 +4,7 @@
 // English texts.
 #include <cstdarg>
 
+#include "Platform/kernel/Locale.h"  // MAKELANGID, LANG_NEUTRAL, SUBLANG_DEFAULT
 #include "Platform/win32/WinTypes.h"
 
 constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
@@ -13,10 +14,6 @@ constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;
 constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x00002000;
 constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
-
-constexpr WORD LANG_NEUTRAL = 0x00;
-constexpr WORD SUBLANG_DEFAULT = 0x01;
-#define MAKELANGID(p, s) ((static_cast<DWORD>(static_cast<WORD>(s)) << 10) | static_cast<WORD>(p))
 
 // Only FORMAT_MESSAGE_FROM_SYSTEM is served: the text of messageId, ending in
 // "\r\n", in any language (languageId is not looked at).  With

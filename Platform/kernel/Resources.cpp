@@ -6,16 +6,30 @@
 #include <mutex>
 #include <string>
 
+// The handle of a resource is its entry in the table; entries are never
+// removed, so handles stay valid.  The entry of a forgotten module's
+// resource stays as a husk that nothing finds and that lends no data.
+struct HRSRC__ {
+    // A resource name or type: a number, or a text held in upper case.
+    struct Id {
+        bool isNumber = false;
+        WORD number = 0;
+        std::string text;
+
+        bool operator==(const Id&) const = default;
+    };
+
+    HMODULE module;
+    Id type;
+    Id name;
+    const void* data;
+    std::size_t size;
+    bool forgotten = false;
+};
+
 namespace {
 
-// A resource name or type: a number, or a text held in upper case.
-struct ResourceId {
-    bool isNumber = false;
-    WORD number = 0;
-    std::string text;
-
-    bool operator==(const ResourceId&) const = default;
-};
+using ResourceId = HRSRC__::Id;
 
 ResourceId MakeId(LPCSTR id) {
     ResourceId result;
@@ -41,22 +55,6 @@ ResourceId MakeId(LPCSTR id) {
     result.text = std::move(text);
     return result;
 }
-
-}  // namespace
-
-// The handle of a resource is its entry in the table; entries are never
-// removed, so handles stay valid.  The entry of a forgotten module's
-// resource stays as a husk that nothing finds and that lends no data.
-struct HRSRC__ {
-    HMODULE module;
-    ResourceId type;
-    ResourceId name;
-    const void* data;
-    std::size_t size;
-    bool forgotten = false;
-};
-
-namespace {
 
 std::mutex& TableLock() {
     static std::mutex lock;

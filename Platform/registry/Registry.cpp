@@ -117,6 +117,20 @@ public:
         return added;
     }
 
+    // A deep copy, to be changed while readers keep the original.
+    std::unique_ptr<Key> Clone() const {
+        auto copy = std::make_unique<Key>();
+        copy->name = name;
+        copy->values_ = values_;
+        copy->valueAt_ = valueAt_;
+        copy->subkeys_.reserve(subkeys_.size());
+        for (const std::unique_ptr<Key>& subkey : subkeys_) {
+            Key* cloned = copy->subkeys_.emplace_back(subkey->Clone()).get();
+            copy->subkeyNamed_.emplace(cloned->name, cloned);
+        }
+        return copy;
+    }
+
     void RemoveSubkey(Key* doomed) {
         subkeyNamed_.erase(doomed->name);
         std::erase_if(subkeys_, [doomed](const auto& k) { return k.get() == doomed; });
@@ -176,18 +190,18 @@ bool NeedsEscape(unsigned char c, Field field) {
 
 void AppendEscaped(std::string& out, std::string_view text, Field field) {
     static const char kHex[] = "0123456789ABCDEF";
+    size_t plain = 0;  // where the characters not yet appended start
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         // A blank at either end of data would not survive an editor.
         const bool edgeBlank = c == ' ' && (i == 0 || i + 1 == text.size());
-        if (NeedsEscape(c, field) || edgeBlank) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
+        if (!NeedsEscape(c, field) && !edgeBlank) continue;
+        out.append(text.substr(plain, i - plain));
+        const char escaped[] = {'%', kHex[c >> 4], kHex[c & 15]};
+        out.append(escaped, sizeof escaped);
+        plain = i + 1;
     }
+    out.append(text.substr(plain));
 }
 
 int HexDigit(char c) {
@@ -553,6 +567,21 @@ LONG CurrentStore(const std::string& file, std::shared_ptr<const Key>& root) {
     return ERROR_SUCCESS;
 }
 
+// A copy of the cached tree of the store to change, when the cache holds the
+// tree of exactly these bytes (most often what this process wrote last), so
+// that a series of changes parses the store once; null otherwise.  Always a
+// copy: a reader may still walk the cached tree on another thread.
+std::shared_ptr<Key> CachedTreeToChange(const std::string& file, const std::string& text) {
+    StoreCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto found = cache.stores.find(file);
+    if (found == cache.stores.end() || !found->second.parsed || found->second.root == nullptr ||
+        found->second.text != text) {
+        return nullptr;
+    }
+    return found->second.root->Clone();
+}
+
 // Takes the tree of a store that this process has just written, with the
 // text written, so that the next read need not parse it again.
 void RememberWritten(const std::string& file, std::string text, std::shared_ptr<const Key> root) {
@@ -599,7 +628,8 @@ LONG ModifyStore(Hive hive, const std::string& file, const std::function<LONG(Ke
     if (const int err = locked.Open(file, StoreMode(hive), true)) return ErrorFromErrno(err);
     std::string text;
     if (locked.Read(text) != 0) return ERROR_CANTREAD;
-    std::shared_ptr<Key> root = ParseCounted(text);
+    std::shared_ptr<Key> root = CachedTreeToChange(file, text);
+    if (root == nullptr) root = ParseCounted(text);
     if (root == nullptr) return ERROR_BADDB;
     bool changed = false;
     const LONG result = change(*root, changed);

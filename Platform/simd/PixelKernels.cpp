@@ -51,30 +51,32 @@ const KernelTable kScalarKernels{Isa::kScalar, ScalarMixBytes, ScalarMixPixels24
 
 namespace {
 
-detail::KernelLevels<detail::KernelTable>& Levels() {
+detail::KernelLevels<detail::KernelTable>& PixelKernelLevels() {
     static detail::KernelLevels<detail::KernelTable> levels(
         "pixel kernels", {&detail::kScalarKernels, detail::kSsse3Kernels, detail::kAvx2Kernels, detail::kAvx512Kernels});
     return levels;
 }
 
-const detail::KernelTable& Kernels() { return Levels().Kernels(); }
+const detail::KernelTable& ActivePixelKernels() { return PixelKernelLevels().Kernels(); }
 
 }  // namespace
 
-std::vector<Isa> SupportedIsas() { return Levels().Supported(); }
+std::vector<Isa> SupportedIsas() { return PixelKernelLevels().Supported(); }
 
-Isa ActiveIsa() { return Levels().Active(); }
+Isa ActiveIsa() { return PixelKernelLevels().Active(); }
 
-void MixBytes(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { Kernels().mixBytes(t, s, w, n); }
+void MixBytes(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { ActivePixelKernels().mixBytes(t, s, w, n); }
 
-void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { Kernels().mixPixels24(t, s, w, n); }
+void MixPixels24(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
+    ActivePixelKernels().mixPixels24(t, s, w, n);
+}
 
-ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) { return Kernels().summariseBytes(bytes, n); }
+ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) { return ActivePixelKernels().summariseBytes(bytes, n); }
 
-void DrawSpriteRows24(const SpriteRows24& block) { Kernels().drawSpriteRows24(block); }
+void DrawSpriteRows24(const SpriteRows24& block) { ActivePixelKernels().drawSpriteRows24(block); }
 
-ScopedPixelKernels::ScopedPixelKernels(Isa isa) : previous_(ActiveIsa()) { Levels().Use(isa); }
+ScopedPixelKernels::ScopedPixelKernels(Isa isa) : previous_(ActiveIsa()) { PixelKernelLevels().Use(isa); }
 
-ScopedPixelKernels::~ScopedPixelKernels() { Levels().Use(previous_); }
+ScopedPixelKernels::~ScopedPixelKernels() { PixelKernelLevels().Use(previous_); }
 
 }  // namespace platform::simd

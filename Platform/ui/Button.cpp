@@ -5,21 +5,20 @@
 #include "Platform/gdi/PixelCopy.h"
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/ui/ControlPaint.h"
+#include "Platform/ui/ControlWindowData.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/Icon.h"
 
 namespace {
 
+using platform::ui::FillSolid;
+using platform::ui::FrameSolid;
+using platform::ui::StyleOf;
+
 // Window data slots of the button beside the font and held state
 // (Controls.cpp): the pushed look and the image.
 constexpr int kPushedSlot = 8;
-constexpr int kImageSlot = 12;
-
-DWORD StyleOf(HWND button) { return static_cast<DWORD>(GetWindowLongPtrA(button, GWL_STYLE)); }
-
-constexpr auto& Fill = platform::ui::FillSolid;
-
-constexpr auto& Frame = platform::ui::FrameSolid;
+constexpr int kButtonImageSlot = 12;
 
 // Draws the bitmap with its top-left corner at (x, y).
 void DrawBitmapAt(HDC dc, HBITMAP bitmap, int x, int y) {
@@ -61,25 +60,28 @@ void DrawIconCentred(HDC dc, HICON icon, const RECT& rect) {
 
 void PaintGroupBox(HWND box) {
     platform::ui::PaintControlBuffered(box, [&](HDC dc, const RECT& client) {
-        Fill(dc, client, GetSysColor(COLOR_3DFACE));
+        FillSolid(dc, client, GetSysColor(COLOR_3DFACE));
         TEXTMETRICA metrics{};
         HGDIOBJ previous = nullptr;
-        if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0))) previous = SelectObject(dc, font);
+        if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)))
+            previous = SelectObject(dc, font);
         GetTextMetricsA(dc, &metrics);
         if (previous != nullptr) SelectObject(dc, previous);
         const int middle = metrics.tmHeight / 2;
-        Frame(dc, RECT{client.left, client.top + middle, client.right, client.bottom}, GetSysColor(COLOR_BTNSHADOW));
+        FrameSolid(dc, RECT{client.left, client.top + middle, client.right, client.bottom},
+                   GetSysColor(COLOR_BTNSHADOW));
         char text[256] = "";
         GetWindowTextA(box, text, sizeof text);
         if (text[0] == '\0') return;
         RECT label{client.left + 8, client.top, client.right - 8, client.top + metrics.tmHeight};
         RECT measured = label;
         previous = nullptr;
-        if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0))) previous = SelectObject(dc, font);
+        if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0)))
+            previous = SelectObject(dc, font);
         DrawTextA(dc, text, -1, &measured, DT_SINGLELINE | DT_CALCRECT);
         if (previous != nullptr) SelectObject(dc, previous);
-        Fill(dc, RECT{label.left - 2, label.top, std::min(measured.right + 2, label.right), label.bottom},
-             GetSysColor(COLOR_3DFACE));
+        FillSolid(dc, RECT{label.left - 2, label.top, std::min(measured.right + 2, label.right), label.bottom},
+                  GetSysColor(COLOR_3DFACE));
         platform::ui::DrawControlText(box, dc, label, DT_SINGLELINE | DT_LEFT,
                                       GetSysColor(IsWindowEnabled(box) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     });
@@ -87,13 +89,14 @@ void PaintGroupBox(HWND box) {
 
 void PaintImageButton(HWND button, bool down) {
     const DWORD style = StyleOf(button);
-    const auto image = reinterpret_cast<HANDLE>(GetWindowLongPtrA(button, kImageSlot));
+    const auto image = reinterpret_cast<HANDLE>(GetWindowLongPtrA(button, kButtonImageSlot));
     const bool focused = GetFocus() == button;
     platform::ui::PaintControlBuffered(button, [&](HDC dc, const RECT& client) {
-        Fill(dc, client, down ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_3DFACE));
-        Frame(dc, client, GetSysColor(COLOR_WINDOWTEXT));
-        if (focused) Frame(dc, RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1},
-                           GetSysColor(COLOR_WINDOWTEXT));
+        FillSolid(dc, client, down ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_3DFACE));
+        FrameSolid(dc, client, GetSysColor(COLOR_WINDOWTEXT));
+        if (focused)
+            FrameSolid(dc, RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1},
+                       GetSysColor(COLOR_WINDOWTEXT));
         RECT inner = client;
         if (down) inner = RECT{inner.left + 1, inner.top + 1, inner.right + 1, inner.bottom + 1};
         if ((style & BS_ICON) != 0) {
@@ -112,7 +115,7 @@ void PaintOwnerDrawn(HWND button, bool down) {
     const bool enabled = IsWindowEnabled(button) != FALSE;
     const bool focused = GetFocus() == button;
     platform::ui::PaintControlBuffered(button, [&](HDC dc, const RECT& client) {
-        Fill(dc, client, GetSysColor(COLOR_3DFACE));
+        FillSolid(dc, client, GetSysColor(COLOR_3DFACE));
         if (parent == nullptr) return;
         DRAWITEMSTRUCT item{};
         item.CtlType = ODT_BUTTON;
@@ -144,10 +147,10 @@ bool ButtonKindMessage(HWND button, UINT message, WPARAM wParam, LPARAM lParam, 
             return true;
         case BM_GETSTATE: result = (held || ButtonPushedLook(button)) ? BST_PUSHED : 0; return true;
         case BM_SETIMAGE:
-            result = SetWindowLongPtrA(button, kImageSlot, lParam);
+            result = SetWindowLongPtrA(button, kButtonImageSlot, lParam);
             InvalidateRect(button, nullptr, TRUE);
             return true;
-        case BM_GETIMAGE: result = GetWindowLongPtrA(button, kImageSlot); return true;
+        case BM_GETIMAGE: result = GetWindowLongPtrA(button, kButtonImageSlot); return true;
         default: break;
     }
     if (type == BS_GROUPBOX) {

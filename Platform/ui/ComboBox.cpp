@@ -7,30 +7,31 @@
 #include "Platform/gdi/Text.h"
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/ui/ControlPaint.h"
+#include "Platform/ui/ControlWindowData.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/ListBox.h"
 
 namespace {
 
-constexpr int kFontSlot = 0;
+using platform::ui::FillSolid;
+using platform::ui::FrameSolid;
+using platform::ui::kControlFontSlot;
+
 constexpr int kListSlot = 4;     // the list box child
 constexpr int kDroppedSlot = 8;  // the height given at creation
-constexpr int kExtra = 12;
+constexpr int kComboBoxExtra = 12;
 constexpr int kListId = 1000;
 constexpr int kArrowWidth = 16;
 
 HWND ListOf(HWND combo) { return reinterpret_cast<HWND>(GetWindowLongPtrA(combo, kListSlot)); }
 
-constexpr auto& Fill = platform::ui::FillSolid;
-
-constexpr auto& Frame = platform::ui::FrameSolid;
-
 // The field's height: an item line of the font and a margin.
 int FieldHeight(HWND combo) {
     HDC dc = GetDC(combo);
     HGDIOBJ previous = nullptr;
-    if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(combo, kFontSlot))) previous = SelectObject(dc, font);
+    if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(combo, kControlFontSlot)))
+        previous = SelectObject(dc, font);
     TEXTMETRICA metrics{};
     const bool measured = dc != nullptr && GetTextMetricsA(dc, &metrics) != FALSE;
     if (previous != nullptr) SelectObject(dc, previous);
@@ -84,12 +85,12 @@ void ShowList(HWND combo, bool show) {
     InvalidateRect(combo, nullptr, TRUE);
 }
 
-void Notify(HWND combo, WORD code) {
+void NotifyComboBoxParent(HWND combo, WORD code) {
     if (HWND parent = GetParent(combo))
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), code), reinterpret_cast<LPARAM>(combo));
 }
 
-void Paint(HWND combo) {
+void PaintComboBox(HWND combo) {
     HWND list = ListOf(combo);
     const int selected = list != nullptr ? Selected(list) : CB_ERR;
     std::string text;
@@ -103,20 +104,21 @@ void Paint(HWND combo) {
     const int field = FieldHeight(combo);
     platform::ui::PaintControlBuffered(combo, [&](HDC dc, const RECT& client) {
         const RECT box{client.left, client.top, client.right, std::min<LONG>(client.top + field, client.bottom)};
-        Fill(dc, box, RGB(255, 255, 255));
-        Frame(dc, box, GetSysColor(COLOR_BTNSHADOW));
+        FillSolid(dc, box, RGB(255, 255, 255));
+        FrameSolid(dc, box, GetSysColor(COLOR_BTNSHADOW));
         const RECT arrow{box.right - kArrowWidth, box.top + 1, box.right - 1, box.bottom - 1};
-        Fill(dc, arrow, GetSysColor(COLOR_3DFACE));
+        FillSolid(dc, arrow, GetSysColor(COLOR_3DFACE));
         // A small downward triangle.
         const int cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2 - 2;
         for (int row = 0; row < 4; ++row) {
-            Fill(dc, RECT{cx - 3 + row, cy + row, cx + 4 - row, cy + row + 1},
-                 GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+            FillSolid(dc, RECT{cx - 3 + row, cy + row, cx + 4 - row, cy + row + 1},
+                      GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         }
         const RECT shown{box.left + 2, box.top + 2, arrow.left - 1, box.bottom - 2};
-        if (focused && !text.empty()) Fill(dc, shown, GetSysColor(COLOR_HIGHLIGHT));
+        if (focused && !text.empty()) FillSolid(dc, shown, GetSysColor(COLOR_HIGHLIGHT));
         HGDIOBJ previous = nullptr;
-        if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(combo, kFontSlot))) previous = SelectObject(dc, font);
+        if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(combo, kControlFontSlot)))
+            previous = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT)
                                   : (focused ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOWTEXT)));
@@ -150,7 +152,7 @@ LRESULT ComboProcedure(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_SETFONT:
-            SetWindowLongPtrA(combo, kFontSlot, static_cast<LONG_PTR>(wParam));
+            SetWindowLongPtrA(combo, kControlFontSlot, static_cast<LONG_PTR>(wParam));
             if (list != nullptr) SendMessageA(list, WM_SETFONT, wParam, lParam);
             if (!Dropped(combo)) {
                 const RECT box = BoxInParent(combo);
@@ -158,7 +160,7 @@ LRESULT ComboProcedure(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             if (LOWORD(lParam) != 0) InvalidateRect(combo, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return GetWindowLongPtrA(combo, kFontSlot);
+        case WM_GETFONT: return GetWindowLongPtrA(combo, kControlFontSlot);
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case WM_ERASEBKGND: return 1;
         case WM_ENABLE:
@@ -171,7 +173,7 @@ LRESULT ComboProcedure(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(combo, nullptr, TRUE);
             return 0;
         case WM_PAINT:
-            Paint(combo);
+            PaintComboBox(combo);
             // The list draws into the same pixels: it paints again over the field.
             if (Dropped(combo)) InvalidateRect(list, nullptr, TRUE);
             return 0;
@@ -188,7 +190,7 @@ LRESULT ComboProcedure(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
             if (count > 0 && next != current) {
                 Select(list, next);
                 InvalidateRect(combo, nullptr, TRUE);
-                Notify(combo, CBN_SELCHANGE);
+                NotifyComboBoxParent(combo, CBN_SELCHANGE);
             }
             return 0;
         }
@@ -196,7 +198,7 @@ LRESULT ComboProcedure(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
             if (reinterpret_cast<HWND>(lParam) == list && HIWORD(wParam) == LBN_SELCHANGE) {
                 ShowList(combo, false);
                 SetFocus(combo);
-                Notify(combo, CBN_SELCHANGE);
+                NotifyComboBoxParent(combo, CBN_SELCHANGE);
             }
             return 0;
         case CB_ADDSTRING: return SendMessageA(list, LB_ADDSTRING, 0, lParam);
@@ -231,7 +233,7 @@ void RegisterComboBoxClass() {
         WNDCLASSA combo{};
         combo.style = CS_DBLCLKS;
         combo.lpfnWndProc = ComboProcedure;
-        combo.cbWndExtra = kExtra;
+        combo.cbWndExtra = kComboBoxExtra;
         combo.lpszClassName = WC_COMBOBOXA;
         return RegisterClassA(&combo) != 0;
     }();

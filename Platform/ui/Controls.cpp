@@ -7,24 +7,24 @@
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/ui/Button.h"
 #include "Platform/ui/ControlPaint.h"
+#include "Platform/ui/ControlWindowData.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/PictureControl.h"
 
 namespace {
 
-// Window data of the controls: the font, and the button's state flags.
-constexpr int kFontSlot = 0;
-constexpr int kStateSlot = 4;
+using platform::ui::FillSolid;
+using platform::ui::FrameSolid;
+using platform::ui::kControlFontSlot;
+
+// Window data of the controls: the font (kControlFontSlot), and the button's
+// state flags.
+constexpr int kPressStateSlot = 4;
 constexpr int kControlExtra = 16;  // 8 and 12: the button kinds' (Button.cpp)
 
 constexpr LONG_PTR kPressed = 1;   // the mouse button or Space went down on it
 constexpr LONG_PTR kInside = 2;    // the mouse is over it while pressed
 constexpr LONG_PTR kKeyboard = 4;  // pressed by Space
-
-
-constexpr auto& Fill = platform::ui::FillSolid;
-
-constexpr auto& Frame = platform::ui::FrameSolid;
 
 std::string TextOf(HWND window) {
     char buffer[1024] = "";
@@ -72,11 +72,11 @@ using platform::ui::PaintControlBuffered;
 bool CommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_SETFONT:
-            SetWindowLongPtrA(window, kFontSlot, static_cast<LONG_PTR>(wParam));
+            SetWindowLongPtrA(window, kControlFontSlot, static_cast<LONG_PTR>(wParam));
             if (LOWORD(lParam) != 0) InvalidateRect(window, nullptr, TRUE);
             result = 0;
             return true;
-        case WM_GETFONT: result = GetWindowLongPtrA(window, kFontSlot); return true;
+        case WM_GETFONT: result = GetWindowLongPtrA(window, kControlFontSlot); return true;
         case WM_SETTEXT:
             SetWindowTextA(window, reinterpret_cast<LPCSTR>(lParam));
             InvalidateRect(window, nullptr, TRUE);
@@ -91,20 +91,20 @@ bool CommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRES
     }
 }
 
-void Click(HWND button) {
+void ClickButton(HWND button) {
     HWND parent = GetParent(button);
     if (parent == nullptr) return;
     SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
 void SetState(HWND button, LONG_PTR state) {
-    if (SetWindowLongPtrA(button, kStateSlot, state) != state) InvalidateRect(button, nullptr, TRUE);
+    if (SetWindowLongPtrA(button, kPressStateSlot, state) != state) InvalidateRect(button, nullptr, TRUE);
 }
 
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (CommonMessage(window, message, wParam, lParam, result)) return result;
-    const LONG_PTR state = GetWindowLongPtrA(window, kStateSlot);
+    const LONG_PTR state = GetWindowLongPtrA(window, kPressStateSlot);
     const auto style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     if (platform::ui::ButtonKindMessage(window, message, wParam, lParam,
@@ -135,7 +135,7 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             GetClientRect(window, &client);
             const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
             SetState(window, 0);
-            if (x >= 0 && y >= 0 && x < client.right && y < client.bottom) Click(window);
+            if (x >= 0 && y >= 0 && x < client.right && y < client.bottom) ClickButton(window);
             return 0;
         }
         case WM_CAPTURECHANGED:
@@ -147,7 +147,7 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_KEYUP:
             if (wParam == VK_SPACE && (state & kKeyboard) != 0) {
                 SetState(window, 0);
-                Click(window);
+                ClickButton(window);
             }
             return 0;
         case WM_KILLFOCUS:
@@ -155,7 +155,7 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             InvalidateRect(window, nullptr, TRUE);
             return 0;
         case WM_SETFOCUS: InvalidateRect(window, nullptr, TRUE); return 0;
-        case BM_CLICK: Click(window); return 0;
+        case BM_CLICK: ClickButton(window); return 0;
         case BM_SETSTYLE:
             SetWindowLongPtrA(
                 window, GWL_STYLE,
@@ -168,11 +168,11 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             const bool enabled = IsWindowEnabled(window) != FALSE;
             const bool focused = GetFocus() == window;
             PaintControlBuffered(window, [&](HDC dc, const RECT& client) {
-                Fill(dc, client, down ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_3DFACE));
-                Frame(dc, client, GetSysColor(COLOR_WINDOWTEXT));
+                FillSolid(dc, client, down ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_3DFACE));
+                FrameSolid(dc, client, GetSysColor(COLOR_WINDOWTEXT));
                 if (isDefault || focused) {
-                    Frame(dc, RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1},
-                          GetSysColor(COLOR_WINDOWTEXT));
+                    FrameSolid(dc, RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1},
+                               GetSysColor(COLOR_WINDOWTEXT));
                 }
                 RECT text = client;
                 if (down) text = RECT{text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
@@ -204,10 +204,10 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             const bool enabled = IsWindowEnabled(window) != FALSE;
             const bool bordered = (style & (WS_BORDER | SS_SUNKEN)) != 0;
             PaintControlBuffered(window, [&](HDC dc, const RECT& client) {
-                Fill(dc, client, GetSysColor(COLOR_3DFACE));
+                FillSolid(dc, client, GetSysColor(COLOR_3DFACE));
                 RECT text = client;
                 if (bordered) {
-                    Frame(dc, client, GetSysColor(COLOR_BTNSHADOW));
+                    FrameSolid(dc, client, GetSysColor(COLOR_BTNSHADOW));
                     text = RECT{client.left + 2, client.top + 2, client.right - 2, client.bottom - 2};
                 }
                 platform::ui::DrawControlText(window, dc, text, format,

@@ -10,44 +10,44 @@
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/ControlPaint.h"
+#include "Platform/ui/ControlWindowData.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 
 namespace {
 
-constexpr int kFontSlot = 0;
-constexpr int kStateSlot = 4;
-constexpr int kExtra = 8;
-constexpr int kMargin = 2;
-constexpr int kScrollBarHeight = 17;
+using platform::ui::FillSolid;
+using platform::ui::FrameSolid;
+using platform::ui::kControlFontSlot;
+using platform::ui::kControlScrollBarHeight;
+using platform::ui::StyleOf;
+
+constexpr int kBoxStateSlot = 4;
+constexpr int kListBoxExtra = 8;
+constexpr int kListBoxMargin = 2;
 constexpr int kLineStep = 8;
 
-struct Item {
+struct BoxItem {
     std::string text;
     bool selected = false;
     LPARAM data = 0;
 };
 
 struct BoxState {
-    std::vector<Item> items;
+    std::vector<BoxItem> items;
     int top = 0;     // the first item shown
     int extent = 0;  // LB_SETHORIZONTALEXTENT
     int offset = 0;  // pixels scrolled to the left
 };
 
-BoxState* StateOf(HWND box) { return reinterpret_cast<BoxState*>(GetWindowLongPtrA(box, kStateSlot)); }
-
-DWORD StyleOf(HWND box) { return static_cast<DWORD>(GetWindowLongPtrA(box, GWL_STYLE)); }
-
-constexpr auto& Fill = platform::ui::FillSolid;
-
-constexpr auto& Frame = platform::ui::FrameSolid;
+BoxState* BoxStateOf(HWND box) { return reinterpret_cast<BoxState*>(GetWindowLongPtrA(box, kBoxStateSlot)); }
 
 // The height of one item: the font's cell height plus a margin.
 int ItemHeight(HWND box) {
     HDC dc = GetDC(box);
     HGDIOBJ previous = nullptr;
-    if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(box, kFontSlot))) previous = SelectObject(dc, font);
+    if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(box, kControlFontSlot)))
+        previous = SelectObject(dc, font);
     TEXTMETRICA metrics{};
     const bool measured = dc != nullptr && GetTextMetricsA(dc, &metrics) != FALSE;
     if (previous != nullptr) SelectObject(dc, previous);
@@ -55,14 +55,14 @@ int ItemHeight(HWND box) {
     return measured && metrics.tmHeight > 0 ? static_cast<int>(metrics.tmHeight) : 13;
 }
 
-struct Layout {
+struct BoxLayout {
     RECT items{};  // where the items are drawn
     bool bar = false;
     RECT barRect{};
 };
 
-Layout LayoutOf(HWND box, const BoxState& state) {
-    Layout layout;
+BoxLayout BoxLayoutOf(HWND box, const BoxState& state) {
+    BoxLayout layout;
     GetClientRect(box, &layout.items);
     if ((StyleOf(box) & WS_BORDER) != 0)
         layout.items =
@@ -70,15 +70,15 @@ Layout LayoutOf(HWND box, const BoxState& state) {
     const int width = layout.items.right - layout.items.left;
     layout.bar = (StyleOf(box) & WS_HSCROLL) != 0 && state.extent > width;
     if (layout.bar) {
-        layout.items.bottom = std::max(layout.items.top, layout.items.bottom - kScrollBarHeight);
-        layout.barRect =
-            RECT{layout.items.left, layout.items.bottom, layout.items.right, layout.items.bottom + kScrollBarHeight};
+        layout.items.bottom = std::max(layout.items.top, layout.items.bottom - kControlScrollBarHeight);
+        layout.barRect = RECT{layout.items.left, layout.items.bottom, layout.items.right,
+                              layout.items.bottom + kControlScrollBarHeight};
     }
     return layout;
 }
 
 int MaxOffset(HWND box, const BoxState& state) {
-    const Layout layout = LayoutOf(box, state);
+    const BoxLayout layout = BoxLayoutOf(box, state);
     return std::max(0, state.extent - static_cast<int>(layout.items.right - layout.items.left));
 }
 
@@ -89,7 +89,7 @@ void ScrollHorizontally(HWND box, BoxState& state, int offset) {
     InvalidateRect(box, nullptr, TRUE);
 }
 
-void ScrollTo(HWND box, BoxState& state, int top) {
+void ScrollBoxTo(HWND box, BoxState& state, int top) {
     top = std::clamp(top, 0, std::max(0, static_cast<int>(state.items.size()) - 1));
     if (top == state.top) return;
     state.top = top;
@@ -111,23 +111,23 @@ int Insert(BoxState& state, int index, std::string text, bool sorted) {
     if (sorted) {
         const auto place =
             std::upper_bound(state.items.begin(), state.items.end(), text,
-                             [](const std::string& t, const Item& item) { return SortsBefore(t, item.text); });
+                             [](const std::string& t, const BoxItem& item) { return SortsBefore(t, item.text); });
         index = static_cast<int>(place - state.items.begin());
     } else if (index < 0 || index > static_cast<int>(state.items.size())) {
         index = static_cast<int>(state.items.size());
     }
-    state.items.insert(state.items.begin() + index, Item{std::move(text), false, 0});
+    state.items.insert(state.items.begin() + index, BoxItem{std::move(text), false, 0});
     return index;
 }
 
-void Notify(HWND box, WORD code) {
+void NotifyListBoxParent(HWND box, WORD code) {
     if ((StyleOf(box) & LBS_NOTIFY) == 0) return;
     if (HWND parent = GetParent(box))
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), code), reinterpret_cast<LPARAM>(box));
 }
 
-void Click(HWND box, BoxState& state, int x, int y) {
-    const Layout layout = LayoutOf(box, state);
+void ClickBox(HWND box, BoxState& state, int x, int y) {
+    const BoxLayout layout = BoxLayoutOf(box, state);
     if (layout.bar && y >= layout.barRect.top && y < layout.barRect.bottom) {
         const int page = std::max(kLineStep, static_cast<int>(layout.items.right - layout.items.left) / 4);
         const int middle = (layout.barRect.left + layout.barRect.right) / 2;
@@ -140,87 +140,89 @@ void Click(HWND box, BoxState& state, int x, int y) {
     if ((StyleOf(box) & LBS_MULTIPLESEL) != 0) {
         state.items[static_cast<size_t>(index)].selected = !state.items[static_cast<size_t>(index)].selected;
     } else {
-        for (Item& item : state.items) item.selected = false;
+        for (BoxItem& item : state.items) item.selected = false;
         state.items[static_cast<size_t>(index)].selected = true;
     }
     InvalidateRect(box, nullptr, TRUE);
-    Notify(box, LBN_SELCHANGE);
+    NotifyListBoxParent(box, LBN_SELCHANGE);
 }
 
-void DrawBar(HDC dc, const Layout& layout, const BoxState& state) {
-    Fill(dc, layout.barRect, GetSysColor(COLOR_3DFACE));
+void DrawBar(HDC dc, const BoxLayout& layout, const BoxState& state) {
+    FillSolid(dc, layout.barRect, GetSysColor(COLOR_3DFACE));
     const int width = layout.barRect.right - layout.barRect.left;
     if (state.extent <= 0 || width <= 0) return;
-    const int thumb = std::max(kScrollBarHeight, width * width / state.extent);
+    const int thumb = std::max(kControlScrollBarHeight, width * width / state.extent);
     const int room = std::max(1, state.extent - width);
     const int left = layout.barRect.left + (width - thumb) * state.offset / room;
-    Fill(dc, RECT{left, layout.barRect.top + 2, left + thumb, layout.barRect.bottom - 2}, GetSysColor(COLOR_BTNSHADOW));
+    FillSolid(dc, RECT{left, layout.barRect.top + 2, left + thumb, layout.barRect.bottom - 2},
+              GetSysColor(COLOR_BTNSHADOW));
 }
 
-void Paint(HWND box, const BoxState& state) {
-    const Layout layout = LayoutOf(box, state);
+void PaintListBox(HWND box, const BoxState& state) {
+    const BoxLayout layout = BoxLayoutOf(box, state);
     const int height = ItemHeight(box);
     const bool border = (StyleOf(box) & WS_BORDER) != 0;
     platform::ui::PaintControlBuffered(box, [&](HDC dc, const RECT& client) {
-        Fill(dc, client, RGB(255, 255, 255));
+        FillSolid(dc, client, RGB(255, 255, 255));
         HGDIOBJ previous = nullptr;
-        if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(box, kFontSlot))) previous = SelectObject(dc, font);
+        if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(box, kControlFontSlot)))
+            previous = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         for (size_t i = static_cast<size_t>(state.top); i < state.items.size(); ++i) {
             const int top =
                 static_cast<int>(layout.items.top) + static_cast<int>(i - static_cast<size_t>(state.top)) * height;
             if (top >= layout.items.bottom) break;
-            const Item& item = state.items[i];
+            const BoxItem& item = state.items[i];
             const RECT line{layout.items.left, top, layout.items.right,
                             std::min<LONG>(top + height, layout.items.bottom)};
-            if (item.selected) Fill(dc, line, GetSysColor(COLOR_HIGHLIGHT));
+            if (item.selected) FillSolid(dc, line, GetSysColor(COLOR_HIGHLIGHT));
             SetTextColor(dc, item.selected ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOWTEXT));
-            RECT text{line.left + kMargin - state.offset, line.top, line.right, line.bottom};
+            RECT text{line.left + kListBoxMargin - state.offset, line.top, line.right, line.bottom};
             DrawTextA(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
         if (previous != nullptr) SelectObject(dc, previous);
         if (layout.bar) DrawBar(dc, layout, state);
-        if (border) Frame(dc, client, GetSysColor(COLOR_BTNSHADOW));
+        if (border) FrameSolid(dc, client, GetSysColor(COLOR_BTNSHADOW));
     });
 }
 
 LRESULT BoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        SetWindowLongPtrA(box, kStateSlot, reinterpret_cast<LONG_PTR>(new BoxState));
+        SetWindowLongPtrA(box, kBoxStateSlot, reinterpret_cast<LONG_PTR>(new BoxState));
         return TRUE;
     }
-    BoxState* state = StateOf(box);
+    BoxState* state = BoxStateOf(box);
     if (state == nullptr) return DefWindowProcA(box, message, wParam, lParam);
     const int count = static_cast<int>(state->items.size());
     const auto index = static_cast<int>(static_cast<intptr_t>(wParam));
     const bool inRange = index >= 0 && index < count;
     switch (message) {
         case WM_NCDESTROY:
-            SetWindowLongPtrA(box, kStateSlot, 0);
+            SetWindowLongPtrA(box, kBoxStateSlot, 0);
             delete state;
             return 0;
         case WM_SETFONT:
-            SetWindowLongPtrA(box, kFontSlot, static_cast<LONG_PTR>(wParam));
+            SetWindowLongPtrA(box, kControlFontSlot, static_cast<LONG_PTR>(wParam));
             if (LOWORD(lParam) != 0) InvalidateRect(box, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return GetWindowLongPtrA(box, kFontSlot);
+        case WM_GETFONT: return GetWindowLongPtrA(box, kControlFontSlot);
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case WM_ERASEBKGND: return 1;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: InvalidateRect(box, nullptr, TRUE); return 0;
-        case WM_PAINT: Paint(box, *state); return 0;
+        case WM_PAINT: PaintListBox(box, *state); return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             SetFocus(box);
-            Click(box, *state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            ClickBox(box, *state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             return 0;
         case WM_MOUSEWHEEL:
-            ScrollTo(box, *state, state->top - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
+            ScrollBoxTo(box, *state, state->top - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
             return 0;
         case WM_KEYDOWN:
-            if (wParam == VK_UP) ScrollTo(box, *state, state->top - 1);
-            if (wParam == VK_DOWN) ScrollTo(box, *state, state->top + 1);
+            if (wParam == VK_UP) ScrollBoxTo(box, *state, state->top - 1);
+            if (wParam == VK_DOWN) ScrollBoxTo(box, *state, state->top + 1);
             if (wParam == VK_LEFT) ScrollHorizontally(box, *state, state->offset - kLineStep);
             if (wParam == VK_RIGHT) ScrollHorizontally(box, *state, state->offset + kLineStep);
             return 0;
@@ -249,10 +251,10 @@ LRESULT BoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_SETSEL: {
             const auto item = static_cast<int>(lParam);
             if (item == -1) {
-                for (Item& each : state->items) each.selected = wParam != 0;
+                for (BoxItem& each : state->items) each.selected = wParam != 0;
             } else if (item >= 0 && item < count) {
                 if ((StyleOf(box) & LBS_MULTIPLESEL) == 0 && wParam != 0)
-                    for (Item& each : state->items) each.selected = false;
+                    for (BoxItem& each : state->items) each.selected = false;
                 state->items[static_cast<size_t>(item)].selected = wParam != 0;
             } else {
                 return LB_ERR;
@@ -262,7 +264,7 @@ LRESULT BoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case LB_GETSELCOUNT:
             return static_cast<LRESULT>(std::count_if(state->items.begin(), state->items.end(),
-                                                      [](const Item& item) { return item.selected; }));
+                                                      [](const BoxItem& item) { return item.selected; }));
         case LB_GETTEXTLEN:
             return inRange ? static_cast<LRESULT>(state->items[static_cast<size_t>(index)].text.size()) : LB_ERR;
         case LB_GETTEXT: {
@@ -279,7 +281,7 @@ LRESULT BoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_GETITEMHEIGHT: return ItemHeight(box);
         case LB_GETITEMRECT: {
             if (!inRange || lParam == 0) return LB_ERR;
-            const Layout layout = LayoutOf(box, *state);
+            const BoxLayout layout = BoxLayoutOf(box, *state);
             const int height = ItemHeight(box);
             const int top = static_cast<int>(layout.items.top) + (index - state->top) * height;
             *reinterpret_cast<RECT*>(lParam) = RECT{layout.items.left, top, layout.items.right, top + height};
@@ -304,7 +306,7 @@ void RegisterListBoxClass() {
         WNDCLASSA box{};
         box.style = CS_DBLCLKS;
         box.lpfnWndProc = BoxProcedure;
-        box.cbWndExtra = kExtra;
+        box.cbWndExtra = kListBoxExtra;
         box.lpszClassName = WC_LISTBOXA;
         return RegisterClassA(&box) != 0;
     }();

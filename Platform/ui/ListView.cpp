@@ -9,38 +9,41 @@
 #include "Platform/gdi/Text.h"
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/ui/ControlPaint.h"
+#include "Platform/ui/ControlWindowData.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 
 namespace {
 
-constexpr int kFontSlot = 0;
-constexpr int kStateSlot = 4;
-constexpr int kExtra = 8;
-constexpr int kMargin = 2;  // around each item's text
+using platform::ui::FillSolid;
+using platform::ui::FrameSolid;
+using platform::ui::kControlFontSlot;
+using platform::ui::kControlScrollBarHeight;
+using platform::ui::StyleOf;
 
-struct Item {
+constexpr int kListStateSlot = 4;
+constexpr int kListViewExtra = 8;
+constexpr int kListViewMargin = 2;  // around each item's text
+
+struct ListItem {
     std::string text;
     UINT state = 0;
     LPARAM param = 0;
 };
 
 struct ListState {
-    std::vector<Item> items;
+    std::vector<ListItem> items;
     int anchor = -1;        // the item Shift+click selects from
     int firstColumn = 0;    // the leftmost column shown
     bool dragging = false;  // the scroll box follows the mouse
     int grab = 0;           // where the scroll box was taken, from its left edge
 };
 
-// The horizontal scroll bar: its height, the width of its arrow boxes, and
-// the least length of its scroll box.
-constexpr int kScrollBarHeight = 17;
+// The horizontal scroll bar is kControlScrollBarHeight high, and so wide are
+// its arrow boxes; this is the least length of its scroll box.
 constexpr int kMinThumb = 8;
 
-ListState* StateOf(HWND list) { return reinterpret_cast<ListState*>(GetWindowLongPtrA(list, kStateSlot)); }
-
-DWORD StyleOf(HWND list) { return static_cast<DWORD>(GetWindowLongPtrA(list, GWL_STYLE)); }
+ListState* ListStateOf(HWND list) { return reinterpret_cast<ListState*>(GetWindowLongPtrA(list, kListStateSlot)); }
 
 bool SingleSelection(HWND list) { return (StyleOf(list) & LVS_SINGLESEL) != 0; }
 
@@ -48,24 +51,25 @@ bool SingleSelection(HWND list) { return (StyleOf(list) & LVS_SINGLESEL) != 0; }
 SIZE CellSize(HWND list, const ListState& state) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = nullptr;
-    if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(list, kFontSlot))) previous = SelectObject(dc, font);
+    if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(list, kControlFontSlot)))
+        previous = SelectObject(dc, font);
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
     LONG width = 8;
-    for (const Item& item : state.items) {
+    for (const ListItem& item : state.items) {
         SIZE extent{0, 0};
         GetTextExtentPoint32A(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
         width = std::max(width, extent.cx);
     }
     if (previous != nullptr) SelectObject(dc, previous);
     DeleteDC(dc);
-    return SIZE{width + 4 * kMargin, std::max<LONG>(metrics.tmHeight, 8) + kMargin};
+    return SIZE{width + 4 * kListViewMargin, std::max<LONG>(metrics.tmHeight, 8) + kListViewMargin};
 }
 
 // Where everything lies: the items fill columns top to bottom inside the
 // border; when the columns are wider than the view, a scroll bar along the
 // bottom takes its height from them and scrolls by whole columns.
-struct Layout {
+struct ListLayout {
     SIZE cell{};
     RECT items{};  // the area the items are laid out in
     int rows = 1;  // items per column
@@ -76,15 +80,15 @@ struct Layout {
     RECT barRect{}, leftArrow{}, rightArrow{}, trough{}, thumb{};
 };
 
-int LastFirstColumn(const Layout& layout) { return std::max(0, layout.columns - layout.shown); }
+int LastFirstColumn(const ListLayout& layout) { return std::max(0, layout.columns - layout.shown); }
 
 bool Inside(const RECT& rect, int x, int y) {
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
 // The layout of the list now; clamps the leftmost column to what can be shown.
-Layout LayoutOf(HWND list, ListState& state) {
-    Layout layout;
+ListLayout ListLayoutOf(HWND list, ListState& state) {
+    ListLayout layout;
     layout.cell = CellSize(list, state);
     RECT client{};
     GetClientRect(list, &client);
@@ -100,15 +104,16 @@ Layout LayoutOf(HWND list, ListState& state) {
     fit();
     if (static_cast<long long>(layout.columns) * layout.cell.cx > layout.items.right - layout.items.left) {
         layout.bar = true;
-        layout.items.bottom = std::max(layout.items.top, layout.items.bottom - kScrollBarHeight);
+        layout.items.bottom = std::max(layout.items.top, layout.items.bottom - kControlScrollBarHeight);
         fit();
     }
     state.firstColumn = std::clamp(state.firstColumn, 0, LastFirstColumn(layout));
     layout.first = state.firstColumn;
     if (!layout.bar) return layout;
 
-    const RECT bar{layout.items.left, layout.items.bottom, layout.items.right, layout.items.bottom + kScrollBarHeight};
-    const LONG arrow = std::min<LONG>(kScrollBarHeight, (bar.right - bar.left) / 2);
+    const RECT bar{layout.items.left, layout.items.bottom, layout.items.right,
+                   layout.items.bottom + kControlScrollBarHeight};
+    const LONG arrow = std::min<LONG>(kControlScrollBarHeight, (bar.right - bar.left) / 2);
     layout.barRect = bar;
     layout.leftArrow = RECT{bar.left, bar.top, bar.left + arrow, bar.bottom};
     layout.rightArrow = RECT{bar.right - arrow, bar.top, bar.right, bar.bottom};
@@ -121,7 +126,7 @@ Layout LayoutOf(HWND list, ListState& state) {
     return layout;
 }
 
-RECT ItemRect(const Layout& layout, int index) {
+RECT ItemRect(const ListLayout& layout, int index) {
     const int column = index / layout.rows - layout.first;
     const int row = index % layout.rows;
     const LONG left = layout.items.left + column * layout.cell.cx;
@@ -130,7 +135,7 @@ RECT ItemRect(const Layout& layout, int index) {
 }
 
 int ItemAt(HWND list, ListState& state, int x, int y) {
-    const Layout layout = LayoutOf(list, state);
+    const ListLayout layout = ListLayoutOf(list, state);
     if (!Inside(layout.items, x, y)) return -1;
     const int column = static_cast<int>((x - layout.items.left) / layout.cell.cx) + layout.first;
     const int row = static_cast<int>((y - layout.items.top) / layout.cell.cy);
@@ -139,63 +144,63 @@ int ItemAt(HWND list, ListState& state, int x, int y) {
     return index < static_cast<long long>(state.items.size()) ? static_cast<int>(index) : -1;
 }
 
-void ScrollTo(HWND list, ListState& state, int column) {
+void ScrollListTo(HWND list, ListState& state, int column) {
     const int before = state.firstColumn;
     state.firstColumn = column;
-    LayoutOf(list, state);  // clamps
+    ListLayoutOf(list, state);  // clamps
     if (state.firstColumn != before) InvalidateRect(list, nullptr, TRUE);
 }
 
 void EnsureVisible(HWND list, ListState& state, int index) {
     if (index < 0 || index >= static_cast<int>(state.items.size())) return;
-    const Layout layout = LayoutOf(list, state);
+    const ListLayout layout = ListLayoutOf(list, state);
     const int column = index / layout.rows;
     if (column < layout.first)
-        ScrollTo(list, state, column);
+        ScrollListTo(list, state, column);
     else if (column >= layout.first + layout.shown)
-        ScrollTo(list, state, column - layout.shown + 1);
+        ScrollListTo(list, state, column - layout.shown + 1);
 }
 
 // A press on the scroll bar: the arrows scroll one column, the trough a
 // view's worth, the scroll box is taken to be dragged.
-void PressScrollBar(HWND list, ListState& state, const Layout& layout, int x, int y) {
+void PressScrollBar(HWND list, ListState& state, const ListLayout& layout, int x, int y) {
     if (Inside(layout.leftArrow, x, y)) {
-        ScrollTo(list, state, layout.first - 1);
+        ScrollListTo(list, state, layout.first - 1);
     } else if (Inside(layout.rightArrow, x, y)) {
-        ScrollTo(list, state, layout.first + 1);
+        ScrollListTo(list, state, layout.first + 1);
     } else if (Inside(layout.thumb, x, y)) {
         state.dragging = true;
         state.grab = x - static_cast<int>(layout.thumb.left);
         SetCapture(list);
     } else if (x < layout.thumb.left) {
-        ScrollTo(list, state, layout.first - layout.shown);
+        ScrollListTo(list, state, layout.first - layout.shown);
     } else {
-        ScrollTo(list, state, layout.first + layout.shown);
+        ScrollListTo(list, state, layout.first + layout.shown);
     }
 }
 
 // The scroll box follows the mouse; the nearest column to its place shows.
 void DragScrollBox(HWND list, ListState& state, int x) {
-    const Layout layout = LayoutOf(list, state);
+    const ListLayout layout = ListLayoutOf(list, state);
     const int free =
         static_cast<int>((layout.trough.right - layout.trough.left) - (layout.thumb.right - layout.thumb.left));
     const int last = LastFirstColumn(layout);
     if (!layout.bar || free <= 0 || last == 0) return;
     const int offset = std::clamp(x - state.grab - static_cast<int>(layout.trough.left), 0, free);
-    ScrollTo(list, state, (offset * last + free / 2) / free);
+    ScrollListTo(list, state, (offset * last + free / 2) / free);
 }
 
 void SetState(HWND list, ListState& state, int index, UINT bits, UINT mask) {
     auto apply = [&](int i) {
-        Item& item = state.items[static_cast<size_t>(i)];
+        ListItem& item = state.items[static_cast<size_t>(i)];
         UINT wanted = (item.state & ~mask) | (bits & mask);
         // Only one item holds the focus; one alone may be selected in a
         // single-selection list.
         if ((mask & LVIS_FOCUSED) != 0 && (bits & LVIS_FOCUSED) != 0) {
-            for (Item& other : state.items) other.state &= ~LVIS_FOCUSED;
+            for (ListItem& other : state.items) other.state &= ~LVIS_FOCUSED;
         }
         if ((mask & LVIS_SELECTED) != 0 && (bits & LVIS_SELECTED) != 0 && SingleSelection(list)) {
-            for (Item& other : state.items) other.state &= ~LVIS_SELECTED;
+            for (ListItem& other : state.items) other.state &= ~LVIS_SELECTED;
         }
         item.state = wanted;
     };
@@ -210,12 +215,12 @@ void SetState(HWND list, ListState& state, int index, UINT bits, UINT mask) {
 }
 
 void SelectOnly(HWND list, ListState& state, int index) {
-    for (Item& item : state.items) item.state &= ~LVIS_SELECTED;
+    for (ListItem& item : state.items) item.state &= ~LVIS_SELECTED;
     if (index >= 0) SetState(list, state, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     InvalidateRect(list, nullptr, TRUE);
 }
 
-void Click(HWND list, ListState& state, int x, int y, WPARAM keys) {
+void ClickList(HWND list, ListState& state, int x, int y, WPARAM keys) {
     const int index = ItemAt(list, state, x, y);
     const bool single = SingleSelection(list);
     if (index < 0) {
@@ -225,7 +230,7 @@ void Click(HWND list, ListState& state, int x, int y, WPARAM keys) {
     if (!single && (keys & MK_SHIFT) != 0 && state.anchor >= 0) {
         const int from = std::min(state.anchor, index), to = std::max(state.anchor, index);
         if ((keys & MK_CONTROL) == 0) {
-            for (Item& item : state.items) item.state &= ~LVIS_SELECTED;
+            for (ListItem& item : state.items) item.state &= ~LVIS_SELECTED;
         }
         for (int i = from; i <= to; ++i) state.items[static_cast<size_t>(i)].state |= LVIS_SELECTED;
         SetState(list, state, index, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -240,90 +245,86 @@ void Click(HWND list, ListState& state, int x, int y, WPARAM keys) {
     state.anchor = index;
 }
 
-constexpr auto& Fill = platform::ui::FillSolid;
-
-constexpr auto& Frame = platform::ui::FrameSolid;
-
 // An arrow box: a framed face with a small triangle pointing left or right.
 void DrawArrow(HDC dc, const RECT& box, bool left) {
-    Fill(dc, box, GetSysColor(COLOR_3DFACE));
-    Frame(dc, box, GetSysColor(COLOR_BTNSHADOW));
+    FillSolid(dc, box, GetSysColor(COLOR_3DFACE));
+    FrameSolid(dc, box, GetSysColor(COLOR_BTNSHADOW));
     const int centreX = static_cast<int>(box.left + box.right) / 2;
     const int centreY = static_cast<int>(box.top + box.bottom) / 2;
     for (int i = 0; i < 4; ++i) {
         const int x = left ? centreX - 2 + i : centreX + 1 - i;
-        Fill(dc, RECT{x, centreY - i, x + 1, centreY + i + 1}, GetSysColor(COLOR_BTNTEXT));
+        FillSolid(dc, RECT{x, centreY - i, x + 1, centreY + i + 1}, GetSysColor(COLOR_BTNTEXT));
     }
 }
 
-void DrawScrollBar(HDC dc, const Layout& layout) {
-    Fill(dc, layout.trough, GetSysColor(COLOR_3DFACE));
-    Fill(dc, layout.thumb, GetSysColor(COLOR_BTNSHADOW));
+void DrawScrollBar(HDC dc, const ListLayout& layout) {
+    FillSolid(dc, layout.trough, GetSysColor(COLOR_3DFACE));
+    FillSolid(dc, layout.thumb, GetSysColor(COLOR_BTNSHADOW));
     DrawArrow(dc, layout.leftArrow, true);
     DrawArrow(dc, layout.rightArrow, false);
 }
 
-void Paint(HWND list, ListState& state) {
+void PaintListView(HWND list, ListState& state) {
     const bool showSelection = (StyleOf(list) & LVS_SHOWSELALWAYS) != 0 || GetFocus() == list;
     const bool border = (StyleOf(list) & WS_BORDER) != 0;
-    const Layout layout = LayoutOf(list, state);
+    const ListLayout layout = ListLayoutOf(list, state);
     platform::ui::PaintControlBuffered(list, [&](HDC dc, const RECT& client) {
-        Fill(dc, client, RGB(255, 255, 255));
+        FillSolid(dc, client, RGB(255, 255, 255));
         for (int i = 0; i < static_cast<int>(state.items.size()); ++i) {
             RECT rect = ItemRect(layout, i);
             if (rect.right <= layout.items.left || rect.left >= layout.items.right) continue;
-            const Item& item = state.items[static_cast<size_t>(i)];
+            const ListItem& item = state.items[static_cast<size_t>(i)];
             const bool selected = showSelection && (item.state & LVIS_SELECTED) != 0;
-            if (selected) Fill(dc, rect, GetSysColor(COLOR_HIGHLIGHT));
+            if (selected) FillSolid(dc, rect, GetSysColor(COLOR_HIGHLIGHT));
             HGDIOBJ previous = nullptr;
-            if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(list, kFontSlot)))
+            if (auto font = reinterpret_cast<HGDIOBJ>(GetWindowLongPtrA(list, kControlFontSlot)))
                 previous = SelectObject(dc, font);
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, selected ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOWTEXT));
-            RECT text{rect.left + 2 * kMargin, rect.top, rect.right, rect.bottom};
+            RECT text{rect.left + 2 * kListViewMargin, rect.top, rect.right, rect.bottom};
             DrawTextA(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             if (previous != nullptr) SelectObject(dc, previous);
         }
         if (layout.bar) DrawScrollBar(dc, layout);
-        if (border) Frame(dc, client, GetSysColor(COLOR_BTNSHADOW));
+        if (border) FrameSolid(dc, client, GetSysColor(COLOR_BTNSHADOW));
     });
 }
 
 LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        SetWindowLongPtrA(list, kStateSlot, reinterpret_cast<LONG_PTR>(new ListState));
+        SetWindowLongPtrA(list, kListStateSlot, reinterpret_cast<LONG_PTR>(new ListState));
         return TRUE;
     }
-    ListState* state = StateOf(list);
+    ListState* state = ListStateOf(list);
     if (state == nullptr) return DefWindowProcA(list, message, wParam, lParam);
     const int count = static_cast<int>(state->items.size());
     const auto index = static_cast<int>(static_cast<intptr_t>(wParam));
     const bool inRange = index >= 0 && index < count;
     switch (message) {
         case WM_NCDESTROY:
-            SetWindowLongPtrA(list, kStateSlot, 0);
+            SetWindowLongPtrA(list, kListStateSlot, 0);
             delete state;
             return 0;
         case WM_SETFONT:
-            SetWindowLongPtrA(list, kFontSlot, static_cast<LONG_PTR>(wParam));
+            SetWindowLongPtrA(list, kControlFontSlot, static_cast<LONG_PTR>(wParam));
             if (LOWORD(lParam) != 0) InvalidateRect(list, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return GetWindowLongPtrA(list, kFontSlot);
+        case WM_GETFONT: return GetWindowLongPtrA(list, kControlFontSlot);
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case WM_ERASEBKGND: return 1;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: InvalidateRect(list, nullptr, TRUE); return 0;
-        case WM_PAINT: Paint(list, *state); return 0;
+        case WM_PAINT: PaintListView(list, *state); return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-            if (const Layout layout = LayoutOf(list, *state); layout.bar && Inside(layout.barRect, x, y)) {
+            if (const ListLayout layout = ListLayoutOf(list, *state); layout.bar && Inside(layout.barRect, x, y)) {
                 PressScrollBar(list, *state, layout, x, y);
                 return 0;
             }
             SetFocus(list);
-            Click(list, *state, x, y, wParam);
+            ClickList(list, *state, x, y, wParam);
             return 0;
         }
         case WM_MOUSEMOVE:
@@ -355,7 +356,7 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
             const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
             if (item == nullptr || item->iSubItem != 0) return -1;
             const int at = std::clamp(item->iItem, 0, count);
-            Item made;
+            ListItem made;
             if ((item->mask & LVIF_TEXT) != 0 && item->pszText != nullptr) made.text = item->pszText;
             if ((item->mask & LVIF_PARAM) != 0) made.param = item->lParam;
             state->items.insert(state->items.begin() + at, made);
@@ -367,7 +368,7 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case LVM_SETITEMA: {
             const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
             if (item == nullptr || item->iSubItem != 0 || item->iItem < 0 || item->iItem >= count) return FALSE;
-            Item& target = state->items[static_cast<size_t>(item->iItem)];
+            ListItem& target = state->items[static_cast<size_t>(item->iItem)];
             if ((item->mask & LVIF_TEXT) != 0) target.text = item->pszText != nullptr ? item->pszText : "";
             if ((item->mask & LVIF_PARAM) != 0) target.param = item->lParam;
             if ((item->mask & LVIF_STATE) != 0) SetState(list, *state, item->iItem, item->state, item->stateMask);
@@ -377,7 +378,7 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case LVM_GETITEMA: {
             auto* item = reinterpret_cast<LVITEMA*>(lParam);
             if (item == nullptr || item->iItem < 0 || item->iItem >= count) return FALSE;
-            const Item& source = state->items[static_cast<size_t>(item->iItem)];
+            const ListItem& source = state->items[static_cast<size_t>(item->iItem)];
             if ((item->mask & LVIF_TEXT) != 0 && item->pszText != nullptr && item->cchTextMax > 0) {
                 const size_t length = std::min(source.text.size(), static_cast<size_t>(item->cchTextMax - 1));
                 std::memcpy(item->pszText, source.text.data(), length);
@@ -426,11 +427,11 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case LVM_GETSELECTEDCOUNT:
             return std::count_if(state->items.begin(), state->items.end(),
-                                 [](const Item& item) { return (item.state & LVIS_SELECTED) != 0; });
+                                 [](const ListItem& item) { return (item.state & LVIS_SELECTED) != 0; });
         case LVM_GETITEMRECT: {
             auto* rect = reinterpret_cast<RECT*>(lParam);
             if (rect == nullptr || !inRange) return FALSE;
-            *rect = ItemRect(LayoutOf(list, *state), index);
+            *rect = ItemRect(ListLayoutOf(list, *state), index);
             return TRUE;
         }
         case LVM_ENSUREVISIBLE:
@@ -450,7 +451,7 @@ void RegisterListViewClass() {
         WNDCLASSA windowClass{};
         windowClass.style = CS_DBLCLKS;
         windowClass.lpfnWndProc = ListProcedure;
-        windowClass.cbWndExtra = kExtra;
+        windowClass.cbWndExtra = kListViewExtra;
         windowClass.lpszClassName = WC_LISTVIEWA;
         return RegisterClassA(&windowClass) != 0;
     }();

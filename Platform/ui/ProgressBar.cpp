@@ -46,7 +46,7 @@ LRESULT SetPosition(HWND bar, long long position) {
     return previous;
 }
 
-void Paint(HWND bar) {
+void PaintProgressBar(HWND bar) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(bar, &paint);
     RECT client{};
@@ -112,7 +112,7 @@ LRESULT ProgressProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) 
             return previous;
         }
         case WM_ERASEBKGND: return 1;
-        case WM_PAINT: Paint(bar); return 0;
+        case WM_PAINT: PaintProgressBar(bar); return 0;
         default: return DefWindowProcA(bar, message, wParam, lParam);
     }
 }

@@ -15,9 +15,12 @@
 
 namespace {
 
+using platform::ui::FillSolid;
+using platform::ui::FrameSolid;
+
 constexpr const char* kClass = "OzmarToolBar";
-constexpr int kStateSlot = 0;
-constexpr int kExtra = 8;
+constexpr int kBarStateSlot = 0;
+constexpr int kToolBarExtra = 8;
 constexpr int kPadding = 7;   // a button's size beyond its image
 constexpr int kSeparator = 8;
 constexpr int kIndent = 2;
@@ -26,7 +29,7 @@ constexpr UINT kTipPeriod = 100;
 // The images' background colour, shown as the face.
 constexpr COLORREF kImageBackground = RGB(192, 192, 192);
 
-struct Item {
+struct BarItem {
     UINT id = 0;  // 0: separator
     int image = 0;
     bool enabled = true;
@@ -35,7 +38,7 @@ struct Item {
 };
 
 struct BarState {
-    std::vector<Item> items;
+    std::vector<BarItem> items;
     HBITMAP images = nullptr;  // owned
     int imageWidth = 16;
     int imageHeight = 15;
@@ -47,16 +50,12 @@ struct BarState {
     std::string tipText;
 };
 
-BarState* StateOf(HWND bar) { return reinterpret_cast<BarState*>(GetWindowLongPtrA(bar, kStateSlot)); }
+BarState* BarStateOf(HWND bar) { return reinterpret_cast<BarState*>(GetWindowLongPtrA(bar, kBarStateSlot)); }
 
-constexpr auto& Fill = platform::ui::FillSolid;
-
-constexpr auto& Frame = platform::ui::FrameSolid;
-
-void Layout(BarState& state) {
+void LayOutBar(BarState& state) {
     int x = kIndent;
     const int height = state.imageHeight + kPadding;
-    for (Item& item : state.items) {
+    for (BarItem& item : state.items) {
         const int width = item.id == 0 ? kSeparator : state.imageWidth + kPadding;
         item.rect = RECT{x, kIndent, x + width, kIndent + height};
         x += width;
@@ -107,27 +106,27 @@ void DrawImage(HDC dc, const BarState& state, int image, int x, int y, bool enab
     }
 }
 
-void Paint(HWND bar, const BarState& state) {
+void PaintToolBar(HWND bar, const BarState& state) {
     platform::ui::PaintControlBuffered(bar, [&](HDC dc, const RECT& client) {
         const COLORREF face = GetSysColor(COLOR_3DFACE);
         const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-        Fill(dc, client, face);
+        FillSolid(dc, client, face);
         if ((state.barStyle & CBRS_BORDER_BOTTOM) != 0) {
-            Fill(dc, RECT{client.left, client.bottom - 1, client.right, client.bottom}, shadow);
+            FillSolid(dc, RECT{client.left, client.bottom - 1, client.right, client.bottom}, shadow);
         }
         for (size_t i = 0; i < state.items.size(); ++i) {
-            const Item& item = state.items[i];
+            const BarItem& item = state.items[i];
             const RECT& r = item.rect;
             if (item.id == 0) {
                 const int middle = (r.left + r.right) / 2;
-                Fill(dc, RECT{middle - 1, r.top + 1, middle, r.bottom - 1}, shadow);
+                FillSolid(dc, RECT{middle - 1, r.top + 1, middle, r.bottom - 1}, shadow);
                 continue;
             }
             const bool held = state.pressed == static_cast<int>(i) && state.inside;
             const bool down = held || item.checked;
             if (down) {
-                Fill(dc, r, item.checked && !held ? RGB(252, 252, 252) : RGB(204, 228, 247));
-                Frame(dc, r, shadow);
+                FillSolid(dc, r, item.checked && !held ? RGB(252, 252, 252) : RGB(204, 228, 247));
+                FrameSolid(dc, r, shadow);
             }
             const int offset = down ? 1 : 0;
             DrawImage(dc, state, item.image, r.left + (r.right - r.left - state.imageWidth) / 2 + offset,
@@ -187,15 +186,15 @@ void ShowTip(HWND bar, BarState& state, int index, POINT at) {
 
 LRESULT BarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        SetWindowLongPtrA(bar, kStateSlot, reinterpret_cast<LONG_PTR>(new BarState));
+        SetWindowLongPtrA(bar, kBarStateSlot, reinterpret_cast<LONG_PTR>(new BarState));
         return TRUE;
     }
-    BarState* state = StateOf(bar);
+    BarState* state = BarStateOf(bar);
     if (state == nullptr) return DefWindowProcA(bar, message, wParam, lParam);
     const int index = IndexOf(*state, static_cast<UINT>(wParam));
     switch (message) {
         case WM_NCDESTROY:
-            SetWindowLongPtrA(bar, kStateSlot, 0);
+            SetWindowLongPtrA(bar, kBarStateSlot, 0);
             if (state->images != nullptr) DeleteObject(state->images);
             delete state;
             return 0;
@@ -204,7 +203,7 @@ LRESULT BarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
             state->tip = nullptr;
             return 0;
         case WM_ERASEBKGND: return 1;
-        case WM_PAINT: Paint(bar, *state); return 0;
+        case WM_PAINT: PaintToolBar(bar, *state); return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             const int at = ItemAt(*state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -269,7 +268,7 @@ LRESULT BarProcedure(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
         case TB_ENABLEBUTTON:
         case TB_CHECKBUTTON: {
             if (index < 0) return FALSE;
-            Item& item = state->items[static_cast<size_t>(index)];
+            BarItem& item = state->items[static_cast<size_t>(index)];
             bool& flag = message == TB_ENABLEBUTTON ? item.enabled : item.checked;
             const bool value = LOWORD(lParam) != 0;
             if (flag != value) {
@@ -312,7 +311,7 @@ void RegisterToolBarClass() {
     static const bool registered = [] {
         WNDCLASSA bar{};
         bar.lpfnWndProc = BarProcedure;
-        bar.cbWndExtra = kExtra;
+        bar.cbWndExtra = kToolBarExtra;
         bar.lpszClassName = kClass;
         return RegisterClassA(&bar) != 0;
     }();
@@ -351,12 +350,12 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
                                  platform::ui::ToolBarHeight(15, (style & CBRS_BORDER_BOTTOM) != 0), parent->m_hWnd,
                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
     if (bar == nullptr) return FALSE;
-    StateOf(bar)->barStyle = style & 0xFFFFu;
+    BarStateOf(bar)->barStyle = style & 0xFFFFu;
     return SubclassWindow(bar);
 }
 
 BOOL CToolBar::LoadToolBar(UINT id) {
-    BarState* state = StateOf(m_hWnd);
+    BarState* state = BarStateOf(m_hWnd);
     if (state == nullptr) return FALSE;
     HMODULE module = AfxGetResourceHandle();
     HRSRC found = FindResourceA(module, MAKEINTRESOURCE(id), RT_TOOLBAR);
@@ -369,10 +368,10 @@ BOOL CToolBar::LoadToolBar(UINT id) {
     }
     HBITMAP images = LoadBitmapA(module, MAKEINTRESOURCE(id));
     if (images == nullptr) return FALSE;
-    std::vector<Item> items;
+    std::vector<BarItem> items;
     int image = 0;
     for (int i = 0; i < count; ++i) {
-        Item item;
+        BarItem item;
         item.id = Word(bytes + 8 + 2 * i);
         if (item.id != 0) item.image = image++;
         items.push_back(item);
@@ -388,7 +387,7 @@ BOOL CToolBar::LoadToolBar(UINT id) {
     state->imageWidth = width;
     state->imageHeight = height;
     state->items = std::move(items);
-    Layout(*state);
+    LayOutBar(*state);
     RECT box{};
     ::GetClientRect(m_hWnd, &box);
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, box.right,
@@ -399,10 +398,10 @@ BOOL CToolBar::LoadToolBar(UINT id) {
 }
 
 DWORD CToolBar::GetBarStyle() const {
-    const BarState* state = StateOf(m_hWnd);
+    const BarState* state = BarStateOf(m_hWnd);
     return state != nullptr ? state->barStyle : 0;
 }
 
 void CToolBar::SetBarStyle(DWORD style) {
-    if (BarState* state = StateOf(m_hWnd)) state->barStyle = style;
+    if (BarState* state = BarStateOf(m_hWnd)) state->barStyle = style;
 }

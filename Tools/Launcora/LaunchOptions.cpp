@@ -88,7 +88,7 @@ bool EndsWithNoCase(const std::string& name, const char* upperExtension) {
     return name.size() >= length && Upper(name.substr(name.size() - length)) == upperExtension;
 }
 
-std::string Parameter(const char* name) {
+std::string CommandLineParameter(const char* name) {
     char value[1024] = "";
     if (QVCommandLine().GetStringParameter(value, sizeof value, name) == 0) return {};
     return value;
@@ -144,8 +144,8 @@ LaunchOptions ResolveLaunchOptions(const std::string& optionText, const LaunchSe
     options.appKey = FirstCommandToken(optionText);
     options.caption = (settings.appName.empty() ? options.appKey : settings.appName).substr(0, 260);
     options.projectPath = Lower(settings.dataPath + settings.dataFile);
-    options.cwd = Parameter("cwd");
-    options.product = Parameter("product");
+    options.cwd = CommandLineParameter("cwd");
+    options.product = CommandLineParameter("product");
     options.wantServers = optionText.find("Server=None") == std::string::npos;
     options.maximized = optionText.find("Wnd=Maximized") != std::string::npos;
 

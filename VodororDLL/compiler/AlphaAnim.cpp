@@ -12,6 +12,8 @@
 #include "Sources/SystemHelpers.h"
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"
+#include "VodororDLL/EngineChannels.h"
+#include "VodororDLL/compiler/CompiledFileWords.h"
 #include "VodororDLL/compiler/GammaAnim.h"
 #include "VodororDLL/compiler/OptimizePalette.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
@@ -21,19 +23,10 @@
 
 namespace {
 
-constexpr const char* kErrorChannel = "VodororDLL_Error";
 // The optimised colours of a screen and the entries kept free at each end.
 constexpr int kScreenColours = 236;
 constexpr int kReservedEntries = 20;
 constexpr const char* kExtensions[] = {".PAL", ".DAT", ".BIN", ".AAT", ".WYA"};
-
-void WriteU32(CFile* file, DWORD v) {
-    BYTE bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(v >> (8 * i));
-    file->Write(bytes, 4);
-}
-
-int Stride8(int width) { return (width + 3) & ~3; }
 
 }  // namespace
 
@@ -104,7 +97,7 @@ void AlphaAnim::BitmapObject::SteinDith(OptimizePalette* optimizer) {
         } else if (BITMAPINFOHEADER* dithered =
                        SteinbergDitherUsingPalette(m_pPicDib, nullptr, nullptr, optimizer, nullptr)) {
             // Kept as header, a colour table of 256 entries and the rows.
-            const size_t rows = static_cast<size_t>(Stride8(width)) * static_cast<size_t>(height);
+            const size_t rows = static_cast<size_t>(compiled_files::Stride8(width)) * static_cast<size_t>(height);
             block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + 1024 + rows);
             if (block != nullptr) {
                 auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
@@ -144,7 +137,7 @@ void AlphaAnim::BitmapObject::LockPic8() {
     }
     m_pPic8Locked = reinterpret_cast<BYTE*>(header);
     m_pPic8Rows = m_pPic8Locked + header->biSize + 1024;
-    m_nPic8Stride = Stride8(header->biWidth);
+    m_nPic8Stride = compiled_files::Stride8(header->biWidth);
 }
 
 void AlphaAnim::BitmapObject::UnlockPic8() {
@@ -351,7 +344,7 @@ void AlphaAnim::BitmapObject::CompressSave(CFile* file, const CString&, CompileS
 }
 
 void AlphaAnim::BitmapObject::WriteOffsets(CFile* file) {
-    if (m_pPicture != nullptr) WriteU32(file, m_nDataOffset);
+    if (m_pPicture != nullptr) compiled_files::WriteU32(file, m_nDataOffset);
 }
 
 // ---- AlphaAnim ----------------------------------------------------------------------
@@ -395,7 +388,7 @@ void AlphaAnim::AddPicture(ObjectPicture* picture, unsigned long weight) {
     const char* name = picture->GetName() != nullptr ? picture->GetName() : "";
     auto stop = [&](const char* format) {
         const std::string text = compiler_reports::Format(format, name);
-        QVDebugMonitor(kErrorChannel, "%s", text.c_str());
+        QVDebugMonitor(kEngineErrorChannel, "%s", text.c_str());
         compiler_reports::Show(text, m_pProgress != nullptr);
         AfxThrowUserException();
     };

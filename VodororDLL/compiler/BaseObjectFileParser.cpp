@@ -14,8 +14,6 @@
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 
-using compiler_reports::Format;
-
 // The generated parser over the input (grammars/BaseObjectFile.y).
 int RunBaseObjectFileGrammar(basisobjekte* self);
 
@@ -104,10 +102,10 @@ bool basisobjekte::WriteFragment(BaseObject* object) {
     }
     if (!fragment.Unwritable().empty()) {
         m_bReported = true;
-        compiler_reports::Stop(
-            Format("Can't write the dependency file %s: the path %s holds a double quote or a line end",
-                   fragment.FileName().c_str(), fragment.Unwritable().c_str()),
-            DialogMode());
+        compiler_reports::Stop(compiler_reports::Format(
+                                   "Can't write the dependency file %s: the path %s holds a double quote or a line end",
+                                   fragment.FileName().c_str(), fragment.Unwritable().c_str()),
+                               DialogMode());
         return complete;
     }
     fragment.Write();

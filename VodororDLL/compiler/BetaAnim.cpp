@@ -9,17 +9,17 @@
 #include "Sources/SystemHelpers.h"
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"
+#include "VodororDLL/EngineChannels.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 
 namespace {
 
-constexpr const char* kErrorChannel = "VodororDLL_Error";
 // The largest piece QuickCompile2 reads at a time while it skips the palette.
 constexpr DWORD kSkipChunk = 769;
 
-void PutI16(std::vector<unsigned char>& bytes, int value) {
+void AppendI16(std::vector<unsigned char>& bytes, int value) {
     const auto v = static_cast<uint16_t>(static_cast<int16_t>(value));
     bytes.push_back(static_cast<unsigned char>(v & 0xFF));
     bytes.push_back(static_cast<unsigned char>(v >> 8));
@@ -36,7 +36,7 @@ uint32_t GetU32(const unsigned char* bytes) {
 [[noreturn]] void Stop(const char* format, const char* name) {
     const std::string text = compiler_reports::Format(format, name != nullptr ? name : "");
     VuzMessageBox(text.c_str());
-    QVDebugMonitor(kErrorChannel, "%s", text.c_str());
+    QVDebugMonitor(kEngineErrorChannel, "%s", text.c_str());
     AfxThrowUserException();
 }
 
@@ -135,13 +135,13 @@ void BetaAnim::BitmapObject::WritePicGeometry() {
     const char* name = m_pPicture->GetName() != nullptr ? m_pPicture->GetName() : "";
     const size_t length = std::strlen(name);
     std::vector<unsigned char> record;
-    PutI16(record, static_cast<int>(length));
+    AppendI16(record, static_cast<int>(length));
     record.insert(record.end(), name, name + length + 1);
     const auto flags = static_cast<uint32_t>(m_Box.flags);
     for (int shift = 0; shift < 32; shift += 8) record.push_back(static_cast<unsigned char>(flags >> shift));
     for (int value : {m_Box.width, m_Box.height, m_Box.hotX, m_Box.hotY, m_Box.left, m_Box.top,
                       static_cast<int>(m_nUncroppedWidth), static_cast<int>(m_nUncroppedHeight)}) {
-        PutI16(record, value);
+        AppendI16(record, value);
     }
     m_pOwner->GetCacheFile()->Write(record.data(), static_cast<UINT>(record.size()));
 }

@@ -9,8 +9,6 @@
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 
-using compiler_reports::Format;
-
 CompileFileParser::~CompileFileParser() { EndProject(); }
 
 void CompileFileParser::ParseCon() { m_bErrorBox = 0; }
@@ -38,7 +36,8 @@ void CompileFileParser::yyerror_FileNotFound(const char* name) {
 }
 
 void CompileFileParser::MissingName(const char* keyword) {
-    yyerror(Format("%s: a name is needed in %s\n", FileName() != nullptr ? FileName() : "", keyword).c_str());
+    yyerror(compiler_reports::Format("%s: a name is needed in %s\n", FileName() != nullptr ? FileName() : "", keyword)
+                .c_str());
 }
 
 void CompileFileParser::Report(const std::string& text) {
@@ -66,7 +65,7 @@ const char* CompileFileParser::StartProject(const char* status) {
     const char* file = FileName() != nullptr ? FileName() : "";
     if (m_pDialog != nullptr) {
         m_pDialog->Create(nullptr);
-        m_pDialog->SetStatus(Format("%s %s", status, file).c_str());
+        m_pDialog->SetStatus(compiler_reports::Format("%s %s", status, file).c_str());
     }
     m_pProject = new Project;
     m_pProject->SetSourceFileName(FilePart(file));

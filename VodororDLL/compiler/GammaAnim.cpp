@@ -14,6 +14,8 @@
 #include "Sources/SystemHelpers.h"
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"
+#include "VodororDLL/EngineChannels.h"
+#include "VodororDLL/compiler/CompiledFileWords.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/pictures/palettes/StandardPalettes.h"
@@ -23,20 +25,11 @@ DWORD s_nExpandSize = 0;
 
 namespace {
 
-constexpr const char* kErrorChannel = "VodororDLL_Error";
 constexpr int kHeaderSize = 20;
 
-void PutU32(BYTE* at, DWORD v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
-}
 void PutI16(BYTE* at, int v) {
     at[0] = static_cast<BYTE>(v);
     at[1] = static_cast<BYTE>(v >> 8);
-}
-void WriteU32(CFile* file, DWORD v) {
-    BYTE bytes[4];
-    PutU32(bytes, v);
-    file->Write(bytes, 4);
 }
 
 }  // namespace
@@ -119,7 +112,7 @@ void GammaAnim::BitmapObject::WriteRaw(CFile* file, int flags) {
             file->Write(controls.data(), static_cast<UINT>(controls.size()));
             file->Write(pixels.data(), static_cast<UINT>(pixels.size()));
             if (controls.size() > 5 * static_cast<size_t>(w)) {
-                QVDebugMonitor(kErrorChannel, "We had not allocted enougth buffer!");
+                QVDebugMonitor(kEngineErrorChannel, "We had not allocted enougth buffer!");
             }
         }
     }
@@ -191,7 +184,7 @@ void GammaAnim::BitmapObject::CompressSave(CFile* file, const char*) {
             for (int y = 0; y < h; ++y) {
                 std::memcpy(dib::Pixels(image) + stride * y, GetPicXY(0, y), 3 * static_cast<size_t>(w));
             }
-            WriteU32(file, 0);
+            compiled_files::WriteU32(file, 0);
             ImageLoader saver;
             saver.SetImage(image);
             saver.SetJpgQuality(quality);
@@ -200,7 +193,7 @@ void GammaAnim::BitmapObject::CompressSave(CFile* file, const char*) {
         }
         if (saved == 0) {
             // No image could be made: the picture goes in raw form.
-            QVDebugMonitor(kErrorChannel, "Can't save picture %s as JPEG, saved raw",
+            QVDebugMonitor(kEngineErrorChannel, "Can't save picture %s as JPEG, saved raw",
                            static_cast<LPCSTR>(m_PicturePath));
             file->Seek(static_cast<LONG>(imageAt), CFile::begin);
             file->SetLength(imageAt);
@@ -209,12 +202,12 @@ void GammaAnim::BitmapObject::CompressSave(CFile* file, const char*) {
         } else {
             const DWORD end = file->GetPosition();
             file->Seek(static_cast<LONG>(imageAt), CFile::begin);
-            WriteU32(file, end - imageAt - 4);
+            compiled_files::WriteU32(file, end - imageAt - 4);
             file->Seek(static_cast<LONG>(end), CFile::begin);
             expand = 3u * static_cast<DWORD>(w) * static_cast<DWORD>(h);
             if (flags & 2) {
                 const DWORD controlsAt = file->GetPosition();
-                WriteU32(file, 0);
+                compiled_files::WriteU32(file, 0);
                 std::vector<BYTE> controls;
                 DWORD shownTotal = 0;
                 for (int y = 0; y < h; ++y) {
@@ -226,7 +219,7 @@ void GammaAnim::BitmapObject::CompressSave(CFile* file, const char*) {
                 const DWORD controlsEnd = file->GetPosition();
                 const DWORD controlLength = controlsEnd - controlsAt - 4;
                 file->Seek(static_cast<LONG>(controlsAt), CFile::begin);
-                WriteU32(file, controlLength);
+                compiled_files::WriteU32(file, controlLength);
                 file->Seek(static_cast<LONG>(controlsEnd), CFile::begin);
                 expand = controlLength + 3 * shownTotal;
             }
@@ -236,8 +229,8 @@ void GammaAnim::BitmapObject::CompressSave(CFile* file, const char*) {
 
     const DWORD length = file->GetPosition() - dataAt;
     if (form == 0) expand = length;
-    PutU32(header, length);
-    PutU32(header + 4, expand);
+    compiled_files::PutU32(header, length);
+    compiled_files::PutU32(header + 4, expand);
     file->Seek(static_cast<LONG>(headerAt), CFile::begin);
     file->Write(header, kHeaderSize);
     file->SeekToEnd();
@@ -294,10 +287,10 @@ DWORD GammaAnim::CompressCompile(const char* path) {
     m_pDatFile = new CFile(dat.c_str(), CFile::modeCreate | CFile::modeWrite);
     if (m_pProgress != nullptr) m_pProgress->SetPos(0);
     s_nExpandSize = 0;
-    WriteU32(m_pDatFile, s_nExpandSize);
+    compiled_files::WriteU32(m_pDatFile, s_nExpandSize);
     for (BitmapObject* entry : m_Pictures) entry->CompressSave(m_pDatFile, m_Path);
     m_pDatFile->SeekToBegin();
-    WriteU32(m_pDatFile, s_nExpandSize);
+    compiled_files::WriteU32(m_pDatFile, s_nExpandSize);
     m_pDatFile->Close();
     delete m_pDatFile;
     m_pDatFile = nullptr;
@@ -313,7 +306,7 @@ DWORD GammaAnim::Move2WYArchive(CFile* archive, const char* path, const char* ex
     DWORD packed = 0;
     {
         CFile source(name.c_str(), CFile::modeRead);
-        WriteU32(archive, source.GetLength());
+        compiled_files::WriteU32(archive, source.GetLength());
         WyCFile from(&source);
         WyCFile to(archive);
         WyZlib zlib;

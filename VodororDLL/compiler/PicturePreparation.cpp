@@ -10,6 +10,8 @@
 #include "Platform/qvimage/ImageLoader.h"
 #include "Sources/Dib.h"
 #include "Sources/SystemHelpers.h"
+#include "VodororDLL/EngineChannels.h"
+#include "VodororDLL/compiler/CompiledFileWords.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/pictures/calculations/PicScale.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
@@ -23,8 +25,6 @@ const PicturePreparation::Variant PicturePreparation::kTrueColor = {
 
 namespace {
 
-constexpr const char* kErrorChannel = "VodororDLL_Error";
-
 // A zeroed DIB of the size; an empty one (a side of 0) is a bare header with
 // its colour table, which DibCreate does not make.
 BITMAPINFOHEADER* MakeDib(int bits, int width, int height) {
@@ -36,7 +36,6 @@ BITMAPINFOHEADER* MakeDib(int bits, int width, int height) {
 }
 
 int Stride24(int width) { return (3 * width + 3) & ~3; }
-int Stride8(int width) { return (width + 3) & ~3; }
 
 // Copies the box (left, top, width x height) of a DIB's rows into a new DIB
 // of the box size; null when it cannot be made.
@@ -106,7 +105,7 @@ int PicturePreparation::LockPic() {
     if (picture == nullptr || scaledWidth > kMaxSide || scaledHeight > kMaxSide) {
         const std::string text =
             compiler_reports::Format(m_Variant.cannotReadImage, static_cast<LPCSTR>(m_PicturePath));
-        QVDebugMonitor(kErrorChannel, "%s", text.c_str());
+        QVDebugMonitor(kEngineErrorChannel, "%s", text.c_str());
         VuzMessageBox(text.c_str());
         if (picture != nullptr) DibFree(picture);
         UnlockPic();
@@ -220,7 +219,7 @@ void PicturePreparation::LockMask() {
     if (mask == nullptr) {
         const std::string text = compiler_reports::Format(m_Variant.maskNotOk, static_cast<LPCSTR>(m_MaskPath));
         compiler_reports::Show(text, DialogMode());
-        QVDebugMonitor(kErrorChannel, "%s", text.c_str());
+        QVDebugMonitor(kEngineErrorChannel, "%s", text.c_str());
         // An opaque mask of the picture's size stands in; it has that size
         // already and is not scaled again.
         mask = MakeDib(8, m_nUncroppedWidth, m_nUncroppedHeight);
@@ -285,7 +284,7 @@ void PicturePreparation::LockMask() {
         height = m_nUncroppedHeight;
     }
 
-    const int stride = Stride8(width);
+    const int stride = compiled_files::Stride8(width);
     BYTE* rows = dib::Pixels(mask);
     if (!m_Variant.cropToBox || m_Box.left == -1 ||
         (m_Box.width == m_nUncroppedWidth && m_Box.height == m_nUncroppedHeight)) {
@@ -305,7 +304,7 @@ void PicturePreparation::LockMask() {
     dib::FillSizes(cropped);
     m_pMaskDib = cropped;
     m_pMaskRows = dib::Pixels(cropped);
-    m_nMaskStride = Stride8(m_Box.width);
+    m_nMaskStride = compiled_files::Stride8(m_Box.width);
 }
 
 void PicturePreparation::UnlockPic() {

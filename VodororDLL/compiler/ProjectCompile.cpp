@@ -11,6 +11,7 @@
 #include "Platform/ui/MessageBox.h"
 #include "Sources/CObString.h"
 #include "Sources/SystemHelpers.h"
+#include "VodororDLL/EngineChannels.h"
 #include "VodororDLL/compiler/CompileScreen.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
 #include "VodororDLL/compiler/ScreenSelect.h"
@@ -22,8 +23,6 @@
 #include "VodororDLL/scripts/pages/DynaPage.h"
 
 namespace {
-
-constexpr const char* kErrorChannel = "VodororDLL_Error";
 
 // The stem of the geometry cache: the directory, a backslash when it does
 // not end in one, and the file name without the extension after its last
@@ -43,7 +42,7 @@ CString CacheStem(const CString& directory, const char* fileName) {
 // message box and CUserException, in console mode a printed line.
 void StringFileReport(const char* format, const char* file, bool dialogMode) {
     const std::string text = compiler_reports::Format(format, file);
-    QVDebugMonitor(kErrorChannel, "%s", text.c_str());
+    QVDebugMonitor(kEngineErrorChannel, "%s", text.c_str());
     compiler_reports::Stop(text, dialogMode);
 }
 

@@ -23,8 +23,6 @@
 #include "VodororDLL/scripts/declarations/DynaCursor.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 
-using compiler_reports::Format;
-
 // The generated parser over the input (grammars/ProjectFile.y).
 int RunProjectFileGrammar(projekte* self);
 
@@ -176,8 +174,9 @@ void projekte::WriteFragment() {
     LoadBaseObjectFiles(fragment, target);
 
     if (!fragment.Unwritable().empty()) {
-        Stop(Format("Can't write the dependency file %s: the path %s holds a double quote or a line end",
-                    fragment.FileName().c_str(), fragment.Unwritable().c_str()));
+        Stop(compiler_reports::Format(
+            "Can't write the dependency file %s: the path %s holds a double quote or a line end",
+            fragment.FileName().c_str(), fragment.Unwritable().c_str()));
         return;
     }
     fragment.Write();
@@ -187,7 +186,7 @@ void projekte::LoadBaseObjectFiles(DependencyFragment& fragment, const std::stri
     const std::string destDir = m_pProject->GetDestDir() != nullptr ? m_pProject->GetDestDir() : "";
     bool missingReported = false;
     for (const std::string& name : m_BaseObjectFiles) {
-        const std::string path = Format("%s%s.boc", destDir.c_str(), name.c_str());
+        const std::string path = compiler_reports::Format("%s%s.boc", destDir.c_str(), name.c_str());
 
         // The compiled base object loads outside this project's pool.
         MemoryPool* pool = DObject::GetMemoryPool();
@@ -238,13 +237,13 @@ void projekte::BuildFonts() {
             }
         }
         if (definition == nullptr) {
-            Stop(Format("Font %s not found", name.c_str()));
+            Stop(compiler_reports::Format("Font %s not found", name.c_str()));
             continue;  // console mode: nothing to build from
         }
         definition->used = 1;
         BaseObject* object = FindBaseObject(definition->baseObject);
-        if (object == nullptr) Stop(Format("BaseObject of Font %s not found", name.c_str()));
-        if (definition->prefix.IsEmpty()) Stop(Format("Font %s has no prefix", name.c_str()));
+        if (object == nullptr) Stop(compiler_reports::Format("BaseObject of Font %s not found", name.c_str()));
+        if (definition->prefix.IsEmpty()) Stop(compiler_reports::Format("Font %s has no prefix", name.c_str()));
         m_pProject->AddFont(new Font(object, name.c_str(), definition->prefix, definition->singleCase,
                                      definition->ascent, definition->descent, definition->lineSpacing));
     }
@@ -260,13 +259,13 @@ void projekte::BuildTextFields() {
             }
         }
         if (definition == nullptr) {
-            Stop(Format("TextField %s not found", name.c_str()));
+            Stop(compiler_reports::Format("TextField %s not found", name.c_str()));
             continue;
         }
         definition->used = 1;
         BaseObject* object = FindBaseObject(definition->baseObject);
         if (object == nullptr) {
-            Stop(Format("BaseObject of TextField %s not found", name.c_str()));
+            Stop(compiler_reports::Format("BaseObject of TextField %s not found", name.c_str()));
             continue;
         }
         auto* textField =
@@ -275,8 +274,8 @@ void projekte::BuildTextFields() {
             ObjectPicture* picture = object->Pic(field->picture);
             if (picture == nullptr) {
                 try {
-                    Stop(Format("Error: Field %s of TextField %s not found",
-                                static_cast<const char*>(field->picture), name.c_str()));
+                    Stop(compiler_reports::Format("Error: Field %s of TextField %s not found",
+                                                  static_cast<const char*>(field->picture), name.c_str()));
                 } catch (...) {
                     delete textField;
                     throw;
@@ -298,7 +297,7 @@ void projekte::BuildCursors() {
             }
         }
         if (definition == nullptr) {
-            Stop(Format("Cursor %s not found", name.c_str()));
+            Stop(compiler_reports::Format("Cursor %s not found", name.c_str()));
             continue;
         }
         definition->used = 1;
@@ -323,7 +322,7 @@ void projekte::BuildBubbles() {
             }
         }
         if (definition == nullptr) {
-            Stop(Format("Bubble %s not found", name.c_str()));
+            Stop(compiler_reports::Format("Bubble %s not found", name.c_str()));
             continue;
         }
         definition->used = 1;
@@ -332,8 +331,8 @@ void projekte::BuildBubbles() {
             Font* font = m_pProject->SearchFont(line->font);
             if (font == nullptr) {
                 try {
-                    Stop(Format("Error: Font %s in Bubble %s not found", static_cast<const char*>(line->font),
-                                name.c_str()));
+                    Stop(compiler_reports::Format("Error: Font %s in Bubble %s not found",
+                                                  static_cast<const char*>(line->font), name.c_str()));
                 } catch (...) {
                     delete bubble;
                     throw;

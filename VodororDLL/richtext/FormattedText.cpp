@@ -6,29 +6,7 @@
 
 #include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "VodororDLL/richtext/FormattedTextDisplayer.h"
-
-namespace {
-
-// The blanks a word selection treats as spaces: tab, line feed, vertical
-// tab, form feed, carriage return and blank.
-bool IsSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-// Windows-1252 letters and digits.
-bool IsWordChar(unsigned char c) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-    switch (c) {
-        case 0x8A:
-        case 0x8C:
-        case 0x8E:
-        case 0x9A:
-        case 0x9C:
-        case 0x9E:
-        case 0x9F: return true;
-        default: return c >= 0xC0 && c != 0xD7 && c != 0xF7;
-    }
-}
-
-}  // namespace
+#include "VodororDLL/richtext/TextCharClasses.h"
 
 // ---- Absatz --------------------------------------------------------------------
 
@@ -155,7 +133,9 @@ void FormattedText::ExtendMarker(Marker& m) {
             const Zeichen& z = *paragraph->GetChar(i);
             if (z.HasNoVisibleSelection()) continue;
             const auto c = static_cast<unsigned char>(z.code);
-            if (!IsSpace(reference) && (IsSpace(c) || IsWordChar(reference) != IsWordChar(c))) break;
+            if (!text_chars::IsSpace(reference) &&
+                (text_chars::IsSpace(c) || text_chars::IsAlnum(reference) != text_chars::IsAlnum(c)))
+                break;
             m.begin.index = i;
             reference = c;
         }
@@ -179,8 +159,8 @@ void FormattedText::ExtendMarker(Marker& m) {
         const Zeichen& z = *paragraph->GetChar(i);
         if (z.HasNoVisibleSelection()) continue;
         const auto c = static_cast<unsigned char>(z.code);
-        if (IsSpace(reference) && !IsSpace(c)) break;
-        if (!IsSpace(c) && IsWordChar(c) != IsWordChar(reference)) break;
+        if (text_chars::IsSpace(reference) && !text_chars::IsSpace(c)) break;
+        if (!text_chars::IsSpace(c) && text_chars::IsAlnum(c) != text_chars::IsAlnum(reference)) break;
         m.end.index = i + 1;
         reference = c;
     }

@@ -189,6 +189,14 @@ public:
         // Equal in every attribute that is not inherited (and in the
         // inheritance mask); width, metrics and count take no part.
         bool operator==(const Font& other) const;
+        // Two links (null: none) are the same when both are none or either
+        // takes the other as equal.
+        static bool SameLinks(const WyLink* a, const WyLink* b) {
+            if (!a && !b) return true;
+            return (a && a->IsEqual(b)) || (b && b->IsEqual(a));
+        }
+        // A copy of the link (null: none).
+        static std::unique_ptr<WyLink> CopyLink(const WyLink* link) { return link ? link->Copy() : nullptr; }
 
         // Completes the LOGFONT from the installed face (character set,
         // pitch and family, precision) and reads ascent and descent.

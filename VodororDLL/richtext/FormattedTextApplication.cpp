@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Sources/Parameter.h"
+#include "VodororDLL/richtext/TextCharClasses.h"
 
 namespace {
 
@@ -54,10 +55,6 @@ int Lookup(std::deque<T>& table, const T& key, bool& added) {
 }
 
 std::string_view View(const WyString& text) { return {text, static_cast<size_t>(text.GetLength())}; }
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // Target, window name and options inside an RTF field instruction: the RTF
 // specials are escaped, and a double quote, which would end the quoted
@@ -108,7 +105,7 @@ std::string JsEscaped(std::string_view text) {
         if (c == '\\' || c == '\'') {
             out += '\\';
             out += c;
-        } else if (IsControl(byte)) {
+        } else if (text_chars::IsControl(byte)) {
             out += "\\x";
             out += hex[byte >> 4];
             out += hex[byte & 0xF];
@@ -131,10 +128,10 @@ bool IsSafeTarget(std::string_view target) {
     }
     size_t begin = 0;
     while (begin < text.size() && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
-    if (begin == text.size() || !IsAsciiLetter(text[begin])) return true;
+    if (begin == text.size() || !text_chars::IsAsciiLetter(text[begin])) return true;
     size_t end = begin + 1;
-    while (end < text.size() && (IsAsciiLetter(text[end]) || IsAsciiDigit(text[end]) || text[end] == '+' ||
-                                 text[end] == '-' || text[end] == '.'))
+    while (end < text.size() && (text_chars::IsAsciiLetter(text[end]) || text_chars::IsAsciiDigit(text[end]) ||
+                                 text[end] == '+' || text[end] == '-' || text[end] == '.'))
         ++end;
     if (end == text.size() || text[end] != ':') return true;
     std::string scheme = text.substr(begin, end - begin);
@@ -147,7 +144,7 @@ bool IsSafeTarget(std::string_view target) {
 // A window name of letters, digits and '_' only, else "_blank".
 std::string SafeWindowName(std::string_view name) {
     const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_';
+        return text_chars::IsAsciiLetter(c) || text_chars::IsAsciiDigit(c) || c == '_';
     });
     return plain ? std::string(name) : std::string("_blank");
 }
@@ -169,8 +166,8 @@ WyString FormattedTextApplication::CssFamily(const WyString& font) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (!IsControl(static_cast<unsigned char>(c)) && c != '<' && c != '>' && c != '{' && c != '}' &&
-                   c != ';') {
+        } else if (!text_chars::IsControl(static_cast<unsigned char>(c)) && c != '<' && c != '>' && c != '{' &&
+                   c != '}' && c != ';') {
             out += c;
         }
     }

@@ -14,8 +14,6 @@ constexpr unsigned char kGeneratedFlags =
     FormattedText::Zeichen::InheritLast | FormattedText::Zeichen::NoVisibleSelection;
 constexpr int kBulletIndent = 12;
 
-std::unique_ptr<WyLink> CopyLink(const WyLink* link) { return link ? link->Copy() : nullptr; }
-
 // The font fields both a range and the cursor take from an attribute: face,
 // weight, slant, colour, underline, strike-out, link, extra texts and
 // language, each where the attribute marks it valid.
@@ -26,7 +24,7 @@ void ApplyFontFields(FormattedText::Font& f, const FormattedText::TextAttribute&
     if (a.colorValid) f.color = a.color;
     if (a.underlineValid) f.lfUnderline = a.underline;
     if (a.strikeOutValid) f.lfStrikeOut = a.strikeOut;
-    if (a.linkValid) f.link = CopyLink(a.link.get());
+    if (a.linkValid) f.link = FormattedText::Font::CopyLink(a.link.get());
     if (a.extraTextValid) {
         f.extraText1 = a.extraText1;
         f.extraText2 = a.extraText2;
@@ -70,7 +68,7 @@ FormattedText::TextAttribute& FormattedText::TextAttribute::operator=(const Text
     strikeOut = other.strikeOut;
     marked = other.marked;
     extraFlag = other.extraFlag;
-    link = CopyLink(other.link.get());
+    link = Font::CopyLink(other.link.get());
     extraText1 = other.extraText1;
     extraText2 = other.extraText2;
     language = other.language;
@@ -138,7 +136,7 @@ FormattedText::TextAttribute FormattedText::GetTextAttributes(Marker m) {
     a.strikeOut = stored.lfStrikeOut != 0;
     a.marked = stored.marked;
     a.extraFlag = stored.extraFlag;
-    a.link = CopyLink(stored.link.get());
+    a.link = Font::CopyLink(stored.link.get());
     a.extraText1 = stored.extraText1;
     a.extraText2 = stored.extraText2;
     a.language = stored.language;
@@ -201,7 +199,7 @@ FormattedText::TextAttribute FormattedText::GetCursor() {
         a.extraText2 = font->extraText2;
         a.ascent = font->ascent;
         a.descent = font->descent;
-        a.link = CopyLink(font->link.get());
+        a.link = Font::CopyLink(font->link.get());
     }
     a.alignment = m_cursorAttribute.alignment;
     a.numbering = m_cursorAttribute.numbering;

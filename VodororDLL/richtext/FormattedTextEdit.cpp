@@ -8,41 +8,12 @@
 #include "Platform/ole/DataObject.h"
 #include "VodororDLL/richtext/FormattedTextOnButton.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"
+#include "VodororDLL/richtext/TextCharClasses.h"
 #include "VodororDLL/runtime/pages/Page.h"
 
 using Position = FormattedText::Position;
 using Marker = FormattedText::Marker;
 using Mergeability = FormattedText::ReplaceTextExit::Mergeability;
-
-namespace formattededit {
-
-// Windows-1252 character classes.
-bool IsSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool IsUpper(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9F || (c >= 0xC0 && c <= 0xD6) ||
-           (c >= 0xD8 && c <= 0xDE);
-}
-bool IsLower(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || c == 0x9A || c == 0x9C || c == 0x9E || (c >= 0xE0 && c <= 0xF6) || c >= 0xF8;
-}
-bool IsAlpha(unsigned char c) { return IsUpper(c) || IsLower(c) || c == 0xDF; }
-bool IsAlnum(unsigned char c) { return IsAlpha(c) || (c >= '0' && c <= '9'); }
-unsigned char ToUpper(unsigned char c) {
-    if (c == 0xFF) return 0x9F;
-    if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<unsigned char>(c - 0x10);
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<unsigned char>(c - 0x20);
-    return c;
-}
-unsigned char ToLower(unsigned char c) {
-    if (c == 0x9F) return 0xFF;
-    if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 0x10);
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
-    return c;
-}
-
-}  // namespace formattededit
-
-using namespace formattededit;
 
 // ---- Statics -------------------------------------------------------------------------
 
@@ -228,10 +199,10 @@ bool FormattedTextEdit::IsWordStart(Position p) {
     FormattedText::Absatz* par = Text()->GetPar(p.par);
     if (par == nullptr || par->GetChar(p.index) == nullptr) return false;
     const auto c = static_cast<unsigned char>(CharAt(p));
-    if (IsSpace(c)) return false;
+    if (text_chars::IsSpace(c)) return false;
     if (p.index == 0) return true;  // after a break or at the text's start
     const auto before = static_cast<unsigned char>(CharAt(Position(p.par, p.index - 1)));
-    return IsSpace(before) || IsAlnum(before) != IsAlnum(c);
+    return text_chars::IsSpace(before) || text_chars::IsAlnum(before) != text_chars::IsAlnum(c);
 }
 
 Position FormattedTextEdit::WordLeft(const Marker& m, int n) {
@@ -297,7 +268,7 @@ void FormattedTextEdit::InsertUnchecked(char c, unsigned short r, int mergeabili
         FormattedText::Absatz* par = text->GetPar(line.end.par);
         if (par != nullptr && par->GetChar(line.end.index) != nullptr) font = text->GetFont(line.end);
     }
-    if (mergeability == 10) mergeability = IsAlnum(static_cast<unsigned char>(c)) ? 1 : 2;
+    if (mergeability == 10) mergeability = text_chars::IsAlnum(static_cast<unsigned char>(c)) ? 1 : 2;
     Marker range;
     WyString removed;
     text->ReplaceText(insert.c_str(), font, range, removed, static_cast<Mergeability>(mergeability));
@@ -354,21 +325,21 @@ bool FormattedTextEdit::ToggleCase() {
             auto& chars = scratch.GetPar(p)->GetChars();
             for (size_t i = 0; i < chars.size(); ++i) {
                 const auto c = static_cast<unsigned char>(chars[i].code);
-                if (!IsAlpha(c)) continue;
+                if (!text_chars::IsAlpha(c)) continue;
                 bool start = false;
                 if (i == 0) {
-                    start = p > 0 || marker.begin.index == 0 || !IsAlnum(before);
+                    start = p > 0 || marker.begin.index == 0 || !text_chars::IsAlnum(before);
                 } else {
-                    start = !IsAlnum(static_cast<unsigned char>(chars[i - 1].code));
+                    start = !text_chars::IsAlnum(static_cast<unsigned char>(chars[i - 1].code));
                 }
                 apply(chars[i], c, start);
             }
         }
     };
     visit([&](FormattedText::Zeichen&, unsigned char c, bool start) {
-        if (start && IsUpper(c)) upperStart = true;
-        if (start && IsLower(c)) lowerStart = true;
-        if (!start && IsUpper(c)) innerUpper = true;
+        if (start && text_chars::IsUpper(c)) upperStart = true;
+        if (start && text_chars::IsLower(c)) lowerStart = true;
+        if (!start && text_chars::IsUpper(c)) innerUpper = true;
     });
     const bool anyUpper = upperStart || innerUpper;
     const bool toLower = anyUpper && (lowerStart || innerUpper);
@@ -376,11 +347,11 @@ bool FormattedTextEdit::ToggleCase() {
     visit([&](FormattedText::Zeichen& z, unsigned char c, bool start) {
         unsigned char now = c;
         if (toLower) {
-            now = ToLower(c);
+            now = text_chars::ToLower(c);
         } else if (toUpper) {
-            now = ToUpper(c);
+            now = text_chars::ToUpper(c);
         } else if (!anyUpper) {
-            now = start ? ToUpper(c) : ToLower(c);
+            now = start ? text_chars::ToUpper(c) : text_chars::ToLower(c);
         }
         z.code = static_cast<char>(now);
     });

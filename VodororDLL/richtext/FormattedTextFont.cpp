@@ -68,13 +68,6 @@ int Resolution() {
     return resolution;
 }
 
-std::unique_ptr<WyLink> CopyLink(const WyLink* link) { return link ? link->Copy() : nullptr; }
-
-bool LinksEqual(const WyLink* a, const WyLink* b) {
-    if (!a && !b) return true;
-    return (a && a->IsEqual(b)) || (b && b->IsEqual(a));
-}
-
 }  // namespace
 
 // ---- Font ------------------------------------------------------------------------
@@ -161,7 +154,7 @@ bool FormattedText::Font::operator==(const Font& other) const {
         }
     }
     if (!same(InheritColor) && color != other.color) return false;
-    if (!same(InheritLink) && !LinksEqual(link.get(), other.link.get())) return false;
+    if (!same(InheritLink) && !SameLinks(link.get(), other.link.get())) return false;
     if (!same(InheritLanguage) && language != other.language) return false;
     if (!same(InheritMarked) && marked != other.marked) return false;
     if (!same(InheritExtraFlag) && extraFlag != other.extraFlag) return false;
@@ -250,7 +243,7 @@ FormattedText::Font FormattedText::GetFont(Position p) {
     if (mask & Font::InheritItalic) result.lfItalic = from->lfItalic;
     if (mask & Font::InheritUnderline) result.lfUnderline = from->lfUnderline;
     if (mask & Font::InheritStrikeOut) result.lfStrikeOut = from->lfStrikeOut;
-    if (mask & Font::InheritLink) result.link = CopyLink(from->link.get());
+    if (mask & Font::InheritLink) result.link = Font::CopyLink(from->link.get());
     if (mask & Font::InheritExtraText) {
         result.extraText1 = from->extraText1;
         result.extraText2 = from->extraText2;

@@ -62,7 +62,8 @@ namespace {
 using Tag = FormattedText::HTMLTag;
 using List = FormattedText::HTMLTagList;
 
-bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The white space a browser folds: blank, tab, line feed, carriage return.
+bool IsBrowserWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A line the browser justifies although a line break ends it: a line of a
 // justified paragraph that is neither its last nor justified by cells.
@@ -378,7 +379,7 @@ private:
             i == 0 || (i + 1 <= last && code(i + 1) == ' ') || (i > line.first && code(i - 1) == '\t');
         if (special) {
             for (int k = i + 2; k <= last; ++k) {
-                if (!IsWhite(code(k))) {
+                if (!IsBrowserWhite(code(k))) {
                     Append("&nbsp;");
                     break;
                 }

@@ -12,7 +12,7 @@ namespace {
 using Tag = FormattedText::HTMLTag;
 using List = FormattedText::HTMLTagList;
 
-CString Span(char letter, int index, const CString& content) {
+CString SpanElement(char letter, int index, const CString& content) {
     CString out;
     out.Format("<span id=%c%d>", letter, index);
     out += content;
@@ -42,12 +42,9 @@ CString FormattedText::HTMLTag::GetString(FormattedTextApplication* application)
             return "\r\n<td" + attribute + ">" + content + application->GetClearpixelTag(value, false) + "</td>";
         case HTMLParagraph:
             return "<p" + attribute + ">" + content + "</p>";
-        case HTMLFace:
-            return Span('f', application->GetFontIdx(WyString(attribute)), content);
-        case HTMLSize:
-            return Span('s', application->GetSizeIdx(value), content);
-        case HTMLColor:
-            return Span('c', application->GetColorIdx(value), content);
+        case HTMLFace: return SpanElement('f', application->GetFontIdx(WyString(attribute)), content);
+        case HTMLSize: return SpanElement('s', application->GetSizeIdx(value), content);
+        case HTMLColor: return SpanElement('c', application->GetColorIdx(value), content);
         case HTMLBold:
             return "<b>" + content + "</b>";
         case HTMLItalic:
@@ -56,14 +53,11 @@ CString FormattedText::HTMLTag::GetString(FormattedTextApplication* application)
             return "<u>" + content + "</u>";
         case HTMLLink:
             return "<a " + attribute + ">" + content + "</a>";
-        case HTMLFaceSize:
-            return Span('a', application->GetFontSizeIdx(WyString(attribute), value), content);
-        case HTMLFaceColor:
-            return Span('b', application->GetFontColorIdx(WyString(attribute), value), content);
-        case HTMLSizeColor:
-            return Span('e', application->GetSizeColorIdx(value, secondValue), content);
+        case HTMLFaceSize: return SpanElement('a', application->GetFontSizeIdx(WyString(attribute), value), content);
+        case HTMLFaceColor: return SpanElement('b', application->GetFontColorIdx(WyString(attribute), value), content);
+        case HTMLSizeColor: return SpanElement('e', application->GetSizeColorIdx(value, secondValue), content);
         case HTMLFaceSizeColor:
-            return Span('g', application->GetFontSizeColorIdx(WyString(attribute), value, secondValue), content);
+            return SpanElement('g', application->GetFontSizeColorIdx(WyString(attribute), value, secondValue), content);
     }
     return CString();
 }

@@ -11,11 +11,9 @@
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"
+#include "VodororDLL/richtext/TextCharClasses.h"
 
 namespace {
-
-bool IsWhite(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool IsControl(unsigned char c) { return c < 32 || c == 127; }
 
 // The zigzag of marked text: 4 columns by 3 rows, the bottom row first.
 const unsigned char pPattern[12] = {0, 0, 2, 0, 0, 2, 0, 2, 2, 0, 0, 0};
@@ -296,7 +294,7 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
             const int baseline = lo + line.lineDescent;
             int lastVisible = line.first - 1;
             for (int i = line.last; i >= line.first; --i) {
-                if (!IsWhite(static_cast<unsigned char>(paragraph->GetChar(i)->code))) {
+                if (!text_chars::IsSpace(static_cast<unsigned char>(paragraph->GetChar(i)->code))) {
                     lastVisible = i;
                     break;
                 }
@@ -321,9 +319,9 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
                 const int x = line.positions[i - line.first];
                 const int next = line.positions[i + 1 - line.first];
                 const ColorRGBA text = ThroughChain(FromRgb(link ? look.color : complete.color));
-                const bool drawn = opaque || !IsControl(c) || m_bShowSpecial;
+                const bool drawn = opaque || !text_chars::IsControl(c) || m_bShowSpecial;
                 if (drawn) {
-                    const unsigned char shown = IsControl(c) && !m_bShowSpecial ? ' ' : c;
+                    const unsigned char shown = text_chars::IsControl(c) && !m_bShowSpecial ? ' ' : c;
                     ShapePicture* pic = font->GetGlyph(shown)->GetPic(x & 3);
                     const Span rows{INT_MIN, visLo, INT_MAX, visHi};
                     bool skip = false;
@@ -350,7 +348,7 @@ void FormattedTextPicture::Blit_(BitmapPicture* target, int32_t dx, int32_t dy, 
                 // pixels, while characters stand at fractional advances: the
                 // bar over its columns closes the gap up to the next one.
                 const bool underlined = complete.lfUnderline != 0 || (link && look.underline);
-                const bool bridged = IsWhite(c) ? i <= lastVisible : drawn;
+                const bool bridged = text_chars::IsSpace(c) ? i <= lastVisible : drawn;
                 if (underlined && bridged && font->IsTrueType()) {
                     const OUTLINETEXTMETRICA otm = font->GetOutlineTextMetric();
                     const int bottom = baseline + otm.otmsUnderscorePosition - static_cast<int>(otm.otmsUnderscoreSize) + 1;

@@ -10,12 +10,10 @@
 #include "VodororDLL/pictures/fonts/LiveFont.h"
 #include "VodororDLL/pictures/simple/ShapePicture.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"
+#include "VodororDLL/richtext/TextCharClasses.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 
 namespace {
-
-bool IsWhite(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool IsControl(unsigned char c) { return c < 32 || c == 127; }
 
 // The line breaker measures in 65536ths of a pixel, with the fractional
 // advances browsers lay text out with, so that the lines of an exported text
@@ -171,7 +169,7 @@ void FormattedTextPicture::SetMinimumHeight(int height) {
 // ---- Queries --------------------------------------------------------------------
 
 bool FormattedTextPicture::IsWordBreakChar(unsigned char c, bool allowSpecial) const {
-    if (IsWhite(c)) return true;
+    if (text_chars::IsSpace(c)) return true;
     if (allowSpecial) return c == '%' || c == '.' || c == ';' || c == '\\' || c == '_';
     return c != 0 && std::strchr(m_szSpecialChars, c) != nullptr;
 }
@@ -208,7 +206,7 @@ bool FormattedTextPicture::IsLinkFont(const FormattedText::Zeichen& z) {
 }
 
 bool FormattedTextPicture::BreakIsSpecial(unsigned char c, bool afterBreak) const {
-    if (IsWhite(c)) return true;
+    if (text_chars::IsSpace(c)) return true;
     if (m_bSpecialCharsAsWordBreaks && (c == '.' || c == ';' || c == '_' || c == '\\' || c == '%')) return true;
     if (c != 0 && std::strchr(m_szSpecialChars, c) != nullptr) return true;
     return c == '-' && !afterBreak;
@@ -327,7 +325,7 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
             if (word.first < i) startWord(i);
             afterBreak = true;
         } else if (!info[i].link && BreakIsSpecial(c, afterBreak)) {
-            if (IsWhite(c)) {
+            if (text_chars::IsSpace(c)) {
                 word.spaceWidth += advance;
                 ++word.spaces;
             } else {
@@ -341,7 +339,7 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
                 if (word.first < i) startWord(i);
             }
             afterBreak = false;
-            if (IsWhite(c)) {
+            if (text_chars::IsSpace(c)) {
                 word.spaceWidth += advance;
             } else {
                 word.visibleWidth += advance;
@@ -442,7 +440,7 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
             const unsigned char c = code(i);
             LiveFont::Glyph* glyph = info[i].font->GetGlyph(c);
             const bool link = info[i].link;
-            const bool white = IsWhite(c);
+            const bool white = text_chars::IsSpace(c);
             if (link || !white) seenVisible = true;
             if (white && !link && seenVisible && l.stretchSpaces != 0 && extra != 0 && i > l.lastTab &&
                 i <= l.last - l.trailingSpaces) {
@@ -453,7 +451,7 @@ std::unique_ptr<FormattedTextPicture::Absatz> FormattedTextPicture::AbsatzUmbruc
             int64_t advance = info[i].advance;
             int left;
             int right;
-            if (!m_bShowSpecial && IsControl(c) && i == l.last) {
+            if (!m_bShowSpecial && text_chars::IsControl(c) && i == l.last) {
                 advance = info[i].font->GetGlyph(' ')->GetFractionalAdvance();
                 left = q / 4;
                 right = left + ToQuarter(advance) / 4;

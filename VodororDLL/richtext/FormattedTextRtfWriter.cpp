@@ -49,11 +49,6 @@ namespace {
 
 bool HasLink(const WyLink* link) { return link && !link->HasNoLink(); }
 
-bool LinksEqual(const WyLink* a, const WyLink* b) {
-    if (!a && !b) return true;
-    return (a && a->IsEqual(b)) || (b && b->IsEqual(a));
-}
-
 // Pixels to twips, wide enough for any stored value.
 int PixelsToTwips(int pixels) {
     const long long twips = static_cast<long long>(pixels) * 1440 / 96;
@@ -355,7 +350,7 @@ WyString FormattedText::ExtractRTFText(Marker m) {
 
             const WyLink* link = f.link.get();
             const bool linked = HasLink(link);
-            const bool linkChanged = !LinksEqual(link, prev.link.get());
+            const bool linkChanged = !Font::SameLinks(link, prev.link.get());
             WyString fieldStart;
             if (linked && (firstOfRange || firstOfParagraph || linkChanged)) {
                 fieldStart = WyString("{\\field{\\*\\fldinst HYPERLINK ") + exportLink(link) + "}{\\fldrslt ";

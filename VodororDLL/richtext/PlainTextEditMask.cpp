@@ -11,16 +11,17 @@
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "Platform/text/Cp1252.h"
+#include "VodororDLL/richtext/TextCharClasses.h"
 
 namespace {
 
 constexpr const char* kPlaceholders = "-9XH";
 
-bool IsPlaceholder(char c) { return c != '\0' && std::string_view(kPlaceholders).find(c) != std::string_view::npos; }
+bool IsMaskPlaceholder(char c) {
+    return c != '\0' && std::string_view(kPlaceholders).find(c) != std::string_view::npos;
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return text_chars::IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool IsPositional(const std::string& mask) {
     return !mask.empty() && mask != "*" && mask[0] != '~' && mask[0] != '+';
@@ -36,7 +37,7 @@ int PlainTextEdit::LengthLimit() const {
 }
 
 bool PlainTextEdit::IsValidCharInMask(char& c) {
-    if (RangeSet()) return IsDigit(c) || (c == '-' && m_nMinimum < 0 && SelLow() == 0);
+    if (RangeSet()) return text_chars::IsAsciiDigit(c) || (c == '-' && m_nMinimum < 0 && SelLow() == 0);
     if (m_nMaxChars > 0 && m_pTextObject != nullptr) {
         int count = 0;
         if (m_pTextObject->IsAvailable(c)) {
@@ -82,14 +83,12 @@ bool PlainTextEdit::IsValidCharInMask(char& c) {
         return false;
     }
     switch (m_Placeholders[static_cast<size_t>(m_nFocusChar)]) {
-        case '9':
-            return IsDigit(c);
+        case '9': return text_chars::IsAsciiDigit(c);
         case 'H':
             return IsHexDigit(c);
         case 'X':
             return true;
-        case '-':
-            return IsDigit(c) || (c == '-' && m_nFocusChar == 0);
+        case '-': return text_chars::IsAsciiDigit(c) || (c == '-' && m_nFocusChar == 0);
         default:
             return false;
     }
@@ -103,12 +102,12 @@ std::string PlainTextEdit::FormatOutputToMask(const std::string& text) const {
     for (char typed : text) {
         while (j + 1 < m_Mask.size()) {
             const char m = m_Mask[j++];
-            if (IsPlaceholder(m)) break;
+            if (IsMaskPlaceholder(m)) break;
             result += m;
         }
         result += typed;
     }
-    for (size_t i = result.size(); i < m_Mask.size() && !IsPlaceholder(m_Mask[i]); ++i) result += m_Mask[i];
+    for (size_t i = result.size(); i < m_Mask.size() && !IsMaskPlaceholder(m_Mask[i]); ++i) result += m_Mask[i];
     if (result.size() > m_Mask.size()) result.resize(m_Mask.size());
     return result;
 }

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "VodororDLL/richtext/TextCharClasses.h"
+
 namespace {
 
 constexpr int kMaxParam = 2147483647;
-
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // The keyword hashes are filled by the first tokenizer of the process.
 bool g_hashesReady = false;
@@ -513,7 +512,7 @@ int QVRtf::GetChar() {
 }
 
 int QVRtf::HexValue(int c) {
-    if (IsDigit(c)) return c - '0';
+    if (text_chars::IsAsciiDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
     return c - 87;
 }
@@ -567,7 +566,7 @@ void QVRtf::GetToken() {
 
     c = GetChar();
     if (c == EOF) return;
-    if (IsLetter(c)) {
+    if (text_chars::IsAsciiLetter(c)) {
         // Remembers the text length before each read, so that the character
         // ending the token can be taken out of the text again.
         int before = rtfTextLen;
@@ -577,7 +576,7 @@ void QVRtf::GetToken() {
         };
         char word[rtfBufSiz];
         int length = 0;
-        while (IsLetter(c)) {
+        while (text_chars::IsAsciiLetter(c)) {
             if (length < rtfBufSiz - 1) word[length++] = static_cast<char>(c);
             c = next();
         }
@@ -590,9 +589,9 @@ void QVRtf::GetToken() {
             c = next();
             if (c == EOF) return;
         }
-        if (IsDigit(c)) {
+        if (text_chars::IsAsciiDigit(c)) {
             int value = 0;
-            while (IsDigit(c)) {
+            while (text_chars::IsAsciiDigit(c)) {
                 const int digit = c - '0';
                 value = value > (kMaxParam - digit) / 10 ? kMaxParam : value * 10 + digit;
                 c = next();

@@ -15,7 +15,7 @@ IMPLEMENT_SERIAL_VERSION(TextField);
 namespace {
 
 // The version is written once per archive, before the first object.
-constexpr short kPerObjectVersionLimit = 0;
+constexpr short kTextFieldPerObjectVersionLimit = 0;
 constexpr short kFieldVersion = 2;
 constexpr short kOldestFieldVersion = 1;
 constexpr short kTextFieldVersion = 3;
@@ -40,7 +40,8 @@ void TextFieldField::Serialize(CArchive& ar) {
         ar << m_sMinimum << m_sMaximum;
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionTextFieldField, kPerObjectVersionLimit, kOldestFieldVersion, kFieldVersion);
+    SerialInit::LoadVersion(ar, sm_versionTextFieldField, kTextFieldPerObjectVersionLimit, kOldestFieldVersion,
+                            kFieldVersion);
     // The picture belongs to a base object of the archive.
     m_pPicture = static_cast<ObjectPicture*>(ar.ReadReferenceObject(RUNTIME_CLASS(ObjectPicture)));
     ar >> m_sMinimum >> m_sMaximum;
@@ -85,7 +86,7 @@ void TextField::Serialize(CArchive& ar) {
         StoreArchived(ar, sm_versionTextField, kTextFieldVersion, *this);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionTextField, kPerObjectVersionLimit, kOldestTextFieldVersion,
+    SerialInit::LoadVersion(ar, sm_versionTextField, kTextFieldPerObjectVersionLimit, kOldestTextFieldVersion,
                             kTextFieldVersion);
     CObString* name = StringPool::LoadOwnedName(ar);
     DObject::Kill(m_pName);

@@ -29,7 +29,7 @@ constexpr int kEmptyHigh = INT_MIN;
 constexpr char kRunOpen = 1;
 constexpr char kRunClose = 2;
 
-bool IsPlaceholder(char c) { return c == '9' || c == 'X' || c == 'H'; }
+bool IsFormatPlaceholder(char c) { return c == '9' || c == 'X' || c == 'H'; }
 
 }  // namespace
 
@@ -173,7 +173,7 @@ CString TextObject::FormatOutputToMask(CString text) {
     for (int t = 0; t < text.GetLength(); ++t) {
         if (f + 1 < formatLength) {
             for (int i = f; i < formatLength; ++i) {
-                if (IsPlaceholder(format[i])) {
+                if (IsFormatPlaceholder(format[i])) {
                     f = i + 1;
                     break;
                 }
@@ -186,7 +186,7 @@ CString TextObject::FormatOutputToMask(CString text) {
         }
         output += text[t];
     }
-    for (int i = output.GetLength(); i < formatLength && !IsPlaceholder(format[i]); ++i) output += format[i];
+    for (int i = output.GetLength(); i < formatLength && !IsFormatPlaceholder(format[i]); ++i) output += format[i];
     return output.Left(formatLength);
 }
 

@@ -8,10 +8,6 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
 
-namespace {
-constexpr const char* kChannel = "VodororDLL_MCI";
-}  // namespace
-
 CDAudio::CDAudio() {
     if (Open(MCI_DEVTYPE_CD_AUDIO, 0) != 0) return;
     m_bClosed = 0;

@@ -5,7 +5,6 @@
 #include "Platform/qvimage/DebugMonitor.h"
 
 namespace {
-constexpr const char* kChannel = "VodororDLL_MCI";
 constexpr DWORD kNone = 0xFFFFFFFF;
 }  // namespace
 

@@ -12,8 +12,11 @@ public:
     Mci(const Mci&) = delete;
     Mci& operator=(const Mci&) = delete;
 
+    // The debug-monitor channel of the MCI reports.
+    static constexpr const char* kChannel = "VodororDLL_MCI";
+
     // Called after a command failed: writes "Mci::<operation> - MCI Error:
-    // <text>" to "VodororDLL_MCI".
+    // <text>" to kChannel.
     virtual void OnMciError(const char* operation, unsigned long error, char* text);
 
     WORD GetDeviceID() const { return m_wDeviceID; }

@@ -6,16 +6,18 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Sources/Dib.h"
+#include "tests/Sources/support/TestDibs.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
+using ByteVector = std::vector<BYTE>;
+using dibtest::DibPtr;
+using dibtest::MakeDib;
 
 // A memory DC over a 24-bit DIB section, every pixel one colour.
 class MemoryTarget {
 public:
-    MemoryTarget(int width, int height, Bytes fill) : width_(width), height_(height) {
+    MemoryTarget(int width, int height, ByteVector fill) : width_(width), height_(height) {
         dc_ = CreateCompatibleDC(nullptr);
         BITMAPINFO info{};
         info.bmiHeader = BITMAPINFOHEADER{static_cast<DWORD>(sizeof(BITMAPINFOHEADER)), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
@@ -38,7 +40,7 @@ public:
     HDC dc() const { return dc_; }
     // Blue, green, red of the pixel in DC coordinates (row 0 at the top).
     BYTE* Pixel(int x, int y) { return bits_ + (height_ - 1 - y) * RowSize() + 3 * x; }
-    Bytes At(int x, int y) { return Bytes(Pixel(x, y), Pixel(x, y) + 3); }
+    ByteVector At(int x, int y) { return ByteVector(Pixel(x, y), Pixel(x, y) + 3); }
 
 private:
     int RowSize() const { return (width_ * 3 + 3) & ~3; }
@@ -50,24 +52,14 @@ private:
     BYTE* bits_ = nullptr;
 };
 
-DibPtr MakeDib(int bits, int width, int height, const Bytes& pixels, const Bytes& colors = {}) {
-    DibPtr dib(DibCreate(bits, width, height));
-    if (!colors.empty()) {
-        dib->biClrUsed = static_cast<DWORD>(colors.size() / 4);
-        std::memcpy(dib::Colors(dib.get()), colors.data(), colors.size());
-    }
-    std::memcpy(dib::Pixels(dib.get()), pixels.data(), pixels.size());
-    return dib;
-}
-
-const Bytes kBackground = {10, 20, 30};
-const Bytes kLow = {200, 100, 50};  // the picture's bottom row
-const Bytes kHigh = {0, 0, 250};    // its top row
+const ByteVector kBackground = {10, 20, 30};
+const ByteVector kLow = {200, 100, 50};  // the picture's bottom row
+const ByteVector kHigh = {0, 0, 250};    // its top row
 
 // A 4 x 2 picture, one colour per row, and its mask.
 DibPtr Picture() {
-    Bytes pixels;
-    for (const Bytes* row : {&kLow, &kHigh}) {
+    ByteVector pixels;
+    for (const ByteVector* row : {&kLow, &kHigh}) {
         for (int x = 0; x < 4; ++x) pixels.insert(pixels.end(), row->begin(), row->end());
     }
     return MakeDib(24, 4, 2, pixels);
@@ -80,8 +72,9 @@ TEST(DIBDrawWithMask, ComposesPictureAndBackgroundThroughTheMask) {
     MemoryTarget blended(5, 2, kBackground);
     // Columns 1 to 3 of the picture at DC column 1; the width is cut to them.
     DIBDrawWithMask(blended.dc(), picture.get(), mask.get(), 1, 0, 10, 2, 1, 0, 0);
-    const Bytes lowHalf = {(200 * 127 + 10 * 128) / 255, (100 * 127 + 20 * 128) / 255, (50 * 127 + 30 * 128) / 255};
-    const Bytes highHalf = {10 * 128 / 255, 20 * 128 / 255, (250 * 127 + 30 * 128) / 255};
+    const ByteVector lowHalf = {(200 * 127 + 10 * 128) / 255, (100 * 127 + 20 * 128) / 255,
+                                (50 * 127 + 30 * 128) / 255};
+    const ByteVector highHalf = {10 * 128 / 255, 20 * 128 / 255, (250 * 127 + 30 * 128) / 255};
     // DC row 1 shows the picture's bottom row.
     EXPECT_EQ(blended.At(1, 1), kLow);
     EXPECT_EQ(blended.At(2, 1), kBackground);
@@ -111,7 +104,7 @@ TEST(DIBDrawWithMask, ComposesPictureAndBackgroundThroughTheMask) {
     // A mask of another depth, or a source column outside, draws nothing.
     DibPtr wrongMask(DibCreate(24, 4, 2));
     DIBDrawWithMask(opaque.dc(), picture.get(), wrongMask.get(), 0, 0, 2, 2, 0, 0, 0);
-    DIBDrawWithMask(opaque.dc(), MakeDib(24, 2, 2, Bytes(16, 0)).get(), nullptr, 0, 0, 2, 2, 2, 0, 0);
+    DIBDrawWithMask(opaque.dc(), MakeDib(24, 2, 2, ByteVector(16, 0)).get(), nullptr, 0, 0, 2, 2, 2, 0, 0);
     EXPECT_EQ(opaque.At(0, 0), kHigh);
     DIBDrawWithMask(opaque.dc(), nullptr, nullptr, 0, 0, 2, 2, 0, 0, 0);
 }
@@ -132,14 +125,14 @@ std::vector<PALETTEENTRY> EntriesOf(HPALETTE palette) {
     return entries;
 }
 
-Bytes Flatten(const std::vector<PALETTEENTRY>& entries) {
-    Bytes out;
+ByteVector Flatten(const std::vector<PALETTEENTRY>& entries) {
+    ByteVector out;
     for (const PALETTEENTRY& e : entries) out.insert(out.end(), {e.peRed, e.peGreen, e.peBlue, e.peFlags});
     return out;
 }
 
 // Colours as RGBQUAD bytes (blue, green, red, 0): near red, near blue, near white.
-const Bytes kColors = {0, 0, 250, 0, 240, 0, 0, 0, 250, 250, 250, 0};
+const ByteVector kColors = {0, 0, 250, 0, 240, 0, 0, 0, 250, 250, 250, 0};
 
 HPALETTE MakePalette(const std::vector<PALETTEENTRY>& entries) {
     std::vector<BYTE> block(sizeof(LOGPALETTE) + entries.size() * sizeof(PALETTEENTRY));
@@ -154,7 +147,7 @@ TEST(MakeDIBPalette, TakesTheColourTableOrTheDefaultPalette) {
     DibPtr dib = MakeDib(8, 1, 1, {0}, kColors);
     HPALETTE palette = MakeDIBPalette(dib.get());
     ASSERT_NE(palette, nullptr);
-    EXPECT_EQ(Flatten(EntriesOf(palette)), (Bytes{250, 0, 0, 0, 0, 0, 240, 0, 250, 250, 250, 0}));
+    EXPECT_EQ(Flatten(EntriesOf(palette)), (ByteVector{250, 0, 0, 0, 0, 0, 240, 0, 250, 250, 250, 0}));
     DeleteObject(palette);
 
     dib->biClrUsed = 0;
@@ -172,13 +165,15 @@ TEST(MakeDIBPalette, TakesTheColourTableOrTheDefaultPalette) {
 TEST(DibSetUsage, FillsIndexesOrPaletteColours) {
     DibPtr dib = MakeDib(8, 1, 1, {0}, kColors);
     ASSERT_TRUE(DibSetUsage(dib.get(), nullptr, DIB_PAL_COLORS));
-    EXPECT_EQ(Bytes(reinterpret_cast<BYTE*>(dib::Colors(dib.get())), reinterpret_cast<BYTE*>(dib::Colors(dib.get())) + 6),
-              (Bytes{0, 0, 1, 0, 2, 0}));
+    EXPECT_EQ(ByteVector(reinterpret_cast<BYTE*>(dib::Colors(dib.get())),
+                         reinterpret_cast<BYTE*>(dib::Colors(dib.get())) + 6),
+              (ByteVector{0, 0, 1, 0, 2, 0}));
 
     HPALETTE palette = MakePalette({{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}});
     ASSERT_TRUE(DibSetUsage(dib.get(), palette, DIB_RGB_COLORS));
-    EXPECT_EQ(Bytes(reinterpret_cast<BYTE*>(dib::Colors(dib.get())), reinterpret_cast<BYTE*>(dib::Colors(dib.get())) + 12),
-              (Bytes{3, 2, 1, 0, 6, 5, 4, 0, 9, 8, 7, 0}));
+    EXPECT_EQ(ByteVector(reinterpret_cast<BYTE*>(dib::Colors(dib.get())),
+                         reinterpret_cast<BYTE*>(dib::Colors(dib.get())) + 12),
+              (ByteVector{3, 2, 1, 0, 6, 5, 4, 0, 9, 8, 7, 0}));
     DeleteObject(palette);
 
     // Bit-field masks are no colour table.
@@ -200,8 +195,9 @@ protected:
     static void ExpectPaletteTable(const BITMAPINFOHEADER* dib) {
         EXPECT_EQ(dib->biClrUsed, 4u);
         EXPECT_EQ(dib->biCompression, BI_RGB);
-        EXPECT_EQ(Bytes(reinterpret_cast<const BYTE*>(dib::Colors(dib)), reinterpret_cast<const BYTE*>(dib::Colors(dib)) + 16),
-                  (Bytes{255, 255, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(ByteVector(reinterpret_cast<const BYTE*>(dib::Colors(dib)),
+                             reinterpret_cast<const BYTE*>(dib::Colors(dib)) + 16),
+                  (ByteVector{255, 255, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0}));
     }
 
     HPALETTE palette_ = nullptr;
@@ -213,13 +209,13 @@ TEST_F(DibMapToPaletteTest, MapsEightAndFourBitPixelsToTheNearestEntries) {
     eight.reset(DibMapToPalette(eight.release(), palette_));
     ASSERT_NE(eight, nullptr);
     ExpectPaletteTable(eight.get());
-    EXPECT_EQ(Bytes(dib::Pixels(eight.get()), dib::Pixels(eight.get()) + 4), (Bytes{1, 2, 0, 0}));
+    EXPECT_EQ(ByteVector(dib::Pixels(eight.get()), dib::Pixels(eight.get()) + 4), (ByteVector{1, 2, 0, 0}));
 
     DibPtr four = MakeDib(4, 4, 1, {0x01, 0x22}, kColors);
     four.reset(DibMapToPalette(four.release(), palette_));
     ASSERT_NE(four, nullptr);
     ExpectPaletteTable(four.get());
-    EXPECT_EQ(Bytes(dib::Pixels(four.get()), dib::Pixels(four.get()) + 2), (Bytes{0x12, 0x00}));
+    EXPECT_EQ(ByteVector(dib::Pixels(four.get()), dib::Pixels(four.get()) + 2), (ByteVector{0x12, 0x00}));
 }
 
 TEST_F(DibMapToPaletteTest, ExpandsRleEight) {
@@ -231,7 +227,7 @@ TEST_F(DibMapToPaletteTest, ExpandsRleEight) {
     ASSERT_NE(rle, nullptr);
     ExpectPaletteTable(rle.get());
     EXPECT_EQ(rle->biSizeImage, 8u);
-    EXPECT_EQ(Bytes(dib::Pixels(rle.get()), dib::Pixels(rle.get()) + 8), (Bytes{2, 2, 1, 1, 1, 0, 2, 1}));
+    EXPECT_EQ(ByteVector(dib::Pixels(rle.get()), dib::Pixels(rle.get()) + 8), (ByteVector{2, 2, 1, 1, 1, 0, 2, 1}));
 }
 
 TEST_F(DibMapToPaletteTest, RefusesWhatItCannotMap) {

@@ -12,23 +12,25 @@
 #include <vector>
 
 #include "Platform/kernel/Resources.h"
+#include "tests/Sources/support/TestDibs.h"
 #include "tests/support/LargestAllocation.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
+using ByteVector = std::vector<BYTE>;
+using dibtest::DibPtr;
+using dibtest::MakeDib;
 
-void Put16(Bytes& out, unsigned value) {
+void Put16(ByteVector& out, unsigned value) {
     out.push_back(static_cast<BYTE>(value));
     out.push_back(static_cast<BYTE>(value >> 8));
 }
-void Put32(Bytes& out, DWORD value) {
+void Put32(ByteVector& out, DWORD value) {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
-void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+void Append(ByteVector& out, const ByteVector& more) { out.insert(out.end(), more.begin(), more.end()); }
 
 // The fields of a bitmap header to write; `size` 40 or more is written as
 // a 40-byte header followed by `extra` (the rest of a longer header).
@@ -43,8 +45,8 @@ struct Header {
     WORD planes = 1;
 };
 
-Bytes InfoHeader(const Header& h) {
-    Bytes out;
+ByteVector InfoHeader(const Header& h) {
+    ByteVector out;
     Put32(out, h.size);
     Put32(out, static_cast<DWORD>(h.width));
     Put32(out, static_cast<DWORD>(h.height));
@@ -60,8 +62,8 @@ Bytes InfoHeader(const Header& h) {
     return out;
 }
 
-Bytes FileHeader(DWORD offBits, DWORD fileSize) {
-    Bytes out = {'B', 'M'};
+ByteVector FileHeader(DWORD offBits, DWORD fileSize) {
+    ByteVector out = {'B', 'M'};
     Put32(out, fileSize);
     Put32(out, 0);
     Put32(out, offBits);
@@ -70,21 +72,21 @@ Bytes FileHeader(DWORD offBits, DWORD fileSize) {
 
 // A BMP file: file header with the pixel offset, then `body` (headers,
 // colour table, pixels), whose first `infoSize` bytes come before the pixels.
-Bytes WithFileHeader(const Bytes& body, std::size_t infoSize) {
-    Bytes out = FileHeader(static_cast<DWORD>(14 + infoSize), static_cast<DWORD>(14 + body.size()));
+ByteVector WithFileHeader(const ByteVector& body, std::size_t infoSize) {
+    ByteVector out = FileHeader(static_cast<DWORD>(14 + infoSize), static_cast<DWORD>(14 + body.size()));
     Append(out, body);
     return out;
 }
 
 // An 8-bit 3 x 2 DIB with 3 colours: rows (1 2 0) and (2 1 1), padded to 4.
-const Bytes kColors3 = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0, 0x70, 0x80, 0x90, 0};
-const Bytes kPixels3x2 = {1, 2, 0, 0, 2, 1, 1, 0};
+const ByteVector kColors3 = {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0, 0x70, 0x80, 0x90, 0};
+const ByteVector kPixels3x2 = {1, 2, 0, 0, 2, 1, 1, 0};
 
-Bytes Packed8Bit() {
+ByteVector Packed8Bit() {
     Header h;
     h.width = 3;
     h.clrUsed = 3;
-    Bytes out = InfoHeader(h);
+    ByteVector out = InfoHeader(h);
     Append(out, kColors3);
     Append(out, kPixels3x2);
     return out;
@@ -93,7 +95,7 @@ Bytes Packed8Bit() {
 class DibFiles : public ::testing::Test {
 protected:
     // Loads the bytes as a file with DibOpenFile.
-    DibPtr LoadFile(const Bytes& bytes) {
+    DibPtr LoadFile(const ByteVector& bytes) {
         const std::string path = folder_ / "picture.bmp";
         testsupport::WriteFile(path, std::string(bytes.begin(), bytes.end()));
         return DibPtr(DibOpenFile(path.c_str()));
@@ -101,8 +103,8 @@ protected:
 
     // Loads the bytes as a bitmap resource of a module of its own.  The
     // resource memory is exactly the bytes, so a read past them shows.
-    DibPtr LoadResource(const Bytes& bytes) {
-        resources_.push_back(std::make_unique<Bytes>(bytes));
+    DibPtr LoadResource(const ByteVector& bytes) {
+        resources_.push_back(std::make_unique<ByteVector>(bytes));
         const std::string name = "TESTBMP" + std::to_string(resources_.size());
         platform::RegisterResource(Module(), RT_BITMAP, name.c_str(), resources_.back()->data(), bytes.size());
         return DibPtr(DibOpenFromModule(name.c_str(), Module()));
@@ -114,7 +116,7 @@ protected:
     }
 
     testsupport::TempFolder folder_;
-    std::vector<std::unique_ptr<Bytes>> resources_;
+    std::vector<std::unique_ptr<ByteVector>> resources_;
 };
 
 void ExpectPacked8Bit(const BITMAPINFOHEADER* dib) {
@@ -131,15 +133,15 @@ void ExpectPacked8Bit(const BITMAPINFOHEADER* dib) {
 }
 
 TEST_F(DibFiles, LoadsWithAndWithoutFileHeaderAndFromResources) {
-    const Bytes packed = Packed8Bit();
-    const Bytes file = WithFileHeader(packed, 40 + kColors3.size());
+    const ByteVector packed = Packed8Bit();
+    const ByteVector file = WithFileHeader(packed, 40 + kColors3.size());
     ExpectPacked8Bit(LoadFile(file).get());
     ExpectPacked8Bit(LoadFile(packed).get());
     ExpectPacked8Bit(LoadResource(packed).get());
     ExpectPacked8Bit(LoadResource(file).get());
 
     // A name that is no file is looked up among the program's bitmaps.
-    static const Bytes program = packed;
+    static const ByteVector program = packed;
     platform::RegisterResource(nullptr, RT_BITMAP, "SplashBitmap", program.data(), program.size());
     ExpectPacked8Bit(DibPtr(DibOpenFile("splashbitmap")).get());
     EXPECT_EQ(DibOpenFile((folder_ / "missing.bmp").c_str()), nullptr);
@@ -152,9 +154,9 @@ TEST_F(DibFiles, LoadsWithAndWithoutFileHeaderAndFromResources) {
 
 TEST_F(DibFiles, ReadsAtAnOffsetAndFollowsThePixelOffset) {
     // A gap between the colour table and the pixels, named by the file header.
-    Bytes body = Packed8Bit();
+    ByteVector body = Packed8Bit();
     body.insert(body.begin() + 40 + 12, {0xEE, 0xEE, 0xEE, 0xEE});
-    Bytes data = {0xAA, 0xBB, 0xCC};
+    ByteVector data = {0xAA, 0xBB, 0xCC};
     Append(data, WithFileHeader(body, 40 + 12 + 4));
     const std::string path = folder_ / "archive.bin";
     testsupport::WriteFile(path, std::string(data.begin(), data.end()));
@@ -174,7 +176,7 @@ TEST_F(DibFiles, ReadsAtAnOffsetAndFollowsThePixelOffset) {
 }
 
 TEST_F(DibFiles, CoreHeaderIsWidenedWithItsColours) {
-    Bytes core;
+    ByteVector core;
     Put32(core, 12);
     Put16(core, 9);  // width
     Put16(core, 1);  // height
@@ -190,7 +192,7 @@ TEST_F(DibFiles, CoreHeaderIsWidenedWithItsColours) {
     EXPECT_EQ(dib->biHeight, 1);
     EXPECT_EQ(dib->biBitCount, 1);
     EXPECT_EQ(dib->biClrUsed, 2u);
-    const Bytes widened = {0x01, 0x02, 0x03, 0, 0xF1, 0xF2, 0xF3, 0};
+    const ByteVector widened = {0x01, 0x02, 0x03, 0, 0xF1, 0xF2, 0xF3, 0};
     EXPECT_EQ(std::memcmp(dib::Colors(dib.get()), widened.data(), widened.size()), 0);
     EXPECT_EQ(dib::Pixels(dib.get())[1], 0x80);
     // The same without file header, from a resource.
@@ -202,7 +204,7 @@ TEST_F(DibFiles, TopDownRowsAreTurnedBottomUp) {
     h.width = 3;
     h.height = -2;
     h.clrUsed = 3;
-    Bytes bytes = InfoHeader(h);
+    ByteVector bytes = InfoHeader(h);
     Append(bytes, kColors3);
     Append(bytes, {2, 1, 1, 0, 1, 2, 0, 0});
     ExpectPacked8Bit(LoadFile(bytes).get());
@@ -214,13 +216,13 @@ TEST_F(DibFiles, SixteenBitPixelsConvertThroughTheirMasks) {
     h.width = 2;
     h.height = 1;
     h.bits = 16;
-    Bytes plain = InfoHeader(h);
+    ByteVector plain = InfoHeader(h);
     Append(plain, {0xFF, 0x7F, 0x00, 0x7C});  // white, red
     DibPtr dib = LoadFile(plain);
     ASSERT_NE(dib, nullptr);
     DibPtr rgb(Make24BitDib(dib.get()));
     ASSERT_NE(rgb, nullptr);
-    const Bytes whiteRed = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF};
+    const ByteVector whiteRed = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF};
     EXPECT_EQ(std::memcmp(dib::Pixels(rgb.get()), whiteRed.data(), whiteRed.size()), 0);
 
     // 5-6-5 masks behind a 40-byte header, and inside a 124-byte header, with a
@@ -229,8 +231,8 @@ TEST_F(DibFiles, SixteenBitPixelsConvertThroughTheirMasks) {
     for (DWORD size : {40u, 124u}) {
         SCOPED_TRACE(size);
         h.size = size;
-        Bytes bytes = InfoHeader(h);
-        Bytes masks;
+        ByteVector bytes = InfoHeader(h);
+        ByteVector masks;
         Put32(masks, 0xF800);
         Put32(masks, 0x07E0);
         Put32(masks, 0);
@@ -246,7 +248,7 @@ TEST_F(DibFiles, SixteenBitPixelsConvertThroughTheirMasks) {
         EXPECT_EQ(dib->biCompression, BI_BITFIELDS);
         rgb.reset(Make24BitDib(dib.get()));
         ASSERT_NE(rgb, nullptr);
-        const Bytes greenRed = {0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF};
+        const ByteVector greenRed = {0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF};
         EXPECT_EQ(std::memcmp(dib::Pixels(rgb.get()), greenRed.data(), greenRed.size()), 0);
     }
 }
@@ -256,9 +258,9 @@ TEST_F(DibFiles, RleEightIsExpandedOnLoad) {
     h.width = 3;
     h.compression = BI_RLE8;
     h.clrUsed = 3;
-    const Bytes rle = {1, 1, 1, 2, 0, 0, 0, 3, 2, 1, 1, 0, 0, 1};
+    const ByteVector rle = {1, 1, 1, 2, 0, 0, 0, 3, 2, 1, 1, 0, 0, 1};
     h.sizeImage = static_cast<DWORD>(rle.size());
-    Bytes bytes = InfoHeader(h);
+    ByteVector bytes = InfoHeader(h);
     Append(bytes, kColors3);
     Append(bytes, rle);
     ExpectPacked8Bit(LoadFile(bytes).get());
@@ -266,15 +268,15 @@ TEST_F(DibFiles, RleEightIsExpandedOnLoad) {
 
 struct Damaged {
     const char* name;
-    Bytes bytes;
+    ByteVector bytes;
 };
 
-Bytes Valid8BitWith(void (*change)(Header&), std::size_t pixelBytes = 8) {
+ByteVector Valid8BitWith(void (*change)(Header&), std::size_t pixelBytes = 8) {
     Header h;
     h.width = 3;
     h.clrUsed = 3;
     change(h);
-    Bytes out = InfoHeader(h);
+    ByteVector out = InfoHeader(h);
     Append(out, kColors3);
     out.insert(out.end(), pixelBytes, 0);
     return out;
@@ -306,7 +308,7 @@ std::vector<Damaged> DamagedFixtures() {
         {"RLE8 top-down", Valid8BitWith([](Header& h) { h.compression = BI_RLE8, h.sizeImage = 8, h.height = -2; })},
         // A literal of 9 pixels in 8 bytes of data.
         {"RLE8 literal cut short", [] {
-             Bytes b = Valid8BitWith([](Header& h) { h.compression = BI_RLE8, h.sizeImage = 8; }, 0);
+             ByteVector b = Valid8BitWith([](Header& h) { h.compression = BI_RLE8, h.sizeImage = 8; }, 0);
              Append(b, {0, 9, 1, 2, 3, 4, 5, 6});
              return b;
          }()},
@@ -316,19 +318,19 @@ std::vector<Damaged> DamagedFixtures() {
              h.compression = BI_BITFIELDS;
              h.height = 1;
              h.width = 1;
-             Bytes b = InfoHeader(h);
+             ByteVector b = InfoHeader(h);
              Append(b, {0xFF, 0xFF, 0, 0});
              return b;
          }()},
         {"pixel offset beyond the end", [] {
-             Bytes b = FileHeader(5000, 100);
+             ByteVector b = FileHeader(5000, 100);
              Append(b, Packed8Bit());
              return b;
          }()},
     };
-    const Bytes cut = Packed8Bit();
-    cases.push_back({"header cut", Bytes(cut.begin(), cut.begin() + 30)});
-    cases.push_back({"colour table cut", Bytes(cut.begin(), cut.begin() + 46)});
+    const ByteVector cut = Packed8Bit();
+    cases.push_back({"header cut", ByteVector(cut.begin(), cut.begin() + 30)});
+    cases.push_back({"colour table cut", ByteVector(cut.begin(), cut.begin() + 46)});
     return cases;
 }
 
@@ -345,7 +347,7 @@ TEST_F(DibFiles, ForgedImageSizeIsRefusedBeforeAllocating) {
     h.width = 8192;
     h.height = 16384;
     h.bits = 24;
-    Bytes bmp = FileHeader(54, 55);
+    ByteVector bmp = FileHeader(54, 55);
     Append(bmp, InfoHeader(h));
     bmp.push_back(0);
     ASSERT_EQ(bmp.size(), 55u);
@@ -360,8 +362,8 @@ TEST_F(DibFiles, ForgedImageSizeIsRefusedBeforeAllocating) {
 }
 
 // Decodes RLE8 data into a 4 x 3 picture and answers its rows (4 bytes each).
-std::pair<BOOL, Bytes> DecodeRle(const Bytes& rle) {
-    Bytes pixels(12, 0xCD);
+std::pair<BOOL, ByteVector> DecodeRle(const ByteVector& rle) {
+    ByteVector pixels(12, 0xCD);
     const BOOL ok = xlatRle8(rle.data(), static_cast<DWORD>(rle.size()), pixels.data(), 4, 3);
     return {ok, pixels};
 }
@@ -372,30 +374,18 @@ TEST(Rle8, DecodesRunsLiteralsRowEndsAndDeltas) {
     // run of 2 in row 2, end of bitmap (the run behind it is not read).
     const auto [ok, pixels] = DecodeRle({2, 7, 0, 3, 1, 2, 3, 0xFF, 0, 0, 0, 2, 1, 1, 2, 9, 0, 1, 5, 5});
     EXPECT_TRUE(ok);
-    EXPECT_EQ(pixels, (Bytes{7, 7, 1, 2, 0, 0, 0, 0, 0, 9, 9, 0}));
+    EXPECT_EQ(pixels, (ByteVector{7, 7, 1, 2, 0, 0, 0, 0, 0, 9, 9, 0}));
 }
 
 TEST(Rle8, WritesOnlyInsideTheRows) {
     // A run far past the row's end, then a delta beyond the top.
     auto [ok, pixels] = DecodeRle({255, 4, 0, 0, 255, 5, 0, 2, 0, 200, 9, 6});
     EXPECT_TRUE(ok);
-    EXPECT_EQ(pixels, (Bytes{4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0, 0}));
+    EXPECT_EQ(pixels, (ByteVector{4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0, 0}));
     // A literal and a delta cut by the end of the data; a lone byte.
-    for (const Bytes& cut : {Bytes{0, 5, 1, 2}, Bytes{0, 2, 1}, Bytes{3, 1, 0}}) {
+    for (const ByteVector& cut : {ByteVector{0, 5, 1, 2}, ByteVector{0, 2, 1}, ByteVector{3, 1, 0}}) {
         EXPECT_FALSE(DecodeRle(cut).first);
     }
-}
-
-// A new DIB with the pixels given and, when `colors` is not empty, that
-// colour table.
-DibPtr MakeDib(int bits, int width, int height, const Bytes& pixels, const Bytes& colors = {}) {
-    DibPtr dib(DibCreate(bits, width, height));
-    if (!colors.empty()) {
-        dib->biClrUsed = static_cast<DWORD>(colors.size() / 4);
-        std::memcpy(dib::Colors(dib.get()), colors.data(), colors.size());
-    }
-    std::memcpy(dib::Pixels(dib.get()), pixels.data(), pixels.size());
-    return dib;
 }
 
 TEST(DibCreate, SizesRowsAndFillsTheStandardColours) {
@@ -443,7 +433,7 @@ TEST(DIBFileSize, CountsMasksAndFillsTheHeader) {
 TEST(Mirror256, MirrorsEveryRow) {
     DibPtr dib = MakeDib(8, 4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     EXPECT_EQ(Mirror256(dib.get()), 1);
-    const Bytes mirrored = {4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9};
+    const ByteVector mirrored = {4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9};
     EXPECT_EQ(std::memcmp(dib::Pixels(dib.get()), mirrored.data(), mirrored.size()), 0);
 
     // Other depths are left alone.
@@ -458,10 +448,10 @@ TEST(GolorGray, AveragesTheColourBytes) {
     DibPtr gray(GolorGray(dib.get()));
     ASSERT_NE(gray, nullptr);
     EXPECT_EQ(gray->biBitCount, 8);
-    const Bytes expected = {60, 254, 0, 0, 1, 4, 0, 0};
+    const ByteVector expected = {60, 254, 0, 0, 1, 4, 0, 0};
     EXPECT_EQ(std::memcmp(dib::Pixels(gray.get()), expected.data(), expected.size()), 0);
     const RGBQUAD grey = dib::Colors(gray.get())[200];
-    EXPECT_EQ((Bytes{grey.rgbBlue, grey.rgbGreen, grey.rgbRed}), (Bytes{200, 200, 200}));
+    EXPECT_EQ((ByteVector{grey.rgbBlue, grey.rgbGreen, grey.rgbRed}), (ByteVector{200, 200, 200}));
 
     EXPECT_EQ(GolorGray(nullptr), nullptr);
     DibPtr eight(DibCreate(8, 2, 2));
@@ -470,29 +460,29 @@ TEST(GolorGray, AveragesTheColourBytes) {
 
 TEST(Make24BitDib, ConvertsEveryDepth) {
     // Palette DIBs use 3 colours; an index beyond them is black.
-    const Bytes c0 = {0x10, 0x20, 0x30}, c1 = {0x40, 0x50, 0x60}, c2 = {0x70, 0x80, 0x90}, black = {0, 0, 0};
-    auto join = [](std::initializer_list<Bytes> parts) {
-        Bytes out;
-        for (const Bytes& p : parts) Append(out, p);
+    const ByteVector c0 = {0x10, 0x20, 0x30}, c1 = {0x40, 0x50, 0x60}, c2 = {0x70, 0x80, 0x90}, black = {0, 0, 0};
+    auto join = [](std::initializer_list<ByteVector> parts) {
+        ByteVector out;
+        for (const ByteVector& p : parts) Append(out, p);
         return out;
     };
     struct Case {
         const char* name;
         DibPtr dib;
-        Bytes row;
+        ByteVector row;
     };
     std::vector<Case> cases;
     cases.push_back({"1 bit", MakeDib(1, 3, 1, {0b10100000}, kColors3), join({c1, c0, c1})});
     cases.push_back({"4 bits", MakeDib(4, 3, 1, {0x21, 0x50}, kColors3), join({c2, c1, black})});
     cases.push_back({"8 bits", MakeDib(8, 3, 1, {2, 0, 200}, kColors3), join({c2, c0, black})});
-    cases.push_back({"24 bits", MakeDib(24, 1, 1, {1, 2, 3}), Bytes{1, 2, 3}});
-    cases.push_back({"32 bits", MakeDib(32, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}), Bytes{1, 2, 3, 5, 6, 7}});
+    cases.push_back({"24 bits", MakeDib(24, 1, 1, {1, 2, 3}), ByteVector{1, 2, 3}});
+    cases.push_back({"32 bits", MakeDib(32, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}), ByteVector{1, 2, 3, 5, 6, 7}});
     DibPtr fields(DibCreate(32, 1, 1));
     fields->biCompression = BI_BITFIELDS;
     const DWORD masks[3] = {0xFF000000, 0x00FF0000, 0x0000FF00};  // red on top
     std::memcpy(dib::Colors(fields.get()), masks, sizeof(masks));
     dib::Pixels(fields.get())[3] = 0xFF;
-    cases.push_back({"32 bit fields", std::move(fields), Bytes{0, 0, 0xFF}});
+    cases.push_back({"32 bit fields", std::move(fields), ByteVector{0, 0, 0xFF}});
 
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,7 +490,7 @@ TEST(Make24BitDib, ConvertsEveryDepth) {
         ASSERT_NE(rgb, nullptr);
         EXPECT_EQ(rgb->biBitCount, 24);
         EXPECT_EQ(rgb->biWidth, c.dib->biWidth);
-        EXPECT_EQ(Bytes(dib::Pixels(rgb.get()), dib::Pixels(rgb.get()) + c.row.size()), c.row);
+        EXPECT_EQ(ByteVector(dib::Pixels(rgb.get()), dib::Pixels(rgb.get()) + c.row.size()), c.row);
     }
     EXPECT_EQ(Make24BitDib(nullptr), nullptr);
     DibPtr odd(DibCreate(8, 1, 1));

@@ -47,7 +47,7 @@ std::string Literal(const std::string& text) {
 }
 
 // The text of a prefixed line.
-std::string TextOf(const std::string& line) { return line.substr(line.find('\t') + 1); }
+std::string LineText(const std::string& line) { return line.substr(line.find('\t') + 1); }
 
 std::string DateName(const char* module, int year, int month, int day) {
     char name[64];
@@ -198,7 +198,7 @@ TEST_F(TraceLogTest, FormatCutsLongLinesWithAnOverflowMarker) {
         SCOPED_TRACE(length);
         const std::string text = digits.substr(0, length);
         TraceLog(0).Format(0, "%s", text.c_str());
-        const std::string written = TextOf(testsupport::CrLfLines(LogText()).back());
+        const std::string written = LineText(testsupport::CrLfLines(LogText()).back());
         ASSERT_EQ(written.size(), 4095u);
         if (length <= 4095) {
             EXPECT_EQ(written, text);
@@ -208,17 +208,17 @@ TEST_F(TraceLogTest, FormatCutsLongLinesWithAnOverflowMarker) {
     }
     // A wide text without a narrow form cannot be formatted.
     TraceLog(2).Format(2, "%ls", L"\u0100");
-    EXPECT_EQ(TextOf(testsupport::CrLfLines(LogText()).back()), "Error in formatting Parameters for Log!!!!");
+    EXPECT_EQ(LineText(testsupport::CrLfLines(LogText()).back()), "Error in formatting Parameters for Log!!!!");
 }
 
 const char* Throwing() { throw std::runtime_error("no text"); }
 
 TEST_F(TraceLogTest, WrapperLogsExceptionsOfItsArguments) {
     WY_TRACE(3, "value %d", 42);
-    EXPECT_EQ(TextOf(testsupport::CrLfLines(LogText()).back()), "value 42");
+    EXPECT_EQ(LineText(testsupport::CrLfLines(LogText()).back()), "value 42");
     const int line = __LINE__ + 1;
     WY_TRACE(9, "%s", Throwing());  // even at a level that would not be written
-    EXPECT_EQ(TextOf(testsupport::CrLfLines(LogText()).back()),
+    EXPECT_EQ(LineText(testsupport::CrLfLines(LogText()).back()),
               "Exception in logging " + std::to_string(line) + "," + __FILE__);
 }
 

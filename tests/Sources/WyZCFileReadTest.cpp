@@ -12,12 +12,12 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using ByteVector = std::vector<BYTE>;
 using testsupport::Compress;
 
 // Bytes 0, 1, 2, ... 250, 0, 1, ...: every position tells where it is.
-Bytes Counting(size_t size) {
-    Bytes out(size);
+ByteVector Counting(size_t size) {
+    ByteVector out(size);
     for (size_t i = 0; i < size; ++i) out[i] = static_cast<BYTE>(i % 251);
     return out;
 }
@@ -26,7 +26,7 @@ Bytes Counting(size_t size) {
 // positioned at the compressed data.
 class Source {
 public:
-    Source(const Bytes& compressed, const std::string& prefix = "") : stream_(&file_) {
+    Source(const ByteVector& compressed, const std::string& prefix = "") : stream_(&file_) {
         file_.Write(prefix.data(), static_cast<UINT>(prefix.size()));
         file_.Write(compressed.data(), static_cast<UINT>(compressed.size()));
         file_.Seek(static_cast<LONG>(prefix.size()), CFile::begin);
@@ -57,13 +57,13 @@ FileError FileErrorOf(const std::function<void()>& operation) {
 constexpr size_t kSize = 5000;
 
 TEST(WyZCFileReadTest, ReadsSeeksAndMeasuresTheInflatedData) {
-    const Bytes data = Counting(kSize);
+    const ByteVector data = Counting(kSize);
     // The compressed data starts behind a header of the source: restarting
     // goes back there, not to the source's start.
     Source source(Compress(data), "HEADER");
     WyZCFileRead file(source.stream());
 
-    Bytes got(3000);
+    ByteVector got(3000);
     ASSERT_EQ(file.Read(got.data(), 3000), 3000u);
     EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
     EXPECT_EQ(file.GetPosition(), 3000u);
@@ -128,17 +128,17 @@ TEST(WyZCFileReadTest, RefusesWritesAndBadSeeks) {
 // Truncated or damaged compressed data: the bytes before the fault can be
 // read, then a read that falls short throws, and so does measuring.
 TEST(WyZCFileReadTest, DamagedStreamEndsTheReadWithAnError) {
-    const Bytes data = Counting(kSize);
-    const Bytes compressed = Compress(data);
-    Bytes corrupted = compressed;
+    const ByteVector data = Counting(kSize);
+    const ByteVector compressed = Compress(data);
+    ByteVector corrupted = compressed;
     for (size_t i = corrupted.size() / 2; i < corrupted.size() / 2 + 8; ++i) corrupted[i] ^= 0x5A;
     const struct Case {
         const char* what;
-        Bytes bytes;
+        ByteVector bytes;
     } cases[] = {
-        {"truncated", Bytes(compressed.begin(), compressed.begin() + compressed.size() / 2)},
+        {"truncated", ByteVector(compressed.begin(), compressed.begin() + compressed.size() / 2)},
         {"corrupted", corrupted},
-        {"check value cut short", Bytes(compressed.begin(), compressed.end() - 2)},
+        {"check value cut short", ByteVector(compressed.begin(), compressed.end() - 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,7 +149,7 @@ TEST(WyZCFileReadTest, DamagedStreamEndsTheReadWithAnError) {
         EXPECT_EQ(first[9], data[9]);
 
         for (auto operation : {std::function<void()>([&] { file.GetLength(); }), std::function<void()>([&] {
-                                   Bytes rest(kSize);
+                                   ByteVector rest(kSize);
                                    file.Read(rest.data(), kSize);
                                })}) {
             const FileError error = FileErrorOf(operation);
@@ -185,7 +185,7 @@ TEST(WyZCFileReadTest, SourceErrorsBecomeFileErrorsAndArchivesLoad) {
 
     const std::string stored = testsupport::Stored(
         [](CArchive& ar) { ar << static_cast<DWORD>(0xCAFEBABE) << static_cast<WORD>(7); });
-    const Bytes plain(stored.begin(), stored.end());
+    const ByteVector plain(stored.begin(), stored.end());
     Source source(Compress(plain));
     WyZCFileRead file(source.stream());
     CArchive ar(&file, CArchive::load);

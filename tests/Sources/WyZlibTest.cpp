@@ -15,15 +15,15 @@
 
 namespace {
 
-using Bytes = std::vector<Bytef>;
+using ByteVector = std::vector<Bytef>;
 using testsupport::CodeOf;
 using testsupport::Compress;
 using testsupport::MemorySink;
 using testsupport::MemorySource;
 
 // Text-like bytes with some repetition, so that they compress a little.
-Bytes Sample(size_t size) {
-    Bytes out(size);
+ByteVector Sample(size_t size) {
+    ByteVector out(size);
     unsigned seed = 12345;
     for (size_t i = 0; i < size; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -32,8 +32,8 @@ Bytes Sample(size_t size) {
     return out;
 }
 
-Bytes Uncompress(const Bytes& data, size_t size) {
-    Bytes out(size);
+ByteVector Uncompress(const ByteVector& data, size_t size) {
+    ByteVector out(size);
     uLongf got = size;
     EXPECT_EQ(uncompress(out.data(), &got, data.data(), data.size()), Z_OK);
     out.resize(got);
@@ -41,8 +41,8 @@ Bytes Uncompress(const Bytes& data, size_t size) {
 }
 
 // Reads `reader` to its end in pieces of `piece` bytes.
-Bytes ReadAll(IWyRead& reader, DWORD piece) {
-    Bytes out;
+ByteVector ReadAll(IWyRead& reader, DWORD piece) {
+    ByteVector out;
     Bytef buf[256];
     while (DWORD n = reader.stRead(buf, piece)) out.insert(out.end(), buf, buf + n);
     return out;
@@ -53,11 +53,11 @@ TEST(WyZlib, DeflatesAnEmptySourceToACompleteStream) {
     MemorySink sink;
     WyZlib zlib;
     EXPECT_EQ(zlib.stDeflate(sink, source, 0), 0u);
-    EXPECT_EQ(sink.data, (Bytes{0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(sink.data, (ByteVector{0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
 }
 
 TEST(WyZlib, DeflatesAndInflatesInZlibFormat) {
-    const Bytes data = Sample(5000);
+    const ByteVector data = Sample(5000);
     WyZlib zlib;  // one object serves several streams in turn
 
     MemorySource source(data);
@@ -68,7 +68,7 @@ TEST(WyZlib, DeflatesAndInflatesInZlibFormat) {
     MemorySource part(data);
     MemorySink partDeflated;
     EXPECT_EQ(zlib.stDeflate(partDeflated, part, 250), 250u);
-    EXPECT_EQ(Uncompress(partDeflated.data, 250), Bytes(data.begin(), data.begin() + 250));
+    EXPECT_EQ(Uncompress(partDeflated.data, 250), ByteVector(data.begin(), data.begin() + 250));
 
     MemorySource compressed(Compress(data));
     MemorySink inflated;
@@ -78,17 +78,17 @@ TEST(WyZlib, DeflatesAndInflatesInZlibFormat) {
 }
 
 TEST(WyZlib, InflateStopsAtTheLimit) {
-    const Bytes data = Sample(1000);
+    const ByteVector data = Sample(1000);
     MemorySource source(Compress(data));
     MemorySink sink;
     WyZlib zlib;
     EXPECT_EQ(zlib.stInflate(sink, source, 10), 10u);
-    EXPECT_EQ(sink.data, Bytes(data.begin(), data.begin() + 10));
+    EXPECT_EQ(sink.data, ByteVector(data.begin(), data.begin() + 10));
     EXPECT_EQ(zlib.GetLastError(), 0);
 }
 
 TEST(WyZlib, RecoversFromAFailingStreamUnderneath) {
-    const Bytes data = Sample(1000);
+    const ByteVector data = Sample(1000);
     WyZlib zlib;
     MemorySource failing(data);
     failing.failWith = 1;
@@ -108,29 +108,29 @@ TEST(WyZlib, RecoversFromAFailingStreamUnderneath) {
 // Damaged and truncated streams end quietly with what could be produced, and
 // say why they ended.
 TEST(WyZlib, BrokenStreamsEndQuietlyAndReportTheirError) {
-    const Bytes data = Sample(1000);
-    const Bytes good = Compress(data);
+    const ByteVector data = Sample(1000);
+    const ByteVector good = Compress(data);
     struct Case {
         const char* label;
-        std::function<void(Bytes&)> damage;
+        std::function<void(ByteVector&)> damage;
         bool allData;  // every byte is produced before the error shows
         int error;
     };
     const Case cases[] = {
-        {"intact", [](Bytes&) {}, true, 0},
-        {"truncated", [](Bytes& b) { b.resize(b.size() / 2); }, false, ZlibImplementation::kSourceEnded},
-        {"check value lost", [](Bytes& b) { b.resize(b.size() - 4); }, true, ZlibImplementation::kSourceEnded},
-        {"bad header", [](Bytes& b) { b[0] = 0x00; }, false, Z_DATA_ERROR},
-        {"bad check value", [](Bytes& b) { b.back() ^= 0xFF; }, true, Z_DATA_ERROR},
+        {"intact", [](ByteVector&) {}, true, 0},
+        {"truncated", [](ByteVector& b) { b.resize(b.size() / 2); }, false, ZlibImplementation::kSourceEnded},
+        {"check value lost", [](ByteVector& b) { b.resize(b.size() - 4); }, true, ZlibImplementation::kSourceEnded},
+        {"bad header", [](ByteVector& b) { b[0] = 0x00; }, false, Z_DATA_ERROR},
+        {"bad check value", [](ByteVector& b) { b.back() ^= 0xFF; }, true, Z_DATA_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Bytes compressed = good;
+        ByteVector compressed = good;
         c.damage(compressed);
 
         MemorySource source(compressed);
         WyZlibRead reader(source);
-        const Bytes got = ReadAll(reader, 37);
+        const ByteVector got = ReadAll(reader, 37);
         if (c.allData)
             EXPECT_EQ(got, data);
         else
@@ -172,7 +172,7 @@ TEST(WyZlib, CallsInTheWrongStateFail) {
 }
 
 TEST(WyZlibWrite, CompletesTheStreamOnCloseOrDestruction) {
-    const Bytes data = Sample(3000);
+    const ByteVector data = Sample(3000);
     MemorySink closed;
     MemorySink destroyed;
     {
@@ -190,7 +190,7 @@ TEST(WyZlibWrite, CompletesTheStreamOnCloseOrDestruction) {
 }
 
 TEST(WyZlibWrite, AFailingSinkThrowsFromCloseAndIsTracedFromTheDestructor) {
-    const Bytes data = Sample(100);
+    const ByteVector data = Sample(100);
     MemorySink sink;
     {
         WyZlibWrite writer(sink);
@@ -215,7 +215,7 @@ TEST(WyZlibWrite, AFailingSinkThrowsFromCloseAndIsTracedFromTheDestructor) {
 TEST(WyZlib, RoundTripThroughAFile) {
     const testsupport::TempFolder folder;
     const std::string name = folder / "data.z";
-    Bytes data = Sample(20000);
+    ByteVector data = Sample(20000);
     for (size_t i = 0; i < data.size(); i += 3) data[i] = static_cast<Bytef>(i * 7919 >> 3);
 
     {

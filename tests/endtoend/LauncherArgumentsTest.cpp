@@ -40,7 +40,7 @@ std::string ReadAll(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Finished {
+struct Outcome {
     int code = -1;  // -1: it did not end by itself in time
     std::string output;
     std::string errors;
@@ -61,7 +61,7 @@ protected:
     // Runs the launcher with the arguments, without a display and without
     // XDG_RUNTIME_DIR, with the headless window backend unless `ownChoice`
     // (the launcher then chooses by itself), and waits at most `limit`.
-    Finished Run(const std::vector<std::string>& arguments, bool ownChoice = false, std::chrono::seconds limit = 60s) {
+    Outcome Run(const std::vector<std::string>& arguments, bool ownChoice = false, std::chrono::seconds limit = 60s) {
         const std::vector<std::string> removed{"DISPLAY=",         "WAYLAND_DISPLAY=",      "XDG_RUNTIME_DIR=",
                                                "SDL_VIDEODRIVER=", "OZMAR_WINDOW_BACKEND=", "OZMAR_DEBUG_OUTPUT="};
         std::vector<std::string> env{"OZMAR_DEBUG_OUTPUT=1", "SDL_AUDIODRIVER=dummy",
@@ -94,7 +94,7 @@ protected:
         pid_t pid = 0;
         const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        Finished finished;
+        Outcome finished;
         if (failed != 0) return finished;
         int status = 0;
         const auto deadline = Clock::now() + limit;
@@ -119,7 +119,7 @@ protected:
 TEST_F(LauncherArguments, HelpPrintsTheUsageAndEndsWithZero) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"OzmarSample", "-h", "Server=None"}}) {
-        const Finished run = Run(arguments);
+        const Outcome run = Run(arguments);
         EXPECT_EQ(run.code, 0) << arguments[0] << "\n" << run.errors;
         EXPECT_EQ(run.output.rfind("Usage: " + ProgramName() + " [APPLICATION-KEY] [ARCHIVE" + Extension() + "]", 0),
                   0u)
@@ -144,7 +144,7 @@ TEST_F(LauncherArguments, NamedFilesItCannotPlayAreRefusedByName) {
         {{"OzmarSample", "\u03A9" + Extension()}, {"Argument 2", "\"?" + Extension() + "\"", "U+03A9"}},
     };
     for (const auto& c : cases) {
-        const Finished run = Run(c.arguments);
+        const Outcome run = Run(c.arguments);
         EXPECT_EQ(run.code, 1) << c.arguments[1 % c.arguments.size()] << "\n" << run.errors;
         for (const std::string& part : c.said) EXPECT_NE(run.errors.find(part), std::string::npos) << run.errors;
     }
@@ -155,7 +155,7 @@ TEST_F(LauncherArguments, NamedFilesItCannotPlayAreRefusedByName) {
 TEST_F(LauncherArguments, WithoutADisplayNothingAsksForADesktopSession) {
     const std::string notes = (folder_ / "notes.txt").string();
     std::ofstream(notes) << "no archive";
-    const Finished run = Run({"OzmarSample", notes}, /*ownChoice=*/true);
+    const Outcome run = Run({"OzmarSample", notes}, /*ownChoice=*/true);
     EXPECT_EQ(run.code, 1) << run.errors;
     EXPECT_NE(run.errors.find("notes.txt"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("XDG_RUNTIME_DIR"), std::string::npos) << run.errors;
@@ -169,7 +169,7 @@ TEST_F(LauncherArguments, TheSampleUnderNamesBeyondAsciiPlaysToItsEnd) {
     const std::string name = "\u00E9" + Extension();
     std::filesystem::copy_file(SampleArchive(), unicode / std::filesystem::u8path(name));
     const auto started = Clock::now();
-    const Finished run =
+    const Outcome run =
         Run({"OzmarSample", "cwd=" + folder_.string(), unicode.filename().string() + "/" + name, "Server=None"}, false,
             240s);
     EXPECT_EQ(run.code, 0) << run.errors;

@@ -28,10 +28,10 @@ using pagehost::HostColorPicker;
 using pagehost::ParametersOf;
 using Filters = pagehost::FilterSet;
 using colorpages::SwatchPixel;
+using pagehost::kBegin;
+using pagehost::kEnd;
 using E = std::vector<UINT>;
 
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 constexpr UINT kOpen = 59985;
 constexpr UINT kClose = 59986;
 
@@ -46,7 +46,7 @@ struct PageCase {
     bool postsRefresh;
 };
 
-const PageCase kPages[] = {
+const PageCase kAdoptionPages[] = {
     {"AdoptColor", "adoptcolor_FarbfeldPicture", "AdoptColorDialog", "Blue=-100, Red=0, Green=-14", {0, 1, 0}, true},
     {"ImgBg", "imgbg_FarbfeldPicture", "ImgBgDialog", "Blue=-29, Red=70, Green=56", {182, 178, 178}, false},
     {"InvertMask",
@@ -58,7 +58,7 @@ const PageCase kPages[] = {
 };
 
 TEST_F(ColorAdoptionInHost, EachPageShowsItsStartColourThroughItsSwatchFilter) {
-    for (const PageCase& c : kPages) {
+    for (const PageCase& c : kAdoptionPages) {
         SCOPED_TRACE(c.filter);
         auto page = host_->Open(c.filter);
         ASSERT_TRUE(page) << host_->Problem();
@@ -127,7 +127,7 @@ TEST_F(ColorAdoptionInHost, TheColourButtonOpensThePickerForThePagesDispatcherAg
 }
 
 TEST_F(ColorAdoptionInHost, APickSendsTheThreeKeysRecomputesTheSwatchAndOnlyColorizePostsARefresh) {
-    for (const PageCase& c : kPages) {
+    for (const PageCase& c : kAdoptionPages) {
         SCOPED_TRACE(c.filter);
         Filters filters(*host_);
         IAnimFilterParameter* filter = filters.Make(c.filter);

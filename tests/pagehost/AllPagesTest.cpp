@@ -35,7 +35,7 @@ constexpr const char* kScaled =
     "KeepProportions=1, AllowEnlarge=0, HorizontalProz=150, VerticalProz=150, MaximumHorizontalSize=640, "
     "MaximumVerticalSize=480";
 
-const PageRow kPages[] = {
+const PageRow kAllPages[] = {
     {"BlackWhiteness", "TransDialogPage", 249, 136, "blackwhiteness-shown.png", kFresh},
     {"Blur", "TransDialogPage", 249, 136, "blur-shown.png", kFresh},
     {"Emboss", "TransDialogPage", 249, 136, "emboss-shown.png", kFresh},
@@ -93,7 +93,7 @@ protected:
 };
 
 TEST_F(AllPagesInHost, TheCreatorLinksEachFiltersPageNamedClassedAndSizedAndShownItLooksAsReviewed) {
-    for (const PageRow& row : kPages) {
+    for (const PageRow& row : kAllPages) {
         SCOPED_TRACE(row.filter);
         const std::string progId = std::string("QVFilter.") + row.filter + ".1";
         auto page = host_->Open(row.filter);

@@ -26,12 +26,11 @@ namespace {
 
 using colorpages::SwatchPixel;
 using pagehost::HostColorPicker;
+using pagehost::kBegin;
+using pagehost::kEnd;
 using pagehost::SpiedFilter;
 using E = std::vector<UINT>;
 using S = std::vector<std::string>;
-
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 
 struct FramePage {
     const char* filter;

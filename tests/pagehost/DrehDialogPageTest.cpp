@@ -25,10 +25,9 @@
 namespace {
 
 using pagehost::Host;
+using pagehost::kBegin;
+using pagehost::kEnd;
 using E = std::vector<UINT>;
-
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 
 class RotationPage : public testing::Test {
 protected:

@@ -48,6 +48,10 @@ struct Event {
     std::vector<int32_t> words;
 };
 
+// The events that open and close a change on a page.
+constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
+constexpr UINT kEnd = FilterDialogEvent::kEndChange;
+
 class Host;
 
 // A settings page shown in the host: its filter, its dialog object, the

@@ -33,10 +33,9 @@ namespace {
 using pagehost::Host;
 using pagehost::ParametersOf;
 using Filters = pagehost::FilterSet;
+using pagehost::kBegin;
+using pagehost::kEnd;
 using E = std::vector<UINT>;
-
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 
 class SettingsPageInHost : public pagehost::PageInHost {};
 

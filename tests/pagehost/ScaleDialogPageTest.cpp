@@ -16,10 +16,10 @@ namespace {
 
 using pagehost::Host;
 using Texts = std::vector<std::string>;
+using pagehost::kBegin;
+using pagehost::kEnd;
 using E = std::vector<UINT>;
 
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 constexpr UINT kSize = FilterDialogEvent::kMaximumSize;
 
 class ScalingPage : public testing::Test {

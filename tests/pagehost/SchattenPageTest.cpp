@@ -20,12 +20,12 @@
 
 namespace {
 
+using pagehost::kBegin;
+using pagehost::kEnd;
 using pagehost::SpiedFilter;
 using E = std::vector<UINT>;
 using S = std::vector<std::string>;
 
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 constexpr UINT kModified = FilterDialogEvent::kModifiedChange;
 constexpr const char* kSwatch = "schatten_FarbfeldPicture";
 

@@ -24,12 +24,11 @@
 
 namespace {
 
+using pagehost::kBegin;
+using pagehost::kEnd;
 using pagehost::SpiedFilter;
 using E = std::vector<UINT>;
 using S = std::vector<std::string>;
-
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 
 class TextPageInHost : public pagehost::PageInHost {
 protected:

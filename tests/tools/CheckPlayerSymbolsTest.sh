@@ -39,7 +39,7 @@ case_ fail 'projekte::Load()' 'class projekte { public: void Load(); }; void pro
 case_ fail 'AlphaAnim::BitmapObject::Size()' 'struct AlphaAnim { struct BitmapObject { int Size(); }; }; int AlphaAnim::BitmapObject::Size() { return 0; }'
 case_ fail 'CompileAnimation(char const*, bool)' 'void CompileAnimation(const char*, bool) {}'
 case_ fail 'vtable for pages' 'struct pages { virtual ~pages(); }; pages::~pages() {}'
-case_ pass '' 'namespace pages { int ScriptChain(int n) { return n; } }'
+case_ fail 'pages::ScriptChain(int)' 'namespace pages { int ScriptChain(int n) { return n; } }'
 case_ pass '' 'struct ParseResult { int Run(); }; int ParseResult::Run() { return 0; }'
 case_ pass '' 'int CompileAnimationLater() { return 0; }'
 

@@ -39,7 +39,7 @@ int TextWidth(HWND list, const std::string& text) {
     return size.cx;
 }
 
-UninstallerProcess NoScript() {
+UninstallerProcess DialogProcessWithoutScript() {
     UninstallerProcess process;
     process.programFile = "/nonexistent/Remquill";
     process.startScript = false;
@@ -100,7 +100,7 @@ TEST(UninstallDialog, ClicksToggleItemsAndButtonThreeUninstalls) {
         platform::ui::PressDialogButton(dialog, IDC_UNINSTALL);
     });
     CUninstallDlg dialog;
-    dialog.m_process = NoScript();
+    dialog.m_process = DialogProcessWithoutScript();
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FALSE(FakeInstallation::Exists(install.data[1].root + "Web"));
     EXPECT_TRUE(FakeInstallation::Exists(install.data[0].root + "Web"));

@@ -18,14 +18,7 @@
 
 namespace ado = platform::ado;
 
-namespace {
-
-// The answer of every method of an object bound to no database.
-constexpr HRESULT kUnbound = E_FAIL;
-
-const char* Text(const WyString& text) { return static_cast<const char*>(text); }
-
-}  // namespace
+using ordavest::kUnbound;
 
 // ---- TableInfo ----
 

@@ -12,14 +12,7 @@
 #include "Tools/Ordavest/query/QueryCursor.h"
 #include "Tools/Ordavest/database/TextConversions.h"
 
-namespace {
-
-// The answer of every method of an object bound to no database.
-constexpr HRESULT kUnbound = E_FAIL;
-
-const char* Text(const WyString& text) { return static_cast<const char*>(text); }
-
-}  // namespace
+using ordavest::kUnbound;
 
 HRESULT CADOTable::CreateInstance(IADOTable** ppI) {
     if (ppI == nullptr) return E_POINTER;

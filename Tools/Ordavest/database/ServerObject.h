@@ -10,6 +10,9 @@
 
 namespace ordavest {
 
+// The answer of every method of an object bound to no database.
+inline constexpr HRESULT kUnbound = E_FAIL;
+
 template <class... Interfaces>
 class ServerObject : public platform::com::ComObject<Interfaces...> {
 public:

@@ -7,6 +7,8 @@
 #include "Platform/com/Bstr.h"
 #include "Sources/WyString.h"
 
+// The 8-bit text of a WyString, for the calls that take C strings.
+inline const char* Text(const WyString& text) { return static_cast<const char*>(text); }
 // The BSTR's characters as 8-bit text; empty for a null BSTR.
 WyString WyStringFromBSTR(BSTR text);
 // A name a client passed (table, field, index or database): its characters

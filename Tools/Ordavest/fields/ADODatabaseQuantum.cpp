@@ -9,12 +9,12 @@
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/query/ADOQuery.h"
 #include "Tools/Ordavest/database/ADOTable.h"
+#include "Tools/Ordavest/database/TextConversions.h"
 
 namespace ado = platform::ado;
 
 namespace {
 
-const char* Text(const WyString& text) { return static_cast<const char*>(text); }
 const char* Kind(bool exception) { return exception ? "EXCEPTION" : "ERROR"; }
 
 class Bstr {

@@ -20,8 +20,6 @@ namespace ado = platform::ado;
 
 namespace {
 
-const char* Text(const WyString& text) { return static_cast<const char*>(text); }
-
 constexpr const char* kConvert = "$convert$";
 
 // Tables that get no structure lines and whose columns are never retyped.

@@ -51,9 +51,9 @@ void BlockWriter::Finish() { std::memcpy(m_bytes->data() + m_countAt, &m_entries
 
 namespace {
 
-class Reader {
+class BlockReader {
 public:
-    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+    explicit BlockReader(std::string_view bytes) : m_bytes(bytes) {}
     template <class T>
     bool Get(T& value) {
         if (m_bytes.size() - m_at < sizeof(T)) return false;
@@ -93,7 +93,7 @@ void BlockView::Clear() {
 bool BlockView::Assign(std::string& bytes) {
     Clear();
     m_bytes.swap(bytes);
-    Reader reader(m_bytes);
+    BlockReader reader(m_bytes);
     uint32_t fieldCount = 0;
     uint32_t entryCount = 0;
     bool ok = reader.Get(m_generation) && reader.Get(fieldCount) && fieldCount <= kMaxBlockFields;

@@ -8,9 +8,9 @@ namespace ordavest::protocol {
 namespace {
 
 // Little-endian writing into a growing frame.
-class Writer {
+class BodyWriter {
 public:
-    explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
+    explicit BodyWriter(std::vector<uint8_t>& out) : out_(out) {}
 
     void U8(uint8_t v) { out_.push_back(v); }
     void U16(uint16_t v) { Bytes(v, 2); }
@@ -30,9 +30,9 @@ private:
 
 // Bounded little-endian reading of a body; every read fails once the
 // bytes run out.
-class Reader {
+class BodyReader {
 public:
-    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit BodyReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     bool U8(uint8_t& v) {
         uint64_t x;
@@ -106,7 +106,7 @@ int PositionWidth(uint16_t vt) {
 
 uint64_t PositionMask(int width) { return width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1; }
 
-void WriteValue(Writer& w, const Value& value) {
+void WriteValue(BodyWriter& w, const Value& value) {
     switch (value.index()) {
     case 0:
         w.U32(static_cast<uint32_t>(std::get<int32_t>(value)));
@@ -142,7 +142,7 @@ void WriteValue(Writer& w, const Value& value) {
     }
 }
 
-bool ReadValue(Reader& r, ValueKind kind, Value& value) {
+bool ReadValue(BodyReader& r, ValueKind kind, Value& value) {
     switch (kind) {
     case ValueKind::kI32: {
         uint32_t v;
@@ -221,7 +221,7 @@ bool ValuesFit(std::span<const ValueSpec> specs, std::span<const Value> values, 
     return body >= kMinBody;
 }
 
-bool ReadValues(Reader& r, std::span<const ValueSpec> specs, std::vector<Value>& values) {
+bool ReadValues(BodyReader& r, std::span<const ValueSpec> specs, std::vector<Value>& values) {
     values.clear();
     values.reserve(specs.size());
     for (const ValueSpec& spec : specs) {
@@ -262,7 +262,7 @@ bool EncodeRequest(const RequestHeader& header, std::span<const Value> ins, std:
     if (signature == nullptr || !ValuesFit(signature->In(), ins, kRequestHeaderSize, body)) return false;
     frame.clear();
     frame.reserve(kLengthPrefix + body);
-    Writer w(frame);
+    BodyWriter w(frame);
     w.U32(static_cast<uint32_t>(body));
     w.U32(header.callId);
     w.U32(header.handle);
@@ -283,7 +283,7 @@ bool EncodeReply(const ReplyHeader& header, const Signature& signature, std::spa
     }
     frame.clear();
     frame.reserve(kLengthPrefix + body);
-    Writer w(frame);
+    BodyWriter w(frame);
     w.U32(static_cast<uint32_t>(body));
     w.U32(header.callId);
     w.U32(static_cast<uint32_t>(header.hr));
@@ -293,7 +293,7 @@ bool EncodeReply(const ReplyHeader& header, const Signature& signature, std::spa
 
 std::optional<Request> DecodeRequest(std::span<const uint8_t> body) {
     if (body.size() < kRequestHeaderSize || body.size() > kMaxBody) return std::nullopt;
-    Reader r(body);
+    BodyReader r(body);
     Request request;
     r.U32(request.header.callId);
     r.U32(request.header.handle);
@@ -307,13 +307,13 @@ std::optional<Request> DecodeRequest(std::span<const uint8_t> body) {
 std::optional<uint32_t> ReplyCallId(std::span<const uint8_t> body) {
     if (body.size() < kReplyHeaderSize) return std::nullopt;
     uint32_t callId;
-    Reader(body).U32(callId);
+    BodyReader(body).U32(callId);
     return callId;
 }
 
 std::optional<Reply> DecodeReply(std::span<const uint8_t> body, const Signature& signature) {
     if (signature.oneWay || body.size() < kReplyHeaderSize || body.size() > kMaxBody) return std::nullopt;
-    Reader r(body);
+    BodyReader r(body);
     Reply reply;
     uint32_t hr;
     r.U32(reply.header.callId);
@@ -356,7 +356,7 @@ FrameReader::Status FrameReader::Next(std::vector<uint8_t>& body) {
     if (bad_) return Status::kBad;
     if (Buffered() < kLengthPrefix) return Status::kNeedMore;
     uint32_t length;
-    Reader(std::span<const uint8_t>(buffer_).subspan(start_, kLengthPrefix)).U32(length);
+    BodyReader(std::span<const uint8_t>(buffer_).subspan(start_, kLengthPrefix)).U32(length);
     if (length < kMinBody || length > kMaxBody) {
         bad_ = true;
         buffer_ = std::vector<uint8_t>();
@@ -376,7 +376,7 @@ std::size_t FrameReader::Missing() const {
     if (held == 0) return 0;
     if (held < kLengthPrefix) return kLengthPrefix - held;
     uint32_t length;
-    Reader(std::span<const uint8_t>(buffer_).subspan(start_, kLengthPrefix)).U32(length);
+    BodyReader(std::span<const uint8_t>(buffer_).subspan(start_, kLengthPrefix)).U32(length);
     if (length < kMinBody || length > kMaxBody) return 0;
     const std::size_t want = kLengthPrefix + length;
     return want > held ? want - held : 0;

@@ -33,7 +33,6 @@ constexpr HRESULT kUnbound = E_FAIL;
 // "Parameter not found": the error value of an invalid position.
 constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004u);
 
-const char* Text(const WyString& text) { return static_cast<const char*>(text); }
 std::string TextOf(BSTR text) { return std::string(Text(WyStringFromBSTR(text))); }
 
 // A field name as NameFromBSTR takes it; false for a refused one.

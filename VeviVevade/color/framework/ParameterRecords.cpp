@@ -130,7 +130,7 @@ void AppendF(std::string& out, const char* format, ...) {
 }
 
 // The text into the buffer when it fits with its terminator.
-bool CopyOut(char* buffer, int length, const std::string& text) {
+bool CopyRecordText(char* buffer, int length, const std::string& text) {
     if (buffer == nullptr || length <= 0 || text.size() >= static_cast<std::size_t>(length)) return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return true;
@@ -277,7 +277,7 @@ bool FormatRotateParams(char* buffer, int length, const RotateParams& record) {
     std::string text;
     AppendF(text, "MirrorOn=%.1d, Angle=%3.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=%.1d", Bit(record.mirrorOn),
             record.angle, record.centerX, record.centerY, Bit(record.alignLeftBottom));
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- ScaleParams ----
@@ -305,7 +305,7 @@ bool FormatScaleParams(char* buffer, int length, const ScaleParams& record) {
             "ExtraParam=|SCALE|",
             Bit(record.keepProportions) + Bit(record.keepProportions2), Bit(record.allowEnlarge),
             record.maxHorizontalSize, record.maxVerticalSize);
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- Scale100Params ----
@@ -325,7 +325,7 @@ bool FormatScale100Params(char* buffer, int length, const Scale100Params& record
             "KeepProportions=%.1d, AllowEnlarge=%.1d, HorizontalProz=%.3d, VerticalProz=%.3d, "
             "ExtraParam=|SCALE100|",
             Bit(record.keepProportions), Bit(record.allowEnlarge), record.horizontalProz, record.verticalProz);
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- CropMargins ----
@@ -369,7 +369,7 @@ bool ParseCropMargins(const char* text, CropMargins& record, const char** refuse
 bool FormatCropMargins(char* buffer, int length, const CropMargins& record) {
     std::string text;
     AppendCropMargins(text, record);
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- RotCropParams ----
@@ -392,7 +392,7 @@ bool FormatRotCropParams(char* buffer, int length, const RotCropParams& record) 
     AppendCropMargins(text, record.crop);
     AppendF(text, ", Mirrored=%.1d, Angle=%4.4lf,Rot1X=%1.5lf,Rot1Y=%1.5lf, Rot2X=%1.5lf, Rot2Y=%1.5lf",
             Bit(record.mirrored), record.angle, record.rot1X, record.rot1Y, record.rot2X, record.rot2Y);
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- CropAspect ----
@@ -416,7 +416,7 @@ bool FormatCropAspect(char* buffer, int length, const CropAspect& record) {
     AppendF(text, "AspectRatioX=%d, AspectRatioY=%d, ForceRatio=%d, Toggle=%d, Landscape=%d, PadColor=%.6x%s",
             record.aspectRatioX, record.aspectRatioY, Bit(record.forceRatio), Bit(record.toggle),
             Bit(record.landscape), static_cast<unsigned>(record.padColor), copies.c_str());
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- PrintPadParams ----
@@ -442,7 +442,7 @@ bool FormatPrintPadParams(char* buffer, int length, const PrintPadParams& record
             "PPI=%.4lf, FixedPPI=%d",
             record.marginL, record.marginR, record.marginB, record.marginT, record.width, record.height,
             record.measur, record.ppi, Bit(record.fixedPPI));
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- PrintScaleParams ----
@@ -459,7 +459,7 @@ bool FormatPrintScaleParams(char* buffer, int length, const PrintScaleParams& re
     std::string text;
     AppendF(text, "PrintWidth=%d, PrintHeight=%d, PrintTurn=%d", record.printWidth, record.printHeight,
             Bit(record.printTurn));
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- RedEyePoints ----
@@ -512,7 +512,7 @@ bool FormatRedEyePoints(char* buffer, int length, const RedEyePoints& record, in
         }
         AppendF(text, ", X%d=%.4lf, Y%d=%.4lf, E%d=%d, F%d=%d", i, tx, i, ty, i, record.e[i], i, record.f[i]);
     }
-    return CopyOut(buffer, length, text);
+    return CopyRecordText(buffer, length, text);
 }
 
 // ---- Ratio fitting ----

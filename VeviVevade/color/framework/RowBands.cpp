@@ -14,9 +14,10 @@
 #include "VeviVevade/color/framework/RowBandsPool.h"
 
 namespace rowbands {
-namespace {
+namespace detail {
 
 // One call of Run: its rows, handed out in bands through an atomic counter.
+// (Named beside Pool, whose queue holds jobs.)
 struct Job {
     const std::function<void(int, int)>* work;
     int rows;
@@ -26,6 +27,12 @@ struct Job {
     std::atomic<int> next{0};  // the first row not yet taken
     int active = 0;            // workers inside the job (under the pool's mutex)
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::Job;
 
 // Takes bands until no rows are left.  A band is a share of the rows still
 // left (half of them over the threads), at least minRows: large bands

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kMinimumLength = 50;
+constexpr int kDustMinimumLength = 50;
 constexpr int kReach = 5;  // the window reaches 5 pixels each way
 
 // Eight brightness values or counts side by side (one SSE register).
@@ -104,13 +104,13 @@ HRESULT CStaubFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CStaubFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "MaxRgnSize=%.3d, GrayTolerance=%.3d",
+    return WriteParameterText(buffer, length, kDustMinimumLength, "MaxRgnSize=%.3d, GrayTolerance=%.3d",
                               m_current.maxRegionSize, m_current.grayTolerance);
 }
 
 HRESULT CStaubFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "MaxRgnSize=%.3d, GrayTolerance=%.3d",
+    return WriteParameterText(buffer, length, kDustMinimumLength, "MaxRgnSize=%.3d, GrayTolerance=%.3d",
                               m_accepted.maxRegionSize, m_accepted.grayTolerance);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kMinimumLength = 30;
+constexpr int kNeighbourhoodMinimumLength = 30;
 
 const NeighbourhoodKernel kSharpen{
     "Sharpen", "Sharpness", "Sharpness=%.3d,ExtraParam=|SHARP|", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 1};
@@ -87,10 +87,10 @@ HRESULT CNeighbourhoodFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CNeighbourhoodFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, m_fixed.format, m_current);
+    return WriteParameterText(buffer, length, kNeighbourhoodMinimumLength, m_fixed.format, m_current);
 }
 
 HRESULT CNeighbourhoodFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, m_fixed.format, m_accepted);
+    return WriteParameterText(buffer, length, kNeighbourhoodMinimumLength, m_fixed.format, m_accepted);
 }

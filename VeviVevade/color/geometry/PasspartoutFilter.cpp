@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kMinimumLength = 220;
-constexpr const char* kFormat =
+constexpr int kPasspartoutMinimumLength = 220;
+constexpr const char* kPasspartoutFormat =
     "BordersizeOn=%.1d, Borderhori=%.3d, Borderverti=%.3d, TotalHori=%.4d, TotalVerti=%.4d, Radius=%.3d, "
     "Blue=%.3d , Green=%.3d, Red=%.3d, Poscorhori=%.3d, Poscorverti=%.3d, Transparency=%.3d";
 
@@ -364,14 +364,14 @@ HRESULT CMatFilter::SetParameters(const char* text, int /*flag*/) {
 }
 
 HRESULT CMatFilter::WriteMatText(char* buffer, int length, const PasspartoutParams& p) {
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.bordersizeOn ? 1 : 0, p.borderHori,
-                              p.borderVerti, p.totalHori, p.totalVerti, p.radius, p.blue, p.green, p.red, p.poscorHori,
-                              p.poscorVerti, p.transparency);
+    return WriteParameterText(buffer, length, kPasspartoutMinimumLength, kPasspartoutFormat, p.bordersizeOn ? 1 : 0,
+                              p.borderHori, p.borderVerti, p.totalHori, p.totalVerti, p.radius, p.blue, p.green, p.red,
+                              p.poscorHori, p.poscorVerti, p.transparency);
 }
 
 HRESULT CMatFilter::WriteMatTextWithSize(char* buffer, int length, const PasspartoutParams& p, int srcWidth,
                                          int srcHeight) {
-    return WriteParameterText(buffer, length, kMinimumLength,
+    return WriteParameterText(buffer, length, kPasspartoutMinimumLength,
                               "BordersizeOn=%.1d, Borderhori=%.3d, Borderverti=%.3d, TotalHori=%.4d, "
                               "TotalVerti=%.4d, Radius=%.3d, Blue=%.3d , Green=%.3d, Red=%.3d, Poscorhori=%.3d, "
                               "Poscorverti=%.3d, Transparency=%.3d, SrcWidth=%.4d, SrcHeight=%.4d",

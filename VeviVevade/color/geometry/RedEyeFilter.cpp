@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kMinimumLength = 500;
+constexpr int kRedEyeMinimumLength = 500;
 constexpr int kMaxSegments = 10000;
 
 }  // namespace
@@ -56,7 +56,7 @@ HRESULT CRedEyeFilter::SetParameters(const char* text, int /*flag*/) {
 }
 
 HRESULT CRedEyeFilter::WritePoints(char* buffer, int length, const RedEyePoints& points) {
-    if (length <= kMinimumLength) return S_OK;
+    if (length <= kRedEyeMinimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     auto lock = LockParameters();
     FormatRedEyePoints(buffer, length, points, 0);

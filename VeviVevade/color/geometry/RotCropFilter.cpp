@@ -9,7 +9,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kMinimumLength = 200;
+constexpr int kRotCropMinimumLength = 200;
 // The rotation text handed inward: at most 100 characters.
 constexpr int kRotationTextLength = 101;
 
@@ -173,7 +173,7 @@ HRESULT CRotCropFilter::SetParameters(const char* text, int flag) {
 }
 
 HRESULT CRotCropFilter::GetParameters(char* buffer, int length) {
-    if (length <= kMinimumLength) return S_OK;
+    if (length <= kRotCropMinimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     auto lock = LockParameters();
     FormatRotCropParams(buffer, length, m_params);
@@ -181,7 +181,7 @@ HRESULT CRotCropFilter::GetParameters(char* buffer, int length) {
 }
 
 HRESULT CRotCropFilter::GetAcceptedParameters(char* buffer, int length) {
-    if (length <= kMinimumLength) return S_OK;
+    if (length <= kRotCropMinimumLength) return S_OK;
     if (buffer == nullptr) return E_POINTER;
     RotCropParams accepted;
     buffer[0] = '\0';

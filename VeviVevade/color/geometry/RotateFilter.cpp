@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr const char* kFormat = "MirrorOn=%.1d, Angle=%3.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=%.1d";
-constexpr int kMinimumLength = 100;
+constexpr const char* kRotateFormat = "MirrorOn=%.1d, Angle=%3.3f, CenterX=%d, CenterY=%d, AlignLeftBottom=%.1d";
+constexpr int kRotateMinimumLength = 100;
 
 rotation::ShearPicture PictureOf(const PDibBlock& block, int width, int height) {
     return {block.PixelRows(), block.MaskRows(), std::min(width, block.Width()), std::min(height, block.Height())};
@@ -252,13 +252,13 @@ HRESULT CRotateFilter::SetParameters(const char* text, int /*flag*/) {
 HRESULT CRotateFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
     const Params& p = m_current;
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.mirrorOn ? 1 : 0, p.angle, p.centerX,
-                              p.centerY, p.alignLeftBottom ? 1 : 0);
+    return WriteParameterText(buffer, length, kRotateMinimumLength, kRotateFormat, p.mirrorOn ? 1 : 0, p.angle,
+                              p.centerX, p.centerY, p.alignLeftBottom ? 1 : 0);
 }
 
 HRESULT CRotateFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     const Params& p = m_accepted;
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.mirrorOn ? 1 : 0, p.angle, p.centerX,
-                              p.centerY, p.alignLeftBottom ? 1 : 0);
+    return WriteParameterText(buffer, length, kRotateMinimumLength, kRotateFormat, p.mirrorOn ? 1 : 0, p.angle,
+                              p.centerX, p.centerY, p.alignLeftBottom ? 1 : 0);
 }

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr const char* kFormat =
+constexpr const char* kScale100Format =
     "KeepProportions=%.1d, AllowEnlarge=%.1d, HorizontalProz=%.3d, VerticalProz=%.3d, ExtraParam=|SCALE100|";
-constexpr int kMinimumLength = 100;
+constexpr int kScale100MinimumLength = 100;
 
 // trunc(max(length x factor + 0.5, 1)), held inside the int range.
 int ScaledLength(double length, double factor) {
@@ -113,12 +113,14 @@ HRESULT CScale100Filter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CScale100Filter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.keepProportions ? 1 : 0,
-                              m_current.allowEnlarge ? 1 : 0, m_current.horizontalProz, m_current.verticalProz);
+    return WriteParameterText(buffer, length, kScale100MinimumLength, kScale100Format,
+                              m_current.keepProportions ? 1 : 0, m_current.allowEnlarge ? 1 : 0,
+                              m_current.horizontalProz, m_current.verticalProz);
 }
 
 HRESULT CScale100Filter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.keepProportions ? 1 : 0,
-                              m_accepted.allowEnlarge ? 1 : 0, m_accepted.horizontalProz, m_accepted.verticalProz);
+    return WriteParameterText(buffer, length, kScale100MinimumLength, kScale100Format,
+                              m_accepted.keepProportions ? 1 : 0, m_accepted.allowEnlarge ? 1 : 0,
+                              m_accepted.horizontalProz, m_accepted.verticalProz);
 }

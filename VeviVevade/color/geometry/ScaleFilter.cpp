@@ -10,9 +10,10 @@
 
 namespace {
 
-constexpr const char* kFormat = "KeepProportions=%.1d, AllowEnlarge=%.1d, MaximumHorizontalSize=%.3d, "
-                                "MaximumVerticalSize=%.3d, ExtraParam=|SCALE|%s";
-constexpr int kMinimumLength = 100;
+constexpr const char* kScaleFormat =
+    "KeepProportions=%.1d, AllowEnlarge=%.1d, MaximumHorizontalSize=%.3d, "
+    "MaximumVerticalSize=%.3d, ExtraParam=|SCALE|%s";
+constexpr int kScaleMinimumLength = 100;
 // The line number the computation's exception report names.
 constexpr int kExceptionLine = 403;
 constexpr const char* kSourcePath = "VeviVevade\\color\\ScaleFilter";
@@ -201,7 +202,7 @@ HRESULT CScaleFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CScaleFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat,
+    return WriteParameterText(buffer, length, kScaleMinimumLength, kScaleFormat,
                               KeepProportionsValue(m_current.keepProportions, m_current.keepProportions2),
                               m_current.allowEnlarge ? 1 : 0, m_current.maxHorizontalSize, m_current.maxVerticalSize,
                               m_bScaleThrough ? ",ScaleThrough=1" : "");
@@ -209,8 +210,8 @@ HRESULT CScaleFilter::GetParameters(char* buffer, int length) {
 
 HRESULT CScaleFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat,
+    return WriteParameterText(buffer, length, kScaleMinimumLength, kScaleFormat,
                               KeepProportionsValue(m_accepted.keepProportions, m_accepted.keepProportions2),
-                              m_accepted.allowEnlarge ? 1 : 0, m_accepted.maxHorizontalSize,
-                              m_accepted.maxVerticalSize, "");
+                              m_accepted.allowEnlarge ? 1 : 0, m_accepted.maxHorizontalSize, m_accepted.maxVerticalSize,
+                              "");
 }

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kMinimumLength = 200;
-constexpr const char* kFormat =
+constexpr int kShadowMinimumLength = 200;
+constexpr const char* kShadowFormat =
     "LightDirection=%.4d, InnerOn=%.1d, LightIntensity=%.3d, ShadowDensity=%.3d, ShadowBlur=%.3d, Size=%.3d, "
     "ShadowDistance=%.3d, ShadowRed=%.3d, ShadowGreen=%.3d, ShadowBlue=%.3d";
 
@@ -418,13 +418,13 @@ HRESULT CShadowFilter::SetParameters(const char* text, int /*flag*/) {
 HRESULT CShadowFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
     const Params& p = m_current;
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.direction, p.innerOn ? 1 : 0, p.intensity,
-                              p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
+    return WriteParameterText(buffer, length, kShadowMinimumLength, kShadowFormat, p.direction, p.innerOn ? 1 : 0,
+                              p.intensity, p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
 }
 
 HRESULT CShadowFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     const Params& p = m_accepted;
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, p.direction, p.innerOn ? 1 : 0, p.intensity,
-                              p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
+    return WriteParameterText(buffer, length, kShadowMinimumLength, kShadowFormat, p.direction, p.innerOn ? 1 : 0,
+                              p.intensity, p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
 }

@@ -53,7 +53,7 @@ bool ReadKeyText(const char* text, const char* key, WyString* value) {
     return true;
 }
 
-void CopyText(char (&to)[CTextFilter::kMaximumText + 1], const char* from) {
+void CopyFilterText(char (&to)[CTextFilter::kMaximumText + 1], const char* from) {
     std::strncpy(to, from, CTextFilter::kMaximumText);
     to[CTextFilter::kMaximumText] = '\0';
 }
@@ -138,7 +138,7 @@ CTextFilter::CTextFilter() {
     char defaultText[kMaximumText + 1] = {};
     SendEvent(kTextFilterDispatcher, kTextDefaultMessage, defaultText);
     defaultText[kMaximumText] = '\0';
-    CopyText(m_current.text, UnescapeFilterText(defaultText));
+    CopyFilterText(m_current.text, UnescapeFilterText(defaultText));
 }
 
 CTextFilter::~CTextFilter() {
@@ -236,7 +236,7 @@ HRESULT CTextFilter::SetParameters(const char* text, int /*flag*/) {
         WyString value;
         if (ReadKeyText(text, "fname=", &value)) c.font.SetFontName(value, true);
         if (ReadKeyText(text, "txt=", &value)) {
-            CopyText(c.text, value);
+            CopyFilterText(c.text, value);
             std::memcpy(newText, c.text, sizeof newText);
             textGiven = true;
         }

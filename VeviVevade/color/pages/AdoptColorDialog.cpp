@@ -3,14 +3,14 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_adoptColorScripts;
 
 }  // namespace
 
 const ColorAdoptionPage& CAdoptColorDialog::Page() {
     static const ColorAdoptionPage page{{0, 0, 0}, "ColorRed", "ColorGreen", "ColorBlue", "Intensity", 100, "IDS_ADOPTCOLOR_HEADER",
         "IDS_ADOPTCOLOR_INTENSITY", "IDS_ADOPTCOLOR_COLOR", "HLP_COLORIZE", "ObjectFarbfeld",
-        "adoptcolor_FarbfeldPicture", "AdoptColorDialog", true, &g_scripts};
+        "adoptcolor_FarbfeldPicture", "AdoptColorDialog", true, &g_adoptColorScripts};
     return page;
 }
 

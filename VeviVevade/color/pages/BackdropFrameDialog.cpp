@@ -10,6 +10,7 @@
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
 #include "VeviVevade/color/pages/FilterBox.h"
 #include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 #include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
@@ -19,11 +20,9 @@ constexpr const char* kHorizontalField = "EditTextZahlBorderhori";
 constexpr const char* kVerticalField = "EditTextZahlBorderverti";
 constexpr const char* kPositionHorizontalField = "EditTextZahlPoscorhori";
 constexpr const char* kPositionVerticalField = "EditTextZahlPoscorverti";
-constexpr const char* kSliderField = "EditTextZahlSlider";
+constexpr const char* kBackdropFrameSliderField = "EditTextZahlSlider";
 
-bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
-
-constexpr auto& ReadKey = page_flags::ReadNumber;
+using page_names::Is;
 
 }  // namespace
 
@@ -199,8 +198,8 @@ void CBackdropFrameDialog::ShowPageObjects() {
     }
     DeleteSlider();
     m_pSlider =
-        new ParameterSlider("ButtonSlider", "SliderDrag", kSliderField, "DragGroupSlider", "Transparency", objects,
-                            this, 0, 100, 0, true, false, "bu_plus_clk", "bu_minus_clk", "bu_plus_dwnrep",
+        new ParameterSlider("ButtonSlider", "SliderDrag", kBackdropFrameSliderField, "DragGroupSlider", "Transparency",
+                            objects, this, 0, 100, 0, true, false, "bu_plus_clk", "bu_minus_clk", "bu_plus_dwnrep",
                             "bu_minus_dwnrep", ParameterSlider::kLinear, m_page.sliderPlus, m_page.sliderMinus, 1.0);
     sliderpage::ShowPageFrame(objects);
     if (m_page.modeButtons) {
@@ -260,7 +259,7 @@ void CBackdropFrameDialog::HidePageObjects() {
     }
     const std::pair<const char*, const char*> pairs[] = {
         {"TextZahlBorderhori", kHorizontalField},         {"TextZahlBorderverti", kVerticalField},
-        {m_page.radiusText, m_page.radiusField},          {"TextZahlSlider", kSliderField},
+        {m_page.radiusText, m_page.radiusField},          {"TextZahlSlider", kBackdropFrameSliderField},
         {"TextZahlPoscorhori", kPositionHorizontalField}, {"TextZahlPoscorverti", kPositionVerticalField}};
     for (const auto& [text, field] : pairs) {
         objects->TextSet(text, "");
@@ -284,7 +283,7 @@ void CBackdropFrameDialog::OnKey(unsigned) {
 void CBackdropFrameDialog::SetParameters(const char* text) {
     if (text == nullptr) return;
     int value = 0;
-    if (ReadKey(text, "BordersizeOn", &value)) {
+    if (page_flags::ReadNumber(text, "BordersizeOn", &value)) {
         m_bBorderMode = value != 0;
         if (m_page.modeButtons) {
             SetButtonStateSet("ButtonBordersize", m_bBorderMode);
@@ -302,11 +301,11 @@ void CBackdropFrameDialog::SetParameters(const char* text) {
                           {"TotalHori", &m_nTotalHorizontal, false, kHorizontalField},
                           {"TotalVerti", &m_nTotalVertical, false, kVerticalField}};
     for (const Size& size : sizes) {
-        if (!ReadKey(text, size.key, &value) || value == *size.stored) continue;
+        if (!page_flags::ReadNumber(text, size.key, &value) || value == *size.stored) continue;
         *size.stored = value;
         if (size.border == m_bBorderMode) WriteNumberField(size.field, value);
     }
-    if (ReadKey(text, "Radius", &value) && value != m_nRadius) {
+    if (page_flags::ReadNumber(text, "Radius", &value) && value != m_nRadius) {
         m_nRadius = value;
         WriteNumberField(m_page.radiusField, value);
     }
@@ -315,7 +314,7 @@ void CBackdropFrameDialog::SetParameters(const char* text) {
     const std::pair<const char*, Field> positions[] = {{"Poscorhori", Field::kPositionHorizontal},
                                                        {"Poscorverti", Field::kPositionVertical}};
     for (const auto& [key, field] : positions) {
-        if (!ReadKey(text, key, &value) || value == Value(field)) continue;
+        if (!page_flags::ReadNumber(text, key, &value) || value == Value(field)) continue;
         Value(field) = value;
         WriteNumberField(FieldName(field), value);
     }

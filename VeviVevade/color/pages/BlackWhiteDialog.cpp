@@ -3,12 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_blackWhiteScripts;
 
 }  // namespace
 
 const SingleSliderPage& CBlackWhitenessDialog::Page() {
-    static const SingleSliderPage page{"BlackWhiteNess", 100, "IDS_BLACKWHITE_HEADER", "HLP_BLACKWHITE", 249, 136, true, false, &g_scripts};
+    static const SingleSliderPage page{"BlackWhiteNess", 100, "IDS_BLACKWHITE_HEADER", "HLP_BLACKWHITE", 249, 136, true, false, &g_blackWhiteScripts};
     return page;
 }
 

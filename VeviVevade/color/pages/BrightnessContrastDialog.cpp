@@ -3,13 +3,13 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_brightnessContrastScripts;
 
 }  // namespace
 
 const ColorSliderPage& CBrightnessContrastDialog::Page() {
     static const ColorSliderPage page{{"Brightness", "Contrast", "Saturation"}, "IDS_HUNDK_HEADER", {"IDS_HUNDK_BRIGHTNESS", "IDS_HUNDK_CONTRAST", "IDS_HUNDK_SATURATION"}, "HLP_IMAGE_ENHANCEMENT", ", ", {1, 2, 0},
-                                      &g_scripts};
+                                      &g_brightnessContrastScripts};
     return page;
 }
 

@@ -7,20 +7,21 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 #include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
 
-constexpr const char* kPageFile = "AdoptColor.Page";
-constexpr const char* kPageClass = "AdoptColorPage";
-constexpr const char* kPicturePrefix = "adoptcolor_";
-constexpr const char* kSwatchSource = "adoptcolor_farbfeld";
-constexpr const char* kEditField = "EditTextZahlIntensity";
-constexpr int kWidth = 228;
-constexpr int kHeight = 137;
+constexpr const char* kColorAdoptionPageFile = "AdoptColor.Page";
+constexpr const char* kColorAdoptionPageClass = "AdoptColorPage";
+constexpr const char* kColorAdoptionPicturePrefix = "adoptcolor_";
+constexpr const char* kColorAdoptionSwatchSource = "adoptcolor_farbfeld";
+constexpr const char* kColorAdoptionEditField = "EditTextZahlIntensity";
+constexpr int kColorAdoptionWidth = 228;
+constexpr int kColorAdoptionHeight = 137;
 
-bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
+using page_names::Is;
 
 }  // namespace
 
@@ -94,13 +95,15 @@ void AdoptPickedColor(CFilterDialog& page, uint32_t packed, const char* redKey, 
 }
 
 CColorAdoptionDialog::CColorAdoptionDialog(const ColorAdoptionPage& page) : m_page(page), m_color(page.start) {
-    SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, page.scripts});
+    SetPageFacts(
+        {kColorAdoptionPageFile, kColorAdoptionPageClass, kColorAdoptionWidth, kColorAdoptionHeight, page.scripts});
 }
 
 CColorAdoptionDialog::~CColorAdoptionDialog() { delete m_pSlider; }
 
 void CColorAdoptionDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr,
+                       kColorAdoptionPicturePrefix);
 }
 
 void CColorAdoptionDialog::ShowPageObjects() {
@@ -118,7 +121,7 @@ void CColorAdoptionDialog::ShowPageObjects() {
         if (answered != 0) m_color = PageColor::Unpack(packed);
     }
     delete m_pSlider;
-    m_pSlider = new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField,
+    m_pSlider = new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kColorAdoptionEditField,
                                     "DragGroupSliderIntensity", m_page.sliderKey, objects, this, 0, 100,
                                     m_page.sliderStart, true, false, "bu_plusintensity_clk", "bu_minusintensity_clk",
                                     "bu_plusintensity_dwnrep", "bu_minusintensity_dwnrep", ParameterSlider::kLinear,
@@ -129,7 +132,7 @@ void CColorAdoptionDialog::ShowPageObjects() {
                                                          {"TextIntensity", m_page.sliderLabelKey},
                                                          {"TextColor", m_page.colorLabelKey}};
     for (const auto& [text, key] : texts) sliderpage::SetLocalizedText(objects, text, key);
-    m_swatch.Open(objects, m_page.swatchPicture, kSwatchSource);
+    m_swatch.Open(objects, m_page.swatchPicture, kColorAdoptionSwatchSource);
     objects->ObjectOn(m_page.swatchObject);
     m_swatch.Update(m_color);
     objects->ObjectOff("ob_active");
@@ -145,7 +148,7 @@ void CColorAdoptionDialog::HidePageObjects() {
     objects->ButtonOff("ButtonColor");
     for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextZahlIntensity"})
         objects->TextSet(text, "");
-    objects->EditTextOff(kEditField);
+    objects->EditTextOff(kColorAdoptionEditField);
     objects->ObjectOff(m_page.swatchObject);
     m_swatch.Close();
 }

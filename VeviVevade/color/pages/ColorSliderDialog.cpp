@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr const char* kPageFile = "ColorDialog.Page";
-constexpr const char* kPageClass = "ColorDialogPage";
-constexpr const char* kPicturePrefix = "color_";
-constexpr int kWidth = 248;
-constexpr int kHeight = 277;
+constexpr const char* kColorSliderPageFile = "ColorDialog.Page";
+constexpr const char* kColorSliderPageClass = "ColorDialogPage";
+constexpr const char* kColorSliderPicturePrefix = "color_";
+constexpr int kColorSliderWidth = 248;
+constexpr int kColorSliderHeight = 277;
 
 // The page objects and calls of one row.
 struct Row {
@@ -30,7 +30,7 @@ struct Row {
     const char* minusButton;
 };
 
-constexpr Row kRowObjects[CColorSliderDialog::kRows] = {
+constexpr Row kColorSliderRowObjects[CColorSliderDialog::kRows] = {
     {"ButtonSliderRed", "SliderDragRed", "EditTextZahlRed", "TextZahlRed", "DragGroupSliderRed", "bu_plusred_clk",
      "bu_minusred_clk", "bu_plusred_dwnrep", "bu_minusred_dwnrep", "color_bu_plusred", "color_bu_minusred"},
     {"ButtonSliderGreen", "SliderDragGreen", "EditTextZahlGreen", "TextZahlGreen", "DragGroupSliderGreen",
@@ -40,12 +40,12 @@ constexpr Row kRowObjects[CColorSliderDialog::kRows] = {
      "bu_minusblue_clk", "bu_plusblue_dwnrep", "bu_minusblue_dwnrep", "color_bu_plusblue", "color_bu_minusblue"},
 };
 
-constexpr const char* kLabels[CColorSliderDialog::kRows] = {"TextRed", "TextGreen", "TextBlue"};
+constexpr const char* kColorSliderLabels[CColorSliderDialog::kRows] = {"TextRed", "TextGreen", "TextBlue"};
 
 }  // namespace
 
 CColorSliderDialog::CColorSliderDialog(const ColorSliderPage& page) : m_page(page) {
-    SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, page.scripts});
+    SetPageFacts({kColorSliderPageFile, kColorSliderPageClass, kColorSliderWidth, kColorSliderHeight, page.scripts});
 }
 
 CColorSliderDialog::~CColorSliderDialog() { DeleteSliders(); }
@@ -58,7 +58,8 @@ void CColorSliderDialog::DeleteSliders() {
 }
 
 void CColorSliderDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr,
+                       kColorSliderPicturePrefix);
 }
 
 void CColorSliderDialog::ShowPageObjects() {
@@ -66,7 +67,7 @@ void CColorSliderDialog::ShowPageObjects() {
     sliderpage::RequestRoomChanged(*this);
     DeleteSliders();
     for (int row : m_page.creationOrder) {
-        const Row& r = kRowObjects[row];
+        const Row& r = kColorSliderRowObjects[row];
         m_pSliders[row] =
             new ParameterSlider(r.sliderButton, r.dragCall, r.editField, r.dragGroup, m_page.keys[row], objects, this,
                                 -100, 100, 0, true, false, r.plusClick, r.minusClick, r.plusRepeat, r.minusRepeat,
@@ -74,7 +75,8 @@ void CColorSliderDialog::ShowPageObjects() {
     }
     sliderpage::ShowPageFrame(objects);
     sliderpage::SetLocalizedText(objects, "TextHeader", m_page.headerKey);
-    for (int row = 0; row < kRows; ++row) sliderpage::SetLocalizedText(objects, kLabels[row], m_page.labelKeys[row]);
+    for (int row = 0; row < kRows; ++row)
+        sliderpage::SetLocalizedText(objects, kColorSliderLabels[row], m_page.labelKeys[row]);
     objects->ObjectOff("ob_active");
     objects->ObjectOn("ob_active");
 }
@@ -86,8 +88,8 @@ void CColorSliderDialog::HidePageObjects() {
     sliderpage::HidePageFrame(objects);
     for (const char* text : {"TextHeader", "TextRed", "TextBlue", "TextGreen"}) objects->TextSet(text, "");
     for (int row : {2, 1, 0}) {
-        objects->TextSet(kRowObjects[row].editText, "");
-        objects->EditTextOff(kRowObjects[row].editField);
+        objects->TextSet(kColorSliderRowObjects[row].editText, "");
+        objects->EditTextOff(kColorSliderRowObjects[row].editField);
     }
 }
 

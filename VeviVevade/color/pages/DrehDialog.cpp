@@ -10,22 +10,23 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 #include "VeviVevade/color/pages/ParameterSlider.h"
 #include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
 
-constexpr const char* kPageFile = "DrehDialog.Page";
-constexpr const char* kPageClass = "DrehDialogPage";
-constexpr const char* kPicturePrefix = "dreh_";
+constexpr const char* kDrehPageFile = "DrehDialog.Page";
+constexpr const char* kDrehPageClass = "DrehDialogPage";
+constexpr const char* kDrehPicturePrefix = "dreh_";
 constexpr const char* kAngleField = "EditTextAngle";
 constexpr const char* kMirrorButton = "ButtonMirrorOn";
 constexpr const char* kHandle = "ButtonTurn";
 constexpr const char* kPreviewPicture = "DrehPicture";
 constexpr const char* kThumbnail = "dreh_thumb";
-constexpr int kPageWidth = 248;
-constexpr int kPageHeight = 209;
+constexpr int kDrehPageWidth = 248;
+constexpr int kDrehPageHeight = 209;
 
 // The buttons ShowPageObjects switches on after "ButtonClose".
 constexpr const char* kButtons[] = {"ButtonTurn",   "ButtonAngleLeft", "ButtonAngleRight", "Button45",
@@ -34,9 +35,9 @@ constexpr const char* kButtons[] = {"ButtonTurn",   "ButtonAngleLeft", "ButtonAn
                                     "Button225msk", "Button270msk",    "Button315msk"};
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_drehScripts;
 
-bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
+using page_names::Is;
 
 // A filter of the server created in-process by its version-independent
 // ProgID; null when the class is unknown or cannot be made.
@@ -60,7 +61,9 @@ int TruncateOffset(double value) { return Truncate(value + std::copysign(1e-9, v
 
 }  // namespace
 
-CRotateDialog::CRotateDialog() { SetPageFacts({kPageFile, kPageClass, kPageWidth, kPageHeight, &g_scripts}); }
+CRotateDialog::CRotateDialog() {
+    SetPageFacts({kDrehPageFile, kDrehPageClass, kDrehPageWidth, kDrehPageHeight, &g_drehScripts});
+}
 
 CRotateDialog::~CRotateDialog() {
     if (m_pPreview != nullptr) m_pPreview->Release();
@@ -101,7 +104,7 @@ void CRotateDialog::UpdateApplyButton() {
 // ---- Scripts, pictures, size ----
 
 void CRotateDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kDrehPicturePrefix);
 }
 
 // ---- Show and hide ----

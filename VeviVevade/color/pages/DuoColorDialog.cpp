@@ -6,44 +6,47 @@
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
 #include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 #include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
 
-constexpr const char* kPageFile = "DuoColor.Page";
-constexpr const char* kPageClass = "DuoColorPage";
-constexpr const char* kPicturePrefix = "duocolor_";
-constexpr const char* kEditField = "EditTextZahlIntensity";
+constexpr const char* kDuoColorPageFile = "DuoColor.Page";
+constexpr const char* kDuoColorPageClass = "DuoColorPage";
+constexpr const char* kDuoColorPicturePrefix = "duocolor_";
+constexpr const char* kDuoColorEditField = "EditTextZahlIntensity";
 constexpr const char* kDarkDispatcher = "DuoColorDialog";
 constexpr const char* kBrightDispatcher = "DuoColorDialog2";
-constexpr int kWidth = 231;
-constexpr int kHeight = 217;
+constexpr int kDuoColorWidth = 231;
+constexpr int kDuoColorHeight = 217;
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_duoColorScripts;
 
-bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
+using page_names::Is;
 
 }  // namespace
 
-CDuoColorDialog::CDuoColorDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
+CDuoColorDialog::CDuoColorDialog() {
+    SetPageFacts({kDuoColorPageFile, kDuoColorPageClass, kDuoColorWidth, kDuoColorHeight, &g_duoColorScripts});
+}
 
 CDuoColorDialog::~CDuoColorDialog() { delete m_pSlider; }
 
 void CDuoColorDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kDuoColorPicturePrefix);
 }
 
 void CDuoColorDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::RequestRoomChanged(*this);
     delete m_pSlider;
-    m_pSlider =
-        new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kEditField, "DragGroupSliderIntensity",
-                            "Intensity", objects, this, 0, 100, 100, true, false, "bu_plusintensity_clk",
-                            "bu_minusintensity_clk", "bu_plusintensity_dwnrep", "bu_minusintensity_dwnrep",
-                            ParameterSlider::kLinear, "duocolor_bu_plusintensity", "duocolor_bu_minusintensity", 1.0);
+    m_pSlider = new ParameterSlider("ButtonSliderIntensity", "SliderDragIntensity", kDuoColorEditField,
+                                    "DragGroupSliderIntensity", "Intensity", objects, this, 0, 100, 100, true, false,
+                                    "bu_plusintensity_clk", "bu_minusintensity_clk", "bu_plusintensity_dwnrep",
+                                    "bu_minusintensity_dwnrep", ParameterSlider::kLinear, "duocolor_bu_plusintensity",
+                                    "duocolor_bu_minusintensity", 1.0);
     sliderpage::ShowPageFrame(objects);
     objects->ButtonOn("ButtonColor");
     objects->ButtonOn("ButtonColor2");
@@ -72,7 +75,7 @@ void CDuoColorDialog::HidePageObjects() {
     objects->ButtonOff("ButtonColor2");
     for (const char* text : {"TextHeader", "TextIntensity", "TextColor", "TextColor2", "TextZahlIntensity"})
         objects->TextSet(text, "");
-    objects->EditTextOff(kEditField);
+    objects->EditTextOff(kDuoColorEditField);
     objects->ObjectOff("ObjectFarbfeld");
     objects->ObjectOff("ObjectFarbfeld2");
     m_darkSwatch.Close();

@@ -3,12 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_embossScripts;
 
 }  // namespace
 
 const SingleSliderPage& CEmbossDialog::Page() {
-    static const SingleSliderPage page{"EmbossStrength", 0, "IDS_EMBOSS_HEADER", "HLP_EMBOSS", 249, 136, false, false, &g_scripts};
+    static const SingleSliderPage page{"EmbossStrength", 0, "IDS_EMBOSS_HEADER", "HLP_EMBOSS", 249, 136, false, false, &g_embossScripts};
     return page;
 }
 

@@ -3,13 +3,13 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_exposure2Scripts;
 
 }  // namespace
 
 const ColorSliderPage& CExposure2Dialog::Page() {
     static const ColorSliderPage page{{"Red", "Green", "Blue"}, "IDS_EXPOSURE2_HEADER", {"IDS_EXPOSURE2_RED", "IDS_EXPOSURE2_GREEN", "IDS_EXPOSURE2_BLUE"}, "HLP_EXPOSURE2", ",", {2, 1, 0},
-                                      &g_scripts};
+                                      &g_exposure2Scripts};
     return page;
 }
 

@@ -3,13 +3,13 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_exposureScripts;
 
 }  // namespace
 
 const ColorSliderPage& CExposureDialog::Page() {
     static const ColorSliderPage page{{"Red", "Green", "Blue"}, "IDS_EXPOSURE_HEADER", {"IDS_EXPOSURE_RED", "IDS_EXPOSURE_GREEN", "IDS_EXPOSURE_BLUE"}, "HLP_EXPOSURECORRECTION", ",", {2, 1, 0},
-                                      &g_scripts};
+                                      &g_exposureScripts};
     return page;
 }
 

@@ -3,7 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_farbEqualizerScripts;
 
 #define FE_ROW(key, colour, lower)                                                                            \
     FixedSliderRow {                                                                                          \
@@ -12,9 +12,9 @@ PageScriptCache g_scripts;
             "fe_bu_plus" lower, "fe_bu_minus" lower, nullptr, nullptr                                         \
     }
 
-const FixedSliderRow kRows[] = {FE_ROW("SatR", "Red", "red"),   FE_ROW("SatY", "Yellow", "yellow"),
-                                FE_ROW("SatG", "Green", "green"), FE_ROW("SatC", "Cyan", "cyan"),
-                                FE_ROW("SatB", "Blue", "blue"), FE_ROW("SatM", "Magenta", "magenta")};
+const FixedSliderRow kFarbEqualizerRows[] = {FE_ROW("SatR", "Red", "red"),     FE_ROW("SatY", "Yellow", "yellow"),
+                                             FE_ROW("SatG", "Green", "green"), FE_ROW("SatC", "Cyan", "cyan"),
+                                             FE_ROW("SatB", "Blue", "blue"),   FE_ROW("SatM", "Magenta", "magenta")};
 
 #undef FE_ROW
 
@@ -22,7 +22,7 @@ const FixedSliderRow kRows[] = {FE_ROW("SatR", "Red", "red"),   FE_ROW("SatY", "
 
 const FixedSliderPage& CColorTuningDialog::Page() {
     static const FixedSliderPage page{6,
-                                      kRows,
+                                      kFarbEqualizerRows,
                                       {1, 2, 3, 4, 5, 0},
                                       {5, 4, 3, 2, 1, 0},
                                       ParameterSlider::kLinear,
@@ -36,7 +36,7 @@ const FixedSliderPage& CColorTuningDialog::Page() {
                                       "fe_ob_dialog",
                                       "fe_bu_close",
                                       nullptr,
-                                      &g_scripts};
+                                      &g_farbEqualizerScripts};
     return page;
 }
 

@@ -8,13 +8,14 @@
 #include "Sources/DataXfer.h"
 #include "VeviVevade/color/creator/ClipboardFormats.h"
 #include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 
 namespace {
 
-bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
+using page_names::Is;
 
 // Copies text into a buffer of kTextSize bytes, cut and terminated.
-void CopyText(char* out, const char* text) {
+void CopyDialogText(char* out, const char* text) {
     std::size_t length = 0;
     while (length < CFilterDialog::kTextSize - 1 && text[length] != '\0') ++length;
     std::memmove(out, text, length);
@@ -468,16 +469,16 @@ bool CFilterDialog::CollectFilterParameters(char* out) {
             agree = false;
             return false;
         }
-        CopyText(first, current);
+        CopyDialogText(first, current);
         return true;
     });
-    if (current[0] != '\0') CopyText(m_szParameters, current);
+    if (current[0] != '\0') CopyDialogText(m_szParameters, current);
     if (out != nullptr) {
         if (m_szParameters[0] == '\0') {
             GetParameters(m_szParameters, kTextSize - 1);
             m_szParameters[kTextSize - 1] = '\0';
         }
-        CopyText(out, m_szParameters);
+        CopyDialogText(out, m_szParameters);
     }
     return agree;
 }

@@ -3,12 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_findEdgesScripts;
 
 }  // namespace
 
 const SingleSliderPage& CFindEdgesDialog::Page() {
-    static const SingleSliderPage page{"EdgeEnhance", 0, "IDS_FINDEDGES_HEADER", "HLP_FINDEDGES", 249, 249, false, false, &g_scripts};
+    static const SingleSliderPage page{"EdgeEnhance", 0, "IDS_FINDEDGES_HEADER", "HLP_FINDEDGES", 249, 249, false, false, &g_findEdgesScripts};
     return page;
 }
 

@@ -5,7 +5,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_gammaScripts;
 
 #define CCEX_ROW(digit, minimum, counts)                                                                         \
     ColorRangeRow {                                                                                              \
@@ -17,8 +17,8 @@ PageScriptCache g_scripts;
             "bu_minusslider" #digit "_dwnrep", "ccex_bu_plusslider" #digit, "ccex_bu_minusslider" #digit         \
     }
 
-const ColorRangeRow kRows[] = {CCEX_ROW(1, -45, false), CCEX_ROW(2, -100, true), CCEX_ROW(3, -100, true),
-                               CCEX_ROW(4, -100, true), CCEX_ROW(5, -100, true)};
+const ColorRangeRow kGammaRows[] = {CCEX_ROW(1, -45, false), CCEX_ROW(2, -100, true), CCEX_ROW(3, -100, true),
+                                    CCEX_ROW(4, -100, true), CCEX_ROW(5, -100, true)};
 
 #undef CCEX_ROW
 
@@ -27,7 +27,7 @@ const ColorRangeRow kRows[] = {CCEX_ROW(1, -45, false), CCEX_ROW(2, -100, true),
 const ColorRangePage& CGammaDialog::Page() {
     static const ColorRangePage page{
         5,
-        kRows,
+        kGammaRows,
         {0, 1, 2, 3, 4},
         {4, 3, 2, 1, 0},
         "ColCorExDialog.Page",
@@ -44,11 +44,11 @@ const ColorRangePage& CGammaDialog::Page() {
         "ccex_tx_colormenutext",
         {"ccex_mne_allcolors", "ccex_mne_red", "ccex_mne_yellow", "ccex_mne_green", "ccex_mne_cyan", "ccex_mne_blue",
          "ccex_mne_magenta"},
-        {"ccex_ob_allcolorsscala", "ccex_ob_redscala", "ccex_ob_yellowscala", "ccex_ob_greenscala",
-         "ccex_ob_cyanscala", "ccex_ob_bluescala", "ccex_ob_magentascala"},
+        {"ccex_ob_allcolorsscala", "ccex_ob_redscala", "ccex_ob_yellowscala", "ccex_ob_greenscala", "ccex_ob_cyanscala",
+         "ccex_ob_bluescala", "ccex_ob_magentascala"},
         {"IDS_CCEX_ALLCOLORS", "IDS_CCEX_RED", "IDS_CCEX_YELLOW", "IDS_CCEX_GREEN", "IDS_CCEX_CYAN", "IDS_CCEX_BLUE",
          "IDS_CCEX_MAGENTA"},
-        &g_scripts};
+        &g_gammaScripts};
     return page;
 }
 

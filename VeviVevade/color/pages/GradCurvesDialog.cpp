@@ -12,7 +12,7 @@
 namespace {
 
 // The class's page script; it has no sequence script.
-PageScriptCache g_scripts;
+PageScriptCache g_gradCurvesScripts;
 
 constexpr char kChannels[4] = {'L', 'R', 'G', 'B'};
 constexpr int kNodesInText = 12;
@@ -38,7 +38,7 @@ std::string LocalizedText(IAnimPageObjects* objects, const char* key) {
 }  // namespace
 
 CGradCurvesDialog::CGradCurvesDialog() {
-    SetPageFacts({"GradCurvesDialog.Page", "GradCurvesDialogPage", 1, 1, &g_scripts});
+    SetPageFacts({"GradCurvesDialog.Page", "GradCurvesDialogPage", 1, 1, &g_gradCurvesScripts});
     m_pEditor = new CGradationEditor(nullptr);
     m_pEditor->CreateEditor();
     m_pEditor->SetPage(this);

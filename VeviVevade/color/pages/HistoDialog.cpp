@@ -3,12 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_histoScripts;
 
 }  // namespace
 
 const SingleSliderPage& CHistoDialog::Page() {
-    static const SingleSliderPage page{"Intensity", 0, "IDS_HISTO_HEADER", "HLP_HISTO", 249, 136, true, true, &g_scripts};
+    static const SingleSliderPage page{"Intensity", 0, "IDS_HISTO_HEADER", "HLP_HISTO", 249, 136, true, true, &g_histoScripts};
     return page;
 }
 

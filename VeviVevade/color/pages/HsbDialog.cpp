@@ -5,7 +5,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_hsbScripts;
 
 #define HSB_ROW(key, name, lower, minimum)                                                                       \
     ColorRangeRow {                                                                                              \
@@ -15,7 +15,7 @@ PageScriptCache g_scripts;
             "hsb_bu_plus" lower, "hsb_bu_minus" lower                                                            \
     }
 
-const ColorRangeRow kRows[] = {HSB_ROW("Hue", "Hue", "hue", -180), HSB_ROW("Sat", "Saturation", "saturation", -100),
+const ColorRangeRow kHsbRows[] = {HSB_ROW("Hue", "Hue", "hue", -180), HSB_ROW("Sat", "Saturation", "saturation", -100),
                                HSB_ROW("Bright", "Brightness", "brightness", -100)};
 
 #undef HSB_ROW
@@ -25,7 +25,7 @@ const ColorRangeRow kRows[] = {HSB_ROW("Hue", "Hue", "hue", -180), HSB_ROW("Sat"
 const ColorRangePage& CHSBDialog::Page() {
     static const ColorRangePage page{
         3,
-        kRows,
+        kHsbRows,
         {2, 1, 0},
         {1, 2, 0},
         "HsbDialog.Page",
@@ -46,7 +46,7 @@ const ColorRangePage& CHSBDialog::Page() {
          "hsb_ob_magentascala"},
         {"IDS_HSB_ALLCOLORS", "IDS_HSB_RED", "IDS_HSB_YELLOW", "IDS_HSB_GREEN", "IDS_HSB_CYAN", "IDS_HSB_BLUE",
          "IDS_HSB_MAGENTA"},
-        &g_scripts};
+        &g_hsbScripts};
     return page;
 }
 

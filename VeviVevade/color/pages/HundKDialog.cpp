@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr const char* kPageFile = "HundKDialog.Page";
-constexpr const char* kPageClass = "HundKDialogPage";
-constexpr const char* kPicturePrefix = "hundk_";
-constexpr int kWidth = 248;
-constexpr int kHeight = 211;
+constexpr const char* kHundKPageFile = "HundKDialog.Page";
+constexpr const char* kHundKPageClass = "HundKDialogPage";
+constexpr const char* kHundKPicturePrefix = "hundk_";
+constexpr int kHundKWidth = 248;
+constexpr int kHundKHeight = 211;
 
 }  // namespace
 
 CHundKDialog::CHundKDialog(const HundKPage& page) : m_page(page) {
-    SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, page.scripts});
+    SetPageFacts({kHundKPageFile, kHundKPageClass, kHundKWidth, kHundKHeight, page.scripts});
 }
 
 CHundKDialog::~CHundKDialog() { DeleteSliders(); }
@@ -31,7 +31,7 @@ void CHundKDialog::DeleteSliders() {
 }
 
 void CHundKDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kHundKPicturePrefix);
 }
 
 void CHundKDialog::ShowPageObjects() {

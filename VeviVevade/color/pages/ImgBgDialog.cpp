@@ -3,13 +3,13 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_imgBgScripts;
 
 }  // namespace
 
 const ColorAdoptionPage& CImgBgDialog::Page() {
     static const ColorAdoptionPage page{{180, 180, 180}, "Red", "Green", "Blue", "Transparency", 0, "IDS_IMGBG_HEADER", "IDS_IMGBG_TRANS",
-        "IDS_IMGBG_COLOR", "HLP_IMGBG", "ImgBgObjectFarbfeld", "imgbg_FarbfeldPicture", "ImgBgDialog", false, &g_scripts};
+        "IDS_IMGBG_COLOR", "HLP_IMGBG", "ImgBgObjectFarbfeld", "imgbg_FarbfeldPicture", "ImgBgDialog", false, &g_imgBgScripts};
     return page;
 }
 

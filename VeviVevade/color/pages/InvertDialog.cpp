@@ -3,12 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_invertScripts;
 
 }  // namespace
 
 const SingleSliderPage& CInvertDialog::Page() {
-    static const SingleSliderPage page{"Inversity", 0, "IDS_INVERT_HEADER", "HLP_INVERT", 249, 136, true, false, &g_scripts};
+    static const SingleSliderPage page{"Inversity", 0, "IDS_INVERT_HEADER", "HLP_INVERT", 249, 136, true, false, &g_invertScripts};
     return page;
 }
 

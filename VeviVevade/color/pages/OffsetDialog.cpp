@@ -3,7 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_offsetScripts;
 
 }  // namespace
 
@@ -16,7 +16,7 @@ const HundKPage& COffsetDialog::Page() {
                                 "ObjectDialog",
                                 "HLP_OFFSET",
                                 true,
-                                &g_scripts};
+                                &g_offsetScripts};
     return page;
 }
 

@@ -3,7 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_optimizeScripts;
 
 #define OPT_ROW(digit)                                                                                          \
     FixedSliderRow {                                                                                            \
@@ -14,7 +14,7 @@ PageScriptCache g_scripts;
             "IDS_OPT_SLIDER" #digit                                                                             \
     }
 
-const FixedSliderRow kRows[] = {OPT_ROW(1), OPT_ROW(2), OPT_ROW(3), OPT_ROW(4)};
+const FixedSliderRow kOptimizeRows[] = {OPT_ROW(1), OPT_ROW(2), OPT_ROW(3), OPT_ROW(4)};
 
 #undef OPT_ROW
 
@@ -22,7 +22,7 @@ const FixedSliderRow kRows[] = {OPT_ROW(1), OPT_ROW(2), OPT_ROW(3), OPT_ROW(4)};
 
 const FixedSliderPage& COptimizeDialog::Page() {
     static const FixedSliderPage page{4,
-                                      kRows,
+                                      kOptimizeRows,
                                       {0, 1, 2, 3},
                                       {0, 1, 2, 3},
                                       ParameterSlider::kCentreWeighted,
@@ -36,7 +36,7 @@ const FixedSliderPage& COptimizeDialog::Page() {
                                       "ObjectDialog",
                                       "ButtonClose",
                                       "HLP_OPT",
-                                      &g_scripts};
+                                      &g_optimizeScripts};
     return page;
 }
 

@@ -3,7 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_passpartoutScripts;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ const BackdropFramePage& CPasspartoutDialog::Page() {
          {"TextHorzpos", "IDS_PASS_HORZPOS"},
          {"TextVertpos", "IDS_PASS_VERTPOS"},
          {nullptr, nullptr}},
-        &g_scripts};
+        &g_passpartoutScripts};
     return page;
 }
 

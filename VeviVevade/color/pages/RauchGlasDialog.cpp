@@ -3,7 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_rauchGlasScripts;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ const BackdropFramePage& CRauchglasDialog::Page() {
          {"TextHorzpos", "IDS_SMOKY_HORZPOS"},
          {"TextVertpos", "IDS_SMOKY_VERTPOS"},
          {nullptr, nullptr}},
-        &g_scripts};
+        &g_rauchGlasScripts};
     return page;
 }
 

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr const char* kPageFile = "RgbMixerDialog.Page";
-constexpr const char* kPageClass = "RgbMixerDialogPage";
-constexpr const char* kPicturePrefix = "rgbmixer_";
+constexpr const char* kRgbMixerPageFile = "RgbMixerDialog.Page";
+constexpr const char* kRgbMixerPageClass = "RgbMixerDialogPage";
+constexpr const char* kRgbMixerPicturePrefix = "rgbmixer_";
 constexpr const char* kMenu = "mn_rgbmixer_channelmenu";
-constexpr int kWidth = 219;
-constexpr int kHeight = 388;
+constexpr int kRgbMixerWidth = 219;
+constexpr int kRgbMixerHeight = 388;
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_rgbMixerScripts;
 
 // The page objects of a slider row: "Red" gives "ButtonSliderRed", ...,
 // "bu_redplus_clk", "rgbmixer_bu_redplus".
@@ -28,7 +28,7 @@ struct RowObjects {
     const char* name;   // "Red", "Green", "Blue", "Const"
     const char* lower;  // "red", ...
 };
-constexpr RowObjects kRowObjects[CRgbMixerDialog::kRows] = {
+constexpr RowObjects kRgbMixerRowObjects[CRgbMixerDialog::kRows] = {
     {"Red", "red"}, {"Green", "green"}, {"Blue", "blue"}, {"Const", "const"}};
 
 // Channel letters of the keys (grey, red, green, blue) and source letters.
@@ -57,7 +57,9 @@ int ChannelOfLetter(const char* data) {
 
 }  // namespace
 
-CRgbMixerDialog::CRgbMixerDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
+CRgbMixerDialog::CRgbMixerDialog() {
+    SetPageFacts({kRgbMixerPageFile, kRgbMixerPageClass, kRgbMixerWidth, kRgbMixerHeight, &g_rgbMixerScripts});
+}
 
 CRgbMixerDialog::~CRgbMixerDialog() { DeleteSliders(); }
 
@@ -70,7 +72,7 @@ void CRgbMixerDialog::DeleteSliders() {
 }
 
 void CRgbMixerDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kRgbMixerPicturePrefix);
 }
 
 bool CRgbMixerDialog::IsChannelModified(int channel) const {
@@ -89,7 +91,7 @@ void CRgbMixerDialog::ShowPageObjects() {
     DeleteSliders();
     for (int channel = 0; channel < kChannels; ++channel) {
         for (int row = 0; row < kRows; ++row) {
-            const RowObjects& names = kRowObjects[row];
+            const RowObjects& names = kRgbMixerRowObjects[row];
             const WyString name(names.name);
             const WyString lower(names.lower);
             const char key[3] = {kChannelLetter[channel], kSourceLetter[row], '\0'};
@@ -137,7 +139,7 @@ void CRgbMixerDialog::HidePageObjects() {
     for (const char* text : {"TextHeader", "TextRadioChannels", "TextBtnColor", "TextBtnMonochrome", "TextSliderRed",
                              "TextSliderGreen", "TextSliderBlue", "TextSliderConst"})
         objects->TextSet(text, "");
-    for (const RowObjects& row : kRowObjects) {
+    for (const RowObjects& row : kRgbMixerRowObjects) {
         objects->TextSet(WyString("TextZahl") + row.name, "");
         objects->EditTextOff(WyString("EditTextZahl") + row.name);
     }

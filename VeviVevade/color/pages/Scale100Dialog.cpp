@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/Scale100Dialog.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +7,9 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_scale100Scripts;
 
-bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
+using page_names::Is;
 
 }  // namespace
 
@@ -28,7 +29,7 @@ const ScalingPage& CScale100Dialog::Page() {
                                    {"TextV", "IDS_SCALE100_V"},
                                    {"TextProp", "IDS_SCALE100_PROP"},
                                    {nullptr, nullptr}},
-                                  &g_scripts};
+                                  &g_scale100Scripts};
     return page;
 }
 

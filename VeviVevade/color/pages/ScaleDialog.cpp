@@ -1,13 +1,14 @@
 #include "VeviVevade/color/pages/ScaleDialog.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 
 #include <cstring>
 
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_scaleScripts;
 
-bool Is(const char* name, const char* other) { return std::strcmp(name, other) == 0; }
+using page_names::Is;
 
 }  // namespace
 
@@ -27,7 +28,7 @@ const ScalingPage& CScaleDialog::Page() {
                                    {"TextV", "IDS_SCALE_V"},
                                    {"TextProp", "IDS_SCALE_PROP"},
                                    {"TextEnlarge", "IDS_SCALE_ENLARGE"}},
-                                  &g_scripts};
+                                  &g_scaleScripts};
     return page;
 }
 

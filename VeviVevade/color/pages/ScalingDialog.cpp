@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kPageWidth = 248;
-constexpr int kPageHeight = 226;
+constexpr int kScalingPageWidth = 248;
+constexpr int kScalingPageHeight = 226;
 constexpr int kPercentMaximum = 1000;
 
 constexpr const char* kArrows[] = {"ButtonHL", "ButtonHR", "ButtonVL", "ButtonVR"};
@@ -22,7 +22,7 @@ constexpr const char* kArrows[] = {"ButtonHL", "ButtonHR", "ButtonVL", "ButtonVR
 }  // namespace
 
 CScalingDialog::CScalingDialog(const ScalingPage& page) : m_page(page), m_bAllowEnlarge(page.allowEnlargeStart) {
-    SetPageFacts({page.pageFile, page.pageClass, kPageWidth, kPageHeight, page.scripts});
+    SetPageFacts({page.pageFile, page.pageClass, kScalingPageWidth, kScalingPageHeight, page.scripts});
 }
 
 void CScalingDialog::LoadPagePictures() {

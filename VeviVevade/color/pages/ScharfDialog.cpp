@@ -3,12 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_scharfScripts;
 
 }  // namespace
 
 const SingleSliderPage& CSharpenDialog::Page() {
-    static const SingleSliderPage page{"Sharpness", 0, "IDS_SCHARF_HEADER", "HLP_SCHARF", 249, 136, false, false, &g_scripts};
+    static const SingleSliderPage page{"Sharpness", 0, "IDS_SCHARF_HEADER", "HLP_SCHARF", 249, 136, false, false, &g_scharfScripts};
     return page;
 }
 

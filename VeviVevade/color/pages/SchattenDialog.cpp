@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/SchattenDialog.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,24 +16,24 @@
 
 namespace {
 
-constexpr const char* kPicturePrefix = "schatten_";
+constexpr const char* kSchattenPicturePrefix = "schatten_";
 constexpr const char* kSwatchObject = "ObjectFarbfeld";
 // The swatch's filtered picture carries the family's prefix: the pictures
 // of every page live in one project.
-constexpr const char* kSwatchPicture = "schatten_FarbfeldPicture";
-constexpr const char* kSwatchSource = "schatten_farbfeld";
+constexpr const char* kSchattenSwatchPicture = "schatten_FarbfeldPicture";
+constexpr const char* kSchattenSwatchSource = "schatten_farbfeld";
 constexpr const char* kColorDispatcher = "SchattenDialog";
 constexpr const char* kRoomChanged = "ROOMCHANGED";
 constexpr const char* kSizeField = "EditTextZahlSize";
-constexpr const char* kDistanceField = "EditTextZahlDist";
+constexpr const char* kSchattenDistanceField = "EditTextZahlDist";
 constexpr int kLargestSize = 50;
 constexpr int kLargestDistance = 1000;
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_schattenScripts;
 
 // The eleven labels and their keys, in the order they are set.
-constexpr std::pair<const char*, const char*> kLabels[] = {
+constexpr std::pair<const char*, const char*> kSchattenLabels[] = {
     {"TextHeader", "IDS_SCHATTEN_HEADER"},
     {"TextRichtung", "IDS_SCHATTEN_RICHTUNG"},
     {"TextInnen", "IDS_SCHATTEN_INNEN"},
@@ -57,14 +58,12 @@ constexpr const char* kButtonsHidden[] = {"ButtonBack",      "ButtonForward",  "
 
 // The number fields' texts and edit fields, in the order they are emptied.
 constexpr std::pair<const char*, const char*> kFields[] = {
-    {"TextZahlLight", "EditTextZahlLight"}, {"TextZahlDensity", "EditTextZahlDensity"},
-    {"TextZahlBlur", "EditTextZahlBlur"},   {"TextZahlSize", kSizeField},
-    {"TextZahlDist", kDistanceField},
+    {"TextZahlLight", "EditTextZahlLight"},   {"TextZahlDensity", "EditTextZahlDensity"},
+    {"TextZahlBlur", "EditTextZahlBlur"},     {"TextZahlSize", kSizeField},
+    {"TextZahlDist", kSchattenDistanceField},
 };
 
-bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
-
-constexpr auto& ReadKey = page_flags::ReadNumber;
+using page_names::Is;
 
 // A direction wrapped into the lamps' range: anything outside it becomes
 // the given end.  Worked in 64 bits, so that a direction read from a text
@@ -76,7 +75,9 @@ int WrapDirection(int64_t direction, int outside) {
 
 }  // namespace
 
-CShadowDialog::CShadowDialog() { SetPageFacts({"SchattenDialog.Page", "SchattenDialogPage", 220, 380, &g_scripts}); }
+CShadowDialog::CShadowDialog() {
+    SetPageFacts({"SchattenDialog.Page", "SchattenDialogPage", 220, 380, &g_schattenScripts});
+}
 
 CShadowDialog::~CShadowDialog() { DeleteSliders(); }
 
@@ -109,7 +110,7 @@ void CShadowDialog::DeleteSliders() {
 }
 
 void CShadowDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kSchattenPicturePrefix);
 }
 
 void CShadowDialog::LampsOff() {
@@ -172,17 +173,17 @@ void CShadowDialog::ShowPageObjects() {
     if (objects == nullptr) return;
     sliderpage::ShowPageFrame(objects);
     for (const char* button : kButtonsShown) objects->ButtonOn(button);
-    for (const auto& [text, key] : kLabels) sliderpage::SetLocalizedText(objects, text, key);
+    for (const auto& [text, key] : kSchattenLabels) sliderpage::SetLocalizedText(objects, text, key);
     objects->TextSet("TextZahlSize", "Size Test");
     objects->TextSet("TextZahlDist", "Distance Test");
     objects->EditTextOn(kSizeField);
-    objects->EditTextOn(kDistanceField);
+    objects->EditTextOn(kSchattenDistanceField);
     LampsOff();
     objects->ObjectOn(LampObject(m_nDirection));
     SetShadowKind(m_bInner);
     WriteField(kSizeField, m_nSize);
-    WriteField(kDistanceField, m_nDistance);
-    m_swatch.Open(objects, kSwatchPicture, kSwatchSource);
+    WriteField(kSchattenDistanceField, m_nDistance);
+    m_swatch.Open(objects, kSchattenSwatchPicture, kSchattenSwatchSource);
     objects->ObjectOn(kSwatchObject);
     m_swatch.Update(m_color);
     objects->EditTextOff("EditTextZahlLight");
@@ -198,7 +199,7 @@ void CShadowDialog::HidePageObjects() {
     if (objects == nullptr) return;
     sliderpage::HidePageFrame(objects);
     for (const char* button : kButtonsHidden) objects->ButtonOff(button);
-    for (const auto& label : kLabels) objects->TextSet(label.first, "");
+    for (const auto& label : kSchattenLabels) objects->TextSet(label.first, "");
     for (const auto& [text, field] : kFields) {
         objects->TextSet(text, "");
         objects->EditTextOff(field);
@@ -213,7 +214,7 @@ void CShadowDialog::OnRunLoop() {
         if (slider != nullptr) slider->OnRunLoop();
     if (!m_bTyped) return;
     TakeTyped(kSizeField, "Size", kLargestSize, &m_nSize);
-    TakeTyped(kDistanceField, "ShadowDistance", kLargestDistance, &m_nDistance);
+    TakeTyped(kSchattenDistanceField, "ShadowDistance", kLargestDistance, &m_nDistance);
     m_bTyped = false;
 }
 
@@ -242,11 +243,11 @@ void CShadowDialog::OnKey(unsigned) {
 void CShadowDialog::SetParameters(const char* text) {
     if (text == nullptr) return;
     int value = 0;
-    if (ReadKey(text, "InnerOn", &value)) {
+    if (page_flags::ReadNumber(text, "InnerOn", &value)) {
         m_bInner = value != 0;
         SetShadowKind(m_bInner);
     }
-    if (ReadKey(text, "LightDirection", &value)) {
+    if (page_flags::ReadNumber(text, "LightDirection", &value)) {
         // Sent back to the filters even when it equals the page's own.
         m_nDirection = value;
         SetDirection(m_nDirection);
@@ -254,13 +255,13 @@ void CShadowDialog::SetParameters(const char* text) {
     if (ReadPageColor(text, "ShadowRed", "ShadowGreen", "ShadowBlue", &m_color)) m_swatch.Update(m_color);
     for (ParameterSlider* slider : {m_pIntensity, m_pDensity, m_pBlur})
         if (slider != nullptr) slider->SetFromText(text);
-    if (ReadKey(text, "Size", &value) && value != m_nSize) {
+    if (page_flags::ReadNumber(text, "Size", &value) && value != m_nSize) {
         m_nSize = value;
         WriteField(kSizeField, m_nSize);
     }
-    if (ReadKey(text, "ShadowDistance", &value) && value != m_nDistance) {
+    if (page_flags::ReadNumber(text, "ShadowDistance", &value) && value != m_nDistance) {
         m_nDistance = value;
-        WriteField(kDistanceField, m_nDistance);
+        WriteField(kSchattenDistanceField, m_nDistance);
     }
 }
 
@@ -332,9 +333,9 @@ void CShadowDialog::OnCommand(const char* name) {
         int highest;
         int* member;
     };
-    const Stepper steppers[] = {
-        {"ButtonSizeLeft", "ButtonSizeRight", kSizeField, "Size", kLargestSize, &m_nSize},
-        {"ButtonDistLeft", "ButtonDistRight", kDistanceField, "ShadowDistance", kLargestDistance, &m_nDistance}};
+    const Stepper steppers[] = {{"ButtonSizeLeft", "ButtonSizeRight", kSizeField, "Size", kLargestSize, &m_nSize},
+                                {"ButtonDistLeft", "ButtonDistRight", kSchattenDistanceField, "ShadowDistance",
+                                 kLargestDistance, &m_nDistance}};
     for (const Stepper& stepper : steppers) {
         const std::string left = stepper.left;
         const std::string right = stepper.right;

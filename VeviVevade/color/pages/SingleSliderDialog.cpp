@@ -9,36 +9,37 @@
 
 namespace {
 
-constexpr const char* kPageFile = "TransDialog.Page";
-constexpr const char* kPageClass = "TransDialogPage";
-constexpr const char* kPicturePrefix = "sundw_";
-constexpr const char* kEditField = "EditTextZahl";
+constexpr const char* kSingleSliderPageFile = "TransDialog.Page";
+constexpr const char* kSingleSliderPageClass = "TransDialogPage";
+constexpr const char* kSingleSliderPicturePrefix = "sundw_";
+constexpr const char* kSingleSliderEditField = "EditTextZahl";
 
 }  // namespace
 
 CSingleSliderDialog::CSingleSliderDialog(const SingleSliderPage& page) : m_page(page) {
-    SetPageFacts({kPageFile, kPageClass, page.width, page.height, page.scripts});
+    SetPageFacts({kSingleSliderPageFile, kSingleSliderPageClass, page.width, page.height, page.scripts});
 }
 
 CSingleSliderDialog::~CSingleSliderDialog() { delete m_pSlider; }
 
 void CSingleSliderDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr,
+                       kSingleSliderPicturePrefix);
 }
 
 void CSingleSliderDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::RequestRoomChanged(*this);
     delete m_pSlider;
-    m_pSlider = new ParameterSlider("ButtonSlider", "SliderDrag", kEditField, "DragGroupSlider", m_page.key, objects,
-                                    this, 0, 100, m_page.start, true, false, "bu_plusscharf_clk", "bu_minusscharf_clk",
-                                    "bu_plusscharf_dwnrep", "bu_minusscharf_dwnrep", ParameterSlider::kLinear,
-                                    "sundw_bu_plusscharf", "sundw_bu_minusscharf", 1.0);
+    m_pSlider = new ParameterSlider("ButtonSlider", "SliderDrag", kSingleSliderEditField, "DragGroupSlider", m_page.key,
+                                    objects, this, 0, 100, m_page.start, true, false, "bu_plusscharf_clk",
+                                    "bu_minusscharf_clk", "bu_plusscharf_dwnrep", "bu_minusscharf_dwnrep",
+                                    ParameterSlider::kLinear, "sundw_bu_plusscharf", "sundw_bu_minusscharf", 1.0);
     sliderpage::ShowPageFrame(objects);
     WyString header;
     objects->StringLocalize(m_page.headerKey, &header);
     objects->TextSet("TextHeader", header);
-    if (m_page.switchesEditOn) objects->EditTextOn(kEditField);
+    if (m_page.switchesEditOn) objects->EditTextOn(kSingleSliderEditField);
     objects->ObjectOff("ob_active");
     objects->ObjectOn("ob_active");
 }
@@ -51,7 +52,7 @@ void CSingleSliderDialog::HidePageObjects() {
     sliderpage::HidePageFrame(objects);
     objects->TextSet("TextHeader", "");
     objects->TextSet("TextZahl", "");
-    objects->EditTextOff(kEditField);
+    objects->EditTextOff(kSingleSliderEditField);
 }
 
 void CSingleSliderDialog::OnRunLoop() {

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr const char* kPicturePrefix = "softframe_";
+constexpr const char* kSoftFramePicturePrefix = "softframe_";
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_softFrameScripts;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ const CSoftFrameDialog::Toggle CSoftFrameDialog::kToggles[5] = {
 };
 
 CSoftFrameDialog::CSoftFrameDialog() {
-    SetPageFacts({"SoftFrameDialog.Page", "SoftFrameDialogPage", 232, 210, &g_scripts});
+    SetPageFacts({"SoftFrameDialog.Page", "SoftFrameDialogPage", 232, 210, &g_softFrameScripts});
 }
 
 CSoftFrameDialog::~CSoftFrameDialog() { DeleteSlider(); }
@@ -43,7 +43,7 @@ void CSoftFrameDialog::SendParameter(const char* key, int value) {
 }
 
 void CSoftFrameDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kSoftFramePicturePrefix);
 }
 
 void CSoftFrameDialog::ShowPageObjects() {

@@ -3,7 +3,7 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_staubScripts;
 
 }  // namespace
 
@@ -14,7 +14,7 @@ const HundKPage& CStaubDialog::Page() {
                                 "ObjectDialog2",
                                 "HLP_STAUB",
                                 false,
-                                &g_scripts};
+                                &g_staubScripts};
     return page;
 }
 

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/TextDialog.h"
+#include "VeviVevade/color/pages/PageNameMatch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,20 +16,20 @@
 
 namespace {
 
-constexpr const char* kPicturePrefix = "text_";
-constexpr const char* kSwatchPicture = "FarbfeldPictureTextFilter";
-constexpr const char* kSwatchSource = "text_shadowfarbfeld";
+constexpr const char* kTextPicturePrefix = "text_";
+constexpr const char* kTextSwatchPicture = "FarbfeldPictureTextFilter";
+constexpr const char* kTextSwatchSource = "text_shadowfarbfeld";
 constexpr const char* kTextField = "ed_text";
-constexpr const char* kDistanceField = "ed_distance";
-constexpr const char* kSliderField = "EditTextZahl";
+constexpr const char* kTextDistanceField = "ed_distance";
+constexpr const char* kTextSliderField = "EditTextZahl";
 constexpr int kMaximumDistance = 999;
 // What the page reads back from its text field.
 constexpr int kFieldRead = 1024;
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_textScripts;
 
-bool Is(const char* name, const char* text) { return std::strcmp(name, text) == 0; }
+using page_names::Is;
 
 const char* const kPositionButtons[9] = {"bu_p01", "bu_p02", "bu_p03", "bu_p04", "bu_p05",
                                          "bu_p06", "bu_p07", "bu_p08", "bu_p09"};
@@ -98,7 +99,7 @@ bool DiffersFromPageFont(const FontProperty& page, const FontProperty& other) {
 }  // namespace
 
 CTextDialog::CTextDialog() {
-    SetPageFacts({"TextDialog.Page", "TextDialogPage", 357, 356, &g_scripts});
+    SetPageFacts({"TextDialog.Page", "TextDialogPage", 357, 356, &g_textScripts});
     m_font.SetFontName("Arial", true);
     m_font.SetPitchAndFamily(0, true);
     m_font.SetCharSet(0, true);
@@ -123,7 +124,7 @@ void CTextDialog::SendTextParameter(const char* key, const char* text) {
 }
 
 void CTextDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kTextPicturePrefix);
 }
 
 void CTextDialog::AskStartingText() {
@@ -157,8 +158,8 @@ void CTextDialog::ShowPageObjects() {
     m_bSwatchPending = true;
     DeleteSlider();
     m_pSlider =
-        new ParameterSlider("ButtonSlider", "SliderDrag", kSliderField, "DragGroupSlider", "tr", objects, this, 0, 100,
-                            0, true, false, "bu_transparency_plus_clk", "bu_transparency_minus_clk",
+        new ParameterSlider("ButtonSlider", "SliderDrag", kTextSliderField, "DragGroupSlider", "tr", objects, this, 0,
+                            100, 0, true, false, "bu_transparency_plus_clk", "bu_transparency_minus_clk",
                             "bu_transparency_plus_dwnrep", "bu_transparency_minus_dwnrep", ParameterSlider::kLinear,
                             "text_bu_transparency_plus", "text_bu_transparency_minus", 1.0);
     sliderpage::ShowPageFrame(objects);
@@ -179,13 +180,13 @@ void CTextDialog::ShowPageObjects() {
     sliderpage::SetLocalizedText(objects, "tx_setdirection", "IDS_TEXT_DIRECTION");
     sliderpage::SetLocalizedText(objects, "tx_setdistance", "IDS_TEXT_DISTANCE");
     objects->TextSet("tx_distance", std::to_string(m_nDistance).c_str());
-    objects->EditTextOn(kDistanceField);
+    objects->EditTextOn(kTextDistanceField);
     objects->ButtonOn("bu_distance_plus");
     objects->ButtonOn("bu_distance_minus");
     objects->ObjectOff("ob_active");
     objects->ObjectOn("ob_active");
 
-    m_swatch.Open(objects, kSwatchPicture, kSwatchSource);
+    m_swatch.Open(objects, kTextSwatchPicture, kTextSwatchSource);
     objects->ObjectOn("ob_farbfeld");
     RefreshControls();
 }
@@ -212,7 +213,7 @@ void CTextDialog::HidePageObjects() {
     for (const char* object : kDirectionObjects) objects->ObjectOff(object);
     objects->TextSet("tx_setdistance", "");
     objects->TextSet("tx_distance", "");
-    objects->EditTextOff(kDistanceField);
+    objects->EditTextOff(kTextDistanceField);
     objects->ButtonOff("bu_distance_plus");
     objects->ButtonOff("bu_distance_minus");
     objects->ObjectOff("ob_farbfeld");
@@ -239,9 +240,9 @@ void CTextDialog::RefreshControls() {
     sliderpage::SetLocalizedText(objects, "tx_direction", directionKey);
 
     char field[kFieldRead] = {};
-    objects->EditTextGet(kDistanceField, field, 10);
+    objects->EditTextGet(kTextDistanceField, field, 10);
     field[9] = '\0';
-    if (NumberOf(field) != m_nDistance) objects->EditTextSet(kDistanceField, std::to_string(m_nDistance).c_str());
+    if (NumberOf(field) != m_nDistance) objects->EditTextSet(kTextDistanceField, std::to_string(m_nDistance).c_str());
 
     objects->TextSet("tx_fontname", m_font.GetFontName());
 
@@ -283,7 +284,7 @@ void CTextDialog::OnRunLoop() {
         EndUpdate();
     }
     std::memset(field, 0, sizeof field);
-    objects->EditTextGet(kDistanceField, field, kFieldRead);
+    objects->EditTextGet(kTextDistanceField, field, kFieldRead);
     field[kFieldRead - 1] = '\0';
     const int typed = NumberOf(field);
     if (typed != m_nDistance) {
@@ -431,8 +432,8 @@ void CTextDialog::ShowFontBubble() {
 void CTextDialog::ChooseDescriptor() {
     IAnimPageObjects* objects = GetPageObjects();
     IAnimMessageDispatcher* dispatcher = GetDispatcher();
-    objects->EditTextOff(kDistanceField);
-    objects->EditTextOff(kSliderField);
+    objects->EditTextOff(kTextDistanceField);
+    objects->EditTextOff(kTextSliderField);
     {
         auto request = std::make_unique<TextDescriptorRequest>();
         LONG service = 0;
@@ -453,8 +454,8 @@ void CTextDialog::ChooseDescriptor() {
             EndUpdate();
         }
     }
-    objects->EditTextOn(kDistanceField);
-    objects->EditTextOn(kSliderField);
+    objects->EditTextOn(kTextDistanceField);
+    objects->EditTextOn(kTextSliderField);
     objects->EditTextOn(kTextField);
     RefreshControls();
 }

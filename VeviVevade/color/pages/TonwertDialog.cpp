@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr const char* kPageFile = "TonwertDialog.Page";
-constexpr const char* kPageClass = "TonwertDialogPage";
-constexpr const char* kPicturePrefix = "tonwert_";
-constexpr int kWidth = 287;
-constexpr int kHeight = 325;
+constexpr const char* kTonwertPageFile = "TonwertDialog.Page";
+constexpr const char* kTonwertPageClass = "TonwertDialogPage";
+constexpr const char* kTonwertPicturePrefix = "tonwert_";
+constexpr int kTonwertWidth = 287;
+constexpr int kTonwertHeight = 325;
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_tonwertScripts;
 
 // One slider: its key, range, mapping, whether it starts shown, and the
 // row of page objects it binds ("Hi", "Med", "Lo").
@@ -31,7 +31,7 @@ struct SliderRow {
     const char* row;
 };
 
-constexpr SliderRow kRows[CTonwertDialog::kSliderCount] = {
+constexpr SliderRow kTonwertRows[CTonwertDialog::kSliderCount] = {
     {"Hi", 0, 100, ParameterSlider::kMinimumWeighted, false, "Hi"},
     {"Med", -100, 100, ParameterSlider::kCentreWeighted, true, "Med"},
     {"Lo", 0, 100, ParameterSlider::kMinimumWeighted, false, "Lo"},
@@ -70,7 +70,9 @@ ParameterSlider* MakeSlider(const SliderRow& row, IAnimPageObjects* objects, CFi
 
 }  // namespace
 
-CTonwertDialog::CTonwertDialog() { SetPageFacts({kPageFile, kPageClass, kWidth, kHeight, &g_scripts}); }
+CTonwertDialog::CTonwertDialog() {
+    SetPageFacts({kTonwertPageFile, kTonwertPageClass, kTonwertWidth, kTonwertHeight, &g_tonwertScripts});
+}
 
 CTonwertDialog::~CTonwertDialog() { DeleteSliders(); }
 
@@ -82,7 +84,7 @@ void CTonwertDialog::DeleteSliders() {
 }
 
 void CTonwertDialog::LoadPagePictures() {
-    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kPicturePrefix);
+    FilterBox pictures(GetHostPage(), new WyResourceStorage(FilterModuleInstance()), nullptr, kTonwertPicturePrefix);
 }
 
 void CTonwertDialog::ShowLabel(const char* text, const char* key) {
@@ -95,7 +97,7 @@ void CTonwertDialog::ShowPageObjects() {
     IAnimPageObjects* objects = GetPageObjects();
     sliderpage::RequestRoomChanged(*this);
     DeleteSliders();
-    for (Slider which : kCreationOrder) m_pSliders[which] = MakeSlider(kRows[which], objects, this);
+    for (Slider which : kCreationOrder) m_pSliders[which] = MakeSlider(kTonwertRows[which], objects, this);
     objects->ButtonOn("ButtonTop");
     objects->ButtonOn("ButtonLock");
     objects->ObjectOn("ObjectDialog");

@@ -3,12 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_transScripts;
 
 }  // namespace
 
 const SingleSliderPage& CTransparencyDialog::Page() {
-    static const SingleSliderPage page{"Transparency", 0, "IDS_TRANS_HEADER", "HLP_TRANS", 249, 136, true, false, &g_scripts};
+    static const SingleSliderPage page{"Transparency", 0, "IDS_TRANS_HEADER", "HLP_TRANS", 249, 136, true, false, &g_transScripts};
     return page;
 }
 

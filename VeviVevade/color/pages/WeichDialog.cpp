@@ -3,12 +3,12 @@
 namespace {
 
 // The class's page script and sequence script, read on first use.
-PageScriptCache g_scripts;
+PageScriptCache g_weichScripts;
 
 }  // namespace
 
 const SingleSliderPage& CBlurDialog::Page() {
-    static const SingleSliderPage page{"Blurness", 0, "IDS_WEICH_HEADER", "HLP_WEICH", 249, 136, false, false, &g_scripts};
+    static const SingleSliderPage page{"Blurness", 0, "IDS_WEICH_HEADER", "HLP_WEICH", 249, 136, false, false, &g_weichScripts};
     return page;
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr const char* kFormat = "Brightness=%.3d, Contrast=%.3d, Saturation=%.3d";
-constexpr int kMinimumLength = 50;
+constexpr const char* kBrightnessContrastFormat = "Brightness=%.3d, Contrast=%.3d, Saturation=%.3d";
+constexpr int kBrightnessContrastMinimumLength = 50;
 
 // Levels a formula reaches exactly (brightness 100 gives 255) can land a hair
 // below the whole number in double arithmetic; the guard lifts them back
@@ -108,12 +108,12 @@ HRESULT CBrightnessContrastFilter::SetParameters(const char* text, int /*flag*/)
 
 HRESULT CBrightnessContrastFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.brightness, m_current.contrast,
-                              m_current.saturation);
+    return WriteParameterText(buffer, length, kBrightnessContrastMinimumLength, kBrightnessContrastFormat,
+                              m_current.brightness, m_current.contrast, m_current.saturation);
 }
 
 HRESULT CBrightnessContrastFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.brightness, m_accepted.contrast,
-                              m_accepted.saturation);
+    return WriteParameterText(buffer, length, kBrightnessContrastMinimumLength, kBrightnessContrastFormat,
+                              m_accepted.brightness, m_accepted.contrast, m_accepted.saturation);
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kAdoptFormat = "Intensity=%.3d, ColorRed=%.3d, ColorGreen=%.3d, ColorBlue=%.3d";
 constexpr const char* kDuoFormat =
     "Intensity=%.3d, ColorRed=%.3d, ColorGreen=%.3d, ColorBlue=%.3d, Red2=%.3d, Green2=%.3d, Blue2=%.3d";
-constexpr int kMinimumLength = 200;
+constexpr int kColorAdoptionMinimumLength = 200;
 
 // Integer blends are stored as bytes (their low 8 bits).
 inline unsigned char LowByte(int64_t v) { return static_cast<unsigned char>(static_cast<uint64_t>(v) & 0xFF); }
@@ -183,14 +183,14 @@ HRESULT CAdoptColorFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CAdoptColorFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kAdoptFormat, m_current.intensity, m_current.red,
-                              m_current.green, m_current.blue);
+    return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kAdoptFormat, m_current.intensity,
+                              m_current.red, m_current.green, m_current.blue);
 }
 
 HRESULT CAdoptColorFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kAdoptFormat, m_accepted.intensity, m_accepted.red,
-                              m_accepted.green, m_accepted.blue);
+    return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kAdoptFormat, m_accepted.intensity,
+                              m_accepted.red, m_accepted.green, m_accepted.blue);
 }
 
 // ---- CDuoColorFilter ----
@@ -281,13 +281,13 @@ HRESULT CDuoColorFilter::SetParameters(const char* text, int /*flag*/) {
 HRESULT CDuoColorFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
     const Params& p = m_current;
-    return WriteParameterText(buffer, length, kMinimumLength, kDuoFormat, p.intensity, p.red, p.green, p.blue, p.red2,
-                              p.green2, p.blue2);
+    return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kDuoFormat, p.intensity, p.red, p.green,
+                              p.blue, p.red2, p.green2, p.blue2);
 }
 
 HRESULT CDuoColorFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     const Params& p = m_accepted;
-    return WriteParameterText(buffer, length, kMinimumLength, kDuoFormat, p.intensity, p.red, p.green, p.blue, p.red2,
-                              p.green2, p.blue2);
+    return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kDuoFormat, p.intensity, p.red, p.green,
+                              p.blue, p.red2, p.green2, p.blue2);
 }

@@ -32,7 +32,7 @@ struct GridKeys {
 const GridKeys kGridKeys;
 
 // The exponent of a colour balance value.
-inline double Exponent(int32_t s) { return s < 0 ? 1 - s / 33.0 : 1 - s / 167.0; }
+inline double BalanceExponent(int32_t s) { return s < 0 ? 1 - s / 33.0 : 1 - s / 167.0; }
 
 // Hue units of 1/255 degree.
 constexpr int kCircle = 91800, kHalfCircle = 45900, kSixth = 15300, kReach = 7650;
@@ -111,8 +111,9 @@ void CGammaFilter::BuildColumn(int c) {
     for (auto& channel : m_tables)
         if (!channel[c]) channel[c] = std::make_unique<int32_t[]>(256);
     const double m = 128.0 / 255.0;
-    double p[3] = {Exponent(m_accepted[1][c]), Exponent(m_accepted[2][c]), Exponent(m_accepted[3][c])};
-    const double pL = Exponent(m_accepted[4][c]);
+    double p[3] = {BalanceExponent(m_accepted[1][c]), BalanceExponent(m_accepted[2][c]),
+                   BalanceExponent(m_accepted[3][c])};
+    const double pL = BalanceExponent(m_accepted[4][c]);
     double mid = 0;
     for (double e : p) mid += colourrows::TruncToInt(255 * std::pow(m, e));
     const double k = std::log(m) / std::log(mid / 765) * pL;

@@ -26,6 +26,10 @@ bool MapRows(int destY, int height, const std::atomic<bool>& stop, const MapRow&
     return outcome == rowbands::Outcome::kDone;
 }
 
+// The luminance of a BGR pixel: red 0.30, green 0.59 and blue 0.11 in 8-bit
+// fixed point.
+inline int Luminance(const unsigned char* bgr) { return (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8; }
+
 inline unsigned char LimitToByte(int64_t v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<unsigned char>(v); }
 
 // A double truncated toward zero as a 32-bit integer; values beyond the

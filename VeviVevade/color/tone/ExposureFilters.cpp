@@ -13,7 +13,7 @@
 namespace {
 
 // The exponent of an exposure value.
-inline double Exponent(int32_t s) { return s < 0 ? 1 - s / 50.0 : 1 - s / 150.0; }
+inline double ExposureExponent(int32_t s) { return s < 0 ? 1 - s / 50.0 : 1 - s / 150.0; }
 
 // The info object of a filter class that reports itself inactive.
 class CInactiveFilterInfo final : public CFilterInfo {
@@ -48,7 +48,7 @@ CExposureFilter::CExposureFilter() {
 }
 
 void CExposureFilter::BuildCurves() {
-    const double e1 = Exponent(m_accepted.red), e2 = Exponent(m_accepted.blue);
+    const double e1 = ExposureExponent(m_accepted.red), e2 = ExposureExponent(m_accepted.blue);
     for (int i = 0; i < 256; ++i) {
         m_first[i] = colourrows::TruncToByte(255 * std::pow(i / 255.0, e1));
         m_second[i] = colourrows::TruncToByte(255 * std::pow(i / 255.0, e2));
@@ -100,7 +100,8 @@ CExposure2Filter::CExposure2Filter() {
 }
 
 void CExposure2Filter::BuildCurves() {
-    const double er = Exponent(m_accepted.red), eg = Exponent(m_accepted.green), eb = Exponent(m_accepted.blue);
+    const double er = ExposureExponent(m_accepted.red), eg = ExposureExponent(m_accepted.green),
+                 eb = ExposureExponent(m_accepted.blue);
     for (int i = 0; i < 256; ++i) {
         m_red[i] = colourrows::TruncToInt(i - 255 * std::pow(i / 255.0, er));
         m_green[i] = colourrows::TruncToInt(i - 255 * std::pow(i / 255.0, eg));

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kMinimumLength = 1000;
+constexpr int kGradationMinimumLength = 1000;
 constexpr char kChannelLetters[4] = {'L', 'R', 'G', 'B'};
 constexpr const char* kCountKeys[4] = {"nL", "nR", "nG", "nB"};
 
@@ -298,10 +298,10 @@ HRESULT CGradCurvesFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CGradCurvesFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "%s", ParameterText(m_current).c_str());
+    return WriteParameterText(buffer, length, kGradationMinimumLength, "%s", ParameterText(m_current).c_str());
 }
 
 HRESULT CGradCurvesFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "%s", ParameterText(m_accepted).c_str());
+    return WriteParameterText(buffer, length, kGradationMinimumLength, "%s", ParameterText(m_accepted).c_str());
 }

@@ -9,14 +9,15 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 
 namespace {
 
-constexpr const char* kFormat = "Intensity=%.3d";
-constexpr int kMinimumLength = 30;
+constexpr const char* kHistoFormat = "Intensity=%.3d";
+constexpr int kHistoMinimumLength = 30;
 
-inline int Luminance(const unsigned char* bgr) { return (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8; }
+using colourrows::Luminance;
 
 }  // namespace
 
@@ -119,10 +120,10 @@ HRESULT CHistoFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CHistoFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_nCurrent);
+    return WriteParameterText(buffer, length, kHistoMinimumLength, kHistoFormat, m_nCurrent);
 }
 
 HRESULT CHistoFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_nAccepted);
+    return WriteParameterText(buffer, length, kHistoMinimumLength, kHistoFormat, m_nAccepted);
 }

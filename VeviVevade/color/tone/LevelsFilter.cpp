@@ -8,16 +8,17 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
+#include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/CurveToneFilters.h"
 
 namespace {
 
-constexpr const char* kFormat =
+constexpr const char* kLevelsFormat =
     "AutoContrast=%.1d, AutoContrastRGB=%.1d, AutoTone=%.1d, Hi=%.3d, Med=%.3d, Lo=%.3d, Addhi=%.3d, Addmed=%.3d, "
     "Addlo=%.3d";
-constexpr int kMinimumLength = 100;
+constexpr int kLevelsMinimumLength = 100;
 
-inline int Luminance(const unsigned char* bgr) { return (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8; }
+using colourrows::Luminance;
 
 // (v + 0.5) truncated, limited to 0..255 (NaN gives 0).
 inline int RoundedLevel(double v) {
@@ -251,14 +252,14 @@ HRESULT CTonwertFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CTonwertFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.autoContrast ? 1 : 0,
+    return WriteParameterText(buffer, length, kLevelsMinimumLength, kLevelsFormat, m_current.autoContrast ? 1 : 0,
                               m_current.autoContrastRGB ? 1 : 0, m_current.autoTone ? 1 : 0, m_current.hi,
                               m_current.med, m_current.lo, m_current.addhi, m_current.addmed, m_current.addlo);
 }
 
 HRESULT CTonwertFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.autoContrast ? 1 : 0,
+    return WriteParameterText(buffer, length, kLevelsMinimumLength, kLevelsFormat, m_accepted.autoContrast ? 1 : 0,
                               m_accepted.autoContrastRGB ? 1 : 0, m_accepted.autoTone ? 1 : 0, m_accepted.hi,
                               m_accepted.med, m_accepted.lo, m_accepted.addhi, m_accepted.addmed, m_accepted.addlo);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kMinimumLength = 30;
+constexpr int kOneValueMinimumLength = 30;
 
 }  // namespace
 
@@ -85,12 +85,12 @@ HRESULT CBlackWhitenessFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CBlackWhitenessFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "BlackWhiteNess=%.3d", m_current);
+    return WriteParameterText(buffer, length, kOneValueMinimumLength, "BlackWhiteNess=%.3d", m_current);
 }
 
 HRESULT CBlackWhitenessFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "BlackWhiteNess=%.3d", m_accepted);
+    return WriteParameterText(buffer, length, kOneValueMinimumLength, "BlackWhiteNess=%.3d", m_accepted);
 }
 
 // ---- CInvertFilter ----
@@ -116,12 +116,12 @@ HRESULT CInvertFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CInvertFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "Inversity=%.3d", m_current);
+    return WriteParameterText(buffer, length, kOneValueMinimumLength, "Inversity=%.3d", m_current);
 }
 
 HRESULT CInvertFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "Inversity=%.3d", m_accepted);
+    return WriteParameterText(buffer, length, kOneValueMinimumLength, "Inversity=%.3d", m_accepted);
 }
 
 // ---- CSepiaFilter ----
@@ -168,10 +168,10 @@ HRESULT CSepiaFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT CSepiaFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "Sepia=%.3d", SepiaOf(m_current));
+    return WriteParameterText(buffer, length, kOneValueMinimumLength, "Sepia=%.3d", SepiaOf(m_current));
 }
 
 HRESULT CSepiaFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, "Sepia=%.3d", SepiaOf(m_accepted));
+    return WriteParameterText(buffer, length, kOneValueMinimumLength, "Sepia=%.3d", SepiaOf(m_accepted));
 }

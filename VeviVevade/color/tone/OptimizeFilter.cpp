@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr const char* kFormat = "Slider1=%.3d, Slider2=%.3d, Slider3=%.3d, Slider4=%.3d";
-constexpr int kMinimumLength = 30;
+constexpr const char* kOptimizeFormat = "Slider1=%.3d, Slider2=%.3d, Slider3=%.3d, Slider4=%.3d";
+constexpr int kOptimizeMinimumLength = 30;
 
 // Levels the curve reaches exactly (the identity at all sliders 0) can land
 // a hair below the whole number in double arithmetic; the guard lifts them
 // back before the truncation.
 constexpr double kTruncationGuard = 1e-9;
 
-inline int Luminance(const unsigned char* bgr) { return (77 * bgr[2] + 151 * bgr[1] + 28 * bgr[0]) >> 8; }
+using colourrows::Luminance;
 
 inline unsigned char LimitToByte(float v) {
     if (!(v > 0)) return 0;
@@ -110,12 +110,12 @@ HRESULT COptimizeFilter::SetParameters(const char* text, int /*flag*/) {
 
 HRESULT COptimizeFilter::GetParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_current.slider1, m_current.slider2,
-                              m_current.slider3, m_current.slider4);
+    return WriteParameterText(buffer, length, kOptimizeMinimumLength, kOptimizeFormat, m_current.slider1,
+                              m_current.slider2, m_current.slider3, m_current.slider4);
 }
 
 HRESULT COptimizeFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kMinimumLength, kFormat, m_accepted.slider1, m_accepted.slider2,
-                              m_accepted.slider3, m_accepted.slider4);
+    return WriteParameterText(buffer, length, kOptimizeMinimumLength, kOptimizeFormat, m_accepted.slider1,
+                              m_accepted.slider2, m_accepted.slider3, m_accepted.slider4);
 }

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr const char* kFormat =
+constexpr const char* kRgbMixerFormat =
     "BOnK=%.1d, BOnR=%.1d, BOnG=%.1d, BOnB=%.1d, BBypass=%.1d,BRgb0=%.1d, BRgb1=%.1d, BRgb2=%.1d, "
     "BRgb3=%.1d,BCon0=%.1d, BCon1=%.1d, BCon2=%.1d, BCon3=%.1d,kR=%.3d, kG=%.3d, kB=%.3d, kC=%.3d,rR=%.3d, "
     "rG=%.3d, rB=%.3d, rC=%.3d,gR=%.3d, gG=%.3d, gB=%.3d, gC=%.3d,bR=%.3d, bG=%.3d, bB=%.3d, bC=%.3d";
-constexpr int kMinimumLength = 500;
+constexpr int kRgbMixerMinimumLength = 500;
 
 constexpr const char* kRgbKeys[4] = {"BRgb0", "BRgb1", "BRgb2", "BRgb3"};
 constexpr const char* kConKeys[4] = {"BCon0", "BCon1", "BCon2", "BCon3"};
@@ -27,10 +27,10 @@ constexpr const char* kMatrixKeys[4][4] = {
 
 HRESULT Write(char* buffer, int length, const RgbMixerParams& p, HRESULT (*write)(char*, int, int, const char*, ...)) {
     const auto& m = p.matrix;  // [column][row]
-    return write(buffer, length, kMinimumLength, kFormat, p.onK, p.onR, p.onG, p.onB, p.bypass, p.rgb[0], p.rgb[1],
-                 p.rgb[2], p.rgb[3], p.con[0], p.con[1], p.con[2], p.con[3], m[0][0], m[1][0], m[2][0], m[3][0],
-                 m[0][1], m[1][1], m[2][1], m[3][1], m[0][2], m[1][2], m[2][2], m[3][2], m[0][3], m[1][3], m[2][3],
-                 m[3][3]);
+    return write(buffer, length, kRgbMixerMinimumLength, kRgbMixerFormat, p.onK, p.onR, p.onG, p.onB, p.bypass,
+                 p.rgb[0], p.rgb[1], p.rgb[2], p.rgb[3], p.con[0], p.con[1], p.con[2], p.con[3], m[0][0], m[1][0],
+                 m[2][0], m[3][0], m[0][1], m[1][1], m[2][1], m[3][1], m[0][2], m[1][2], m[2][2], m[3][2], m[0][3],
+                 m[1][3], m[2][3], m[3][3]);
 }
 
 // (v) truncated toward zero into 64 bits (the weights are 32-bit, so every

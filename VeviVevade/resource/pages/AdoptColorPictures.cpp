@@ -7,8 +7,8 @@ namespace {
 
 // Rows of the 228 x 137 page, counted from the top (the page script places
 // objects from the lower left corner, y up: row = 136 - y).
-constexpr int kWidth = 228;
-constexpr int kHeight = 137;
+constexpr int kAdoptColorWidth = 228;
+constexpr int kAdoptColorHeight = 137;
 
 }  // namespace
 
@@ -17,19 +17,20 @@ void PaintAdoptColorPictures(Output& out) {
     // header, the colour row (label, a frame around the swatch, the picker
     // button), the intensity row with a box behind its number, and the
     // slider's track near the bottom.
-    Canvas dialog(kWidth, kHeight);
-    dialog.Fill(0, 0, kWidth, kHeight, {40, 40, 40});
-    dialog.Fill(1, 1, kWidth - 2, kHeight - 2, {214, 214, 210});
-    dialog.Fill(1, 1, kWidth - 2, 38, {190, 196, 204});
+    Canvas dialog(kAdoptColorWidth, kAdoptColorHeight);
+    dialog.Fill(0, 0, kAdoptColorWidth, kAdoptColorHeight, {40, 40, 40});
+    dialog.Fill(1, 1, kAdoptColorWidth - 2, kAdoptColorHeight - 2, {214, 214, 210});
+    dialog.Fill(1, 1, kAdoptColorWidth - 2, 38, {190, 196, 204});
     dialog.Fill(99, 47, 74, 17, {40, 40, 40});         // frame of the swatch (y 74..88)
     dialog.Fill(94, 81, 44, 19, {246, 246, 242});      // box behind the number (y 37..55)
     dialog.Fill(45, 114, 139, 3, {90, 90, 90});        // track (y 20..22)
     out.Write("adoptcolor_dialog", dialog);
     // The focus frame around the whole page.
-    Canvas active(kWidth, kHeight);
-    for (int x = 0; x < kWidth; ++x)
-        for (int y = 0; y < kHeight; ++y)
-            if (x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2) active.Set(x, y, {60, 120, 220});
+    Canvas active(kAdoptColorWidth, kAdoptColorHeight);
+    for (int x = 0; x < kAdoptColorWidth; ++x)
+        for (int y = 0; y < kAdoptColorHeight; ++y)
+            if (x < 2 || y < 2 || x >= kAdoptColorWidth - 2 || y >= kAdoptColorHeight - 2)
+                active.Set(x, y, {60, 120, 220});
     out.Write("adoptcolor_active", active);
 
     const Rgb blue{70, 110, 170};

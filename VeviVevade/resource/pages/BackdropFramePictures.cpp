@@ -13,9 +13,8 @@ namespace pagepictures {
 
 namespace {
 
-constexpr int kWidth = 220;
+constexpr int kBackdropFrameWidth = 220;
 constexpr int kSliderBase = 69;  // the slider row: track at 90, number at 107
-const Rgb kBlue{70, 110, 170};
 const Rgb kBox{246, 246, 242};
 
 // One number field: its name stem (pictures "<stem>_cursor" and
@@ -55,7 +54,7 @@ bool ArrowSymbol(int kind, int x, int y) {
 
 void PaintFrameFamily(Output& out, const FrameFamily& family) {
     const std::string& p = family.prefix;
-    Canvas dialog = PageBackground(kWidth, family.height, family.buttonY - 3, family.headerY);
+    Canvas dialog = PageBackground(kBackdropFrameWidth, family.height, family.buttonY - 3, family.headerY);
     // A light box behind every number, a line under each edited one.
     for (const NumberField& field : family.fields) {
         FillPage(dialog, field.x - 3, field.y - 2, field.width + 6, 17, kBox);
@@ -67,15 +66,16 @@ void PaintFrameFamily(Output& out, const FrameFamily& family) {
     for (const NumberField& field : family.fields) PaintCaret(out, p + field.stem + "_cursor");
     // The slider's track, a frame around the swatch, and thin lines between
     // the groups of fields.
-    FillPage(dialog, kWidth / 2 - 69, kSliderBase + 21, 139, 3, {90, 90, 90});
+    FillPage(dialog, kBackdropFrameWidth / 2 - 69, kSliderBase + 21, 139, 3, {90, 90, 90});
     FillPage(dialog, family.swatchX - 1, family.swatchY - 1, 58, 17, {40, 40, 40});
-    for (int y : {kSliderBase + 58, kSliderBase + 10}) FillPage(dialog, 10, y, kWidth - 20, 1, {160, 160, 160});
+    for (int y : {kSliderBase + 58, kSliderBase + 10})
+        FillPage(dialog, 10, y, kBackdropFrameWidth - 20, 1, {160, 160, 160});
     out.Write(p + "dialog", dialog);
 
-    PaintPageButtons(out, p, kWidth);
+    PaintPageButtons(out, p, kBackdropFrameWidth);
     const StepButtonsAt steps{12, 188, kSliderBase + 13};
-    PaintSliderRow(out, {p + "slider", p + "minus", p + "plus", p + "slider_editmark"}, {60, 60, 60}, kWidth / 2,
-                   kSliderBase + 17, 96, kSliderBase + 34, &steps);
+    PaintSliderRow(out, {p + "slider", p + "minus", p + "plus", p + "slider_editmark"}, {60, 60, 60},
+                   kBackdropFrameWidth / 2, kSliderBase + 17, 96, kSliderBase + 34, &steps);
 
     for (const Arrow& arrow : family.arrows) {
         const auto symbol = [kind = arrow.symbol](int x, int y) { return ArrowSymbol(kind, x, y); };

@@ -7,8 +7,8 @@ namespace {
 
 // Rows of the 231 x 217 page, counted from the top (the page script places
 // objects from the lower left corner, y up: row = 216 - y).
-constexpr int kWidth = 231;
-constexpr int kHeight = 217;
+constexpr int kDuoColorWidth = 231;
+constexpr int kDuoColorHeight = 217;
 
 }  // namespace
 
@@ -17,10 +17,10 @@ void PaintDuoColorPictures(Output& out) {
     // behind the header, a row for each colour (a frame around its swatch
     // beside its picker button), a box behind the intensity's number and the
     // slider's track near the bottom.
-    Canvas dialog(kWidth, kHeight);
-    dialog.Fill(0, 0, kWidth, kHeight, {40, 40, 40});
-    dialog.Fill(1, 1, kWidth - 2, kHeight - 2, {214, 214, 210});
-    dialog.Fill(1, 1, kWidth - 2, 37, {190, 196, 204});
+    Canvas dialog(kDuoColorWidth, kDuoColorHeight);
+    dialog.Fill(0, 0, kDuoColorWidth, kDuoColorHeight, {40, 40, 40});
+    dialog.Fill(1, 1, kDuoColorWidth - 2, kDuoColorHeight - 2, {214, 214, 210});
+    dialog.Fill(1, 1, kDuoColorWidth - 2, 37, {190, 196, 204});
     dialog.Fill(48, 38, 153, 24, {236, 236, 232});     // behind the header (y 155..178)
     dialog.Fill(13, 85, 74, 17, {40, 40, 40});         // frame of the dark swatch (y 116..130)
     dialog.Fill(13, 127, 74, 17, {40, 40, 40});        // frame of the bright swatch (y 74..88)
@@ -28,10 +28,10 @@ void PaintDuoColorPictures(Output& out) {
     dialog.Fill(46, 194, 139, 3, {90, 90, 90});        // track (y 20..22)
     out.Write("duocolor_dialog", dialog);
     // The focus frame around the whole page.
-    Canvas active(kWidth, kHeight);
-    for (int x = 0; x < kWidth; ++x)
-        for (int y = 0; y < kHeight; ++y)
-            if (x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2) active.Set(x, y, {60, 120, 220});
+    Canvas active(kDuoColorWidth, kDuoColorHeight);
+    for (int x = 0; x < kDuoColorWidth; ++x)
+        for (int y = 0; y < kDuoColorHeight; ++y)
+            if (x < 2 || y < 2 || x >= kDuoColorWidth - 2 || y >= kDuoColorHeight - 2) active.Set(x, y, {60, 120, 220});
     out.Write("duocolor_active", active);
 
     const Rgb blue{70, 110, 170};

@@ -20,6 +20,11 @@ struct Rgb {
     int red, green, blue;
 };
 
+// Our blue, of the coloured buttons and marks, and the light field behind
+// numbers and texts.
+inline constexpr Rgb kBlue{70, 110, 170};
+inline constexpr Rgb kLightField{246, 246, 242};
+
 // A picture being painted: colours and coverage, top row first.
 struct Canvas {
     int width, height;

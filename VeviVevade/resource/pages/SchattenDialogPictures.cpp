@@ -12,10 +12,8 @@ namespace pagepictures {
 
 namespace {
 
-constexpr int kWidth = 220;
-constexpr int kHeight = 380;
-const Rgb kBlue{70, 110, 170};
-const Rgb kField{246, 246, 242};
+constexpr int kSchattenWidth = 220;
+constexpr int kSchattenHeight = 380;
 
 // The slider rows' bases (track at base + 21, number at base + 38).
 constexpr int kLightBase = 217;
@@ -88,7 +86,7 @@ void PaintStepButton(Output& out, const std::string& name, bool left) {
 }
 
 void PaintNumberBox(Output& out, Canvas& dialog, const Box& box, const std::string& editmark) {
-    FillPage(dialog, box.x, box.y, box.width, box.height, kField);
+    FillPage(dialog, box.x, box.y, box.width, box.height, kLightField);
     Canvas mark(box.width, 2);
     mark.Fill(0, 0, box.width, 2, {60, 120, 220});
     out.Write(editmark, mark, -box.x, -(box.y - 2));
@@ -115,9 +113,9 @@ void PaintSchattenDialogPictures(Output& out) {
     // The background: the button band with the header, a rule between the
     // light and the shadow settings, the sliders' tracks and number boxes,
     // and the boxes of size and distance.
-    Canvas dialog = PageBackground(kWidth, kHeight, 350, 361);
-    FillPage(dialog, 10, 226, kWidth - 20, 1, {150, 150, 150});
-    PaintPageButtons(out, "schatten_", kWidth);
+    Canvas dialog = PageBackground(kSchattenWidth, kSchattenHeight, 350, 361);
+    FillPage(dialog, 10, 226, kSchattenWidth - 20, 1, {150, 150, 150});
+    PaintPageButtons(out, "schatten_", kSchattenWidth);
 
     struct Row {
         int base;
@@ -131,11 +129,11 @@ void PaintSchattenDialogPictures(Output& out) {
                         {kBlurBase, "offsetslider", "minusoffset", "plusoffset", "offset"}};
     const std::string prefix = "schatten_";
     for (const Row& row : rows) {
-        FillPage(dialog, kWidth / 2 - 69, row.base + 21, 139, 3, {90, 90, 90});
-        FillPage(dialog, kWidth / 2 - 30, row.base + 36, 44, 18, kField);
-        const StepButtonsAt steps{18, kWidth - 38, row.base + 13};
+        FillPage(dialog, kSchattenWidth / 2 - 69, row.base + 21, 139, 3, {90, 90, 90});
+        FillPage(dialog, kSchattenWidth / 2 - 30, row.base + 36, 44, 18, kLightField);
+        const StepButtonsAt steps{18, kSchattenWidth - 38, row.base + 13};
         PaintSliderRow(out, {prefix + row.knob, prefix + row.minus, prefix + row.plus, prefix + row.mark + "_editmark"},
-                       {60, 60, 60}, kWidth / 2, row.base + 17, kWidth / 2 - 30, row.base + 34, &steps);
+                       {60, 60, 60}, kSchattenWidth / 2, row.base + 17, kSchattenWidth / 2 - 30, row.base + 34, &steps);
         PaintCaret(out, prefix + row.mark + "_cursor");
     }
 

@@ -2,10 +2,6 @@
 
 namespace pagepictures {
 
-namespace {
-const Rgb kBlue{70, 110, 170};
-}  // namespace
-
 void FillPage(Canvas& page, int x, int y, int width, int height, Rgb colour) {
     page.Fill(x, page.height - y - height, width, height, colour);
 }

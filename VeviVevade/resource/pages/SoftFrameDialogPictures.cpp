@@ -6,7 +6,7 @@ namespace pagepictures {
 
 namespace {
 
-constexpr int kWidth = 232;
+constexpr int kSoftFrameWidth = 232;
 constexpr int kBase = 91;  // the slider row: track at 112, number at 129
 
 // A toggle's pictures: the plain tile (off, or on while active), "_clk"
@@ -24,18 +24,18 @@ void PaintToggle(Output& out, const std::string& name, const std::function<bool(
 void PaintSoftFrameDialogPictures(Output& out) {
     // The background: the button band with the header, the slider's track
     // and number box, and a frame between the four side toggles.
-    Canvas dialog = PageBackground(kWidth, 182, 148, 157);
+    Canvas dialog = PageBackground(kSoftFrameWidth, 182, 148, 157);
     FillPage(dialog, 38, 36, 24, 24, {120, 120, 120});
     FillPage(dialog, 40, 38, 20, 20, {246, 246, 242});
-    FillPage(dialog, kWidth / 2 - 69, kBase + 21, 139, 3, {90, 90, 90});
-    FillPage(dialog, kWidth / 2 - 30, kBase + 36, 44, 18, {246, 246, 242});
+    FillPage(dialog, kSoftFrameWidth / 2 - 69, kBase + 21, 139, 3, {90, 90, 90});
+    FillPage(dialog, kSoftFrameWidth / 2 - 30, kBase + 36, 44, 18, {246, 246, 242});
     out.Write("softframe_dialog", dialog);
 
-    PaintPageButtons(out, "softframe_", kWidth);
+    PaintPageButtons(out, "softframe_", kSoftFrameWidth);
     const StepButtonsAt steps{18, 194, kBase + 13};
     PaintSliderRow(out,
                    {"softframe_slider", "softframe_minusscharf", "softframe_plusscharf", "softframe_scharf_editmark"},
-                   {60, 60, 60}, kWidth / 2, kBase + 17, kWidth / 2 - 30, kBase + 34, &steps);
+                   {60, 60, 60}, kSoftFrameWidth / 2, kBase + 17, kSoftFrameWidth / 2 - 30, kBase + 34, &steps);
     PaintCaret(out, "softframe_scharf_cursor");
 
     // Tiles count y downwards: the top edge's bar is at small y.

@@ -6,16 +6,14 @@ namespace pagepictures {
 
 namespace {
 
-constexpr int kWidth = 357;
-constexpr int kHeight = 330;  // the background; the page is 356 high
-const Rgb kBlue{70, 110, 170};
-const Rgb kField{246, 246, 242};
+constexpr int kTextDialogWidth = 357;
+constexpr int kTextDialogHeight = 330;  // the background; the page is 356 high
 const Rgb kDark{40, 40, 40};
 
 // A light field with a dark frame, in page coordinates.
 void FramedField(Canvas& page, int x, int y, int width, int height) {
     FillPage(page, x, y, width, height, kDark);
-    FillPage(page, x + 1, y + 1, width - 2, height - 2, kField);
+    FillPage(page, x + 1, y + 1, width - 2, height - 2, kLightField);
 }
 
 // A thin line under an edit field's box, placed by its hot spot.
@@ -97,7 +95,7 @@ void PaintTextDialogPictures(Output& out) {
     // The background: the button band with the header, the boxes behind
     // the text, the face name, the swatch and the two numbers, the slider's
     // track and a frame around the position matrix.
-    Canvas dialog = PageBackground(kWidth, kHeight, 292, 301);
+    Canvas dialog = PageBackground(kTextDialogWidth, kTextDialogHeight, 292, 301);
     FramedField(dialog, 14, 254, 201, 18);      // the text
     FramedField(dialog, 14, 221, 108, 18);      // the face name
     FillPage(dialog, 284, 188, 34, 19, kDark);  // around the swatch
@@ -107,7 +105,7 @@ void PaintTextDialogPictures(Output& out) {
     FramedField(dialog, 126, 29, 40, 18);               // the distance
     out.Write("text_dialog", dialog);
 
-    PaintPageButtons(out, "text_", kWidth);
+    PaintPageButtons(out, "text_", kTextDialogWidth);
 
     // The descriptor button stands at (0, 0); its hot spot puts it beside
     // its label.

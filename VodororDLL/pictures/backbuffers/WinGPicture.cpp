@@ -9,10 +9,9 @@
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Window.h"
 #include "Sources/SystemHelpers.h"
+#include "VodororDLL/EngineChannels.h"
 
 namespace {
-
-constexpr const char* kErrorChannel = "VodororDLL_Error";
 
 // A LOGPALETTE with room for all 256 entries.
 struct LogPalette256 {
@@ -56,7 +55,7 @@ WinGDCInit::~WinGDCInit() {
 WinGDCInit WinGDC::s_WinGDC;
 
 WinGDC::WinGDC() : m_hDC(CreateCompatibleDC(s_WinGDC.GetDC())) {
-    if (!m_hDC) QVDebugMonitor(kErrorChannel, "WinGDC - can't create memory DC");
+    if (!m_hDC) QVDebugMonitor(kEngineErrorChannel, "WinGDC - can't create memory DC");
 }
 
 WinGDC::~WinGDC() {
@@ -110,7 +109,7 @@ bool WinGBitmap::Create(int width, int height, WORD bits, const RGBQUAD* colours
         const DWORD error = GetLastError();
         m_info.header.biWidth = 0;
         m_info.header.biHeight = 0;
-        QVDebugMonitor(kErrorChannel, "WinGBitmap(%d, %d) - can't create WinG Bitmap", width, height);
+        QVDebugMonitor(kEngineErrorChannel, "WinGBitmap(%d, %d) - can't create WinG Bitmap", width, height);
         if (bits == 24) {
             char text[128];
             std::snprintf(text, sizeof text, "CreateDIBSection(%d, %d) failed. Last error code: %d", width, height,
@@ -129,7 +128,7 @@ bool WinGBitmap::Create(int width, int height, WORD bits, const RGBQUAD* colours
 
     if (bits == 8) {
         m_hPalette = WinGDC::CreateIdentityPalette(m_info.colours.data(), 256);
-        if (!m_hPalette) QVDebugMonitor(kErrorChannel, "WinGBitmap - can't create identity palette");
+        if (!m_hPalette) QVDebugMonitor(kEngineErrorChannel, "WinGBitmap - can't create identity palette");
         m_bFirstLock = true;
     }
     return true;
@@ -189,7 +188,7 @@ void WinGBitmap::Unlock() {
 
 bool WinGBitmap::PrepareCopy(const char* owner, int& x, int& y, int& width, int& height) const {
     if (!m_hWindowDC) {
-        QVDebugMonitor(kErrorChannel, "%s::Blit onto Unlocked resource!", owner);
+        QVDebugMonitor(kEngineErrorChannel, "%s::Blit onto Unlocked resource!", owner);
         return false;
     }
     // A blit with no target is not limited by the caller: keep the block on
@@ -369,7 +368,7 @@ void WinGPicture16Mon256::Reinit(int /*bits*/, int width, int height, int /*with
 void WinGPicture16Mon256::Reinit(int bits, BITMAPINFOHEADER* picture, BITMAPINFOHEADER* mask, int copy,
                                  unsigned char** rows, unsigned char** maskRows, bool own) {
     if (bits != 24 || !picture || picture->biBitCount != 24) {
-        QVDebugMonitor(kErrorChannel, "WinGPicture16Mon256::Reinit - not a 24-bit picture");
+        QVDebugMonitor(kEngineErrorChannel, "WinGPicture16Mon256::Reinit - not a 24-bit picture");
         return;
     }
     PDibPicture::Reinit(bits, picture, mask, copy, rows, maskRows, own);

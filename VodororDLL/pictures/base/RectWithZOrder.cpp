@@ -29,13 +29,13 @@ struct PoolState {
     bool bClosed = false;  // the blocks went back to the heap at process end
 };
 
-constexpr size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+constexpr size_t AlignUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 template <class T>
 struct PoolLayout {
     static constexpr size_t kAlign = std::max(alignof(T), alignof(FreeSlot));
-    static constexpr size_t kSlotSize = RoundUp(std::max(sizeof(T), sizeof(FreeSlot)), kAlign);
-    static constexpr size_t kFirstOffset = RoundUp(sizeof(PoolBlock), kAlign);
+    static constexpr size_t kSlotSize = AlignUp(std::max(sizeof(T), sizeof(FreeSlot)), kAlign);
+    static constexpr size_t kFirstOffset = AlignUp(sizeof(PoolBlock), kAlign);
 };
 
 // Made on first use and never destroyed, so that objects may come and go

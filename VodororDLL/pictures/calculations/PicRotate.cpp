@@ -21,7 +21,7 @@ constexpr unsigned char kTransparent = 255;
 
 // The weights of one line: the interpolation table row of the fraction (in
 // 32nds, centred on a difference of 0) and the fraction in 16384ths.
-struct Weights {
+struct BlendWeights {
     const int* lerp;
     int n;
 };
@@ -30,7 +30,7 @@ struct Weights {
 // previous one (the one behind it in the direction of the move), which takes
 // weight f.  Equal transparencies interpolate through the table; different
 // ones weight the colours by opacity.  `out` may be `cur`.
-inline void Blend(const Weights& w, const unsigned char* cur, unsigned char curMask, const unsigned char* prev,
+inline void Blend(const BlendWeights& w, const unsigned char* cur, unsigned char curMask, const unsigned char* prev,
                   unsigned char prevMask, unsigned char* out, unsigned char* outMask) {
     const int c0 = cur[0], c1 = cur[1], c2 = cur[2];
     const int p0 = prev[0], p1 = prev[1], p2 = prev[2];
@@ -276,7 +276,7 @@ PicRotate::Span PicRotate::ShearLine(const Line& from, Span span, const Line& to
     const double distance = std::abs(shift);
     const int i = static_cast<int>(distance);
     const double f = distance - i;
-    const Weights weights{m_aLerp[static_cast<int>(32 * f)] + 255, static_cast<int>(16384 * f + 0.5)};
+    const BlendWeights weights{m_aLerp[static_cast<int>(32 * f)] + 255, static_cast<int>(16384 * f + 0.5)};
     const int move = d * i - offset;  // output index along `to` = j + move
     const int front = d > 0 ? span.hi + 1 : span.lo - 1;
     const int back = d > 0 ? span.lo : span.hi;

@@ -22,7 +22,7 @@ RowTable RowsOf(BITMAPINFOHEADER* dib) {
     return RowTable(table);
 }
 
-int Depth(int bits) { return bits == PDibPicture::kMaskBitCount || bits == -8 ? 8 : std::abs(bits); }
+int BitDepth(int bits) { return bits == PDibPicture::kMaskBitCount || bits == -8 ? 8 : std::abs(bits); }
 
 bool SameSize(const BITMAPINFOHEADER* a, const BITMAPINFOHEADER* b) {
     return a->biWidth == b->biWidth && PictureCalc::RowCount(a) == PictureCalc::RowCount(b);
@@ -31,7 +31,7 @@ bool SameSize(const BITMAPINFOHEADER* a, const BITMAPINFOHEADER* b) {
 // Whether a DIB of `bits` per pixel (grey-mask marker as 8) and the given
 // size could serve as it is.
 bool Fits(const BITMAPINFOHEADER* dib, int bits, int width, int height) {
-    return Depth(dib->biBitCount) == Depth(bits) && dib->biWidth == width && dib->biHeight == height;
+    return BitDepth(dib->biBitCount) == BitDepth(bits) && dib->biWidth == width && dib->biHeight == height;
 }
 
 // round(size x factor) as the quick scaler takes it, within 1 ... INT_MAX
@@ -47,7 +47,7 @@ int ScaledSize(int size, double factor) {
 // ---- Sizes -------------------------------------------------------------------------
 
 int PictureCalc::RowBytes(int bits, int width) {
-    return static_cast<int>(std::min<uint64_t>(platform::DibRowBytes(Depth(bits), width), INT32_MAX));
+    return static_cast<int>(std::min<uint64_t>(platform::DibRowBytes(BitDepth(bits), width), INT32_MAX));
 }
 
 int PictureCalc::RowCount(const BITMAPINFOHEADER* dib) {
@@ -78,7 +78,7 @@ int PictureCalc::Calculate(BITMAPINFOHEADER* sourcePicture, unsigned char** sour
         if (from == nullptr || fromRows == nullptr || to == nullptr || toRows == nullptr) return;
         const int64_t width = std::min(from->biWidth, to->biWidth);
         if (width <= 0) return;
-        const auto bytes = static_cast<std::size_t>((width * Depth(from->biBitCount) + 7) / 8);
+        const auto bytes = static_cast<std::size_t>((width * BitDepth(from->biBitCount) + 7) / 8);
         const int rows = std::min(RowCount(from), RowCount(to));
         for (int row = 0; row < rows; ++row) {
             if (toRows[row] != fromRows[row]) std::memcpy(toRows[row], fromRows[row], bytes);
@@ -554,7 +554,7 @@ int PicShrink::NeedDestSize(BITMAPINFOHEADER* sourcePicture, unsigned char** sou
 int PicShrink::Calculate(BITMAPINFOHEADER* sourcePicture, unsigned char** sourceRows, BITMAPINFOHEADER*,
                          unsigned char** sourceMaskRows, BITMAPINFOHEADER*, unsigned char** destinationRows,
                          BITMAPINFOHEADER*, unsigned char** destinationMaskRows) {
-    const int pixelBytes = Depth(sourcePicture->biBitCount) / 8;
+    const int pixelBytes = BitDepth(sourcePicture->biBitCount) / 8;
     const int width = m_nRight - m_nLeft + 1;
     if (width <= 0) return 0;
     for (int row = m_nTop; row <= m_nBottom; ++row) {

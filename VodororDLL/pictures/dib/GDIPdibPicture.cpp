@@ -8,11 +8,11 @@
 #include "Platform/kernel/Error.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
+#include "VodororDLL/EngineChannels.h"
 
 namespace {
 
 constexpr const char* kInfoChannel = "VodororDLL_Info";
-constexpr const char* kErrorChannel = "VodororDLL_Error";
 constexpr const char* kBeepChannel = "Beep";
 
 // A DIB header with room for a full colour table.
@@ -21,7 +21,9 @@ struct DibInfo {
     RGBQUAD colours[256];
 };
 
-int Stride(int bits, int width) { return static_cast<int>(platform::DibRowBytes(static_cast<uint64_t>(bits), width)); }
+int DibRowStride(int bits, int width) {
+    return static_cast<int>(platform::DibRowBytes(static_cast<uint64_t>(bits), width));
+}
 
 BITMAPINFOHEADER* NewInfo(int bits, int width, int height, bool greyRamp) {
     auto* info = new DibInfo{};
@@ -30,7 +32,7 @@ BITMAPINFOHEADER* NewInfo(int bits, int width, int height, bool greyRamp) {
     info->header.biHeight = height;
     info->header.biPlanes = 1;
     info->header.biBitCount = static_cast<WORD>(bits);
-    info->header.biSizeImage = static_cast<DWORD>(Stride(bits, width) * height);
+    info->header.biSizeImage = static_cast<DWORD>(DibRowStride(bits, width) * height);
     if (greyRamp) {
         info->header.biClrUsed = 256;
         for (int i = 0; i < 256; ++i) {
@@ -53,7 +55,7 @@ int MulDiv(int a, int b, int c) {
 int CeilDiv(int value, int factor) { return (value + factor - 1) / factor; }
 
 void TraceLastError() {
-    QVDebugMonitor(kErrorChannel, "GdiPdibPicture: Error Code %d", static_cast<int>(GetLastError()));
+    QVDebugMonitor(kEngineErrorChannel, "GdiPdibPicture: Error Code %d", static_cast<int>(GetLastError()));
 }
 
 // A grey work section (grey ramp, white) selected into a memory DC for the
@@ -85,7 +87,7 @@ public:
 
     bool Valid() const { return m_pBits != nullptr; }
     const BYTE* Bits() const { return m_pBits; }
-    int Stride() const { return ::Stride(8, static_cast<int>(m_pInfo->biWidth)); }
+    int Stride() const { return DibRowStride(8, static_cast<int>(m_pInfo->biWidth)); }
 
 private:
     HDC m_hDC;
@@ -205,8 +207,8 @@ void GDIPdibPicture::Reinit(int bits, int width, int height, int, int) {
     m_ppOwnDataRows = new unsigned char*[static_cast<size_t>(height)];
     m_ppOwnMaskRows = new unsigned char*[static_cast<size_t>(height)];
     for (int row = 0; row < height; ++row) {
-        m_ppOwnDataRows[row] = m_pPictureBits + static_cast<ptrdiff_t>(Stride(bits, width)) * row;
-        m_ppOwnMaskRows[row] = m_pMaskBits + static_cast<ptrdiff_t>(Stride(8, width)) * row;
+        m_ppOwnDataRows[row] = m_pPictureBits + static_cast<ptrdiff_t>(DibRowStride(bits, width)) * row;
+        m_ppOwnMaskRows[row] = m_pMaskBits + static_cast<ptrdiff_t>(DibRowStride(8, width)) * row;
     }
     PDibPicture::Reinit(bits, m_pPictureInfo, m_pMaskInfo, 0, m_ppOwnDataRows, m_ppOwnMaskRows, false);
     m_nXSize = m_nOrigXSize = width;

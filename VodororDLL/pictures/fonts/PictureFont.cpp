@@ -20,10 +20,10 @@ IMPLEMENT_SERIAL(Font, DObject, 1)
 
 namespace {
 
-constexpr short kCurrentVersion = 6;
+constexpr short kFontVersion = 6;
 // Archives up to this version carry the version word with every font.
-constexpr short kPerObjectVersionLimit = 3;
-constexpr short kOldestVersion = 1;
+constexpr short kFontPerObjectVersionLimit = 3;
+constexpr short kFontOldestVersion = 1;
 
 constexpr std::array<unsigned char, 256> MakeToupper() {
     std::array<unsigned char, 256> table{};
@@ -156,7 +156,7 @@ bool Font::IsStoredLetter(int index) const {
 
 void Font::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionFont, kCurrentVersion, *this);
+        StoreArchived(ar, sm_versionFont, kFontVersion, *this);
         return;
     }
     Load(ar);
@@ -164,7 +164,7 @@ void Font::Serialize(CArchive& ar) {
 
 void Font::Load(CArchive& ar) {
     const short version =
-        SerialInit::LoadVersion(ar, sm_versionFont, kPerObjectVersionLimit, kOldestVersion, kCurrentVersion);
+        SerialInit::LoadVersion(ar, sm_versionFont, kFontPerObjectVersionLimit, kFontOldestVersion, kFontVersion);
     BYTE subPixel = 0;
     if (version == 6) ar >> m_sAscent >> m_sDescent >> m_sLineSpacing;
     if (version >= 5) ar >> subPixel;

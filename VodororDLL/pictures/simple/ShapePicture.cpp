@@ -19,7 +19,7 @@ constexpr int32_t kLongestForeground = 64;
 constexpr int32_t kLongestBackground = 128;
 
 // Bytes of a DIB row of `bits` per pixel: padded to 4 bytes.
-inline size_t Stride(int64_t width, int bits) {
+inline size_t PaddedRowBytes(int64_t width, int bits) {
     return static_cast<size_t>(platform::DibRowBytes(static_cast<uint64_t>(bits), width));
 }
 
@@ -163,7 +163,7 @@ ShapePicture::ShapePicture(const BITMAPINFOHEADER* header, const unsigned char* 
                            int32_t origWidth, int32_t origHeight) {
     const int32_t width = std::max<int32_t>(header->biWidth, 0);
     const int32_t height = std::max<int32_t>(header->biHeight, 0);
-    const size_t stride = Stride(width, 8);
+    const size_t stride = PaddedRowBytes(width, 8);
     std::vector<u8> shape(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int32_t row = 0; row < height; ++row) {
         std::copy(values + row * stride, values + row * stride + width, shape.begin() + static_cast<ptrdiff_t>(row) * width);
@@ -212,7 +212,7 @@ ShapePicture::ShapePicture(const GLYPHMETRICS* metrics, const char* bits, bool g
     std::vector<u8> shape(static_cast<size_t>(width) * static_cast<size_t>(height), kBackground);
     if (bits) {
         const auto* data = reinterpret_cast<const u8*>(bits);
-        const size_t stride = Stride(width, grey ? 8 : 1);
+        const size_t stride = PaddedRowBytes(width, grey ? 8 : 1);
         for (int32_t j = 0; j < height; ++j) {
             // Glyph rows come top first.
             const u8* row = data + static_cast<size_t>(height - 1 - j) * stride;

@@ -20,10 +20,10 @@ IMPLEMENT_SERIAL(ObjectPicture, DObject, 1)
 
 namespace {
 
-constexpr short kCurrentVersion = 14;
+constexpr short kObjectPictureVersion = 14;
 // Archives up to this version carry the version word with every picture.
-constexpr short kPerObjectVersionLimit = 6;
-constexpr short kOldestVersion = 10;
+constexpr short kObjectPicturePerObjectVersionLimit = 6;
+constexpr short kObjectPictureOldestVersion = 10;
 
 // Versions 10 and 11 kept three flag pairs the other way round.
 uint32_t SwapOldFlagPairs(uint32_t flags) {
@@ -105,15 +105,15 @@ void ObjectPicture::EnsureRowTables(bool data, bool mask) {
 
 void ObjectPicture::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionObjectPicture, kCurrentVersion, *this);
+        StoreArchived(ar, sm_versionObjectPicture, kObjectPictureVersion, *this);
         return;
     }
     Load(ar);
 }
 
 void ObjectPicture::Load(CArchive& ar) {
-    const short version =
-        SerialInit::LoadVersion(ar, sm_versionObjectPicture, kPerObjectVersionLimit, kOldestVersion, kCurrentVersion);
+    const short version = SerialInit::LoadVersion(ar, sm_versionObjectPicture, kObjectPicturePerObjectVersionLimit,
+                                                  kObjectPictureOldestVersion, kObjectPictureVersion);
     // The player reads compact archives only, which leave the authoring
     // fields out.
     [[maybe_unused]] const bool authoring = kStoresArchives && !DObject::MemSaved();

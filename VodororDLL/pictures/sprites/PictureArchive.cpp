@@ -19,7 +19,7 @@ using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
 
 // Record data are read in pieces of this size, so a length that the content
 // does not hold fails at its end instead of allocating it first.
-constexpr DWORD kReadChunk = 1u << 20;
+constexpr DWORD kRecordReadChunk = 1u << 20;
 
 [[noreturn]] void RecordError(int storage) {
     QVDebugMonitor("VodororDLL_Baseobject", "LiveScreen16M::LoadSprites\nError reading Format %d", storage);
@@ -41,7 +41,7 @@ DWORD ReadFully(IWyRead& stream, BYTE* buffer, DWORD count) {
 // Appends exactly `count` bytes of the stream to `out`; false when it ends first.
 bool AppendFromStream(IWyRead& stream, std::vector<BYTE>& out, DWORD count) {
     while (count > 0) {
-        const DWORD piece = std::min(count, kReadChunk);
+        const DWORD piece = std::min(count, kRecordReadChunk);
         const std::size_t at = out.size();
         out.resize(at + piece);
         const DWORD got = ReadFully(stream, out.data() + at, piece);
@@ -190,7 +190,7 @@ PictureArchiveContents PictureArchive::LoadSprites(IWyRead& content) {
     BYTE word[4];
     if (ReadFully(content, word, 4) < 4) return out;
     out.total = GetDword(word);
-    out.sprites.reserve(std::min(out.total, 16 * kReadChunk));
+    out.sprites.reserve(std::min(out.total, 16 * kRecordReadChunk));
 
     std::vector<BYTE> data;
     for (;;) {

@@ -13,7 +13,7 @@ namespace {
 
 // Pieces are read in parts of this size, so a length that the archive does
 // not hold fails at its end instead of allocating it first.
-constexpr UINT kReadChunk = 1u << 20;
+constexpr UINT kPieceReadChunk = 1u << 20;
 
 // The alpha levels 1 ... N are the mask values of 256-colour sprites.
 constexpr DWORD kMaxAlphaLevels = 255;
@@ -42,7 +42,7 @@ bool ReadPiece(CFile& file, std::vector<BYTE>& out, DWORD count) {
     out.clear();
     while (out.size() < count) {
         const std::size_t at = out.size();
-        const UINT piece = static_cast<UINT>(std::min<std::size_t>(count - at, kReadChunk));
+        const UINT piece = static_cast<UINT>(std::min<std::size_t>(count - at, kPieceReadChunk));
         out.resize(at + piece);
         if (!ReadExactly(file, out.data() + at, piece)) return false;
     }

@@ -23,8 +23,6 @@ namespace {
 constexpr const char* kMenuPageNames[] = {"WinDynaMenuPage",    "WinMenuPage",           "WinIconMenuPage",
                                           "WinToolbarMenuPage", "WinToolbarSubMenuPage", "WinZeroMenuPage"};
 
-constexpr int kNoMousePosition = static_cast<int>(0x80000000u);
-
 bool IsMenuWindowPage(Page* page) {
     DynaPage* script = page->GetDynaPage();
     if (script == nullptr) return false;
@@ -604,7 +602,7 @@ void OnButton::Release(bool right, bool inside) {
 }
 
 bool OnButton::CheckIn(int x, int y) {
-    if ((x == kNoMousePosition && y == kNoMousePosition) || !IsAt(x, y)) return false;
+    if ((x == kNoMouse && y == kNoMouse) || !IsAt(x, y)) return false;
     if (m_pCallbackPage != nullptr && m_pCallbackPage->GetDynaCursor() == nullptr) ShowButtonCursor();
     if (m_pPage != nullptr) m_pPage->SetButtonUnderMouse(this);
     State next = m_eState;
@@ -629,7 +627,7 @@ bool OnButton::CheckIn(int x, int y) {
 }
 
 bool OnButton::CheckOut(int x, int y) {
-    if (!(x == kNoMousePosition && y == kNoMousePosition) && IsAt(x, y)) return false;
+    if (!(x == kNoMouse && y == kNoMouse) && IsAt(x, y)) return false;
     if (m_pTopPage != nullptr && m_pTopPage->GetDynaCursor() == nullptr) ShowDefaultCursor();
     State next = m_eState;
     switch (m_eState) {

@@ -53,6 +53,9 @@ public:
     };
     enum StateSet : int32_t { Normal = 0, Pressed = 1, Grayed = 2 };
 
+    // The position CheckIn and CheckOut take as nowhere (in both coordinates).
+    static constexpr int kNoMouse = static_cast<int>(0x80000000u);
+
     // A page callback; it gets the button's callback data.
     using PageCallback = void (Page::*)(void*);
     using KillCallbackFn = void (*)(void* data, OnButton* button);

@@ -13,6 +13,7 @@
 #include "Sources/Dib.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
+#include "VodororDLL/runtime/components/COAnimPageArguments.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -21,8 +22,6 @@
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 namespace {
-
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
 // The messages that tell the crop pages that their page came to the top.
 constexpr UINT kCropPageToTop = 57402;
@@ -172,7 +171,7 @@ CString COAnimPage::GetPageParm() { return m_pBoundPage != nullptr ? m_pBoundPag
 
 void COAnimPage::AddTempPic(Page* page, const char* pictureName) {
     PageCommonObjectCollection* collection = page != nullptr ? page->GetPageCollection() : nullptr;
-    if (collection == nullptr || IsEmpty(pictureName)) return;
+    if (collection == nullptr || anim_page_args::IsEmpty(pictureName)) return;
     const auto registerName = [&] {
         return collection->SendEvent(collection->GetID(), COPagePicRemoverHook::kRegisterPicture,
                                      const_cast<char*>(pictureName), 0);
@@ -194,7 +193,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::SetTimer(int milliseconds, 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddPictureFromPdib(const char* name, void* dib, void* mask,
                                                                        int hotX, int hotY) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    if (IsEmpty(name) || dib == nullptr) return S_OK;
+    if (anim_page_args::IsEmpty(name) || dib == nullptr) return S_OK;
     PDibPicture* picture = VodororCreatePDibPicture(static_cast<BITMAPINFOHEADER*>(dib),
                                                     static_cast<BITMAPINFOHEADER*>(mask), 1);
     if (picture != nullptr) GiveToProject(m_pPage, picture, name, hotX, hotY);
@@ -204,7 +203,8 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddPictureFromPdib(const ch
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddPictureFromFile(const char* name, const char* pictureFile,
                                                                        const char* maskFile, int hotX, int hotY) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    if (IsEmpty(name) || IsEmpty(pictureFile) || IsEmpty(maskFile)) return S_OK;
+    if (anim_page_args::IsEmpty(name) || anim_page_args::IsEmpty(pictureFile) || anim_page_args::IsEmpty(maskFile))
+        return S_OK;
     ImageLoader pictureLoader(pictureFile, 0, false);
     ImageLoader maskLoader(maskFile, 0, false);
     BITMAPINFOHEADER* dib = pictureLoader.ImageDIB();
@@ -233,7 +233,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::GetUniqueIdentifierPrefix(c
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddRunnable(const char* name, IUnknown* object) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    if (IsEmpty(name) || object == nullptr) return S_OK;
+    if (anim_page_args::IsEmpty(name) || object == nullptr) return S_OK;
     IAnimRunnable* runnable = nullptr;
     if (FAILED(object->QueryInterface(IID_IAnimRunnable, reinterpret_cast<void**>(&runnable))) ||
         runnable == nullptr) {
@@ -246,7 +246,7 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::AddRunnable(const char* nam
 
 HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPage::RemoveRunnable(const char* name) {
     if (m_pPage == nullptr) return E_UNEXPECTED;
-    if (!IsEmpty(name)) m_pPage->COMRemoveAnimRunnable(name);
+    if (!anim_page_args::IsEmpty(name)) m_pPage->COMRemoveAnimRunnable(name);
     return S_OK;
 }
 

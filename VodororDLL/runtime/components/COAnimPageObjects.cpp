@@ -10,13 +10,12 @@
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
+#include "VodororDLL/runtime/components/COAnimPageArguments.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 
 namespace {
-
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
 // Copies at most length - 1 characters and a terminating zero; nothing for
 // a null buffer or a length of 0 or less.
@@ -31,7 +30,7 @@ void CopyText(const char* text, char* buffer, int length) {
 // The picture of that name in the project's own picture pool; null when the
 // pool has none.
 Picture* PoolPicture(Project* project, const char* name) {
-    if (project == nullptr || IsEmpty(name)) return nullptr;
+    if (project == nullptr || anim_page_args::IsEmpty(name)) return nullptr;
     const auto found = project->GetPicturePool()->find(name);
     return found != project->GetPicturePool()->end() ? found->second : nullptr;
 }
@@ -39,7 +38,7 @@ Picture* PoolPicture(Project* project, const char* name) {
 // The live button of that name, or null after the not-found line on the
 // error channel.
 OnButton* LiveButton(Page* page, const char* name, const char* method) {
-    OnButton* button = page != nullptr && !IsEmpty(name) ? page->GetOnButton(name) : nullptr;
+    OnButton* button = page != nullptr && !anim_page_args::IsEmpty(name) ? page->GetOnButton(name) : nullptr;
     if (button == nullptr) {
         QVDebugMonitor("VodororDLL_Error", "COAnimPage::CImpIAnimPageObjects::%s: %s not found!", method,
                        name != nullptr ? name : "");
@@ -50,7 +49,7 @@ OnButton* LiveButton(Page* page, const char* name, const char* method) {
 }  // namespace
 
 TextEdit* COAnimPage::CImpIAnimPageObjects::LiveEdit(const char* name) {
-    return m_pPage != nullptr && !IsEmpty(name) ? m_pPage->SearchEdit(name) : nullptr;
+    return m_pPage != nullptr && !anim_page_args::IsEmpty(name) ? m_pPage->SearchEdit(name) : nullptr;
 }
 
 // ---- Objects and menus ----------------------------------------------------------
@@ -306,8 +305,8 @@ HRESULT STDMETHODCALLTYPE COAnimPage::CImpIAnimPageObjects::PictureCreate(const 
     if (m_pPage == nullptr) return E_UNEXPECTED;
     if (out != nullptr) *out = nullptr;
     Project* project = m_pPage->GetProject();
-    if (project == nullptr || IsEmpty(name)) return S_OK;
-    Picture* source = IsEmpty(sourceName) ? nullptr : project->Pic(sourceName, m_pPage->GetScreen());
+    if (project == nullptr || anim_page_args::IsEmpty(name)) return S_OK;
+    Picture* source = anim_page_args::IsEmpty(sourceName) ? nullptr : project->Pic(sourceName, m_pPage->GetScreen());
     auto* picture = new ComFilterPicture(-1, source, name, "COMPictureHandler", 0, 1, nullptr, -1);
     // The source stays the project's.
     picture->KeepSrc(true);

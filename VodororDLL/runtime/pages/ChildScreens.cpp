@@ -292,26 +292,12 @@ void WinLiveScreen::BufferChanged() {
 
 namespace {
 
-// The position CheckIn and CheckOut take as nowhere.
-constexpr int kNoMouse = static_cast<int>(0x80000000u);
-
 bool IsLeftPressState(OnButton::State state) {
     return state == OnButton::Active || state == OnButton::ActiveOut || state == OnButton::RLActive ||
            state == OnButton::RLActiveOut;
 }
 
 bool IsRightPressState(OnButton::State state) { return state >= OnButton::RActive && state <= OnButton::RLActiveOut; }
-
-// Removes the entry from the list, the last one taking its place.
-void DropEntry(std::vector<OnButton*>& list, OnButton* button) {
-    for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
-        if (*entry == button) {
-            *entry = list.back();
-            list.pop_back();
-            return;
-        }
-    }
-}
 
 // The drag data of one side, hidden from the button for the length of a
 // call: the child page is dragging its own button, not the child.  Drag data
@@ -471,7 +457,7 @@ bool ChildPageButtonBase::CheckIn(int x, int y) {
     if (Page* child = m_pChildPage) {
         Page* root = RootPage();
         const bool rootInDrag = root != nullptr && root->IsInDrag() != 0;
-        POINT mouse{kNoMouse, kNoMouse};
+        POINT mouse{OnButton::kNoMouse, OnButton::kNoMouse};
         if (!IsHidden()) child->GetMousePos(&mouse);
         // From the last drawn: the topmost takes the mouse; in a drag the
         // walk goes on past the child's buttons that are dragging.
@@ -494,17 +480,18 @@ bool ChildPageButtonBase::CheckOut(int x, int y) {
             // The list empties first; what the check-outs add stays.
             std::vector<OnButton*> leaving;
             leaving.swap(under);
-            for (OnButton* button : leaving) button->CheckOut(kNoMouse, kNoMouse);
+            for (OnButton* button : leaving) button->CheckOut(OnButton::kNoMouse, OnButton::kNoMouse);
         } else {
             POINT mouse{};
             child->GetMousePos(&mouse);
-            const int atX = x == kNoMouse && y == kNoMouse ? kNoMouse : static_cast<int>(mouse.x);
+            const int atX =
+                x == OnButton::kNoMouse && y == OnButton::kNoMouse ? OnButton::kNoMouse : static_cast<int>(mouse.x);
             // A mouse-out callback may change the list: each entry is looked
             // up again.
             for (size_t index = under.size(); index-- > 0;) {
                 if (index >= under.size()) continue;
                 OnButton* button = under[index];
-                if (button->CheckOut(atX, mouse.y)) DropEntry(under, button);
+                if (button->CheckOut(atX, mouse.y)) DropButtonEntry(under, button);
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageWindowLongs.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/scripts/menus/ActiveMenu.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-constexpr LONG kWindowPageTag = static_cast<LONG>(0xCAFEBABEu);
 constexpr LONG kDisabledPageTag = static_cast<LONG>(0xDEADCAFEu);
-constexpr int kNoMouse = static_cast<int>(0x80000000u);
-
-bool IsWindowPage(HWND window) { return window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kWindowPageTag; }
 
 bool IsDisabledState(int state) { return state == OnButton::Disabled || state == OnButton::DisabledOut; }
 
@@ -78,7 +75,7 @@ void Page::EnableButton(const char* name) {
 
 void Page::DisableButton(const char* name) {
     if (OnButton* button = GetOnButton(name)) {
-        button->CheckOut(kNoMouse, kNoMouse);
+        button->CheckOut(OnButton::kNoMouse, OnButton::kNoMouse);
         button->SetState(OnButton::Disabled);
     }
 }
@@ -204,7 +201,7 @@ void Page::ForgetSavedStatesOfPage(Page* page) {
 // ---- Disable-all levels ----------------------------------------------------------
 
 void Page::DisableAllButtons() {
-    if (IsWindowPage(m_hWnd)) {
+    if (IsPageWindow(m_hWnd)) {
         EnableWindow(m_hWnd, FALSE);
     } else if (m_hWnd != nullptr) {
         SetWindowLongA(m_hWnd, GWL_USERDATA, kDisabledPageTag);
@@ -222,7 +219,7 @@ void Page::DisableAllButtons() {
     for (OnButton* button : buttons) {
         if (m_buttons.m_ButtonsToDelete.count(button) != 0 || button->GetState() == OnButton::Hidden) continue;
         m_buttons.m_ButtonStateStack.front().emplace_back(button);
-        button->CheckOut(kNoMouse, kNoMouse);
+        button->CheckOut(OnButton::kNoMouse, OnButton::kNoMouse);
         if (!IsDisabledState(button->GetState())) button->SetState(OnButton::Suspended);
     }
 
@@ -241,7 +238,7 @@ void Page::DisableAllButtons() {
 }
 
 void Page::EnableAllButtons() {
-    if (IsWindowPage(m_hWnd)) {
+    if (IsPageWindow(m_hWnd)) {
         EnableWindow(m_hWnd, TRUE);
     } else if (m_hWnd != nullptr) {
         SetWindowLongA(m_hWnd, GWL_USERDATA, 0);

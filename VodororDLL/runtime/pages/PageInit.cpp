@@ -10,6 +10,7 @@
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/ChildScreens.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageWindowLongs.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -20,13 +21,9 @@
 
 namespace {
 
-constexpr LONG kPageWindowTag = static_cast<LONG>(0xCAFEBABEu);
-
 // The window longs of a page window that hold its margins.
 constexpr int kFirstMarginsLong = 4;
 constexpr int kSecondMarginsLong = 8;
-
-bool IsPageWindow(HWND window) { return window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kPageWindowTag; }
 
 // The margins a page window carries, by position: left, bottom, right, top
 // as the window-page table names them.
@@ -175,6 +172,9 @@ void Page::InitWithSubclass() {
 
     if (!childInMothersWindow && m_pDummyWindow != nullptr) {
         m_pDummyWindow->SetOnMessage(WM_DESTROY, static_cast<DummyWindow::HandlervWL>(&Page::Destroy));
+        // A close request to the engine window (a launcher's frame hands its
+        // own on) ends the show; the window stays (it answers 0).
+        m_pDummyWindow->SetOnMessage(WM_CLOSE, static_cast<DummyWindow::HandlervWL>(&Page::Close));
         m_pDummyWindow->SetOnMessage(WM_SETCURSOR, static_cast<DummyWindow::HandlerWLR>(&Page::OnSetCursor));
         m_pDummyWindow->SetOnMessage(WM_QUERYNEWPALETTE, static_cast<DummyWindow::Handler_R>(&Page::OnQueryNewPalette));
         m_pDummyWindow->SetOnMessage(WM_PAINT, static_cast<DummyWindow::Handlerv_R>(&Page::OnPaint));

@@ -11,6 +11,7 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/ChildScreens.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageWindowLongs.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
@@ -24,16 +25,11 @@ namespace {
 constexpr DWORD kStoredPosition = 0xCAFEBABEu;
 // SetActivePage's argument that clears the active page without sequences.
 Page* const kClearActivePage = reinterpret_cast<Page*>(static_cast<uintptr_t>(0xDEADBABEu));
-// The position CheckIn and CheckOut take as nowhere.
-constexpr int kNoMouse = static_cast<int>(0x80000000u);
 // A held press repeats after this long, at most this often (ms).
 constexpr DWORD kRepeatDelay = 500;
 constexpr DWORD kRepeatInterval = 50;
 // A held press starts its drag from the press position after this long.
 constexpr DWORD kDragDelay = 500;
-// The window long whose low byte marks a window page's window as a child
-// window.
-constexpr int kFlagsLong = 12;
 
 // timeGetTime() of the last repeated press.
 DWORD dwLastTimeDown = 0;
@@ -49,17 +45,6 @@ bool IsStoredPosition(LPARAM lParam) { return static_cast<DWORD>(lParam) == kSto
 
 bool Inside(const RECT& rect, POINT point) {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
-}
-
-// Removes the entry from the list, the last one taking its place.
-void DropEntry(std::vector<OnButton*>& list, OnButton* button) {
-    for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
-        if (*entry == button) {
-            *entry = list.back();
-            list.pop_back();
-            return;
-        }
-    }
 }
 
 }  // namespace
@@ -162,7 +147,7 @@ LRESULT Page::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
         if (!button->IsWinChildPage()) continue;
         for (Page* child : m_ChildPages) {
             if (child == nullptr || child->m_pMyOnButton != button || child->m_hWnd == nullptr) continue;
-            if ((GetWindowLongA(child->m_hWnd, kFlagsLong) & 0xFF) != 0) continue;
+            if ((GetWindowLongA(child->m_hWnd, kPageWindowFlagsLong) & 0xFF) != 0) continue;
             RECT rect{};
             GetWindowRect(child->m_hWnd, &rect);
             if (!Inside(rect, screenPoint)) continue;
@@ -296,9 +281,10 @@ void Page::SetButtonIsIn(OnButton* button, bool exclusive) {
         std::vector<OnButton*> others;
         others.swap(m_input.m_ButtonsUnderMouse);
         for (OnButton* other : others) {
-            if (other != button && m_buttons.m_ButtonsToDelete.count(other) == 0) other->CheckOut(kNoMouse, kNoMouse);
+            if (other != button && m_buttons.m_ButtonsToDelete.count(other) == 0)
+                other->CheckOut(OnButton::kNoMouse, OnButton::kNoMouse);
         }
-        DropEntry(m_input.m_ButtonsUnderMouse, button);
+        DropButtonEntry(m_input.m_ButtonsUnderMouse, button);
         m_input.m_ButtonsUnderMouse.push_back(button);
     } else if (std::find(m_input.m_ButtonsUnderMouse.begin(), m_input.m_ButtonsUnderMouse.end(), button) ==
                m_input.m_ButtonsUnderMouse.end()) {
@@ -331,7 +317,7 @@ void Page::CheckInOut() {
             for (size_t index = list.size(); index-- > 0;) {
                 if (index >= list.size()) continue;
                 OnButton* button = list[index];
-                if (button->CheckOut(-1, -1)) DropEntry(list, button);
+                if (button->CheckOut(-1, -1)) DropButtonEntry(list, button);
             }
             if (!contained) child->CheckInOut();
         } else {
@@ -357,7 +343,7 @@ void Page::CheckInOut() {
         for (size_t index = m_input.m_ButtonsUnderMouse.size(); index-- > 0;) {
             if (index >= m_input.m_ButtonsUnderMouse.size()) continue;
             OnButton* button = m_input.m_ButtonsUnderMouse[index];
-            if (button->CheckOut(x, y)) DropEntry(m_input.m_ButtonsUnderMouse, button);
+            if (button->CheckOut(x, y)) DropButtonEntry(m_input.m_ButtonsUnderMouse, button);
         }
     }
 

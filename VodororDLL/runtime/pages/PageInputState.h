@@ -44,3 +44,15 @@ struct PageInputState {
     int m_nLastRY = 0;
     OnButton* m_pButtonUnderMouse = nullptr;  // set by OnButton::CheckIn
 };
+
+// Removes the button from one of the struct's button lists, the last entry
+// taking its place; nothing when the list lacks it.
+inline void DropButtonEntry(std::vector<OnButton*>& list, OnButton* button) {
+    for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
+        if (*entry == button) {
+            *entry = list.back();
+            list.pop_back();
+            return;
+        }
+    }
+}

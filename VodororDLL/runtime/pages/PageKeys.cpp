@@ -34,7 +34,7 @@ bool HiddenChild(Page* page) {
 // key matches: a two-character name by its first character against the key
 // code, any other name by its first character against the virtual key.
 DynaSeq* MatchingKeySequence(DynaPage* script, UINT vk, int keyCode) {
-    for (DynaPage* page : pages::ScriptChain(script)) {
+    for (DynaPage* page : page_scripts::ScriptChain(script)) {
         CObList* list = page->QueryDynamicKeySequences();
         for (POSITION position = list->GetHeadPosition(); position != nullptr;) {
             auto* sequence = static_cast<DynaNamedSeq*>(list->GetNext(position));

@@ -28,6 +28,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/pages/PageCommonObjectCollection.h"
 #include "VodororDLL/runtime/pages/PageNames.h"
+#include "VodororDLL/runtime/pages/PageWindowLongs.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -42,15 +43,10 @@ bool Page::bPageIsBeingDestructedFlag = false;
 
 namespace {
 
-// The tag in GWL_USERDATA of a page's own window.
-constexpr LONG kPageWindowTag = static_cast<LONG>(0xCAFEBABEu);
-
 // The message that tells the widget collection that its page ends, and the
 // one posted to the page dispatcher when the active page goes.
 constexpr UINT kPageEndsMessage = 0x4001;
 constexpr UINT kActivePageGoneMessage = 0x4005;
-
-bool IsPageWindow(HWND window) { return window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kPageWindowTag; }
 
 // The text with its line feeds replaced by blanks, for one trace line.
 std::string OnOneLine(const char* text) {
@@ -177,7 +173,7 @@ Page* Page::CreatePage(AniWindow* window, Project* project, Page* mother, int x,
                        TransformMatrix* placement, TransformMatrix* drag, const char* name, const char* param,
                        Page** slot, Page* opener) {
     const char* fullName = name != nullptr ? name : "";
-    const char* scriptName = pages::ScriptNameOf(fullName);
+    const char* scriptName = page_scripts::ScriptNameOf(fullName);
     DynaPage* script = project != nullptr ? project->GetPage(scriptName) : nullptr;
     if (script == nullptr) {
         CString message;
@@ -474,7 +470,7 @@ Page* Page::GetTopPage() {
     return page;
 }
 
-bool Page::IsMenuPage() const { return pages::IsMenuPageName(PageName()); }
+bool Page::IsMenuPage() const { return page_scripts::IsMenuPageName(PageName()); }
 
 const char* Page::PageName() const {
     const char* name = m_pDynaPage != nullptr ? m_pDynaPage->GetPageName() : nullptr;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace pages {
+namespace page_scripts {
 
 bool IsMenuPageName(const char* name) {
     if (name == nullptr) return false;
@@ -20,4 +20,4 @@ const char* ScriptNameOf(const char* pageName) {
     return pageName;
 }
 
-}  // namespace pages
+}  // namespace page_scripts

@@ -1,7 +1,7 @@
 #pragma once
 // Page scripts that pages treat by name.
 
-namespace pages {
+namespace page_scripts {
 
 // The menu pages ("WinToolbarSubMenuPage", "WinToolbarMenuPage",
 // "WinZeroMenuPage", "WinDynaMenuPage", "WinIconMenuPage", "WinMenuPage"):
@@ -13,4 +13,4 @@ bool IsMenuPageName(const char* name);
 // ("Variante1WinZeroMenuPage" -> "WinZeroMenuPage"); others name themselves.
 const char* ScriptNameOf(const char* pageName);
 
-}  // namespace pages
+}  // namespace page_scripts

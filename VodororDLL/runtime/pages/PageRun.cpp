@@ -18,6 +18,7 @@
 #include "VodororDLL/runtime/conditions/CallBackSerializers.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageWindowLongs.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
@@ -27,12 +28,6 @@ DWORD dwLastTimeLButtonDown = 0;
 
 namespace {
 
-constexpr LONG kPageWindowTag = static_cast<LONG>(0xCAFEBABEu);
-
-// The window long of a page window with its flags: byte 0 set for a child
-// window, the top byte set for the window of an "InlineEditorPage".
-constexpr int kFlagsLong = 12;
-
 // The longest idle wait, and the wake mask of every kind of input (keys,
 // mouse, posted, timer, paint, hot-key and sent messages).
 constexpr DWORD kLongestWait = 1000;
@@ -41,9 +36,9 @@ constexpr DWORD kAllInput = 0xFF;
 // A turn's time that asks for the work without event delivery.
 constexpr DWORD kWithoutEvents = 0xFFFFFFFFu;
 
-bool IsPageWindow(HWND window) { return window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kPageWindowTag; }
-
-DWORD FlagsOf(HWND window) { return IsPageWindow(window) ? static_cast<DWORD>(GetWindowLongA(window, kFlagsLong)) : 0; }
+DWORD FlagsOf(HWND window) {
+    return IsPageWindow(window) ? static_cast<DWORD>(GetWindowLongA(window, kPageWindowFlagsLong)) : 0;
+}
 
 // Holds the page lock while it lives.
 class TurnLock {
@@ -179,7 +174,7 @@ void Page::CheckMessages(bool idle) {
         if (message.message == WM_KEYDOWN || message.message == WM_CHAR) {
             HWND focus = GetFocus();
             if (focus != nullptr && focus != m_hWnd) {
-                const DWORD flags = static_cast<DWORD>(GetWindowLongA(focus, kFlagsLong));
+                const DWORD flags = static_cast<DWORD>(GetWindowLongA(focus, kPageWindowFlagsLong));
                 if (!IsPageWindow(focus) || (flags >> 24) == 0) {
                     SendMessageA(focus, message.message, message.wParam, message.lParam);
                     continue;
@@ -388,7 +383,10 @@ void Page::Destroy(WPARAM, LPARAM) {
     throw Exception{0, 0};
 }
 
-void Page::Close(WPARAM, LPARAM) { Return(0); }
+// The page ends with the pages waiting for it (its end takes its return
+// chain), after the turn, as a script's abort would: a close request ends
+// the show, not only the page gone to last.
+void Page::Close(WPARAM, LPARAM) { Abort(0); }
 
 LRESULT Page::OnSetCursor(WPARAM, LPARAM, bool& handled) {
     // Without a cursor of the page's own the window's stays.

@@ -30,7 +30,7 @@ using SequenceOf = DynaSeq* (DynaPage::*)() const;
 // Runs the sequence of the script's super pages (theirs first), then its
 // own, on the page with kind 4.
 void RunChain(Page* page, DynaPage* script, SequenceOf sequenceOf) {
-    const std::vector<DynaPage*> chain = pages::ScriptChain(script);
+    const std::vector<DynaPage*> chain = page_scripts::ScriptChain(script);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (DynaSeq* sequence = ((*it)->*sequenceOf)()) sequence->Execute(page, nullptr, DynaSeq::kPage);
     }
@@ -38,7 +38,7 @@ void RunChain(Page* page, DynaPage* script, SequenceOf sequenceOf) {
 
 // The script's own sequence, else the first of its super pages'.
 DynaSeq* FirstInChain(DynaPage* script, SequenceOf sequenceOf) {
-    for (DynaPage* page : pages::ScriptChain(script)) {
+    for (DynaPage* page : page_scripts::ScriptChain(script)) {
         if (DynaSeq* sequence = (page->*sequenceOf)()) return sequence;
     }
     return nullptr;
@@ -80,7 +80,7 @@ DynaSeq* Page::GetRClickSequence(DynaPage* script) { return FirstInChain(script,
 DynaSeq* Page::GetKeySequence(DynaPage* script) { return FirstInChain(script, &DynaPage::GetKeySequence); }
 
 bool Page::HasKeySequence(DynaPage* script) {
-    for (DynaPage* page : pages::ScriptChain(script)) {
+    for (DynaPage* page : page_scripts::ScriptChain(script)) {
         if (!page->QueryDynamicKeySequences()->IsEmpty() || page->GetKeySequence() != nullptr) return true;
     }
     return false;
@@ -88,7 +88,7 @@ bool Page::HasKeySequence(DynaPage* script) {
 
 void Page::InitKeySet(DynaPage* script) {
     // The root's set first, the script's own last.
-    const std::vector<DynaPage*> chain = pages::ScriptChain(script);
+    const std::vector<DynaPage*> chain = page_scripts::ScriptChain(script);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if ((*it)->GetKeySet() != 0xFF) Keyboard::SetKeySet((*it)->GetKeySet());
     }

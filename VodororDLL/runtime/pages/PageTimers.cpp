@@ -267,7 +267,7 @@ void Page::NodeCallback(const char* name, short value) {
 
 void Page::InitCallbackSequences(DynaPage* script) {
     // The super chain's sequences first, the root's before all.
-    const std::vector<DynaPage*> chain = pages::ScriptChain(script);
+    const std::vector<DynaPage*> chain = page_scripts::ScriptChain(script);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         CObList* sequences = (*it)->QueryDynamicCallbackSequences();
         for (POSITION pos = sequences->GetHeadPosition(); pos != nullptr;) {
@@ -519,7 +519,7 @@ DynaCursor* Page::GetDynaCursor() { return m_cursor.m_pCurDynaCursor; }
 
 DynaCursor* Page::GetDynaCursor(DynaPage* script) {
     // The page's own cursor, else the nearest super page's.
-    for (DynaPage* page : pages::ScriptChain(script)) {
+    for (DynaPage* page : page_scripts::ScriptChain(script)) {
         if (DynaCursor* cursor = page->GetDynaCursor()) return cursor;
     }
     return nullptr;

@@ -8,7 +8,7 @@
 
 #include "VodororDLL/scripts/pages/DynaPage.h"
 
-namespace pages {
+namespace page_scripts {
 
 inline std::vector<DynaPage*> ScriptChain(DynaPage* script) {
     std::vector<DynaPage*> chain;
@@ -19,4 +19,4 @@ inline std::vector<DynaPage*> ScriptChain(DynaPage* script) {
     return chain;
 }
 
-}  // namespace pages
+}  // namespace page_scripts

@@ -47,8 +47,6 @@ constexpr short kIPathVersion = 4;
 constexpr short kIPathOldest = 3;
 constexpr short kIPathPerObject = 3;
 
-constexpr int32_t kFree = Position::kFreeCoordinate;
-
 // How far off the line of its step an object may pass a destination and
 // still arrive, in pixels.
 constexpr int64_t kArrivalTolerance = 3;
@@ -167,15 +165,16 @@ int IPath::NextDest(ActIPath* ap, DWORD) {
     }
     ap->m_bHasDest = 1;
     ap->m_pCurDest = static_cast<Position*>(m_Destinations.GetNext(ap->m_posNextDest));
-    const CPoint32 dest = ap->m_pActiveObject ? ap->m_pCurDest->GetPos(ap->m_pActiveObject) : CPoint32(kFree, kFree);
+    const CPoint32 dest = ap->m_pActiveObject ? ap->m_pCurDest->GetPos(ap->m_pActiveObject)
+                                              : CPoint32(Position::kFreeCoordinate, Position::kFreeCoordinate);
     ap->m_nDestX = dest.x;
     ap->m_nDestY = dest.y;
     return 1;
 }
 
 int IPath::CheckDest(ActIPath* ap, LONG& dx, LONG& dy) {
-    const bool xFree = ap->m_nDestX == kFree;
-    const bool yFree = ap->m_nDestY == kFree;
+    const bool xFree = ap->m_nDestX == Position::kFreeCoordinate;
+    const bool yFree = ap->m_nDestY == Position::kFreeCoordinate;
     if (xFree && yFree) return 1;
     // In 64 bits: distances between 32-bit coordinates and their products
     // do not fit 32.
@@ -313,8 +312,10 @@ void IPath::ChangeDir(ActIPath* ap, DWORD now) {
     }
     if (ap->m_bHasDest && ap->m_pCurDest && m_pDirVar) {
         // A free coordinate of the destination does not steer.
-        const int64_t ex = ap->m_nDestX == kFree ? 0 : static_cast<int64_t>(ap->m_nDestX) - ap->m_nX;
-        const int64_t ey = ap->m_nDestY == kFree ? 0 : static_cast<int64_t>(ap->m_nDestY) - ap->m_nY;
+        const int64_t ex =
+            ap->m_nDestX == Position::kFreeCoordinate ? 0 : static_cast<int64_t>(ap->m_nDestX) - ap->m_nX;
+        const int64_t ey =
+            ap->m_nDestY == Position::kFreeCoordinate ? 0 : static_cast<int64_t>(ap->m_nDestY) - ap->m_nY;
         const int target =
             Path::CalcDirection(CPoint32(static_cast<int32_t>(std::clamp<int64_t>(ex, INT32_MIN + 1, INT32_MAX)),
                                          static_cast<int32_t>(std::clamp<int64_t>(ey, INT32_MIN + 1, INT32_MAX))));

@@ -29,8 +29,6 @@ constexpr short kKindVersion = 2;
 constexpr short kKindOldest = 1;
 constexpr short kKindPerObject = 1;
 
-constexpr int32_t kFree = Position::kFreeCoordinate;
-
 // The kinds' own part: a version word and no fields.
 void SerializeKind(CArchive& ar, short& version) {
     if (ar.IsStoring()) {
@@ -44,8 +42,8 @@ void SerializeKind(CArchive& ar, short& version) {
 void TakePosition(ActIPath* ap, Position* position) {
     if (!ap->m_pActiveObject) return;
     const CPoint32 p = position->GetPos(ap->m_pActiveObject);
-    if (p.x != kFree) ap->m_nX = p.x;
-    if (p.y != kFree) ap->m_nY = p.y;
+    if (p.x != Position::kFreeCoordinate) ap->m_nX = p.x;
+    if (p.y != Position::kFreeCoordinate) ap->m_nY = p.y;
 }
 
 int Sign(int64_t v) { return v < 0 ? -1 : 1; }
@@ -71,7 +69,9 @@ CPoint32 LinearIPath::PositionAt(ActIPath* ap, DWORD time) {
 }
 
 void LinearIPath::Aim(ActIPath* ap, DWORD time) {
-    if (!ap->m_bHasDest || !ap->m_pCurDest || ap->m_nDestX == kFree || ap->m_nDestY == kFree) return;
+    if (!ap->m_bHasDest || !ap->m_pCurDest || ap->m_nDestX == Position::kFreeCoordinate ||
+        ap->m_nDestY == Position::kFreeCoordinate)
+        return;
     const int64_t ex = static_cast<int64_t>(ap->m_nDestX) - ap->m_nX;
     const int64_t ey = static_cast<int64_t>(ap->m_nDestY) - ap->m_nY;
     const int64_t s = ap->m_nSpeed;

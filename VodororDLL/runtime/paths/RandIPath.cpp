@@ -8,9 +8,9 @@ IMPLEMENT_SERIAL(RandIPath, IPath, 1)
 
 namespace {
 
-constexpr short kVersion = 2;
-constexpr short kOldest = 1;
-constexpr short kPerObject = 1;
+constexpr short kRandIPathVersion = 2;
+constexpr short kRandIPathOldest = 1;
+constexpr short kRandIPathPerObject = 1;
 
 }  // namespace
 
@@ -26,8 +26,8 @@ CPoint32 RandIPath::PositionAt(ActIPath* ap, DWORD time) {
 void RandIPath::Serialize(CArchive& ar) {
     IPath::Serialize(ar);
     if (ar.IsStoring()) {
-        if (kStoresArchives) SerialInit::StoreVersion(ar, sm_versionRandIPath, kVersion);
+        if (kStoresArchives) SerialInit::StoreVersion(ar, sm_versionRandIPath, kRandIPathVersion);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionRandIPath, kPerObject, kOldest, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionRandIPath, kRandIPathPerObject, kRandIPathOldest, kRandIPathVersion);
 }

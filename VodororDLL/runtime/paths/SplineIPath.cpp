@@ -10,9 +10,9 @@ IMPLEMENT_SERIAL(SplineIPath, IPath, 1)
 
 namespace {
 
-constexpr short kVersion = 2;
-constexpr short kOldest = 1;
-constexpr short kPerObject = 1;
+constexpr short kSplineIPathVersion = 2;
+constexpr short kSplineIPathOldest = 1;
+constexpr short kSplineIPathPerObject = 1;
 
 }  // namespace
 
@@ -32,8 +32,8 @@ CPoint32 SplineIPath::PositionAt(ActIPath* ap, DWORD) {
 void SplineIPath::Serialize(CArchive& ar) {
     IPath::Serialize(ar);
     if (ar.IsStoring()) {
-        if (kStoresArchives) SerialInit::StoreVersion(ar, sm_versionSplineIPath, kVersion);
+        if (kStoresArchives) SerialInit::StoreVersion(ar, sm_versionSplineIPath, kSplineIPathVersion);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionSplineIPath, kPerObject, kOldest, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionSplineIPath, kSplineIPathPerObject, kSplineIPathOldest, kSplineIPathVersion);
 }

@@ -32,7 +32,7 @@
 namespace {
 
 // Archives up to this version carried the version word before every project.
-constexpr short kPerObjectVersionLimit = 13;
+constexpr short kProjectPerObjectVersionLimit = 13;
 
 // The first project constructed in the process.
 Project* s_pProject = nullptr;
@@ -293,7 +293,7 @@ void Project::SerializeLoad(CArchive& ar) {
         if (!path.IsEmpty()) m_ProjectFolder = FolderOf(path);
     }
 
-    const short version = SerialInit::ReadVersion(ar, sm_versionProject, kPerObjectVersionLimit);
+    const short version = SerialInit::ReadVersion(ar, sm_versionProject, kProjectPerObjectVersionLimit);
     short flag = 0;
     ar >> flag;
     SerialInit::CheckVersion(version, kOldestVersion, kCurrentVersion);

@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr short kCurrentVersion = 2;
-constexpr short kOldestVersion = 1;
+constexpr short kSourceFileVersion = 2;
+constexpr short kSourceFileOldestVersion = 1;
 // Archives written at version 1 carry the word before every object.
-constexpr short kPerObjectVersionLimit = 1;
+constexpr short kSourceFilePerObjectVersionLimit = 1;
 
 }  // namespace
 
@@ -19,7 +19,8 @@ CObString SourceFile::GetPureFileName() const { return m_fileName; }
 
 void SourceFile::Serialize(CArchive& ar) {
     if (ar.IsStoring()) return;
-    SerialInit::LoadVersion(ar, sm_versionSourceFile, kPerObjectVersionLimit, kOldestVersion, kCurrentVersion);
+    SerialInit::LoadVersion(ar, sm_versionSourceFile, kSourceFilePerObjectVersionLimit, kSourceFileOldestVersion,
+                            kSourceFileVersion);
     CString name;
     ar >> name;
     m_fileName = name;

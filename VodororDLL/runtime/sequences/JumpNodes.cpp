@@ -25,7 +25,7 @@ constexpr short kJumpOldest = 1;
 constexpr short kJumpPerObject = 1;
 
 // The version steps of a kind whose words follow the same rule.
-short Version(CArchive& ar, short& word) {
+short JumpVersion(CArchive& ar, short& word) {
     if (ar.IsStoring()) {
         SerialInit::StoreVersion(ar, word, kJumpVersion);
         return kJumpVersion;
@@ -45,7 +45,7 @@ void DieNode::StartCycle(NodeSequence* sequence, unsigned long) {
 void DieNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring() && !kStoresArchives) return;
-    Version(ar, sm_versionDieNode);
+    JumpVersion(ar, sm_versionDieNode);
 }
 
 // ---- GotoNode ----------------------------------------------------------------
@@ -68,11 +68,11 @@ void GotoNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        Version(ar, sm_versionGotoNode);
+        JumpVersion(ar, sm_versionGotoNode);
         ar.WriteObject(m_pFrameCtrl);
         return;
     }
-    Version(ar, sm_versionGotoNode);
+    JumpVersion(ar, sm_versionGotoNode);
     // A reference: base objects own frame controls.
     m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
 }
@@ -89,10 +89,10 @@ void GosubNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        Version(ar, sm_versionGosubNode);
+        JumpVersion(ar, sm_versionGosubNode);
         ar.WriteObject(m_pFrameCtrl);
         return;
     }
-    Version(ar, sm_versionGosubNode);
+    JumpVersion(ar, sm_versionGosubNode);
     m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
 }

@@ -27,7 +27,7 @@ constexpr short kStructureOldest = 1;
 constexpr short kStructurePerObject = 1;
 
 // The version steps of the three kinds, which follow the same rule.
-void Version(CArchive& ar, short& word) {
+void StructureVersion(CArchive& ar, short& word) {
     if (ar.IsStoring()) {
         SerialInit::StoreVersion(ar, word, kStructureVersion);
     } else {
@@ -72,7 +72,7 @@ void SeqNode::AniCycleFromSon(NodeSequence* sequence, unsigned long time, Node* 
 void SeqNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring() && !kStoresArchives) return;
-    Version(ar, sm_versionSeqNode);
+    StructureVersion(ar, sm_versionSeqNode);
 }
 
 // ---- RepNode -----------------------------------------------------------------
@@ -148,11 +148,11 @@ void RepNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        Version(ar, sm_versionRepNode);
+        StructureVersion(ar, sm_versionRepNode);
         ar.WriteObject(m_pControl);
         return;
     }
-    Version(ar, sm_versionRepNode);
+    StructureVersion(ar, sm_versionRepNode);
     DObject::Kill(
         std::exchange(m_pControl, static_cast<ConditionControl*>(ar.ReadOwnedObject(RUNTIME_CLASS(ConditionControl)))));
 }
@@ -181,5 +181,5 @@ void RandNode::AniCycleFromSon(NodeSequence* sequence, unsigned long time, Node*
 void RandNode::Serialize(CArchive& ar) {
     Node::Serialize(ar);
     if (ar.IsStoring() && !kStoresArchives) return;
-    Version(ar, sm_versionRandNode);
+    StructureVersion(ar, sm_versionRandNode);
 }

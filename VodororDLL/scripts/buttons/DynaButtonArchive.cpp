@@ -9,12 +9,13 @@
 #include "VodororDLL/scripts/declarations/DynaNameSet.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "VodororDLL/scripts/commands/DynaCom.h"
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
 #include "VodororDLL/scripts/declarations/ScriptSourceText.h"
 
 namespace {
 
-constexpr short kCurrentVersion = 29;
-constexpr short kOldestVersion = 13;
+constexpr short kScriptedButtonVersion = 29;
+constexpr short kScriptedButtonOldestVersion = 13;
 // A version word is read before a record while the word read is at most
 // this (once per archive for every version the class knows).
 constexpr short kPerRecordVersionLimit = 7;
@@ -27,8 +28,6 @@ void LoadNameSet(CArchive& ar, DynaNameSet*& slot) {
     DObject::Replace(slot, static_cast<DynaNameSet*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaNameSet))));
 }
 
-void LoadName(CArchive& ar, CObString*& slot) { DObject::Replace(slot, StringPool::LoadOwnedName(ar)); }
-
 // A count of the archive: never negative.
 LONG LoadCount(CArchive& ar) {
     const LONG count = ar.Read<LONG>();
@@ -40,12 +39,12 @@ LONG LoadCount(CArchive& ar) {
 
 void DynaButton_Scripted::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaButton_Scripted, kCurrentVersion, *this);
+        StoreArchived(ar, sm_versionDynaButton_Scripted, kScriptedButtonVersion, *this);
         return;
     }
 
     const short version = SerialInit::LoadVersion(ar, sm_versionDynaButton_Scripted, kPerRecordVersionLimit,
-                                                  kOldestVersion, kCurrentVersion);
+                                                  kScriptedButtonOldestVersion, kScriptedButtonVersion);
     if (version >= 29) LoadSeq(ar, m_pCancelDragSeq);
     if (version >= 28) LoadString(ar, m_pLayoutInfo);
     if (version >= 27) {
@@ -98,9 +97,9 @@ void DynaButton_Scripted::Serialize(CArchive& ar) {
         LoadNameSet(ar, m_pGrayedNameSet);
     }
     if (version >= 21) {
-        LoadName(ar, m_pCheckDragDropFunc);
+        dyna_names::LoadName(ar, m_pCheckDragDropFunc);
         LoadString(ar, m_pCheckDragDropParm);
-        LoadName(ar, m_pDoDragDropFunc);
+        dyna_names::LoadName(ar, m_pDoDragDropFunc);
         LoadString(ar, m_pDoDragDropParm);
     }
     if (version >= 20) {
@@ -125,7 +124,7 @@ void DynaButton_Scripted::Serialize(CArchive& ar) {
     LoadString(ar, m_pFocusName);
     m_nKeepCursor = ar.Read<short>();
     LoadString(ar, m_pDisabledName);
-    LoadName(ar, m_pName);
+    dyna_names::LoadName(ar, m_pName);
     m_lPosX = ar.Read<LONG>();
     m_lPosY = ar.Read<LONG>();
     LoadString(ar, m_pMaskName);

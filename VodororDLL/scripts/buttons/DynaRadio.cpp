@@ -18,9 +18,9 @@ IMPLEMENT_SERIAL(DynaRadio, DObject, 1)
 
 namespace {
 
-constexpr short kRadioVersion = 3;
-constexpr short kRadioOldest = 2;
-constexpr short kRadioPerObject = 2;
+constexpr short kDynaRadioVersion = 3;
+constexpr short kDynaRadioOldest = 2;
+constexpr short kDynaRadioPerObject = 2;
 
 }  // namespace
 
@@ -68,10 +68,10 @@ void DynaRadio::Click(DynaButton* clicked) {
 
 void DynaRadio::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaRadio, kRadioVersion, *this);
+        StoreArchived(ar, sm_versionDynaRadio, kDynaRadioVersion, *this);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaRadio, kRadioPerObject, kRadioOldest, kRadioVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaRadio, kDynaRadioPerObject, kDynaRadioOldest, kDynaRadioVersion);
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
     SimpString* setting = SimpString::LoadHeld(ar);
     Replace(m_pInitSet, setting);

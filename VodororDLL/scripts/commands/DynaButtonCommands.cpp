@@ -41,7 +41,7 @@ constexpr short kOneButtonPerObject = 0;
 
 // The version word and a script string, for a class whose versions all hold
 // just that.
-void SerializeScriptName(CArchive& ar, short& word, SimpString*& name) {
+void SerializeOneButtonName(CArchive& ar, short& word, SimpString*& name) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
         SerialInit::StoreVersion(ar, word, kOneButtonVersion);
@@ -145,7 +145,7 @@ void DynaDisableButton::Execute(Page* page, DynaCloneHandler* handler) {
 
 void DynaDisableButton::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
-    SerializeScriptName(ar, sm_versionDynaDisableButton, m_pButton);
+    SerializeOneButtonName(ar, sm_versionDynaDisableButton, m_pButton);
 }
 
 DynaEnableButton::~DynaEnableButton() { SimpString::KillHeld(m_pButton); }
@@ -156,5 +156,5 @@ void DynaEnableButton::Execute(Page* page, DynaCloneHandler* handler) {
 
 void DynaEnableButton::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
-    SerializeScriptName(ar, sm_versionDynaEnableButton, m_pButton);
+    SerializeOneButtonName(ar, sm_versionDynaEnableButton, m_pButton);
 }

@@ -13,6 +13,7 @@
 #include "VodororDLL/scripts/dialogs/DynaDialog.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/scripts/buttons/DynaRadio.h"
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
 
 IMPLEMENT_SERIAL_VERSION(DynaKillObjectCom);
 IMPLEMENT_SERIAL_VERSION(DynaKillDialogCom);
@@ -42,11 +43,9 @@ constexpr short kBubblePerObject = 1;
 constexpr short kMenuVersion = 1;
 constexpr short kMenuOldest = 1;
 constexpr short kMenuPerObject = 0;
-constexpr short kCancelVersion = 2;
-constexpr short kCancelOldest = 1;
-constexpr short kCancelPerObject = 1;
-
-CObString* NameCopy(const char* name) { return name != nullptr ? new CObString(name) : nullptr; }
+constexpr short kKillCancelVersion = 2;
+constexpr short kKillCancelOldest = 1;
+constexpr short kKillCancelPerObject = 1;
 
 // The version word and the name of the commands that name what they take
 // away as it is written; the command's Store writes the name.
@@ -77,7 +76,7 @@ DynaPage* ScriptOf(Page* page) { return page != nullptr ? page->GetDynaPage() : 
 
 // ---- ~Object, ~Dialog, ~Radio, ~Edit ------------------------------------------------
 
-DynaKillObjectCom::DynaKillObjectCom(const char* name) : m_pObject(NameCopy(name)) {}
+DynaKillObjectCom::DynaKillObjectCom(const char* name) : m_pObject(dyna_names::Copy(name)) {}
 DynaKillObjectCom::~DynaKillObjectCom() { DObject::Kill(m_pObject); }
 
 void DynaKillObjectCom::Execute(Page* page, DynaCloneHandler*) {
@@ -89,7 +88,7 @@ void DynaKillObjectCom::Serialize(CArchive& ar) {
     SerializeName(ar, *this, sm_versionDynaKillObjectCom, m_pObject);
 }
 
-DynaKillDialogCom::DynaKillDialogCom(const char* name) : m_pDialog(NameCopy(name)) {}
+DynaKillDialogCom::DynaKillDialogCom(const char* name) : m_pDialog(dyna_names::Copy(name)) {}
 DynaKillDialogCom::~DynaKillDialogCom() { DObject::Kill(m_pDialog); }
 
 void DynaKillDialogCom::Execute(Page* page, DynaCloneHandler*) {
@@ -103,7 +102,7 @@ void DynaKillDialogCom::Serialize(CArchive& ar) {
     SerializeName(ar, *this, sm_versionDynaKillDialogCom, m_pDialog);
 }
 
-DynaKillRadioCom::DynaKillRadioCom(const char* name) : m_pRadio(NameCopy(name)) {}
+DynaKillRadioCom::DynaKillRadioCom(const char* name) : m_pRadio(dyna_names::Copy(name)) {}
 DynaKillRadioCom::~DynaKillRadioCom() { DObject::Kill(m_pRadio); }
 
 void DynaKillRadioCom::Execute(Page* page, DynaCloneHandler*) {
@@ -117,7 +116,7 @@ void DynaKillRadioCom::Serialize(CArchive& ar) {
     SerializeName(ar, *this, sm_versionDynaKillRadioCom, m_pRadio);
 }
 
-DynaKillEditCom::DynaKillEditCom(const char* name) : m_pEdit(NameCopy(name)) {}
+DynaKillEditCom::DynaKillEditCom(const char* name) : m_pEdit(dyna_names::Copy(name)) {}
 DynaKillEditCom::~DynaKillEditCom() { DObject::Kill(m_pEdit); }
 
 void DynaKillEditCom::Execute(Page* page, DynaCloneHandler*) {
@@ -165,11 +164,11 @@ void DynaKillCancel::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        SerialInit::StoreVersion(ar, sm_versionDynaKillCancel, kCancelVersion);
+        SerialInit::StoreVersion(ar, sm_versionDynaKillCancel, kKillCancelVersion);
         ar << static_cast<short>(m_nKind);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaKillCancel, kCancelPerObject, kCancelOldest, kCancelVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaKillCancel, kKillCancelPerObject, kKillCancelOldest, kKillCancelVersion);
     short kind = 0;
     ar >> kind;
     m_nKind = static_cast<DynaSeq::SeqKind>(kind);

@@ -7,6 +7,7 @@
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
 
 IMPLEMENT_SERIAL_VERSION(DynaGosub);
 IMPLEMENT_SERIAL_VERSION(DynaGoto);
@@ -24,14 +25,12 @@ constexpr short kReturnVersion = 2;
 constexpr short kReturnOldest = 1;
 constexpr short kReturnPerObject = 1;
 
-CObString* NameOrNull(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
-
 }  // namespace
 
 // ---- DynaPageMove -------------------------------------------------------------
 
 DynaPageMove::DynaPageMove(const char* page, const char* parameter)
-    : m_pPage(NameOrNull(page)), m_pParam(NameOrNull(parameter)) {}
+    : m_pPage(dyna_names::Copy(page)), m_pParam(dyna_names::Copy(parameter)) {}
 
 DynaPageMove::~DynaPageMove() {
     DObject::Kill(m_pPage);

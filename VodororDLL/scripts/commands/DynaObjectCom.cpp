@@ -12,9 +12,9 @@ IMPLEMENT_SERIAL(DynaObjectCom, DynaCom, 1)
 
 namespace {
 
-constexpr short kVersion = 3;
-constexpr short kOldest = 2;
-constexpr short kPerObject = 2;
+constexpr short kObjectComVersion = 3;
+constexpr short kObjectComOldest = 2;
+constexpr short kObjectComPerObject = 2;
 
 }  // namespace
 
@@ -30,11 +30,11 @@ void DynaObjectCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        SerialInit::StoreVersion(ar, sm_versionDynaObjectCom, kVersion);
+        SerialInit::StoreVersion(ar, sm_versionDynaObjectCom, kObjectComVersion);
         ar.WriteObject(m_pObject);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaObjectCom, kPerObject, kOldest, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaObjectCom, kObjectComPerObject, kObjectComOldest, kObjectComVersion);
     SimpString* name = SimpString::LoadHeld(ar);
     Replace(m_pObject, name);
 }

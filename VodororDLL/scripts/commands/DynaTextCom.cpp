@@ -14,9 +14,9 @@ IMPLEMENT_SERIAL(DynaTextCom, DynaCom, 1)
 
 namespace {
 
-constexpr short kVersion = 3;
-constexpr short kOldest = 2;
-constexpr short kPerObject = 2;
+constexpr short kTextComVersion = 3;
+constexpr short kTextComOldest = 2;
+constexpr short kTextComPerObject = 2;
 
 }  // namespace
 
@@ -43,10 +43,10 @@ void DynaTextCom::Execute(Page* page, DynaCloneHandler* handler) {
 void DynaTextCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaTextCom, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaTextCom, kTextComVersion, *this);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaTextCom, kPerObject, kOldest, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaTextCom, kTextComPerObject, kTextComOldest, kTextComVersion);
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
     SimpString* text = SimpString::LoadHeld(ar);
     Replace(m_pText, text);

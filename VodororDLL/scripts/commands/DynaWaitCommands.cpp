@@ -17,17 +17,17 @@ IMPLEMENT_SERIAL(DynaSingleStep, DynaCom, 1)
 namespace {
 
 // Every class of this family: current 2, accepted 1..2, per object while 1.
-constexpr short kVersion = 2;
-constexpr short kOldest = 1;
-constexpr short kPerObject = 1;
+constexpr short kWaitVersion = 2;
+constexpr short kWaitOldest = 1;
+constexpr short kWaitPerObject = 1;
 
 // The version step of a class without fields of its own.
 void SerializeVersionOnly(CArchive& ar, short& word) {
     if (ar.IsStoring()) {
-        if (kStoresArchives) SerialInit::StoreVersion(ar, word, kVersion);
+        if (kStoresArchives) SerialInit::StoreVersion(ar, word, kWaitVersion);
         return;
     }
-    SerialInit::LoadVersion(ar, word, kPerObject, kOldest, kVersion);
+    SerialInit::LoadVersion(ar, word, kWaitPerObject, kWaitOldest, kWaitVersion);
 }
 
 }  // namespace
@@ -36,11 +36,11 @@ void DynaWait::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        SerialInit::StoreVersion(ar, sm_versionDynaWait, kVersion);
+        SerialInit::StoreVersion(ar, sm_versionDynaWait, kWaitVersion);
         ar << m_nTime;
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaWait, kPerObject, kOldest, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaWait, kWaitPerObject, kWaitOldest, kWaitVersion);
     ar >> m_nTime;
 }
 

@@ -7,23 +7,20 @@
 
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
 
 IMPLEMENT_SERIAL_VERSION(DynaCursor);
 IMPLEMENT_SERIAL(DynaCursor, DObject, 1)
 
 namespace {
 
-constexpr short kVersion = 5;
-constexpr short kOldest = 2;
-constexpr short kPerObject = 2;
-
-CObString* NewName(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
-
-void LoadName(CArchive& ar, CObString*& field) { DObject::Replace(field, StringPool::LoadOwnedName(ar)); }
+constexpr short kDynaCursorVersion = 5;
+constexpr short kDynaCursorOldest = 2;
+constexpr short kDynaCursorPerObject = 2;
 
 }  // namespace
 
-DynaCursor::DynaCursor(const char* name) : m_pName(NewName(name)) {}
+DynaCursor::DynaCursor(const char* name) : m_pName(dyna_names::Copy(name)) {}
 
 DynaCursor::~DynaCursor() {
     for (CObString* name : {m_pName, m_pDefault, m_pButton, m_pRButton, m_pRLButton, m_pFocus}) DObject::Kill(name);
@@ -47,18 +44,19 @@ void DynaCursor::Activate(Page* page, int mode) {
 
 void DynaCursor::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaCursor, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaCursor, kDynaCursorVersion, *this);
         return;
     }
-    const short version = SerialInit::LoadVersion(ar, sm_versionDynaCursor, kPerObject, kOldest, kVersion);
+    const short version =
+        SerialInit::LoadVersion(ar, sm_versionDynaCursor, kDynaCursorPerObject, kDynaCursorOldest, kDynaCursorVersion);
     if (version >= 5) {
-        LoadName(ar, m_pRButton);
-        LoadName(ar, m_pRLButton);
+        dyna_names::LoadName(ar, m_pRButton);
+        dyna_names::LoadName(ar, m_pRLButton);
     }
-    if (version >= 4) LoadName(ar, m_pFocus);
-    LoadName(ar, m_pName);
-    LoadName(ar, m_pDefault);
-    LoadName(ar, m_pButton);
+    if (version >= 4) dyna_names::LoadName(ar, m_pFocus);
+    dyna_names::LoadName(ar, m_pName);
+    dyna_names::LoadName(ar, m_pDefault);
+    dyna_names::LoadName(ar, m_pButton);
     m_nHotX = ar.Read<LONG>();
     m_nHotY = ar.Read<LONG>();
 }

@@ -3,12 +3,7 @@
 #include "VodororDLL/scripts/declarations/DynaCursor.h"
 
 #include "VodororDLL/runtime/project/StringPool.h"
-
-namespace {
-
-CObString* NewName(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
-
-}  // namespace
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
 
 void DynaCursor::Store(CArchive& ar) {
     StringPool::StoreName(ar, m_pRButton);
@@ -20,11 +15,11 @@ void DynaCursor::Store(CArchive& ar) {
     ar << m_nHotX << m_nHotY;
 }
 
-void DynaCursor::SetInactName(const char* name) { Replace(m_pDefault, NewName(name)); }
-void DynaCursor::SetActName(const char* name) { Replace(m_pButton, NewName(name)); }
-void DynaCursor::SetRActName(const char* name) { Replace(m_pRButton, NewName(name)); }
-void DynaCursor::SetRLActName(const char* name) { Replace(m_pRLButton, NewName(name)); }
-void DynaCursor::SetFocusName(const char* name) { Replace(m_pFocus, NewName(name)); }
+void DynaCursor::SetInactName(const char* name) { Replace(m_pDefault, dyna_names::Copy(name)); }
+void DynaCursor::SetActName(const char* name) { Replace(m_pButton, dyna_names::Copy(name)); }
+void DynaCursor::SetRActName(const char* name) { Replace(m_pRButton, dyna_names::Copy(name)); }
+void DynaCursor::SetRLActName(const char* name) { Replace(m_pRLButton, dyna_names::Copy(name)); }
+void DynaCursor::SetFocusName(const char* name) { Replace(m_pFocus, dyna_names::Copy(name)); }
 
 void DynaCursor::SetOffset(short x, short y) {
     m_nHotX = x;

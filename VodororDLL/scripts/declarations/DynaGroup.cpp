@@ -18,9 +18,9 @@ IMPLEMENT_SERIAL(DynaGroup, DObject, 1)
 
 namespace {
 
-constexpr short kVersion = 3;
-constexpr short kOldest = 1;
-constexpr short kPerObject = 0;
+constexpr short kDynaGroupVersion = 3;
+constexpr short kDynaGroupOldest = 1;
+constexpr short kDynaGroupPerObject = 0;
 
 // The groups making their matrices on this thread, innermost last: a group
 // asked for again while it makes its own matrix is a ring of factors, which
@@ -75,10 +75,11 @@ void DynaGroup::SetPos(short x, short y) {
 
 void DynaGroup::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaGroup, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaGroup, kDynaGroupVersion, *this);
         return;
     }
-    const short version = SerialInit::LoadVersion(ar, sm_versionDynaGroup, kPerObject, kOldest, kVersion);
+    const short version =
+        SerialInit::LoadVersion(ar, sm_versionDynaGroup, kDynaGroupPerObject, kDynaGroupOldest, kDynaGroupVersion);
     if (version >= 3) Replace(m_pDragChangedSeq, DynaSeq::ReadOwned(ar));
     if (version >= 2) {
         Replace(m_pChangedSeq, DynaSeq::ReadOwned(ar));

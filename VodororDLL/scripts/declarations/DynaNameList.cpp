@@ -13,6 +13,8 @@ void Clear(CObList& list) {
     while (!list.IsEmpty()) DObject::Kill(static_cast<CObString*>(list.RemoveHead()));
 }
 
+void LoadName(CArchive& ar, CObString*& name) { DObject::Replace(name, StringPool::LoadOwnedName(ar)); }
+
 void Load(CArchive& ar, CObList& list) {
     Clear(list);
     while (CObString* name = StringPool::LoadOwnedName(ar)) list.AddTail(name);

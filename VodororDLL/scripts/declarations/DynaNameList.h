@@ -1,13 +1,21 @@
 #pragma once
-// The lists of names that page-script declarations keep (the buttons of a
-// dialog or a radio group...): owned CObStrings in script order, archived
-// as the names (a pooled text in a CAS project, else a CObString object)
-// followed by one null name.
+// The names that page-script declarations keep: single names (owned
+// CObStrings, null for none) and lists of names (the buttons of a dialog or
+// a radio group...): owned CObStrings in script order, archived as the names
+// (a pooled text in a CAS project, else a CObString object) followed by one
+// null name.
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/Collections.h"
 #include "Sources/CObString.h"
 
 namespace dyna_names {
+
+// A new name with a copy of the text; null for a null text.
+inline CObString* Copy(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
+// The name's text; an empty text for no name.
+inline const char* Text(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
+// Replaces the name with the one read (null: none).
+void LoadName(CArchive& ar, CObString*& name);
 
 // Appends a copy of the text (null: nothing).
 void Add(CObList& list, const char* name);

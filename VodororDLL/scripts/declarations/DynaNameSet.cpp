@@ -11,9 +11,9 @@ IMPLEMENT_SERIAL(DynaNameSet, DObject, 1)
 
 namespace {
 
-constexpr short kVersion = 1;
-constexpr short kOldest = 1;
-constexpr short kPerObject = 0;
+constexpr short kDynaNameSetVersion = 1;
+constexpr short kDynaNameSetOldest = 1;
+constexpr short kDynaNameSetPerObject = 0;
 
 }  // namespace
 
@@ -38,10 +38,10 @@ CString DynaNameSet::GetMaskName(Page* page) const { return Name(kMask, page); }
 void DynaNameSet::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        SerialInit::StoreVersion(ar, sm_versionDynaNameSet, kVersion);
+        SerialInit::StoreVersion(ar, sm_versionDynaNameSet, kDynaNameSetVersion);
         for (const SimpString* name : m_pNames) ar.WriteObject(name);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaNameSet, kPerObject, kOldest, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaNameSet, kDynaNameSetPerObject, kDynaNameSetOldest, kDynaNameSetVersion);
     for (int slot = 0; slot < kSlots; ++slot) Set(static_cast<Slot>(slot), SimpString::LoadHeld(ar));
 }

@@ -21,10 +21,10 @@ IMPLEMENT_SERIAL(DynaObject, DObject, 1)
 
 namespace {
 
-constexpr short kVersion = 15;
-constexpr short kOldest = 10;
+constexpr short kDynaObjectVersion = 15;
+constexpr short kDynaObjectOldest = 10;
 // Below every accepted version: the word is read once per archive.
-constexpr short kPerObject = 8;
+constexpr short kDynaObjectPerObject = 8;
 
 // The delayed starts waiting for their timers: the timer carries only a
 // 32-bit token, which finds the declaration and the page here.  A record
@@ -164,10 +164,11 @@ void DynaObject::SetPosition(long x, long y) {
 
 void DynaObject::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaObject, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaObject, kDynaObjectVersion, *this);
         return;
     }
-    const short version = SerialInit::LoadVersion(ar, sm_versionDynaObject, kPerObject, kOldest, kVersion);
+    const short version =
+        SerialInit::LoadVersion(ar, sm_versionDynaObject, kDynaObjectPerObject, kDynaObjectOldest, kDynaObjectVersion);
     // Each field goes into the declaration as it is read, so a read that
     // fails half-way leaves nothing unowned.
     if (version >= 15) Replace(m_pRelativeName, SimpString::LoadHeld(ar));

@@ -14,9 +14,9 @@ IMPLEMENT_SERIAL(DynaValue, DObject, 1)
 
 namespace {
 
-constexpr short kVersion = 3;
-constexpr short kOldest = 2;
-constexpr short kPerObject = 2;
+constexpr short kDynaValueVersion = 3;
+constexpr short kDynaValueOldest = 2;
+constexpr short kDynaValuePerObject = 2;
 
 }  // namespace
 
@@ -37,10 +37,10 @@ void DynaValue::SetValues(Page* page) {
 
 void DynaValue::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaValue, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaValue, kDynaValueVersion, *this);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaValue, kPerObject, kOldest, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaValue, kDynaValuePerObject, kDynaValueOldest, kDynaValueVersion);
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
     DObject::Kill(std::exchange(m_pValue, static_cast<Value*>(ar.ReadOwnedObject(RUNTIME_CLASS(Value)))));
 }

@@ -8,6 +8,7 @@
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/project/StringPool.h"
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
 
 IMPLEMENT_SERIAL_VERSION(Bubble);
 IMPLEMENT_SERIAL_VERSION(BubbleLine);
@@ -26,11 +27,6 @@ constexpr short kLineOldest = 1;
 constexpr short kLinePerObject = 1;
 // The alignment of a line the archive makes before reading it.
 constexpr int kCentred = 1;
-
-CObString* CopyName(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
-const char* TextOf(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
-
-void LoadName(CArchive& ar, CObString*& name) { DObject::Kill(std::exchange(name, StringPool::LoadOwnedName(ar))); }
 
 }  // namespace
 
@@ -60,9 +56,9 @@ void BubbleLine::Serialize(CArchive& ar) {
 // ---- Bubble ---------------------------------------------------------------------
 
 Bubble::Bubble(const char* name, const char* sequence, const char* toDieSequence, int32_t textDelay)
-    : m_pName(CopyName(name)),
-      m_pSequence(CopyName(sequence)),
-      m_pToDieSequence(CopyName(toDieSequence)),
+    : m_pName(dyna_names::Copy(name)),
+      m_pSequence(dyna_names::Copy(sequence)),
+      m_pToDieSequence(dyna_names::Copy(toDieSequence)),
       m_lTextDelay(textDelay) {}
 
 Bubble::~Bubble() {
@@ -76,10 +72,12 @@ void Bubble::KillLines() {
     while (!m_Lines.IsEmpty()) DObject::Kill(static_cast<BubbleLine*>(m_Lines.RemoveHead()));
 }
 
-int Bubble::IsNamed(const char* name) const { return name != nullptr && std::strcmp(TextOf(m_pName), name) == 0; }
-const char* Bubble::GetName() const { return TextOf(m_pName); }
-const char* Bubble::GetSequenceName() const { return TextOf(m_pSequence); }
-const char* Bubble::GetToDieSequenceName() const { return TextOf(m_pToDieSequence); }
+int Bubble::IsNamed(const char* name) const {
+    return name != nullptr && std::strcmp(dyna_names::Text(m_pName), name) == 0;
+}
+const char* Bubble::GetName() const { return dyna_names::Text(m_pName); }
+const char* Bubble::GetSequenceName() const { return dyna_names::Text(m_pSequence); }
+const char* Bubble::GetToDieSequenceName() const { return dyna_names::Text(m_pToDieSequence); }
 
 void Bubble::AddLine(BubbleLine* line) {
     if (line != nullptr) m_Lines.AddTail(line);
@@ -93,9 +91,9 @@ void Bubble::Serialize(CArchive& ar) {
     const short version =
         SerialInit::LoadVersion(ar, sm_versionBubble, kBubblePerObject, kBubbleOldest, kBubbleVersion);
     if (version >= kBubbleNamed) {
-        LoadName(ar, m_pName);
-        LoadName(ar, m_pSequence);
-        LoadName(ar, m_pToDieSequence);
+        dyna_names::LoadName(ar, m_pName);
+        dyna_names::LoadName(ar, m_pSequence);
+        dyna_names::LoadName(ar, m_pToDieSequence);
     }
     ar >> m_lTextDelay;
     KillLines();

@@ -28,16 +28,16 @@ IMPLEMENT_SERIAL(DynaBubbleComLine, DObject, 1)
 
 namespace {
 
-constexpr short kBubbleVersion = 7;
-constexpr short kBubbleOldest = 1;
-constexpr short kBubblePerObject = 3;
-constexpr short kBubbleFirstGroup = 6;  // versions from here hold the group name
-constexpr short kBubbleFirstSeq = 2;    // versions 2..6 hold a dropped sequence
-constexpr short kBubbleLastSeq = 6;
-constexpr short kBubbleLastExtra = 4;  // versions up to here end in a dropped word
-constexpr short kComVersion = 2;
-constexpr short kComOldest = 1;
-constexpr short kComPerObject = 1;
+constexpr short kDynaBubbleVersion = 7;
+constexpr short kDynaBubbleOldest = 1;
+constexpr short kDynaBubblePerObject = 3;
+constexpr short kDynaBubbleFirstGroup = 6;  // versions from here hold the group name
+constexpr short kDynaBubbleFirstSeq = 2;    // versions 2..6 hold a dropped sequence
+constexpr short kDynaBubbleLastSeq = 6;
+constexpr short kDynaBubbleLastExtra = 4;  // versions up to here end in a dropped word
+constexpr short kComLineVersion = 2;
+constexpr short kComLineOldest = 1;
+constexpr short kComLinePerObject = 1;
 
 // A bubble shown on one page.
 struct Shown {
@@ -122,12 +122,12 @@ CString DynaBubbleComLine::GetText(Page* page) const { return SimpString::Char(m
 void DynaBubbleComLine::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        SerialInit::StoreVersion(ar, sm_versionDynaBubbleComLine, kComVersion);
+        SerialInit::StoreVersion(ar, sm_versionDynaBubbleComLine, kComLineVersion);
         ar.WriteObject(m_pText);
         ar << m_sXOffset << m_sYOffset;
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaBubbleComLine, kComPerObject, kComOldest, kComVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaBubbleComLine, kComLinePerObject, kComLineOldest, kComLineVersion);
     Replace(m_pText, SimpString::LoadHeld(ar));
     ar >> m_sXOffset >> m_sYOffset;
 }
@@ -253,18 +253,17 @@ void DynaBubble::staticLinesGo(const CObList* lines) {
 
 void DynaBubble::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaBubble, kBubbleVersion, *this);
+        StoreArchived(ar, sm_versionDynaBubble, kDynaBubbleVersion, *this);
         return;
     }
     const short version =
-        SerialInit::LoadVersion(ar, sm_versionDynaBubble, kBubblePerObject, kBubbleOldest, kBubbleVersion);
-    if (version >= kBubbleFirstGroup) Replace(m_pGroupName, SimpString::LoadHeld(ar));
-    if (version >= kBubbleFirstSeq && version <= kBubbleLastSeq)
-        DObject::Kill(DynaSeq::ReadOwned(ar));
+        SerialInit::LoadVersion(ar, sm_versionDynaBubble, kDynaBubblePerObject, kDynaBubbleOldest, kDynaBubbleVersion);
+    if (version >= kDynaBubbleFirstGroup) Replace(m_pGroupName, SimpString::LoadHeld(ar));
+    if (version >= kDynaBubbleFirstSeq && version <= kDynaBubbleLastSeq) DObject::Kill(DynaSeq::ReadOwned(ar));
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
     Replace(m_pBubble, SimpString::LoadHeld(ar));
     ar >> m_sX >> m_sY >> m_sZOrder;
-    if (version <= kBubbleLastExtra) {
+    if (version <= kDynaBubbleLastExtra) {
         short dropped = 0;
         ar >> dropped;
     }
@@ -299,13 +298,13 @@ void DynaBubbleCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        SerialInit::StoreVersion(ar, sm_versionDynaBubbleCom, kComVersion);
+        SerialInit::StoreVersion(ar, sm_versionDynaBubbleCom, kComLineVersion);
         ar.WriteObject(m_pName);
         for (POSITION pos = m_Lines.GetHeadPosition(); pos != nullptr;) ar.WriteObject(m_Lines.GetNext(pos));
         ar.WriteObject(nullptr);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaBubbleCom, kComPerObject, kComOldest, kComVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaBubbleCom, kComLinePerObject, kComLineOldest, kComLineVersion);
     Replace(m_pName, SimpString::LoadHeld(ar));
     KillLines();
     while (CObject* line = ar.ReadOwnedObject(RUNTIME_CLASS(DynaBubbleComLine))) m_Lines.AddTail(line);

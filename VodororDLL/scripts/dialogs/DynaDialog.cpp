@@ -23,13 +23,11 @@ constexpr short kDialogVersion = 3;
 constexpr short kDialogOldest = 2;
 constexpr short kDialogPerObject = 2;
 
-CObString* CopyName(const char* text) { return text != nullptr ? new CObString(text) : nullptr; }
-
 }  // namespace
 
 // ---- DynaDialog -----------------------------------------------------------------
 
-DynaDialog::DynaDialog(const char* name) : m_pName(CopyName(name)) {}
+DynaDialog::DynaDialog(const char* name) : m_pName(dyna_names::Copy(name)) {}
 
 DynaDialog::~DynaDialog() {
     dyna_names::Clear(m_Buttons);
@@ -76,7 +74,7 @@ void DynaDialog::Serialize(CArchive& ar) {
 
 // ---- DynaDialogCom --------------------------------------------------------------
 
-DynaDialogCom::DynaDialogCom(const char* name) : m_pName(CopyName(name)) {}
+DynaDialogCom::DynaDialogCom(const char* name) : m_pName(dyna_names::Copy(name)) {}
 
 DynaDialogCom::~DynaDialogCom() { DObject::Kill(m_pName); }
 

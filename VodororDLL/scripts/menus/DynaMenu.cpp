@@ -10,6 +10,7 @@
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
 
 IMPLEMENT_SERIAL_VERSION(DynaMenu);
@@ -24,12 +25,8 @@ IMPLEMENT_SERIAL(DynaMenuCom, DynaCom, 1)
 namespace {
 
 // Every class here is at version 1 and reads no other.
-constexpr short kVersion = 1;
-constexpr short kPerObject = 0;
-
-CObString* NameCopy(const char* name) { return name != nullptr ? new CObString(name) : nullptr; }
-
-const char* TextOf(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
+constexpr short kMenuClassVersion = 1;
+constexpr short kMenuClassPerObject = 0;
 
 int HasName(const CObString* name, const char* wanted) {
     return name != nullptr && wanted != nullptr && std::strcmp(*name, wanted) == 0;
@@ -84,7 +81,7 @@ void LoadEntries(CArchive& ar, DynaMenu::EntryList& entries, bool withTest) {
 DynaMenu::Entry::Entry(SimpString* name_, bool current_) : kind(kEntry), name(name_), current(current_) {}
 
 DynaMenu::Entry::Entry(SimpString* name_, const char* function_, SimpString* parameter_)
-    : kind(kEntry), name(name_), function(NameCopy(function_)), parameter(parameter_) {}
+    : kind(kEntry), name(name_), function(dyna_names::Copy(function_)), parameter(parameter_) {}
 
 DynaMenu::Entry::Entry(SimpString* name_) : kind(kSubmenu), name(name_) {}
 
@@ -98,7 +95,7 @@ DynaMenu::Entry::~Entry() {
 
 // ---- DynaMenu ----------------------------------------------------------------------
 
-DynaMenu::DynaMenu(const char* name) : m_pName(NameCopy(name)) {}
+DynaMenu::DynaMenu(const char* name) : m_pName(dyna_names::Copy(name)) {}
 
 DynaMenu::~DynaMenu() {
     DObject::Kill(m_pName);
@@ -110,7 +107,7 @@ DynaMenu::~DynaMenu() {
     KillEntries();
 }
 
-const char* DynaMenu::GetName() const { return TextOf(m_pName); }
+const char* DynaMenu::GetName() const { return dyna_names::Text(m_pName); }
 int DynaMenu::IsNamed(const char* name) const { return HasName(m_pName, name); }
 
 void DynaMenu::SetPics(int part, SimpString* first, SimpString* second, SimpString* third) {
@@ -145,10 +142,10 @@ void DynaMenu::KillEntries() { KillList(m_Entries); }
 
 void DynaMenu::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaMenu, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaMenu, kMenuClassVersion, *this);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaMenu, kPerObject, kVersion, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaMenu, kMenuClassPerObject, kMenuClassVersion, kMenuClassVersion);
     for (auto& part : m_pPics) {
         for (SimpString*& pic : part) Replace(pic, SimpString::LoadHeld(ar));
     }
@@ -162,7 +159,7 @@ void DynaMenu::Serialize(CArchive& ar) {
 
 // ---- DynaMenuEntry -------------------------------------------------------------------
 
-DynaMenuEntry::DynaMenuEntry(const char* name) : m_pName(NameCopy(name)) {}
+DynaMenuEntry::DynaMenuEntry(const char* name) : m_pName(dyna_names::Copy(name)) {}
 
 DynaMenuEntry::~DynaMenuEntry() {
     DObject::Kill(m_pName);
@@ -177,7 +174,7 @@ DynaMenuEntry::~DynaMenuEntry() {
     Replace(m_pEnabledParm, nullptr);
 }
 
-const char* DynaMenuEntry::GetName() const { return TextOf(m_pName); }
+const char* DynaMenuEntry::GetName() const { return dyna_names::Text(m_pName); }
 int DynaMenuEntry::IsNamed(const char* name) const { return HasName(m_pName, name); }
 
 void DynaMenuEntry::SetButtonName(SimpString* name) { Replace(m_pButtonName, name); }
@@ -204,12 +201,12 @@ void DynaMenuEntry::SetIconOffset(int x, int y) {
 }
 
 void DynaMenuEntry::SetIconSwitch(const char* function, SimpString* parameter) {
-    Replace(m_pIconSwitchFunc, NameCopy(function));
+    Replace(m_pIconSwitchFunc, dyna_names::Copy(function));
     Replace(m_pIconSwitchParm, parameter);
 }
 
 void DynaMenuEntry::SetEnabled(const char* function, SimpString* parameter) {
-    Replace(m_pEnabledFunc, NameCopy(function));
+    Replace(m_pEnabledFunc, dyna_names::Copy(function));
     Replace(m_pEnabledParm, parameter);
 }
 
@@ -217,10 +214,10 @@ void DynaMenuEntry::SetClickSeq(DynaSeq* seq) { Replace(m_pClickSeq, seq); }
 
 void DynaMenuEntry::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaMenuEntry, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaMenuEntry, kMenuClassVersion, *this);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaMenuEntry, kPerObject, kVersion, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaMenuEntry, kMenuClassPerObject, kMenuClassVersion, kMenuClassVersion);
     SetClickSeq(DynaSeq::ReadOwned(ar));
     Replace(m_pName, StringPool::LoadOwnedName(ar));
     Replace(m_pIconSwitchFunc, StringPool::LoadOwnedName(ar));
@@ -272,10 +269,10 @@ void DynaSubmenu::AddSubmenu(SimpString* name) { m_Entries.push_back(new DynaMen
 void DynaSubmenu::Serialize(CArchive& ar) {
     DynaMenuEntry::Serialize(ar);
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaSubmenu, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaSubmenu, kMenuClassVersion, *this);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaSubmenu, kPerObject, kVersion, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaSubmenu, kMenuClassPerObject, kMenuClassVersion, kMenuClassVersion);
     Replace(m_pContexthelp, SimpString::LoadHeld(ar));
     Replace(m_pArrow, SimpString::LoadHeld(ar));
     ar >> m_nArrowX;
@@ -299,10 +296,10 @@ void DynaMenuCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        SerialInit::StoreVersion(ar, sm_versionDynaMenuCom, kVersion);
+        SerialInit::StoreVersion(ar, sm_versionDynaMenuCom, kMenuClassVersion);
         ar.WriteObject(m_pName);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaMenuCom, kPerObject, kVersion, kVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaMenuCom, kMenuClassPerObject, kMenuClassVersion, kMenuClassVersion);
     Replace(m_pName, SimpString::LoadHeld(ar));
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kChannel = "VodororDLL_Dynalib";
+constexpr const char* kDynaLibChannel = "VodororDLL_Dynalib";
 constexpr const char* kExport = "_GetFirstPageClass@0";
 
 // A file name without any folder: no separator, no drive, not a folder name.
@@ -96,7 +96,7 @@ DynaLib::DynaLib(const char* fileName, const char* projectFolder) {
         message.Format("Unable to load Library %s %lx",
                        file.empty() ? (fileName != nullptr ? fileName : "") : file.c_str(),
                        static_cast<unsigned long>(error));
-        QVDebugMonitor(kChannel, "%s", static_cast<const char*>(message));
+        QVDebugMonitor(kDynaLibChannel, "%s", static_cast<const char*>(message));
         VuzMessageBox(message);
         return;
     }
@@ -104,7 +104,7 @@ DynaLib::DynaLib(const char* fileName, const char* projectFolder) {
     if (address != nullptr) {
         m_pFirstPageClass = reinterpret_cast<GetFirstPageClassFunction>(reinterpret_cast<void (*)()>(address))();
     }
-    QVDebugMonitor(kChannel, "Got Library %s, Pointer p = %lX, PageListNode * = %lX", file.c_str(),
+    QVDebugMonitor(kDynaLibChannel, "Got Library %s, Pointer p = %lX, PageListNode * = %lX", file.c_str(),
                    reinterpret_cast<unsigned long>(address), reinterpret_cast<unsigned long>(m_pFirstPageClass));
 }
 

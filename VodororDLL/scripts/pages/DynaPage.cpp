@@ -32,10 +32,10 @@ IMPLEMENT_SERIAL_VERSION(DynaPage);
 
 namespace {
 
-constexpr short kVersion = 28;
-constexpr short kOldest = 16;
+constexpr short kDynaPageVersion = 28;
+constexpr short kDynaPageOldest = 16;
 // Below every accepted version: the word is read once per archive.
-constexpr short kPerObject = 12;
+constexpr short kDynaPagePerObject = 12;
 
 const char* Safe(const char* text) { return text != nullptr ? text : ""; }
 
@@ -407,11 +407,12 @@ void DynaPage::QueryBaseObjectsAndFilename(CObList& objects, CString& screenFile
 
 void DynaPage::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaPage, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaPage, kDynaPageVersion, *this);
         return;
     }
 
-    const short version = SerialInit::LoadVersion(ar, sm_versionDynaPage, kPerObject, kOldest, kVersion);
+    const short version =
+        SerialInit::LoadVersion(ar, sm_versionDynaPage, kDynaPagePerObject, kDynaPageOldest, kDynaPageVersion);
     if (version >= 28) {
         LoadRun(ar, m_Menus, RUNTIME_CLASS(DynaMenu));
         LoadRun(ar, m_MenuEntries, RUNTIME_CLASS(DynaMenuEntry));

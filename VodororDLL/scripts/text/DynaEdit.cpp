@@ -17,6 +17,7 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/ObjectFunctions.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/declarations/DynaNameList.h"
 #include "VodororDLL/scripts/text/DynaFormattedText.h"
 #include "VodororDLL/scripts/declarations/DynaObject.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
@@ -31,17 +32,15 @@ IMPLEMENT_SERIAL(DynaEditCom, DynaCom, 1)
 
 namespace {
 
-constexpr short kVersion = 13;
-constexpr short kOldest = 2;
-constexpr short kPerObject = 2;
+constexpr short kDynaEditVersion = 13;
+constexpr short kDynaEditOldest = 2;
+constexpr short kDynaEditPerObject = 2;
 
-constexpr short kComVersion = 2;
-constexpr short kComOldest = 1;
-constexpr short kComPerObject = 1;
+constexpr short kEditComVersion = 2;
+constexpr short kEditComOldest = 1;
+constexpr short kEditComPerObject = 1;
 
-constexpr const char* kChannel = "DynaEdit";
-
-const char* Text(const CObString* name) { return name != nullptr ? static_cast<const char*>(*name) : ""; }
+constexpr const char* kDynaEditChannel = "DynaEdit";
 
 // The picture of the object declaration of that name, made on the page at
 // the place given (the declaration's own place when `atOwnPlace`), its group
@@ -57,7 +56,7 @@ ActiveObject* MakeMarkObject(Page* page, const char* name, bool atOwnPlace, cons
                                            declaration->GetZOrder());
     }
     if (object == nullptr) {
-        QVDebugMonitor(kChannel, missing, name);
+        QVDebugMonitor(kDynaEditChannel, missing, name);
         return nullptr;
     }
     const CString group = declaration->GetGroupName(page);
@@ -65,7 +64,8 @@ ActiveObject* MakeMarkObject(Page* page, const char* name, bool atOwnPlace, cons
         if (TransformMatrix* matrix = page->GetTransformMatrix(group)) {
             object->SetTransformMatrix(matrix);
         } else {
-            QVDebugMonitor(kChannel, "Activate - TransformMatrix %s not found!", static_cast<const char*>(group));
+            QVDebugMonitor(kDynaEditChannel, "Activate - TransformMatrix %s not found!",
+                           static_cast<const char*>(group));
         }
     }
     return object;
@@ -93,7 +93,7 @@ DynaEdit::~DynaEdit() {
     DObject::Kill(m_pOutSeq);
 }
 
-const char* DynaEdit::GetName() const { return Text(m_pName); }
+const char* DynaEdit::GetName() const { return dyna_names::Text(m_pName); }
 
 int DynaEdit::IsNamed(const char* name) const {
     return name != nullptr && m_pName != nullptr && std::strcmp(*m_pName, name) == 0 ? 1 : 0;
@@ -102,7 +102,7 @@ int DynaEdit::IsNamed(const char* name) const {
 void DynaEdit::SetText(SimpString* textName) { Replace(m_pTextName, textName); }
 CString DynaEdit::GetTextName(Page* page) { return SimpString::Char(m_pTextName, page, nullptr); }
 void DynaEdit::SetCaret(const char* name) { Replace(m_pCaret, name != nullptr ? new CObString(name) : nullptr); }
-const char* DynaEdit::GetCaretName() const { return Text(m_pCaret); }
+const char* DynaEdit::GetCaretName() const { return dyna_names::Text(m_pCaret); }
 void DynaEdit::SetEnterSeq(DynaSeq* seq) { Replace(m_pEnterSeq, seq); }
 void DynaEdit::SetChangedSeq(DynaSeq* seq) { Replace(m_pChangedSeq, seq); }
 void DynaEdit::SetNofocusSeq(DynaSeq* seq) { Replace(m_pNofocusSeq, seq); }
@@ -199,10 +199,11 @@ TextEdit* DynaEdit::ActivatePlain(Page* page) {
 
 void DynaEdit::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaEdit, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaEdit, kDynaEditVersion, *this);
         return;
     }
-    const short version = SerialInit::LoadVersion(ar, sm_versionDynaEdit, kPerObject, kOldest, kVersion);
+    const short version =
+        SerialInit::LoadVersion(ar, sm_versionDynaEdit, kDynaEditPerObject, kDynaEditOldest, kDynaEditVersion);
     BYTE flag = 0;
     if (version >= 13) ar >> m_nMaxChars;
     if (version >= 12) SetNofocusSeq(DynaSeq::ReadOwned(ar));
@@ -249,10 +250,10 @@ void DynaEditCom::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     if (ar.IsStoring()) {
         if (!kStoresArchives) return;
-        SerialInit::StoreVersion(ar, sm_versionDynaEditCom, kComVersion);
+        SerialInit::StoreVersion(ar, sm_versionDynaEditCom, kEditComVersion);
         ar.WriteObject(m_pName);
         return;
     }
-    SerialInit::LoadVersion(ar, sm_versionDynaEditCom, kComPerObject, kComOldest, kComVersion);
+    SerialInit::LoadVersion(ar, sm_versionDynaEditCom, kEditComPerObject, kEditComOldest, kEditComVersion);
     Replace(m_pName, SimpString::LoadHeld(ar));
 }

@@ -21,9 +21,9 @@ IMPLEMENT_SERIAL(DynaFormattedText, DObject, 1)
 
 namespace {
 
-constexpr short kVersion = 3;
-constexpr short kOldest = 1;
-constexpr short kPerObject = 1;
+constexpr short kDynaFormattedTextVersion = 3;
+constexpr short kDynaFormattedTextOldest = 1;
+constexpr short kDynaFormattedTextPerObject = 1;
 
 // The layout height given with the width: the picture takes the laid-out
 // height in its place.
@@ -133,11 +133,11 @@ void DynaFormattedText::SetText(Page* page, const char* text) {
 
 void DynaFormattedText::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaFormattedText, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaFormattedText, kDynaFormattedTextVersion, *this);
         return;
     }
-    const short version =
-        SerialInit::LoadVersion(ar, sm_versionDynaFormattedText, kPerObject, kOldest, kVersion);
+    const short version = SerialInit::LoadVersion(ar, sm_versionDynaFormattedText, kDynaFormattedTextPerObject,
+                                                  kDynaFormattedTextOldest, kDynaFormattedTextVersion);
     BYTE flag = 0;
     if (version >= 3) {
         ar >> flag;

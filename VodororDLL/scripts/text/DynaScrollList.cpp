@@ -24,10 +24,10 @@ IMPLEMENT_SERIAL(DynaScrollList, DObject, 1)
 
 namespace {
 
-constexpr short kVersion = 7;
-constexpr short kOldest = 1;
+constexpr short kDynaScrollListVersion = 7;
+constexpr short kDynaScrollListOldest = 1;
 // Below every accepted version: the word is read once per archive.
-constexpr short kPerObject = 0;
+constexpr short kDynaScrollListPerObject = 0;
 
 // The list's colours without colour sets.
 constexpr LONG kNormalInactive = static_cast<LONG>(0xFF000000);
@@ -205,10 +205,11 @@ TextEdit* DynaScrollList::Activate(Page* page) {
 
 void DynaScrollList::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaScrollList, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaScrollList, kDynaScrollListVersion, *this);
         return;
     }
-    const short version = SerialInit::LoadVersion(ar, sm_versionDynaScrollList, kPerObject, kOldest, kVersion);
+    const short version = SerialInit::LoadVersion(ar, sm_versionDynaScrollList, kDynaScrollListPerObject,
+                                                  kDynaScrollListOldest, kDynaScrollListVersion);
     BYTE flag = 0;
     if (version >= 7) {
         ar >> flag;

@@ -23,9 +23,9 @@ IMPLEMENT_SERIAL(DynaText, DObject, 1)
 
 namespace {
 
-constexpr short kVersion = 14;
-constexpr short kOldest = 8;
-constexpr short kPerObject = 6;
+constexpr short kDynaTextVersion = 14;
+constexpr short kDynaTextOldest = 8;
+constexpr short kDynaTextPerObject = 6;
 
 // The size of the one-colour picture seen through the letters of a text
 // with a colour: larger than any text.
@@ -131,10 +131,11 @@ void DynaText::SetText(Page* page, const char* text) {
 
 void DynaText::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        StoreArchived(ar, sm_versionDynaText, kVersion, *this);
+        StoreArchived(ar, sm_versionDynaText, kDynaTextVersion, *this);
         return;
     }
-    const short version = SerialInit::LoadVersion(ar, sm_versionDynaText, kPerObject, kOldest, kVersion);
+    const short version =
+        SerialInit::LoadVersion(ar, sm_versionDynaText, kDynaTextPerObject, kDynaTextOldest, kDynaTextVersion);
     if (version >= 14) SetRelativeName(SimpString::LoadHeld(ar));
     if (version >= 13) ar >> m_lRotate;
     if (version >= 12) {

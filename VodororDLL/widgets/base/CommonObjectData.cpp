@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "VodororDLL/widgets/base/CommonObject.h"
+#include "VodororDLL/widgets/layout/LayoutDataKeys.h"
 
 namespace {
 
 constexpr size_t kMaxKeyLength = 255;
-constexpr const char* kAlignmentKey = "sLyXY";
-constexpr const char* kOffsetsKey = "bLyFO";
 constexpr const char* kHexDigits = "0123456789abcdef";
 
 // Two letters, or "LB" for anything else.
@@ -150,15 +149,15 @@ void CommonObject::ReadDumpedAdditionalData(const char* text) {
 void CommonObject::SetGenericLayoutInfo(const char* alignment, int left, int bottom, int right, int top) {
     char letters[3];
     AlignmentLetters(alignment, letters);
-    SetAdditionalData(kAlignmentKey, letters, sizeof letters);
+    SetAdditionalData(kLayoutAlignmentKey, letters, sizeof letters);
     const int32_t offsets[4] = {left, bottom, right, top};
-    SetAdditionalData(kOffsetsKey, offsets, sizeof offsets);
+    SetAdditionalData(kLayoutOffsetsKey, offsets, sizeof offsets);
 }
 
 void CommonObject::SetGenericLayoutInfo(const char* alignment) {
     char letters[3];
     AlignmentLetters(alignment, letters);
-    SetAdditionalData(kAlignmentKey, letters, sizeof letters);
+    SetAdditionalData(kLayoutAlignmentKey, letters, sizeof letters);
     ICommonObjectCollection* parent = GetParent();
     if (parent == nullptr) return;
     const tagPOINT32 own = GetPos();
@@ -169,5 +168,5 @@ void CommonObject::SetGenericLayoutInfo(const char* alignment) {
         (outer.x + parent->GetWidth()) - (own.x + GetWidth()),
         own.y - outer.y,
     };
-    SetAdditionalData(kOffsetsKey, offsets, sizeof offsets);
+    SetAdditionalData(kLayoutOffsetsKey, offsets, sizeof offsets);
 }

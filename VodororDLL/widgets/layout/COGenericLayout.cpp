@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "VodororDLL/widgets/base/ICommonObject.h"
+#include "VodororDLL/widgets/layout/LayoutDataKeys.h"
 
 namespace {
 
-constexpr const char* kAlignmentKey = "sLyXY";
-constexpr const char* kOffsetsKey = "bLyFO";
 constexpr int kKeep = -1;
 
 struct Placement {
@@ -21,12 +20,12 @@ struct Placement {
 Placement ReadPlacement(ICommonObject* child) {
     Placement placement;
     LONG length = 0;
-    if (auto* letters = static_cast<const char*>(child->GetAdditionalData(kAlignmentKey, &length));
+    if (auto* letters = static_cast<const char*>(child->GetAdditionalData(kLayoutAlignmentKey, &length));
         letters != nullptr && length >= 2) {
         placement.horizontal = letters[0];
         placement.vertical = letters[1];
     }
-    if (const void* offsets = child->GetAdditionalData(kOffsetsKey, &length);
+    if (const void* offsets = child->GetAdditionalData(kLayoutOffsetsKey, &length);
         offsets != nullptr && length >= static_cast<LONG>(4 * sizeof(int32_t))) {
         int32_t values[4];
         std::memcpy(values, offsets, sizeof values);

@@ -4,26 +4,20 @@
 #include <cstring>
 
 #include "VodororDLL/widgets/base/ICommonObject.h"
-
-namespace {
-
-constexpr const char* kFlagsKey = "sLyJI";
-constexpr const char* kOffsetsKey = "bLyFO";
-
-}  // namespace
+#include "VodororDLL/widgets/layout/LayoutDataKeys.h"
 
 namespace columnslayout {
 
 std::string ReadFlags(ICommonObject* child) {
     LONG length = 0;
-    const auto* bytes = static_cast<const char*>(child->GetAdditionalData(kFlagsKey, &length));
+    const auto* bytes = static_cast<const char*>(child->GetAdditionalData(kLayoutFlagsKey, &length));
     if (bytes == nullptr || length <= 0) return {};
     return std::string(bytes, strnlen(bytes, static_cast<size_t>(length)));
 }
 
 void ReadMargins(ICommonObject* child, int32_t margins[4]) {
     LONG length = 0;
-    const void* bytes = child->GetAdditionalData(kOffsetsKey, &length);
+    const void* bytes = child->GetAdditionalData(kLayoutOffsetsKey, &length);
     if (bytes == nullptr || length < static_cast<LONG>(4 * sizeof(int32_t))) {
         std::fill(margins, margins + 4, 0);
         return;

@@ -44,7 +44,6 @@ int CompareNoCase(const char* a, const char* b, size_t length) {
 int CompareNoCase(const char* a, const char* b) { return CompareNoCase(a, b, static_cast<size_t>(-1)); }
 
 // The node of a tree factory's element, null otherwise.
-ListElementTreeViewData* TreeNode(ListElementData* element) { return dynamic_cast<ListElementTreeViewData*>(element); }
 
 }  // namespace
 
@@ -487,9 +486,9 @@ bool COStandardList::OnChildClicked(LONG, int, int) {
 }
 
 bool COStandardList::ToggleTree(unsigned character) {
-    auto* node = TreeNode(GetNthElement(FirstMarked()));
+    auto* node = AsTreeNode(GetNthElement(FirstMarked()));
     if (node == nullptr) return false;
-    auto* next = TreeNode(node->GetNext());
+    auto* next = AsTreeNode(node->GetNext());
     const bool expanded = next != nullptr && next->GetParent() == node;
     const bool collapsed = !expanded && node->HasChilds();
     if (!((character == '-' && expanded) || (character == '+' && collapsed))) return false;

@@ -10,13 +10,6 @@
 
 namespace {
 
-ListElementTreeViewData* Node(ListElementData* element) { return dynamic_cast<ListElementTreeViewData*>(element); }
-
-int LevelOf(ListElementData* element) {
-    const ListElementTreeViewData* node = Node(element);
-    return node != nullptr ? node->GetLevel() : 0;
-}
-
 // ASCII letters compared without case, as the runtime's _stricmp in the C
 // locale.
 bool EqualNoCase(const char* a, const char* b) {
@@ -69,7 +62,7 @@ void COTreeViewList::SelectElement(ListElementData* element, bool scrollHorizont
     ScrollIntoBox(n);
     list->SetCurrentIndex(n);
     if (!scrollHorizontally) return;
-    const ListElementTreeViewData* node = Node(element);
+    const ListElementTreeViewData* node = AsTreeNode(element);
     ListElementTreeViewData* grandparent =
         node != nullptr && node->GetParent() != nullptr ? node->GetParent()->GetParent() : nullptr;
     if (grandparent != nullptr && factory->GetLevelOffset(element) > list->GetScrollPosX() + list->GetWidth())
@@ -90,9 +83,9 @@ ListElementData* COTreeViewList::GetElementFromText(const char* text, bool ignor
         if (parent == nullptr) return nullptr;
         if (std::strcmp(parent->GetText(), text) == 0) return parent;
     }
-    const int level = LevelOf(parent);
-    for (ListElementData* e = parent->GetNext(); e != nullptr && LevelOf(e) > level; e = e->GetNext()) {
-        if (LevelOf(e) != level + 1) continue;
+    const int level = TreeLevelOf(parent);
+    for (ListElementData* e = parent->GetNext(); e != nullptr && TreeLevelOf(e) > level; e = e->GetNext()) {
+        if (TreeLevelOf(e) != level + 1) continue;
         if (ignoreCase ? EqualNoCase(e->GetText(), text) : std::strcmp(e->GetText(), text) == 0) return e;
     }
     return nullptr;
@@ -101,9 +94,9 @@ ListElementData* COTreeViewList::GetElementFromText(const char* text, bool ignor
 int COTreeViewList::RemoveTreeChilds(ListElementData* element, bool arrange) {
     ListElementFactory* factory = GetFactory();
     if (factory == nullptr || element == nullptr) return 0;
-    const int level = LevelOf(element);
+    const int level = TreeLevelOf(element);
     int removed = 0;
-    for (ListElementData* next = element->GetNext(); next != nullptr && LevelOf(next) > level;
+    for (ListElementData* next = element->GetNext(); next != nullptr && TreeLevelOf(next) > level;
          next = element->GetNext()) {
         if (!factory->RemoveElement(next)) break;
         ++removed;
@@ -123,27 +116,27 @@ bool COTreeViewList::RemoveElement(ListElementData* element) {
     ListElementFactory* factory = GetFactory();
     if (factory == nullptr || element == nullptr) return false;
     RemoveTreeChilds(element, false);
-    ListElementTreeViewData* node = Node(element);
+    ListElementTreeViewData* node = AsTreeNode(element);
     const bool keep = node != nullptr && node->HasNextSameLevel();
-    const int level = LevelOf(element);
+    const int level = TreeLevelOf(element);
     ListElementTreeViewData* parent = node != nullptr ? node->GetParent() : nullptr;
     ListElementData* previous = element->GetPrev();
-    const bool deeperFollows = element->GetNext() != nullptr && LevelOf(element->GetNext()) > level;
+    const bool deeperFollows = element->GetNext() != nullptr && TreeLevelOf(element->GetNext()) > level;
     const bool removed = !deeperFollows && factory->RemoveElement(element);
     if (GetCOList() != nullptr) GetCOList()->SetChanged(true);
     if (!removed) return false;
 
     // The sibling before it has a later one only when the removed node had.
     for (ListElementData* back = previous; back != nullptr; back = back->GetPrev()) {
-        if (LevelOf(back) > level) continue;
-        if (LevelOf(back) == level) {
-            if (ListElementTreeViewData* sibling = Node(back)) sibling->SetHasNextSameLevel(keep);
+        if (TreeLevelOf(back) > level) continue;
+        if (TreeLevelOf(back) == level) {
+            if (ListElementTreeViewData* sibling = AsTreeNode(back)) sibling->SetHasNextSameLevel(keep);
         }
         break;
     }
     if (parent != nullptr) {
         ListElementData* next = parent->GetNext();
-        if (next == nullptr || LevelOf(next) <= parent->GetLevel()) parent->SetHasChilds(false);
+        if (next == nullptr || TreeLevelOf(next) <= parent->GetLevel()) parent->SetHasChilds(false);
         factory->ReCreateElement(parent);
     }
     return true;
@@ -169,7 +162,7 @@ void COTreeViewList::ArrangeList() {
 bool COTreeViewList::OnKeyBoardMessageToggleTree(unsigned character) {
     ListElementData* element = nullptr;
     const int index = GetSelectedIndex(0, &element);
-    const ListElementTreeViewData* node = Node(element);
+    const ListElementTreeViewData* node = AsTreeNode(element);
     ListElementTreeViewFactory* factory = GetTreeFactory();
     if (index == 0 || node == nullptr || factory == nullptr) return false;
     const bool expanded = factory->IsTreeExpanded(element);

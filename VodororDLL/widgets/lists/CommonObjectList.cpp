@@ -16,9 +16,6 @@ namespace {
 constexpr const char* kChannel = "CommonObjectList";
 
 // The tree node of an element of a tree factory; null otherwise.
-ListElementTreeViewData* TreeNode(ListElementData* element) {
-    return dynamic_cast<ListElementTreeViewData*>(element);
-}
 
 // The widget's page button shows the mouse over it.
 bool HasMouse(LONG id) {
@@ -164,7 +161,7 @@ bool CommonObjectList::OnChildClicked(LONG child, int, int) {
     if (m_pFactory == nullptr) return !m_bPassOnClicks;
     ListElementData* element = nullptr;
     const int index = m_pFactory->OnElementSelected(child, &element);
-    ListElementTreeViewData* node = IsTree() ? TreeNode(element) : nullptr;
+    ListElementTreeViewData* node = IsTree() ? AsTreeNode(element) : nullptr;
     if (node != nullptr && node->GetTreeButtonID() == child) {
         TreeButtonClicked(node, index);
     } else {
@@ -176,16 +173,16 @@ bool CommonObjectList::OnChildClicked(LONG child, int, int) {
 void CommonObjectList::TreeButtonClicked(ListElementData* element, int index) {
     const LONG receiver = Receiver();
     if (receiver == 0) return;
-    auto* node = TreeNode(element);
+    auto* node = AsTreeNode(element);
     const LONG buttonID = node->GetTreeButtonID();
     // Expanded: the next element is a child.  The selection lies inside
     // when the last selected element's parents reach the node.
-    auto* next = TreeNode(node->GetNext());
+    auto* next = AsTreeNode(node->GetNext());
     const bool expanded = next != nullptr && next->GetParent() == node;
     bool containsSelection = false;
     if (expanded) {
         auto* factory = dynamic_cast<ListElementStandardFactory*>(m_pFactory);
-        auto* selected = factory != nullptr ? TreeNode(factory->GetLastSelectedElement()) : nullptr;
+        auto* selected = factory != nullptr ? AsTreeNode(factory->GetLastSelectedElement()) : nullptr;
         for (auto* up = selected != nullptr ? selected->GetParent() : nullptr; up != nullptr; up = up->GetParent()) {
             if (up == node) {
                 containsSelection = true;
@@ -236,7 +233,7 @@ bool CommonObjectList::OnChildMouseMoveOut(LONG child, int, int) {
     ListElementData* element = m_pFactory->GetElementByID(child);
     if (IsTree()) {
         // Moving between a node's mask and its button leaves the line lit.
-        if (ListElementTreeViewData* node = TreeNode(element);
+        if (ListElementTreeViewData* node = AsTreeNode(element);
             node != nullptr && (HasMouse(node->GetTreeButtonID()) || HasMouse(node->GetMaskID()))) {
             return true;
         }

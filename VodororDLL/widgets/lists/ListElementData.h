@@ -121,3 +121,15 @@ private:
     bool m_bHasNextSameLevel = false;
     LONG m_lTreeButtonID = 0;
 };
+
+// The element as a tree-view node; null for an element of another kind.
+inline ListElementTreeViewData* AsTreeNode(ListElementData* element) {
+    return dynamic_cast<ListElementTreeViewData*>(element);
+}
+
+// The element's level in a tree view: 0 for a root and for an element of
+// another kind.
+inline int TreeLevelOf(ListElementData* element) {
+    const ListElementTreeViewData* node = AsTreeNode(element);
+    return node != nullptr ? node->GetLevel() : 0;
+}

@@ -14,21 +14,14 @@
 
 namespace {
 
-ListElementTreeViewData* AsNode(ListElementData* element) { return dynamic_cast<ListElementTreeViewData*>(element); }
-
 // An element of another kind in the chain counts as a root.
-int LevelOf(ListElementData* element) {
-    const ListElementTreeViewData* node = AsNode(element);
-    return node != nullptr ? node->GetLevel() : 0;
-}
-
 ListElementTreeViewData* ParentOf(ListElementData* element) {
-    const ListElementTreeViewData* node = AsNode(element);
+    const ListElementTreeViewData* node = AsTreeNode(element);
     return node != nullptr ? node->GetParent() : nullptr;
 }
 
 void SetHasNextSameLevel(ListElementData* element, bool hasNext) {
-    if (ListElementTreeViewData* node = AsNode(element)) node->SetHasNextSameLevel(hasNext);
+    if (ListElementTreeViewData* node = AsTreeNode(element)) node->SetHasNextSameLevel(hasNext);
 }
 
 }  // namespace
@@ -78,7 +71,7 @@ void ListElementTreeViewFactory::SetHeaderElementNewText(const char* text) {
 
 int ListElementTreeViewFactory::GetLevelOffset(ListElementData* element) {
     if (element == nullptr) return 0;
-    const int level = LevelOf(element);
+    const int level = TreeLevelOf(element);
     if (level == 0) return element->HasIcon() ? 0 : m_iLevelSpacing;
     return m_iLevelSpacing * level;
 }
@@ -98,7 +91,7 @@ ListElementData* ListElementTreeViewFactory::GetElementByID(LONG id) {
     if (id <= 0) return nullptr;
     for (ListElementData* element = GetFirstElement(); element != nullptr; element = element->GetNext()) {
         if (element->GetMaskID() == id) return element;
-        const ListElementTreeViewData* node = AsNode(element);
+        const ListElementTreeViewData* node = AsTreeNode(element);
         if (node != nullptr && node->GetTreeButtonID() == id) return element;
     }
     return nullptr;
@@ -115,12 +108,11 @@ int ListElementTreeViewFactory::OnElementSelected(LONG id, ListElementData** out
 ListElementData* ListElementTreeViewFactory::AddDataSorted(ListElementData* element) {
     if (element == nullptr) return nullptr;
     ListElementTreeViewData* parent = ParentOf(element);
-    const int level = LevelOf(element);
+    const int level = TreeLevelOf(element);
     ListElementData* start = parent != nullptr ? static_cast<ListElementData*>(parent) : GetFirstElement();
     if (start == nullptr) return AddData(element, nullptr);
-    if (element == m_pHeaderElement ||
-        (ParentOf(start) == nullptr && LevelOf(start) == level && start != m_pHeaderElement &&
-         element->IsLess(start))) {
+    if (element == m_pHeaderElement || (ParentOf(start) == nullptr && TreeLevelOf(start) == level &&
+                                        start != m_pHeaderElement && element->IsLess(start))) {
         SetHasNextSameLevel(element, true);
         return AddData(element, nullptr);
     }
@@ -129,7 +121,7 @@ ListElementData* ListElementTreeViewFactory::AddDataSorted(ListElementData* elem
     // descendants.
     ListElementData* pos = start;
     for (ListElementData* next = pos->GetNext(); next != nullptr; next = pos->GetNext()) {
-        const int nextLevel = LevelOf(next);
+        const int nextLevel = TreeLevelOf(next);
         if (nextLevel < level || (nextLevel == level && element->IsLess(next))) break;
         pos = next;
     }
@@ -137,13 +129,13 @@ ListElementData* ListElementTreeViewFactory::AddDataSorted(ListElementData* elem
     // The sibling before it now has one after it; a sibling after it makes
     // it have one.
     for (ListElementData* back = pos; back != nullptr; back = back->GetPrev()) {
-        if (LevelOf(back) > level) continue;
-        if (LevelOf(back) == level) SetHasNextSameLevel(back, true);
+        if (TreeLevelOf(back) > level) continue;
+        if (TreeLevelOf(back) == level) SetHasNextSameLevel(back, true);
         break;
     }
     for (ListElementData* forward = pos->GetNext(); forward != nullptr; forward = forward->GetNext()) {
-        if (LevelOf(forward) > level) continue;
-        if (LevelOf(forward) == level) SetHasNextSameLevel(element, true);
+        if (TreeLevelOf(forward) > level) continue;
+        if (TreeLevelOf(forward) == level) SetHasNextSameLevel(element, true);
         break;
     }
 
@@ -163,7 +155,7 @@ void ListElementTreeViewFactory::AddDecoration(ICommonObjectCollection* line, co
 
 void ListElementTreeViewFactory::CreateElementTreeViewItems(ICommonObjectCollection* line, ListElementData* element,
                                                             int x, int y, int, int zOrder) {
-    ListElementTreeViewData* node = AsNode(element);
+    ListElementTreeViewData* node = AsTreeNode(element);
     if (line == nullptr || node == nullptr) return;
     node->SetTreeButtonID(0);  // a rebuilt line has a new button, or none
     const bool header = element == m_pHeaderElement;
@@ -199,7 +191,7 @@ void ListElementTreeViewFactory::CreateElementTreeViewItems(ICommonObjectCollect
 }
 
 void ListElementTreeViewFactory::AfterTreeToggled(ListElementData* element, bool wasExpanded) {
-    ListElementTreeViewData* node = AsNode(element);
+    ListElementTreeViewData* node = AsTreeNode(element);
     ICommonObjectCollection* line = element != nullptr ? element->GetCollection() : nullptr;
     if (node == nullptr || line == nullptr || node->GetTreeButtonID() == 0) return;
     CommonObjectBase* found = CommonObjectBase::FindObjectByID(node->GetTreeButtonID());

@@ -63,7 +63,7 @@ CommonObjectEventManager* CommonObjectContext::ChoosePage(CommonObjectEventManag
 
     Page* stop = creator;
     bool wentUp = false;
-    while (pages::IsMenuPageName(ScriptName(stop)) && stop->GetMotherPage() != nullptr) {
+    while (page_scripts::IsMenuPageName(ScriptName(stop)) && stop->GetMotherPage() != nullptr) {
         stop = stop->GetMotherPage();
         wentUp = true;
     }

@@ -42,7 +42,7 @@ PDibPicture* CommonObjectContext::PartPicture(int part) {
 
 Page* CommonObjectContext::PicturePage() {
     Page* page = GetCurrentPage();
-    while (page != nullptr && pages::IsMenuPageName(ScriptName(page)) && page->GetMotherPage() != nullptr)
+    while (page != nullptr && page_scripts::IsMenuPageName(ScriptName(page)) && page->GetMotherPage() != nullptr)
         page = page->GetMotherPage();
     return page;
 }

@@ -2,14 +2,14 @@
 
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/pages/PageWindowLongs.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/scroll/CommonObjectScroller.h"
 
 namespace {
-// The user data of a page's own window, and the window longs that hold the
-// page's offsets inside it: x in the low word of the first, y in the high
-// word of the second.
-constexpr LONG kPageWindowMark = static_cast<LONG>(0xCAFEBABEu);
+// The window longs of a page's own window that hold the page's offsets
+// inside it: x in the low word of the first, y in the high word of the
+// second.
 constexpr int kOffsetXLong = 4;
 constexpr int kOffsetYLong = 8;
 }  // namespace
@@ -43,7 +43,7 @@ void CommonObjectScrollSchiene::PageTowardMouse() {
     CommonObjectScroller::PageRequest request{static_cast<uint8_t>(m_bHorizontal ? 1 : 0),
                                               static_cast<int32_t>(mouse.x), static_cast<int32_t>(mouse.y)};
     HWND window = page->m_hWnd;
-    if (window != nullptr && GetWindowLongA(window, GWL_USERDATA) == kPageWindowMark) {
+    if (IsPageWindow(window)) {
         request.x += static_cast<short>(GetWindowLongA(window, kOffsetXLong) & 0xFFFF) + 1;
         request.y += static_cast<short>((GetWindowLongA(window, kOffsetYLong) >> 16) & 0xFFFF) + 1;
     }

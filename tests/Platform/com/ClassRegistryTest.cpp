@@ -10,8 +10,11 @@
 #include "Platform/com/ComObject.h"
 #include "Platform/com/Guid.h"
 #include "Platform/text/Cp1252.h"
+#include "tests/Platform/com/WideText.h"
 
 namespace {
+
+using comtest::Wide;
 
 constexpr CLSID kWidgetV1 = platform::GuidFromText("{6B0E2D10-3C41-4F7A-9D52-0A1B2C3D4E01}");
 constexpr CLSID kWidgetV2 = platform::GuidFromText("{6B0E2D10-3C41-4F7A-9D52-0A1B2C3D4E02}");
@@ -64,12 +67,6 @@ HRESULT Register(const CLSID& clsid, const char* progId, platform::com::CreateFu
         factory);
     factory->Release();
     return hr;
-}
-
-std::vector<OLECHAR> Wide(const std::string& text) {
-    std::vector<OLECHAR> wide(text.begin(), text.end());
-    wide.push_back(0);
-    return wide;
 }
 
 class ClassRegistryTest : public ::testing::Test {

@@ -4,24 +4,19 @@
 
 #include <cctype>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Platform/com/ClassRegistry.h"
+#include "tests/Platform/com/WideText.h"
 
 namespace {
+
+using comtest::Wide;
 
 constexpr GUID kFilterIid = {0x9E3E9786, 0x86C0, 0x11D1, {0xB7, 0xF9, 0x00, 0x60, 0x97, 0x81, 0x8B, 0x85}};
 static_assert(platform::GuidFromText("{9E3E9786-86C0-11D1-B7F9-006097818B85}") == kFilterIid);
 static_assert(platform::GuidFromText("{9e3e9786-86c0-11d1-b7f9-006097818b85}") == kFilterIid);
 static_assert(IID_IClassFactory == GUID{1, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}});
-
-// Wide text with a terminator; ASCII in, one unit per character.
-std::vector<OLECHAR> Wide(std::string_view text) {
-    std::vector<OLECHAR> wide(text.begin(), text.end());
-    wide.push_back(0);
-    return wide;
-}
 
 std::string Narrow(LPCOLESTR text) {
     std::string narrow;

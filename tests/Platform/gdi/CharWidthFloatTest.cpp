@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/Platform/gdi/GlyphMatrix.h"
+
 namespace {
 
-constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+using gditest::kIdentity;
 
 TEST(CharWidthFloat, OutlineAdvancesAtTheSizeWithoutGridFitting) {
     LOGFONTA description{};

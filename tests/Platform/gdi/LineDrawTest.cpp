@@ -8,8 +8,8 @@
 namespace {
 
 // A white 24-bit top-down section of w x h in a memory DC.
-struct Canvas {
-    Canvas(int w, int h) : width(w), height(h) {
+struct LineCanvas {
+    LineCanvas(int w, int h) : width(w), height(h) {
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, 0, 0, 0, 0, 0, 0};
         void* p = nullptr;
@@ -18,7 +18,7 @@ struct Canvas {
         std::memset(bits, 255, static_cast<size_t>(Stride() * h));
         old = SelectObject(dc, bitmap);
     }
-    ~Canvas() {
+    ~LineCanvas() {
         SelectObject(dc, old);
         DeleteObject(bitmap);
         DeleteDC(dc);
@@ -60,7 +60,7 @@ TEST(LineDrawTest, PensAreObjectsWithTheirLogPen) {
 }
 
 TEST(LineDrawTest, LinesLeaveOutTheirEndPointAndMoveThePosition) {
-    Canvas c(6, 4);
+    LineCanvas c(6, 4);
     POINT before{9, 9};
     EXPECT_TRUE(MoveToEx(c.dc, 0, 0, &before));
     EXPECT_EQ(before.x, 0);  // a new DC starts at (0, 0)
@@ -80,7 +80,7 @@ TEST(LineDrawTest, LinesLeaveOutTheirEndPointAndMoveThePosition) {
 }
 
 TEST(LineDrawTest, DottedPolylineRunsItsPatternOnAcrossPoints) {
-    Canvas c(7, 3);
+    LineCanvas c(7, 3);
     HPEN pen = CreatePen(PS_DOT, 1, RGB(200, 0, 0));
     HGDIOBJ old = SelectObject(c.dc, pen);
     const POINT points[] = {{0, 0}, {3, 0}, {3, 2}, {6, 2}};
@@ -96,7 +96,7 @@ TEST(LineDrawTest, DottedPolylineRunsItsPatternOnAcrossPoints) {
 }
 
 TEST(LineDrawTest, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
-    Canvas c(6, 5);
+    LineCanvas c(6, 5);
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
     HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
     HGDIOBJ oldPen = SelectObject(c.dc, pen);
@@ -130,7 +130,7 @@ TEST(LineDrawTest, DcsWithoutASectionAndDeadHandlesDrawNothing) {
     DeleteDC(dc);
     EXPECT_FALSE(MoveToEx(dc, 0, 0, nullptr));
     EXPECT_FALSE(LineTo(dc, 1, 1));
-    Canvas c(4, 4);
+    LineCanvas c(4, 4);
     EXPECT_TRUE(MoveToEx(c.dc, -100000000, 2, nullptr));
     EXPECT_TRUE(LineTo(c.dc, 100000000, 2));  // far outside: no endless walk, nothing to see
 }

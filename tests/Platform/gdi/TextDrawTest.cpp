@@ -10,8 +10,8 @@ constexpr const char* kFace = "TextDraw Sans";
 constexpr const char* kFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 // A white 24-bit bottom-up section in a memory DC with a 16-pixel font.
-struct Canvas {
-    Canvas(int w, int h) : width(w), height(h) {
+struct TextCanvas {
+    TextCanvas(int w, int h) : width(w), height(h) {
         platform::SetFontFileOverride(kFace, kFile);
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, 0, 0, 0, 0, 0, 0};
@@ -26,7 +26,7 @@ struct Canvas {
         font = CreateFontIndirectA(&lf);
         oldFont = SelectObject(dc, font);
     }
-    ~Canvas() {
+    ~TextCanvas() {
         SelectObject(dc, oldFont);
         SelectObject(dc, old);
         DeleteObject(font);
@@ -58,7 +58,7 @@ struct Canvas {
 };
 
 TEST(TextDrawTest, StatePerDcAndDeadDcs) {
-    Canvas c(8, 8);
+    TextCanvas c(8, 8);
     EXPECT_EQ(SetTextColor(c.dc, RGB(1, 2, 3)), RGB(0, 0, 0));
     EXPECT_EQ(GetTextColor(c.dc), RGB(1, 2, 3));
     EXPECT_EQ(SetBkMode(c.dc, TRANSPARENT), OPAQUE);
@@ -69,7 +69,7 @@ TEST(TextDrawTest, StatePerDcAndDeadDcs) {
 }
 
 TEST(TextDrawTest, TextOutAlignsTopAndBaseline) {
-    Canvas c(80, 60);
+    TextCanvas c(80, 60);
     TEXTMETRICA tm{};
     ASSERT_TRUE(GetTextMetricsA(c.dc, &tm));
     SetBkMode(c.dc, TRANSPARENT);
@@ -84,7 +84,7 @@ TEST(TextDrawTest, TextOutAlignsTopAndBaseline) {
 }
 
 TEST(TextDrawTest, CharacterExtraSpreadsTextOutAndDrawText) {
-    Canvas c(200, 30);
+    TextCanvas c(200, 30);
     SetBkMode(c.dc, TRANSPARENT);
     EXPECT_EQ(GetTextCharacterExtra(c.dc), 0);
     TextOutA(c.dc, 0, 0, "IIII", 4);
@@ -106,7 +106,7 @@ TEST(TextDrawTest, CharacterExtraSpreadsTextOutAndDrawText) {
 }
 
 TEST(TextDrawTest, OpaqueFillsCellWithBackground) {
-    Canvas c(60, 30);
+    TextCanvas c(60, 30);
     SetBkColor(c.dc, RGB(0, 0, 200));
     TextOutA(c.dc, 0, 0, " ", 1);
     EXPECT_EQ(c.At(0, 0), 200);
@@ -120,7 +120,7 @@ TEST(TextDrawTest, OpaqueFillsCellWithBackground) {
 }
 
 TEST(TextDrawTest, DrawTextCalcRectMeasuresWithoutDrawing) {
-    Canvas c(200, 100);
+    TextCanvas c(200, 100);
     TEXTMETRICA tm{};
     GetTextMetricsA(c.dc, &tm);
     SIZE word{};
@@ -149,7 +149,7 @@ TEST(TextDrawTest, DrawTextCalcRectMeasuresWithoutDrawing) {
 }
 
 TEST(TextDrawTest, DrawTextExpandsTabsAndClips) {
-    Canvas c(300, 40);
+    TextCanvas c(300, 40);
     SetBkMode(c.dc, TRANSPARENT);
     TEXTMETRICA tm{};
     GetTextMetricsA(c.dc, &tm);

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/Platform/gdi/GlyphMatrix.h"
+
 namespace {
+
+using gditest::kIdentity;
 
 // The face every pixel test draws with, pinned to one file.
 constexpr const char* kPinnedFace = "Pinned Sans";
 constexpr const char* kPinnedFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 constexpr DWORD kGaspTag = 0x70736167;  // 'g','a','s','p' as a little-endian DWORD
 
 LOGFONTA Describe(LONG height, const char* face, LONG weight = FW_NORMAL, BYTE italic = 0) {

@@ -65,7 +65,7 @@ TEST(RuntimeClass, DumpWritesText) {
     EXPECT_EQ(text.substr(text.size() - 4), "NULL");
 }
 
-std::vector<CObject*> Elements(const CObList& list) {
+std::vector<CObject*> ListElements(const CObList& list) {
     std::vector<CObject*> out;
     for (POSITION pos = list.GetHeadPosition(); pos;) out.push_back(list.GetNext(pos));
     return out;
@@ -84,7 +84,7 @@ TEST(ObList, EditsAndWalksTheList) {
     list.InsertBefore(p3, o[2]);
     list.InsertAfter(p3, o[4]);
     list.InsertBefore(nullptr, o[5]);  // at the head
-    EXPECT_EQ(Elements(list), (std::vector<CObject*>{o[5], o[0], o[1], o[2], o[3], o[4]}));
+    EXPECT_EQ(ListElements(list), (std::vector<CObject*>{o[5], o[0], o[1], o[2], o[3], o[4]}));
     EXPECT_EQ(list.RemoveHead(), o[5]);
     EXPECT_EQ(list.GetCount(), 5);
     EXPECT_EQ(list.GetHead(), o[0]);
@@ -102,10 +102,10 @@ TEST(ObList, EditsAndWalksTheList) {
     list.SetAt(back, o[5]);
     list.RemoveAt(p1);
     EXPECT_EQ(list.RemoveTail(), o[4]);
-    EXPECT_EQ(Elements(list), (std::vector<CObject*>{o[0], o[2], o[5]}));
+    EXPECT_EQ(ListElements(list), (std::vector<CObject*>{o[0], o[2], o[5]}));
 
     list.AddTail(&list);  // a list added to itself doubles
-    EXPECT_EQ(Elements(list), (std::vector<CObject*>{o[0], o[2], o[5], o[0], o[2], o[5]}));
+    EXPECT_EQ(ListElements(list), (std::vector<CObject*>{o[0], o[2], o[5], o[0], o[2], o[5]}));
     CObList other;
     other.AddTail(o[1]);
     list.AddHead(&other);
@@ -115,7 +115,7 @@ TEST(ObList, EditsAndWalksTheList) {
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(list.GetHeadPosition(), nullptr);
     list.AddTail(o[0]);
-    EXPECT_EQ(Elements(list), (std::vector<CObject*>{o[0]}));
+    EXPECT_EQ(ListElements(list), (std::vector<CObject*>{o[0]}));
 }
 
 }  // namespace

@@ -55,11 +55,6 @@ private:
     bool readPastEnd_ = false;
 };
 
-uint32_t Get32(const std::string& file, std::size_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, file.data() + at, 4);
-    return v;
-}
 void Put32(std::string& file, std::size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); }
 std::size_t SectorAt(uint32_t sector) { return (sector + 1) * 512; }
 

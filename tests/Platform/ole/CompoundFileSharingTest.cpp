@@ -20,9 +20,9 @@ using namespace cfbtest;
 namespace {
 
 // The holder program with the file open; it lets go when destroyed.
-class Holder {
+class HoldingProcess {
 public:
-    Holder(const std::string& path, const char* access) {
+    HoldingProcess(const std::string& path, const char* access) {
         int input[2], output[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         posix_spawn_file_actions_t actions;
@@ -43,7 +43,7 @@ public:
         char c;
         while (read(fromChild_, &c, 1) == 1 && c != '\n') answer_.push_back(c);
     }
-    ~Holder() {
+    ~HoldingProcess() {
         close(toChild_);
         close(fromChild_);
         int status = 0;
@@ -58,7 +58,7 @@ private:
     std::string answer_;
 };
 
-HRESULT Open(const std::string& path, DWORD mode) {
+HRESULT TryOpen(const std::string& path, DWORD mode) {
     Ref<IStorage> root;
     return StgOpenStorage(W(Wide(path)), nullptr, mode, nullptr, 0, &root);
 }
@@ -72,23 +72,23 @@ TEST(CompoundFileSharing, AnotherProcessHoldingTheFile) {
         ASSERT_EQ(WriteStream(root.get(), u"data", "payload"), S_OK);
     }
     {
-        Holder writer(path, "write");
+        HoldingProcess writer(path, "write");
         ASSERT_EQ(writer.Answer(), "ok");
-        EXPECT_EQ(Open(path, kRead), STG_E_SHAREVIOLATION);
-        EXPECT_EQ(Open(path, kReadWrite), STG_E_SHAREVIOLATION);
+        EXPECT_EQ(TryOpen(path, kRead), STG_E_SHAREVIOLATION);
+        EXPECT_EQ(TryOpen(path, kReadWrite), STG_E_SHAREVIOLATION);
         Ref<IStorage> root;
         EXPECT_EQ(StgCreateDocfile(W(Wide(path)), kCreate, 0, &root), STG_E_SHAREVIOLATION);
         // A second holder is refused as well.
-        Holder second(path, "read");
+        HoldingProcess second(path, "read");
         EXPECT_EQ(second.Answer(), "fail 80030020");
     }
     {
-        Holder reader(path, "read");
+        HoldingProcess reader(path, "read");
         ASSERT_EQ(reader.Answer(), "ok");
         Ref<IStorage> root;
         ASSERT_EQ(StgOpenStorage(W(Wide(path)), nullptr, kRead, nullptr, 0, &root), S_OK);
         EXPECT_EQ(ReadStream(root.get(), u"data"), "payload");
-        EXPECT_EQ(Open(path, kReadWrite), STG_E_SHAREVIOLATION);
+        EXPECT_EQ(TryOpen(path, kReadWrite), STG_E_SHAREVIOLATION);
     }
     // Free again once the holder has gone; our commits keep the file locked
     // against the other process across the new file that replaces it.
@@ -96,7 +96,7 @@ TEST(CompoundFileSharing, AnotherProcessHoldingTheFile) {
     ASSERT_EQ(StgOpenStorage(W(Wide(path)), nullptr, kReadWrite, nullptr, 0, &root), S_OK);
     ASSERT_EQ(WriteStream(root.get(), u"more", "x"), S_OK);
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-    Holder late(path, "read");
+    HoldingProcess late(path, "read");
     EXPECT_EQ(late.Answer(), "fail 80030020");
 }
 

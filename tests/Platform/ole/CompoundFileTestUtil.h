@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,13 @@ struct Element {
 
 inline void PrintTo(const Element& e, std::ostream* os) {
     *os << '{' << std::string(e.name.begin(), e.name.end()) << ", " << e.type << ", " << e.size << '}';
+}
+
+// The little-endian 32-bit number at `at` of a file's bytes.
+inline uint32_t Get32(const std::string& file, std::size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, file.data() + at, 4);
+    return v;
 }
 
 // The elements of a storage in the order the enumeration gives them.

@@ -3,7 +3,6 @@
 // number of elements.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,6 @@ struct Entry {
     bool red;
     uint32_t left, right, child;
 };
-
-uint32_t Get32(const std::string& f, std::size_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, f.data() + at, 4);
-    return v;
-}
 
 // The directory of a version 3 file whose FAT fits the header.
 std::vector<Entry> Directory(const std::string& f) {

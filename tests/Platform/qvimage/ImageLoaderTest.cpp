@@ -67,10 +67,10 @@ ByteVector Contents(CFile& file) {
 }
 
 // A loader over a copy of the bytes in a memory file.
-struct Loaded {
+struct LoadedImage {
     CMemFile file;
     ImageLoader loader;
-    explicit Loaded(const ByteVector& bytes) : loader(Filled(file, bytes)) {}
+    explicit LoadedImage(const ByteVector& bytes) : loader(Filled(file, bytes)) {}
     static CFile* Filled(CMemFile& file, const ByteVector& bytes) {
         if (!bytes.empty()) file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
         file.SeekToBegin();
@@ -136,7 +136,7 @@ TEST(ImageLoader, JpegRoundTripKeepsTheGradientBottomUp) {
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
 
-    Loaded loaded(jpeg);
+    LoadedImage loaded(jpeg);
     ImageLoader& loader = loaded.loader;
     EXPECT_EQ(loader.GetType(), ImageLoader::kTypeJpeg);
     ASSERT_EQ(loader.HadError(), 0);
@@ -164,7 +164,7 @@ TEST(ImageLoader, PngDecodesColourAndMaskExactly) {
     // 3 x 2 RGBA, top row first in the file.
     const std::vector<ByteVector> rgba = {{10, 20, 30, 255, 40, 50, 60, 0, 70, 80, 90, 128},
                                           {1, 2, 3, 1, 4, 5, 6, 254, 7, 8, 9, 255}};
-    Loaded loaded(WritePng(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
+    LoadedImage loaded(WritePng(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
     ImageLoader& loader = loaded.loader;
     EXPECT_EQ(loader.GetType(), ImageLoader::kTypePng);
     ASSERT_EQ(loader.HadError(), 0);
@@ -200,7 +200,7 @@ TEST(ImageLoader, PngGreyPaletteAndSixteenBitBecomeTwentyFourBit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded loaded(c.png);
+        LoadedImage loaded(c.png);
         ASSERT_EQ(loaded.loader.HadError(), 0);
         EXPECT_EQ(loaded.loader.ImageDIB()->biBitCount, 24);
         EXPECT_EQ(Rows(loaded.loader.ImageDIB(), static_cast<int>(c.colours.size()))[0], c.colours);
@@ -219,7 +219,7 @@ TEST(ImageLoader, PngSaveWritesTheMaskAsAlphaAndReadsBackExactly) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) mask.row(y)[x] = static_cast<BYTE>(x * 60 + y);
 
-    Loaded loaded(SaveAs(colours.header(), mask.header(), ImageLoader::kTypePng));
+    LoadedImage loaded(SaveAs(colours.header(), mask.header(), ImageLoader::kTypePng));
     ASSERT_EQ(loaded.loader.HadError(), 0);
     EXPECT_EQ(loaded.loader.GetType(), ImageLoader::kTypePng);
     EXPECT_EQ(Rows(loaded.loader.ImageDIB(), 15), Rows(colours.header(), 15));
@@ -237,7 +237,7 @@ TEST(ImageLoader, SavesPalettedAndTopDownDibsThroughTheirColours) {
     dib.row(1)[0] = 0x21;
     dib.row(1)[1] = 0x50;
 
-    Loaded loaded(SaveAs(dib.header(), nullptr, ImageLoader::kTypePng));
+    LoadedImage loaded(SaveAs(dib.header(), nullptr, ImageLoader::kTypePng));
     ASSERT_EQ(loaded.loader.HadError(), 0);
     EXPECT_EQ(loaded.loader.ImageDIB()->biHeight, 2);
     EXPECT_EQ(Rows(loaded.loader.ImageDIB(), 9),
@@ -294,7 +294,7 @@ TEST(ImageLoader, ReadsBmpFilesIntoTwentyFourBits) {
     dib.colours()[1] = {40, 50, 60, 0};
     dib.row(0)[0] = 1;  // top row: 1 0
     dib.row(1)[1] = 1;  // bottom row: 0 1
-    Loaded loaded(BmpFile(dib));
+    LoadedImage loaded(BmpFile(dib));
     EXPECT_EQ(loaded.loader.GetType(), ImageLoader::kTypeBmp);
     ASSERT_EQ(loaded.loader.HadError(), 0);
     EXPECT_EQ(loaded.loader.ImageDIB()->biBitCount, 24);
@@ -357,7 +357,7 @@ TEST(ImageLoader, DamagedFilesGiveAnErrorAndNoPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded loaded(c.bytes);
+        LoadedImage loaded(c.bytes);
         EXPECT_EQ(loaded.loader.HadError(), c.error);
         EXPECT_EQ(loaded.loader.ImageDIB(), nullptr);
         EXPECT_EQ(loaded.loader.MaskDIB(), nullptr);
@@ -419,7 +419,7 @@ void SetJpegSize(ByteVector& jpeg, int width, int height) {
 
 TEST(ImageLoader, ProgressiveJpegDecodes) {
     TestDib gradient = Gradient(40, 30);
-    Loaded loaded(ProgressiveJpeg(gradient));
+    LoadedImage loaded(ProgressiveJpeg(gradient));
     ASSERT_EQ(loaded.loader.HadError(), 0);
     EXPECT_EQ(loaded.loader.Width(), 40);
     EXPECT_EQ(loaded.loader.Height(), 30);
@@ -467,7 +467,7 @@ TEST(ImageLoader, ForgedSizesAreRefusedBeforeAnythingIsAllocatedForThem) {
     ASSERT_EQ(cases[1].bytes.size(), 69u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded loaded(c.bytes);
+        LoadedImage loaded(c.bytes);
         int error = 0;
         const std::size_t largest = testsupport::LargestAllocation::During([&] { error = loaded.loader.HadError(); });
         EXPECT_EQ(error, ImageLoader::kErrorData);
@@ -482,7 +482,7 @@ TEST(ImageLoader, KeepDibMemoryHandsBothDibsToTheCaller) {
     BITMAPINFOHEADER* image;
     BITMAPINFOHEADER* mask;
     {
-        Loaded loaded(WritePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
+        LoadedImage loaded(WritePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, rgba));
         image = loaded.loader.ImageDIB();
         mask = loaded.loader.MaskDIB();
         loaded.loader.KeepDibMemory();
@@ -510,7 +510,7 @@ TEST(ImageLoader, PreferedLoadingSizeDecodesJpegAtTheSmallestScaleNotBelowIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.askedWidth << " x " << c.askedHeight);
-        Loaded loaded(jpeg);
+        LoadedImage loaded(jpeg);
         ASSERT_EQ(loaded.loader.Width(), 64);  // decoded in full first, then again when asked
         loaded.loader.PreferedLoadingSize(c.askedWidth, c.askedHeight);
         EXPECT_EQ(loaded.loader.HadError(), 0);
@@ -584,7 +584,7 @@ TEST(ImageLoaderTiff, SavesAndReadsPictureAndMaskThatLibtiffReadsAlike) {
     EXPECT_EQ(probe.height, 4u);
     EXPECT_EQ(probe.topLeft, (ByteVector{200, 255, 0, 255 - 3}));
 
-    Loaded loaded(tiff);
+    LoadedImage loaded(tiff);
     EXPECT_EQ(loaded.loader.GetType(), ImageLoader::kTypeTiff);
     ASSERT_EQ(loaded.loader.HadError(), 0);
     EXPECT_EQ(Rows(loaded.loader.ImageDIB(), 15), Rows(gradient.header(), 15));
@@ -592,7 +592,7 @@ TEST(ImageLoaderTiff, SavesAndReadsPictureAndMaskThatLibtiffReadsAlike) {
     EXPECT_EQ(Rows(loaded.loader.MaskDIB(), 5), Rows(mask.header(), 5));
 
     // Without a mask: no alpha sample, no mask.
-    Loaded plain(SaveAs(gradient.header(), nullptr, ImageLoader::kTypeTiff));
+    LoadedImage plain(SaveAs(gradient.header(), nullptr, ImageLoader::kTypeTiff));
     ASSERT_EQ(plain.loader.HadError(), 0);
     EXPECT_EQ(plain.loader.MaskDIB(), nullptr);
     EXPECT_EQ(Rows(plain.loader.ImageDIB(), 15), Rows(gradient.header(), 15));
@@ -602,7 +602,7 @@ TEST(ImageLoaderTiff, DamagedOrOversizedFilesFailThroughHadError) {
     TestDib gradient = Gradient(64, 64);
     ByteVector tiff = SaveAs(gradient.header(), nullptr, ImageLoader::kTypeTiff);
     ByteVector cut(tiff.begin(), tiff.begin() + 8);
-    Loaded truncated(cut);
+    LoadedImage truncated(cut);
     EXPECT_EQ(truncated.loader.GetType(), ImageLoader::kTypeTiff);
     EXPECT_EQ(truncated.loader.HadError(), ImageLoader::kErrorData);
     EXPECT_EQ(truncated.loader.ImageDIB(), nullptr);
@@ -632,7 +632,7 @@ TEST(ImageLoaderTiff, DamagedOrOversizedFilesFailThroughHadError) {
     patch(TIFFTAG_IMAGEWIDTH, 100000);
     patch(TIFFTAG_IMAGELENGTH, 100000);
     const std::size_t largest = testsupport::LargestAllocation::During([&] {
-        Loaded oversized(huge);
+        LoadedImage oversized(huge);
         EXPECT_NE(oversized.loader.HadError(), 0);
         EXPECT_EQ(oversized.loader.ImageDIB(), nullptr);
     });

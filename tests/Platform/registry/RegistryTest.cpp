@@ -304,8 +304,14 @@ TEST_F(RegistryTest, ParsesAStoreOncePerChangeAndSeesEveryChange) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     };
 
-    // What this process wrote is not parsed again.
+    // What this process wrote is not parsed again, to read it or to change
+    // it again (a registration makes hundreds of changes in a row).
     for (int i = 0; i < 10; ++i) EXPECT_EQ(GetString(key, "NAME"), "first");
+    for (int i = 0; i < 10; ++i) SetString(key, "Count", std::to_string(i));
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Ozmar\\Sub"));
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Ozmar\\Sub"));  // there already: nothing to write
+    SetString(key, "Count", "last");
+    EXPECT_EQ(GetString(key, "Count"), "last");
     EXPECT_EQ(parsesSince(), 0u);
 
     writeElsewhere("second");

@@ -12,7 +12,7 @@ namespace {
 
 using platform::simd::Isa;
 using platform::simd::ScopedPixelKernels;
-using Bytes = std::vector<uint8_t>;
+using ByteRow = std::vector<uint8_t>;
 
 // Guard bytes around every row: a kernel that writes outside its row
 // changes them.
@@ -22,15 +22,15 @@ constexpr size_t kMaxAlign = 32;
 // Random bytes, weights and masks drawn so that 0 and 255 (the ends the
 // kernels treat alike but callers do not) come up often, and now and then a
 // whole row of one of them.
-struct Rows {
+struct RandomRows {
     std::mt19937 random{2024};
 
     uint8_t Weight() {
         const unsigned pick = random() % 8;
         return pick == 0 ? 0 : pick == 1 ? 255 : static_cast<uint8_t>(random());
     }
-    Bytes Fill(size_t n, bool weights) {
-        Bytes row(n + 2 * kGuard + kMaxAlign);
+    ByteRow Fill(size_t n, bool weights) {
+        ByteRow row(n + 2 * kGuard + kMaxAlign);
         for (auto& b : row) b = static_cast<uint8_t>(random());
         const unsigned shape = random() % 6;
         if (weights) {
@@ -71,7 +71,7 @@ TEST(PixelKernelsTest, TheMixRoundsToNearestAtTheEnds) {
     for (Isa isa : platform::simd::SupportedIsas()) {
         SCOPED_TRACE(platform::simd::IsaName(isa));
         const ScopedPixelKernels level(isa);
-        Bytes t(40, 200), s(40, 10), w(40);
+        ByteRow t(40, 200), s(40, 10), w(40);
         for (size_t i = 0; i < w.size(); ++i) w[i] = i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : 128;
         platform::simd::MixBytes(t.data(), s.data(), w.data(), t.size());
         for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i], i % 3 == 0 ? 10 : i % 3 == 1 ? 200 : 105) << i;
@@ -82,7 +82,7 @@ TEST(PixelKernelsTest, TheMixRoundsToNearestAtTheEnds) {
 // 0-67 and every start alignment of each row (target, source and weights
 // at different offsets).
 TEST(PixelKernelsTest, EveryLevelGivesTheReferenceBytesOnRandomRows) {
-    Rows rows;
+    RandomRows rows;
     for (Isa isa : VectorIsas()) {
         SCOPED_TRACE(platform::simd::IsaName(isa));
         for (size_t n = 0; n <= 67; ++n) {
@@ -91,10 +91,10 @@ TEST(PixelKernelsTest, EveryLevelGivesTheReferenceBytesOnRandomRows) {
                              wa = kGuard + (align * 13) % kMaxAlign;
                 // Bytes and 24-bit pixels.
                 for (size_t pixelBytes : {size_t{1}, size_t{3}}) {
-                    const Bytes target = rows.Fill(n * pixelBytes, false);
-                    const Bytes source = rows.Fill(n * pixelBytes, false);
-                    const Bytes weights = rows.Fill(n, true);
-                    Bytes expected = target, got = target;
+                    const ByteRow target = rows.Fill(n * pixelBytes, false);
+                    const ByteRow source = rows.Fill(n * pixelBytes, false);
+                    const ByteRow weights = rows.Fill(n, true);
+                    ByteRow expected = target, got = target;
                     {
                         const ScopedPixelKernels scalar(Isa::kScalar);
                         if (pixelBytes == 1)
@@ -111,7 +111,7 @@ TEST(PixelKernelsTest, EveryLevelGivesTheReferenceBytesOnRandomRows) {
                     }
                     ASSERT_EQ(got, expected) << "pixel bytes " << pixelBytes << ", width " << n << ", align " << align;
                 }
-                const Bytes mask = rows.Fill(n, true);
+                const ByteRow mask = rows.Fill(n, true);
                 platform::simd::ByteSummary expected{}, got{};
                 {
                     const ScopedPixelKernels scalar(Isa::kScalar);
@@ -131,8 +131,8 @@ TEST(PixelKernelsTest, EveryLevelGivesTheReferenceBytesOnRandomRows) {
 // Rows of a run-length sprite with transparencies: the codes and colours
 // DrawSpriteRows24 reads, and the same pixels unpacked.
 struct SpriteRow {
-    Bytes codes, colours;
-    Bytes pixelColours, transparency;  // per pixel (3 bytes, 1 byte)
+    ByteRow codes, colours;
+    ByteRow pixelColours, transparency;  // per pixel (3 bytes, 1 byte)
 };
 
 SpriteRow RandomSpriteRow(std::mt19937& random, int width) {
@@ -186,21 +186,21 @@ SpriteRow RandomSpriteRow(std::mt19937& random, int width) {
 struct SpriteBlock {
     static constexpr int kRows = 3;
     std::vector<SpriteRow> rows;
-    std::vector<Bytes> codeBuffers, colourBuffers;
-    std::vector<Bytes> targets;
+    std::vector<ByteRow> codeBuffers, colourBuffers;
+    std::vector<ByteRow> targets;
     size_t align = 0;
 
     SpriteBlock(std::mt19937& random, int width, size_t alignment) : align(alignment) {
         for (int r = 0; r < kRows; ++r) {
             rows.push_back(RandomSpriteRow(random, width));
-            const auto place = [&](const Bytes& bytes, size_t at) {
-                Bytes buffer(bytes.size() + 2 * kGuard + kMaxAlign, 0xA5);
+            const auto place = [&](const ByteRow& bytes, size_t at) {
+                ByteRow buffer(bytes.size() + 2 * kGuard + kMaxAlign, 0xA5);
                 std::copy(bytes.begin(), bytes.end(), buffer.begin() + static_cast<ptrdiff_t>(kGuard + at));
                 return buffer;
             };
             codeBuffers.push_back(place(rows.back().codes, (align * 5) % kMaxAlign));
             colourBuffers.push_back(place(rows.back().colours, (align * 11) % kMaxAlign));
-            Bytes target(static_cast<size_t>(width) * 3 + 2 * kGuard + kMaxAlign);
+            ByteRow target(static_cast<size_t>(width) * 3 + 2 * kGuard + kMaxAlign);
             for (auto& b : target) b = static_cast<uint8_t>(random());
             targets.push_back(target);
         }
@@ -208,8 +208,8 @@ struct SpriteBlock {
 
     // Draws sprite pixels skip ... skip + count - 1 into each target row
     // (row `missing` gets a null target pointer) and gives the targets.
-    std::vector<Bytes> Draw(int32_t skip, int32_t count, bool mirrored, int missing = -1) const {
-        std::vector<Bytes> out = targets;
+    std::vector<ByteRow> Draw(int32_t skip, int32_t count, bool mirrored, int missing = -1) const {
+        std::vector<ByteRow> out = targets;
         std::vector<uint8_t*> t;
         std::vector<const uint8_t*> codes, colours;
         for (int r = 0; r < kRows; ++r) {
@@ -223,8 +223,8 @@ struct SpriteBlock {
     }
 
     // The same by the pixel rule, one pixel at a time.
-    std::vector<Bytes> Expected(int32_t skip, int32_t count, bool mirrored, int missing = -1) const {
-        std::vector<Bytes> out = targets;
+    std::vector<ByteRow> Expected(int32_t skip, int32_t count, bool mirrored, int missing = -1) const {
+        std::vector<ByteRow> out = targets;
         for (int r = 0; r < kRows; ++r) {
             if (r == missing) continue;
             for (int32_t j = 0; j < count; ++j) {

@@ -32,7 +32,7 @@ platform::ui::DialogItem Item(const char* className, WORD ordinal, const char* t
 
 // A dialog of 200 x 100 units with a default button "Go" (id 10), Cancel,
 // a static text and a progress bar.
-platform::ui::DialogTemplate Sample(DWORD defaultStyle = BS_DEFPUSHBUTTON) {
+platform::ui::DialogTemplate SampleDialog(DWORD defaultStyle = BS_DEFPUSHBUTTON) {
     platform::ui::DialogTemplate dialog;
     dialog.style = WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT;
     dialog.x = 10;
@@ -102,7 +102,7 @@ std::string Text(HWND window) {
 }
 
 TEST(DialogTemplate, ReadsWhatItWritesAndRefusesEveryTruncation) {
-    platform::ui::DialogTemplate dialog = Sample();
+    platform::ui::DialogTemplate dialog = SampleDialog();
     dialog.title =
         "Gr\xFC\xDF"
         "e";  // Windows-1252 survives the UTF-16 form
@@ -154,7 +154,7 @@ TEST(DialogStrings, LoadStringFindsTheStringsOfItsModuleOnly) {
 TEST(Dialog, ControlsArePlacedInDialogUnitsOfTheTemplateFont) {
     HWND owner = platform::CreateWindowRecord(nullptr, 300, 300);
     ASSERT_TRUE(SetWindowPos(owner, nullptr, 100, 50, 0, 0, SWP_NOSIZE));
-    HWND dialog = Open(Sample(), owner, 42);
+    HWND dialog = Open(SampleDialog(), owner, 42);
     ASSERT_NE(dialog, nullptr);
     const SIZE units = platform::ui::DialogUnitsOf(dialog);
     // "MS Sans Serif" 8 points is an 11-pixel face: its average character is
@@ -217,7 +217,7 @@ TEST(Dialog, ControlsArePlacedInDialogUnitsOfTheTemplateFont) {
 }
 
 TEST(Dialog, AFaultyTemplateMakesNoDialog) {
-    platform::ui::DialogTemplate unknown = Sample();
+    platform::ui::DialogTemplate unknown = SampleDialog();
     unknown.items.push_back(Item("NoSuchControlClass", 0, "", 40, 0, 0, 0, 10, 10));
     EXPECT_EQ(Open(unknown), nullptr);
     EXPECT_EQ(CreateDialogParamA(nullptr, MAKEINTRESOURCE(31999), nullptr, Recorder, 0), nullptr);
@@ -232,7 +232,7 @@ TEST(Dialog, EnterEscapeAndTabGoThroughTheDialogManager) {
     };
     // Enter sends the default push button's id, else IDOK.
     for (const Case& c : {Case{BS_DEFPUSHBUTTON, 10}, Case{BS_PUSHBUTTON, IDOK}}) {
-        HWND dialog = Open(Sample(c.goStyle));
+        HWND dialog = Open(SampleDialog(c.goStyle));
         ASSERT_NE(dialog, nullptr);
         Key(dialog, VK_RETURN);
         Key(dialog, VK_ESCAPE);
@@ -240,7 +240,7 @@ TEST(Dialog, EnterEscapeAndTabGoThroughTheDialogManager) {
         DestroyWindow(dialog);
     }
 
-    HWND dialog = Open(Sample());
+    HWND dialog = Open(SampleDialog());
     HWND go = GetDlgItem(dialog, 10), cancel = GetDlgItem(dialog, IDCANCEL);
     Key(dialog, VK_TAB);
     EXPECT_EQ(GetFocus(), cancel);
@@ -274,7 +274,7 @@ TEST(Dialog, EnterEscapeAndTabGoThroughTheDialogManager) {
 }
 
 TEST(DialogControls, AButtonClicksWhenReleasedOverItAndEnabled) {
-    HWND dialog = Open(Sample());
+    HWND dialog = Open(SampleDialog());
     HWND go = GetDlgItem(dialog, 10);
     RECT dialogRect{}, button{};
     GetWindowRect(dialog, &dialogRect);
@@ -303,7 +303,7 @@ TEST(DialogControls, AButtonClicksWhenReleasedOverItAndEnabled) {
 }
 
 TEST(DialogControls, ControlsDrawTheirTextOnTheDialogFace) {
-    HWND dialog = Open(Sample());
+    HWND dialog = Open(SampleDialog());
     Pump(dialog);
     const platform::WindowPixels pixels = platform::HeadlessWindowPixels(dialog);
     RECT label{7, 7, 107, 17}, bar{7, 30, 187, 42}, go{10, 70, 60, 84};

@@ -90,7 +90,7 @@ BOOL Make(RecordingDialog& dialog, CWnd* parent = nullptr) {
     return dialog.Create(200, parent);
 }
 
-void Pump(CWnd& dialog) {
+void PumpWnd(CWnd& dialog) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (!dialog.PreTranslateMessage(&msg)) {
@@ -142,7 +142,7 @@ TEST(DialogObjects, EnterAndEscapeReachOnOKAndOnCancel) {
     auto key = [&](int virtualKey) {
         ASSERT_TRUE(platform::InjectWindowInput(
             dialog.m_hWnd, Input{0, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1, 0, 0, false, false}));
-        Pump(dialog);
+        PumpWnd(dialog);
     };
     dialog.calls.clear();
     key(VK_RETURN);
@@ -202,7 +202,7 @@ TEST(DialogObjects, TheSafeOwnerIsTheTopLevelWindow) {
 TEST(DialogObjects, SetWindowTextRepaintsAControlOnlyForANewText) {
     RecordingDialog dialog;
     ASSERT_TRUE(Make(dialog));
-    Pump(dialog);
+    PumpWnd(dialog);
     CWnd* label = dialog.GetDlgItem(20);
     RECT update{};
     label->SetWindowText("Label");

@@ -9,33 +9,11 @@
 
 #include "Platform/ui/FileDialog.h"
 #include "Platform/ui/MessageBox.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
-// Sets (null: removes) an environment variable while the object lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
+using testsupport::ScopedEnv;
 
 TEST(FileDialog, ZenityGetsTheFilterTheNameAndTheKind) {
     const auto open = platform::ui::ZenityFileSelectionArguments(

@@ -36,7 +36,7 @@ std::vector<uint8_t> SmallDib() {
     return bytes;
 }
 
-void Register(int id, const std::vector<uint8_t>& bytes) {
+void RegisterPicture(int id, const std::vector<uint8_t>& bytes) {
     static std::vector<std::vector<uint8_t>> kept;
     kept.push_back(bytes);
     platform::RegisterResource(PictureModule(), RT_BITMAP, MAKEINTRESOURCE(id), kept.back().data(),
@@ -44,7 +44,7 @@ void Register(int id, const std::vector<uint8_t>& bytes) {
 }
 
 TEST(BitmapResources, LoadAPackedDibAndRefuseMalformedOnes) {
-    Register(1, SmallDib());
+    RegisterPicture(1, SmallDib());
     platform::ScopedResourceModule resources(PictureModule());
     CBitmap bitmap;
     ASSERT_TRUE(bitmap.LoadBitmap(1));
@@ -60,17 +60,17 @@ TEST(BitmapResources, LoadAPackedDibAndRefuseMalformedOnes) {
     tooManyColours[32] = 17;  // biClrUsed beyond 16 entries
     std::vector<uint8_t> compressed = SmallDib();
     compressed[16] = 2;  // BI_RLE4
-    Register(2, shortRows);
-    Register(3, tooManyColours);
-    Register(4, compressed);
-    Register(5, std::vector<uint8_t>(10, 0));
+    RegisterPicture(2, shortRows);
+    RegisterPicture(3, tooManyColours);
+    RegisterPicture(4, compressed);
+    RegisterPicture(5, std::vector<uint8_t>(10, 0));
     for (int id : {2, 3, 4, 5, 6}) {
         EXPECT_EQ(LoadBitmapA(PictureModule(), MAKEINTRESOURCE(id)), nullptr) << id;
     }
 }
 
 TEST(BitmapResources, APictureControlShowsItsBitmap) {
-    Register(1, SmallDib());
+    RegisterPicture(1, SmallDib());
     platform::ScopedWindowBackend headless("headless");
     HWND top = platform::CreateWindowRecord(nullptr, 40, 40);
     platform::ui::RegisterStandardControls();

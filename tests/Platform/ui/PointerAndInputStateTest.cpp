@@ -9,10 +9,12 @@
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
+#include "tests/Platform/ui/MessageQueueDrain.h"
 
 namespace {
 
 using Input = platform::ui::WindowInput;
+using uitest::Drain;
 
 struct Received {
     HWND window;
@@ -27,7 +29,7 @@ std::vector<Received>& Received_() {
 }
 
 // Answers WM_SETCURSOR with the handled flag when the window's user data says so.
-LRESULT Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT InputRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Received_().push_back(Received{window, message, wParam, lParam});
     if (message == WM_SETCURSOR && GetWindowLongPtrA(window, GWLP_USERDATA) != 0) return TRUE;
     return DefWindowProcA(window, message, wParam, lParam);
@@ -41,17 +43,12 @@ std::vector<UINT> MessagesOf(HWND window, UINT only = 0) {
     return messages;
 }
 
-void Drain() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
 // A headless top-level window 200 x 100 at (100, 50) with a child 30 x 40 at
 // (10, 20), both of a class with a cursor.
 struct Windows {
     explicit Windows(HCURSOR classCursor = nullptr) {
         WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = Recorder;
+        windowClass.lpfnWndProc = InputRecorder;
         windowClass.hCursor = classCursor;
         windowClass.lpszClassName = "PointerTestClass";
         RegisterClassA(&windowClass);
@@ -240,7 +237,7 @@ TEST(PumpWaits, TheTimeoutAskedIsRecordedAndALimitShortensTheWait) {
 
 TEST(MessageWindows, TakeMessagesButShowNothingAndLieUnderNoPoint) {
     EXPECT_EQ(platform::CreateMessageWindow(nullptr), nullptr);
-    HWND window = platform::CreateMessageWindow(Recorder);
+    HWND window = platform::CreateMessageWindow(InputRecorder);
     ASSERT_NE(window, nullptr);
     Received_().clear();
     EXPECT_TRUE(PostMessageA(window, WM_USER + 3, 7, 0));

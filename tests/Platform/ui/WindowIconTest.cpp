@@ -13,7 +13,7 @@
 
 namespace {
 
-void Put32(std::vector<BYTE>& bytes, std::size_t at, uint32_t value) {
+void PutLe32(std::vector<BYTE>& bytes, std::size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(value >> (8 * i));
 }
 
@@ -21,12 +21,12 @@ void Put32(std::vector<BYTE>& bytes, std::size_t at, uint32_t value) {
 // pixel (x, y) from the top is blue x, green y, red 200, alpha 100 + x.
 std::vector<BYTE> TwoByTwo(int height = 2, uint16_t bits = 32, uint32_t compression = 0) {
     std::vector<BYTE> bytes(40 + 16, 0);
-    Put32(bytes, 0, 40);
-    Put32(bytes, 4, 2);
-    Put32(bytes, 8, static_cast<uint32_t>(height));
+    PutLe32(bytes, 0, 40);
+    PutLe32(bytes, 4, 2);
+    PutLe32(bytes, 8, static_cast<uint32_t>(height));
     bytes[12] = 1;
     bytes[14] = static_cast<BYTE>(bits);
-    Put32(bytes, 16, compression);
+    PutLe32(bytes, 16, compression);
     for (int row = 0; row < 2; ++row) {
         const int y = height > 0 ? 1 - row : row;
         for (int x = 0; x < 2; ++x) {
@@ -47,7 +47,7 @@ HICON RegisteredIcon(const char* name, const std::vector<BYTE>& bytes) {
     return LoadIconA(nullptr, name);
 }
 
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -63,7 +63,7 @@ TEST(WindowIcons, PicturesAreReadTopDownAsRgba) {
     std::vector<BYTE> cut = TwoByTwo();
     cut.pop_back();
     std::vector<BYTE> wide = TwoByTwo();
-    Put32(wide, 4, 257);
+    PutLe32(wide, 4, 257);
     const struct {
         const char* name;
         std::vector<BYTE> bytes;
@@ -82,7 +82,7 @@ TEST(WindowIcons, PicturesAreReadTopDownAsRgba) {
 TEST(WindowIcons, TheClassIconReachesEveryTopLevelWindowOfTheClass) {
     const HICON first = RegisteredIcon("FirstIcon", TwoByTwo());
     WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &Procedure;
+    windowClass.lpfnWndProc = &PlainProcedure;
     windowClass.hIcon = first;
     windowClass.lpszClassName = "IconedWindow";
     ASSERT_NE(RegisterClassA(&windowClass), 0);

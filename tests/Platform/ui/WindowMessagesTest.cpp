@@ -12,8 +12,11 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
+#include "tests/Platform/ui/MessageQueueDrain.h"
 
 namespace {
+
+using uitest::Drain;
 
 // Every message a test window receives, in order.
 std::vector<UINT>& Log() {
@@ -32,7 +35,7 @@ SizeMessage& LastSize() {
     return last;
 }
 
-LRESULT Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MessageRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Log().push_back(message);
     if (message == WM_SIZE) LastSize() = SizeMessage{wParam, LOWORD(lParam), HIWORD(lParam)};
     if (message == WM_USER) {
@@ -47,7 +50,7 @@ LRESULT Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 struct TestClass {
     explicit TestClass(const char* name) : name(name) {
         WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = Recorder;
+        windowClass.lpfnWndProc = MessageRecorder;
         windowClass.cbWndExtra = 16;
         windowClass.lpszClassName = name;
         atom = RegisterClassA(&windowClass);
@@ -56,11 +59,6 @@ struct TestClass {
     const char* name;
     ATOM atom = 0;
 };
-
-void Drain() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
 
 TEST(WindowMessages, CreationDestructionAndPostedMessagesArriveInOrder) {
     TestClass windowClass("OrderTestClass");
@@ -151,7 +149,7 @@ TEST(WindowMessages, WindowLongsArePointerSizedSlotsAtByteOffsets) {
     EXPECT_EQ(GetWindowLongA(window, 12), -5);
     SetWindowLongA(window, GWL_USERDATA, static_cast<LONG>(0xCAFEBABE));
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_USERDATA)), 0xCAFEBABEu);
-    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Recorder));
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&MessageRecorder));
 
     for (int bad : {16, 2, -100}) {
         SetLastError(0);
@@ -160,7 +158,10 @@ TEST(WindowMessages, WindowLongsArePointerSizedSlotsAtByteOffsets) {
     }
     DestroyWindow(window);
     EXPECT_EQ(GetWindowLongPtrA(window, 0), 0);
-    EXPECT_EQ(GetWindowLongPtrA(platform::CreateWindowRecord(nullptr, 1, 1), 0), 0);  // no extra bytes
+    HWND bare = platform::CreateWindowRecord(nullptr, 1, 1);
+    EXPECT_EQ(GetWindowLongPtrA(bare, 0), 0);  // no extra bytes
+    // Gone again, so that it lies under no point a later test looks at.
+    DestroyWindow(bare);
 }
 
 TEST(WindowMessages, MaximisingTakesTheScreenAndRestoringGivesTheSizeBack) {
@@ -335,7 +336,7 @@ TEST(WindowPresent, SdlDummyDriverOpensAWindowAndPresents) {
 TEST(WindowInput, BackendInputIsRoutedLikeWindowsInput) {
     WNDCLASSA windowClass{};
     windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = Recorder;
+    windowClass.lpfnWndProc = MessageRecorder;
     windowClass.lpszClassName = "InputTestClass";
     ASSERT_NE(RegisterClassA(&windowClass), 0);
     HWND top = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +48,8 @@ struct Probe {
     std::string backend;
     platform::ui::WindowIcon frameIcon;  // as the frame's native window keeps it
     ULONG_PTR engineClassIcon = 0;
-    Clock::time_point shown{};
+    Clock::time_point shown{};  // when the frame was asked to close
+    Clock::time_point ended{};  // when the run had ended
     int ticks = 0;
     bool closed = false;
 };
@@ -64,7 +66,7 @@ bool ServerLocksOpen() {
 }
 
 // Timer procedure: watches the running project and closes the frame once
-// the page has been shown.
+// the page has been shown; the close ends the show at once.
 void WatchRun(HWND, UINT, UINT_PTR id, DWORD) {
     auto* frame = static_cast<LauncherFrame*>(AfxGetMainWnd());
     if (++g_probe.ticks > 2000) {  // 40 s without a page: give up
@@ -102,6 +104,7 @@ int RunLauncher(const std::string& optionText, bool watch = true) {
         std::string text = optionText;
         code = AfxWinMain(nullptr, nullptr, text.data(), 1);
     }
+    g_probe.ended = Clock::now();
     if (timer != 0) KillTimer(nullptr, timer);
     QVCommandLine::ClearStaticCommandLine();
     for (HANDLE& mutex : Launcher().serverMutexes) {
@@ -125,6 +128,9 @@ protected:
 TEST_F(LauncherRun, TheEngineWindowShowsTheStartPageAndClosingTheFrameEndsTheRun) {
     EXPECT_EQ(RunLauncher("Sample Server=None " + Archive()), 0);
     ASSERT_TRUE(g_probe.closed) << "no page was shown";
+    // The close ended the run, well before the start page's ten seconds
+    // would have taken the show on.
+    EXPECT_LT(g_probe.ended - g_probe.shown, std::chrono::seconds(5));
     EXPECT_EQ(g_probe.engineWidth, 640);
     EXPECT_EQ(g_probe.engineHeight, 480);
     EXPECT_TRUE(g_probe.frameVisible);
@@ -164,15 +170,17 @@ TEST_F(LauncherRun, TheServerLocksAreHeldWhileALauncherRuns) {
 TEST_F(LauncherRun, ALaunchWaitsForTheOneThatIsLoading) {
     // Another launcher is loading: it holds the starter lock for a while.
     Clock::time_point released{};
+    std::promise<void> taken;
     std::thread other([&] {
         HANDLE starter = CreateMutexA(nullptr, FALSE, "QVStarterMutex");
         WaitForSingleObject(starter, INFINITE);
+        taken.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         released = Clock::now();
         ReleaseMutex(starter);
         CloseHandle(starter);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    taken.get_future().wait();
     EXPECT_EQ(RunLauncher("Sample Server=None " + Archive()), 0);
     other.join();
     ASSERT_TRUE(g_probe.closed);

@@ -1,7 +1,9 @@
 #pragma once
-// The filter server library, loaded once for the test program; its trace log
-// and settings go to a folder of the tests' own.
+// The filter server library, loaded once for the test program (its trace log
+// and settings go to a folder of the tests' own), and its resource storage
+// lent to the test program.
 #include "Platform/kernel/LoadLibrary.h"
+#include "Platform/kernel/Resources.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,6 +18,21 @@ inline HMODULE FilterLibraryModule() {
         return LoadLibraryA(OZMAR_FILTER_LIBRARY);
     }();
     return module;
+}
+
+// The server library's resource storage, registered once as the test
+// program's own: the linked-in server classes (whose module instance is null
+// here) open the resource of the program.
+inline bool LendServerResource() {
+    static const bool lent = [] {
+        HMODULE module = FilterLibraryModule();  // stays loaded: the bytes are its own
+        HRSRC resource = module != nullptr ? FindResourceA(module, "WyResourceStorage", "STORAGE") : nullptr;
+        if (resource == nullptr) return false;
+        platform::RegisterResource(nullptr, "STORAGE", "WyResourceStorage",
+                                   LockResource(LoadResource(module, resource)), SizeofResource(module, resource));
+        return true;
+    }();
+    return lent;
 }
 
 }  // namespace filtertest

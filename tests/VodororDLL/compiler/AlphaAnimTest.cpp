@@ -34,29 +34,31 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-using Rgb = std::array<int, 3>;  // red, green, blue
+using testing_bmp::WriteGreyBmp;
+
+using ByteBuffer = std::vector<unsigned char>;
+using AlphaRgb = std::array<int, 3>;  // red, green, blue
 using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
 // Colour and mask value by (x, row), rows in DIB order.
-using ColourAt = std::function<Rgb(int, int)>;
+using AlphaColourAt = std::function<AlphaRgb(int, int)>;
 using MaskAt = std::function<int(int, int)>;
 
 // Colours in cells of their own, so that the optimised palette holds each
 // exactly; the greys are white at mask 128 and 64 over black, the dark red
 // the red at 128 over black.
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kGrey127{127, 127, 127};
-constexpr Rgb kGrey191{191, 191, 191};
-constexpr Rgb kRed{200, 40, 40};
-constexpr Rgb kDarkRed{99, 19, 19};
+constexpr AlphaRgb kAlphaBlack{0, 0, 0};
+constexpr AlphaRgb kAlphaWhite{255, 255, 255};
+constexpr AlphaRgb kGrey127{127, 127, 127};
+constexpr AlphaRgb kGrey191{191, 191, 191};
+constexpr AlphaRgb kAlphaRed{200, 40, 40};
+constexpr AlphaRgb kDarkRed{99, 19, 19};
 
-void WritePicture(const std::string& path, int width, int height, const ColourAt& colour) {
+void WritePicture(const std::string& path, int width, int height, const AlphaColourAt& colour) {
     DibPtr dib(DibCreate(24, width, height));
     const auto stride = dib::RowSize(dib.get());
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const Rgb c = colour(x, y);
+            const AlphaRgb c = colour(x, y);
             BYTE* p = dib::Pixels(dib.get()) + stride * y + 3 * x;
             p[0] = static_cast<BYTE>(c[2]);
             p[1] = static_cast<BYTE>(c[1]);
@@ -66,18 +68,11 @@ void WritePicture(const std::string& path, int width, int height, const ColourAt
     testing_bmp::WriteBmp(path, dib.get());
 }
 
-void WriteMask(const std::string& path, int width, int height, const MaskAt& mask) {
-    WritePicture(path, width, height, [&](int x, int y) {
-        const int v = mask(x, y);
-        return Rgb{v, v, v};
-    });
-}
-
-Bytes Inflate(const std::string& path) {
+ByteBuffer Inflate(const std::string& path) {
     CFile file(path.c_str(), CFile::modeRead);
     WyCFile source(&file);
     WyZlibRead zlib(source);
-    Bytes out;
+    ByteBuffer out;
     BYTE buffer[4096];
     for (DWORD got; (got = zlib.stRead(buffer, sizeof buffer)) > 0;) out.insert(out.end(), buffer, buffer + got);
     EXPECT_EQ(zlib.GetError(), 0);
@@ -85,8 +80,8 @@ Bytes Inflate(const std::string& path) {
 }
 
 // The pieces of an inflated archive, each a 32-bit length and its bytes.
-std::vector<Bytes> Pieces(const Bytes& inflated) {
-    std::vector<Bytes> pieces;
+std::vector<ByteBuffer> Pieces(const ByteBuffer& inflated) {
+    std::vector<ByteBuffer> pieces;
     size_t at = 0;
     while (at + 4 <= inflated.size()) {
         const size_t length = inflated[at] | inflated[at + 1] << 8 | inflated[at + 2] << 16 |
@@ -101,12 +96,12 @@ std::vector<Bytes> Pieces(const Bytes& inflated) {
     return pieces;
 }
 
-Rgb PaletteColour(const Bytes& palettePiece, int index) {
+AlphaRgb PaletteColour(const ByteBuffer& palettePiece, int index) {
     return {palettePiece[3 * index + 2], palettePiece[3 * index + 1], palettePiece[3 * index]};
 }
 
 // The optimised entry (10..245) that holds the colour exactly; -1 if none.
-int IndexOf(const Bytes& palettePiece, const Rgb& colour) {
+int IndexOf(const ByteBuffer& palettePiece, const AlphaRgb& colour) {
     for (int i = 10; i < 246; ++i) {
         if (PaletteColour(palettePiece, i) == colour) return i;
     }
@@ -153,7 +148,7 @@ protected:
         }
         return result;
     }
-    std::vector<Bytes> ArchivePieces(const char* name) {
+    std::vector<ByteBuffer> ArchivePieces(const char* name) {
         return Pieces(Inflate(folder / (std::string("out/") + name + ".WYA")));
     }
     // The screen activated on the archive, with the base object's pictures
@@ -179,8 +174,8 @@ struct Drawn {
     doubles::MemoryBitmap target;
     Drawn(ObjectPicture* picture, int width, int height, BYTE under) : target(width, height, 0) {
         for (int y = 0; y < height; ++y) {
-            target.SetColourRow(y, Bytes(static_cast<size_t>(width), under));
-            target.SetMaskRow(y, Bytes(static_cast<size_t>(width), 0));
+            target.SetColourRow(y, ByteBuffer(static_cast<size_t>(width), under));
+            target.SetMaskRow(y, ByteBuffer(static_cast<size_t>(width), 0));
         }
         picture->Blit(&target, 0, 0, nullptr);
     }
@@ -196,39 +191,39 @@ TEST_F(AlphaAnimTest, NoPicturesWriteNothingButTheFolders) {
 
 TEST_F(AlphaAnimTest, WithoutPartialTransparencyTheArchiveHoldsThreePieces) {
     // 130 equal pixels without a mask.
-    WritePicture(folder / "plain.bmp", 130, 1, [](int, int) { return kRed; });
+    WritePicture(folder / "plain.bmp", 130, 1, [](int, int) { return kAlphaRed; });
     ObjectPicture* plain = Add("plain", "plain.bmp", nullptr);
     // A mask that is 0 in the whole box.
-    WritePicture(folder / "block.bmp", 3, 2, [](int x, int) { return x < 2 ? kWhite : kBlack; });
-    WriteMask(folder / "block.msk.bmp", 3, 2, [](int, int) { return 0; });
+    WritePicture(folder / "block.bmp", 3, 2, [](int x, int) { return x < 2 ? kAlphaWhite : kAlphaBlack; });
+    WriteGreyBmp(folder / "block.msk.bmp", 3, 2, [](int, int) { return 0; });
     ObjectPicture* block = Add("block", "block.bmp", "block.msk.bmp");
     block->SetNoDither(1);  // mapped to the nearest colours
     // An opaque run of 65, 64 transparent pixels, one opaque pixel.
-    WritePicture(folder / "holes.bmp", 130, 1, [](int x, int) { return x < 65 ? kWhite : kBlack; });
-    WriteMask(folder / "holes.msk.bmp", 130, 1, [](int x, int) { return x >= 65 && x < 129 ? 255 : 0; });
+    WritePicture(folder / "holes.bmp", 130, 1, [](int x, int) { return x < 65 ? kAlphaWhite : kAlphaBlack; });
+    WriteGreyBmp(folder / "holes.msk.bmp", 130, 1, [](int x, int) { return x >= 65 && x < 129 ? 255 : 0; });
     ObjectPicture* holes = Add("holes", "holes.bmp", "holes.msk.bmp");
     // A mask without a picture: covered, 128 transparent, covered.
-    WriteMask(folder / "shape.bmp", 130, 1, [](int x, int) { return x == 0 || x == 129 ? 0 : 255; });
+    WriteGreyBmp(folder / "shape.bmp", 130, 1, [](int x, int) { return x == 0 || x == 129 ? 0 : 255; });
     ObjectPicture* shape = Add("shape", nullptr, "shape.bmp");
     // A mask without a picture that covers its whole box: no rows.
-    WriteMask(folder / "solid.bmp", 3, 1, [](int, int) { return 0; });
+    WriteGreyBmp(folder / "solid.bmp", 3, 1, [](int, int) { return 0; });
     ObjectPicture* solid = Add("solid", nullptr, "solid.bmp");
 
     const DWORD result = Compile("plain");
-    const std::vector<Bytes> pieces = ArchivePieces("plain");
+    const std::vector<ByteBuffer> pieces = ArchivePieces("plain");
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].size(), 769u);
-    EXPECT_EQ(pieces[2], (Bytes{0, 0}));
+    EXPECT_EQ(pieces[2], (ByteBuffer{0, 0}));
     EXPECT_EQ(result, pieces[1].size());
 
-    const BYTE red = static_cast<BYTE>(IndexOf(pieces[0], kRed));
-    const BYTE white = static_cast<BYTE>(IndexOf(pieces[0], kWhite));
-    const BYTE black = static_cast<BYTE>(IndexOf(pieces[0], kBlack));
-    ASSERT_NE(IndexOf(pieces[0], kRed), -1);
-    ASSERT_NE(IndexOf(pieces[0], kWhite), -1);
-    ASSERT_NE(IndexOf(pieces[0], kBlack), -1);
+    const BYTE red = static_cast<BYTE>(IndexOf(pieces[0], kAlphaRed));
+    const BYTE white = static_cast<BYTE>(IndexOf(pieces[0], kAlphaWhite));
+    const BYTE black = static_cast<BYTE>(IndexOf(pieces[0], kAlphaBlack));
+    ASSERT_NE(IndexOf(pieces[0], kAlphaRed), -1);
+    ASSERT_NE(IndexOf(pieces[0], kAlphaWhite), -1);
+    ASSERT_NE(IndexOf(pieces[0], kAlphaBlack), -1);
     EXPECT_EQ(pieces[0][768], black) << "the background is black";
-    const Bytes expected{
+    const ByteBuffer expected{
         0x7F, red, 0x80, red,                // plain: 129 equal, then one
         0x00, white, 0x80, black,            // block row 0: a run of 2, a single pixel
         0x00, white, 0x80, black,            // block row 1
@@ -251,20 +246,20 @@ TEST_F(AlphaAnimTest, WithoutPartialTransparencyTheArchiveHoldsThreePieces) {
     std::unique_ptr<LiveScreen256> screen = Activate("plain");
     EXPECT_EQ(screen->GetAlphaLevelCount(), 0);
     const RGBQUAD* palette = screen->GetPaletteEntries();
-    auto colour = [&](int index) { return Rgb{palette[index].rgbRed, palette[index].rgbGreen, palette[index].rgbBlue}; };
+    auto colour = [&](int index) { return AlphaRgb{palette[index].rgbRed, palette[index].rgbGreen, palette[index].rgbBlue}; };
     const Drawn drawnPlain(plain, 130, 1, 0);
     const Drawn drawnHoles(holes, 130, 1, 3);
     for (int x = 0; x < 130; ++x) {
-        EXPECT_EQ(colour(drawnPlain.At(x, 0)), kRed) << x;
+        EXPECT_EQ(colour(drawnPlain.At(x, 0)), kAlphaRed) << x;
         if (x >= 65 && x < 129) {
             EXPECT_EQ(drawnHoles.At(x, 0), 3) << "transparent: " << x;
         } else {
-            EXPECT_EQ(colour(drawnHoles.At(x, 0)), x < 65 ? kWhite : kBlack) << x;
+            EXPECT_EQ(colour(drawnHoles.At(x, 0)), x < 65 ? kAlphaWhite : kAlphaBlack) << x;
         }
     }
     const Drawn drawnBlock(block, 3, 2, 0);
-    EXPECT_EQ(colour(drawnBlock.At(1, 1)), kWhite);
-    EXPECT_EQ(colour(drawnBlock.At(2, 0)), kBlack);
+    EXPECT_EQ(colour(drawnBlock.At(1, 1)), kAlphaWhite);
+    EXPECT_EQ(colour(drawnBlock.At(2, 0)), kAlphaBlack);
 }
 
 TEST_F(AlphaAnimTest, PartlyTransparentPixelsBecomeAlphaIndicesThatDrawTheirBlend) {
@@ -278,21 +273,21 @@ TEST_F(AlphaAnimTest, PartlyTransparentPixelsBecomeAlphaIndicesThatDrawTheirBlen
         return x < 156 ? 0 : tail[x - 156];
     };
     auto colour = [](int x, int y) {
-        if (y == 0) return x < 65 ? kRed : x < 129 ? kBlack : kWhite;
-        static const Rgb head[] = {kGrey127, kGrey191, kDarkRed, kBlack};
-        static const Rgb tail[] = {kWhite, kWhite, kRed, kRed, kRed, kWhite};
+        if (y == 0) return x < 65 ? kAlphaRed : x < 129 ? kAlphaBlack : kAlphaWhite;
+        static const AlphaRgb head[] = {kGrey127, kGrey191, kDarkRed, kAlphaBlack};
+        static const AlphaRgb tail[] = {kAlphaWhite, kAlphaWhite, kAlphaRed, kAlphaRed, kAlphaRed, kAlphaWhite};
         return x < 156 ? head[x % 4] : tail[x - 156];
     };
     WritePicture(folder / "soft.bmp", width, 2, colour);
-    WriteMask(folder / "soft.msk.bmp", width, 2, mask);
+    WriteGreyBmp(folder / "soft.msk.bmp", width, 2, mask);
     ObjectPicture* soft = Add("soft", "soft.bmp", "soft.msk.bmp");
 
     Compile("soft");
-    const std::vector<Bytes> pieces = ArchivePieces("soft");
+    const std::vector<ByteBuffer> pieces = ArchivePieces("soft");
     ASSERT_EQ(pieces.size(), 4u);
-    const Bytes& palettePiece = pieces[0];
-    const int white = IndexOf(palettePiece, kWhite);
-    const int red = IndexOf(palettePiece, kRed);
+    const ByteBuffer& palettePiece = pieces[0];
+    const int white = IndexOf(palettePiece, kAlphaWhite);
+    const int red = IndexOf(palettePiece, kAlphaRed);
     ASSERT_NE(white, -1);
     ASSERT_NE(red, -1);
 
@@ -303,18 +298,18 @@ TEST_F(AlphaAnimTest, PartlyTransparentPixelsBecomeAlphaIndicesThatDrawTheirBlen
     const int white64 = whiteFirst ? 1 : 2;
     const int white128 = whiteFirst ? 2 : 3;
     const int red128 = whiteFirst ? 3 : 1;
-    const Bytes row0{0x3F, static_cast<BYTE>(red), 0xFF, 0x9F, static_cast<BYTE>(white128)};
+    const ByteBuffer row0{0x3F, static_cast<BYTE>(red), 0xFF, 0x9F, static_cast<BYTE>(white128)};
     ASSERT_GE(pieces[1].size(), row0.size());
-    EXPECT_EQ(Bytes(pieces[1].begin(), pieces[1].begin() + 5), row0);
+    EXPECT_EQ(ByteBuffer(pieces[1].begin(), pieces[1].begin() + 5), row0);
 
     // The reader takes both tables; each alpha index over black draws the
     // blend's colour, which the palette holds exactly.
     std::unique_ptr<LiveScreen256> screen = Activate("soft");
     ASSERT_EQ(screen->GetAlphaLevelCount(), 3);
     const RGBQUAD* palette = screen->GetPaletteEntries();
-    auto rgb = [&](int index) { return Rgb{palette[index].rgbRed, palette[index].rgbGreen, palette[index].rgbBlue}; };
+    auto rgb = [&](int index) { return AlphaRgb{palette[index].rgbRed, palette[index].rgbGreen, palette[index].rgbBlue}; };
     const BYTE black = palettePiece[768];
-    ASSERT_EQ(rgb(black), kBlack);
+    ASSERT_EQ(rgb(black), kAlphaBlack);
     EXPECT_EQ(rgb(screen->GetAlphaIndex()[(white128 - 1) * 256 + black]), kGrey127);
     EXPECT_EQ(rgb(screen->GetAlphaIndex()[(white64 - 1) * 256 + black]), kGrey191);
     EXPECT_EQ(rgb(screen->GetAlphaIndex()[(red128 - 1) * 256 + black]), kDarkRed);
@@ -325,8 +320,8 @@ TEST_F(AlphaAnimTest, PartlyTransparentPixelsBecomeAlphaIndicesThatDrawTheirBlen
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < width; ++x) {
             const int m = mask(x, y);
-            const Rgb source = colour(x, y);
-            Rgb expected = source;
+            const AlphaRgb source = colour(x, y);
+            AlphaRgb expected = source;
             // t is the background's share.
             for (int c = 0; c < 3; ++c) expected[c] = source[c] * (255 - m) / 255;
             EXPECT_EQ(rgb(drawn.At(x, y)), expected) << x << ", " << y << " at mask " << m;
@@ -334,7 +329,7 @@ TEST_F(AlphaAnimTest, PartlyTransparentPixelsBecomeAlphaIndicesThatDrawTheirBlen
     }
 }
 
-double Psnr(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+double Psnr(const std::vector<AlphaRgb>& a, const std::vector<AlphaRgb>& b) {
     double sum = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         for (int c = 0; c < 3; ++c) sum += (a[i][c] - b[i][c]) * (a[i][c] - b[i][c]);
@@ -348,24 +343,24 @@ TEST_F(AlphaAnimTest, PicturesOfManyColoursShareOnePaletteAndDrawCloseToTheirSou
     // colours to the palette, with a soft right edge of many mask values;
     // a picture of other colours with a soft disc.  The partly transparent
     // pixels of the gradient use colours the first picture's palette lacks.
-    WritePicture(folder / "dot.bmp", 2, 2, [](int, int) { return kRed; });
+    WritePicture(folder / "dot.bmp", 2, 2, [](int, int) { return kAlphaRed; });
     Add("dot", "dot.bmp", nullptr);
-    auto gradient = [](int x, int y) { return Rgb{4 * x, 2 * y, 255 - 4 * x}; };
+    auto gradient = [](int x, int y) { return AlphaRgb{4 * x, 2 * y, 255 - 4 * x}; };
     auto edge = [](int x, int y) { return x < 40 ? 0 : std::min(255, (x - 40) * 11 + (y % 5) * 3); };
     WritePicture(folder / "gradient.bmp", 64, 32, gradient);
-    WriteMask(folder / "gradient.msk.bmp", 64, 32, edge);
+    WriteGreyBmp(folder / "gradient.msk.bmp", 64, 32, edge);
     ObjectPicture* first = Add("gradient", "gradient.bmp", "gradient.msk.bmp");
-    auto warm = [](int x, int y) { return Rgb{255, 200 + 2 * y, 10 * x}; };
+    auto warm = [](int x, int y) { return AlphaRgb{255, 200 + 2 * y, 10 * x}; };
     auto disc = [](int x, int y) {
         const int d = (x - 12) * (x - 12) + (y - 12) * (y - 12);
         return d < 49 ? 0 : d < 144 ? (d - 49) * 255 / 95 : 255;
     };
     WritePicture(folder / "warm.bmp", 24, 24, warm);
-    WriteMask(folder / "warm.msk.bmp", 24, 24, disc);
+    WriteGreyBmp(folder / "warm.msk.bmp", 24, 24, disc);
     ObjectPicture* second = Add("warm", "warm.bmp", "warm.msk.bmp");
 
     Compile("many");
-    const std::vector<Bytes> pieces = ArchivePieces("many");
+    const std::vector<ByteBuffer> pieces = ArchivePieces("many");
     ASSERT_EQ(pieces.size(), 4u);
     const int count = pieces[2][0] | pieces[2][1] << 8;
     EXPECT_GT(count, 0);
@@ -374,16 +369,16 @@ TEST_F(AlphaAnimTest, PicturesOfManyColoursShareOnePaletteAndDrawCloseToTheirSou
     std::unique_ptr<LiveScreen256> screen = Activate("many");
     ASSERT_EQ(screen->GetAlphaLevelCount(), count);
     const RGBQUAD* palette = screen->GetPaletteEntries();
-    auto rgb = [&](int index) { return Rgb{palette[index].rgbRed, palette[index].rgbGreen, palette[index].rgbBlue}; };
+    auto rgb = [&](int index) { return AlphaRgb{palette[index].rgbRed, palette[index].rgbGreen, palette[index].rgbBlue}; };
     // Drawn over the background entry (the colour nearest to black):
     // opaque pixels near their source, partly transparent ones near the
     // source's blend over it, transparent ones leave it.
     const BYTE background = pieces[0][768];
-    const Rgb under = rgb(background);
+    const AlphaRgb under = rgb(background);
     struct Sample {
         ObjectPicture* picture;
         int width, height;
-        ColourAt colour;
+        AlphaColourAt colour;
         MaskAt mask;
         double softPsnr;  // the disc's few partly transparent pixels share clusters with the edge's
     } samples[] = {{first, 64, 32, gradient, edge, 25.0}, {second, 24, 24, warm, disc, 15.0}};
@@ -401,19 +396,19 @@ TEST_F(AlphaAnimTest, PicturesOfManyColoursShareOnePaletteAndDrawCloseToTheirSou
             }
         }
         const Drawn drawn(s.picture, s.picture->GetXSize(), s.picture->GetYSize(), background);
-        std::vector<Rgb> opaque, opaqueSource, soft, softSource;
+        std::vector<AlphaRgb> opaque, opaqueSource, soft, softSource;
         for (int y = 0; y < s.picture->GetYSize(); ++y) {
             for (int x = 0; x < s.picture->GetXSize(); ++x) {
                 const int m = s.mask(left + x, top + y);
-                const Rgb source = s.colour(left + x, top + y);
-                const Rgb got = rgb(drawn.At(x, y));
+                const AlphaRgb source = s.colour(left + x, top + y);
+                const AlphaRgb got = rgb(drawn.At(x, y));
                 if (m == 255) {
                     EXPECT_EQ(got, under) << x << ", " << y;
                 } else if (m == 0) {
                     opaque.push_back(got);
                     opaqueSource.push_back(source);
                 } else {
-                    Rgb blend;
+                    AlphaRgb blend;
                     for (int c = 0; c < 3; ++c) blend[c] = (source[c] * (255 - m) + under[c] * m) / 255;
                     soft.push_back(got);
                     softSource.push_back(blend);
@@ -430,7 +425,7 @@ TEST_F(AlphaAnimTest, PicturesOfManyColoursShareOnePaletteAndDrawCloseToTheirSou
 }
 
 TEST_F(AlphaAnimTest, ABareFileEntryAndTheBackgroundColour) {
-    WritePicture(folder / "bare.bmp", 4, 1, [](int x, int) { return x < 2 ? kWhite : kRed; });
+    WritePicture(folder / "bare.bmp", 4, 1, [](int x, int) { return x < 2 ? kAlphaWhite : kAlphaRed; });
     AlphaAnim anim(nullptr);
     anim.AddPicture(folder.SystemName("bare.bmp").c_str(), nullptr, 1);
     anim.AddPicture(10, 10, 0, 0, 255);
@@ -438,16 +433,16 @@ TEST_F(AlphaAnimTest, ABareFileEntryAndTheBackgroundColour) {
         PrintedLines lines;
         EXPECT_EQ(anim.CompressCompile((folder.SystemName("out") + "\\bare").c_str(), nullptr), 4u);
     }
-    const std::vector<Bytes> pieces = ArchivePieces("bare");
+    const std::vector<ByteBuffer> pieces = ArchivePieces("bare");
     ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(PaletteColour(pieces[0], pieces[0][768]), (Rgb{0, 0, 255})) << "the background has an entry";
-    const BYTE white = static_cast<BYTE>(IndexOf(pieces[0], kWhite));
-    const BYTE red = static_cast<BYTE>(IndexOf(pieces[0], kRed));
-    EXPECT_EQ(pieces[1], (Bytes{0x00, white, 0x00, red}));
+    EXPECT_EQ(PaletteColour(pieces[0], pieces[0][768]), (AlphaRgb{0, 0, 255})) << "the background has an entry";
+    const BYTE white = static_cast<BYTE>(IndexOf(pieces[0], kAlphaWhite));
+    const BYTE red = static_cast<BYTE>(IndexOf(pieces[0], kAlphaRed));
+    EXPECT_EQ(pieces[1], (ByteBuffer{0x00, white, 0x00, red}));
 }
 
 TEST_F(AlphaAnimTest, AMissingNamedFileStopsBeforeAnythingIsWritten) {
-    WritePicture(folder / "here.bmp", 2, 2, [](int, int) { return kRed; });
+    WritePicture(folder / "here.bmp", 2, 2, [](int, int) { return kAlphaRed; });
     struct Case {
         const char* picture;
         const char* mask;
@@ -478,7 +473,7 @@ TEST_F(AlphaAnimTest, AMissingNamedFileStopsBeforeAnythingIsWritten) {
 }
 
 TEST_F(AlphaAnimTest, AFailedCompileLeavesNoFilesBehind) {
-    WritePicture(folder / "good.bmp", 2, 2, [](int, int) { return kRed; });
+    WritePicture(folder / "good.bmp", 2, 2, [](int, int) { return kAlphaRed; });
     Add("good", "good.bmp", nullptr);
     testsupport::WriteFile(folder / "broken.bmp", "not a picture");
     Add("broken", "broken.bmp", nullptr);
@@ -497,7 +492,7 @@ TEST_F(AlphaAnimTest, AFailedCompileLeavesNoFilesBehind) {
 
 TEST(AlphaAnimCodes, PackedTablesDecodeToTheirSource) {
     using compiler_tests::AlphaAnimSteps;
-    Bytes rising(256), equal(256, 7), scattered(256), mixed;
+    ByteBuffer rising(256), equal(256, 7), scattered(256), mixed;
     for (int i = 0; i < 256; ++i) {
         rising[i] = static_cast<BYTE>(i);
         scattered[i] = static_cast<BYTE>(i * 37 + (i & 1) * 5);
@@ -505,9 +500,9 @@ TEST(AlphaAnimCodes, PackedTablesDecodeToTheirSource) {
     for (int i = 0; i < 256; ++i) mixed.push_back(static_cast<BYTE>(i < 100 ? 3 : i < 140 ? i : i * 11));
     struct Case {
         const char* name;
-        Bytes table;
+        ByteBuffer table;
         size_t packedSize;  // the table's own size: stored whole
-        Bytes head;         // the first packed bytes
+        ByteBuffer head;         // the first packed bytes
     } cases[] = {
         {"rising", rising, 8, {0xFF, 0x00, 0xFF, 0x42, 0xFF, 0x84, 0xF7, 0xC6}},
         {"equal", equal, 8, {0xBF, 7, 0xBF, 7, 0xBF, 7, 0xB7, 7}},
@@ -516,13 +511,13 @@ TEST(AlphaAnimCodes, PackedTablesDecodeToTheirSource) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes packed = AlphaAnimSteps::PackAlphaIndex(c.table);
+        const ByteBuffer packed = AlphaAnimSteps::PackAlphaIndex(c.table);
         if (c.packedSize != 0) {
             EXPECT_EQ(packed.size(), c.packedSize);
         }
-        EXPECT_EQ(Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
+        EXPECT_EQ(ByteBuffer(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
         if (packed.size() < c.table.size()) {
-            Bytes out(c.table.size());
+            ByteBuffer out(c.table.size());
             EXPECT_TRUE(ScreenArchive::DecompressAlphaIndex(out.data(), static_cast<DWORD>(out.size()), packed.data(),
                                                             static_cast<DWORD>(packed.size())));
             EXPECT_EQ(out, c.table);
@@ -534,22 +529,22 @@ TEST(AlphaAnimCodes, PackedTablesDecodeToTheirSource) {
     // The alpha-alpha code: runs of up to 130, literals ending before three
     // equal bytes; a table that would not shrink keeps its length.
     struct RunCase {
-        Bytes table;
-        Bytes packed;
+        ByteBuffer table;
+        ByteBuffer packed;
     } runs[] = {
-        {Bytes(130, 9), {0xFF, 9}},
-        {Bytes(131, 9), {0xFF, 9, 0x00, 9}},
+        {ByteBuffer(130, 9), {0xFF, 9}},
+        {ByteBuffer(131, 9), {0xFF, 9, 0x00, 9}},
         {{1, 2, 5, 5, 5, 5, 5, 5}, {0x01, 1, 2, 0x83, 5}},
         {{1}, {1}},
         {{1, 2}, {1, 2}},
     };
     for (const RunCase& r : runs) {
-        Bytes data = r.table;
+        ByteBuffer data = r.table;
         DWORD length = static_cast<DWORD>(data.size());
         AlphaAnimSteps::RunlengthCompress(data.data(), length);
-        EXPECT_EQ(Bytes(data.begin(), data.begin() + length), r.packed);
+        EXPECT_EQ(ByteBuffer(data.begin(), data.begin() + length), r.packed);
         if (length < r.table.size()) {
-            Bytes out(r.table.size());
+            ByteBuffer out(r.table.size());
             EXPECT_TRUE(ScreenArchive::DecompressRunlength(out.data(), static_cast<DWORD>(out.size()), data.data(),
                                                            length));
             EXPECT_EQ(out, r.table);

@@ -28,35 +28,24 @@
 
 namespace {
 
-using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
-using PicturePtr = std::unique_ptr<ObjectPicture>;
+using testing_bmp::WriteGreyBmp;
 
-// A grey 24-bit BMP whose pixel (x, row) has the value; rows in DIB order.
-void WriteGrey(const std::string& path, int width, int height, const std::function<int(int, int)>& value) {
-    DibPtr dib(DibCreate(24, width, height));
-    const auto stride = dib::RowSize(dib.get());
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            std::memset(dib::Pixels(dib.get()) + stride * y + 3 * x, value(x, y), 3);
-        }
-    }
-    testing_bmp::WriteBmp(path, dib.get());
-}
+using ObjectPicturePtr = std::unique_ptr<ObjectPicture>;
 
 // One cache record.
-struct Record {
+struct AnimRecord {
     std::string name;
     uint32_t flags;
     std::array<int16_t, 8> values;  // width, height, hot x, hot y, left, top, uncropped width, height
 };
 
-std::string Encode(const std::vector<Record>& records) {
+std::string Encode(const std::vector<AnimRecord>& records) {
     std::string bytes;
     auto put16 = [&](int v) {
         bytes += static_cast<char>(v & 0xFF);
         bytes += static_cast<char>((v >> 8) & 0xFF);
     };
-    for (const Record& r : records) {
+    for (const AnimRecord& r : records) {
         put16(static_cast<int>(r.name.size()));
         bytes += r.name;
         bytes += '\0';
@@ -89,7 +78,7 @@ class BetaAnimTest : public testing::Test {
 protected:
     testsupport::TempFolder folder;
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
-    std::vector<PicturePtr> pictures;
+    std::vector<ObjectPicturePtr> pictures;
 
     BetaAnimTest() { project->AddFilePath(folder.SystemName("").c_str()); }
 
@@ -116,19 +105,19 @@ protected:
 TEST_F(BetaAnimTest, TheCacheHoldsOneRecordPerPictureInOrder) {
     // A picture without a mask, 4 x 3: the whole picture, no alpha, the
     // place of the box not computed.
-    WriteGrey(folder / "plain.bmp", 4, 3, [](int x, int) { return 40 * x; });
+    WriteGreyBmp(folder / "plain.bmp", 4, 3, [](int x, int) { return 40 * x; });
     Add("plain", "plain.bmp");
     // A picture 6 x 5 whose mask shows a 3 x 2 box at column 2, row 1 with
     // one partly transparent pixel; its hotspot is given.
-    WriteGrey(folder / "ball.bmp", 6, 5, [](int, int) { return 90; });
-    WriteGrey(folder / "ball.msk.bmp", 6, 5, [](int x, int y) {
+    WriteGreyBmp(folder / "ball.bmp", 6, 5, [](int, int) { return 90; });
+    WriteGreyBmp(folder / "ball.msk.bmp", 6, 5, [](int x, int y) {
         if (x < 2 || x > 4 || y < 1 || y > 2) return 255;
         return x == 3 && y == 2 ? 128 : 0;
     });
     ObjectPicture* ball = Add("ball", "ball.bmp", "ball.msk.bmp");
     ball->SetHotspot(3, 2);
     // A mask-only picture whose box holds only opaque values.
-    WriteGrey(folder / "shape.bmp", 5, 4, [](int x, int y) { return x >= 1 && x <= 2 && y == 3 ? 0 : 255; });
+    WriteGreyBmp(folder / "shape.bmp", 5, 4, [](int x, int y) { return x >= 1 && x <= 2 && y == 3 ? 0 : 255; });
     Add("shape", nullptr, "shape.bmp");
     // A picture that knows its geometry: no file is read, the place of its
     // box is not kept.
@@ -151,7 +140,7 @@ TEST_F(BetaAnimTest, TheCacheHoldsOneRecordPerPictureInOrder) {
 }
 
 TEST_F(BetaAnimTest, RecordsAreUsedInOrderByThePictureThatCarriesTheirName) {
-    const std::vector<Record> cache = {
+    const std::vector<AnimRecord> cache = {
         {"a", 2, {1, 2, 0, 0, 0, 0, 1, 2}},
         {"b", 0, {3, 4, 1, 1, 0, 0, 5, 6}},
         {"c", 2, {7, 8, 2, 2, 0, 0, 9, 9}},
@@ -271,8 +260,8 @@ TEST_F(BetaAnimTest, MissingFilesStopTheCompile) {
 
 TEST_F(BetaAnimTest, AMaskOfAnotherSizeStopsTheDialogCompileWhenTheGeometryIsMeasured) {
     // The picture is 4 x 3, its mask 5 x 3.
-    WriteGrey(folder / "p.bmp", 4, 3, [](int, int) { return 90; });
-    WriteGrey(folder / "m.bmp", 5, 3, [](int x, int) { return x == 0 ? 255 : 0; });
+    WriteGreyBmp(folder / "p.bmp", 4, 3, [](int, int) { return 90; });
+    WriteGreyBmp(folder / "m.bmp", 5, 3, [](int x, int) { return x == 0 ? 255 : 0; });
     const std::string message = "Fehler: Bild " + folder.SystemName("p.bmp") + " und Maske " +
                                 folder.SystemName("m.bmp") + " sind verschieden gro\xDF!";
     {

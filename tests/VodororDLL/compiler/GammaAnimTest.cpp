@@ -29,15 +29,16 @@
 namespace {
 
 using testing_bmp::WriteBmp;
+using testing_bmp::WriteGreyBmp;
 
-using Bytes = std::vector<unsigned char>;
+using ByteBuffer = std::vector<unsigned char>;
 using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
-using PicturePtr = std::unique_ptr<ObjectPicture>;
+using ObjectPicturePtr = std::unique_ptr<ObjectPicture>;
 // Colour (blue, green, red) and mask value by (x, row), rows in DIB order.
-using ColourAt = std::function<std::array<BYTE, 3>(int, int)>;
+using BgrAt = std::function<std::array<BYTE, 3>(int, int)>;
 using MaskAt = std::function<int(int, int)>;
 
-DibPtr Picture24(int width, int height, const ColourAt& colour) {
+DibPtr Picture24(int width, int height, const BgrAt& colour) {
     DibPtr dib(DibCreate(24, width, height));
     const auto stride = dib::RowSize(dib.get());
     for (int y = 0; y < height; ++y) {
@@ -49,15 +50,7 @@ DibPtr Picture24(int width, int height, const ColourAt& colour) {
     return dib;
 }
 
-void WriteMask(const std::string& path, int width, int height, const MaskAt& mask) {
-    DibPtr dib = Picture24(width, height, [&](int x, int y) {
-        const BYTE v = static_cast<BYTE>(mask(x, y));
-        return std::array<BYTE, 3>{v, v, v};
-    });
-    WriteBmp(path, dib.get());
-}
-
-std::array<BYTE, 3> Distinct(int x, int y) {
+std::array<BYTE, 3> DistinctColour(int x, int y) {
     return {static_cast<BYTE>(x * 3), static_cast<BYTE>(y * 50), static_cast<BYTE>(x ^ y)};
 }
 std::array<BYTE, 3> Smooth(int x, int y) {
@@ -66,9 +59,9 @@ std::array<BYTE, 3> Smooth(int x, int y) {
 
 // The picture drawn with its hotspot at (0, 0) onto a black true-colour
 // bitmap: pixel (x, y) of the bitmap.
-struct Drawn {
+struct TrueColourDrawn {
     doubles::MemoryBitmap target;
-    Drawn(ObjectPicture* picture, int width, int height) : target(width, height, Picture::kTrueColour) {
+    TrueColourDrawn(ObjectPicture* picture, int width, int height) : target(width, height, Picture::kTrueColour) {
         picture->Blit(&target, 0, 0, nullptr);
     }
     std::array<BYTE, 3> At(int x, int y) const {
@@ -81,7 +74,7 @@ class GammaAnimTest : public testing::Test {
 protected:
     testsupport::TempFolder folder;
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
-    std::vector<PicturePtr> pictures;
+    std::vector<ObjectPicturePtr> pictures;
 
     GammaAnimTest() { project->AddFilePath(folder.SystemName("").c_str()); }
 
@@ -90,7 +83,7 @@ protected:
         return pictures.back().get();
     }
     // Compiles the pictures into out\things.WYC; the result and the file.
-    DWORD Compile(Bytes& file) {
+    DWORD Compile(ByteBuffer& file) {
         GammaAnim anim(nullptr);
         for (auto& picture : pictures) picture->Add2GammaAnim(&anim);
         testing::internal::CaptureStdout();
@@ -103,7 +96,7 @@ protected:
         return result;
     }
     // The archive read back, with every picture's rows taken in list order.
-    PictureArchiveContents ReadBack(const Bytes& file) {
+    PictureArchiveContents ReadBack(const ByteBuffer& file) {
         testsupport::MemorySource source(file);
         PictureArchiveContents contents = PictureArchive::Load(source);
         unsigned char* cursor = contents.sprites.data();
@@ -123,31 +116,31 @@ TEST_F(GammaAnimTest, NoPicturesWriteNothing) {
 
 TEST_F(GammaAnimTest, RawRecordsReadBackExactly) {
     // A picture without a mask.
-    DibPtr plainImage = Picture24(4, 3, Distinct);
+    DibPtr plainImage = Picture24(4, 3, DistinctColour);
     WriteBmp(folder / "plain.bmp", plainImage.get());
     ObjectPicture* plain = Add("plain", "plain.bmp", nullptr);
     // A picture 130 x 2: row 0 a run of 129 opaque pixels and a transparent
     // one; row 1 64 transparent, two of their own, a run of 64.
-    DibPtr maskedImage = Picture24(130, 2, Distinct);
+    DibPtr maskedImage = Picture24(130, 2, DistinctColour);
     WriteBmp(folder / "masked.bmp", maskedImage.get());
     const MaskAt masked = [](int x, int y) {
         if (y == 0) return x < 129 ? 0 : 255;
         return x < 64 ? 255 : x == 64 ? 10 : x == 65 ? 20 : 0;
     };
-    WriteMask(folder / "masked.msk.bmp", 130, 2, masked);
+    WriteGreyBmp(folder / "masked.msk.bmp", 130, 2, masked);
     ObjectPicture* maskedPicture = Add("masked", "masked.bmp", "masked.msk.bmp");
     maskedPicture->SetHotspot(0, 0);  // its transparent colours vary: no hotspot search
     // A mask-only picture, and a picture whose mask is 0 in its whole box.
-    WriteMask(folder / "shape.bmp", 5, 2, [](int x, int y) {
+    WriteGreyBmp(folder / "shape.bmp", 5, 2, [](int x, int y) {
         static const int rows[2][5] = {{0, 0, 255, 0, 0}, {0, 255, 255, 255, 0}};
         return rows[y][x];
     });
     ObjectPicture* shape = Add("shape", nullptr, "shape.bmp");
-    WriteMask(folder / "opaque.bmp", 4, 3, [](int x, int) { return x == 3 ? 255 : 0; });
+    WriteGreyBmp(folder / "opaque.bmp", 4, 3, [](int x, int) { return x == 3 ? 255 : 0; });
     ObjectPicture* opaque = Add("opaque", "plain.bmp", "opaque.bmp");
     Add("nothing", "gone.bmp", nullptr);
 
-    Bytes file;
+    ByteBuffer file;
     const DWORD result = Compile(file);
     ASSERT_GE(file.size(), 4u);
     const DWORD stored = file[0] | file[1] << 8 | file[2] << 16 | static_cast<DWORD>(file[3]) << 24;
@@ -179,28 +172,28 @@ TEST_F(GammaAnimTest, RawRecordsReadBackExactly) {
 
     // The rows: the plain picture's colours exactly; the masked picture's
     // control bytes and the colours of the pixels they do not skip.
-    const Drawn plainDrawn(plain, 4, 3);
-    const Drawn opaqueDrawn(opaque, 4, 3);
+    const TrueColourDrawn plainDrawn(plain, 4, 3);
+    const TrueColourDrawn opaqueDrawn(opaque, 4, 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 4; ++x) {
-            EXPECT_EQ(plainDrawn.At(x, y), Distinct(x, y));
+            EXPECT_EQ(plainDrawn.At(x, y), DistinctColour(x, y));
             if (x < 3) {
-                EXPECT_EQ(opaqueDrawn.At(x, y), Distinct(x, y));
+                EXPECT_EQ(opaqueDrawn.At(x, y), DistinctColour(x, y));
             }
         }
     }
-    const Drawn maskedDrawn(maskedPicture, 130, 2);
-    EXPECT_EQ(maskedDrawn.At(128, 0), Distinct(128, 0));
-    EXPECT_EQ(maskedDrawn.At(100, 1), Distinct(100, 1));
+    const TrueColourDrawn maskedDrawn(maskedPicture, 130, 2);
+    EXPECT_EQ(maskedDrawn.At(128, 0), DistinctColour(128, 0));
+    EXPECT_EQ(maskedDrawn.At(100, 1), DistinctColour(100, 1));
     EXPECT_EQ(maskedDrawn.At(129, 0), (std::array<BYTE, 3>{0, 0, 0}));
     const BYTE* row0 = got.sprites.data() + got.records[1].offset;
-    EXPECT_EQ(Bytes(row0, row0 + 3), (Bytes{0x7F, 0x00, 0xC0}));
-    for (int x = 0; x < 129; ++x) ASSERT_EQ(0, std::memcmp(row0 + 3 + 3 * x, Distinct(x, 0).data(), 3)) << x;
+    EXPECT_EQ(ByteBuffer(row0, row0 + 3), (ByteBuffer{0x7F, 0x00, 0xC0}));
+    for (int x = 0; x < 129; ++x) ASSERT_EQ(0, std::memcmp(row0 + 3 + 3 * x, DistinctColour(x, 0).data(), 3)) << x;
     const BYTE* row1 = row0 + 3 + 387;
-    EXPECT_EQ(Bytes(row1, row1 + 6), (Bytes{0xFF, 0x81, 10, 20, 0x3E, 0x00}));
-    for (int x = 64; x < 130; ++x) ASSERT_EQ(0, std::memcmp(row1 + 6 + 3 * (x - 64), Distinct(x, 1).data(), 3)) << x;
+    EXPECT_EQ(ByteBuffer(row1, row1 + 6), (ByteBuffer{0xFF, 0x81, 10, 20, 0x3E, 0x00}));
+    for (int x = 64; x < 130; ++x) ASSERT_EQ(0, std::memcmp(row1 + 6 + 3 * (x - 64), DistinctColour(x, 1).data(), 3)) << x;
     const BYTE* shapeRows = got.sprites.data() + got.records[2].offset;
-    EXPECT_EQ(Bytes(shapeRows, shapeRows + 6), (Bytes{0x01, 0x80, 0x01, 0x00, 0x82, 0x00}));
+    EXPECT_EQ(ByteBuffer(shapeRows, shapeRows + 6), (ByteBuffer{0x01, 0x80, 0x01, 0x00, 0x82, 0x00}));
     EXPECT_EQ(shape->GetXSize(), 5);
 }
 
@@ -218,13 +211,13 @@ TEST_F(GammaAnimTest, JpegRecordsCarryTheImageAndTheControls) {
     WriteBmp(folder / "photo.bmp", image.get());
     // Transparent left columns, a soft edge, opaque elsewhere.
     const MaskAt mask = [](int x, int) { return x < 8 ? 255 : x < 12 ? 40 * (x - 7) : 0; };
-    WriteMask(folder / "photo.msk.bmp", 40, 24, mask);
+    WriteGreyBmp(folder / "photo.msk.bmp", 40, 24, mask);
     ObjectPicture* soft = Add("soft", "photo.bmp", "photo.msk.bmp");
     soft->SetJPegQuality(90);
     ObjectPicture* full = Add("full", "photo.bmp", nullptr);
     full->SetJPegQuality(90);
 
-    Bytes file;
+    ByteBuffer file;
     Compile(file);
     const PictureArchiveContents got = ReadBack(file);
     ASSERT_EQ(got.records.size(), 2u);
@@ -239,8 +232,8 @@ TEST_F(GammaAnimTest, JpegRecordsCarryTheImageAndTheControls) {
     EXPECT_EQ(got.total, got.sprites.size());
 
     // Drawn back, the opaque pixels match the source closely.
-    const Drawn fullDrawn(full, 40, 24);
-    const Drawn softDrawn(soft, 40, 24);
+    const TrueColourDrawn fullDrawn(full, 40, 24);
+    const TrueColourDrawn softDrawn(soft, 40, 24);
     std::vector<std::array<BYTE, 3>> source, fullPixels, softSource, softPixels;
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 40; ++x) {
@@ -281,10 +274,10 @@ private:
 TEST_F(GammaAnimTest, FailedJpegSaveWritesTheRawRecord) {
     // The first picture's JPEG cannot be written: it goes in raw form with
     // its controls; the second picture's JPEG is written after it as usual.
-    DibPtr image = Picture24(40, 24, Distinct);
+    DibPtr image = Picture24(40, 24, DistinctColour);
     WriteBmp(folder / "photo.bmp", image.get());
     const MaskAt mask = [](int x, int y) { return x >= 32 ? 255 : x == 10 + y % 3 ? 90 : 0; };
-    WriteMask(folder / "photo.msk.bmp", 40, 24, mask);
+    WriteGreyBmp(folder / "photo.msk.bmp", 40, 24, mask);
     ObjectPicture* failed = Add("failed", "photo.bmp", "photo.msk.bmp");
     failed->SetJPegQuality(90);
     failed->SetHotspot(0, 0);
@@ -292,7 +285,7 @@ TEST_F(GammaAnimTest, FailedJpegSaveWritesTheRawRecord) {
     later->SetJPegQuality(90);
 
     platform::DebugMonitorCapture monitor;
-    Bytes file;
+    ByteBuffer file;
     {
         FailFirstLargeWrite fault(200);
         Compile(file);
@@ -314,12 +307,12 @@ TEST_F(GammaAnimTest, FailedJpegSaveWritesTheRawRecord) {
 
     // The raw record gives the source exactly: every opaque pixel drawn as it
     // was, the transparent columns left black.
-    const Drawn drawn(failed, 40, 24);
+    const TrueColourDrawn drawn(failed, 40, 24);
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 40; ++x) {
             SCOPED_TRACE(testing::Message() << x << ", " << y);
             if (mask(x, y) == 0) {
-                EXPECT_EQ(drawn.At(x, y), Distinct(x, y));
+                EXPECT_EQ(drawn.At(x, y), DistinctColour(x, y));
             }
         }
     }

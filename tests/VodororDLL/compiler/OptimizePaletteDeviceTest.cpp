@@ -9,8 +9,8 @@
 
 namespace {
 
-using optimiser_test::Rgb;
-using optimiser_test::Same;
+using optimiser_test::PaletteRgb;
+using optimiser_test::SameColour;
 
 // 300 non-empty cubes spread over the grid, each at its cell's middle.
 void AddThreeHundredCubes(OptimizePalette& opt) {
@@ -56,7 +56,7 @@ TEST(OptimizePaletteDevice, TheDevicesReservedEntriesFrameTheOptimisedColours) {
         for (int j = 0; j < 256; ++j) {
             SCOPED_TRACE(j);
             if (fromDevice(j)) {
-                EXPECT_TRUE(Same(out[j], {system[j].peRed, system[j].peGreen, system[j].peBlue}));
+                EXPECT_TRUE(SameColour(out[j], {system[j].peRed, system[j].peGreen, system[j].peBlue}));
             } else {
                 // Every cube's mean lies at least 8 above black in each channel.
                 EXPECT_GE(out[j].rgbRed, 8);
@@ -83,7 +83,9 @@ TEST(OptimizePaletteDevice, TheDevicesReservedEntriesFrameTheOptimisedColours) {
 TEST(OptimizePaletteDevice, ThePictureConstructorLaysOutAroundThePaletteDevice) {
     HDC dc = platform::CreatePaletteDeviceDC(20);
     ASSERT_NE(dc, nullptr);
-    auto pic = optimiser_test::MakePicture(4, 2, [](int x, int row) { return Rgb{40 + 64 * x, 100, 60 * row}; });
+    auto pic = optimiser_test::MakePaletteDib(4, 2, [](int x, int row) {
+        return PaletteRgb{40 + 64 * x, 100, 60 * row};
+    });
     RGBQUAD out[256] = {};
     OptimizePalette opt(pic.get(), out, 236, nullptr, nullptr, dc, 20);
     EXPECT_EQ(opt.listCount, 8);

@@ -14,9 +14,9 @@
 
 namespace {
 
-using optimiser_test::MakePicture;
-using optimiser_test::Rgb;
-using optimiser_test::Same;
+using optimiser_test::MakePaletteDib;
+using optimiser_test::PaletteRgb;
+using optimiser_test::SameColour;
 
 OptimizePalette::ColorCube& CubeOf(OptimizePalette& opt, int r16, int g16, int b16) {
     return opt.planes[r16][g16 * 16 + b16];
@@ -39,7 +39,7 @@ std::uint64_t TotalCount(OptimizePalette& opt) {
 }
 
 // The colour in the middle of a cell.
-Rgb CellColour(int r16, int g16, int b16) { return {r16 * 16 + 8, g16 * 16 + 8, b16 * 16 + 8}; }
+PaletteRgb CellColour(int r16, int g16, int b16) { return {r16 * 16 + 8, g16 * 16 + 8, b16 * 16 + 8}; }
 
 int CountCalls(void* context, int, int) {
     ++*static_cast<int*>(context);
@@ -67,14 +67,14 @@ TEST(OptimizePalette, TablesPairEveryOffsetWithItsOpposite) {
 }
 
 TEST(OptimizePalette, OneColourWritesOnlyEntryTen) {
-    auto pic = MakePicture(5, 3, [](int, int) { return Rgb{200, 100, 50}; });
+    auto pic = MakePaletteDib(5, 3, [](int, int) { return PaletteRgb{200, 100, 50}; });
     RGBQUAD out[256];
     std::memset(out, 0xAB, sizeof out);
     OptimizePalette opt(pic.get(), out, 236, nullptr, nullptr, nullptr, 20);
     EXPECT_FALSE(opt.failed);
     EXPECT_EQ(opt.listCount, 1);
     for (int i = 0; i < 256; ++i) {
-        EXPECT_TRUE(Same(out[i], i == 10 ? Rgb{200, 100, 50} : Rgb{0, 0, 0})) << i;
+        EXPECT_TRUE(SameColour(out[i], i == 10 ? PaletteRgb{200, 100, 50} : PaletteRgb{0, 0, 0})) << i;
         EXPECT_EQ(out[i].rgbReserved, 0) << i;
     }
     int dist = -1;
@@ -86,7 +86,9 @@ TEST(OptimizePalette, OneColourWritesOnlyEntryTen) {
 
 TEST(OptimizePalette, CubesStopAtTheCapAndTopDownPicturesAddNothing) {
     // Two pixels of one cell and one of another, each counted 4,000,000 times.
-    auto pic = MakePicture(3, 1, [](int x, int) { return x < 2 ? Rgb{20, 30, 40} : Rgb{200, 30, 40}; });
+    auto pic = MakePaletteDib(3, 1, [](int x, int) {
+        return x < 2 ? PaletteRgb{20, 30, 40} : PaletteRgb{200, 30, 40};
+    });
     OptimizePalette opt;
     opt.AddPicture(pic.get(), 4000000);
     const auto& capped = CubeOf(opt, 1, 1, 2);
@@ -99,7 +101,7 @@ TEST(OptimizePalette, CubesStopAtTheCapAndTopDownPicturesAddNothing) {
     EXPECT_EQ(opt.rows, 1);
 
     OptimizePalette topDown;
-    auto flipped = MakePicture(2, 2, [](int, int) { return Rgb{1, 2, 3}; });
+    auto flipped = MakePaletteDib(2, 2, [](int, int) { return PaletteRgb{1, 2, 3}; });
     flipped->biHeight = -2;
     topDown.AddPicture(flipped.get(), 1);
     EXPECT_EQ(TotalCount(topDown), 0u);
@@ -116,15 +118,15 @@ TEST(OptimizePalette, OfTwoEqualNeighboursThePartnerOfTheHeadSurvives) {
     EXPECT_EQ(CubeOf(opt, 6, 6, 6).count, 0u);
     EXPECT_EQ(CubeOf(opt, 7, 6, 6).count, 10u);
     EXPECT_EQ(opt.listCount, 1);
-    EXPECT_TRUE(Same(out[10], {110, 100, 100}));
-    EXPECT_TRUE(Same(out[11], {0, 0, 0}));
+    EXPECT_TRUE(SameColour(out[10], {110, 100, 100}));
+    EXPECT_TRUE(SameColour(out[11], {0, 0, 0}));
 }
 
 TEST(OptimizePalette, ThreeHundredCubesWantedTwoHundredThirtySixTakeSixtyFourMerges) {
     OptimizePalette opt;
     for (int i = 0; i < 300; ++i) {
         const int cell = (i * 13) % 4096;  // 300 distinct cells spread over the grid
-        const Rgb c = CellColour(cell >> 8, (cell >> 4) & 15, cell & 15);
+        const PaletteRgb c = CellColour(cell >> 8, (cell >> 4) & 15, cell & 15);
         opt.AddPicture(c.r, c.g, c.b, 1 + i % 7);
     }
     int calls = 0;
@@ -170,7 +172,7 @@ TEST(OptimizePalette, ScatteredCubesWithoutNeighboursMergeWithTheNearest) {
     for (int r = 0; r < 16; r += 3) {
         for (int g = 0; g < 16; g += 3) {
             for (int b = 0; b < 16; b += 3) {
-                const Rgb c = CellColour(r, g, b);
+                const PaletteRgb c = CellColour(r, g, b);
                 opt.AddPicture(c.r, c.g, c.b, 2);
             }
         }
@@ -180,8 +182,8 @@ TEST(OptimizePalette, ScatteredCubesWithoutNeighboursMergeWithTheNearest) {
     EXPECT_EQ(opt.listCount, 100);
     EXPECT_EQ(NonEmptyCubes(opt), 100);
     EXPECT_EQ(TotalCount(opt), 432u);
-    for (int i = 10; i < 110; ++i) EXPECT_FALSE(Same(out[i], {0, 0, 0})) << i;
-    EXPECT_TRUE(Same(out[110], {0, 0, 0}));
+    for (int i = 10; i < 110; ++i) EXPECT_FALSE(SameColour(out[i], {0, 0, 0})) << i;
+    EXPECT_TRUE(SameColour(out[110], {0, 0, 0}));
 }
 
 TEST(OptimizePalette, SearchesFindExactColoursAndPreferTheLaterCandidateOnTies) {
@@ -191,8 +193,8 @@ TEST(OptimizePalette, SearchesFindExactColoursAndPreferTheLaterCandidateOnTies) 
     RGBQUAD out[256] = {};
     opt.CreatePalette(out, nullptr, 236, 20);
     // The lower cell heads the list and lands at the higher entry.
-    ASSERT_TRUE(Same(out[11], {100, 100, 100}));
-    ASSERT_TRUE(Same(out[10], {120, 100, 100}));
+    ASSERT_TRUE(SameColour(out[11], {100, 100, 100}));
+    ASSERT_TRUE(SameColour(out[10], {120, 100, 100}));
     int dist = -1;
     EXPECT_EQ(opt.GetNearestColor(100, 100, 100, &dist), 11);
     EXPECT_EQ(dist, 0);
@@ -228,10 +230,10 @@ TEST(OptimizePalette, AddColorLowersTheBoundAndDropsCandidatesBeyondIt) {
     EXPECT_EQ(index, 12);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(opt.addedCount, 1);
-    EXPECT_TRUE(Same(opt.addedColors[12], {56, 56, 56}));
+    EXPECT_TRUE(SameColour(opt.addedColors[12], {56, 56, 56}));
     EXPECT_EQ(list->bound, 192);
     ASSERT_EQ(list->count, 2);
-    EXPECT_TRUE(Same(out[list->index[0]], {40, 40, 40}));
+    EXPECT_TRUE(SameColour(out[list->index[0]], {40, 40, 40}));
     EXPECT_EQ(list->index[1], 12);
     EXPECT_EQ(opt.GetNearestColor(56, 56, 56, &dist), 12);
     EXPECT_EQ(dist, 0);
@@ -249,9 +251,9 @@ TEST(OptimizePalette, ADeviceLendsItsReservedEntriesToPaletteAndSearches) {
     RGBQUAD out[256] = {};
     opt.CreatePalette(out, dc, 236, 20);
     for (int j : {0, 9, 246, 255}) {
-        EXPECT_TRUE(Same(out[j], {system[j].peRed, system[j].peGreen, system[j].peBlue})) << j;
+        EXPECT_TRUE(SameColour(out[j], {system[j].peRed, system[j].peGreen, system[j].peBlue})) << j;
     }
-    EXPECT_TRUE(Same(out[10], {100, 150, 200}));
+    EXPECT_TRUE(SameColour(out[10], {100, 150, 200}));
     int dist = -1;
     EXPECT_EQ(opt.GetNearestColor(system[255].peRed, system[255].peGreen, system[255].peBlue, &dist), 255);
     EXPECT_EQ(dist, 0);
@@ -268,7 +270,7 @@ TEST(OptimizePalette, AddColorHelperFillsThreePalettesAndStopsAtTheTableEnd) {
     int count = 5, index = -1;
     AddColorHelper(a, b, c, 9, 8, 7, 0, count, &opt, index);
     EXPECT_EQ(index, 15);
-    for (const RGBQUAD* pal : {a, b, c}) EXPECT_TRUE(Same(pal[15], {9, 8, 7}));
+    for (const RGBQUAD* pal : {a, b, c}) EXPECT_TRUE(SameColour(pal[15], {9, 8, 7}));
     count = 246;  // entry 256 does not exist
     AddColorHelper(a, b, c, 9, 8, 7, 0, count, &opt, index);
     EXPECT_EQ(count, 246);
@@ -277,7 +279,7 @@ TEST(OptimizePalette, AddColorHelperFillsThreePalettesAndStopsAtTheTableEnd) {
 }
 
 TEST(OptimizePalette, CancelledPictureWritesNoPalette) {
-    auto pic = MakePicture(4, 8, [](int x, int row) { return Rgb{x * 60, row * 30, 0}; });
+    auto pic = MakePaletteDib(4, 8, [](int x, int row) { return PaletteRgb{x * 60, row * 30, 0}; });
     RGBQUAD out[256];
     std::memset(out, 0x55, sizeof out);
     auto stop = [](void*, int, int) { return 1; };
@@ -295,8 +297,8 @@ TEST(OptimizePalette, NearestColorUsingPaletteMapsEveryPixel) {
     {
         auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(src));
         BYTE* bits = reinterpret_cast<BYTE*>(header) + 40;
-        const Rgb colours[2][3] = {{{250, 0, 0}, {0, 250, 0}, {0, 0, 250}},  // memory row 0 (bottom)
-                                   {{250, 0, 0}, {245, 5, 0}, {0, 0, 250}}};
+        const PaletteRgb colours[2][3] = {{{250, 0, 0}, {0, 250, 0}, {0, 0, 250}},  // memory row 0 (bottom)
+                                          {{250, 0, 0}, {245, 5, 0}, {0, 0, 250}}};
         for (int row = 0; row < 2; ++row) {
             for (int x = 0; x < 3; ++x) {
                 BYTE* p = bits + row * 12 + x * 3;
@@ -317,16 +319,17 @@ TEST(OptimizePalette, NearestColorUsingPaletteMapsEveryPixel) {
     EXPECT_EQ(header->biBitCount, 8);
     const auto* colours = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<BYTE*>(header) + 40);
     const BYTE* bits = reinterpret_cast<BYTE*>(header) + 40 + 1024;
-    const Rgb expected[2][3] = {{{250, 0, 0}, {0, 250, 0}, {0, 0, 250}}, {{250, 0, 0}, {250, 0, 0}, {0, 0, 250}}};
+    const PaletteRgb expected[2][3] = {{{250, 0, 0}, {0, 250, 0}, {0, 0, 250}},
+                                       {{250, 0, 0}, {250, 0, 0}, {0, 0, 250}}};
     for (int row = 0; row < 2; ++row) {
         for (int x = 0; x < 3; ++x) {
             const int index = bits[row * 4 + x];
             EXPECT_GE(index, 10);
             EXPECT_LT(index, 13);
-            EXPECT_TRUE(Same(colours[index], expected[row][x])) << row << "," << x;
+            EXPECT_TRUE(SameColour(colours[index], expected[row][x])) << row << "," << x;
         }
     }
-    EXPECT_TRUE(Same(colours[0], {0, 0, 0}));
+    EXPECT_TRUE(SameColour(colours[0], {0, 0, 0}));
     GlobalUnlock(dst);
     GlobalFree(dst);
     GlobalFree(src);

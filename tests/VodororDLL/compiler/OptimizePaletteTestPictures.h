@@ -9,14 +9,11 @@
 
 namespace optimiser_test {
 
-struct Rgb {
+struct PaletteRgb {
     int r, g, b;
 };
 
-struct DibDeleter {
-    void operator()(BITMAPINFOHEADER* dib) const { DibFree(dib); }
-};
-using Picture = std::unique_ptr<BITMAPINFOHEADER, DibDeleter>;
+using PaletteDib = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
 
 inline BYTE* Pixel(BITMAPINFOHEADER* dib, int x, int row) {
     return dib::Pixels(dib) + static_cast<std::size_t>(dib::RowSize(dib)) * row +
@@ -24,11 +21,11 @@ inline BYTE* Pixel(BITMAPINFOHEADER* dib, int x, int row) {
 }
 
 // A picture whose pixel (x, row) has colour(x, row).
-inline Picture MakePicture(int width, int height, const std::function<Rgb(int, int)>& colour) {
-    Picture pic(DibCreate(24, width, height));
+inline PaletteDib MakePaletteDib(int width, int height, const std::function<PaletteRgb(int, int)>& colour) {
+    PaletteDib pic(DibCreate(24, width, height));
     for (int row = 0; row < height; ++row) {
         for (int x = 0; x < width; ++x) {
-            const Rgb c = colour(x, row);
+            const PaletteRgb c = colour(x, row);
             BYTE* p = Pixel(pic.get(), x, row);
             p[0] = static_cast<BYTE>(c.b);
             p[1] = static_cast<BYTE>(c.g);
@@ -38,6 +35,8 @@ inline Picture MakePicture(int width, int height, const std::function<Rgb(int, i
     return pic;
 }
 
-inline bool Same(const RGBQUAD& e, Rgb c) { return e.rgbRed == c.r && e.rgbGreen == c.g && e.rgbBlue == c.b; }
+inline bool SameColour(const RGBQUAD& e, PaletteRgb c) {
+    return e.rgbRed == c.r && e.rgbGreen == c.g && e.rgbBlue == c.b;
+}
 
 }  // namespace optimiser_test

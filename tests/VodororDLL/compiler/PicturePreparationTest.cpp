@@ -23,22 +23,23 @@
 namespace {
 
 using testing_bmp::WriteBmp;
+using testing_bmp::WriteGreyBmp;
 
 using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
-struct Rgb {
+struct PrepRgb {
     BYTE b, g, r;
 };
 // Pixel colour or mask value by (x, row), rows in the order the DIB stores them.
-using ColourAt = std::function<Rgb(int, int)>;
+using PrepColourAt = std::function<PrepRgb(int, int)>;
 using MaskAt = std::function<int(int, int)>;
 
-DibPtr Picture24(int width, int height, const ColourAt& colour) {
+DibPtr Picture24(int width, int height, const PrepColourAt& colour) {
     DibPtr dib(DibCreate(24, width, height));
     const auto stride = dib::RowSize(dib.get());
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             BYTE* p = dib::Pixels(dib.get()) + stride * y + 3 * x;
-            const Rgb c = colour(x, y);
+            const PrepRgb c = colour(x, y);
             p[0] = c.b;
             p[1] = c.g;
             p[2] = c.r;
@@ -56,15 +57,6 @@ DibPtr Mask8(int width, int height, const MaskAt& value) {
     return dib;
 }
 
-// A grey BMP whose pixels carry the mask values.
-void WriteMaskBmp(const std::string& path, int width, int height, const MaskAt& value) {
-    DibPtr dib = Picture24(width, height, [&](int x, int y) {
-        const BYTE v = static_cast<BYTE>(value(x, y));
-        return Rgb{v, v, v};
-    });
-    WriteBmp(path, dib.get());
-}
-
 // A PNG or JPEG of the picture (and, for PNG, its mask as alpha).
 void WriteImage(const std::string& path, BITMAPINFOHEADER* image, BITMAPINFOHEADER* mask, int type) {
     CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
@@ -75,9 +67,9 @@ void WriteImage(const std::string& path, BITMAPINFOHEADER* image, BITMAPINFOHEAD
     ASSERT_NE(saver.Save(&file, type), 0u);
 }
 
-Rgb Grey(int v) { return Rgb{static_cast<BYTE>(v), static_cast<BYTE>(v), static_cast<BYTE>(v)}; }
+PrepRgb Grey(int v) { return PrepRgb{static_cast<BYTE>(v), static_cast<BYTE>(v), static_cast<BYTE>(v)}; }
 // A colour that tells every pixel apart.
-Rgb Distinct(int x, int y) { return Rgb{static_cast<BYTE>(x * 7), static_cast<BYTE>(y * 11), 90}; }
+PrepRgb Distinct(int x, int y) { return PrepRgb{static_cast<BYTE>(x * 7), static_cast<BYTE>(y * 11), 90}; }
 
 class PicturePreparationTest : public ::testing::Test {
 protected:
@@ -94,7 +86,7 @@ protected:
     void Files(int width, int height, const MaskAt& mask) {
         DibPtr image = Picture24(width, height, Distinct);
         WriteBmp(Path("p.bmp"), image.get());
-        WriteMaskBmp(Path("m.bmp"), width, height, mask);
+        WriteGreyBmp(Path("m.bmp"), width, height, mask);
     }
     std::unique_ptr<PicturePreparation> Entry(const PicturePreparation::Variant& variant, const char* pic,
                                               const char* mask, bool dialogMode = true) {
@@ -185,10 +177,10 @@ TEST_F(PicturePreparationTest, TheBoxFollowsTheMaskAndTheTolerance) {
 TEST_F(PicturePreparationTest, AMarkerPixelInTheTransparentAreaGivesTheHotspot) {
     // Visible box: columns 2..4, rows 1..3 of a 6 x 5 picture.
     const MaskAt mask = [](int x, int y) { return x >= 2 && x <= 4 && y >= 1 && y <= 3 ? 0 : 255; };
-    WriteMaskBmp(Path("m.bmp"), 6, 5, mask);
+    WriteGreyBmp(Path("m.bmp"), 6, 5, mask);
     struct Case {
         const char* name;
-        ColourAt colour;
+        PrepColourAt colour;
         int hotX, hotY;
     } cases[] = {
         {"uniform background", [](int, int) { return Grey(100); }, -2, -1},
@@ -199,7 +191,7 @@ TEST_F(PicturePreparationTest, AMarkerPixelInTheTransparentAreaGivesTheHotspot) 
         // Brightness is (blue + 2 red) / 3: green does not count.
         {"green does not count",
          [](int x, int y) {
-             return x == 5 && y == 2 ? Rgb{100, 255, 100} : Grey(100);
+             return x == 5 && y == 2 ? PrepRgb{100, 255, 100} : Grey(100);
          },
          -2, -1},
     };
@@ -236,7 +228,7 @@ TEST_F(PicturePreparationTest, ScalingComesBeforeTheBox) {
     EXPECT_EQ(box.top, 0);
 
     // A mask is scaled the same way: a 101 x 31 mask fits the 50 x 15 picture.
-    WriteMaskBmp(Path("m.bmp"), 101, 31, [](int x, int) { return x < 50 ? 0 : 255; });
+    WriteGreyBmp(Path("m.bmp"), 101, 31, [](int x, int) { return x < 50 ? 0 : 255; });
     auto masked = Entry(PicturePreparation::kTrueColor, "p.png", "m.bmp");
     ASSERT_EQ(masked->LockPic(), 0);
     EXPECT_EQ(masked->GetUncroppedWidth(), 50);
@@ -283,7 +275,7 @@ TEST_F(PicturePreparationTest, UnreadableFilesAreReported) {
 TEST_F(PicturePreparationTest, AMaskOfAnotherSizeStopsTheCompile) {
     DibPtr image = Picture24(4, 3, Distinct);
     WriteBmp(Path("p.bmp"), image.get());
-    WriteMaskBmp(Path("m.bmp"), 5, 3, [](int, int) { return 0; });
+    WriteGreyBmp(Path("m.bmp"), 5, 3, [](int, int) { return 0; });
     auto entry = Entry(PicturePreparation::kTrueColor, "p.bmp", "m.bmp");
     EXPECT_THROW(entry->LockPic(), CUserException);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Fehler: Bild " + Path("p.bmp") + " und Maske " + Path("m.bmp") +
@@ -340,7 +332,7 @@ TEST_F(PicturePreparationTest, TheMaskOfThePictureFileItself) {
 }
 
 TEST_F(PicturePreparationTest, AMaskOnlyPictureTakesItsSizeFromTheMask) {
-    WriteMaskBmp(Path("m.bmp"), 5, 4, [](int x, int y) { return x == 1 && y == 2 ? 0 : 255; });
+    WriteGreyBmp(Path("m.bmp"), 5, 4, [](int x, int y) { return x == 1 && y == 2 ? 0 : 255; });
     auto entry = Entry(PicturePreparation::kTrueColor, nullptr, "m.bmp");
     entry->LockMask();
     EXPECT_EQ(entry->GetWidth(), 5);
@@ -360,7 +352,7 @@ TEST_F(PicturePreparationTest, UndoAntialiasingTakesTheWhiteMatteOut) {
     const int colours[] = {128, 200, 77, 77, 205};
     DibPtr image = Picture24(5, 1, [&](int x, int) { return Grey(colours[x]); });
     WriteBmp(Path("p.bmp"), image.get());
-    WriteMaskBmp(Path("m.bmp"), 5, 1, [&](int x, int) { return masks[x]; });
+    WriteGreyBmp(Path("m.bmp"), 5, 1, [&](int x, int) { return masks[x]; });
 
     const int expected[] = {0, (100 * 255) / 155, 77, 77, (5 * 255) / 55};
     auto entry = Entry(PicturePreparation::kTrueColor, "p.bmp", "m.bmp");

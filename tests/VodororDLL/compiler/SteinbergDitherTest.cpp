@@ -13,19 +13,19 @@
 
 namespace {
 
-using optimiser_test::MakePicture;
-using optimiser_test::Picture;
-using optimiser_test::Rgb;
-using optimiser_test::Same;
+using optimiser_test::MakePaletteDib;
+using optimiser_test::PaletteDib;
+using optimiser_test::PaletteRgb;
+using optimiser_test::SameColour;
 
-int At(BITMAPINFOHEADER* dib, int x, int row) { return *optimiser_test::Pixel(dib, x, row); }
+int DitheredAt(BITMAPINFOHEADER* dib, int x, int row) { return *optimiser_test::Pixel(dib, x, row); }
 
 const RGBQUAD* Colours(BITMAPINFOHEADER* dib) { return dib::Colors(dib); }
 
 // A picture given as memory rows of colours.
-Picture Rows(const std::vector<std::vector<Rgb>>& rows) {
-    return MakePicture(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()),
-                       [&](int x, int row) { return rows[row][x]; });
+PaletteDib Rows(const std::vector<std::vector<PaletteRgb>>& rows) {
+    return MakePaletteDib(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()),
+                          [&](int x, int row) { return rows[row][x]; });
 }
 
 // Deterministic noise.
@@ -66,15 +66,15 @@ TEST(SteinbergDither, SharesAddUpToTheErrorAndSplitAsSixteenths) {
 
 TEST(SteinbergDither, UniformCubeColourGivesOneIndexInModeOne) {
     for (const int height : {1, 4, 5}) {
-        auto pic = MakePicture(7, height, [](int, int) { return Rgb{51, 102, 204}; });
-        Picture out(SteinbergDither(pic.get(), 1, nullptr, nullptr, nullptr));
+        auto pic = MakePaletteDib(7, height, [](int, int) { return PaletteRgb{51, 102, 204}; });
+        PaletteDib out(SteinbergDither(pic.get(), 1, nullptr, nullptr, nullptr));
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->biBitCount, 8);
         EXPECT_EQ(out->biWidth, 7);
         EXPECT_EQ(out->biHeight, height);
         EXPECT_EQ(std::memcmp(Colours(out.get()), CreateStandardPalette(), 1024), 0);
         for (int row = 0; row < height; ++row) {
-            for (int x = 0; x < 7; ++x) EXPECT_EQ(At(out.get(), x, row), 82) << x << "," << row;
+            for (int x = 0; x < 7; ++x) EXPECT_EQ(DitheredAt(out.get(), x, row), 82) << x << "," << row;
         }
     }
 }
@@ -84,10 +84,10 @@ TEST(SteinbergDither, UniformCubeColourGivesOneIndexInModeOne) {
 // when it receives s: red crosses to level 102, green stays at 51.
 TEST(SteinbergDither, ErrorsReachTheFourNeighboursWithTheirShares) {
     const int hit = CubeIndex(102, 51, 0);
-    const Rgb source{59, 59, 0}, zero{0, 0, 0};
+    const PaletteRgb source{59, 59, 0}, zero{0, 0, 0};
     struct Case {
         const char* share;
-        std::vector<std::vector<Rgb>> rows;
+        std::vector<std::vector<PaletteRgb>> rows;
         int x, row;
     };
     const Case cases[] = {
@@ -101,10 +101,10 @@ TEST(SteinbergDither, ErrorsReachTheFourNeighboursWithTheirShares) {
     };
     for (const Case& c : cases) {
         auto pic = Rows(c.rows);
-        Picture out(SteinbergDither(pic.get(), 1, nullptr, nullptr, nullptr));
+        PaletteDib out(SteinbergDither(pic.get(), 1, nullptr, nullptr, nullptr));
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(At(out.get(), c.x, c.row), hit) << c.share;
-        EXPECT_EQ(At(out.get(), 0, 0), c.rows[0][0].r == 59 ? CubeIndex(51, 51, 0) : CubeIndex(0, 0, 0)) << c.share;
+        EXPECT_EQ(DitheredAt(out.get(), c.x, c.row), hit) << c.share;
+        EXPECT_EQ(DitheredAt(out.get(), 0, 0), c.rows[0][0].r == 59 ? CubeIndex(51, 51, 0) : CubeIndex(0, 0, 0)) << c.share;
     }
 }
 
@@ -113,26 +113,26 @@ TEST(SteinbergDither, AnOddLastRowRunsLeftToRightWithTheErrorsOfTheRowBefore) {
     // behind (x = 1).  Row 2 left to right: x = 0 reaches (77, 76) and
     // carries (-12, +10) to x = 1, which then lands at (69, 91).
     auto pic = Rows({{{0, 0, 0}, {0, 0, 0}}, {{59, 59, 0}, {0, 0, 0}}, {{75, 74, 0}, {79, 79, 0}}});
-    Picture out(SteinbergDither(pic.get(), 1, nullptr, nullptr, nullptr));
+    PaletteDib out(SteinbergDither(pic.get(), 1, nullptr, nullptr, nullptr));
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(At(out.get(), 0, 2), CubeIndex(102, 51, 0));
-    EXPECT_EQ(At(out.get(), 1, 2), CubeIndex(51, 102, 0));
+    EXPECT_EQ(DitheredAt(out.get(), 0, 2), CubeIndex(102, 51, 0));
+    EXPECT_EQ(DitheredAt(out.get(), 1, 2), CubeIndex(51, 102, 0));
 }
 
 TEST(SteinbergDither, ModeTwoSamplesFortyPixelsIntoTheOuterEntries) {
-    auto pic = MakePicture(16, 10, [](int x, int row) { return Rgb{x * 16, row * 20, 7}; });
-    Picture out(SteinbergDither(pic.get(), 2, nullptr, nullptr, nullptr));
+    auto pic = MakePaletteDib(16, 10, [](int x, int row) { return PaletteRgb{x * 16, row * 20, 7}; });
+    PaletteDib out(SteinbergDither(pic.get(), 2, nullptr, nullptr, nullptr));
     ASSERT_NE(out, nullptr);
     const RGBQUAD* pal = Colours(out.get());
     for (int s = 0; s < 40; ++s) {
         const int row = 2 * (s / 8) + 1, column = 2 * (s % 8) + 1;
-        EXPECT_TRUE(Same(pal[s < 20 ? s : 216 + s], {column * 16, row * 20, 7})) << s;
+        EXPECT_TRUE(SameColour(pal[s < 20 ? s : 216 + s], {column * 16, row * 20, 7})) << s;
     }
     EXPECT_EQ(std::memcmp(pal + 20, CreateStandardPalette() + 20, 216 * sizeof(RGBQUAD)), 0);
 }
 
 TEST(SteinbergDither, OtherModesAndImplausibleSourcesGiveNull) {
-    auto pic = MakePicture(4, 4, [](int, int) { return Rgb{1, 2, 3}; });
+    auto pic = MakePaletteDib(4, 4, [](int, int) { return PaletteRgb{1, 2, 3}; });
     for (unsigned mode : {0u, 5u, 0xFFFFFFFFu}) EXPECT_EQ(SteinbergDither(pic.get(), mode, nullptr, nullptr, nullptr), nullptr);
     struct Case {
         const char* what;
@@ -146,7 +146,7 @@ TEST(SteinbergDither, OtherModesAndImplausibleSourcesGiveNull) {
         {"huge", [](BITMAPINFOHEADER* h) { h->biWidth = 0x7FFFFFFF; }},
     };
     for (const Case& c : cases) {
-        auto bad = MakePicture(4, 4, [](int, int) { return Rgb{1, 2, 3}; });
+        auto bad = MakePaletteDib(4, 4, [](int, int) { return PaletteRgb{1, 2, 3}; });
         c.spoil(bad.get());
         for (unsigned mode = 1; mode <= 4; ++mode) {
             EXPECT_EQ(SteinbergDither(bad.get(), mode, nullptr, nullptr, nullptr), nullptr) << c.what << " " << mode;
@@ -156,17 +156,17 @@ TEST(SteinbergDither, OtherModesAndImplausibleSourcesGiveNull) {
 }
 
 TEST(SteinbergDither, AStopLeavesTheLaterRowsZero) {
-    auto pic = MakePicture(5, 7, [](int, int) { return Rgb{255, 255, 255}; });
+    auto pic = MakePaletteDib(5, 7, [](int, int) { return PaletteRgb{255, 255, 255}; });
     std::vector<std::pair<int, int>> calls;
     auto stopAfterFirstPair = [](void* context, int done, int total) {
         static_cast<std::vector<std::pair<int, int>>*>(context)->push_back({done, total});
         return 1;
     };
-    Picture out(SteinbergDither(pic.get(), 1, stopAfterFirstPair, &calls, nullptr));
+    PaletteDib out(SteinbergDither(pic.get(), 1, stopAfterFirstPair, &calls, nullptr));
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 6}}));
     for (int row = 0; row < 7; ++row) {
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(At(out.get(), x, row), row < 2 ? 235 : 0) << x << "," << row;
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(DitheredAt(out.get(), x, row), row < 2 ? 235 : 0) << x << "," << row;
     }
     // Modes 3 and 4 give null when stopped while the palette is built.
     EXPECT_EQ(SteinbergDither(pic.get(), 3, stopAfterFirstPair, &calls, nullptr), nullptr);
@@ -174,9 +174,11 @@ TEST(SteinbergDither, AStopLeavesTheLaterRowsZero) {
 
 // A 96 x 96 picture of random reds over only 16 cells (green and blue
 // below 16): far more colours than cells.
-Picture ScatteredReds(std::uint32_t seed) {
+PaletteDib ScatteredReds(std::uint32_t seed) {
     Noise noise{seed};
-    return MakePicture(96, 96, [&](int, int) { return Rgb{noise.Next(256), noise.Next(16), noise.Next(16)}; });
+    return MakePaletteDib(96, 96, [&](int, int) {
+        return PaletteRgb{noise.Next(256), noise.Next(16), noise.Next(16)};
+    });
 }
 
 TEST(SteinbergDither, ModesThreeAndFourAddColoursUntilTheLimit) {
@@ -187,7 +189,7 @@ TEST(SteinbergDither, ModesThreeAndFourAddColoursUntilTheLimit) {
             static_cast<std::vector<std::pair<int, int>>*>(context)->push_back({done, total});
             return 0;
         };
-        Picture out(SteinbergDither(pic.get(), mode, record, &calls, nullptr));
+        PaletteDib out(SteinbergDither(pic.get(), mode, record, &calls, nullptr));
         ASSERT_NE(out, nullptr);
         const RGBQUAD* pal = Colours(out.get());
         const int limit = mode == 3 ? 236 : 235;
@@ -196,12 +198,12 @@ TEST(SteinbergDither, ModesThreeAndFourAddColoursUntilTheLimit) {
         // that lay far from every entry), none beyond.
         std::set<int> used;
         for (int row = 0; row < 96; ++row) {
-            for (int x = 0; x < 96; ++x) used.insert(At(out.get(), x, row));
+            for (int x = 0; x < 96; ++x) used.insert(DitheredAt(out.get(), x, row));
         }
         EXPECT_GE(*used.begin(), 10);
         EXPECT_EQ(*used.rbegin(), 10 + limit - 1) << mode;
-        for (int i = 10 + limit; i < 256; ++i) EXPECT_TRUE(Same(pal[i], {0, 0, 0})) << mode << " " << i;
-        for (int i = 0; i < 10; ++i) EXPECT_TRUE(Same(pal[i], {0, 0, 0})) << i;
+        for (int i = 10 + limit; i < 256; ++i) EXPECT_TRUE(SameColour(pal[i], {0, 0, 0})) << mode << " " << i;
+        for (int i = 0; i < 10; ++i) EXPECT_TRUE(SameColour(pal[i], {0, 0, 0})) << i;
         // The diffusion reports (P + k, 2P) after each pair.
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back(), std::make_pair(96 + 94, 192));
@@ -213,14 +215,14 @@ TEST(SteinbergDither, ASecondPictureThroughOneOptimiserKeepsTheAddedColours) {
     OptimizePalette opt;
     opt.AddPicture(first.get(), 1);
     opt.AddPicture(0, 200, 200, 50);
-    Picture one(SteinbergDitherUsingPalette(first.get(), nullptr, nullptr, &opt, nullptr));
+    PaletteDib one(SteinbergDitherUsingPalette(first.get(), nullptr, nullptr, &opt, nullptr));
     ASSERT_NE(one, nullptr);
     const int added = opt.addedCount;
     ASSERT_GT(added, 0);
     EXPECT_EQ(opt.listCount + added, 236);
 
-    auto second = MakePicture(8, 8, [](int x, int row) { return Rgb{x * 30, 200, row * 30}; });
-    Picture two(SteinbergDitherUsingPalette(second.get(), nullptr, nullptr, &opt, nullptr));
+    auto second = MakePaletteDib(8, 8, [](int x, int row) { return PaletteRgb{x * 30, 200, row * 30}; });
+    PaletteDib two(SteinbergDitherUsingPalette(second.get(), nullptr, nullptr, &opt, nullptr));
     ASSERT_NE(two, nullptr);
     // No room is left: the palette is the first picture's, added colours
     // included, and nothing more is added.

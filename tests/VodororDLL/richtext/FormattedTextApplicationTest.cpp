@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/VodororDLL/richtext/RecordingDisplayer.h"
+#include "tests/VodororDLL/support/WyStringText.h"
 
 // The style indexes are private to the HTML export's tag writer.
 class FormattedTextApplicationTestAccess {
@@ -35,28 +36,28 @@ public:
 
 namespace {
 
-using Access = FormattedTextApplicationTestAccess;
-using Browser = WyLink::WyLinkInNewBrowser;
+using testing_wystrings::WyText;
 
-std::string Str(const WyString& text) { return std::string(text, static_cast<size_t>(text.GetLength())); }
+using ApplicationAccess = FormattedTextApplicationTestAccess;
+using Browser = WyLink::WyLinkInNewBrowser;
 
 // ---- Style tables -------------------------------------------------------------------
 
 TEST(FormattedTextApplicationTables, ColoursFontsAndSizesGetOneRuleEach) {
     FormattedTextApplication app;
-    EXPECT_EQ(Access::Color(app, 0x102030), 0);
-    EXPECT_EQ(Access::Color(app, 0x102030), 0);
-    EXPECT_EQ(Access::Color(app, 0xFF0000), 1);
+    EXPECT_EQ(ApplicationAccess::Color(app, 0x102030), 0);
+    EXPECT_EQ(ApplicationAccess::Color(app, 0x102030), 0);
+    EXPECT_EQ(ApplicationAccess::Color(app, 0xFF0000), 1);
     // Names compare with their case.
-    EXPECT_EQ(Access::Font(app, "Arial"), 0);
-    EXPECT_EQ(Access::Font(app, "arial"), 1);
-    EXPECT_EQ(Access::Font(app, "Arial"), 0);
+    EXPECT_EQ(ApplicationAccess::Font(app, "Arial"), 0);
+    EXPECT_EQ(ApplicationAccess::Font(app, "arial"), 1);
+    EXPECT_EQ(ApplicationAccess::Font(app, "Arial"), 0);
     // -14 and -15 share the key -14 and its .7 rule, with a .4 correction.
-    EXPECT_EQ(Access::Size(app, -13), 0);
-    EXPECT_EQ(Access::Size(app, -14), 1);
-    EXPECT_EQ(Access::Size(app, -15), 1);
-    EXPECT_EQ(Access::Size(app, -16), 2);
-    EXPECT_EQ(Str(app.GetStyleString()),
+    EXPECT_EQ(ApplicationAccess::Size(app, -13), 0);
+    EXPECT_EQ(ApplicationAccess::Size(app, -14), 1);
+    EXPECT_EQ(ApplicationAccess::Size(app, -15), 1);
+    EXPECT_EQ(ApplicationAccess::Size(app, -16), 2);
+    EXPECT_EQ(WyText(app.GetStyleString()),
               "#c0 {color:rgb(16,32,48);}\r\n"
               "#c1 {color:rgb(255,0,0);}\r\n"
               "#f0 {font-family:\"Arial\";}\r\n"
@@ -64,24 +65,24 @@ TEST(FormattedTextApplicationTables, ColoursFontsAndSizesGetOneRuleEach) {
               "#s0 {font-size:13.4px;}\r\n"
               "#s1 {font-size:14.7px;}\r\n"
               "#s2 {font-size:16px;}\r\n");
-    EXPECT_EQ(Str(app.GetNS6SizeCorrectionString()), "fs('s1','14.4px');\r\n");
+    EXPECT_EQ(WyText(app.GetNS6SizeCorrectionString()), "fs('s1','14.4px');\r\n");
 }
 
 TEST(FormattedTextApplicationTables, CombinationsKeyTheAdjustedSize) {
     FormattedTextApplication app;
-    EXPECT_EQ(Access::FontSize(app, "Arial", -15), 0);
-    EXPECT_EQ(Access::FontSize(app, "Arial", -14), 0);
-    EXPECT_EQ(Access::FontSize(app, "Arial", -16), 1);
-    EXPECT_EQ(Access::FontColor(app, "Times", 0x00FF00), 0);
-    EXPECT_EQ(Access::FontColor(app, "Times", 0x00FF01), 1);
-    EXPECT_EQ(Access::SizeColor(app, -12, 0x0000FF), 0);
-    EXPECT_EQ(Access::SizeColor(app, -10, 1), 1);
-    EXPECT_EQ(Access::SizeColor(app, -11, 1), 1);
-    EXPECT_EQ(Access::FontSizeColor(app, "Arial", -13, 0xFFFFFF), 0);
-    EXPECT_EQ(Access::FontSizeColor(app, "Arial", -19, 0), 1);
-    EXPECT_EQ(Access::FontSizeColor(app, "Arial", -18, 0), 1);
-    EXPECT_EQ(Access::FontSizeColor(app, "Arial", -18, 1), 2);
-    EXPECT_EQ(Str(app.GetStyleString()),
+    EXPECT_EQ(ApplicationAccess::FontSize(app, "Arial", -15), 0);
+    EXPECT_EQ(ApplicationAccess::FontSize(app, "Arial", -14), 0);
+    EXPECT_EQ(ApplicationAccess::FontSize(app, "Arial", -16), 1);
+    EXPECT_EQ(ApplicationAccess::FontColor(app, "Times", 0x00FF00), 0);
+    EXPECT_EQ(ApplicationAccess::FontColor(app, "Times", 0x00FF01), 1);
+    EXPECT_EQ(ApplicationAccess::SizeColor(app, -12, 0x0000FF), 0);
+    EXPECT_EQ(ApplicationAccess::SizeColor(app, -10, 1), 1);
+    EXPECT_EQ(ApplicationAccess::SizeColor(app, -11, 1), 1);
+    EXPECT_EQ(ApplicationAccess::FontSizeColor(app, "Arial", -13, 0xFFFFFF), 0);
+    EXPECT_EQ(ApplicationAccess::FontSizeColor(app, "Arial", -19, 0), 1);
+    EXPECT_EQ(ApplicationAccess::FontSizeColor(app, "Arial", -18, 0), 1);
+    EXPECT_EQ(ApplicationAccess::FontSizeColor(app, "Arial", -18, 1), 2);
+    EXPECT_EQ(WyText(app.GetStyleString()),
               "#a0 {font-family:\"Arial\";font-size:14.7px;}\r\n"
               "#a1 {font-family:\"Arial\";font-size:16px;}\r\n"
               "#b0 {font-family:\"Times\";color:rgb(0,255,0);}\r\n"
@@ -91,7 +92,7 @@ TEST(FormattedTextApplicationTables, CombinationsKeyTheAdjustedSize) {
               "#g0 {font-family:\"Arial\";font-size:13.4px;color:rgb(255,255,255);}\r\n"
               "#g1 {font-family:\"Arial\";font-size:18.7px;color:rgb(0,0,0);}\r\n"
               "#g2 {font-family:\"Arial\";font-size:18.7px;color:rgb(0,0,1);}\r\n");
-    EXPECT_EQ(Str(app.GetNS6SizeCorrectionString()),
+    EXPECT_EQ(WyText(app.GetNS6SizeCorrectionString()),
               "fs('a0','14.4px');\r\n"
               "fs('e1','10.4px');\r\n"
               "fs('g1','18.4px');\r\n"
@@ -111,12 +112,12 @@ public:
 
 TEST(FormattedTextApplicationTables, TheRuleNamesTheReplacedFaceTheTableKeepsTheName) {
     ReplacingApplication app;
-    EXPECT_EQ(Access::Font(app, "Arial"), 0);
-    EXPECT_EQ(Access::Font(app, "Arial"), 0);
-    EXPECT_EQ(Access::Font(app, "Evil"), 1);
-    EXPECT_EQ(Access::FontColor(app, "Arial", 0), 0);
+    EXPECT_EQ(ApplicationAccess::Font(app, "Arial"), 0);
+    EXPECT_EQ(ApplicationAccess::Font(app, "Arial"), 0);
+    EXPECT_EQ(ApplicationAccess::Font(app, "Evil"), 1);
+    EXPECT_EQ(ApplicationAccess::FontColor(app, "Arial", 0), 0);
     EXPECT_EQ(app.replaced, 3);
-    EXPECT_EQ(Str(app.GetStyleString()),
+    EXPECT_EQ(WyText(app.GetStyleString()),
               "#f0 {font-family:\"Liberation Sans\";}\r\n"
               "#f1 {font-family:\"E\\\"vil\";}\r\n"
               "#b0 {font-family:\"Liberation Sans\";color:rgb(0,0,0);}\r\n");
@@ -134,16 +135,16 @@ TEST(FormattedTextApplicationTables, AFaceNameCannotLeaveItsRule) {
     };
     for (const auto& c : cases) {
         FormattedTextApplication app;
-        Access::Font(app, c.face);
-        Access::FontSize(app, c.face, -16);
-        Access::FontColor(app, c.face, 0);
-        Access::FontSizeColor(app, c.face, -16, 0);
+        ApplicationAccess::Font(app, c.face);
+        ApplicationAccess::FontSize(app, c.face, -16);
+        ApplicationAccess::FontColor(app, c.face, 0);
+        ApplicationAccess::FontSizeColor(app, c.face, -16, 0);
         const std::string family = c.family;
         std::string expected = "#f0 {font-family:" + family + ";}\r\n";
         expected += "#a0 {font-family:" + family + ";font-size:16px;}\r\n";
         expected += "#b0 {font-family:" + family + ";color:rgb(0,0,0);}\r\n";
         expected += "#g0 {font-family:" + family + ";font-size:16px;color:rgb(0,0,0);}\r\n";
-        EXPECT_EQ(Str(app.GetStyleString()), expected) << c.face;
+        EXPECT_EQ(WyText(app.GetStyleString()), expected) << c.face;
     }
 }
 
@@ -250,9 +251,9 @@ std::string Describe(const WyLink& link) {
     const bool pos = browser.GetBrowserPos(x, y);
     const bool size = browser.GetBrowserSize(width, height, border, noResize);
     const bool bars = browser.GetBars(menu, tool, address, status);
-    std::string out = Str(link.GetLink());
+    std::string out = WyText(link.GetLink());
     if (!browser.OpensNewBrowser()) return out;
-    out += " | new '" + Str(browser.GetBrowserName()) + "'";
+    out += " | new '" + WyText(browser.GetBrowserName()) + "'";
     if (!browser.HasBrowserOptions()) return out;
     out += " | pos " + std::to_string(pos) + " " + std::to_string(x) + "," + std::to_string(y);
     out += " size " + std::to_string(size) + " " + std::to_string(width) + "x" + std::to_string(height) + " " +
@@ -268,7 +269,7 @@ std::string Describe(const WyLink& link) {
 // escaped specials become themselves, line breaks are not text.
 WyString RtfDecoded(const WyString& text) {
     std::string out;
-    const std::string in = Str(text);
+    const std::string in = WyText(text);
     for (size_t i = 0; i < in.size(); ++i) {
         if (in[i] == '\\' && i + 1 < in.size() && (in[i + 1] == '\\' || in[i + 1] == '{' || in[i + 1] == '}')) {
             out += in[++i];
@@ -302,20 +303,20 @@ std::unique_ptr<WyLink> FullOptionsLink() {
 
 TEST(FormattedTextApplicationRtf, ExportsTheQuotedTargetAndTheWindowSwitches) {
     FormattedTextApplication app;
-    EXPECT_EQ(Str(app.ExportLinkRTF(nullptr)), "");
-    EXPECT_EQ(Str(app.ExportLinkRTF(Link("").get())), "");
-    EXPECT_EQ(Str(app.ExportLinkRTF(Link("http://x.org/").get())), "\"http://x.org/\"");
+    EXPECT_EQ(WyText(app.ExportLinkRTF(nullptr)), "");
+    EXPECT_EQ(WyText(app.ExportLinkRTF(Link("").get())), "");
+    EXPECT_EQ(WyText(app.ExportLinkRTF(Link("http://x.org/").get())), "\"http://x.org/\"");
     auto blank = Link("a.htm");
     blank->GetBrowser()->SetNewBrowser(true);
-    EXPECT_EQ(Str(app.ExportLinkRTF(blank.get())), "\"a.htm\" \\\\t\"_blank\"");
-    EXPECT_EQ(Str(app.ExportLinkRTF(FullOptionsLink().get())),
+    EXPECT_EQ(WyText(app.ExportLinkRTF(blank.get())), "\"a.htm\" \\\\t\"_blank\"");
+    EXPECT_EQ(WyText(app.ExportLinkRTF(FullOptionsLink().get())),
               "\"a.htm\" \\\\t\"Info\" \\\\w\"PosX=10;\r\nPosY=20;\r\nWidth=300;\r\nHeight=200;\r\n"
               "UseAsBorder=true;\r\nNoResizeAfterOpen=false;\r\nResizable=false;\r\nScrollbars=true;\r\n"
               "Dependent=true;\r\nMenubar=true;\r\nToolbar=false;\r\nAdressbar=true;\r\nStatusbar=false;\r\n\"");
     // RTF specials are escaped, a quote cannot end the argument.
     auto special = Link("C:\\d\\{x}\"q\".htm");
     special->GetBrowser()->SetBrowserName("w\"{}");
-    EXPECT_EQ(Str(app.ExportLinkRTF(special.get())), "\"C:\\\\d\\\\\\{x\\}%22q%22.htm\" \\\\t\"w%22\\{\\}\"");
+    EXPECT_EQ(WyText(app.ExportLinkRTF(special.get())), "\"C:\\\\d\\\\\\{x\\}%22q%22.htm\" \\\\t\"w%22\\{\\}\"");
 }
 
 TEST(FormattedTextApplicationRtf, EveryLinkKindSurvivesTheRoundTrip) {
@@ -339,11 +340,11 @@ TEST(FormattedTextApplicationRtf, EveryLinkKindSurvivesTheRoundTrip) {
         const WyString instruction = app.ExportLinkRTF(link.get());
         const std::unique_ptr<WyLink> back = app.ImportLinkRTF(RtfDecoded(instruction));
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(Describe(*back), Describe(*link)) << Str(instruction);
+        EXPECT_EQ(Describe(*back), Describe(*link)) << WyText(instruction);
         // Undecoded, with the switches' doubled backslashes, it reads the same.
-        if (Str(instruction).find_first_of("{}\r\n") == std::string::npos &&
-            Str(link->GetLink()).find('\\') == std::string::npos) {
-            EXPECT_EQ(Describe(*app.ImportLinkRTF(instruction)), Describe(*link)) << Str(instruction);
+        if (WyText(instruction).find_first_of("{}\r\n") == std::string::npos &&
+            WyText(link->GetLink()).find('\\') == std::string::npos) {
+            EXPECT_EQ(Describe(*app.ImportLinkRTF(instruction)), Describe(*link)) << WyText(instruction);
         }
     }
 }
@@ -390,24 +391,24 @@ TEST(FormattedTextApplicationHtml, AnchorsOnlyForSafeTargetsWithEscapedAttribute
         {"C:\\page.htm", ""},
     };
     FormattedTextApplication app;
-    EXPECT_EQ(Str(app.ExportLinkHTML(nullptr)), "");
-    EXPECT_EQ(Str(app.ExportLinkHTML(Link("").get())), "");
-    for (const auto& c : cases) EXPECT_EQ(Str(app.ExportLinkHTML(Link(c.target).get())), c.anchor) << c.target;
+    EXPECT_EQ(WyText(app.ExportLinkHTML(nullptr)), "");
+    EXPECT_EQ(WyText(app.ExportLinkHTML(Link("").get())), "");
+    for (const auto& c : cases) EXPECT_EQ(WyText(app.ExportLinkHTML(Link(c.target).get())), c.anchor) << c.target;
 }
 
 TEST(FormattedTextApplicationHtml, NewWindowsGetATargetAndTheirFeatures) {
     FormattedTextApplication app;
     auto blank = Link("a.htm");
     blank->GetBrowser()->SetNewBrowser(true);
-    EXPECT_EQ(Str(app.ExportLinkHTML(blank.get())), "href=\"a.htm\" target=\"_blank\"");
+    EXPECT_EQ(WyText(app.ExportLinkHTML(blank.get())), "href=\"a.htm\" target=\"_blank\"");
     auto named = Link("a.htm");
     named->GetBrowser()->SetBrowserName("Info_2");
-    EXPECT_EQ(Str(app.ExportLinkHTML(named.get())), "href=\"a.htm\" target=\"Info_2\"");
+    EXPECT_EQ(WyText(app.ExportLinkHTML(named.get())), "href=\"a.htm\" target=\"Info_2\"");
     // A name that is not a plain word opens a new window instead.
     named->GetBrowser()->SetBrowserName("x\" onmouseover=\"y");
-    EXPECT_EQ(Str(app.ExportLinkHTML(named.get())), "href=\"a.htm\" target=\"_blank\"");
+    EXPECT_EQ(WyText(app.ExportLinkHTML(named.get())), "href=\"a.htm\" target=\"_blank\"");
 
-    EXPECT_EQ(Str(app.ExportLinkHTML(FullOptionsLink().get())),
+    EXPECT_EQ(WyText(app.ExportLinkHTML(FullOptionsLink().get())),
               "href=\"a.htm\" target=\"Info\" onClick=\"window.open('','Info','screenX=10,screenY=20,"
               "width=300,height=200,resizable=no,scrollbars=yes,menubar=yes,locationbar=yes,dependent=yes')"
               ".focus()\"");
@@ -415,7 +416,7 @@ TEST(FormattedTextApplicationHtml, NewWindowsGetATargetAndTheirFeatures) {
     auto sized = Link("a.htm");
     sized->GetBrowser()->SetBrowserSize(640, 480, false, true);
     sized->GetBrowser()->SetResizable(true);
-    EXPECT_EQ(Str(app.ExportLinkHTML(sized.get())),
+    EXPECT_EQ(WyText(app.ExportLinkHTML(sized.get())),
               "href=\"a.htm\" target=\"MyWindow\" onClick=\"window.open('','MyWindow','scrollbars=no').focus()\"");
 }
 
@@ -431,7 +432,7 @@ protected:
 
 TEST(FormattedTextApplicationHtml, FeaturesStayInsideTheirScriptString) {
     FeatureApplication app;
-    EXPECT_EQ(Str(app.ExportLinkHTML(Link("a.htm").get())),
+    EXPECT_EQ(WyText(app.ExportLinkHTML(Link("a.htm").get())),
               "href=\"a.htm\" target=\"w\" onClick=\"window.open('','w','a\\',b&quot;c\\\\\\x0A&lt;').focus()\"");
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using Attribute = FormattedText::TextAttribute;
 using Marker = FormattedText::Marker;
-using Position = FormattedText::Position;
+using TextPosition = FormattedText::Position;
 using richtext_testing::Paragraphs;
 using richtext_testing::Plain;
 using richtext_testing::Range;
@@ -182,14 +182,14 @@ TEST(FormattedTextAttributes, TheCursorTakesTheCharacterBeforeIt) {
     text.SetNumbering(2, FormattedText::Absatz::Bullet, none, false, true);
 
     const struct {
-        Position at;
+        TextPosition at;
         unsigned long color;
     } cases[] = {
-        {Position(1, 0), 0xFF0000},  // an empty line: the character before the previous break
-        {Position(0, 0), 0},         // a paragraph start: its first character
-        {Position(0, 1), 0},         // elsewhere: the character before
-        {Position(0, 2), 0xFF0000}, {Position(2, 0), 0x00FF00},  // behind the bullet and its tab
-        {Position(2, 2), 0x00FF00}, {Position(2, 4), 0},
+        {TextPosition(1, 0), 0xFF0000},  // an empty line: the character before the previous break
+        {TextPosition(0, 0), 0},         // a paragraph start: its first character
+        {TextPosition(0, 1), 0},         // elsewhere: the character before
+        {TextPosition(0, 2), 0xFF0000}, {TextPosition(2, 0), 0x00FF00},  // behind the bullet and its tab
+        {TextPosition(2, 2), 0x00FF00}, {TextPosition(2, 4), 0},
     };
     for (const auto& c : cases) {
         text.SetMarker(Marker(c.at, c.at, false), 0);

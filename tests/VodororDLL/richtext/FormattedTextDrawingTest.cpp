@@ -24,16 +24,16 @@ namespace {
 
 using doubles::MemoryBitmap;
 using testing_richtext::FixedAdvanceFont;
-using Position = FormattedText::Position;
+using TextPosition = FormattedText::Position;
 using Marker = FormattedText::Marker;
 
-constexpr unsigned long kRed = 0xFF0000;
+constexpr unsigned long kTextRed = 0xFF0000;
 // Pixels as words: blue, green, red, then the mask (255 transparent).
 constexpr uint32_t kUntouched = 0xFF000000;
-constexpr uint32_t kText = 0x00FF0000;
-constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr uint32_t kTextPixel = 0x00FF0000;
+constexpr uint32_t kTextWhite = 0x00FFFFFF;
 
-uint32_t At(const MemoryBitmap& target, int x, int y) {
+uint32_t TextPixelAt(const MemoryBitmap& target, int x, int y) {
     const std::vector<unsigned char> colours = target.ColourRow(y);
     const unsigned char* p = colours.data() + 3 * x;
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(target.MaskRow(y)[static_cast<size_t>(x)]) << 24);
@@ -62,14 +62,14 @@ std::unique_ptr<MemoryBitmap> Render(FormattedTextPicture& picture) {
 void ExpectPixels(const MemoryBitmap& target, const std::function<uint32_t(int, int)>& expected) {
     for (int y = 0; y < target.GetYSize(); ++y) {
         for (int x = 0; x < target.GetXSize(); ++x) {
-            ASSERT_EQ(At(target, x, y), expected(x, y)) << "at " << x << "," << y;
+            ASSERT_EQ(TextPixelAt(target, x, y), expected(x, y)) << "at " << x << "," << y;
         }
     }
 }
 
-struct Shown {
-    explicit Shown(const char* content, int width = 100)
-        : text(nullptr, content, FixedAdvanceFont::Font(kRed), nullptr),
+struct ShownInRed {
+    explicit ShownInRed(const char* content, int width = 100)
+        : text(nullptr, content, FixedAdvanceFont::Font(kTextRed), nullptr),
           picture(&text, width, 0, FormattedTextPicture::AlignBottom, false, 0) {}
     FormattedText text;
     FormattedTextPicture picture;
@@ -86,16 +86,17 @@ public:
 };
 
 TEST(FormattedTextDrawing, GlyphsDrawInTheirColourOnATransparentBackground) {
-    Shown shown("a\tb");
+    ShownInRed shown("a\tb");
     const auto target = Render(shown.picture);
     ASSERT_EQ(target->GetXSize(), 58);  // b's glyph ends at 48 + 8 + 2: the tab jumps to 48 pixels
     ASSERT_EQ(target->GetYSize(), 10);
-    ExpectPixels(*target, [](int x, int y) { return OnGlyph(x, y, 0, 0) || OnGlyph(x, y, 48, 0) ? kText : kUntouched; });
+    ExpectPixels(*target,
+                 [](int x, int y) { return OnGlyph(x, y, 0, 0) || OnGlyph(x, y, 48, 0) ? kTextPixel : kUntouched; });
 }
 
 TEST(FormattedTextDrawing, AnOpaqueBackgroundFillsEveryLineToTheWrapWidth) {
     WhiteBackground filter;
-    FormattedText text(nullptr, "ab\ncd e", FixedAdvanceFont::Font(kRed), nullptr);
+    FormattedText text(nullptr, "ab\ncd e", FixedAdvanceFont::Font(kTextRed), nullptr);
     FormattedTextPicture picture(&text, 40, 0, FormattedTextPicture::AlignBottom, false, 0);
     picture.SetComFilterPicture(&filter);
     picture.SetOrigSize(40, 0);
@@ -105,7 +106,7 @@ TEST(FormattedTextDrawing, AnOpaqueBackgroundFillsEveryLineToTheWrapWidth) {
     ExpectPixels(*target, [](int x, int y) {
         const bool glyph = OnGlyph(x, y, 0, 10) || OnGlyph(x, y, 10, 10) ||  // "ab" above
                            OnGlyph(x, y, 0, 0) || OnGlyph(x, y, 10, 0) || OnGlyph(x, y, 30, 0);
-        return glyph ? kText : kWhite;
+        return glyph ? kTextPixel : kTextWhite;
     });
 }
 
@@ -114,20 +115,20 @@ TEST(FormattedTextDrawing, LinksTakeTheApplicationsDisplayedColourAndRedrawWhenI
     FormattedTextApplication::LinkAttributes look = application.GetLinkAttributes();
     look.linkColor[0] = 0x00FF00;
     application.SetLinkAttributes(look);
-    FormattedText text(&application, "a", FixedAdvanceFont::Font(kRed), nullptr);
+    FormattedText text(&application, "a", FixedAdvanceFont::Font(kTextRed), nullptr);
     WyLink link;
     link.SetLink("http://example.org/");
-    FormattedText linked(nullptr, "b", FixedAdvanceFont::Font(kRed, false, &link), nullptr);
-    Marker end(Position(0, 1), Position(0, 1), false);
+    FormattedText linked(nullptr, "b", FixedAdvanceFont::Font(kTextRed, false, &link), nullptr);
+    Marker end(TextPosition(0, 1), TextPosition(0, 1), false);
     text.SetMarker(end, 0);
     FormattedText removed(nullptr);
     text.ReplaceText(&linked, end, removed, FormattedText::ReplaceTextExit::OtherEdit);
-    text.SetMarker(Marker(Position(0, 0), Position(0, 0), false), 0);  // no selection over the link
+    text.SetMarker(Marker(TextPosition(0, 0), TextPosition(0, 0), false), 0);  // no selection over the link
     FormattedTextPicture picture(&text, 100, 0, FormattedTextPicture::AlignBottom, false, 0);
 
     const auto colours = [](uint32_t link) {
         return [link](int x, int y) {
-            if (OnGlyph(x, y, 0, 0)) return kText;
+            if (OnGlyph(x, y, 0, 0)) return kTextPixel;
             return OnGlyph(x, y, 10, 0) ? link : kUntouched;
         };
     };
@@ -141,7 +142,7 @@ TEST(FormattedTextDrawing, LinksTakeTheApplicationsDisplayedColourAndRedrawWhenI
 
 TEST(FormattedTextDrawing, UnderlinesBridgeSpacesBetweenWordsAndMarksDrawAZigzagBand) {
     const auto arial = [](bool underline, bool marked) {
-        return FormattedText::Font(12, "Arial", kRed, false, false, underline, false, nullptr, "", "", 1033, marked,
+        return FormattedText::Font(12, "Arial", kTextRed, false, false, underline, false, nullptr, "", "", 1033, marked,
                                    false, 0);
     };
     struct Case {
@@ -163,7 +164,7 @@ TEST(FormattedTextDrawing, UnderlinesBridgeSpacesBetweenWordsAndMarksDrawAZigzag
         const auto inked = [&](int from, int to, int lowest, int rows) {
             int count = 0;
             for (int x = from; x <= to; ++x) {
-                for (int y = lowest; y < lowest + rows; ++y) count += At(*target, x, y) != kUntouched;
+                for (int y = lowest; y < lowest + rows; ++y) count += TextPixelAt(*target, x, y) != kUntouched;
             }
             return count;
         };
@@ -183,41 +184,41 @@ TEST(FormattedTextDrawing, UnderlinesBridgeSpacesBetweenWordsAndMarksDrawAZigzag
 }
 
 TEST(FormattedTextDrawing, AHollowSelectionOfTwoWordsIsOneFrame) {
-    Shown shown("ab cd");
-    shown.text.SetMarker(Marker(Position(0, 0), Position(0, 5), false), 0);
+    ShownInRed shown("ab cd");
+    shown.text.SetMarker(Marker(TextPosition(0, 0), TextPosition(0, 5), false), 0);
     const auto plain = Render(shown.picture);
     shown.picture.SetHollowMarker(true);
     const auto framed = Render(shown.picture);
     // The cells were inverted whole, now only a frame one pixel wide is.
     ExpectPixels(*framed, [&](int x, int y) {
         const bool frame = x == 0 || x == 49 || y == 0 || y == 9;
-        return frame ? At(*plain, x, y) : Inverted(At(*plain, x, y));
+        return frame ? TextPixelAt(*plain, x, y) : Inverted(TextPixelAt(*plain, x, y));
     });
     // Without the hollow marker every selected cell is inverted whole.
-    Shown solid("ab cd");
+    ShownInRed solid("ab cd");
     const auto base = Render(solid.picture);
-    solid.text.SetMarker(Marker(Position(0, 1), Position(0, 2), false), 0);
+    solid.text.SetMarker(Marker(TextPosition(0, 1), TextPosition(0, 2), false), 0);
     const auto selected = Render(solid.picture);
     ExpectPixels(*selected, [&](int x, int y) {
-        return x >= 10 && x < 20 ? Inverted(At(*base, x, y)) : At(*base, x, y);
+        return x >= 10 && x < 20 ? Inverted(TextPixelAt(*base, x, y)) : TextPixelAt(*base, x, y);
     });
 }
 
 TEST(FormattedTextDrawing, AnActiveCursorBlinksEvery400MillisecondsAndAnInactiveOneNeverShows) {
     animSetTime(10000);
-    Shown shown("ab");
-    shown.text.SetMarker(Marker(Position(0, 1), Position(0, 1), false), 0);
+    ShownInRed shown("ab");
+    shown.text.SetMarker(Marker(TextPosition(0, 1), TextPosition(0, 1), false), 0);
     const auto base = Render(shown.picture);
     const auto withCursor = [&](int x, int y) {
         // Two columns left of b's start, the line's rows without its bottom row.
-        return (x == 9 || x == 10) && y >= 1 && y <= 9 ? Inverted(At(*base, x, y)) : At(*base, x, y);
+        return (x == 9 || x == 10) && y >= 1 && y <= 9 ? Inverted(TextPixelAt(*base, x, y)) : TextPixelAt(*base, x, y);
     };
 
     int32_t version = 0;
     DWORD wait = 0xFFFFFFFF;
     shown.picture.Changed(version, wait);
     EXPECT_EQ(wait, 0xFFFFFFFFu) << "inactive: no wake-up asked";
-    ExpectPixels(*Render(shown.picture), [&](int x, int y) { return At(*base, x, y); });
+    ExpectPixels(*Render(shown.picture), [&](int x, int y) { return TextPixelAt(*base, x, y); });
 
     shown.picture.SetActive();
     ExpectPixels(*Render(shown.picture), withCursor);
@@ -241,7 +242,7 @@ TEST(FormattedTextDrawing, AnActiveCursorBlinksEvery400MillisecondsAndAnInactive
     wait = 0xFFFFFFFF;
     shown.picture.Changed(version, wait);
     EXPECT_EQ(wait, 0xFFFFFFFFu);
-    ExpectPixels(*Render(shown.picture), [&](int x, int y) { return At(*base, x, y); });
+    ExpectPixels(*Render(shown.picture), [&](int x, int y) { return TextPixelAt(*base, x, y); });
     animSetTime(0);
 }
 
@@ -256,16 +257,16 @@ TEST(FormattedTextDrawing, TheCursorIsTwoPixelsWideBeside12PointTextAndOneBeside
                                                false, false, 0),
                            nullptr);
         FormattedTextPicture picture(&text, 100, 0, FormattedTextPicture::AlignBottom, false, 0);
-        const CRectWithZOrder rect = picture.GetCursorRect(Position(0, 1));
+        const CRectWithZOrder rect = picture.GetCursorRect(TextPosition(0, 1));
         EXPECT_EQ(rect.right - rect.left + 1, c.width) << c.size;
-        EXPECT_EQ(rect.right, picture.GetOffsetFromPosition(Position(0, 1)).x);
+        EXPECT_EQ(rect.right, picture.GetOffsetFromPosition(TextPosition(0, 1)).x);
     }
 }
 
 TEST(FormattedTextDrawing, ATypedCharacterHandsOutOnlyItsParagraphAndTheCursor) {
     animSetTime(20000);
-    Shown shown("one\ntwo\nthree");
-    Marker m(Position(1, 1), Position(1, 1), false);
+    ShownInRed shown("one\ntwo\nthree");
+    Marker m(TextPosition(1, 1), TextPosition(1, 1), false);
     shown.text.SetMarker(m, 0);
     shown.picture.SetActive();
     int32_t version = 0;
@@ -274,7 +275,7 @@ TEST(FormattedTextDrawing, ATypedCharacterHandsOutOnlyItsParagraphAndTheCursor) 
     EXPECT_EQ(shown.picture.Changed(version, wait), Picture::eUnchanged);
 
     WyString removed;
-    shown.text.ReplaceText("x", FixedAdvanceFont::Font(kRed), m, removed,
+    shown.text.ReplaceText("x", FixedAdvanceFont::Font(kTextRed), m, removed,
                            FormattedText::ReplaceTextExit::TypedWordChar);
     EXPECT_EQ(shown.picture.Changed(version, wait), Picture::eChangedParts);
 
@@ -304,36 +305,37 @@ TEST(FormattedTextDrawing, ATypedCharacterHandsOutOnlyItsParagraphAndTheCursor) 
 TEST(FormattedTextDrawing, HitTestsAndCursorMovesFollowTheLines) {
     // The text is given its final break before it is shown (the break is
     // added without notifications, as when a text is loaded).
-    FormattedText text(nullptr, "aaa bbb ccc", FixedAdvanceFont::Font(kRed), nullptr);
+    FormattedText text(nullptr, "aaa bbb ccc", FixedAdvanceFont::Font(kTextRed), nullptr);
     text.EnsureLastCR();
     FormattedTextPicture picture(&text, 100, 0, FormattedTextPicture::AlignBottom, false, 0);
     ASSERT_EQ(picture.GetNumOfParagraphLayouts(), 2);
     ASSERT_EQ(picture.GetYSize(), 20);
 
     // Right of a line that is not the paragraph's last: the next line's start.
-    EXPECT_EQ(picture.GetPositionFromOffset(95, 15, false), Position(0, 8));
-    EXPECT_EQ(picture.GetPositionFromOffset(95, 15, true), Position(0, 7)) << "to the line's end";
-    EXPECT_EQ(picture.GetPositionFromOffset(-3, 15, false), Position(0, 0));
-    EXPECT_EQ(picture.GetPositionFromOffset(12, 15, false), Position(0, 1)) << "the first glyph centre at or after x";
+    EXPECT_EQ(picture.GetPositionFromOffset(95, 15, false), TextPosition(0, 8));
+    EXPECT_EQ(picture.GetPositionFromOffset(95, 15, true), TextPosition(0, 7)) << "to the line's end";
+    EXPECT_EQ(picture.GetPositionFromOffset(-3, 15, false), TextPosition(0, 0));
+    EXPECT_EQ(picture.GetPositionFromOffset(12, 15, false), TextPosition(0, 1))
+        << "the first glyph centre at or after x";
     // Below the text: the last line of the last visible paragraph.
-    EXPECT_EQ(picture.GetPositionFromOffset(5, -5, false), Position(0, 9));
+    EXPECT_EQ(picture.GetPositionFromOffset(5, -5, false), TextPosition(0, 9));
 
-    EXPECT_EQ(picture.GetOffsetFromPosition(Position(0, 9)).x, 10);
-    EXPECT_EQ(picture.GetOffsetFromPosition(Position(0, 9)).y, 0);
+    EXPECT_EQ(picture.GetOffsetFromPosition(TextPosition(0, 9)).x, 10);
+    EXPECT_EQ(picture.GetOffsetFromPosition(TextPosition(0, 9)).y, 0);
 
-    Marker top(Position(0, 2), Position(0, 2), false);
+    Marker top(TextPosition(0, 2), TextPosition(0, 2), false);
     picture.SetXPosOfMarker(top);
     EXPECT_EQ(top.xPos, 20);
-    EXPECT_EQ(picture.CursorUp(top), Position(0, 2)) << "up from the first line stays";
-    EXPECT_EQ(picture.CursorDown(top), Position(0, 10));
-    Marker last(Position(0, 9), Position(0, 9), false);
-    EXPECT_EQ(picture.CursorDown(last), Position(1, 0)) << "into the empty paragraph after the final break";
-    Marker end(Position(1, 0), Position(1, 0), false);
-    EXPECT_EQ(picture.CursorDown(end), Position(1, 0));
+    EXPECT_EQ(picture.CursorUp(top), TextPosition(0, 2)) << "up from the first line stays";
+    EXPECT_EQ(picture.CursorDown(top), TextPosition(0, 10));
+    Marker last(TextPosition(0, 9), TextPosition(0, 9), false);
+    EXPECT_EQ(picture.CursorDown(last), TextPosition(1, 0)) << "into the empty paragraph after the final break";
+    Marker end(TextPosition(1, 0), TextPosition(1, 0), false);
+    EXPECT_EQ(picture.CursorDown(end), TextPosition(1, 0));
 
-    const Marker line = picture.GetLineMarker(Position(0, 9));
-    EXPECT_EQ(line.begin, Position(0, 8));
-    EXPECT_EQ(line.end, Position(0, 11));
+    const Marker line = picture.GetLineMarker(TextPosition(0, 9));
+    EXPECT_EQ(line.begin, TextPosition(0, 8));
+    EXPECT_EQ(line.end, TextPosition(0, 11));
 }
 
 }  // namespace

@@ -14,18 +14,20 @@
 
 #include "VodororDLL/pictures/fonts/LiveFont.h"
 #include "tests/VodororDLL/richtext/FixedAdvanceFont.h"
+#include "tests/VodororDLL/support/ParagraphFormats.h"
 
 namespace {
 
 using testing_richtext::FixedAdvanceFont;
-using Position = FormattedText::Position;
+using testing_richtext::ParagraphFormat;
+using TextPosition = FormattedText::Position;
 using Marker = FormattedText::Marker;
 
 constexpr int kQ = FixedAdvanceFont::kAdvance;  // one character, quarter pixels
 
 // A text in the fixed font shown by a picture of the given wrap width.
-struct Shown {
-    explicit Shown(const char* content, int width = 100, FormattedText::Absatz* format = nullptr)
+struct ShownText {
+    explicit ShownText(const char* content, int width = 100, FormattedText::Absatz* format = nullptr)
         : text(nullptr, content, FixedAdvanceFont::Font(), format),
           picture(&text, width, 0, FormattedTextPicture::AlignBottom, false, 0) {}
 
@@ -43,16 +45,7 @@ struct Shown {
     FormattedTextPicture picture;
 };
 
-std::unique_ptr<FormattedText::Absatz> Format(FormattedText::Alignment alignment, int left = 0, int first = 0,
-                                              int right = 0) {
-    auto format = std::make_unique<FormattedText::Absatz>(alignment, FormattedText::Absatz::NoNumbering);
-    format->GetLeftIndent() = left;
-    format->GetFirstIndent() = first;
-    format->GetRightIndent() = right;
-    return format;
-}
-
-using Lines = std::vector<std::pair<int, int>>;
+using LineRanges = std::vector<std::pair<int, int>>;
 
 TEST(FormattedTextLayout, AnEmptyTextIsOneParagraphOfHeightZeroInAOnePixelPicture) {
     FormattedTextPicture picture(nullptr);
@@ -70,7 +63,7 @@ TEST(FormattedTextLayout, AnEmptyTextIsOneParagraphOfHeightZeroInAOnePixelPictur
 TEST(FormattedTextLayout, WordsBreakAtSpacesAndHyphensThatFollowAWordCharacter) {
     struct Case {
         const char* text;
-        Lines lines;
+        LineRanges lines;
     };
     const Case cases[] = {
         // The line keeps its trailing space; the next word starts the next line.
@@ -83,13 +76,13 @@ TEST(FormattedTextLayout, WordsBreakAtSpacesAndHyphensThatFollowAWordCharacter) 
         {"a bbbbbbbbbbbbbbb c", {{0, 1}, {2, 17}, {18, 18}}},
     };
     for (const Case& c : cases) {
-        Shown shown(c.text);
+        ShownText shown(c.text);
         EXPECT_EQ(shown.Lines(), c.lines) << c.text;
     }
 }
 
 TEST(FormattedTextLayout, PositionsAdvanceByGlyphAndTabsJumpToStops) {
-    Shown shown("aaa bbb ccc");
+    ShownText shown("aaa bbb ccc");
     const auto& first = shown.Line(0, 0);
     EXPECT_EQ(first.width, 7 * kQ) << "without the trailing space";
     EXPECT_EQ(first.trailingSpaces, 1);
@@ -101,16 +94,16 @@ TEST(FormattedTextLayout, PositionsAdvanceByGlyphAndTabsJumpToStops) {
     EXPECT_EQ(shown.picture.GetYSize(), 20);
 
     // Default stops every 48 pixels; a stop of the paragraph wins.
-    Shown tabbed("a\tb\tc", 400);
+    ShownText tabbed("a\tb\tc", 400);
     EXPECT_EQ(tabbed.Line(0, 0).positions, (std::vector<int32_t>{0, kQ, 48 * 4, 48 * 4 + kQ, 96 * 4, 96 * 4 + kQ}));
-    const auto format = Format(FormattedText::Left);
+    const auto format = ParagraphFormat(FormattedText::Left);
     format->GetTabs().push_back(FormattedText::Absatz::Tab(FormattedText::Absatz::TabLeft, 30));
-    Shown stopped("a\tb", 400, format.get());
+    ShownText stopped("a\tb", 400, format.get());
     EXPECT_EQ(stopped.Line(0, 0).positions[2], 30 * 4);
 }
 
 TEST(FormattedTextLayout, TrailingSpacesTakeWidthOnlyWithCursorsShown) {
-    Shown shown("abc   ");
+    ShownText shown("abc   ");
     EXPECT_EQ(shown.Line(0, 0).positions.back(), 3 * kQ);
     shown.picture.SetDisplaysCursors(true);
     EXPECT_EQ(shown.Line(0, 0).positions.back(), 6 * kQ);
@@ -124,35 +117,35 @@ TEST(FormattedTextLayout, AlignmentsAndIndentsPlaceTheLines) {
         int start;  // pixels of the first line's first character
     };
     Case cases[] = {
-        {Format(FormattedText::Left, 5, 7), 12},
-        {Format(FormattedText::Center), (100 - 30) / 2},
+        {ParagraphFormat(FormattedText::Left, 5, 7), 12},
+        {ParagraphFormat(FormattedText::Center), (100 - 30) / 2},
         // Right indent r: right-aligned lines end r pixels before the wrap width.
-        {Format(FormattedText::Right, 0, 0, 10), 100 - 10 - 30},
+        {ParagraphFormat(FormattedText::Right, 0, 0, 10), 100 - 10 - 30},
     };
     for (Case& c : cases) {
-        Shown shown("abc", 100, c.format.get());
+        ShownText shown("abc", 100, c.format.get());
         EXPECT_EQ(shown.Line(0, 0).positions.front(), c.start * 4);
         EXPECT_EQ(shown.picture.GetHotX(), -std::min(c.start, 100)) << "column 0 of the layout is the position";
     }
     // Following lines are indented by the left indent only.
-    const auto hanging = Format(FormattedText::Left, 20, -20);
-    Shown shown("aaaa bbbb cccc", 100, hanging.get());
-    EXPECT_EQ(shown.Lines(), (Lines{{0, 9}, {10, 13}}));
+    const auto hanging = ParagraphFormat(FormattedText::Left, 20, -20);
+    ShownText shown("aaaa bbbb cccc", 100, hanging.get());
+    EXPECT_EQ(shown.Lines(), (LineRanges{{0, 9}, {10, 13}}));
     EXPECT_EQ(shown.Line(0, 1).positions.front(), 20 * 4);
 }
 
 TEST(FormattedTextLayout, JustifiedLinesEndAtOneColumnWithoutWideningLeadingOrLinkSpaces) {
-    const auto owned = Format(FormattedText::Justify);
+    const auto owned = ParagraphFormat(FormattedText::Justify);
     FormattedText::Absatz* justify = owned.get();
-    Shown shown("a b cc dd e ff gg hhh i", 100, justify);
-    ASSERT_EQ(shown.Lines(), (Lines{{0, 9}, {10, 17}, {18, 22}}));
+    ShownText shown("a b cc dd e ff gg hhh i", 100, justify);
+    ASSERT_EQ(shown.Lines(), (LineRanges{{0, 9}, {10, 17}, {18, 22}}));
     for (int n : {0, 1}) {
         const auto& line = shown.Line(0, n);
         EXPECT_EQ(line.positions[line.last - line.first], 100 * 4) << "line " << n << " ends at the wrap width";
     }
     EXPECT_EQ(shown.Line(0, 2).positions.back(), 5 * kQ) << "the last line is not justified";
 
-    Shown leading("  a b cc dd", 100, justify);
+    ShownText leading("  a b cc dd", 100, justify);
     EXPECT_EQ(leading.Line(0, 0).positions[1], kQ) << "leading spaces keep their advance";
     EXPECT_EQ(leading.Line(0, 0).positions[2], 2 * kQ);
 
@@ -164,7 +157,8 @@ TEST(FormattedTextLayout, JustifiedLinesEndAtOneColumnWithoutWideningLeadingOrLi
     FormattedText tail(nullptr, " eeeeee", FixedAdvanceFont::Font(), nullptr);
     FormattedTextPicture picture(&text, 100, 0, FormattedTextPicture::AlignBottom, false, 0);
     for (FormattedText* part : {&linked, &tail}) {
-        Marker end(Position(0, text.GetPar(0)->GetNumOfChars()), Position(0, text.GetPar(0)->GetNumOfChars()), false);
+        Marker end(TextPosition(0, text.GetPar(0)->GetNumOfChars()), TextPosition(0, text.GetPar(0)->GetNumOfChars()),
+                   false);
         text.SetMarker(end, 0);
         FormattedText removed(nullptr);
         text.ReplaceText(part, end, removed, FormattedText::ReplaceTextExit::OtherEdit);
@@ -184,18 +178,18 @@ TEST(FormattedTextLayout, ALineLimitKeepsTheFirstLinesAndNoFurtherParagraph) {
     EXPECT_EQ(picture.GetYSize(), 20);
     EXPECT_EQ(picture.GetHotY(), 19) << "AlignTop: the top row";
     // Paragraphs without a layout have no geometry.
-    EXPECT_EQ(picture.GetOffsetFromPosition(Position(1, 0)).x, -1);
-    EXPECT_EQ(picture.GetCursorRect(Position(1, 0)).right, -1);
+    EXPECT_EQ(picture.GetOffsetFromPosition(TextPosition(1, 0)).x, -1);
+    EXPECT_EQ(picture.GetCursorRect(TextPosition(1, 0)).right, -1);
 }
 
 TEST(FormattedTextLayout, NoWrapKeepsOneLineWithExactPositionsBeyond8191Pixels) {
     const std::string content(1000, 'x');
-    Shown shown(content.c_str());
+    ShownText shown(content.c_str());
     EXPECT_EQ(shown.Lines().size(), 1u) << "one word, too long, alone on its line";
 
     std::string words;
     for (int i = 0; i < 500; ++i) words += "x ";
-    Shown wide(words.c_str());
+    ShownText wide(words.c_str());
     EXPECT_GT(wide.Lines().size(), 1u);
     wide.picture.SetNoWrap(true);
     wide.picture.SetOrigSize(100, 0);
@@ -207,14 +201,14 @@ TEST(FormattedTextLayout, NoWrapKeepsOneLineWithExactPositionsBeyond8191Pixels) 
 }
 
 TEST(FormattedTextLayout, SpecialCharactersAsBreaksCutLongWordsAndBreakAfterPunctuation) {
-    Shown shown("aaaaaaaaaaaaaaa");
+    ShownText shown("aaaaaaaaaaaaaaa");
     shown.picture.AllowSpecialCharsAsWordBreaks(true);
-    EXPECT_EQ(shown.Lines(), (Lines{{0, 9}, {10, 14}}));
+    EXPECT_EQ(shown.Lines(), (LineRanges{{0, 9}, {10, 14}}));
 
-    Shown dotted("aaaaaa.bbbbbb");
-    EXPECT_EQ(dotted.Lines(), (Lines{{0, 12}}));
+    ShownText dotted("aaaaaa.bbbbbb");
+    EXPECT_EQ(dotted.Lines(), (LineRanges{{0, 12}}));
     dotted.picture.SetSpecialCharsAsWordBreaks(".");
-    EXPECT_EQ(dotted.Lines(), (Lines{{0, 6}, {7, 12}}));
+    EXPECT_EQ(dotted.Lines(), (LineRanges{{0, 6}, {7, 12}}));
     EXPECT_TRUE(dotted.picture.IsWordBreakChar('.', false));
     EXPECT_TRUE(dotted.picture.IsWordBreakChar('%', true));
     EXPECT_FALSE(dotted.picture.IsWordBreakChar('%', false));
@@ -253,7 +247,7 @@ std::vector<std::vector<std::pair<int, std::vector<int32_t>>>> Records(const For
     return records;
 }
 
-void Type(FormattedText& text, Position at, const char* typed) {
+void Type(FormattedText& text, TextPosition at, const char* typed) {
     Marker m(at, at, false);
     text.SetMarker(m, 0);
     WyString removed;
@@ -267,14 +261,14 @@ TEST(FormattedTextLayout, EditsReLayOutIncrementallyAsAFullLayoutWould) {
     picture.SetMarkerChangeCallback(&listener);
 
     struct Step {
-        Position at;
+        TextPosition at;
         const char* typed;
         int height;
     };
     const Step steps[] = {
-        {Position(1, 3), "x", 40},             // within a line
-        {Position(1, 12), " wider words", 50},  // the paragraph grows a line
-        {Position(0, 1), "\n", 60},            // a paragraph is inserted
+        {TextPosition(1, 3), "x", 40},              // within a line
+        {TextPosition(1, 12), " wider words", 50},  // the paragraph grows a line
+        {TextPosition(0, 1), "\n", 60},             // a paragraph is inserted
     };
     for (const Step& s : steps) {
         listener.calls.clear();
@@ -295,7 +289,7 @@ TEST(FormattedTextLayout, EditsReLayOutIncrementallyAsAFullLayoutWould) {
         }
     }
     // Deleting the inserted break joins the paragraphs again.
-    Marker join(Position(0, 1), Position(1, 0), false);
+    Marker join(TextPosition(0, 1), TextPosition(1, 0), false);
     text.SetMarker(join, 0);
     WyString removed;
     text.ReplaceText("", FixedAdvanceFont::Font(), join, removed, FormattedText::ReplaceTextExit::OtherEdit);

@@ -12,7 +12,7 @@ namespace {
 
 using Marker = FormattedText::Marker;
 using Merge = FormattedText::ReplaceTextExit::Mergeability;
-using Position = FormattedText::Position;
+using TextPosition = FormattedText::Position;
 using richtext_testing::Paragraphs;
 using richtext_testing::Plain;
 using richtext_testing::Range;

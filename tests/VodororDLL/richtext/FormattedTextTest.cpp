@@ -15,7 +15,7 @@ using richtext_testing::Paragraphs;
 using richtext_testing::Plain;
 using richtext_testing::RecordingDisplayer;
 using Marker = FormattedText::Marker;
-using Position = FormattedText::Position;
+using TextPosition = FormattedText::Position;
 using Strings = std::vector<std::string>;
 
 TEST(FormattedTextModel, PlainTextMakesOneParagraphPerLineInFontZero) {
@@ -107,7 +107,7 @@ TEST(FormattedTextModel, WordSelectionTakesTheWordAndTheSpacesAfterIt) {
     };
     for (const auto& c : cases) {
         FormattedText text(nullptr, c.text, Plain(), nullptr);
-        Marker m(Position(c.par, c.index), Position(c.par, c.index), false);
+        Marker m(TextPosition(c.par, c.index), TextPosition(c.par, c.index), false);
         m.extend = c.extend;
         text.SetMarker(m, 0);
         EXPECT_EQ(richtext_testing::Text(text.GetMarker(0)), c.selected) << c.text << " at " << c.index;
@@ -120,7 +120,7 @@ TEST(FormattedTextModel, SetMarkerClampsAndTellsOnlyOfMarkerZeroMoving) {
     RecordingDisplayer displayer;
     text.AddDisplayer(&displayer);
 
-    Marker far(Position(1, 1), Position(9, 9), true);
+    Marker far(TextPosition(1, 1), TextPosition(9, 9), true);
     far.xPos = 40;
     text.SetMarker(far, 0);
     EXPECT_EQ(richtext_testing::Text(text.GetMarker(0)), "1.1-1.2");
@@ -129,7 +129,7 @@ TEST(FormattedTextModel, SetMarkerClampsAndTellsOnlyOfMarkerZeroMoving) {
 
     // The same positions again: only xPos is stored.
     displayer.calls.clear();
-    Marker same(Position(1, 1), Position(1, 2), false);
+    Marker same(TextPosition(1, 1), TextPosition(1, 2), false);
     same.xPos = 77;
     text.SetMarker(same, 0);
     EXPECT_TRUE(displayer.calls.empty());
@@ -137,7 +137,7 @@ TEST(FormattedTextModel, SetMarkerClampsAndTellsOnlyOfMarkerZeroMoving) {
     EXPECT_TRUE(text.GetMarker(0).caretAtBegin);
 
     // Marker 1 moves the cursor attribute but sends no MarkerChanged.
-    text.SetMarker(Marker(Position(0, 1), Position(0, 2), false), 1);
+    text.SetMarker(Marker(TextPosition(0, 1), TextPosition(0, 2), false), 1);
     EXPECT_EQ(displayer.calls, (Strings{"begin", "end"}));
     EXPECT_EQ(richtext_testing::Text(text.GetMarker(1)), "0.1-0.2");
 
@@ -153,13 +153,13 @@ TEST(FormattedTextModel, SetMarkerClampsAndTellsOnlyOfMarkerZeroMoving) {
 }
 
 TEST(FormattedTextModel, MarkerBasics) {
-    Marker m(Position(0, 2), Position(1, 0), false);
-    EXPECT_TRUE(m.Includes(Position(0, 2)));
-    EXPECT_TRUE(m.Includes(Position(0, 9)));
-    EXPECT_FALSE(m.Includes(Position(1, 0)));
+    Marker m(TextPosition(0, 2), TextPosition(1, 0), false);
+    EXPECT_TRUE(m.Includes(TextPosition(0, 2)));
+    EXPECT_TRUE(m.Includes(TextPosition(0, 9)));
+    EXPECT_FALSE(m.Includes(TextPosition(1, 0)));
     EXPECT_FALSE(m.IsCursor());
     m.Swap();
-    EXPECT_EQ(m.begin, Position(1, 0));
+    EXPECT_EQ(m.begin, TextPosition(1, 0));
     Marker other = m;
     other.xPos = 5;
     other.caretAtBegin = true;
@@ -183,7 +183,7 @@ TEST(FormattedTextModel, NestedBracketsSendOnePairAndNoneWhileInhibited) {
 
     displayer.calls.clear();
     text.InhibitNotifyMarkerChanged();
-    text.SetMarker(Marker(Position(0, 1), Position(0, 1), false), 0);
+    text.SetMarker(Marker(TextPosition(0, 1), TextPosition(0, 1), false), 0);
     text.SetAlignment(0, FormattedText::Center);
     EXPECT_EQ(displayer.calls, (Strings{"format 0 -1 -1"}));
     text.ResetInhibitNotifyMarkerChanged();
@@ -202,19 +202,19 @@ TEST(FormattedTextModel, PlainTextLeavesGeneratedCharactersOut) {
     FormattedText text(nullptr, "ab\ncd\nef", Plain(), nullptr);
     FormattedText::Marker none;
     text.SetNumbering(1, FormattedText::Absatz::Bullet, none, false, true);
-    text.SetMarker(Marker(Position(0, 1), Position(2, 1), false), 0);
+    text.SetMarker(Marker(TextPosition(0, 1), TextPosition(2, 1), false), 0);
     EXPECT_EQ(std::string(text.ExtractPlainText()), "b\ncd\ne");
-    text.SetMarker(Marker(Position(1, 0), Position(1, 0), false), 0);
+    text.SetMarker(Marker(TextPosition(1, 0), TextPosition(1, 0), false), 0);
     EXPECT_EQ(std::string(text.ExtractPlainText()), "");
 }
 
 TEST(FormattedTextModel, MarkersGoThroughTheHookWhenOneIsSet) {
     FormattedText text(nullptr, "abc", Plain(), nullptr);
     richtext_testing::CountingHook hook;
-    text.SetMarkerWithExit(Marker(Position(0, 1), Position(0, 2), false), 0);
+    text.SetMarkerWithExit(Marker(TextPosition(0, 1), TextPosition(0, 2), false), 0);
     text.SetReplaceTextExit(&hook);
     EXPECT_EQ(text.GetReplaceTextExit(), &hook);
-    text.SetMarkerWithExit(Marker(Position(0, 0), Position(0, 3), false), 0);
+    text.SetMarkerWithExit(Marker(TextPosition(0, 0), TextPosition(0, 3), false), 0);
     EXPECT_EQ(hook.markers, 1);
     EXPECT_EQ(richtext_testing::Text(text.GetMarker(0)), "0.0-0.3");
     text.BeginDrag("x", nullptr, 1);

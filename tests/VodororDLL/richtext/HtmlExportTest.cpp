@@ -11,11 +11,16 @@
 #include "VodororDLL/richtext/FormattedTextApplication.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"
 #include "tests/VodororDLL/richtext/FixedAdvanceFont.h"
+#include "tests/VodororDLL/support/ParagraphFormats.h"
+#include "tests/VodororDLL/support/WyStringText.h"
 
 namespace {
 
+using testing_wystrings::WyText;
+
 using testing_richtext::FixedAdvanceFont;
-using Position = FormattedText::Position;
+using testing_richtext::ParagraphFormat;
+using TextPosition = FormattedText::Position;
 using Marker = FormattedText::Marker;
 
 // Clear-pixel tags that show their arguments, and a chosen justify mode.
@@ -33,9 +38,7 @@ private:
     int m_mode;
 };
 
-std::string Str(const WyString& s) { return std::string(static_cast<const char*>(s), s.GetLength()); }
-
-int Count(const std::string& text, const std::string& part) {
+int Occurrences(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
@@ -43,17 +46,10 @@ int Count(const std::string& text, const std::string& part) {
 
 // A text in the fixed font, exported at a width.
 std::string Export(FormattedText& text, int width) {
-    return Str(text.ExtractHTMLText(nullptr, width, nullptr, nullptr, false, 0));
+    return WyText(text.ExtractHTMLText(nullptr, width, nullptr, nullptr, false, 0));
 }
 
-std::unique_ptr<FormattedText::Absatz> Format(FormattedText::Alignment alignment, int left = 0, int first = 0) {
-    auto format = std::make_unique<FormattedText::Absatz>(alignment, FormattedText::Absatz::NoNumbering);
-    format->GetLeftIndent() = left;
-    format->GetFirstIndent() = first;
-    return format;
-}
-
-void SetRange(FormattedText& text, Position from, Position to, const FormattedText::TextAttribute& a) {
+void SetRange(FormattedText& text, TextPosition from, TextPosition to, const FormattedText::TextAttribute& a) {
     text.SetMarker(Marker(from, to, false), 0);
     text.SetTextAttributes(a);
     text.MarkAll();
@@ -93,14 +89,14 @@ TEST(HtmlExport, ACentredParagraphAfterALeftOneOpensARow) {
     text.SetAlignment(1, FormattedText::Center);
     text.MarkAll();
     const std::string html = Export(text, 100);
-    EXPECT_EQ(Count(html, "<table"), 1) << html;
-    EXPECT_EQ(Count(html, "<tr>"), 2) << html;
+    EXPECT_EQ(Occurrences(html, "<table"), 1) << html;
+    EXPECT_EQ(Occurrences(html, "<tr>"), 2) << html;
     EXPECT_NE(html.find("<p align=center><span id=g0>cd[8]<br></span></p>"), std::string::npos) << html;
 }
 
 TEST(HtmlExport, IndentsAndTabsBecomeCells) {
     MarkingApplication app;
-    auto format = Format(FormattedText::Left, 20);
+    auto format = ParagraphFormat(FormattedText::Left, 20);
     FormattedText text(&app, "a\tb\n", FixedAdvanceFont::Font(), format.get());
     text.MarkAll();
     const std::string html = Export(text, 200);
@@ -114,7 +110,7 @@ TEST(HtmlExport, IndentsAndTabsBecomeCells) {
 
 TEST(HtmlExport, JustifiedLinesWithModeZeroAreWrittenWordByWord) {
     MarkingApplication app(0);
-    auto format = Format(FormattedText::Justify);
+    auto format = ParagraphFormat(FormattedText::Justify);
     FormattedText text(&app, "aa bb cc dd\n", FixedAdvanceFont::Font(), format.get());
     text.MarkAll();
     const std::string html = Export(text, 60);
@@ -123,8 +119,8 @@ TEST(HtmlExport, JustifiedLinesWithModeZeroAreWrittenWordByWord) {
               std::string::npos)
         << html;
     // Only the last line is left to the browser's justification.
-    EXPECT_EQ(Count(html, "<p align=justify>"), 1) << html;
-    EXPECT_EQ(Count(html, "valign=baseline"), 1) << html;
+    EXPECT_EQ(Occurrences(html, "<p align=justify>"), 1) << html;
+    EXPECT_EQ(Occurrences(html, "valign=baseline"), 1) << html;
 
     // The default mode leaves plain lines to the browser, which justifies
     // them although a line break ends each; the paragraph's last line has a
@@ -133,19 +129,19 @@ TEST(HtmlExport, JustifiedLinesWithModeZeroAreWrittenWordByWord) {
     FormattedText plain(&plainApp, "aa bb cc dd\n", FixedAdvanceFont::Font(), format.get());
     plain.MarkAll();
     const std::string browser = Export(plain, 60);
-    EXPECT_EQ(Count(browser, "valign=baseline"), 0) << browser;
+    EXPECT_EQ(Occurrences(browser, "valign=baseline"), 0) << browser;
     EXPECT_NE(browser.find("<td width=60><p align=justify style=\"text-align-last:justify\"><span id=g0>aa bb[8]<br>"
                            "</span></p>[0]</td></tr>\r\n<tr>\r\n<td width=60><p align=justify><span id=g0>cc dd[8]<br>"),
               std::string::npos)
         << browser;
-    EXPECT_EQ(Count(browser, "<td"), 2) << browser;
+    EXPECT_EQ(Occurrences(browser, "<td"), 2) << browser;
     // The next justified paragraph does not continue its predecessor's last
     // line: each paragraph justifies its own lines.
     FormattedText two(&plainApp, "aa bb cc dd\naa bb cc dd\n", FixedAdvanceFont::Font(), format.get());
     two.MarkAll();
     const std::string both = Export(two, 60);
-    EXPECT_EQ(Count(both, "<p align=justify style=\"text-align-last:justify\"><span id=g0>aa bb[8]<br>"), 2) << both;
-    EXPECT_EQ(Count(both, "<p align=justify><span id=g0>cc dd[8]<br>"), 2) << both;
+    EXPECT_EQ(Occurrences(both, "<p align=justify style=\"text-align-last:justify\"><span id=g0>aa bb[8]<br>"), 2) << both;
+    EXPECT_EQ(Occurrences(both, "<p align=justify><span id=g0>cc dd[8]<br>"), 2) << both;
 
     // ... unless a line mixes fonts: then it and the lines before it are
     // written word by word.
@@ -153,9 +149,9 @@ TEST(HtmlExport, JustifiedLinesWithModeZeroAreWrittenWordByWord) {
     FormattedText::TextAttribute red(false);
     red.color = 0xff0000;
     red.colorValid = true;
-    SetRange(mixed, Position(0, 6), Position(0, 8), red);  // "cc", on the second line
+    SetRange(mixed, TextPosition(0, 6), TextPosition(0, 8), red);  // "cc", on the second line
     const std::string words = Export(mixed, 60);
-    EXPECT_EQ(Count(words, "valign=baseline"), 2) << words;
+    EXPECT_EQ(Occurrences(words, "valign=baseline"), 2) << words;
     EXPECT_NE(words.find("<td width=40><span id=g0>aa </span>[8]</td>"), std::string::npos) << words;
 }
 
@@ -165,7 +161,7 @@ TEST(HtmlExport, ABoldRunOpensAndClosesBold) {
     FormattedText::TextAttribute bold(false);
     bold.weight = 700;
     bold.boldValid = true;
-    SetRange(text, Position(0, 1), Position(0, 2), bold);
+    SetRange(text, TextPosition(0, 1), TextPosition(0, 2), bold);
     const std::string html = Export(text, 100);
     EXPECT_NE(html.find("<span id=g0>a<b>b</b>c["), std::string::npos) << html;
 }
@@ -180,7 +176,7 @@ TEST(HtmlExport, TheLastParagraphIsLeftOut) {
 
     FormattedText single(&app, "ab\n", FixedAdvanceFont::Font(), nullptr);
     single.MarkAll();
-    EXPECT_EQ(Count(Export(single, 100), "<br>"), 1);
+    EXPECT_EQ(Occurrences(Export(single, 100), "<br>"), 1);
 }
 
 TEST(HtmlExport, LinksGetAnchorsAndTheDefaultLinkFillsIn) {
@@ -193,21 +189,21 @@ TEST(HtmlExport, LinksGetAnchorsAndTheDefaultLinkFillsIn) {
     FormattedText::TextAttribute a(false);
     a.link = own.Copy();
     a.linkValid = true;
-    SetRange(text, Position(0, 0), Position(0, 2), a);
+    SetRange(text, TextPosition(0, 0), TextPosition(0, 2), a);
     a.link = script.Copy();
-    SetRange(text, Position(0, 6), Position(0, 8), a);
+    SetRange(text, TextPosition(0, 6), TextPosition(0, 8), a);
     text.MarkAll();
 
     bool hasOwn = false;
-    std::string html = Str(text.ExtractHTMLText(nullptr, 300, nullptr, &hasOwn, false, 0));
+    std::string html = WyText(text.ExtractHTMLText(nullptr, 300, nullptr, &hasOwn, false, 0));
     EXPECT_TRUE(hasOwn);
-    EXPECT_EQ(Count(html, "<a "), 1) << html;
+    EXPECT_EQ(Occurrences(html, "<a "), 1) << html;
     EXPECT_NE(html.find("<a href=\"http://a.example/\">ab</a>"), std::string::npos) << html;
     EXPECT_EQ(html.find("javascript"), std::string::npos) << html;
 
     WyLink fallback;
     fallback.SetLink(WyString("http://b.example/"));
-    html = Str(text.ExtractHTMLText(nullptr, 300, &fallback, nullptr, false, 0));
+    html = WyText(text.ExtractHTMLText(nullptr, 300, &fallback, nullptr, false, 0));
     EXPECT_NE(html.find("<a href=\"http://a.example/\">ab</a>"), std::string::npos) << html;
     EXPECT_NE(html.find("<a href=\"http://b.example/\"> cd ef[8a]<br></a>"), std::string::npos) << html;
 }
@@ -217,9 +213,9 @@ TEST(HtmlExport, AGivenPictureSetsTheWidth) {
     FormattedText text(&app, "aaa bbb\n", FixedAdvanceFont::Font(), nullptr);
     FormattedTextPicture picture(&text, 50, 0, FormattedTextPicture::AlignBottom, false, 0);
     text.MarkAll();
-    const std::string html = Str(text.ExtractHTMLText(&picture, 999, nullptr, nullptr, false, 0));
+    const std::string html = WyText(text.ExtractHTMLText(&picture, 999, nullptr, nullptr, false, 0));
     EXPECT_NE(html.find("width=50>"), std::string::npos) << html;
-    EXPECT_EQ(Count(html, "<br>"), 2) << html;
+    EXPECT_EQ(Occurrences(html, "<br>"), 2) << html;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using Tag = FormattedText::HTMLTag;
 using T = FormattedText;
 
 // Clear-pixel tags that show their arguments.
-class MarkingApplication : public FormattedTextApplication {
+class PixelTagApplication : public FormattedTextApplication {
 public:
     CString GetClearpixelTag(int width, bool forTD) override {
         CString out;
@@ -23,7 +23,7 @@ public:
     }
 };
 
-std::string Str(const CString& s) { return std::string(static_cast<const char*>(s), s.GetLength()); }
+std::string CStringText(const CString& s) { return std::string(static_cast<const char*>(s), s.GetLength()); }
 
 Tag WithContent(T::HTMLTagType type, const char* content, const char* attribute = "", int value = -1) {
     Tag tag(type, CString(attribute), value);
@@ -32,28 +32,28 @@ Tag WithContent(T::HTMLTagType type, const char* content, const char* attribute 
 }
 
 TEST(HtmlTag, EmptyInlineElementsRenderNothingButAnEmptyCellKeepsItsClearPixel) {
-    MarkingApplication app;
+    PixelTagApplication app;
     for (int type = T::HTMLFace; type <= T::HTMLFaceSizeColor; ++type) {
-        EXPECT_EQ(Str(Tag(static_cast<T::HTMLTagType>(type), CString("Arial"), 3).GetString(&app)), "") << type;
+        EXPECT_EQ(CStringText(Tag(static_cast<T::HTMLTagType>(type), CString("Arial"), 3).GetString(&app)), "") << type;
     }
-    EXPECT_EQ(Str(Tag(T::HTMLCell, CString(" width=5"), 7).GetString(&app)), "\r\n<td width=5>[7]</td>");
-    EXPECT_EQ(Str(WithContent(T::HTMLRow, "x", " valign=baseline").GetString(&app)),
+    EXPECT_EQ(CStringText(Tag(T::HTMLCell, CString(" width=5"), 7).GetString(&app)), "\r\n<td width=5>[7]</td>");
+    EXPECT_EQ(CStringText(WithContent(T::HTMLRow, "x", " valign=baseline").GetString(&app)),
               "\r\n<tr valign=baseline>x</tr>");
-    EXPECT_EQ(Str(WithContent(T::HTMLTable, "x", " width=3").GetString(&app)), "<table width=3>x</table>\r\n");
-    EXPECT_EQ(Str(WithContent(T::HTMLLink, "x", "href=\"a\"").GetString(&app)), "<a href=\"a\">x</a>");
-    EXPECT_EQ(Str(WithContent(T::HTMLParagraph, "x", " align=right").GetString(nullptr)), "<p align=right>x</p>");
+    EXPECT_EQ(CStringText(WithContent(T::HTMLTable, "x", " width=3").GetString(&app)), "<table width=3>x</table>\r\n");
+    EXPECT_EQ(CStringText(WithContent(T::HTMLLink, "x", "href=\"a\"").GetString(&app)), "<a href=\"a\">x</a>");
+    EXPECT_EQ(CStringText(WithContent(T::HTMLParagraph, "x", " align=right").GetString(nullptr)), "<p align=right>x</p>");
 }
 
 TEST(HtmlTag, SpansNameTheApplicationsStyleIndexes) {
     FormattedTextApplication app;
     Tag face = WithContent(T::HTMLFace, "x", "Arial");
     Tag otherFace = WithContent(T::HTMLFace, "x", "Courier New");
-    EXPECT_EQ(Str(face.GetString(&app)), "<span id=f0>x</span>");
-    EXPECT_EQ(Str(otherFace.GetString(&app)), "<span id=f1>x</span>");
-    EXPECT_EQ(Str(face.GetString(&app)), "<span id=f0>x</span>");
+    EXPECT_EQ(CStringText(face.GetString(&app)), "<span id=f0>x</span>");
+    EXPECT_EQ(CStringText(otherFace.GetString(&app)), "<span id=f1>x</span>");
+    EXPECT_EQ(CStringText(face.GetString(&app)), "<span id=f0>x</span>");
     Tag all = WithContent(T::HTMLFaceSizeColor, "x", "Arial", -16);
     all.secondValue = 255;
-    EXPECT_EQ(Str(all.GetString(&app)), "<span id=g0>x</span>");
+    EXPECT_EQ(CStringText(all.GetString(&app)), "<span id=g0>x</span>");
     EXPECT_NE(app.GetStyleString().Find("g0"), -1);
 }
 
@@ -90,10 +90,10 @@ TEST(HtmlTag, MergingCombinesTheSpansAndTakesTheInnerContent) {
         inner.secondValue = c.innerSecond;
         ASSERT_TRUE(outer.TryToMergeWith(&inner)) << c.outer << "/" << c.inner;
         EXPECT_EQ(outer.type, c.result) << c.outer << "/" << c.inner;
-        EXPECT_EQ(Str(outer.attribute), c.attr) << c.outer << "/" << c.inner;
+        EXPECT_EQ(CStringText(outer.attribute), c.attr) << c.outer << "/" << c.inner;
         EXPECT_EQ(outer.value, c.value) << c.outer << "/" << c.inner;
         EXPECT_EQ(outer.secondValue, c.second) << c.outer << "/" << c.inner;
-        EXPECT_EQ(Str(outer.content), "x");
+        EXPECT_EQ(CStringText(outer.content), "x");
     }
     Tag full = WithContent(T::HTMLFace, "y", "F");
     Tag size = WithContent(T::HTMLSize, "x", "", -16);
@@ -104,13 +104,13 @@ TEST(HtmlTag, MergingCombinesTheSpansAndTakesTheInnerContent) {
     Tag bold = WithContent(T::HTMLBold, "x");
     EXPECT_FALSE(face.TryToMergeWith(&otherFace));
     EXPECT_FALSE(face.TryToMergeWith(&bold));
-    EXPECT_EQ(Str(face.content), "");
+    EXPECT_EQ(CStringText(face.content), "");
 }
 
 struct HtmlTagList : ::testing::Test {
     HtmlTagList() : doc(&app) { list.emplace_back(T::HTMLText, CString()); }
-    std::string Root() const { return Str(list.front().content); }
-    MarkingApplication app;
+    std::string Root() const { return CStringText(list.front().content); }
+    PixelTagApplication app;
     FormattedText doc;
     T::HTMLTagList list;
 };
@@ -120,7 +120,7 @@ TEST_F(HtmlTagList, ClosingATypeThatIsNotOpenChangesNothing) {
     for (auto type : {T::HTMLBold, T::HTMLCell, T::HTMLFaceSize, T::HTMLFaceSizeColor, T::HTMLSizeColor}) {
         doc.HTMLCloseUntilTagClosed(list, type);
         ASSERT_EQ(list.size(), 2u) << type;
-        EXPECT_EQ(Str(list.back().content), "x");
+        EXPECT_EQ(CStringText(list.back().content), "x");
     }
     WyString attribute;
     int value = 0;
@@ -145,7 +145,7 @@ TEST_F(HtmlTagList, AFaceSpanWithASizeSpanInsideClosesAsOneSpan) {
     doc.HTMLCloseUntilTagClosed(list, T::HTMLFaceSize);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.back().type, T::HTMLBold);
-    EXPECT_EQ(Str(list.back().content), "<span id=a0>Yo</span>");
+    EXPECT_EQ(CStringText(list.back().content), "<span id=a0>Yo</span>");
 }
 
 TEST_F(HtmlTagList, ACombinedCloseNeedsAllPartsAndEmptyOuterParts) {
@@ -180,7 +180,7 @@ TEST_F(HtmlTagList, AnEmptySpanLetsWhatOpenedInsideItEncloseItAndStayOpen) {
     doc.HTMLCloseUntilTagClosed(list, T::HTMLFace);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.back().type, T::HTMLBold);
-    EXPECT_EQ(Str(list.back().content), "<span id=f0>x</span>");
+    EXPECT_EQ(CStringText(list.back().content), "<span id=f0>x</span>");
     EXPECT_EQ(Root(), "");
 }
 

@@ -14,13 +14,11 @@
 namespace {
 
 using richtext_testing::Paragraphs;
-using Position = FormattedText::Position;
+using TextPosition = FormattedText::Position;
 using Strings = std::vector<std::string>;
 using Absatz = FormattedText::Absatz;
 
-FormattedText::Font FontAt(FormattedText& text, int par, int index) {
-    return text.GetFont(Position(par, index));
-}
+FormattedText::Font FontAt(FormattedText& text, int par, int index) { return text.GetFont(TextPosition(par, index)); }
 
 std::string LinkAt(FormattedText& text, int par, int index) {
     const FormattedText::Font f = FontAt(text, par, index);
@@ -32,7 +30,7 @@ TEST(RtfReader, ParagraphsAndFontOfASimpleDocument) {
     FormattedText text(nullptr, rtf, false, nullptr, false, nullptr, -1);
     EXPECT_TRUE(text.IsRTF());
     EXPECT_EQ(Paragraphs(text), (Strings{"Hello\n", "World"}));
-    for (Position p : {Position(0, 0), Position(0, 5), Position(1, 4)}) {
+    for (TextPosition p : {TextPosition(0, 0), TextPosition(0, 5), TextPosition(1, 4)}) {
         const FormattedText::Font f = text.GetFont(p);
         EXPECT_STREQ(f.lfFaceName, "Arial");
         EXPECT_EQ(f.lfHeight, -16);
@@ -107,11 +105,11 @@ TEST(RtfReader, BulletsCarryOnUntilPard) {
     EXPECT_EQ(text.GetPar(2)->GetNumbering(), Absatz::NoNumbering);
     EXPECT_TRUE(text.GetPar(0)->GetChar(0)->HasNoVisibleSelection());
     // The cursor stands behind the leading bullet and its tab.
-    EXPECT_EQ(text.GetMarker(0).begin, Position(0, 2));
-    EXPECT_EQ(text.GetMarker(0).end, Position(0, 2));
+    EXPECT_EQ(text.GetMarker(0).begin, TextPosition(0, 2));
+    EXPECT_EQ(text.GetMarker(0).end, TextPosition(0, 2));
 
     FormattedText kept(nullptr, rtf, false, nullptr, false, nullptr, -1);
-    EXPECT_EQ(kept.GetMarker(0).begin, Position(0, 0));
+    EXPECT_EQ(kept.GetMarker(0).begin, TextPosition(0, 0));
 }
 
 TEST(RtfReader, HyperlinkFieldsLinkOnlyTheirResult) {

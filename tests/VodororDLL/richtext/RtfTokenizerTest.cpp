@@ -156,17 +156,17 @@ TEST(RtfTokenizer, DestinationsAreSkippedOrReadOn) {
     EXPECT_EQ(reader.unknown, 1);
 }
 
-std::string Name(QVRtf::RTFFont* font) { return font && font->rtfFName ? font->rtfFName : "(none)"; }
+std::string FontName(QVRtf::RTFFont* font) { return font && font->rtfFName ? font->rtfFName : "(none)"; }
 
 TEST(RtfTokenizer, BothFontTableLayouts) {
     for (const char* rtf : {"{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman Times New Roman;}}",
                             "{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman Times New Roman;}"}) {
         QVRtf reader;
         reader.RTFRead(rtf);
-        EXPECT_EQ(Name(reader.RTFGetFont(0)), "Arial") << rtf;
-        EXPECT_EQ(Name(reader.RTFGetFont(1)), "Times New Roman") << rtf;
+        EXPECT_EQ(FontName(reader.RTFGetFont(0)), "Arial") << rtf;
+        EXPECT_EQ(FontName(reader.RTFGetFont(1)), "Times New Roman") << rtf;
         EXPECT_EQ(reader.RTFGetFont(1)->rtfFFamily, QVRtf::rtf_froman);
-        EXPECT_EQ(Name(reader.RTFGetFont(-1)), "Times New Roman");  // the entry read last
+        EXPECT_EQ(FontName(reader.RTFGetFont(-1)), "Times New Roman");  // the entry read last
         EXPECT_EQ(reader.RTFGetFont(2), nullptr);
         EXPECT_EQ(reader.RTFGetFont(1)->rtfNextFont, reader.RTFGetFont(0));
         EXPECT_EQ(reader.RTFGetFont(0)->rtfNextFont, nullptr);
@@ -174,7 +174,7 @@ TEST(RtfTokenizer, BothFontTableLayouts) {
 }
 
 // Replaces every font-table name.
-class Renamer : public QVRtf {
+class FontRenamer : public QVRtf {
 public:
     void CheckFontName(WyString& name) override { name = WyString("<") + name + ">"; }
 };
@@ -182,21 +182,21 @@ public:
 TEST(RtfTokenizer, FontNamesAlternatesAndCuts) {
     QVRtf reader;
     reader.RTFRead("{\\fonttbl{\\f0\\fnil ;}{\\f1\\fswiss{\\*\\panose 02}Arial{\\*\\falt Helvetica};}}");
-    EXPECT_EQ(Name(reader.RTFGetFont(0)), "Arial");
+    EXPECT_EQ(FontName(reader.RTFGetFont(0)), "Arial");
     EXPECT_EQ(reader.RTFGetFont(0)->rtfFAltName, nullptr);
-    EXPECT_EQ(Name(reader.RTFGetFont(1)), "Arial");
+    EXPECT_EQ(FontName(reader.RTFGetFont(1)), "Arial");
     ASSERT_NE(reader.RTFGetFont(1)->rtfFAltName, nullptr);
     EXPECT_STREQ(reader.RTFGetFont(1)->rtfFAltName, "Helvetica");
 
     const std::string longName = "{\\fonttbl{\\f0\\fnil " + std::string(5000, 'n') + ";}}";
     reader.RTFInit();
     reader.RTFRead(longName.c_str());
-    EXPECT_EQ(Name(reader.RTFGetFont(0)).size(), 1023u);
+    EXPECT_EQ(FontName(reader.RTFGetFont(0)).size(), 1023u);
 
-    Renamer renamer;
+    FontRenamer renamer;
     renamer.RTFRead("{\\fonttbl{\\f3\\fnil Foo;}{\\f4\\fnil ;}}");
-    EXPECT_EQ(Name(renamer.RTFGetFont(3)), "<Foo>");
-    EXPECT_EQ(Name(renamer.RTFGetFont(4)), "Arial");  // empty names are not checked
+    EXPECT_EQ(FontName(renamer.RTFGetFont(3)), "<Foo>");
+    EXPECT_EQ(FontName(renamer.RTFGetFont(4)), "Arial");  // empty names are not checked
 }
 
 TEST(RtfTokenizer, ColourTable) {

@@ -15,7 +15,7 @@ namespace {
 using richtext_testing::Paragraphs;
 using richtext_testing::Plain;
 using richtext_testing::Range;
-using Position = FormattedText::Position;
+using TextPosition = FormattedText::Position;
 using Strings = std::vector<std::string>;
 using Absatz = FormattedText::Absatz;
 
@@ -155,8 +155,8 @@ void ExpectSameDocument(FormattedText& a, FormattedText& b) {
         EXPECT_EQ(pa->GetRightIndent(), pb->GetRightIndent()) << par;
         EXPECT_EQ(pa->GetTabs(), pb->GetTabs()) << par;
         for (int i = 0; i < pa->GetNumOfChars(); ++i) {
-            const FormattedText::Font fa = a.GetFont(Position(par, i));
-            const FormattedText::Font fb = b.GetFont(Position(par, i));
+            const FormattedText::Font fa = a.GetFont(TextPosition(par, i));
+            const FormattedText::Font fb = b.GetFont(TextPosition(par, i));
             EXPECT_STREQ(fa.lfFaceName, fb.lfFaceName) << par << "." << i;
             EXPECT_EQ(fa.lfHeight, fb.lfHeight) << par << "." << i;
             EXPECT_EQ(fa.color, fb.color) << par << "." << i;

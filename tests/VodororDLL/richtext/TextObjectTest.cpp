@@ -21,16 +21,16 @@ namespace {
 using testing_fonts::Letter;
 using testing_fonts::PictureFontRig;
 
-struct Area {
+struct TextArea {
     int minX, maxX, minY, maxY;
-    bool operator==(const Area&) const = default;
+    bool operator==(const TextArea&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Area& a) {
+std::ostream& operator<<(std::ostream& out, const TextArea& a) {
     return out << "x " << a.minX << ".." << a.maxX << ", y " << a.minY << ".." << a.maxY;
 }
 
-constexpr Area kEmpty{INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+constexpr TextArea kEmpty{INT_MAX, INT_MIN, INT_MAX, INT_MIN};
 
 class TextObjects : public testing::Test {
 protected:
@@ -46,8 +46,8 @@ protected:
                      TextObjectNS::Alignment alignment = TextObjectNS::Left) {
         return new TextObject(with, text, x, y, alignment, nullptr, &screen, 3, nullptr);
     }
-    static Area AreaOf(TextObject* text) {
-        Area a{};
+    static TextArea AreaOf(TextObject* text) {
+        TextArea a{};
         text->GetArea(&a.minX, &a.maxX, &a.minY, &a.maxY);
         return a;
     }
@@ -68,7 +68,7 @@ TEST_F(TextObjects, AlignmentPlacesTheTextAgainstTheAnchor) {
     for (const auto& c : cases) {
         TextObject* text = Make(font, "ab", 100, 40, c.alignment);
         EXPECT_EQ(Shown(text), CPoint32(c.start, 40)) << c.alignment;
-        EXPECT_EQ(AreaOf(text), (Area{c.start, c.start + 22, 40, 48})) << c.alignment;
+        EXPECT_EQ(AreaOf(text), (TextArea{c.start, c.start + 22, 40, 48})) << c.alignment;
         EXPECT_EQ(text->GetLength(), 22);
         EXPECT_EQ(text->GetPicture()->GetHotX(), 0);
         text->Kill();
@@ -98,7 +98,7 @@ TEST_F(TextObjects, ANewlineWithLineSpacingStartsTheNextLineLowerAlignedOnItsOwn
     text->SetTextOnly("a\nb");
     // Each line ends at the anchor: a (10) starts at 0, b (12), 20 pixels
     // lower, at -2; the object stands where the first line starts.
-    EXPECT_EQ(AreaOf(text), (Area{-2, 10, 30, 58}));
+    EXPECT_EQ(AreaOf(text), (TextArea{-2, 10, 30, 58}));
     EXPECT_EQ(Shown(text), CPoint32(0, 50));
     const PDibPicture* picture = text->GetPicture();
     EXPECT_EQ(*picture->GetMaskRow(0, 11), 0) << "b at the picture's bottom, to its right edge";
@@ -109,7 +109,7 @@ TEST_F(TextObjects, ANewlineWithLineSpacingStartsTheNextLineLowerAlignedOnItsOwn
     // without glyph, and the whole text is aligned.
     text->SetMultilineParms(0, 0, 0);
     text->SetTextOnly("a\nb");
-    EXPECT_EQ(AreaOf(text), (Area{-12, 10, 50, 58}));
+    EXPECT_EQ(AreaOf(text), (TextArea{-12, 10, 50, 58}));
 }
 
 TEST_F(TextObjects, QuarterPixelPensCarryThePhaseAndTheLastPixelCounts) {
@@ -118,7 +118,7 @@ TEST_F(TextObjects, QuarterPixelPensCarryThePhaseAndTheLastPixelCounts) {
     TextObject* text = Make(quarter.MakeFont(), "qqq", 0, 0);
     // Steps 2, 2, 2 with phase 3 left: the glyph boxes end at 6, one more
     // pixel for the phase.
-    EXPECT_EQ(AreaOf(text), (Area{0, 7, 0, 4}));
+    EXPECT_EQ(AreaOf(text), (TextArea{0, 7, 0, 4}));
     const PDibPicture* picture = text->GetPicture();
     ASSERT_EQ(picture->GetXSize(), 7);
     EXPECT_EQ(*picture->GetMaskRow(0, 5), 0);
@@ -157,12 +157,12 @@ TEST_F(TextObjects, MovingShiftsTheTextAndItsBoundsByTheAnchorsChangeLessTheOffs
     TextObject* left = Make(font, "ab", 100, 10);
     left->MoveTo(120, 15);
     EXPECT_EQ(Shown(left), CPoint32(120, 15));
-    EXPECT_EQ(AreaOf(left), (Area{120, 142, 15, 23}));
+    EXPECT_EQ(AreaOf(left), (TextArea{120, 142, 15, 23}));
 
     TextObject* right = Make(font, "ab", 100, 10, TextObjectNS::Right);
     right->MoveTo(110, 10);  // 110 - (100 + 22)
     EXPECT_EQ(Shown(right), CPoint32(66, 10));
-    EXPECT_EQ(AreaOf(right), (Area{66, 88, 10, 18}));
+    EXPECT_EQ(AreaOf(right), (TextArea{66, 88, 10, 18}));
 }
 
 TEST_F(TextObjects, TheForegroundPictureColoursTheLettersOnly) {
@@ -205,7 +205,7 @@ TEST_F(TextObjects, TheBlankGivesTheHeightOfAnAreaWithoutGlyphs) {
     rig.Add({' ', 0, 0, 0, 3, 5});
     Font* withBlank = rig.MakeFont();
     TextObject* text = Make(withBlank, "  ", 10, 40);
-    EXPECT_EQ(AreaOf(text), (Area{INT_MAX, INT_MIN, 37, 51})) << "40 - 3, plus the cell height 14";
+    EXPECT_EQ(AreaOf(text), (TextArea{INT_MAX, INT_MIN, 37, 51})) << "40 - 3, plus the cell height 14";
     EXPECT_TRUE(text->IsAvailable(' '));
     EXPECT_FALSE(text->IsAvailable('c'));
     EXPECT_EQ(text->GetLength(' '), 5);

@@ -13,6 +13,7 @@
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "VodororDLL/sound/WaveCollection.h"
+#include "tests/VodororDLL/support/LoadedWaves.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/support/TempFolder.h"
@@ -25,10 +26,8 @@ using soundfixtures::Get32;
 using soundfixtures::Put32;
 namespace record = soundfixtures::record;
 
-struct FreeWave {
-    void operator()(LPWAVEHDREX wave) const { FreeMemoryWave(wave); }
-};
-using Wave = std::unique_ptr<_WAVEHDREX, FreeWave>;
+using soundfixtures::BlockBytes;
+using soundfixtures::Wave;
 
 Wave Load(const char* name) { return Wave(LoadCollectedWave(name)); }
 
@@ -36,13 +35,6 @@ Wave Load(const char* name) { return Wave(LoadCollectedWave(name)); }
 std::string Pattern(std::size_t size, int seed) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + seed * 13 + i / 251);
-    return bytes;
-}
-
-std::string BlockBytes(HGLOBAL block, std::size_t size) {
-    const auto* data = static_cast<const char*>(GlobalLock(block));
-    std::string bytes = data != nullptr ? std::string(data, size) : std::string();
-    GlobalUnlock(block);
     return bytes;
 }
 

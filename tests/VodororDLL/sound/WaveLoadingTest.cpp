@@ -6,6 +6,7 @@
 
 #include "Platform/ole/DataObject.h"
 #include "VodororDLL/sound/SoundLibrary.h"
+#include "tests/VodororDLL/support/LoadedWaves.h"
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,17 +17,8 @@ using soundfixtures::FormatBody;
 using soundfixtures::RiffWave;
 using soundfixtures::Samples;
 
-struct FreeWave {
-    void operator()(LPWAVEHDREX wave) const { FreeMemoryWave(wave); }
-};
-using Wave = std::unique_ptr<_WAVEHDREX, FreeWave>;
-
-std::string BlockBytes(HGLOBAL block, std::size_t size) {
-    const auto* data = static_cast<const char*>(GlobalLock(block));
-    std::string bytes = data != nullptr ? std::string(data, size) : std::string();
-    GlobalUnlock(block);
-    return bytes;
-}
+using soundfixtures::BlockBytes;
+using soundfixtures::Wave;
 
 class WaveLoadingTest : public ::testing::Test {
 protected:

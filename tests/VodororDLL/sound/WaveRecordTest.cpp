@@ -9,7 +9,7 @@
 
 namespace {
 
-DWORD Get32(const std::vector<BYTE>& bytes, std::size_t offset) {
+DWORD DwordAt(const std::vector<BYTE>& bytes, std::size_t offset) {
     DWORD value;
     std::memcpy(&value, bytes.data() + offset, 4);
     return value;
@@ -50,7 +50,7 @@ TEST(WaveRecordFile, FieldsSitAtTheirOffsetsAndPointersAreNeitherWrittenNorRead)
     } fields[] = {{0, 0},     {4, 8192},  {16, 1},  {44, 44},   {48, 48},   {56, 0},           {60, 60},
                   {68, 68},   {76, 0},    {80, 0},  {84, 0},    {88, 88},   {100, 0xFFFFFF9C}, {108, 0xFFFFFFFF},
                   {112, 112}, {124, 124}, {128, 0}, {136, 136}, {196, 196}, {200, 0x00010001}};
-    for (const auto& f : fields) EXPECT_EQ(Get32(bytes, f.offset), f.value) << f.offset;
+    for (const auto& f : fields) EXPECT_EQ(DwordAt(bytes, f.offset), f.value) << f.offset;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 140), "THUNDER");
     EXPECT_EQ(bytes[140 + 55], 0);
 

@@ -14,30 +14,23 @@
 #include "Platform/kernel/Sync.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "tests/Tools/Ordavest/client/FakeServer.h"
+#include "tests/Tools/Ordavest/support/TestBstr.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace ordavest;
-using ordavest::testing::Answer;
-using ordavest::testing::FakeServer;
+using ordavesttest::Answer;
+using ordavesttest::FakeServer;
+using ordavesttest::Text;
 using protocol::ObjectHandle;
 using protocol::Position;
 using protocol::Request;
 
 constexpr HRESULT kCallFailed = static_cast<HRESULT>(0x800706BEu);
 
-// A BSTR that frees itself.
-struct Text {
-    explicit Text(const std::string& text) : bstr(platform::com::BstrFromCp1252(text)) {}
-    explicit Text(std::initializer_list<OLECHAR> units) : bstr(SysAllocStringLen(units.begin(), static_cast<UINT>(units.size()))) {}
-    ~Text() { SysFreeString(bstr); }
-    operator BSTR() const { return bstr; }
-    BSTR bstr;
-};
-
-std::string TextOf(const protocol::Value& v) { return std::get<std::string>(v); }
+std::string ValueText(const protocol::Value& v) { return std::get<std::string>(v); }
 
 class ClientProxyTest : public ::testing::Test {
 protected:
@@ -81,7 +74,8 @@ Answer Script(const Request& r) {
         if (m == 12) return {S_OK, {std::optional<int32_t>(4242)}};
         break;
     case kTable:
-        if (m == 8) return {S_OK, {ObjectHandle{9 + static_cast<uint32_t>(r.ins.size() == 4 && TextOf(r.ins[0]) == "b")}}};
+        if (m == 8)
+            return {S_OK, {ObjectHandle{9 + static_cast<uint32_t>(r.ins.size() == 4 && ValueText(r.ins[0]) == "b")}}};
         if (m == 16) return {S_OK, {int32_t{77}}};
         break;
     case kQuery:
@@ -117,7 +111,7 @@ TEST_F(ClientProxyTest, ValuesTravelBothWays) {
     IADODatabase* db = nullptr;
     ASSERT_EQ(engine->OpenDatabase(Text({'C', ':', 0x0416, 0xE9, 0, 'x'}), &db), S_OK);
     ASSERT_NE(db, nullptr);
-    EXPECT_EQ(TextOf(server.Requests(protocol::kEngine, 7).at(0).ins[0]), "C:?\xe9");
+    EXPECT_EQ(ValueText(server.Requests(protocol::kEngine, 7).at(0).ins[0]), "C:?\xe9");
     EXPECT_EQ(server.Requests(protocol::kEngine, 7).at(0).header.handle, 1001u);
 
     IADODatabase* failed = db;

@@ -29,11 +29,11 @@
 namespace {
 
 using namespace ordavest;
-using ordavest::testing::Answer;
-using ordavest::testing::FakeServer;
+using ordavesttest::Answer;
+using ordavesttest::FakeServer;
 using testsupport::ReadFile;
 
-using ClientStartTest = ordavest::testing::ScriptedServerTest;
+using ClientStartTest = ordavesttest::ScriptedServerTest;
 
 TEST_F(ClientStartTest, CoCreateInstanceStartsTheRegisteredProgram) {
     RegisterScript();

@@ -23,11 +23,11 @@
 namespace {
 
 using namespace ordavest;
-using ordavest::testing::Answer;
-using ordavest::testing::FakeServer;
+using ordavesttest::Answer;
+using ordavesttest::FakeServer;
 using testsupport::ReadFile;
 
-class ClientWaitForMutexTest : public ordavest::testing::ScriptedServerTest {
+class ClientWaitForMutexTest : public ordavesttest::ScriptedServerTest {
 protected:
     void SetUp() override {
         ScriptedServerTest::SetUp();

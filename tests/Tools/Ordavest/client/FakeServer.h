@@ -14,7 +14,9 @@
 #include "Platform/kernel/UnixSocket.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
-namespace ordavest::testing {
+namespace ordavesttest {
+
+namespace protocol = ordavest::protocol;
 
 struct Answer {
     enum Action {
@@ -163,4 +165,4 @@ private:
     std::vector<protocol::Request> requests_;
 };
 
-}  // namespace ordavest::testing
+}  // namespace ordavesttest

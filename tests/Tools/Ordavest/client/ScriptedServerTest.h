@@ -17,17 +17,17 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
-namespace ordavest::testing {
+namespace ordavesttest {
 
 class ScriptedServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        client::ForgetCurrentConnection();
+        ordavest::client::ForgetCurrentConnection();
         script_ = folder_ / "fake-server";
         testsupport::WriteFile(script_, "#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
         chmod(script_.c_str(), 0700);
     }
-    void TearDown() override { client::ForgetCurrentConnection(); }
+    void TearDown() override { ordavest::client::ForgetCurrentConnection(); }
 
     // Names the script as ADOEngine's local server.
     void RegisterScript() {
@@ -57,4 +57,4 @@ protected:
     std::string script_;
 };
 
-}  // namespace ordavest::testing
+}  // namespace ordavesttest

@@ -29,7 +29,7 @@ namespace {
 using ordavesttest::Text;
 namespace ado = platform::ado;
 
-constexpr int kRows = 1000;
+constexpr int kFillRows = 1000;
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,7 +68,7 @@ TEST_F(FillCrashTest, AKillDuringAddFieldLongInitKeepsWholeChunks) {
     IADOTable* table = nullptr;
     ASSERT_EQ(database->AddTable(Text("T"), &table), S_OK);
     ASSERT_EQ(database->ExecSQL(Text("WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < " +
-                                     std::to_string(kRows - 1) + ") INSERT INTO T (\"$ID$\") SELECT i FROM c")),
+                                     std::to_string(kFillRows - 1) + ") INSERT INTO T (\"$ID$\") SELECT i FROM c")),
               S_OK);
 
     // The fill runs in the server while this thread watches the journal and
@@ -118,7 +118,7 @@ TEST_F(FillCrashTest, AKillDuringAddFieldLongInitKeepsWholeChunks) {
         EXPECT_LT(firstNull, 0) << "record " << id.integer << " filled after the unfilled " << firstNull;
         filled.insert(id.integer);
     }
-    EXPECT_TRUE(filled.size() % 128 == 0 || filled.size() == static_cast<size_t>(kRows)) << filled.size();
+    EXPECT_TRUE(filled.size() % 128 == 0 || filled.size() == static_cast<size_t>(kFillRows)) << filled.size();
     EXPECT_GE(filled.size(), 128u);
     RecordProperty("filled", static_cast<int>(filled.size()));
 

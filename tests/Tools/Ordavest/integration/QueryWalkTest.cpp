@@ -34,12 +34,12 @@ using ordavesttest::Text;
 
 // One client: its own connection to the server, with a database, the
 // table "Rera" and a query over it.
-struct Client {
+struct TableClient {
     IADOEngine* engine = nullptr;
     IADODatabase* database = nullptr;
     IADOTable* table = nullptr;
 
-    explicit Client(const std::string& path) {
+    explicit TableClient(const std::string& path) {
         // Each client gets a connection of its own.
         ordavest::client::ForgetCurrentConnection();
         EXPECT_EQ(CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
@@ -51,7 +51,7 @@ struct Client {
             EXPECT_EQ(database->GetTable(Text("Rera"), &table), S_OK);
         }
     }
-    ~Client() {
+    ~TableClient() {
         if (table) table->Release();
         if (database) database->Release();
         if (engine) engine->Release();
@@ -96,8 +96,8 @@ protected:
 };
 
 TEST_F(QueryWalkTest, WalksSeeAnotherClientsChangeAtOnce) {
-    Client a(path_);
-    Client b(path_);
+    TableClient a(path_);
+    TableClient b(path_);
     ASSERT_NE(a.table, nullptr);
     ASSERT_NE(b.table, nullptr);
     IADOQuery* query = a.Query();
@@ -145,7 +145,7 @@ TEST_F(QueryWalkTest, WalksSeeAnotherClientsChangeAtOnce) {
 }
 
 TEST_F(QueryWalkTest, WalkCountsApplyAsTheClientUsesTheEntries) {
-    Client a(path_);
+    TableClient a(path_);
     ASSERT_NE(a.table, nullptr);
     IADOQuery* query = a.Query();
     query->SelectLong(Text("Num"), 7, 7, 1);
@@ -188,8 +188,8 @@ std::vector<LONG> WalkIds(IADOQuery* query) {
 }
 
 TEST_F(QueryWalkTest, APreparedBlockGivesWayToAnotherClientsWrite) {
-    Client a(path_);
-    Client b(path_);
+    TableClient a(path_);
+    TableClient b(path_);
     ASSERT_NE(a.table, nullptr);
     ASSERT_NE(b.table, nullptr);
     IADOQuery* query = a.Query();
@@ -219,7 +219,7 @@ TEST_F(QueryWalkTest, APreparedBlockGivesWayToAnotherClientsWrite) {
 }
 
 TEST_F(QueryWalkTest, APreparedBlockYieldsTheSameSelectionAndCounts) {
-    Client a(path_);
+    TableClient a(path_);
     ASSERT_NE(a.table, nullptr);
     IADOQuery* query = a.Query();
     // The triangular numbers 1, 3, 6, ... 990: the k-th is the k-th record
@@ -253,7 +253,7 @@ TEST_F(QueryWalkTest, APreparedBlockYieldsTheSameSelectionAndCounts) {
 }
 
 TEST_F(QueryWalkTest, ACallBetweenBlocksReturnsToTheClientsEntry) {
-    Client a(path_);
+    TableClient a(path_);
     ASSERT_NE(a.table, nullptr);
     IADOQuery* query = a.Query();
     ASSERT_EQ(query->First(), S_OK);
@@ -295,7 +295,7 @@ TEST(QueryWalkHolder, TakesTheTableLockAndWaits) {
     const char* pipeFd = getenv("ORDAVEST_TEST_HOLDER_FD");
     if (database == nullptr || pipeFd == nullptr) GTEST_SKIP() << "run by AKilledClientsTableLockIsFreed";
     ordavest::client::InstallLocalServerActivator();
-    Client holder(database);
+    TableClient holder(database);
     const char answer = holder.table != nullptr && holder.table->TryTableLock() == S_OK ? 'y' : 'n';
     if (write(atoi(pipeFd), &answer, 1) != 1) _exit(2);
     for (;;) pause();
@@ -322,7 +322,7 @@ TEST_F(QueryWalkTest, AKilledClientsTableLockIsFreed) {
     close(ready[0]);
     EXPECT_EQ(answer, 'y');
     {
-        Client a(path_);
+        TableClient a(path_);
         ASSERT_NE(a.table, nullptr);
         EXPECT_EQ(a.table->TryTableLock(), E_FAIL) << "held by the other client";
         kill(child, SIGKILL);

@@ -19,12 +19,11 @@
 
 namespace {
 
+using ordavesttest::kEngineKey;
 using ordavesttest::ServerProcess;
 using ordavesttest::ServerTestEnvironment;
 using ordavesttest::WireTestClient;
 namespace wire = ordavest::protocol;
-
-constexpr const char* kEngineKey = "CLSID\\{A78B5AD0-32D4-11D3-BE38-0000B49D9A3F}";
 
 TEST(ServerProgram, RegistersAndUnregistersFromTheCommandLineWithoutServing) {
     ServerTestEnvironment environment;

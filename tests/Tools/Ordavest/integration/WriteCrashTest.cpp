@@ -33,11 +33,11 @@ namespace ado = platform::ado;
 using ordavesttest::Text;
 
 // A client of its own connection with the database open.
-struct Client {
+struct DatabaseClient {
     IADOEngine* engine = nullptr;
     IADODatabase* database = nullptr;
 
-    explicit Client(const std::string& path) {
+    explicit DatabaseClient(const std::string& path) {
         ordavest::client::ForgetCurrentConnection();
         created = CoCreateInstance(CLSID_ADOEngine, nullptr, CLSCTX_LOCAL_SERVER, IID_IADOEngine,
                                    reinterpret_cast<void**>(&engine));
@@ -53,7 +53,7 @@ struct Client {
     HRESULT created = E_FAIL;
     HRESULT opened = E_FAIL;
     std::string error;
-    ~Client() {
+    ~DatabaseClient() {
         if (database) database->Release();
         if (engine) engine->Release();
     }
@@ -90,7 +90,7 @@ protected:
         std::atomic<int> answered{0};
         std::atomic<int32_t> pid{0};
         std::thread writer([&] {
-            Client client(path_);
+            DatabaseClient client(path_);
             IADOTable* object = nullptr;
             IADOQuery* query = nullptr;
             if (client.database != nullptr && client.database->GetTable(Text(table), &object) == S_OK)
@@ -144,7 +144,7 @@ protected:
         // A new server through the library: every table can be locked.
         int32_t pid = -1;
         {
-            Client client(path_);
+            DatabaseClient client(path_);
             ASSERT_NE(client.database, nullptr) << std::hex << client.created << " " << client.opened << " "
                                                 << client.error;
             for (size_t t = 0; t < tables; ++t) {

@@ -36,7 +36,7 @@ void February3rd(SYSTEMTIME* time) {
     time->wMilliseconds = 45;
 }
 
-std::string Text(const WyString& text) { return std::string(text, static_cast<std::size_t>(text.GetLength())); }
+std::string JournalText(const WyString& text) { return std::string(text, static_cast<std::size_t>(text.GetLength())); }
 
 TEST(JournalTextTest, EscapesControlQuoteBackslashAndTheUpperControlRange) {
     const struct {
@@ -53,13 +53,13 @@ TEST(JournalTextTest, EscapesControlQuoteBackslashAndTheUpperControlRange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(Text(JournalEscape(c.in)), c.out);
+        EXPECT_EQ(JournalText(JournalEscape(c.in)), c.out);
     }
 }
 
 TEST(JournalTextTest, EntriesOfEveryKind) {
     JournalFieldList fields;
-    EXPECT_EQ(Text(fields.WriteEntry("Img", 5)), "Write(Img,5)\r\n");
+    EXPECT_EQ(JournalText(fields.WriteEntry("Img", 5)), "Write(Img,5)\r\n");
     fields.AddLong("Count", -3);
     fields.AddString("Name", "Ann \"B\"\n");
     fields.AddGuid("Key", "{0A1B2C3D-0000-0000-0000-000000000001}");
@@ -74,7 +74,7 @@ TEST(JournalTextTest, EntriesOfEveryKind) {
         {fields.WriteEntry("Img", 5),
          "Write(Img,5,Count=-3,Name=\"Ann \\\"B\\\"\\n\",Key={0A1B2C3D-0000-0000-0000-000000000001})\r\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Text(c.entry), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(JournalText(c.entry), c.expected);
 }
 
 // Each field is ",FieldNN=1234567" (16 characters).  The first line counts
@@ -89,7 +89,7 @@ TEST(JournalTextTest, LongFieldListsGoOnAfterCrLfAndATab) {
         for (int n = from; n < to; ++n) text += (n == from ? "" : ",") + ("Field" + std::to_string(100 + n).substr(1)) + "=1234567";
         return text;
     };
-    EXPECT_EQ(Text(fields.WriteEntry("Img", 5)),
+    EXPECT_EQ(JournalText(fields.WriteEntry("Img", 5)),
               "Write(Img,5," + run(0, 10) + ",\r\n\t" + run(10, 21) + ",\r\n\t" + run(21, 25) + ")\r\n");
 }
 

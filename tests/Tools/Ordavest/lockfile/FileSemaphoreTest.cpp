@@ -12,10 +12,12 @@
 #include <string>
 
 #include "Platform/kernel/Time.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
+using testsupport::Bytes;
 using testsupport::ModeOf;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
@@ -73,12 +75,6 @@ private:
     int ends_[2] = {-1, -1};
     pid_t pid_ = -1;
 };
-
-std::string Bytes(std::initializer_list<int> bytes) {
-    std::string out;
-    for (int b : bytes) out += static_cast<char>(b);
-    return out;
-}
 
 const std::string kFreshHeader =
     Bytes({0, 0, 0, 0}) + std::string("$SEMAP$", 8) + Bytes({1, 0, 0, 0}) + std::string(16, '\0');

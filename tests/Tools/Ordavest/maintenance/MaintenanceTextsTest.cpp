@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Text(const char* key) { return static_cast<const char*>(CADOEngine::GetLocalText(key)); }
+std::string LocalText(const char* key) { return static_cast<const char*>(CADOEngine::GetLocalText(key)); }
 
 class MaintenanceTextsTest : public ::testing::Test {
 protected:
@@ -37,22 +37,22 @@ TEST_F(MaintenanceTextsTest, TheLanguageFollowsTheUser) {
     };
     for (const auto& c : cases) {
         testsupport::ScopedEnv lang("LANG", c.locale);
-        EXPECT_EQ(Text("ADO_DB_REPAIR_PREPARING"), c.preparing) << c.locale;
+        EXPECT_EQ(LocalText("ADO_DB_REPAIR_PREPARING"), c.preparing) << c.locale;
     }
 }
 
 TEST_F(MaintenanceTextsTest, NoUserLanguageTakesTheSystems) {
-    EXPECT_EQ(Text("ADO_DB_REPAIR_COMPLETED"), "completed");
+    EXPECT_EQ(LocalText("ADO_DB_REPAIR_COMPLETED"), "completed");
     testsupport::WriteFile(folder_ / "locale", "LANG=de_DE.UTF-8\n");
-    EXPECT_EQ(Text("ADO_DB_REPAIR_COMPLETED"), "repariert");
-    EXPECT_EQ(Text("ADO_ODBC_REPAIR_TITLE"), "Fehler beim \xD6" "ffnen der Datenbank");
-    EXPECT_EQ(Text("ADO_COMPACT_DISK_SPACE"),
+    EXPECT_EQ(LocalText("ADO_DB_REPAIR_COMPLETED"), "repariert");
+    EXPECT_EQ(LocalText("ADO_ODBC_REPAIR_TITLE"), "Fehler beim \xD6" "ffnen der Datenbank");
+    EXPECT_EQ(LocalText("ADO_COMPACT_DISK_SPACE"),
               "Der Platz auf Ihrer Festplatte wird knapp. Dadurch muss die\nDatenbank immer h\xE4ufiger komprimiert "
               "werden.\nBevor Sie die Reparatur fortsetzen, sollten Sie weiteren\nfreien Plattenplatz zur Verf\xFCgung "
               "stellen!");
     // The user's language wins over the system's.
     testsupport::ScopedEnv lang("LANG", "it_IT");
-    EXPECT_EQ(Text("ADO_COMPACT_FAILED_INFO"), "Il file database %s non pu\xF3 essere compresso.");
+    EXPECT_EQ(LocalText("ADO_COMPACT_FAILED_INFO"), "Il file database %s non pu\xF3 essere compresso.");
 }
 
 TEST_F(MaintenanceTextsTest, EveryKeyHasItsEnglishAndFrenchText) {
@@ -76,17 +76,17 @@ TEST_F(MaintenanceTextsTest, EveryKeyHasItsEnglishAndFrenchText) {
     for (const auto& c : cases) {
         {
             testsupport::ScopedEnv lang("LANG", "en_US.UTF-8");
-            EXPECT_EQ(Text(c.key), c.english) << c.key;
+            EXPECT_EQ(LocalText(c.key), c.english) << c.key;
         }
         testsupport::ScopedEnv lang("LANG", "fr_FR.UTF-8");
-        EXPECT_EQ(Text(c.key), c.french) << c.key;
+        EXPECT_EQ(LocalText(c.key), c.french) << c.key;
     }
 }
 
 TEST_F(MaintenanceTextsTest, AKeyNotInTheTableComesBackUnchanged) {
     testsupport::ScopedEnv lang("LANG", "de_DE");
     for (const char* key : {"ado_db_repair_completed", "ADO_DB_REPAIR_COMPLETED ", "", "UNKNOWN"})
-        EXPECT_EQ(Text(key), key);
+        EXPECT_EQ(LocalText(key), key);
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ using ordavest::ReleaseQueue;
 using ordavest::ServerLoop;
 using ordavest::ServerModule;
 using ordavesttest::Eventually;
+using ordavesttest::kAddInstance;
 using ordavesttest::Locks;
 using ordavesttest::WireTestClient;
 namespace wire = ordavest::protocol;
 
-constexpr uint16_t kAddInstance = 13;  // IADOEngine
 constexpr uint16_t kSelectString = 9;  // IADOQuery
 
 // The loop turned by the test itself, on the test's thread, with a clock

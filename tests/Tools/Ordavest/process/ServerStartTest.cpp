@@ -18,6 +18,7 @@
 namespace {
 
 using ordavest::ServerCommand;
+using ordavesttest::kEngineKey;
 using ordavesttest::ServerTestEnvironment;
 
 TEST(ServerCommandLine, AKeywordCountsOnlyAsTheRestOfTheLine) {
@@ -44,8 +45,6 @@ TEST(ServerCommandLine, ArgumentsJoinWithBlanks) {
     EXPECT_EQ(ordavest::JoinCommandLine(3, argv), "/RegServer /Quiet");
     EXPECT_EQ(ordavest::JoinCommandLine(1, argv), "");
 }
-
-constexpr const char* kEngineKey = "CLSID\\{A78B5AD0-32D4-11D3-BE38-0000B49D9A3F}";
 
 TEST(ServerRegistration, ScriptsWriteTheClassesAndTheApplication) {
     ServerTestEnvironment environment;

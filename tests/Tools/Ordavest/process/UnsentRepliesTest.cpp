@@ -23,12 +23,12 @@ namespace {
 
 using ordavest::ServerLoop;
 using ordavesttest::Eventually;
+using ordavesttest::kAddInstance;
 using ordavesttest::Locks;
 using ordavesttest::WireTestClient;
 namespace wire = ordavest::protocol;
 
 constexpr uint16_t kCreateDatabase = 8;  // IADOEngine
-constexpr uint16_t kAddInstance = 13;    // IADOEngine
 constexpr uint16_t kAddTable = 8;        // IADODatabase
 constexpr uint16_t kCreateSQLQuery = 10; // IADOTable
 constexpr uint16_t kFirst = 12;          // IADOQuery

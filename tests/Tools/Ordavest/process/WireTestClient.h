@@ -15,6 +15,10 @@ namespace ordavesttest {
 
 namespace wire = ordavest::protocol;
 
+// The method number of IADOEngine::AddInstance, which tests send to take a
+// second reference to an engine.
+constexpr uint16_t kAddInstance = 13;
+
 class WireTestClient {
 public:
     explicit WireTestClient(const std::string& path) : fd_(platform::ConnectUnixSocket(path)) {}

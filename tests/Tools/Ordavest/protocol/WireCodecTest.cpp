@@ -14,7 +14,7 @@ namespace {
 
 using namespace ordavest::protocol;
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
+std::vector<uint8_t> WireBytes(std::initializer_list<int> list) {
     std::vector<uint8_t> out;
     for (int b : list) out.push_back(static_cast<uint8_t>(b));
     return out;
@@ -82,26 +82,26 @@ TEST(WireCodec, RequestAndReplyLayout) {
     // SelectLong("ab", -1, 2, 3) on handle 5, call 0x11223344.
     const Value ins[] = {std::string("ab"), int32_t{-1}, int32_t{2}, int32_t{3}};
     ASSERT_TRUE(EncodeRequest({0x11223344u, 5, kQuery, 8}, ins, frame));
-    EXPECT_EQ(frame, Bytes({30, 0, 0, 0,                                    // body length
-                            0x44, 0x33, 0x22, 0x11, 5, 0, 0, 0, 4, 0, 8, 0,  // header
-                            2, 0, 0, 0, 'a', 'b',                           // text
-                            0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 3, 0, 0, 0}));
+    EXPECT_EQ(frame, WireBytes({30, 0, 0, 0,                                        // body length
+                                0x44, 0x33, 0x22, 0x11, 5, 0, 0, 0, 4, 0, 8, 0,  // header
+                                2, 0, 0, 0, 'a', 'b',                           // text
+                                0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 3, 0, 0, 0}));
 
     // ReleaseInstance's out, present and not; GetRecordPos's position.
     const Signature& release = *FindSignature(kEngine, 14);
     const Value present[] = {std::optional<int32_t>(0x1234)};
     ASSERT_TRUE(EncodeReply({9, S_OK}, release, present, frame));
-    EXPECT_EQ(frame, Bytes({13, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 1, 0x34, 0x12, 0, 0}));
+    EXPECT_EQ(frame, WireBytes({13, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 1, 0x34, 0x12, 0, 0}));
     const Value absent[] = {std::optional<int32_t>()};
     ASSERT_TRUE(EncodeReply({9, S_OK}, release, absent, frame));
-    EXPECT_EQ(frame, Bytes({13, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(frame, WireBytes({13, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     const Value position[] = {Position{VT_I4, 0x01020304}};
     ASSERT_TRUE(EncodeReply({1, S_OK}, *FindSignature(kQuery, 14), position, frame));
-    EXPECT_EQ(frame, Bytes({18, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 4, 3, 2, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(frame, WireBytes({18, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 4, 3, 2, 1, 0, 0, 0, 0}));
 
     // A failure carries no outs.
     ASSERT_TRUE(EncodeReply({2, E_FAIL}, *FindSignature(kEngine, 7), {}, frame));
-    EXPECT_EQ(frame, Bytes({8, 0, 0, 0, 2, 0, 0, 0, 0x05, 0x40, 0x00, 0x80}));
+    EXPECT_EQ(frame, WireBytes({8, 0, 0, 0, 2, 0, 0, 0, 0x05, 0x40, 0x00, 0x80}));
     const Value object[] = {ObjectHandle{3}};
     EXPECT_FALSE(EncodeReply({2, E_FAIL}, *FindSignature(kEngine, 7), object, frame));
 }

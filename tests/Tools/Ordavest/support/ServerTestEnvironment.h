@@ -10,6 +10,9 @@
 
 namespace ordavesttest {
 
+// The registry key of the engine's class, under HKEY_CLASSES_ROOT.
+constexpr const char* kEngineKey = "CLSID\\{A78B5AD0-32D4-11D3-BE38-0000B49D9A3F}";
+
 class ServerTestEnvironment {
 public:
     ServerTestEnvironment()

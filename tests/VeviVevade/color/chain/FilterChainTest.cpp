@@ -16,12 +16,14 @@
 #include "VeviVevade/color/chain/FilterChainText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "tests/VeviVevade/color/chain/ChainTestObjects.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace {
 
 using chaintest::Creator;
 using chaintest::Filter;
 using chaintest::Picture;
+using filtertest::NameOf;
 
 // The object's identity.
 IUnknown* Identity(IUnknown* object) {
@@ -34,12 +36,6 @@ IUnknown* Identity(IUnknown* object) {
 
 // A marker value for outputs that must stay untouched.
 IAnimFilter* Dangling() { return reinterpret_cast<IAnimFilter*>(std::uintptr_t{1}); }
-
-std::string NameOf(IAnimFilter* filter) {
-    char name[200] = "";
-    filter->GetName(name, sizeof name);
-    return name;
-}
 
 class Chain : public ::testing::Test {
 protected:

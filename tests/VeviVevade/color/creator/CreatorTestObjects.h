@@ -18,9 +18,9 @@
 namespace creatortest {
 
 // A settings page that records its Link.
-class Page final : public platform::com::ComObject<IAnimLinkable> {
+class LinkablePage final : public platform::com::ComObject<IAnimLinkable> {
 public:
-    explicit Page(HRESULT linkAnswer) : m_linkAnswer(linkAnswer) { ++alive; }
+    explicit LinkablePage(HRESULT linkAnswer) : m_linkAnswer(linkAnswer) { ++alive; }
 
     HRESULT STDMETHODCALLTYPE Reserved() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Link(IUnknown* host, LONG*) override {
@@ -30,10 +30,10 @@ public:
 
     IUnknown* linkedTo = nullptr;
     static inline int alive = 0;
-    static inline Page* last = nullptr;
+    static inline LinkablePage* last = nullptr;
 
 private:
-    ~Page() override { --alive; }
+    ~LinkablePage() override { --alive; }
     HRESULT m_linkAnswer;
 };
 
@@ -63,8 +63,8 @@ public:
             case Dialog::kNoObject: return S_OK;
             case Dialog::kPage:
             case Dialog::kPageFailingLink: {
-                Page* page = new Page(m_dialog == Dialog::kPage ? S_OK : E_UNEXPECTED);
-                Page::last = page;
+                LinkablePage* page = new LinkablePage(m_dialog == Dialog::kPage ? S_OK : E_UNEXPECTED);
+                LinkablePage::last = page;
                 page->AddRef();
                 const HRESULT hr = page->QueryInterface(riid, out);
                 page->Release();

@@ -14,6 +14,7 @@
 #include "VeviVevade/color/framework/FilterObjectMap.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "tests/VeviVevade/color/creator/CreatorTestObjects.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ using creatortest::Dialog;
 using creatortest::RankedFilter;
 using creatortest::TestClass;
 using creatortest::TestRegistry;
+using filtertest::NameOf;
 
 // One reference on a new creator.
 struct CreatorPtr {
@@ -47,12 +49,6 @@ std::vector<std::string> Listed(IAnimFilterCreator* creator) {
         listed.push_back(std::string(name) + " " + std::to_string(type));
     }
     return listed;
-}
-
-std::string NameOf(IAnimFilter* filter) {
-    char name[64] = {};
-    filter->GetName(name, sizeof name);
-    return name;
 }
 
 class FilterCreator : public ::testing::Test {
@@ -183,11 +179,11 @@ TEST_F(FilterCreator, CreatesSettingsPagesLinkedToTheHost) {
 
     IAnimLinkable* page = nullptr;
     ASSERT_EQ(creator->CreateDialogByName("Test.Page", host, IID_IAnimLinkable, reinterpret_cast<void**>(&page)), S_OK);
-    EXPECT_EQ(creatortest::Page::last->linkedTo, host);
-    EXPECT_EQ(creatortest::Page::alive, 1);
+    EXPECT_EQ(creatortest::LinkablePage::last->linkedTo, host);
+    EXPECT_EQ(creatortest::LinkablePage::alive, 1);
     EXPECT_EQ(RankedFilter::alive, 0) << "the filter made for the page is released";
     page->Release();
-    EXPECT_EQ(creatortest::Page::alive, 0) << "the caller held the only reference";
+    EXPECT_EQ(creatortest::LinkablePage::alive, 0) << "the caller held the only reference";
 
     const struct {
         const char* progId;
@@ -202,7 +198,7 @@ TEST_F(FilterCreator, CreatesSettingsPagesLinkedToTheHost) {
         void* out = &out;
         EXPECT_EQ(creator->CreateDialogByName(c.progId, host, c.riid, &out), c.expected) << c.progId;
         EXPECT_EQ(out, nullptr) << c.progId;
-        EXPECT_EQ(creatortest::Page::alive, 0) << c.progId;
+        EXPECT_EQ(creatortest::LinkablePage::alive, 0) << c.progId;
     }
 }
 

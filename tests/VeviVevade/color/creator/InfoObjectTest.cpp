@@ -28,21 +28,7 @@
 namespace {
 
 using creatortest::FakeEnginePage;
-
-// The server library's resource storage, registered as the test program's
-// own: the info objects of the linked-in server classes open the resource
-// of the program (their module instance is null here).
-bool LendServerResource() {
-    static const bool lent = [] {
-        HMODULE module = filtertest::FilterLibraryModule();  // stays loaded: the bytes are its own
-        HRSRC resource = module != nullptr ? FindResourceA(module, "WyResourceStorage", "STORAGE") : nullptr;
-        if (resource == nullptr) return false;
-        platform::RegisterResource(nullptr, "STORAGE", "WyResourceStorage",
-                                   LockResource(LoadResource(module, resource)), SizeofResource(module, resource));
-        return true;
-    }();
-    return lent;
-}
+using filtertest::LendServerResource;
 
 struct ReleaseUnknown {
     void operator()(IUnknown* object) const { object->Release(); }

@@ -13,28 +13,15 @@
 
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "tests/VeviVevade/support/FakePictures.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
 #include "tests/VeviVevade/support/TestFilter.h"
 
 namespace {
 
+using filtertest::Held;
 using testsupport::filters::FakeSourcePicture;
 using testsupport::filters::FakeTargetPicture;
 using testsupport::filters::TestFilter;
-
-// Holds one reference.
-template <class T>
-class Held {
-public:
-    explicit Held(T* object) : object_(object) { object_->AddRef(); }
-    ~Held() { object_->Release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return object_; }
-    T* get() const { return object_; }
-
-private:
-    T* object_;
-};
 
 // Rows of a w x h picture for Blit.
 struct Rows {
@@ -50,15 +37,15 @@ struct Rows {
 };
 
 // A source picture, a filter and a target picture, linked from the filter.
-struct Line {
+struct TestFilterLine {
     Held<FakeSourcePicture> source{new FakeSourcePicture(4, 3)};
     Held<TestFilter> filter{new TestFilter};
     Held<FakeTargetPicture> target{new FakeTargetPicture};
-    Line() {
+    TestFilterLine() {
         filter->SetSource(source->GetUnknown());
         filter->SetDest(target->GetUnknown());
     }
-    ~Line() {
+    ~TestFilterLine() {
         filter->SetSource(nullptr);
         filter->SetDest(nullptr);
         source->Unlink();
@@ -73,7 +60,7 @@ struct Line {
 };
 
 TEST(FilterObject, ReportsAChangeUntilACompletePullThenOnlyNewParameters) {
-    Line line;
+    TestFilterLine line;
     int version = -1;
     EXPECT_TRUE(line.Changed(version));
     EXPECT_TRUE(line.Changed(version));  // still set: no pull yet
@@ -99,7 +86,7 @@ TEST(FilterObject, ReportsAChangeUntilACompletePullThenOnlyNewParameters) {
 }
 
 TEST(FilterObject, PullsFromTheSourceAndAnnouncesItsGeometry) {
-    Line line;
+    TestFilterLine line;
     line.source->Fill(10, 20, 250);
     line.source->Mask(1, 2) = 77;
     ASSERT_EQ(line.filter->SetParameters("Intensity=10", 1), S_OK);
@@ -119,7 +106,7 @@ TEST(FilterObject, PullsFromTheSourceAndAnnouncesItsGeometry) {
 }
 
 TEST(FilterObject, StopBeforeThePullKeepsTheChangeFlags) {
-    Line line;
+    TestFilterLine line;
     int version = -1;
     line.Changed(version);
     Rows rows(4, 3);
@@ -133,14 +120,14 @@ TEST(FilterObject, StopBeforeThePullKeepsTheChangeFlags) {
 }
 
 TEST(FilterObject, StopFromAnotherThreadEndsTheRunningPull) {
-    Line line;
+    TestFilterLine line;
     line.source->duringBlit = [&] { std::thread([&] { line.filter->StopBlit(true); }).join(); };
     Rows rows(4, 3);
     EXPECT_EQ(line.Pull(rows), S_FALSE);
 }
 
 TEST(FilterObject, ParametersChangeOnOneThreadWhileAnotherComputes) {
-    Line line;
+    TestFilterLine line;
     std::atomic<bool> done{false};
     std::thread page([&] {
         for (int i = 0; i < 200; ++i) {
@@ -198,7 +185,7 @@ TEST(FilterObject, UnlinkedOperationsAnswerTheirFallbacks) {
 }
 
 TEST(FilterObject, LinkedCallsGoDownstream) {
-    Line line;
+    TestFilterLine line;
     line.target->bestWidth = 300;
     line.target->bestHeight = 200;
     int w = 0, h = 0;

@@ -15,6 +15,8 @@
 
 namespace {
 
+using filtertest::Maker;
+
 std::string Current(CVeviVevade& filter) {
     char buffer[1024] = "";
     filter.GetParameters(buffer, sizeof buffer);
@@ -29,11 +31,6 @@ struct Case {
     const char* expected;  // the current text afterwards
     const char* key;       // the key the trace line names
 };
-
-template <class Filter>
-std::function<CVeviVevade*()> Maker() {
-    return [] { return new Filter; };
-}
 
 TEST(OutOfRangeParameter, AnswersOkKeepsTheMemberAppliesTheRestAndTraces) {
     const Case cases[] = {

@@ -14,7 +14,7 @@ template <class Record>
 using Writer = bool (*)(char*, int, const Record&);
 
 template <class Record>
-std::string Text(Writer<Record> write, const Record& record) {
+std::string RecordText(Writer<Record> write, const Record& record) {
     char buffer[1024];
     std::memset(buffer, 0, sizeof buffer);
     EXPECT_TRUE(write(buffer, sizeof buffer, record));
@@ -76,26 +76,27 @@ TEST(ParameterRecordKeys, ClampsSwapReversedBoundsAndTellWhetherTheyChanged) {
 }
 
 TEST(ParameterRecords, NewRecordsAreWrittenWithTheirExactTexts) {
-    EXPECT_EQ(Text<RotateParams>(FormatRotateParams, {}),
+    EXPECT_EQ(RecordText<RotateParams>(FormatRotateParams, {}),
               "MirrorOn=0, Angle=0.000, CenterX=0, CenterY=0, AlignLeftBottom=0");
-    EXPECT_EQ(Text<ScaleParams>(FormatScaleParams, {}),
+    EXPECT_EQ(RecordText<ScaleParams>(FormatScaleParams, {}),
               "KeepProportions=1, AllowEnlarge=0, MaximumHorizontalSize=100, MaximumVerticalSize=100, "
               "ExtraParam=|SCALE|");
-    EXPECT_EQ(Text<Scale100Params>(FormatScale100Params, {}),
+    EXPECT_EQ(RecordText<Scale100Params>(FormatScale100Params, {}),
               "KeepProportions=1, AllowEnlarge=0, HorizontalProz=100, VerticalProz=100, ExtraParam=|SCALE100|");
-    EXPECT_EQ(Text<CropMargins>(FormatCropMargins, {}),
+    EXPECT_EQ(RecordText<CropMargins>(FormatCropMargins, {}),
               "LeftMargin=0.0000, RightMargin=1.0000, BottomMargin=0.0000, TopMargin=1.0000, ShrinkAlpha=0, "
               "FixRatioOn=1, FixRatio=-1.0000, Landscape=0, AdjustOri=0, DlgSizeX=100, DlgSizeY=100");
-    EXPECT_EQ(Text<RotCropParams>(FormatRotCropParams, {}),
+    EXPECT_EQ(RecordText<RotCropParams>(FormatRotCropParams, {}),
               "LeftMargin=0.0000, RightMargin=1.0000, BottomMargin=0.0000, TopMargin=1.0000, ShrinkAlpha=0, "
               "FixRatioOn=1, FixRatio=-1.0000, Landscape=0, AdjustOri=0, DlgSizeX=100, DlgSizeY=100, "
               "Mirrored=0, Angle=0.0000,Rot1X=0.25000,Rot1Y=0.50000, Rot2X=0.75000, Rot2Y=0.50000");
-    EXPECT_EQ(Text<CropAspect>(FormatCropAspect, {}),
+    EXPECT_EQ(RecordText<CropAspect>(FormatCropAspect, {}),
               "AspectRatioX=1, AspectRatioY=1, ForceRatio=0, Toggle=0, Landscape=0, PadColor=000000");
-    EXPECT_EQ(Text<PrintPadParams>(FormatPrintPadParams, {}),
+    EXPECT_EQ(RecordText<PrintPadParams>(FormatPrintPadParams, {}),
               "MarginL=0.0000, MarginR=1.0000, MarginB=0.0000, MarginT=1.0000, Width=10.0000, Height=10.0000, "
               "Measur=1, PPI=100.0000, FixedPPI=0");
-    EXPECT_EQ(Text<PrintScaleParams>(FormatPrintScaleParams, {}), "PrintWidth=1000, PrintHeight=1000, PrintTurn=0");
+    EXPECT_EQ(RecordText<PrintScaleParams>(FormatPrintScaleParams, {}),
+              "PrintWidth=1000, PrintHeight=1000, PrintTurn=0");
 }
 
 TEST(ParameterRecords, AnEmptyTextSetsEveryMemberToItsDefault) {
@@ -140,12 +141,12 @@ TEST(ParameterRecords, WrittenTextsReadBackToTheSameRecord) {
     rc.angle = -0.5;
     rc.rot1X = 0.1, rc.rot1Y = 0.2, rc.rot2X = 0.3, rc.rot2Y = 0.4;
     RotCropParams back;
-    ASSERT_TRUE(ParseRotCropParams(Text<RotCropParams>(FormatRotCropParams, rc).c_str(), back));
-    EXPECT_EQ(Text<RotCropParams>(FormatRotCropParams, back), Text<RotCropParams>(FormatRotCropParams, rc));
+    ASSERT_TRUE(ParseRotCropParams(RecordText<RotCropParams>(FormatRotCropParams, rc).c_str(), back));
+    EXPECT_EQ(RecordText<RotCropParams>(FormatRotCropParams, back), RecordText<RotCropParams>(FormatRotCropParams, rc));
 
     RotateParams rot{true, 33.25, 12, -4, true};
     RotateParams rotBack;
-    ASSERT_TRUE(ParseRotateParams(Text<RotateParams>(FormatRotateParams, rot).c_str(), rotBack));
+    ASSERT_TRUE(ParseRotateParams(RecordText<RotateParams>(FormatRotateParams, rot).c_str(), rotBack));
     EXPECT_TRUE(rotBack.mirrorOn);
     EXPECT_DOUBLE_EQ(rotBack.angle, 33.25);
     EXPECT_EQ(rotBack.centerX, 12);
@@ -154,12 +155,13 @@ TEST(ParameterRecords, WrittenTextsReadBackToTheSameRecord) {
 
     PrintPadParams pad{0.1, 0.9, 0.2, 0.8, 21.0, 29.7, 300.0, 0, true};
     PrintPadParams padBack;
-    ASSERT_TRUE(ParsePrintPadParams(Text<PrintPadParams>(FormatPrintPadParams, pad).c_str(), padBack));
-    EXPECT_EQ(Text<PrintPadParams>(FormatPrintPadParams, padBack), Text<PrintPadParams>(FormatPrintPadParams, pad));
+    ASSERT_TRUE(ParsePrintPadParams(RecordText<PrintPadParams>(FormatPrintPadParams, pad).c_str(), padBack));
+    EXPECT_EQ(RecordText<PrintPadParams>(FormatPrintPadParams, padBack),
+              RecordText<PrintPadParams>(FormatPrintPadParams, pad));
 
     Scale100Params s100{50, 25, false, true};
     Scale100Params s100Back;
-    ASSERT_TRUE(ParseScale100Params(Text<Scale100Params>(FormatScale100Params, s100).c_str(), s100Back));
+    ASSERT_TRUE(ParseScale100Params(RecordText<Scale100Params>(FormatScale100Params, s100).c_str(), s100Back));
     EXPECT_EQ(s100Back.horizontalProz, 50);
     EXPECT_EQ(s100Back.verticalProz, 25);
     EXPECT_FALSE(s100Back.keepProportions);
@@ -193,7 +195,7 @@ TEST(ParameterRecords, CropMarginsWriteTheirOptionalItemsOnlyWhenTheyApply) {
     m.landscape = true;
     m.adjustOri = -1;
     m.dlgSizeX = 0;
-    const std::string text = Text<CropMargins>(FormatCropMargins, m);
+    const std::string text = RecordText<CropMargins>(FormatCropMargins, m);
     EXPECT_EQ(text,
               "LeftMargin=0.0000, RightMargin=1.0000, BottomMargin=0.0000, TopMargin=1.0000, ShrinkAlpha=0, "
               "FixRatioOn=0");
@@ -206,8 +208,8 @@ TEST(ParameterRecords, CropMarginsWriteTheirOptionalItemsOnlyWhenTheyApply) {
     m.adjustOri = 0;
     m.dlgSizeX = 5;
     m.dlgSizeY = 0;
-    EXPECT_EQ(Text<CropMargins>(FormatCropMargins, m).find("DlgSize"), std::string::npos);
-    EXPECT_NE(Text<CropMargins>(FormatCropMargins, m).find(", AdjustOri=0"), std::string::npos);
+    EXPECT_EQ(RecordText<CropMargins>(FormatCropMargins, m).find("DlgSize"), std::string::npos);
+    EXPECT_NE(RecordText<CropMargins>(FormatCropMargins, m).find(", AdjustOri=0"), std::string::npos);
 }
 
 TEST(ParameterRecords, KeepProportionsSetsBothFlagsOnlyForZeroToTwo) {
@@ -231,7 +233,7 @@ TEST(ParameterRecords, KeepProportionsSetsBothFlagsOnlyForZeroToTwo) {
         EXPECT_EQ(s.keepProportions2, c.keep2) << c.text;
     }
     ScaleParams both{true, true, true, 800, 600};
-    EXPECT_EQ(Text<ScaleParams>(FormatScaleParams, both),
+    EXPECT_EQ(RecordText<ScaleParams>(FormatScaleParams, both),
               "KeepProportions=2, AllowEnlarge=1, MaximumHorizontalSize=800, MaximumVerticalSize=600, "
               "ExtraParam=|SCALE|");
 }
@@ -250,7 +252,7 @@ TEST(ParameterRecords, CropAspectCopiesAndPadColour) {
         CropAspect a;
         a.padColor = 255;
         a.copies = c.copies;
-        const std::string text = Text<CropAspect>(FormatCropAspect, a);
+        const std::string text = RecordText<CropAspect>(FormatCropAspect, a);
         EXPECT_EQ(text.substr(text.find("PadColor")), c.tail) << c.copies;
     }
     CropAspect a;

@@ -18,8 +18,8 @@ using filtertest::BandSourcePicture;
 using filtertest::RowPicture;
 using geometrytest::ChangeTest;
 using geometrytest::Held;
-using geometrytest::ParameterText;
 using geometrytest::RecordingTarget;
+using geometrytest::Text;
 
 // A crop linked to a random picture of w x h, the text set and accepted.
 struct CropLine {
@@ -113,7 +113,7 @@ TEST(CropFilter, DialogSizesAreAcceptedAtOnceWithoutAChange) {
     EXPECT_FALSE(line.crop->IsParamChanged());
     ASSERT_EQ(line.crop->SetParameters("LeftMargin=0.25, FixRatioOn=0, DlgSizeX=640, DlgSizeY=480", 1), S_OK);
     EXPECT_FALSE(line.crop->IsParamChanged());
-    EXPECT_NE(ParameterText(*line.crop, true).find("DlgSizeX=640, DlgSizeY=480"), std::string::npos);
+    EXPECT_NE(Text(*line.crop, true).find("DlgSizeX=640, DlgSizeY=480"), std::string::npos);
     // Anything else is a change, fixRatio also when fixRatioOn is off.
     for (const char* text : {"LeftMargin=0.2502, FixRatioOn=0", "LeftMargin=0.25, FixRatioOn=0, FixRatio=2",
                              "LeftMargin=0.25, FixRatioOn=0, AdjustOri=0", "LeftMargin=0.25, FixRatioOn=0, ShrinkAlpha=1"}) {
@@ -126,14 +126,14 @@ TEST(CropFilter, DialogSizesAreAcceptedAtOnceWithoutAChange) {
 
 TEST(CropFilter, WritesItsTextsOnlyIntoBuffersAbove200) {
     auto crop = filtertest::MakeFilter<CCropFilter>();
-    EXPECT_EQ(ParameterText(*crop, false, 200), "");
-    EXPECT_EQ(ParameterText(*crop, true, 200), "");
-    EXPECT_EQ(ParameterText(*crop, false, 201),
+    EXPECT_EQ(Text(*crop, false, 200), "");
+    EXPECT_EQ(Text(*crop, true, 200), "");
+    EXPECT_EQ(Text(*crop, false, 201),
               "LeftMargin=0.0000, RightMargin=1.0000, BottomMargin=0.0000, TopMargin=1.0000, ShrinkAlpha=0, "
               "FixRatioOn=0");
     ASSERT_EQ(crop->SetParameters("RightMargin=0.5, FixRatioOn=0", 1), S_OK);
-    EXPECT_NE(ParameterText(*crop, false).find("RightMargin=0.5000"), std::string::npos);
-    EXPECT_NE(ParameterText(*crop, true).find("RightMargin=1.0000"), std::string::npos);
+    EXPECT_NE(Text(*crop, false).find("RightMargin=0.5000"), std::string::npos);
+    EXPECT_NE(Text(*crop, true).find("RightMargin=1.0000"), std::string::npos);
 }
 
 TEST(CropFilter, ReadsANonFiniteNumberAsNone) {
@@ -211,12 +211,12 @@ TEST(OffsetFilter, MovesTheHotspotAndPassesThePixels) {
     EXPECT_EQ(got.pixels, in.pixels);
     EXPECT_EQ(got.mask, in.mask);
 
-    EXPECT_EQ(ParameterText(*offset, false, 30), "");
-    EXPECT_EQ(ParameterText(*offset, true, 31), "OffsetX=005, OffsetY=-003");
+    EXPECT_EQ(Text(*offset, false, 30), "");
+    EXPECT_EQ(Text(*offset, true, 31), "OffsetX=005, OffsetY=-003");
     EXPECT_EQ(offset->SetParameters("OffsetX=9999999999", 1), S_OK);
     EXPECT_FALSE(offset->IsParamChanged());
     EXPECT_EQ(offset->SetParameters("OffsetX=9999999999, OffsetY=004", 1), S_OK);
-    EXPECT_EQ(ParameterText(*offset, false), "OffsetX=005, OffsetY=004");
+    EXPECT_EQ(Text(*offset, false), "OffsetX=005, OffsetY=004");
     offset->SetSource(nullptr);
 }
 
@@ -228,8 +228,8 @@ TEST(ZeroFilter, DoesNothingAndIsNeverServed) {
     void* dialog = &type;
     EXPECT_EQ(zero->CreateDialog(IID_IUnknown, &dialog), E_NOINTERFACE);
     EXPECT_EQ(dialog, nullptr);
-    EXPECT_EQ(ParameterText(*zero, true), "");
-    EXPECT_EQ(ParameterText(*zero, false), "Generic Filter Parameter");
+    EXPECT_EQ(Text(*zero, true), "");
+    EXPECT_EQ(Text(*zero, false), "Generic Filter Parameter");
     const CLSID zeroId = FindCatalogueEntryByName("Zero")->clsid;
     for (const FilterObjectMapEntry& entry : FilterObjectMap()) EXPECT_NE(*entry.clsid, zeroId);
 }

@@ -20,7 +20,7 @@ int Brightness(RowPicture& p, int x, int y) { return p.Pixel(x, y)[0] + p.Pixel(
 // The dust rule pixel by pixel: a pixel of the inner area whose 11 x 11
 // window (clipped to the picture) holds at most n pixels with brightness in
 // (b - t, b + t) becomes the truncated mean of its 3 x 3 neighbourhood.
-void Reference(RowPicture& in, int n, int t, RowPicture& expected) {
+void DustReference(RowPicture& in, int n, int t, RowPicture& expected) {
     expected.pixels = in.pixels;
     expected.mask = in.mask;
     for (int j = 1; j < in.height - 1; ++j) {
@@ -105,7 +105,7 @@ TEST(DustFilter, LimitsAndSmallPictures) {
         } else {
             int n = 5, t = 45;
             std::sscanf(c.text, "MaxRgnSize=%d, GrayTolerance=%d", &n, &t);
-            Reference(in, n, t, expected);
+            DustReference(in, n, t, expected);
             EXPECT_EQ(out.pixels, expected.pixels) << c.text;
             // Every inner pixel replaced: the first inner pixel is the mean.
             int sum = 0;
@@ -136,7 +136,7 @@ TEST(DustFilter, MatchesTheRuleOnRandomPicturesAndMasks) {
         int n = 5, t = 45;
         std::sscanf(text, "MaxRgnSize=%d, GrayTolerance=%d", &n, &t);
         RowPicture expected(83, 47);
-        Reference(in, n, t, expected);
+        DustReference(in, n, t, expected);
         ASSERT_NE(expected.pixels, in.pixels) << text;
         for (int threads : {1, 4}) {
             filter_testing::SetRowBandThreads(threads);

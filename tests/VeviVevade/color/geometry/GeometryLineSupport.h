@@ -9,24 +9,12 @@
 #include "Interfaces/AnimFilter.h"
 #include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "tests/VeviVevade/support/FilterHolder.h"
 
 namespace geometrytest {
 
-// Holds one reference on a COM object made with new.
-template <class T>
-class Held {
-public:
-    explicit Held(T* object) : object_(object) { object_->AddRef(); }
-    ~Held() { object_->Release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    T* get() const { return object_; }
-
-private:
-    T* object_;
-};
+using filtertest::Held;
+using filtertest::Text;
 
 // The receiving end of a line: records the geometry, the maximum and the
 // best-fit scale it is given, and answers a best-fit size and 300 dpi.
@@ -85,16 +73,6 @@ inline bool ChangeTest(IAnimFilterDestCallsThis& filter, int& version) {
 inline bool ChangeTest(IAnimFilterDestCallsThis& filter) {
     int version = -1;
     return ChangeTest(filter, version);
-}
-
-inline std::string ParameterText(IAnimFilterParameter& filter, bool accepted, int length = 1024) {
-    std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
-    if (accepted) {
-        filter.GetAcceptedParameters(buffer.data(), length);
-    } else {
-        filter.GetParameters(buffer.data(), length);
-    }
-    return buffer.c_str();
 }
 
 }  // namespace geometrytest

@@ -29,7 +29,7 @@ struct Member {
 };
 
 template <class Filter>
-std::function<filtertest::FilterPtr<CVeviVevade>()> Maker() {
+std::function<filtertest::FilterPtr<CVeviVevade>()> HeldFilterMaker() {
     return [] {
         auto made = MakeFilter<Filter>();
         return filtertest::FilterPtr<CVeviVevade>(made.release());
@@ -37,19 +37,19 @@ std::function<filtertest::FilterPtr<CVeviVevade>()> Maker() {
 }
 
 const Member kMembers[] = {
-    {"sharpen", Maker<CSharpenFilter>(), "Sharpness", "QVFilter.Sharpen.1", 22,
+    {"sharpen", HeldFilterMaker<CSharpenFilter>(), "Sharpness", "QVFilter.Sharpen.1", 22,
      [](double f, double w[3][3]) {
          for (int i = 0; i < 3; ++i)
              for (int j = 0; j < 3; ++j) w[i][j] = (i == 1) != (j == 1) ? -f : 0;
          w[1][1] = 1 + 4 * f;
      }},
-    {"blur", Maker<CBlurFilter>(), "Blurness", "QVFilter.Blur.1", 23,
+    {"blur", HeldFilterMaker<CBlurFilter>(), "Blurness", "QVFilter.Blur.1", 23,
      [](double f, double w[3][3]) {
          for (int i = 0; i < 3; ++i)
              for (int j = 0; j < 3; ++j) w[i][j] = 4 * f / 37;
          w[1][1] = 1 - f + 5 * f / 37;
      }},
-    {"emboss", Maker<CEmbossFilter>(), "EmbossStrength", "QVFilter.Emboss.1", 41,
+    {"emboss", HeldFilterMaker<CEmbossFilter>(), "EmbossStrength", "QVFilter.Emboss.1", 41,
      [](double f, double w[3][3]) {
          for (int i = 0; i < 3; ++i)
              for (int j = 0; j < 3; ++j) w[i][j] = 0;
@@ -57,7 +57,7 @@ const Member kMembers[] = {
          w[0][0] = 2 * f;
          w[2][2] = -2 * f;
      }},
-    {"find edges", Maker<CFindEdgesFilter>(), "EdgeEnhance", "QVFilter.FindEdges.1", 40,
+    {"find edges", HeldFilterMaker<CFindEdgesFilter>(), "EdgeEnhance", "QVFilter.FindEdges.1", 40,
      [](double f, double w[3][3]) {
          for (int i = 0; i < 3; ++i)
              for (int j = 0; j < 3; ++j) w[i][j] = f;
@@ -68,7 +68,7 @@ const Member kMembers[] = {
 std::string KeyText(const Member& m, int strength) { return std::string(m.key) + "=" + std::to_string(strength); }
 
 // The whole picture pulled through a member at a strength.
-void Filter(const Member& m, int strength, RowPicture& in, RowPicture& out) {
+void PullThrough(const Member& m, int strength, RowPicture& in, RowPicture& out) {
     BandSourcePicture source(in);
     auto filter = m.make();
     filtertest::LinkAndAccept(*filter, source);
@@ -80,7 +80,7 @@ void Filter(const Member& m, int strength, RowPicture& in, RowPicture& out) {
 // The result from the weights: neighbours outside the picture or absent
 // (mask 255) give their weight to the pixel; each channel clamped to 0..255
 // and truncated.
-void Reference(const Member& m, int strength, RowPicture& in, RowPicture& expected) {
+void NeighbourhoodReference(const Member& m, int strength, RowPicture& in, RowPicture& expected) {
     double w[3][3];
     m.weights(strength / 100.0, w);
     for (int y = 0; y < in.height; ++y) {
@@ -128,7 +128,7 @@ TEST(NeighbourhoodFilters, SinglePixelsAndUniformAreas) {
         const Member& m = kMembers[c.member];
         RowPicture in(7, 7, static_cast<unsigned char>(c.background)), out(7, 7, 1, 1);
         std::fill(in.Pixel(3, 3), in.Pixel(3, 3) + 3, static_cast<unsigned char>(c.dot));
-        Filter(m, c.strength, in, out);
+        PullThrough(m, c.strength, in, out);
         const std::string label = std::string(m.name) + " " + std::to_string(c.strength);
         EXPECT_EQ(out.Pixel(3, 3)[1], c.centre) << label;
         EXPECT_EQ(out.Pixel(3, 4)[1], c.side) << label;
@@ -144,11 +144,11 @@ TEST(NeighbourhoodFilters, MatchTheirWeightsOnRandomPicturesAndMasks) {
             RowPicture in(53, 41);
             in.Randomize(static_cast<unsigned>(strength + 11), true);
             RowPicture expected(53, 41);
-            Reference(m, strength, in, expected);
+            NeighbourhoodReference(m, strength, in, expected);
             for (int threads : {1, 4}) {
                 filter_testing::SetRowBandThreads(threads);
                 RowPicture out(53, 41);
-                Filter(m, strength, in, out);
+                PullThrough(m, strength, in, out);
                 ASSERT_EQ(out.pixels, expected.pixels) << m.name << " " << strength << " threads " << threads;
                 ASSERT_EQ(out.mask, expected.mask) << m.name;
             }
@@ -161,7 +161,7 @@ TEST(NeighbourhoodFilters, MatchTheirWeightsOnRandomPicturesAndMasks) {
     RowPicture in(30, 20);
     in.Randomize(4, true);
     RowPicture expected(30, 20), out(14, 12);
-    Reference(m, 80, in, expected);
+    NeighbourhoodReference(m, 80, in, expected);
     BandSourcePicture source(in);
     auto filter = m.make();
     filtertest::LinkAndAccept(*filter, source);

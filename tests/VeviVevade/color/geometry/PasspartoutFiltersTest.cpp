@@ -17,17 +17,17 @@ using tonetest::Text;
 
 // A filter linked to a picture of w x h with the text accepted.
 template <class Filter>
-struct Line {
+struct PasspartoutLine {
     RowPicture in;
     BandSourcePicture source{in};
     filtertest::FilterPtr<Filter> filter = filtertest::MakeFilter<Filter>();
 
-    Line(int w, int h, const char* text, double scale = 1.0) : in(w, h) {
+    PasspartoutLine(int w, int h, const char* text, double scale = 1.0) : in(w, h) {
         filter->SetScaleFactor(scale);
         filtertest::LinkAndAccept(*filter, source);
         if (text != nullptr) Accept(*filter, text);
     }
-    ~Line() { filter->SetSource(nullptr); }
+    ~PasspartoutLine() { filter->SetSource(nullptr); }
     int Width() const { return filter->OutputGeometry().width; }
     int Height() const { return filter->OutputGeometry().height; }
 };
@@ -35,7 +35,7 @@ struct Line {
 // ---- Passe-partout ----
 
 TEST(PasspartoutFilter, DefaultsSetThePictureInAOnePixelDarkBlueMat) {
-    Line<CPasspartoutFilter> line(100, 80, nullptr);
+    PasspartoutLine<CPasspartoutFilter> line(100, 80, nullptr);
     line.in.Fill(10, 20, 30);
     ASSERT_EQ(line.Width(), 102);
     ASSERT_EQ(line.Height(), 82);
@@ -60,7 +60,7 @@ TEST(PasspartoutFilter, TotalSizesCentreThePicture) {
         int w, h, outW, outH, x, y;
     } cases[] = {{100, 80, 150, 150, 25, 35}, {200, 80, 200, 150, 0, 35}, {160, 160, 160, 160, 0, 0}};
     for (const Case& c : cases) {
-        Line<CPasspartoutFilter> line(c.w, c.h, "BordersizeOn=0, TotalHori=150, TotalVerti=150");
+        PasspartoutLine<CPasspartoutFilter> line(c.w, c.h, "BordersizeOn=0, TotalHori=150, TotalVerti=150");
         EXPECT_EQ(line.Width(), c.outW) << c.w;
         EXPECT_EQ(line.Height(), c.outH) << c.w;
         EXPECT_EQ(line.filter->PictureOffsetX(), c.x) << c.w;
@@ -82,7 +82,7 @@ TEST(PasspartoutFilter, LengthsAreScaledAndLimitedWhenAccepted) {
         {"Borderhori=-3", 2.5, -8, "Borderhori=-003", "Borderhori=-003"},  // -7.5 rounds away from zero
     };
     for (const Case& c : cases) {
-        Line<CPasspartoutFilter> line(40, 30, c.text, c.scale);
+        PasspartoutLine<CPasspartoutFilter> line(40, 30, c.text, c.scale);
         EXPECT_EQ(line.filter->Accepted().borderHori, c.acceptedHori) << c.text;
         EXPECT_FALSE(line.filter->IsParamChanged()) << c.text << ": a limited value is accepted once";
         EXPECT_NE(Text(*line.filter, false).find(c.writtenHori), std::string::npos) << c.text;
@@ -108,7 +108,7 @@ void ExpectMat(int border, int transparency, int threads) {
     filter_testing::SetRowBandThreads(threads);
     const std::string text = "Borderhori=" + std::to_string(border) + ", Borderverti=" + std::to_string(border) +
                              ", Radius=0, Red=200, Green=60, Blue=15, Transparency=" + std::to_string(transparency);
-    Line<CPasspartoutFilter> line(37, 29, text.c_str());
+    PasspartoutLine<CPasspartoutFilter> line(37, 29, text.c_str());
     line.in.Randomize(4, true);
     const int W = line.Width(), H = line.Height();
     ASSERT_EQ(W, 37 + 2 * border);
@@ -158,8 +158,9 @@ TEST(PasspartoutFilter, MatchesTheMatAndBlendOnRandomPictures) {
 }
 
 TEST(PasspartoutFilter, NegativeBordersTintThePicturesEdge) {
-    Line<CPasspartoutFilter> line(30, 20, "Borderhori=-3, Borderverti=-3, Radius=0, Red=200, Green=100, Blue=0, "
-                                          "Transparency=40");
+    PasspartoutLine<CPasspartoutFilter> line(30, 20,
+                                             "Borderhori=-3, Borderverti=-3, Radius=0, Red=200, Green=100, Blue=0, "
+                                             "Transparency=40");
     line.in.Randomize(8, true);
     ASSERT_EQ(line.Width(), 30);
     ASSERT_EQ(line.Height(), 20);
@@ -242,7 +243,7 @@ TEST(PasspartoutFilter, TransformColourShowsTheFrameThroughTransparentColours) {
     };
     for (const Case& c : cases) {
         const std::string text = "Transparency=" + std::to_string(c.transparency);
-        Line<CPasspartoutFilter> line(4, 4, text.c_str());
+        PasspartoutLine<CPasspartoutFilter> line(4, 4, text.c_str());
         ColorRGBA colour = c.in;
         line.filter->TransformColor(colour);
         EXPECT_EQ(colour.blue, c.out.blue) << text;
@@ -253,7 +254,7 @@ TEST(PasspartoutFilter, TransformColourShowsTheFrameThroughTransparentColours) {
 }
 
 TEST(PasspartoutFilter, SizeQueries) {
-    Line<CPasspartoutFilter> line(40, 30, "Borderhori=10, Borderverti=-5");
+    PasspartoutLine<CPasspartoutFilter> line(40, 30, "Borderhori=10, Borderverti=-5");
     int w = 0, h = 0;
     line.filter->GetSrcSizeForDestSize(100, 100, &w, &h);
     EXPECT_EQ(w, 80);
@@ -267,7 +268,7 @@ TEST(PasspartoutFilter, FailuresAndStops) { tonetest::ExpectFailureAndStop<CPass
 // ---- Frosted glass ----
 
 TEST(RauchglasFilter, DefaultsPaneAGreyWindow) {
-    Line<CRauchglasFilter> line(200, 100, nullptr);
+    PasspartoutLine<CRauchglasFilter> line(200, 100, nullptr);
     line.in.Randomize(2, false);
     RowPicture out(200, 100);
     ASSERT_EQ(filtertest::PullAll(*line.filter, out), S_OK);
@@ -305,7 +306,7 @@ TEST(RauchglasFilter, WindowFollowsThePositionCorrection) {
 }
 
 TEST(RauchglasFilter, TintsTheWindowByTheTransparency) {
-    Line<CRauchglasFilter> line(60, 40, "Radius=0, Transparency=30, Red=10, Green=250, Blue=90");
+    PasspartoutLine<CRauchglasFilter> line(60, 40, "Radius=0, Transparency=30, Red=10, Green=250, Blue=90");
     line.in.Randomize(6, true);
     RowPicture out(60, 40);
     ASSERT_EQ(filtertest::PullAll(*line.filter, out), S_OK);
@@ -328,7 +329,7 @@ TEST(RauchglasFilter, TintsTheWindowByTheTransparency) {
 TEST(RauchglasFilter, TilesAgreeWithTheWholePicture) {
     for (int threads : {1, 4}) {
         filter_testing::SetRowBandThreads(threads);
-        Line<CRauchglasFilter> line(70, 50, "Radius=60, Transparency=55, Poscorhori=30, Poscorverti=-40");
+        PasspartoutLine<CRauchglasFilter> line(70, 50, "Radius=60, Transparency=55, Poscorhori=30, Poscorverti=-40");
         line.in.Randomize(9, true);
         RowPicture whole(70, 50), tiled(70, 50);
         ASSERT_EQ(filtertest::PullAll(*line.filter, whole), S_OK);
@@ -359,7 +360,7 @@ TEST(ImgBgFilter, LaysThePictureOnTheColour) {
         for (int threads : {1, 4}) {
             filter_testing::SetRowBandThreads(threads);
             const std::string text = "Blue=180 , Green=170, Red=160, Transparency=" + std::to_string(transparency);
-            Line<CImgBgFilter> line(45, 33, text.c_str());
+            PasspartoutLine<CImgBgFilter> line(45, 33, text.c_str());
             line.in.Randomize(12, true);
             RowPicture out(45, 33);
             ASSERT_EQ(filtertest::PullAll(*line.filter, out), S_OK);

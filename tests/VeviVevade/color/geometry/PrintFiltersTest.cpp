@@ -21,8 +21,8 @@ using filtertest::BandSourcePicture;
 using filtertest::RowPicture;
 using geometrytest::ChangeTest;
 using geometrytest::Held;
-using geometrytest::ParameterText;
 using geometrytest::RecordingTarget;
+using geometrytest::Text;
 
 // The pad's colouring of one pixel, written from its rule: absent pixels
 // take the pad colour, partly absent ones are mixed with it, every mask
@@ -145,7 +145,7 @@ TEST(PrintPadFilter, CentresThePictureAndLaysAbsentPixelsOntoThePadColour) {
 TEST(PrintPadFilter, ALandscapeFlagAgainstThePictureIsNoLastingChange) {
     PadLine line(300, 100, "AspectRatioX=3, AspectRatioY=2, ForceRatio=1, Landscape=0");
     EXPECT_TRUE(line.pad->PadLandscape());
-    EXPECT_NE(ParameterText(*line.pad, true).find("Landscape=0"), std::string::npos);
+    EXPECT_NE(Text(*line.pad, true).find("Landscape=0"), std::string::npos);
     int version = -1;
     EXPECT_TRUE(ChangeTest(*line.pad, version));
     RowPicture out(line.Width(), line.Height());
@@ -177,16 +177,16 @@ TEST(PrintPadFilter, FailsWithoutSourceOrWhenStopped) {
 
 TEST(PrintPadFilter, TextsNeedABufferOf100AndThereIsNoSettingsPage) {
     auto pad = filtertest::MakeFilter<CPrintPadFilter>();
-    EXPECT_EQ(ParameterText(*pad, false, 99), "");
-    EXPECT_EQ(ParameterText(*pad, true, 99), "");
-    EXPECT_EQ(ParameterText(*pad, true, 100),
+    EXPECT_EQ(Text(*pad, false, 99), "");
+    EXPECT_EQ(Text(*pad, true, 99), "");
+    EXPECT_EQ(Text(*pad, true, 100),
               "AspectRatioX=1, AspectRatioY=1, ForceRatio=0, Toggle=0, Landscape=0, PadColor=ffffff");
     ASSERT_EQ(pad->SetParameters("Copy=3", 1), S_OK);
-    EXPECT_EQ(ParameterText(*pad, false),
+    EXPECT_EQ(Text(*pad, false),
               "AspectRatioX=3, AspectRatioY=2, ForceRatio=0, Toggle=0, Landscape=0, PadColor=ffffff, Copy=3");
     // A colour beyond 32 bits reads as none: the default colour.
     ASSERT_EQ(pad->SetParameters("PadColor=fffffffff, Copy=4", 1), S_OK);
-    EXPECT_EQ(ParameterText(*pad, false),
+    EXPECT_EQ(Text(*pad, false),
               "AspectRatioX=3, AspectRatioY=2, ForceRatio=0, Toggle=0, Landscape=0, PadColor=ffffff, Copy=4");
     void* dialog = &dialog;
     EXPECT_EQ(pad->CreateDialog(IID_IUnknown, &dialog), static_cast<HRESULT>(-1));
@@ -244,27 +244,27 @@ TEST(PrintCropFilter, CutsThroughItsInnerCropAndAnswersItsResolution) {
 
 TEST(PrintCropFilter, WritesItsRecordAndTheInnerCropsMarginsAsAccepted) {
     auto printCrop = filtertest::MakeFilter<CPrintCropFilter>();
-    EXPECT_EQ(ParameterText(*printCrop, false),
+    EXPECT_EQ(Text(*printCrop, false),
               "MarginL=0.0000, MarginR=1.0000, MarginB=0.0000, MarginT=1.0000, Width=15.0000, Height=10.0000, "
               "Measur=1, PPI=100.0000, FixedPPI=0");
     ASSERT_EQ(printCrop->SetParameters("MarginL=0.1, MarginR=0.9, MarginT=0.5, Width=21, Height=29.7, Measur=0, "
                                        "PPI=300, FixedPPI=1",
                                        1),
               S_OK);
-    EXPECT_EQ(ParameterText(*printCrop, false),
+    EXPECT_EQ(Text(*printCrop, false),
               "MarginL=0.1000, MarginR=0.9000, MarginB=0.0000, MarginT=0.5000, Width=21.0000, Height=29.7000, "
               "Measur=0, PPI=300.0000, FixedPPI=1");
-    EXPECT_EQ(ParameterText(*printCrop, true),
+    EXPECT_EQ(Text(*printCrop, true),
               "MarginL=0.1000, MarginR=0.9000, MarginB=0.0000, MarginT=0.5000, Width=0.0000, Height=0.0000, "
               "Measur=1, PPI=0.0000, FixedPPI=0");
-    EXPECT_EQ(ParameterText(printCrop->InnerCrop(), false),
+    EXPECT_EQ(Text(printCrop->InnerCrop(), false),
               "LeftMargin=0.1000, RightMargin=0.9000, BottomMargin=0.0000, TopMargin=0.5000, ShrinkAlpha=0, "
               "FixRatioOn=0, AdjustOri=0");
-    EXPECT_EQ(ParameterText(*printCrop, false, 249), "");
-    EXPECT_EQ(ParameterText(*printCrop, true, 249), "");
+    EXPECT_EQ(Text(*printCrop, false, 249), "");
+    EXPECT_EQ(Text(*printCrop, true, 249), "");
     // A non-finite margin reads as none: the default margin.
     EXPECT_EQ(printCrop->SetParameters("MarginL=nan, MarginR=0.8", 1), S_OK);
-    EXPECT_NE(ParameterText(*printCrop, false).find("MarginL=0.0000, MarginR=0.8000"), std::string::npos);
+    EXPECT_NE(Text(*printCrop, false).find("MarginL=0.0000, MarginR=0.8000"), std::string::npos);
 }
 
 TEST(PrintCropFilter, IsOneFilterOfAChain) {
@@ -308,25 +308,25 @@ TEST(PrintCropFilter, IsOneFilterOfAChain) {
 
 TEST(PrintScaleFilter, GivesItsInnerFiltersAQuarterTurnAndThePrintBox) {
     auto printScale = filtertest::MakeFilter<CPrintScaleFilter>();
-    EXPECT_EQ(ParameterText(*printScale, false), "PrintWidth=100, PrintHeight=100, PrintTurn=0");
+    EXPECT_EQ(Text(*printScale, false), "PrintWidth=100, PrintHeight=100, PrintTurn=0");
     ASSERT_EQ(printScale->SetParameters("PrintTurn=1, PrintWidth=800, PrintHeight=600", 1), S_OK);
     RotateParams turn;
-    ASSERT_TRUE(ParseRotateParams(ParameterText(printScale->InnerRotation(), false).c_str(), turn));
+    ASSERT_TRUE(ParseRotateParams(Text(printScale->InnerRotation(), false).c_str(), turn));
     EXPECT_EQ(turn.angle, 90.0);
     EXPECT_FALSE(turn.mirrorOn);
-    EXPECT_EQ(ParameterText(printScale->InnerScaling(), false).rfind(
-                  "KeepProportions=2, AllowEnlarge=1, MaximumHorizontalSize=800, MaximumVerticalSize=600", 0),
+    EXPECT_EQ(Text(printScale->InnerScaling(), false)
+                  .rfind("KeepProportions=2, AllowEnlarge=1, MaximumHorizontalSize=800, MaximumVerticalSize=600", 0),
               0u);
-    EXPECT_EQ(ParameterText(*printScale, false), "PrintWidth=800, PrintHeight=600, PrintTurn=1");
-    EXPECT_EQ(ParameterText(*printScale, true), "PrintWidth=800, PrintHeight=600, PrintTurn=1");
-    EXPECT_EQ(ParameterText(*printScale, false, 49), "");
-    EXPECT_EQ(ParameterText(*printScale, true, 49), "");
+    EXPECT_EQ(Text(*printScale, false), "PrintWidth=800, PrintHeight=600, PrintTurn=1");
+    EXPECT_EQ(Text(*printScale, true), "PrintWidth=800, PrintHeight=600, PrintTurn=1");
+    EXPECT_EQ(Text(*printScale, false, 49), "");
+    EXPECT_EQ(Text(*printScale, true, 49), "");
 
     ASSERT_EQ(printScale->SetParameters("PrintWidth=50", 1), S_OK);
-    EXPECT_EQ(ParameterText(*printScale, true), "PrintWidth=50, PrintHeight=100, PrintTurn=0");
+    EXPECT_EQ(Text(*printScale, true), "PrintWidth=50, PrintHeight=100, PrintTurn=0");
     EXPECT_EQ(printScale->SetParameters("PrintWidth=1e99", 1), S_OK);  // 1 read as an integer
     EXPECT_EQ(printScale->SetParameters("PrintWidth=99999999999, PrintHeight=70", 1), S_OK);
-    EXPECT_EQ(ParameterText(*printScale, false), "PrintWidth=100, PrintHeight=70, PrintTurn=0");
+    EXPECT_EQ(Text(*printScale, false), "PrintWidth=100, PrintHeight=70, PrintTurn=0");
     void* dialog = &dialog;
     EXPECT_EQ(printScale->CreateDialog(IID_IUnknown, &dialog), static_cast<HRESULT>(-1));
     EXPECT_EQ(dialog, &dialog);

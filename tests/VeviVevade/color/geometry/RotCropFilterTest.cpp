@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "VeviVevade/color/chain/FilterChain.h"
@@ -22,10 +23,8 @@ using filtertest::BandSourcePicture;
 using filtertest::RowPicture;
 using geometrytest::ChangeTest;
 using geometrytest::Held;
-using geometrytest::ParameterText;
 using geometrytest::RecordingTarget;
-
-constexpr double kPi = 3.14159265358979323846;
+using geometrytest::Text;
 
 std::string RotCropText(double left, double right, double bottom, double top, bool mirrored, double angle) {
     char text[512];
@@ -42,17 +41,17 @@ TEST(RotCropFilter, FreshTextAndBufferLimits) {
         "LeftMargin=0.0000, RightMargin=1.0000, BottomMargin=0.0000, TopMargin=1.0000, ShrinkAlpha=0, "
         "FixRatioOn=0, AdjustOri=1, DlgSizeX=100, DlgSizeY=100, Mirrored=0, Angle=0.0000,Rot1X=0.25000,"
         "Rot1Y=0.50000, Rot2X=0.75000, Rot2Y=0.50000";
-    EXPECT_EQ(ParameterText(*filter, false), fresh);
-    EXPECT_EQ(ParameterText(*filter, false, 200), "");
-    EXPECT_EQ(ParameterText(*filter, true, 200), "");
-    EXPECT_NE(ParameterText(*filter, true, 201), "");
+    EXPECT_EQ(Text(*filter, false), fresh);
+    EXPECT_EQ(Text(*filter, false, 200), "");
+    EXPECT_EQ(Text(*filter, true, 200), "");
+    EXPECT_NE(Text(*filter, true, 201), "");
     int type = -1, priority = 0;
     filter->GetType(&type);
     filter->GetPriority(&priority);
     EXPECT_EQ(type, 0);
     EXPECT_EQ(priority, 200);
     // The inner offset moves the hotspot back by what the rotation adds.
-    EXPECT_EQ(ParameterText(filter->InnerOffset(), false), "OffsetX=001, OffsetY=003");
+    EXPECT_EQ(Text(filter->InnerOffset(), false), "OffsetX=001, OffsetY=003");
 }
 
 TEST(RotCropFilter, SplitsItsTextIntoTheInnerFilters) {
@@ -62,9 +61,9 @@ TEST(RotCropFilter, SplitsItsTextIntoTheInnerFilters) {
         const char* rotation;
         const char* accepted;  // the part of the accepted text after the crop part
     } cases[] = {
-        {false, kPi / 2, "MirrorOn=0, Angle=90.000, CenterX=0, CenterY=0, AlignLeftBottom=0",
+        {false, std::numbers::pi / 2, "MirrorOn=0, Angle=90.000, CenterX=0, CenterY=0, AlignLeftBottom=0",
          "Mirrored=0, Angle=1.5708,"},
-        {true, kPi / 2, "MirrorOn=1, Angle=-90.000, CenterX=0, CenterY=0, AlignLeftBottom=0",
+        {true, std::numbers::pi / 2, "MirrorOn=1, Angle=-90.000, CenterX=0, CenterY=0, AlignLeftBottom=0",
          "Mirrored=1, Angle=-1.5708,"},
         {false, -0.5, "MirrorOn=0, Angle=-28.648, CenterX=0, CenterY=0, AlignLeftBottom=0",
          "Mirrored=0, Angle=-0.5000,"},
@@ -72,12 +71,12 @@ TEST(RotCropFilter, SplitsItsTextIntoTheInnerFilters) {
     for (const Case& c : cases) {
         auto filter = filtertest::MakeFilter<CRotCropFilter>();
         ASSERT_EQ(filter->SetParameters(RotCropText(0.1, 0.9, 0.2, 0.7, c.mirrored, c.angle).c_str(), 1), S_OK);
-        EXPECT_EQ(ParameterText(filter->InnerRotation(), false), c.rotation);
+        EXPECT_EQ(Text(filter->InnerRotation(), false), c.rotation);
         CropMargins crop = filter->InnerCrop().CurrentMargins();
         EXPECT_DOUBLE_EQ(crop.leftMargin, 0.1);
         EXPECT_DOUBLE_EQ(crop.topMargin, 0.7);
         EXPECT_FALSE(crop.fixRatioOn);
-        const std::string accepted = ParameterText(*filter, true);
+        const std::string accepted = Text(*filter, true);
         EXPECT_NE(accepted.find(c.accepted), std::string::npos) << accepted;
         EXPECT_NE(accepted.find("LeftMargin=0.1000, RightMargin=0.9000, BottomMargin=0.2000, TopMargin=0.7000"),
                   std::string::npos)
@@ -88,8 +87,8 @@ TEST(RotCropFilter, SplitsItsTextIntoTheInnerFilters) {
     // inside and out.
     auto filter = filtertest::MakeFilter<CRotCropFilter>();
     EXPECT_EQ(filter->SetParameters("Angle=inf, Mirrored=1", 1), S_OK);
-    EXPECT_NE(ParameterText(*filter, false).find("Mirrored=1, Angle=0.0000,"), std::string::npos);
-    EXPECT_EQ(ParameterText(filter->InnerRotation(), false).rfind("MirrorOn=1, Angle=", 0), 0u);
+    EXPECT_NE(Text(*filter, false).find("Mirrored=1, Angle=0.0000,"), std::string::npos);
+    EXPECT_EQ(Text(filter->InnerRotation(), false).rfind("MirrorOn=1, Angle=", 0), 0u);
 }
 
 // The composite linked by a chain between a picture and a target: the chain
@@ -101,7 +100,7 @@ TEST(RotCropFilter, IsOneFilterOfAChainWhosePixelsComeFromTheInnerCrop) {
     Held<RecordingTarget> target(new RecordingTarget());
     Held<VeviVevadeChain> chain(new VeviVevadeChain());
     Held<CRotCropFilter> composite(new CRotCropFilter());
-    const double angle = 30 * kPi / 180;
+    const double angle = 30 * std::numbers::pi / 180;
     ASSERT_EQ(composite->SetParameters(RotCropText(0.1, 0.9, 0.2, 0.8, false, angle).c_str(), 1), S_OK);
     chain->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     chain->SetDest(static_cast<IAnimFilterSrcCallsThis*>(target.get()));
@@ -130,7 +129,7 @@ TEST(RotCropFilter, IsOneFilterOfAChainWhosePixelsComeFromTheInnerCrop) {
     filtertest::LinkAndAccept(*alone, source);
     char rotation[128];
     std::snprintf(rotation, sizeof rotation, "MirrorOn=0, Angle=%.3f, CenterX=0, CenterY=0, AlignLeftBottom=0",
-                  angle * 180 / kPi);
+                  angle * 180 / std::numbers::pi);
     ASSERT_EQ(alone->SetParameters(rotation, 1), S_OK);
     ChangeTest(*alone);
     const FilterGeometry& turned = alone->OutputGeometry();

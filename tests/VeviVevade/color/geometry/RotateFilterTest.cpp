@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,27 +19,10 @@
 
 namespace {
 
+using filtertest::Accept;
 using filtertest::BandSourcePicture;
 using filtertest::RowPicture;
-
-constexpr double kPi = 3.14159265358979323846;
-
-void Accept(CVeviVevade& filter, const std::string& text) {
-    ASSERT_EQ(filter.SetParameters(text.c_str(), 1), S_OK) << text;
-    bool changed = false;
-    int version = -1;
-    filter.IsChanged(&changed, version, true);
-}
-
-std::string Text(CVeviVevade& filter, bool accepted, int length = 1024) {
-    std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
-    if (accepted) {
-        filter.GetAcceptedParameters(buffer.data(), length);
-    } else {
-        filter.GetParameters(buffer.data(), length);
-    }
-    return buffer.c_str();
-}
+using filtertest::Text;
 
 std::string AngleText(double angle, bool mirror = false) {
     char text[128];
@@ -61,10 +45,10 @@ struct Px {
     int b = 0, g = 0, r = 0, m = 255;
 };
 
-struct Picture {
+struct PixelPicture {
     int w = 0, h = 0;
     std::vector<Px> px;
-    Picture(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height) {
+    PixelPicture(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height) {
         for (Px& p : px) p = {0, 0, 0, 255};
     }
     Px& At(int x, int y) { return px[static_cast<std::size_t>(y) * w + x]; }
@@ -126,7 +110,7 @@ void ShiftLine(const std::vector<Px>& in, double shift, std::vector<std::pair<in
 
 // The x shear of rows y0..y1 of src into dst (row y to y - offY, column c
 // to c - offX), whole rows.
-void RefXShear(Picture& src, Picture& dst, double factor, int y0, int y1, double frac, int offX, int offY) {
+void RefXShear(PixelPicture& src, PixelPicture& dst, double factor, int y0, int y1, double frac, int offX, int offY) {
     const int n = y1 - y0 + 1;
     for (int k = 0; k < n; ++k) {
         const int y = y0 + k;
@@ -145,7 +129,7 @@ void RefXShear(Picture& src, Picture& dst, double factor, int y0, int y1, double
     }
 }
 
-void RefYShear(Picture& pic, double factor, int x0, int x1, double frac) {
+void RefYShear(PixelPicture& pic, double factor, int x0, int x1, double frac) {
     const int n = x1 - x0 + 1;
     for (int k = 0; k < n; ++k) {
         const int x = x0 + k;
@@ -162,10 +146,10 @@ void RefYShear(Picture& pic, double factor, int x0, int x1, double frac) {
     }
 }
 
-Picture Reference(RowPicture& in, bool mirror, const rotation::Geometry& g) {
+PixelPicture RotationReference(RowPicture& in, bool mirror, const rotation::Geometry& g) {
     const int q = g.quarterTurns;
     const int W = in.width, H = in.height;
-    Picture turned(g.turnedWidth, g.turnedHeight);
+    PixelPicture turned(g.turnedWidth, g.turnedHeight);
     for (int y = 0; y < turned.h; ++y) {
         for (int x = 0; x < turned.w; ++x) {
             int col, row;
@@ -176,20 +160,20 @@ Picture Reference(RowPicture& in, bool mirror, const rotation::Geometry& g) {
     }
     if (g.exact) return turned;
     const int ax = std::abs(g.shiftX), ay2 = std::abs(g.shiftY) / 2;
-    Picture inter(g.interWidth, g.interHeight);
+    PixelPicture inter(g.interWidth, g.interHeight);
     for (int y = 0; y < turned.h; ++y)
         for (int x = 0; x < turned.w; ++x) inter.At(ax + 1 + x, ay2 + 3 + y) = turned.At(x, y);
     const rotation::Quad q1 = rotation::ShearQuad(g, 1), q2 = rotation::ShearQuad(g, 2), q3 = rotation::ShearQuad(g, 3);
     RefXShear(inter, inter, g.alpha, std::min(q1.lu.row, q1.ru.row), std::max(q1.lo.row, q1.ro.row), 0.0, 0, 0);
     RefYShear(inter, g.beta, std::min(q2.lu.col, q2.lo.col), std::max(q2.ro.col, q2.ru.col), g.fracY);
-    Picture out(g.outWidth, g.outHeight);
+    PixelPicture out(g.outWidth, g.outHeight);
     RefXShear(inter, out, g.alpha, std::min(q3.lu.row, q3.ru.row), std::max(q3.lo.row, q3.ro.row), g.fracX, g.cropX,
               g.cropY);
     return out;
 }
 
 // Masks equal everywhere, colours equal wherever a pixel is present.
-void ExpectSamePixels(const Picture& want, RowPicture& got, const std::string& what) {
+void ExpectSamePixels(const PixelPicture& want, RowPicture& got, const std::string& what) {
     ASSERT_EQ(got.width, want.w) << what;
     ASSERT_EQ(got.height, want.h) << what;
     int faults = 0;
@@ -232,7 +216,7 @@ TEST(RotateFilter, GeometryOfTurnsAndShears) {
         filter->SetSource(nullptr);
     }
     const rotation::Geometry g = rotation::SetupShears(30, 100, 50, 50, 25);
-    EXPECT_NEAR(g.alpha, -std::tan(15 * kPi / 180), 1e-12);
+    EXPECT_NEAR(g.alpha, -std::tan(15 * std::numbers::pi / 180), 1e-12);
     EXPECT_NEAR(g.beta, 0.5, 1e-12);
     EXPECT_FALSE(g.exact);
     EXPECT_DOUBLE_EQ(rotation::WorkingAngle(-90), -89.99);
@@ -288,7 +272,7 @@ TEST(RotateFilter, QuarterTurnsAreExactCopies) {
             const rotation::Geometry& g = filter->ShearGeometry();
             RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
             EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
-            ExpectSamePixels(Reference(in, mirror, g), out, "angle " + std::to_string(angle));
+            ExpectSamePixels(RotationReference(in, mirror, g), out, "angle " + std::to_string(angle));
             filter->SetSource(nullptr);
         }
     }
@@ -304,7 +288,8 @@ TEST(RotateFilter, QuarterTurnsAreExactCopies) {
             Accept(*filter, AngleText(angle));
             RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
             EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
-            ExpectSamePixels(Reference(in, false, filter->ShearGeometry()), out, "again at " + std::to_string(angle));
+            ExpectSamePixels(RotationReference(in, false, filter->ShearGeometry()), out,
+                             "again at " + std::to_string(angle));
         }
         filter->SetSource(nullptr);
     }
@@ -342,7 +327,7 @@ TEST(RotateFilter, ShearsMatchThePlainReference) {
             auto filter = Rotation(source, AngleText(c.angle, c.mirror));
             RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
             EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
-            ExpectSamePixels(Reference(in, c.mirror, filter->ShearGeometry()), out,
+            ExpectSamePixels(RotationReference(in, c.mirror, filter->ShearGeometry()), out,
                              "angle " + std::to_string(c.angle) + (threads ? " threads" : ""));
             filter->SetSource(nullptr);
         }
@@ -358,7 +343,7 @@ TEST(RotateFilter, ShearsMatchThePlainReference) {
         auto filter = Rotation(source, AngleText(angle, seed % 3 == 0));
         RowPicture out(filter->OutputGeometry().width, filter->OutputGeometry().height);
         EXPECT_EQ(filtertest::PullAll(*filter, out), S_OK);
-        ExpectSamePixels(Reference(in, seed % 3 == 0, filter->ShearGeometry()), out,
+        ExpectSamePixels(RotationReference(in, seed % 3 == 0, filter->ShearGeometry()), out,
                          "sweep angle " + std::to_string(angle));
         filter->SetSource(nullptr);
     }

@@ -295,7 +295,7 @@ const ReferenceCase kReferenceCases[] = {
     {3, 5, 400, 400, true, 0, 0},
 };
 
-void ExpectReference(const ReferenceCase& c, bool withMask, int threads) {
+void ExpectScale100Reference(const ReferenceCase& c, bool withMask, int threads) {
     Threads scoped(threads);
     RowPicture in(c.width, c.height);
     in.Randomize(static_cast<unsigned>(c.width * 31 + c.horizontal), withMask);
@@ -335,7 +335,7 @@ TEST(Scale100Filter, MatchesThePlainReference) {
             for (int threads : {1, 4}) {
                 SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.horizontal << "/"
                                                 << c.vertical << " mask " << withMask << " threads " << threads);
-                ExpectReference(c, withMask, threads);
+                ExpectScale100Reference(c, withMask, threads);
             }
         }
     }

@@ -16,6 +16,7 @@ namespace scaletest {
 
 using filtertest::BandSourcePicture;
 using filtertest::RowPicture;
+using filtertest::Text;
 
 // The filter's output after its change test.
 struct Scaled {
@@ -65,16 +66,6 @@ Scaled RunFilter(RowPicture& in, const std::string& text, int hotspotX = 0, int 
            int maxHeight = -1) {
     Line<Filter> line(in, text, hotspotX, hotspotY, maxWidth, maxHeight);
     return line.Pull();
-}
-
-inline std::string Text(CVeviVevade& filter, bool accepted, int length = 1024) {
-    std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
-    if (accepted) {
-        filter.GetAcceptedParameters(buffer.data(), length);
-    } else {
-        filter.GetParameters(buffer.data(), length);
-    }
-    return buffer.c_str();
 }
 
 // The first differing byte of two pictures of the same size, or "".

@@ -216,7 +216,7 @@ void Merge(Plane& dest, Plane& src, int x0, int y0, int w, int h) {
     }
 }
 
-Plane Reference(RowPicture& in, const CShadowFilter::Params& p, const CShadowFilter::Derived& d) {
+Plane ShadowReference(RowPicture& in, const CShadowFilter::Params& p, const CShadowFilter::Derived& d) {
     const int W = in.width + d.left + d.right, H = in.height + d.bottom + d.top;
     Plane two(W, H);
     two.Place(in, d.left, d.bottom);
@@ -285,7 +285,7 @@ TEST(ShadowFilter, MatchesThePlainCalculationOnRandomPictures) {
         for (int threads : {1, 4}) {
             filter_testing::SetRowBandThreads(threads);
             ShadowLine line(43, 31, text, 21);
-            const Plane expected = Reference(line.in, line.filter->Accepted(), line.filter->Values());
+            const Plane expected = ShadowReference(line.in, line.filter->Accepted(), line.filter->Values());
             ASSERT_EQ(line.filter->OutputGeometry().width, expected.w) << text;
             ASSERT_EQ(line.filter->OutputGeometry().height, expected.h) << text;
             RowPicture out(expected.w, expected.h), part(expected.w, expected.h);

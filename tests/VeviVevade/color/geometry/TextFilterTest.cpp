@@ -256,7 +256,7 @@ TEST_F(TextFilter, FillsTheRenderRequestFromTheAcceptedSet) {
 
 // The picture with the text over it, written from the compositing rule:
 // bitmap pixel (c, r) lies on picture pixel (x + c, y + r).
-void Reference(RowPicture& picture, Dib& colour, Dib& alpha, int x, int y) {
+void TextReference(RowPicture& picture, Dib& colour, Dib& alpha, int x, int y) {
     for (int py = 0; py < picture.height; ++py)
         for (int px = 0; px < picture.width; ++px) {
             const int c = px - x, r = py - y;
@@ -344,7 +344,7 @@ TEST_F(TextFilter, CompositesLikeTheReferenceForWholePullsTilesAndThreads) {
     RowPicture expected(200, 100);
     expected.pixels = picture_.pixels;
     expected.mask = picture_.mask;
-    Reference(expected, target_->colour, target_->alpha, -20, -10);
+    TextReference(expected, target_->colour, target_->alpha, -20, -10);
 
     for (const int threads : {1, 0}) {
         filter_testing::SetRowBandThreads(threads);
@@ -373,7 +373,7 @@ TEST_F(TextFilter, CompositesLikeTheReferenceForWholePullsTilesAndThreads) {
     picture_.mask.assign(picture_.mask.size(), 0);
     RowPicture opaque(200, 100);
     opaque.pixels = picture_.pixels;
-    Reference(opaque, target_->colour, target_->alpha, -20, -10);
+    TextReference(opaque, target_->colour, target_->alpha, -20, -10);
     RowPicture pixelsOnly(200, 100);
     ASSERT_EQ(filter_->Blit(0, 0, 0, 0, 200, 100, pixelsOnly.Rows(), nullptr), S_OK);
     EXPECT_EQ(pixelsOnly.pixels, opaque.pixels);

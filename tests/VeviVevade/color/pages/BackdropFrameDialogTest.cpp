@@ -19,6 +19,8 @@
 
 namespace {
 
+using pagetest::kBegin;
+using pagetest::kEnd;
 using pagetest::PageHostDouble;
 using pagetest::ShownPageProbe;
 using E = std::vector<UINT>;
@@ -113,8 +115,6 @@ SpiedFilter::SpiedFilter(const char* name, PageHostDouble& host)
     m_pSink->AddRef();
 }
 
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 constexpr UINT kModified = FilterDialogEvent::kModifiedChange;
 
 TEST(FramePages, WriteTheirFreshTextsOnlyIntoBuffersLongerThanThem) {

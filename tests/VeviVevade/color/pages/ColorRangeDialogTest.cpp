@@ -15,8 +15,7 @@
 namespace {
 
 using pagetest::PageHostDouble;
-template <class Page>
-using Probe = pagetest::SliderPageProbe<Page>;
+using pagetest::SliderPageProbe;
 
 class ColorRangePages : public ::testing::Test {
 protected:
@@ -48,7 +47,7 @@ std::string BalanceEntries(int count) {
 }
 
 TEST_F(ColorRangePages, TheBalanceTextRunsAreaByAreaAndFillsShortBuffersWithWholeEntriesThenCommas) {
-    auto* page = new Probe<CGammaDialog>("QVFilter.Gamma.1", host);
+    auto* page = new SliderPageProbe<CGammaDialog>("QVFilter.Gamma.1", host);
     page->Show(0, 0);
     EXPECT_EQ(page->Text(1024), BalanceEntries(35));
     EXPECT_EQ(page->Text(200), BalanceEntries(25));
@@ -67,7 +66,7 @@ TEST_F(ColorRangePages, TheBalanceTextRunsAreaByAreaAndFillsShortBuffersWithWhol
 }
 
 TEST_F(ColorRangePages, RowOneAloneMarksNoAreaAndNumbersOutsideTheAreasAreIgnored) {
-    auto* page = new Probe<CGammaDialog>("QVFilter.Gamma.1", host);
+    auto* page = new SliderPageProbe<CGammaDialog>("QVFilter.Gamma.1", host);
     page->Show(0, 0);
     EXPECT_EQ(host.objects.count("ccex_ob_colormenuused"), 0u);
     page->SetParameters("S10=20");
@@ -90,7 +89,7 @@ TEST_F(ColorRangePages, RowOneAloneMarksNoAreaAndNumbersOutsideTheAreasAreIgnore
 }
 
 TEST_F(ColorRangePages, AChosenAreaShowsItsSlidersScaleAndLabelsAndSurvivesANewShowing) {
-    auto* page = new Probe<CGammaDialog>("QVFilter.Gamma.1", host);
+    auto* page = new SliderPageProbe<CGammaDialog>("QVFilter.Gamma.1", host);
     page->Show(0, 0);
     EXPECT_EQ(host.texts["TextSlider1All"], "IDS_CCEX_SLIDER1_ALL");
     EXPECT_EQ(host.texts["TextSlider1AllR"], "IDS_CCEX_SLIDER1_ALL_R");
@@ -132,7 +131,7 @@ TEST_F(ColorRangePages, AChosenAreaShowsItsSlidersScaleAndLabelsAndSurvivesANewS
 
 TEST_F(ColorRangePages, TheHuePageReadsEachKeyAtItsFirstPlaceAndShowsNoScaleForAllColours) {
     host.strings["HLP_HSB"] = "hue help";
-    auto* page = new Probe<CHSBDialog>("QVFilter.HSB.1", host);
+    auto* page = new SliderPageProbe<CHSBDialog>("QVFilter.HSB.1", host);
     int width = 0;
     int height = 0;
     page->GetPageSize(&width, &height);

@@ -18,7 +18,7 @@ namespace {
 
 using pagetest::PageHostDouble;
 template <class Base = CColorSliderDialog>
-using Probe = pagetest::SliderPageProbe<Base>;
+using ColorSliderProbe = pagetest::SliderPageProbe<Base>;
 
 class ColorSliderPages : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(ColorSliderPages, TheirTextsCarryTheRowsInOrderWithTheirSeparatorAndFillShortBuffersBySliders) {
-    auto* rgb = new Probe<>("QVFilter.RGBColor.1", host, CRGBColorDialog::Page());
+    auto* rgb = new ColorSliderProbe<>("QVFilter.RGBColor.1", host, CRGBColorDialog::Page());
     rgb->Show(0, 0);
     rgb->SetParameters("Blue=100,Red=5,Green=-20");
     EXPECT_EQ(rgb->Text(1024), "Red=005,Green=-020,Blue=100");
@@ -42,7 +42,7 @@ TEST_F(ColorSliderPages, TheirTextsCarryTheRowsInOrderWithTheirSeparatorAndFillS
     rgb->Close();
     rgb->Drop();
 
-    auto* enhance = new Probe<>("QVFilter.BrightnessContrast.1", host, CBrightnessContrastDialog::Page());
+    auto* enhance = new ColorSliderProbe<>("QVFilter.BrightnessContrast.1", host, CBrightnessContrastDialog::Page());
     enhance->Show(0, 0);
     EXPECT_EQ(enhance->Text(1024), "Brightness=000, Contrast=000, Saturation=000");
     EXPECT_EQ(enhance->Text(16), "Brightness=000") << "a two-character separator needs room for two";
@@ -88,7 +88,7 @@ TEST_F(ColorSliderPages, EachMemberShowsItsLabelsAndHelpAndSendsItsKeys) {
         SCOPED_TRACE(c.progId);
         PageHostDouble page;
         page.strings[c.help] = std::string("help of ") + c.progId;
-        auto* probe = new Probe<>(c.progId, page, c.page);
+        auto* probe = new ColorSliderProbe<>(c.progId, page, c.page);
         int width = 0;
         int height = 0;
         const char* className = nullptr;
@@ -130,7 +130,7 @@ TEST_F(ColorSliderPages, EachMemberShowsItsLabelsAndHelpAndSendsItsKeys) {
 }
 
 TEST_F(ColorSliderPages, CloseButtonAndTheClosingBroadcastEndTheShowing) {
-    auto* probe = new Probe<>("QVFilter.RGBColor.1", host, CRGBColorDialog::Page());
+    auto* probe = new ColorSliderProbe<>("QVFilter.RGBColor.1", host, CRGBColorDialog::Page());
     probe->Show(0, 0);
     for (CloseBroadcastWords words : {CloseBroadcastWords{0, 2}, CloseBroadcastWords{1, 3}}) {
         IAnimMessageStruct record;

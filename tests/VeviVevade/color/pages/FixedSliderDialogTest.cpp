@@ -13,7 +13,7 @@
 namespace {
 
 using pagetest::PageHostDouble;
-using Probe = pagetest::SliderPageProbe<CFixedSliderDialog>;
+using FixedSliderProbe = pagetest::SliderPageProbe<CFixedSliderDialog>;
 
 class FixedSliderPages : public ::testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(FixedSliderPages, ColourTuningWritesSixEntriesAndClosesOnlyOnItsCloseCall) {
-    auto* page = new Probe("QVFilter.ColorTuning.1", host, CColorTuningDialog::Page());
+    auto* page = new FixedSliderProbe("QVFilter.ColorTuning.1", host, CColorTuningDialog::Page());
     int width = 0;
     int height = 0;
     page->GetPageSize(&width, &height);
@@ -52,7 +52,7 @@ TEST_F(FixedSliderPages, ColourTuningWritesSixEntriesAndClosesOnlyOnItsCloseCall
 
 TEST_F(FixedSliderPages, OptimisationLabelsItsRowsAnswersItsHelpAndSendsItsKeys) {
     host.strings["HLP_OPT"] = "optimisation help";
-    auto* page = new Probe("QVFilter.Optimize.1", host, COptimizeDialog::Page());
+    auto* page = new FixedSliderProbe("QVFilter.Optimize.1", host, COptimizeDialog::Page());
     IAnimFilterParameter* filter = pagetest::MakeFilter("Optimize", "Slider3=-40");
     ASSERT_NE(filter, nullptr);
     page->Connect(filter);

@@ -20,6 +20,10 @@
 
 namespace pagetest {
 
+// The events that open and close a change on a page.
+constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
+constexpr UINT kEnd = FilterDialogEvent::kEndChange;
+
 struct SentEvent {
     std::string dispatcher;
     UINT message;

@@ -18,18 +18,7 @@
 
 namespace pagetest {
 
-// The server library's resource storage, lent once per test program.
-inline bool LendServerResource() {
-    static const bool lent = [] {
-        HMODULE module = filtertest::FilterLibraryModule();
-        HRSRC resource = module != nullptr ? FindResourceA(module, "WyResourceStorage", "STORAGE") : nullptr;
-        if (resource == nullptr) return false;
-        platform::RegisterResource(nullptr, "STORAGE", "WyResourceStorage",
-                                   LockResource(LoadResource(module, resource)), SizeofResource(module, resource));
-        return true;
-    }();
-    return lent;
-}
+using filtertest::LendServerResource;
 
 // A real filter of the catalogue (by its short name), given the text; the
 // caller releases it.  A filter that cannot be made fails the test and

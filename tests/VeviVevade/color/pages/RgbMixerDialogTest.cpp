@@ -23,15 +23,15 @@ public:
     using CRgbMixerDialog::SetParameters;
 };
 
-constexpr const char* kFresh =
+constexpr const char* kRgbMixerFresh =
     "BOnK=0,BOnR=1,BOnG=1,BOnB=1,BBypass=0,BRgb0=1,BRgb1=0,BRgb2=0,BRgb3=0,BCon0=0,BCon1=0,BCon2=0,BCon3=0,"
     "kR=000,kG=000kB=000kC=000rR=100,rG=000rB=000rC=000gR=000,gG=100gB=000gC=000bR=000,bG=000bB=100bC=000";
 
 TEST(RgbMixerDialog, WritesItsFreshTextOnlyIntoABufferLongerThanIt) {
     PageHostDouble host;
     ShownPageProbe<RgbMixerProbe> page(host, "QVFilter.RgbMixer.1");
-    const int length = static_cast<int>(std::strlen(kFresh));
-    EXPECT_EQ(page.Text(length + 1), kFresh);
+    const int length = static_cast<int>(std::strlen(kRgbMixerFresh));
+    EXPECT_EQ(page.Text(length + 1), kRgbMixerFresh);
     EXPECT_EQ(page.Text(length), "<untouched>");
     page->SetParameters("BBypass=1,gB=-150");
     EXPECT_NE(page.Text(1024).find("BBypass=1,"), std::string::npos);

@@ -24,15 +24,15 @@ public:
     using CShadowDialog::SetParameters;
 };
 
-constexpr const char* kFresh =
+constexpr const char* kSchattenFresh =
     "InnerOn=0,LightDirection=1350,ShadowBlue=0,ShadowGreen=0,ShadowRed=0,Size=0,ShadowDistance=3,"
     "LightIntensity=000,ShadowDensity=000,ShadowBlur=020";
 
 TEST(ShadowDialog, WritesItsFreshTextOnlyIntoABufferLongerThanIt) {
     PageHostDouble host;
     ShownPageProbe<ShadowProbe> page(host, "QVFilter.Shadow.1");
-    const int length = static_cast<int>(std::strlen(kFresh));
-    EXPECT_EQ(page.Text(length + 1), kFresh);
+    const int length = static_cast<int>(std::strlen(kSchattenFresh));
+    EXPECT_EQ(page.Text(length + 1), kSchattenFresh);
     EXPECT_EQ(page.Text(length), "<untouched>");
 }
 
@@ -72,7 +72,7 @@ TEST(ShadowDialog, ReadsAFiltersTextWithoutBoundsAndKeepsTheColoursLowBits) {
              Case{"LightDirection=100, LightIntensity=050",
                   "InnerOn=0,LightDirection=100,ShadowBlue=0,ShadowGreen=0,ShadowRed=0,Size=0,ShadowDistance=3,"
                   "LightIntensity=050,ShadowDensity=000,ShadowBlur=020"},
-             Case{"InnerOn=x,Size=,ShadowGreen=99999999999", kFresh},
+             Case{"InnerOn=x,Size=,ShadowGreen=99999999999", kSchattenFresh},
          }) {
         SCOPED_TRACE(c.text);
         PageHostDouble host;

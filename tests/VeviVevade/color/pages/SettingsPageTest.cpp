@@ -28,12 +28,11 @@
 
 namespace {
 
+using pagetest::kBegin;
+using pagetest::kEnd;
 using pagetest::LendServerResource;
 using pagetest::PageHostDouble;
 using E = std::vector<UINT>;
-
-constexpr UINT kBegin = FilterDialogEvent::kBeginChange;
-constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 
 struct Releaser {
     void operator()(IUnknown* object) const { object->Release(); }
@@ -49,7 +48,7 @@ Ptr<I> Query(IUnknown* object, REFIID iid) {
 }
 
 // A real filter of the catalogue, by its parameter face.
-Ptr<IAnimFilterParameter> Filter(const char* progId, const char* parameters = nullptr) {
+Ptr<IAnimFilterParameter> CatalogueFilter(const char* progId, const char* parameters = nullptr) {
     IAnimFilterParameter* filter = nullptr;
     const FilterCatalogueEntry* entry = FindCatalogueEntryByName(progId);
     EXPECT_NE(entry, nullptr);
@@ -132,7 +131,7 @@ protected:
 // The drop's answer comes from the drop target, outside the system: the
 // double scripts a move drop.
 TEST_F(SettingsPage, ADragSendsItsEventsAndAMoveDropCountsAsARemoval) {
-    const auto filter = Filter("Sepia", "Sepia=42");
+    const auto filter = CatalogueFilter("Sepia", "Sepia=42");
     PageUnderTest page("Sepia", host);
     page.Link();
     page.Connect(filter.get());
@@ -176,8 +175,8 @@ TEST_F(SettingsPage, ConnectionPointFollowsTheProtocol) {
 
     DWORD cookie = 0;
     EXPECT_EQ(point->Advise(host.GetUnknown(), &cookie), CONNECT_E_CANNOTCONNECT);
-    const auto a = Filter("Sepia");
-    const auto b = Filter("Sepia");
+    const auto a = CatalogueFilter("Sepia");
+    const auto b = CatalogueFilter("Sepia");
     const DWORD first = page.Connect(a.get());
     page.Connect(b.get());
     EXPECT_EQ(point->Unadvise(first), S_OK);
@@ -224,7 +223,7 @@ TEST_F(SettingsPage, TheSliderMapsValuesToPositionsInEachMode) {
 // the field directly; the typed path through the engine is in the host's
 // tests.
 TEST_F(SettingsPage, ATypedValueIsClampedAndSentWithOnePair) {
-    const auto filter = Filter("Sepia");
+    const auto filter = CatalogueFilter("Sepia");
     PageUnderTest page("Sepia", host);
     page.Link();
     page.Connect(filter.get());
@@ -272,7 +271,7 @@ TEST_F(SettingsPage, ParameterTextsAreReadAsTheFiltersReadThem) {
         EXPECT_STREQ(buffer, c.written) << c.text;
         EXPECT_EQ(Field(), c.field) << c.text;
     }
-    const auto filter = Filter("Sepia");
+    const auto filter = CatalogueFilter("Sepia");
     page.Connect(filter.get());
     slider.SetValue(42);
     EXPECT_EQ(ParametersOf(*filter), "Sepia=042");
@@ -335,7 +334,7 @@ public:
 };
 
 TEST_F(SettingsPage, GetParametersFitsOrWritesTheEmptyText) {
-    const auto filter = Filter("Sepia", "Sepia=42");
+    const auto filter = CatalogueFilter("Sepia", "Sepia=42");
     auto* probe = new SepiaProbe();
     probe->SetFilterName("QVFilter.Sepia.1");
     probe->AddRef();

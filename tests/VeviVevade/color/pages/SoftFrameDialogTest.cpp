@@ -30,13 +30,13 @@ public:
     std::vector<std::string> refreshedWith;
 };
 
-constexpr const char* kFresh = "SoftCorner=0,Oben=1,Unten=1,Rechts=1,Links=1,FrameWidth=000";
+constexpr const char* kSoftFrameFresh = "SoftCorner=0,Oben=1,Unten=1,Rechts=1,Links=1,FrameWidth=000";
 
 TEST(SoftFrameDialog, WritesItsFreshTextOnlyIntoABufferLongerThanIt) {
     PageHostDouble host;
     ShownPageProbe<SoftFrameProbe> page(host, "QVFilter.SoftFrame.1");
-    const int length = static_cast<int>(std::strlen(kFresh));
-    EXPECT_EQ(page.Text(length + 1), kFresh);
+    const int length = static_cast<int>(std::strlen(kSoftFrameFresh));
+    EXPECT_EQ(page.Text(length + 1), kSoftFrameFresh);
     EXPECT_EQ(page.Text(length), "<untouched>");
     EXPECT_EQ(host.stateSets["bu_softcorner"], 0);
     EXPECT_EQ(host.stateSets["bu_links"], 1);
@@ -49,11 +49,11 @@ TEST(SoftFrameDialog, AFlagTakesANumberThatDiffersFromItsStoredByte) {
         bool topButtonSet;  // the "bu_oben" state set written
     };
     for (const Case& c : {Case{"Oben=5", "SoftCorner=0,Oben=1,Unten=1,Rechts=1,Links=1,FrameWidth=000", true},
-                          Case{"Oben=1", kFresh, false},
+                          Case{"Oben=1", kSoftFrameFresh, false},
                           Case{"Oben=0,SoftCorner=1,FrameWidth=40",
                                "SoftCorner=1,Oben=0,Unten=1,Rechts=1,Links=1,FrameWidth=040", true},
                           Case{"Oben=x,Links=0", "SoftCorner=0,Oben=1,Unten=1,Rechts=1,Links=0,FrameWidth=000", false},
-                          Case{"Rechts", kFresh, false}}) {
+                          Case{"Rechts", kSoftFrameFresh, false}}) {
         SCOPED_TRACE(c.text);
         PageHostDouble host;
         ShownPageProbe<SoftFrameProbe> page(host, "QVFilter.SoftFrame.1");

@@ -24,15 +24,15 @@ public:
     using CTextDialog::SetParameters;
 };
 
-constexpr const char* kFresh =
+constexpr const char* kTextDialogFresh =
     "pos=8, dir=0, offset=10, fname=Arial, fpia=0, fchs=0, fsz=10, fcol=16777215, fb=0, fi=0, fu=0, shd=100, "
     "shr=0, shg=0, shb=0, txt=, tr=000";
 
 TEST(TextDialog, WritesItsFreshTextOnlyIntoABufferLongerThanIt) {
     PageHostDouble host;
     ShownPageProbe<TextProbe> page(host, "QVFilter.Text.1");
-    const int length = static_cast<int>(std::strlen(kFresh));
-    EXPECT_EQ(page.Text(length + 1), kFresh);
+    const int length = static_cast<int>(std::strlen(kTextDialogFresh));
+    EXPECT_EQ(page.Text(length + 1), kTextDialogFresh);
     EXPECT_EQ(page.Text(length), "<untouched>");
 }
 
@@ -61,7 +61,7 @@ TEST(TextDialog, ReadValuesFollowTheirKeysAndTheFontsLimits) {
         const char* text;
         const char* expected;  // the page's text after reading
     };
-    const std::string fresh = kFresh;
+    const std::string fresh = kTextDialogFresh;
     for (const Case& c : {
              // An unescaped comma ends a free text.
              Case{"txt=ab,cd", "txt=ab, tr="},

@@ -20,14 +20,14 @@ public:
     using CTonwertDialog::SetParameters;
 };
 
-constexpr const char* kFresh =
+constexpr const char* kTonwertFresh =
     "AutoContrast=1,AutoContrastRGB=0,AutoTone=0,Hi=000,Med=000Lo=000Addhi=000,Addmed=000Addlo=000";
 
 TEST(TonwertDialog, WritesItsFreshTextOnlyIntoABufferLongerThanIt) {
     PageHostDouble host;
     ShownPageProbe<TonwertProbe> page(host, "QVFilter.Tonwert.1");
-    const int length = static_cast<int>(std::strlen(kFresh));
-    EXPECT_EQ(page.Text(length + 1), kFresh);
+    const int length = static_cast<int>(std::strlen(kTonwertFresh));
+    EXPECT_EQ(page.Text(length + 1), kTonwertFresh);
     EXPECT_EQ(page.Text(length), "<untouched>");
 }
 

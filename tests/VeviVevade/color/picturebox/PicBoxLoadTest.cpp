@@ -13,7 +13,7 @@ namespace {
 
 using namespace picboxtest;
 
-struct MemoryBox {
+struct MemoryLoadBox {
     StoragePtr root{new WyMemoryStorage(4096)};
     wyPicBox box{root.get(), 11, nullptr, false, false};
     IWyStorage& pictures() { return *box.GetPictures(); }
@@ -35,7 +35,7 @@ std::string Jpeg(int width, int height) {
 std::string HandBuilt(const std::string& zlib) { return std::string("\x01JPG\0\x01", 6) + std::string(4, '\0') + zlib; }
 
 TEST(PicBoxLoad, HandBuiltStreamIsFoundAtStepThreeAndLoaded) {
-    MemoryBox m;
+    MemoryLoadBox m;
     const DibPtr picture = MakeDib(22, 13, 24, 3);
     const DibPtr mask = MakeDib(22, 13, 8, 4);
     ASSERT_TRUE(WriteStream(m.pictures(), "fe_red", HandBuilt(ZlibPart(-98, -237, {{picture.get(), -1}, {mask.get(), -1}}))));
@@ -82,7 +82,7 @@ TEST(PicBoxLoad, ForgedStreamsGiveNothingAndSetTheErrorFlag) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryBox m;
+        MemoryLoadBox m;
         ASSERT_TRUE(WriteStream(m.pictures(), "p", c.stream));
         const Loaded loaded = Load(m.box, "p");
         EXPECT_EQ(loaded.mask, nullptr);
@@ -96,7 +96,7 @@ TEST(PicBoxLoad, ForgedStreamsGiveNothingAndSetTheErrorFlag) {
 
 TEST(PicBoxLoad, WithTheErrorFlagSetOnlyThePictureComes) {
     TraceLog::sf_InitTrace(nullptr, false);
-    MemoryBox m;
+    MemoryLoadBox m;
     const DibPtr picture = MakeDib(22, 13, 24);
     const DibPtr mask = MakeDib(22, 13, 8);
     ASSERT_TRUE(WriteStream(m.pictures(), "good", HandBuilt(ZlibPart(1, 2, {{picture.get(), -1}, {mask.get(), -1}}))));
@@ -120,7 +120,7 @@ TEST(PicBoxLoad, WithTheErrorFlagSetOnlyThePictureComes) {
 }
 
 TEST(PicBoxLoad, JpegFileLoadsWholeOrReduced) {
-    MemoryBox m;
+    MemoryLoadBox m;
     ASSERT_TRUE(WriteStream(m.pictures(), "photo.JPG", Jpeg(800, 600)));
     const Loaded whole = Load(m.box, "photo", -1, -1);
     ASSERT_NE(whole.picture, nullptr);
@@ -135,7 +135,7 @@ TEST(PicBoxLoad, JpegFileLoadsWholeOrReduced) {
 }
 
 TEST(PicBoxLoad, JpegHeaderEndsWithTheStartOfScan) {
-    MemoryBox m;
+    MemoryLoadBox m;
     const std::string jpeg = Jpeg(40, 30);
     const std::size_t sos = jpeg.find("\xFF\xDA");
     ASSERT_NE(sos, std::string::npos);
@@ -176,7 +176,7 @@ TEST(PicBoxLoad, JpegHeaderEndsWithTheStartOfScan) {
 }
 
 TEST(PicBoxLoad, DetectFileTypeLooksAtTheBytesAndPutsTheStreamBack) {
-    MemoryBox m;
+    MemoryLoadBox m;
     ASSERT_TRUE(WriteStream(m.pictures(), "j", std::string("xx\xFF\xD8\xFF garbage", 13)));
     ASSERT_TRUE(WriteStream(m.pictures(), "t", std::string("xxII*\0rest", 10)));
     ASSERT_TRUE(WriteStream(m.pictures(), "u", "xxunknown"));

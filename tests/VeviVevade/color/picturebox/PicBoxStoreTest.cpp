@@ -19,14 +19,14 @@ namespace {
 using namespace picboxtest;
 
 // A box with the whole layout in a memory compound file.
-struct MemoryBox {
+struct MemoryStoreBox {
     StoragePtr root{new WyMemoryStorage(4096)};
     std::unique_ptr<wyPicBox> box{new wyPicBox(root.get(), 11, nullptr, false, false)};
     StoragePtr pictures{nullptr};
 };
 
 TEST(PicBoxStore, PictureWithMaskComesBackWithItsHotspot) {
-    MemoryBox m;
+    MemoryStoreBox m;
     ASSERT_FALSE(m.box->HadError());
     const DibPtr picture = MakeDib(22, 13, 24, 1);
     const DibPtr mask = MakeDib(22, 13, 8, 2);
@@ -55,7 +55,7 @@ TEST(PicBoxStore, PictureWithMaskComesBackWithItsHotspot) {
 }
 
 TEST(PicBoxStore, JpegFlagEmbedsAJpegWithTheMaskOrStoresAJpegFile) {
-    MemoryBox m;
+    MemoryStoreBox m;
     const DibPtr picture = MakeDib(40, 30, 24);
     const DibPtr mask = MakeDib(40, 30, 8, 5);
     PicBoxPicture p;
@@ -111,7 +111,7 @@ private:
 };
 
 TEST(PicBoxStore, AddFileCopiesInBlocksAndAFailedStoreKeepsTheOldPicture) {
-    MemoryBox m;
+    MemoryStoreBox m;
     const std::string jpeg = std::string("\xFF\xD8\xFF", 3) + std::string(16384 - 3, 'j');
     SourceFile source(jpeg);
     ASSERT_TRUE(m.box->AddFile("pic", "JPG", &source, false));
@@ -157,7 +157,7 @@ TEST(PicBoxStore, AddFileCopiesInBlocksAndAFailedStoreKeepsTheOldPicture) {
 }
 
 TEST(PicBoxStore, CopyImageOfAMaskedJpegWritesPngOrTiffWithTheMask) {
-    MemoryBox m;
+    MemoryStoreBox m;
     const DibPtr picture = MakeDib(32, 24, 24);
     const DibPtr mask = MakeDib(32, 24, 8, 9);
     PicBoxPicture p;
@@ -208,7 +208,7 @@ TEST(PicBoxStore, CopyImageOfAMaskedJpegWritesPngOrTiffWithTheMask) {
 }
 
 TEST(PicBoxStore, CopyImageIntoAPlainFolderWritesThePictureFile) {
-    MemoryBox m;
+    MemoryStoreBox m;
     const DibPtr picture = MakeDib(16, 12, 24);
     PicBoxPicture p;
     p.name = "photo";

@@ -13,18 +13,14 @@
 #include "VeviVevade/color/storage/IWyStorage.h"
 #include "VeviVevade/color/picturebox/WyPicBox.h"
 #include "VeviVevade/color/picturebox/WyPicBoxDetail.h"
+#include "tests/VeviVevade/support/StorageOwners.h"
 
 namespace picboxtest {
 
 using picbox_detail::DibPtr;
 
-struct StorageCloser {
-    void operator()(IWyStorage* storage) const {
-        if (storage != nullptr) storage->Close();
-    }
-};
-using StoragePtr = std::unique_ptr<IWyStorage, StorageCloser>;
-using StreamPtr = std::unique_ptr<IWyStorageStream>;
+using filtertest::StoragePtr;
+using filtertest::StreamPtr;
 
 inline std::size_t Stride(int width, int bits) { return (static_cast<std::size_t>(width) * bits + 31) / 32 * 4; }
 

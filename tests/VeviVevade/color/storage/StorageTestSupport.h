@@ -17,14 +17,12 @@
 #include <vector>
 
 #include "VeviVevade/color/storage/IWyStorage.h"
+#include "tests/VeviVevade/support/StorageOwners.h"
 
 namespace storagetest {
 
-struct StorageCloser {
-    void operator()(IWyStorage* storage) const { storage->Close(); }
-};
-using StoragePtr = std::unique_ptr<IWyStorage, StorageCloser>;
-using StreamPtr = std::unique_ptr<IWyStorageStream>;
+using filtertest::StoragePtr;
+using filtertest::StreamPtr;
 
 // The stream's bytes from its start.
 inline std::string ReadAll(IWyStorageStream& stream) {

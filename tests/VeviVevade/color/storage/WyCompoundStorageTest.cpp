@@ -23,7 +23,7 @@ uint32_t Get32(const std::string& bytes, std::size_t at) {
     std::memcpy(&value, bytes.data() + at, 4);
     return value;
 }
-void Put32(std::string& bytes, std::size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+void PutAt32(std::string& bytes, std::size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
 
 // The places of a small compound file that the damages aim at.
 struct Layout {
@@ -92,18 +92,18 @@ TEST(WyCompoundStorageDamage, DamagedFilesAreRefused) {
     } cases[] = {
         {"cut header", [](std::string& b) { b.resize(100); }},
         {"FAT loop in the directory",
-         [&](std::string& b) { Put32(b, layout.FatEntry(layout.directoryStart), layout.directoryStart); }},
+         [&](std::string& b) { PutAt32(b, layout.FatEntry(layout.directoryStart), layout.directoryStart); }},
         {"FAT loop in the stream",
-         [&](std::string& b) { Put32(b, layout.FatEntry(stringsStart + 3), stringsStart); }},
+         [&](std::string& b) { PutAt32(b, layout.FatEntry(stringsStart + 3), stringsStart); }},
         {"sibling loop", [&](std::string& b) {
              const uint32_t self = static_cast<uint32_t>((layout.scriptsEntry - layout.Sector(layout.directoryStart)) / 128);
-             Put32(b, layout.scriptsEntry + 0x44, self);
+             PutAt32(b, layout.scriptsEntry + 0x44, self);
          }},
-        {"child loop", [&](std::string& b) { Put32(b, layout.scriptsEntry + 0x4C, 0); }},
-        {"sector past the end", [&](std::string& b) { Put32(b, layout.stringsEntry + 0x74, 100000); }},
-        {"directory past the end", [](std::string& b) { Put32(b, 0x30, 100000); }},
+        {"child loop", [&](std::string& b) { PutAt32(b, layout.scriptsEntry + 0x4C, 0); }},
+        {"sector past the end", [&](std::string& b) { PutAt32(b, layout.stringsEntry + 0x74, 100000); }},
+        {"directory past the end", [](std::string& b) { PutAt32(b, 0x30, 100000); }},
         {"size beyond its chain",
-         [&](std::string& b) { Put32(b, layout.stringsEntry + 0x78, static_cast<uint32_t>(kStringsSize + 5000)); }},
+         [&](std::string& b) { PutAt32(b, layout.stringsEntry + 0x78, static_cast<uint32_t>(kStringsSize + 5000)); }},
     };
     for (const auto& c : cases) {
         std::string bytes = good;

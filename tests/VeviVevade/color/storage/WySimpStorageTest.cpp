@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/ui/MessageBox.h"
+#include "tests/VeviVevade/color/storage/StorageTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -15,18 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempFolder;
 
-struct StorageCloser {
-    void operator()(IWyStorage* storage) const { storage->Close(); }
-};
-using StoragePtr = std::unique_ptr<IWyStorage, StorageCloser>;
-using StreamPtr = std::unique_ptr<IWyStorageStream>;
-
-std::string ReadAll(IWyStorageStream& stream) {
-    std::string text(stream.stLength(), '\0');
-    stream.stSeek(0, IWySeek::kBegin);
-    text.resize(stream.stRead(text.data(), static_cast<DWORD>(text.size())));
-    return text;
-}
+using storagetest::ReadAll;
+using storagetest::StoragePtr;
+using storagetest::StreamPtr;
 
 TEST(WySimpStorageNames, MapsNamesToFolders) {
     const struct {

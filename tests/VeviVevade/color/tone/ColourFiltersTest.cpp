@@ -18,6 +18,7 @@ namespace {
 using namespace tonetest;
 using filtertest::FilterPtr;
 using filtertest::MakeFilter;
+using filtertest::Maker;
 
 std::vector<Rgb> Greys(std::initializer_list<int> levels) {
     std::vector<Rgb> out;
@@ -35,7 +36,7 @@ Rgb Transform(CVeviVevade& filter, Rgb colour) {
 
 // ---- The filters against their references over random pictures ----
 
-struct Reference {
+struct ColourFilterCase {
     const char* name;
     std::function<CVeviVevade*()> make;
     const char* text;
@@ -103,11 +104,6 @@ void GammaReference(RowPicture& picture, const int grid[5][7]) {
     }
 }
 
-template <class Filter>
-std::function<CVeviVevade*()> Maker() {
-    return [] { return static_cast<CVeviVevade*>(new Filter); };
-}
-
 TEST(ColourFilters, FastPathsAndBandsGiveTheReferenceBytes) {
     const int duo1[3] = {200, 50, 10}, duo2[3] = {240, 230, 120};
     const int hsb[7][3] = {{30, 20, 0}, {90, -40, 10}, {0, 0, 0}, {-60, 50, -20}, {0, 0, 0}, {10, 100, 0}, {0, 0, 30}};
@@ -117,7 +113,7 @@ TEST(ColourFilters, FastPathsAndBandsGiveTheReferenceBytes) {
     grid[1][1] = 60, grid[4][1] = 40, grid[0][1] = -10;                     // red range centred at 350
     grid[2][4] = -80, grid[3][4] = 50;                                      // cyan
     grid[0][6] = 25, grid[1][6] = 100, grid[2][6] = -100, grid[3][6] = 30;  // magenta shifted
-    const Reference references[] = {
+    const ColourFilterCase references[] = {
         {"duo", Maker<CDuoColorFilter>(),
          "Intensity=070, ColorRed=200, ColorGreen=050, ColorBlue=010, Red2=240, Green2=230, Blue2=120",
          [&](RowPicture& p) { EachPixel(p, [&](unsigned char* px) { colourref::Duo(px, duo1, duo2, 70); }); }},
@@ -152,7 +148,7 @@ TEST(ColourFilters, FastPathsAndBandsGiveTheReferenceBytes) {
     for (int x = 0; x < 97; x += 7)
         in.Pixel(x, 3)[0] = in.Pixel(x, 3)[1] = in.Pixel(x, 3)[2] = static_cast<unsigned char>(x * 2);
     for (int x = 0; x < 90; x += 9) in.Pixel(x, 5)[0] = 0, in.Pixel(x, 5)[1] = 0, in.Pixel(x, 5)[2] = 255;
-    for (const Reference& reference : references) {
+    for (const ColourFilterCase& reference : references) {
         RowPicture expected(97, 61);
         expected.pixels = in.pixels;
         reference.expect(expected);

@@ -3,21 +3,13 @@
 #include <vector>
 
 #include "VeviVevade/color/tone/GradationCurve.h"
+#include "tests/VeviVevade/color/tone/CurveNodes.h"
 
 namespace {
 
-using Nodes = std::vector<CurvePoint>;
-
-Nodes NodesOf(const CGradationCurve& curve) {
-    Nodes nodes;
-    for (int i = 0; i < curve.GetCount(); ++i) nodes.push_back({curve.GetX(i), curve.GetY(i)});
-    return nodes;
-}
-
-void SetNodes(CGradationCurve& curve, const Nodes& nodes) {
-    curve.SetCount(static_cast<int>(nodes.size()));
-    for (int i = 0; i < static_cast<int>(nodes.size()); ++i) curve.SetNode(i, nodes[i].x, nodes[i].y);
-}
+using curvetest::Nodes;
+using curvetest::NodesOf;
+using curvetest::SetNodes;
 
 TEST(GradationCurve, FreshCurveAndNodeAccess) {
     CGradationCurve curve;

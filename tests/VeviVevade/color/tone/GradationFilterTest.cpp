@@ -83,7 +83,7 @@ std::vector<int> SmoothTable(const Curve& n) {
 int LimitTruncate(double v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
 
 // The pixel mapping of a complete setting, from the description of the filter.
-std::function<void(unsigned char*)> Reference(const Curve (&curves)[4], bool linear, bool yiq) {
+std::function<void(unsigned char*)> GradationReference(const Curve (&curves)[4], bool linear, bool yiq) {
     std::vector<int> t[4];
     for (int c = 0; c < 4; ++c) t[c] = linear ? PolylineTable(curves[c]) : SmoothTable(curves[c]);
     double inverse[3][3];
@@ -140,7 +140,7 @@ TEST(GradCurvesFilter, MatchesTheReference) {
     for (const Case& c : cases) {
         const std::string text = GradText(c.curves, c.linear, c.yiq, 1);
         SCOPED_TRACE(text);
-        ExpectReference<CGradCurvesFilter>(text.c_str(), Reference(c.curves, c.linear, c.yiq));
+        ExpectReference<CGradCurvesFilter>(text.c_str(), GradationReference(c.curves, c.linear, c.yiq));
     }
     // The identity changes nothing in component mode, either table mode.
     for (int linear : {0, 1})

@@ -9,24 +9,20 @@
 #include "Platform/help/DesktopOpener.h"
 #include "Platform/testing/RecordingDesktopOpener.h"
 #include "VeviVevade/color/tone/GradationPresets.h"
+#include "tests/VeviVevade/color/tone/CurveNodes.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
+using curvetest::Nodes;
+using curvetest::NodesOf;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-using Nodes = std::vector<CurvePoint>;
 
-Nodes NodesOf(const CGradationCurve& curve) {
-    Nodes nodes;
-    for (int i = 0; i < curve.GetCount(); ++i) nodes.push_back({curve.GetX(i), curve.GetY(i)});
-    return nodes;
-}
-
-void SetNodes(CGradationCurve& curve, const Nodes& nodes, int selected) {
-    curve.SetCount(static_cast<int>(nodes.size()));
-    for (int i = 0; i < static_cast<int>(nodes.size()); ++i) curve.SetNode(i, nodes[i].x, nodes[i].y);
+// The nodes, and the node selected.
+void SetNodesAndSelection(CGradationCurve& curve, const Nodes& nodes, int selected) {
+    curvetest::SetNodes(curve, nodes);
     curve.SetSelected(selected);
 }
 
@@ -46,10 +42,10 @@ protected:
     // A state unlike the defaults in every field a preset holds.
     static GradationPresetState Sample() {
         GradationPresetState state;
-        SetNodes(state.curves[0], {{0, 0}, {128, 200}, {255, 255}}, 1);
-        SetNodes(state.curves[1], {{0, 10}, {60, 70}, {200, 180}, {255, 250}}, 3);
-        SetNodes(state.curves[2], {{5, 255}, {250, 0}}, 0);
-        SetNodes(state.curves[3], {{0, 0}, {1, 1}, {2, 3}, {100, 100}, {254, 255}}, 2);
+        SetNodesAndSelection(state.curves[0], {{0, 0}, {128, 200}, {255, 255}}, 1);
+        SetNodesAndSelection(state.curves[1], {{0, 10}, {60, 70}, {200, 180}, {255, 250}}, 3);
+        SetNodesAndSelection(state.curves[2], {{5, 255}, {250, 0}}, 0);
+        SetNodesAndSelection(state.curves[3], {{0, 0}, {1, 1}, {2, 3}, {100, 100}, {254, 255}}, 2);
         for (CGradationCurve& curve : state.curves) curve.SetLinear(true);
         state.luminance = false;
         state.activeChannel = 2;
@@ -216,7 +212,7 @@ TEST_F(GradationPresetsTest, ADamagedSectionKeepsTheSectionsReadBeforeIt) {
 
 TEST_F(GradationPresetsTest, AnUnreadableSelectionKeepsOneWithinTheNewCount) {
     GradationPresetState state;
-    SetNodes(state.curves[0], {{0, 0}, {50, 50}, {100, 100}, {150, 150}, {255, 255}}, 4);
+    SetNodesAndSelection(state.curves[0], {{0, 0}, {50, 50}, {100, 100}, {150, 150}, {255, 255}}, 4);
     std::string text = FormatPresetText(Sample());
     text.replace(text.find("Selected=  2"), 12, "Selected=  0");
     ASSERT_EQ(ReadPresetText(text, state), PresetTextRead::Version2);

@@ -39,7 +39,7 @@ int AutoMidtone(const long long hist[256], long long n, int black, int white) {
     return 0;
 }
 
-std::function<void(unsigned char*)> Reference(RowPicture& in, const Settings& s) {
+std::function<void(unsigned char*)> LevelsReference(RowPicture& in, const Settings& s) {
     long long hist[4][256] = {};
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x) {
@@ -94,7 +94,7 @@ TEST(TonwertFilter, MatchesTheReference) {
         RowPicture in(97, 61);
         in.Randomize(11, true);
         prepare(in);
-        ExpectReference<CTonwertFilter>(text.c_str(), Reference(in, s), 11, prepare);
+        ExpectReference<CTonwertFilter>(text.c_str(), LevelsReference(in, s), 11, prepare);
     }
 }
 

@@ -34,7 +34,7 @@ struct Mix {
 };
 
 // The mixer as described, pixel by pixel.
-std::function<void(unsigned char*)> Reference(const Mix& mix) {
+std::function<void(unsigned char*)> RgbMixerReference(const Mix& mix) {
     return [mix](unsigned char* p) {
         if (mix.bypass) return;
         auto out = [&](int row, int in0, int in1, int in2) {
@@ -91,7 +91,7 @@ TEST(RgbMixerFilter, MatchesTheReference) {
     partial.onR = 0, partial.onB = 0;
     for (const Mix& mix : {identity, bypass, mono, weighted, gamma, toning, partial}) {
         const std::string text = mix.Text();
-        ExpectReference<CRgbMixerFilter>(text.c_str(), Reference(mix));
+        ExpectReference<CRgbMixerFilter>(text.c_str(), RgbMixerReference(mix));
     }
     ExpectReference<CRgbMixerFilter>("", [](unsigned char*) {});  // the defaults
     ExpectReference<CRgbMixerFilter>(bypass.Text().c_str(), [](unsigned char*) {});

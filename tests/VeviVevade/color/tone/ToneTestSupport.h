@@ -15,27 +15,11 @@
 
 namespace tonetest {
 
+using filtertest::Accept;
 using filtertest::BandSourcePicture;
 using filtertest::RowPicture;
+using filtertest::Text;
 using Rgb = std::array<int, 3>;  // red, green, blue
-
-// Sets the text and lets the change test accept it.
-inline void Accept(CVeviVevade& filter, const char* text) {
-    ASSERT_EQ(filter.SetParameters(text, 1), S_OK) << text;
-    bool changed = false;
-    int version = -1;
-    filter.IsChanged(&changed, version, true);
-}
-
-inline std::string Text(CVeviVevade& filter, bool accepted, int length = 1024) {
-    std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
-    if (accepted) {
-        filter.GetAcceptedParameters(buffer.data(), length);
-    } else {
-        filter.GetParameters(buffer.data(), length);
-    }
-    return buffer.c_str();
-}
 
 // The filter's result for single colours: a row of them (mask level
 // `maskLevel`) pulled through the filter from a fake source.

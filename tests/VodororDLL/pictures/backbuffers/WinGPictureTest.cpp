@@ -20,18 +20,18 @@
 
 namespace {
 
-struct Bgr {
+struct WindowBgr {
     BYTE b, g, r;
-    bool operator==(const Bgr&) const = default;
+    bool operator==(const WindowBgr&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Bgr& c) {
+std::ostream& operator<<(std::ostream& out, const WindowBgr& c) {
     return out << "(b " << int{c.b} << ", g " << int{c.g} << ", r " << int{c.r} << ")";
 }
 
-Bgr WindowPixel(const platform::WindowPixels& pixels, int x, int y) {
+WindowBgr WindowPixel(const platform::WindowPixels& pixels, int x, int y) {
     const BYTE* p = pixels.At(x, y);
-    return Bgr{p[0], p[1], p[2]};
+    return WindowBgr{p[0], p[1], p[2]};
 }
 
 // A headless top-level window, destroyed with the object.
@@ -69,11 +69,13 @@ void Present(BitmapPicture& buffer, HWND window) {
 
 // Colours that every kind shows exactly: channel levels that are multiples
 // of 51 pass the halftone unchanged and are entries of its palette.
-Bgr CubeColour(int level) { return Bgr{0, static_cast<BYTE>(51 * (level % 6)), static_cast<BYTE>(51 * (level / 6 % 6))}; }
+WindowBgr CubeColour(int level) {
+    return WindowBgr{0, static_cast<BYTE>(51 * (level % 6)), static_cast<BYTE>(51 * (level / 6 % 6))};
+}
 
 // Paints one pixel of any back buffer with a cube colour.
 void PaintCube(BitmapPicture& buffer, int x, int y, int level) {
-    const Bgr c = CubeColour(level);
+    const WindowBgr c = CubeColour(level);
     unsigned char* p = buffer.GetDataRow(y, x);
     ASSERT_NE(p, nullptr);
     if (buffer.GetFlags() & Picture::kTrueColour) {
@@ -125,8 +127,7 @@ TEST(WinGPictureTest, BlockOfTheBottomRowsLandsOnTheLastWindowRows) {
         for (int row = 0; row < 100; ++row) {
             for (int x = 0; x < 20; ++x) {
                 const bool inBlock = row >= 95 && x < 10;
-                const Bgr expected =
-                    inBlock ? CubeColour(1 + (99 - row + x) % 30) : WindowPixel(before, x, row);
+                const WindowBgr expected = inBlock ? CubeColour(1 + (99 - row + x) % 30) : WindowPixel(before, x, row);
                 ASSERT_EQ(WindowPixel(after, x, row), expected) << "column " << x << ", window row " << row;
             }
         }
@@ -150,7 +151,7 @@ TEST(WinGPictureTest, CopyWithoutLockedWindowIsReportedAndCopiesNothing) {
         const std::vector<platform::DebugMonitorCapture::Entry> expected(
             2, {"VodororDLL_Error", kind.unlockedText});
         EXPECT_EQ(capture.Entries(), expected);
-        EXPECT_EQ(WindowPixel(window.Pixels(), 0, 3), (Bgr{3, 2, 1}));
+        EXPECT_EQ(WindowPixel(window.Pixels(), 0, 3), (WindowBgr{3, 2, 1}));
     }
 }
 
@@ -178,7 +179,8 @@ TEST(WinGPictureTest, TwoBuffersAliveAtOnceEachPresentTheirOwnPixels) {
 
 TEST(WinGPictureTest, PicturesDrawnIntoTheBufferReachTheWindow) {
     PDibPicture sprite(24, 2, 2, 1, 1);
-    const std::array<Bgr, 4> colours = {Bgr{10, 20, 30}, Bgr{40, 50, 60}, Bgr{70, 80, 90}, Bgr{1, 2, 3}};
+    const std::array<WindowBgr, 4> colours = {WindowBgr{10, 20, 30}, WindowBgr{40, 50, 60}, WindowBgr{70, 80, 90},
+                                              WindowBgr{1, 2, 3}};
     for (int i = 0; i < 4; ++i) {
         unsigned char* p = sprite.GetDataRow(i / 2, i % 2);
         p[0] = colours[i].b, p[1] = colours[i].g, p[2] = colours[i].r;
@@ -195,8 +197,8 @@ TEST(WinGPictureTest, PicturesDrawnIntoTheBufferReachTheWindow) {
     EXPECT_EQ(WindowPixel(pixels, 5, 2), colours[0]);
     EXPECT_EQ(WindowPixel(pixels, 6, 2), colours[1]);
     EXPECT_EQ(WindowPixel(pixels, 5, 1), colours[2]);
-    EXPECT_EQ(WindowPixel(pixels, 6, 1), (Bgr{0, 0, 0}));
-    EXPECT_EQ(WindowPixel(pixels, 4, 2), (Bgr{0, 0, 0}));
+    EXPECT_EQ(WindowPixel(pixels, 6, 1), (WindowBgr{0, 0, 0}));
+    EXPECT_EQ(WindowPixel(pixels, 4, 2), (WindowBgr{0, 0, 0}));
 }
 
 TEST(WinGPictureTest, PaintRequestsCopyOnlyAfterTheFirstCopyToTheWindow) {
@@ -214,7 +216,7 @@ TEST(WinGPictureTest, PaintRequestsCopyOnlyAfterTheFirstCopyToTheWindow) {
     };
 
     paint();
-    EXPECT_EQ(WindowPixel(window.Pixels(), 1, 1), (Bgr{0, 0, 0}));
+    EXPECT_EQ(WindowPixel(window.Pixels(), 1, 1), (WindowBgr{0, 0, 0}));
 
     buffer.Lock(window.get());
     buffer.Blit(nullptr, 0, 0, nullptr, CRectWithZOrder(0, 0, 0, 0, 0));  // one pixel shown
@@ -224,8 +226,8 @@ TEST(WinGPictureTest, PaintRequestsCopyOnlyAfterTheFirstCopyToTheWindow) {
     const auto pixels = window.Pixels();
     EXPECT_EQ(WindowPixel(pixels, 1, 1), CubeColour(7));
     EXPECT_EQ(WindowPixel(pixels, 2, 1), CubeColour(7));
-    EXPECT_EQ(WindowPixel(pixels, 3, 1), (Bgr{0, 0, 0}));
-    EXPECT_EQ(WindowPixel(pixels, 1, 2), (Bgr{0, 0, 0}));
+    EXPECT_EQ(WindowPixel(pixels, 3, 1), (WindowBgr{0, 0, 0}));
+    EXPECT_EQ(WindowPixel(pixels, 1, 2), (WindowBgr{0, 0, 0}));
 }
 
 // ---- Halftone --------------------------------------------------------------------
@@ -251,7 +253,7 @@ TEST(WinGPictureTest, GreyHalftonesByTheDitherTable) {
             const bool up = kDither[x % 8][y % 8] < 26;
             ASSERT_EQ(buffer.GetDisplayRow(y)[x], up ? 139 : 96) << x << ", " << y;
             const BYTE shown = up ? 153 : 102;
-            ASSERT_EQ(WindowPixel(pixels, x, 15 - y), (Bgr{shown, shown, shown})) << x << ", " << y;
+            ASSERT_EQ(WindowPixel(pixels, x, 15 - y), (WindowBgr{shown, shown, shown})) << x << ", " << y;
         }
     }
 }
@@ -259,7 +261,7 @@ TEST(WinGPictureTest, GreyHalftonesByTheDitherTable) {
 TEST(WinGPictureTest, HalftoneReadsBlueGreenRedAndTheTableByColumnRow) {
     struct Case {
         int x, y;
-        Bgr colour;
+        WindowBgr colour;
         int index;
     };
     const Case cases[] = {
@@ -299,7 +301,7 @@ TEST(WinGPictureTest, PaletteBufferPresentsItsColoursAndTakesNewOnes) {
     auto pixels = window.Pixels();
     for (int x = 0; x < 4; ++x) {
         const RGBQUAD& c = palette[indexes[x]];
-        EXPECT_EQ(WindowPixel(pixels, x, 0), (Bgr{c.rgbBlue, c.rgbGreen, c.rgbRed})) << x;
+        EXPECT_EQ(WindowPixel(pixels, x, 0), (WindowBgr{c.rgbBlue, c.rgbGreen, c.rgbRed})) << x;
     }
 
     buffer.ReInit(next.data());
@@ -307,7 +309,7 @@ TEST(WinGPictureTest, PaletteBufferPresentsItsColoursAndTakesNewOnes) {
     pixels = window.Pixels();
     for (int x = 0; x < 4; ++x) {
         const RGBQUAD& c = next[indexes[x]];
-        EXPECT_EQ(WindowPixel(pixels, x, 0), (Bgr{c.rgbBlue, c.rgbGreen, c.rgbRed})) << x;
+        EXPECT_EQ(WindowPixel(pixels, x, 0), (WindowBgr{c.rgbBlue, c.rgbGreen, c.rgbRed})) << x;
     }
 
     // The identity palette keeps the system's static colours at both ends and
@@ -334,13 +336,13 @@ TEST(WinGPictureTest, FirstLockOfAPaletteBufferPaintsTheWindowBlackOnce) {
     buffer.Lock(window.get());
     buffer.Unlock();
     auto pixels = window.Pixels();
-    EXPECT_EQ(WindowPixel(pixels, 2, 1), (Bgr{0, 0, 0}));
-    EXPECT_EQ(WindowPixel(pixels, 3, 1), (Bgr{255, 255, 255}));  // beyond the buffer
+    EXPECT_EQ(WindowPixel(pixels, 2, 1), (WindowBgr{0, 0, 0}));
+    EXPECT_EQ(WindowPixel(pixels, 3, 1), (WindowBgr{255, 255, 255}));  // beyond the buffer
 
     window.Fill(RGB(255, 255, 255));
     buffer.Lock(window.get());
     buffer.Unlock();
-    EXPECT_EQ(WindowPixel(window.Pixels(), 0, 0), (Bgr{255, 255, 255}));
+    EXPECT_EQ(WindowPixel(window.Pixels(), 0, 0), (WindowBgr{255, 255, 255}));
 }
 
 // ---- Sizes, re-initialisation and failures ---------------------------------------------
@@ -372,8 +374,8 @@ TEST(WinGPictureTest, HalftoneBufferReinitialisedToANewSizePresentsThatSize) {
     buffer.Blit(nullptr, 0, 0, nullptr);
     buffer.Unlock();
     const auto pixels = window.Pixels();
-    EXPECT_EQ(WindowPixel(pixels, 0, 0), (Bgr{102, 102, 102}));
-    EXPECT_EQ(WindowPixel(pixels, 29, 19), (Bgr{102, 102, 102}));
+    EXPECT_EQ(WindowPixel(pixels, 0, 0), (WindowBgr{102, 102, 102}));
+    EXPECT_EQ(WindowPixel(pixels, 29, 19), (WindowBgr{102, 102, 102}));
 }
 
 TEST(WinGPictureTest, BufferThatCannotBeMadeIsReportedAndStaysEmpty) {
@@ -416,7 +418,7 @@ TEST(WinGPictureTest, BufferThatCannotBeMadeIsReportedAndStaysEmpty) {
         source.Blit(buffer.get(), 0, 0, nullptr);
         buffer->Clear();
         Present(*buffer, window.get());
-        EXPECT_EQ(WindowPixel(window.Pixels(), 0, 0), (Bgr{6, 5, 4}));
+        EXPECT_EQ(WindowPixel(window.Pixels(), 0, 0), (WindowBgr{6, 5, 4}));
     }
 }
 
@@ -433,11 +435,11 @@ TEST(WinGPictureTest, BorderOfAWindowPageIsDrawnIntoTheBuffer) {
     windowClass.lpszClassName = "WinGPictureTestBorder";
     RegisterClassA(&windowClass);
 
-    constexpr Bgr kNone{0, 0, 0}, kGrey{128, 128, 128}, kLight{192, 192, 192};
+    constexpr WindowBgr kNone{0, 0, 0}, kGrey{128, 128, 128}, kLight{192, 192, 192};
     struct Case {
         int width;
         // Window coordinates (top-left origin) and their colours.
-        std::vector<std::pair<POINT, Bgr>> expected;
+        std::vector<std::pair<POINT, WindowBgr>> expected;
     };
     const Case cases[] = {
         {0, {{{0, 0}, kNone}, {{6, 4}, kNone}}},
@@ -468,7 +470,7 @@ TEST(WinGPictureTest, BorderOfAWindowPageIsDrawnIntoTheBuffer) {
         buffer.DrawMyBorder(window.get());
         for (const auto& [at, colour] : c.expected) {
             const unsigned char* p = buffer.GetDataRow(4 - at.y, at.x);
-            EXPECT_EQ((Bgr{p[0], p[1], p[2]}), colour) << at.x << ", " << at.y;
+            EXPECT_EQ((WindowBgr{p[0], p[1], p[2]}), colour) << at.x << ", " << at.y;
         }
     }
     UnregisterClassA("WinGPictureTestBorder", nullptr);

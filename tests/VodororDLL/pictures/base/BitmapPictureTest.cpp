@@ -3,15 +3,16 @@
 #include <memory>
 #include <vector>
 
-#include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
+#include "tests/VodororDLL/doubles/MemoryBitmap.h"
+#include "tests/VodororDLL/support/PictureFlags.h"
 
 namespace {
 
 using doubles::MemoryBitmap;
-using Bytes = std::vector<unsigned char>;
+using ByteBuffer = std::vector<unsigned char>;
 
-constexpr uint32_t k16M = Picture::kTrueColour;
+using testing_pictures::k16M;
 
 std::unique_ptr<MemoryBitmap> Make(int32_t width, int32_t height, uint32_t flags) {
     return std::make_unique<MemoryBitmap>(width, height, flags);
@@ -50,17 +51,17 @@ TEST(BitmapPictureTest, ClearFillsEveryPixelAndCountsAsAChange) {
     auto picture = Make(2, 2, k16M);
     const int32_t before = picture->GetCurrentVersion();
     picture->Clear(1, 2, 3, 40);
-    EXPECT_EQ(picture->ColourRow(1), (Bytes{3, 2, 1, 3, 2, 1}));
-    EXPECT_EQ(picture->MaskRow(0), (Bytes{40, 40}));
+    EXPECT_EQ(picture->ColourRow(1), (ByteBuffer{3, 2, 1, 3, 2, 1}));
+    EXPECT_EQ(picture->MaskRow(0), (ByteBuffer{40, 40}));
     picture->Clear();
-    EXPECT_EQ(picture->ColourRow(0), Bytes(6, 0));
-    EXPECT_EQ(picture->MaskRow(1), (Bytes{255, 255}));
+    EXPECT_EQ(picture->ColourRow(0), ByteBuffer(6, 0));
+    EXPECT_EQ(picture->MaskRow(1), (ByteBuffer{255, 255}));
     EXPECT_EQ(picture->GetCurrentVersion(), before + 2);
 
     auto palette = Make(3, 2, 0);
     palette->Clear(5, 6, 7, 255);
-    EXPECT_EQ(palette->ColourRow(0), (Bytes{5, 5, 5}));
-    EXPECT_EQ(palette->ColourRow(1), (Bytes{5, 5, 5}));
+    EXPECT_EQ(palette->ColourRow(0), (ByteBuffer{5, 5, 5}));
+    EXPECT_EQ(palette->ColourRow(1), (ByteBuffer{5, 5, 5}));
     EXPECT_TRUE(picture->PaddingIntact() && palette->PaddingIntact());
 }
 
@@ -68,9 +69,9 @@ TEST(BitmapPictureTest, ClearOfARectangleIsLimitedToThePicture) {
     auto picture = Make(4, 3, k16M);
     const int32_t before = picture->GetCurrentVersion();
     picture->Clear(9, 9, 9, 0, CRectWithZOrder(-2, 1, 1, 7, 0));
-    EXPECT_EQ(picture->ColourRow(0), Bytes(12, 0));
-    EXPECT_EQ(picture->ColourRow(2), (Bytes{9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(picture->MaskRow(1), (Bytes{0, 0, 255, 255}));
+    EXPECT_EQ(picture->ColourRow(0), ByteBuffer(12, 0));
+    EXPECT_EQ(picture->ColourRow(2), (ByteBuffer{9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(picture->MaskRow(1), (ByteBuffer{0, 0, 255, 255}));
     EXPECT_EQ(picture->GetCurrentVersion(), before + 1);
 
     picture->Clear(9, 9, 9, 0, CRectWithZOrder(4, 0, 9, 2, 0));
@@ -87,16 +88,16 @@ TEST(BitmapPictureTest, ClearOfADirtyListTakesTheLowestZOrderOnlyAndKeepsTheVers
     dirty.AddTail(&lowToo);
     const int32_t before = picture->GetCurrentVersion();
     picture->Clear(7, 0, 0, 0, dirty);
-    EXPECT_EQ(picture->ColourRow(0), (Bytes{7, 0, 0, 0}));
-    EXPECT_EQ(picture->ColourRow(1), (Bytes{7, 0, 0, 7}));
-    EXPECT_EQ(picture->MaskRow(1), (Bytes{0, 255, 255, 0}));
+    EXPECT_EQ(picture->ColourRow(0), (ByteBuffer{7, 0, 0, 0}));
+    EXPECT_EQ(picture->ColourRow(1), (ByteBuffer{7, 0, 0, 7}));
+    EXPECT_EQ(picture->MaskRow(1), (ByteBuffer{0, 255, 255, 0}));
     EXPECT_EQ(picture->GetCurrentVersion(), before);
 }
 
 TEST(BitmapPictureTest, HitTestReadsTheMaskAndMirrorsTheColumn) {
     auto picture = Make(10, 2, k16M);
     picture->SetHotspot(3, 1);
-    Bytes mask(10, 255);
+    ByteBuffer mask(10, 255);
     mask[9] = 200;
     mask[4] = 0;
     picture->SetMaskRow(1, mask);
@@ -121,29 +122,29 @@ TEST(BitmapPictureTest, DrawingReadsAndWritesWholePixelsAtTheirColumns) {
     source->SetColourRow(1, {5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8});
     auto target = Make(7, 3, k16M);
     source->Blit(target.get(), 3, 1, nullptr);
-    EXPECT_EQ(target->ColourRow(1), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
-    EXPECT_EQ(target->MaskRow(2), (Bytes{255, 255, 255, 0, 0, 0, 0}));
+    EXPECT_EQ(target->ColourRow(1), (ByteBuffer{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
+    EXPECT_EQ(target->MaskRow(2), (ByteBuffer{255, 255, 255, 0, 0, 0, 0}));
 
     auto clipped = Make(2, 1, k16M);
     source->Blit(clipped.get(), -2, 0, nullptr);
-    EXPECT_EQ(clipped->ColourRow(0), (Bytes{3, 3, 3, 4, 4, 4}));
+    EXPECT_EQ(clipped->ColourRow(0), (ByteBuffer{3, 3, 3, 4, 4, 4}));
     source->BlitInv(clipped.get(), -2, 0, nullptr);
-    EXPECT_EQ(clipped->ColourRow(0), (Bytes{2, 2, 2, 1, 1, 1}));
+    EXPECT_EQ(clipped->ColourRow(0), (ByteBuffer{2, 2, 2, 1, 1, 1}));
     EXPECT_TRUE(target->PaddingIntact() && clipped->PaddingIntact());
 }
 
 TEST(BitmapPictureTest, ColoursOfAnotherDepthAreNotDrawn) {
     auto source = Make(4, 1, k16M | Picture::kNoAlpha);
-    source->SetColourRow(0, Bytes(12, 9));
+    source->SetColourRow(0, ByteBuffer(12, 9));
     auto palette = Make(4, 1, Picture::kNoAlpha);
     source->Blit(palette.get(), 0, 0, nullptr);
-    EXPECT_EQ(palette->ColourRow(0), Bytes(4, 0));
+    EXPECT_EQ(palette->ColourRow(0), ByteBuffer(4, 0));
     EXPECT_TRUE(palette->PaddingIntact());
 
     // A mask-only target takes coverage from a source of either depth.
     auto coverage = Make(4, 1, Picture::kMaskOnly);
     source->Blit(coverage.get(), 0, 0, nullptr);
-    EXPECT_EQ(coverage->MaskRow(0), Bytes(4, 0));
+    EXPECT_EQ(coverage->MaskRow(0), ByteBuffer(4, 0));
 }
 
 TEST(BitmapPictureTest, ANullTargetIsNotDrawnInto) {

@@ -11,36 +11,37 @@
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/support/AlphaScreen.h"
+#include "tests/VodororDLL/support/PictureFlags.h"
 
 namespace {
 
 using doubles::MemoryBitmap;
 using testing_screens::AlphaScreen;
-using Bytes = std::vector<unsigned char>;
+using ByteBuffer = std::vector<unsigned char>;
 
 constexpr uint32_t kM = Picture::kMaskOnly;
 constexpr uint32_t kP = Picture::kNoAlpha;
-constexpr uint32_t k16M = Picture::kTrueColour;
+using testing_pictures::k16M;
 
 // Three source pixels with masks 0, 128 and 255.
-const Bytes kSourceMask{0, 128, 255};
-const Bytes kSource16M{10, 20, 30, 200, 100, 50, 1, 2, 3};
-const Bytes kSource256{5, 2, 9};
+const ByteBuffer kSourceMask{0, 128, 255};
+const ByteBuffer kSource16M{10, 20, 30, 200, 100, 50, 1, 2, 3};
+const ByteBuffer kSource256{5, 2, 9};
 // A uniform target, so that a mirrored draw gives the forward result with
 // its pixels in reverse order.
-const Bytes kTarget16M{60, 90, 120, 60, 90, 120, 60, 90, 120};
-const Bytes kTarget256{40, 40, 40};
+const ByteBuffer kTarget16M{60, 90, 120, 60, 90, 120, 60, 90, 120};
+const ByteBuffer kTarget256{40, 40, 40};
 
 struct SlotCase {
     const char* name;
     uint32_t sourceFlags;
     uint32_t targetFlags;
     unsigned char targetMask;  // initial mask of every target pixel
-    Bytes colours;             // expected target colours (empty: the target has none)
-    Bytes masks;               // expected target masks (empty: the target has none)
+    ByteBuffer colours;             // expected target colours (empty: the target has none)
+    ByteBuffer masks;               // expected target masks (empty: the target has none)
 };
 
-std::unique_ptr<MemoryBitmap> MakeSource(uint32_t flags) {
+std::unique_ptr<MemoryBitmap> MakeBlitSource(uint32_t flags) {
     auto source = std::make_unique<MemoryBitmap>(3, 1, flags);
     if (source->DataRows()) source->SetColourRow(0, (flags & k16M) ? kSource16M : kSource256);
     if (source->MaskRows()) source->SetMaskRow(0, kSourceMask);
@@ -52,12 +53,12 @@ std::unique_ptr<MemoryBitmap> MakeTarget(const SlotCase& c) {
     auto target = std::make_unique<MemoryBitmap>(3, 1, c.targetFlags, !(c.targetFlags & kM) || (c.targetFlags & kP),
                                                  !(c.targetFlags & kP) || (c.targetFlags & kM));
     if (target->DataRows()) target->SetColourRow(0, (c.targetFlags & k16M) ? kTarget16M : kTarget256);
-    if (target->MaskRows()) target->SetMaskRow(0, Bytes(3, c.targetMask));
+    if (target->MaskRows()) target->SetMaskRow(0, ByteBuffer(3, c.targetMask));
     return target;
 }
 
-Bytes ReversePixels(const Bytes& bytes, size_t pixelBytes) {
-    Bytes reversed;
+ByteBuffer ReversePixels(const ByteBuffer& bytes, size_t pixelBytes) {
+    ByteBuffer reversed;
     for (size_t i = bytes.size(); i >= pixelBytes; i -= pixelBytes) {
         reversed.insert(reversed.end(), bytes.begin() + static_cast<long>(i - pixelBytes),
                         bytes.begin() + static_cast<long>(i));
@@ -94,7 +95,7 @@ const SlotCase kSlotCases[] = {
 TEST(BlitLineTest, EverySlotDrawsItsRuleForwardAndMirrored) {
     for (const SlotCase& c : kSlotCases) {
         SCOPED_TRACE(c.name);
-        const auto source = MakeSource(c.sourceFlags);
+        const auto source = MakeBlitSource(c.sourceFlags);
         const auto forward = MakeTarget(c);
         source->Blit(forward.get(), 0, 0, nullptr);
         EXPECT_EQ(forward->ColourRow(0), c.colours);
@@ -110,23 +111,23 @@ TEST(BlitLineTest, EverySlotDrawsItsRuleForwardAndMirrored) {
 
 TEST(BlitLineTest, TrueColourOverPartlyTransparentTargetWeighsBothMasks) {
     // s = (200, 100, 50), a = 128 over t = (60, 90, 120), d = 100.
-    Bytes colour{60, 90, 120};
-    Bytes mask{100};
-    const Bytes source{200, 100, 50};
-    const Bytes sourceMask{128};
+    ByteBuffer colour{60, 90, 120};
+    ByteBuffer mask{100};
+    const ByteBuffer source{200, 100, 50};
+    const ByteBuffer sourceMask{128};
     BitmapPicture::BlitLine_16M_PM_PM(colour.data(), mask.data(), source.data(), sourceMask.data(), 1, {});
-    EXPECT_EQ(colour, (Bytes{146, 96, 76}));
-    EXPECT_EQ(mask, Bytes{50});
+    EXPECT_EQ(colour, (ByteBuffer{146, 96, 76}));
+    EXPECT_EQ(mask, ByteBuffer{50});
 }
 
 TEST(BlitLineTest, NullPointerRowsAreLeftAlone) {
-    Bytes colour{7, 7, 7};
-    const Bytes source{1, 2, 3};
-    const Bytes sourceMask{0};
+    ByteBuffer colour{7, 7, 7};
+    const ByteBuffer source{1, 2, 3};
+    const ByteBuffer sourceMask{0};
     // A colour-and-mask operation whose target has no mask row writes nothing.
     BitmapPicture::BlitLine_16M_PM_PM(colour.data(), nullptr, source.data(), sourceMask.data(), 1, {});
     BitmapPicture::BlitLine_Inv_16M_P_PM(colour.data(), nullptr, source.data(), nullptr, 1, {});
-    EXPECT_EQ(colour, (Bytes{7, 7, 7}));
+    EXPECT_EQ(colour, (ByteBuffer{7, 7, 7}));
 }
 
 // The true-colour rules written out pixel by pixel, as the oracle of the
@@ -159,7 +160,7 @@ TEST(BlitLineTest, LongTrueColourRowsMatchThePixelRules) {
     constexpr int kWidth = 300;
     std::mt19937 random(7);
     auto byte = [&] { return static_cast<unsigned char>(random() & 0xFF); };
-    Bytes source(kWidth * 3), sourceMask(kWidth), target(kWidth * 3), targetMask(kWidth);
+    ByteBuffer source(kWidth * 3), sourceMask(kWidth), target(kWidth * 3), targetMask(kWidth);
     for (auto& b : source) b = byte();
     for (auto& b : target) b = byte();
     for (int i = 0; i < kWidth; ++i) {
@@ -176,11 +177,11 @@ TEST(BlitLineTest, LongTrueColourRowsMatchThePixelRules) {
 
     for (bool withMask : {true, false}) {
         SCOPED_TRACE(withMask ? "PM_PM" : "PM_P");
-        Bytes expected = target, expectedMask = targetMask;
+        ByteBuffer expected = target, expectedMask = targetMask;
         for (int i = 0; i < kWidth; ++i) {
             ReferenceOver(&expected[3 * i], withMask ? &expectedMask[i] : nullptr, &source[3 * i], sourceMask[i]);
         }
-        Bytes forward = target, forwardMask = targetMask;
+        ByteBuffer forward = target, forwardMask = targetMask;
         auto op = withMask ? BitmapPicture::BlitLine_16M_PM_PM : BitmapPicture::BlitLine_16M_PM_P;
         op(forward.data(), forwardMask.data(), source.data(), sourceMask.data(), kWidth, {});
         EXPECT_EQ(forward, expected);
@@ -188,7 +189,7 @@ TEST(BlitLineTest, LongTrueColourRowsMatchThePixelRules) {
 
         // Mirrored: the same target pixels, reached from the right end, with
         // the target reversed so that each pixel meets the same partner.
-        Bytes mirrored = ReversePixels(target, 3), mirroredMask = ReversePixels(targetMask, 1);
+        ByteBuffer mirrored = ReversePixels(target, 3), mirroredMask = ReversePixels(targetMask, 1);
         auto inv = withMask ? BitmapPicture::BlitLine_Inv_16M_PM_PM : BitmapPicture::BlitLine_Inv_16M_PM_P;
         inv(mirrored.data() + 3 * (kWidth - 1), mirroredMask.data() + kWidth - 1, source.data(), sourceMask.data(),
             kWidth, {});
@@ -201,7 +202,7 @@ TEST(BlitLineTest, LongTrueColourRowsMatchThePixelRules) {
 // The alpha-alpha table (entries are levels, at most 3) tells the positions
 // the cases use apart: 1 -> 1, 2 -> 2, 3 -> 3, 5 -> 0.
 AlphaScreen MakeScreen() {
-    Bytes index(3 * 256);
+    ByteBuffer index(3 * 256);
     for (int level = 1; level <= 3; ++level) {
         for (int t = 0; t < 256; ++t) index[(level - 1) * 256 + t] = static_cast<unsigned char>(t + 10 * level);
     }
@@ -237,8 +238,8 @@ TEST(BlitLineTest, TranslucentPalettePixelsMixThroughTheScreenTables) {
         target.SetColourRow(0, {c.t});
         target.SetMaskRow(0, {c.d});
         source.Blit(&target, 0, 0, nullptr);
-        EXPECT_EQ(target.ColourRow(0), Bytes{c.colour});
-        EXPECT_EQ(target.MaskRow(0), Bytes{c.mask});
+        EXPECT_EQ(target.ColourRow(0), ByteBuffer{c.colour});
+        EXPECT_EQ(target.MaskRow(0), ByteBuffer{c.mask});
 
         // Into a target without mask only the alpha index applies.
         MemoryBitmap opaque(1, 1, kP);
@@ -247,7 +248,7 @@ TEST(BlitLineTest, TranslucentPalettePixelsMixThroughTheScreenTables) {
         const unsigned char expected = c.a == 0     ? c.s
                                        : c.a == 255 ? c.t
                                                     : static_cast<unsigned char>(c.t + 10 * std::clamp<int>(c.s, 1, 3));
-        EXPECT_EQ(opaque.ColourRow(0), Bytes{expected});
+        EXPECT_EQ(opaque.ColourRow(0), ByteBuffer{expected});
     }
 }
 
@@ -262,8 +263,8 @@ TEST(BlitLineTest, TranslucentPalettePixelsDrawOpaqueWithoutAlphaTables) {
         target.SetColourRow(0, {40});
         target.SetMaskRow(0, {1});
         source.Blit(&target, 0, 0, nullptr);
-        EXPECT_EQ(target.ColourRow(0), Bytes{2});
-        EXPECT_EQ(target.MaskRow(0), Bytes{0});
+        EXPECT_EQ(target.ColourRow(0), ByteBuffer{2});
+        EXPECT_EQ(target.MaskRow(0), ByteBuffer{0});
     }
 }
 
@@ -274,9 +275,9 @@ TEST(BlitLineTest, TranslucentPalettePixelsDrawOpaqueWithoutAlphaTables) {
 // come out transparent, opaque or mixed, and the screen's alpha tables set.
 TEST(BlitLineTest, EveryOperationGivesTheScalarPixelsAtEveryKernelLevel) {
     using platform::simd::Isa;
-    Bytes alphaIndex(3 * 256);
+    ByteBuffer alphaIndex(3 * 256);
     for (size_t i = 0; i < alphaIndex.size(); ++i) alphaIndex[i] = static_cast<unsigned char>(i * 7 + 3);
-    const Bytes alphaAlpha{2, 1, 2, 3, 1, 0};
+    const ByteBuffer alphaAlpha{2, 1, 2, 3, 1, 0};
     BitmapPicture::AlphaTables tables;
     tables.pAlphaIndex = alphaIndex.data();
     tables.pAlphaAlphaTab = alphaAlpha.data();
@@ -286,7 +287,7 @@ TEST(BlitLineTest, EveryOperationGivesTheScalarPixelsAtEveryKernelLevel) {
     auto byte = [&] { return static_cast<unsigned char>(random() & 0xFF); };
     // Masks in stretches of 0, 255, a few levels or anything.
     auto maskRow = [&](size_t n) {
-        Bytes mask(n);
+        ByteBuffer mask(n);
         for (size_t i = 0; i < n;) {
             const unsigned kind = random() % 4;
             const size_t run = std::min<size_t>(n - i, 1 + random() % 90);
@@ -313,22 +314,22 @@ TEST(BlitLineTest, EveryOperationGivesTheScalarPixelsAtEveryKernelLevel) {
                 for (size_t align = 0; align < kAlignments; align += (n > 67 ? 7 : 1)) {
                     SCOPED_TRACE(testing::Message() << (mirrored ? "mirrored " : "forward ") << "index " << index
                                                     << ", width " << n << ", align " << align);
-                    Bytes source(n * bytes + kAlignments), sourceMask(n + kAlignments);
+                    ByteBuffer source(n * bytes + kAlignments), sourceMask(n + kAlignments);
                     for (auto& b : source) b = byte();
-                    const Bytes mask = maskRow(n);
+                    const ByteBuffer mask = maskRow(n);
                     std::copy(mask.begin(), mask.end(), sourceMask.begin() + static_cast<long>((align * 5) % kAlignments));
-                    Bytes target(n * bytes + 2 * kGuard + kAlignments), targetMask(n + 2 * kGuard + kAlignments);
+                    ByteBuffer target(n * bytes + 2 * kGuard + kAlignments), targetMask(n + 2 * kGuard + kAlignments);
                     for (auto& b : target) b = byte();
-                    const Bytes dm = maskRow(targetMask.size());
+                    const ByteBuffer dm = maskRow(targetMask.size());
                     std::copy(dm.begin(), dm.end(), targetMask.begin());
-                    const auto run = [&](Bytes& t, Bytes& tm) {
+                    const auto run = [&](ByteBuffer& t, ByteBuffer& tm) {
                         // Mirrored operations start at the rightmost pixel.
                         const size_t last = (n > 0 && mirrored) ? n - 1 : 0;
                         table[index](&t[kGuard + align + last * bytes], &tm[kGuard + align + last],
                                      &source[(align * 3) % kAlignments], &sourceMask[(align * 5) % kAlignments],
                                      static_cast<int32_t>(n), tables);
                     };
-                    Bytes expected = target, expectedMask = targetMask;
+                    ByteBuffer expected = target, expectedMask = targetMask;
                     {
                         const platform::simd::ScopedPixelKernels scalar(Isa::kScalar);
                         run(expected, expectedMask);
@@ -336,7 +337,7 @@ TEST(BlitLineTest, EveryOperationGivesTheScalarPixelsAtEveryKernelLevel) {
                     for (const Isa isa : isas) {
                         if (isa == Isa::kScalar) continue;
                         const platform::simd::ScopedPixelKernels level(isa);
-                        Bytes got = target, gotMask = targetMask;
+                        ByteBuffer got = target, gotMask = targetMask;
                         run(got, gotMask);
                         ASSERT_EQ(got, expected) << platform::simd::IsaName(isa);
                         ASSERT_EQ(gotMask, expectedMask) << platform::simd::IsaName(isa);

@@ -12,12 +12,12 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using ByteBuffer = std::vector<unsigned char>;
 
 // The palette section: a word that is not used, then `entries` triples blue,
 // green, red with blue = i, green = i + 1, red = i + 2.
-Bytes PaletteSection(int entries) {
-    Bytes bytes{0xAA, 0xBB, 0xCC, 0xDD};
+ByteBuffer PaletteSection(int entries) {
+    ByteBuffer bytes{0xAA, 0xBB, 0xCC, 0xDD};
     for (int i = 0; i < entries; ++i) {
         bytes.push_back(static_cast<BYTE>(i));
         bytes.push_back(static_cast<BYTE>(i + 1));
@@ -27,7 +27,7 @@ Bytes PaletteSection(int entries) {
 }
 
 TEST(PaletteTest, ReadsTheTriplesAsEntries) {
-    Bytes bytes = PaletteSection(256);
+    ByteBuffer bytes = PaletteSection(256);
     bytes.push_back(0x99);  // what follows is left alone
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
     Palette palette;
@@ -51,7 +51,7 @@ TEST(PaletteTest, PrematureEndIsReportedAndKeepsWhatWasRead) {
     const Case cases[] = {{2, 0}, {4, 0}, {4 + 3 * 10 + 2, 10}, {4 + 767, 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        Bytes bytes = PaletteSection(256);
+        ByteBuffer bytes = PaletteSection(256);
         bytes.resize(c.length);
         CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
         platform::RecordingMessageBoxes boxes;

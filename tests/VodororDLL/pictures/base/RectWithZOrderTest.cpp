@@ -16,13 +16,14 @@
 
 namespace {
 
-using Rect = std::tuple<int32_t, int32_t, int32_t, int32_t, int16_t>;  // left, bottom, right, top, z
+using ZRect = std::tuple<int32_t, int32_t, int32_t, int32_t, int16_t>;  // left, bottom, right, top, z
 
-// Owns a dirty list and gives its elements back at the end.
-struct DirtyList {
+// Owns a dirty list, adds to it as the engine merges rectangles, and gives
+// its elements back at the end.
+struct MergingDirtyList {
     CRectWithZOrderList list{10};
 
-    ~DirtyList() {
+    ~MergingDirtyList() {
         while (!list.IsEmpty()) list.RemoveHead()->Kill();
     }
     CRectWithZOrder* Add(int32_t l, int32_t b, int32_t r, int32_t t, int16_t z) {
@@ -30,8 +31,8 @@ struct DirtyList {
         CRectWithZOrder::AddRectWithZOrder(list, rect);
         return rect;
     }
-    std::multiset<Rect> Contents() const {
-        std::multiset<Rect> contents;
+    std::multiset<ZRect> Contents() const {
+        std::multiset<ZRect> contents;
         for (POSITION pos = list.GetHeadPosition(); pos;) {
             const CRectWithZOrder* r = list.GetNext(pos);
             contents.emplace(r->left, r->bottom, r->right, r->top, r->zOrder);
@@ -43,41 +44,41 @@ struct DirtyList {
 
 TEST(RectWithZOrder, DefaultsAndConstruction) {
     CRectWithZOrder rect;
-    EXPECT_EQ(Rect(rect.left, rect.bottom, rect.right, rect.top, rect.zOrder), Rect(0, 0, 0, 0, -32768));
+    EXPECT_EQ(ZRect(rect.left, rect.bottom, rect.right, rect.top, rect.zOrder), ZRect(0, 0, 0, 0, -32768));
     CRectWithZOrder given(1, 2, 3, 4, 5);
-    EXPECT_EQ(Rect(given.left, given.bottom, given.right, given.top, given.zOrder), Rect(1, 2, 3, 4, 5));
+    EXPECT_EQ(ZRect(given.left, given.bottom, given.right, given.top, given.zOrder), ZRect(1, 2, 3, 4, 5));
 }
 
 TEST(RectWithZOrder, AddingKeepsTheHigherZOrder) {
     {
-        DirtyList d;
+        MergingDirtyList d;
         d.Add(0, 0, 10, 10, 5);
-        EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 0, 10, 10, 5}}));
+        EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{0, 0, 10, 10, 5}}));
     }
     for (int16_t first : {int16_t(3), int16_t(7)}) {
-        DirtyList d;
+        MergingDirtyList d;
         d.Add(0, 0, 10, 10, first);
         d.Add(0, 0, 10, 10, int16_t(10 - first));
-        EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 0, 10, 10, 7}})) << first;
+        EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{0, 0, 10, 10, 7}})) << first;
     }
     {  // a lower rectangle inside a higher one disappears
-        DirtyList d;
+        MergingDirtyList d;
         d.Add(0, 0, 30, 30, 5);
         d.Add(10, 10, 20, 20, 4);
-        EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 0, 30, 30, 5}}));
+        EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{0, 0, 30, 30, 5}}));
     }
     {  // a higher one inside cuts the outer one into four pieces around it
-        DirtyList d;
+        MergingDirtyList d;
         d.Add(0, 0, 30, 30, 4);
         d.Add(10, 10, 20, 20, 5);
-        EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 0, 30, 9, 4},
+        EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{0, 0, 30, 9, 4},
                                                      {0, 21, 30, 30, 4},
                                                      {0, 10, 9, 20, 4},
                                                      {21, 10, 30, 20, 4},
                                                      {10, 10, 20, 20, 5}}));
     }
     {  // the topmost of a stack stays whole even where it would need more pieces
-        DirtyList d;
+        MergingDirtyList d;
         d.Add(5, 5, 8, 8, 9);
         d.Add(0, 0, 30, 30, 1);
         EXPECT_EQ(d.Contents().count({5, 5, 8, 8, 9}), 1u);
@@ -90,8 +91,8 @@ TEST(RectWithZOrder, AddingKeepsTheHigherZOrder) {
 TEST(RectWithZOrder, EqualZOrdersCutTheRectangleTheTableChooses) {
     struct Case {
         const char* name;
-        Rect e, c;
-        std::multiset<Rect> expected;
+        ZRect e, c;
+        std::multiset<ZRect> expected;
     };
     const Case cases[] = {
         {"identical", {0, 0, 9, 9, 1}, {0, 0, 9, 9, 1}, {{0, 0, 9, 9, 1}}},
@@ -114,7 +115,7 @@ TEST(RectWithZOrder, EqualZOrdersCutTheRectangleTheTableChooses) {
         {"E below C's upper right", {5, -10, 9, 9, 1}, {0, 0, 9, 9, 1}, {{5, -10, 9, -1, 1}, {0, 0, 9, 9, 1}}},
     };
     for (const Case& test : cases) {
-        DirtyList d;
+        MergingDirtyList d;
         auto [el, eb, er, et, ez] = test.e;
         auto [cl, cb, cr, ct, cz] = test.c;
         CRectWithZOrder* e = d.Add(el, eb, er, et, ez);
@@ -127,17 +128,17 @@ TEST(RectWithZOrder, EqualZOrdersCutTheRectangleTheTableChooses) {
 }
 
 TEST(RectWithZOrder, SubtractingCutsEveryElement) {
-    DirtyList d;
+    MergingDirtyList d;
     d.Add(0, 0, 30, 30, 3);
     CRectWithZOrder::SubRectWithZOrder(d.list, CRectWithZOrder(10, 10, 20, 20, -32767));
-    EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 0, 30, 30, 3}})) << "z-order -32767 subtracts nothing";
+    EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{0, 0, 30, 30, 3}})) << "z-order -32767 subtracts nothing";
 
     CRectWithZOrder::SubRectWithZOrder(d.list, CRectWithZOrder(10, 10, 20, 20, 0));
-    EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 0, 30, 9, 3}, {0, 21, 30, 30, 3}, {0, 10, 9, 20, 3}, {21, 10, 30, 20, 3}}));
+    EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{0, 0, 30, 9, 3}, {0, 21, 30, 30, 3}, {0, 10, 9, 20, 3}, {21, 10, 30, 20, 3}}));
 
     const int before = CRectWithZOrder::sm_BufferedNewNetAllocs;
     CRectWithZOrder::SubRectWithZOrder(d.list, CRectWithZOrder(-5, -5, 35, 15, 0));
-    EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 21, 30, 30, 3}, {0, 16, 9, 20, 3}, {21, 16, 30, 20, 3}}));
+    EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{0, 21, 30, 30, 3}, {0, 16, 9, 20, 3}, {21, 16, 30, 20, 3}}));
     EXPECT_EQ(CRectWithZOrder::sm_BufferedNewNetAllocs, before - 1) << "the element wholly inside went back";
 
     CRectWithZOrder::SubRectWithZOrder(d.list, CRectWithZOrder(-100, -100, 100, 100, 0));
@@ -175,7 +176,7 @@ TEST(RectWithZOrder, RandomSequencesKeepTheListDisjointAndTheGreatestZOrders) {
     auto coordinate = [&] { return static_cast<int32_t>(random() % kGrid); };
     const int start = CRectWithZOrder::sm_BufferedNewNetAllocs;
     for (int round = 0; round < 400; ++round) {
-        DirtyList d;
+        MergingDirtyList d;
         Cells model;
         const int steps = 1 + static_cast<int>(random() % 12);
         for (int step = 0; step < steps; ++step) {
@@ -205,33 +206,33 @@ TEST(RectWithZOrder, RandomSequencesKeepTheListDisjointAndTheGreatestZOrders) {
 
 TEST(RectWithZOrder, MergingJoinsAMovedAreaButNotFarOrFixedOnes) {
     {
-        DirtyList d;  // a 64 x 64 area left for one moved by (2, 3): pieces of one block
+        MergingDirtyList d;  // a 64 x 64 area left for one moved by (2, 3): pieces of one block
         d.Add(100, 200, 163, 263, -32768);
         d.Add(102, 203, 165, 266, -32768);
         ASSERT_GT(d.list.GetCount(), 1);
         CRectWithZOrder::MergeNeighbours(d.list, 4096);
-        EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{100, 200, 165, 266, -32768}}));
+        EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{100, 200, 165, 266, -32768}}));
     }
     {
-        DirtyList d;  // apart (one free column between), or joined only at great cost
+        MergingDirtyList d;  // apart (one free column between), or joined only at great cost
         d.Add(0, 0, 9, 9, -32768);
         d.Add(11, 0, 20, 9, -32768);
         d.Add(10, 10, 400, 10, -32768);
-        const std::multiset<Rect> before = d.Contents();
+        const std::multiset<ZRect> before = d.Contents();
         CRectWithZOrder::MergeNeighbours(d.list, 50);
         EXPECT_EQ(d.Contents(), before);
     }
     {
-        DirtyList d;  // an area of another z-order is neither taken in nor reached over
+        MergingDirtyList d;  // an area of another z-order is neither taken in nor reached over
         d.Add(0, 0, 9, 9, -32768);
         d.Add(10, 2, 19, 11, -32768);
         d.Add(3, 11, 5, 11, 7);
-        const std::multiset<Rect> before = d.Contents();
+        const std::multiset<ZRect> before = d.Contents();
         CRectWithZOrder::MergeNeighbours(d.list, 4096);
         EXPECT_EQ(d.Contents(), before);
         d.list.RemoveTail()->Kill();  // the fixed one went in last and stayed whole
         CRectWithZOrder::MergeNeighbours(d.list, 4096);
-        EXPECT_EQ(d.Contents(), (std::multiset<Rect>{{0, 0, 19, 11, -32768}}));
+        EXPECT_EQ(d.Contents(), (std::multiset<ZRect>{{0, 0, 19, 11, -32768}}));
     }
 }
 
@@ -241,7 +242,7 @@ TEST(RectWithZOrder, MergingKeepsTheListDisjointAndOnlyAddsAreaOfTheLowestZOrder
     auto coordinate = [&] { return static_cast<int32_t>(random() % kGrid); };
     const int start = CRectWithZOrder::sm_BufferedNewNetAllocs;
     for (int round = 0; round < 400; ++round) {
-        DirtyList d;
+        MergingDirtyList d;
         Cells model;
         const int steps = 1 + static_cast<int>(random() % 10);
         for (int step = 0; step < steps; ++step) {

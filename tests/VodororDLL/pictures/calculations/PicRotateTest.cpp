@@ -16,7 +16,7 @@ namespace {
 using PicturePtr = std::unique_ptr<PDibPicture>;
 
 // Opens the rotator's state to the tests.
-struct Probe : PicRotate {
+struct RotateProbe : PicRotate {
     int Lerp(int f, int d) const { return m_aLerp[f][d + 255]; }
     int Quarter() const { return m_nQuarter; }
     double ShearY() const { return m_dShearY; }
@@ -24,11 +24,11 @@ struct Probe : PicRotate {
 };
 
 // Pixel (x, y) is blue x, green y, red 200 + (x + y) % 50.
-PicturePtr MakePicture(int width, int height, int mask) {
+PicturePtr MakeRotateSource(int width, int height, int mask) {
     return testpictures::CoordinatePicture(width, height, mask, [](int x, int y) { return 200 + (x + y) % 50; });
 }
 
-PicturePtr Rotated(PicRotate& rotate, PDibPicture& source, double angle) {
+PicturePtr RotateInto(PicRotate& rotate, PDibPicture& source, double angle) {
     PDibPicture* destination = nullptr;
     EXPECT_EQ(rotate.Rotate(&source, &destination, angle), 0);
     return PicturePtr(destination);
@@ -37,7 +37,7 @@ PicturePtr Rotated(PicRotate& rotate, PDibPicture& source, double angle) {
 double Opacity(const PDibPicture& picture, int x, int y) { return 255 - *picture.GetMaskRow(y, x); }
 
 TEST(PicRotateTest, InterpolationTableTruncatesAfterAddingAHalf) {
-    const Probe probe;
+    const RotateProbe probe;
     EXPECT_EQ(probe.Lerp(16, 100), 50);
     EXPECT_EQ(probe.Lerp(16, -100), -49);
     EXPECT_EQ(probe.Lerp(0, 256), 0);
@@ -54,9 +54,9 @@ TEST(PicRotateTest, AngleSplitsIntoQuarterTurnsAndAResidual) {
     const Case cases[] = {{45, 0, 45},  {46, 1, -44},   {-45, 0, -45}, {-46, 3, 44},
                           {405, 0, 45}, {-270, 1, 0},   {180, 2, 0},   {3600000000.0 + 30, 0, 30}};
     for (const Case& c : cases) {
-        const PicturePtr source = MakePicture(6, 4, 0);
-        Probe rotate;
-        const PicturePtr destination = Rotated(rotate, *source, c.angle);
+        const PicturePtr source = MakeRotateSource(6, 4, 0);
+        RotateProbe rotate;
+        const PicturePtr destination = RotateInto(rotate, *source, c.angle);
         EXPECT_EQ(rotate.Quarter(), c.quarter) << c.angle;
         EXPECT_NEAR(rotate.ShearY(), std::sin(c.residual * std::numbers::pi / 180), 1e-9) << c.angle;
     }
@@ -68,11 +68,11 @@ TEST(PicRotateTest, QuarterTurnsAreExactCopiesWithATransparentMargin) {
     const int w = 6, h = 4;
     for (const int quarter : {0, 1, 2, 3}) {
         SCOPED_TRACE(quarter);
-        const PicturePtr source = MakePicture(w, h, 0);
+        const PicturePtr source = MakeRotateSource(w, h, 0);
         *source->GetMaskRow(1, 2) = 77;
         source->SetHotspot(w / 2, h / 2);
         PicRotate rotate;
-        const PicturePtr turned = Rotated(rotate, *source, 90.0 * quarter);
+        const PicturePtr turned = RotateInto(rotate, *source, 90.0 * quarter);
         const int tw = quarter % 2 ? h : w, th = quarter % 2 ? w : h;
         ASSERT_EQ(turned->GetXSize(), tw + 2);
         ASSERT_EQ(turned->GetYSize(), th + 6);
@@ -103,14 +103,14 @@ TEST(PicRotateTest, HotspotFollowsItsPixelAtAnyAngle) {
     // turned block's centre of opacity lies on the new hotspot.
     for (const double angle : {10.0, 30.0, -30.0, 45.0, 100.0, 200.0, -117.0}) {
         SCOPED_TRACE(angle);
-        const PicturePtr source = MakePicture(31, 20, 255);
+        const PicturePtr source = MakeRotateSource(31, 20, 255);
         const int hx = 7, hy = 13;
         for (int y = hy - 1; y <= hy + 1; ++y) {
             for (int x = hx - 1; x <= hx + 1; ++x) *source->GetMaskRow(y, x) = 0;
         }
         source->SetHotspot(hx, hy);
         PicRotate rotate;
-        const PicturePtr turned = Rotated(rotate, *source, angle);
+        const PicturePtr turned = RotateInto(rotate, *source, angle);
         double sum = 0, sumX = 0, sumY = 0;
         for (int y = 0; y < turned->GetYSize(); ++y) {
             for (int x = 0; x < turned->GetXSize(); ++x) {
@@ -140,7 +140,7 @@ TEST(PicRotateTest, UniformSquareKeepsItsColourInsideAndGetsSoftEdges) {
     for (const double angle : {7.0, -20.0, 33.0}) {
         SCOPED_TRACE(angle);
         PicRotate rotate;
-        const PicturePtr turned = Rotated(rotate, source, angle);
+        const PicturePtr turned = RotateInto(rotate, source, angle);
         const double a = angle * std::numbers::pi / 180;
         // The square's centre: the hotspot pixel lay half a pixel up and right of it.
         const double cx = turned->GetHotX() - 0.5 * (std::cos(a) - std::sin(a));
@@ -177,10 +177,10 @@ TEST(PicRotateTest, UniformSquareKeepsItsColourInsideAndGetsSoftEdges) {
 }
 
 TEST(PicRotateTest, SourceWithoutMaskTurnsOpaqueWithTransparentCorners) {
-    const PicturePtr source = MakePicture(20, 20, -1);
+    const PicturePtr source = MakeRotateSource(20, 20, -1);
     source->SetHotspot(10, 10);
     PicRotate rotate;
-    const PicturePtr turned = Rotated(rotate, *source, 30);
+    const PicturePtr turned = RotateInto(rotate, *source, 30);
     ASSERT_NE(turned->GetMaskHeader(), nullptr);
     EXPECT_EQ(Opacity(*turned, turned->GetHotX(), turned->GetHotY()), 255);
     for (const auto& [x, y] : {std::pair{0, 0}, {turned->GetXSize() - 1, 0}, {0, turned->GetYSize() - 1},
@@ -190,7 +190,7 @@ TEST(PicRotateTest, SourceWithoutMaskTurnsOpaqueWithTransparentCorners) {
 }
 
 TEST(PicRotateTest, LargerExistingDestinationKeepsItsSize) {
-    const PicturePtr source = MakePicture(10, 10, 0);
+    const PicturePtr source = MakeRotateSource(10, 10, 0);
     PDibPicture* destination = new PDibPicture(24, 100, 80, 1, 1);
     const PicturePtr owner(destination);
     PicRotate rotate;
@@ -209,20 +209,20 @@ TEST(PicRotateTest, LargerExistingDestinationKeepsItsSize) {
 }
 
 TEST(PicRotateTest, WorkPictureIsKeptForTheSameSize) {
-    const PicturePtr source = MakePicture(12, 9, 0);
-    Probe rotate;
-    const PicturePtr first = Rotated(rotate, *source, 20);
+    const PicturePtr source = MakeRotateSource(12, 9, 0);
+    RotateProbe rotate;
+    const PicturePtr first = RotateInto(rotate, *source, 20);
     const PDibPicture* work = rotate.Work();
     const int32_t version = work->GetCurrentVersion();
-    const PicturePtr second = Rotated(rotate, *source, -20);
+    const PicturePtr second = RotateInto(rotate, *source, -20);
     EXPECT_EQ(rotate.Work(), work);
     EXPECT_EQ(work->GetCurrentVersion(), version);
 }
 
 TEST(PicRotateTest, DibFormsGiveThePicturesPixels) {
-    const PicturePtr source = MakePicture(9, 7, 0);
+    const PicturePtr source = MakeRotateSource(9, 7, 0);
     PicRotate rotate;
-    const PicturePtr turned = Rotated(rotate, *source, 25);
+    const PicturePtr turned = RotateInto(rotate, *source, 25);
     BITMAPINFOHEADER* picture = nullptr;
     BITMAPINFOHEADER* mask = nullptr;
     ASSERT_EQ(rotate.Rotate(source->GetPictureHeader(), source->GetMaskHeader(), &picture, &mask, 25), 0);
@@ -239,7 +239,7 @@ TEST(PicRotateTest, DibFormsGiveThePicturesPixels) {
 TEST(PicRotateTest, RefusesWhatItCannotTurn) {
     PDibPicture eightBit(8, 4, 4, 1, 1);
     PDibPicture maskOnly(24, 4, 4, 0, 1);
-    const PicturePtr source = MakePicture(4, 4, 0);
+    const PicturePtr source = MakeRotateSource(4, 4, 0);
     PicRotate rotate;
     PDibPicture* destination = nullptr;
     EXPECT_EQ(rotate.Rotate(&eightBit, &destination, 30), -1);

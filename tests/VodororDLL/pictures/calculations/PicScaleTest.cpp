@@ -18,18 +18,18 @@ namespace {
 
 using PicturePtr = std::unique_ptr<PDibPicture>;
 
-struct Bgr {
+struct ScaleBgr {
     int b, g, r;
 };
 
 // A 24-bit picture with the given parts, its pixels from the functions.
-PicturePtr MakePicture(int width, int height, const std::function<Bgr(int, int)>& colour,
+PicturePtr MakePicture(int width, int height, const std::function<ScaleBgr(int, int)>& colour,
                        const std::function<int(int, int)>& mask) {
     auto picture = std::make_unique<PDibPicture>(24, width, height, colour ? 1 : 0, mask ? 1 : 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (colour) {
-                const Bgr c = colour(x, y);
+                const ScaleBgr c = colour(x, y);
                 unsigned char* pixel = picture->GetDataRowTable()[y] + 3 * x;
                 pixel[0] = static_cast<unsigned char>(c.b);
                 pixel[1] = static_cast<unsigned char>(c.g);
@@ -41,7 +41,7 @@ PicturePtr MakePicture(int width, int height, const std::function<Bgr(int, int)>
     return picture;
 }
 
-int Colour(const PDibPicture& picture, int x, int y, int b) { return picture.GetDataRowTable()[y][3 * x + b]; }
+int ChannelAt(const PDibPicture& picture, int x, int y, int b) { return picture.GetDataRowTable()[y][3 * x + b]; }
 int Mask(const PDibPicture& picture, int x, int y) { return picture.GetMaskRowTable()[y][x]; }
 
 // Scales by size (factor 0) or by factor into a new picture.
@@ -60,8 +60,8 @@ Scaled ScaleInto(PDibPicture& source, int width, int height, double factor = 0) 
     return ScaleInto(scale, source, width, height, factor);
 }
 
-const Bgr kGrey{77, 140, 201};
-const auto kStepAt50 = [](int x, int) { return x < 50 ? Bgr{0, 0, 0} : Bgr{200, 200, 200}; };
+const ScaleBgr kScaleGrey{77, 140, 201};
+const auto kStepAt50 = [](int x, int) { return x < 50 ? ScaleBgr{0, 0, 0} : ScaleBgr{200, 200, 200}; };
 
 TEST(PicScaleTest, SharedExponentialTable) {
     const PicScale scale;
@@ -107,7 +107,7 @@ TEST(PicScaleTest, KeepsAUniformColourAtEverySize) {
                                             << c.wantHeight << ", mask kind " << kind);
             std::function<int(int, int)> mask;
             if (kind != kNone) mask = [kind](int, int) { return kind == kZero ? 0 : 100; };
-            const PicturePtr source = MakePicture(c.width, c.height, [](int, int) { return kGrey; }, mask);
+            const PicturePtr source = MakePicture(c.width, c.height, [](int, int) { return kScaleGrey; }, mask);
             const Scaled out = ScaleInto(scale, *source, c.toWidth, c.toHeight, c.factor);
             ASSERT_EQ(out.result, 0);
             ASSERT_EQ(out.picture->GetXSize(), c.wantWidth);
@@ -119,9 +119,9 @@ TEST(PicScaleTest, KeepsAUniformColourAtEverySize) {
                         ASSERT_EQ(Mask(*out.picture, x, y), 0) << x << "," << y;
                     }
                     if (kind == kPartial && Mask(*out.picture, x, y) == 255) continue;
-                    ASSERT_EQ(Colour(*out.picture, x, y, 0), kGrey.b) << x << "," << y;
-                    ASSERT_EQ(Colour(*out.picture, x, y, 1), kGrey.g) << x << "," << y;
-                    ASSERT_EQ(Colour(*out.picture, x, y, 2), kGrey.r) << x << "," << y;
+                    ASSERT_EQ(ChannelAt(*out.picture, x, y, 0), kScaleGrey.b) << x << "," << y;
+                    ASSERT_EQ(ChannelAt(*out.picture, x, y, 1), kScaleGrey.g) << x << "," << y;
+                    ASSERT_EQ(ChannelAt(*out.picture, x, y, 2), kScaleGrey.r) << x << "," << y;
                 }
             }
         }
@@ -152,7 +152,7 @@ TEST(PicScaleTest, ShrinksByAreaSamplingAndSharpens) {
         PicScale scale(c.gauss);
         const int edge = c.width / 2;
         const PicturePtr source = MakePicture(
-            c.width, c.height, [edge](int x, int) { return x < edge ? Bgr{0, 0, 0} : Bgr{200, 200, 200}; }, nullptr);
+            c.width, c.height, [edge](int x, int) { return x < edge ? ScaleBgr{0, 0, 0} : ScaleBgr{200, 200, 200}; }, nullptr);
         const Scaled out = ScaleInto(scale, *source, 0, 0, c.factor);
         ASSERT_EQ(out.result, 0);
         ASSERT_EQ(out.picture->GetXSize(), c.wantWidth);
@@ -161,7 +161,7 @@ TEST(PicScaleTest, ShrinksByAreaSamplingAndSharpens) {
             for (int i = 0; i < 6; ++i) {
                 for (int b = 0; b < 3; ++b) {
                     const int x = c.firstColumn + i;
-                    ASSERT_EQ(Colour(*out.picture, x, y, b), c.expected[i]) << x << "," << y;
+                    ASSERT_EQ(ChannelAt(*out.picture, x, y, b), c.expected[i]) << x << "," << y;
                 }
             }
         }
@@ -210,9 +210,9 @@ TEST(PicScaleTest, ScalesAMaskWithoutColours) {
 // The sharpening takes no neighbour from the transparent side either (the
 // colour bytes there are whatever the destination held).
 TEST(PicScaleTest, TransparentPixelsDoNotBleedColour) {
-    const Bgr opaque{40, 90, 160};
+    const ScaleBgr opaque{40, 90, 160};
     const PicturePtr source = MakePicture(
-        40, 12, [&](int x, int) { return x < 20 ? opaque : Bgr{250, 10, 10}; },
+        40, 12, [&](int x, int) { return x < 20 ? opaque : ScaleBgr{250, 10, 10}; },
         [](int x, int) { return x < 20 ? 0 : 255; });
     for (double factor : {0.5, 0.3, 2.0, 3.7}) {
         SCOPED_TRACE(factor);
@@ -224,9 +224,9 @@ TEST(PicScaleTest, TransparentPixelsDoNotBleedColour) {
                 const int m = Mask(*out.picture, x, y);
                 if (m == 255) continue;
                 mixed |= m > 0;
-                ASSERT_EQ(Colour(*out.picture, x, y, 0), opaque.b) << x << "," << y;
-                ASSERT_EQ(Colour(*out.picture, x, y, 1), opaque.g) << x << "," << y;
-                ASSERT_EQ(Colour(*out.picture, x, y, 2), opaque.r) << x << "," << y;
+                ASSERT_EQ(ChannelAt(*out.picture, x, y, 0), opaque.b) << x << "," << y;
+                ASSERT_EQ(ChannelAt(*out.picture, x, y, 1), opaque.g) << x << "," << y;
+                ASSERT_EQ(ChannelAt(*out.picture, x, y, 2), opaque.r) << x << "," << y;
             }
         }
         EXPECT_TRUE(mixed) << "no partly transparent edge";
@@ -240,7 +240,7 @@ TEST(PicScaleTest, TransparentPixelsDoNotBleedColour) {
 // -256, 2304, 2304, -256.
 TEST(PicScaleTest, GrowingUsesBicubicInterpolationInBothDirections) {
     const PicturePtr source = MakePicture(
-        10, 10, [](int x, int y) { return Bgr{x < 5 ? 0 : 250, y < 5 ? 0 : 250, 100}; }, nullptr);
+        10, 10, [](int x, int y) { return ScaleBgr{x < 5 ? 0 : 250, y < 5 ? 0 : 250, 100}; }, nullptr);
     const Scaled out = ScaleInto(*source, 20, 5);
     ASSERT_EQ(out.result, 0);
     ASSERT_EQ(out.picture->GetXSize(), 20);
@@ -249,9 +249,9 @@ TEST(PicScaleTest, GrowingUsesBicubicInterpolationInBothDirections) {
     const int green[] = {0, 0, 125, 250, 250};
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 20; ++x) {
-            ASSERT_EQ(Colour(*out.picture, x, y, 0), blue[x]) << x << "," << y;
-            ASSERT_EQ(Colour(*out.picture, x, y, 1), green[y]) << x << "," << y;
-            ASSERT_EQ(Colour(*out.picture, x, y, 2), 100) << x << "," << y;
+            ASSERT_EQ(ChannelAt(*out.picture, x, y, 0), blue[x]) << x << "," << y;
+            ASSERT_EQ(ChannelAt(*out.picture, x, y, 1), green[y]) << x << "," << y;
+            ASSERT_EQ(ChannelAt(*out.picture, x, y, 2), 100) << x << "," << y;
         }
     }
 }
@@ -259,7 +259,7 @@ TEST(PicScaleTest, GrowingUsesBicubicInterpolationInBothDirections) {
 // Growing a source one pixel wide cannot pad its columns: result 1 and the
 // destination as it was made.  Shrinking it is area sampling and works.
 TEST(PicScaleTest, OnePixelWideSourceCannotGrow) {
-    const PicturePtr source = MakePicture(1, 4, [](int, int) { return kGrey; }, [](int, int) { return 0; });
+    const PicturePtr source = MakePicture(1, 4, [](int, int) { return kScaleGrey; }, [](int, int) { return 0; });
     const Scaled grown = ScaleInto(*source, 2, 8);
     EXPECT_EQ(grown.result, 1);
     const PDibPicture fresh(24, 2, 8, 1, 1);
@@ -271,7 +271,7 @@ TEST(PicScaleTest, OnePixelWideSourceCannotGrow) {
     }
     const Scaled shrunk = ScaleInto(*source, 1, 2);
     EXPECT_EQ(shrunk.result, 0);
-    EXPECT_EQ(Colour(*shrunk.picture, 0, 1, 2), kGrey.r);
+    EXPECT_EQ(ChannelAt(*shrunk.picture, 0, 1, 2), kScaleGrey.r);
 }
 
 // DIBs in, DIBs out (made by the scaler): a 24-bit colour DIB and an 8-bit
@@ -285,9 +285,9 @@ TEST(PicScaleTest, ScalesDibsIntoDibs) {
     PDibPicture::CreateRowPointer(8, mask, &maskRows);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 10; ++x) {
-            colourRows[y][3 * x] = static_cast<unsigned char>(kGrey.b);
-            colourRows[y][3 * x + 1] = static_cast<unsigned char>(kGrey.g);
-            colourRows[y][3 * x + 2] = static_cast<unsigned char>(kGrey.r);
+            colourRows[y][3 * x] = static_cast<unsigned char>(kScaleGrey.b);
+            colourRows[y][3 * x + 1] = static_cast<unsigned char>(kScaleGrey.g);
+            colourRows[y][3 * x + 2] = static_cast<unsigned char>(kScaleGrey.r);
             maskRows[y][x] = 100;
         }
     }
@@ -302,8 +302,8 @@ TEST(PicScaleTest, ScalesDibsIntoDibs) {
     EXPECT_EQ(outColour->biBitCount, 24);
     unsigned char** rows = nullptr;
     PDibPicture::CreateRowPointer(24, outColour, &rows);
-    EXPECT_EQ(rows[1][3 * 2], kGrey.b);
-    EXPECT_EQ(rows[1][3 * 2 + 2], kGrey.r);
+    EXPECT_EQ(rows[1][3 * 2], kScaleGrey.b);
+    EXPECT_EQ(rows[1][3 * 2 + 2], kScaleGrey.r);
     delete[] rows;
     delete[] colourRows;
     delete[] maskRows;
@@ -318,7 +318,7 @@ TEST(PicScaleTest, MovesTheHotspotWithTheFactor) {
     } cases[] = {{3, 0.5, 1}, {2, 0.25, 0}, {5, 0.5, 2}, {-3, 0.5, -2}, {4, 2.0, 8}, {3, 1.5, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hot << " x " << c.factor);
-        const PicturePtr source = MakePicture(16, 16, [](int, int) { return kGrey; }, nullptr);
+        const PicturePtr source = MakePicture(16, 16, [](int, int) { return kScaleGrey; }, nullptr);
         source->SetHotspot(c.hot, c.hot);
         const Scaled out = ScaleInto(*source, 0, 0, c.factor);
         ASSERT_EQ(out.result, 0);

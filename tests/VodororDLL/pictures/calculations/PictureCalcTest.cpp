@@ -10,14 +10,13 @@
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "tests/VodororDLL/pictures/CoordinatePicture.h"
+#include "tests/VodororDLL/support/PDibPtr.h"
 
 namespace {
 
 using PicturePtr = std::unique_ptr<PDibPicture>;
 
-struct DibDeleter {
-    void operator()(BITMAPINFOHEADER* dib) const { PDibPicture::DeleteDib(dib); }
-};
+using testing_pictures::PDibPtr;
 
 // Pixel (x, y) is blue x, green y, red 7.
 PicturePtr MakePicture(int width, int height, int mask = 0) {
@@ -25,12 +24,12 @@ PicturePtr MakePicture(int width, int height, int mask = 0) {
 }
 
 // The default steps made callable: a plain copy.
-struct Copy : PictureCalc {
+struct CopyCalc : PictureCalc {
     using PictureCalc::Do;
 };
 
 // A copy whose calculation runs out of memory.
-struct FailingCopy : Copy {
+struct FailingCopy : CopyCalc {
     int Calculate(BITMAPINFOHEADER*, unsigned char**, BITMAPINFOHEADER*, unsigned char**, BITMAPINFOHEADER*,
                   unsigned char**, BITMAPINFOHEADER*, unsigned char**) override {
         AfxThrowMemoryException();
@@ -61,7 +60,7 @@ TEST(PictureCalcTest, DestinationIsReusedOnlyWhenDepthSizeAndPartsFit) {
         PDibPicture* destination = new PDibPicture(c.bits, c.width, c.height, c.withPicture, c.withMask);
         const PicturePtr owner(destination);
         const int32_t version = destination->GetCurrentVersion();  // re-initialising counts up
-        Copy copy;
+        CopyCalc copy;
         ASSERT_EQ(copy.Do(source.get(), &destination), 0);
         ASSERT_EQ(destination, owner.get());
         EXPECT_EQ(destination->GetCurrentVersion() == version, c.reused);
@@ -82,7 +81,7 @@ TEST(PictureCalcTest, MaskOnlyDestinationOfAnotherSizeIsReinitialised) {
     PDibPicture source(24, 6, 4, 0, 1);
     PDibPicture* destination = new PDibPicture(24, 2, 2, 0, 1);
     const PicturePtr owner(destination);
-    Copy copy;
+    CopyCalc copy;
     EXPECT_EQ(copy.Do(&source, &destination), 0);
     EXPECT_EQ(destination->GetXSize(), 6);
     EXPECT_EQ(destination->GetMaskHeader()->biWidth, 6);
@@ -115,7 +114,7 @@ TEST(PictureCalcTest, DibDestinationsAreMadeKeptOrFreed) {
     const PicturePtr source = MakePicture(4, 3, 9);
     BITMAPINFOHEADER* picture = nullptr;
     BITMAPINFOHEADER* mask = nullptr;
-    Copy copy;
+    CopyCalc copy;
     ASSERT_EQ(copy.Do(source.get(), &picture, &mask), 0);
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(mask, nullptr);
@@ -142,11 +141,11 @@ TEST(PictureCalcTest, DibDestinationsAreMadeKeptOrFreed) {
 }
 
 TEST(PictureCalcTest, RefusesSourcesItCannotReadAndMissingDestinationSlots) {
-    Copy copy;
+    CopyCalc copy;
     PDibPicture* destination = nullptr;
     EXPECT_EQ(copy.Do(nullptr, nullptr, &destination), -1);
-    const std::unique_ptr<BITMAPINFOHEADER, DibDeleter> colour(PDibPicture::CreateDib(24, 4, 4));
-    const std::unique_ptr<BITMAPINFOHEADER, DibDeleter> smallMask(PDibPicture::CreateDib(8, 3, 4));
+    const PDibPtr colour(PDibPicture::CreateDib(24, 4, 4));
+    const PDibPtr smallMask(PDibPicture::CreateDib(8, 3, 4));
     EXPECT_EQ(copy.Do(colour.get(), smallMask.get(), &destination), -1);  // parts of different sizes
     EXPECT_EQ(destination, nullptr);
     BITMAPINFOHEADER* picture = nullptr;
@@ -297,7 +296,7 @@ TEST(PicQuickScaleTest, EverySizePairSamplesInsideTheSource) {
             PicQuickScale scale;
             ASSERT_EQ(scale.Scale(source->GetPictureHeader(), source->GetMaskHeader(), &picture, &mask, dstW, dstW),
                       0);
-            const std::unique_ptr<BITMAPINFOHEADER, DibDeleter> ownPicture(picture), ownMask(mask);
+            const PDibPtr ownPicture(picture), ownMask(mask);
             unsigned char** rows = nullptr;
             PDibPicture::CreateRowPointer(24, picture, &rows);
             const std::unique_ptr<unsigned char*[]> table(rows);

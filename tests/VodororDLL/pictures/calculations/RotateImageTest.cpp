@@ -7,20 +7,18 @@
 #include <tuple>
 #include <vector>
 
-#include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/MessageBox.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "tests/VodororDLL/support/PDibPtr.h"
 
 namespace {
 
-struct DibDeleter {
-    void operator()(BITMAPINFOHEADER* dib) const { PDibPicture::DeleteDib(dib); }
-};
-using DibPtr = std::unique_ptr<BITMAPINFOHEADER, DibDeleter>;
+using testing_pictures::PDibPtr;
 
 // A DIB (bits 24, 8, or -8 for a grey mask) with its row table, row 0 the bottom row.
 struct Image {
-    DibPtr dib;
+    PDibPtr dib;
     std::unique_ptr<unsigned char*[]> rows;
 
     Image(int bits, int width, int height) : dib(PDibPicture::CreateDib(bits, width, height)) { Index(); }
@@ -35,19 +33,19 @@ struct Image {
     unsigned char* Pixel(int x, int y) const { return rows[y] + (dib->biBitCount == 24 ? 3 * x : x); }
 };
 
-struct Colour {
+struct PixelColour {
     int b, g, r;
-    bool operator==(const Colour&) const = default;
+    bool operator==(const PixelColour&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const Colour& c) {
+std::ostream& operator<<(std::ostream& out, const PixelColour& c) {
     return out << '(' << c.b << ',' << c.g << ',' << c.r << ')';
 }
 
-Colour At(const Image& image, int x, int y) {
+PixelColour ImagePixelAt(const Image& image, int x, int y) {
     const unsigned char* p = image.Pixel(x, y);
     return {p[0], p[1], p[2]};
 }
-void Set(Image& image, int x, int y, Colour c) {
+void Set(Image& image, int x, int y, PixelColour c) {
     unsigned char* p = image.Pixel(x, y);
     p[0] = static_cast<unsigned char>(c.b);
     p[1] = static_cast<unsigned char>(c.g);
@@ -57,10 +55,10 @@ void FillMask(Image& mask, unsigned char value) {
     for (int y = 0; y < mask.Height(); ++y) std::fill_n(mask.rows[y], mask.Width(), value);
 }
 
-constexpr Colour kRed{0, 0, 255};
-constexpr Colour kBlue{255, 0, 0};
-constexpr Colour kGreen{0, 255, 0};
-constexpr Colour kWhite{255, 255, 255};
+constexpr PixelColour kRotateRed{0, 0, 255};
+constexpr PixelColour kRotateBlue{255, 0, 0};
+constexpr PixelColour kRotateGreen{0, 255, 0};
+constexpr PixelColour kRotateWhite{255, 255, 255};
 
 // The result of one rotation, owning its DIBs.
 struct Rotated {
@@ -99,7 +97,7 @@ std::vector<std::string> Labels(const Image& image) {
     std::vector<std::string> out;
     for (int y = image.Height() - 1; y >= 0; --y) {
         std::string row;
-        for (int x = 0; x < image.Width(); ++x) row += static_cast<char>(At(image, x, y).b);
+        for (int x = 0; x < image.Width(); ++x) row += static_cast<char>(ImagePixelAt(image, x, y).b);
         out.push_back(row);
     }
     return out;
@@ -132,7 +130,7 @@ TEST(RotateImageTest, QuarterTurnsCopyExactlyAndCarryTheHotspot) {
             EXPECT_FALSE(out.mask);
             EXPECT_EQ(Labels(*out.picture), c.expected);
             // The hotspot stays on the pixel it was on.
-            EXPECT_EQ(At(*out.picture, out.hotX, out.hotY), At(source, hx, hy));
+            EXPECT_EQ(ImagePixelAt(*out.picture, out.hotX, out.hotY), ImagePixelAt(source, hx, hy));
         }
     }
 }
@@ -159,7 +157,7 @@ TEST(RotateImageTest, CropsToTheVisibleBoxBeforeTurning) {
     EXPECT_EQ(out.picture->Height(), 10);
     EXPECT_EQ(out.hotX, 0);
     EXPECT_EQ(out.hotY, 2);
-    EXPECT_EQ(At(*out.picture, out.hotX, out.hotY), (Colour{3, 4, 0}));
+    EXPECT_EQ(ImagePixelAt(*out.picture, out.hotX, out.hotY), (PixelColour{3, 4, 0}));
     EXPECT_EQ(out.mask->Pixel(out.hotX, out.hotY)[0], 40);
     EXPECT_EQ(out.mask->Pixel(0, 9)[0], 244);  // (10, 4) lands top left
 
@@ -245,7 +243,7 @@ TEST_P(GoodRotation, TurnsCounterClockwiseAboutTheHotspot) {
     Image mask(8, 20, 20);
     FillMask(mask, 0);
     for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 20; ++x) Set(picture, x, y, x < 10 ? kBlue : kRed);
+        for (int x = 0; x < 20; ++x) Set(picture, x, y, x < 10 ? kRotateBlue : kRotateRed);
     }
     RotateImage rotate;
     ASSERT_EQ(rotate.SetImage(picture.dib.get(), withMask ? mask.dib.get() : nullptr), 0);
@@ -259,11 +257,11 @@ TEST_P(GoodRotation, TurnsCounterClockwiseAboutTheHotspot) {
     EXPECT_EQ(out.hotY, 16);
 
     // (21, 19) maps back to (15.83, 10.10), (11, 13) to (4.17, 9.90).
-    EXPECT_EQ(At(*out.picture, 21, 19), kRed);
-    EXPECT_EQ(At(*out.picture, 11, 13), kBlue);
+    EXPECT_EQ(ImagePixelAt(*out.picture, 21, 19), kRotateRed);
+    EXPECT_EQ(ImagePixelAt(*out.picture, 11, 13), kRotateBlue);
     // Far from the picture: untouched, white and transparent.
-    EXPECT_EQ(At(*out.picture, 0, 0), kWhite);
-    EXPECT_EQ(At(*out.picture, 29, 29), kWhite);
+    EXPECT_EQ(ImagePixelAt(*out.picture, 0, 0), kRotateWhite);
+    EXPECT_EQ(ImagePixelAt(*out.picture, 29, 29), kRotateWhite);
     if (withMask) {
         EXPECT_EQ(out.mask->Pixel(21, 19)[0], 0);
         EXPECT_EQ(out.mask->Pixel(0, 0)[0], 255);
@@ -275,7 +273,7 @@ TEST_P(GoodRotation, TurnsCounterClockwiseAboutTheHotspot) {
         // Outside counts as white: border pixels are mixed with it.
         bool lighter = false;
         for (int x = 0; x < 30; ++x) {
-            const Colour c = At(*out.picture, x, 2);
+            const PixelColour c = ImagePixelAt(*out.picture, x, 2);
             lighter |= c.g > 0 && c.g < 255;  // only white brings green
         }
         EXPECT_TRUE(lighter);
@@ -291,7 +289,7 @@ TEST(RotateImageTest, TransparentPixelsLendNoColour) {
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
             const bool stripe = x >= 8 && x <= 11;
-            Set(picture, x, y, stripe ? kGreen : kRed);
+            Set(picture, x, y, stripe ? kRotateGreen : kRotateRed);
             mask.Pixel(x, y)[0] = stripe ? 255 : 0;
         }
     }
@@ -300,7 +298,7 @@ TEST(RotateImageTest, TransparentPixelsLendNoColour) {
     Rotated out = Turn(rotate, 30, 10, 10);
     ASSERT_TRUE(out.picture && out.mask);
     // (14, 15) maps back to (7.77, 10.13), beside the stripe.
-    EXPECT_EQ(At(*out.picture, 14, 15), kRed);
+    EXPECT_EQ(ImagePixelAt(*out.picture, 14, 15), kRotateRed);
     const int m = out.mask->Pixel(14, 15)[0];
     EXPECT_GT(m, 0);
     EXPECT_LT(m, 255);

@@ -8,13 +8,14 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "tests/VodororDLL/support/PDibPtr.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using ByteBuffer = std::vector<unsigned char>;
 
 // Opens the protected block bookkeeping to the tests.
-class Probe : public PDibPicture {
+class PDibProbe : public PDibPicture {
 public:
     using PDibPicture::PDibPicture;
     using PDibPicture::ReallocateBuffer;
@@ -25,35 +26,32 @@ public:
     void SetFlags(uint32_t flags) { m_nFlags = flags; }
 };
 
-unsigned char* At(void* base, std::ptrdiff_t offset) { return static_cast<unsigned char*>(base) + offset; }
+unsigned char* ByteAt(void* base, std::ptrdiff_t offset) { return static_cast<unsigned char*>(base) + offset; }
 
 // The pixel rows of a DIB made by CreateDib (a 40-byte header, then the
 // colour table of biClrUsed entries).
-unsigned char* Pixels(BITMAPINFOHEADER* dib) { return At(dib, 40 + 4 * static_cast<std::ptrdiff_t>(dib->biClrUsed)); }
+unsigned char* Pixels(BITMAPINFOHEADER* dib) { return ByteAt(dib, 40 + 4 * static_cast<std::ptrdiff_t>(dib->biClrUsed)); }
 
-Bytes MaskRow(const PDibPicture& p, int32_t row) {
+ByteBuffer MaskRow(const PDibPicture& p, int32_t row) {
     const unsigned char* mask = p.GetMaskRow(row);
-    return Bytes(mask, mask + p.GetXSize());
+    return ByteBuffer(mask, mask + p.GetXSize());
 }
 
-Bytes ColourRow(const PDibPicture& p, int32_t row) {
+ByteBuffer ColourRow(const PDibPicture& p, int32_t row) {
     const unsigned char* data = p.GetDataRow(row);
-    return Bytes(data, data + 3 * p.GetXSize());
+    return ByteBuffer(data, data + 3 * p.GetXSize());
 }
 
 void FillMask(PDibPicture& p, unsigned char value) {
     for (int32_t y = 0; y < p.GetYSize(); ++y) std::fill_n(p.GetMaskRow(y), p.GetXSize(), value);
 }
 
-struct DibDeleter {
-    void operator()(BITMAPINFOHEADER* dib) const { PDibPicture::DeleteDib(dib); }
-};
-using DibPtr = std::unique_ptr<BITMAPINFOHEADER, DibDeleter>;
+using testing_pictures::PDibPtr;
 
 // ---- Re-initialisation by size ------------------------------------------------
 
 TEST(PDibPictureTest, TrueColourPictureWithMaskIsLaidOutInOneBlock) {
-    Probe p(8, 1, 1, 0, 0);  // no block yet
+    PDibProbe p(8, 1, 1, 0, 0);  // no block yet
     const int32_t before = p.GetCurrentVersion();
     p.SetHotspot(4, 4);
     p.Reinit(24, 3, 2, 1, 1, 0);
@@ -71,7 +69,7 @@ TEST(PDibPictureTest, TrueColourPictureWithMaskIsLaidOutInOneBlock) {
     EXPECT_EQ(p.GetDataRow(1) - p.GetDataRow(0), 12);  // 9 bytes padded to 12
     EXPECT_EQ(p.GetMaskRow(0), block + 96 + 40);
     EXPECT_EQ(p.GetMaskRow(1) - p.GetMaskRow(0), 4);
-    for (int32_t y = 0; y < 2; ++y) EXPECT_EQ(MaskRow(p, y), Bytes(3, 255));
+    for (int32_t y = 0; y < 2; ++y) EXPECT_EQ(MaskRow(p, y), ByteBuffer(3, 255));
 
     const BITMAPINFOHEADER& colour = *p.GetPictureHeader();
     EXPECT_EQ(colour.biSize, 40u);
@@ -114,7 +112,7 @@ TEST(PDibPictureTest, PartsDecideBlockSizeAndFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits " << c.width << "x" << c.height << " parts "
                                         << c.withPicture << c.withMask);
-        Probe p(c.bits, c.width, c.height, c.withPicture, c.withMask);
+        PDibProbe p(c.bits, c.width, c.height, c.withPicture, c.withMask);
         EXPECT_EQ(p.Capacity(), c.size);
         EXPECT_EQ(p.GetFlags(), c.flags);
         EXPECT_EQ(p.GetPictureHeader() != nullptr, c.withPicture != 0);
@@ -129,7 +127,7 @@ TEST(PDibPictureTest, PartsDecideBlockSizeAndFlags) {
 }
 
 TEST(PDibPictureTest, BlockIsKeptWhileItFitsAndIsNotFarTooLarge) {
-    Probe p(24, 200, 200, 1, 1);
+    PDibProbe p(24, 200, 200, 1, 1);
     unsigned char* large = p.Block();
     const uint32_t capacity = p.Capacity();
 
@@ -152,23 +150,23 @@ TEST(PDibPictureTest, BlockIsKeptWhileItFitsAndIsNotFarTooLarge) {
 }
 
 TEST(PDibPictureTest, KeepBufferKeepsTheMaskAtTheSameSize) {
-    Probe p(24, 3, 2, 1, 1);
+    PDibProbe p(24, 3, 2, 1, 1);
     FillMask(p, 7);
     p.Reinit(24, 3, 2, 1, 1, 1);
-    EXPECT_EQ(MaskRow(p, 1), Bytes(3, 7));
+    EXPECT_EQ(MaskRow(p, 1), ByteBuffer(3, 7));
     p.Reinit(24, 3, 2, 1, 1, 0);
-    EXPECT_EQ(MaskRow(p, 1), Bytes(3, 255));
+    EXPECT_EQ(MaskRow(p, 1), ByteBuffer(3, 255));
 }
 
 TEST(PDibPictureTest, ReinitKeepsOnlyTheBaseBit) {
-    Probe p(24, 3, 2, 1, 1);
+    PDibProbe p(24, 3, 2, 1, 1);
     p.SetFlags(0x2000 | 0x0800 | 0x0200 | 0x0100 | 0x0040 | 0x0008 | 0x0004);
     p.Reinit(8, 3, 2, 1, 1, 0);
     EXPECT_EQ(p.GetFlags(), 0x2000u);
 }
 
 TEST(PDibPictureTest, RefusedSizesAndDepthsLeaveThePictureUnchanged) {
-    Probe p(24, 3, 2, 1, 1);
+    PDibProbe p(24, 3, 2, 1, 1);
     p.GetDataRow(1)[0] = 42;
     const int32_t version = p.GetCurrentVersion();
     unsigned char* block = p.Block();
@@ -189,10 +187,10 @@ TEST(PDibPictureTest, RefusedSizesAndDepthsLeaveThePictureUnchanged) {
 // ---- Pictures over DIBs ----------------------------------------------------------
 
 TEST(PDibPictureTest, WrappedDibsStayTheCallersUnlessOwned) {
-    DibPtr colour(PDibPicture::CreateDib(24, 3, 2));
-    DibPtr mask(PDibPicture::CreateDib(-8, 3, 2));
+    PDibPtr colour(PDibPicture::CreateDib(24, 3, 2));
+    PDibPtr mask(PDibPicture::CreateDib(-8, 3, 2));
     {
-        Probe p(8, 5, 5, 1, 1);  // its block is given up
+        PDibProbe p(8, 5, 5, 1, 1);  // its block is given up
         p.SetHotspot(1, 1);
         p.Reinit(24, colour.get(), mask.get(), 0, nullptr, nullptr, false);
         EXPECT_EQ(p.Block(), nullptr);
@@ -213,15 +211,15 @@ TEST(PDibPictureTest, WrappedDibsStayTheCallersUnlessOwned) {
     EXPECT_EQ(Pixels(colour.get())[12 + 6], 9);
 
     // Owned DIBs go with the picture (the leak checker would see them).
-    Probe owner(24, PDibPicture::CreateDib(24, 3, 2), PDibPicture::CreateDib(-8, 3, 2), 0, nullptr, nullptr, true);
+    PDibProbe owner(24, PDibPicture::CreateDib(24, 3, 2), PDibPicture::CreateDib(-8, 3, 2), 0, nullptr, nullptr, true);
     EXPECT_EQ(owner.GetFlags(), uint32_t{PDibPicture::kColour24 | PDibPicture::kOwnsHeaders});
     owner.Reinit(24, 3, 2, 1, 1, 0);  // frees them too
     EXPECT_EQ(owner.GetFlags(), uint32_t{PDibPicture::kColour24});
 }
 
 TEST(PDibPictureTest, CallerRowTablesAreUsedAndNeverFreed) {
-    DibPtr colour(PDibPicture::CreateDib(24, 3, 2));
-    DibPtr mask(PDibPicture::CreateDib(-8, 3, 2));
+    PDibPtr colour(PDibPicture::CreateDib(24, 3, 2));
+    PDibPtr mask(PDibPicture::CreateDib(-8, 3, 2));
     unsigned char** rows = nullptr;
     unsigned char** maskRows = nullptr;
     PDibPicture::CreateRowPointer(24, colour.get(), &rows);
@@ -242,8 +240,8 @@ TEST(PDibPictureTest, CallerRowTablesAreUsedAndNeverFreed) {
 }
 
 TEST(PDibPictureTest, MissingDibsGiveMaskOnlyAndNoMaskPictures) {
-    DibPtr colour(PDibPicture::CreateDib(8, 3, 2));
-    DibPtr greyMask(PDibPicture::CreateDib(8, 5, 4));  // an ordinary 8-bit DIB as mask
+    PDibPtr colour(PDibPicture::CreateDib(8, 3, 2));
+    PDibPtr greyMask(PDibPicture::CreateDib(8, 5, 4));  // an ordinary 8-bit DIB as mask
     struct Case {
         BITMAPINFOHEADER* picture;
         BITMAPINFOHEADER* mask;
@@ -274,33 +272,33 @@ TEST(PDibPictureTest, MissingDibsGiveMaskOnlyAndNoMaskPictures) {
 }
 
 TEST(PDibPictureTest, CopiedDibsGetABlockOfTheirOwn) {
-    DibPtr colour(PDibPicture::CreateDib(8, 3, 2));
-    DibPtr mask(PDibPicture::CreateDib(8, 3, 2));  // with a colour table, as grey masks may come
-    reinterpret_cast<RGBQUAD*>(At(colour.get(), 40))[5] = RGBQUAD{1, 2, 3, 0};
+    PDibPtr colour(PDibPicture::CreateDib(8, 3, 2));
+    PDibPtr mask(PDibPicture::CreateDib(8, 3, 2));  // with a colour table, as grey masks may come
+    reinterpret_cast<RGBQUAD*>(ByteAt(colour.get(), 40))[5] = RGBQUAD{1, 2, 3, 0};
     for (int i = 0; i < 8; ++i) {
         Pixels(colour.get())[i] = static_cast<unsigned char>(10 + i);
         Pixels(mask.get())[i] = static_cast<unsigned char>(100 + i);
     }
 
-    Probe p(8, colour.get(), mask.get(), 1, nullptr, nullptr, false);
+    PDibProbe p(8, colour.get(), mask.get(), 1, nullptr, nullptr, false);
     ASSERT_NE(p.Block(), nullptr);
     EXPECT_EQ(p.GetFlags(), 0u);
     EXPECT_EQ(p.GetXSize(), 3);
     EXPECT_EQ(p.GetYSize(), 2);
     EXPECT_NE(p.GetPictureHeader(), colour.get());
     EXPECT_EQ(p.GetPictureHeader()->biBitCount, 8);
-    const RGBQUAD copied = reinterpret_cast<RGBQUAD*>(At(p.GetPictureHeader(), 40))[5];
+    const RGBQUAD copied = reinterpret_cast<RGBQUAD*>(ByteAt(p.GetPictureHeader(), 40))[5];
     EXPECT_EQ(copied.rgbBlue, 1);
     EXPECT_EQ(copied.rgbRed, 3);
     EXPECT_EQ(p.GetMaskHeader()->biBitCount, PDibPicture::kMaskBitCount);  // made anew
-    EXPECT_EQ(Bytes(p.GetDataRow(1), p.GetDataRow(1) + 3), (Bytes{14, 15, 16}));
-    EXPECT_EQ(MaskRow(p, 1), (Bytes{104, 105, 106}));
+    EXPECT_EQ(ByteBuffer(p.GetDataRow(1), p.GetDataRow(1) + 3), (ByteBuffer{14, 15, 16}));
+    EXPECT_EQ(MaskRow(p, 1), (ByteBuffer{104, 105, 106}));
 
     Pixels(colour.get())[4] = 0;  // the picture has its own copy
     EXPECT_EQ(p.GetDataRow(1)[0], 14);
 
     // Mask only: at least 1 x 1, no colour part.
-    DibPtr empty(PDibPicture::CreateDib(-8, 0, 0));
+    PDibPtr empty(PDibPicture::CreateDib(-8, 0, 0));
     PDibPicture maskOnly(24, nullptr, empty.get(), 1, nullptr, nullptr, false);
     EXPECT_EQ(maskOnly.GetFlags(), uint32_t{PDibPicture::kNoColourData | PDibPicture::kColour24});
     EXPECT_EQ(maskOnly.GetXSize(), 1);
@@ -309,12 +307,12 @@ TEST(PDibPictureTest, CopiedDibsGetABlockOfTheirOwn) {
 
 TEST(PDibPictureTest, CopyReadsNoFurtherThanTheSourceImage) {
     // A source whose image size says one row only: the second row is not read.
-    DibPtr colour(PDibPicture::CreateDib(24, 2, 2));
+    PDibPtr colour(PDibPicture::CreateDib(24, 2, 2));
     colour->biSizeImage = 8;
     std::fill_n(Pixels(colour.get()), 16, 77);
     PDibPicture p(24, colour.get(), nullptr, 1, nullptr, nullptr, false);
-    EXPECT_EQ(ColourRow(p, 0), Bytes(6, 77));
-    EXPECT_EQ(ColourRow(p, 1), Bytes(6, 0));
+    EXPECT_EQ(ColourRow(p, 0), ByteBuffer(6, 77));
+    EXPECT_EQ(ColourRow(p, 1), ByteBuffer(6, 0));
 }
 
 // ---- Cropping ---------------------------------------------------------------------
@@ -325,8 +323,8 @@ struct Visible {
     int32_t x, y;
     unsigned char mask;
 };
-std::unique_ptr<Probe> Sprite(int32_t width, int32_t height, const std::vector<Visible>& pixels) {
-    auto p = std::make_unique<Probe>(24, width, height, 1, 1);
+std::unique_ptr<PDibProbe> Sprite(int32_t width, int32_t height, const std::vector<Visible>& pixels) {
+    auto p = std::make_unique<PDibProbe>(24, width, height, 1, 1);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             unsigned char* pixel = p->GetDataRow(y, x);
@@ -354,11 +352,11 @@ TEST(PDibPictureTest, ShrinkToTheOnlyVisiblePixel) {
         EXPECT_EQ(p->GetOrigXSize(), 4);  // the size before cropping
         EXPECT_EQ(p->GetPictureHeader()->biWidth, 1);
         EXPECT_EQ(p->GetMaskHeader()->biHeight, 1);
-        EXPECT_EQ(ColourRow(*p, 0), (Bytes{2, 1, 9}));
-        EXPECT_EQ(MaskRow(*p, 0), Bytes{0});
+        EXPECT_EQ(ColourRow(*p, 0), (ByteBuffer{2, 1, 9}));
+        EXPECT_EQ(MaskRow(*p, 0), ByteBuffer{0});
         if (compact) {
-            EXPECT_EQ(p->GetDataRow(0), At(p->GetPictureHeader(), 40));
-            EXPECT_EQ(p->GetMaskRow(0), At(p->GetMaskHeader(), 40));
+            EXPECT_EQ(p->GetDataRow(0), ByteAt(p->GetPictureHeader(), 40));
+            EXPECT_EQ(p->GetMaskRow(0), ByteAt(p->GetMaskHeader(), 40));
         } else {
             EXPECT_EQ(p->GetDataRow(0), oldRow);
         }
@@ -375,11 +373,11 @@ TEST(PDibPictureTest, ShrinkKeepsTheBoxOfAllVisiblePixels) {
         ASSERT_EQ(p->GetYSize(), 3);
         EXPECT_EQ(p->GetHotX(), -1);
         EXPECT_EQ(p->GetHotY(), -1);
-        EXPECT_EQ(ColourRow(*p, 0), (Bytes{1, 1, 9, 2, 1, 9, 3, 1, 9}));
-        EXPECT_EQ(ColourRow(*p, 2), (Bytes{1, 3, 9, 2, 3, 9, 3, 3, 9}));
-        EXPECT_EQ(MaskRow(*p, 0), (Bytes{0, 255, 255}));
-        EXPECT_EQ(MaskRow(*p, 1), (Bytes{255, 255, 127}));
-        EXPECT_EQ(MaskRow(*p, 2), (Bytes{255, 50, 255}));
+        EXPECT_EQ(ColourRow(*p, 0), (ByteBuffer{1, 1, 9, 2, 1, 9, 3, 1, 9}));
+        EXPECT_EQ(ColourRow(*p, 2), (ByteBuffer{1, 3, 9, 2, 3, 9, 3, 3, 9}));
+        EXPECT_EQ(MaskRow(*p, 0), (ByteBuffer{0, 255, 255}));
+        EXPECT_EQ(MaskRow(*p, 1), (ByteBuffer{255, 255, 127}));
+        EXPECT_EQ(MaskRow(*p, 2), (ByteBuffer{255, 50, 255}));
         if (compact) {
             EXPECT_EQ(p->GetDataRow(1) - p->GetDataRow(0), 12);
             EXPECT_EQ(p->GetPictureHeader()->biSizeImage, 36u);
@@ -403,8 +401,8 @@ TEST(PDibPictureTest, ShrinkWithoutVisiblePixelsLeavesAnEmptyPicture) {
 }
 
 TEST(PDibPictureTest, ShrinkNeedsATrueColourBlockWithBothParts) {
-    DibPtr colour(PDibPicture::CreateDib(24, 3, 2));
-    DibPtr mask(PDibPicture::CreateDib(-8, 3, 2));  // all 0: every pixel visible
+    PDibPtr colour(PDibPicture::CreateDib(24, 3, 2));
+    PDibPtr mask(PDibPicture::CreateDib(-8, 3, 2));  // all 0: every pixel visible
     std::vector<std::unique_ptr<PDibPicture>> pictures;
     pictures.push_back(std::make_unique<PDibPicture>(8, 3, 2, 1, 1));
     pictures.push_back(std::make_unique<PDibPicture>(24, 3, 2, 1, 0));
@@ -424,11 +422,11 @@ TEST(PDibPictureTest, AdjustmentsClampEveryByte) {
     struct Case {
         const char* name;
         void (*adjust)(PDibPicture&);
-        Bytes colours;
-        Bytes masks;
+        ByteBuffer colours;
+        ByteBuffer masks;
     };
-    const Bytes colours{10, 20, 30, 250, 5, 128};
-    const Bytes masks{0, 200};
+    const ByteBuffer colours{10, 20, 30, 250, 5, 128};
+    const ByteBuffer masks{0, 200};
     const Case cases[] = {
         {"more transparent", [](PDibPicture& p) { p.SetTransparency(100); }, colours, {100, 255}},
         {"less transparent", [](PDibPicture& p) { p.SetTransparency(-300); }, colours, {0, 0}},
@@ -457,7 +455,7 @@ TEST(PDibPictureTest, AdjustmentsClampEveryByte) {
 // ---- Releasing and reallocating --------------------------------------------------------
 
 TEST(PDibPictureTest, ReleaseAndReallocateTheStorage) {
-    Probe p(24, 3, 2, 0, 1);
+    PDibProbe p(24, 3, 2, 0, 1);
     p.SetHotspot(1, 1);
     const uint32_t flags = p.GetFlags();
     const uint32_t capacity = p.Capacity();
@@ -476,10 +474,10 @@ TEST(PDibPictureTest, ReleaseAndReallocateTheStorage) {
     EXPECT_EQ(p.Capacity(), capacity);
     EXPECT_EQ(p.GetFlags(), flags);
     EXPECT_EQ(p.GetPictureHeader(), nullptr);
-    EXPECT_EQ(MaskRow(p, 1), Bytes(3, 255));
+    EXPECT_EQ(MaskRow(p, 1), ByteBuffer(3, 255));
 
     // Owned DIBs are released as well (the leak checker would see them).
-    Probe wrapped(24, PDibPicture::CreateDib(24, 3, 2), PDibPicture::CreateDib(-8, 3, 2), 0, nullptr, nullptr, true);
+    PDibProbe wrapped(24, PDibPicture::CreateDib(24, 3, 2), PDibPicture::CreateDib(-8, 3, 2), 0, nullptr, nullptr, true);
     wrapped.ReleaseBuffer();
     EXPECT_EQ(wrapped.GetPictureHeader(), nullptr);
     EXPECT_EQ(wrapped.GetFlags() & PDibPicture::kOwnsHeaders, uint32_t{PDibPicture::kOwnsHeaders});
@@ -501,13 +499,13 @@ TEST(PDibPictureTest, DeletingANamedPictureIsTraced) {
 // ---- Plain DIBs ------------------------------------------------------------------------
 
 TEST(PDibPictureTest, NewDibsGetHeaderAndStandardColours) {
-    DibPtr indexed(PDibPicture::CreateDib(8, 3, 2));
+    PDibPtr indexed(PDibPicture::CreateDib(8, 3, 2));
     EXPECT_EQ(indexed->biSize, 40u);
     EXPECT_EQ(indexed->biPlanes, 1);
     EXPECT_EQ(indexed->biCompression, BI_RGB);
     EXPECT_EQ(indexed->biSizeImage, 8u);
     EXPECT_EQ(indexed->biClrUsed, 256u);
-    const auto* table = reinterpret_cast<const RGBQUAD*>(At(indexed.get(), 40));
+    const auto* table = reinterpret_cast<const RGBQUAD*>(ByteAt(indexed.get(), 40));
     EXPECT_EQ(table[1].rgbRed, 0x80);  // dark red
     EXPECT_EQ(table[1].rgbBlue, 0);
     EXPECT_EQ(table[12].rgbBlue, 0xFF);
@@ -528,7 +526,7 @@ TEST(PDibPictureTest, NewDibsGetHeaderAndStandardColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
-        DibPtr dib(PDibPicture::CreateDib(c.bits, c.width, c.height));
+        PDibPtr dib(PDibPicture::CreateDib(c.bits, c.width, c.height));
         EXPECT_EQ(dib->biBitCount, c.bitCount);
         EXPECT_EQ(dib->biClrUsed, c.colours);
         EXPECT_EQ(dib->biSizeImage, c.imageSize);
@@ -540,11 +538,11 @@ TEST(PDibPictureTest, NewDibsGetHeaderAndStandardColours) {
 }
 
 TEST(PDibPictureTest, RowTablesFollowTheRowsOfADib) {
-    DibPtr dib(PDibPicture::CreateDib(4, 9, 3));
+    PDibPtr dib(PDibPicture::CreateDib(4, 9, 3));
     unsigned char** rows = nullptr;
     PDibPicture::CreateRowPointer(4, dib.get(), &rows);
     ASSERT_NE(rows, nullptr);
-    EXPECT_EQ(rows[0], At(dib.get(), 40 + 64));
+    EXPECT_EQ(rows[0], ByteAt(dib.get(), 40 + 64));
     EXPECT_EQ(rows[2] - rows[1], 8);
 
     // A given table is filled, not replaced; a top-down DIB keeps row 0 at
@@ -553,8 +551,8 @@ TEST(PDibPictureTest, RowTablesFollowTheRowsOfADib) {
     dib->biHeight = -3;
     PDibPicture::CreateRowPointer(4, dib.get(), &rows);
     EXPECT_EQ(rows, given);
-    EXPECT_EQ(rows[2], At(dib.get(), 40 + 64));
-    EXPECT_EQ(rows[0], At(dib.get(), 40 + 64 + 16));
+    EXPECT_EQ(rows[2], ByteAt(dib.get(), 40 + 64));
+    EXPECT_EQ(rows[0], ByteAt(dib.get(), 40 + 64 + 16));
     delete[] rows;
 
     PDibPicture::CreateRowPointer(8, nullptr, &rows);  // nothing to do

@@ -17,12 +17,12 @@ using filtertest::MakeSource;
 
 namespace {
 
-constexpr unsigned short kReload = 0x7101;
-constexpr unsigned short kCalculated = 0x7102;
+constexpr unsigned short kPictureReload = 0x7101;
+constexpr unsigned short kPictureCalculated = 0x7102;
 constexpr unsigned short kSizeChanged = 0x7103;
 
 ComFilterPicture* NewPicture(Picture* source, const char* dispatcher, unsigned short reloadEvent = 0) {
-    return new ComFilterPicture(-1, source, "descriptor", dispatcher, reloadEvent, kCalculated, nullptr, -1);
+    return new ComFilterPicture(-1, source, "descriptor", dispatcher, reloadEvent, kPictureCalculated, nullptr, -1);
 }
 
 TEST(ComFilterPicture, WithoutFiltersIsACopyOfItsSource) {
@@ -113,7 +113,7 @@ TEST(ComFilterPicture, GetPictureInfoOrderWithAndWithoutSource) {
     std::unique_ptr<ComFilterPicture> with(NewPicture(source.get(), "none"));
     with->KeepSrc(true);
     std::unique_ptr<ComFilterPicture> without(
-        new ComFilterPicture(-1, 5, 4, "d", "none", kReload, kCalculated, 0, 0, 1, 2, nullptr));
+        new ComFilterPicture(-1, 5, 4, "d", "none", kPictureReload, kPictureCalculated, 0, 0, 1, 2, nullptr));
     const std::pair<ComFilterPicture*, std::array<int, 6>> cases[] = {{with.get(), {8, 6, 3, 2, 16, 12}},
                                                                       {without.get(), {5, 4, 1, 2, 5, 4}}};
     for (const auto& [picture, want] : cases) {
@@ -219,8 +219,8 @@ TEST(ComFilterPicture, FirstPullFetchesTheSourceThroughTheReloadEvent) {
         seenDescriptor = data->descriptor;
         if (answer) *data->ppSlot = delivered;
     });
-    FilterLine line(new ComFilterPicture(-1, 5, 3, "the picture", recorder.dispatcher(), kReload, kCalculated, 0,
-                                         0, 0, 0, nullptr),
+    FilterLine line(new ComFilterPicture(-1, 5, 3, "the picture", recorder.dispatcher(), kPictureReload,
+                                         kPictureCalculated, 0, 0, 0, 0, nullptr),
                     {}, false);
     ComFilterPicture* picture = line.picture();
     picture->KeepSrc(true);
@@ -228,12 +228,12 @@ TEST(ComFilterPicture, FirstPullFetchesTheSourceThroughTheReloadEvent) {
     asDest->SetSize(5, 3);
 
     EXPECT_EQ(picture->SyncBlit(), S_FALSE) << "no picture delivered";
-    EXPECT_EQ(recorder.Count(kReload), 1u);
+    EXPECT_EQ(recorder.Count(kPictureReload), 1u);
     EXPECT_EQ(picture->GetSrcPicPtr(), nullptr);
 
     answer = true;
     EXPECT_EQ(picture->SyncBlit(), S_OK);
-    EXPECT_EQ(recorder.Count(kReload), 2u);
+    EXPECT_EQ(recorder.Count(kPictureReload), 2u);
     EXPECT_EQ(seenWidth, 5);
     EXPECT_EQ(seenDescriptor, "the picture");
     EXPECT_EQ(picture->GetSrcPicPtr(), delivered);
@@ -241,14 +241,14 @@ TEST(ComFilterPicture, FirstPullFetchesTheSourceThroughTheReloadEvent) {
     EXPECT_EQ(DiffPixels(delivered, picture), "");
 
     EXPECT_EQ(picture->SyncBlit(), S_OK);
-    EXPECT_EQ(recorder.Count(kReload), 2u) << "a present source is not fetched again";
+    EXPECT_EQ(recorder.Count(kPictureReload), 2u) << "a present source is not fetched again";
 }
 
 TEST(ComFilterPicture, ReleaseWhileIdle) {
     EventRecorder recorder(filtertest::TestDispatcher());
     std::unique_ptr<PDibPicture> kept(MakeSource(4, 4));
     recorder.SetHandler([](COEvent*) {});
-    FilterLine line(NewPicture(kept.get(), recorder.dispatcher(), kReload), {}, false);
+    FilterLine line(NewPicture(kept.get(), recorder.dispatcher(), kPictureReload), {}, false);
     ComFilterPicture* picture = line.picture();
     picture->KeepSrc(true);
 
@@ -256,7 +256,7 @@ TEST(ComFilterPicture, ReleaseWhileIdle) {
     picture->ReleasePicture(40, 30, 80, 60, 1, 1);
     EXPECT_EQ(picture->GetSrcPicPtr(), kept.get());
     EXPECT_EQ(picture->SyncBlit(), S_FALSE) << "the reload asked for delivered nothing";
-    EXPECT_EQ(recorder.Count(kReload), 1u);
+    EXPECT_EQ(recorder.Count(kPictureReload), 1u);
 
     // The plain form lets the (kept, so not deleted) source go and remembers
     // its geometry.
@@ -277,7 +277,7 @@ TEST(ComFilterPicture, WithoutReloadEventTheFlagHasNoEffect) {
     line.picture()->KeepSrc(true);
     line.picture()->ReloadPicOnNextBlit();
     line.picture()->ForceCalc();
-    EXPECT_EQ(recorder.Count(kReload), 0u);
+    EXPECT_EQ(recorder.Count(kPictureReload), 0u);
     EXPECT_EQ(DiffPixels(source.get(), line.picture()), "");
 }
 

@@ -19,11 +19,12 @@ using filtertest::MakeSource;
 
 namespace {
 
-constexpr unsigned short kReload = 0x7201;
-constexpr unsigned short kCalculated = 0x7202;
+constexpr unsigned short kSharedBlitReload = 0x7201;
+constexpr unsigned short kSharedBlitCalculated = 0x7202;
 
-ComFilterPicture* NewPicture(Picture* source, const char* dispatcher = "none", unsigned short reloadEvent = 0) {
-    auto* picture = new ComFilterPicture(-1, source, "descriptor", dispatcher, reloadEvent, kCalculated, nullptr, -1);
+ComFilterPicture* NewSharedPicture(Picture* source, const char* dispatcher = "none", unsigned short reloadEvent = 0) {
+    auto* picture =
+        new ComFilterPicture(-1, source, "descriptor", dispatcher, reloadEvent, kSharedBlitCalculated, nullptr, -1);
     picture->KeepSrc(true);
     return picture;
 }
@@ -93,7 +94,7 @@ TEST(ComFilterSharedBlit, BandsOnFourThreadsGiveTheBytesOfOneBlit) {
             for (int x = 0; x < 37; ++x) *source->GetMaskRow(y, x) = kLevels[(x * 3 + y * 5) % 7];
         }
         source->SetHotspot(c.hotX, c.hotY);
-        std::unique_ptr<ComFilterPicture> picture(NewPicture(source.get()));
+        std::unique_ptr<ComFilterPicture> picture(NewSharedPicture(source.get()));
         IAnimFilterDestCallsThis* asSource = picture.get();
         IAnimFilterSharedBlit* shared = SharedFace(picture.get());
         ASSERT_NE(shared, nullptr);
@@ -143,11 +144,11 @@ TEST(ComFilterSharedBlit, DeclinedWithoutLockForOtherSources) {
     EventRecorder recorder(filtertest::TestDispatcher());
     recorder.SetHandler([](COEvent*) {});  // delivers no picture
     std::unique_ptr<PDibPicture> plain(MakeSource(8, 6));
-    std::unique_ptr<ComFilterPicture> filtered(NewPicture(MakeSource(8, 6)));
+    std::unique_ptr<ComFilterPicture> filtered(NewSharedPicture(MakeSource(8, 6)));
     filtered->KeepSrc(false);
     std::unique_ptr<GDIPdibPicture> gdi(new GDIPdibPicture(0, 8, 6));
 
-    std::unique_ptr<ComFilterPicture> passThrough(NewPicture(nullptr));
+    std::unique_ptr<ComFilterPicture> passThrough(NewSharedPicture(nullptr));
     passThrough->SetSrcPic(plain.get(), false);
 
     struct Case {
@@ -156,11 +157,11 @@ TEST(ComFilterSharedBlit, DeclinedWithoutLockForOtherSources) {
         HRESULT blitAnswer;
     };
     std::unique_ptr<ComFilterPicture> pictures[] = {
-        std::unique_ptr<ComFilterPicture>(NewPicture(filtered.get())),
-        std::unique_ptr<ComFilterPicture>(NewPicture(gdi.get())),
-        std::unique_ptr<ComFilterPicture>(NewPicture(nullptr)),
-        std::unique_ptr<ComFilterPicture>(
-            new ComFilterPicture(-1, 8, 6, "d", recorder.dispatcher(), kReload, kCalculated, 0, 0, 0, 0, nullptr)),
+        std::unique_ptr<ComFilterPicture>(NewSharedPicture(filtered.get())),
+        std::unique_ptr<ComFilterPicture>(NewSharedPicture(gdi.get())),
+        std::unique_ptr<ComFilterPicture>(NewSharedPicture(nullptr)),
+        std::unique_ptr<ComFilterPicture>(new ComFilterPicture(-1, 8, 6, "d", recorder.dispatcher(), kSharedBlitReload,
+                                                               kSharedBlitCalculated, 0, 0, 0, 0, nullptr)),
     };
     const Case cases[] = {
         {"a filtered picture", pictures[0].get(), S_OK},
@@ -194,7 +195,7 @@ TEST(ComFilterSharedBlit, DeclinedWithoutLockForOtherSources) {
 // belongs to the pulling thread, and it counts as the destination's pull.
 TEST(ComFilterSharedBlit, BlitLockStaysWithThePullingThread) {
     std::unique_ptr<PDibPicture> source(MakeSource(6, 4));
-    std::unique_ptr<ComFilterPicture> picture(NewPicture(source.get()));
+    std::unique_ptr<ComFilterPicture> picture(NewSharedPicture(source.get()));
     IAnimFilterDestCallsThis* asSource = picture.get();
     IAnimFilterSharedBlit* shared = SharedFace(picture.get());
     ASSERT_NE(shared, nullptr);

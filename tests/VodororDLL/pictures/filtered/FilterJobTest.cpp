@@ -18,8 +18,8 @@ using filtertest::MakeSource;
 
 namespace {
 
-constexpr unsigned short kReload = 0x7201;
-constexpr unsigned short kCalculated = 0x7202;
+constexpr unsigned short kJobReload = 0x7201;
+constexpr unsigned short kJobCalculated = 0x7202;
 constexpr unsigned short kLedOn = 0x7203;
 constexpr unsigned short kLedOff = 0x7204;
 
@@ -36,7 +36,7 @@ struct Scheduled {
     Scheduled(const EventRecorder& recorder, std::vector<fixtures::StandInFilter*> filters, int seed = 0,
               bool withChain = false)
         : source(MakeSource(6, 5, seed)),
-          line(new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(), kReload, kCalculated, nullptr,
+          line(new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(), kJobReload, kJobCalculated, nullptr,
                                     -1),
                std::move(filters), withChain) {
         line.picture()->KeepSrc(true);
@@ -48,7 +48,7 @@ struct Scheduled {
 };
 
 TEST(FilterJobCalculation, ComputesOnTheThreadAndAnnounces) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     ComFilterPicture::SetLEDEvents(recorder.dispatcher(), kLedOn, kLedOff);
     Scheduled a(recorder, {});
     a.picture()->DetectChanges();
@@ -65,7 +65,7 @@ TEST(FilterJobCalculation, ComputesOnTheThreadAndAnnounces) {
 }
 
 TEST(FilterJobOrder, HigherPriorityFirstAndEqualPrioritiesInArrivalOrder) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     Scheduled a(recorder, {}), b(recorder, {}), c(recorder, {}), d(recorder, {});
     a.picture()->SetCalculatePriority(5);
     b.picture()->SetCalculatePriority(7);
@@ -74,13 +74,13 @@ TEST(FilterJobOrder, HigherPriorityFirstAndEqualPrioritiesInArrivalOrder) {
     EXPECT_EQ(a.picture()->GetJobState(), 1);
     ComFilterPicture::UnlockThread();
     ComFilterPicture::JobThread::Start();
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 4));
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 4));
     const std::vector<ComFilterPicture*> expected{b.picture(), a.picture(), c.picture(), d.picture()};
     EXPECT_EQ(recorder.Calculated(), expected);
 }
 
 TEST(FilterJobPreemption, RaisingAWaitingPictureAboveTheRunningOneStopsIt) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     Scheduled slow(recorder, {new HoldableFilter});
     Scheduled quick(recorder, {new IdentityFilter});
     auto* hold = slow.line.filter<HoldableFilter>(0);
@@ -92,19 +92,19 @@ TEST(FilterJobPreemption, RaisingAWaitingPictureAboveTheRunningOneStopsIt) {
     quick.picture()->DetectChanges();
     EXPECT_EQ(quick.picture()->GetJobState(), 1) << "priority 0 does not pre-empt 5";
     quick.picture()->SetCalculatePriority(7);
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 1));
     EXPECT_EQ(recorder.Calculated(), std::vector<ComFilterPicture*>{quick.picture()});
 
     // The stopped picture was put back and is calculated again.
     ASSERT_TRUE(hold->WaitUntilEntered(2));
     hold->Hold(false);
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 2));
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 2));
     EXPECT_EQ(recorder.Calculated().back(), slow.picture());
     EXPECT_EQ(hold->BlitCount(), 1) << "the first pull was stopped";
 }
 
 TEST(FilterJobLock, LockChainOnTheCalculatingPictureReturnsAfterTheStop) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     Scheduled slow(recorder, {new HoldableFilter});
     auto* hold = slow.line.filter<HoldableFilter>(0);
     hold->Hold(true);
@@ -115,17 +115,17 @@ TEST(FilterJobLock, LockChainOnTheCalculatingPictureReturnsAfterTheStop) {
     const int state = slow.picture()->GetJobState();
     EXPECT_TRUE(state == 3 || state == 4) << state;
     EXPECT_EQ(hold->BlitCount(), 0);
-    EXPECT_EQ(recorder.Count(kCalculated), 0u);
+    EXPECT_EQ(recorder.Count(kJobCalculated), 0u);
 
     hold->Hold(false);
     slow.picture()->UnlockChain(1);
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 1));
     EXPECT_EQ(hold->BlitCount(), 1);
     EXPECT_EQ(DiffPixels(slow.source.get(), slow.picture()), "");
 }
 
 TEST(FilterJobDelete, DeletingWhileCalculatingWaitsForTheStop) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     Scheduled slow(recorder, {new HoldableFilter});
     auto* hold = slow.line.filter<HoldableFilter>(0);
     hold->Hold(true);
@@ -139,12 +139,12 @@ TEST(FilterJobDelete, DeletingWhileCalculatingWaitsForTheStop) {
     // The thread goes on with other pictures.
     Scheduled next(recorder, {});
     next.picture()->DetectChanges();
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 1));
     EXPECT_EQ(recorder.Calculated(), std::vector<ComFilterPicture*>{next.picture()});
 }
 
 TEST(FilterJobDelete, ScheduledPictureLeavesTheList) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     auto doomed = std::make_unique<Scheduled>(recorder, std::vector<fixtures::StandInFilter*>{});
     Scheduled kept(recorder, {});
     ComFilterPicture::LockThread();
@@ -153,15 +153,15 @@ TEST(FilterJobDelete, ScheduledPictureLeavesTheList) {
     doomed.reset();
     ComFilterPicture::UnlockThread();
     ComFilterPicture::JobThread::Start();
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 1));
     EXPECT_EQ(recorder.Calculated(), std::vector<ComFilterPicture*>{kept.picture()});
 }
 
 TEST(FilterJobRelease, ReleaseWhileScheduledOnlyMarksItPending) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     PDibPicture* reloaded = MakeSource(6, 5, 9);
     recorder.SetHandler([&](COEvent* event) {
-        if (event->message == kReload) {
+        if (event->message == kJobReload) {
             *static_cast<ComFilterPicture::ReloadEventData*>(event->GetData())->ppSlot = reloaded;
         }
     });
@@ -172,14 +172,14 @@ TEST(FilterJobRelease, ReleaseWhileScheduledOnlyMarksItPending) {
     EXPECT_EQ(a.picture()->GetSrcPicPtr(), a.source.get()) << "the source stays while scheduled";
     ComFilterPicture::UnlockThread();
     ComFilterPicture::JobThread::Start();
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
-    EXPECT_EQ(recorder.Count(kReload), 0u);
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 1));
+    EXPECT_EQ(recorder.Count(kJobReload), 0u);
     EXPECT_EQ(DiffPixels(a.source.get(), a.picture()), "");
 
     // The release was completed after the calculation: the next pull
     // fetches the source again.
     a.picture()->ForceCalc();
-    EXPECT_EQ(recorder.Count(kReload), 1u);
+    EXPECT_EQ(recorder.Count(kJobReload), 1u);
     EXPECT_EQ(a.picture()->GetSrcPicPtr(), reloaded);
     EXPECT_EQ(DiffPixels(reloaded, a.picture()), "");
 }
@@ -187,34 +187,34 @@ TEST(FilterJobRelease, ReleaseWhileScheduledOnlyMarksItPending) {
 // A source that cannot be fetched parks the picture instead of retrying at
 // once; a reload request schedules it again.
 TEST(FilterJobRelease, FailedReloadWaitsForAReloadRequest) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     PDibPicture* delivered = MakeSource(4, 4);
     std::atomic<bool> answer{false};
     recorder.SetHandler([&](COEvent* event) {
-        if (event->message == kReload && answer) {
+        if (event->message == kJobReload && answer) {
             *static_cast<ComFilterPicture::ReloadEventData*>(event->GetData())->ppSlot = delivered;
         }
     });
-    FilterLine line(new ComFilterPicture(-1, 4, 4, "job", recorder.dispatcher(), kReload, kCalculated, 0, 0, 0, 0,
-                                         nullptr),
-                    {}, false);
+    FilterLine line(
+        new ComFilterPicture(-1, 4, 4, "job", recorder.dispatcher(), kJobReload, kJobCalculated, 0, 0, 0, 0, nullptr),
+        {}, false);
     ComFilterPicture* picture = line.picture();
     picture->DetectChanges();
-    ASSERT_TRUE(recorder.WaitFor(kReload, 1));
+    ASSERT_TRUE(recorder.WaitFor(kJobReload, 1));
     ComFilterPicture::LockThread();  // returns once the failed calculation has ended
     EXPECT_EQ(picture->GetJobState(), 0);
     ComFilterPicture::UnlockThread();
-    EXPECT_EQ(recorder.Count(kCalculated), 0u);
+    EXPECT_EQ(recorder.Count(kJobCalculated), 0u);
 
     answer = true;
     picture->ReloadPicOnNextBlit();
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
-    EXPECT_EQ(recorder.Count(kReload), 2u);
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 1));
+    EXPECT_EQ(recorder.Count(kJobReload), 2u);
     EXPECT_EQ(picture->GetSrcPicPtr(), delivered);
 }
 
 TEST(FilterJobPassThrough, OneFilterIgnoredAsScaleFilterShowsTheSourceDirectly) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kJobCalculated);
     Scheduled a(recorder, {new fixtures::InvertFilter}, 0, true);
     a.source->SetHotspot(2, 1);
     a.picture()->IgnoreScaleFilter(true);
@@ -223,7 +223,7 @@ TEST(FilterJobPassThrough, OneFilterIgnoredAsScaleFilterShowsTheSourceDirectly) 
     EXPECT_EQ(a.picture()->GetPDibPicture(), a.source.get());
     EXPECT_EQ(a.picture()->GetXSize(), 6);
     EXPECT_EQ(a.picture()->GetHotX(), 2);
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
+    ASSERT_TRUE(recorder.WaitFor(kJobCalculated, 1));
 
     // Drawn forward and mirrored through the source.
     PDibPicture target(24, 6, 5, 1, 1);

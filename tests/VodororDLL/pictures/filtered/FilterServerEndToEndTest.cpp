@@ -17,8 +17,8 @@ using filtertest::MakeSource;
 
 namespace {
 
-constexpr unsigned short kReload = 0x7301;
-constexpr unsigned short kCalculated = 0x7302;
+constexpr unsigned short kServerReload = 0x7301;
+constexpr unsigned short kServerCalculated = 0x7302;
 
 class FilterServerEndToEnd : public filtertest::ServerFilterLineTest {
 protected:
@@ -70,7 +70,8 @@ TEST_F(FilterServerEndToEnd, BrightnessOnTheCallingThread) {
     IAnimFilterChain* chain = MakeChain();
     ASSERT_NE(chain, nullptr);
     filtertest::ServerFilterLine line(
-        new ComFilterPicture(-1, source.get(), "descriptor", "none", kReload, kCalculated, nullptr, -1), chain, filter);
+        new ComFilterPicture(-1, source.get(), "descriptor", "none", kServerReload, kServerCalculated, nullptr, -1),
+        chain, filter);
     int count = 0;
     ASSERT_EQ(chain->GetCount(&count), S_OK);
     EXPECT_EQ(count, 1);
@@ -110,18 +111,18 @@ TEST_F(FilterServerEndToEnd, BrightnessOnTheCallingThread) {
 }
 
 TEST_F(FilterServerEndToEnd, BrightnessOnTheJobThread) {
-    EventRecorder recorder(filtertest::TestDispatcher(), kCalculated);
+    EventRecorder recorder(filtertest::TestDispatcher(), kServerCalculated);
     std::unique_ptr<PDibPicture> source(MakeBrightSource());
     IAnimFilter* filter = MakeBrightness();
     ASSERT_NE(filter, nullptr);
     IAnimFilterChain* chain = MakeChain();
     ASSERT_NE(chain, nullptr);
-    filtertest::ServerFilterLine line(
-        new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(), kReload, kCalculated, nullptr, -1), chain,
-        filter);
+    filtertest::ServerFilterLine line(new ComFilterPicture(-1, source.get(), "job", recorder.dispatcher(),
+                                                           kServerReload, kServerCalculated, nullptr, -1),
+                                      chain, filter);
     line.picture->KeepSrc(true);
     line.picture->DetectChanges();
-    ASSERT_TRUE(recorder.WaitFor(kCalculated, 1));
+    ASSERT_TRUE(recorder.WaitFor(kServerCalculated, 1));
     EXPECT_EQ(Difference(source.get(), line.picture), "");
 }
 

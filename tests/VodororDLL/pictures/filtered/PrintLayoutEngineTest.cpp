@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr unsigned short kReload = 0x7301;
-constexpr unsigned short kCalculated = 0x7302;
+constexpr unsigned short kPrintReload = 0x7301;
+constexpr unsigned short kPrintCalculated = 0x7302;
 
 class PrintLayoutInEngine : public filtertest::ServerFilterLineTest {
 protected:
@@ -36,7 +36,8 @@ TEST_F(PrintLayoutInEngine, PrintCropCutsThePictureThroughItsInnerCrop) {
     IAnimFilterChain* chain = Make<IAnimFilterChain>("QVFilter.Chain");
     ASSERT_NE(chain, nullptr);
     filtertest::ServerFilterLine line(
-        new ComFilterPicture(-1, source.get(), "print crop", "none", kReload, kCalculated, nullptr, -1), chain, filter);
+        new ComFilterPicture(-1, source.get(), "print crop", "none", kPrintReload, kPrintCalculated, nullptr, -1),
+        chain, filter);
     int count = 0;
     ASSERT_EQ(chain->GetCount(&count), S_OK);
     EXPECT_EQ(count, 1);  // the composite is one filter of the chain
@@ -60,7 +61,8 @@ TEST_F(PrintLayoutInEngine, PrintPadCentresThePictureOnItsColour) {
     IAnimFilterChain* chain = Make<IAnimFilterChain>("QVFilter.Chain");
     ASSERT_NE(chain, nullptr);
     filtertest::ServerFilterLine line(
-        new ComFilterPicture(-1, source.get(), "print pad", "none", kReload, kCalculated, nullptr, -1), chain, filter);
+        new ComFilterPicture(-1, source.get(), "print pad", "none", kPrintReload, kPrintCalculated, nullptr, -1), chain,
+        filter);
     line.picture->KeepSrc(true);
     line.picture->ForceCalc();
     ASSERT_EQ(line.picture->GetXSize(), 40);

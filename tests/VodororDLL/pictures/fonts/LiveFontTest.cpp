@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VodororDLL/pictures/simple/ShapePicture.h"
+#include "tests/VodororDLL/support/FontFiles.h"
 
 // Reaches the cache's state that the public interface does not show.
 class LiveFontTestAccess {
@@ -28,7 +29,7 @@ public:
 namespace {
 
 constexpr const char* kFace = "LiveFont Pinned Sans";
-constexpr const char* kFile = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+using testing_fonts::kSansFontFile;
 
 LOGFONTA Description(LONG height, BYTE outPrecision = 0, BYTE underline = 0) {
     LOGFONTA font{};
@@ -108,7 +109,7 @@ private:
 
 class LiveFontTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { platform::SetFontFileOverride(kFace, kFile); }
+    static void SetUpTestSuite() { platform::SetFontFileOverride(kFace, kSansFontFile); }
     static void TearDownTestSuite() { platform::SetFontFileOverride(kFace, ""); }
     void SetUp() override { LiveFont::FlushCache(); }
     void TearDown() override { LiveFont::FlushCache(); }

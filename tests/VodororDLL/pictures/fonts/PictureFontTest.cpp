@@ -13,8 +13,11 @@
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/VodororDLL/support/Int16Records.h"
 
 namespace {
+
+using testing_int16::Int16s;
 
 // A base object whose pictures are letters of known original widths.  A
 // loaded letter is 0 x 0 (nothing to point at); an unloaded one has a size
@@ -196,21 +199,21 @@ TEST(PictureFont, ShortenWithEllipsisAsPath) {
 
 // ---- Archive form ------------------------------------------------------------
 
-std::string Stored(Font& font) {
+std::string StoredFont(Font& font) {
     SerialInit::ResetVersion();
     return testsupport::Stored([&](CArchive& ar) { ar << &font; });
 }
 
 // The loaded font with the letters the archive made, which the test owns.
-struct Loaded {
+struct LoadedFont {
     std::unique_ptr<Font> font;
     std::vector<std::unique_ptr<ObjectPicture>> letters;
 };
 
-Loaded Load(const std::string& bytes) {
+LoadedFont LoadFont(const std::string& bytes) {
     SerialInit::ResetVersion();
     testsupport::Loading loading(bytes);
-    Loaded loaded{testsupport::ReadOwned<Font>(loading.ar()), {}};
+    LoadedFont loaded{testsupport::ReadOwned<Font>(loading.ar()), {}};
     std::set<ObjectPicture*> seen;
     for (int c = 0; c < 256; ++c) {
         for (int phase = 0; phase < 4; ++phase) {
@@ -221,17 +224,11 @@ Loaded Load(const std::string& bytes) {
     return loaded;
 }
 
-std::string Int16s(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out += testsupport::Bytes({v & 0xFF, (v >> 8) & 0xFF});
-    return out;
-}
-
 // A font record as the archive holds it: the class, then the fields.
 std::string FontRecord(const std::string& fields) { return testsupport::ClassRecord("Font") + fields; }
 
 // A name object at the end of a record, which a wrong letter count misreads.
-std::string Name(const std::string& name) {
+std::string NameRecord(const std::string& name) {
     return testsupport::ClassRecord("CObString") + Int16s({2}) + testsupport::Bytes({static_cast<int>(name.size())}) +
            name;
 }
@@ -245,9 +242,9 @@ TEST(PictureFontArchive, UpperCaseFontStoresOnlyItsOwnLettersAndReloads) {
     set.Add("ua", 90);
     set.Add("u\xdf", 6);
     Font original(set.base(), "caps", "u", 1, 11, -2, 14);
-    const std::string bytes = Stored(original);
+    const std::string bytes = StoredFont(original);
 
-    Loaded loaded = Load(bytes);
+    LoadedFont loaded = LoadFont(bytes);
     ASSERT_TRUE(loaded.font);
     EXPECT_STREQ(loaded.font->GetFontName(), "caps");
     EXPECT_EQ(loaded.font->GetAscent(), 11);
@@ -256,7 +253,7 @@ TEST(PictureFontArchive, UpperCaseFontStoresOnlyItsOwnLettersAndReloads) {
     EXPECT_EQ(loaded.letters.size(), 2u);  // 'A' and 'ß'; 'a' was left out
     EXPECT_EQ(loaded.font->GetLength("a\xdf"), 9);
     EXPECT_EQ(loaded.font->GetLetter('a', 0), loaded.font->GetLetter('A', 0));
-    EXPECT_EQ(Stored(*loaded.font), bytes);
+    EXPECT_EQ(StoredFont(*loaded.font), bytes);
 }
 
 TEST(PictureFontArchive, SubPixelFontInAStringPoolProject) {
@@ -267,7 +264,7 @@ TEST(PictureFontArchive, SubPixelFontInAStringPoolProject) {
     set.Add("s200", 2);
     set.Add("s410", 5);
     Font original(set.base(), "pooled", "s", 0, 0, 0, 0);
-    const std::string bytes = Stored(original);
+    const std::string bytes = StoredFont(original);
     // The font's name is the pool's third text, after its two letters' names.
     const std::string pooledName = testsupport::Bytes({2, 0, 0, 0, 6}) + "pooled";
     ASSERT_GE(bytes.size(), pooledName.size());
@@ -275,34 +272,34 @@ TEST(PictureFontArchive, SubPixelFontInAStringPoolProject) {
 
     StringPool reading(0);
     ProjectTestAccess::SetCAS(*project, 1, &reading);
-    Loaded loaded = Load(bytes);
+    LoadedFont loaded = LoadFont(bytes);
     EXPECT_STREQ(loaded.font->GetFontName(), "pooled");
     EXPECT_EQ(loaded.font->GetLength(" A"), 2);
     EXPECT_EQ(loaded.letters.size(), 2u);
 
     StringPool rewriting(1);
     ProjectTestAccess::SetCAS(*project, 1, &rewriting);
-    EXPECT_EQ(Stored(*loaded.font), bytes);
+    EXPECT_EQ(StoredFont(*loaded.font), bytes);
 }
 
 TEST(PictureFontArchive, EachVersionReadsItsFieldsAndLetterCount) {
     // Version 1: plain letters and the name only.
-    Loaded v1 = Load(FontRecord(Int16s({1}) + Nulls(256) + Name("one")));
+    LoadedFont v1 = LoadFont(FontRecord(Int16s({1}) + Nulls(256) + NameRecord("one")));
     EXPECT_STREQ(v1.font->GetFontName(), "one");
     EXPECT_EQ(v1.font->GetLength("abc"), 0);
 
     // Version 4: the upper-case flag, then the 196 letters it keeps.
-    Loaded v4 = Load(FontRecord(Int16s({4, 1}) + Nulls(196) + Name("four")));
+    LoadedFont v4 = LoadFont(FontRecord(Int16s({4, 1}) + Nulls(196) + NameRecord("four")));
     EXPECT_STREQ(v4.font->GetFontName(), "four");
 
     // Version 5: sub-pixel, so 1024 letters.
-    Loaded v5 = Load(FontRecord(Int16s({5}) + testsupport::Bytes({1}) + Int16s({0}) + Nulls(1024) + Name("five")));
+    LoadedFont v5 = LoadFont(FontRecord(Int16s({5}) + testsupport::Bytes({1}) + Int16s({0}) + Nulls(1024) + NameRecord("five")));
     EXPECT_STREQ(v5.font->GetFontName(), "five");
     EXPECT_EQ(v5.font->GetAscent(), 0);
 
     // Version 6, sub-pixel and upper-case: four phases of each kept code.
-    Loaded v6 =
-        Load(FontRecord(Int16s({6, 9, 2, 12}) + testsupport::Bytes({1}) + Int16s({1}) + Nulls(4 * 196) + Name("six")));
+    LoadedFont v6 =
+        LoadFont(FontRecord(Int16s({6, 9, 2, 12}) + testsupport::Bytes({1}) + Int16s({1}) + Nulls(4 * 196) + NameRecord("six")));
     EXPECT_STREQ(v6.font->GetFontName(), "six");
     EXPECT_EQ(v6.font->GetAscent(), 9);
     EXPECT_EQ(v6.font->GetLinespacing(), 12);
@@ -312,7 +309,7 @@ TEST(PictureFontArchive, ANameOfAnotherObjectIsRefused) {
     // Indices: Font class 1, the first font 2, CObString class 3, its name 4;
     // the second font names object 4 as its own.
     const std::string bytes =
-        FontRecord(Int16s({1}) + Nulls(256) + Name("one")) + Int16s({0x8001, 1}) + Nulls(256) + Int16s({4});
+        FontRecord(Int16s({1}) + Nulls(256) + NameRecord("one")) + Int16s({0x8001, 1}) + Nulls(256) + Int16s({4});
     SerialInit::ResetVersion();
     testsupport::Loading loading(bytes);
     auto first = testsupport::ReadOwned<Font>(loading.ar());
@@ -328,7 +325,7 @@ TEST(PictureFontArchive, ANameOfAnotherObjectIsRefused) {
 
 TEST(PictureFontArchive, VersionsOutside1To6AreRefused) {
     for (int version : {0, 7}) {
-        EXPECT_THROW(Load(FontRecord(Int16s({version}) + Nulls(257))), CNotSupportedException) << version;
+        EXPECT_THROW(LoadFont(FontRecord(Int16s({version}) + Nulls(257))), CNotSupportedException) << version;
     }
 }
 

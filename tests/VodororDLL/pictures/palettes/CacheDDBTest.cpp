@@ -9,7 +9,7 @@
 
 namespace {
 
-bool SameColour(const RGBQUAD& entry, COLORREF c) { return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue) == c; }
+bool SameEntryColour(const RGBQUAD& entry, COLORREF c) { return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue) == c; }
 
 // Table entry i is the grey (i, i, i).
 void GreyTable(GlobalDib& dib, int entries) {
@@ -85,7 +85,7 @@ TEST(CacheDDB, PutPixelGrowsTheTableIntoTheHighestFreeEntry) {
             cache.PutPixel(1, 15, colour);
             if (expected >= 0) {
                 EXPECT_EQ(*cache.GetPPixel(1, 15), expected);
-                EXPECT_TRUE(SameColour(dib.Table()[expected], colour));
+                EXPECT_TRUE(SameEntryColour(dib.Table()[expected], colour));
                 EXPECT_EQ(cache.colorUsed[expected], 1 + (expected <= c.usedUpTo ? 1 : 0));
                 EXPECT_EQ(cache.GetPixel(1, 15), colour);
             } else {
@@ -108,7 +108,7 @@ TEST(CacheDDB, NearestColourByPaletteLeavesTheTableAlone) {
     EXPECT_EQ(dib.Row(0, 16)[0], 0x59);
     EXPECT_EQ(dib.Row(0, 16)[1], 0x90);
     EXPECT_EQ(cache.GetPixel(2, 0), RGB(200, 0, 0));
-    EXPECT_TRUE(SameColour(dib.Table()[15], RGB(15, 15, 15)));
+    EXPECT_TRUE(SameEntryColour(dib.Table()[15], RGB(15, 15, 15)));
 }
 
 TEST(CacheDDB, SemiOptimisedSearchesUseTheStandardLayouts) {
@@ -157,13 +157,13 @@ TEST(CacheDDB, TableEdits) {
     GlobalDib dib(8, 2, 2, 0, 256);
     cacheDDB cache(dib.Handle());
     cache.SetGrayScalePalette(4);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameColour(dib.Table()[i], RGB(64 * i, 64 * i, 64 * i))) << i;
-    EXPECT_TRUE(SameColour(dib.Table()[4], 0));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SameEntryColour(dib.Table()[i], RGB(64 * i, 64 * i, 64 * i))) << i;
+    EXPECT_TRUE(SameEntryColour(dib.Table()[4], 0));
 
     cache.SetRainbowPalette555();
-    EXPECT_TRUE(SameColour(dib.Table()[45], RGB(64, 0, 0)));
+    EXPECT_TRUE(SameEntryColour(dib.Table()[45], RGB(64, 0, 0)));
     cache.SetRainbowPalette();
-    EXPECT_TRUE(SameColour(dib.Table()[245], RGB(192, 0, 170)));
+    EXPECT_TRUE(SameEntryColour(dib.Table()[245], RGB(192, 0, 170)));
 }
 
 TEST(CacheDDB, SystemColoursSharingAnEntryLeaveTheLaterOne) {
@@ -175,9 +175,9 @@ TEST(CacheDDB, SystemColoursSharingAnEntryLeaveTheLaterOne) {
     std::copy_n(table, 7, dib.Table());
     cacheDDB cache(dib.Handle());
     cache.AddSystemPalette();
-    EXPECT_TRUE(SameColour(dib.Table()[1], RGB(128, 128, 128)));
-    EXPECT_TRUE(SameColour(dib.Table()[2], RGB(128, 0, 0)));
-    EXPECT_TRUE(SameColour(dib.Table()[3], RGB(0, 128, 0)));
+    EXPECT_TRUE(SameEntryColour(dib.Table()[1], RGB(128, 128, 128)));
+    EXPECT_TRUE(SameEntryColour(dib.Table()[2], RGB(128, 0, 0)));
+    EXPECT_TRUE(SameEntryColour(dib.Table()[3], RGB(0, 128, 0)));
     // The palette was rebuilt from the table.
     EXPECT_EQ(GetNearestPaletteIndex(cache.hPal, RGB(128, 0, 0)), 2u);
 }

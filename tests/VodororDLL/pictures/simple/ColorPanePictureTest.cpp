@@ -6,18 +6,19 @@
 
 #include "VodororDLL/pictures/simple/ColorPanePicture.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
+#include "tests/VodororDLL/support/PictureFlags.h"
 
 namespace {
 
 using doubles::MemoryBitmap;
 
-constexpr uint32_t k16M = Picture::kTrueColour;
-constexpr uint32_t kBlack = 0x00000000;
-constexpr uint32_t kWhite = 0x00FFFFFF;
+using testing_pictures::k16M;
+constexpr uint32_t kPaneBlack = 0x00000000;
+constexpr uint32_t kPaneWhite = 0x00FFFFFF;
 constexpr uint32_t kClear = 0xFF000000;
 
 // The pixel as a colour word: blue, green, red and the mask as transparency.
-uint32_t At(const MemoryBitmap& target, int x, int y) {
+uint32_t PanePixelAt(const MemoryBitmap& target, int x, int y) {
     const std::vector<unsigned char> colours = target.ColourRow(y);
     const unsigned char* p = colours.data() + 3 * x;
     const uint32_t mask = target.GetMaskRow(y) ? target.MaskRow(y)[static_cast<size_t>(x)] : 0;
@@ -37,7 +38,7 @@ std::unique_ptr<MemoryBitmap> Render(ColorPanePicture& pane, bool mirrored = fal
     return target;
 }
 
-uint32_t At(const std::unique_ptr<MemoryBitmap>& target, int x, int y) { return At(*target, x, y); }
+uint32_t PanePixelAt(const std::unique_ptr<MemoryBitmap>& target, int x, int y) { return PanePixelAt(*target, x, y); }
 
 TEST(ColorPanePictureTest, AllEdgesGiveABlackBorderAroundAWhiteInside) {
     ColorPanePicture pane(12, 10);
@@ -46,7 +47,7 @@ TEST(ColorPanePictureTest, AllEdgesGiveABlackBorderAroundAWhiteInside) {
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 12; ++x) {
             const bool border = x == 0 || x == 11 || y == 0 || y == 9;
-            EXPECT_EQ(At(target, x, y), border ? kBlack : kWhite) << x << "," << y;
+            EXPECT_EQ(PanePixelAt(target, x, y), border ? kPaneBlack : kPaneWhite) << x << "," << y;
         }
     }
 }
@@ -56,7 +57,7 @@ TEST(ColorPanePictureTest, TopEdgeOnlyDrawsTheTopRow) {
     pane.SetEdges(true, false, false, false);
     const auto target = Render(pane);
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(At(target, x, y), y == 3 ? kBlack : kWhite) << x << "," << y;
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(PanePixelAt(target, x, y), y == 3 ? kPaneBlack : kPaneWhite) << x << "," << y;
     }
 }
 
@@ -66,22 +67,22 @@ TEST(ColorPanePictureTest, RoundedCornerWithTopLineHasTheArcsTransparencies) {
     pane.SetCorners(true, false, false, false);
     pane.SetRadius(3);
     const auto target = Render(pane);
-    EXPECT_EQ(At(target, 0, 6), 0xE0000000u);  // black at transparency 224
-    EXPECT_EQ(At(target, 1, 6), 0x70000000u);  // 112
-    EXPECT_EQ(At(target, 2, 6), 0x23000000u);  // 35
-    for (int x = 3; x < 9; ++x) EXPECT_EQ(At(target, x, 6), kBlack) << x;
+    EXPECT_EQ(PanePixelAt(target, 0, 6), 0xE0000000u);  // black at transparency 224
+    EXPECT_EQ(PanePixelAt(target, 1, 6), 0x70000000u);  // 112
+    EXPECT_EQ(PanePixelAt(target, 2, 6), 0x23000000u);  // 35
+    for (int x = 3; x < 9; ++x) EXPECT_EQ(PanePixelAt(target, x, 6), kPaneBlack) << x;
     // Below the line the fill meets the arc in grey mixes of black and white.
     bool mixed = false;
     for (int y = 3; y < 6; ++y) {
         for (int x = 0; x < 3; ++x) {
-            const uint32_t c = At(target, x, y);
+            const uint32_t c = PanePixelAt(target, x, y);
             const uint32_t blue = c & 0xFF;
             mixed |= blue > 0 && blue < 255 && (c >> 24) < 255;
         }
     }
     EXPECT_TRUE(mixed);
-    EXPECT_EQ(At(target, 0, 0), kWhite);  // the other corners stay square
-    EXPECT_EQ(At(target, 8, 6), kBlack);
+    EXPECT_EQ(PanePixelAt(target, 0, 0), kPaneWhite);  // the other corners stay square
+    EXPECT_EQ(PanePixelAt(target, 8, 6), kPaneBlack);
 }
 
 TEST(ColorPanePictureTest, RoundedCornerWithAllEdgesFollowsAQuarterCircle) {
@@ -90,14 +91,14 @@ TEST(ColorPanePictureTest, RoundedCornerWithAllEdgesFollowsAQuarterCircle) {
     pane.SetCorners(true, false, false, false);
     pane.SetRadius(4);
     const auto target = Render(pane);
-    EXPECT_EQ(At(target, 0, 9), kClear);
+    EXPECT_EQ(PanePixelAt(target, 0, 9), kClear);
     // Along the arc: partly transparent line pixels, and grey mixes where the
     // fill meets the line; far from the corner the pane is square.
     int partial = 0;
     int grey = 0;
     for (int y = 5; y < 10; ++y) {
         for (int x = 0; x < 5; ++x) {
-            const uint32_t c = At(target, x, y);
+            const uint32_t c = PanePixelAt(target, x, y);
             const uint32_t t = c >> 24;
             const uint32_t blue = c & 0xFF;
             partial += t > 0 && t < 255;
@@ -106,9 +107,9 @@ TEST(ColorPanePictureTest, RoundedCornerWithAllEdgesFollowsAQuarterCircle) {
     }
     EXPECT_GT(partial, 2);
     EXPECT_GT(grey, 2);
-    EXPECT_EQ(At(target, 0, 0), kBlack);
-    EXPECT_EQ(At(target, 11, 9), kBlack);
-    EXPECT_EQ(At(target, 5, 5), kWhite);
+    EXPECT_EQ(PanePixelAt(target, 0, 0), kPaneBlack);
+    EXPECT_EQ(PanePixelAt(target, 11, 9), kPaneBlack);
+    EXPECT_EQ(PanePixelAt(target, 5, 5), kPaneWhite);
 }
 
 TEST(ColorPanePictureTest, FourRoundedCornersAreSymmetric) {
@@ -118,12 +119,12 @@ TEST(ColorPanePictureTest, FourRoundedCornersAreSymmetric) {
     pane.SetRadius(3);
     const auto target = Render(pane);
     for (auto [x, y] : {std::pair{0, 0}, {6, 0}, {0, 4}, {6, 4}}) {
-        EXPECT_EQ(At(target, x, y), kClear) << x << "," << y;
+        EXPECT_EQ(PanePixelAt(target, x, y), kClear) << x << "," << y;
     }
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 7; ++x) {
-            EXPECT_EQ(At(target, x, y), At(target, 6 - x, y)) << x << "," << y;
-            EXPECT_EQ(At(target, x, y), At(target, x, 4 - y)) << x << "," << y;
+            EXPECT_EQ(PanePixelAt(target, x, y), PanePixelAt(target, 6 - x, y)) << x << "," << y;
+            EXPECT_EQ(PanePixelAt(target, x, y), PanePixelAt(target, x, 4 - y)) << x << "," << y;
         }
     }
 }
@@ -138,7 +139,7 @@ TEST(ColorPanePictureTest, SquareCornerClearsWhereItsLinesMeet) {
         for (int x = 0; x < 8; ++x) {
             const bool cleared = x >= 6 && y < 2;
             const bool line = x < 2 || x >= 6 || y < 2 || y >= 4;
-            EXPECT_EQ(At(target, x, y), cleared ? kClear : line ? 0x000000FFu : kWhite) << x << "," << y;
+            EXPECT_EQ(PanePixelAt(target, x, y), cleared ? kClear : line ? 0x000000FFu : kPaneWhite) << x << "," << y;
         }
     }
 }
@@ -149,25 +150,25 @@ TEST(ColorPanePictureTest, BarsColourTheirRowsInsideTheEdges) {
     pane.SetTopBar(2, 0x00112233);
     pane.SetBottomBar(3, 0x00445566);
     const auto target = Render(pane);
-    const uint32_t rows[10] = {kBlack, 0x00445566, 0x00445566, 0x00445566, kWhite,
-                               kWhite, kWhite, 0x00112233, 0x00112233, kBlack};
-    for (int y = 0; y < 10; ++y) EXPECT_EQ(At(target, 2, y), rows[y]) << y;
+    const uint32_t rows[10] = {kPaneBlack, 0x00445566, 0x00445566, 0x00445566, kPaneWhite,
+                               kPaneWhite, kPaneWhite, 0x00112233, 0x00112233, kPaneBlack};
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(PanePixelAt(target, 2, y), rows[y]) << y;
 }
 
 TEST(ColorPanePictureTest, WithoutFillTheInsideIsTransparent) {
     ColorPanePicture pane(5, 4);
     pane.SetEdges(true, true, true, true);
-    pane.SetFill(false, kWhite);
+    pane.SetFill(false, kPaneWhite);
     const auto target = Render(pane);
-    EXPECT_EQ(At(target, 0, 0), kBlack);
-    EXPECT_EQ(At(target, 2, 2), kClear);
+    EXPECT_EQ(PanePixelAt(target, 0, 0), kPaneBlack);
+    EXPECT_EQ(PanePixelAt(target, 2, 2), kClear);
 
     // Nothing visible at all: the target is left alone, also where it is opaque.
     pane.SetLine(1, 0xFF000000);
     MemoryBitmap opaque(5, 4, k16M);
     opaque.Clear(9, 9, 9, 0);
     pane.Blit(&opaque, 0, 0, nullptr);
-    EXPECT_EQ(At(opaque, 0, 0), 0x00090909u);
+    EXPECT_EQ(PanePixelAt(opaque, 0, 0), 0x00090909u);
 }
 
 // A fill-only pane goes through the simple kernels; a bar of the fill's own
@@ -222,7 +223,7 @@ TEST(ColorPanePictureTest, CompositingFollowsTheTargetMask) {
         ColorPanePicture pane(1, 1);
         pane.SetFill(true, 0x64000AC8);
         pane.Blit(&target, 0, 0, nullptr);
-        EXPECT_EQ(At(target, 0, 0), c.expected) << int{c.mask};
+        EXPECT_EQ(PanePixelAt(target, 0, 0), c.expected) << int{c.mask};
     }
 }
 
@@ -258,9 +259,9 @@ TEST(ColorPanePictureTest, ChangesAndResizing) {
     ColorPanePicture pane(4, 4);
     int32_t version = pane.GetCurrentVersion();
     pane.SetRadius(0);
-    pane.SetFill(true, kWhite);
+    pane.SetFill(true, kPaneWhite);
     EXPECT_EQ(pane.GetCurrentVersion(), version);  // nothing changed
-    pane.SetLine(2, kBlack);
+    pane.SetLine(2, kPaneBlack);
     EXPECT_NE(pane.GetCurrentVersion(), version);
 
     EXPECT_TRUE(pane.ParametricResize(6, 3));
@@ -268,8 +269,8 @@ TEST(ColorPanePictureTest, ChangesAndResizing) {
     EXPECT_EQ(pane.GetOrigYSize(), 3);
     pane.SetEdges(true, false, false, false);
     const auto target = Render(pane);
-    EXPECT_EQ(At(target, 5, 1), kBlack);  // the top edge is two rows deep now
-    EXPECT_EQ(At(target, 5, 0), kWhite);
+    EXPECT_EQ(PanePixelAt(target, 5, 1), kPaneBlack);  // the top edge is two rows deep now
+    EXPECT_EQ(PanePixelAt(target, 5, 0), kPaneWhite);
     EXPECT_TRUE(pane.IsPointWithinPixels(5, 2, 0, nullptr));
     EXPECT_FALSE(pane.IsPointWithinPixels(6, 2, 0, nullptr));
 }

@@ -4,22 +4,23 @@
 #include <vector>
 
 #include "Platform/gdi/Text.h"
-#include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/simple/ShapePicture.h"
+#include "tests/VodororDLL/doubles/MemoryBitmap.h"
+#include "tests/VodororDLL/support/PictureFlags.h"
 
 namespace {
 
 using doubles::MemoryBitmap;
-using Bytes = std::vector<unsigned char>;
+using ByteBuffer = std::vector<unsigned char>;
 
-constexpr uint32_t k16M = Picture::kTrueColour;
-constexpr uint32_t k16MOpaque = Picture::kTrueColour | Picture::kNoAlpha;
+using testing_pictures::k16M;
+using testing_pictures::k16MOpaque;
 
 // The codes of a shape row, read up to its width.
-Bytes Codes(const ShapePicture& shape, int32_t row) {
+ByteBuffer Codes(const ShapePicture& shape, int32_t row) {
     const unsigned char* codes = shape.GetMaskRow(row);
-    Bytes out;
+    ByteBuffer out;
     for (int32_t pixels = 0; pixels < shape.GetXSize();) {
         const unsigned char code = *codes++;
         out.push_back(code);
@@ -34,10 +35,10 @@ Bytes Codes(const ShapePicture& shape, int32_t row) {
     return out;
 }
 
-Bytes Repeat(size_t count, unsigned char value) { return Bytes(count, value); }
+ByteBuffer Repeat(size_t count, unsigned char value) { return ByteBuffer(count, value); }
 
 // A one-row shape of exactly these values (no trimming).
-std::unique_ptr<ShapePicture> RowShape(const Bytes& values) {
+std::unique_ptr<ShapePicture> RowShape(const ByteBuffer& values) {
     PDibPicture mask(24, static_cast<int>(values.size()), 1, 1, 1);
     std::copy(values.begin(), values.end(), mask.GetMaskRow(0));
     return std::make_unique<ShapePicture>(&mask);
@@ -45,11 +46,11 @@ std::unique_ptr<ShapePicture> RowShape(const Bytes& values) {
 
 TEST(ShapePictureTest, RowsEncodeAsRunsAndLiterals) {
     struct Case {
-        Bytes values;
-        Bytes codes;
+        ByteBuffer values;
+        ByteBuffer codes;
     };
-    Bytes longLiteral = Repeat(70, 5);
-    Bytes literalCodes{0x3F};
+    ByteBuffer longLiteral = Repeat(70, 5);
+    ByteBuffer literalCodes{0x3F};
     literalCodes.insert(literalCodes.end(), 64, 5);
     literalCodes.push_back(0x05);
     literalCodes.insert(literalCodes.end(), 6, 5);
@@ -61,7 +62,7 @@ TEST(ShapePictureTest, RowsEncodeAsRunsAndLiterals) {
         {{7, 255, 8, 0}, {0x00, 7, 0x80, 0x00, 8, 0x40}},
     };
     for (const Case& c : cases) {
-        Bytes codes;
+        ByteBuffer codes;
         ShapePicture::EncodeRow(c.values.data(), static_cast<int32_t>(c.values.size()), codes);
         EXPECT_EQ(codes, c.codes);
     }
@@ -77,17 +78,17 @@ TEST(ShapePictureTest, DrawingFromAnOffsetStartsInsideARunOrLiteral) {
     ShapePicture::BlitContext colours = kBlackOnWhite;
     MemoryBitmap target(4, 1, k16MOpaque);
     shape->Blit(&target, -3, 0, &colours);  // picture columns 3 ... 6
-    EXPECT_EQ(target.ColourRow(0), (Bytes{0x20, 0x20, 0x20, 0x30, 0x30, 0x30, 255, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(target.ColourRow(0), (ByteBuffer{0x20, 0x20, 0x20, 0x30, 0x30, 0x30, 255, 255, 255, 255, 255, 255}));
 
     MemoryBitmap mirrored(7, 1, k16MOpaque);
     shape->BlitInv(&mirrored, 0, 0, &colours);
-    EXPECT_EQ(mirrored.ColourRow(0), (Bytes{255, 255, 255, 255, 255, 255, 0x30, 0x30, 0x30, 0x20, 0x20, 0x20, 0x10,
+    EXPECT_EQ(mirrored.ColourRow(0), (ByteBuffer{255, 255, 255, 255, 255, 255, 0x30, 0x30, 0x30, 0x20, 0x20, 0x20, 0x10,
                                             0x10, 0x10, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(mirrored.PaddingIntact());
 
     MemoryBitmap untouched(7, 1, k16MOpaque);
     shape->Blit(&untouched, 0, 0, nullptr);  // no colours: nothing drawn
-    EXPECT_EQ(untouched.ColourRow(0), Bytes(21, 0));
+    EXPECT_EQ(untouched.ColourRow(0), ByteBuffer(21, 0));
 }
 
 TEST(ShapePictureTest, TransparenciesFollowTheTrueColourPixelRules) {
@@ -96,26 +97,26 @@ TEST(ShapePictureTest, TransparenciesFollowTheTrueColourPixelRules) {
     ShapePicture::BlitContext colours{0, 0, 200, 0, 9, 9, 9, 255};
     MemoryBitmap clear(3, 1, k16M);  // masks 255
     shape->Blit(&clear, 0, 0, &colours);
-    EXPECT_EQ(clear.ColourRow(0), (Bytes{0, 0, 200, 0, 0, 200, 0, 0, 0}));
-    EXPECT_EQ(clear.MaskRow(0), (Bytes{0, 0x40, 255}));  // the edge pixel has T = e
+    EXPECT_EQ(clear.ColourRow(0), (ByteBuffer{0, 0, 200, 0, 0, 200, 0, 0, 0}));
+    EXPECT_EQ(clear.MaskRow(0), (ByteBuffer{0, 0x40, 255}));  // the edge pixel has T = e
 
     MemoryBitmap opaque(3, 1, k16MOpaque);
-    opaque.SetColourRow(0, Bytes(9, 100));
+    opaque.SetColourRow(0, ByteBuffer(9, 100));
     shape->Blit(&opaque, 0, 0, &colours);
     // (200 (255 - 64) + 100 x 64) / 255 = 174, (100 x 64) / 255 = 25.
-    EXPECT_EQ(opaque.ColourRow(0), (Bytes{0, 0, 200, 25, 25, 174, 100, 100, 100}));
+    EXPECT_EQ(opaque.ColourRow(0), (ByteBuffer{0, 0, 200, 25, 25, 174, 100, 100, 100}));
 
     MemoryBitmap mask(3, 1, Picture::kMaskOnly);
-    mask.SetMaskRow(0, Bytes{255, 128, 128});
+    mask.SetMaskRow(0, ByteBuffer{255, 128, 128});
     shape->Blit(&mask, 0, 0, &colours);
-    EXPECT_EQ(mask.MaskRow(0), (Bytes{0, 32, 128}));  // 128 x 64 / 255
+    EXPECT_EQ(mask.MaskRow(0), (ByteBuffer{0, 32, 128}));  // 128 x 64 / 255
 }
 
 TEST(ShapePictureTest, BitmapShapesAreTrimmedToTheirCoveredPixels) {
     BITMAPINFOHEADER header{};
     header.biWidth = 6;
     header.biHeight = 6;
-    Bytes values(8 * 6, 255);  // rows padded to 8 bytes
+    ByteBuffer values(8 * 6, 255);  // rows padded to 8 bytes
     values[2 * 8 + 4] = 0x20;
     ShapePicture single(&header, values.data(), 1, 1, 6, 6);
     EXPECT_EQ(single.GetXSize(), 1);
@@ -123,26 +124,26 @@ TEST(ShapePictureTest, BitmapShapesAreTrimmedToTheirCoveredPixels) {
     EXPECT_EQ(single.GetHotX(), -3);
     EXPECT_EQ(single.GetHotY(), -1);
     EXPECT_EQ(single.GetOrigXSize(), 6);
-    EXPECT_EQ(Codes(single, 0), (Bytes{0x00, 0x20}));
+    EXPECT_EQ(Codes(single, 0), (ByteBuffer{0x00, 0x20}));
 
-    ShapePicture none(&header, Bytes(8 * 6, 255).data(), 3, 3, 6, 6);
+    ShapePicture none(&header, ByteBuffer(8 * 6, 255).data(), 3, 3, 6, 6);
     EXPECT_EQ(none.GetXSize(), 1);
     EXPECT_EQ(none.GetHotX(), 0);
     EXPECT_EQ(none.GetHotY(), 0);
-    EXPECT_EQ(Codes(none, 0), (Bytes{0x80}));
+    EXPECT_EQ(Codes(none, 0), (ByteBuffer{0x80}));
 
     // 4 x 4 supersampling: each value is the rounded mean of its block.
     BITMAPINFOHEADER big{};
     big.biWidth = 9;  // rows of 9 bytes, 8 of them used
     big.biHeight = 4;
-    Bytes samples(9 * 4, 255);
+    ByteBuffer samples(9 * 4, 255);
     for (int row = 0; row < 4; ++row) {
         for (int x = 0; x < 4; ++x) samples[static_cast<size_t>(row * 9 + x)] = 0;
     }
     samples[4] = 0;  // one 0 in the second block: (15 x 255 + 8) / 16 = 239
     ShapePicture sampled(&big, samples.data(), 0, 0, 2, 1, 8);
     EXPECT_EQ(sampled.GetXSize(), 2);
-    EXPECT_EQ(Codes(sampled, 0), (Bytes{0x40, 0x00, 239}));
+    EXPECT_EQ(Codes(sampled, 0), (ByteBuffer{0x40, 0x00, 239}));
 }
 
 TEST(ShapePictureTest, GlyphsAreReadBottomUpWithGreyLevelsMapped) {
@@ -163,26 +164,26 @@ TEST(ShapePictureTest, GlyphsAreReadBottomUpWithGreyLevelsMapped) {
     EXPECT_EQ(greyShape.GetHotX(), 1);
     EXPECT_EQ(greyShape.GetHotY(), 0);
     EXPECT_EQ(greyShape.GetOrigXSize(), 5);
-    EXPECT_EQ(Codes(greyShape, 0), (Bytes{0x80, 0x00, 124}));
-    EXPECT_EQ(Codes(greyShape, 1), (Bytes{0x40, 0x00, 127}));
+    EXPECT_EQ(Codes(greyShape, 0), (ByteBuffer{0x80, 0x00, 124}));
+    EXPECT_EQ(Codes(greyShape, 1), (ByteBuffer{0x40, 0x00, 127}));
 
     const char mono[] = {'\x80', 0, 0, 0, 0x40, 0, 0, 0};
     ShapePicture monoShape(&glyph, mono, false);
-    EXPECT_EQ(Codes(monoShape, 0), (Bytes{0x80, 0x40}));
-    EXPECT_EQ(Codes(monoShape, 1), (Bytes{0x40, 0x80}));
+    EXPECT_EQ(Codes(monoShape, 0), (ByteBuffer{0x80, 0x40}));
+    EXPECT_EQ(Codes(monoShape, 1), (ByteBuffer{0x40, 0x80}));
 }
 
 TEST(ShapePictureTest, ClearSharesOneBackgroundRow) {
     PDibPicture mask(24, 200, 3, 1, 1);
     ShapePicture shape(&mask);
     shape.Clear();
-    for (int32_t row = 0; row < 3; ++row) EXPECT_EQ(Codes(shape, row), (Bytes{0xFF, 0xC7}));
+    for (int32_t row = 0; row < 3; ++row) EXPECT_EQ(Codes(shape, row), (ByteBuffer{0xFF, 0xC7}));
     EXPECT_EQ(shape.GetMaskRow(0), shape.GetMaskRow(2));
 
     PDibPicture wide(24, 256, 1, 1, 1);
     ShapePicture exact(&wide);
     exact.Clear();
-    EXPECT_EQ(Codes(exact, 0), (Bytes{0xFF, 0xFF}));
+    EXPECT_EQ(Codes(exact, 0), (ByteBuffer{0xFF, 0xFF}));
 }
 
 // ---- ShadowedPanePic -------------------------------------------------------
@@ -200,7 +201,7 @@ TEST(ShadowedPanePicTest, DefaultPaneWithShadowOntoATargetWithMask) {
     struct Expect {
         int32_t x, y;
         unsigned char mask;
-        Bytes colour;
+        ByteBuffer colour;
     };
     const Expect expects[] = {
         {2, 1, 255, {0, 0, 0}},       // left of the bottom shadow: alone
@@ -211,17 +212,17 @@ TEST(ShadowedPanePicTest, DefaultPaneWithShadowOntoATargetWithMask) {
     };
     for (const Expect& e : expects) {
         EXPECT_EQ(target.MaskRow(e.y)[static_cast<size_t>(e.x)], e.mask) << e.x << "," << e.y;
-        const Bytes row = target.ColourRow(e.y);
-        EXPECT_EQ(Bytes(row.begin() + 3 * e.x, row.begin() + 3 * e.x + 3), e.colour) << e.x << "," << e.y;
+        const ByteBuffer row = target.ColourRow(e.y);
+        EXPECT_EQ(ByteBuffer(row.begin() + 3 * e.x, row.begin() + 3 * e.x + 3), e.colour) << e.x << "," << e.y;
     }
 }
 
 TEST(ShadowedPanePicTest, ShadowFadesOntoAnOpaqueTargetAlikeInPartsAndWhole) {
     ShadowedPanePic pane(10, 10, 30, 60, 90);
     MemoryBitmap whole(14, 14, k16MOpaque);
-    for (int32_t y = 0; y < 14; ++y) whole.SetColourRow(y, Bytes(42, 200));
+    for (int32_t y = 0; y < 14; ++y) whole.SetColourRow(y, ByteBuffer(42, 200));
     MemoryBitmap parts(14, 14, k16MOpaque);
-    for (int32_t y = 0; y < 14; ++y) parts.SetColourRow(y, Bytes(42, 200));
+    for (int32_t y = 0; y < 14; ++y) parts.SetColourRow(y, ByteBuffer(42, 200));
 
     pane.Blit(&whole, 0, 4, nullptr);
     CRectWithZOrderList dirty;

@@ -4,21 +4,22 @@
 #include <vector>
 
 #include "Platform/ui/Messages.h"
-#include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "tests/VodororDLL/doubles/MemoryBitmap.h"
+#include "tests/VodororDLL/support/PictureFlags.h"
 
 namespace {
 
 using doubles::MemoryBitmap;
-using Bytes = std::vector<unsigned char>;
+using ByteBuffer = std::vector<unsigned char>;
 
-constexpr uint32_t k16M = Picture::kTrueColour;
-constexpr uint32_t k16MOpaque = Picture::kTrueColour | Picture::kNoAlpha;
+using testing_pictures::k16M;
+using testing_pictures::k16MOpaque;
 
 // The colour bytes of one target pixel.
-Bytes Pixel(const MemoryBitmap& target, int32_t row, int32_t column) {
-    const Bytes bytes = target.ColourRow(row);
-    return Bytes(bytes.begin() + 3 * column, bytes.begin() + 3 * column + 3);
+ByteBuffer Pixel(const MemoryBitmap& target, int32_t row, int32_t column) {
+    const ByteBuffer bytes = target.ColourRow(row);
+    return ByteBuffer(bytes.begin() + 3 * column, bytes.begin() + 3 * column + 3);
 }
 
 // ---- ScaledPicture ---------------------------------------------------------
@@ -42,10 +43,10 @@ TEST(ScaledPictureTest, MapsSpreadTheSourceEvenly) {
 MemoryBitmap* GridSource(uint32_t flags = k16MOpaque) {
     auto* source = new MemoryBitmap(10, 10, flags);
     for (int32_t y = 0; y < 10; ++y) {
-        Bytes row;
+        ByteBuffer row;
         for (int32_t x = 0; x < 10; ++x) row.insert(row.end(), {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 7});
         source->SetColourRow(y, row);
-        if (source->MaskRows()) source->SetMaskRow(y, Bytes(10, 0));
+        if (source->MaskRows()) source->SetMaskRow(y, ByteBuffer(10, 0));
     }
     return source;
 }
@@ -57,26 +58,26 @@ TEST(ScaledPictureTest, EachTargetPixelShowsTheMappedSourcePixel) {
     const int32_t map[] = {1, 3, 6, 8};
     for (int32_t y = 0; y < 4; ++y) {
         for (int32_t x = 0; x < 4; ++x) {
-            EXPECT_EQ(Pixel(target, 1 + y, 1 + x), (Bytes{static_cast<unsigned char>(map[x]),
+            EXPECT_EQ(Pixel(target, 1 + y, 1 + x), (ByteBuffer{static_cast<unsigned char>(map[x]),
                                                            static_cast<unsigned char>(map[y]), 7}));
         }
-        EXPECT_EQ(target.MaskRow(1 + y), (Bytes{255, 0, 0, 0, 0, 255}));  // opaque source writes mask 0
+        EXPECT_EQ(target.MaskRow(1 + y), (ByteBuffer{255, 0, 0, 0, 0, 255}));  // opaque source writes mask 0
     }
     EXPECT_TRUE(target.PaddingIntact());
 
     MemoryBitmap mirrored(4, 1, k16MOpaque);
     scaled.BlitInv(&mirrored, 0, 0, nullptr);
-    EXPECT_EQ(mirrored.ColourRow(0), (Bytes{8, 1, 7, 6, 1, 7, 3, 1, 7, 1, 1, 7}));
+    EXPECT_EQ(mirrored.ColourRow(0), (ByteBuffer{8, 1, 7, 6, 1, 7, 3, 1, 7, 1, 1, 7}));
 }
 
 TEST(ScaledPictureTest, SourceMaskFollowsTheBitmapPixelRules) {
     auto* source = GridSource(k16M);
-    source->SetMaskRow(5, Bytes{0, 255, 0, 255, 0, 255, 128, 0, 0, 0});
+    source->SetMaskRow(5, ByteBuffer{0, 255, 0, 255, 0, 255, 128, 0, 0, 0});
     ScaledPicture scaled(source, 4, 1, true);  // columns 1, 3, 6, 8 of row 5
     EXPECT_EQ(scaled.GetRowMap(), (std::vector<int32_t>{5}));
     MemoryBitmap target(4, 1, k16M);
     scaled.Blit(&target, 0, 0, nullptr);
-    EXPECT_EQ(target.MaskRow(0), (Bytes{255, 255, 128, 0}));
+    EXPECT_EQ(target.MaskRow(0), (ByteBuffer{255, 255, 128, 0}));
 }
 
 TEST(ScaledPictureTest, SizeZeroAndEmptySourcesDrawNothing) {
@@ -90,7 +91,7 @@ TEST(ScaledPictureTest, SizeZeroAndEmptySourcesDrawNothing) {
     auto empty = std::make_unique<MemoryBitmap>(0, 0, k16MOpaque);
     ScaledPicture overEmpty(empty.get(), 3, 3, false);
     overEmpty.Blit(&target, 0, 0, nullptr);
-    EXPECT_EQ(target.MaskRow(0), Bytes(4, 255));
+    EXPECT_EQ(target.MaskRow(0), ByteBuffer(4, 255));
 }
 
 TEST(ScaledPictureTest, ChangingTheSourceRebuildsTheMapsAndCountsAsAChange) {
@@ -107,7 +108,7 @@ TEST(ScaledPictureTest, ChangingTheSourceRebuildsTheMapsAndCountsAsAChange) {
     EXPECT_EQ(scaled.GetColumnMap(), (std::vector<int32_t>{0, 0, 0, 0}));
     MemoryBitmap target(4, 4, k16M);
     scaled.Blit(&target, 0, 0, nullptr);
-    EXPECT_EQ(target.MaskRow(0), Bytes(4, 255));  // black and fully transparent
+    EXPECT_EQ(target.MaskRow(0), ByteBuffer(4, 255));  // black and fully transparent
 
     // Giving it the source it owns again changes nothing (and frees nothing).
     BitmapPicture* owned = scaled.GetSource();
@@ -126,7 +127,7 @@ TEST(ScaledPictureTest, ASourceThatShrinksIsMappedAgainBeforeDrawing) {
     MemoryBitmap target(4, 4, k16M);
     scaled.Blit(&target, 0, 0, nullptr);
     EXPECT_EQ(scaled.GetColumnMap(), (std::vector<int32_t>{0, 0, 1, 1}));
-    EXPECT_EQ(Pixel(target, 3, 3), (Bytes{3, 2, 1}));
+    EXPECT_EQ(Pixel(target, 3, 3), (ByteBuffer{3, 2, 1}));
 }
 
 TEST(ScaledPictureTest, ReportsChangesOfItsSource) {
@@ -166,14 +167,14 @@ protected:
     }
 };
 
-using Calls = std::vector<RecordingTile::Call>;
+using TileCalls = std::vector<RecordingTile::Call>;
 
 TEST(TiledPictureTest, TilesLieOnTheGridOfTheTileHotspot) {
     struct Case {
         int32_t tileHotX;
         bool ignoreHotspot;
         int32_t x;  // position of the picture (hotspot 0)
-        Calls calls;
+        TileCalls calls;
     };
     const Case cases[] = {
         // Phase 0: tiles at 0, 30, 60, 90, the last cut at column 99.
@@ -200,14 +201,14 @@ TEST(TiledPictureTest, LimitedFormsCutTheTilesAndATileOfSizeZeroDrawsNothing) {
     MemoryBitmap target(200, 1, k16M);
 
     tiled.Blit(&target, 0, 0, nullptr, CRectWithZOrder(25, 0, 55, 0, 0));
-    EXPECT_EQ(tile.calls, (Calls{{25, 5, 25}, {50, 0, 6}}));
+    EXPECT_EQ(tile.calls, (TileCalls{{25, 5, 25}, {50, 0, 6}}));
 
     tile.calls.clear();
     CRectWithZOrderList dirty;
     dirty.AddTail(new CRectWithZOrder(0, 0, 5, 0, 3));
     dirty.AddTail(new CRectWithZOrder(60, 0, 70, 0, 9));  // above the picture
     tiled.Blit(&target, 0, 0, nullptr, 5, dirty, nullptr);
-    EXPECT_EQ(tile.calls, (Calls{{0, 10, 6}}));
+    EXPECT_EQ(tile.calls, (TileCalls{{0, 10, 6}}));
     while (!dirty.IsEmpty()) CRectWithZOrder::Kill(dirty.RemoveHead());
 
     tile.calls.clear();
@@ -252,8 +253,8 @@ TEST(UniPictureTest, OpaqueTrueColourFillsWithoutAlpha) {
     EXPECT_EQ(red.GetColor(), 0x00FF0000u);
     MemoryBitmap target(4, 2, k16M);
     red.Blit(&target, 1, 0, nullptr);  // columns 1 ... 3
-    EXPECT_EQ(target.ColourRow(1), (Bytes{0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255}));
-    EXPECT_EQ(target.MaskRow(0), (Bytes{255, 0, 0, 0}));
+    EXPECT_EQ(target.ColourRow(1), (ByteBuffer{0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255}));
+    EXPECT_EQ(target.MaskRow(0), (ByteBuffer{255, 0, 0, 0}));
     EXPECT_TRUE(target.PaddingIntact());
 }
 
@@ -262,26 +263,26 @@ TEST(UniPictureTest, TranslucentColourMixesAndMaskOnlyTargetsTakeTheMask) {
     EXPECT_EQ(half.IsNoAlpha(), 0);
     EXPECT_EQ(half.GetColor(), 0x80C86400u);
     MemoryBitmap target(2, 1, k16M);
-    target.SetMaskRow(0, Bytes{0, 255});
-    target.SetColourRow(0, Bytes{100, 100, 100, 9, 9, 9});
+    target.SetMaskRow(0, ByteBuffer{0, 255});
+    target.SetColourRow(0, ByteBuffer{100, 100, 100, 9, 9, 9});
     half.BlitInv(&target, 0, 0, nullptr);
     // Over the opaque pixel (s 127 + t 128) / 255; over the clear one colour and mask 128.
-    EXPECT_EQ(target.ColourRow(0), (Bytes{50, 100, 149, 0, 100, 200}));
-    EXPECT_EQ(target.MaskRow(0), (Bytes{0, 128}));
+    EXPECT_EQ(target.ColourRow(0), (ByteBuffer{50, 100, 149, 0, 100, 200}));
+    EXPECT_EQ(target.MaskRow(0), (ByteBuffer{0, 128}));
 
     MemoryBitmap mask(3, 1, Picture::kMaskOnly);
     half.Blit(&mask, 0, 0, nullptr);
-    EXPECT_EQ(mask.MaskRow(0), (Bytes{128, 128, 255}));
+    EXPECT_EQ(mask.MaskRow(0), (ByteBuffer{128, 128, 255}));
 }
 
 TEST(UniPictureTest, PaletteIndexAndReinitKeepingValues) {
     UniPicture index(3, 1, 17, 0);
     MemoryBitmap target(3, 1, 0);
     index.Blit(&target, 0, 0, nullptr);
-    EXPECT_EQ(target.ColourRow(0), (Bytes{17, 17, 17}));
+    EXPECT_EQ(target.ColourRow(0), (ByteBuffer{17, 17, 17}));
     MemoryBitmap trueColour(3, 1, k16M);
     index.Blit(&trueColour, 0, 0, nullptr);  // another depth: left alone
-    EXPECT_EQ(trueColour.MaskRow(0), Bytes(3, 255));
+    EXPECT_EQ(trueColour.MaskRow(0), ByteBuffer(3, 255));
 
     UniPicture colour(5, 5, 1, 2, 3, 0);
     const int32_t version = colour.GetCurrentVersion();
@@ -301,14 +302,14 @@ TEST(InvertPictureTest, InvertsColoursAndLeavesMasksAndMaskOnlyTargets) {
     InvertPicture invert(2, 1);
     EXPECT_EQ(invert.IsNoAlpha(), 0);
     MemoryBitmap target(3, 1, k16M);
-    target.SetColourRow(0, Bytes{0, 10, 255, 1, 2, 3, 4, 5, 6});
+    target.SetColourRow(0, ByteBuffer{0, 10, 255, 1, 2, 3, 4, 5, 6});
     invert.BlitInv(&target, 1, 0, nullptr);  // columns 1 and 2
-    EXPECT_EQ(target.ColourRow(0), (Bytes{0, 10, 255, 254, 253, 252, 251, 250, 249}));
-    EXPECT_EQ(target.MaskRow(0), Bytes(3, 255));
+    EXPECT_EQ(target.ColourRow(0), (ByteBuffer{0, 10, 255, 254, 253, 252, 251, 250, 249}));
+    EXPECT_EQ(target.MaskRow(0), ByteBuffer(3, 255));
 
     MemoryBitmap mask(3, 1, Picture::kMaskOnly);
     invert.Blit(&mask, 0, 0, nullptr);
-    EXPECT_EQ(mask.MaskRow(0), Bytes(3, 255));
+    EXPECT_EQ(mask.MaskRow(0), ByteBuffer(3, 255));
 }
 
 TEST(InvertPatternPictureTest, CodesInvertMarkOrLeaveByPatternPosition) {
@@ -316,14 +317,14 @@ TEST(InvertPatternPictureTest, CodesInvertMarkOrLeaveByPatternPosition) {
     InvertPatternPicture picture(5, 1, 4, 1, pattern);
     MemoryBitmap target(5, 1, k16M);
     // Pixel 2 is reddish (red - green - blue > 0), the others are not.
-    target.SetColourRow(0, Bytes{0, 0, 0, 0, 0, 0, 10, 20, 90, 0, 0, 0, 10, 20, 30});
+    target.SetColourRow(0, ByteBuffer{0, 0, 0, 0, 0, 0, 10, 20, 90, 0, 0, 0, 10, 20, 30});
     picture.Blit(&target, 0, 0, nullptr);
-    EXPECT_EQ(target.ColourRow(0), (Bytes{255, 255, 255, 0, 0, 0, 255, 255, 0, 0, 0, 0, 245, 235, 225}));
+    EXPECT_EQ(target.ColourRow(0), (ByteBuffer{255, 255, 255, 0, 0, 0, 255, 255, 0, 0, 0, 0, 245, 235, 225}));
 
     // Mirrored, column k (from the right) takes code k and inverts for code 2 too.
-    target.SetColourRow(0, Bytes(15, 0));
+    target.SetColourRow(0, ByteBuffer(15, 0));
     picture.BlitInv(&target, 0, 0, nullptr);
-    EXPECT_EQ(target.ColourRow(0), (Bytes{255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255}));
+    EXPECT_EQ(target.ColourRow(0), (ByteBuffer{255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255}));
 }
 
 // ---- EmptyPicture ----------------------------------------------------------

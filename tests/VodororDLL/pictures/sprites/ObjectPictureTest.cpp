@@ -14,10 +14,13 @@
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/VodororDLL/support/Int16Records.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using testing_int16::Int16s;
+
+using ByteBuffer = std::vector<unsigned char>;
 using doubles::MemoryBitmap;
 
 enum class Format { kA, kB, kC, kD, kE };
@@ -35,7 +38,7 @@ std::unique_ptr<ObjectPicture> Sprite(Format f, int32_t width, int32_t height) {
     return sprite;
 }
 
-void Load(ObjectPicture& sprite, Format f, Bytes& buffer, LiveScreen* screen = nullptr) {
+void Load(ObjectPicture& sprite, Format f, ByteBuffer& buffer, LiveScreen* screen = nullptr) {
     unsigned char* cursor = buffer.data();
     sprite.LoadData(screen, TrueColour(f) ? 1 : 0, &cursor, buffer.data() + buffer.size());
     EXPECT_EQ(cursor, buffer.data() + buffer.size());
@@ -43,24 +46,24 @@ void Load(ObjectPicture& sprite, Format f, Bytes& buffer, LiveScreen* screen = n
 
 // An alpha screen of 3 levels whose level k maps index t to t + 100 k.
 testing_screens::AlphaScreen ThreeLevels() {
-    Bytes index(3 * 256);
+    ByteBuffer index(3 * 256);
     for (int k = 0; k < 3; ++k) {
         for (int t = 0; t < 256; ++t) index[k * 256 + t] = static_cast<unsigned char>(t + 100 * (k + 1));
     }
-    return testing_screens::AlphaScreen(3, index, Bytes(6, 0));
+    return testing_screens::AlphaScreen(3, index, ByteBuffer(6, 0));
 }
 
 struct RowCase {
     const char* name;
     Format format;
-    Bytes row;
+    ByteBuffer row;
     int32_t width;
     uint32_t targetFlags;
     int32_t targetWidth;
     int32_t x;  // where the sprite's left edge goes
     bool mirrored;
-    Bytes colours;  // expected target colours (empty: not looked at)
-    Bytes masks;    // expected target masks (empty: not looked at)
+    ByteBuffer colours;  // expected target colours (empty: not looked at)
+    ByteBuffer masks;    // expected target masks (empty: not looked at)
     unsigned char startColour = 0;
     unsigned char startMask = 255;
     bool screen = false;
@@ -71,20 +74,20 @@ constexpr uint32_t kMaskOnlyTarget = Picture::kMaskOnly;
 constexpr uint32_t kColourOnly = Picture::kNoAlpha;
 
 // Format C: an opaque pixel, a half-transparent one, a transparent one.
-const Bytes kRowC = {0x81, 0x00, 0x80, 0xC0, 10, 20, 30, 40, 50, 60};
+const ByteBuffer kRowC = {0x81, 0x00, 0x80, 0xC0, 10, 20, 30, 40, 50, 60};
 
 class SpriteRows : public testing::TestWithParam<RowCase> {};
 
 TEST_P(SpriteRows, DrawIntoTarget) {
     const RowCase& c = GetParam();
     auto sprite = Sprite(c.format, c.width, 1);
-    Bytes buffer = c.row;
+    ByteBuffer buffer = c.row;
     testing_screens::AlphaScreen screen = ThreeLevels();
     Load(*sprite, c.format, buffer, c.screen ? &screen : nullptr);
 
     MemoryBitmap target(c.targetWidth, 1, c.targetFlags);
-    if (target.DataRows()) target.SetColourRow(0, Bytes(target.ColourRow(0).size(), c.startColour));
-    if (target.MaskRows()) target.SetMaskRow(0, Bytes(static_cast<size_t>(c.targetWidth), c.startMask));
+    if (target.DataRows()) target.SetColourRow(0, ByteBuffer(target.ColourRow(0).size(), c.startColour));
+    if (target.MaskRows()) target.SetMaskRow(0, ByteBuffer(static_cast<size_t>(c.targetWidth), c.startMask));
     if (c.mirrored) {
         sprite->BlitInv(&target, c.x, 0, nullptr);
     } else {
@@ -102,7 +105,7 @@ TEST_P(SpriteRows, DrawIntoTarget) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, SpriteRows,
     testing::Values(
-        RowCase{"A_OneRunFillsTheWidth", Format::kA, {0x05, 0x11}, 7, 0, 7, 0, false, Bytes(7, 0x11), Bytes(7, 0)},
+        RowCase{"A_OneRunFillsTheWidth", Format::kA, {0x05, 0x11}, 7, 0, 7, 0, false, ByteBuffer(7, 0x11), ByteBuffer(7, 0)},
         RowCase{"A_RunEnteredAtOffset3", Format::kA, {0x05, 0x11}, 7, 0, 2, -3, false, {0x11, 0x11}, {0, 0}},
         RowCase{"A_LiteralEnteredAtOffset1", Format::kA, {0x42, 1, 2, 3}, 3, 0, 2, -1, false, {2, 3}, {0, 0}},
         RowCase{"A_TranslucentOverTransparentSetsOnlyTheMask",
@@ -236,18 +239,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ObjectPictureDraw, TallTrueColourSpritesDrawEveryRowIntoColourOnlyTargets) {
     constexpr int32_t kHeight = 150;
     auto sprite = Sprite(Format::kC, 2, kHeight);
-    Bytes buffer;
+    ByteBuffer buffer;
     for (int32_t row = 0; row < kHeight; ++row) {  // row r: one opaque pixel of colour r, one transparent
         const auto r = static_cast<unsigned char>(row);
         buffer.insert(buffer.end(), {0x80, 0x00, 0xC0, r, r, r});
     }
     Load(*sprite, Format::kC, buffer);
     MemoryBitmap target(2, 140, kTc | kColourOnly);
-    for (int32_t row = 0; row < 140; ++row) target.SetColourRow(row, Bytes(6, 7));
+    for (int32_t row = 0; row < 140; ++row) target.SetColourRow(row, ByteBuffer(6, 7));
     sprite->Blit(&target, 0, -5, nullptr);
     for (int32_t row = 0; row < 140; ++row) {
         const auto r = static_cast<unsigned char>(row + 5);
-        EXPECT_EQ(target.ColourRow(row), (Bytes{r, r, r, 7, 7, 7})) << row;
+        EXPECT_EQ(target.ColourRow(row), (ByteBuffer{r, r, r, 7, 7, 7})) << row;
     }
     EXPECT_TRUE(target.PaddingIntact());
 }
@@ -256,7 +259,7 @@ TEST(ObjectPictureDraw, TallTrueColourSpritesDrawEveryRowIntoColourOnlyTargets) 
 struct BadRow {
     const char* name;
     Format format;
-    Bytes row;
+    ByteBuffer row;
     int32_t width;
 };
 
@@ -265,7 +268,7 @@ class MalformedRows : public testing::TestWithParam<BadRow> {};
 TEST_P(MalformedRows, RaiseTheArchiveErrorAndStayUnloaded) {
     const BadRow& c = GetParam();
     auto sprite = Sprite(c.format, c.width, 1);
-    Bytes buffer = c.row;
+    ByteBuffer buffer = c.row;
     unsigned char* cursor = buffer.data();
     EXPECT_THROW(sprite->LoadData(nullptr, TrueColour(c.format) ? 1 : 0, &cursor, buffer.data() + buffer.size()),
                  CArchiveException);
@@ -287,22 +290,22 @@ TEST(ObjectPictureLoad, RowsFollowEachOtherAndUnloadForgetsThem) {
     // Two format C rows: the second row's codes start behind the first row's
     // colours.
     auto sprite = Sprite(Format::kC, 2, 2);
-    Bytes buffer = {0x00, 0x00, 1,    2, 3, 4, 5,  6,        // run of two opaque pixels
+    ByteBuffer buffer = {0x00, 0x00, 1,    2, 3, 4, 5,  6,        // run of two opaque pixels
                     0x81, 0x00, 0x40, 7, 8, 9, 10, 11, 12};  // literal: masks 0 and 0x40
     Load(*sprite, Format::kC, buffer);
     ASSERT_EQ(sprite->IsLoaded(), 1);
 
     MemoryBitmap target(2, 2, kTc);
     sprite->Blit(&target, 0, 0, nullptr);
-    EXPECT_EQ(target.ColourRow(0), (Bytes{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(target.ColourRow(1), (Bytes{7, 8, 9, 10, 11, 12}));
-    EXPECT_EQ(target.MaskRow(1), (Bytes{0, 0x40}));
+    EXPECT_EQ(target.ColourRow(0), (ByteBuffer{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(target.ColourRow(1), (ByteBuffer{7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(target.MaskRow(1), (ByteBuffer{0, 0x40}));
 
     sprite->UnloadData();
     EXPECT_EQ(sprite->IsLoaded(), 0);
     MemoryBitmap untouched(2, 2, kTc);
     sprite->Blit(&untouched, 0, 0, nullptr);
-    EXPECT_EQ(untouched.MaskRow(0), (Bytes{255, 255}));
+    EXPECT_EQ(untouched.MaskRow(0), (ByteBuffer{255, 255}));
 }
 
 TEST(ObjectPictureLoad, PictureWithoutPixelsCountsAsLoaded) {
@@ -317,7 +320,7 @@ TEST(ObjectPictureHitTest, WalksTheRowAtTheMirroredColumn) {
     // 10 wide, only column 7 opaque.
     auto sprite = Sprite(Format::kA, 10, 1);
     EXPECT_EQ(sprite->IsPointWithinPixels(2, 0, 0, nullptr), 1);  // not loaded: the rectangle decides
-    Bytes buffer = {0xC6, 0x40, 5, 0xC1};
+    ByteBuffer buffer = {0xC6, 0x40, 5, 0xC1};
     Load(*sprite, Format::kA, buffer);
     EXPECT_EQ(sprite->IsPointWithinPixels(2, 0, 0, nullptr), 0);
     EXPECT_EQ(sprite->IsPointWithinPixels(2, 0, 1, nullptr), 1);
@@ -326,12 +329,6 @@ TEST(ObjectPictureHitTest, WalksTheRowAtTheMirroredColumn) {
 }
 
 // ---- Archive form ----------------------------------------------------------
-
-std::string Int16s(std::initializer_list<int> values) {
-    std::string out;
-    for (int v : values) out += testsupport::Bytes({v & 0xFF, (v >> 8) & 0xFF});
-    return out;
-}
 
 // A full version-11 picture: JPEG quality, tolerance, scale, flags, weight,
 // geometry, a null name, two null source files, original size.

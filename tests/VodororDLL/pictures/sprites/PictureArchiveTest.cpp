@@ -11,21 +11,20 @@
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/qvimage/ImageLoader.h"
-#include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/MessageBox.h"
 #include "Sources/Dib.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "tests/VodororDLL/support/ScreenFiles.h"
 #include "tests/support/Streams.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using ByteBuffer = std::vector<unsigned char>;
 using DibPtr = std::unique_ptr<BITMAPINFOHEADER, dib::Deleter>;
 
-void PutDword(Bytes& out, DWORD v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void PutShort(Bytes& out, int v) {
+using testing_screens::PutDword;
+void PutShort(ByteBuffer& out, int v) {
     out.push_back(static_cast<unsigned char>(v));
     out.push_back(static_cast<unsigned char>(v >> 8));
 }
@@ -33,9 +32,9 @@ void PutShort(Bytes& out, int v) {
 // Writes the content of an archive: the total, then records of a header
 // and their data.
 struct ContentWriter {
-    Bytes content{0, 0, 0, 0};
+    ByteBuffer content{0, 0, 0, 0};
 
-    void Record(BYTE flags, BYTE storage, int width, int height, const Bytes& data, DWORD unpacked = 0) {
+    void Record(BYTE flags, BYTE storage, int width, int height, const ByteBuffer& data, DWORD unpacked = 0) {
         PutDword(content, static_cast<DWORD>(data.size()));
         PutDword(content, unpacked);
         content.push_back(flags);
@@ -48,24 +47,24 @@ struct ContentWriter {
         content.insert(content.end(), data.begin(), data.end());
     }
     // The content with its total set.
-    Bytes Content(DWORD total) const {
-        Bytes out = content;
+    ByteBuffer Content(DWORD total) const {
+        ByteBuffer out = content;
         for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(total >> (8 * i));
         return out;
     }
     // The archive file: content length, then the compressed content.
-    Bytes File(DWORD total) const {
-        Bytes out;
-        const Bytes plain = Content(total);
+    ByteBuffer File(DWORD total) const {
+        ByteBuffer out;
+        const ByteBuffer plain = Content(total);
         PutDword(out, static_cast<DWORD>(plain.size()));
-        const Bytes packed = testsupport::Compress(plain);
+        const ByteBuffer packed = testsupport::Compress(plain);
         out.insert(out.end(), packed.begin(), packed.end());
         return out;
     }
 };
 
 // A JPEG of a w x h picture with a colour gradient.
-Bytes Jpeg(int width, int height) {
+ByteBuffer Jpeg(int width, int height) {
     DibPtr image(dib::Allocate(40 + static_cast<size_t>((3 * width + 3) / 4 * 4) * height));
     dib::InitHeader(image.get(), 24, width, height);
     const std::uint64_t stride = dib::RowSize(image.get());
@@ -84,13 +83,13 @@ Bytes Jpeg(int width, int height) {
     EXPECT_NE(saver.Save(&file, 1), 0u);
     const DWORD length = file.GetLength();
     BYTE* bytes = file.Detach();
-    Bytes out(bytes, bytes + length);
+    ByteBuffer out(bytes, bytes + length);
     std::free(bytes);
     return out;
 }
 
 // The picture the image library decodes from the JPEG.
-DibPtr Decoded(Bytes jpeg) {
+DibPtr Decoded(ByteBuffer jpeg) {
     CMemFile file(jpeg.data(), static_cast<UINT>(jpeg.size()));
     ImageLoader loader(&file);
     BITMAPINFOHEADER* image = loader.ImageDIB();
@@ -101,50 +100,50 @@ DibPtr Decoded(Bytes jpeg) {
 
 const BYTE* Pixel(const BITMAPINFOHEADER* dib, int x, int y) { return dib::Pixels(dib) + dib::RowSize(dib) * y + 3 * x; }
 
-Bytes WithLength(const Bytes& data) {
-    Bytes out;
+ByteBuffer WithLength(const ByteBuffer& data) {
+    ByteBuffer out;
     PutDword(out, static_cast<DWORD>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 
-Bytes Concat(Bytes a, const Bytes& b) {
+ByteBuffer Concat(ByteBuffer a, const ByteBuffer& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Bytes Cut(Bytes a) {
+ByteBuffer Cut(ByteBuffer a) {
     a.pop_back();
     return a;
 }
 
 TEST(PictureArchiveTest, RawAndImageRecordsFollowEachOtherInTheSpriteBuffer) {
     // Width 5 pads the decoded DIB's rows to 16 bytes.
-    const Bytes jpeg = Jpeg(5, 2);
+    const ByteBuffer jpeg = Jpeg(5, 2);
     const DibPtr colours = Decoded(jpeg);
     // Mask values 0, 10, 255 in a row 3 wide: two pixels with mask values of
     // their own, then a transparent one; then the two pixels' colours.
-    const Bytes raw{0x81, 0x00, 0x0A, 0xC0, 1, 2, 3, 4, 5, 6};
+    const ByteBuffer raw{0x81, 0x00, 0x0A, 0xC0, 1, 2, 3, 4, 5, 6};
 
     ContentWriter writer;
     writer.Record(0x03, 0, 3, 1, raw, 10);
     writer.Record(0x00, 0, 0, 0, {});
-    Bytes maskedImage = WithLength(jpeg);
-    const Bytes rowCodes{0x81, 0x00, 0x0A, 0xC0, 0x00, 0x20,  // row 0: x 0-1 own masks, x 2 transparent, x 3-4 run
+    ByteBuffer maskedImage = WithLength(jpeg);
+    const ByteBuffer rowCodes{0x81, 0x00, 0x0A, 0xC0, 0x00, 0x20,  // row 0: x 0-1 own masks, x 2 transparent, x 3-4 run
                          0xC2, 0x00, 0x30};                   // row 1: x 0-2 transparent, x 3-4 run
-    const Bytes controls = WithLength(rowCodes);
+    const ByteBuffer controls = WithLength(rowCodes);
     maskedImage.insert(maskedImage.end(), controls.begin(), controls.end());
     writer.Record(0x03, 1, 5, 2, maskedImage);
     writer.Record(0x01, 1, 5, 2, WithLength(jpeg));
     // Rows: 10 raw; 6 codes + 4 colours and 3 codes + 2 colours; 2 x 15 plain.
-    Bytes file = writer.File(10 + 18 + 9 + 30);
+    ByteBuffer file = writer.File(10 + 18 + 9 + 30);
     file.insert(file.end(), {0x01, 0x02});  // ignored after the compressed stream
     testsupport::MemorySource source(file);
 
     const PictureArchiveContents got = PictureArchive::Load(source);
     ASSERT_EQ(got.records.size(), 4u);
 
-    Bytes expected = raw;
+    ByteBuffer expected = raw;
     for (const auto& [codesAt, codesEnd, columns] :
          {std::tuple{0, 6, std::vector<int>{0, 1, 3, 4}}, std::tuple{6, 9, std::vector<int>{3, 4}}}) {
         const int y = codesAt == 0 ? 0 : 1;
@@ -170,7 +169,7 @@ TEST(PictureArchiveTest, RawAndImageRecordsFollowEachOtherInTheSpriteBuffer) {
     EXPECT_EQ(got.records[0].unpackedSize, 10u);
 
     // The sprites take their rows in list order and finish at the buffer's end.
-    Bytes buffer = got.sprites;
+    ByteBuffer buffer = got.sprites;
     unsigned char* cursor = buffer.data();
     ObjectPicture masked3(nullptr, "a", "a.bmp", "a.msk");
     masked3.SetPicGeometry(3, 1, 0, 0, 3, 1);
@@ -187,14 +186,14 @@ TEST(PictureArchiveTest, RawAndImageRecordsFollowEachOtherInTheSpriteBuffer) {
 TEST(PictureArchiveTest, EndOfContentEndsTheRecords) {
     ContentWriter writer;
     writer.Record(0x01, 0, 1, 1, {9, 8, 7}, 3);
-    Bytes content = writer.Content(3);
+    ByteBuffer content = writer.Content(3);
     content.insert(content.end(), {1, 2, 3, 4, 5, 6, 7});  // a header cut short
     testsupport::MemorySource source(content);
     const PictureArchiveContents got = PictureArchive::LoadSprites(source);
-    EXPECT_EQ(got.sprites, (Bytes{9, 8, 7}));
+    EXPECT_EQ(got.sprites, (ByteBuffer{9, 8, 7}));
     EXPECT_EQ(got.records.size(), 1u);
 
-    testsupport::MemorySource empty(Bytes{});
+    testsupport::MemorySource empty(ByteBuffer{});
     EXPECT_TRUE(PictureArchive::Load(empty).records.empty());
 }
 
@@ -202,17 +201,17 @@ TEST(PictureArchiveTest, MaskOnlyRecordInImageFormCopiesItsCodes) {
     ContentWriter shapes;
     shapes.Record(0x02, 1, 4, 1, WithLength({0x03}));
     testsupport::MemorySource shapeSource(shapes.Content(1));
-    EXPECT_EQ(PictureArchive::LoadSprites(shapeSource).sprites, (Bytes{0x03}));
+    EXPECT_EQ(PictureArchive::LoadSprites(shapeSource).sprites, (ByteBuffer{0x03}));
 }
 
 TEST(PictureArchiveTest, BadRecordsAreRefused) {
-    const Bytes jpeg = Jpeg(4, 3);
-    auto controls = [&](const Bytes& codes) { return Concat(WithLength(jpeg), WithLength(codes)); };
+    const ByteBuffer jpeg = Jpeg(4, 3);
+    auto controls = [&](const ByteBuffer& codes) { return Concat(WithLength(jpeg), WithLength(codes)); };
     struct Case {
         const char* name;
         BYTE flags, storage;
         int width, height;
-        Bytes data;
+        ByteBuffer data;
         DWORD total;
         int cutContent;  // bytes taken off the end of the content
     };
@@ -222,7 +221,7 @@ TEST(PictureArchiveTest, BadRecordsAreRefused) {
         {"raw rows past the total", 0x01, 0, 1, 1, {1, 2, 3}, 2, 0},
         {"image rows past the total", 0x01, 1, 4, 3, WithLength(jpeg), 35, 0},
         {"image in another storage form", 0x01, 2, 4, 3, WithLength(jpeg), 36, 0},
-        {"image that does not decode", 0x01, 1, 4, 3, WithLength(Bytes(jpeg.begin(), jpeg.begin() + 200)), 36, 0},
+        {"image that does not decode", 0x01, 1, 4, 3, WithLength(ByteBuffer(jpeg.begin(), jpeg.begin() + 200)), 36, 0},
         {"image of another width", 0x01, 1, 5, 3, WithLength(jpeg), 45, 0},
         {"image of another height", 0x01, 1, 4, 2, WithLength(jpeg), 24, 0},
         {"empty image", 0x03, 1, 4, 3, Concat(WithLength({}), WithLength({0xC3, 0xC3, 0xC3})), 100, 0},
@@ -237,7 +236,7 @@ TEST(PictureArchiveTest, BadRecordsAreRefused) {
         ContentWriter writer;
         writer.Record(0x01, 0, 1, 1, {1, 2, 3});  // a good record first
         writer.Record(c.flags, c.storage, c.width, c.height, c.data);
-        Bytes content = writer.Content(c.total + 3);
+        ByteBuffer content = writer.Content(c.total + 3);
         content.resize(content.size() - c.cutContent);
         testsupport::MemorySource source(content);
         platform::RecordingMessageBoxes boxes;
@@ -260,7 +259,7 @@ TEST(PictureArchiveTest, BadRecordsAreRefused) {
 TEST(PictureArchiveTest, DamagedCompressedContentIsRefused) {
     ContentWriter writer;
     writer.Record(0x01, 0, 1, 1, {1, 2, 3});
-    Bytes file = writer.File(3);
+    ByteBuffer file = writer.File(3);
     file.resize(file.size() - 3);  // the stream's end and check sum are missing
     testsupport::MemorySource source(file);
     platform::RecordingMessageBoxes boxes;

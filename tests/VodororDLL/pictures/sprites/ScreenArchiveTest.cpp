@@ -8,23 +8,22 @@
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/MessageBox.h"
+#include "tests/VodororDLL/support/ScreenFiles.h"
 #include "tests/support/LargestAllocation.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using ByteBuffer = std::vector<unsigned char>;
 
-void PutDword(Bytes& out, DWORD v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
+using testing_screens::PutDword;
 
 // An inflated archive: palette piece (entry i = i, i + 1, i + 2), background
 // index, sprite data, the alpha-index piece with its count and, when given,
 // the alpha-alpha piece.
-Bytes Archive(const Bytes& sprites, int levels, const Bytes& index, const Bytes* alphaAlpha) {
-    Bytes out;
+ByteBuffer Archive(const ByteBuffer& sprites, int levels, const ByteBuffer& index, const ByteBuffer* alphaAlpha) {
+    ByteBuffer out;
     PutDword(out, 769);
     for (int i = 0; i < 256; ++i) out.insert(out.end(), {BYTE(i), BYTE(i + 1), BYTE(i + 2)});
     out.push_back(42);
@@ -40,7 +39,7 @@ Bytes Archive(const Bytes& sprites, int levels, const Bytes& index, const Bytes*
     return out;
 }
 
-ScreenArchiveContents Read(Bytes bytes, UINT* position = nullptr) {
+ScreenArchiveContents Read(ByteBuffer bytes, UINT* position = nullptr) {
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
     ScreenArchiveContents out;
     ScreenArchive::Read(file, out);
@@ -49,25 +48,25 @@ ScreenArchiveContents Read(Bytes bytes, UINT* position = nullptr) {
 }
 
 // Two levels over a table whose rows count up from 0 and from 7.
-Bytes TwoLevelIndex() {
-    Bytes index(512);
+ByteBuffer TwoLevelIndex() {
+    ByteBuffer index(512);
     for (int i = 0; i < 512; ++i) index[i] = static_cast<BYTE>(i < 256 ? i : i - 256 + 7);
     return index;
 }
 
 TEST(ScreenArchiveTest, ReadsPiecesRawOrCoded) {
-    const Bytes sprites{1, 2, 3, 4, 5};
-    const Bytes index = TwoLevelIndex();
-    const Bytes alphaAlpha{1, 2, 2};
+    const ByteBuffer sprites{1, 2, 3, 4, 5};
+    const ByteBuffer index = TwoLevelIndex();
+    const ByteBuffer alphaAlpha{1, 2, 2};
     // Ascending codes of 66 values and a last one of 58, from 0 and from 7.
-    const Bytes codedIndex{0xFF, 0x00, 0xFF, 0x42, 0xFF, 0x84, 0xF7, 0xC6,
+    const ByteBuffer codedIndex{0xFF, 0x00, 0xFF, 0x42, 0xFF, 0x84, 0xF7, 0xC6,
                            0xFF, 0x07, 0xFF, 0x49, 0xFF, 0x8B, 0xF7, 0xCD};
     // Stored longer than its size, so coded: two literals.
-    const Bytes codedAlphaAlpha{0x00, 0x01, 0x01, 0x02, 0x02};
+    const ByteBuffer codedAlphaAlpha{0x00, 0x01, 0x01, 0x02, 0x02};
     struct Case {
         const char* name;
-        Bytes storedIndex;
-        Bytes storedAlphaAlpha;
+        ByteBuffer storedIndex;
+        ByteBuffer storedAlphaAlpha;
     };
     const Case cases[] = {
         {"both raw", index, alphaAlpha},
@@ -76,7 +75,7 @@ TEST(ScreenArchiveTest, ReadsPiecesRawOrCoded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes bytes = Archive(sprites, 2, c.storedIndex, &c.storedAlphaAlpha);
+        ByteBuffer bytes = Archive(sprites, 2, c.storedIndex, &c.storedAlphaAlpha);
         bytes.push_back(0x99);  // left unread
         UINT position = 0;
         ScreenArchiveContents got = Read(bytes, &position);
@@ -91,7 +90,7 @@ TEST(ScreenArchiveTest, ReadsPiecesRawOrCoded) {
 }
 
 TEST(ScreenArchiveTest, ACountOfZeroEndsAfterTheCount) {
-    Bytes bytes = Archive({}, 0, {}, nullptr);
+    ByteBuffer bytes = Archive({}, 0, {}, nullptr);
     bytes.insert(bytes.end(), {7, 7, 7, 7});  // no alpha-alpha piece is read
     UINT position = 0;
     ScreenArchiveContents got = Read(bytes, &position);
@@ -105,7 +104,7 @@ TEST(ScreenArchiveTest, ACountOfZeroEndsAfterTheCount) {
     got.alphaLevels = 1;
     got.alphaIndex.assign(256, 1);
     got.alphaAlphaTab.assign(1, 1);
-    Bytes again = Archive({}, 0, {}, nullptr);
+    ByteBuffer again = Archive({}, 0, {}, nullptr);
     CMemFile file(again.data(), static_cast<UINT>(again.size()));
     ScreenArchive::Read(file, got);
     EXPECT_EQ(got.alphaLevels, 0);
@@ -114,39 +113,39 @@ TEST(ScreenArchiveTest, ACountOfZeroEndsAfterTheCount) {
 }
 
 TEST(ScreenArchiveTest, CodesDecodeExactly) {
-    Bytes literal128{0x7F};
+    ByteBuffer literal128{0x7F};
     for (int i = 0; i < 128; ++i) literal128.push_back(static_cast<BYTE>(i * 3));
-    Bytes expected128(literal128.begin() + 1, literal128.end());
+    ByteBuffer expected128(literal128.begin() + 1, literal128.end());
 
     struct Case {
         const char* name;
         bool alphaIndexCode;
-        Bytes in;
-        Bytes out;
+        ByteBuffer in;
+        ByteBuffer out;
     };
     const Case cases[] = {
         {"literal of 1", true, {0x00, 0x55}, {0x55}},
         {"literal of 128", true, literal128, expected128},
-        {"fill of 3", true, {0x80, 0x09}, Bytes(3, 0x09)},
-        {"fill of 66", true, {0xBF, 0x09}, Bytes(66, 0x09)},
+        {"fill of 3", true, {0x80, 0x09}, ByteBuffer(3, 0x09)},
+        {"fill of 66", true, {0xBF, 0x09}, ByteBuffer(66, 0x09)},
         {"ascending from 0xFE", true, {0xC0, 0xFE}, {0xFE, 0xFF, 0x00}},
         {"ascending of 66",
          true,
          {0xFF, 0x10},
          [] {
-             Bytes b;
+             ByteBuffer b;
              for (int i = 0; i < 66; ++i) b.push_back(BYTE(0x10 + i));
              return b;
          }()},
         {"mixed", true, {0x01, 0xAA, 0xBB, 0x81, 0x00, 0xC1, 0x05}, {0xAA, 0xBB, 0, 0, 0, 0, 5, 6, 7, 8}},
         {"run-length literal of 128", false, literal128, expected128},
-        {"run-length fill of 3", false, {0x80, 0x04}, Bytes(3, 0x04)},
-        {"run-length fill of 130", false, {0xFF, 0x04}, Bytes(130, 0x04)},
-        {"run-length fill is no ascending code", false, {0xC0, 0xFE}, Bytes(67, 0xFE)},
+        {"run-length fill of 3", false, {0x80, 0x04}, ByteBuffer(3, 0x04)},
+        {"run-length fill of 130", false, {0xFF, 0x04}, ByteBuffer(130, 0x04)},
+        {"run-length fill is no ascending code", false, {0xC0, 0xFE}, ByteBuffer(67, 0xFE)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes out(c.out.size(), 0xEE);
+        ByteBuffer out(c.out.size(), 0xEE);
         const DWORD size = static_cast<DWORD>(out.size());
         const DWORD length = static_cast<DWORD>(c.in.size());
         EXPECT_TRUE(c.alphaIndexCode ? ScreenArchive::DecompressAlphaIndex(out.data(), size, c.in.data(), length)
@@ -158,7 +157,7 @@ TEST(ScreenArchiveTest, CodesDecodeExactly) {
 TEST(ScreenArchiveTest, CodesThatDoNotFitAreRefused) {
     struct Case {
         const char* name;
-        Bytes in;
+        ByteBuffer in;
         DWORD size;
     };
     const Case cases[] = {
@@ -168,45 +167,45 @@ TEST(ScreenArchiveTest, CodesThatDoNotFitAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes out(c.size + 8, 0xEE);
+        ByteBuffer out(c.size + 8, 0xEE);
         const DWORD length = static_cast<DWORD>(c.in.size());
         EXPECT_FALSE(ScreenArchive::DecompressAlphaIndex(out.data(), c.size, c.in.data(), length));
         EXPECT_FALSE(ScreenArchive::DecompressRunlength(out.data(), c.size, c.in.data(), length));
-        EXPECT_EQ(Bytes(out.begin() + c.size, out.end()), Bytes(8, 0xEE)) << "wrote past the output";
+        EXPECT_EQ(ByteBuffer(out.begin() + c.size, out.end()), ByteBuffer(8, 0xEE)) << "wrote past the output";
     }
 }
 
 TEST(ScreenArchiveTest, FailuresNameTheirStep) {
-    const Bytes sprites{1, 2, 3};
-    const Bytes alphaAlpha{1, 2, 1};
-    const Bytes good = Archive(sprites, 2, TwoLevelIndex(), &alphaAlpha);
+    const ByteBuffer sprites{1, 2, 3};
+    const ByteBuffer alphaAlpha{1, 2, 1};
+    const ByteBuffer good = Archive(sprites, 2, TwoLevelIndex(), &alphaAlpha);
     const size_t spritesAt = 773;
     const size_t indexAt = spritesAt + 4 + sprites.size();
     const size_t pairsAt = indexAt + 6 + 512;
     const std::string prefix = "LiveScreen256::LoadSprites - ";
     struct Case {
-        Bytes bytes;
+        ByteBuffer bytes;
         std::string trace;
         bool boxLineFeed;
     };
-    const Bytes oversizedRun{0xBF, 0x00};  // 66 bytes into a table of 1
-    const Bytes levelAboveN{3};
+    const ByteBuffer oversizedRun{0xBF, 0x00};  // 66 bytes into a table of 1
+    const ByteBuffer levelAboveN{3};
     const Case cases[] = {
-        {Bytes(good.begin(), good.begin() + 772), "LiveScreen256::Activate - m_BackgroundColorIdx - premature EOF",
+        {ByteBuffer(good.begin(), good.begin() + 772), "LiveScreen256::Activate - m_BackgroundColorIdx - premature EOF",
          false},
-        {Bytes(good.begin(), good.begin() + spritesAt + 3), prefix + "Sprite data length - premature EOF", true},
-        {Bytes(good.begin(), good.begin() + indexAt - 1), prefix + "Sprite data - premature EOF", true},
-        {Bytes(good.begin(), good.begin() + indexAt + 2), prefix + "Alpha index length - premature EOF", true},
-        {Bytes(good.begin(), good.begin() + indexAt + 5), prefix + "number of Alpha indices - premature EOF", true},
-        {Bytes(good.begin(), good.begin() + pairsAt - 1), prefix + "Alpha index - premature EOF", true},
+        {ByteBuffer(good.begin(), good.begin() + spritesAt + 3), prefix + "Sprite data length - premature EOF", true},
+        {ByteBuffer(good.begin(), good.begin() + indexAt - 1), prefix + "Sprite data - premature EOF", true},
+        {ByteBuffer(good.begin(), good.begin() + indexAt + 2), prefix + "Alpha index length - premature EOF", true},
+        {ByteBuffer(good.begin(), good.begin() + indexAt + 5), prefix + "number of Alpha indices - premature EOF", true},
+        {ByteBuffer(good.begin(), good.begin() + pairsAt - 1), prefix + "Alpha index - premature EOF", true},
         {Archive(sprites, 2, {0x80, 0x01}, nullptr), prefix + "compressed Alpha index - premature EOF", false},
         {Archive(sprites, 1, {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}, nullptr),
          prefix + "compressed Alpha index - premature EOF", false},
-        {Bytes(good.begin(), good.begin() + pairsAt + 3), prefix + "Alpha Alpha Tab length - premature EOF", false},
-        {Bytes(good.begin(), good.end() - 1), prefix + "Alpha Alpha Tab - premature EOF\n", false},
-        {Archive(sprites, 1, Bytes(256, 0), &oversizedRun), prefix + "compressed Alpha Alpha Tab - premature EOF",
+        {ByteBuffer(good.begin(), good.begin() + pairsAt + 3), prefix + "Alpha Alpha Tab length - premature EOF", false},
+        {ByteBuffer(good.begin(), good.end() - 1), prefix + "Alpha Alpha Tab - premature EOF\n", false},
+        {Archive(sprites, 1, ByteBuffer(256, 0), &oversizedRun), prefix + "compressed Alpha Alpha Tab - premature EOF",
          false},
-        {Archive(sprites, 1, Bytes(256, 0), &levelAboveN), prefix + "Alpha Alpha Tab - premature EOF\n", false},
+        {Archive(sprites, 1, ByteBuffer(256, 0), &levelAboveN), prefix + "Alpha Alpha Tab - premature EOF\n", false},
         // Levels are mask bytes; 65,535 of them would make a table of 2 GB.
         {Archive(sprites, 256, {0x80, 0x00}, &alphaAlpha), prefix + "number of Alpha indices - premature EOF", true},
         {Archive(sprites, 65535, {0x80, 0x00}, &alphaAlpha), prefix + "number of Alpha indices - premature EOF", true},

@@ -17,14 +17,11 @@
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/TempFolder.h"
+#include "tests/VodororDLL/support/WindowCaption.h"
 
 namespace {
 
-std::string Caption(HWND window) {
-    char text[256] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
+using testing_windows::WindowCaption;
 
 std::string Status(const CProgressDlg& dialog) {
     char text[256] = "";
@@ -87,7 +84,7 @@ TEST_F(BaseObjectCompile, Compile16MCompilesThePicturesAndKeepsTheSize) {
     // Both pictures lack their files: each gets an empty record.
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Image files for first are missing:\n\tdot.bmp\nImage files for second are missing:\n\tdot.bmp\n");
-    EXPECT_EQ(Caption(dialog.m_hWnd), "Compilation Progress, Compiling BaseObject Things");
+    EXPECT_EQ(WindowCaption(dialog.m_hWnd), "Compilation Progress, Compiling BaseObject Things");
     EXPECT_EQ(object.GetDatSize(), 4u + 2 * 20);
     EXPECT_EQ(BarPosition(dialog), 2);
     EXPECT_EQ(capture.Entries(),
@@ -98,7 +95,7 @@ TEST_F(BaseObjectCompile, Compile16MCompilesThePicturesAndKeepsTheSize) {
     testing::internal::CaptureStdout();
     object.Compile16M(nullptr, out.c_str(), nullptr);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Caption(dialog.m_hWnd), "before");
+    EXPECT_EQ(WindowCaption(dialog.m_hWnd), "before");
     EXPECT_EQ(object.GetDatSize(), 44u);
 }
 

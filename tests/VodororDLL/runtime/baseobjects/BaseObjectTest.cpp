@@ -30,7 +30,7 @@
 namespace {
 
 using testing_projects::ArchiveText;
-using testing_screens::Bytes;
+using ByteBuffer = std::vector<unsigned char>;
 using testing_screens::PictureArchiveFile;
 using testsupport::Loading;
 using testsupport::ReadOwned;
@@ -56,10 +56,10 @@ protected:
         object.AddPicture(small);
         object.AddPicture(wide);
     }
-    void WriteArchive(const Bytes& file) {
+    void WriteArchive(const ByteBuffer& file) {
         testsupport::WriteFile(folder / "objects/things.WYC", std::string(file.begin(), file.end()));
     }
-    static Bytes GoodArchive() { return PictureArchiveFile({{1, {1, 2, 3}}, {2, {4, 5, 6, 7, 8, 9}}}); }
+    static ByteBuffer GoodArchive() { return PictureArchiveFile({{1, {1, 2, 3}}, {2, {4, 5, 6, 7, 8, 9}}}); }
 
     testsupport::TempFolder folder;
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
@@ -78,7 +78,7 @@ TEST_F(BaseObjectLoadTest, ScreensShareOneLoadAndTheLastUnloadReleasesIt) {
     EXPECT_TRUE(wide->IsLoaded());
 
     // The second screen only counts: the file is not read again.
-    WriteArchive(Bytes{1, 2, 3});
+    WriteArchive(ByteBuffer{1, 2, 3});
     object.Load(project.get());
     EXPECT_EQ(object.GetLoadCounter(), 2);
 
@@ -107,7 +107,7 @@ TEST_F(BaseObjectLoadTest, ScreensShareOneLoadAndTheLastUnloadReleasesIt) {
 }
 
 TEST_F(BaseObjectLoadTest, UnloadWithoutALoadReleasesWhatAScreenGaveThePictures) {
-    Bytes rows{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ByteBuffer rows{1, 2, 3, 4, 5, 6, 7, 8, 9};
     unsigned char* cursor = rows.data();
     object.LoadData(nullptr, 1, &cursor, rows.data() + rows.size());
     EXPECT_EQ(cursor, rows.data() + rows.size());
@@ -132,14 +132,14 @@ TEST_F(BaseObjectLoadTest, AMissingArchiveLeavesThePicturesWithoutData) {
 }
 
 TEST_F(BaseObjectLoadTest, DamagedArchivesFailWithoutLeavingDataBehind) {
-    const Bytes good = GoodArchive();
+    const ByteBuffer good = GoodArchive();
     struct Case {
         const char* what;
-        Bytes file;
+        ByteBuffer file;
     };
     // The second record's rows are too short for the 2x1 picture.
     const Case cases[] = {
-        {"truncated", Bytes(good.begin(), good.end() - 6)},
+        {"truncated", ByteBuffer(good.begin(), good.end() - 6)},
         {"rows short of the pictures", PictureArchiveFile({{1, {1, 2, 3}}, {1, {4, 5, 6}}})},
     };
     for (const Case& c : cases) {

@@ -237,7 +237,7 @@ TEST(OnButtonCallbacks, AButtonOnAToolbarSubMenuCallsTheOrdinaryPageAbove) {
     EXPECT_EQ(subMenu.Take(), "Click");
 }
 
-class RecordingSeq : public DynaSeq {
+class ButtonRecordingSeq : public DynaSeq {
 public:
     void Execute(Page* page, DynaCloneHandler*, SeqKind kind) override { runs.push_back({page, kind}); }
     std::vector<std::pair<Page*, SeqKind>> runs;
@@ -245,8 +245,8 @@ public:
 
 TEST(OnButtonLife, KillCallbacksRunNewestFirstAndTheKillSequenceRunsOnce) {
     ButtonTestPage page;
-    auto* killSeq = new RecordingSeq;
-    RecordingSeq& kill = *killSeq;
+    auto* killSeq = new ButtonRecordingSeq;
+    ButtonRecordingSeq& kill = *killSeq;
     DynaButton_Scripted declaration;
     declaration.SetKillSeq(killSeq);
     std::string order;

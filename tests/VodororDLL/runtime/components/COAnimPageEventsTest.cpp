@@ -25,7 +25,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 using testing_components::TestPageComponent;
 
 // A widget that records the events it takes and answers them.
@@ -98,9 +98,9 @@ private:
 
 // A button that records the drag calls it gets, with its name, the data and
 // the key state it is handed.
-class DropButton : public OnButton {
+class NamedDropButton : public OnButton {
 public:
-    DropButton(std::string name, Calls& calls)
+    NamedDropButton(std::string name, CallLog& calls)
         : OnButton(nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false),
@@ -122,7 +122,7 @@ public:
 
 private:
     std::string name_;
-    Calls& calls_;
+    CallLog& calls_;
 };
 
 class DropTarget : public testing::Test {
@@ -144,9 +144,9 @@ protected:
     AniWindow host_{nullptr, WS_POPUP, &rect_, nullptr, 0};
     Page page_{&host_, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     CPageDropTarget* target_;
-    Calls calls_;
-    std::unique_ptr<DropButton> a_ = std::make_unique<DropButton>("A", calls_);
-    std::unique_ptr<DropButton> b_ = std::make_unique<DropButton>("B", calls_);
+    CallLog calls_;
+    std::unique_ptr<NamedDropButton> a_ = std::make_unique<NamedDropButton>("A", calls_);
+    std::unique_ptr<NamedDropButton> b_ = std::make_unique<NamedDropButton>("B", calls_);
     EmbeddableData embeds_{true};
     EmbeddableData plain_{false};
 };
@@ -184,13 +184,13 @@ TEST_F(DropTarget, ADragLeavesEachButtonOnceBeforeTheNextIsAskedAndDropsWithTheL
     target_->DragOver(MK_LBUTTON, POINTL{3, 3}, &effect);
     page_.SetButtonUnderMouse(b_.get());
     target_->DragOver(MK_LBUTTON | MK_CONTROL, POINTL{4, 4}, &effect);
-    EXPECT_EQ(calls_, (Calls{"A check 1", "A check 1", "A leave", "B check 9"}));
+    EXPECT_EQ(calls_, (CallLog{"A check 1", "A check 1", "A leave", "B check 9"}));
 
     // The drop hands the last DragOver's keys with the mouse buttons of the
     // drop toggled, and the data of the drag's start.
     calls_.clear();
     target_->Drop(&plain_, MK_RBUTTON | MK_LBUTTON | MK_SHIFT, POINTL{4, 4}, &effect);
-    EXPECT_EQ(calls_, Calls{"B drop " + std::to_string(MK_CONTROL | MK_RBUTTON)});
+    EXPECT_EQ(calls_, CallLog{"B drop " + std::to_string(MK_CONTROL | MK_RBUTTON)});
     EXPECT_EQ(b_->droppedData, &embeds_);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_MOVE));
 
@@ -199,7 +199,7 @@ TEST_F(DropTarget, ADragLeavesEachButtonOnceBeforeTheNextIsAskedAndDropsWithTheL
     target_->DragEnter(&embeds_, MK_LBUTTON, POINTL{1, 1}, &effect);
     target_->DragOver(MK_LBUTTON, POINTL{4, 4}, &effect);
     target_->DragLeave();
-    EXPECT_EQ(calls_, (Calls{"B check 1", "B leave"}));
+    EXPECT_EQ(calls_, (CallLog{"B check 1", "B leave"}));
 }
 
 TEST(DropSource, EscapeCancelsAReleasedButtonDrops) {

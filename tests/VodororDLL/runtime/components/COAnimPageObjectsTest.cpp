@@ -44,10 +44,10 @@
 
 namespace {
 
-class ObjectsPage : public testing_pages::ScriptScreenPage {
+class AnimObjectsPage : public testing_pages::ScriptScreenPage {
 public:
-    explicit ObjectsPage(Project* project) : ScriptScreenPage(project, "Objects") {}
-    ~ObjectsPage() override {
+    explicit AnimObjectsPage(Project* project) : ScriptScreenPage(project, "Objects") {}
+    ~AnimObjectsPage() override {
         for (const auto& [declaration, edit] : std::list(m_edits.m_EditFields)) KillEdit(edit);
     }
 };
@@ -79,7 +79,7 @@ protected:
     }
 
     testing_projects::ProjectPtr project_ = testing_projects::MakeProject();
-    std::unique_ptr<ObjectsPage> page_ = std::make_unique<ObjectsPage>(project_.get());
+    std::unique_ptr<AnimObjectsPage> page_ = std::make_unique<AnimObjectsPage>(project_.get());
     IAnimPageObjects* objects_ = nullptr;
     IAnimPage* pageFace_ = nullptr;
     IAnimCompilerPage* compiler_ = nullptr;
@@ -226,7 +226,7 @@ std::vector<unsigned char> Dib(int bits, int width, int height, unsigned char fi
 
 // Writes a 24-bit BMP file of 2 x 1 pixels with the given blue, green, red
 // bytes.
-void WriteBmp(const std::string& path, const unsigned char (&pixels)[6]) {
+void WriteTinyBmp(const std::string& path, const unsigned char (&pixels)[6]) {
     std::vector<unsigned char> dib = Dib(24, 2, 1, 0);
     std::memcpy(dib.data() + sizeof(BITMAPINFOHEADER), pixels, 6);
     const uint32_t size = 14 + static_cast<uint32_t>(dib.size());
@@ -260,8 +260,8 @@ TEST_F(Faces, APictureFromFilesGetsAGreyMaskOfTheMaskFilesMeanColour) {
     const std::string dir = testing::TempDir();
     const std::string colours = dir + "component_colours.bmp";
     const std::string mask = dir + "component_mask.bmp";
-    WriteBmp(colours, {1, 2, 3, 4, 5, 6});
-    WriteBmp(mask, {30, 60, 90, 0, 3, 255});
+    WriteTinyBmp(colours, {1, 2, 3, 4, 5, 6});
+    WriteTinyBmp(mask, {30, 60, 90, 0, 3, 255});
     pageFace_->AddPictureFromFile("loaded", colours.c_str(), mask.c_str(), 1, 0);
     pageFace_->AddPictureFromFile("nomask", colours.c_str(), (dir + "component_missing.bmp").c_str(), 0, 0);
     pageFace_->AddPictureFromFile("nopicture", (dir + "component_missing.bmp").c_str(), mask.c_str(), 0, 0);

@@ -11,21 +11,21 @@
 
 namespace {
 
-struct Call {
+struct RecordedCall {
     Page* page;
     DynaSeq::SeqKind kind;
     intptr_t datum;
 };
 
-std::vector<Call>& Calls() {
-    static std::vector<Call> calls;
+std::vector<RecordedCall>& RecordedCalls() {
+    static std::vector<RecordedCall> calls;
     return calls;
 }
 
-void Record(Page* page, DynaSeq::SeqKind kind, intptr_t datum) { Calls().push_back({page, kind, datum}); }
+void Record(Page* page, DynaSeq::SeqKind kind, intptr_t datum) { RecordedCalls().push_back({page, kind, datum}); }
 
 TEST(CallbackSeq, ExecuteCallsTheFunctionWithPageKindAndDatum) {
-    Calls().clear();
+    RecordedCalls().clear();
     testing_pages::BarePage page;
     int target = 0;
     const auto datum = reinterpret_cast<intptr_t>(&target);  // a datum may carry a pointer
@@ -33,17 +33,17 @@ TEST(CallbackSeq, ExecuteCallsTheFunctionWithPageKindAndDatum) {
     DynaSeq& asScript = sequence;  // run through the script sequence's slot
     asScript.Execute(&page, nullptr, DynaSeq::kDrag);
     asScript.Execute(nullptr, nullptr, DynaSeq::kRightClick);
-    ASSERT_EQ(Calls().size(), 2u);
-    EXPECT_EQ(Calls()[0].page, &page);
-    EXPECT_EQ(Calls()[0].kind, DynaSeq::kDrag);
-    EXPECT_EQ(Calls()[0].datum, datum);
-    EXPECT_EQ(Calls()[1].page, nullptr);
-    EXPECT_EQ(Calls()[1].kind, DynaSeq::kRightClick);
+    ASSERT_EQ(RecordedCalls().size(), 2u);
+    EXPECT_EQ(RecordedCalls()[0].page, &page);
+    EXPECT_EQ(RecordedCalls()[0].kind, DynaSeq::kDrag);
+    EXPECT_EQ(RecordedCalls()[0].datum, datum);
+    EXPECT_EQ(RecordedCalls()[1].page, nullptr);
+    EXPECT_EQ(RecordedCalls()[1].kind, DynaSeq::kRightClick);
 
-    Calls().clear();
+    RecordedCalls().clear();
     CallbackSeq empty(nullptr, 7);
     empty.Execute(&page, nullptr, DynaSeq::kClick);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(RecordedCalls().empty());
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(KeyboardTest, WriteGivesTheFullTableAndReadLoadsItBack) {
 
 // A stored table: the count, then the bindings and scan words given
 // (binding i is {i, i + 1, 'A', 0}, scan word 0x100 + i), cut to length.
-std::vector<BYTE> Stored(int16_t count, int entries, size_t length = SIZE_MAX) {
+std::vector<BYTE> StoredTable(int16_t count, int entries, size_t length = SIZE_MAX) {
     std::vector<BYTE> bytes{static_cast<BYTE>(count & 0xFF), static_cast<BYTE>((count >> 8) & 0xFF)};
     for (int i = 0; i < entries; ++i) {
         bytes.insert(bytes.end(), {static_cast<BYTE>(i), static_cast<BYTE>(i + 1), 'A', 0});
@@ -317,12 +317,12 @@ TEST_F(KeyboardTest, ReadIsBoundedByTheTableAndByWhatComes) {
         DWORD position;    // where the file is left
     };
     const std::vector<Case> cases = {
-        {"count 70", Stored(70, 70), 64, true, 2 + 70 * 6},
-        {"count 3", Stored(3, 3), 3, true, 2 + 3 * 6},
-        {"negative count", Stored(-5, 3), 0, false, 2},
-        {"one byte", Stored(3, 3, 1), 0, false, 1},
-        {"bindings cut inside the third", Stored(3, 3, 2 + 4 * 2 + 3), 2, false, 2 + 4 * 2 + 3},
-        {"scan words cut", Stored(3, 3, 2 + 12 + 4), 3, false, 2 + 12 + 4},
+        {"count 70", StoredTable(70, 70), 64, true, 2 + 70 * 6},
+        {"count 3", StoredTable(3, 3), 3, true, 2 + 3 * 6},
+        {"negative count", StoredTable(-5, 3), 0, false, 2},
+        {"one byte", StoredTable(3, 3, 1), 0, false, 1},
+        {"bindings cut inside the third", StoredTable(3, 3, 2 + 4 * 2 + 3), 2, false, 2 + 4 * 2 + 3},
+        {"scan words cut", StoredTable(3, 3, 2 + 12 + 4), 3, false, 2 + 12 + 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,7 +23,7 @@
 namespace {
 
 using testing_pages::CallbackTurnPage;
-using Calls = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 // Stands wherever the test puts it.
 class PointPath : public Path {
@@ -63,7 +63,7 @@ TEST(PosBinding, MovesOfOneTurnCallOnceWithTheLastPosition) {
     }
     EXPECT_TRUE(page.calls.empty());  // nothing before the turn
     page.Turn();
-    EXPECT_EQ(page.TakeCalls(), Calls{"pos 103 204"});
+    EXPECT_EQ(page.TakeCalls(), CallLog{"pos 103 204"});
     page.Turn();
     Cycle(*object, 20);  // standing still reports nothing
     page.Turn();
@@ -71,7 +71,7 @@ TEST(PosBinding, MovesOfOneTurnCallOnceWithTheLastPosition) {
     where = CPoint32(5, 5);
     Cycle(*object, 30);
     page.Turn();
-    EXPECT_EQ(page.TakeCalls(), Calls{"pos 105 205"});
+    EXPECT_EQ(page.TakeCalls(), CallLog{"pos 105 205"});
 
     // Deleted, it no longer hears the object.
     EXPECT_TRUE(page.callbacks.Remove(binding));
@@ -107,14 +107,14 @@ TEST(MatrixBinding, FiresOnEachChangeAndStaysBound) {
     auto* binding = page.Bind(new TransMatChangedCallBackSerializer(kOnMatrix, group, data, &page));
     group->SetChangedCallbackSerializer(binding);
     page.Turn();
-    EXPECT_EQ(page.TakeCalls(), Calls{"matrix g d"});  // a new translation is a change
+    EXPECT_EQ(page.TakeCalls(), CallLog{"matrix g d"});  // a new translation is a change
     page.Turn();
     EXPECT_TRUE(page.calls.empty());
     for (int step = 1; step <= 3; ++step) {
         group->Reinit(step, step, 1);
         group->Reinit(step, step + 1, 1);  // two changes in one turn, one call
         page.Turn();
-        EXPECT_EQ(page.TakeCalls(), Calls{"matrix g d"}) << step;
+        EXPECT_EQ(page.TakeCalls(), CallLog{"matrix g d"}) << step;
     }
     EXPECT_TRUE(page.callbacks.Contains(binding));
 }
@@ -152,7 +152,7 @@ TEST_F(SoundBinding, AMissingWaveCallsDoneInTheNextTurn) {
     Play(page, "nothing");
     EXPECT_TRUE(page.calls.empty());
     page.Turn();
-    EXPECT_EQ(page.TakeCalls(), Calls{"done s"});
+    EXPECT_EQ(page.TakeCalls(), CallLog{"done s"});
     EXPECT_TRUE(page.callbacks.IsEmpty());
 }
 
@@ -162,7 +162,7 @@ TEST_F(SoundBinding, AWaveThatCannotStartCallsDoneInTheNextTurn) {
     auto* binding = Play(page, "beep", 9);
     EXPECT_EQ(binding->GetPlayHandle(), 0);
     page.Turn();
-    EXPECT_EQ(page.TakeCalls(), Calls{"done s"});
+    EXPECT_EQ(page.TakeCalls(), CallLog{"done s"});
 }
 
 TEST_F(SoundBinding, TheEndOfTheSoundCallsDoneOnThePageThreadInALaterTurn) {
@@ -178,7 +178,7 @@ TEST_F(SoundBinding, TheEndOfTheSoundCallsDoneOnThePageThreadInALaterTurn) {
         page.Turn();
         return !page.calls.empty();
     }));
-    EXPECT_EQ(page.calls, Calls{"done s"});
+    EXPECT_EQ(page.calls, CallLog{"done s"});
     EXPECT_EQ(page.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
     EXPECT_TRUE(page.callbacks.IsEmpty());
     EXPECT_FALSE(Playing(id));
@@ -191,7 +191,7 @@ TEST_F(SoundBinding, DestroyedBeforeTheEndItStopsTheSoundAndCallsCancelled) {
     ASSERT_NE(id, 0);
     ASSERT_TRUE(Playing(id));
     EXPECT_TRUE(page.callbacks.Remove(binding));
-    EXPECT_EQ(page.TakeCalls(), Calls{"cancelled s"});
+    EXPECT_EQ(page.TakeCalls(), CallLog{"cancelled s"});
     EXPECT_FALSE(Playing(id));
     soundtest::Now() = soundtest::Now() + 100000;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -209,7 +209,7 @@ TEST_F(SoundBinding, ManyBindingsEndingWhileThePageTurnsEachCallDoneOnce) {
         return page.calls.size() >= static_cast<std::size_t>(kCount);
     }));
     page.Turn();
-    EXPECT_EQ(page.calls, Calls(kCount, "done s"));
+    EXPECT_EQ(page.calls, CallLog(kCount, "done s"));
     EXPECT_TRUE(page.callbacks.IsEmpty());
 }
 

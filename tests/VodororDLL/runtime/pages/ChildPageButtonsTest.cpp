@@ -29,7 +29,7 @@ using testing_input::At;
 using testing_input::InputPage;
 
 // A 640 x 480 top page that takes child pages.
-class MotherPage : public InputPage {
+class TopMotherPage : public InputPage {
 public:
     using InputPage::InputPage;
     void Adopt(Page* child) { m_ChildPages.push_back(child); }
@@ -42,10 +42,10 @@ public:
 // A child page of width x height in its mother's window at (x, y): a child
 // screen on the mother's screen and its button on the mother, as a child
 // page's initialisation makes them.  Its own buttons report to it.
-class ChildPage : public ButtonTestPage {
+class ChildScreenPage : public ButtonTestPage {
 public:
-    ChildPage(MotherPage& mother, int x, int y, int width, int height, short z = 0, bool withMask = false,
-              DynaPage* script = nullptr)
+    ChildScreenPage(TopMotherPage& mother, int x, int y, int width, int height, short z = 0, bool withMask = false,
+                    DynaPage* script = nullptr)
         : ButtonTestPage(width, height, &mother, script), m_rMother(mother) {
         auto* screen = new LiveScreenChild(nullptr, width, height, this, withMask, mother.GetScreen(), x, y, z);
         m_pScreen = screen;
@@ -55,7 +55,7 @@ public:
         mother.Adopt(this);
     }
     // As a child page ends: it retires its button on the mother.
-    ~ChildPage() override {
+    ~ChildScreenPage() override {
         DestroyWithSubClass();
         m_pMyOnButton = nullptr;
         m_rMother.RemoveButton(m_pButton);
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    MotherPage& m_rMother;
+    TopMotherPage& m_rMother;
     ChildPageOnButton* m_pButton;
 };
 
@@ -93,8 +93,8 @@ protected:
     }
 
     UniPicture picture{40, 40, 1, 2, 3, 0};
-    MotherPage mother;
-    ChildPage child{mother, 100, 100, 200, 150, 3};
+    TopMotherPage mother;
+    ChildScreenPage child{mother, 100, 100, 200, 150, 3};
     OnButton* inner = nullptr;
 };
 
@@ -122,7 +122,7 @@ TEST_F(InMothersWindow, APressOnTheChildsButtonPressesItAndTheChildsButtonReleas
 
 TEST_F(InMothersWindow, APressTheChildTakesForItselfDoesNotPressItsButton) {
     using CB = OnButton::PageCallback;
-    inner->SetButtonCallbacks(static_cast<CB>(&ChildPage::DownStartingADrag), nullptr, nullptr, nullptr, nullptr,
+    inner->SetButtonCallbacks(static_cast<CB>(&ChildScreenPage::DownStartingADrag), nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     mother.SetActivePage(&mother);
     const OnButton::State before = child.Button()->GetState();
@@ -198,7 +198,7 @@ TEST_F(InMothersWindow, MouseInAndOutReachTheChildsButtonsAtTheChildsPosition) {
 TEST_F(InMothersWindow, APressBringsTheChildToTheFrontOfItsEquals) {
     // A second child of the same z-order, added later, over the first one's
     // right part: the later one is hit first and drawn in front.
-    ChildPage later(mother, 250, 100, 200, 150, 3);
+    ChildScreenPage later(mother, 250, 100, 200, 150, 3);
     mother.Cycle();
     mother.Cycle();
     mother.Press(At(260, 110));
@@ -224,8 +224,8 @@ TEST_F(InMothersWindow, APressBringsTheChildToTheFrontOfItsEquals) {
 }
 
 TEST_F(InMothersWindow, TheVisibleRectangleIsTheBoxOfTheChildsOpaquePixels) {
-    MotherPage top;
-    ChildPage glass(top, 100, 100, 200, 150, 0, true);
+    TopMotherPage top;
+    ChildScreenPage glass(top, 100, 100, 200, 150, 0, true);
     ChildPageOnButton* button = glass.Button();
     EXPECT_EQ(button->GetVisibleRect(), CRect2(0, 149, 199, 0)) << "the whole child until a press";
     top.Cycle();
@@ -275,7 +275,7 @@ TEST_F(InMothersWindow, DropsGoToTheChildsButtonUnderTheMouse) {
 
 TEST_F(InMothersWindow, TheToolbarPageCountsItsRightPressesFromTheMothersTop) {
     DynaPage script("toolbarPage");
-    ChildPage toolbar(mother, 0, 380, 640, 100, 5, false, &script);
+    ChildScreenPage toolbar(mother, 0, 380, 640, 100, 5, false, &script);
     // Window row 10 of the 100-row toolbar is row 89; the toolbar's rule
     // makes it 100 + 66 - 480 - 89.
     toolbar.OnRButtonDown(0, static_cast<LPARAM>(10) << 16 | 7);
@@ -289,15 +289,15 @@ TEST_F(InMothersWindow, TheToolbarPageCountsItsRightPressesFromTheMothersTop) {
 // ---- A child page with a window of its own ----------------------------------------
 
 // A page class whose buttons report to it.
-class RecordingPage : public Page {
+class ButtonRecordingPage : public Page {
 public:
     using Page::Page;
     OnButton* AddButton(int x, int y, short z, Picture* picture) {
         using CB = OnButton::PageCallback;
         return SetOnButton(new OnButton(this, x, y, z, nullptr, nullptr, nullptr, nullptr, picture, nullptr, nullptr,
                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        static_cast<CB>(&RecordingPage::OnDown), nullptr,
-                                        static_cast<CB>(&RecordingPage::OnClick), nullptr, nullptr, nullptr, nullptr,
+                                        static_cast<CB>(&ButtonRecordingPage::OnDown), nullptr,
+                                        static_cast<CB>(&ButtonRecordingPage::OnClick), nullptr, nullptr, nullptr, nullptr,
                                         nullptr, nullptr, nullptr, nullptr, false));
     }
     void OnDown(void*) { calls += "Down "; }
@@ -308,7 +308,7 @@ public:
 Page* MakeRecordingPage(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* script,
                         const char* param, Page** slot, Page* opener, TransformMatrix* placement,
                         TransformMatrix* drag) {
-    return new RecordingPage(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
+    return new ButtonRecordingPage(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
 }
 
 // A 640 x 480 top page in the host's window at the screen's corner, and a
@@ -323,10 +323,10 @@ protected:
         project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary({{"RecordingPage", &MakeRecordingPage}}));
         Script("Top", 640, 480);
         Script("NewMediaPage", 100, 60);
-        top = static_cast<RecordingPage*>(Page::CreatePage(&host_, project_.get(), nullptr, 0, 0, 0, nullptr, nullptr,
+        top = static_cast<ButtonRecordingPage*>(Page::CreatePage(&host_, project_.get(), nullptr, 0, 0, 0, nullptr, nullptr,
                                                            "Top", nullptr, &slot_, nullptr));
         child =
-            static_cast<RecordingPage*>(top->ChildPage("NewMediaPage", nullptr, 200, 568, 0, nullptr, project_.get()));
+            static_cast<ButtonRecordingPage*>(top->ChildPage("NewMediaPage", nullptr, 200, 568, 0, nullptr, project_.get()));
         ShowWindow(child->m_hWnd, SW_SHOW);
         child->AnimationCycle(1);
     }
@@ -347,8 +347,8 @@ protected:
     platform::RecordingMessageBoxes boxes_;
     platform::ScopedMessageBoxBackend boxBackend_{&boxes_};
     Page* slot_ = nullptr;
-    RecordingPage* top = nullptr;
-    RecordingPage* child = nullptr;
+    ButtonRecordingPage* top = nullptr;
+    ButtonRecordingPage* child = nullptr;
     UniPicture picture{20, 20, 1, 2, 3, 0};
 };
 
@@ -446,7 +446,7 @@ TEST_F(InAWindow, OnlyTheFirstWindowUnderTheMouseTakesIt) {
     // A second window in the same place comes first among the children of
     // its z-order.
     auto* front =
-        static_cast<RecordingPage*>(top->ChildPage("NewMediaPage", nullptr, 200, 568, 0, nullptr, project_.get()));
+        static_cast<ButtonRecordingPage*>(top->ChildPage("NewMediaPage", nullptr, 200, 568, 0, nullptr, project_.get()));
     ASSERT_EQ(top->GetChildPages().front(), front);
     ShowWindow(front->m_hWnd, SW_SHOW);
     OnButton* behind = child->AddButton(10, 10, 0, &picture);

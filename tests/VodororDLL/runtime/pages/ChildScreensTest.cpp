@@ -14,14 +14,14 @@
 
 namespace {
 
-struct Rect {
+struct ScreenRect {
     int32_t left, bottom, right, top;
     int16_t z;
-    friend bool operator==(const Rect&, const Rect&) = default;
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
 
-std::vector<Rect> Drain(CRectWithZOrderList& list) {
-    std::vector<Rect> rects;
+std::vector<ScreenRect> Drain(CRectWithZOrderList& list) {
+    std::vector<ScreenRect> rects;
     while (!list.IsEmpty()) {
         CRectWithZOrder* r = list.RemoveHead();
         rects.push_back({r->left, r->bottom, r->right, r->top, r->zOrder});
@@ -30,8 +30,8 @@ std::vector<Rect> Drain(CRectWithZOrderList& list) {
     return rects;
 }
 
-void Fill(CRectWithZOrderList& list, const std::vector<Rect>& rects) {
-    for (const Rect& r : rects) list.AddTail(new CRectWithZOrder(r.left, r.bottom, r.right, r.top, r.z));
+void Fill(CRectWithZOrderList& list, const std::vector<ScreenRect>& rects) {
+    for (const ScreenRect& r : rects) list.AddTail(new CRectWithZOrder(r.left, r.bottom, r.right, r.top, r.z));
 }
 
 constexpr int16_t kLow = CRectWithZOrder::kLowestZOrder;
@@ -42,8 +42,8 @@ struct PassCase {
     const char* name;
     bool noAlpha;
     CRect2 clip;
-    std::vector<Rect> local;
-    std::vector<Rect> expected;
+    std::vector<ScreenRect> local;
+    std::vector<ScreenRect> expected;
     CRect2 area;
 };
 
@@ -105,7 +105,7 @@ TEST(ChildScreens, PassDirtyRectsMergesWithTheMothersList) {
     Fill(local, {{0, 0, 9, 9, kLow}});
     CRect2 area;
     LiveScreenChild::PassDirtyRects(local, mother, area, CPoint32(100, 200), 40, 30, 7, true, CRect2(0, 479, 639, 0));
-    EXPECT_EQ(Drain(mother), (std::vector<Rect>{{100, 200, 109, 209, 9}}));
+    EXPECT_EQ(Drain(mother), (std::vector<ScreenRect>{{100, 200, 109, 209, 9}}));
 }
 
 TEST(ChildScreens, PassDirtyRectsDoesNotWrapAtTheEndsOfTheRange) {
@@ -148,21 +148,21 @@ TEST(ChildScreens, VisibleRectOfAPictureWithoutMaskIsWhole) {
 class MotherScreen : public LiveScreen16M {
 public:
     MotherScreen() : LiveScreen16M(nullptr, 640, 480, nullptr) { AllocateBitmap(); }
-    std::vector<Rect> Cycle(DWORD time) {
+    std::vector<ScreenRect> Cycle(DWORD time) {
         CRectWithZOrderList dirty(16);
         AnimationCyclePart1(dirty, time);
         return Drain(dirty);
     }
 };
 
-int64_t Covered(const std::vector<Rect>& rects) {
+int64_t Covered(const std::vector<ScreenRect>& rects) {
     int64_t area = 0;
-    for (const Rect& r : rects) area += int64_t{r.right - r.left + 1} * (r.top - r.bottom + 1);
+    for (const ScreenRect& r : rects) area += int64_t{r.right - r.left + 1} * (r.top - r.bottom + 1);
     return area;
 }
 
-bool Covers(const std::vector<Rect>& rects, int32_t x, int32_t y) {
-    for (const Rect& r : rects)
+bool Covers(const std::vector<ScreenRect>& rects, int32_t x, int32_t y) {
+    for (const ScreenRect& r : rects)
         if (x >= r.left && x <= r.right && y >= r.bottom && y <= r.top) return true;
     return false;
 }
@@ -195,13 +195,13 @@ TEST_F(ChildCycle, OnlyWhatChangedInsideTheChildReachesTheMother) {
     ShowChild();
     EXPECT_TRUE(mother.Cycle(3).empty());
     object->MoveTo(CPoint32(20, 5), 0);
-    const std::vector<Rect> dirty = mother.Cycle(4);
+    const std::vector<ScreenRect> dirty = mother.Cycle(4);
     // The object's old and new boxes, moved onto the mother, with the
     // opaque child's z-order.
     EXPECT_EQ(Covered(dirty), 2 * 16);
     EXPECT_TRUE(Covers(dirty, 110, 205));
     EXPECT_TRUE(Covers(dirty, 123, 208));
-    for (const Rect& r : dirty) EXPECT_EQ(r.z, 7);
+    for (const ScreenRect& r : dirty) EXPECT_EQ(r.z, 7);
     child->RemoveObject(object);
     mother.Cycle(5);
 }
@@ -209,7 +209,7 @@ TEST_F(ChildCycle, OnlyWhatChangedInsideTheChildReachesTheMother) {
 TEST_F(ChildCycle, MovingTheChildDirtiesItsWholeOldAndNewArea) {
     ShowChild();
     child->GetObject()->MoveTo(CPoint32(300, 50), 0);
-    const std::vector<Rect> dirty = mother.Cycle(3);
+    const std::vector<ScreenRect> dirty = mother.Cycle(3);
     EXPECT_EQ(Covered(dirty), 2 * 40 * 30);
     for (auto [x, y] : {std::pair{100, 200}, {139, 229}, {300, 50}, {339, 79}}) EXPECT_TRUE(Covers(dirty, x, y));
 }
@@ -221,16 +221,16 @@ TEST_F(ChildCycle, DeletingTheObjectTakesTheScreenAlong) {
 }
 
 // A page running the script, as the window child's page.
-class ScriptPage : public testing_pages::BarePage {
+class ChildScriptPage : public testing_pages::BarePage {
 public:
-    explicit ScriptPage(DynaPage* script) { m_pDynaPage = script; }
-    ~ScriptPage() override { m_pDynaPage = nullptr; }
+    explicit ChildScriptPage(DynaPage* script) { m_pDynaPage = script; }
+    ~ChildScriptPage() override { m_pDynaPage = nullptr; }
 };
 
 TEST(WindowChildScreen, StandsOnTheMothersScreenAndDrawsInTrueColour) {
     MotherScreen mother;
     DynaPage script("Palette");
-    ScriptPage page(&script);
+    ChildScriptPage page(&script);
     auto* screen = new WinLiveScreen(nullptr, 200, 100, &page, true, &mother, 10, 20, 6);
     ActiveObject* object = screen->GetObject();
     ASSERT_NE(object, nullptr);

@@ -7,8 +7,11 @@
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
+#include "tests/VodororDLL/support/WindowCaption.h"
 
 namespace {
+
+using testing_windows::WindowCaption;
 
 // A client that records the handlers called on it.
 class Client : public DWndClient {
@@ -38,26 +41,20 @@ private:
     std::string name_;
 };
 
-RECT At(int left, int top, int width, int height) { return RECT{left, top, width, height}; }
+RECT RectAt(int left, int top, int width, int height) { return RECT{left, top, width, height}; }
 
 bool ClassExists(const char* name) {
     WNDCLASSA windowClass{};
     return GetClassInfoA(nullptr, name, &windowClass) != 0;
 }
 
-std::string Caption(HWND window) {
-    char text[64] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 TEST(EngineWindow, WindowsShareTheClassOfTheFirstWhileAnyExists) {
-    RECT rect = At(0, 0, 100, 80);
+    RECT rect = RectAt(0, 0, 100, 80);
     auto* first = new AniWindow(nullptr, WS_POPUP, &rect, "EngineClassOne", 0);
     auto* second = new AniWindow(nullptr, WS_POPUP, &rect, "EngineClassTwo", 0);
     EXPECT_TRUE(ClassExists("EngineClassOne"));
     EXPECT_FALSE(ClassExists("EngineClassTwo"));
-    EXPECT_EQ(Caption(second->GetHWnd()), "EngineClassOne") << "the caption is the class name";
+    EXPECT_EQ(WindowCaption(second->GetHWnd()), "EngineClassOne") << "the caption is the class name";
 
     delete first;
     EXPECT_TRUE(ClassExists("EngineClassOne")) << "the second window still uses it";
@@ -71,7 +68,7 @@ TEST(EngineWindow, WindowsShareTheClassOfTheFirstWhileAnyExists) {
 }
 
 TEST(EngineWindow, PlacesByRectangleOrCentresOnTheDisplay) {
-    RECT rect = At(30, 40, 200, 150);
+    RECT rect = RectAt(30, 40, 200, 150);
     AniWindow placed(nullptr, WS_POPUP, &rect, nullptr, 0);
     RECT bounds{};
     GetWindowRect(placed.GetHWnd(), &bounds);
@@ -101,7 +98,7 @@ TEST(EngineWindow, PlacesByRectangleOrCentresOnTheDisplay) {
 }
 
 TEST(EngineWindow, SetSizeBelowTheMinimumStoresNothing) {
-    RECT rect = At(0, 0, 100, 80);
+    RECT rect = RectAt(0, 0, 100, 80);
     AniWindow window(nullptr, WS_POPUP, &rect, nullptr, 0);
     window.SetMinSize(50, 40);
     window.SetSize(49, 300);
@@ -119,7 +116,7 @@ TEST(EngineWindow, SetSizeBelowTheMinimumStoresNothing) {
 }
 
 TEST(EngineWindow, DispatchEndsAtTheFirstHandledFlagNewestDispatcherFirst) {
-    RECT rect = At(0, 0, 100, 80);
+    RECT rect = RectAt(0, 0, 100, 80);
     AniWindow window(nullptr, WS_POPUP, &rect, nullptr, 0);
     std::vector<std::string> calls;
     Client older(&window, &calls, "older");
@@ -139,7 +136,7 @@ TEST(EngineWindow, DispatchEndsAtTheFirstHandledFlagNewestDispatcherFirst) {
 }
 
 TEST(EngineWindow, UnhandledMessagesReachTheDefaultProcedureButClose) {
-    RECT rect = At(0, 0, 100, 80);
+    RECT rect = RectAt(0, 0, 100, 80);
     AniWindow window(nullptr, WS_POPUP, &rect, nullptr, 0);
     std::vector<std::string> calls;
     Client client(&window, &calls, "client");
@@ -155,7 +152,7 @@ TEST(EngineWindow, UnhandledMessagesReachTheDefaultProcedureButClose) {
 }
 
 TEST(EngineWindow, RemovedDispatchersHearNothing) {
-    RECT rect = At(0, 0, 100, 80);
+    RECT rect = RectAt(0, 0, 100, 80);
     AniWindow window(nullptr, WS_POPUP, &rect, nullptr, 0);
     std::vector<std::string> calls;
     Client client(&window, &calls, "client");
@@ -170,7 +167,7 @@ TEST(EngineWindow, RemovedDispatchersHearNothing) {
 
 TEST(EngineWindow, FrameSizeChangesReachEveryClientAtLeastAtTheMinimum) {
     HWND frame = platform::CreateWindowRecord(nullptr, 400, 300);
-    RECT rect = At(0, 0, 100, 80);
+    RECT rect = RectAt(0, 0, 100, 80);
     AniWindow window(frame, WS_CHILD, &rect, nullptr, 0);
     std::vector<std::string> calls;
     Client first(&window, &calls, "first");
@@ -198,7 +195,7 @@ TEST(EngineWindow, AMinimumSizeMovesTheFrameBackOntoTheDisplay) {
     platform::SetHeadlessScreenSize(1024, 768);
     HWND frame = platform::CreateWindowRecord(nullptr, 100, 50);
     MoveWindow(frame, 900, 700, 100, 50, TRUE);
-    RECT rect = At(0, 0, 100, 50);
+    RECT rect = RectAt(0, 0, 100, 50);
     AniWindow window(frame, WS_CHILD, &rect, nullptr, 0);
     window.SetSize(100, 50);
     window.SetMinSize(300, 200);
@@ -216,7 +213,7 @@ TEST(EngineWindow, AClientWithoutEngineWindowHasAHiddenWindowOfItsOwn) {
     HWND own = client->m_hWnd;
     ASSERT_TRUE(IsWindow(own));
     EXPECT_FALSE(IsWindowVisible(own));
-    EXPECT_EQ(Caption(own), DummyWindow::sm_pWindowClassName);
+    EXPECT_EQ(WindowCaption(own), DummyWindow::sm_pWindowClassName);
     EXPECT_TRUE(ClassExists(DummyWindow::sm_pWindowClassName));
     delete client;
     EXPECT_FALSE(IsWindow(own));

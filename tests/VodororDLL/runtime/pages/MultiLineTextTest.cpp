@@ -52,7 +52,7 @@ private:
     testing_fonts::PictureFontRig rig_{false};
 };
 
-using Lines = std::vector<std::string>;
+using LineTexts = std::vector<std::string>;
 
 TEST(GetToken, SplitsAtAnyDelimiterAndRemembersTheRest) {
     char found = 'x';
@@ -72,7 +72,7 @@ TEST(SetMultiLineText, BreaksTextsIntoLinesThatFit) {
         const char* what;
         const char* text;
         int maxWidth;
-        Lines lines;
+        LineTexts lines;
         int result;
     } cases[] = {
         {"fits line 1", "hello world", 100, {"hello world", "", ""}, 1},
@@ -101,7 +101,7 @@ TEST(SetMultiLineText, MissingObjectsAreSkippedAndAnEmptyRangeAnswersZero) {
     auto project = testing_projects::MakeProject();
     LinesPage page(project.get(), 3, 2);
     EXPECT_EQ(SetMultiLineText("line", 1, 3, "aa bb cc", 36, &page), 1);
-    EXPECT_EQ(page.Lines(3), (Lines{"aa bb ", "-", "cc"})) << "the text goes on on line 3";
+    EXPECT_EQ(page.Lines(3), (LineTexts{"aa bb ", "-", "cc"})) << "the text goes on on line 3";
 
     EXPECT_EQ(SetMultiLineText("line", 3, 1, "zz", 100, &page), 0);
     EXPECT_EQ(page.Shown(3), "cc") << "nothing touched";

@@ -28,15 +28,15 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 // What the pages' bound members and the matrices' ends record, in order.
-Calls& Log() {
-    static Calls log;
+CallLog& Log() {
+    static CallLog log;
     return log;
 }
 
-std::string At(const TransformMatrix* matrix) {
+std::string MatrixText(const TransformMatrix* matrix) {
     return std::to_string(matrix->GetIntX()) + " " + std::to_string(matrix->GetIntY());
 }
 
@@ -62,7 +62,7 @@ public:
     void OnPos(ActiveObject*, int x, int y) { Log().push_back("pos " + std::to_string(x) + " " + std::to_string(y)); }
     void OnMatrix(TransformMatrix* matrix, void* data) {
         Log().push_back(std::string("matrix ") + matrix->GetName() + " " + static_cast<const char*>(data) + " at " +
-                        At(matrix));
+                        MatrixText(matrix));
     }
     void OnDone(void* data) { Log().push_back(std::string("done ") + static_cast<const char*>(data)); }
     void OnCancelled(void* data) { Log().push_back(std::string("cancelled ") + static_cast<const char*>(data)); }
@@ -128,9 +128,9 @@ protected:
 
 // Each step acts on the page; the page's turns follow, and the log must
 // then hold what the step expects.  The page's end comes last.
-struct Step {
+struct BindingStep {
     std::function<void(BindingPage&)> act;
-    Calls expected;
+    CallLog expected;
 };
 
 TEST_F(PageBindings, EachBindingAndMatrixServiceDoesItsPartThroughThePagesTurn) {
@@ -153,8 +153,8 @@ TEST_F(PageBindings, EachBindingAndMatrixServiceDoesItsPartThroughThePagesTurn) 
 
     const struct {
         const char* member;
-        std::vector<Step> steps;
-        Calls atEnd;
+        std::vector<BindingStep> steps;
+        CallLog atEnd;
     } cases[] = {
         {"SetPosCallback: each turn's move calls the member with the object's new place",
          {{[](BindingPage& page) {
@@ -218,7 +218,7 @@ TEST_F(PageBindings, EachBindingAndMatrixServiceDoesItsPartThroughThePagesTurn) 
                // factor, registered before it, every flag is down
                // afterwards, and the child's matrix was checked too.
                page.CheckTransformMatrices();
-               Log().push_back("checked: p at " + At(product) + ", flags " + std::to_string(a->GetChanged()) +
+               Log().push_back("checked: p at " + MatrixText(product) + ", flags " + std::to_string(a->GetChanged()) +
                                std::to_string(product->GetChanged()) + std::to_string(own->GetChanged()));
            },
            {"checked: p at 17 28, flags 000", "matrix c child at 1 1", "matrix p d at 17 28"}}},

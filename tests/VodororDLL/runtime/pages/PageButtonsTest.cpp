@@ -17,8 +17,11 @@
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/VodororDLL/runtime/buttons/ButtonTestPage.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
+#include "tests/VodororDLL/support/CountedMenu.h"
 
 namespace {
+
+using testing_menus::CountedMenu;
 
 using testing_buttons::ButtonTestPage;
 
@@ -204,12 +207,6 @@ TEST(PageButtons, EachCycleCountsTheButtonsItShows) {
 }
 
 // A receiver that counts its deaths.
-struct CountedMenu : ActiveMenu {
-    explicit CountedMenu(int& deaths) : ActiveMenu(nullptr, "counted"), deaths_(deaths) {}
-    ~CountedMenu() override { ++deaths_; }
-    int& deaths_;
-};
-
 TEST(PageButtons, MenusOpenByDeclarationOrKeepTheGivenMenu) {
     DynaPage script("Menus");
     script.AddMenu(new DynaMenu("file"));  // without pictures: it opens nothing

@@ -32,7 +32,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 // A runnable that handles the functions it is given: number results are
 // its value, text results its text; it records every call it is offered.
@@ -41,8 +41,8 @@ public:
     FakeRunnable(std::string name, std::vector<std::string> handles, LONG value = 0, std::string text = {})
         : name_(std::move(name)), handles_(std::move(handles)), value_(value), text_(std::move(text)) {}
 
-    static Calls& Offered() {
-        static Calls offered;
+    static CallLog& Offered() {
+        static CallLog offered;
         return offered;
     }
 
@@ -228,7 +228,7 @@ public:
         return 0;
     }
     void ExecLeaveDragDropFunc() override { calls.push_back("leave"); }
-    Calls calls;
+    CallLog calls;
 };
 
 // A top page in a shown engine window, which registers it for drops; it
@@ -246,7 +246,7 @@ public:
         return 1;
     }
     HWND Window() const { return m_hWnd; }
-    Calls calls;
+    CallLog calls;
 };
 
 class PageDragDrop : public ::testing::Test {
@@ -286,8 +286,8 @@ TEST_F(PageDragDrop, ADragReachesTheRegisteredPageAndItsButtonUnderTheMouse) {
     DWORD effect = 99;
     EXPECT_EQ(page.DoDragDrop(&data_, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect), static_cast<DWORD>(DRAGDROP_S_DROP));
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
-    EXPECT_EQ(page.calls, Calls{"enter in drag"});
-    EXPECT_EQ(button->calls, (Calls{"check", "drop"}));
+    EXPECT_EQ(page.calls, CallLog{"enter in drag"});
+    EXPECT_EQ(button->calls, (CallLog{"check", "drop"}));
     EXPECT_EQ(page.IsInDrag(), 0);
     page.SetButtonUnderMouse(nullptr);
     // The button's object is freed with the turn's other dead objects.

@@ -11,10 +11,10 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/ComObject.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
-#include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Window.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/ChildScreens.h"
 #include "VodororDLL/runtime/pages/Page.h"
@@ -23,15 +23,17 @@
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "VodororDLL/scripts/declarations/DynaValue.h"
+#include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
+#include "tests/VodororDLL/support/PageConstructors.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
 
+using testing_pages::ConstructPage;
 using testing_projects::MakeProject;
 using testing_projects::ProjectPtr;
 
@@ -97,20 +99,15 @@ public:
     }
 };
 
-template <class T>
-Page* Make(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* script,
-           const char* param, Page** slot, Page* opener, TransformMatrix* placement, TransformMatrix* drag) {
-    return new T(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
-}
-
 class Pages : public testing::Test {
 protected:
     Pages() {
         // Pages of other tests may have used the same addresses.
         platform::SetHeadlessScreenSize(1024, 768);
         project_->SetColorMode(Project::kColor16M);
-        project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary(
-            {{"MotherPage", &Make<MotherPage>}, {"ChildPage", &Make<ChildPage>}, {"Named", &Make<ChildPage>}}));
+        project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary({{"MotherPage", &ConstructPage<MotherPage>},
+                                                                       {"ChildPage", &ConstructPage<ChildPage>},
+                                                                       {"Named", &ConstructPage<ChildPage>}}));
     }
 
     // A compiled page script of that size in true colour.
@@ -372,10 +369,10 @@ TEST_F(Pages, AComponentIsLinkedToldOfTheInitialisationAndTheStartAndReleasedWit
 // ---- Values ---------------------------------------------------------------------
 
 // A value that counts the live values of its kind.
-class CountedValue : public Value {
+class AliveCountedValue : public Value {
 public:
-    explicit CountedValue(LONG value) : Value(value) { ++Alive(); }
-    ~CountedValue() override { --Alive(); }
+    explicit AliveCountedValue(LONG value) : Value(value) { ++Alive(); }
+    ~AliveCountedValue() override { --Alive(); }
     static int& Alive() {
         static int alive = 0;
         return alive;
@@ -386,10 +383,10 @@ TEST_F(Pages, ValuesByNameOwnedOnesReplacedAndDeletedWithThePage) {
     Script("Values", 20, 20);
     Page* page = Create("Values");
     ASSERT_NE(page, nullptr);
-    CountedValue shared(5);
-    page->SetValue("n", new CountedValue(1), 1);
-    page->SetValue("n", new CountedValue(2), 1);
-    EXPECT_EQ(CountedValue::Alive(), 2) << "the earlier owned value of the name is deleted";
+    AliveCountedValue shared(5);
+    page->SetValue("n", new AliveCountedValue(1), 1);
+    page->SetValue("n", new AliveCountedValue(2), 1);
+    EXPECT_EQ(AliveCountedValue::Alive(), 2) << "the earlier owned value of the name is deleted";
     EXPECT_EQ(page->GetValue("n"), 2);
     page->SetValue("shared", &shared, 0);
     EXPECT_EQ(page->GetValue("shared"), 5);
@@ -400,13 +397,13 @@ TEST_F(Pages, ValuesByNameOwnedOnesReplacedAndDeletedWithThePage) {
     EXPECT_EQ(monitor.Entries()[0],
               (platform::DebugMonitorCapture::Entry{"VodororDLL_Page", "Project - Value missing not found"}));
     page->Kill();
-    EXPECT_EQ(CountedValue::Alive(), 1) << "only the value the page did not own is left";
+    EXPECT_EQ(AliveCountedValue::Alive(), 1) << "only the value the page did not own is left";
 }
 
 // ---- The widget collection ----------------------------------------------------
 
 // A sequence that records the pages it runs on.
-class RecordingSeq : public DynaSeq {
+class RunRecordingSeq : public DynaSeq {
 public:
     void Execute(Page* page, DynaCloneHandler* handler, SeqKind kind) override {
         runs.push_back({page, handler, kind});
@@ -423,10 +420,10 @@ TEST_F(Pages, TheWidgetCollectionRunsTheHoldRepeatOfScriptButtons) {
     Script("Top", 20, 20, "MotherPage");
     auto* page = static_cast<MotherPage*>(Create("Top"));
     ASSERT_NE(page, nullptr);
-    auto* downSeq = new RecordingSeq;
-    auto* rightDownSeq = new RecordingSeq;
-    RecordingSeq& down = *downSeq;
-    RecordingSeq& rightDown = *rightDownSeq;
+    auto* downSeq = new RunRecordingSeq;
+    auto* rightDownSeq = new RunRecordingSeq;
+    RunRecordingSeq& down = *downSeq;
+    RunRecordingSeq& rightDown = *rightDownSeq;
     DynaButton_Scripted button, bare;
     button.SetDownSeq(downSeq);
     button.SetRDownSeq(rightDownSeq);

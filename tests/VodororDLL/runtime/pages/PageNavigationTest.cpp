@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Platform/testing/RecordingDesktopOpener.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
-#include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Window.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -20,11 +20,13 @@
 #include "VodororDLL/scripts/pages/DynaPage.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/HeadlessPageHost.h"
+#include "tests/VodororDLL/support/PageConstructors.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
 
+using testing_pages::ConstructPage;
 // A window page that refuses every move.
 class RefusingPage : public Page {
 public:
@@ -40,17 +42,11 @@ public:
     Page* ActivePage() const { return m_input.m_pActivePage; }
 };
 
-template <class T>
-Page* Make(AniWindow* window, Project* project, Page* mother, int x, int y, short z, DynaPage* script,
-           const char* param, Page** slot, Page* opener, TransformMatrix* placement, TransformMatrix* drag) {
-    return new T(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
-}
-
 class PageNavigation : public testing::Test, protected testing_pages::HeadlessPageHost {
 protected:
     PageNavigation() {
-        project_->GetLibraries()->AddTail(
-            doubles::MakeStandInLibrary({{"RefusingPage", &Make<RefusingPage>}, {"TopPage", &Make<TopPage>}}));
+        project_->GetLibraries()->AddTail(doubles::MakeStandInLibrary(
+            {{"RefusingPage", &ConstructPage<RefusingPage>}, {"TopPage", &ConstructPage<TopPage>}}));
         Script("A");
         Script("B");
         Script("Sub");

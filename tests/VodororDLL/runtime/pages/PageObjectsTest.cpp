@@ -32,12 +32,12 @@ namespace {
 
 // A page of the project with a 640 x 480 screen and its own script, under
 // an optional mother page.
-class ObjectsPage : public testing_pages::ScriptScreenPage {
+class ScreenObjectsPage : public testing_pages::ScriptScreenPage {
 public:
-    explicit ObjectsPage(Project* project, Page* mother = nullptr) : ScriptScreenPage(project, "Objects") {
+    explicit ScreenObjectsPage(Project* project, Page* mother = nullptr) : ScriptScreenPage(project, "Objects") {
         m_pMotherPage = mother;
     }
-    ~ObjectsPage() override {
+    ~ScreenObjectsPage() override {
         for (const auto& [declaration, edit] : std::list(m_edits.m_EditFields)) KillEdit(edit);
         m_pMotherPage = nullptr;
     }
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(PageObjects, AnEmptyTextRemovesTheName) {
-    ObjectsPage page(project_.get());
+    ScreenObjectsPage page(project_.get());
     page.SetTextText("greeting", "hello");
     EXPECT_EQ(std::string(page.GetText("greeting")), "hello");
     page.SetTextText("greeting", "");
@@ -78,7 +78,7 @@ TEST_F(PageObjects, AnEmptyTextRemovesTheName) {
 
 TEST_F(PageObjects, LocalisedStringsAreRenderedForThePage) {
     project_->GetLocStringListPtr()->emplace("GREETING", new LocString("Bonjour"));
-    ObjectsPage page(project_.get());
+    ScreenObjectsPage page(project_.get());
     EXPECT_EQ(std::string(page.StringLocalize("GREETING")), "Bonjour");
     EXPECT_EQ(std::string(page.StringLocalize("MISSING")), "");
 
@@ -90,7 +90,7 @@ TEST_F(PageObjects, LocalisedStringsAreRenderedForThePage) {
 }
 
 TEST_F(PageObjects, AFormattedTextAnswersItsOwnText) {
-    ObjectsPage page(project_.get());
+    ScreenObjectsPage page(project_.get());
     auto* picture = new FormattedTextPicture(page.GetFormattedTextApplication(nullptr));
     EXPECT_EQ(picture->GetFormattedText()->GetApplication(), &Page::sm_FormattedTextApplication);
     picture->SetText(
@@ -116,7 +116,7 @@ TEST_F(PageObjects, AFormattedTextAnswersItsOwnText) {
 
 TEST_F(PageObjects, ATiledObjectOfWidthZeroFollowsThePageWidth) {
     project_->AddPicture(&tile_);
-    ObjectsPage page(project_.get());
+    ScreenObjectsPage page(project_.get());
     ASSERT_NE(page.AddObject("wide", "tile", 0, 0, nullptr, 0, 1, 0, 20, nullptr), nullptr);
     ASSERT_NE(page.AddObject("fixed", "tile", 0, 0, nullptr, 0, 1, 100, 20, nullptr), nullptr);
     EXPECT_EQ(page.GetTiledPicOfObject("wide")->GetXSize(), 640);
@@ -131,7 +131,7 @@ TEST_F(PageObjects, ATiledObjectOfWidthZeroFollowsThePageWidth) {
 
 TEST_F(PageObjects, ARemovedObjectPlayingItsDyingPictureLivesOnButIsNotFound) {
     project_->AddPicture(&tile_);
-    ObjectsPage page(project_.get());
+    ScreenObjectsPage page(project_.get());
     auto* dying = new DynaObject("ghost");
     dying->SetToDieSeqName(new SimpString("tile"));
     page.Script().AddObject(dying);
@@ -151,9 +151,9 @@ TEST_F(PageObjects, ARemovedObjectPlayingItsDyingPictureLivesOnButIsNotFound) {
 }
 
 TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
-    ObjectsPage top(project_.get());
-    ObjectsPage active(project_.get(), &top);
-    ObjectsPage other(project_.get(), &top);
+    ScreenObjectsPage top(project_.get());
+    ScreenObjectsPage active(project_.get(), &top);
+    ScreenObjectsPage other(project_.get(), &top);
     testing_fields::AddPlainField(active.Script(), "field");
     testing_fields::AddPlainField(other.Script(), "field");
     auto* focus = new CountingSeq;
@@ -178,7 +178,7 @@ TEST_F(PageObjects, AnEditOnAPageWithoutTheFocusLeavesTheKeyboardAlone) {
 }
 
 TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
-    ObjectsPage page(project_.get());
+    ScreenObjectsPage page(project_.get());
     testing_fields::AddPlainField(page.Script(), "field");
     testing_fields::AddPlainField(page.Script(), "other");
     TextEdit* edit = page.Edit("field");
@@ -204,7 +204,7 @@ TEST_F(PageObjects, SetEditTextSelectsAllUnlessTheFieldShowsThatText) {
 }
 
 TEST_F(PageObjects, OneGroupNameGivesOneMatrix) {
-    ObjectsPage page(project_.get());
+    ScreenObjectsPage page(project_.get());
     auto* group = new DynaGroup("drag");
     auto* changed = new CountingSeq;
     auto* dragChanged = new CountingSeq;

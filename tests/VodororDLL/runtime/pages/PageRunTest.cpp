@@ -141,7 +141,7 @@ TEST_F(PageRun, TimersDueTogetherFireInConsecutiveTurnsInListOrder) {
 }
 
 // Counts the events it receives.
-class Receiver : public CommonObjectBase {
+class PageReceiver : public CommonObjectBase {
 public:
     bool HandleEvent(COEvent*) override {
         ++count;
@@ -151,7 +151,7 @@ public:
 };
 
 TEST_F(PageRun, TheTurnWithoutEventsLeavesPostedEventsQueued) {
-    Receiver receiver;
+    PageReceiver receiver;
     CommonObjectEventManager::staticPostEvent(0, receiver.GetID(), 0x4100, nullptr, 0, 0);
     page_->DuringRunLoop(0xFFFFFFFFu);
     EXPECT_EQ(receiver.count, 0);

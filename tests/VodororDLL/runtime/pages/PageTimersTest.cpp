@@ -28,7 +28,7 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 // A page that records its timer callbacks and shows its sounds.
 class TimerPage : public testing_pages::CallbackPage {
@@ -41,7 +41,7 @@ public:
         m_pScreen = nullptr;
     }
 
-    Calls calls;
+    CallLog calls;
     void OnTimer(DWORD data) { calls.push_back("timer " + std::to_string(data)); }
     void OnCancel(DWORD data) { calls.push_back("cancel " + std::to_string(data)); }
 
@@ -81,7 +81,7 @@ protected:
 TEST_F(PageTimers, ATimerOfZeroFiresInTheNextTurnAndTimersDueTogetherFireInSuccessiveTurns) {
     page.Timer(0, 1);
     page.CheckTimers(50000);
-    EXPECT_EQ(page.calls, Calls{"timer 1"});
+    EXPECT_EQ(page.calls, CallLog{"timer 1"});
     page.calls.clear();
 
     page.Timer(30, 2);
@@ -91,9 +91,9 @@ TEST_F(PageTimers, ATimerOfZeroFiresInTheNextTurnAndTimersDueTogetherFireInSucce
     EXPECT_TRUE(page.calls.empty());
     EXPECT_EQ(page.MaxWait(), 20u);  // the nearest timer lowers the turn's wait
     page.CheckTimers(50040);
-    EXPECT_EQ(page.calls, Calls{"timer 2"});
+    EXPECT_EQ(page.calls, CallLog{"timer 2"});
     page.CheckTimers(50040);
-    EXPECT_EQ(page.calls, (Calls{"timer 2", "timer 3"}));
+    EXPECT_EQ(page.calls, (CallLog{"timer 2", "timer 3"}));
     // The clock wraps: the difference counts, not the values.
     page.CheckTimers(50040 + 59);
     EXPECT_EQ(page.calls.size(), 2u);
@@ -115,7 +115,7 @@ TEST_F(PageTimers, ACancelCallsTheCancelCallbacksOnceAndNeverTheCallback) {
     g_plainCancels = 0;
     page.CancelTimer(timer);
     page.CancelTimer(plain);
-    EXPECT_EQ(page.calls, Calls{"cancel 7"});
+    EXPECT_EQ(page.calls, CallLog{"cancel 7"});
     EXPECT_EQ(g_plainCancels, 1);
     // Cancelled, fired or null timers are no longer the page's: nothing.
     page.CancelTimer(timer);
@@ -123,28 +123,28 @@ TEST_F(PageTimers, ACancelCallsTheCancelCallbacksOnceAndNeverTheCallback) {
     Page::TimerCallback* fired = page.Timer(0, 9);
     page.CheckTimers(50100);
     page.CancelTimer(fired);
-    EXPECT_EQ(page.calls, (Calls{"cancel 7", "timer 9"}));
+    EXPECT_EQ(page.calls, (CallLog{"cancel 7", "timer 9"}));
     EXPECT_EQ(g_plainCancels, 1);
 }
 
 // A page class whose cancel callback tells whether its own part still lives.
-class EndingPage : public testing_pages::CallbackPage {
+class TimerEndingPage : public testing_pages::CallbackPage {
 public:
-    explicit EndingPage(Calls* log) : log_(log) {}
-    ~EndingPage() override { alive_ = false; }
+    explicit TimerEndingPage(CallLog* log) : log_(log) {}
+    ~TimerEndingPage() override { alive_ = false; }
     void OnCancel(DWORD) { log_->push_back(alive_ ? "cancelled while the class lives" : "cancelled after its end"); }
 
 private:
-    Calls* log_;
+    CallLog* log_;
     bool alive_ = true;
 };
 
 TEST_F(PageTimers, KillCancelsWaitingTimersWhileThePageClassStillLives) {
-    Calls log;
-    auto* ending = new EndingPage(&log);
-    ending->SetTimer(100, nullptr, 1, static_cast<void (Page::*)(DWORD)>(&EndingPage::OnCancel));
+    CallLog log;
+    auto* ending = new TimerEndingPage(&log);
+    ending->SetTimer(100, nullptr, 1, static_cast<void (Page::*)(DWORD)>(&TimerEndingPage::OnCancel));
     ending->Kill();
-    EXPECT_EQ(log, Calls{"cancelled while the class lives"});
+    EXPECT_EQ(log, CallLog{"cancelled while the class lives"});
 }
 
 TEST_F(PageTimers, ACancelledClickKillsTheTimersOfTheButtonsClickSequencesOnly) {
@@ -158,15 +158,15 @@ TEST_F(PageTimers, ACancelledClickKillsTheTimersOfTheButtonsClickSequencesOnly) 
     page.SetTimerToKillOnOutof(page.Timer(500, 3), click);
 
     page.DynaClickCancel(&button);
-    EXPECT_EQ(page.calls, Calls{"cancel 1"});
+    EXPECT_EQ(page.calls, CallLog{"cancel 1"});
     page.DynaClickCancel(&button);  // once only
     page.DynaRClickCancel(&button);
-    EXPECT_EQ(page.calls, (Calls{"cancel 1", "cancel 2"}));
+    EXPECT_EQ(page.calls, (CallLog{"cancel 1", "cancel 2"}));
     EXPECT_EQ(page.TimerCount(), 1u);  // the mouse-out timer waits on
 }
 
 // A script sequence that records the pages and kinds it runs with.
-struct RecordingSeq : DynaNamedSeq {
+struct TimerRecordingSeq : DynaNamedSeq {
     using DynaNamedSeq::DynaNamedSeq;
     std::vector<std::pair<Page*, SeqKind>> runs;
     void Execute(Page* page, DynaCloneHandler*, SeqKind kind) override { runs.emplace_back(page, kind); }
@@ -179,8 +179,8 @@ TEST_F(PageTimers, NamedCallbackSequencesOfTheScriptAndItsSuperPagesRunInTheTurn
     DynaPage script("Script");
     script.SetProject(project.get());
     script.SetSuperPageName("Super");
-    auto* own = new RecordingSeq("go");
-    auto* inherited = new RecordingSeq("up");
+    auto* own = new TimerRecordingSeq("go");
+    auto* inherited = new TimerRecordingSeq("up");
     script.AddCallbackSeq(own);
     super->AddCallbackSeq(inherited);
     struct ScriptedPage : TimerPage {

@@ -11,13 +11,11 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/PageScreen.h"
 
 namespace {
 
-class PageScreen : public LiveScreen {
-public:
-    explicit PageScreen(Page* page) { m_pPage = page; }
-};
+using testing_screens::PageScreen;
 
 // Ctrl goes down as a key message is taken from the queue.
 void PressCtrl() {

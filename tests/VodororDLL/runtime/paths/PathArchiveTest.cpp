@@ -15,6 +15,7 @@
 #include "VodororDLL/runtime/values/ScriptPositions.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -25,10 +26,7 @@ using testsupport::Loading;
 using testsupport::Stored;
 using K = Position::AbsRel;
 
-class PageScreen : public LiveScreen {
-public:
-    explicit PageScreen(Page* page) { m_pPage = page; }
-};
+using testing_screens::PageScreen;
 
 std::string Store(IPath& path) {
     SerialInit::ResetVersion();

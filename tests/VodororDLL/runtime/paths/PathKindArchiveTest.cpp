@@ -17,8 +17,8 @@
 
 namespace {
 
-using doubles::Bytes;
-using doubles::ClassRecord;
+using testsupport::Bytes;
+using testsupport::ClassRecord;
 using K = Position::AbsRel;
 
 // The IPath part of a description with nothing set, without its version

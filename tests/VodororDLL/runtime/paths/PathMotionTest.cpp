@@ -20,30 +20,25 @@
 #include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/VodororDLL/runtime/paths/WaitingSequence.h"
 #include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/PageScreen.h"
+#include "tests/VodororDLL/support/FreePositions.h"
 
 namespace {
 
-using K = Position::AbsRel;
-constexpr int32_t kFree = Position::kFreeCoordinate;
-constexpr DWORD kStart = 5000;
+using testing_positions::kFree;
+using testing_positions::PositionAt;
 
-class PageScreen : public LiveScreen {
-public:
-    explicit PageScreen(Page* page) { m_pPage = page; }
-};
+constexpr DWORD kMotionStart = 5000;
 
-Position* At(int x, int y) {
-    return new Position(new Value(x == kFree ? 0 : x), new Value(y == kFree ? 0 : y),
-                        x == kFree ? K::kFree : K::kAbsolute, y == kFree ? K::kFree : K::kAbsolute);
-}
+using testing_screens::PageScreen;
 
 // An object on a page, and a description to start it on.
-struct Scene {
+struct MotionScene {
     testing_pages::BarePage page;
     PageScreen screen{&page};
     ActiveObject object{&screen, 0};
 
-    Scene() { page.SetMaxWaitTo(0xFFFFFFFFu); }
+    MotionScene() { page.SetMaxWaitTo(0xFFFFFFFFu); }
 
     // The smallest wait the page was asked for; 0xFFFFFFFF for none.
     unsigned long MaxWait() { return page.MaxWait(); }
@@ -51,12 +46,12 @@ struct Scene {
     // A straight-run description from (0, 0) at the speed and direction.
     static std::unique_ptr<LinearIPath> Run(int speed, int direction) {
         auto path = std::make_unique<LinearIPath>();
-        path->SetIniPos(At(0, 0));
+        path->SetIniPos(PositionAt(0, 0));
         path->SetIniSpeed(new Value(speed));
         path->SetIniDir(new Value(direction));
         return path;
     }
-    std::unique_ptr<ActIPath> Start(IPath* path) { return std::make_unique<ActIPath>(&object, path, kStart); }
+    std::unique_ptr<ActIPath> Start(IPath* path) { return std::make_unique<ActIPath>(&object, path, kMotionStart); }
 };
 
 TEST(Path, CalcDirectionQuantisesToTheRing) {
@@ -110,7 +105,7 @@ TEST(ActIPath, VelocityOfDirections) {
         int vx, vy;
     };
     for (const Case& c : std::vector<Case>{{0, 8, 0}, {4, 8, 8}, {12, -8, 8}, {5, 6, 8}, {21, -6, -8}, {24, 0, -8}}) {
-        Scene scene;
+        MotionScene scene;
         ImmedIPath path;
         path.SetIniSpeed(new Value(8));
         path.SetIniDir(new Value(c.direction));
@@ -135,12 +130,12 @@ TEST(LinearIPath, MovesExactlyOverManyShortTurns) {
                                            // Ten minutes at speed 1000: 2.4e9 quarter-pixel ms.
                                            {1000, 0, 600000, 0, {600000, 0}},
                                            {1000, 20, 600000, 0, {-600000, -600000}}}) {
-        Scene scene;
-        auto path = Scene::Run(c.speed, c.direction);
+        MotionScene scene;
+        auto path = MotionScene::Run(c.speed, c.direction);
         auto ap = scene.Start(path.get());
         if (c.turn)
-            for (DWORD t = kStart + c.turn; t < kStart + c.duration; t += c.turn) ap->PositionAt(t);
-        EXPECT_EQ(ap->PositionAt(kStart + c.duration), c.end) << c.speed << " " << c.direction << " " << c.turn;
+            for (DWORD t = kMotionStart + c.turn; t < kMotionStart + c.duration; t += c.turn) ap->PositionAt(t);
+        EXPECT_EQ(ap->PositionAt(kMotionStart + c.duration), c.end) << c.speed << " " << c.direction << " " << c.turn;
     }
 }
 
@@ -148,92 +143,92 @@ TEST(LinearIPath, DestinationsStopTheObject) {
     {
         // Two destinations 2 px apart passed in one step: the first is taken
         // exactly, the second on the next turn, and the object stops there.
-        Scene scene;
-        auto path = Scene::Run(100, 0);
-        path->AddDest(At(10, 0));
-        path->AddDest(At(12, 0));
+        MotionScene scene;
+        auto path = MotionScene::Run(100, 0);
+        path->AddDest(PositionAt(10, 0));
+        path->AddDest(PositionAt(12, 0));
         auto ap = scene.Start(path.get());
-        EXPECT_EQ(ap->PositionAt(kStart + 1000), CPoint32(10, 0));
-        EXPECT_EQ(ap->PositionAt(kStart + 1010), CPoint32(12, 0));
+        EXPECT_EQ(ap->PositionAt(kMotionStart + 1000), CPoint32(10, 0));
+        EXPECT_EQ(ap->PositionAt(kMotionStart + 1010), CPoint32(12, 0));
         EXPECT_EQ(ap->m_nSpeed, 0);
         EXPECT_EQ(ap->m_bHasDest, 0);
-        EXPECT_EQ(ap->PositionAt(kStart + 5000), CPoint32(12, 0));
+        EXPECT_EQ(ap->PositionAt(kMotionStart + 5000), CPoint32(12, 0));
     }
     {
         // Only x fixed: the object stops when its x is reached, whatever y.
-        Scene scene;
-        auto path = Scene::Run(100, 4);
-        path->AddDest(At(50, kFree));
+        MotionScene scene;
+        auto path = MotionScene::Run(100, 4);
+        path->AddDest(PositionAt(50, kFree));
         auto ap = scene.Start(path.get());
-        EXPECT_EQ(ap->PositionAt(kStart + 1000), CPoint32(50, 100));
+        EXPECT_EQ(ap->PositionAt(kMotionStart + 1000), CPoint32(50, 100));
         EXPECT_EQ(ap->m_nSpeed, 0);
     }
     {
         // Passing through: no clipping, and the speed is kept after the last.
-        Scene scene;
-        auto path = Scene::Run(100, 0);
-        path->AddDest(At(10, 0));
+        MotionScene scene;
+        auto path = MotionScene::Run(100, 0);
+        path->AddDest(PositionAt(10, 0));
         path->SetNostop();
         auto ap = scene.Start(path.get());
-        EXPECT_EQ(ap->PositionAt(kStart + 1000), CPoint32(100, 0));
+        EXPECT_EQ(ap->PositionAt(kMotionStart + 1000), CPoint32(100, 0));
         EXPECT_EQ(ap->m_nSpeed, 100);
-        EXPECT_EQ(ap->PositionAt(kStart + 2000), CPoint32(200, 0));
+        EXPECT_EQ(ap->PositionAt(kMotionStart + 2000), CPoint32(200, 0));
     }
     {
         // The object turns toward a destination off its direction and
         // arrives on it.
-        Scene scene;
-        auto path = Scene::Run(100, 16);
-        path->AddDest(At(100, 50));
+        MotionScene scene;
+        auto path = MotionScene::Run(100, 16);
+        path->AddDest(PositionAt(100, 50));
         auto ap = scene.Start(path.get());
         EXPECT_EQ(ap->m_nDirection, Path::CalcDirection(CPoint32(100, 50)));
-        for (DWORD t = kStart; t <= kStart + 3000; t += 20) ap->PositionAt(t);
+        for (DWORD t = kMotionStart; t <= kMotionStart + 3000; t += 20) ap->PositionAt(t);
         EXPECT_EQ(CPoint32(ap->m_nX, ap->m_nY), CPoint32(100, 50));
         EXPECT_EQ(ap->m_nSpeed, 0);
     }
 }
 
 TEST(LinearIPath, AccelerationUpToTheMaximumSpeed) {
-    Scene scene;
-    auto path = Scene::Run(95, 0);
+    MotionScene scene;
+    auto path = MotionScene::Run(95, 0);
     path->SetAccel(new Value(10));
     path->SetMaxSpeed(100);
     auto ap = scene.Start(path.get());
-    ap->PositionAt(kStart + 1000);
+    ap->PositionAt(kMotionStart + 1000);
     EXPECT_EQ(ap->m_nSpeed, 105);  // the maximum stops acceleration, it does not clamp
-    ap->PositionAt(kStart + 3000);
+    ap->PositionAt(kMotionStart + 3000);
     EXPECT_EQ(ap->m_nSpeed, 105);
 
     // Speed bounds clamp; a negative acceleration slows down.
-    Scene slow;
-    auto braking = Scene::Run(50, 0);
+    MotionScene slow;
+    auto braking = MotionScene::Run(50, 0);
     braking->SetAccel(new Value(-30));
     braking->SetSpeedVar(new Pair(20, 80));
     auto bp = slow.Start(braking.get());
-    bp->PositionAt(kStart + 500);
+    bp->PositionAt(kMotionStart + 500);
     EXPECT_EQ(bp->m_nSpeed, 35);
-    bp->PositionAt(kStart + 2000);
+    bp->PositionAt(kMotionStart + 2000);
     EXPECT_EQ(bp->m_nSpeed, 20);
     EXPECT_EQ(bp->m_nVx, 20);
 }
 
 TEST(GravIPath, FallsUpToTheMaximumSpeed) {
-    Scene scene;
+    MotionScene scene;
     GravIPath path;
-    path.SetIniPos(At(0, 1000));
+    path.SetIniPos(PositionAt(0, 1000));
     path.SetIniSpeed(new Value(0));
     path.SetGrav(100);
     path.SetMaxSpeed(150);
     auto ap = scene.Start(&path);
-    EXPECT_EQ(path.PositionAt(ap.get(), kStart + 1000), CPoint32(0, 1000));
+    EXPECT_EQ(path.PositionAt(ap.get(), kMotionStart + 1000), CPoint32(0, 1000));
     EXPECT_EQ(ap->m_nVy, -100);
     EXPECT_EQ(ap->m_nSpeed, 100);
     EXPECT_EQ(ap->m_nDirection, 24);
     // Falls 100 px in the next second, and the pull stops at 150.
-    path.PositionAt(ap.get(), kStart + 2000);
+    path.PositionAt(ap.get(), kMotionStart + 2000);
     EXPECT_EQ(ap->m_nY, 900);
     EXPECT_EQ(ap->m_nVy, -150);
-    path.PositionAt(ap.get(), kStart + 9000);
+    path.PositionAt(ap.get(), kMotionStart + 9000);
     EXPECT_EQ(ap->m_nVy, -150);
 }
 
@@ -245,40 +240,40 @@ TEST(IPath, AsksThePageToTurnAtTheNextPixel) {
     };
     // One pixel takes 4000 / speed / entry ms, in every direction.
     for (const Case& c : std::vector<Case>{{100, 0, 10}, {100, 16, 10}, {100, 24, 10}, {100, 21, 10}, {-100, 0, 10}}) {
-        Scene scene;
-        auto path = Scene::Run(c.speed, c.direction);
+        MotionScene scene;
+        auto path = MotionScene::Run(c.speed, c.direction);
         auto ap = scene.Start(path.get());
-        ap->PositionAt(kStart + 4);
+        ap->PositionAt(kMotionStart + 4);
         EXPECT_EQ(scene.MaxWait(), c.wait - 4) << c.speed << " " << c.direction;
     }
-    Scene standing;
-    auto still = Scene::Run(0, 0);
+    MotionScene standing;
+    auto still = MotionScene::Run(0, 0);
     auto ap = standing.Start(still.get());
-    ap->PositionAt(kStart + 4);
+    ap->PositionAt(kMotionStart + 4);
     EXPECT_EQ(standing.MaxWait(), 0xFFFFFFFFu);
 }
 
 using testing_paths::WaitingSequence;
 
 TEST(IPath, TheLastDestinationReleasesOneWaitingCondition) {
-    Scene scene;
+    MotionScene scene;
     auto* sequence = new WaitingSequence(&scene.object);
     scene.object.SetSequence(sequence);
-    auto path = Scene::Run(100, 0);
-    path->AddDest(At(10, 0));
-    path->AddDest(At(20, 0));
+    auto path = MotionScene::Run(100, 0);
+    path->AddDest(PositionAt(10, 0));
+    path->AddDest(PositionAt(20, 0));
     auto ap = scene.Start(path.get());
-    ap->PositionAt(kStart + 150);  // passes the first only
+    ap->PositionAt(kMotionStart + 150);  // passes the first only
     EXPECT_EQ(sequence->Waiting(), (std::vector<short>{1, 0, 1}));
-    ap->PositionAt(kStart + 300);
+    ap->PositionAt(kMotionStart + 300);
     EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 1}));
-    ap->PositionAt(kStart + 400);  // standing: nothing more is released
+    ap->PositionAt(kMotionStart + 400);  // standing: nothing more is released
     EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 1}));
 
     // Standing kinds release a condition every turn.
     ImmedIPath stand;
-    ActIPath still(&scene.object, &stand, kStart);
-    still.PositionAt(kStart + 1);
+    ActIPath still(&scene.object, &stand, kMotionStart);
+    still.PositionAt(kMotionStart + 1);
     EXPECT_EQ(sequence->Waiting(), (std::vector<short>{0, 0, 0}));
     scene.object.SetSequence(nullptr);
 }
@@ -292,58 +287,58 @@ TEST(IPath, ChangeDirTurnsAtRandomAndSteersWithinTheDeviation) {
     // Toward (1000, 0), direction 0, with a deviation of -2..2 and no random
     // turns: a direction off by more than the deviation comes to its edge.
     for (const Case& c : std::vector<Case>{{8, 2}, {2, 2}, {31, 31}, {28, 30}, {0, 0}}) {
-        Scene scene;
+        MotionScene scene;
         RandIPath walk;
-        walk.SetIniPos(At(0, 0));
+        walk.SetIniPos(PositionAt(0, 0));
         walk.SetIniSpeed(new Value(10));
         walk.SetIniDir(new Value(c.direction));
         walk.SetDirKeep(32767);
         walk.SetDirVar(new Pair(-2, 2));
-        walk.AddDest(At(1000, 0));
+        walk.AddDest(PositionAt(1000, 0));
         auto ap = scene.Start(&walk);
-        ap->PositionAt(kStart + 500);
+        ap->PositionAt(kMotionStart + 500);
         EXPECT_EQ(ap->m_nDirection, c.steered) << c.direction;
     }
 
     // Without resistance a turn comes once 100 ms have passed: the first
     // draws of seed 1 are 41 (41 % 3 > 0: turn) and 18467 (bit 1 set: +1).
-    Scene scene;
+    MotionScene scene;
     RandIPath walk;
     walk.SetIniSpeed(new Value(10));
     walk.SetIniDir(new Value(31));
     walk.SetDirVar(new Pair(-2, 2));
     auto ap = scene.Start(&walk);
     platform::crt::srand(1);
-    ap->PositionAt(kStart + 99);
+    ap->PositionAt(kMotionStart + 99);
     EXPECT_EQ(ap->m_nDirection, 31);
-    ap->PositionAt(kStart + 300);
+    ap->PositionAt(kMotionStart + 300);
     EXPECT_EQ(ap->m_nDirection, 0);
     EXPECT_EQ(ap->m_nVx, 10);
-    EXPECT_EQ(ap->m_dwTimeDir, kStart + 300);
+    EXPECT_EQ(ap->m_dwTimeDir, kMotionStart + 300);
 }
 
 TEST(JoystickIPath, FollowsTheDestinationNotYetTaken) {
-    Scene scene;
+    MotionScene scene;
     JoystickIPath path;
-    path.SetIniPos(At(5, 6));
-    path.AddDest(At(1, 1));  // taken at the start
-    path.AddDest(At(30, kFree));
+    path.SetIniPos(PositionAt(5, 6));
+    path.AddDest(PositionAt(1, 1));  // taken at the start
+    path.AddDest(PositionAt(30, kFree));
     auto ap = scene.Start(&path);
-    EXPECT_EQ(ap->PositionAt(kStart + 10), CPoint32(30, 6));
+    EXPECT_EQ(ap->PositionAt(kMotionStart + 10), CPoint32(30, 6));
 }
 
 TEST(ActIPath, NewIPathSwitchesInPlace) {
-    Scene scene;
-    auto first = Scene::Run(100, 0);
+    MotionScene scene;
+    auto first = MotionScene::Run(100, 0);
     auto ap = scene.Start(first.get());
-    ap->PositionAt(kStart + 1000);
+    ap->PositionAt(kMotionStart + 1000);
     // Without an initial position the object keeps its place.
     LinearIPath second;
     second.SetIniDir(new Value(8));
-    EXPECT_EQ(ap->NewIPath(&second, kStart + 1000), 0);
+    EXPECT_EQ(ap->NewIPath(&second, kMotionStart + 1000), 0);
     EXPECT_EQ(ap->GetIPath(), &second);
-    EXPECT_EQ(ap->PositionAt(kStart + 2000), CPoint32(100, 100));
-    EXPECT_EQ(ap->CurrentDirection(kStart + 2000), 8);
+    EXPECT_EQ(ap->PositionAt(kMotionStart + 2000), CPoint32(100, 100));
+    EXPECT_EQ(ap->CurrentDirection(kMotionStart + 2000), 8);
 }
 
 }  // namespace

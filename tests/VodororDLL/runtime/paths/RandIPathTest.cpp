@@ -15,9 +15,9 @@
 namespace {
 
 using K = Position::AbsRel;
-constexpr DWORD kStart = 5000;
+constexpr DWORD kWalkStart = 5000;
 
-struct Scene {
+struct WalkScene {
     testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
@@ -39,14 +39,14 @@ TEST(RandIPath, TurnsOnlyWithADirectionVariance) {
         int direction;
     };
     for (const Case& c : {Case{false, {100, 0}, 0}, Case{true, {100, 25}, 1}}) {
-        Scene scene;
+        WalkScene scene;
         RandIPath path;
         Walk(path, 100, 0);
         if (c.variance) path.SetDirVar(new Pair(-2, 2));
-        ActIPath ap(&scene.object, &path, kStart);
+        ActIPath ap(&scene.object, &path, kWalkStart);
         platform::crt::srand(1);
         // The whole second moves in the direction taken at its end.
-        EXPECT_EQ(ap.PositionAt(kStart + 1000), c.end) << c.variance;
+        EXPECT_EQ(ap.PositionAt(kWalkStart + 1000), c.end) << c.variance;
         EXPECT_EQ(ap.m_nDirection, c.direction);
         // Without a variance nothing was drawn.
         if (!c.variance) {
@@ -65,18 +65,18 @@ TEST(RandIPath, AcceleratesAndDrawsTheAccelerationAgain) {
         short speedAfter;
     };
     for (const Case& c : {Case{0, 0, 95}, Case{1, 10, 115}}) {
-        Scene scene;
+        WalkScene scene;
         RandIPath path;
         Walk(path, 95, 0);
         path.SetAccel(new Value(10));
         path.SetAccelVar(c.accelVar);
-        ActIPath ap(&scene.object, &path, kStart);
+        ActIPath ap(&scene.object, &path, kWalkStart);
         EXPECT_EQ(ap.m_nAccel, 10);
         ap.m_nAccel = 0;
-        ap.PositionAt(kStart + 1000);
+        ap.PositionAt(kWalkStart + 1000);
         EXPECT_EQ(ap.m_nSpeed, 95);
         EXPECT_EQ(ap.m_nAccel, c.accelAfter);
-        ap.PositionAt(kStart + 2000);
+        ap.PositionAt(kWalkStart + 2000);
         EXPECT_EQ(ap.m_nSpeed, c.speedAfter) << c.accelVar;
     }
 }

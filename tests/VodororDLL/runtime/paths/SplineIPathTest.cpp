@@ -16,20 +16,16 @@
 #include "VodororDLL/runtime/values/ScriptValues.h"
 #include "tests/VodororDLL/runtime/paths/WaitingSequence.h"
 #include "tests/VodororDLL/support/PageScreen.h"
+#include "tests/VodororDLL/support/FreePositions.h"
 
 namespace {
 
-using K = Position::AbsRel;
-constexpr int32_t kFree = Position::kFreeCoordinate;
-
-Position* At(int x, int y) {
-    return new Position(new Value(x == kFree ? 0 : x), new Value(y == kFree ? 0 : y),
-                        x == kFree ? K::kFree : K::kAbsolute, y == kFree ? K::kFree : K::kAbsolute);
-}
+using testing_positions::kFree;
+using testing_positions::PositionAt;
 
 using testing_paths::WaitingSequence;
 
-struct Scene {
+struct SplineScene {
     testing_pages::BarePage page;
     testing_screens::PageScreen screen{&page};
     ActiveObject object{&screen, 0};
@@ -46,10 +42,10 @@ TEST(SplineIPath, JumpsToTheFixedCoordinatesOfTheNextDestination) {
                                            {{{50, 60}, {kFree, kFree}}, {5, 6}},
                                            {{{50, 60}}, {5, 6}},
                                            {{}, {5, 6}}}) {
-        Scene scene;
+        SplineScene scene;
         SplineIPath path;
-        path.SetIniPos(At(5, 6));
-        for (CPoint32 d : c.destinations) path.AddDest(At(d.x, d.y));
+        path.SetIniPos(PositionAt(5, 6));
+        for (CPoint32 d : c.destinations) path.AddDest(PositionAt(d.x, d.y));
         ActIPath ap(&scene.object, &path, 1000);
         EXPECT_EQ(ap.PositionAt(1010), c.position) << c.destinations.size();
         // Time plays no part, and the path moves no further by itself.
@@ -58,13 +54,13 @@ TEST(SplineIPath, JumpsToTheFixedCoordinatesOfTheNextDestination) {
 }
 
 TEST(SplineIPath, EachTurnReleasesTheFirstWaitingCondition) {
-    Scene scene;
+    SplineScene scene;
     auto* sequence = new WaitingSequence(&scene.object);
     scene.object.SetSequence(sequence);
     SplineIPath path;
-    path.SetIniPos(At(5, 6));
-    path.AddDest(At(50, 60));
-    path.AddDest(At(kFree, 200));
+    path.SetIniPos(PositionAt(5, 6));
+    path.AddDest(PositionAt(50, 60));
+    path.AddDest(PositionAt(kFree, 200));
     ActIPath ap(&scene.object, &path, 1000);
     EXPECT_EQ(sequence->Waiting(), (std::vector<short>{1, 0, 1}));
     EXPECT_EQ(ap.PositionAt(1010), CPoint32(5, 200));

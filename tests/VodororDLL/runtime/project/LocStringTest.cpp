@@ -17,8 +17,11 @@
 #include "tests/VodororDLL/support/SoundFixtureFiles.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/TempFolder.h"
+#include "tests/VodororDLL/support/CObStringRecords.h"
 
 namespace {
+
+using testing_cobstrings::NextCObString;
 
 using testing_language::ScopedLanguage;
 using testsupport::Bytes;
@@ -171,10 +174,6 @@ TEST_F(LocStringSound, TheLanguageTellsTheSoundLibraryItsLetter) {
 // ---- Archive forms -----------------------------------------------------------
 
 // A CObString object of a class already in the archive at class index `index`.
-std::string NextCObString(int index, const std::string& text) {
-    return Bytes({index, 0x80, static_cast<int>(text.size())}) + text;
-}
-
 TEST(LocStringArchive, StoresVersionSixWithAllSevenInArchiveOrder) {
     SerialInit::ResetVersion();
     const auto string = With("EPD", "n");

@@ -50,8 +50,8 @@ struct Chain {
 };
 
 // A picture for lookups; only its address matters.
-struct TestPicture : ObjectPicture {
-    TestPicture() : ObjectPicture(nullptr, nullptr, nullptr, nullptr) {}
+struct PlainPicture : ObjectPicture {
+    PlainPicture() : ObjectPicture(nullptr, nullptr, nullptr, nullptr) {}
 };
 
 // A new picture of that name, which the base object owns; only its address
@@ -173,7 +173,7 @@ TEST(ProjectLookups, LibrariesAreAskedInLoadOrderThenUpTheChain) {
 }
 
 TEST(ProjectLookups, PicturesOnTheScreenComeBeforeThePools) {
-    TestPicture inPool, poolOnly, inMasterPool;
+    PlainPicture inPool, poolOnly, inMasterPool;
     ObjectPicture *onScreen, *unnamedOnly, *namedOnly, *masterUnnamed;
     auto master = MakeProject();
     auto project = MakeProject();

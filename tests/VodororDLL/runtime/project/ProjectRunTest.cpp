@@ -34,7 +34,7 @@ namespace {
 using doubles::ScriptedPage;
 using testing_projects::MakeProject;
 using testing_projects::RunOneTurn;
-using Calls = std::vector<std::string>;
+using CreatedPageNames = std::vector<std::string>;
 
 TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
     // A page that answers 10 x its turn and ends in the given turn.
@@ -50,7 +50,7 @@ TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
         const char* given;   // Run's first page
         std::map<std::string, doubles::PageTurn> pages;
         int result;
-        Calls created;
+        CreatedPageNames created;
         bool box;
     } cases[] = {
         {"nothing named", nullptr, nullptr, {}, -1, {}, true},
@@ -73,7 +73,7 @@ TEST(ProjectRun, RunsTheMainPageUntilItsSlotIsEmpty) {
 
         EXPECT_EQ(project->Run(nullptr, c.given, "param"), c.result);
 
-        Calls created;
+        CreatedPageNames created;
         for (const auto& creation : doubles::PageRuns().created) {
             created.push_back(creation.name);
             EXPECT_EQ(creation.param, "param");
@@ -131,7 +131,7 @@ TEST(ProjectRun, AnyOtherPageExceptionKillsTheMainPageAndPassesOn) {
         EXPECT_EQ(exception.kind, 1);
         EXPECT_EQ(exception.code, 3);
     }
-    EXPECT_EQ(doubles::PageRuns().killed, Calls{"Main"});
+    EXPECT_EQ(doubles::PageRuns().killed, CreatedPageNames{"Main"});
     EXPECT_EQ(project->GetMainPage(), nullptr);
 }
 

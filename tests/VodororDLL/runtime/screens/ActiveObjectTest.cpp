@@ -11,13 +11,11 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/BarePage.h"
+#include "tests/VodororDLL/support/TrueColourScreen.h"
 
 namespace {
 
-class TestScreen : public LiveScreen16M {
-public:
-    TestScreen() : LiveScreen16M(nullptr, 64, 64, nullptr) { AllocateBitmap(); }
-};
+using testing_screens::TrueColourScreen;
 
 TEST(ActiveObjectZOrder, KeysForceOneResortAndPutTheObjectInFront) {
     struct Case {
@@ -48,7 +46,7 @@ TEST(ActiveObjectZOrder, KeysForceOneResortAndPutTheObjectInFront) {
 }
 
 TEST(ActiveObjectZOrder, ANewZOrderResortsTheObjectAtTheNextCycle) {
-    TestScreen screen;
+    TrueColourScreen screen;
     UniPicture picture(4, 4, 1, 2, 3, 0);
     auto* object = new ActiveObject(&screen, 5);
     auto* other = new ActiveObject(&screen, 7);
@@ -112,7 +110,7 @@ TEST(ActiveObjectKill, CallbacksRunNewestFirstUnlessTheScreenClearedThem) {
 
     calls.clear();
     {
-        TestScreen screen;
+        TrueColourScreen screen;
         auto* onScreen = new ActiveObject(&screen, 0);
         onScreen->SetKillCallback(record, reinterpret_cast<void*>(3));
         screen.ClearAllAOKillCBs();
@@ -126,7 +124,7 @@ struct Moves {
 };
 
 TEST(ActiveObjectCycle, RedrawRedrawsAStandingObjectAndReportsItsPosition) {
-    TestScreen screen;
+    TrueColourScreen screen;
     UniPicture picture(4, 4, 1, 2, 3, 0);
     auto* object = new ActiveObject(&screen, 0);
     Moves moves;
@@ -146,7 +144,7 @@ TEST(ActiveObjectCycle, RedrawRedrawsAStandingObjectAndReportsItsPosition) {
 }
 
 TEST(ActiveObjectCycle, AMaskOnlyPictureDirtiesNothingButKeepsItsButtonVisible) {
-    TestScreen screen;
+    TrueColourScreen screen;
     screen.AnimationCycle(nullptr, 1);  // the first full redraw
     EmptyPicture mask(10, 10, 0, 0);
     testing_pages::BarePage page;
@@ -169,7 +167,7 @@ TEST(ActiveObjectCycle, AMaskOnlyPictureDirtiesNothingButKeepsItsButtonVisible) 
 }
 
 TEST(ActiveObjectCycle, AnObjectEndedByItsSequenceIsGoneNextCycleAndFreedAfterTheTurn) {
-    TestScreen screen;
+    TrueColourScreen screen;
     UniPicture picture(4, 4, 1, 2, 3, 0);
     auto* object = new ActiveObject(&screen, 0);
     object->SetSequence(new FixedSequence(&picture, object));

@@ -12,16 +12,14 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/VodororDLL/support/TrueColourScreen.h"
 
 namespace {
 
-class TestScreen : public LiveScreen16M {
-public:
-    explicit TestScreen(Page* page) : LiveScreen16M(nullptr, 64, 64, page) { AllocateBitmap(); }
-};
+using testing_screens::TrueColourScreen;
 
-struct TestPage : testing_pages::BarePage {
-    TestPage(Project* project, LiveScreen* screen) {
+struct ScreenTestPage : testing_pages::BarePage {
+    ScreenTestPage(Project* project, LiveScreen* screen) {
         m_pProject = project;
         m_pScreen = screen;
     }
@@ -37,9 +35,9 @@ protected:
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
     UniPicture ball{4, 4, 1, 2, 3, 0};
     UniPicture box{8, 8, 4, 5, 6, 0};
-    TestPage page{project.get(), nullptr};
-    TestScreen screen{&page};
-    TestPage shown{project.get(), &screen};
+    ScreenTestPage page{project.get(), nullptr};
+    TrueColourScreen screen{&page};
+    ScreenTestPage shown{project.get(), &screen};
 };
 
 TEST_F(ObjectFunctions, ObjectsAreMadeByNameShownMovedAndKilled) {

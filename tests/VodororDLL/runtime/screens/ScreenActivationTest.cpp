@@ -19,7 +19,7 @@
 
 namespace {
 
-using testing_screens::Bytes;
+using ScreenFileBytes = testing_screens::Bytes;
 
 class ScreenActivationTest : public testing::Test {
 protected:
@@ -30,13 +30,13 @@ protected:
         things.AddPicture(sprite);
         list.AddTail(&things);
     }
-    void Write(const std::string& name, const Bytes& bytes) {
+    void Write(const std::string& name, const ScreenFileBytes& bytes) {
         testing_screens::WriteBytes(folder / ("data/" + name), bytes);
     }
     void WriteGoodPictures() { Write("things.WYC", testing_screens::PictureArchiveFile({{1, {1, 2, 3}}})); }
     // Two alpha levels: row 0 maps i to i, row 1 to i + 7.
-    static Bytes TwoLevelArchive() {
-        Bytes index(512);
+    static ScreenFileBytes TwoLevelArchive() {
+        ScreenFileBytes index(512);
         for (int i = 0; i < 512; ++i) index[i] = static_cast<unsigned char>(i < 256 ? i : i - 256 + 7);
         return testing_screens::ScreenArchiveFile(
             testing_screens::InflatedScreenArchive({9, 9, 9}, 2, index, {1, 2, 2}));
@@ -159,12 +159,12 @@ TEST_F(ScreenActivationTest, AMissingOrDamagedScreenArchiveAnswersFailure) {
         EXPECT_EQ(screen.GetCurrentBitmap(), nullptr);
         EXPECT_EQ(screen.GetBaseObjects()->GetCount(), 0);
     }
-    const Bytes whole = testing_screens::InflatedScreenArchive({9, 9, 9}, 0, {}, {});
+    const ScreenFileBytes whole = testing_screens::InflatedScreenArchive({9, 9, 9}, 0, {}, {});
     const struct {
         const char* what;
-        Bytes file;
+        ScreenFileBytes file;
     } cases[] = {
-        {"data ending early", testing_screens::ScreenArchiveFile(Bytes(whole.begin(), whole.begin() + 500))},
+        {"data ending early", testing_screens::ScreenArchiveFile(ScreenFileBytes(whole.begin(), whole.begin() + 500))},
         {"not compressed", whole},
         {"sprite data short of the pictures", TwoLevelArchive()},
     };

@@ -20,16 +20,16 @@
 namespace {
 
 using Bgr = std::array<unsigned char, 3>;
-constexpr Bgr kWhite{255, 255, 255};
-constexpr Bgr kRed{0, 0, 200};
-constexpr Bgr kBlue{200, 0, 0};
-constexpr Bgr kGreen{0, 200, 0};
-constexpr int kSize = 64;
+constexpr Bgr kCycleWhite{255, 255, 255};
+constexpr Bgr kCycleRed{0, 0, 200};
+constexpr Bgr kCycleBlue{200, 0, 0};
+constexpr Bgr kCycleGreen{0, 200, 0};
+constexpr int kCycleSize = 64;
 
 // A true-colour screen with its back buffer, as activation makes it.
-class TestScreen : public LiveScreen16M {
+class CycleScreen : public LiveScreen16M {
 public:
-    TestScreen() : LiveScreen16M(nullptr, kSize, kSize, nullptr) { AllocateBitmap(); }
+    CycleScreen() : LiveScreen16M(nullptr, kCycleSize, kCycleSize, nullptr) { AllocateBitmap(); }
 };
 
 // An opaque one-colour square at a point, clickable.
@@ -50,7 +50,7 @@ struct Square {
 
 class ScreenCycle : public testing::Test {
 protected:
-    ScreenCycle() : window(platform::CreateWindowRecord(nullptr, kSize, kSize)) {}
+    ScreenCycle() : window(platform::CreateWindowRecord(nullptr, kCycleSize, kCycleSize)) {}
     ~ScreenCycle() override { DestroyWindow(window); }
 
     void Cycle(DWORD time = 1) { screen.AnimationCycle(window, time); }
@@ -61,14 +61,14 @@ protected:
     }
     // Window rows run top-down, buffer rows bottom-up.
     Bgr WindowPixel(const platform::WindowPixels& pixels, int x, int y) const {
-        const BYTE* p = pixels.At(x, kSize - 1 - y);
+        const BYTE* p = pixels.At(x, kCycleSize - 1 - y);
         return Bgr{p[0], p[1], p[2]};
     }
     // The buffer and the window against an image composed pixel by pixel.
     void ExpectImage(const std::function<Bgr(int, int)>& expected) {
         const auto pixels = platform::HeadlessWindowPixels(window);
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
+        for (int y = 0; y < kCycleSize; ++y) {
+            for (int x = 0; x < kCycleSize; ++x) {
                 ASSERT_EQ(BufferPixel(x, y), expected(x, y)) << "buffer " << x << "," << y;
                 ASSERT_EQ(WindowPixel(pixels, x, y), expected(x, y)) << "window " << x << "," << y;
             }
@@ -76,34 +76,34 @@ protected:
     }
 
     HWND window;
-    TestScreen screen;
+    CycleScreen screen;
 };
 
 TEST_F(ScreenCycle, MovingTheLowerObjectRedrawsOnlyItsOldAndNewAreas) {
-    Square lower(screen, 1, kRed, CPoint32(10, 10));
-    Square upper(screen, 2, kBlue, CPoint32(20, 20));
+    Square lower(screen, 1, kCycleRed, CPoint32(10, 10));
+    Square upper(screen, 2, kCycleBlue, CPoint32(20, 20));
     Cycle();
-    const auto composed = [&](int x, int y) { return upper.Covers(x, y) ? kBlue : lower.Covers(x, y) ? kRed : kWhite; };
+    const auto composed = [&](int x, int y) { return upper.Covers(x, y) ? kCycleBlue : lower.Covers(x, y) ? kCycleRed : kCycleWhite; };
     ExpectImage(composed);
 
     // A pixel changed behind the screen's back, away from both objects, is
     // copied to the window only when something dirties it.
     unsigned char* marker = screen.GetCurrentBitmap()->GetDataRow(60, 2);
-    marker[0] = kGreen[0], marker[1] = kGreen[1], marker[2] = kGreen[2];
+    marker[0] = kCycleGreen[0], marker[1] = kCycleGreen[1], marker[2] = kCycleGreen[2];
     lower.object->MoveTo(CPoint32(40, 30), 0);
     Cycle(2);
     const auto pixels = platform::HeadlessWindowPixels(window);
-    EXPECT_EQ(WindowPixel(pixels, 2, 60), kWhite) << "copied outside the dirty areas";
+    EXPECT_EQ(WindowPixel(pixels, 2, 60), kCycleWhite) << "copied outside the dirty areas";
     marker[0] = marker[1] = marker[2] = 255;
     ExpectImage(composed);
     EXPECT_EQ(lower.object->GetCurrentPosition(), CPoint32(40, 30));
 }
 
 TEST_F(ScreenCycle, EqualZOrderPutsTheLaterObjectInFrontAndFindsItFirst) {
-    Square first(screen, 3, kRed, CPoint32(10, 10));
-    Square later(screen, 3, kBlue, CPoint32(15, 15));
+    Square first(screen, 3, kCycleRed, CPoint32(10, 10));
+    Square later(screen, 3, kCycleBlue, CPoint32(15, 15));
     Cycle();
-    ExpectImage([&](int x, int y) { return later.Covers(x, y) ? kBlue : first.Covers(x, y) ? kRed : kWhite; });
+    ExpectImage([&](int x, int y) { return later.Covers(x, y) ? kCycleBlue : first.Covers(x, y) ? kCycleRed : kCycleWhite; });
     EXPECT_EQ(screen.GetObjectAt(CPoint32(17, 17)), later.object);
     EXPECT_EQ(screen.GetObjectAt(CPoint32(11, 11)), first.object);
     EXPECT_EQ(screen.GetObjectAt(CPoint32(50, 50)), nullptr);
@@ -114,7 +114,7 @@ TEST_F(ScreenCycle, EqualZOrderPutsTheLaterObjectInFrontAndFindsItFirst) {
     Cycle(2);
     EXPECT_EQ(first.object->GetZOrder(), 3);
     EXPECT_EQ(screen.GetObjectAt(CPoint32(17, 17)), first.object);
-    ExpectImage([&](int x, int y) { return first.Covers(x, y) ? kRed : later.Covers(x, y) ? kBlue : kWhite; });
+    ExpectImage([&](int x, int y) { return first.Covers(x, y) ? kCycleRed : later.Covers(x, y) ? kCycleBlue : kCycleWhite; });
 }
 
 TEST_F(ScreenCycle, AnUnchangedEmptyScreenCopiesNothing) {
@@ -132,14 +132,14 @@ TEST_F(ScreenCycle, AnUnchangedEmptyScreenCopiesNothing) {
 }
 
 TEST_F(ScreenCycle, AKilledObjectIsRepaintedFromWhatLiesBehind) {
-    Square behind(screen, 1, kRed, CPoint32(10, 10));
-    Square killed(screen, 2, kBlue, CPoint32(20, 20));
+    Square behind(screen, 1, kCycleRed, CPoint32(10, 10));
+    Square killed(screen, 2, kCycleBlue, CPoint32(20, 20));
     Cycle();
     killed.object->Kill3();
     killed.object->Kill3();  // twice in one turn: still deleted once
     Cycle(2);
     EXPECT_EQ(screen.GetObjects().size(), 1u);
-    ExpectImage([&](int x, int y) { return behind.Covers(x, y) ? kRed : kWhite; });
+    ExpectImage([&](int x, int y) { return behind.Covers(x, y) ? kCycleRed : kCycleWhite; });
     EXPECT_EQ(screen.GetObjectAt(CPoint32(35, 35)), nullptr);
     EXPECT_GE(ActiveObject::PendingFreeCount(), 1);
     ActiveObject::ClearFree();
@@ -147,29 +147,29 @@ TEST_F(ScreenCycle, AKilledObjectIsRepaintedFromWhatLiesBehind) {
 }
 
 TEST_F(ScreenCycle, TheOnlyObjectKilledOrClippedAwayLeavesWhite) {
-    Square only(screen, 1, kRed, CPoint32(10, 10));
+    Square only(screen, 1, kCycleRed, CPoint32(10, 10));
     Cycle();
     CRect2 nothing(0, 0, -1, -1);
     only.object->SetClipRect(&nothing);
     Cycle(2);
-    ExpectImage([](int, int) { return kWhite; });
+    ExpectImage([](int, int) { return kCycleWhite; });
 
     only.object->SetClipRect(static_cast<CRect2*>(nullptr));
     Cycle(3);
-    ExpectImage([&](int x, int y) { return only.Covers(x, y) ? kRed : kWhite; });
+    ExpectImage([&](int x, int y) { return only.Covers(x, y) ? kCycleRed : kCycleWhite; });
     only.object->Kill3();
     Cycle(4);
-    ExpectImage([](int, int) { return kWhite; });
+    ExpectImage([](int, int) { return kCycleWhite; });
 }
 
 TEST_F(ScreenCycle, KillingTheClipObjectUnclipsTheOther) {
-    Square clip(screen, 1, kRed, CPoint32(0, 0));
-    Square clipped(screen, 2, kBlue, CPoint32(10, 10));
+    Square clip(screen, 1, kCycleRed, CPoint32(0, 0));
+    Square clipped(screen, 2, kCycleBlue, CPoint32(10, 10));
     clipped.object->SetClipRect(clip.object);
     Cycle();
     // Only the part over the clip object shows.
     ExpectImage([&](int x, int y) {
-        return clipped.Covers(x, y) && clip.Covers(x, y) ? kBlue : clip.Covers(x, y) ? kRed : kWhite;
+        return clipped.Covers(x, y) && clip.Covers(x, y) ? kCycleBlue : clip.Covers(x, y) ? kCycleRed : kCycleWhite;
     });
     EXPECT_EQ(screen.GetObjectAt(CPoint32(25, 25)), nullptr) << "outside the clip";
 
@@ -177,7 +177,7 @@ TEST_F(ScreenCycle, KillingTheClipObjectUnclipsTheOther) {
     Cycle(2);
     EXPECT_EQ(clipped.object->GetClip(), nullptr);
     Cycle(3);
-    ExpectImage([&](int x, int y) { return clipped.Covers(x, y) ? kBlue : kWhite; });
+    ExpectImage([&](int x, int y) { return clipped.Covers(x, y) ? kCycleBlue : kCycleWhite; });
     EXPECT_EQ(screen.GetObjectAt(CPoint32(25, 25)), clipped.object);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ScreenCycle, ManyDirtyAreasRedrawTheWholeScreen) {
     std::vector<ActiveObject*> objects;
     std::vector<CPoint32> places;
     for (int i = 0; i < 150; ++i) {
-        pictures.push_back(std::make_unique<UniPicture>(2, 2, kRed[2], kRed[1], kRed[0], 0));
+        pictures.push_back(std::make_unique<UniPicture>(2, 2, kCycleRed[2], kCycleRed[1], kCycleRed[0], 0));
         auto* object = new ActiveObject(&screen, 1);
         object->SetSequence(new FixedSequence(pictures.back().get(), object));
         places.emplace_back(4 * (i % 16), 4 * (i / 16));
@@ -203,18 +203,18 @@ TEST_F(ScreenCycle, ManyDirtyAreasRedrawTheWholeScreen) {
     }
     Cycle();
     unsigned char* marker = screen.GetCurrentBitmap()->GetDataRow(60, 62);
-    marker[0] = kGreen[0], marker[1] = kGreen[1], marker[2] = kGreen[2];
+    marker[0] = kCycleGreen[0], marker[1] = kCycleGreen[1], marker[2] = kCycleGreen[2];
     for (size_t i = 0; i < objects.size(); ++i) {
         places[i].x += 2;
         objects[i]->MoveTo(places[i], 0);
     }
     Cycle(2);
-    EXPECT_EQ(BufferPixel(62, 60), kWhite);
+    EXPECT_EQ(BufferPixel(62, 60), kCycleWhite);
     ExpectImage([&](int x, int y) {
         for (const CPoint32& at : places) {
-            if (x >= at.x && x < at.x + 2 && y >= at.y && y < at.y + 2) return kRed;
+            if (x >= at.x && x < at.x + 2 && y >= at.y && y < at.y + 2) return kCycleRed;
         }
-        return kWhite;
+        return kCycleWhite;
     });
     // The objects past the bound kept their areas too: moving the last one
     // alone afterwards clears exactly where it was.
@@ -223,9 +223,9 @@ TEST_F(ScreenCycle, ManyDirtyAreasRedrawTheWholeScreen) {
     Cycle(3);
     ExpectImage([&](int x, int y) {
         for (const CPoint32& at : places) {
-            if (x >= at.x && x < at.x + 2 && y >= at.y && y < at.y + 2) return kRed;
+            if (x >= at.x && x < at.x + 2 && y >= at.y && y < at.y + 2) return kCycleRed;
         }
-        return kWhite;
+        return kCycleWhite;
     });
     screen.KillAllActObjs();
     Cycle(4);
@@ -259,10 +259,10 @@ TEST_F(ScreenCycle, RedrawingDirtyAreasGivesTheImageOfAWholeRedraw) {
     // Soft-edged pictures moving a few pixels a turn over an opaque picture
     // and each other (their areas touch, overlap and merge), on one screen
     // drawn by dirty areas and one redrawn whole every turn.
-    HWND otherWindow = platform::CreateWindowRecord(nullptr, kSize, kSize);
+    HWND otherWindow = platform::CreateWindowRecord(nullptr, kCycleSize, kCycleSize);
     {
-        TestScreen whole;
-        const auto background = PatternPicture(kSize, kSize, 0, false);
+        CycleScreen whole;
+        const auto background = PatternPicture(kCycleSize, kCycleSize, 0, false);
         std::vector<std::unique_ptr<PDibPicture>> sprites;
         struct Mover {
             ActiveObject* objects[2];
@@ -293,18 +293,18 @@ TEST_F(ScreenCycle, RedrawingDirtyAreasGivesTheImageOfAWholeRedraw) {
             whole.AnimationCycle(otherWindow, turn);
             const auto pixels = platform::HeadlessWindowPixels(window);
             const auto at = [](const unsigned char* row, int x) { return Bgr{row[3 * x], row[3 * x + 1], row[3 * x + 2]}; };
-            for (int y = 0; y < kSize; ++y) {
+            for (int y = 0; y < kCycleSize; ++y) {
                 const unsigned char* ours = screen.GetCurrentBitmap()->GetDataRow(y);
                 const unsigned char* theirs = whole.GetCurrentBitmap()->GetDataRow(y);
-                for (int x = 0; x < kSize; ++x) {
+                for (int x = 0; x < kCycleSize; ++x) {
                     ASSERT_EQ(at(ours, x), at(theirs, x)) << "turn " << turn << " at " << x << "," << y;
                     ASSERT_EQ(WindowPixel(pixels, x, y), at(ours, x))
                         << "window, turn " << turn << " at " << x << "," << y;
                 }
             }
             for (Mover& m : movers) {
-                if (m.at.x + m.dx < -4 || m.at.x + m.dx > kSize - 6) m.dx = -m.dx;
-                if (m.at.y + m.dy < -4 || m.at.y + m.dy > kSize - 6) m.dy = -m.dy;
+                if (m.at.x + m.dx < -4 || m.at.x + m.dx > kCycleSize - 6) m.dx = -m.dx;
+                if (m.at.y + m.dy < -4 || m.at.y + m.dy > kCycleSize - 6) m.dy = -m.dy;
                 m.at = CPoint32(m.at.x + m.dx, m.at.y + m.dy);
                 for (ActiveObject* object : m.objects) object->MoveTo(m.at, 0);
             }

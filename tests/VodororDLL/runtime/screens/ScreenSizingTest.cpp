@@ -4,20 +4,17 @@
 
 #include <memory>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/VodororDLL/support/AlphaScreen.h"
+#include "tests/VodororDLL/support/TrueColourScreen.h"
 
 namespace {
 
-// A true-colour screen with its back buffer, as activation makes it.
-class TrueColourScreen : public LiveScreen16M {
-public:
-    TrueColourScreen(long width, long height) : LiveScreen16M(nullptr, width, height, nullptr) { AllocateBitmap(); }
-};
+using testing_screens::TrueColourScreen;
 
 // Pixel (x, y) of a true-colour buffer, rows bottom-up, set to a colour
 // derived from its place.

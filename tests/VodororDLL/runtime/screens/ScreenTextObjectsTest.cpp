@@ -24,9 +24,9 @@ public:
     using LiveScreen::m_Name;
 };
 
-class ScriptedPage : public testing_pages::BarePage {
+class TextScriptedPage : public testing_pages::BarePage {
 public:
-    explicit ScriptedPage(DynaPage* script) { m_pDynaPage = script; }
+    explicit TextScriptedPage(DynaPage* script) { m_pDynaPage = script; }
 };
 
 // A screen with its back buffer, whose cycle draws the texts.
@@ -121,10 +121,10 @@ TEST_F(ScreenTextObjects, KillAllActObjsAndTheDestructorKillEveryText) {
 
 TEST(ScreenName, IsThePageScriptsNameWhenThereIsOne) {
     DynaPage script("Lobby");
-    ScriptedPage scripted(&script);
-    ScriptedPage unscripted(nullptr);
+    TextScriptedPage scripted(&script);
+    TextScriptedPage unscripted(nullptr);
     DynaPage nameless;
-    ScriptedPage anonymous(&nameless);
+    TextScriptedPage anonymous(&nameless);
     EXPECT_STREQ(NamedScreen(&scripted).m_Name, "Lobby");
     EXPECT_STREQ(NamedScreen(&unscripted).m_Name, "");
     EXPECT_STREQ(NamedScreen(&anonymous).m_Name, "");

@@ -12,10 +12,10 @@
 #include "VodororDLL/runtime/paths/IPathKinds.h"
 #include "VodororDLL/runtime/paths/Path.h"
 #include "tests/VodororDLL/runtime/sequences/SequenceScene.h"
+#include "tests/VodororDLL/support/SequenceNodeParts.h"
 
 namespace {
 
-using sequence_scene::Seq;
 
 // The description the object follows; null without an IPath path.
 IPath* Following(ActiveObject* object) {
@@ -23,14 +23,8 @@ IPath* Following(ActiveObject* object) {
     return driven ? driven->GetIPath() : nullptr;
 }
 
-CObString* Name(const char* name) { return new CObString(name); }
-
-// A path node holding a path written in place.
-PathNode* InPlace(IPath* path) {
-    auto* node = new PathNode(nullptr);
-    node->SetIPath(path);
-    return node;
-}
+using testing_sequences::InPlace;
+using testing_sequences::Name;
 
 // The scene's base object has the paths "Walk" and "Run" and the frame
 // controls "Child" and "Other".
@@ -60,11 +54,11 @@ protected:
 };
 
 TEST_F(ActionNodesTest, AStartNodeStartsAChildOnlyWithAPath) {
-    NodeSequence* sequence = Start(1000, Frames("Quiet", Seq({new StartNode(Name("Child"), nullptr), Pic(1)})));
+    NodeSequence* sequence = Start(1000, Frames("Quiet", sequence_scene::Seq({new StartNode(Name("Child"), nullptr), Pic(1)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
     EXPECT_TRUE(Children().empty());
 
-    sequence = Start(1000, Frames("Starts", Seq({new StartNode(Name("Child"), new PathNode(Name("Walk"))), Pic(1)})));
+    sequence = Start(1000, Frames("Starts", sequence_scene::Seq({new StartNode(Name("Child"), new PathNode(Name("Walk"))), Pic(1)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
     ASSERT_EQ(Children().size(), 1u);
     ActiveObject* started = Children()[0];
@@ -89,7 +83,7 @@ TEST_F(ActionNodesTest, ASetNodeReachesOnlyAChildPlayingItsFrameControl) {
         SCOPED_TRACE(c.target);
         NodeSequence* sequence =
             Start(1000, Frames((std::string("Set ") + c.target).c_str(),
-                               Seq({new StartNode(Name("Child"), new PathNode(Name("Walk"))),
+                               sequence_scene::Seq({new StartNode(Name("Child"), new PathNode(Name("Walk"))),
                                     new SetNode(Name(c.target), new PathNode(Name("Run"))), Pic(1)})));
         EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
         ActiveObject* started = sequence->GetChild(child)->GetActiveObject();
@@ -104,7 +98,7 @@ TEST_F(ActionNodesTest, AnUnchainedChildRunsOnWithoutItsFather) {
     for (const bool unchain : {false, true}) {
         SCOPED_TRACE(unchain);
         Node* start = new StartNode(Name("Child"), new PathNode(Name("Walk")));
-        Node* tree = unchain ? Seq({start, new UnchainNode(Name("Child")), Pic(1)}) : Seq({start, Pic(1)});
+        Node* tree = unchain ? sequence_scene::Seq({start, new UnchainNode(Name("Child")), Pic(1)}) : sequence_scene::Seq({start, Pic(1)});
         NodeSequence* sequence = Start(1000, Frames(unchain ? "Unchains" : "Keeps", tree));
         EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
         ASSERT_EQ(Children().size(), 1u);
@@ -134,7 +128,7 @@ TEST_F(ActionNodesTest, PathAndSelfSetNodesGiveTheOwnObjectTheirPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NodeSequence* sequence = Start(1000, Frames(c.what, Seq({c.node, Pic(1)})));
+        NodeSequence* sequence = Start(1000, Frames(c.what, sequence_scene::Seq({c.node, Pic(1)})));
         EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
         EXPECT_EQ(Following(&object), c.path);
     }

@@ -18,6 +18,7 @@
 #include "VodororDLL/runtime/sequences/ObjectPictureNodes.h"
 #include "VodororDLL/runtime/sequences/StructureNodes.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
+#include "tests/VodororDLL/support/SequenceNodeParts.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
 
@@ -34,13 +35,8 @@ using testsupport::Stored;
 const std::string kNodePart = Bytes({5, 0, 0, 0, 0, 0, 0, 0, 1, 0});
 const std::string kNodePartAgain = Bytes({0, 0, 0, 0, 0, 0, 1, 0});
 
-CObString* Name(const char* name) { return new CObString(name); }
-
-PathNode* InPlace(IPath* path) {
-    auto* node = new PathNode(nullptr);
-    node->SetIPath(path);
-    return node;
-}
+using testing_sequences::InPlace;
+using testing_sequences::Name;
 
 std::string Write(const std::function<void(CArchive&)>& write) {
     SerialInit::ResetVersion();

@@ -36,15 +36,15 @@
 
 namespace {
 
-struct TestPicture : ObjectPicture {
+struct ColourPicture : ObjectPicture {
     // An object picture without files counts as mask-only: this one has
     // colours.
-    TestPicture() : ObjectPicture(nullptr, nullptr, nullptr, nullptr) { m_nFlags &= ~kMaskOnly; }
+    ColourPicture() : ObjectPicture(nullptr, nullptr, nullptr, nullptr) { m_nFlags &= ~kMaskOnly; }
     void MakeMaskOnly() { m_nFlags |= kMaskOnly; }
 };
 
-struct TestPage : testing_pages::BarePage {
-    explicit TestPage(Project* project) { m_pProject = project; }
+struct ProjectTestPage : testing_pages::BarePage {
+    explicit ProjectTestPage(Project* project) { m_pProject = project; }
 };
 
 // A picture node of p<index>, 120 ms or the given duration.
@@ -99,9 +99,9 @@ protected:
     Picture* P(int index) { return &pics[index]; }
 
     testing_projects::ProjectPtr project = testing_projects::MakeProject();
-    TestPage page{project.get()};
+    ProjectTestPage page{project.get()};
     testing_screens::PageScreen screen{&page};
-    TestPicture pics[6];
+    ColourPicture pics[6];
     BaseObject base{"Object"};
     std::vector<FrameCtrl*> frames;  // owned by base
     ActiveObject object{&screen, 7};

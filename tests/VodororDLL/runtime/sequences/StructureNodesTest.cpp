@@ -21,12 +21,11 @@ namespace {
 
 using sequence_scene::Rand;
 using sequence_scene::Rep;
-using sequence_scene::Seq;
 
 class StructureNodesTest : public ::testing::Test, protected sequence_scene::Scene {};
 
 TEST_F(StructureNodesTest, ASeqNodeShowsItsSonsInTurnAndThenHandsBack) {
-    NodeSequence* sequence = Start(1000, Frames("Walk", Seq({Seq({Pic(0, 100), Pic(1, 50)}), Seq({}), Pic(2)})));
+    NodeSequence* sequence = Start(1000, Frames("Walk", sequence_scene::Seq({sequence_scene::Seq({Pic(0, 100), Pic(1, 50)}), sequence_scene::Seq({}), Pic(2)})));
     struct Turn {
         unsigned long now;
         int shown;
@@ -104,7 +103,7 @@ TEST_F(StructureNodesTest, ARandNodeWithoutWeightHandsBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Start(1000, Frames(c.what, Seq({c.rand, Pic(2)})))->PicAt(1000, 0), c.shown);
+        EXPECT_EQ(Start(1000, Frames(c.what, sequence_scene::Seq({c.rand, Pic(2)})))->PicAt(1000, 0), c.shown);
     }
 }
 
@@ -117,7 +116,7 @@ TEST_F(StructureNodesTest, ARepetitionRunsItsSonsAtLeastOnce) {
     for (const Case& c : {Case{1, 1}, Case{3, 3}}) {
         SCOPED_TRACE(c.count);
         NodeSequence* sequence =
-            Start(1000, Frames("Count", Seq({Rep(new CountConditionControl(new Value(c.count)), {Pic(0)}), Pic(1)})));
+            Start(1000, Frames("Count", sequence_scene::Seq({Rep(new CountConditionControl(new Value(c.count)), {Pic(0)}), Pic(1)})));
         EXPECT_EQ(sequence->PicAt(1000, 0), P(0));
         EXPECT_EQ(sequence->GetRepCondList()->GetCount(), 1);
         // One turn after all passes: p1 shows, the condition is gone.
@@ -129,12 +128,12 @@ TEST_F(StructureNodesTest, ARepetitionRunsItsSonsAtLeastOnce) {
 
 TEST_F(StructureNodesTest, ARepNodeWithoutSonsOrConditionHandsBack) {
     auto* empty = new RepNode(new WaitConditionControl);
-    NodeSequence* sequence = Start(1000, Frames("Empty", Seq({empty, Pic(1)})));
+    NodeSequence* sequence = Start(1000, Frames("Empty", sequence_scene::Seq({empty, Pic(1)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
     EXPECT_TRUE(sequence->GetRepCondList()->IsEmpty());
 
     // A list emptied behind the repetition's back ends it after the pass.
-    sequence = Start(1000, Frames("Emptied", Seq({Rep(new WaitConditionControl, {Pic(0)}), Pic(1)})));
+    sequence = Start(1000, Frames("Emptied", sequence_scene::Seq({Rep(new WaitConditionControl, {Pic(0)}), Pic(1)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(0));
     delete sequence->GetRepCondList()->RemoveHead();
     EXPECT_EQ(sequence->PicAt(1121, 0), P(1));
@@ -148,13 +147,13 @@ TEST_F(StructureNodesTest, PassesWithoutAPictureAreLoopedAndBounded) {
     page.SetNodeCallback(
         "n", [](void* data, short) { ++*static_cast<size_t*>(data); }, &calls);
     NodeSequence* sequence = Start(
-        1000, Frames("Calls", Seq({Rep(new CountConditionControl(new Value(0)), {new CallbackNode("n", 1)}), Pic(1)})));
+        1000, Frames("Calls", sequence_scene::Seq({Rep(new CountConditionControl(new Value(0)), {new CallbackNode("n", 1)}), Pic(1)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
     EXPECT_EQ(calls, 65536u);
     page.SetNodeCallback("n", nullptr, nullptr);
 
     platform::DebugMonitorCapture capture;
-    sequence = Start(1000, Frames("Stuck", Seq({Rep(new WaitConditionControl, {new CallbackNode("w", 2)}), Pic(1)})));
+    sequence = Start(1000, Frames("Stuck", sequence_scene::Seq({Rep(new WaitConditionControl, {new CallbackNode("w", 2)}), Pic(1)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), nullptr);
     EXPECT_TRUE(sequence->GetKillflag());
     EXPECT_EQ(object.GetKillflag(), 1);
@@ -176,7 +175,7 @@ TEST_F(StructureNodesTest, ATimerOfZeroRepeatsOnlyWhenCheckedInItsStartMilliseco
         SCOPED_TRACE(c.late);
         NodeSequence* sequence = Start(
             1000,
-            Frames("Timer", Seq({Pic(1, 100), Rep(new TimerConditionControl(new Value(0)), {Pic(0, 100)}), Pic(2)})));
+            Frames("Timer", sequence_scene::Seq({Pic(1, 100), Rep(new TimerConditionControl(new Value(0)), {Pic(0, 100)}), Pic(2)})));
         EXPECT_EQ(sequence->PicAt(1000, 0), P(1));
         EXPECT_EQ(sequence->PicAt(c.late, 0), P(0));
         const unsigned long end = 1100 + 100 * c.passes;
@@ -191,7 +190,7 @@ TEST_F(StructureNodesTest, ATimerOf40000EndsAtTheFirstCheck) {
     for (const unsigned long start : {1000ul, 100000ul}) {
         SCOPED_TRACE(start);
         NodeSequence* sequence =
-            Start(start, Frames("Long", Seq({Rep(new TimerConditionControl(new Value(40000)), {Pic(0)}), Pic(1)})));
+            Start(start, Frames("Long", sequence_scene::Seq({Rep(new TimerConditionControl(new Value(40000)), {Pic(0)}), Pic(1)})));
         EXPECT_EQ(sequence->PicAt(start, 0), P(0));
         EXPECT_EQ(sequence->GetRepCondList()->GetHead()->m_dwEnd, static_cast<DWORD>(start - 25536));
         EXPECT_EQ(sequence->PicAt(start + 121, 0), P(1));
@@ -203,7 +202,7 @@ TEST_F(StructureNodesTest, ATimerOf40000EndsAtTheFirstCheck) {
 TEST_F(StructureNodesTest, OneContinueEndsOnlyTheInnerOfTwoNestedWaits) {
     auto* outer = new WaitConditionControl;
     auto* inner = new WaitConditionControl;
-    NodeSequence* sequence = Start(1000, Frames("Wait", Seq({Rep(outer, {Rep(inner, {Pic(0)}), Pic(1)}), Pic(2)})));
+    NodeSequence* sequence = Start(1000, Frames("Wait", sequence_scene::Seq({Rep(outer, {Rep(inner, {Pic(0)}), Pic(1)}), Pic(2)})));
     EXPECT_EQ(sequence->PicAt(1000, 0), P(0));
     EXPECT_EQ(sequence->PicAt(1121, 0), P(0));  // the inner one repeats
     object.Continue();
@@ -234,7 +233,7 @@ TEST_F(StructureNodesTest, APathConditionEndsAtTheLastDestination) {
     run->AddDest(at(300));
     auto* setPath = new PathNode(nullptr);
     setPath->SetIPath(run);
-    Start(1000, Frames("Run", Seq({setPath, Rep(new PathConditionControl, {Pic(0)}), Pic(1)})));
+    Start(1000, Frames("Run", sequence_scene::Seq({setPath, Rep(new PathConditionControl, {Pic(0)}), Pic(1)})));
     auto* sequence = static_cast<NodeSequence*>(object.GetSequence());
 
     struct Turn {

@@ -14,9 +14,13 @@
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
+#include "tests/VodororDLL/support/PageScreen.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/VodororDLL/support/FreePositions.h"
 
 namespace {
+
+using testing_positions::kFree;
 
 using testsupport::Bytes;
 using testsupport::ClassRecord;
@@ -24,13 +28,8 @@ using testsupport::Loading;
 using testsupport::Stored;
 
 using K = Position::AbsRel;
-constexpr int32_t kFree = Position::kFreeCoordinate;
 
-// A screen of a page.
-class PageScreen : public LiveScreen {
-public:
-    explicit PageScreen(Page* page) { m_pPage = page; }
-};
+using testing_screens::PageScreen;
 
 // A sequence started from another.
 class ChildSequence : public Sequence {
@@ -45,14 +44,14 @@ private:
 
 // An object at (100, 200) whose sequence was started from the sequence of
 // a father object at (1000, 2000).
-struct Scene {
+struct PositionsScene {
     testing_pages::BarePage page;
     PageScreen screen{&page};
     ActiveObject father{&screen, 0};
     ActiveObject object{&screen, 0};
     ActiveObject orphan{&screen, 0};
 
-    Scene() {
+    PositionsScene() {
         father.MoveTo(CPoint32(1000, 2000), 0);
         father.SetSequence(new FixedSequence(nullptr, &father));
         object.MoveTo(CPoint32(100, 200), 0);
@@ -65,7 +64,7 @@ struct Scene {
 Position Make(LONG x, LONG y, K xKind, K yKind) { return Position(new Value(x), new Value(y), xKind, yKind); }
 
 TEST(Position, TargetsByKind) {
-    Scene scene;
+    PositionsScene scene;
     scene.page.SetValue("dx", new Value(7), 1);
     const struct {
         const char* what;
@@ -97,7 +96,7 @@ TEST(Position, TargetsByKind) {
 }
 
 TEST(Position, ArrivalTest) {
-    Scene scene;  // the object stands at (100, 200)
+    PositionsScene scene;  // the object stands at (100, 200)
     const struct {
         const char* what;
         K xKind;
@@ -137,7 +136,7 @@ TEST(Position, ArrivalTest) {
 }
 
 TEST(Position, ExtremeCoordinatesDoNotOverflow) {
-    Scene scene;
+    PositionsScene scene;
     Position far = Make(INT32_MAX, 0, K::kAbsolute, K::kFree);
     LONG dx = INT32_MAX;
     LONG dy = 0;
@@ -168,7 +167,7 @@ TEST(PositionArchive, FormsByteForByte) {
     EXPECT_EQ(loaded->GetYKind(), K::kFree);
     EXPECT_EQ(loadedPair->GetFirst(), -1);
     EXPECT_EQ(loadedPair->GetSecond(), 2);
-    Scene scene;
+    PositionsScene scene;
     EXPECT_EQ(loaded->GetPos(&scene.object), CPoint32(105, kFree));
 }
 

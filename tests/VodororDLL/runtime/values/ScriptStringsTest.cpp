@@ -18,8 +18,13 @@
 #include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 #include "tests/support/ArchiveBytes.h"
+#include "tests/VodororDLL/support/CObStringRecords.h"
+#include "tests/VodororDLL/support/XToYRenamer.h"
 
 namespace {
+
+using testing_cobstrings::NextCObString;
+using testing_clones::XToYRenamer;
 
 using testsupport::Bytes;
 using testsupport::ClassRecord;
@@ -27,18 +32,10 @@ using testsupport::Loading;
 using testsupport::Stored;
 
 // Rewrites "X" into "Y", as a clone rewrites its names.
-struct Renamer : DynaCloneHandler {
-    DynaButton* GetDynaButton() override { return nullptr; }
-    CString StringReplace(CString text) override {
-        text.Replace("X", "Y");
-        return text;
-    }
-};
-
 // A page class whose base class has the functions: "Shout" (text) and
 // "Pick" (text choice, the index the parameter names, counting the choices
 // it is handed).
-class BasePage : public testing_pages::BarePage {
+class StringsBasePage : public testing_pages::BarePage {
 public:
     CString Shout(const char* parameter) { return CString("!") + parameter; }
     CString ShoutY(const char* parameter) { return CString("Y:") + parameter; }
@@ -49,18 +46,18 @@ public:
     int seenChoices = -1;
 };
 
-PageTextFuncNode shoutY = {.m_pszName = "ShoutY", .m_pFunction = static_cast<PageTextFunction>(&BasePage::ShoutY)};
+PageTextFuncNode shoutY = {.m_pszName = "ShoutY", .m_pFunction = static_cast<PageTextFunction>(&StringsBasePage::ShoutY)};
 PageTextFuncNode shout = {
-    .m_pszName = "Shout", .m_pFunction = static_cast<PageTextFunction>(&BasePage::Shout), .m_pNext = &shoutY};
-PageTextChoiceFuncNode pick = {.m_pszName = "Pick",
-                               .m_pFunction = static_cast<PageTextChoiceFunction>(&BasePage::Pick)};
-PageListNode recordBase = {.m_pszName = "BasePage", .m_pTextFuncs = &shout, .m_pTextChoiceFuncs = &pick};
-PageListNode recordDerived = {.m_pszName = "DerivedPage", .m_pBase = &recordBase};
+    .m_pszName = "Shout", .m_pFunction = static_cast<PageTextFunction>(&StringsBasePage::Shout), .m_pNext = &shoutY};
+PageTextChoiceFuncNode stringsPick = {.m_pszName = "Pick",
+                               .m_pFunction = static_cast<PageTextChoiceFunction>(&StringsBasePage::Pick)};
+PageListNode stringsRecordBase = {.m_pszName = "BasePage", .m_pTextFuncs = &shout, .m_pTextChoiceFuncs = &stringsPick};
+PageListNode stringsRecordDerived = {.m_pszName = "DerivedPage", .m_pBase = &stringsRecordBase};
 
-class DerivedPage : public BasePage {
+class StringsDerivedPage : public StringsBasePage {
 public:
-    DerivedPage() { doubles::AddScriptedRunnable(*this); }
-    PageListNode* GetPageListNode() override { return &recordDerived; }
+    StringsDerivedPage() { doubles::AddScriptedRunnable(*this); }
+    PageListNode* GetPageListNode() override { return &stringsRecordDerived; }
 };
 
 // A string the project owns, as its localised strings are.
@@ -75,7 +72,7 @@ private:
 };
 IMPLEMENT_SERIAL(SharedString, SimpString, 1)
 
-std::unique_ptr<ProcString> Call(const char* function, const char* parameter, Project* project = nullptr) {
+std::unique_ptr<ProcString> CallString(const char* function, const char* parameter, Project* project = nullptr) {
     auto string = std::make_unique<ProcString>(function, project);
     if (parameter) string->SetParm(new SimpString(parameter));
     return string;
@@ -92,7 +89,7 @@ std::unique_ptr<ProcChoiceString> Choice(const char* function, const char* param
 }
 
 TEST(SimpString, CharOfNullAndOfPlainTexts) {
-    Renamer renamer;
+    XToYRenamer renamer;
     EXPECT_STREQ(SimpString::Char(nullptr, nullptr, nullptr), "");
     EXPECT_STREQ(SimpString(nullptr).Char(nullptr, nullptr), "");
     EXPECT_STREQ(SimpString(nullptr).GetName(), "");
@@ -147,9 +144,9 @@ TEST(ProcString, RendersThroughComponentThenClassFunctionsThenItsName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         doubles::ScopedRunnableAnswers script(c.services);
-        DerivedPage page;
-        Renamer renamer;
-        auto string = Call(c.function, c.parameter);
+        StringsDerivedPage page;
+        XToYRenamer renamer;
+        auto string = CallString(c.function, c.parameter);
         EXPECT_STREQ(string->Char(&page, c.withHandler ? &renamer : nullptr), c.expected);
         ASSERT_EQ(doubles::Runnable().offered.size(), 1u);
         EXPECT_EQ(doubles::Runnable().offered[0], c.offered);
@@ -157,19 +154,19 @@ TEST(ProcString, RendersThroughComponentThenClassFunctionsThenItsName) {
 }
 
 TEST(ProcString, WithoutPageGivesItsNameAndDumpsAsACall) {
-    Renamer renamer;
-    auto string = Call("FnX", "a\tb");
+    XToYRenamer renamer;
+    auto string = CallString("FnX", "a\tb");
     EXPECT_STREQ(string->Char(nullptr, &renamer), "FnY");
     EXPECT_EQ(string->GetStringKind(), SimpString::kProc);
     EXPECT_EQ(string->GetNumberOfChoices(), -1);
     EXPECT_STREQ(string->DumpSource(), "Call(FnX, \"a\\tb\")");
-    EXPECT_STREQ(Call("F", nullptr)->DumpSource(), "Call(F)");
+    EXPECT_STREQ(CallString("F", nullptr)->DumpSource(), "Call(F)");
 
     // A nested call as parameter renders first.
     doubles::ScopedRunnableAnswers script({});
-    DerivedPage page;
-    auto outer = Call("Shout", nullptr);
-    outer->SetParm(Call("Shout", "in").release());
+    StringsDerivedPage page;
+    auto outer = CallString("Shout", nullptr);
+    outer->SetParm(CallString("Shout", "in").release());
     EXPECT_STREQ(outer->Char(&page, nullptr), "!!in");
     EXPECT_STREQ(outer->DumpSource(), "Call(Shout, Call(Shout, \"in\"))");
 }
@@ -192,7 +189,7 @@ TEST(ProcChoiceString, ChoosesThroughComponentOrFunctionAndFallsBackToTheFirst) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         doubles::ScopedRunnableAnswers script(c.services);
-        DerivedPage page;
+        StringsDerivedPage page;
         auto string = Choice(c.function, c.parameter, {"a", "b", "c"});
         EXPECT_STREQ(string->Char(&page, nullptr), c.expected);
     }
@@ -200,8 +197,8 @@ TEST(ProcChoiceString, ChoosesThroughComponentOrFunctionAndFallsBackToTheFirst) 
     // The function is handed the string's own choices; the component is
     // asked with the rewritten name; choices are rewritten too.
     doubles::ScopedRunnableAnswers script({.numberCalls = {{"PickY", 1}}});
-    DerivedPage page;
-    Renamer renamer;
+    StringsDerivedPage page;
+    XToYRenamer renamer;
     auto rewritten = Choice("PickX", "0", {"aX", "bX"});
     EXPECT_STREQ(rewritten->Char(&page, &renamer), "bY");
     EXPECT_EQ(doubles::Runnable().offered.back(), "PickY(0)");
@@ -221,21 +218,17 @@ TEST(ProcChoiceString, AccessorsAndSource) {
     EXPECT_EQ(string->GetActualChoice(nullptr), 0);
     // No choices (possible only from a damaged archive): an empty text.
     doubles::ScopedRunnableAnswers script({});
-    DerivedPage page;
+    StringsDerivedPage page;
     EXPECT_STREQ(Choice("Pick", "0", {})->Char(&page, nullptr), "");
 }
 
 // ---- Archive forms -----------------------------------------------------------
 
 // A CObString object of a class already in the archive at class index `index`.
-std::string NextCObString(int index, const std::string& text) {
-    return Bytes({index, 0x80, static_cast<int>(text.size())}) + text;
-}
-
 TEST(ScriptStringArchive, CarFormsByteForByte) {
     auto owner = testing_projects::MakeProject();
     Project& project = *owner;
-    auto string = Call("Call", "p", &project);
+    auto string = CallString("Call", "p", &project);
     SerialInit::ResetVersion();
     // Index 1 is the project.
     const std::string bytes = Stored([&](CArchive& ar) {
@@ -299,8 +292,8 @@ TEST(ScriptStringArchive, ParametersTheProjectOwnsMayBeShared) {
     // Two calls with the same project-owned parameter: the second refers to
     // it, and neither call frees it.
     auto* shared = new SharedString("loc");
-    auto one = Call("A", nullptr);
-    auto two = Call("B", nullptr);
+    auto one = CallString("A", nullptr);
+    auto two = CallString("B", nullptr);
     one->SetParm(shared);
     two->SetParm(shared);
     SerialInit::ResetVersion();

@@ -13,6 +13,7 @@
 #include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/declarations/DynaNameSet.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "tests/VodororDLL/support/SimpStrings.h"
 #include "tests/support/ArchiveBytes.h"
 
 namespace {
@@ -21,7 +22,7 @@ using testsupport::Bytes;
 using testsupport::ClassRecord;
 using testsupport::Loading;
 
-SimpString* S(const char* text) { return new SimpString(text); }
+using testing_strings::Str;
 
 // What `write` stores, the class versions reset before.
 std::string Store(const std::function<void(CArchive&)>& write) {
@@ -67,10 +68,10 @@ std::unique_ptr<DynaButton_Scripted> Full() {
                         &DynaButton_Scripted::SetRelativeName,  &DynaButton_Scripted::SetCursorName,
                         &DynaButton_Scripted::SetLayoutInfo};
     int n = 0;
-    for (auto setter : names) ((*d).*setter)(S(("name" + std::to_string(n++)).c_str()));
+    for (auto setter : names) ((*d).*setter)(Str(("name" + std::to_string(n++)).c_str()));
     d->SetClickKey("Q");
     d->SetRClickKey("W");
-    d->SetCheckDragDropFunc("Check", S("checkParm"));
+    d->SetCheckDragDropFunc("Check", Str("checkParm"));
     d->SetDoDragDropFunc("Drop", nullptr);
     const auto sequences = {&DynaButton_Scripted::SetDownSeq,        &DynaButton_Scripted::SetRDownSeq,
                             &DynaButton_Scripted::SetClickSeq,       &DynaButton_Scripted::SetRClickSeq,
@@ -82,7 +83,7 @@ std::unique_ptr<DynaButton_Scripted> Full() {
                             &DynaButton_Scripted::SetKillSeq};
     for (auto setter : sequences) ((*d).*setter)(new DynaSeq);
     auto* pressed = new DynaNameSet;
-    pressed->SetInactName(S("pressed"));
+    pressed->SetInactName(Str("pressed"));
     d->SetPressedNameSet(pressed);
     d->SetGrayedNameSet(new DynaNameSet);
     return d;
@@ -310,8 +311,8 @@ TEST(DynaButtonSource, TheDeclarationAsScriptText) {
          "Button(\"b\") =\r\n\tDragable(0, 0, 100, 0) Restrict(Shift, 0, 90) Visibility(5)\r\n\r\n"},
         {"items separated by commas",
          [](DynaButton_Scripted& d) {
-             d.SetInactName(S("i\"n"));
-             d.SetMaskName(S("m"));
+             d.SetInactName(Str("i\"n"));
+             d.SetMaskName(Str("m"));
              d.SetClickKey("Q");
              d.SetRClickKey("\xE4");
              d.SetPosition(3, 4);
@@ -336,7 +337,7 @@ TEST(DynaButtonSource, TheDeclarationAsScriptText) {
          [](DynaButton_Scripted& d) {
              d.SetDownRepeat(0, 50);
              d.SetPosition(0, 0);
-             d.SetRelativeName(S("anchor"));
+             d.SetRelativeName(Str("anchor"));
          },
          "Button(\"b\") =\r\n\tRepeat(0, 50),\r\n\tPos(0, 0, relative(\"anchor\"))\r\n\r\n"},
         {"bare and right drags; right angles joined by \" ,\"",

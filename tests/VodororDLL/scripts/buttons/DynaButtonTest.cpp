@@ -20,6 +20,7 @@
 #include "VodororDLL/scripts/declarations/DynaNameSet.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "tests/VodororDLL/runtime/pages/InputTestPage.h"
+#include "tests/VodororDLL/support/SimpStrings.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -84,7 +85,7 @@ private:
     std::map<std::string, std::unique_ptr<BitmapPicture>> pictures_;
 };
 
-SimpString* S(const char* text) { return new SimpString(text); }
+using testing_strings::Str;
 
 TEST(DynaButtonActivate, ThePageGetsTheDeclaredButtonWithItsPicturesDragKeyAndPressedSet) {
     PicturePage page;
@@ -94,13 +95,13 @@ TEST(DynaButtonActivate, ThePageGetsTheDeclaredButtonWithItsPicturesDragKeyAndPr
     DynaButton_Scripted declaration("A");
     declaration.SetPosition(30, 40);
     declaration.SetZOrder(3);
-    declaration.SetDisabName(S("dA"));
-    declaration.SetInactName(S("iA"));
-    declaration.SetActName(S("aA"));
-    declaration.SetRActName(S("raA"));
-    declaration.SetRLActName(S("rlaA"));
-    declaration.SetFocusName(S("fA"));
-    declaration.SetMaskName(S("mA"));
+    declaration.SetDisabName(Str("dA"));
+    declaration.SetInactName(Str("iA"));
+    declaration.SetActName(Str("aA"));
+    declaration.SetRActName(Str("raA"));
+    declaration.SetRLActName(Str("rlaA"));
+    declaration.SetFocusName(Str("fA"));
+    declaration.SetMaskName(Str("mA"));
     declaration.SetDragable(0, 0, 100, 0);
     declaration.SetDragVisibility(false, 5);
     declaration.SetRDragable(-1, -1, -1, -1);
@@ -108,7 +109,7 @@ TEST(DynaButtonActivate, ThePageGetsTheDeclaredButtonWithItsPicturesDragKeyAndPr
     declaration.SetClickSeq(new LoggingSeq("click", runs));
     declaration.SetInitSeq(new LoggingSeq("init", runs));
     auto* pressed = new DynaNameSet;
-    pressed->SetInactName(S("piA"));
+    pressed->SetInactName(Str("piA"));
     declaration.SetPressedNameSet(pressed);
 
     OnButton* button = declaration.Activate(&page);
@@ -165,7 +166,7 @@ TEST(DynaButtonActivate, ARelativeNameMakesTheButtonFollowTheObjectItNames) {
 
     DynaButton_Scripted follower("follower");
     follower.SetPosition(5, 6);
-    follower.SetRelativeName(S("anchor"));
+    follower.SetRelativeName(Str("anchor"));
     OnButton* button = follower.Activate(&page);
     ASSERT_NE(button, nullptr);
     auto* path = dynamic_cast<RelativePath*>(button->GetCurrentActObj()->GetPath());
@@ -175,7 +176,7 @@ TEST(DynaButtonActivate, ARelativeNameMakesTheButtonFollowTheObjectItNames) {
     // An unknown name leaves the button where it is declared.
     DynaButton_Scripted lost("lost");
     lost.SetPosition(5, 6);
-    lost.SetRelativeName(S("nowhere"));
+    lost.SetRelativeName(Str("nowhere"));
     OnButton* alone = lost.Activate(&page);
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(dynamic_cast<RelativePath*>(alone->GetCurrentActObj()->GetPath()), nullptr);
@@ -186,9 +187,9 @@ TEST(DynaButtonClone, ACloneRewritesItsNamesButNotThoseOfItsStateSets) {
     for (const char* name : {"mA", "mB", "pA", "pB"}) page.Named(name);
     std::vector<std::string> rendered;
     DynaButton_Scripted source("A");
-    source.SetMaskName(S("mA"));
+    source.SetMaskName(Str("mA"));
     auto* pressed = new DynaNameSet;
-    pressed->SetInactName(S("pA"));
+    pressed->SetInactName(Str("pA"));
     source.SetPressedNameSet(pressed);
     auto* init = new DynaSeq;
     init->AddCom(new RenderName("xA", rendered));
@@ -239,7 +240,7 @@ TEST(DynaButtonLife, SetPressedFillsThePressedStateOfTheLastButton) {
     page.Named("p");
     DynaButton_Scripted declaration("A");
     auto* pressed = new DynaNameSet;
-    pressed->SetInactName(S("p"));
+    pressed->SetInactName(Str("p"));
     declaration.SetPressedNameSet(pressed);
     OnButton* button = declaration.Activate(&page);
     ASSERT_NE(button, nullptr);
@@ -356,7 +357,7 @@ TEST(DynaButtonRestrictDrag, ADraggedButtonMovesAlongItsAllowedDirection) {
     page.Adopt(&picture);
     DynaButton_Scripted declaration("slider");
     declaration.SetPosition(100, 100);
-    declaration.SetInactName(S("face"));
+    declaration.SetInactName(Str("face"));
     declaration.SetDragable(-200, -200, 200, 200);
     declaration.AddRestrict(false, 0, new std::list<LONG>{0});
     OnButton* button = declaration.Activate(&page);

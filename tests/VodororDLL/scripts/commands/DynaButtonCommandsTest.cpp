@@ -9,34 +9,40 @@
 #include <string>
 #include <vector>
 
-#include "Platform/testing/RecordingDesktopOpener.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/RecordingDesktopOpener.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/menus/ActiveMenu.h"
-#include "VodororDLL/scripts/dialogs/DynaBubble.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
+#include "VodororDLL/scripts/buttons/DynaRadio.h"
 #include "VodororDLL/scripts/commands/DynaButtonCommands.h"
-#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
-#include "VodororDLL/scripts/dialogs/DynaDialog.h"
-#include "VodororDLL/scripts/text/DynaEdit.h"
 #include "VodororDLL/scripts/commands/DynaHelpCommands.h"
 #include "VodororDLL/scripts/commands/DynaKillCommands.h"
+#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
+#include "VodororDLL/scripts/dialogs/DynaBubble.h"
+#include "VodororDLL/scripts/dialogs/DynaDialog.h"
+#include "VodororDLL/scripts/menus/ActiveMenu.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/buttons/DynaRadio.h"
+#include "VodororDLL/scripts/text/DynaEdit.h"
 #include "VodororDLL/widgets/help/ContextHelpManager.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
+#include "tests/VodororDLL/support/OldCommandArchives.h"
 #include "tests/VodororDLL/support/PlainFields.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/VodororDLL/support/CountedMenu.h"
+#include "tests/VodororDLL/support/XToYRenamer.h"
 
 namespace {
+
+using testing_menus::CountedMenu;
+using testing_clones::XToYRenamer;
 
 using script_tests::Mark;
 using script_tests::Marked;
@@ -45,14 +51,6 @@ using testsupport::Bytes;
 using testsupport::ClassRecord;
 
 // Rewrites "X" into "Y", as a clone rewrites its names.
-struct Renamer : DynaCloneHandler {
-    DynaButton* GetDynaButton() override { return nullptr; }
-    CString StringReplace(CString text) override {
-        text.Replace("X", "Y");
-        return text;
-    }
-};
-
 // A page of the project with a screen, its own script, and buttons it
 // names itself.
 class CommandsPage : public testing_pages::ScriptScreenPage {
@@ -76,12 +74,6 @@ private:
 };
 
 // A receiver that counts its deaths.
-struct CountedMenu : ActiveMenu {
-    explicit CountedMenu(int& deaths) : ActiveMenu(nullptr, "counted"), deaths_(deaths) {}
-    ~CountedMenu() override { ++deaths_; }
-    int& deaths_;
-};
-
 class ButtonCommands : public script_tests::ScriptRun {
 protected:
     ButtonCommands() { tile_.SetName("tile"); }
@@ -144,14 +136,14 @@ TEST_F(ButtonCommands, EachCommandReachesItsElementByTheRenderedName) {
     EXPECT_EQ(Marked(), "end") << "~Cancel and the blit command do nothing and the run goes on";
 
     // Through the clone's handler.
-    kills()->Execute(&page, std::make_unique<Renamer>().get(), DynaSeq::kPage);
+    kills()->Execute(&page, std::make_unique<XToYRenamer>().get(), DynaSeq::kPage);
     EXPECT_NE(page.GetOnButton("aY"), nullptr) << "the declaration of the rendered name made its button";
     EXPECT_EQ(shown->GetState(), OnButton::Disabled);
     EXPECT_EQ(page.FindMenu("mY"), nullptr);
     EXPECT_EQ(closedMenus, 1);
     EXPECT_EQ(Marked(), "end end");
 
-    Renamer clone;
+    XToYRenamer clone;
     Seq({new DynaEnableButton(new SimpString("bX"))})->Execute(&page, &clone, DynaSeq::kPage);
     EXPECT_EQ(shown->GetState(), OnButton::Inactive);
     Seq({new DynaDisableButtons})->Execute(&page, nullptr, DynaSeq::kPage);
@@ -167,7 +159,7 @@ TEST_F(ButtonCommands, HelpOpensItsTopicOrThePagesOwnPastTheOverride) {
     CommandsPage page(project_.get());
     page.Script().SetContexthelp(new SimpString("page.htm"));
     ContextHelpManager::SetHelpPrefix("C:\\H\\QVE.chm");
-    Renamer clone;
+    XToYRenamer clone;
     const auto opened = [&](const char* override, DynaHelpCom* help, Page* on) {
         ContextHelpManager::SetOverrideHelp(override);
         opener.Clear();
@@ -241,18 +233,10 @@ TEST(ButtonCommandArchive, RoundTripsInBothForms) {
                                        });
 }
 
-// Commands of the old form in a sequence (a word before every object,
-// DynaCom version 3 without position): each is its class record, the
-// DynaCom word and its fields.
-std::string OldSequence(const std::string& commands) {
-    return ClassRecord("DynaSeq") + Bytes({1, 0}) + commands + Bytes({0, 0});
-}
-std::string OldCommand(const std::string& commandClass, const std::string& fields) {
-    return ClassRecord(commandClass) + Bytes({3, 0}) + fields;
-}
-std::string NameObject(const std::string& text) {
-    return ClassRecord("CObString") + Bytes({2, 0, static_cast<int>(text.size())}) + text;
-}
+// Commands of the old form in a sequence.
+using testing_commands::NameObject;
+using testing_commands::OldCommand;
+using testing_commands::OldSequence;
 std::string Loaded(const std::string& bytes) { return std::string(doubles::LoadObject<DynaSeq>(bytes)->DumpSource()); }
 
 TEST(ButtonCommandArchive, OldVersions) {

@@ -14,17 +14,18 @@
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
-#include "VodororDLL/scripts/commands/DynaCallCommands.h"
-#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
-#include "VodororDLL/scripts/commands/DynaNavigationCommands.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/commands/DynaPageCommands.h"
 #include "VodororDLL/scripts/buttons/DynaRadio.h"
+#include "VodororDLL/scripts/commands/DynaCallCommands.h"
+#include "VodororDLL/scripts/commands/DynaNavigationCommands.h"
+#include "VodororDLL/scripts/commands/DynaPageCommands.h"
 #include "VodororDLL/scripts/commands/DynaSoundCommands.h"
 #include "VodororDLL/scripts/commands/DynaWaitCommands.h"
+#include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/doubles/ScriptedRunnableDouble.h"
 #include "tests/VodororDLL/scripts/ScriptRunFixture.h"
+#include "tests/VodororDLL/support/OldCommandArchives.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
@@ -108,7 +109,7 @@ DynaWaitCall* WaitCall(const char* name, const char* parameter = nullptr) {
 }
 
 // Rewrites "X" into "Y", as a clone rewrites its names.
-struct Renamer : DynaCloneHandler {
+struct ButtonRenamer : DynaCloneHandler {
     DynaButton* GetDynaButton() override { return &button; }
     CString StringReplace(CString text) override {
         text.Replace("X", "Y");
@@ -142,7 +143,7 @@ TEST_F(Calls, AComponentAnswerIsTheWaitAndTheClassIsNotAsked) {
 
 TEST_F(Calls, BaseRecordsAreSearchedAndOnlyValuesFromZeroUpWait) {
     DerivedPage page;
-    Renamer clone;
+    ButtonRenamer clone;
     // A procedure, a value of -5 and a missing function go on at once; the
     // parameter is rendered through the handler.
     platform::DebugMonitorCapture monitor;
@@ -238,7 +239,7 @@ TEST_F(Commands, NavigationRadioCursorAndCancel) {
     NavigatingPage page;
     page.UseScript(&script);
     DynaButton_Scripted stored;
-    Renamer clone;
+    ButtonRenamer clone;
     auto cancel = std::make_unique<DynaCancel>(DynaSeq::kMouseIn);
     cancel->SetDynaButton(&stored);
 
@@ -299,7 +300,7 @@ TEST_F(SoundCommands, AWaitForASoundGoesOnWhenItEndsAndCountsFromThere) {
 
 TEST_F(SoundCommands, StartAndStopSoundByTheRenderedName) {
     ScriptPage page;
-    Renamer clone;
+    ButtonRenamer clone;
     auto start = std::make_unique<DynaStartSound>(new SimpString("beeX"));
     start->SetLooped(1);
     Seq({start.release(), new DynaStartSound(nullptr)})->Execute(&page, &clone, DynaSeq::kPage);
@@ -405,15 +406,10 @@ TEST(DynaCommandArchive, RoundTripsInBothForms) {
                                        });
 }
 
-// One command of the class in a sequence of the old form (word before every
-// object, DynaCom version 3 without position).
-std::string OldSequence(const std::string& commandClass, const std::string& fields) {
-    return ClassRecord("DynaSeq") + Bytes({1, 0}) + ClassRecord(commandClass) + Bytes({3, 0}) + fields + Bytes({0, 0});
-}
-
-std::string NameObject(const std::string& text) {
-    return ClassRecord("CObString") + Bytes({2, 0, static_cast<int>(text.size())}) + text;
-}
+// Commands of the old form in a sequence.
+using testing_commands::NameObject;
+using testing_commands::OldCommand;
+using testing_commands::OldSequence;
 
 TEST(DynaCommandArchive, OldVersions) {
     struct Case {
@@ -435,7 +431,7 @@ TEST(DynaCommandArchive, OldVersions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandClass);
-        auto loaded = doubles::LoadObject<DynaSeq>(OldSequence(c.commandClass, c.fields));
+        auto loaded = doubles::LoadObject<DynaSeq>(OldSequence(OldCommand(c.commandClass, c.fields)));
         EXPECT_EQ(std::string(loaded->DumpSource()), "(\r\n\t\t" + c.text + "\r\n\t)");
     }
 
@@ -447,7 +443,7 @@ TEST(DynaCommandArchive, OldVersions) {
         {"DynaSingleStep", 3}, {"DynaCancel", 0},   {"DynaCancel", 4},    {"DynaCursorCom", 2}};
     for (const auto& [commandClass, version] : refused) {
         SCOPED_TRACE(commandClass + " " + std::to_string(version));
-        EXPECT_THROW(doubles::LoadObject<DynaSeq>(OldSequence(commandClass, Bytes({version, 0}))),
+        EXPECT_THROW(doubles::LoadObject<DynaSeq>(OldSequence(OldCommand(commandClass, Bytes({version, 0})))),
                      CNotSupportedException);
     }
 }

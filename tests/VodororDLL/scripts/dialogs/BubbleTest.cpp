@@ -30,9 +30,9 @@ namespace {
 
 constexpr short kBubbleZ = 5;
 
-class TestScreen : public LiveScreen16M {
+class BubbleScreen : public LiveScreen16M {
 public:
-    explicit TestScreen(Page* page) : LiveScreen16M(nullptr, 200, 200, page) { AllocateBitmap(); }
+    explicit BubbleScreen(Page* page) : LiveScreen16M(nullptr, 200, 200, page) { AllocateBitmap(); }
     std::vector<TextObject*> Texts() const {
         std::vector<TextObject*> texts;
         for (POSITION pos = m_TextObjects.GetHeadPosition(); pos != nullptr;)
@@ -56,11 +56,11 @@ public:
     BubblePage(Project* project, DynaPage* script)
         : Page(nullptr, project, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {
         m_pDynaPage = script;
-        m_pScreen = new TestScreen(this);
+        m_pScreen = new BubbleScreen(this);
     }
     ~BubblePage() override { m_pDynaPage = nullptr; }
 
-    TestScreen& Screen() const { return *static_cast<TestScreen*>(m_pScreen); }
+    BubbleScreen& Screen() const { return *static_cast<BubbleScreen*>(m_pScreen); }
     // One turn's timers at the time.
     void Turn(DWORD now) {
         animSetTime(now);
@@ -116,7 +116,7 @@ protected:
     DynaPage script_{"P"};
     DynaBubble* declaration_ = new DynaBubble("b");
     std::unique_ptr<BubblePage> page_ = std::make_unique<BubblePage>(project_.get(), &script_);
-    TestScreen* screen_ = &page_->Screen();
+    BubbleScreen* screen_ = &page_->Screen();
 };
 
 TEST_F(Bubbles, WithoutDelayTheTextsShowDuringTheCommandAndASecondCommandReplacesThem) {

@@ -26,10 +26,10 @@ namespace {
 using State = OnButton::State;
 
 // A button test page that deletes the buttons left on it as it ends.
-class ButtonTestPage : public testing_buttons::ButtonTestPage {
+class DialogButtonPage : public testing_buttons::ButtonTestPage {
 public:
     using testing_buttons::ButtonTestPage::ButtonTestPage;
-    ~ButtonTestPage() override { DestroyWithSubClass(); }
+    ~DialogButtonPage() override { DestroyWithSubClass(); }
 };
 
 // A page script whose button declarations make named buttons on the page,
@@ -55,7 +55,7 @@ protected:
     }
 
     DynaPage script{"P"};
-    ButtonTestPage page{640, 480, nullptr, &script};
+    DialogButtonPage page{640, 480, nullptr, &script};
 
 private:
     std::vector<DynaButton*> declared_;
@@ -134,7 +134,7 @@ TEST_F(RadioGroups, TheInitialSettingPressesItsButtonOnly) {
     };
     for (const Case& c : {Case{"b", "b"}, Case{"x", nullptr}, Case{"", nullptr}, Case{nullptr, nullptr}}) {
         SCOPED_TRACE(c.setting != nullptr ? c.setting : "(null)");
-        ButtonTestPage own(640, 480, nullptr, &script);
+        DialogButtonPage own(640, 480, nullptr, &script);
         const std::string name = std::string("r") + (c.setting != nullptr ? c.setting : "-");
         auto* radio = new DynaRadio(name.c_str());
         for (const char* button : {"a", "b", "undeclared"}) radio->AddButton(button);
@@ -237,7 +237,7 @@ TEST(DialogArchive, DialogsRadioGroupsAndTheCommandRoundTrip) {
         members.push_back(new DynaButton_Scripted(name));
         script.AddButton(members.back());
     }
-    ButtonTestPage page(640, 480, nullptr, &script);
+    DialogButtonPage page(640, 480, nullptr, &script);
     loadedRadio->Activate(&page);
     EXPECT_EQ(page.GetOnButton("x")->GetStateSet(), OnButton::Normal);
     EXPECT_EQ(page.GetOnButton("y")->GetStateSet(), OnButton::Pressed);

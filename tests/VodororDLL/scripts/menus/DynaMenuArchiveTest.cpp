@@ -6,17 +6,18 @@
 
 #include "Platform/mfc/Exceptions.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/menus/DynaMenu.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/scripts/menus/DynaMenu.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
+#include "tests/VodororDLL/support/SimpStrings.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
 
-using doubles::Bytes;
-using doubles::ClassRecord;
+using testsupport::Bytes;
+using testsupport::ClassRecord;
 
-SimpString* S(const char* text) { return new SimpString(text); }
+using testing_strings::Str;
 
 std::string Text(const SimpString* string) { return std::string(SimpString::Char(string, nullptr, nullptr)); }
 
@@ -27,37 +28,37 @@ std::string StoredObject(T* object) {
 
 std::unique_ptr<DynaMenu> FullMenu() {
     auto menu = std::make_unique<DynaMenu>("file");
-    menu->SetTopPics(S("t1"), S("t2"), S("t3"));
-    menu->SetCenterInactPics(S("ci"));
-    menu->SetCenterActPics(S("ca1"), S("ca2"), S("ca3"));
-    menu->SetCenterFocusPics(S("cf"));
-    menu->SetBottomPics(S("b1"), S("b2"), S("b3"));
-    menu->SetSeparatorPics(S("s"));
+    menu->SetTopPics(Str("t1"), Str("t2"), Str("t3"));
+    menu->SetCenterInactPics(Str("ci"));
+    menu->SetCenterActPics(Str("ca1"), Str("ca2"), Str("ca3"));
+    menu->SetCenterFocusPics(Str("cf"));
+    menu->SetBottomPics(Str("b1"), Str("b2"), Str("b3"));
+    menu->SetSeparatorPics(Str("s"));
     menu->SetPosition(-1, 70000);
     menu->SetZOrder(-7);
     menu->SetCloseDelay(500);
-    menu->SetContexthelp(S("help.htm"));
-    menu->SetCurrentEntry(S("open"));
-    menu->AddEntry(S("open"), true);
+    menu->SetContexthelp(Str("help.htm"));
+    menu->SetCurrentEntry(Str("open"));
+    menu->AddEntry(Str("open"), true);
     menu->AddSeparator();
-    menu->AddEntry(S("save"), "IsDirty", S("doc"));
-    menu->AddSubmenu(S("recent"));
+    menu->AddEntry(Str("save"), "IsDirty", Str("doc"));
+    menu->AddSubmenu(Str("recent"));
     return menu;
 }
 
 std::unique_ptr<DynaMenuEntry> FullEntry() {
     auto entry = std::make_unique<DynaMenuEntry>("open");
-    entry->SetButtonName(S("openButton"));
-    entry->SetText(S("Open..."));
-    entry->SetFont(S("Arial"));
+    entry->SetButtonName(Str("openButton"));
+    entry->SetText(Str("Open..."));
+    entry->SetFont(Str("Arial"));
     entry->SetColor(10, 20, 30);
     entry->SetDisabColor(40, 50, 60);
     entry->SetTextOffset(3, -4);
     entry->SetMaxlen(12);
-    entry->SetIcon(S("icon"));
+    entry->SetIcon(Str("icon"));
     entry->SetIconOffset(-5, 6);
     entry->SetIconSwitch(false);
-    entry->SetIconSwitch("HasIcon", S("p1"));
+    entry->SetIconSwitch("HasIcon", Str("p1"));
     entry->SetEnabled(false);
     entry->SetEnabled("CanOpen", nullptr);
     entry->SetRightspace(9);
@@ -67,17 +68,17 @@ std::unique_ptr<DynaMenuEntry> FullEntry() {
 
 std::unique_ptr<DynaSubmenu> FullSubmenu(bool arrowY) {
     auto submenu = std::make_unique<DynaSubmenu>("recent");
-    submenu->SetText(S("Recent"));
-    submenu->SetArrow(S("arrow"));
+    submenu->SetText(Str("Recent"));
+    submenu->SetArrow(Str("arrow"));
     if (arrowY) {
         submenu->SetArrowOffset(11, 2);
     } else {
         submenu->SetArrowOffset(11);
     }
-    submenu->SetContexthelp(S("recent.htm"));
-    submenu->AddEntry(S("a"), true);
+    submenu->SetContexthelp(Str("recent.htm"));
+    submenu->AddEntry(Str("a"), true);
     submenu->AddSeparator();
-    submenu->AddSubmenu(S("more"));
+    submenu->AddSubmenu(Str("more"));
     return submenu;
 }
 
@@ -149,7 +150,7 @@ TEST(DynaMenuArchive, EntryAndSubmenuRoundTripWithTheirColoursAndFlags) {
 TEST(DynaMenuArchive, CompactProjectsPoolTheNames) {
     auto menu = FullMenu();
     auto entry = FullEntry();
-    auto command = std::make_unique<DynaMenuCom>(S("file"));
+    auto command = std::make_unique<DynaMenuCom>(Str("file"));
     testing_projects::CompactRoundTrip(
         [&] {
             return doubles::Stored([&](CArchive& ar) {
@@ -198,7 +199,7 @@ TEST(DynaMenuArchive, OtherVersionsAndNegativeCountsAreRefused) {
 }
 
 TEST(DynaMenuCom, KindTextAndRoundTrip) {
-    DynaMenuCom command(S("m\t"));
+    DynaMenuCom command(Str("m\t"));
     EXPECT_EQ(command.GetComType(), 36);
     EXPECT_EQ(std::string(command.DumpSource()), "Menu(\"m\\t\")");
     EXPECT_EQ(std::string(DynaMenuCom(nullptr).DumpSource()), "Menu(\"\")");

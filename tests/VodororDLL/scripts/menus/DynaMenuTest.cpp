@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
-#include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Window.h"
-#include "VodororDLL/pictures/fonts/PictureFont.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
+#include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/buttons/OnButtonWithClick.h"
@@ -23,17 +23,18 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/menus/ActiveMenu.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
 #include "VodororDLL/scripts/commands/DynaKillCommands.h"
+#include "VodororDLL/scripts/menus/ActiveMenu.h"
 #include "VodororDLL/scripts/menus/DynaMenu.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "VodororDLL/widgets/buttons/CommonObjectButton.h"
 #include "VodororDLL/widgets/menus/CommonObjectContext.h"
-#include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/support/RecordingSeq.h"
+#include "tests/VodororDLL/support/SimpStrings.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
@@ -83,7 +84,7 @@ Page* MakeMenuTestPage(AniWindow* window, Project* project, Page* mother, int x,
     return new MenuTestPage(window, project, mother, x, y, z, script, param, slot, opener, placement, drag);
 }
 
-SimpString* S(const char* text) { return new SimpString(text); }
+using testing_strings::Str;
 
 // The lines about menus on the page channel, joined with blanks.
 std::string Logged(const platform::DebugMonitorCapture& monitor) {
@@ -146,19 +147,19 @@ protected:
     // adds its entries.
     DynaMenu* Menu(const char* name = "m") {
         auto* menu = new DynaMenu(name);
-        menu->SetTopPics(S("top"));
-        menu->SetCenterInactPics(S("line"));
-        menu->SetCenterActPics(S("lineActive"));
-        menu->SetCenterFocusPics(S("lineFocus"));
-        menu->SetBottomPics(S("bottom"));
-        menu->SetSeparatorPics(S("separator"));
+        menu->SetTopPics(Str("top"));
+        menu->SetCenterInactPics(Str("line"));
+        menu->SetCenterActPics(Str("lineActive"));
+        menu->SetCenterFocusPics(Str("lineFocus"));
+        menu->SetBottomPics(Str("bottom"));
+        menu->SetSeparatorPics(Str("separator"));
         menu->SetPosition(10, 10);
         script_->AddMenu(menu);
         return menu;
     }
     DynaMenuEntry* Entry(const char* name, const char* text) {
         auto* entry = new DynaMenuEntry(name);
-        entry->SetText(text != nullptr ? S(text) : nullptr);
+        entry->SetText(text != nullptr ? Str(text) : nullptr);
         script_->AddMenuEntry(entry);
         return entry;
     }
@@ -210,23 +211,23 @@ TEST_F(ScriptedMenus, TheCurrentEntryPlacesThePopup) {
     };
     DynaMenu* none = make("none");
     DynaMenu* unknown = make("unknown");
-    unknown->SetCurrentEntry(S("zzz"));
+    unknown->SetCurrentEntry(Str("zzz"));
     DynaMenu* byName = make("byName");
-    byName->SetCurrentEntry(S("b"));
+    byName->SetCurrentEntry(Str("b"));
     DynaMenu* twoCurrent = make("twoCurrent");
     DynaMenu* byTest = make("byTest");
     for (DynaMenu* menu : {none, unknown, byName}) {
-        for (const char* name : {"a", "b", "c"}) menu->AddEntry(S(name), false);
+        for (const char* name : {"a", "b", "c"}) menu->AddEntry(Str(name), false);
     }
     // The flag on "a" and the name "c": the later one places.
-    twoCurrent->SetCurrentEntry(S("c"));
-    twoCurrent->AddEntry(S("a"), true);
-    twoCurrent->AddEntry(S("b"), false);
-    twoCurrent->AddEntry(S("c"), false);
+    twoCurrent->SetCurrentEntry(Str("c"));
+    twoCurrent->AddEntry(Str("a"), true);
+    twoCurrent->AddEntry(Str("b"), false);
+    twoCurrent->AddEntry(Str("c"), false);
     // A current-test function answering 0, then one answering 1.
-    byTest->AddEntry(S("a"), "Test", S("0"));
-    byTest->AddEntry(S("b"), "Test", S("1"));
-    byTest->AddEntry(S("c"), false);
+    byTest->AddEntry(Str("a"), "Test", Str("0"));
+    byTest->AddEntry(Str("b"), "Test", Str("1"));
+    byTest->AddEntry(Str("c"), false);
     MakePage();
 
     const struct {
@@ -252,7 +253,7 @@ TEST_F(ScriptedMenus, SeparatorsAloneGiveTopAndBottomAtTheTopHeight) {
     DynaMenu* menu = Menu();
     menu->AddSeparator();
     menu->AddSeparator();
-    menu->SetCurrentEntry(S(""));
+    menu->SetCurrentEntry(Str(""));
     MakePage();
     ActiveMenu* open = Open();
     ASSERT_NE(open, nullptr);
@@ -265,8 +266,8 @@ TEST_F(ScriptedMenus, TheWindowValuesOfThePageMoveAWinDynaMenuPage) {
     // height, so the hot spot gives the rest.
     AddPicture("placing", kLine)->SetHotspot(-200, -(400 + kTop + kLine + kBottom) + kTop);
     DynaMenu* menu = Menu();
-    menu->SetCenterInactPics(S("placing"));
-    menu->AddEntry(S("a"), false);
+    menu->SetCenterInactPics(Str("placing"));
+    menu->AddEntry(Str("a"), false);
     Entry("a", "A");
     MakePage();
     SetWindowLongA(page_->Window(), 4, 10);
@@ -282,7 +283,7 @@ TEST_F(ScriptedMenus, TheMouseFormsAndARightPressChooseTheirWindowPages) {
     first->SetPosition(-1, -1);
     DynaMenu* second = Menu("second");
     second->SetPosition(-1, -2);
-    for (DynaMenu* menu : {first, second}) menu->AddEntry(S("a"), false);
+    for (DynaMenu* menu : {first, second}) menu->AddEntry(Str("a"), false);
     Entry("a", "A");
     MakePage();
     platform::SetHeadlessCursorPos(500, 300);
@@ -307,9 +308,9 @@ TEST_F(ScriptedMenus, TheMouseFormsAndARightPressChooseTheirWindowPages) {
 
 TEST_F(ScriptedMenus, WithoutTopOrLinePictureNothingOpens) {
     DynaMenu* noTop = Menu("noTop");
-    noTop->SetTopPics(S("missing"));
+    noTop->SetTopPics(Str("missing"));
     DynaMenu* noLine = Menu("noLine");
-    noLine->SetCenterInactPics(S("missing"));
+    noLine->SetCenterInactPics(Str("missing"));
     MakePage();
     platform::DebugMonitorCapture monitor;
     EXPECT_EQ(Open("noTop"), nullptr);
@@ -345,10 +346,10 @@ TEST_F(ScriptedMenus, AClickedLineRunsItsSequenceUnlessItIsDisabled) {
     enabled->SetClickSeq(new RecordingSeq("on", log));
     DynaMenuEntry* disabled = Entry("off", "Off");
     disabled->SetClickSeq(new RecordingSeq("off", log));
-    disabled->SetEnabled("Test", S("0"));
+    disabled->SetEnabled("Test", Str("0"));
     DynaMenuEntry* empty = Entry("empty", nullptr);
     DynaMenu* menu = Menu();
-    for (const char* name : {"on", "off", "empty", "undeclared"}) menu->AddEntry(S(name), false);
+    for (const char* name : {"on", "off", "empty", "undeclared"}) menu->AddEntry(Str(name), false);
     MakePage();
     ActiveMenu* open = Open();
     ASSERT_NE(open, nullptr);
@@ -369,14 +370,14 @@ TEST_F(ScriptedMenus, AClickedLineRunsItsSequenceUnlessItIsDisabled) {
 
 TEST_F(ScriptedMenus, TheIconSwitchFunctionDecidesAndIsAskedEvenWithoutIcon) {
     DynaMenuEntry* shown = Entry("shown", "Shown");
-    shown->SetIcon(S("icon"));
+    shown->SetIcon(Str("icon"));
     DynaMenuEntry* switchedOff = Entry("switchedOff", "Off");
-    switchedOff->SetIcon(S("icon"));
-    switchedOff->SetIconSwitch("Test", S("0"));
+    switchedOff->SetIcon(Str("icon"));
+    switchedOff->SetIconSwitch("Test", Str("0"));
     DynaMenuEntry* noIcon = Entry("noIcon", "None");
-    noIcon->SetIconSwitch("Test", S("1"));
+    noIcon->SetIconSwitch("Test", Str("1"));
     DynaMenu* menu = Menu();
-    for (const char* name : {"shown", "switchedOff", "noIcon"}) menu->AddEntry(S(name), false);
+    for (const char* name : {"shown", "switchedOff", "noIcon"}) menu->AddEntry(Str(name), false);
     MakePage();
     ActiveMenu* open = Open();
     ASSERT_NE(open, nullptr);
@@ -388,13 +389,13 @@ TEST_F(ScriptedMenus, TheIconSwitchFunctionDecidesAndIsAskedEvenWithoutIcon) {
 
 TEST_F(ScriptedMenus, AnEntryWithAButtonNameUsesThePagesScriptedButton) {
     auto* button = new DynaButton_Scripted("scripted");
-    button->SetInactName(S("lineActive"));
+    button->SetInactName(Str("lineActive"));
     script_->AddButton(button);
-    Entry("byButton", "By button")->SetButtonName(S("scripted"));
-    Entry("missing", "Missing")->SetButtonName(S("nobody"));
+    Entry("byButton", "By button")->SetButtonName(Str("scripted"));
+    Entry("missing", "Missing")->SetButtonName(Str("nobody"));
     DynaMenu* menu = Menu();
-    menu->AddEntry(S("byButton"), false);
-    menu->AddEntry(S("missing"), false);
+    menu->AddEntry(Str("byButton"), false);
+    menu->AddEntry(Str("missing"), false);
     MakePage();
     platform::DebugMonitorCapture monitor;
     ActiveMenu* open = Open();
@@ -428,11 +429,11 @@ TEST_F(ScriptedMenus, ADisabledEntryShowsItsDisabledColour) {
     for (char c : {'A', 'B'}) rig.Add({c, 3, 3, 0, 0, 4});
     project_->GetFontListPtr()->AddTail(rig.MakeFont());
     DynaMenuEntry* on = Entry("on", "A");
-    on->SetFont(S("test"));
+    on->SetFont(Str("test"));
     on->SetColor(250, 10, 1);
     on->SetDisabColor(1, 10, 249);
     DynaMenuEntry* off = Entry("off", "B");
-    off->SetFont(S("test"));
+    off->SetFont(Str("test"));
     off->SetColor(248, 10, 1);
     off->SetDisabColor(1, 10, 250);
     off->SetEnabled(false);
@@ -440,8 +441,8 @@ TEST_F(ScriptedMenus, ADisabledEntryShowsItsDisabledColour) {
     // top (its margins): the second line's letters are lifted into them.
     off->SetTextOffset(0, 4);
     DynaMenu* menu = Menu();
-    menu->AddEntry(S("on"), false);
-    menu->AddEntry(S("off"), false);
+    menu->AddEntry(Str("on"), false);
+    menu->AddEntry(Str("off"), false);
     MakePage();
     ActiveMenu* open = Open();
     ASSERT_NE(open, nullptr);
@@ -456,10 +457,10 @@ TEST_F(ScriptedMenus, ADisabledEntryShowsItsDisabledColour) {
 // ---- Closing ---------------------------------------------------------------------------
 
 TEST_F(ScriptedMenus, TheMenuCommandOpensAndReopensByName) {
-    Menu()->AddEntry(S("a"), false);
+    Menu()->AddEntry(Str("a"), false);
     Entry("a", "A");
     MakePage();
-    DynaMenuCom command(S("m"));
+    DynaMenuCom command(Str("m"));
     command.Execute(page_, nullptr);
     ActiveMenu* first = page_->FindMenu("m");
     ASSERT_NE(first, nullptr);
@@ -471,14 +472,14 @@ TEST_F(ScriptedMenus, TheMenuCommandOpensAndReopensByName) {
     EXPECT_EQ(CommonObjectBase::FindObjectByID(second->GetID()), second);
     slot_->Run();
     EXPECT_EQ(page_->GetChildPages().size(), 1u) << "the first menu's window page went with it";
-    DynaKillMenuCom(S("m")).Execute(page_, nullptr);
+    DynaKillMenuCom(Str("m")).Execute(page_, nullptr);
     EXPECT_EQ(page_->FindMenu("m"), nullptr);
     slot_->Run();
     EXPECT_TRUE(page_->GetChildPages().empty());
 }
 
 TEST_F(ScriptedMenus, ThePopupsOwnCloseReachesTheReceiver) {
-    Menu()->AddEntry(S("a"), false);
+    Menu()->AddEntry(Str("a"), false);
     Entry("a", "A");
     MakePage();
     ActiveMenu* open = Open();

@@ -20,22 +20,23 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/text/DynaFormattedText.h"
 #include "VodororDLL/scripts/declarations/DynaGroup.h"
 #include "VodororDLL/scripts/declarations/DynaObject.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
+#include "VodororDLL/scripts/pages/DynaPage.h"
+#include "VodororDLL/scripts/text/DynaFormattedText.h"
 #include "VodororDLL/scripts/text/DynaText.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
+#include "tests/VodororDLL/support/SimpStrings.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
 
 using testsupport::Loading;
 
-SimpString* Str(const char* text) { return new SimpString(text); }
+using testing_strings::Str;
 
 std::vector<std::string> Messages(const platform::DebugMonitorCapture& capture, const char* channel) {
     std::vector<std::string> messages;

@@ -16,17 +16,18 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/ActiveObject.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
+#include "VodororDLL/scripts/commands/DynaTextCom.h"
 #include "VodororDLL/scripts/declarations/DynaCloneHandler.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/commands/DynaTextCom.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
+#include "tests/VodororDLL/support/SimpStrings.h"
 #include "tests/VodororDLL/support/TestProjects.h"
 
 namespace {
 
-SimpString* Str(const char* text) { return new SimpString(text); }
+using testing_strings::Str;
 
 // Renames "alias" to "rich".
 class Renaming : public DynaCloneHandler {

@@ -16,20 +16,21 @@
 #include "VodororDLL/scripts/interpreter/DynaSeq.h"
 #include "VodororDLL/scripts/text/DynaText.h"
 #include "VodororDLL/widgets/buttons/CommonObjectButton.h"
-#include "VodororDLL/widgets/scroll/CommonObjectFocusScroller.h"
 #include "VodororDLL/widgets/lists/COStandardList.h"
 #include "VodororDLL/widgets/lists/COTreeViewList.h"
 #include "VodororDLL/widgets/lists/CommonObjectList.h"
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
+#include "VodororDLL/widgets/scroll/CommonObjectFocusScroller.h"
 #include "tests/Sources/doubles/SerialArchiveBytes.h"
 #include "tests/VodororDLL/support/ProjectArchiveText.h"
+#include "tests/VodororDLL/support/SimpStrings.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"
 #include "tests/VodororDLL/widgets/lists/ListColors.h"
 #include "tests/VodororDLL/widgets/lists/NarrowFont.h"
 
 namespace {
 
-SimpString* Str(const char* text) { return new SimpString(text); }
+using testing_strings::Str;
 
 // The layout a widget was given: its placement and the four numbers in the
 // order stored.

@@ -20,9 +20,9 @@ namespace {
 
 // A page whose script declares the texts "greeting" and "line1" in a font
 // whose letters spell the text (DrawnText).
-class TextsPage : public testing_pages::ScriptScreenPage {
+class SpellingTextsPage : public testing_pages::ScriptScreenPage {
 public:
-    explicit TextsPage(Project* project) : ScriptScreenPage(project, "Texts") {
+    explicit SpellingTextsPage(Project* project) : ScriptScreenPage(project, "Texts") {
         testing_fonts::AddCodeLetters(rig_);
         font_ = rig_.MakeFont();
         for (const char* name : {"greeting", "line1"}) {
@@ -51,16 +51,16 @@ protected:
 TEST_F(TextLifetime, ScriptsStartANewTextWhenTheNamedOneDied) {
     struct Killer {
         const char* label;
-        std::function<void(TextsPage&, TextObject*)> kill;
+        std::function<void(SpellingTextsPage&, TextObject*)> kill;
     };
     const Killer killers[] = {
-        {"the screen's sweep", [](TextsPage& page, TextObject*) { page.GetScreen()->KillAllActObjs(); }},
-        {"Kill", [](TextsPage&, TextObject* text) { text->Kill(); }},
-        {"the engine call", [](TextsPage&, TextObject* text) { VodororKillTextObject(text); }},
+        {"the screen's sweep", [](SpellingTextsPage& page, TextObject*) { page.GetScreen()->KillAllActObjs(); }},
+        {"Kill", [](SpellingTextsPage&, TextObject* text) { text->Kill(); }},
+        {"the engine call", [](SpellingTextsPage&, TextObject* text) { VodororKillTextObject(text); }},
     };
     for (const Killer& killer : killers) {
         SCOPED_TRACE(killer.label);
-        TextsPage page(project_.get());
+        SpellingTextsPage page(project_.get());
 
         // The text command of the page (DynaText::SetText).
         page.Text("greeting", "hello");
@@ -80,7 +80,7 @@ TEST_F(TextLifetime, ScriptsStartANewTextWhenTheNamedOneDied) {
 }
 
 TEST_F(TextLifetime, AReplacedTextThatDiesLeavesItsSuccessorFindable) {
-    TextsPage page(project_.get());
+    SpellingTextsPage page(project_.get());
     TextObject* first =
         page.AddText(nullptr, "n", page.GetFont(), nullptr, 0, 0, TextObjectNS::Left, "first", 0, nullptr, nullptr);
     TextObject* second =
@@ -94,9 +94,9 @@ TEST_F(TextLifetime, AReplacedTextThatDiesLeavesItsSuccessorFindable) {
 
 // A page drawing on a screen that is not its own (as a child page in its
 // mother's window does).
-class SharedScreenPage : public TextsPage {
+class SharedScreenPage : public SpellingTextsPage {
 public:
-    SharedScreenPage(Project* project, LiveScreen* shared) : TextsPage(project) { m_pScreen = shared; }
+    SharedScreenPage(Project* project, LiveScreen* shared) : SpellingTextsPage(project) { m_pScreen = shared; }
 };
 
 TEST_F(TextLifetime, TextsThatOutliveTheirPageNoLongerReachIt) {

@@ -99,11 +99,11 @@ TEST_F(CommonObjectBaseTest, AdditionalDataTextAndNumber) {
 }
 
 // A hook that records its calls into a shared log and reports its end.
-class LoggingHook : public COHook {
+class RecordingHook : public COHook {
 public:
-    LoggingHook(std::string name, bool take, std::vector<std::string>& log)
+    RecordingHook(std::string name, bool take, std::vector<std::string>& log)
         : m_name(std::move(name)), m_take(take), m_log(log) {}
-    ~LoggingHook() override { m_log.push_back("~" + m_name); }
+    ~RecordingHook() override { m_log.push_back("~" + m_name); }
     bool HandleEvent(CommonObjectBase*, COEvent*) override {
         m_log.push_back(m_name);
         return m_take;
@@ -119,14 +119,14 @@ TEST_F(CommonObjectBaseTest, HooksSeeEventsFirstLastAttachedFirst) {
     std::vector<std::string> log;
     {
         Receiver object(nullptr, true);
-        object.AttachHook(new LoggingHook("first", false, log));
-        object.AttachHook(new LoggingHook("second", false, log));
+        object.AttachHook(new RecordingHook("first", false, log));
+        object.AttachHook(new RecordingHook("second", false, log));
         EXPECT_EQ(CommonObjectEventManager::SendSimpleEvent(object.GetID(), 5, 0), object.GetID());
         EXPECT_EQ(log, (std::vector<std::string>{"second", "first"}));
         EXPECT_EQ(object.events.size(), 1u);
 
         // A hook that takes the event keeps it from the object.
-        object.AttachHook(new LoggingHook("taker", true, log));
+        object.AttachHook(new RecordingHook("taker", true, log));
         log.clear();
         EXPECT_EQ(CommonObjectEventManager::SendSimpleEvent(object.GetID(), 5, 0), object.GetID());
         EXPECT_EQ(log, (std::vector<std::string>{"taker"}));

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr unsigned kRed = 0xFF0000;
-constexpr unsigned kGrey = 0x808080;
+constexpr unsigned kFrameRed = 0xFF0000;
+constexpr unsigned kFrameGrey = 0x808080;
 
 class ClipsAndFrames : public widgettest::WindowPageTest {
 protected:
@@ -55,10 +55,10 @@ TEST_F(ClipsAndFrames, AClipShowsItsChildrenOnlyInsideItsRectangleAndMovesThemWi
     EXPECT_EQ(clip->CommonObjectCollection::GetPos().x, 20) << "the content's origin";
     clip->AddObject(Red(0, 0, 150, 90));
     Draw();
-    EXPECT_EQ(Pixel(25, 35), kRed);
-    EXPECT_EQ(Pixel(59, 59), kRed);
+    EXPECT_EQ(Pixel(25, 35), kFrameRed);
+    EXPECT_EQ(Pixel(59, 59), kFrameRed);
     for (const auto& [x, y] : std::vector<std::array<int, 2>>{{10, 10}, {19, 35}, {61, 35}, {25, 61}}) {
-        EXPECT_NE(Pixel(x, y), kRed) << x << "," << y;
+        EXPECT_NE(Pixel(x, y), kFrameRed) << x << "," << y;
     }
 
     // Moving the clip moves the content as much; a new size goes to the
@@ -73,8 +73,8 @@ TEST_F(ClipsAndFrames, AClipShowsItsChildrenOnlyInsideItsRectangleAndMovesThemWi
     EXPECT_EQ(clip->GetWidth(), 60);
     EXPECT_EQ(clip->GetLayout()->GetWidth(), 60);
     Draw();
-    EXPECT_EQ(Pixel(85, 45), kRed);
-    EXPECT_NE(Pixel(95, 45), kRed);
+    EXPECT_EQ(Pixel(85, 45), kFrameRed);
+    EXPECT_NE(Pixel(95, 45), kFrameRed);
 }
 
 TEST_F(ClipsAndFrames, AClipClipsWhatItAddsAndWhatShowsItselfAgainButIsNeverClippedItself) {
@@ -105,19 +105,19 @@ TEST_F(ClipsAndFrames, AFrameDrawsBorderFaceAndClippedContentAndFollowsItsHandle
         {{25, 15, 90, 50}, {25, 15, 90, 50}, {20, 10, 100, 60}, {20, 10, 100, 60}, {115, 10, 5, 5}, {25, 15, 90, 50}}};
     for (int n = 0; n < 6; ++n) EXPECT_EQ(Box(Child(*frame, n)), parts[n]) << n;
     Draw();
-    EXPECT_EQ(Pixel(21, 11), kGrey);
-    EXPECT_EQ(Pixel(118, 68), kGrey);
-    EXPECT_EQ(Pixel(26, 16), kRed) << "the content fills the inner rectangle";
-    EXPECT_NE(Pixel(19, 11), kGrey);
+    EXPECT_EQ(Pixel(21, 11), kFrameGrey);
+    EXPECT_EQ(Pixel(118, 68), kFrameGrey);
+    EXPECT_EQ(Pixel(26, 16), kFrameRed) << "the content fills the inner rectangle";
+    EXPECT_NE(Pixel(19, 11), kFrameGrey);
 
     frame->SetFrame(30, 20, 80, 40);
     EXPECT_EQ(Box(frame), (std::array<int, 4>{30, 20, 80, 40}));
     EXPECT_EQ(Box(Child(*frame, 4)), (std::array<int, 4>{105, 20, 5, 5}));
     EXPECT_EQ(Box(Child(*frame, 5)), (std::array<int, 4>{35, 25, 70, 30}));
     Draw();
-    EXPECT_EQ(Pixel(31, 21), kGrey);
-    EXPECT_EQ(Pixel(40, 30), kRed);
-    EXPECT_NE(Pixel(25, 15), kGrey);
+    EXPECT_EQ(Pixel(31, 21), kFrameGrey);
+    EXPECT_EQ(Pixel(40, 30), kFrameRed);
+    EXPECT_NE(Pixel(25, 15), kFrameGrey);
 
     // The size handle held and dragged: the top edge stays.
     auto* size = dynamic_cast<CommonObjectButton*>(Child(*frame, 4));

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "VodororDLL/widgets/views/CommonObjectFastMultiPic.h"
+#include "tests/VodororDLL/support/NinePartNames.h"
 #include "tests/VodororDLL/widgets/views/PictureWidgetPage.h"
 
 namespace {
 
-constexpr const char* kNames[9] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"};
+using testing_widgets::kNinePartNames;
 
 class NinePartLifetime : public picwidgettest::PictureWidgetTest {
 protected:
@@ -18,14 +19,14 @@ protected:
         for (int i = 0; i < 9; ++i) {
             others[i] = AddPicture((std::string("q") + char('0' + i)).c_str(), 10, 10,
                                    [](int, int) { return DWORD{0x00A000}; });
-            AddPicture(kNames[i], 10, 10, [](int, int) { return DWORD{0xA00000}; });
+            AddPicture(kNinePartNames[i], 10, 10, [](int, int) { return DWORD{0xA00000}; });
         }
     }
     std::array<Picture*, 9> others{};
 };
 
 TEST_F(NinePartLifetime, PartsThatDieFirstAreMissingFromThenOn) {
-    auto* frame = new CommonObjectFastMultiPic(&manager, kNames, 0, 1, 1, 0, 0, -1, -1);
+    auto* frame = new CommonObjectFastMultiPic(&manager, kNinePartNames, 0, 1, 1, 0, 0, -1, -1);
     // A corner, an edge and the centre die, each its own way.
     ASSERT_TRUE(frame->KillChild(frame->GetPart(8)));
     delete frame->GetPart(4);

@@ -8,6 +8,7 @@
 #include "VodororDLL/widgets/collections/CommonObjectDoubleCollection.h"
 #include "VodororDLL/widgets/collections/CommonObjectDummy.h"
 #include "VodororDLL/widgets/views/CommonObjectFastMultiPic.h"
+#include "tests/VodororDLL/support/NinePartNames.h"
 #include "tests/VodororDLL/widgets/views/PictureWidgetPage.h"
 
 namespace {
@@ -19,9 +20,9 @@ constexpr std::array<DWORD, 9> kColours{0xA00000, 0xA01000, 0xA02000, 0xA03000, 
                                         0xA05000, 0xA06000, 0xA07000, 0xA08000};
 constexpr std::array<DWORD, 9> kOtherColours{0x00A000, 0x00A010, 0x00A020, 0x00A030, 0x00A040,
                                              0x00A050, 0x00A060, 0x00A070, 0x00A080};
-constexpr const char* kNames[9] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"};
+using testing_widgets::kNinePartNames;
 
-struct Rect {
+struct PartRect {
     int left, bottom, width, height;
 };
 
@@ -35,17 +36,17 @@ protected:
         for (int i = 0; i < 9; ++i) {
             const DWORD colour = kColours[i];
             const DWORD other = kOtherColours[i];
-            parts[i] = AddPicture(kNames[i], kWidths[i], kHeights[i], [colour](int, int) { return colour; });
+            parts[i] = AddPicture(kNinePartNames[i], kWidths[i], kHeights[i], [colour](int, int) { return colour; });
             others[i] = AddPicture((std::string("q") + char('0' + i)).c_str(), kWidths[i], kHeights[i],
                                    [other](int, int) { return other; });
         }
     }
 
     // The window shows each part's colour in its rectangle, else background.
-    void ExpectParts(const std::array<Rect, 9>& rects, const std::array<DWORD, 9>& colours) {
+    void ExpectParts(const std::array<PartRect, 9>& rects, const std::array<DWORD, 9>& colours) {
         ExpectWindow([&](int x, int y) {
             for (int i = 0; i < 9; ++i) {
-                const Rect& r = rects[i];
+                const PartRect& r = rects[i];
                 if (x >= r.left && x < r.left + r.width && y >= r.bottom && y < r.bottom + r.height) return colours[i];
             }
             return kBackground;
@@ -57,7 +58,7 @@ protected:
 };
 
 TEST_F(NinePart, GrowsEdgesAndCentreInWholeSteps) {
-    CommonObjectFastMultiPic frame(&manager, kNames, 0, 8, 8, 5, 6, -1, -1);
+    CommonObjectFastMultiPic frame(&manager, kNinePartNames, 0, 8, 8, 5, 6, -1, -1);
     EXPECT_TRUE(frame.IsObjectType(CommonObjectBase::kFastMultiPic));
     EXPECT_TRUE(frame.IsObjectType(CommonObjectBase::kCollection));
     EXPECT_FALSE(frame.IsObjectType(CommonObjectBase::kEmpty));
@@ -67,7 +68,7 @@ TEST_F(NinePart, GrowsEdgesAndCentreInWholeSteps) {
     EXPECT_EQ(frame.GetWidth(), 44);
     EXPECT_EQ(frame.GetHeight(), 44);
     // Rows run upward: parts 6-8 at the bottom, 0-2 at the top.
-    ExpectParts({Rect{5, 40, 10, 10},
+    ExpectParts({PartRect{5, 40, 10, 10},
                  {15, 40, 24, 10},
                  {39, 40, 10, 10},  //
                  {5, 16, 10, 24},
@@ -82,7 +83,7 @@ TEST_F(NinePart, GrowsEdgesAndCentreInWholeSteps) {
     frame.SetWidth(15);
     frame.Arrange();
     EXPECT_EQ(frame.GetWidth(), 20);
-    ExpectParts({Rect{5, 40, 10, 10},
+    ExpectParts({PartRect{5, 40, 10, 10},
                  {15, 40, 0, 10},
                  {15, 40, 10, 10},  //
                  {5, 16, 10, 24},
@@ -124,7 +125,7 @@ TEST_F(NinePart, FramesSwapByCycleAndACycleOutsideIsIgnored) {
         frames[1][i / 3][i % 3] = others[i];
     }
     CommonObjectVodorordFastMultiPic frame(&manager, 2, frames, 0, 8, 8, 5, 6, 36, 36);
-    const std::array<Rect, 9> rects{Rect{5, 32, 10, 10}, {15, 32, 16, 10}, {31, 32, 10, 10},  //
+    const std::array<PartRect, 9> rects{PartRect{5, 32, 10, 10}, {15, 32, 16, 10}, {31, 32, 10, 10},  //
                                     {5, 16, 10, 16},     {15, 16, 16, 16}, {31, 16, 10, 16},  //
                                     {5, 6, 10, 10},      {15, 6, 16, 10},  {31, 6, 10, 10}};
     ExpectParts(rects, kColours);

@@ -10,38 +10,40 @@
 #include <string>
 
 #include "VodororDLL/scripts/text/DynaText.h"
-#include "VodororDLL/widgets/hooks/COPagePicRemoverHook.h"
-#include "VodororDLL/widgets/views/CommonObjectText.h"
-#include "VodororDLL/widgets/views/CommonObjectTiledObject.h"
 #include "VodororDLL/widgets/base/WidgetColors.h"
+#include "VodororDLL/widgets/hooks/COPagePicRemoverHook.h"
 #include "VodororDLL/widgets/lists/COStandardList.h"
 #include "VodororDLL/widgets/lists/COTreeViewList.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
 #include "VodororDLL/widgets/lists/ListElementTreeViewFactory.h"
 #include "VodororDLL/widgets/lists/ListHoverPopup.h"
+#include "VodororDLL/widgets/views/CommonObjectText.h"
+#include "VodororDLL/widgets/views/CommonObjectTiledObject.h"
 #include "tests/VodororDLL/support/PictureFonts.h"
 #include "tests/VodororDLL/widgets/WindowPageFixture.h"
+#include "tests/VodororDLL/widgets/lists/ListColors.h"
 
 namespace {
 
+using listtest::kHighlightColour;
+using listtest::kLineColour;
+using listtest::kSelectedColour;
 using widgettest::WindowPage;
-constexpr int kRow = 20;
+
+constexpr int kPopupRow = 20;
 constexpr int kListX = 10;
-constexpr int kListWidth = 100;
-constexpr int kListHeight = 60;
-constexpr LONG kLine = RGBA(10, 20, 30, 0);
-constexpr LONG kSelected = RGBA(200, 100, 50, 0);
-constexpr LONG kHighlight = RGBA(0, 250, 0, 0);
+constexpr int kPopupListWidth = 100;
+constexpr int kPopupListHeight = 60;
 constexpr LONG kSelectedHighlight = RGBA(0, 120, 0, 0);
 constexpr LONG kShortened = RGBA(250, 0, 250, 0);
 constexpr LONG kShortenedSecond = RGBA(0, 0, 250, 0);
 
-unsigned Rgb(LONG word) { return static_cast<unsigned>(word) & 0xFFFFFF; }
+unsigned RgbOf(LONG word) { return static_cast<unsigned>(word) & 0xFFFFFF; }
 
 // Every printable character a one-pixel block advancing one pixel (ascent
 // 10, descent 3): a text's width is its length.
-Font* NarrowFont(testing_fonts::PictureFontRig& rig) {
+Font* NarrowRigFont(testing_fonts::PictureFontRig& rig) {
     for (int c = 0x20; c < 0x7F; ++c) rig.Add({static_cast<char>(c), 1, 1, 0, 0, 1});
     return rig.MakeFont();
 }
@@ -52,7 +54,7 @@ class HoverPopup : public widgettest::WindowPageTest {
 protected:
     HoverPopup() {
         auto* text = new DynaText("LineFont");
-        text->SetFont(NarrowFont(rig_));
+        text->SetFont(NarrowRigFont(rig_));
         text->SetZOrder(50);
         script_->AddText(text);
         MakePage();
@@ -64,8 +66,8 @@ protected:
         auto* windowPage = static_cast<WindowPage*>(page);
         auto* list = new List(windowPage->Manager());
         windowPage->Top()->AddObject(list);
-        list->Init(x, 0, kListWidth, kListHeight, "LineFont", kRow, kLine, kSelected, kHighlight, kSelectedHighlight,
-                   false, kShortened, kShortenedSecond);
+        list->Init(x, 0, kPopupListWidth, kPopupListHeight, "LineFont", kPopupRow, kLineColour, kSelectedColour,
+                   kHighlightColour, kSelectedHighlight, false, kShortened, kShortenedSecond);
         for (const char* text : texts) list->AddData(text, "", 0, false, false);
         list->ArrangeList();
         return list;
@@ -98,41 +100,41 @@ TEST_F(HoverPopup, AShortenedLineShowsItsWholeTextOverTwoRectangles) {
     EXPECT_EQ(width, 150);
     EXPECT_EQ(text->GetZOrder(), 32766);
     EXPECT_EQ(text->GetPos().x, mask.x);
-    EXPECT_EQ(text->GetPos().y, mask.y + (kRow + 3 - 10) / 2);
+    EXPECT_EQ(text->GetPos().y, mask.y + (kPopupRow + 3 - 10) / 2);
     EXPECT_EQ(ListHoverPopup::GetBackground()->GetZOrder(), 32765);
     EXPECT_EQ(ListHoverPopup::GetBorder()->GetZOrder(), 32764);
     EXPECT_EQ(text->GetCurrentPage(), page_);
 
     Draw();
-    const int middle = mask.y + kRow / 2;
-    const int beyond = kListX + kListWidth + 20;  // right of the list: only the pop-up
-    EXPECT_EQ(Pixel(mask.x + 50, middle), Rgb(kShortened)) << "the line's own background";
-    EXPECT_EQ(Pixel(beyond, middle), Rgb(kShortened)) << "the pop-up's background";
-    EXPECT_EQ(Pixel(mask.x - 1, middle), Rgb(kShortened));
-    EXPECT_EQ(Pixel(mask.x + width, middle), Rgb(kShortened));
-    EXPECT_EQ(Pixel(mask.x - 2, middle), Rgb(kShortenedSecond)) << "the border around it";
-    EXPECT_EQ(Pixel(mask.x - 3, middle), Rgb(kShortenedSecond));
-    EXPECT_EQ(Pixel(mask.x + width + 2, middle), Rgb(kShortenedSecond));
-    EXPECT_NE(Pixel(mask.x + width + 3, middle), Rgb(kShortenedSecond));
-    EXPECT_EQ(Pixel(beyond, mask.y - 1), Rgb(kShortenedSecond));
-    EXPECT_EQ(Pixel(beyond, mask.y - 2), Rgb(kShortenedSecond));
-    EXPECT_EQ(Pixel(beyond, mask.y + kRow + 1), Rgb(kShortenedSecond));
-    EXPECT_NE(Pixel(beyond, mask.y + kRow + 2), Rgb(kShortenedSecond));
-    EXPECT_NE(Pixel(beyond, mask.y - 3), Rgb(kShortenedSecond));
+    const int middle = mask.y + kPopupRow / 2;
+    const int beyond = kListX + kPopupListWidth + 20;  // right of the list: only the pop-up
+    EXPECT_EQ(Pixel(mask.x + 50, middle), RgbOf(kShortened)) << "the line's own background";
+    EXPECT_EQ(Pixel(beyond, middle), RgbOf(kShortened)) << "the pop-up's background";
+    EXPECT_EQ(Pixel(mask.x - 1, middle), RgbOf(kShortened));
+    EXPECT_EQ(Pixel(mask.x + width, middle), RgbOf(kShortened));
+    EXPECT_EQ(Pixel(mask.x - 2, middle), RgbOf(kShortenedSecond)) << "the border around it";
+    EXPECT_EQ(Pixel(mask.x - 3, middle), RgbOf(kShortenedSecond));
+    EXPECT_EQ(Pixel(mask.x + width + 2, middle), RgbOf(kShortenedSecond));
+    EXPECT_NE(Pixel(mask.x + width + 3, middle), RgbOf(kShortenedSecond));
+    EXPECT_EQ(Pixel(beyond, mask.y - 1), RgbOf(kShortenedSecond));
+    EXPECT_EQ(Pixel(beyond, mask.y - 2), RgbOf(kShortenedSecond));
+    EXPECT_EQ(Pixel(beyond, mask.y + kPopupRow + 1), RgbOf(kShortenedSecond));
+    EXPECT_NE(Pixel(beyond, mask.y + kPopupRow + 2), RgbOf(kShortenedSecond));
+    EXPECT_NE(Pixel(beyond, mask.y - 3), RgbOf(kShortenedSecond));
 }
 
 TEST_F(HoverPopup, ThereIsOnePopupForAllListsAndTheContentsRemovalTakesIt) {
     COStandardList* first = MakeList<COStandardList>(page_, {"short", long_.c_str()});
     COStandardList* second = MakeList<COStandardList>(page_, {long_.c_str()}, 0);
-    const int beyond = kListX + kListWidth + 20;
-    const int middle = Mask(first, 2)->GetPos().y + kRow / 2;
+    const int beyond = kListX + kPopupListWidth + 20;
+    const int middle = Mask(first, 2)->GetPos().y + kPopupRow / 2;
 
     Hover(first, 2);
     ASSERT_NE(ListHoverPopup::GetText(), nullptr);
     Hover(first, 1);
     EXPECT_EQ(ListHoverPopup::GetText(), nullptr) << "the next Hilite of the list takes it";
     Draw();
-    EXPECT_NE(Pixel(beyond, middle), Rgb(kShortened));
+    EXPECT_NE(Pixel(beyond, middle), RgbOf(kShortened));
 
     Hover(first, 2);
     const LONG before = ListHoverPopup::GetText()->GetID();
@@ -149,8 +151,8 @@ TEST_F(HoverPopup, ThereIsOnePopupForAllListsAndTheContentsRemovalTakesIt) {
     second->RemoveAllData();
     EXPECT_EQ(ListHoverPopup::GetText(), nullptr);
     Draw();
-    EXPECT_NE(Pixel(beyond, middle), Rgb(kShortened));
-    EXPECT_NE(Pixel(beyond, middle), Rgb(kShortenedSecond));
+    EXPECT_NE(Pixel(beyond, middle), RgbOf(kShortened));
+    EXPECT_NE(Pixel(beyond, middle), RgbOf(kShortenedSecond));
 }
 
 TEST_F(HoverPopup, ATreeLineWhoseTextRunsOutShowsItAtItsLevel) {
@@ -175,15 +177,16 @@ TEST_F(HoverPopup, ATreeLineWhoseTextRunsOutShowsItAtItsLevel) {
     EXPECT_EQ(offset, 2 * factory->GetLevelSpacing());
     EXPECT_EQ(text->GetPos().x, mask.x + offset);
     Draw();
-    const int middle = mask.y + kRow / 2;
-    EXPECT_EQ(Pixel(mask.x + offset - 1, middle), Rgb(kHighlight)) << "a text that runs out: the highlight colours";
-    EXPECT_EQ(Pixel(mask.x + offset - 3, middle), Rgb(kSelectedHighlight));
-    EXPECT_EQ(Pixel(mask.x + offset + 140, middle), Rgb(kHighlight));
+    const int middle = mask.y + kPopupRow / 2;
+    EXPECT_EQ(Pixel(mask.x + offset - 1, middle), RgbOf(kHighlightColour))
+        << "a text that runs out: the highlight colours";
+    EXPECT_EQ(Pixel(mask.x + offset - 3, middle), RgbOf(kSelectedHighlight));
+    EXPECT_EQ(Pixel(mask.x + offset + 140, middle), RgbOf(kHighlightColour));
 }
 
 TEST_F(HoverPopup, AChildPagesListShowsItOnTheTopPageAtTheChildsPlace) {
     auto* childScript = new DynaPage("Child");
-    childScript->SetSize(kListWidth + 20, kListHeight);
+    childScript->SetSize(kPopupListWidth + 20, kPopupListHeight);
     childScript->SetColorMode(static_cast<DynaPage::ColorMode>(2));
     childScript->SetClassName("WindowPage");
     childScript->SetProject(project_.get());
@@ -205,9 +208,9 @@ TEST_F(HoverPopup, AChildPagesListShowsItOnTheTopPageAtTheChildsPlace) {
     EXPECT_EQ(text->GetPos().x, mask.x + 30);
     EXPECT_EQ(ListHoverPopup::GetBackground()->GetPos().y, mask.y + 20);
     Draw();
-    const int middle = mask.y + 20 + kRow / 2;
-    EXPECT_EQ(Pixel(mask.x + 30 + 140, middle), Rgb(kShortened)) << "beyond the child page, on the top page";
-    EXPECT_EQ(Pixel(mask.x + 30 + 152, middle), Rgb(kShortenedSecond));
+    const int middle = mask.y + 20 + kPopupRow / 2;
+    EXPECT_EQ(Pixel(mask.x + 30 + 140, middle), RgbOf(kShortened)) << "beyond the child page, on the top page";
+    EXPECT_EQ(Pixel(mask.x + 30 + 152, middle), RgbOf(kShortenedSecond));
     child->Kill();
 }
 
@@ -239,7 +242,8 @@ TEST_F(HoverPopup, APopupWhosePageWentAwayIsNotDeletedAgain) {
         EXPECT_EQ(ListHoverPopup::GetText(), nullptr);
 
         // Another list's Hilite deletes nothing (the sanitizer would see it).
-        ListElementStandardFactory other(nullptr, "LineFont", kLine, kSelected, -1, -1, false, -1, -1, false);
+        ListElementStandardFactory other(nullptr, "LineFont", kLineColour, kSelectedColour, -1, -1, false, -1, -1,
+                                         false);
         other.Hilite(1, true);
         EXPECT_EQ(ListHoverPopup::GetText(), nullptr);
     }

@@ -10,22 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/scripts/text/DynaText.h"
-#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
-#include "VodororDLL/widgets/views/CommonObjectText.h"
 #include "VodororDLL/widgets/base/WidgetColors.h"
+#include "VodororDLL/widgets/collections/CommonObjectCollection.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
 #include "VodororDLL/widgets/lists/ListElementStandardFactory.h"
+#include "VodororDLL/widgets/views/CommonObjectText.h"
 #include "tests/VodororDLL/support/ScriptScreenPage.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/VodororDLL/widgets/lists/ListColors.h"
 #include "tests/VodororDLL/widgets/lists/NarrowFont.h"
 
 namespace {
@@ -33,12 +34,12 @@ namespace {
 using Bgr = std::array<unsigned char, 3>;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kLineHeight = 20;
-constexpr int kLineWidth = 100;
-constexpr LONG kLineColour = RGBA(10, 20, 30, 0);
-constexpr LONG kSelectedColour = RGBA(200, 100, 50, 0);
-constexpr LONG kHighlightColour = RGBA(0, 250, 0, 0);
+constexpr int kFactoryLineHeight = 20;
+constexpr int kFactoryLineWidth = 100;
 
+using listtest::kHighlightColour;
+using listtest::kLineColour;
+using listtest::kSelectedColour;
 using listtest::NarrowFont;
 
 class LineFactory : public testing::Test {
@@ -67,14 +68,16 @@ protected:
             last = factory.AddData(new ListElementStandardData(text, "", 0, false, false), last);
         int row = 0;
         for (ListElementData* e = factory.GetFirstElement(); e != nullptr; e = e->GetNext(), ++row)
-            lines.push_back(factory.CreateElement(e, 0, row * kLineHeight, kLineWidth, kLineHeight, nullptr, nullptr));
+            lines.push_back(factory.CreateElement(e, 0, row * kFactoryLineHeight, kFactoryLineWidth, kFactoryLineHeight,
+                                                  nullptr, nullptr));
     }
     // The colour drawn in the middle of row i (window rows run top-down,
     // page rows bottom-up).
     Bgr RowColour(int row) {
         page.GetScreen()->AnimationCycle(window, ++time);
         const auto pixels = platform::HeadlessWindowPixels(window);
-        const BYTE* p = pixels.At(kLineWidth / 2, kHeight - 1 - (row * kLineHeight + kLineHeight / 2));
+        const BYTE* p =
+            pixels.At(kFactoryLineWidth / 2, kHeight - 1 - (row * kFactoryLineHeight + kFactoryLineHeight / 2));
         return Bgr{p[0], p[1], p[2]};
     }
     static Bgr Colour(LONG word) { return Bgr{RGBA_B(word), RGBA_G(word), RGBA_R(word)}; }
@@ -121,8 +124,8 @@ TEST_F(LineFactory, LinesShowTheirColoursAndTheTextAfterTheKey) {
     ICommonObject* mask = second->GetMask();
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(second->GetCollection(), lines[1]);
-    EXPECT_EQ(mask->GetWidth(), kLineWidth);
-    EXPECT_EQ(mask->GetHeight(), kLineHeight);
+    EXPECT_EQ(mask->GetWidth(), kFactoryLineWidth);
+    EXPECT_EQ(mask->GetHeight(), kFactoryLineHeight);
     EXPECT_EQ(mask->GetZOrder(), 49);
     ASSERT_NE(mask->GetSibling(), nullptr);
     EXPECT_TRUE(mask->GetSibling()->IsObjectType(CommonObjectBase::kTiledObject));
@@ -131,13 +134,13 @@ TEST_F(LineFactory, LinesShowTheirColoursAndTheTextAfterTheKey) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text->GetTextContent(), "Shown");
     // Placed by the font: y + (descent + height - ascent) / 2.
-    EXPECT_EQ(text->GetPos().y, kLineHeight + (4 + kLineHeight - 12) / 2);
+    EXPECT_EQ(text->GetPos().y, kFactoryLineHeight + (4 + kFactoryLineHeight - 12) / 2);
     EXPECT_FALSE(static_cast<ListElementStandardData*>(second)->GetTextWasShortened());
     // A text wider than the line is cut to it with an ellipsis.
     auto* third = static_cast<ListElementStandardData*>(factory->GetNthElement(3));
     EXPECT_TRUE(third->GetTextWasShortened());
     const std::string shown = static_cast<const char*>(TextOf(lines[2])->GetTextContent());
-    EXPECT_LE(static_cast<int>(shown.size()), kLineWidth);
+    EXPECT_LE(static_cast<int>(shown.size()), kFactoryLineWidth);
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
     EXPECT_STREQ(third->GetText(), longText.c_str());
 

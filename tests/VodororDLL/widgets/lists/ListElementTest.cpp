@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<std::string> Texts(ListElementFactory& factory) {
+std::vector<std::string> ElementTexts(ListElementFactory& factory) {
     std::vector<std::string> texts;
     for (ListElementData* e = factory.GetFirstElement(); e != nullptr; e = e->GetNext()) {
         texts.emplace_back(e->GetText());
@@ -28,10 +28,10 @@ std::vector<std::string> Texts(ListElementFactory& factory) {
 TEST(ListElements, SortedInsertsOfEachKind) {
     using Texts_ = std::vector<std::string>;
     {
-        // Texts without case; equal texts go before the ones already there.
+        // ElementTexts without case; equal texts go before the ones already there.
         ListElementFactory factory(nullptr, "");
         for (const char* text : {"b", "A", "c", "B"}) factory.AddDataSorted(new ListElementData(text, "", false));
-        EXPECT_EQ(Texts(factory), (Texts_{"A", "B", "b", "c"}));
+        EXPECT_EQ(ElementTexts(factory), (Texts_{"A", "B", "b", "c"}));
     }
     {
         // Icons first, icon names without case, then the texts.
@@ -41,7 +41,7 @@ TEST(ListElements, SortedInsertsOfEachKind) {
         factory.AddDataSorted(new ListElementStandardData("small", "a", 0, false, false));
         factory.AddDataSorted(new ListElementStandardData("also small", "A", 0, false, false));
         factory.AddDataSorted(new ListElementStandardData("another", "", 0, false, false));
-        EXPECT_EQ(Texts(factory), (Texts_{"also small", "small", "big", "another", "plain"}));
+        EXPECT_EQ(ElementTexts(factory), (Texts_{"also small", "small", "big", "another", "plain"}));
     }
     {
         // Directories first, each group by text; accents do not count.
@@ -50,7 +50,7 @@ TEST(ListElements, SortedInsertsOfEachKind) {
         factory.AddDataSorted(new ListElementDirData(true, "zeta", "", 0, false, false));
         factory.AddDataSorted(new ListElementDirData(false, "a.txt", "", 0, false, false));
         factory.AddDataSorted(new ListElementDirData(true, "\xC9t\xE9", "", 0, false, false));  // "Été"
-        EXPECT_EQ(Texts(factory), (Texts_{"\xC9t\xE9", "zeta", "a.txt", "b.txt"}));
+        EXPECT_EQ(ElementTexts(factory), (Texts_{"\xC9t\xE9", "zeta", "a.txt", "b.txt"}));
     }
     ListElementFactory factory(nullptr, "");
     EXPECT_EQ(factory.AddDataSorted(nullptr), nullptr);
@@ -127,7 +127,7 @@ TEST(ListElements, SortedInsertsLandWhereTheChainWalkPutsThem) {
             // Emptied, the factory sorts from scratch again.
             factory.RemoveAllElements();
             for (const char* text : {"b", "a", "B"}) factory.AddDataSorted(new ListElementData(text, "", false));
-            EXPECT_EQ(Texts(factory), (std::vector<std::string>{"a", "B", "b"}));
+            EXPECT_EQ(ElementTexts(factory), (std::vector<std::string>{"a", "B", "b"}));
         }
     }
 }
@@ -140,7 +140,7 @@ TEST(ListElements, ChainLinksCountsFindsAndRemoves) {
     EXPECT_EQ(factory.AddData(b, nullptr), b);
     EXPECT_EQ(factory.AddData(a, nullptr), a);  // at the head
     EXPECT_EQ(factory.AddData(c, b), c);        // after b, at the end
-    EXPECT_EQ(Texts(factory), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(ElementTexts(factory), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(factory.GetCountElements(), 3);
     EXPECT_EQ(factory.GetNthElement(1), a);
     EXPECT_EQ(factory.GetNthElement(3), c);
@@ -163,7 +163,7 @@ TEST(ListElements, ChainLinksCountsFindsAndRemoves) {
     EXPECT_FALSE(factory.RemoveElement(&outside));
     EXPECT_EQ(factory.GetElementNr(&outside), 0);
     EXPECT_TRUE(factory.RemoveElement(b));
-    EXPECT_EQ(Texts(factory), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(ElementTexts(factory), (std::vector<std::string>{"a", "c"}));
     EXPECT_TRUE(factory.RemoveElement(a));
     EXPECT_EQ(factory.GetFirstElement(), c);
     EXPECT_EQ(c->GetPrev(), nullptr);

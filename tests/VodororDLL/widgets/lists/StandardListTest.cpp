@@ -35,14 +35,14 @@ namespace {
 
 using widgettest::WindowPage;
 
-constexpr int kLineHeight = 20;
-constexpr int kListWidth = 100;
-constexpr int kListHeight = 50;  // two and a half lines: NumberOfLines 3
-constexpr LONG kLineColour = RGBA(10, 20, 30, 0);
-constexpr LONG kSelectedColour = RGBA(200, 100, 50, 0);
-constexpr unsigned kLine = 0x0A141E;
-constexpr unsigned kSelected = 0xC86432;
+constexpr int kStandardLineHeight = 20;
+constexpr int kStandardListWidth = 100;
+constexpr int kStandardListHeight = 50;  // two and a half lines: NumberOfLines 3
+constexpr unsigned kLinePixel = 0x0A141E;
+constexpr unsigned kSelectedPixel = 0xC86432;
 
+using listtest::kLineColour;
+using listtest::kSelectedColour;
 using listtest::NarrowFont;
 
 // The list's report receiver: records what it gets and takes the toggle
@@ -72,9 +72,9 @@ protected:
         text->SetZOrder(50);
         script_->AddText(text);
         declaration_ = new DynaScrollList("list");
-        declaration_->SetSize(kListWidth, kListHeight);
+        declaration_->SetSize(kStandardListWidth, kStandardListHeight);
         declaration_->SetTextName(new SimpString("LineFont"));
-        declaration_->SetLinespacing(kLineHeight);
+        declaration_->SetLinespacing(kStandardLineHeight);
         declaration_->SetNormalColors(listtest::MakeColors(kLineColour, -1));
         declaration_->SetPressedColors(listtest::MakeColors(kSelectedColour, -1));
         script_->AddScrollList(declaration_);
@@ -102,11 +102,11 @@ protected:
     }
     CommonObjectList* List() { return list_->GetCOList(); }
     // The page y of the middle of row n (1 = the window's top row) now.
-    static int RowY(int row) { return kListHeight - (row - 1) * kLineHeight - kLineHeight / 2; }
+    static int RowY(int row) { return kStandardListHeight - (row - 1) * kStandardLineHeight - kStandardLineHeight / 2; }
     // Background colour shown in the window's row (1-based).
     unsigned Row(int row) {
         Draw();
-        return Pixel(kListWidth - 5, RowY(row));
+        return Pixel(kStandardListWidth - 5, RowY(row));
     }
     std::vector<int> Marked() {
         std::vector<int> marked;
@@ -118,7 +118,7 @@ protected:
     // A click on the window's row (1-based) through the page window.
     void ClickRow(int row) {
         Draw();
-        const LPARAM at = static_cast<LPARAM>(kHeight - 1 - RowY(row)) << 16 | (kListWidth - 5);
+        const LPARAM at = static_cast<LPARAM>(kHeight - 1 - RowY(row)) << 16 | (kStandardListWidth - 5);
         Post(WM_MOUSEMOVE, 0, at);
         Post(WM_LBUTTONDOWN, MK_LBUTTON, at);
         Post(WM_LBUTTONUP, 0, at);
@@ -136,10 +136,10 @@ protected:
 TEST_F(StandardLists, LinesStackInTheWindowAndCountWholeRows) {
     Make({"one", "two", "three", "four", "five"});
     EXPECT_EQ(List()->NumberOfLines(), 3) << "(50 + 10) / 20";
-    EXPECT_EQ(List()->GetViewHeight(), 5 * kLineHeight);
-    EXPECT_EQ(Row(1), kLine);
-    EXPECT_EQ(Row(2), kLine);
-    EXPECT_NE(Pixel(kListWidth + 5, RowY(1)), kLine) << "nothing beside the window";
+    EXPECT_EQ(List()->GetViewHeight(), 5 * kStandardLineHeight);
+    EXPECT_EQ(Row(1), kLinePixel);
+    EXPECT_EQ(Row(2), kLinePixel);
+    EXPECT_NE(Pixel(kStandardListWidth + 5, RowY(1)), kLinePixel) << "nothing beside the window";
 
     // Scrolled by 45 pixels the third line is the first one seen.
     List()->ScrollToY(45, true);
@@ -149,7 +149,7 @@ TEST_F(StandardLists, LinesStackInTheWindowAndCountWholeRows) {
 
     // Each line's rectangle: row 2 holds the second element.
     EXPECT_EQ(list_->GetElementAt(10, RowY(2)), list_->GetNthElement(2));
-    EXPECT_EQ(list_->GetElementAt(kListWidth + 1, RowY(2)), nullptr);
+    EXPECT_EQ(list_->GetElementAt(kStandardListWidth + 1, RowY(2)), nullptr);
 }
 
 TEST_F(StandardLists, ClicksWithShiftExtendTheSelectionAndReportTheItem) {
@@ -158,8 +158,8 @@ TEST_F(StandardLists, ClicksWithShiftExtendTheSelectionAndReportTheItem) {
     ClickRow(2);
     EXPECT_EQ(page_->Focused(), list_) << "a click gives the list the focus";
     EXPECT_EQ(reports_->Reports(CommonObjectList::kItemSelected), std::vector<intptr_t>{2});
-    EXPECT_EQ(Row(2), kSelected);
-    EXPECT_EQ(Row(1), kLine);
+    EXPECT_EQ(Row(2), kSelectedPixel);
+    EXPECT_EQ(Row(1), kLinePixel);
 
     // Shift-click item 5 (row 3 once item 3 starts the window).
     list_->ScrollTo(3);
@@ -172,14 +172,14 @@ TEST_F(StandardLists, ClicksWithShiftExtendTheSelectionAndReportTheItem) {
     ClickRow(1);
     platform::SetHeadlessKeyDown(VK_SHIFT, false);
     EXPECT_EQ(Marked(), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(Row(1), kSelected);
+    EXPECT_EQ(Row(1), kSelectedPixel);
 
     // Ctrl flips one item.
     platform::SetHeadlessKeyDown(VK_CONTROL, true);
     ClickRow(2);
     platform::SetHeadlessKeyDown(VK_CONTROL, false);
     EXPECT_EQ(Marked(), (std::vector<int>{1, 3, 4, 5}));
-    EXPECT_EQ(Row(2), kLine);
+    EXPECT_EQ(Row(2), kLinePixel);
     EXPECT_EQ(List()->GetCurrentIndex(), 2);
 }
 
@@ -190,8 +190,8 @@ TEST_F(StandardLists, SingleSelectionKeepsTheSelectedItem) {
     EXPECT_EQ(Marked(), std::vector<int>{2});
     ClickRow(1);
     EXPECT_EQ(Marked(), std::vector<int>{1});
-    EXPECT_EQ(Row(1), kSelected);
-    EXPECT_EQ(Row(2), kLine);
+    EXPECT_EQ(Row(1), kSelectedPixel);
+    EXPECT_EQ(Row(2), kLinePixel);
     EXPECT_EQ(reports_->Reports(CommonObjectList::kItemSelected), (std::vector<intptr_t>{2, 2, 1}));
 }
 
@@ -258,7 +258,7 @@ TEST_F(StandardLists, NavigationKeysMoveTheSelectionAndScrollByTheirRules) {
     List()->ScrollToY(10, true);
     Key(VK_HOME);
     EXPECT_EQ(List()->GetScrollPosY(), 0);
-    EXPECT_EQ(Row(1), kSelected);
+    EXPECT_EQ(Row(1), kSelectedPixel);
 }
 
 TEST_F(StandardLists, CtrlAOnlyWithMultipleSelectionAndReportedKeys) {
@@ -292,7 +292,7 @@ TEST_F(StandardLists, CtrlASelectsEveryItemOfAMultipleList) {
     Key('A');
     Post(WM_KEYUP, VK_CONTROL);
     EXPECT_EQ(Marked(), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(Row(2), kSelected);
+    EXPECT_EQ(Row(2), kSelectedPixel);
 }
 
 TEST_F(StandardLists, WheelNotchesScrollTheListAndTabLeavesIt) {
@@ -349,7 +349,7 @@ TEST_F(StandardLists, ContentChangesRebuildTheLines) {
     EXPECT_STREQ(list_->GetNthElement(1)->GetText(), "A");
     EXPECT_STREQ(list_->GetNthElement(2)->GetText(), "b");
     EXPECT_EQ(list_->GetIndexFromInfo(3), 3);
-    EXPECT_EQ(Row(3), kLine);
+    EXPECT_EQ(Row(3), kLinePixel);
 
     // A ready element goes after the element given (at the head for null)
     // and is answered.
@@ -360,7 +360,7 @@ TEST_F(StandardLists, ContentChangesRebuildTheLines) {
     EXPECT_EQ(list_->InsertData(head, nullptr), head);
     EXPECT_EQ(list_->GetNthElement(1), head);
     list_->RedrawList();
-    EXPECT_EQ(List()->GetViewHeight(), 5 * kLineHeight);
+    EXPECT_EQ(List()->GetViewHeight(), 5 * kStandardLineHeight);
     list_->SelectElement(5);
     EXPECT_EQ(list_->GetSelectedIndex(0, nullptr), 5);
     EXPECT_EQ(list_->GetSelectedIndex(5, nullptr), 0);
@@ -368,11 +368,11 @@ TEST_F(StandardLists, ContentChangesRebuildTheLines) {
 
     EXPECT_TRUE(list_->RemoveElement(ready));
     list_->RedrawList();
-    EXPECT_EQ(List()->GetViewHeight(), 4 * kLineHeight);
+    EXPECT_EQ(List()->GetViewHeight(), 4 * kStandardLineHeight);
     list_->RemoveAllData();
     EXPECT_EQ(list_->GetNthElement(1), nullptr);
     EXPECT_EQ(List()->GetViewHeight(), 0);
-    EXPECT_NE(Row(1), kLine) << "no line is left";
+    EXPECT_NE(Row(1), kLinePixel) << "no line is left";
 }
 
 // A factory that says it draws a tree, standing in for the tree-view

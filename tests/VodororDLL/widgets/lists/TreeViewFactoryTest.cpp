@@ -26,15 +26,15 @@
 namespace {
 
 using Node = ListElementTreeViewData;
-constexpr int kRow = 20;
+constexpr int kTreeRow = 20;
 constexpr int kSpacing = 20;
-constexpr int kLineWidth = 300;
+constexpr int kTreeLineWidth = 300;
 
 using listtest::NarrowFont;
 
 // The area of the window that shows one piece (found by its id in blue), in
 // page coordinates.
-struct Area {
+struct TreeArea {
     int left = 1 << 30, bottom = 1 << 30, right = -1, top = -1;
     bool Empty() const { return right < 0; }
 };
@@ -54,7 +54,7 @@ protected:
         page.Script().AddText(declaration);
         factory.emplace(&manager, "LineFont", RGBA(10, 20, 30, 0), RGBA(200, 100, 50, 0), -1, -1, false, -1, -1);
         factory->SetTreePics("icon_treeplus", "icon_treeminus", "icon_treeangle", "icon_treeline", "icon_treecircle",
-                             kSpacing, kRow, {9, 8}, {9, 2}, {5, 5});
+                             kSpacing, kTreeRow, {9, 8}, {9, 2}, {5, 5});
     }
     ~TreeFactory() override {
         for (ICommonObjectCollection* line : lines) delete line;
@@ -79,14 +79,14 @@ protected:
         int row = 0;
         for (ListElementData* e = factory->GetFirstElement(); e != nullptr; e = e->GetNext(), ++row) {
             if (e->GetCollection() != nullptr) continue;
-            lines.push_back(factory->CreateElement(e, 0, RowY(row), kLineWidth, kRow, nullptr, nullptr));
+            lines.push_back(factory->CreateElement(e, 0, RowY(row), kTreeLineWidth, kTreeRow, nullptr, nullptr));
         }
     }
-    static int RowY(int row) { return 400 - kRow * row; }
-    Area Find(int id) {
+    static int RowY(int row) { return 400 - kTreeRow * row; }
+    TreeArea Find(int id) {
         Draw();
         const auto pixels = platform::HeadlessWindowPixels(window);
-        Area area;
+        TreeArea area;
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 if (pixels.At(x, kHeight - 1 - y)[0] != id) continue;
@@ -204,7 +204,7 @@ TEST_F(TreeFactory, LinesIndentByLevelAndDrawBranchesLinesAndTheHeader) {
     ASSERT_NE(mask, nullptr);
     EXPECT_TRUE(mask->GetSibling()->IsObjectType(CommonObjectBase::kTiledObject));
     EXPECT_EQ(mask->GetPos().x, 0);
-    EXPECT_EQ(mask->GetWidth(), kLineWidth);
+    EXPECT_EQ(mask->GetWidth(), kTreeLineWidth);
 
     // The header shows its own picture and no button.
     auto* header = new Node(nullptr, true, false, "Head", "", 0, false, false);
@@ -221,7 +221,7 @@ TEST_F(TreeFactory, LinesIndentByLevelAndDrawBranchesLinesAndTheHeader) {
 TEST_F(TreeFactory, ButtonsStandAtTheirLevelAndFollowTheToggles) {
     // The button is centred in a level's room and a row.
     EXPECT_EQ(factory->GetButtonInset().x, (kSpacing - 9) / 2);
-    EXPECT_EQ(factory->GetButtonInset().y, (kRow - 7) / 2);
+    EXPECT_EQ(factory->GetButtonInset().y, (kTreeRow - 7) / 2);
 
     Node* root = Add(nullptr, "Root", true);
     Node* a = Add(root, "a", true);
@@ -234,18 +234,18 @@ TEST_F(TreeFactory, ButtonsStandAtTheirLevelAndFollowTheToggles) {
 
     // a's button (level 1) at the inset; then the leaf gets a first child
     // and a collapsed button at level spacing + inset.
-    Area shown = Find(2);
+    TreeArea shown = Find(2);
     EXPECT_EQ(shown.left, (kSpacing - 9) / 2);
     EXPECT_FALSE(Find(1).left == (kSpacing - 9) / 2);
     Node* grandchild = Add(leaf, "g");
     EXPECT_TRUE(leaf->HasChilds());
     ASSERT_NE(Button(leaf), nullptr);
     EXPECT_EQ(ButtonPicture(leaf), plus);
-    const Area button = Find(1);
+    const TreeArea button = Find(1);
     EXPECT_EQ(button.left, kSpacing + (kSpacing - 9) / 2);
     EXPECT_EQ(button.right - button.left + 1, 9);
     EXPECT_EQ(Button(leaf)->GetPos().x, kSpacing + (kSpacing - 9) / 2);
-    EXPECT_EQ(Button(leaf)->GetPos().y, RowY(2) + (kRow - 7) / 2);
+    EXPECT_EQ(Button(leaf)->GetPos().y, RowY(2) + (kTreeRow - 7) / 2);
     EXPECT_EQ(Button(leaf)->GetZOrder(), 50);
 
     // Ids: the button finds its node, but clicking it selects nothing.
@@ -277,21 +277,21 @@ TEST_F(TreeFactory, ButtonsStandAtTheirLevelAndFollowTheToggles) {
 
 TEST_F(TreeFactory, MissingTreePicturesLeaveInsetsAtZero) {
     ListElementTreeViewFactory bare(&manager, "LineFont", 0, 0, -1, -1, false, -1, -1);
-    bare.SetTreePics("nothing", "none", "", "", "", 30, kRow, {0, 0}, {0, 0}, {0, 0});
+    bare.SetTreePics("nothing", "none", "", "", "", 30, kTreeRow, {0, 0}, {0, 0}, {0, 0});
     EXPECT_EQ(bare.GetLevelSpacing(), 30);
     EXPECT_EQ(bare.GetButtonInset().x, 0);
     EXPECT_EQ(bare.GetButtonInset().y, 0);
     EXPECT_TRUE(bare.IsTreeView());
     auto* root = bare.AddDataSorted(new Node(nullptr, true, false, "r", "", 0, false, false));
     bare.AddDataSorted(new Node(static_cast<Node*>(root), false, false, "c", "", 0, false, false));
-    ICommonObjectCollection* line = bare.CreateElement(root, 0, 100, 100, kRow, nullptr, nullptr);
+    ICommonObjectCollection* line = bare.CreateElement(root, 0, 100, 100, kTreeRow, nullptr, nullptr);
     EXPECT_NE(static_cast<Node*>(root)->GetTreeButtonID(), 0) << "a button without picture";
     delete line;
 
     // Without a page the pictures are not looked up at all.
     CommonObjectEventManager pageless(nullptr);
     ListElementTreeViewFactory detached(&pageless, "", 0, 0, -1, -1, false, -1, -1);
-    detached.SetTreePics("icon_treeplus", "icon_treeminus", "", "", "", 44, kRow, {0, 0}, {0, 0}, {0, 0});
+    detached.SetTreePics("icon_treeplus", "icon_treeminus", "", "", "", 44, kTreeRow, {0, 0}, {0, 0}, {0, 0});
     EXPECT_EQ(detached.GetLevelSpacing(), ListElementFactory::kDefaultIconSpacing);
 }
 

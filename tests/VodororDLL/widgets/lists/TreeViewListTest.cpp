@@ -36,9 +36,9 @@ namespace {
 
 using Node = ListElementTreeViewData;
 using widgettest::WindowPage;
-constexpr int kRow = 20;
-constexpr int kListWidth = 150;
-constexpr int kListHeight = 100;
+constexpr int kTreeListRow = 20;
+constexpr int kTreeListWidth = 150;
+constexpr int kTreeListHeight = 100;
 constexpr int kPlus = 1;  // the pieces' ids (blue in every pixel)
 constexpr int kMinus = 2;
 
@@ -60,9 +60,9 @@ protected:
         script_->AddText(text);
         auto* declaration = new DynaScrollList("list");
         declaration->SetTreeList(true);
-        declaration->SetSize(kListWidth, kListHeight);
+        declaration->SetSize(kTreeListWidth, kTreeListHeight);
         declaration->SetTextName(new SimpString("LineFont"));
-        declaration->SetLinespacing(kRow);
+        declaration->SetLinespacing(kTreeListRow);
         declaration->SetNormalColors(listtest::MakeColors(RGBA(10, 20, 30, 0), -1));
         declaration->SetPressedColors(listtest::MakeColors(RGBA(200, 100, 50, 0), -1));
         script_->AddScrollList(declaration);
@@ -117,7 +117,7 @@ protected:
         return {-1, -1};
     }
     // The page y of row n's bottom (1 = the window's top row).
-    static int RowBottom(int row) { return kListHeight - row * kRow; }
+    static int RowBottom(int row) { return kTreeListHeight - row * kTreeListRow; }
     void ClickAt(int x, int y) {
         Draw();
         const LPARAM at = static_cast<LPARAM>(kHeight - 1 - y) << 16 | x;
@@ -141,14 +141,14 @@ TEST_F(TreeLists, ButtonClicksAskTheOwnerAndMoveTheSelectionOutOfACollapsedSubtr
     list_->ArrangeList();
     EXPECT_EQ(list_->GetElementFromText("Root", false, nullptr), root);
     // The collapsed button stands at the inset, one row high, centred.
-    EXPECT_EQ(Shown(kPlus), (std::pair{(20 - 9) / 2, RowBottom(1) + (kRow - 9) / 2}));
+    EXPECT_EQ(Shown(kPlus), (std::pair{(20 - 9) / 2, RowBottom(1) + (kTreeListRow - 9) / 2}));
 
     // Clicking it: the owner inserts N; the button shows expanded.
     ClickAt(9, RowBottom(1) + 9);
     EXPECT_EQ(Order(), "Root,N");
     EXPECT_EQ(Reports(), (std::vector<UINT>{CommonObjectList::kTreeToggle}));
     EXPECT_EQ(owner_->events[0].data, 1);
-    EXPECT_EQ(Shown(kMinus).second, RowBottom(1) + (kRow - 9) / 2);
+    EXPECT_EQ(Shown(kMinus).second, RowBottom(1) + (kTreeListRow - 9) / 2);
     EXPECT_FALSE(root->GetChecked()) << "a button click selects nothing";
 
     // "+" on the selected collapsed node N asks the owner: B then A give
@@ -177,7 +177,7 @@ TEST_F(TreeLists, ButtonClicksAskTheOwnerAndMoveTheSelectionOutOfACollapsedSubtr
     EXPECT_EQ(Order(), "Root");
     EXPECT_EQ(Reports(), (std::vector<UINT>{CommonObjectList::kTreeToggle, CommonObjectList::kItemSelected}));
     EXPECT_TRUE(root->GetChecked());
-    EXPECT_EQ(Shown(kPlus).second, RowBottom(1) + (kRow - 9) / 2) << "collapsed again";
+    EXPECT_EQ(Shown(kPlus).second, RowBottom(1) + (kTreeListRow - 9) / 2) << "collapsed again";
     EXPECT_EQ(Shown(kMinus), (std::pair{-1, -1}));
 }
 
@@ -189,25 +189,25 @@ TEST_F(TreeLists, RemovingNodesMendsTheTreeFlagsAndButtons) {
     list_->ArrangeList();
     EXPECT_TRUE(leaf->HasNextSameLevel());
     EXPECT_EQ(Shown(kPlus), (std::pair{-1, -1})) << "Root is expanded, the leaf has no button";
-    EXPECT_EQ(Shown(kMinus), (std::pair{(20 - 9) / 2, RowBottom(1) + (kRow - 9) / 2}));
+    EXPECT_EQ(Shown(kMinus), (std::pair{(20 - 9) / 2, RowBottom(1) + (kTreeListRow - 9) / 2}));
 
     // A first child gives a leaf a collapsed button; at level 2 the button
     // stands at level spacing + inset.
     Node* deep = Add(leaf, "deep");
     list_->ArrangeList();
     EXPECT_TRUE(leaf->HasChilds());
-    EXPECT_EQ(Shown(kPlus), (std::pair{(20 - 9) / 2, RowBottom(2) + (kRow - 9) / 2}));
+    EXPECT_EQ(Shown(kPlus), (std::pair{(20 - 9) / 2, RowBottom(2) + (kTreeListRow - 9) / 2}));
     Node* deeper = Add(deep, "deeper");
     list_->ArrangeList();
     EXPECT_EQ(Order(), "Root,leaf,deep,deeper,other");
-    EXPECT_EQ(Shown(kPlus), (std::pair{20 + (20 - 9) / 2, RowBottom(3) + (kRow - 9) / 2}));
+    EXPECT_EQ(Shown(kPlus), (std::pair{20 + (20 - 9) / 2, RowBottom(3) + (kTreeListRow - 9) / 2}));
 
     // Removing the only child clears the flag; the rebuilt line has none.
     EXPECT_TRUE(list_->RemoveElement(deeper));
     list_->ArrangeList();
     EXPECT_FALSE(deep->HasChilds());
     EXPECT_EQ(deep->GetTreeButtonID(), 0);
-    EXPECT_EQ(Shown(kPlus), (std::pair{(20 - 9) / 2, RowBottom(2) + (kRow - 9) / 2})) << "only the leaf's";
+    EXPECT_EQ(Shown(kPlus), (std::pair{(20 - 9) / 2, RowBottom(2) + (kTreeListRow - 9) / 2})) << "only the leaf's";
     EXPECT_TRUE(list_->RemoveElement(deep));
 
     // The last sibling goes: the one before it has none after it any more;

@@ -16,7 +16,7 @@ namespace {
 using widgettest::TestWidget;
 
 // Window coordinates run top-down on the 480 rows of the page.
-LPARAM At(int x, int y) { return static_cast<LPARAM>(480 - 1 - y) << 16 | x; }
+LPARAM MouseAt(int x, int y) { return static_cast<LPARAM>(480 - 1 - y) << 16 | x; }
 
 class MaskWidget : public testing::Test {
 protected:
@@ -37,8 +37,8 @@ TEST_F(MaskWidget, AClickThreeCollectionsDeepReachesEachAncestorUntilOneTakesIt)
     EXPECT_EQ(mask->GetHeight(), 30);
     page.Cycle();
 
-    page.OnLButtonDown(0, At(60, 70));
-    page.OnLButtonUp(0, At(60, 70));
+    page.OnLButtonDown(0, MouseAt(60, 70));
+    page.OnLButtonUp(0, MouseAt(60, 70));
     const LONG id = mask->GetID();
     for (TestWidget* ancestor : {&inner, &middle, &top}) {
         ASSERT_EQ(ancestor->childClicks.size(), 1u);
@@ -46,8 +46,8 @@ TEST_F(MaskWidget, AClickThreeCollectionsDeepReachesEachAncestorUntilOneTakesIt)
     }
 
     // A click beside the area reaches nobody.
-    page.OnLButtonDown(0, At(10, 10));
-    page.OnLButtonUp(0, At(10, 10));
+    page.OnLButtonDown(0, MouseAt(10, 10));
+    page.OnLButtonUp(0, MouseAt(10, 10));
     EXPECT_EQ(top.childClicks.size(), 1u);
 
     delete mask;

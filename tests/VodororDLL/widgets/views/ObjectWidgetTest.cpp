@@ -24,9 +24,9 @@
 namespace {
 
 using Bgr = std::array<unsigned char, 3>;
-constexpr Bgr kWhite{255, 255, 255};
-constexpr Bgr kRed{0, 0, 255};
-constexpr int kSize = 64;
+constexpr Bgr kWidgetWhite{255, 255, 255};
+constexpr Bgr kWidgetRed{0, 0, 255};
+constexpr int kWidgetSize = 64;
 
 // A page whose screen is the test's.
 class WidgetPage : public testing_pages::BarePage {
@@ -34,14 +34,14 @@ public:
     void UseScreen(LiveScreen* screen) { m_pScreen = screen; }
 };
 
-class TestScreen : public LiveScreen16M {
+class WidgetScreen : public LiveScreen16M {
 public:
-    explicit TestScreen(Page* page) : LiveScreen16M(nullptr, kSize, kSize, page) { AllocateBitmap(); }
+    explicit WidgetScreen(Page* page) : LiveScreen16M(nullptr, kWidgetSize, kWidgetSize, page) { AllocateBitmap(); }
 };
 
 class ObjectWidget : public testing::Test {
 protected:
-    ObjectWidget() : window(platform::CreateWindowRecord(nullptr, kSize, kSize)) { page.UseScreen(&screen); }
+    ObjectWidget() : window(platform::CreateWindowRecord(nullptr, kWidgetSize, kWidgetSize)) { page.UseScreen(&screen); }
     ~ObjectWidget() override { DestroyWindow(window); }
 
     // A new object on the screen showing the picture.
@@ -56,17 +56,17 @@ protected:
     // page rows bottom-up).
     void ExpectWindow(bool (*red)(int, int)) {
         const auto pixels = platform::HeadlessWindowPixels(window);
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                const BYTE* p = pixels.At(x, kSize - 1 - y);
-                ASSERT_EQ((Bgr{p[0], p[1], p[2]}), red(x, y) ? kRed : kWhite) << x << "," << y;
+        for (int y = 0; y < kWidgetSize; ++y) {
+            for (int x = 0; x < kWidgetSize; ++x) {
+                const BYTE* p = pixels.At(x, kWidgetSize - 1 - y);
+                ASSERT_EQ((Bgr{p[0], p[1], p[2]}), red(x, y) ? kWidgetRed : kWidgetWhite) << x << "," << y;
             }
         }
     }
 
     HWND window;
     WidgetPage page;
-    TestScreen screen{&page};
+    WidgetScreen screen{&page};
     CommonObjectEventManager manager{&page};
     UniPicture red{10, 10, 255, 0, 0, 0};
 };

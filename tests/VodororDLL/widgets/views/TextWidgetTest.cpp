@@ -27,7 +27,7 @@ namespace {
 
 // The letters' colour (blue, green, red) at a column of the text picture's
 // bottom row.
-std::vector<int> ColourAt(const CommonObjectText& widget, int x) {
+std::vector<int> TextColourAt(const CommonObjectText& widget, int x) {
     const unsigned char* pixel = widget.GetTextObject()->GetPicture()->GetDataRow(0, x);
     return {pixel[0], pixel[1], pixel[2]};
 }
@@ -68,7 +68,7 @@ TEST_F(TextWidget, DeclarationGivesTheTextItsPlaceLineSpacingColourAndRotation) 
     CommonObjectText widget(&manager, "Title", "abcdefgh", -1, false);
     ASSERT_NE(widget.GetTextObject(), nullptr);
     EXPECT_EQ(widget.GetTextObject()->GetLength(), 8);
-    EXPECT_EQ(ColourAt(widget, 0), (std::vector<int>{30, 20, 10})) << "the colour through the letters";
+    EXPECT_EQ(TextColourAt(widget, 0), (std::vector<int>{30, 20, 10})) << "the colour through the letters";
     EXPECT_EQ(widget.GetZOrder(), 3);
     EXPECT_EQ(widget.GetPos().x, 40);
     EXPECT_EQ(widget.GetPos().y, 50);
@@ -129,13 +129,13 @@ TEST_F(TextWidget, SetTextShortensOnlyWhatItShows) {
 TEST_F(TextWidget, ColourWordFlagInTheLowestByte) {
     CommonObjectText coloured(&manager, font, static_cast<LONG>(0x30201001), "ab", 5, 6, 7, -1, false);
     // Red, green, blue from low to high.
-    EXPECT_EQ(ColourAt(coloured, 0), (std::vector<int>{0x30, 0x20, 0x10}));
+    EXPECT_EQ(TextColourAt(coloured, 0), (std::vector<int>{0x30, 0x20, 0x10}));
     EXPECT_EQ(coloured.GetZOrder(), 7);
     EXPECT_EQ(coloured.GetPos().x, 5);
     EXPECT_EQ(coloured.GetPos().y, 6);
 
     CommonObjectText plain(&manager, font, static_cast<LONG>(0x30201000), "ab", 5, 6, 7, -1, false);
-    EXPECT_EQ(ColourAt(plain, 0), (std::vector<int>{'a', 0, 200})) << "the letters' own colour";
+    EXPECT_EQ(TextColourAt(plain, 0), (std::vector<int>{'a', 0, 200})) << "the letters' own colour";
 }
 
 TEST_F(TextWidget, MovesZOrderAndClipGoToTheTextObject) {

@@ -15,7 +15,7 @@ using TiledObject = picwidgettest::PictureWidgetTest;
 DWORD Tile(int x, int y) { return 0x400000 + (y << 8) + x; }
 
 // The rectangle at (left, bottom) shows `inside`, the rest the background.
-picwidgettest::PixelRule Box(int left, int bottom, int width, int height, const picwidgettest::PixelRule& inside) {
+picwidgettest::PixelRule BoxRule(int left, int bottom, int width, int height, const picwidgettest::PixelRule& inside) {
     return [=](int x, int y) {
         const bool in = x >= left && x < left + width && y >= bottom && y < bottom + height;
         return in ? inside(x - left, y - bottom) : kBackground;
@@ -30,11 +30,11 @@ TEST_F(TiledObject, TilesThePictureFromItsCornerWhateverItsHotSpot) {
     EXPECT_FALSE(tiled.IsObjectType(CommonObjectBase::kEmpty));
     EXPECT_FALSE(tiled.HasFixedWidth());
     EXPECT_FALSE(tiled.HasFixedHeight());
-    ExpectWindow(Box(10, 20, 7, 5, [](int x, int y) { return Tile(x % 3, y % 2); }));
+    ExpectWindow(BoxRule(10, 20, 7, 5, [](int x, int y) { return Tile(x % 3, y % 2); }));
 
     tiled.SetWidth(4);
     tiled.SetHeight(3);
-    ExpectWindow(Box(10, 20, 4, 3, [](int x, int y) { return Tile(x % 3, y % 2); }));
+    ExpectWindow(BoxRule(10, 20, 4, 3, [](int x, int y) { return Tile(x % 3, y % 2); }));
 
     // A size of 0 is the picture's own.
     CommonObjectTiledObject own(&manager, 0, "tile", 0, 0, 0, 0);
@@ -48,12 +48,12 @@ TEST_F(TiledObject, SetColorMakesATiledObjectOneColourForGood) {
     tiled.SetColor(0, 0, 255, 0);
     EXPECT_EQ(tiled.GetTiledPicture(), nullptr);
     ASSERT_NE(tiled.GetUniPicture(), nullptr);
-    ExpectWindow(Box(30, 5, 6, 4, [](int, int) { return DWORD{0x0000FF}; }));
+    ExpectWindow(BoxRule(30, 5, 6, 4, [](int, int) { return DWORD{0x0000FF}; }));
 
     tiled.Reinit(tile);  // no tiled picture left to change
     tiled.SetWidth(8);
     tiled.SetColor(0, 255, 0, 0);
-    ExpectWindow(Box(30, 5, 8, 4, [](int, int) { return DWORD{0x00FF00}; }));
+    ExpectWindow(BoxRule(30, 5, 8, 4, [](int, int) { return DWORD{0x00FF00}; }));
     EXPECT_TRUE(tiled.IsObjectType(CommonObjectBase::kTiledObject));
 }
 
