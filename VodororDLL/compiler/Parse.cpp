@@ -137,6 +137,17 @@ int Parse::yywrap() {
 
 int Parse::ReadInput(char* buffer, int max) {
     if (m_pIn == nullptr || max <= 0) return 0;
+    // A name that opens but cannot be read (a folder, an I/O error) makes the
+    // file buffer throw: the compile reports it like a missing file.
+    try {
+        return ReadInputBlock(buffer, max);
+    } catch (const std::ios_base::failure&) {
+        yyerror_Unreadable(m_FileName.c_str());
+        return 0;
+    }
+}
+
+int Parse::ReadInputBlock(char* buffer, int max) {
     std::streambuf* source = m_pIn->rdbuf();
     if (source == nullptr) return 0;
     constexpr int eof = std::char_traits<char>::eof();
@@ -290,5 +301,10 @@ void Parse::YY_FATAL_ERROR(const char* text) {
 
 void Parse::yyerror_FileNotFound(const char* name) {
     const std::string text = std::string("File not found: ") + name + "\n";
+    YY_FATAL_ERROR(text.c_str());
+}
+
+void Parse::yyerror_Unreadable(const char* name) {
+    const std::string text = std::string("File cannot be read (a folder, or a read error): ") + name + "\n";
     YY_FATAL_ERROR(text.c_str());
 }

@@ -106,6 +106,8 @@ protected:
     // Runs the grammar's parser over the input; the result of yyparse.
     virtual int RunGrammar() = 0;
     [[noreturn]] virtual void yyerror_FileNotFound(const char* name);
+    // A named input that opened but cannot be read.
+    [[noreturn]] void yyerror_Unreadable(const char* name);
     void SetLastError(int code, int firstLine, int firstColumn, int lastLine, int lastColumn);
 
     // The scanner is started anew at the next parse (new input set).
@@ -118,6 +120,7 @@ private:
     void DropInput();
     void ResetLocation(int line, int column);
 
+    int ReadInputBlock(char* buffer, int max);  // ReadInput without its error path
     std::string m_FileName;
     bool m_bHasFileName = false;
     std::vector<std::string> m_MoreNames;

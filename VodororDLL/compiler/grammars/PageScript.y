@@ -42,6 +42,9 @@ static void pgerror(PGLTYPE*, pages* self, void*, const char* text) { grammar::R
 #define AT(command, loc) grammar::Located(command, loc)
 // Takes a text value over from the stack (mid-rule actions).
 #define TAKE(value) std::unique_ptr<CObString>(std::exchange(value, nullptr))
+// Hands a string on from the stack in a mid-rule action: the slot is cleared,
+// so error recovery, which frees what is left on the stack, cannot free it.
+#define HAND_OVER(value) std::exchange(value, nullptr)
 }
 
 %define api.prefix {pg}
@@ -730,7 +733,7 @@ submenuparam:
 
 entryparam:
       TEXT_TOKEN '(' textlines ')'
-    | ICON_TOKEN '(' String { self->m_pMenuEntry->SetIcon($3); } iconoptions ')'
+    | ICON_TOKEN '(' String { self->m_pMenuEntry->SetIcon(HAND_OVER($3)); } iconoptions ')'
     | RIGHTSPACE '(' Zahl ')' { self->m_pMenuEntry->SetRightspace($3); }
     | ENABLED { self->m_pMenuEntry->SetEnabled(true); }
     | ENABLED '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetEnabled(*$5, nullptr); delete $5; }
@@ -757,7 +760,7 @@ textlines: textline | textlines ',' textline ;
 
 textline:
       String { self->m_pMenuEntry->SetText($1); }
-    | FONT_TOKEN '(' String { self->m_pMenuEntry->SetFont($3); } textcolours ')'
+    | FONT_TOKEN '(' String { self->m_pMenuEntry->SetFont(HAND_OVER($3)); } textcolours ')'
     | OFFSET_TOKEN '(' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetTextOffset($3, $5); }
     | MAXLEN '(' Zahl ')' { self->m_pMenuEntry->SetMaxlen($3); }
     ;
@@ -843,7 +846,7 @@ command:
     | CANCEL '(' CLICK ')' { $$ = AT(self->NewCancel(DynaSeq::kClick), @1); }
     | RIGHT CANCEL '(' CLICK ')' { $$ = AT(self->NewCancel(DynaSeq::kRightClick), @1); }
     | '~' CANCEL '(' IN_TOKEN ')' { $$ = AT(new DynaKillCancel(DynaSeq::kMouseIn), @1); }
-    | BUBBLE '(' String { self->NewBubbleCom($3, @1); } bubblelines ')' { $$ = nullptr; }
+    | BUBBLE '(' String { self->NewBubbleCom(HAND_OVER($3), @1); } bubblelines ')' { $$ = nullptr; }
     | '~' BUBBLE '(' String ')' { $$ = AT(new DynaKillBubbleCom($4), @1); }
     | CURSOR '(' String ')' { $$ = AT(new DynaCursorCom($3), @1); }
     | HELP_TOKEN '(' String ')' { $$ = AT(new DynaHelpCom($3), @1); }
