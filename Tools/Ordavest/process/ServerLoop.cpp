@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "Platform/kernel/SharedPage.h"
@@ -220,12 +221,7 @@ void ServerLoop::ReadFrom(Connection& connection) {
         if (got > 0) {
             connection.reader.Append(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(got)));
             CountPartial(connection);
-            // Bytes that complete the frame being read leave the reader at
-            // the next Next above; a frame still missing bytes counts.
-            if (m_partialBytes > kMaxPartialFrames && connection.reader.Missing() > 0) {
-                CloseConnection(connection, "its partial frame passes the budget of all partial frames");
-                return;
-            }
+            if (!KeepPartialFramesInBudget(connection)) return;
         } else if (got == 0) {
             connection.ended = true;  // what is buffered is still served
         } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
@@ -240,7 +236,39 @@ void ServerLoop::ReadFrom(Connection& connection) {
 void ServerLoop::CountPartial(Connection& connection) {
     const std::size_t held = connection.closed ? 0 : connection.reader.Buffered();
     m_partialBytes = m_partialBytes - connection.partialBytes + held;
+    if (connection.partialBytes == 0 && held > 0) ++m_partialHolders;
+    if (connection.partialBytes > 0 && held == 0) --m_partialHolders;
     connection.partialBytes = held;
+}
+
+bool ServerLoop::KeepPartialFramesInBudget(Connection& reading) {
+    // Bytes that complete the frame being read leave the reader at its next
+    // Next; only a frame still missing bytes counts against the reader.
+    if (m_partialBytes <= m_partialBudget || reading.reader.Missing() == 0) return true;
+    const std::size_t share = m_partialBudget / m_partialHolders;
+    if (reading.partialBytes > share) {
+        const std::string reason = "its partial frame (" + std::to_string(reading.partialBytes) +
+                                   " bytes) passes its share (" + std::to_string(share) +
+                                   " bytes) of the budget of all partial frames";
+        CloseConnection(reading, reason.c_str());
+        return false;
+    }
+    // The reader is within its share; past the bound, the largest holder
+    // holds more than the average and so more than its share.
+    const std::size_t bound = m_partialBudget + m_partialBudget / 4;
+    while (m_partialBytes > bound) {
+        Connection* largest = nullptr;
+        for (auto& connection : m_connections) {
+            if (connection->closed || connection->reader.Missing() == 0) continue;
+            if (largest == nullptr || connection->partialBytes > largest->partialBytes) largest = connection.get();
+        }
+        if (largest == nullptr) break;
+        const std::string reason = "its partial frame (" + std::to_string(largest->partialBytes) +
+                                   " bytes) is the largest when all partial frames (" + std::to_string(m_partialBytes) +
+                                   " bytes) pass their bound (" + std::to_string(bound) + " bytes)";
+        CloseConnection(*largest, reason.c_str());
+    }
+    return !reading.closed;
 }
 
 bool ServerLoop::ServeRound(bool stopAtQuit) {

@@ -7,12 +7,23 @@
 //
 // Connections come only from processes of the server's own account
 // (SO_PEERCRED).  Limits: 256 connections, 65,536 handles and 32 MiB of
-// unsent replies per connection, and 64 MiB of frames not yet whole over all
-// connections together; a connection that exceeds one, sends a frame outside
-// 8 bytes to 16 MiB or a request off its signature is closed, and the
-// objects it held are released, as when the client goes away.  The objects
-// of a connection that ended are released a slice at a time between rounds
-// of requests (ReleaseQueue.h), so other clients go on being served.
+// unsent replies per connection, and a budget of 64 MiB for frames not yet
+// whole, shared by the connections that hold one (below); a connection that
+// exceeds one, sends a frame outside 8 bytes to 16 MiB or a request off its
+// signature is closed, and the objects it held are released, as when the
+// client goes away.  The objects of a connection that ended are released a
+// slice at a time between rounds of requests (ReleaseQueue.h), so other
+// clients go on being served.
+//
+// Partial frames: while all of them together stay within the budget, any
+// connection may read.  Past it, each connection holding one has an equal
+// share (the budget divided by their number): the connection whose read
+// takes its frame past its share is closed, one within its share goes on.
+// Past the bound, a quarter above the budget (80 MiB), the connection with
+// the largest partial frame, which is past its share, is closed.  So the
+// readers never hold more than the bound, and a call within its share is
+// not dropped because others hold the budget.  Every connection is of the
+// same account, so the share is per connection, not per peer.
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -31,6 +42,7 @@ class ServerLoop {
 public:
     static constexpr std::size_t kMaxConnections = 256;
     static constexpr std::size_t kMaxUnsent = 32u * 1024 * 1024;
+    // The budget of partial frames; their bound is a quarter above it.
     static constexpr std::size_t kMaxPartialFrames = 64u * 1024 * 1024;
 
     explicit ServerLoop(ServerModule& module);
@@ -39,6 +51,10 @@ public:
     ServerLoop& operator=(const ServerLoop&) = delete;
 
     ShutdownMonitor& Monitor() { return m_monitor; }
+
+    // Replaces the budget of partial frames (kMaxPartialFrames); for tests,
+    // before the loop runs.
+    void SetPartialFrameBudget(std::size_t bytes) { m_partialBudget = bytes; }
 
     // Listens at `path`.  False (errno set) when the socket cannot be made.
     bool Listen(const std::string& path);
@@ -83,6 +99,7 @@ private:
     void Flush(Connection& connection);
     void CloseConnection(Connection& connection, const char* reason);
     void CountPartial(Connection& connection);
+    bool KeepPartialFramesInBudget(Connection& reading);
     void RemoveClosed();
     bool TakeQuitMessage();
     void PumpWindowMessages(bool& quit);
@@ -95,9 +112,11 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::atomic<std::size_t> m_openConnections{0};
     ReleaseQueue m_releases;
-    std::size_t m_partialBytes = 0;  // bytes the connections' frame readers hold
+    std::size_t m_partialBudget = kMaxPartialFrames;
+    std::size_t m_partialBytes = 0;    // bytes the connections' frame readers hold
+    std::size_t m_partialHolders = 0;  // connections whose frame reader holds any
     std::size_t m_nextServe = 0;
-    int m_depth = 0;  // nesting of calls (a drain inside a call serves further calls)
+    int m_depth = 0;           // nesting of calls (a drain inside a call serves further calls)
     bool m_quitTaken = false;  // a drain took the quit message
 };
 

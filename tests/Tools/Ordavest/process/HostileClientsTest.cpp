@@ -1,8 +1,9 @@
 // The server loop against clients that cost the others: one that ends while
 // it holds many objects (they are released a slice at a time, and another
 // client is answered between two slices), and ones that start large frames
-// without finishing them (one budget for all of them; the connection that
-// passes it is closed, the others go on).
+// without finishing them (one budget shared by all of them: past it, the
+// connection that passes its share is closed, one within its share goes on,
+// and past the bound the largest holder is closed).
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -124,19 +125,97 @@ TEST_F(ReleaseSliceTest, ObjectsStillWaitingAreReleasedWhenTheServerEnds) {
     EXPECT_EQ(Locks(), baseLocks_);
 }
 
+// Connections of one client that hold unfinished SelectString frames (on a
+// query bound to no table, which the server answers at once with E_FAIL
+// once whole), `kHolderKeepsBack` bytes short of whole.
+struct PartialFrameHolder {
+    std::unique_ptr<WireTestClient> client;
+    std::vector<uint8_t> frame;
+};
+constexpr std::size_t kHolderKeepsBack = 100;
+
 // The loop on a thread of its own, as the server runs it.
 class PartialFrameBudgetTest : public ordavesttest::ServerLoopThreadTest {
 protected:
     void SetUp() override {
         TraceLog::sf_InitTrace(nullptr, false);
-        StartLoop();
+        StartLoop(budget_);
     }
     // Whether the server has read everything the client sent.
     static bool AllRead(const WireTestClient& client) {
         int queued = 0;
         return ioctl(client.fd(), SIOCOUTQ, &queued) == 0 && queued == 0;
     }
+    // A connected client that has sent all but the last bytes of a
+    // SelectString frame with a text of `text` bytes, read by the server.
+    PartialFrameHolder HoldPartialFrame(std::size_t text) {
+        PartialFrameHolder holder{Connect(), {}};
+        const uint32_t query = holder.client->Create(wire::kQuery);
+        EXPECT_NE(query, 0u);
+        const std::vector<wire::Value> ins{std::string(text, 'h'), std::string(), std::string(), int32_t{0}};
+        EXPECT_TRUE(wire::EncodeRequest({50, query, wire::kQuery, kSelectString}, ins, holder.frame));
+        EXPECT_TRUE(holder.client->SendBytes({holder.frame.begin(), holder.frame.end() - kHolderKeepsBack}));
+        EXPECT_TRUE(Eventually([&] { return AllRead(*holder.client); }));
+        return holder;
+    }
+    // Sends the rest of the holder's frame; whether it is answered (E_FAIL).
+    static bool Finish(PartialFrameHolder& holder) {
+        if (!holder.client->SendBytes({holder.frame.end() - kHolderKeepsBack, holder.frame.end()})) return false;
+        const auto reply = holder.client->Receive(wire::kQuery, kSelectString);
+        return reply && reply->header.hr == E_FAIL;
+    }
+    static bool Traced(const std::string& text) {
+        // The server's thread writes the line: read it from the log file, not
+        // from the trace log's memory, which that thread may be writing.
+        return Eventually(
+            [&] { return testsupport::ReadFile(TraceLog::LogFileName()).find(text) != std::string::npos; });
+    }
+
+    std::size_t budget_ = ServerLoop::kMaxPartialFrames;
 };
+
+// A budget of 1 MiB, whose bound is 1.25 MiB.
+class SmallPartialFrameBudgetTest : public PartialFrameBudgetTest {
+protected:
+    static constexpr std::size_t kSmallBudget = 1024 * 1024;
+    SmallPartialFrameBudgetTest() { budget_ = kSmallBudget; }
+};
+
+TEST_F(PartialFrameBudgetTest, AWellFormedCallIsAnsweredBesideHoldersOfTheWholeBudget) {
+    // Four holders of almost 16 MiB each: together just under the budget.
+    constexpr std::size_t kHolderCount = 4;
+    std::vector<PartialFrameHolder> holders;
+    for (std::size_t i = 0; i < kHolderCount; ++i)
+        holders.push_back(HoldPartialFrame(ServerLoop::kMaxPartialFrames / kHolderCount - 1024));
+
+    // Another client's call of 1 MiB is within its share (a fifth of the
+    // budget): it is answered, and every holder stays.
+    auto caller = Connect();
+    const uint32_t query = caller->Create(wire::kQuery);
+    ASSERT_NE(query, 0u);
+    const auto reply = caller->Call(query, wire::kQuery, kSelectString,
+                                    {std::string(1024 * 1024, 'c'), std::string(), std::string(), int32_t{0}});
+    ASSERT_TRUE(reply) << "the call was dropped";
+    EXPECT_EQ(reply->header.hr, E_FAIL);
+    EXPECT_EQ(loop_->ConnectionCount(), kHolderCount + 1);
+}
+
+TEST_F(SmallPartialFrameBudgetTest, TheLargestHolderIsClosedPastTheBound) {
+    // The hog holds 960 KiB, within the budget while it is alone.
+    PartialFrameHolder hog = HoldPartialFrame(960 * 1024);
+    // Three callers of 128 KiB each take the total past the budget, each
+    // within its share (a half, a third, a quarter of the budget), and the
+    // third past the bound.
+    std::vector<PartialFrameHolder> callers;
+    for (int i = 0; i < 2; ++i) callers.push_back(HoldPartialFrame(128 * 1024));
+    EXPECT_EQ(loop_->ConnectionCount(), 3u) << "nobody is closed within the bound";
+    callers.push_back(HoldPartialFrame(128 * 1024));
+
+    EXPECT_TRUE(hog.client->ClosedByServer());
+    EXPECT_TRUE(Traced("is the largest when all partial frames")) << testsupport::ReadFile(TraceLog::LogFileName());
+    for (std::size_t i = 0; i < callers.size(); ++i) EXPECT_TRUE(Finish(callers[i])) << i;
+    EXPECT_EQ(loop_->ConnectionCount(), callers.size());
+}
 
 TEST_F(PartialFrameBudgetTest, TheConnectionThatPassesTheBudgetIsClosedTheOthersGoOn) {
     // SelectString on a query bound to no table: a frame of 15 MiB that the

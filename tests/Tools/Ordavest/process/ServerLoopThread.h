@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,9 +39,11 @@ class ServerLoopThreadTest : public ::testing::Test {
 protected:
     // Makes the loop, listens on the socket of the environment, notes the
     // object count and runs the loop on its thread.  A test that wants the
-    // fake clock sets it on the module first.
-    void StartLoop() {
+    // fake clock sets it on the module first; one that wants a smaller
+    // budget of partial frames passes it.
+    void StartLoop(std::size_t partialFrameBudget = ordavest::ServerLoop::kMaxPartialFrames) {
         loop_ = std::make_unique<ordavest::ServerLoop>(module_);
+        loop_->SetPartialFrameBudget(partialFrameBudget);
         path_ = ordavest::protocol::SocketPath();
         ASSERT_TRUE(loop_->Listen(path_));
         baseLocks_ = Locks();
