@@ -1,5 +1,6 @@
 #include "uninstaller/InstalledFileList.h"
 
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -50,12 +51,13 @@ InstalledFileList::InstalledFileList(WyString path) : m_strPath(std::move(path))
 
 bool InstalledFileList::Read(InstalledPathSet& paths) {
     platform::File file;
-    if (file.Open(platform::NativePath(static_cast<const char*>(m_strPath)), {}) != 0) return false;
+    m_lastError = file.Open(platform::NativePath(static_cast<const char*>(m_strPath)), {});
+    if (m_lastError != 0) return false;
     std::string text;
-    const int error = ReadBounded(file, text);
-    if (error == EFBIG) return false;
+    m_lastError = ReadBounded(file, text);
+    if (m_lastError == EFBIG) return false;
     ForEachLine(text, [&](CString line) { paths.insert(std::move(line)); });
-    if (error != 0) return false;
+    if (m_lastError != 0) return false;
     paths.insert(CString(static_cast<const char*>(m_strPath), m_strPath.GetLength()));
     return true;
 }
@@ -71,11 +73,14 @@ bool InstalledFileList::Merge(InstalledPathSet& paths) {
     options.creation = platform::FileCreation::OpenAlways;
     options.append = true;
     platform::File file;
-    if (file.Open(platform::NativePath(static_cast<const char*>(m_strPath)), options) != 0) return false;
+    m_lastError = file.Open(platform::NativePath(static_cast<const char*>(m_strPath)), options);
+    if (m_lastError != 0) return false;
     std::string text;
-    if (ReadBounded(file, text) != 0) return false;
+    m_lastError = ReadBounded(file, text);
+    if (m_lastError != 0) return false;
     ForEachLine(text, [&](const CString& line) { paths.erase(line); });
-    return WriteLines(file, paths) == 0;
+    m_lastError = WriteLines(file, paths);
+    return m_lastError == 0;
 }
 
 bool InstalledFileList::Write(InstalledPathSet& paths) {
@@ -83,8 +88,9 @@ bool InstalledFileList::Write(InstalledPathSet& paths) {
     options.access = platform::FileAccess::Write;
     options.creation = platform::FileCreation::CreateAlways;
     platform::File file;
-    if (file.Open(platform::NativePath(static_cast<const char*>(m_strPath)), options) != 0) return false;
-    return WriteLines(file, paths) == 0;
+    m_lastError = file.Open(platform::NativePath(static_cast<const char*>(m_strPath)), options);
+    if (m_lastError == 0) m_lastError = WriteLines(file, paths);
+    return m_lastError == 0;
 }
 
 WyString GetUninstallListPath() {

@@ -32,11 +32,16 @@ public:
     // Replaces the file's content by the paths of the set, in set order.
     bool Write(InstalledPathSet& paths);
 
+    // Why the last operation answered false: the errno value (EFBIG for a
+    // list over kMaxListBytes); 0 after one that answered true.
+    int LastError() const { return m_lastError; }
+
     // Lists are small; a larger file is no list of this product.
     static constexpr unsigned long kMaxListBytes = 16ul << 20;
 
 private:
     WyString m_strPath;
+    int m_lastError = 0;
 };
 
 // The configured list path: "Setup", "QVUninstall" of the product settings

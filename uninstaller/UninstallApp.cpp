@@ -13,15 +13,19 @@ CUninstallApp::CUninstallApp() {
 BOOL CUninstallApp::InitInstance() {
     if (!IsProcessInGroup(false) && !IsProcessPowerUser()) {
         MessageBoxA(nullptr, GetAdminRightsText(), GetUninstallCaption(), MB_ICONERROR | MB_OK);
+        m_nQuitCode = 1;
         return FALSE;
     }
     if (IsDatabaseServerRunning()) {
         MessageBoxA(nullptr, GetStillRunningText(), GetUninstallCaption(), MB_ICONERROR | MB_OK);
+        m_nQuitCode = 1;
         return FALSE;
     }
     CUninstallDlg dialog;
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;
+    // The exit code: 1 when the uninstall left something it was asked to remove.
+    m_nQuitCode = dialog.m_leftSomething ? 1 : 0;
     return FALSE;
 }

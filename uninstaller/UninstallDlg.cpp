@@ -84,4 +84,5 @@ void CUninstallDlg::OnUninstall() {
     CDialog::OnOK();
     UninstallProcedure procedure(m_hWnd, m_process);
     procedure.Run(ListedDataPaths());
+    m_leftSomething = !procedure.Report().Complete();
 }

@@ -21,6 +21,8 @@ public:
     HICON m_hIcon = nullptr;
     // The process the uninstall finishes for (this one by default).
     UninstallerProcess m_process = UninstallerProcess::Current();
+    // Whether the uninstall ran and left something it was asked to remove.
+    bool m_leftSomething = false;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -1,9 +1,8 @@
 #include "uninstaller/UninstallProcedure.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <utility>
 
 #include "Platform/fs/NativePath.h"
@@ -17,7 +16,9 @@
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/QVRegistry.h"
+#include "uninstaller/DataDirectoryRemoval.h"
 #include "uninstaller/InstalledFileList.h"
+#include "uninstaller/ListedEntryRemoval.h"
 #include "uninstaller/RemovalTools.h"
 #include "uninstaller/SelfDeletingScript.h"
 #include "uninstaller/UninstallKeys.h"
@@ -25,25 +26,22 @@
 
 namespace {
 
-// The database's side files, in the order they are removed (after the
-// database itself, ".sem" and the ".ldb" beside it).
-constexpr const char* kDatabaseSideFiles[] = {
-    ".journal",  ".backup",      ".sem.backup", ".status",  ".struct",     ".back~",   ".jour~",
-    ".bac",      ".safe",        ".new",        ".bak",     ".ldb",        "-wal",     "-shm",
-    "-comp.mdb", ".new.journal", ".new.struct", ".new.sem", ".new.status", ".new-wal", ".new-shm"};
+// At most this many entries left are named in the final box; standard
+// error has them all.
+constexpr size_t kBoxEntries = 20;
 
 std::string Native(const WyString& system) { return platform::NativePath(static_cast<const char*>(system)); }
 
-void Report(const std::string& what, const std::string& native, const char* reason) {
+void SayOnStandardError(const std::string& what, const std::string& native, const char* reason) {
     std::fprintf(stderr, "Remquill: %s %s: %s\n", what.c_str(), native.c_str(), reason);
 }
 
 // Settings files decide what is run and deleted: a missing one is harmless
 // (nothing is read from it), an existing one must be trusted.
-bool SettingsFileTrusted(const std::string& native) {
+bool SettingsFileTrusted(const std::string& native, RemovalReport& report) {
     if (native.empty() || !NativeEntryExists(native)) return true;
     if (platform::IsTrustedFile(native)) return true;
-    Report("not using the settings", native, "other accounts can change them");
+    report.Left(native, LeftReason::Untrusted);
     return false;
 }
 
@@ -58,18 +56,6 @@ std::string SettingsIniFile(QVRegistry& settings, const WyString& iniName) {
 
 bool EndsWithSeparator(const WyString& path) {
     return !path.IsEmpty() && (path[path.GetLength() - 1] == '\\' || path[path.GetLength() - 1] == '/');
-}
-
-// Whether the native path lies inside the root (or is the root), both
-// canonical; a path that does not exist yet is judged by its folder.
-bool InsideRoot(const std::string& native, const std::string& root) {
-    std::string path = platform::CanonicalPath(native);
-    if (path.empty()) {
-        const size_t slash = native.rfind('/', native.size() > 1 ? native.size() - 2 : 0);
-        if (slash == std::string::npos) return false;
-        path = platform::CanonicalPath(native.substr(0, slash == 0 ? 1 : slash));
-    }
-    return !path.empty() && (path == root || path.compare(0, root.size() + 1, root + "/") == 0);
 }
 
 // Leaves the folder when the current folder lies in it, so that it is not
@@ -123,14 +109,20 @@ UninstallProcedure::UninstallProcedure(HWND owner, UninstallerProcess process)
 void UninstallProcedure::Run(const std::vector<DataPathItem>& items) {
     m_product = QVRegistry("VOVuzarev", nullptr);
     QVIRegistry& product = Product();
-    m_settingsTrusted = SettingsFileTrusted(platform::RegistryStoreFile(HKEY_LOCAL_MACHINE)) &&
-                        SettingsFileTrusted(SettingsIniFile(m_product, WyString()));
+    m_settingsTrusted = SettingsFileTrusted(platform::RegistryStoreFile(HKEY_LOCAL_MACHINE), m_report) &&
+                        SettingsFileTrusted(SettingsIniFile(m_product, WyString()), m_report);
     if (m_settingsTrusted) {
         char folder[256] = {};
         if (product.ReadKeyFromRegistry(HKEY_LOCAL_MACHINE, "IniFilePath", folder, sizeof folder) == 0)
             m_programFolder = folder;
         if (!m_programFolder.IsEmpty() && !EndsWithSeparator(m_programFolder)) m_programFolder += "\\";
     }
+    // The list says what the program files are: without it, nothing goes.
+    if (!ReadInstalledList()) {
+        ShowOutcome(GetNotUninstalledText());
+        return;
+    }
+    if (!m_programFolder.IsEmpty()) m_scope.AdmitRoot(Native(m_programFolder));
 
     // Names of folders in the program folder end with its own separator.
     if (!m_programFolder.IsEmpty()) RemovePluginPathEntry(m_programFolder + "PlugIns" + Separator());
@@ -140,6 +132,12 @@ void UninstallProcedure::Run(const std::vector<DataPathItem>& items) {
         UnregisterServers();
     }
 
+    // The data directories not chosen are kept, wherever they lie.
+    if (m_settingsTrusted) {
+        for (const DataPathItem& item : items) {
+            if (!item.selected) ProtectDataDirectory(item.n);
+        }
+    }
     size_t processed = 0;
     for (const DataPathItem& item : items) {
         if (!item.selected || !m_settingsTrusted) continue;
@@ -149,6 +147,7 @@ void UninstallProcedure::Run(const std::vector<DataPathItem>& items) {
 
     CollectAndRemoveProgramFiles();
     RemoveProgramFolderRest();
+    ReportFoldersLeftForScript(m_deferredFolders, m_process.programFile, m_report);
     WriteScript();
     if (processed == items.size() && m_settingsTrusted) RemoveDownloadComponent();
     RemoveStartMenuFolder();
@@ -158,8 +157,41 @@ void UninstallProcedure::Run(const std::vector<DataPathItem>& items) {
     uninstaller::DeleteKeyAndAllSubkeys(HKEY_LOCAL_MACHINE,
                                         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvantel Photo");
     if (m_process.startScript && !m_scriptPath.empty() && !StartScript(m_scriptPath, m_scriptProcess))
-        Report("cannot start the script", m_scriptPath, "the shell did not start");
-    MessageBoxA(nullptr, GetUninstalledText(), GetUninstallCaption(), MB_ICONINFORMATION | MB_OK);
+        m_report.Left(m_scriptPath, LeftReason::NotStarted);
+    ShowOutcome(GetPartlyUninstalledText());
+}
+
+void UninstallProcedure::ShowOutcome(const char* heading) {
+    if (m_report.Complete())
+        MessageBoxA(nullptr, GetUninstalledText(), GetUninstallCaption(), MB_ICONINFORMATION | MB_OK);
+    else
+        MessageBoxA(nullptr, m_report.Text(heading, kBoxEntries).c_str(), GetUninstallCaption(),
+                    MB_ICONWARNING | MB_OK);
+}
+
+bool UninstallProcedure::ReadInstalledList() {
+    if (!m_settingsTrusted) return true;
+    WyString listPath;
+    Product().GetMachineKey("Setup", "QVUninstall", "", listPath);
+    if (listPath.IsEmpty()) return true;
+    const std::string native = Native(listPath);
+    platform::FileStatus status;
+    if (int error = platform::LinkStatus(native, status); error != 0 || status.kind == platform::FileKind::Directory) {
+        m_report.Left(native, LeftReason::Unreadable, std::strerror(error != 0 ? error : EISDIR));
+        return false;
+    }
+    if (!platform::IsTrustedFile(native)) {
+        m_report.Left(native, LeftReason::Untrusted);
+        return false;
+    }
+    InstalledFileList list(listPath);
+    if (list.Read(m_listed)) return true;
+    m_listed.clear();
+    if (list.LastError() == EFBIG)
+        m_report.Left(native, LeftReason::ListTooLarge);
+    else
+        m_report.Left(native, LeftReason::Unreadable, list.LastError() != 0 ? std::strerror(list.LastError()) : "");
+    return false;
 }
 
 void UninstallProcedure::CopyWaitProgram() {
@@ -172,21 +204,23 @@ void UninstallProcedure::CopyWaitProgram() {
         if (!documents.IsEmpty()) m_privateFolder = platform::MakePrivateFolder(std::string(documents), "Remquill-");
     }
     if (m_privateFolder.empty()) {
-        Report("cannot make a private folder in", temporary, "no folder could be made");
+        // No script then: what waits for it stays.
+        m_report.Left(platform::NativePath(temporary), LeftReason::Failed,
+                      "no private folder for the script could be made");
         return;
     }
     m_waitCopy = std::string(MakeUniqueHelperName((m_privateFolder + "/TW%d.bin").c_str()));
     if (m_programFolder.IsEmpty() || m_waitCopy.empty()) return;
     const std::string waitProgram = Native(m_programFolder + "Tarrowin.bin");
     if (!platform::IsTrustedFile(waitProgram, platform::TrustedUse::Run)) {
-        Report("not copying the wait program", waitProgram, "missing, or other accounts can change it");
+        SayOnStandardError("not copying the wait program", waitProgram, "missing, or other accounts can change it");
         return;
     }
     platform::FileCopyOptions options;
     options.failIfExists = true;
     options.noFollow = true;
     if (const int error = platform::CopyFileTo(waitProgram, m_waitCopy, options); error != 0)
-        Report("cannot copy the wait program", waitProgram, std::strerror(error));
+        SayOnStandardError("cannot copy the wait program", waitProgram, std::strerror(error));
 }
 
 void UninstallProcedure::RunSetupPrograms() {
@@ -201,12 +235,13 @@ void UninstallProcedure::RunSetupPrograms() {
         if (words.empty()) continue;
         const std::string program = platform::NativePath(words.front());
         if (!platform::IsTrustedFile(program, platform::TrustedUse::Run)) {
-            Report("not running", program, "not an absolute path of a program only its owner can change");
+            m_report.Left(program, LeftReason::NotRun);
             continue;
         }
         words.erase(words.begin());
         for (std::string& word : words) word = platform::Cp1252ToUtf8(word);
-        platform::RunProgramToEnd(program, words);
+        if (!platform::RunProgramToEnd(program, words))
+            m_report.Left(program, LeftReason::NotStarted, std::strerror(errno));
     }
 }
 
@@ -220,7 +255,7 @@ void UninstallProcedure::UnregisterServers() {
         if (path.IsEmpty()) break;
         const std::string library = Native(path);
         if (!platform::IsTrustedFile(library)) {
-            Report("not loading", library, "not an absolute path of a library only its owner can change");
+            m_report.Left(library, LeftReason::NotRun);
             continue;
         }
         HMODULE module = LoadLibraryA(platform::SystemPath(library).c_str());
@@ -238,119 +273,40 @@ void UninstallProcedure::UnregisterServers() {
     }
 }
 
-void UninstallProcedure::RemoveDataDirectory(int n) {
-    QVIRegistry& product = Product();
+WyString UninstallProcedure::DataSettingsFile(int n) {
     WyString name;
     name.Format("Path%d", n);
     WyString settingsFile;
-    product.GetMachineKey("Datapaths", name, "", settingsFile);
+    Product().GetMachineKey("Datapaths", name, "", settingsFile);
+    return settingsFile;
+}
+
+void UninstallProcedure::ProtectDataDirectory(int n) {
+    QVRegistry dataSettings("VOVuzarev", DataSettingsFile(n));
+    const DataLocations locations = DataLocations::Read(dataSettings);
+    if (!locations.dataRoot.IsEmpty()) m_scope.Protect(Native(locations.dataRoot));
+}
+
+void UninstallProcedure::RemoveDataDirectory(int n) {
+    const WyString settingsFile = DataSettingsFile(n);
     QVRegistry dataSettings("VOVuzarev", settingsFile);
-    if (!SettingsFileTrusted(SettingsIniFile(dataSettings, settingsFile))) return;
-    QVIRegistry& data = dataSettings;
-    auto location = [&](const char* key) {
-        WyString value;
-        data.GetMachineKey("Locations", key, "", value);
-        return value;
-    };
-
-    const WyString dataRoot = location("DataRoot");
-    if (dataRoot.IsEmpty()) return;
-    const std::string root = RemovableTreePath(Native(dataRoot));
-    const std::string rootCanonical = root.empty() ? std::string() : platform::CanonicalPath(root);
-    if (rootCanonical.empty()) {
-        Report("not removing the data directory", Native(dataRoot), "missing, or a system or home folder");
-        return;
-    }
-    LeaveFolder(dataRoot);
-    // Every location must lie inside the data root.
-    auto inside = [&](const WyString& value) {
-        if (value.IsEmpty()) return false;
-        if (InsideRoot(Native(value), rootCanonical)) return true;
-        Report("not removing", Native(value), "it lies outside the data directory");
-        return false;
-    };
-    const NameMask galleries = NameMask::Wildcards("*.st?_wy");
-
-    if (const WyString web = location("Web"); inside(web)) DeleteDirectoryTree(web);
-    if (const WyString log = location("Log"); inside(log)) {
-        DeleteTreeByMask(log, "*.log", false);
-        DeleteTreeByMask(log, "*.zip", false);
-        RemoveFolderIfEmpty(log);
-    }
-    if (const WyString db = location("DB"); inside(db)) {
-        DeleteOneFile(db);
-        DeleteOneFile(db + ".sem");
-        DeleteOneFile(db.Left(db.GetLength() - 4) + ".ldb");
-        for (const char* side : kDatabaseSideFiles) DeleteOneFile(db + side);
-        const int slash = std::max(db.ReverseFind('\\'), db.ReverseFind('/'));
-        const WyString folder = db.Left(slash + 1);
-        const std::string file = platform::Cp1252ToUtf8(static_cast<const char*>(db.Mid(slash + 1)));
-        DeleteFilesByMask(folder, NameMask().Literal(file).Wild(".old*"));
-        DeleteFilesByMask(folder, NameMask().Literal(file).Wild(".backup(*).zip"));
-        // Each "Rera.mdb" of the name stands for "Filtered*.mdb.*".
-        NameMask filtered;
-        size_t start = 0;
-        for (size_t found; (found = file.find("Rera.mdb", start)) != std::string::npos; start = found + 8)
-            filtered.Literal(file.substr(start, found - start)).Wild("Filtered*.mdb.*");
-        if (start > 0) DeleteFilesByMask(folder, filtered.Literal(file.substr(start)));
-    }
-    if (const WyString folder = location("Galleries"); inside(folder)) {
-        DeleteFoldersByMask(folder, galleries);
-        RemoveFolderIfEmpty(folder);
-    }
-    if (const WyString folder = location("Cache"); inside(folder)) {
-        DeleteFoldersByMask(folder, galleries);
-        DeleteDirectoryTree(folder + "TempImg");
-        RemoveFolderIfEmpty(folder);
-    }
-    if (const WyString folder = location("Images"); inside(folder)) {
-        DeleteFoldersByMask(folder, galleries);
-        DeleteOneFile(folder + "TagIcons.wyi");
-        RemoveFolderIfEmpty(folder);
-    }
-    if (const WyString folder = location("Lex"); inside(folder)) {
-        DeleteTreeByMask(folder, "ssce??u.tlx", false);
-        RemoveFolderIfEmpty(folder);
-    }
-    DeleteOneFile(dataRoot + "QVDD.ini");
-    DeleteDirectoryTree(dataRoot + "Burn");
-    DeleteDirectoryTree(dataRoot + "Temp");
-    RemoveFolderIfEmpty(dataRoot);
+    if (!SettingsFileTrusted(SettingsIniFile(dataSettings, settingsFile), m_report)) return;
+    const DataLocations locations = DataLocations::Read(dataSettings);
+    LeaveFolder(locations.dataRoot);
+    ::RemoveDataDirectory(locations, m_scope);
 }
 
 void UninstallProcedure::CollectAndRemoveProgramFiles() {
-    WyString listPath;
-    Product().GetMachineKey("Setup", "QVUninstall", "", listPath);
     LeaveFolder(m_programFolder);
-    InstalledPathSet paths;
-    if (!m_programFolder.IsEmpty()) paths.insert(CString(m_programFolder + "Imports" + Separator()));
-    if (m_settingsTrusted) {
-        if (!listPath.IsEmpty()) {
-            if (platform::IsTrustedFile(Native(listPath)))
-                InstalledFileList(listPath).Read(paths);
-            else
-                Report("not using the file list", Native(listPath), "missing, or other accounts can change it");
-        }
-    }
-    for (auto entry = paths.rbegin(); entry != paths.rend(); ++entry) {
-        const WyString path(*entry);
-        if (EndsWithSeparator(path)) {
-            std::string folder = Native(path);
-            while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-            if (NativeEntryExists(folder) && platform::RemoveEmptyFolder(folder) != 0)
-                m_deferredFolders.push_back(folder);
-        } else {
-            DeleteOneFile(path);
-        }
-    }
+    if (!m_programFolder.IsEmpty()) m_listed.insert(CString(m_programFolder + "Imports" + Separator()));
+    RemoveListedEntries(m_listed, m_scope, m_deferredFolders);
 }
 
 void UninstallProcedure::RemoveProgramFolderRest() {
     if (m_programFolder.IsEmpty()) return;
-    DeleteDirectoryTree(m_programFolder + "Update");
-    DeleteOneFile(m_programFolder + "QVLZW.dll");
-    DeleteOneFile(m_programFolder + "QVTwain.ini");
-    DeleteOneFile(m_programFolder + "velmoor.ini");
+    m_scope.RemoveTree(Native(m_programFolder + "Update"), {});
+    for (const char* name : {"QVLZW.dll", "QVTwain.ini", "velmoor.ini"})
+        m_scope.RemoveFile(Native(m_programFolder + name), {});
 }
 
 void UninstallProcedure::WriteScript() {
@@ -362,7 +318,7 @@ void UninstallProcedure::WriteScript() {
     script.AppendDeferredFolderRemoval(m_deferredFolders);
     script.End(path, m_privateFolder);
     if (const int error = WriteScriptFile(path, script.Text()); error != 0) {
-        Report("cannot write the script", path, std::strerror(error));
+        m_report.Left(path, LeftReason::Failed, std::strerror(error));
         return;
     }
     m_scriptPath = path;

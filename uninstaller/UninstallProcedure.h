@@ -3,10 +3,14 @@
 // programs, the servers' unregistration, the chosen data directories, the
 // listed program files, the plug-in entry, the download component, the
 // menu entry, the product's settings, and the script that removes what was
-// still in use once the uninstaller has ended.  No step stops the sequence;
-// failures are passed over (settings that other accounts could have changed
-// are not used, with a line on standard error).  Runs on the dialog's
-// thread; one object per run.
+// still in use once the uninstaller has ended.  Removals stay inside the
+// program folder and the chosen data directories (RemovalScope).  No step
+// stops the sequence, except an installed-file list that cannot be used,
+// which stops the run before anything is removed.  What is refused or fails
+// (settings that other accounts could have changed are not used) is noted
+// on standard error and named in the final box, which says "successfully
+// uninstalled" only when nothing was left.  Runs on the dialog's thread;
+// one object per run.
 #include <cstdint>
 #include <list>
 #include <string>
@@ -15,6 +19,9 @@
 #include "Platform/win32/WinTypes.h"
 #include "Sources/QVRegistry.h"
 #include "Sources/WyString.h"
+#include "uninstaller/InstalledFileList.h"
+#include "uninstaller/RemovalReport.h"
+#include "uninstaller/RemovalScope.h"
 
 // One item of the dialog's list of data directories.
 struct DataPathItem {
@@ -36,8 +43,12 @@ class UninstallProcedure {
 public:
     UninstallProcedure(HWND owner, UninstallerProcess process);
 
-    // Runs every step in order and shows the success message.
+    // Runs every step in order and shows the final box: the success
+    // message, or what was removed and what was left and why.
     void Run(const std::vector<DataPathItem>& items);
+
+    // What the run removed and left; complete when nothing was left.
+    const RemovalReport& Report() const { return m_report; }
 
     // What the run left for the script (for the person who reads a log, and
     // for tests): the private folder, the wait copy and the script (empty
@@ -49,14 +60,18 @@ public:
     int32_t ScriptProcess() const { return m_scriptProcess; }
 
 private:
-    void ReadProductSettings();
+    bool ReadInstalledList();
     void CopyWaitProgram();
     void RunSetupPrograms();
     void UnregisterServers();
+    void ProtectDataDirectory(int n);
     void RemoveDataDirectory(int n);
     void CollectAndRemoveProgramFiles();
     void RemoveProgramFolderRest();
     void WriteScript();
+    void ShowOutcome(const char* heading);
+    // The name of the settings file of data path n ("Datapaths", "Path%d").
+    WyString DataSettingsFile(int n);
 
     // The product settings, opened once: the identification file is found
     // beside the program or in the current folder, which the run leaves.
@@ -76,6 +91,9 @@ private:
     std::string m_scriptText;
     int32_t m_scriptProcess = 0;
     std::list<std::string> m_deferredFolders;  // native paths
+    RemovalReport m_report;
+    RemovalScope m_scope{m_report};
+    InstalledPathSet m_listed;  // the installed-file list's entries
 };
 
 // The words of a command line: blanks separate, double quotes group (and

@@ -1,5 +1,6 @@
 #include "uninstaller/UninstallTexts.h"
 
+#include <cstddef>
 #include <cstring>
 
 WORD g_wLanguage = LANG_ENGLISH;
@@ -43,9 +44,63 @@ Row kProgramFiles = {
     "I file di programma saranno rimossi indipendentemente dalle directory dati che state sopprimendo.",
     "The program files will always be removed, regardless of any data directories being removed."};
 Row kSelectData = {"W\xE4hlen Sie die zu l\xF6schenden Datenverzeichnisse:",
-                   "S\xE9lectionner les r\xE9pertoires de donn\xE9"
-                   "es \xE0 supprimer :",
+                   ("S\xE9lectionner les r\xE9pertoires de donn\xE9"
+                    "es \xE0 supprimer :"),
                    "Selezionate le directory dati da rimuovere:", "Select the data directories to be removed:"};
+Row kPartlyUninstalled = {"Quorvantel wurde deinstalliert, aber nicht alles konnte gel\xF6scht werden.",
+                          "Quorvantel a \xE9t\xE9 d\xE9sinstall\xE9, mais tout n'a pas pu \xEAtre supprim\xE9.",
+                          "Quorvantel \xE8 stato disinstallato, ma non tutto \xE8 stato rimosso.",
+                          "Quorvantel was uninstalled, but not everything could be removed."};
+Row kNotUninstalled = {"Quorvantel wurde nicht deinstalliert; nichts wurde gel\xF6scht.",
+                       "Quorvantel n'a pas \xE9t\xE9 d\xE9sinstall\xE9 ; rien n'a \xE9t\xE9 supprim\xE9.",
+                       "Quorvantel non \xE8 stato disinstallato; non \xE8 stato rimosso nulla.",
+                       "Quorvantel was not uninstalled; nothing was removed."};
+Row kRemovedCount = {"Gel\xF6scht: %lu Dateien und Ordnerb\xE4ume.", "Supprim\xE9s : %lu fichiers et arborescences.",
+                     "Rimossi: %lu file e alberi di cartelle.", "Removed: %lu files and folder trees."};
+Row kLeftHeading = {"Nicht gel\xF6scht:", "Non supprim\xE9s :", "Non rimossi:", "Left:"};
+Row kMoreLeft = {"... und %lu weitere (alle stehen in der Standardfehlerausgabe).",
+                 "... et %lu autres (tous figurent sur la sortie d'erreur standard).",
+                 "... e altri %lu (tutti elencati sullo standard error).",
+                 "... and %lu more (all are listed on standard error)."};
+// The reasons, in the order of LeftReason.
+Row kLeftReasons[] = {
+    {"abgelehnt, nicht im Programmordner oder in einem gew\xE4hlten Datenverzeichnis",
+     "refus\xE9, ni dans le dossier du programme ni dans un r\xE9pertoire de donn\xE9"
+     "es choisi",
+     "rifiutato, non si trova nella cartella del programma n\xE9 in una directory dati scelta",
+     "refused, not inside the program folder or a chosen data directory"},
+    {"abgelehnt, eine symbolische Verkn\xFCpfung", "refus\xE9, c'est un lien symbolique",
+     "rifiutato, \xE8 un collegamento simbolico", "refused, it is a symbolic link"},
+    {"abgelehnt, ein System- oder Benutzerordner", "refus\xE9, un dossier syst\xE8me ou personnel",
+     "rifiutato, una cartella di sistema o personale", "refused, a system or home folder"},
+    {"abgelehnt, kein Ordner", "refus\xE9, ce n'est pas un dossier", "rifiutato, non \xE8 una cartella",
+     "refused, not a folder"},
+    {"in Gebrauch", "en cours d'utilisation", "in uso", "in use"},
+    {"keine Berechtigung",
+     "permission refus\xE9"
+     "e",
+     "permesso negato", "no permission"},
+    {"enth\xE4lt Dateien, die die Installation nicht aufgelistet hat",
+     "contient des fichiers que l'installation n'a pas list\xE9s", "contiene file non elencati dall'installazione",
+     "holds files the installation did not list"},
+    {"nicht verwendet, andere Konten k\xF6nnen es \xE4ndern", "non utilis\xE9, d'autres comptes peuvent le modifier",
+     "non usato, altri account possono modificarlo", "not used, other accounts can change it"},
+    {"nicht verwendet, kein absoluter Pfad einer Datei, die nur ihr Besitzer \xE4ndern kann",
+     "non utilis\xE9, pas le chemin absolu d'un fichier que seul son propri\xE9taire peut modifier",
+     "non usato, non \xE8 il percorso assoluto di un file che solo il proprietario pu\xF2 modificare",
+     "not used, not an absolute path of a file only its owner can change"},
+    {"nicht gestartet", "non d\xE9marr\xE9", "non avviato", "not started"},
+    {"die Liste der installierten Dateien ist gr\xF6\xDF"
+     "er als 16 MiB",
+     "la liste des fichiers install\xE9s d\xE9passe 16 Mio", "l'elenco dei file installati supera 16 MiB",
+     "the list of installed files is larger than 16 MiB"},
+    {"die Liste der installierten Dateien kann nicht gelesen werden",
+     "la liste des fichiers install\xE9s ne peut pas \xEAtre lue",
+     "l'elenco dei file installati non pu\xF2 essere letto", "the list of installed files cannot be read"},
+    {"konnte nicht gel\xF6scht werden", "n'a pas pu \xEAtre supprim\xE9", "non \xE8 stato possibile rimuoverlo",
+     "could not be removed"},
+};
+static_assert(sizeof kLeftReasons / sizeof kLeftReasons[0] == static_cast<size_t>(LeftReason::Failed) + 1);
 Row kOk = {"OK", "OK", "OK", "OK"};
 Row kCancel = {"Abbrechen", "Annuler", "Annulla", "Cancel"};
 
@@ -81,6 +136,12 @@ const char* GetUninstallCaption() { return kCaption[CurrentColumn()]; }
 const char* GetUninstalledText() { return kUninstalled[CurrentColumn()]; }
 const char* GetAdminRightsText() { return kAdminRights[CurrentColumn()]; }
 const char* GetStillRunningText() { return kStillRunning[CurrentColumn()]; }
+const char* GetPartlyUninstalledText() { return kPartlyUninstalled[CurrentColumn()]; }
+const char* GetNotUninstalledText() { return kNotUninstalled[CurrentColumn()]; }
+const char* GetRemovedCountText() { return kRemovedCount[CurrentColumn()]; }
+const char* GetLeftHeadingText() { return kLeftHeading[CurrentColumn()]; }
+const char* GetMoreLeftText() { return kMoreLeft[CurrentColumn()]; }
+const char* GetLeftReasonText(LeftReason reason) { return kLeftReasons[static_cast<size_t>(reason)][CurrentColumn()]; }
 
 UninstallDialogTexts GetUninstallDialogTexts() {
     const Column column = CurrentColumn();

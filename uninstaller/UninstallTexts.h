@@ -4,6 +4,7 @@
 // object's constructor before anything else runs, and only read afterwards;
 // the texts are static and may be read from any thread.
 #include "Platform/kernel/Locale.h"
+#include "uninstaller/RemovalReport.h"
 
 // The primary language id of every uninstaller text: 7 German, 12 French,
 // 16 Italian; any other value selects English.
@@ -19,6 +20,19 @@ const char* GetUninstallCaption();
 const char* GetUninstalledText();
 const char* GetAdminRightsText();
 const char* GetStillRunningText();
+
+// The final box when not everything was removed: its heading (uninstalled
+// in part, or not at all because the installed-file list could not be
+// used); the count removed (a folder removed with everything in it counts
+// once) and the line of how many more were left (each a format for one
+// unsigned long); the heading of the entries left; and the
+// reason of an entry.
+const char* GetPartlyUninstalledText();
+const char* GetNotUninstalledText();
+const char* GetRemovedCountText();
+const char* GetLeftHeadingText();
+const char* GetMoreLeftText();
+const char* GetLeftReasonText(LeftReason reason);
 
 // The texts of the uninstall dialog in the language of g_wLanguage.
 struct UninstallDialogTexts {

@@ -10,11 +10,19 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "Platform/registry/Registry.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "uninstaller/RemovalReport.h"
+
+// How a test failure shows an entry the uninstall left.
+inline void PrintTo(const LeftEntry& entry, std::ostream* out) {
+    *out << "{" << entry.path << ", reason " << static_cast<int>(entry.reason) << ", \"" << entry.detail << "\"}";
+}
 
 namespace uninstallertest {
 
@@ -27,6 +35,14 @@ inline void SetKey(HKEY root, const std::string& key, const std::string& value) 
     RegSetValueExA(opened, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
     RegCloseKey(opened);
+}
+
+// Whether the run's report names the path with the reason.
+inline bool Names(const std::vector<LeftEntry>& left, const std::string& path, LeftReason reason) {
+    for (const LeftEntry& entry : left) {
+        if (entry.path == path && entry.reason == reason) return true;
+    }
+    return false;
 }
 
 inline bool KeyExists(HKEY root, const std::string& key) {
@@ -61,9 +77,9 @@ struct FakeDataDirectory {
         Put(root + "Log/a.log");
         Put(root + "Log/b.zip");
         Put(root + "Log/keep/c.log");
-        for (const char* name :
-             {"Rera.mdb", "Rera.mdb.sem", "Rera.ldb", "Rera.mdb.journal", "Rera.mdb.ldb", "Rera.mdb-wal",
-              "Rera.mdb.new.sem", "Rera.mdb.old0000001A", "Rera.mdb.backup(3).zip", "Filtered7.mdb.1", "Other.mdb"})
+        for (const char* name : {"Rera.mdb", "Rera.mdb.sem", "Rera.ldb", "Rera.mdb.journal", "Rera.mdb.ldb",
+                                 "Rera.mdb-wal", "Rera.mdb.new.sem", "Rera.mdb-comp.mdb-journal",
+                                 "Rera.mdb.old0000001A", "Rera.mdb.backup(3).zip", "Filtered7.mdb.1", "Other.mdb"})
             Put(root + "DB/" + name);
         Put(root + "Galleries/Summer.st1_wy/page.txt");
         Put(root + "Galleries/x.st1_wy");
@@ -75,10 +91,13 @@ struct FakeDataDirectory {
         Put(root + "QVDD.ini", "[a]\nb=c\n");
         Put(root + "Burn/disc/track");
         Put(root + "Temp/t.tmp");
-        Put(settings, "[QV_#_Locations]\nDataRoot=" + root + "\nWeb=" + root + "Web/\nLog=" + root +
-                          "Log/\nDB=" + root + "DB/Rera.mdb\nGalleries=" + root + "Galleries/\nCache=" + root +
-                          "Cache/\nImages=" + root + "Images/\nLex=" + root + "Lex/\n");
+        WriteSettings("DataRoot=" + root + "\nWeb=" + root + "Web/\nLog=" + root + "Log/\nDB=" + root +
+                      "DB/Rera.mdb\nGalleries=" + root + "Galleries/\nCache=" + root + "Cache/\nImages=" + root +
+                      "Images/\nLex=" + root + "Lex/\n");
     }
+
+    // The settings file with these lines of the section "Locations".
+    void WriteSettings(const std::string& locations) const { Put(settings, "[QV_#_Locations]\n" + locations); }
 };
 
 class FakeInstallation {

@@ -73,6 +73,7 @@ TEST(RemquillProgram, RefusesWhileTheDatabaseServerRuns) {
     kill(pid, SIGKILL);
     platform::WaitForProcessEnd(pid);
     EXPECT_NE(refused.output.find("Quorvantel l\xC3\xA4uft zur Zeit"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(FakeInstallation::Exists(install.program + "a.dll"));
 }
 

@@ -84,29 +84,39 @@ TEST(UninstallDialog, ListsTheDataRootsSortedWithTheirNumbers) {
 }
 
 TEST(UninstallDialog, ClicksToggleItemsAndButtonThreeUninstalls) {
-    FakeInstallation install;
-    platform::RecordingMessageBoxes boxes;
-    platform::ScopedMessageBoxBackend useBoxes(&boxes);
-    std::vector<DataPathItem> chosen;
-    platform::ui::ScopedModalDialogHook answer([&](HWND dialog) {
-        HWND list = GetDlgItem(dialog, IDC_DATA_PATHS);
-        for (int i = 0; i < 2; ++i) {
-            if (SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) != 1) continue;
-            RECT item{};
-            SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-            const LPARAM at = MAKELPARAM(item.left + 5, item.top + 2);
-            for (int click = 0; click < 3; ++click) SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        }
-        platform::ui::PressDialogButton(dialog, IDC_UNINSTALL);
-    });
-    CUninstallDlg dialog;
-    dialog.m_process = DialogProcessWithoutScript();
-    EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_FALSE(FakeInstallation::Exists(install.data[1].root + "Web"));
-    EXPECT_TRUE(FakeInstallation::Exists(install.data[0].root + "Web"));
-    EXPECT_FALSE(FakeInstallation::Exists(install.program + "a.dll"));
-    ASSERT_FALSE(boxes.Shown().empty());
-    EXPECT_EQ(boxes.Shown().back().text, GetUninstalledText());
+    // A folder the list names that still holds a file of the person's makes
+    // the last word say what was left.
+    for (const bool personsFile : {false, true}) {
+        FakeInstallation install;
+        if (!personsFile) std::filesystem::remove(install.program + "Busy/unlisted.txt");
+        platform::RecordingMessageBoxes boxes;
+        platform::ScopedMessageBoxBackend useBoxes(&boxes);
+        platform::ui::ScopedModalDialogHook answer([&](HWND dialog) {
+            HWND list = GetDlgItem(dialog, IDC_DATA_PATHS);
+            for (int i = 0; i < 2; ++i) {
+                if (SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) != 1) continue;
+                RECT item{};
+                SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                const LPARAM at = MAKELPARAM(item.left + 5, item.top + 2);
+                for (int click = 0; click < 3; ++click) SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            }
+            platform::ui::PressDialogButton(dialog, IDC_UNINSTALL);
+        });
+        CUninstallDlg dialog;
+        dialog.m_process = DialogProcessWithoutScript();
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_FALSE(FakeInstallation::Exists(install.data[1].root + "Web"));
+        EXPECT_TRUE(FakeInstallation::Exists(install.data[0].root + "Web"));
+        EXPECT_FALSE(FakeInstallation::Exists(install.program + "a.dll"));
+        EXPECT_EQ(FakeInstallation::Exists(install.program + "Busy"), personsFile);
+        EXPECT_EQ(dialog.m_leftSomething, personsFile);
+        ASSERT_FALSE(boxes.Shown().empty());
+        const std::string last = boxes.Shown().back().text;
+        if (personsFile)
+            EXPECT_EQ(last.rfind(GetPartlyUninstalledText(), 0), 0u) << last;
+        else
+            EXPECT_EQ(last, GetUninstalledText());
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include "Platform/fs/TreeRemoval.h"
 #include "Platform/kernel/DetachedProcess.h"
 #include "Platform/kernel/Process.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
@@ -48,6 +49,7 @@ TEST_F(UninstallProcedureTest, RemovesTheChosenDataDirectoryAndTheProgram) {
                              "DB/Rera.mdb.ldb",
                              "DB/Rera.mdb-wal",
                              "DB/Rera.mdb.new.sem",
+                             "DB/Rera.mdb-comp.mdb-journal",
                              "DB/Rera.mdb.old0000001A",
                              "DB/Rera.mdb.backup(3).zip",
                              "DB/Filtered7.mdb.1",
@@ -74,7 +76,14 @@ TEST_F(UninstallProcedureTest, RemovesTheChosenDataDirectoryAndTheProgram) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, std::string("Couldn't uninstall COM server ") + OZMAR_TEST_UNREGISTER_MISSING_LIBRARY +
                                  ", can't find entry point");
-    EXPECT_EQ(shown[1].text, GetUninstalledText());
+    // The folder that holds a file the installation did not list stays, and
+    // so does the program folder around it: the last word says so.
+    const std::string busy = platform::CanonicalPath(install.program + "Busy");
+    const std::string program = busy.substr(0, busy.size() - 5);
+    EXPECT_EQ(procedure.Report().LeftEntries(),
+              (std::vector<LeftEntry>{{busy, LeftReason::NotEmpty, ""}, {program, LeftReason::NotEmpty, ""}}));
+    EXPECT_EQ(shown[1].text.rfind(GetPartlyUninstalledText(), 0), 0u) << shown[1].text;
+    EXPECT_NE(shown[1].text.find(busy + ": holds files the installation did not list"), std::string::npos);
 
     // Program files: listed files go, folders that still hold something wait
     // for the script; the download component stays (not every data path
@@ -92,7 +101,6 @@ TEST_F(UninstallProcedureTest, RemovesTheChosenDataDirectoryAndTheProgram) {
     // The script waits for the uninstaller, then removes what was in use.
     ASSERT_FALSE(procedure.ScriptPath().empty());
     EXPECT_TRUE(FakeInstallation::Exists(procedure.WaitCopy()));
-    const std::string program = install.program.substr(0, install.program.size() - 1);
     EXPECT_EQ(procedure.ScriptText(), "cd /\n'" + procedure.WaitCopy() + "' 4242\nrm -f -- '" + procedure.WaitCopy() +
                                           "'\nrm -f -- '/nonexistent/Remquill'\nrmdir -- '" + program +
                                           "/Busy'\nrmdir -- '" + program + "'\nrm -f -- '" + procedure.ScriptPath() +
@@ -119,13 +127,21 @@ TEST_F(UninstallProcedureTest, ProgramsAndSettingsOthersCanChangeAreNotUsed) {
     FakeInstallation install;
     install.WriteSettings("Run0=" + install.temp / "Run0" + "\nRun1=" + install.temp / "Run1" + "\nRun2=Run3\n");
     chmod((install.temp / "Run0").c_str(), 0775);  // group-writable
-    UninstallProcedure(nullptr, NoScript()).Run({});
-    // Run0 is skipped, a relative program too; Run1 runs.
+    UninstallProcedure skipping(nullptr, NoScript());
+    skipping.Run({});
+    // Run0 is skipped, a relative program too; Run1 runs.  The last word
+    // names the two left out.
     EXPECT_EQ(testsupport::ReadFile(install.runs), "run1 \n");
+    EXPECT_TRUE(uninstallertest::Names(skipping.Report().LeftEntries(), install.temp / "Run0", LeftReason::NotRun));
+    EXPECT_TRUE(uninstallertest::Names(skipping.Report().LeftEntries(), "Run3", LeftReason::NotRun));
+    EXPECT_EQ(boxes.Shown().back().text.rfind(GetPartlyUninstalledText(), 0), 0u);
 
     FakeInstallation open;
     chmod((open.program + "Velmoor.ini").c_str(), 0666);
-    UninstallProcedure(nullptr, NoScript()).Run({{true, 1}});
+    UninstallProcedure refusing(nullptr, NoScript());
+    refusing.Run({{true, 1}});
+    EXPECT_EQ(refusing.Report().LeftEntries(),
+              (std::vector<LeftEntry>{{open.program + "Velmoor.ini", LeftReason::Untrusted, ""}}));
     EXPECT_FALSE(FakeInstallation::Exists(open.runs));
     EXPECT_TRUE(FakeInstallation::Exists(open.data[1].root + "Web"));
     EXPECT_TRUE(FakeInstallation::Exists(open.program + "a.dll"));

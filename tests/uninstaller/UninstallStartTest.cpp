@@ -31,6 +31,7 @@ TEST(UninstallLanguage, TextsFollowTheLanguage) {
     const WORD saved = g_wLanguage;
     g_wLanguage = LANG_GERMAN;
     EXPECT_STREQ(GetUninstallCaption(), "Quorvantel deinstallieren");
+    EXPECT_STREQ(GetLeftReasonText(LeftReason::InUse), "in Gebrauch");
     EXPECT_STREQ(GetUninstallDialogTexts().cancel, "Abbrechen");
     g_wLanguage = LANG_FRENCH;
     EXPECT_STREQ(GetStillRunningText(), "Quorvantel est actif et ne peut pas \xEAtre d\xE9sinstall\xE9.");

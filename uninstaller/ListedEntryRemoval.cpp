@@ -1,0 +1,58 @@
+#include "uninstaller/ListedEntryRemoval.h"
+
+#include <cerrno>
+#include <set>
+
+#include "Platform/fs/NativePath.h"
+#include "Platform/fs/TreeRemoval.h"
+
+namespace {
+
+// How deep nested deferred folders are followed.
+constexpr int kDeferredDepth = 64;
+
+bool NamesListedFolder(const CString& path) {
+    const int length = path.GetLength();
+    return length > 0 && (path[length - 1] == '\\' || path[length - 1] == '/');
+}
+
+// Whether the script, which removes the program file and then each deferred
+// folder, inner ones first, leaves nothing of the folder.
+bool ScriptEmptiesFolder(const std::string& folder, const std::set<std::string>& deferred,
+                         const std::string& programFile, int depth) {
+    if (depth > kDeferredDepth) return false;
+    for (const std::string& name : platform::ListFolderEntries(folder, platform::EntryKind::NonFolders)) {
+        if (folder + "/" + name != programFile) return false;
+    }
+    for (const std::string& name : platform::ListFolderEntries(folder, platform::EntryKind::Folders)) {
+        const std::string inner = folder + "/" + name;
+        if (deferred.count(inner) == 0 || !ScriptEmptiesFolder(inner, deferred, programFile, depth + 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RemoveListedEntries(const InstalledPathSet& paths, RemovalScope& scope, std::list<std::string>& deferred) {
+    for (auto entry = paths.rbegin(); entry != paths.rend(); ++entry) {
+        if (entry->IsEmpty()) continue;
+        const std::string native = platform::NativePath(std::string(*entry, static_cast<size_t>(entry->GetLength())));
+        if (!NamesListedFolder(*entry)) {
+            scope.RemoveFile(native, {});
+            continue;
+        }
+        const int error = scope.RemoveFolderIfEmpty(native, {});
+        if (error == ENOTEMPTY) deferred.push_back(RemovalScope::Resolve(native));
+        // Something else stands where the list names a folder.
+        if (error == ENOTDIR) scope.Report().LeftAfterError(native, error);
+    }
+}
+
+void ReportFoldersLeftForScript(const std::list<std::string>& deferred, const std::string& programFile,
+                                RemovalReport& report) {
+    const std::set<std::string> folders(deferred.begin(), deferred.end());
+    const std::string program = RemovalScope::Resolve(programFile);
+    for (const std::string& folder : deferred) {
+        if (!ScriptEmptiesFolder(folder, folders, program, 0)) report.Left(folder, LeftReason::NotEmpty);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What an uninstall run removed and what it left, and why: the count of
+// names removed and one entry per name left (refused, failed, or not used),
+// for the final box and standard error.  One object per run, used on the
+// run's thread.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Why something the run was asked to remove is still there.
+enum class LeftReason {
+    Outside,       // not inside the program folder or a chosen data directory
+    Link,          // a program folder or data directory that is a symbolic link
+    SystemFolder,  // "/", a folder directly under it, or an account's home folder
+    NotFolder,     // a program folder or data directory that is no folder
+    InUse,         // EBUSY, ETXTBSY
+    NoPermission,  // EACCES, EPERM, EROFS
+    NotEmpty,      // a listed folder that still holds what the installation did not list
+    Untrusted,     // settings or a list that other accounts can change
+    NotRun,        // a setup program or server library that is not used
+    NotStarted,    // the script that finishes the uninstall
+    ListTooLarge,  // the installed-file list is over its size limit
+    Unreadable,    // the installed-file list cannot be read
+    Failed,        // any other error (its text follows)
+};
+
+struct LeftEntry {
+    std::string path;  // native
+    LeftReason reason;
+    std::string detail;  // the system's words for the error, or empty
+
+    bool operator==(const LeftEntry&) const = default;
+};
+
+class RemovalReport {
+public:
+    // With `toStandardError`, every entry left is also written to standard
+    // error when it is noted ("Remquill: <path>: <reason>").
+    explicit RemovalReport(bool toStandardError = true) : toStandardError_(toStandardError) {}
+
+    void Removed() { ++removed_; }
+    // Notes a name left; a name already noted is not noted twice.
+    void Left(const std::string& native, LeftReason reason, const std::string& detail = {});
+    // Notes a name whose removal failed with the errno value.
+    void LeftAfterError(const std::string& native, int error);
+
+    std::size_t RemovedCount() const { return removed_; }
+    const std::vector<LeftEntry>& LeftEntries() const { return left_; }
+    bool Complete() const { return left_.empty(); }
+
+    // The text of the final box in the uninstaller's language
+    // (Windows-1252): the heading, the count removed, and the entries left,
+    // at most `maxEntries` of them (then how many more there are).
+    std::string Text(const char* heading, std::size_t maxEntries) const;
+    // One entry: "<path>: <reason>[: <detail>]" (Windows-1252).
+    static std::string Line(const LeftEntry& entry);
+
+private:
+    bool toStandardError_;
+    std::size_t removed_ = 0;
+    std::vector<LeftEntry> left_;
+};

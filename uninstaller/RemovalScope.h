@@ -1,0 +1,66 @@
+#pragma once
+// Where an uninstall run may remove: inside the program folder and inside
+// the data directories the person chose (its roots), never at or inside a
+// data directory that was not chosen.  A path is judged with its folder
+// resolved (links, "." and ".." in it) and its last component kept as
+// written, so a link is removed as a link and never followed; the path
+// removed is the one judged.  A root itself is only ever removed as an
+// empty folder.  What is refused, and what fails, is noted in the run's
+// report when something is there; a name that is not there is passed over.
+// Paths are native.  One object per run, used on the run's thread.
+#include <string>
+#include <vector>
+
+#include "Platform/fs/TreeRemoval.h"
+#include "uninstaller/NameMask.h"
+#include "uninstaller/RemovalReport.h"
+
+class RemovalScope {
+public:
+    explicit RemovalScope(RemovalReport& report) : report_(report) {}
+
+    // Makes the folder a root: it must be a real folder (not a link), and
+    // neither "/", a folder directly under it, nor an account's home folder.
+    // Answers its resolved path, or empty when it is not there or refused
+    // (refusals noted).
+    std::string AdmitRoot(const std::string& native);
+    // A data directory that was not chosen: nothing at or inside it, and no
+    // tree that holds it, is removed.
+    void Protect(const std::string& native);
+
+    // Each removal limits the path to the root `within` (a resolved root
+    // answered by AdmitRoot) or, when that is empty, to any root.
+    //
+    // Whether the path lies inside (`rootItself`: or is) the root(s); a
+    // refusal of something that is there is noted.
+    bool Permits(const std::string& native, const std::string& within, bool rootItself);
+    // One name that is no folder (a link as a link).
+    void RemoveFile(const std::string& native, const std::string& within);
+    // A folder with everything in it (a link as a link).
+    void RemoveTree(const std::string& native, const std::string& within);
+    // An empty folder; the root itself may be.  Answers 0 when it is gone or
+    // was not there, else the errno value (a failure other than ENOTEMPTY
+    // and ENOTDIR noted), or -1 when refused.
+    int RemoveFolderIfEmpty(const std::string& native, const std::string& within);
+    // The entries of that kind directly in the folder (the root itself
+    // allowed) whose names match the mask: files one by one, folders each
+    // with its tree.
+    void RemoveMatching(const std::string& folder, platform::EntryKind kind, const NameMask& mask,
+                        const std::string& within);
+
+    RemovalReport& Report() { return report_; }
+
+    // The path with its folder resolved and its last component kept
+    // (trailing separators dropped; a last component "." or ".." resolved
+    // too); empty when the folder cannot be resolved.
+    static std::string Resolve(const std::string& native);
+
+private:
+    // The resolved path when it is there and permitted; empty otherwise.
+    std::string Admitted(const std::string& native, const std::string& within, bool rootItself, bool tree);
+    bool Contained(const std::string& resolved, const std::string& within, bool rootItself, bool tree) const;
+
+    RemovalReport& report_;
+    std::vector<std::string> roots_;
+    std::vector<std::string> protected_;
+};
