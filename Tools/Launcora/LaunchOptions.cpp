@@ -1,6 +1,7 @@
 #include "Tools/Launcora/LaunchOptions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "Platform/kernel/Io.h"
@@ -99,6 +100,61 @@ QVRegistry& LaunchRegistry() {
     return *registry;
 }
 
+// The named parameters with any value; names compare as QVCommandLine
+// compares them.
+constexpr const char* kValueParameters[] = {"cwd", "product", "FirstPageName1", "FirstPageParam1"};
+// The flags, each accepted only as written here.
+constexpr const char* kLaunchFlags[] = {"Server=None", "Wnd=Normal", "Wnd=Maximized"};
+
+// The name of a parameter token: what stands before its first '=' outside
+// double quotes, unquoted.
+std::string ParameterName(std::string_view token) {
+    bool quoted = false;
+    size_t at = 0;
+    for (; at < token.size(); ++at) {
+        if (token[at] == '"') quoted = !quoted;
+        if (!quoted && token[at] == '=') break;
+    }
+    return Unquoted(std::string(token.substr(0, at)));
+}
+
+// The errno's text, in the program's code page.
+std::string LaunchErrnoText(int error) { return platform::Utf8ToCp1252(std::strerror(error)); }
+
+// Whether the loader would find the name: as given, else after the
+// "QuickRead" or the "Data" folder of "Locations" (as VodororLoad looks).
+// The path found, empty when none; `error` is the errno of the name as
+// given when that one is not there.
+std::string FindForLoad(const std::string& name, int& error) {
+    error = 0;
+    if (_access(name.c_str(), 0) == 0) return name;
+    error = errno;
+    QVIRegistry& settings = LaunchRegistry();
+    for (const char* key : {"QuickRead", "Data"}) {
+        char folder[100] = "";
+        settings.GetMachinePath("Locations", key, "", folder, sizeof folder);
+        if (folder[0] == '\0') continue;
+        const std::string path = folder + name;
+        if (_access(path.c_str(), 0) == 0) return path;
+    }
+    return {};
+}
+
+// What is wrong with a named file before its kind is looked at: it does not
+// exist, or cannot be read.  Empty when it can be read (or is a folder,
+// which NamedFileProblem tells); `found` is where it is.
+std::string ExistenceProblem(const std::string& name, std::string& found) {
+    int error = 0;
+    found = FindForLoad(name, error);
+    if (found.empty()) {
+        if (error == ENOENT || error == ENOTDIR) return "\"" + name + "\" does not exist.";
+        return "\"" + name + "\" cannot be read: " + LaunchErrnoText(error) + ".";
+    }
+    if (GetFileAttributesA(found.c_str()) == FILE_ATTRIBUTE_DIRECTORY) return {};
+    if (_access(found.c_str(), 4) != 0) return "\"" + name + "\" cannot be read: " + LaunchErrnoText(errno) + ".";
+    return {};
+}
+
 }  // namespace
 
 const LauncherKind& AuthoringLauncherKind() { return kAuthoring; }
@@ -184,7 +240,9 @@ std::string LaunchUsage(const LauncherKind& kind) {
            "  Wnd=Normal, Wnd=Maximized\n"
            "                   the window's size at the start\n"
            "  Server=None      no storage or database server mutexes\n"
-           "  -h, --help       print this text and exit\n";
+           "  -h, --help       print this text and exit\n"
+           "\n"
+           "Any other named parameter, or another value of Wnd or Server, is refused.\n";
 }
 
 std::vector<std::string> NamedFiles(std::string_view optionText) {
@@ -202,7 +260,9 @@ std::string NamedFileProblem(const LaunchOptions& options, const LauncherKind& k
     const LauncherKind& other = std::strcmp(kind.extension, kAuthoring.extension) == 0 ? kPlayer : kAuthoring;
     std::string otherArchive;
     for (const std::string& name : NamedFiles(options.optionText)) {
-        if (GetFileAttributesA(name.c_str()) == FILE_ATTRIBUTE_DIRECTORY) {
+        std::string found;
+        if (std::string problem = ExistenceProblem(name, found); !problem.empty()) return problem;
+        if (GetFileAttributesA(found.c_str()) == FILE_ATTRIBUTE_DIRECTORY) {
             return "\"" + name + "\" is a folder, not a presentation archive.";
         }
         if (EndsWithNoCase(name, other.upperExtension)) {
@@ -214,6 +274,30 @@ std::string NamedFileProblem(const LaunchOptions& options, const LauncherKind& k
     if (options.projectPath.empty() && !otherArchive.empty()) {
         return "\"" + otherArchive + "\" is an archive of " + other.engineBuild + ": " + kind.program + " plays \"" +
                kind.extension + "\" archives, " + other.program + " plays \"" + other.extension + "\" archives.";
+    }
+    return {};
+}
+
+std::string ParameterProblem(std::string_view optionText) {
+    const std::vector<std::string> tokens = Tokens(optionText);
+    // The first token is the application key, whatever it holds.
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const std::string& token = tokens[i];
+        if (!IsParameter(token)) continue;
+        const std::string name = ParameterName(token);
+        const auto named = [&](const char* known) { return platform::Cp1252EqualNoCase(name, known); };
+        if (std::any_of(std::begin(kValueParameters), std::end(kValueParameters), named)) continue;
+        if (std::any_of(std::begin(kLaunchFlags), std::end(kLaunchFlags),
+                        [&](const char* flag) { return token == flag; })) {
+            continue;
+        }
+        if (named("Server")) return "Unknown value in \"" + token + "\": the only one is \"Server=None\".";
+        if (named("Wnd")) {
+            return "Unknown value in \"" + token + "\": the accepted ones are \"Wnd=Normal\" and \"Wnd=Maximized\".";
+        }
+        return "Unknown parameter \"" + name + "\" in \"" + token +
+               "\": the named parameters are cwd, product, FirstPageName1, FirstPageParam1, Server=None, "
+               "Wnd=Normal and Wnd=Maximized (see --help).";
     }
     return {};
 }

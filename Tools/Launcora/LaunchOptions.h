@@ -70,11 +70,24 @@ std::string LaunchUsage(const LauncherKind& kind);
 std::vector<std::string> NamedFiles(std::string_view optionText);
 
 // What is wrong with the files the option text names, as the message that
-// tells the person; empty when nothing is.  A named folder, or a name that
-// ends in neither ".cas" nor ".car" (any case), is wrong; so is an archive of
-// the other build when it is the only kind named and nothing else gives a
-// project path.  Relative names are taken from the current folder.
+// tells the person; empty when nothing is.  Each name is checked in turn:
+// first that it exists (as given, else in the "QuickRead" and "Data" folders
+// of the machine settings' "Locations", where the loader looks too) and can
+// be read, then its kind: a folder, or a name that ends in neither ".cas"
+// nor ".car" (any case), is wrong; so is an archive of the other build when
+// it is the only kind named and nothing else gives a project path.  Relative
+// names are taken from the current folder.
 std::string NamedFileProblem(const LaunchOptions& options, const LauncherKind& kind);
+
+// What is wrong with the named parameters of the option text (the tokens
+// after the application key that hold a '=' outside double quotes), as the
+// message that tells the person; empty when nothing is.  "cwd", "product",
+// "FirstPageName1" and "FirstPageParam1" take any value (their names in any
+// letter case, as the command line's reader finds them); "Server" takes only
+// "Server=None", "Wnd" only "Wnd=Normal" or "Wnd=Maximized", written so
+// (the flags are found by a case-sensitive search).  Any other name is
+// unknown.
+std::string ParameterProblem(std::string_view optionText);
 
 // The last step on the project path: lower case, and the gallery project's
 // caption "Quorvantel".

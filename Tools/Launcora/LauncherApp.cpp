@@ -95,9 +95,16 @@ BOOL LauncherApp::InitInstance() {
     // Common controls and three-dimensional controls need no start here.
     state.options = ResolveLaunchOptions(optionText, ReadLaunchSettings(appKey), kind);
     LaunchOptions& options = state.options;
+    // A parameter the launcher does not know would be passed over in silence.
+    if (const std::string problem = ParameterProblem(optionText); !problem.empty()) {
+        MessageBoxA(nullptr, problem.c_str(), options.caption.c_str(), MB_OK | MB_ICONERROR);
+        state.exitCode = 1;
+        return FALSE;
+    }
     if (!options.cwd.empty()) SetCurrentDirectoryA(options.cwd.c_str());
-    // A named file that is no archive of this launcher ends the start here,
-    // with the reason, instead of leaving it to the file dialog.
+    // A named file that is missing, cannot be read or is no archive of this
+    // launcher ends the start here, with the reason, instead of leaving it to
+    // the file dialog or the load.
     if (const std::string problem = NamedFileProblem(options, kind); !problem.empty()) {
         MessageBoxA(nullptr, problem.c_str(), options.caption.c_str(), MB_OK | MB_ICONERROR);
         state.exitCode = 1;
@@ -213,6 +220,16 @@ void LauncherFrame::RunProject() {
         loadError = std::current_exception();
         project = nullptr;
     }
+    // A project whose picture or screen archives are not all there would
+    // show its pages without them: it is refused before it runs.
+    CompanionProblem companion;
+    if (project != nullptr) {
+        companion = project->FindCompanionProblem();
+        if (companion) {
+            VodororUnload(project);
+            project = nullptr;
+        }
+    }
     state.project = project;
     if (splash) ::PostMessageA(frameWindow, WM_COMMAND, kCommandSplashDone, 0);
 
@@ -225,15 +242,29 @@ void LauncherFrame::RunProject() {
         ::SendMessageA(frameWindow, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(project->GetName()));
         ::BringWindowToTop(frameWindow);
         ::SetActiveWindow(frameWindow);
-        VodororRun(project, m_pAniWindow, firstPage[0] != '\0' ? firstPage : nullptr,
-                   firstParameter[0] != '\0' ? firstParameter : nullptr);
-        state.exitCode = 0;
+        std::exception_ptr runError;  // a page that could not be shown ends the run
+        try {
+            VodororRun(project, m_pAniWindow, firstPage[0] != '\0' ? firstPage : nullptr,
+                       firstParameter[0] != '\0' ? firstParameter : nullptr);
+        } catch (...) {
+            runError = std::current_exception();
+        }
+        state.exitCode = runError ? 1 : 0;
+        if (runError) {
+            PumpPending(frameWindow);
+            ReportRunFailure(IsWindow(frameWindow) ? frameWindow : nullptr, state.options.caption,
+                             state.options.projectPath, runError);
+        }
     } else {
         state.exitCode = 1;
         // The splash goes first; the message names the archive and the reason.
         PumpPending(frameWindow);
-        ReportLoadFailure(IsWindow(frameWindow) ? frameWindow : nullptr, state.options.caption,
-                          state.options.projectPath, loadError);
+        HWND owner = IsWindow(frameWindow) ? frameWindow : nullptr;
+        if (companion) {
+            ReportCompanionFailure(owner, state.options.caption, state.options.projectPath, companion);
+        } else {
+            ReportLoadFailure(owner, state.options.caption, state.options.projectPath, loadError);
+        }
     }
 
     PumpPending(frameWindow);

@@ -43,10 +43,11 @@ constexpr LauncherTexts kTexts[] = {
      "en el mismo punto, p\xF3ngase en contacto con el fabricante."},
 };
 
-// Strings 6-14 (LoadFailure.h): why the project did not load.
+// Strings 6-17 (LoadFailure.h): why the project did not load, or a page of
+// it could not be shown.
 struct LoadFailureTexts {
     WORD language;
-    std::string_view lines[9];
+    std::string_view lines[12];
 };
 
 constexpr LoadFailureTexts kLoadFailureTexts[] = {
@@ -55,7 +56,8 @@ constexpr LoadFailureTexts kLoadFailureTexts[] = {
       "The file cannot be read.", "The file is empty.", "The file ends too early: it is incomplete or damaged.",
       "The file is not a project archive, or it is damaged.",
       "The file was made by a version that this program does not read, or it is damaged.",
-      "There is not enough memory to load the file, or it is damaged."}},
+      "There is not enough memory to load the file, or it is damaged.",
+      "A page of the project could not be shown:", "A file that it needs:", "The file is damaged or incomplete."}},
     {LANG_GERMAN,
      {"Das Projekt konnte nicht geladen werden:", "Die Datei existiert nicht.",
       "Die Datei darf nicht gelesen werden (keine Berechtigung).", "Die Datei kann nicht gelesen werden.",
@@ -67,7 +69,10 @@ constexpr LoadFailureTexts kLoadFailureTexts[] = {
       "Die Datei stammt von einer Version, die dieses Programm nicht lesen kann, oder sie ist besch\xE4"
       "digt.",
       "Der Arbeitsspeicher reicht zum Laden der Datei nicht aus, oder sie ist besch\xE4"
-      "digt."}},
+      "digt.",
+      "Eine Seite des Projekts konnte nicht angezeigt werden:", "Eine Datei, die es braucht:",
+      "Die Datei ist besch\xE4"
+      "digt oder unvollst\xE4ndig."}},
     {LANG_FRENCH,
      {"Le projet n'a pas pu \xEAtre charg\xE9 :", "Le fichier n'existe pas.",
       "La lecture du fichier n'est pas autoris\xE9"
@@ -76,14 +81,19 @@ constexpr LoadFailureTexts kLoadFailureTexts[] = {
       "Le fichier se termine trop t\xF4t : il est incomplet ou endommag\xE9.",
       "Le fichier n'est pas une archive de projet, ou il est endommag\xE9.",
       "Le fichier provient d'une version que ce programme ne sait pas lire, ou il est endommag\xE9.",
-      "La m\xE9moire ne suffit pas pour charger le fichier, ou il est endommag\xE9."}},
+      "La m\xE9moire ne suffit pas pour charger le fichier, ou il est endommag\xE9.",
+      "Une page du projet n'a pas pu \xEAtre affich\xE9"
+      "e :",
+      "Un fichier dont il a besoin :", "Le fichier est endommag\xE9 ou incomplet."}},
     {LANG_ITALIAN,
      {"Impossibile caricare il progetto:", "Il file non esiste.",
       "Non si dispone dell'autorizzazione a leggere il file.", "Impossibile leggere il file.", "Il file \xE8 vuoto.",
       "Il file termina troppo presto: \xE8 incompleto o danneggiato.",
       "Il file non \xE8 un archivio di progetto, oppure \xE8 danneggiato.",
       "Il file \xE8 stato creato da una versione che questo programma non sa leggere, oppure \xE8 danneggiato.",
-      "La memoria non basta per caricare il file, oppure il file \xE8 danneggiato."}},
+      "La memoria non basta per caricare il file, oppure il file \xE8 danneggiato.",
+      "Impossibile mostrare una pagina del progetto:", "Un file di cui ha bisogno:",
+      "Il file \xE8 danneggiato o incompleto."}},
     {LANG_SPANISH,
      {"No se ha podido cargar el proyecto:", "El archivo no existe.", "No tiene permiso para leer el archivo.",
       "No se puede leer el archivo.", "El archivo est\xE1 vac\xEDo.",
@@ -94,7 +104,10 @@ constexpr LoadFailureTexts kLoadFailureTexts[] = {
       "El archivo procede de una versi\xF3n que este programa no sabe leer, o est\xE1 da\xF1"
       "ado.",
       "No hay memoria suficiente para cargar el archivo, o est\xE1 da\xF1"
-      "ado."}},
+      "ado.",
+      "No se ha podido mostrar una p\xE1gina del proyecto:", "Un archivo que necesita:",
+      "El archivo est\xE1 da\xF1"
+      "ado o incompleto."}},
 };
 
 }  // namespace

@@ -79,3 +79,44 @@ void ReportLoadFailure(HWND owner, const std::string& caption, const std::string
                        const std::exception_ptr& thrown) {
     MessageBoxA(owner, LoadFailureMessage(path, thrown).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
+
+std::string CompanionFailureMessage(LoadFailureString headline, const std::string& path,
+                                    const CompanionProblem& problem) {
+    LoadFailureString reason = kLoadFailedDamaged;
+    switch (problem.fault) {
+        case CompanionProblem::kMissing: reason = kLoadFailedNotFound; break;
+        case CompanionProblem::kNoAccess: reason = kLoadFailedNoAccess; break;
+        case CompanionProblem::kUnreadable: reason = kLoadFailedUnreadable; break;
+        case CompanionProblem::kEmpty: reason = kLoadFailedEmpty; break;
+        default: break;
+    }
+    return LauncherString(headline) + "\n" + path + "\n" + LauncherString(kLoadFailedNeededFile) + "\n" + problem.file +
+           "\n" + LauncherString(reason);
+}
+
+void ReportCompanionFailure(HWND owner, const std::string& caption, const std::string& path,
+                            const CompanionProblem& problem) {
+    MessageBoxA(owner, CompanionFailureMessage(kLoadFailedHeadline, path, problem).c_str(), caption.c_str(),
+                MB_OK | MB_ICONERROR);
+}
+
+std::string RunFailureMessage(const std::string& path, const std::exception_ptr& thrown) {
+    LoadFailureString reason = kLoadFailedDamaged;
+    try {
+        if (thrown) std::rethrow_exception(thrown);
+    } catch (const CompanionArchiveException& e) {
+        return CompanionFailureMessage(kRunFailedHeadline, path, e.problem);
+    } catch (const CMemoryException&) {
+        reason = kLoadFailedNoMemory;
+    } catch (const std::bad_alloc&) {
+        reason = kLoadFailedNoMemory;
+    } catch (...) {
+        // The engine's own report came first; the project's data did not fit.
+    }
+    return LauncherString(kRunFailedHeadline) + "\n" + path + "\n" + LauncherString(reason);
+}
+
+void ReportRunFailure(HWND owner, const std::string& caption, const std::string& path,
+                      const std::exception_ptr& thrown) {
+    MessageBoxA(owner, RunFailureMessage(path, thrown).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}

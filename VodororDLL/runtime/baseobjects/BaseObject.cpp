@@ -1,6 +1,7 @@
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "Platform/qvimage/DebugMonitor.h"
@@ -9,6 +10,7 @@
 #include "VodororDLL/pictures/sprites/PictureArchive.h"
 #include "VodororDLL/runtime/paths/IPath.h"
 #include "VodororDLL/runtime/project/ArchiveStoring.h"
+#include "VodororDLL/runtime/project/CompanionArchives.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
@@ -62,6 +64,10 @@ BaseObject::~BaseObject() {
 void BaseObject::KillPictures() {
     m_PicMap.RemoveAll();
     KillList<ObjectPicture>(m_Pictures);
+}
+
+const char* BaseObject::GetFileName() const {
+    return m_pFileName != nullptr ? static_cast<const char*>(*m_pFileName) : "";
 }
 
 const char* BaseObject::GetName() const { return m_pName != nullptr ? static_cast<const char*>(*m_pName) : nullptr; }
@@ -120,7 +126,7 @@ void BaseObject::Load(Project* project) {
     ++m_sLoadCounter;
     if (m_dwSpriteCommitted != 0 || project == nullptr) return;
     CString path;
-    const CString fileName = CString(m_pFileName != nullptr ? static_cast<const char*>(*m_pFileName) : "") + ".WYC";
+    const CString fileName = CString(GetFileName()) + ".WYC";
     if (project->SearchFile(fileName, path) != 0) return;
     try {
         PictureArchiveContents contents;
@@ -142,7 +148,17 @@ void BaseObject::Load(Project* project) {
         UnloadPictures();
         m_dwSpriteCommitted = 0;
         m_SpriteBuf.clear();
-        throw;
+        // A file that would not open or read, or whose content does not fit
+        // the pictures, is named; running out of memory is not the file's.
+        try {
+            throw;
+        } catch (const CMemoryException&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            throw CompanionArchiveException(DiagnoseCompanionFailure(path));
+        }
     }
 }
 

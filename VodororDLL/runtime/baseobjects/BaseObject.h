@@ -42,9 +42,10 @@ public:
 
     // Loads the pixel data for a true-colour screen: counts the screen, and
     // the first one reads "<file name>.WYC" found along the project's search
-    // paths (a missing file leaves the pictures without data).  A damaged
-    // archive fails as the picture archive reader says; the failed screen is
-    // not counted and no picture keeps data.
+    // paths (a missing file leaves the pictures without data).  An archive
+    // that cannot be read or is damaged (after the picture archive reader's
+    // own message) throws CompanionArchiveException naming it; the failed
+    // screen is not counted and no picture keeps data.
     void Load(Project* project);
     // Lets one true-colour screen's hold go; the last one releases the data.
     // Never loaded by a true-colour screen: the pictures' data is released.
@@ -69,9 +70,10 @@ public:
     int IsDataLoaded() const { return m_dwSpriteCommitted != 0 ? 1 : 0; }
     CObList* GetPictures() { return &m_Pictures; }
 
-#ifndef VODOROR_PLAYER
-    // The file name without extension; "" without one.
+    // The file name of the picture archive without extension; "" without one.
     const char* GetFileName() const;
+
+#ifndef VODOROR_PLAYER
     const char* GetScriptName() const { return m_ScriptName; }
     // The setters copy the text.
     void SetName(const CObString* name);

@@ -46,10 +46,6 @@ void BaseObject::Store(CArchive& ar) {
     }
 }
 
-const char* BaseObject::GetFileName() const {
-    return m_pFileName != nullptr ? static_cast<const char*>(*m_pFileName) : "";
-}
-
 void BaseObject::SetName(const CObString* name) {
     DObject::Kill(std::exchange(m_pName, name != nullptr ? new CObString(*name) : nullptr));
 }

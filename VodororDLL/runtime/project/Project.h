@@ -38,6 +38,7 @@ class AniWindow;
 class BaseObject;
 class Bubble;
 class CompileScreen;
+struct CompanionProblem;
 class CProgressDlg;
 class DynaCursor;
 class DynaLib;
@@ -251,6 +252,11 @@ public:
 
     // 0 with the found path, -1 when the name is found nowhere.
     int SearchFile(const char* name, CString& found);
+    // The first archive the pages will read beside this one (a base
+    // object's pictures, a page's screen; CompanionArchives.h) that is
+    // missing, cannot be opened for reading or is empty; none when all are
+    // there.
+    CompanionProblem FindCompanionProblem();
     CString GetFirstFilePath();
     void AddFilePath(const char* dir);
     CString StripFilePath(const char* fileName);

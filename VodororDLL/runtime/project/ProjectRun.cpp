@@ -12,6 +12,7 @@
 #include "Sources/SystemHelpers.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/pages/Page.h"
+#include "VodororDLL/runtime/project/CompanionArchives.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "VodororDLL/sound/SoundServer.h"
@@ -161,10 +162,13 @@ LiveScreen* Project::ActivateScreen(CObList* objects, const char* screenName, lo
 
     if (screen->Activate(objects, screenName, sounds) != 0) {
         // Nobody else knows the new screen yet.
+        const CompanionProblem problem = screen->GetArchiveProblem();
         delete screen;
         CString message;
         message.Format("Screen \"%s\" not available\n", name);
         VuzMessageBox(message);
+        // The host learns which archive failed, and why.
+        if (problem) throw CompanionArchiveException(problem);
         AfxThrowUserException();
     }
 

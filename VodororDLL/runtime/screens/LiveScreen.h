@@ -19,6 +19,7 @@
 #include "Platform/win32/GdiTypes.h"
 #include "Platform/win32/WinTypes.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
+#include "VodororDLL/runtime/project/CompanionArchives.h"
 
 class ActiveObject;
 class BaseObject;
@@ -137,6 +138,9 @@ public:
     Project* GetProject() const { return m_pProject; }
     // The archive name given to the last Activate; "" before.
     const char* GetArchiveName() const { return m_ArchiveName; }
+    // The companion archive that made the last Activate fail, and why; none
+    // when it did not fail or failed otherwise.
+    const CompanionProblem& GetArchiveProblem() const { return m_ArchiveProblem; }
 
 protected:
     // Takes the name of the page's compiled script, when the page has one.
@@ -169,6 +173,7 @@ protected:
     CObList m_InactiveBaseObjects{10};  // set aside while deactivated
     Project* m_pProject = nullptr;
     CString m_ArchiveName;  // a copy: the caller's text need not outlive the screen
+    CompanionProblem m_ArchiveProblem;
     std::multimap<int, ActiveObject*> m_Objects;
     CPtrList m_RemoveList{10};
     CPtrList m_ZOrderChanged{10};
@@ -192,8 +197,10 @@ public:
     LiveScreen256(Project* project, long width, long height, Page* page);
     ~LiveScreen256() override;
 
-    // Reads the archive (not found: -1; damaged: 1, after its message) and
-    // hands the sprite data to the base objects' pictures in list order.
+    // Reads the archive (not found: -1; unreadable or damaged: 1, after the
+    // reader's message) and hands the sprite data to the base objects'
+    // pictures in list order.  A failure names the archive
+    // (GetArchiveProblem).
     int Activate(CObList* objects, const char* name, SoundServer* sounds) override;
     void Reactivate(SoundServer* sounds, LiveScreen* previous) override;
     void GetBuffersFrom(LiveScreen* other) override;
@@ -221,7 +228,8 @@ public:
     ~LiveScreen16M() override;
 
     // Allocates the back buffer and loads every base object's pixel data; a
-    // damaged picture archive answers 1 with every load undone.
+    // picture archive that cannot be read or is damaged answers 1 with every
+    // load undone, and is named (GetArchiveProblem).
     int Activate(CObList* objects, const char* name, SoundServer* sounds) override;
     void Reactivate(SoundServer* sounds, LiveScreen* previous) override;
     int GetBitsPerPixel() const override { return 24; }

@@ -8,6 +8,7 @@
 #include "Platform/mfc/File.h"
 #include "Sources/TraceLog.h"
 #include "Sources/WyFile.h"
+#include "Sources/WyStream.h"
 #include "Sources/WyZlib.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/pictures/sprites/ScreenArchive.h"
@@ -77,19 +78,30 @@ int LiveScreen256::Activate(CObList* objects, const char* name, SoundServer* sou
     // The name may be the screen's own copy, which the base Activate assigns.
     const CString archiveName = name != nullptr ? name : "";
     SetLoadStrategy(1);
+    m_ArchiveProblem = {};
     CString path;
-    if (m_pProject == nullptr || m_pProject->SearchFile(archiveName + ".WYA", path) != 0) return -1;
+    if (m_pProject == nullptr || m_pProject->SearchFile(archiveName + ".WYA", path) != 0) {
+        m_ArchiveProblem = MissingCompanion(m_pProject, archiveName + ".WYA");
+        return -1;
+    }
     ScreenArchiveContents contents;
     try {
         std::vector<unsigned char> inflated;
         if (!Inflate(path, inflated)) {
             TraceLog{1}.Format(1, "LiveScreen256::Activate: damaged screen archive %s", static_cast<const char*>(path));
+            m_ArchiveProblem = DiagnoseCompanionFailure(path);
             return 1;
         }
         CMemFile file(inflated.data(), static_cast<UINT>(inflated.size()));
         ScreenArchive::Read(file, contents);
     } catch (const CException&) {
-        return 1;  // reported by the reader
+        // Reported by the reader.
+        m_ArchiveProblem = DiagnoseCompanionFailure(path);
+        return 1;
+    } catch (const WyStreamException&) {
+        // The file would not open or read.
+        m_ArchiveProblem = DiagnoseCompanionFailure(path);
+        return 1;
     }
 
     std::copy(contents.palette.GetPalette(), contents.palette.GetPalette() + 256, m_Palette.begin());
@@ -111,8 +123,10 @@ int LiveScreen256::Activate(CObList* objects, const char* name, SoundServer* sou
         for (POSITION pos = m_BaseObjects.GetHeadPosition(); pos != nullptr;)
             static_cast<BaseObject*>(m_BaseObjects.GetNext(pos))->LoadData(this, 0, &cursor, end);
     } catch (const CException&) {
+        // The sprite data fall short of the pictures.
         UnloadSpriteData();
         m_BaseObjects.RemoveAll();
+        m_ArchiveProblem = DiagnoseCompanionFailure(path);
         return 1;
     }
     return 0;

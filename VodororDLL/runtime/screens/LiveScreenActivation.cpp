@@ -122,6 +122,7 @@ LiveScreen16M::~LiveScreen16M() {
 }
 
 int LiveScreen16M::Activate(CObList* objects, const char* name, SoundServer* sounds) {
+    m_ArchiveProblem = {};
     AllocateBitmap();
     // The sound library reads pending wave blocks at once while loading.
     SetLoadStrategy(1);
@@ -133,7 +134,10 @@ int LiveScreen16M::Activate(CObList* objects, const char* name, SoundServer* sou
             static_cast<BaseObject*>(m_BaseObjects.GetNext(pos))->Load(m_pProject);
             loadedEnd = pos;
         }
-    } catch (const CException&) {
+    } catch (const CException& error) {
+        if (const auto* companion = dynamic_cast<const CompanionArchiveException*>(&error)) {
+            m_ArchiveProblem = companion->problem;
+        }
         // The failed object undid its own load; the others let theirs go, and
         // the screen holds none of them.
         for (POSITION undo = m_BaseObjects.GetHeadPosition(); undo != loadedEnd;)

@@ -133,6 +133,8 @@ public:
     // The page takes the string (unless the project owns it) and frees the
     // one it held.
     void SetWYAFileName(SimpString* name);
+    // The name of the page's screen archive (without ".WYA"); null for none.
+    const SimpString* GetWYAFileName() const { return m_pWYAFileName; }
     void SetContexthelp(SimpString* help);
     // The help topic rendered for the page ("" for none).
     CString GetContexthelp(Page* page) const;

@@ -39,7 +39,7 @@ void ReplaceOwned(Owned*& field, Owned* value) {
     if (field != value) delete std::exchange(field, value);
 }
 
-CString Render(const SimpString* string, Page* page) { return SimpString::Char(string, page, nullptr); }
+CString RenderScrollListName(const SimpString* string, Page* page) { return SimpString::Char(string, page, nullptr); }
 
 DynaScrollList::Colors* LoadColors(CArchive& ar) {
     BYTE present = 0;
@@ -116,7 +116,7 @@ void DynaScrollList::SetNormalColors(Colors* colors) { ReplaceOwned(m_pNormal, c
 void DynaScrollList::SetPressedColors(Colors* colors) { ReplaceOwned(m_pPressed, colors); }
 void DynaScrollList::SetGrayedColors(Colors* colors) { ReplaceOwned(m_pGrayed, colors); }
 void DynaScrollList::SetTextName(SimpString* name) { Replace(m_pTextName, name); }
-CString DynaScrollList::GetTextName(Page* page) { return Render(m_pTextName, page); }
+CString DynaScrollList::GetTextName(Page* page) { return RenderScrollListName(m_pTextName, page); }
 
 void DynaScrollList::SetSize(LONG width, LONG height) {
     m_nWidth = width;
@@ -160,9 +160,9 @@ TextEdit* DynaScrollList::Activate(Page* page) {
 
     if (m_pScrollerButton != nullptr) {
         const auto pic = [page](const ScrollerPics* pics, SimpString* (ScrollerPics::*which)() const) {
-            return pics != nullptr ? Render((pics->*which)(), page) : CString();
+            return pics != nullptr ? RenderScrollListName((pics->*which)(), page) : CString();
         };
-        const CString button = Render(m_pScrollerButton, page);
+        const CString button = RenderScrollListName(m_pScrollerButton, page);
         const CString names[9] = {
             pic(m_pTopPics, &ScrollerPics::GetInactPic), pic(m_pTilePics, &ScrollerPics::GetInactPic),
             pic(m_pBottomPics, &ScrollerPics::GetInactPic), pic(m_pTopPics, &ScrollerPics::GetFocusPic),
@@ -185,7 +185,7 @@ TextEdit* DynaScrollList::Activate(Page* page) {
     DynaPage* script = page->GetDynaPage();
     for (POSITION pos = m_Buttons.GetHeadPosition(); pos != nullptr;) {
         const SimpString* name = m_Buttons.GetNext(pos);
-        const CString buttonName = Render(name, page);
+        const CString buttonName = RenderScrollListName(name, page);
         DynaButton* declaration = script != nullptr ? script->SearchButton(buttonName) : nullptr;
         if (declaration == nullptr) continue;
         CommonObjectButton* button = list->AddScrollButtonY(buttonName, declaration->GetStepY(),
@@ -196,8 +196,8 @@ TextEdit* DynaScrollList::Activate(Page* page) {
             button->SetGenericLayoutInfo(layout);
         }
     }
-    if (m_pNextField != nullptr) list->SetNextField(Render(m_pNextField, page));
-    if (m_pPrevField != nullptr) list->SetPrevField(Render(m_pPrevField, page));
+    if (m_pNextField != nullptr) list->SetNextField(RenderScrollListName(m_pNextField, page));
+    if (m_pPrevField != nullptr) list->SetPrevField(RenderScrollListName(m_pPrevField, page));
     return list;
 }
 

@@ -1,4 +1,5 @@
-// Archives that do not load: missing, empty, truncated, random bytes.  The
+// Archives that do not load: empty, truncated, random bytes, no project (a
+// missing one is refused before the load: LauncherRefusalsTest).  The
 // launcher names the archive and the reason (a box: recorded in this process,
 // a line on standard error headless, SDL's box on a display) and exits 1.
 // OZMAR_LAUNCHER_SAMPLE is the compiled sample's folder (its archives in
@@ -43,8 +44,9 @@ struct BadArchive {
 
 // The random bytes (a fixed seed) start with no class the archive knows.
 constexpr BadArchive kBadArchives[] = {
-    {"missing", kLoadFailedNotFound},   {"empty", kLoadFailedEmpty},
-    {"truncated", kLoadFailedTruncated}, {"random", kLoadFailedNotProject},
+    {"empty", kLoadFailedEmpty},
+    {"truncated", kLoadFailedTruncated},
+    {"random", kLoadFailedNotProject},
     {"noproject", kLoadFailedNotProject},
 };
 
@@ -105,8 +107,7 @@ TEST_F(LauncherLoadErrors, HeadlessTheProgramPrintsTheArchiveAndTheReasonAndExit
     std::vector<EnvironmentChange> headless{
         {"OZMAR_WINDOW_BACKEND", "headless"}, {"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", nullptr},
         {"WAYLAND_DISPLAY", nullptr},         {"XDG_CONFIG_HOME", home.c_str()}, {"LC_ALL", "C"}};
-    const char* english[] = {"does not exist", "is empty", "ends too early", "not a project archive",
-                             "not a project archive"};
+    const char* english[] = {"is empty", "ends too early", "not a project archive", "not a project archive"};
     for (size_t i = 0; i < std::size(kBadArchives); ++i) {
         std::string errors;
         EXPECT_EQ(RunLauncherProgram({"Sample", "Server=None", Path(kBadArchives[i].name)}, headless, &errors), 1)

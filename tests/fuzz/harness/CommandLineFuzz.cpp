@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     static_cast<void>(FirstCommandToken(text));
+    static_cast<void>(ParameterProblem(text));
     for (const LauncherKind* kind : {&AuthoringLauncherKind(), &PlayerLauncherKind()}) {
         LaunchOptions options = ResolveLaunchOptions(text, LaunchSettings{}, *kind);
         FinishProjectPath(options, *kind);
