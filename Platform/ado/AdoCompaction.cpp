@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/ado/AdoSqlite.h"
@@ -96,7 +97,12 @@ HRESULT DatabaseCompactionLock::TryAcquire(const std::string& lockFilePath) {
     Release();
     int error = 0;
     const int fd = OpenLockFile(lockFilePath, true, error);
-    if (fd < 0) return ReportErrno("Could not open the lock file", lockFilePath, error);
+    if (fd < 0) {
+        // A folder the user may not write (or a read-only file system) is a
+        // matter of rights, not an unknown failure.
+        const HRESULT hr = ReportErrno("Could not open the lock file", lockFilePath, error);
+        return error == EACCES || error == EPERM || error == EROFS ? DB_SEC_E_PERMISSIONDENIED : hr;
+    }
     error = LockOpenByte(fd, F_WRLCK);
     if (error != 0) {
         close(fd);
@@ -281,10 +287,98 @@ HRESULT BackupInto(const std::string& sourcePath, const std::string& destination
     return hr;
 }
 
-HRESULT CheckCompactedCopy(const std::string& nativePath) {
+namespace {
+
+// The tables of a database in byte order, the order std::string compares in.
+constexpr const char* kCopyCheckTables =
+    "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name COLLATE BINARY";
+
+// The names of a database's tables (UTF-8), in byte order; an SQLite code.
+int CopyCheckTableNames(sqlite3* db, std::vector<std::string>& names) {
+    names.clear();
+    Statement list;
+    int rc = sqlite3_prepare_v2(db, kCopyCheckTables, -1, list.Out(), nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(list.Get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(list.Get(), 0));
+        names.emplace_back(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(list.Get(), 0)));
+        rc = SQLITE_OK;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The records of a table named by the database being compacted (the name
+// goes into the statement quoted, never a name read from the copy alone);
+// an SQLite code.
+int CopyCheckRowCount(sqlite3* db, const std::string& table, sqlite3_int64& count) {
+    std::string quoted = "\"";
+    for (const char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += '"';
+    Statement statement;
+    int rc = sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + quoted).c_str(), -1, statement.Out(), nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement.Get());
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+    count = sqlite3_column_int64(statement.Get(), 0);
+    return SQLITE_OK;
+}
+
+// SQLite's integrity check, stopped at its first finding: SQLITE_OK with
+// the finding ("ok" for a sound file), or an SQLite code.
+int CopyCheckIntegrity(sqlite3* db, std::string& finding) {
+    Statement check;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, check.Out(), nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check.Get());
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0));
+    finding = text != nullptr ? text : "";
+    // The first finding comes after a line naming the schema ("main").
+    if (finding.rfind("*** in database ", 0) == 0 && finding.find('\n') != std::string::npos)
+        finding.erase(0, finding.find('\n') + 1);
+    return SQLITE_OK;
+}
+
+// Compares the copy's tables and their records with the database's, then
+// checks the copy's integrity: "" when the copy may take the database's
+// place, else the finding.  `copyName` and `sourceName` are the files'
+// quoted system names.
+std::string CompareCopyWithSource(sqlite3* copy, sqlite3* source, const std::string& copyName,
+                                  const std::string& sourceName) {
+    const std::string unreadableSource = "The database " + sourceName + " could not be read: ";
+    const std::string unreadableCopy = "The compacted copy " + copyName + " could not be read: ";
+    std::vector<std::string> sourceTables, copyTables;
+    if (CopyCheckTableNames(source, sourceTables) != SQLITE_OK)
+        return unreadableSource + MessageOf(source, SQLITE_ERROR);
+    if (CopyCheckTableNames(copy, copyTables) != SQLITE_OK) return unreadableCopy + MessageOf(copy, SQLITE_ERROR);
+    // Both lists are in byte order: one walk finds the first difference.
+    for (std::size_t i = 0, j = 0; i < sourceTables.size() || j < copyTables.size(); ++i, ++j) {
+        if (j == copyTables.size() || (i < sourceTables.size() && sourceTables[i] < copyTables[j]))
+            return "The compacted copy " + copyName + " lacks the table '" + Utf8ToCp1252(sourceTables[i]) +
+                   "' of the database " + sourceName + ".";
+        if (i == sourceTables.size() || copyTables[j] < sourceTables[i])
+            return "The compacted copy " + copyName + " has a table '" + Utf8ToCp1252(copyTables[j]) +
+                   "' that the database " + sourceName + " has not.";
+    }
+    for (const std::string& table : sourceTables) {
+        sqlite3_int64 inSource = 0, inCopy = 0;
+        if (CopyCheckRowCount(source, table, inSource) != SQLITE_OK)
+            return unreadableSource + MessageOf(source, SQLITE_ERROR);
+        if (CopyCheckRowCount(copy, table, inCopy) != SQLITE_OK) return unreadableCopy + MessageOf(copy, SQLITE_ERROR);
+        if (inCopy != inSource)
+            return "The compacted copy " + copyName + " holds " + std::to_string(inCopy) + " records in the table '" +
+                   Utf8ToCp1252(table) + "', the database " + sourceName + " " + std::to_string(inSource) + ".";
+    }
+    std::string finding;
+    if (CopyCheckIntegrity(copy, finding) != SQLITE_OK)
+        return "The compacted copy " + copyName + " could not be checked: " + MessageOf(copy, SQLITE_ERROR);
+    if (finding != "ok") return "The compacted copy " + copyName + " is damaged: " + Utf8ToCp1252(finding);
+    return "";
+}
+
+}  // namespace
+
+HRESULT CheckCompactedCopy(const std::string& copyPath, const std::string& sourcePath) {
     SetErrorInfo(0, nullptr);
-    const int fd = open(nativePath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return ReportErrno("Could not open the compacted copy", nativePath, errno);
+    const int fd = open(copyPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return ReportErrno("Could not open the compacted copy", copyPath, errno);
     struct stat info {};
     unsigned char header[100] = {};
     ssize_t got = 0;
@@ -294,7 +388,7 @@ HRESULT CheckCompactedCopy(const std::string& nativePath) {
         } while (got < 0 && errno == EINTR);
     }
     close(fd);
-    const std::string name = "'" + SystemPath(nativePath) + "'";
+    const std::string name = "'" + SystemPath(copyPath) + "'";
     if (info.st_size == 0) return Report(E_FAIL, "The compacted copy " + name + " is empty.");
     if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
         return Report(E_FAIL, "The compacted copy " + name + " is no database.");
@@ -311,14 +405,27 @@ HRESULT CheckCompactedCopy(const std::string& nativePath) {
         return Report(E_FAIL, "The compacted copy " + name + " is not whole: its header names " +
                                   std::to_string(pageCount) + " pages of " + std::to_string(pageSize) +
                                   " bytes, the file has " + std::to_string(info.st_size) + " bytes.");
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(NonUriName(nativePath).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
-    if (rc == SQLITE_OK) rc = ConfigureConnection(db, Connection::kBusyTimeoutMs, 0);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    HRESULT hr = S_OK;
-    if (rc != SQLITE_OK) hr = ReportSqlite(db, rc);
-    sqlite3_close_v2(db);
-    return hr;
+    sqlite3* copy = nullptr;
+    int rc =
+        sqlite3_open_v2(NonUriName(copyPath).c_str(), &copy, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK) rc = ConfigureConnection(copy, Connection::kBusyTimeoutMs, 0);
+    if (rc != SQLITE_OK) {
+        const std::string message = MessageOf(copy, rc);
+        sqlite3_close_v2(copy);
+        return Report(E_FAIL, "The compacted copy " + name + " could not be opened: " + message);
+    }
+    const std::string sourceName = "'" + SystemPath(sourcePath) + "'";
+    sqlite3* source = nullptr;
+    rc = OpenPrivate(sourcePath, source);
+    std::string finding;
+    if (rc != SQLITE_OK) {
+        finding = "The database " + sourceName + " could not be opened: " + MessageOf(source, rc);
+    } else {
+        finding = CompareCopyWithSource(copy, source, name, sourceName);
+    }
+    sqlite3_close_v2(source);
+    sqlite3_close_v2(copy);
+    return finding.empty() ? S_OK : Report(E_FAIL, finding);
 }
 
 HRESULT CheckIntegrity(const std::string& nativePath) {

@@ -11,7 +11,7 @@
 // CompactInto writes a compacted copy of a database through a private
 // connection (VACUUM INTO the bound destination name); BackupInto copies it
 // with SQLite's backup interface and vacuums the copy; CheckCompactedCopy
-// tells whether a copy is a whole database file; CheckIntegrity runs
+// tells whether a copy may take its database's place; CheckIntegrity runs
 // SQLite's integrity check.  Both copies first fold the source's
 // write-ahead log into the file (a TRUNCATE checkpoint) and close their
 // connections before they answer, so while the caller holds the compaction
@@ -52,7 +52,10 @@ public:
     DatabaseCompactionLock& operator=(const DatabaseCompactionLock&) = delete;
 
     // One try: DB_E_OBJECTOPEN while any database object holds the
-    // database, E_FAIL when the lock file cannot be had.
+    // database; DB_SEC_E_PERMISSIONDENIED when the lock file cannot be
+    // opened for writing for want of rights (EACCES, EPERM, a read-only
+    // file system): the compaction could write nothing beside the database
+    // either; E_FAIL when it cannot be had otherwise.
     HRESULT TryAcquire(const std::string& lockFilePath);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
@@ -85,10 +88,16 @@ HRESULT CompactInto(const std::string& sourcePath, const std::string& destinatio
 // thread's error information.
 HRESULT BackupInto(const std::string& sourcePath, const std::string& destinationPath);
 
-// S_OK when the file exists, is not empty, opens as a database (read-only)
-// and its header's page count times its page size is its length; E_FAIL
-// with the finding as the error description otherwise.
-HRESULT CheckCompactedCopy(const std::string& nativePath);
+// S_OK when the compacted copy at `copyPath` may take the place of the
+// database at `sourcePath`: the copy exists, is not empty, its header's page
+// count times its page size is its length, it opens as a database
+// (read-only), it has the tables of the database, each with as many
+// records, and SQLite's integrity check finds it sound.  E_FAIL otherwise,
+// with the finding (naming the copy) as the error description.  The copy is
+// read as outside bytes: a damaged or forged file is refused, never
+// trusted.  Call it while holding the database's compaction lock, so that
+// the counts compared are of one state.
+HRESULT CheckCompactedCopy(const std::string& copyPath, const std::string& sourcePath);
 
 // S_OK when SQLite's integrity check finds the database sound, E_FAIL with
 // its first finding as the error description otherwise.

@@ -1,6 +1,7 @@
 #pragma once
 // A seam in the file layer through which tests make reads, writes, seeks,
-// syncs and removals fail as a full or broken disk would.  Every such operation of
+// syncs and removals fail as a full or broken disk would, and links as a
+// file system without hard links does.  Every such operation of
 // platform::File asks the installed injector first; with none installed (the
 // normal case) that costs one atomic load (acquire, a plain load on x86-64).
 #include <cstddef>
@@ -8,7 +9,9 @@
 namespace platform {
 
 // Remove: a name removed by the tree walk (Platform/fs/TreeRemoval.h).
-enum class IoOperation { Read, Write, Seek, Sync, Remove };
+// Link: a second name made for a file (LinkFile), as a file system without
+// hard links refuses it (EPERM).
+enum class IoOperation { Read, Write, Seek, Sync, Remove, Link };
 
 // What the injector decides for one operation.
 struct IoFault {

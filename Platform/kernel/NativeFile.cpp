@@ -264,6 +264,7 @@ int RenameFileNoReplace(const std::string& from, const std::string& to) {
 }
 
 int LinkFile(const std::string& existing, const std::string& name) {
+    if (const IoFault fault = CheckIoFault(IoOperation::Link, 0); fault.error != 0) return fault.error;
     return ::link(existing.c_str(), name.c_str()) != 0 ? errno : 0;
 }
 

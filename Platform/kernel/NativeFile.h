@@ -134,6 +134,7 @@ int RenameFile(const std::string& from, const std::string& to);
 int RenameFileNoReplace(const std::string& from, const std::string& to);
 // Makes `name` a second name of the file `existing` (link(2): EEXIST when
 // the name exists, EPERM or EXDEV where the file system has no hard links).
+// Asks the fault seam first (IoOperation::Link).
 int LinkFile(const std::string& existing, const std::string& name);
 // How CopyFileTo makes its copy.
 struct FileCopyOptions {

@@ -127,6 +127,7 @@ const char* NameOf(IoOperation operation) {
         case IoOperation::Seek: return "Seek";
         case IoOperation::Sync: return "Sync";
         case IoOperation::Remove: return "Remove";
+        case IoOperation::Link: return "Link";
     }
     return "?";
 }

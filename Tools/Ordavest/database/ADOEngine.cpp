@@ -9,6 +9,7 @@
 #include "Platform/kernel/Process.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/TextConversions.h"
+#include "Tools/Ordavest/maintenance/DatabaseCompaction.h"
 
 namespace {
 
@@ -81,6 +82,10 @@ HRESULT CADOEngine::OpenDatabase(BSTR bstrDatabasename, IADODatabase** ppI) {
         if (database != nullptr) {
             database->AddRef();
         } else {
+            // A compaction stopped halfway may have left the content under
+            // the safety name only: it gets the name back first.
+            WyString restoreError;
+            if (FAILED(DatabaseCompaction::RestoreInterruptedSwap(path, restoreError))) m_error.SetText(restoreError);
             IADODatabase* created = nullptr;
             hr = CADODatabase::CreateInstance(&created);
             database = static_cast<CADODatabase*>(created);
@@ -113,6 +118,13 @@ HRESULT CADOEngine::CreateDatabase(BSTR bstrDatabasename, IADODatabase** ppI) {
         WyString path;
         if (!NameFromBSTR(bstrDatabasename, path)) return E_INVALIDARG;
         if (FindOpenDatabase(path) != nullptr) return E_FAIL;
+        // Nothing new is made under a name whose content a stopped
+        // compaction left under the safety name: that content gets it back.
+        WyString restoreError;
+        if (FAILED(DatabaseCompaction::RestoreInterruptedSwap(path, restoreError))) {
+            m_error.SetText(restoreError);
+            return E_FAIL;
+        }
         WY_TRACE(1, "Creating database %s", static_cast<const char*>(path));
         IADODatabase* created = nullptr;
         if (FAILED(CADODatabase::CreateInstance(&created))) return E_FAIL;

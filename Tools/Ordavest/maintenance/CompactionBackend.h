@@ -43,6 +43,7 @@ enum class CompactionStep {
     RemoveStaleSafe,  // an old safety name is about to go
     LinkSafe,         // the database is about to get the safety name too
     SyncCopy,         // the copy is about to be synced
+    RenameSafe,       // without hard links: the database is about to take the safety name instead of its own
     RenameCopy,       // the copy is about to take the database's name
     SyncFolder,       // the folder is about to be synced
     RemoveSafe,       // the safety name is about to go

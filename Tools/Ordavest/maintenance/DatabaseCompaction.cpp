@@ -47,6 +47,14 @@ std::string SystemText(unsigned long error) {
     return std::string(buffer, length);
 }
 
+// A failure's text followed by the system's text: after ": ", unless the
+// text ends its line already (the swap's messages end in ":\n").
+std::string JoinedErrorText(const std::string& text, const std::string& system) {
+    if (system.empty()) return text;
+    if (text.empty() || text.back() == '\n') return text + system;
+    return text + ": " + system;
+}
+
 }  // namespace
 
 int DatabaseCompaction::Before(CompactionStep step) { return m_hooks != nullptr ? m_hooks->Before(step) : 0; }
@@ -61,14 +69,48 @@ HRESULT DatabaseCompaction::Lock() {
 }
 
 void DatabaseCompaction::RemoveCopy() {
-    if (Exists(m_destination)) platform::RemoveFile(Native(m_destination));
+    if (Exists(m_destination) && Exists(m_source)) platform::RemoveFile(Native(m_destination));
 }
 
 HRESULT DatabaseCompaction::CheckCopy(WyString& finding) {
     Before(CompactionStep::CheckCopy);
-    const HRESULT hr = ado::CheckCompactedCopy(Native(m_destination));
+    const HRESULT hr = ado::CheckCompactedCopy(Native(m_destination), Native(m_source));
     finding = FAILED(hr) ? TakeErrorDescription().c_str() : "";
+    // A copy that failed its check never takes the name: it goes now.
+    if (FAILED(hr)) RemoveCopy();
     return hr;
+}
+
+HRESULT DatabaseCompaction::RestoreInterruptedSwap(const WyString& database, WyString& message) {
+    const WyString safeName = database + ".safe";
+    if (Exists(database) || !Exists(safeName)) return S_OK;
+    const char* databaseText = database;
+    const char* safeText = safeName;
+    // Another process's compaction may be between its renames right now:
+    // its lock says so, and its own swap ends the gap.
+    ado::DatabaseCompactionLock lock;
+    const HRESULT locked = lock.TryAcquire(Native(database + ".sem"));
+    if (locked == ado::DB_E_OBJECTOPEN) {
+        message.Format("The database '%s' is being compacted: its content is kept as '%s' until the compaction ends.",
+                       databaseText, safeText);
+        return E_FAIL;
+    }
+    std::string reason = FAILED(locked) ? TakeErrorDescription() : "";
+    if (SUCCEEDED(locked)) {
+        if (Exists(database) || !Exists(safeName)) return S_OK;
+        const int error = platform::RenameFileNoReplace(Native(safeName), Native(database));
+        if (error == 0) {
+            platform::SyncFolderOf(Native(database));
+            WY_TRACE(1, "A compaction of %s was interrupted: the database got its content back from %s", databaseText,
+                     safeText);
+            return S_OK;
+        }
+        reason = SystemText(platform::Win32ErrorFromErrno(error));
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    }
+    message.Format("The database '%s' is missing, its content is kept as '%s' and could not be put back: %s",
+                   databaseText, safeText, reason.c_str());
+    return E_FAIL;
 }
 
 bool DatabaseCompaction::FirstAttempt() {
@@ -106,7 +148,7 @@ bool DatabaseCompaction::FirstAttempt() {
                      destination);
             copied = false;
         } else if (FAILED(CheckCopy(finding))) {
-            WY_TRACE(1, "Compacting database %s via ODBC returned OK, but destination file %s is no whole database: %s",
+            WY_TRACE(1, "Compacting database %s via ODBC returned OK, but destination file %s failed its check: %s",
                      source, destination, static_cast<const char*>(finding));
             copied = false;
         } else {
@@ -152,8 +194,9 @@ HRESULT DatabaseCompaction::SecondAttempt(bool& retryOffered) {
     if (SUCCEEDED(hr)) {
         WyString finding;
         if (FAILED(CheckCopy(finding))) {
-            m_errorText.Format("IJetCompact::Compact returned %X, but the destination database (%s) is not whole: %s",
-                               static_cast<unsigned>(hr), destination, static_cast<const char*>(finding));
+            m_errorText.Format(
+                "IJetCompact::Compact returned %X, but the destination database (%s) failed its check: %s",
+                static_cast<unsigned>(hr), destination, static_cast<const char*>(finding));
             hr = E_FAIL;
             threw = true;  // the text stands
         }
@@ -205,29 +248,37 @@ HRESULT DatabaseCompaction::Swap(WyString& message) {
         return injected != 0 ? injected : error;
     };
     auto fail = [this](int error) { m_failingError = platform::Win32ErrorFromErrno(error); };
-
-    // A safety name left by an earlier run goes first.
-    if (int error = Before(CompactionStep::RemoveStaleSafe); error == 0 && Exists(safeName))
-        platform::RemoveFile(safe);
-
-    // The database keeps its content under the safety name until the copy
-    // has taken its name for good.  Without hard links: the renames, each
-    // refusing to replace a name.
-    int error = Before(CompactionStep::LinkSafe);
-    if (error == 0) error = platform::LinkFile(database, safe);
-    const bool linked = error == 0;
-    if (error == EPERM || error == EXDEV || error == ENOTSUP || error == EMLINK) {
-        error = Before(CompactionStep::LinkSafe);
-        if (error == 0) error = platform::RenameFileNoReplace(database, safe);
-    }
-    if (error != 0) {
-        fail(error);
+    auto notRenamed = [&] {
         message.Format("Sorry, could not rename '%s' to '%s',\nso no compacting was done because of system error:\n",
                        source, static_cast<const char*>(safeName));
         return E_FAIL;
+    };
+    auto restored = [&] {
+        message.Format(
+            "Sorry, could not replace <%s> with compressed DB <%s>,\nbut restored prevoius state (no compacting was "
+            "done):\n",
+            source, destination);
+        return E_FAIL;
+    };
+
+    // A safety name left by an earlier run goes first: the database has its
+    // name, and the copy of it has just passed its check against it.
+    if (int error = Before(CompactionStep::RemoveStaleSafe); error == 0 && Exists(safeName) && Exists(m_source))
+        platform::RemoveFile(safe);
+
+    // The database keeps its content under the safety name until the copy
+    // has taken its name for good: a second name where the file system has
+    // hard links, else the database's own file moved to it (below).
+    int error = Before(CompactionStep::LinkSafe);
+    if (error == 0) error = platform::LinkFile(database, safe);
+    const bool linked = error == 0;
+    if (!linked && error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK) {
+        fail(error);
+        return notRenamed();
     }
 
-    // The copy's content is on the disk before it takes the name.
+    // The copy's content is on the disk before it takes the name, and
+    // before the database gives its name up.
     error = step(CompactionStep::SyncCopy, 0);
     if (error == 0) {
         platform::File file;
@@ -236,27 +287,39 @@ HRESULT DatabaseCompaction::Swap(WyString& message) {
         error = file.Open(copy, options);
         if (error == 0) error = file.Sync();
     }
-    if (error == 0) error = step(CompactionStep::RenameCopy, 0);
-    if (error == 0) error = linked ? platform::RenameFile(copy, database) : platform::RenameFileNoReplace(copy, database);
     if (error != 0) {
         fail(error);
-        int restored = 0;
+        if (linked) platform::RemoveFile(safe);
+        return restored();
+    }
+
+    // Without hard links the name is empty from here until the copy takes
+    // it: a stop in between leaves "<db>.safe" and the copy, from which the
+    // next open or compaction puts the database back
+    // (RestoreInterruptedSwap).  Each rename refuses to replace a name.
+    if (!linked) {
+        error = step(CompactionStep::RenameSafe, 0);
+        if (error == 0) error = platform::RenameFileNoReplace(database, safe);
+        if (error != 0) {
+            fail(error);
+            return notRenamed();
+        }
+    }
+    error = step(CompactionStep::RenameCopy, 0);
+    if (error == 0)
+        error = linked ? platform::RenameFile(copy, database) : platform::RenameFileNoReplace(copy, database);
+    if (error != 0) {
+        fail(error);
         if (linked) {
             platform::RemoveFile(safe);
-        } else {
-            restored = platform::RenameFileNoReplace(safe, database);
+            return restored();
         }
-        if (restored == 0) {
-            message.Format(
-                "Sorry, could not replace <%s> with compressed DB <%s>,\nbut restored prevoius state (no compacting was "
-                "done):\n",
-                source, destination);
-        } else {
-            message.Format(
-                "FATAL ERROR: could not replace <%s> with compressed DB <%s>\nand couldn't even restore the previous "
-                "state!!! You have to\nrename '%s' to '%s' manually to restore the previous state!!!\n",
-                source, destination, static_cast<const char*>(safeName), source);
-        }
+        if (platform::RenameFileNoReplace(safe, database) == 0) return restored();
+        // The name stays empty; the next open or compaction tries again.
+        message.Format(
+            "FATAL ERROR: could not replace <%s> with compressed DB <%s>\nand couldn't even restore the previous "
+            "state!!! You have to\nrename '%s' to '%s' manually to restore the previous state!!!\n",
+            source, destination, static_cast<const char*>(safeName), source);
         return E_FAIL;
     }
 
@@ -276,6 +339,16 @@ HRESULT DatabaseCompaction::Run(const WyString& source, WyString& lastError) {
     const char* sourceText = m_source;
     WY_TRACE(1, "########### CADOEngine::Compacting database %s ###########", sourceText);
     LogDatabaseFolder(m_source);
+
+    // A swap stopped halfway by an earlier run is undone before anything
+    // else touches the files.
+    WyString restoreError;
+    if (FAILED(RestoreInterruptedSwap(m_source, restoreError))) {
+        WY_TRACE(1, "%s", static_cast<const char*>(restoreError));
+        WY_TRACE(1, "Compacting database %s failed finally!", sourceText);
+        lastError = restoreError;
+        return E_FAIL;
+    }
 
     HRESULT hr = E_FAIL;
     while (FAILED(hr)) {
@@ -318,7 +391,7 @@ HRESULT DatabaseCompaction::Run(const WyString& source, WyString& lastError) {
     }
     m_lock.Release();
     if (FAILED(hr)) {
-        lastError = message + SystemText(m_failingError).c_str();
+        lastError = JoinedErrorText(static_cast<const char*>(message), SystemText(m_failingError)).c_str();
         return E_FAIL;
     }
     return S_OK;

@@ -80,11 +80,12 @@ protected:
             std::remove((path_ + suffix).c_str());
     }
     // The database opens under its name, is sound, and holds the records
-    // `deleted`.. in its table, found through the index of "Name" too.
+    // `deleted`.. in its table, found through the index of "Name" too.  The
+    // open comes first: it is what puts back a database that a stopped
+    // compaction left under its safety name.
     void ExpectRows(int rows) {
-        EXPECT_EQ(platform::ado::CheckIntegrity(path_), S_OK);
         IADODatabase* opened = nullptr;
-        ASSERT_EQ(engine_->OpenDatabase(Text(path_), &opened), S_OK);
+        ASSERT_EQ(engine_->OpenDatabase(Text(path_), &opened), S_OK) << ErrorText();
         auto* database = static_cast<CADODatabase*>(opened);
         EXPECT_EQ(database->CountRecords("T"), rows);
         IADOTable* table = nullptr;
@@ -101,6 +102,7 @@ protected:
         query->Release();
         table->Release();
         database->Release();
+        EXPECT_EQ(platform::ado::CheckIntegrity(path_), S_OK);
     }
 
     // Answers Retry after letting the database go.

@@ -1,7 +1,8 @@
-// Compaction through the engine: the copy, its checks and the swap, the
-// fall-back to the second backend, the box when the database is held, the
-// injected failures of a copy and of the swap, and the installer records;
-// a holder in another process.
+// Compaction through the engine: the copy, its checks and the swap (with
+// and without hard links), the fall-back to the second backend, the box when
+// the database is held, the injected failures of a copy and of the swap, the
+// installer records, a holder in another process, a swap stopped halfway
+// and a read-only file system.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoCompaction.h"
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/ado/AdoRecordCursor.h"
@@ -25,6 +28,7 @@
 #include "tests/Tools/Ordavest/maintenance/CompactionFixture.h"
 #include "tests/Tools/Ordavest/support/ServerTestEnvironment.h"
 #include "tests/Tools/Ordavest/support/TestBstr.h"
+#include "tests/support/FaultInjector.h"
 
 extern char** environ;
 
@@ -75,6 +79,19 @@ private:
     CompactionBackend& inner_;
 };
 
+// A backend whose copy is the given bytes.
+class BytesCopyBackend : public CompactionBackend {
+public:
+    explicit BytesCopyBackend(std::string bytes) : bytes_(std::move(bytes)) {}
+    HRESULT Compact(const WyString&, const WyString& destination, std::vector<CompactionRecord>&) override {
+        testsupport::WriteFile(platform::NativePath(static_cast<const char*>(destination)), bytes_);
+        return S_OK;
+    }
+
+private:
+    std::string bytes_;
+};
+
 // Fails one step of the swap with an errno value.
 class FailStep : public CompactionHooks {
 public:
@@ -87,6 +104,32 @@ private:
 };
 
 class CompactionTest : public ordavesttest::CompactionFixture {};
+
+// Runs the compaction child with these arguments: its wait status and what
+// it wrote to standard output.
+std::pair<int, std::string> RunCompactionChild(std::vector<std::string> arguments) {
+    std::string program = OZMAR_COMPACTION_CHILD;
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0) return {-1, ""};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string output;
+    char buffer[512];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = -1;
+    if (spawned == 0) waitpid(pid, &status, 0);
+    return {status, output};
+}
 
 // A database object in another process: the compaction child holding the
 // database until its standard input ends.
@@ -221,7 +264,8 @@ TEST_F(CompactionTest, AHeldDatabaseOffersRetryAndCancelKeepsItWhole) {
     EXPECT_EQ(platform::MessageBoxDefaultButton(shown[0].type), IDCANCEL);
     EXPECT_EQ(shown[0].caption, "Database Compact Failed");
     EXPECT_EQ(shown[0].text, "IJetCompact::Compact returned DB_E_OBJECTOPEN - database cannot be opened exclusively");
-    EXPECT_EQ(ErrorText().rfind(shown[0].text, 0), 0u) << ErrorText();
+    // The system's text follows the box's after ": ".
+    EXPECT_EQ(ErrorText().rfind(shown[0].text + ": ", 0), 0u) << ErrorText();
     EXPECT_NE(Log().find("Compacting database " + path_ + " failed finally!"), std::string::npos);
     EXPECT_NE(Log().find("List of all loaded modules:"), std::string::npos);
     held->Release();
@@ -282,11 +326,48 @@ TEST_F(CompactionTest, ACopyCutShortIsNoCopy) {
     CutShortBackend first(vacuum), second(SecondCompactionBackend());
     SetCompactionBackends(&first, &second);
     EXPECT_EQ(Compact(), E_FAIL);
-    EXPECT_NE(Log().find("is no whole database"), std::string::npos);
+    EXPECT_NE(Log().find("-comp.mdb failed its check: The compacted copy '" + path_ + "-comp.mdb' is not whole"),
+              std::string::npos);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].type & MB_TYPEMASK, MB_OK);
     EXPECT_NE(boxes_.Shown()[0].text.find("is not whole"), std::string::npos) << boxes_.Shown()[0].text;
     EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".safe"));
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-comp.mdb")) << "a copy that failed its check goes";
+}
+
+// The copy of the reproducer: whole by its header, its tables and their
+// records those of the database, but an index page damaged.  It never takes
+// the name; the database keeps its content and the copy goes.
+TEST_F(CompactionTest, ADamagedCopyIsRefusedAndTheDatabaseKeepsItsContent) {
+    {
+        // The database of that copy: "t" with 60 records and the index "ib".
+        ado::Catalog catalog;
+        ado::Connection connection;
+        ASSERT_EQ(catalog.Create(path_, connection), S_OK);
+        ASSERT_EQ(connection.Execute("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT)"), S_OK);
+        ASSERT_EQ(connection.Execute("CREATE INDEX ib ON t (b)"), S_OK);
+        for (int row = 0; row < 60; ++row)
+            ASSERT_EQ(connection.ExecuteBound(
+                          "INSERT INTO t (b) VALUES (?1)",
+                          {ado::FieldValue::Text("row " + std::to_string(row) + " " + std::string(40, 'x'))}),
+                      S_OK);
+    }
+    const std::string before = ReadFile(path_);
+    BytesCopyBackend damaged(ReadFile(OZMAR_COMPACTION_REPRO));
+    SetCompactionBackends(&damaged, &damaged);
+    EXPECT_EQ(Compact(), E_FAIL);
+    const std::string finding = "The compacted copy '" + path_ + "-comp.mdb' is damaged: On tree page 3 cell 0: ";
+    EXPECT_NE(
+        Log().find("via ODBC returned OK, but destination file " + path_ + "-comp.mdb failed its check: " + finding),
+        std::string::npos);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].type & MB_TYPEMASK, MB_OK);
+    EXPECT_NE(boxes_.Shown()[0].text.find("failed its check: " + finding), std::string::npos) << boxes_.Shown()[0].text;
+    EXPECT_EQ(ErrorText(), boxes_.Shown()[0].text);
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_EQ(ado::CheckIntegrity(path_), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-comp.mdb"));
     EXPECT_FALSE(std::filesystem::exists(path_ + ".safe"));
 }
 
@@ -316,6 +397,95 @@ TEST_F(CompactionTest, AFailedSwapLeavesTheDatabaseUntouched) {
     SetCompactionHooks(nullptr);
     EXPECT_EQ(Compact(), S_OK);
     ExpectRows(200);
+}
+
+// Where the file system has no hard links the database moves to the safety
+// name and the copy takes its name, with the same outcome; a copy that
+// cannot take the name puts the database back under it.
+TEST_F(CompactionTest, WithoutHardLinksTheSwapRenames) {
+    MakeDatabase(300, 100);
+    {
+        testsupport::FaultInjector noLinks(platform::IoOperation::Link, 1, EPERM);
+        EXPECT_EQ(Compact(), S_OK) << ErrorText();
+        EXPECT_TRUE(noLinks.Fired());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".safe"));
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-comp.mdb"));
+    ExpectRows(200);
+
+    const std::string before = ReadFile(path_);
+    testsupport::FaultInjector noLinks(platform::IoOperation::Link, 1, EPERM);
+    FailStep renameFails(CompactionStep::RenameCopy, EACCES);
+    SetCompactionHooks(&renameFails);
+    EXPECT_EQ(Compact(), E_FAIL);
+    EXPECT_EQ(ErrorText().rfind("Sorry, could not replace <" + path_ + "> with compressed DB <", 0), 0u) << ErrorText();
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".safe"));
+    EXPECT_TRUE(std::filesystem::exists(path_ + "-comp.mdb")) << "the copy stays";
+}
+
+// A swap stopped between its two renames leaves only "<db>.safe" and the
+// copy.  The next open, create or compaction gives the database its name
+// back before anything else (a create makes nothing over it); nothing is
+// removed while the name is empty, and a compaction holding the lock is
+// left to end its own swap.
+TEST_F(CompactionTest, AStoppedSwapIsUndoneByTheNextOpenCreateOrCompaction) {
+    for (const char* next : {"open", "create", "compaction"}) {
+        SCOPED_TRACE(next);
+        MakeDatabase(300, 100);
+        const std::string before = ReadFile(path_);
+        ASSERT_EQ(ado::CompactInto(path_, path_ + "-comp.mdb"), S_OK);
+        ASSERT_EQ(std::rename(path_.c_str(), (path_ + ".safe").c_str()), 0);
+
+        IADODatabase* opened = nullptr;
+        {
+            ado::DatabaseCompactionLock running;
+            ASSERT_EQ(running.TryAcquire(path_ + ".sem"), S_OK);
+            EXPECT_EQ(engine_->OpenDatabase(Text(path_), &opened), E_FAIL);
+            EXPECT_EQ(ErrorText(), "The database '" + path_ + "' is being compacted: its content is kept as '" + path_ +
+                                       ".safe' until the compaction ends.");
+            EXPECT_FALSE(std::filesystem::exists(path_));
+        }
+
+        if (std::string(next) == "open") {
+            ASSERT_EQ(engine_->OpenDatabase(Text(path_), &opened), S_OK) << ErrorText();
+            opened->Release();
+        } else if (std::string(next) == "create") {
+            EXPECT_EQ(engine_->CreateDatabase(Text(path_), &opened), E_FAIL);
+            EXPECT_EQ(opened, nullptr);
+        } else {
+            EXPECT_EQ(Compact(), S_OK) << ErrorText();
+        }
+        EXPECT_FALSE(std::filesystem::exists(path_ + ".safe"));
+        if (std::string(next) != "compaction") {
+            EXPECT_EQ(ReadFile(path_), before);
+            EXPECT_TRUE(std::filesystem::exists(path_ + "-comp.mdb")) << "the copy waits for the next compaction";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path_ + "-comp.mdb"));
+        }
+        ExpectRows(200);
+        Reset();
+    }
+}
+
+// On a read-only file system (a read-only mount in a process of its own)
+// the compaction is refused for want of rights, and the system's reason
+// follows the text after ": ".
+TEST_F(CompactionTest, AReadOnlyFileSystemAnswersPermissionDenied) {
+    const std::string folder = environment_.folder() / "readonly";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string database = folder + "/Rera.mdb";
+    ASSERT_NO_FATAL_FAILURE(ordavesttest::MakeCompactionDatabase(engine_, database, 50, 10));
+    const std::string before = ReadFile(database);
+    const auto [status, output] = RunCompactionChild({database, "readonly"});
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(output.rfind("IJetCompact::Compact returned DB_SEC_E_PERMISSIONDENIED - user does not have sufficient "
+                           "rights to compress the database: Access is denied.",
+                           0),
+              0u)
+        << output;
+    EXPECT_EQ(ReadFile(database), before);
 }
 
 }  // namespace
