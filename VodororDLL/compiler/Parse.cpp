@@ -6,6 +6,8 @@
 #include <iostream>
 #include <istream>
 #include <streambuf>
+#include <string>
+#include <system_error>
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/mfc/Exceptions.h"
@@ -93,31 +95,40 @@ Parse* Parse::SetInfileNested(const char* name, const char* marker) {
     m_FileName = name != nullptr ? name : "<cin>";
     m_bHasFileName = true;
     if (marker != nullptr && *marker != '\0') {
-        const std::string prefix(marker);
-        std::string line;
-        for (;;) {
-            line.clear();
-            std::streambuf* buffer = m_pIn->rdbuf();
-            // One line of at most kMarkerLine characters, its line end consumed.
-            bool ended = false;
-            while (static_cast<std::streamsize>(line.size()) < kMarkerLine) {
-                const int c = buffer->sbumpc();
-                if (c == std::char_traits<char>::eof()) {
-                    ended = true;
-                    break;
-                }
-                if (c == '\n') break;
-                line.push_back(static_cast<char>(c));
-            }
-            if (ended && line.empty()) break;
-            ++m_Location.first_line;
-            ++m_Location.last_line;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.compare(0, prefix.size(), prefix) == 0) break;
-            if (ended) break;
+        try {
+            SkipToMarker(marker);
+        } catch (...) {
+            const std::string text = UnreadableText(std::current_exception());
+            YY_FATAL_ERROR(text.c_str());
         }
     }
     return this;
+}
+
+void Parse::SkipToMarker(const char* marker) {
+    const std::string prefix(marker);
+    std::string line;
+    for (;;) {
+        line.clear();
+        std::streambuf* buffer = m_pIn->rdbuf();
+        // One line of at most kMarkerLine characters, its line end consumed.
+        bool ended = false;
+        while (static_cast<std::streamsize>(line.size()) < kMarkerLine) {
+            const int c = buffer->sbumpc();
+            if (c == std::char_traits<char>::eof()) {
+                ended = true;
+                break;
+            }
+            if (c == '\n') break;
+            line.push_back(static_cast<char>(c));
+        }
+        if (ended && line.empty()) break;
+        ++m_Location.first_line;
+        ++m_Location.last_line;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(0, prefix.size(), prefix) == 0) break;
+        if (ended) break;
+    }
 }
 
 int Parse::SetInteractive(int interactive) {
@@ -127,7 +138,7 @@ int Parse::SetInteractive(int interactive) {
 }
 
 int Parse::yywrap() {
-    if (m_nNextName >= m_MoreNames.size()) return 1;
+    if (HasFatal() || m_nNextName >= m_MoreNames.size()) return 1;
     const std::string name = m_MoreNames[m_nNextName];
     const std::string marker = m_bHasMarkers ? m_MoreMarkers[m_nNextName] : std::string();
     ++m_nNextName;
@@ -136,15 +147,33 @@ int Parse::yywrap() {
 }
 
 int Parse::ReadInput(char* buffer, int max) {
-    if (m_pIn == nullptr || max <= 0) return 0;
+    if (m_pIn == nullptr || max <= 0 || HasFatal()) return 0;
     // A name that opens but cannot be read (a folder, an I/O error) makes the
-    // file buffer throw: the compile reports it like a missing file.
+    // file buffer throw.  The input ends there and the error is deferred: the
+    // scanner then hands the parser a token that no rule takes, the parser
+    // frees what its stacks hold, and yyparse raises the error, fatal as a
+    // file that cannot be opened is.
     try {
         return ReadInputBlock(buffer, max);
-    } catch (const std::ios_base::failure&) {
-        yyerror_Unreadable(m_FileName.c_str());
+    } catch (...) {
+        DeferFatal(UnreadableText(std::current_exception()).c_str());
         return 0;
     }
+}
+
+std::string Parse::UnreadableText(const std::exception_ptr& failure) const {
+    std::string reason = "a read error";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::system_error& error) {
+        // The file buffer's failure carries the system's error code.
+        if (error.code() != std::io_errc::stream) reason = error.code().message();
+    } catch (const std::exception& error) {
+        reason = error.what();
+    } catch (...) {
+    }
+    return m_FileName + "(" + std::to_string(m_Location.last_line) +
+           ") : file cannot be read: " + reason + "\n";
 }
 
 int Parse::ReadInputBlock(char* buffer, int max) {
@@ -301,10 +330,5 @@ void Parse::YY_FATAL_ERROR(const char* text) {
 
 void Parse::yyerror_FileNotFound(const char* name) {
     const std::string text = std::string("File not found: ") + name + "\n";
-    YY_FATAL_ERROR(text.c_str());
-}
-
-void Parse::yyerror_Unreadable(const char* name) {
-    const std::string text = std::string("File cannot be read (a folder, or a read error): ") + name + "\n";
     YY_FATAL_ERROR(text.c_str());
 }

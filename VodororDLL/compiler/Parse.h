@@ -5,6 +5,7 @@
 // reports messages and fatal errors.  Each grammar class runs its own
 // generated parser and scanner (RunGrammar) over this state.
 #include <cstdint>
+#include <exception>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -45,7 +46,10 @@ public:
     // accepted), skipping lines up to and including the first one that
     // begins with the marker when there is one.  A file that cannot be
     // opened is fatal: "File not found: <name>\n" in a message box, then
-    // CUserException.  Null: the standard input.
+    // CUserException.  One that opens but cannot be read (a folder, an I/O
+    // error) is fatal as well, "<name>(<line>) : file cannot be read:
+    // <reason>\n", when the marker is skipped or else once the parse it
+    // ends has returned.  Null: the standard input.
     Parse* SetInfile(const char* name, const char* marker);
     // Like SetInfile for the first name; the rest of the null-terminated
     // list (with the parallel markers, when given) follow it at its end.
@@ -76,10 +80,11 @@ public:
     // ---- For the generated scanners and parsers --------------------------------
 
     // Fills the buffer from the input (carriage returns before a line feed
-    // dropped, as a text-mode stream reads them); 0 at the end.
+    // dropped, as a text-mode stream reads them); 0 at the end.  An input
+    // that cannot be read ends there with its fatal error deferred.
     int ReadInput(char* buffer, int max);
     // At the end of a file: continues with the next file of the list (0) or
-    // ends the input (1).
+    // ends the input (1; always after a deferred fatal error).
     int yywrap();
     int NextFile() { return yywrap(); }  // yywrap under a name the scanners do not rename
     // Advances the current location over the matched text and answers it.
@@ -106,8 +111,6 @@ protected:
     // Runs the grammar's parser over the input; the result of yyparse.
     virtual int RunGrammar() = 0;
     [[noreturn]] virtual void yyerror_FileNotFound(const char* name);
-    // A named input that opened but cannot be read.
-    [[noreturn]] void yyerror_Unreadable(const char* name);
     void SetLastError(int code, int firstLine, int firstColumn, int lastLine, int lastColumn);
 
     // The scanner is started anew at the next parse (new input set).
@@ -121,6 +124,10 @@ private:
     void ResetLocation(int line, int column);
 
     int ReadInputBlock(char* buffer, int max);  // ReadInput without its error path
+    void SkipToMarker(const char* marker);      // the lines up to the marker's
+    // The fatal error of an input that opened but cannot be read: the file,
+    // the line reached and the reason the failure gives.
+    std::string UnreadableText(const std::exception_ptr& failure) const;
     std::string m_FileName;
     bool m_bHasFileName = false;
     std::vector<std::string> m_MoreNames;

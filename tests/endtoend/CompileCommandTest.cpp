@@ -4,7 +4,8 @@
 // the command, the walker's base-object file first and then the project;
 // the player launcher then plays the CAS archive it wrote, headless, to its
 // end.  A missing file and a syntax error in each kind of script fail the
-// command with a message naming the file.
+// command with a message naming the file, and so does a page that is a
+// folder.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,33 @@ TEST_F(CompileCommand, FailsNamingTheFileWhenAFileIsMissingOrAScriptDoesNotParse
         EXPECT_NE(compile.code, 0) << compile.output;
         EXPECT_NE(compile.output.find(failure.named), std::string::npos) << compile.output;
         if (failure.broken != nullptr) std::ofstream(scripts / failure.broken, std::ios::binary) << original;
+    }
+}
+
+// A page whose script is cut off inside a declaration, and a page that names
+// a folder (the fixtures of compile-failures/, each compiled in a copy of its
+// own): the command ends with exit code 1, not with a signal, and says which
+// file and line.
+TEST_F(CompileCommand, APageThatDoesNotParseOrIsAFolderFailsNamingTheFileAndTheLine) {
+    const struct {
+        const char* fixture;
+        const char* named;
+    } cases[] = {
+        {"page_syntax_error", "scripts\\p.pag(3) : parse error: found $illegal., expecting `CALL'"},
+        {"page_is_folder", "out(1) : file cannot be read: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const fs::path copy = folder_ / c.fixture;
+        fs::copy(fs::path(OZMAR_COMPILE_FAILURES) / c.fixture, copy, fs::copy_options::recursive);
+        // The destination folder, which a page names here; git keeps no
+        // empty folder.
+        fs::create_directories(copy / "out");
+        const Finished compile = RunIn(copy.string(), {OZMAR_COMPILORA_PROGRAM, "t.prj"}, {"OZMAR_AUDIO_BACKEND=fake"},
+                                       (folder_ / (std::string(c.fixture) + ".txt")).string());
+        EXPECT_EQ(compile.code, 1) << compile.output;
+        EXPECT_NE(compile.output.find(c.named), std::string::npos) << compile.output;
+        EXPECT_NE(compile.output.find("Compilora: t.prj did not compile\n"), std::string::npos) << compile.output;
     }
 }
 

@@ -21,8 +21,9 @@ int bolex(BOSTYPE* value, BOLTYPE* location, void* scanner);
 static void boerror(BOLTYPE*, basisobjekte* self, void*, const char* text) { grammar::Report(self, text); }
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 20000
-// The text of a name the action takes over; the stack slot no longer owns it.
-static std::unique_ptr<std::string> Take(std::string*& name) { return std::unique_ptr<std::string>(std::exchange(name, nullptr)); }
+// Every name an action keeps or frees leaves its stack slot through Take
+// (GrammarSupport.h).
+using grammar::Take;
 // A name that must be present: otherwise the parse ends with a message
 // naming the keyword.
 // The names of the rule are taken first, so that none is left behind.
@@ -47,6 +48,8 @@ static std::unique_ptr<std::string> Take(std::string*& name) { return std::uniqu
 %token <num> ZAHL
 %token FILENAME BASEOBJECT SCRIPT PATH DESTDIR WEIGHT HOTSPOT BOX SCALE LOADONDEMAND NODITHER MASKTOLERANCE
 %token MASKMODE ALPHACHANNEL SEPARATEMASK JPEGQUALITY LOW MED HIGH OFF
+// An input that could not be read (no rule takes it).
+%token FATAL_TOKEN
 
 %type <num> quality
 

@@ -1,8 +1,11 @@
 #pragma once
 // What the generated parsers and scanners of the script grammars share:
-// message hooks, the run of one parse and number arithmetic.
+// message hooks, the run of one parse, the hand-over of stacked values and
+// number arithmetic.
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Sources/CObString.h"
@@ -17,6 +20,27 @@ inline void Report(Parse* self, const char* text) {
 }
 
 inline void AppendChar(CObString& text, char c) { text += c; }
+
+// A value on the parser's stack belongs to its slot.  When a syntax error
+// or an action ends the parse, the parser frees what the slots still hold
+// through the %destructor of the value's type, the slots of the symbols
+// before a mid-rule action included.  So every action that keeps a stacked
+// value, passes it on or frees it takes it out of its slot here: the slot
+// is left empty and nothing is freed twice.  (The parser frees no symbol of
+// a rule whose final action has run or ends the parse: such an action takes
+// every value of its rule, or they are lost.)
+template <typename T>
+[[nodiscard]] T* HandOver(T*& slot) {
+    return std::exchange(slot, nullptr);
+}
+
+// Takes a value out of its slot for the action's own use; it is deleted
+// with the holder (a temporary: at the end of the full expression).  Only
+// for values whose %destructor is a plain delete.
+template <typename T>
+[[nodiscard]] std::unique_ptr<T> Take(T*& slot) {
+    return std::unique_ptr<T>(HandOver(slot));
+}
 
 // Runs the generated parser with a scanner made for this parse.
 template <class Self, class ParseFn, class InitFn, class DestroyFn>

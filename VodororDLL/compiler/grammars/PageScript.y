@@ -40,11 +40,10 @@ static void pgerror(PGLTYPE*, pages* self, void*, const char* text) { grammar::R
 #define SEQ(owner, setter) (owner)->setter(self->NewSeq(owner, #setter))
 // A command with the location of its first token.
 #define AT(command, loc) grammar::Located(command, loc)
-// Takes a text value over from the stack (mid-rule actions).
-#define TAKE(value) std::unique_ptr<CObString>(std::exchange(value, nullptr))
-// Hands a string on from the stack in a mid-rule action: the slot is cleared,
-// so error recovery, which frees what is left on the stack, cannot free it.
-#define HAND_OVER(value) std::exchange(value, nullptr)
+// Every value an action keeps, passes on or frees leaves its stack slot
+// through these (GrammarSupport.h).
+using grammar::HandOver;
+using grammar::Take;
 }
 
 %define api.prefix {pg}
@@ -271,22 +270,22 @@ file: %empty
     ;
 
 declaration:
-      PAGE_TOKEN '(' Name ')' '=' { self->m_pPage->SetName(*$3); TAKE($3); } pageparams
+      PAGE_TOKEN '(' Name ')' '=' { self->m_pPage->SetName(*Take($3)); } pageparams
     | PAGE_TOKEN '(' ')' '=' pageparams
-    | OBJECT '(' Name ')' '=' { self->NewObject(*TAKE($3)); } objectparams
-    | BUTTON '(' Name ')' '=' { self->NewButton(*TAKE($3)); } buttonparams
-    | TEXT_TOKEN '(' Name ')' '=' { self->NewText(*TAKE($3)); } textparams
-    | DIALOG '(' Name ')' '=' { self->NewDialog(*TAKE($3)); } dialogparams
-    | RADIO '(' Name ')' '=' { self->NewRadio(*TAKE($3)); } radioparams
-    | BUBBLE '(' Name ')' '=' { self->NewBubble(*TAKE($3)); } bubbleparams
-    | GROUP '(' Name ')' '=' { self->NewGroup(*TAKE($3)); } groupparams
-    | FORMATTEDTEXT '(' Name ')' '=' { self->NewFormattedText(*TAKE($3)); } ftparams
-    | EDITTEXT '(' Name ')' '=' { self->NewEdit(*TAKE($3), false); } editparams { self->EndDeclaration(); }
-    | FORMATTEDEDITTEXT '(' Name ')' '=' { self->NewEdit(*TAKE($3), true); } feparams { self->EndDeclaration(); }
-    | SCROLLLIST '(' Name ')' '=' { self->NewScrollList(*TAKE($3)); } listparams
-    | MENU '(' Name ')' '=' { self->NewMenu(*TAKE($3)); } menuparams { self->EndDeclaration(); }
-    | MENUENTRY '(' Name ')' '=' { self->NewMenuEntry(*TAKE($3)); } menuentryparams { self->EndDeclaration(); }
-    | SUBMENU '(' Name ')' '=' { self->NewSubmenu(*TAKE($3)); } submenuparams { self->EndDeclaration(); }
+    | OBJECT '(' Name ')' '=' { self->NewObject(*Take($3)); } objectparams
+    | BUTTON '(' Name ')' '=' { self->NewButton(*Take($3)); } buttonparams
+    | TEXT_TOKEN '(' Name ')' '=' { self->NewText(*Take($3)); } textparams
+    | DIALOG '(' Name ')' '=' { self->NewDialog(*Take($3)); } dialogparams
+    | RADIO '(' Name ')' '=' { self->NewRadio(*Take($3)); } radioparams
+    | BUBBLE '(' Name ')' '=' { self->NewBubble(*Take($3)); } bubbleparams
+    | GROUP '(' Name ')' '=' { self->NewGroup(*Take($3)); } groupparams
+    | FORMATTEDTEXT '(' Name ')' '=' { self->NewFormattedText(*Take($3)); } ftparams
+    | EDITTEXT '(' Name ')' '=' { self->NewEdit(*Take($3), false); } editparams { self->EndDeclaration(); }
+    | FORMATTEDEDITTEXT '(' Name ')' '=' { self->NewEdit(*Take($3), true); } feparams { self->EndDeclaration(); }
+    | SCROLLLIST '(' Name ')' '=' { self->NewScrollList(*Take($3)); } listparams
+    | MENU '(' Name ')' '=' { self->NewMenu(*Take($3)); } menuparams { self->EndDeclaration(); }
+    | MENUENTRY '(' Name ')' '=' { self->NewMenuEntry(*Take($3)); } menuentryparams { self->EndDeclaration(); }
+    | SUBMENU '(' Name ')' '=' { self->NewSubmenu(*Take($3)); } submenuparams { self->EndDeclaration(); }
     ;
 
 /* ---- Page ------------------------------------------------------------------- */
@@ -319,30 +318,30 @@ pageparam:
     | RIGHT DOUBLECLICK '(' ')'
     | KEY_TOKEN '(' { SEQ(self->m_pPage, SetKeySequence); } comseq ')'
     | KEY_TOKEN '(' ')'
-    | KEY_TOKEN Name '(' { self->NamedSeq(*TAKE($2), false); } comseq ')'
-    | KEY_TOKEN Name '(' ')' { delete $2; }
+    | KEY_TOKEN Name '(' { self->NamedSeq(*Take($2), false); } comseq ')'
+    | KEY_TOKEN Name '(' ')' { delete HandOver($2); }
     | KEY_TOKEN Zahl '(' { const char key[3] = {static_cast<char>($2), 1, 0}; self->NamedSeq(key, false); } comseq ')'
     | KEY_TOKEN Zahl '(' ')'
     | KEY_TOKEN CHAR_TOKEN Zahl '(' { const char key[2] = {static_cast<char>($3), 0}; self->NamedSeq(key, false); } comseq ')'
     | KEY_TOKEN CHAR_TOKEN Zahl '(' ')'
-    | CALLBACK_TOKEN Name '(' { self->NamedSeq(*TAKE($2), true); } comseq ')'
-    | CALLBACK_TOKEN Name '(' ')' { delete $2; }
-    | VALUE_TOKEN '(' Name ',' Zahl ')' { self->AddValue(*$3, $5); delete $3; }
-    | VALUE_TOKEN '(' Name ',' RAND '(' Zahl ',' Zahl ')' ')' { self->AddRandomValue(*$3, $7, $9); delete $3; }
-    | CURSOR '(' Name ')' { self->SetPageCursor(*$3); delete $3; }
-    | CLASS_TOKEN '(' Name ')' { self->m_pPage->SetClassName(*$3); delete $3; }
-    | COMPONENT_TOKEN '(' Name ')' { self->m_pPage->AddComponent(*$3); delete $3; }
+    | CALLBACK_TOKEN Name '(' { self->NamedSeq(*Take($2), true); } comseq ')'
+    | CALLBACK_TOKEN Name '(' ')' { delete HandOver($2); }
+    | VALUE_TOKEN '(' Name ',' Zahl ')' { self->AddValue(*Take($3), $5); }
+    | VALUE_TOKEN '(' Name ',' RAND '(' Zahl ',' Zahl ')' ')' { self->AddRandomValue(*Take($3), $7, $9); }
+    | CURSOR '(' Name ')' { self->SetPageCursor(*Take($3)); }
+    | CLASS_TOKEN '(' Name ')' { self->m_pPage->SetClassName(*Take($3)); }
+    | COMPONENT_TOKEN '(' Name ')' { self->m_pPage->AddComponent(*Take($3)); }
     | KEYSET '(' Zahl ')' { self->m_pPage->SetKeySet(static_cast<unsigned char>($3)); }
-    | SUPERPAGE '(' Name ')' { self->m_pPage->SetSuperPageName(*$3); delete $3; }
-    | FILENAME '(' StringNoCall ')' { self->m_pPage->SetWYAFileName($3); }
-    | BASEOBJECT '(' StringNoCall ')' { self->m_pPage->AddBaseObject($3); }
+    | SUPERPAGE '(' Name ')' { self->m_pPage->SetSuperPageName(*Take($3)); }
+    | FILENAME '(' StringNoCall ')' { self->m_pPage->SetWYAFileName(HandOver($3)); }
+    | BASEOBJECT '(' StringNoCall ')' { self->m_pPage->AddBaseObject(HandOver($3)); }
     | COLOR_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pPage->SetColRGB(static_cast<unsigned char>($3), static_cast<unsigned char>($5), static_cast<unsigned char>($7)); }
     | COLOR_TOKEN '(' TRUE_TOKEN ')' { self->m_pPage->SetColorMode(static_cast<DynaPage::ColorMode>(2)); }
     | COLOR_TOKEN '(' PALETTE ')' { self->m_pPage->SetColorMode(static_cast<DynaPage::ColorMode>(1)); }
     | COLOR_TOKEN '(' DYNAMIC ')' { self->m_pPage->SetColorMode(static_cast<DynaPage::ColorMode>(0)); }
     | SIZE_TOKEN '(' Zahl ',' Zahl ')' { self->m_pPage->SetSize(static_cast<short>($3), static_cast<short>($5)); }
     | SIZE_TOKEN '(' SCREEN ')' { self->m_pPage->SetSize(-1, -1); }
-    | CONTEXTHELP '(' String ')' { self->m_pPage->SetContexthelp($3); }
+    | CONTEXTHELP '(' String ')' { self->m_pPage->SetContexthelp(HandOver($3)); }
     | IGNOREKEYBOARD { self->m_pPage->SetIgnoreKeyboard(true); }
     ;
 
@@ -352,9 +351,9 @@ objectparams: objectparam | objectparams ',' objectparam ;
 
 objectparam:
       POS '(' Zahl ',' Zahl ')' { self->m_pObject->SetPosition($3, $5); }
-    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pObject->SetPosition($3, $5); self->m_pObject->SetRelativeName($9); }
-    | SEQUENCE '(' String ')' { self->m_pObject->SetSeqName($3); }
-    | TODIESEQUENCE '(' String ')' { self->m_pObject->SetToDieSeqName($3); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pObject->SetPosition($3, $5); self->m_pObject->SetRelativeName(HandOver($9)); }
+    | SEQUENCE '(' String ')' { self->m_pObject->SetSeqName(HandOver($3)); }
+    | TODIESEQUENCE '(' String ')' { self->m_pObject->SetToDieSeqName(HandOver($3)); }
     | TODIESEQUENCE '(' ')'
     | DELAY '(' Zahl ')' { self->m_pObject->SetDelay($3); }
     | DEAD '(' { SEQ(self->m_pObject, SetDeadSeq); } comseq ')'
@@ -370,7 +369,7 @@ objectparam:
     | DRAGABLE { self->m_pObject->SetDragable(1); }
     | TILED { self->m_pObject->SetTiled(1); }
     | TILED '(' Zahl ',' Zahl ')' { self->m_pObject->SetTiledSize($3, $5); }
-    | GROUP '(' String ')' { self->m_pObject->SetGroupName($3); }
+    | GROUP '(' String ')' { self->m_pObject->SetGroupName(HandOver($3)); }
     | GROUP '(' ')'
     ;
 
@@ -379,33 +378,33 @@ objectparam:
 buttonparams: buttonparam | buttonparams ',' buttonparam ;
 
 buttonparam:
-      KEY_TOKEN Name { self->m_pButton->SetClickKey(*$2); delete $2; }
-    | RIGHT KEY_TOKEN Name { self->m_pButton->SetRClickKey(*$3); delete $3; }
+      KEY_TOKEN Name { self->m_pButton->SetClickKey(*Take($2)); }
+    | RIGHT KEY_TOKEN Name { self->m_pButton->SetRClickKey(*Take($3)); }
     | KEY_TOKEN CHAR_TOKEN Zahl { const char key[2] = {static_cast<char>($3), 0}; self->m_pButton->SetClickKey(key); }
     | RIGHT KEY_TOKEN CHAR_TOKEN Zahl { const char key[2] = {static_cast<char>($4), 0}; self->m_pButton->SetRClickKey(key); }
-    | MASK '(' String ')' { self->m_pButton->SetMaskName($3); }
+    | MASK '(' String ')' { self->m_pButton->SetMaskName(HandOver($3)); }
     | MASK '(' ')'
-    | INACTNAME '(' String ')' { self->m_pButton->SetInactName($3); }
+    | INACTNAME '(' String ')' { self->m_pButton->SetInactName(HandOver($3)); }
     | INACTNAME '(' ')'
-    | ACTNAME '(' String ')' { self->m_pButton->SetActName($3); }
+    | ACTNAME '(' String ')' { self->m_pButton->SetActName(HandOver($3)); }
     | ACTNAME '(' ')'
-    | RIGHT ACTNAME '(' String ')' { self->m_pButton->SetRActName($4); }
+    | RIGHT ACTNAME '(' String ')' { self->m_pButton->SetRActName(HandOver($4)); }
     | RIGHT ACTNAME '(' ')'
-    | RIGHT LEFT ACTNAME '(' String ')' { self->m_pButton->SetRLActName($5); }
+    | RIGHT LEFT ACTNAME '(' String ')' { self->m_pButton->SetRLActName(HandOver($5)); }
     | RIGHT LEFT ACTNAME '(' ')'
-    | DISABNAME '(' String ')' { self->m_pButton->SetDisabName($3); }
+    | DISABNAME '(' String ')' { self->m_pButton->SetDisabName(HandOver($3)); }
     | DISABNAME '(' ')'
-    | FOCUSNAME '(' String ')' { self->m_pButton->SetFocusName($3); }
+    | FOCUSNAME '(' String ')' { self->m_pButton->SetFocusName(HandOver($3)); }
     | FOCUSNAME '(' ')'
-    | CURSOR '(' String ')' { self->m_pButton->SetCursorName($3); }
+    | CURSOR '(' String ')' { self->m_pButton->SetCursorName(HandOver($3)); }
     | CURSOR '(' ')'
-    | GROUP '(' String ')' { self->m_pButton->SetGroupName($3); }
+    | GROUP '(' String ')' { self->m_pButton->SetGroupName(HandOver($3)); }
     | GROUP '(' ')'
-    | DRAGGROUP '(' String ')' { self->m_pButton->SetDragGroupName($3); }
+    | DRAGGROUP '(' String ')' { self->m_pButton->SetDragGroupName(HandOver($3)); }
     | DRAGGROUP '(' ')'
-    | RIGHT DRAGGROUP '(' String ')' { self->m_pButton->SetRDragGroupName($4); }
+    | RIGHT DRAGGROUP '(' String ')' { self->m_pButton->SetRDragGroupName(HandOver($4)); }
     | RIGHT DRAGGROUP '(' ')'
-    | LAYOUTINFO '(' String ')' { self->m_pButton->SetLayoutInfo($3); }
+    | LAYOUTINFO '(' String ')' { self->m_pButton->SetLayoutInfo(HandOver($3)); }
     | CLICK '(' { SEQ(self->m_pButton, SetClickSeq); } comseq ')'
     | CLICK '(' ')'
     | RIGHT CLICK '(' { SEQ(self->m_pButton, SetRClickSeq); } comseq ')'
@@ -444,15 +443,15 @@ buttonparam:
     | REPEAT '(' Zahl ',' Zahl ')' { self->m_pButton->SetDownRepeat(static_cast<short>($3), static_cast<short>($5)); }
     | STEP '(' Zahl ',' Zahl ')' { self->m_pButton->SetStep(static_cast<short>($3), static_cast<short>($5)); }
     | POS '(' Zahl ',' Zahl ')' { self->m_pButton->SetPosition($3, $5); }
-    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pButton->SetPosition($3, $5); self->m_pButton->SetRelativeName($9); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pButton->SetPosition($3, $5); self->m_pButton->SetRelativeName(HandOver($9)); }
     | KEEPCURSOR { self->m_pButton->SetKeepCursor(1); }
     | ZORDER '(' Zahl ')' { self->m_pButton->SetZOrder(static_cast<short>($3)); }
     | DRAGABLE { self->m_pButton->SetDragable(-32768, -32768, 32767, 32767); self->m_bRight = false; } restrictions
     | RIGHT DRAGABLE { self->m_pButton->SetRDragable(-32767, -32767, 32767, 32767); self->m_bRight = true; } restrictions
     | DRAGABLE '(' Zahl ',' Zahl ',' Zahl ',' Zahl ')' { self->m_pButton->SetDragable(static_cast<short>($3), static_cast<short>($5), static_cast<short>($7), static_cast<short>($9)); self->m_bRight = false; } restrictions
     | RIGHT DRAGABLE '(' Zahl ',' Zahl ',' Zahl ',' Zahl ')' { self->m_pButton->SetRDragable(static_cast<short>($4), static_cast<short>($6), static_cast<short>($8), static_cast<short>($10)); self->m_bRight = true; } restrictions
-    | ONDODROP '(' label ',' String ')' { self->m_pButton->SetDoDragDropFunc(*$3, $5); delete $3; }
-    | CHECKDRAGDROPTARGET '(' label ',' String ')' { self->m_pButton->SetCheckDragDropFunc(*$3, $5); delete $3; }
+    | ONDODROP '(' label ',' String ')' { self->m_pButton->SetDoDragDropFunc(*Take($3), HandOver($5)); }
+    | CHECKDRAGDROPTARGET '(' label ',' String ')' { self->m_pButton->SetCheckDragDropFunc(*Take($3), HandOver($5)); }
     | PRESSED '(' { self->NewNameSet(false); } namesetlines ')'
     | GRAYED '(' { self->NewNameSet(true); } namesetlines ')'
     ;
@@ -460,7 +459,7 @@ buttonparam:
 restrictions: %empty | restrictions restriction ;
 
 restriction:
-      RESTRICT '(' modifiers numbers ')' { self->m_pButton->AddRestrict(self->m_bRight, $3, $4); }
+      RESTRICT '(' modifiers numbers ')' { self->m_pButton->AddRestrict(self->m_bRight, $3, HandOver($4)); }
     | VISIBILITY '(' Zahl ')' { self->m_pButton->SetDragVisibility(self->m_bRight, $3); }
     ;
 
@@ -471,25 +470,25 @@ modifiers: %empty { $$ = 0; }
     ;
 
 numbers: Zahl { $$ = new std::list<LONG>{$1}; }
-    | numbers ',' Zahl { $$ = $1; $$->push_back($3); }
+    | numbers ',' Zahl { $$ = HandOver($1); $$->push_back($3); }
     ;
 
 namesetlines: namesetline | namesetlines ',' namesetline ;
 
 namesetline:
-      MASK '(' String ')' { self->m_pNameSet->SetMaskName($3); }
+      MASK '(' String ')' { self->m_pNameSet->SetMaskName(HandOver($3)); }
     | MASK '(' ')'
-    | INACTNAME '(' String ')' { self->m_pNameSet->SetInactName($3); }
+    | INACTNAME '(' String ')' { self->m_pNameSet->SetInactName(HandOver($3)); }
     | INACTNAME '(' ')'
-    | ACTNAME '(' String ')' { self->m_pNameSet->SetActName($3); }
+    | ACTNAME '(' String ')' { self->m_pNameSet->SetActName(HandOver($3)); }
     | ACTNAME '(' ')'
-    | RIGHT ACTNAME '(' String ')' { self->m_pNameSet->SetRActName($4); }
+    | RIGHT ACTNAME '(' String ')' { self->m_pNameSet->SetRActName(HandOver($4)); }
     | RIGHT ACTNAME '(' ')'
-    | RIGHT LEFT ACTNAME '(' String ')' { self->m_pNameSet->SetRLActName($5); }
+    | RIGHT LEFT ACTNAME '(' String ')' { self->m_pNameSet->SetRLActName(HandOver($5)); }
     | RIGHT LEFT ACTNAME '(' ')'
-    | DISABNAME '(' String ')' { self->m_pNameSet->SetDisabName($3); }
+    | DISABNAME '(' String ')' { self->m_pNameSet->SetDisabName(HandOver($3)); }
     | DISABNAME '(' ')'
-    | FOCUSNAME '(' String ')' { self->m_pNameSet->SetFocusName($3); }
+    | FOCUSNAME '(' String ')' { self->m_pNameSet->SetFocusName(HandOver($3)); }
     | FOCUSNAME '(' ')'
     ;
 
@@ -498,11 +497,11 @@ namesetline:
 textparams: textparam | textparams ',' textparam ;
 
 textparam:
-      FONT_TOKEN '(' Name ')' { if (!self->SetTextFont(TAKE($3))) YYABORT; }
-    | FONT_TOKEN '(' Name ',' RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' ')' { if (!self->SetTextFont(TAKE($3))) YYABORT; self->m_pText->SetColor(true, static_cast<unsigned char>($7), static_cast<unsigned char>($9), static_cast<unsigned char>($11)); }
-    | TEXTFIELD '(' Name ')' { if (!self->SetTextField(TAKE($3))) YYABORT; }
+      FONT_TOKEN '(' Name ')' { if (!self->SetTextFont(Take($3))) YYABORT; }
+    | FONT_TOKEN '(' Name ',' RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' ')' { if (!self->SetTextFont(Take($3))) YYABORT; self->m_pText->SetColor(true, static_cast<unsigned char>($7), static_cast<unsigned char>($9), static_cast<unsigned char>($11)); }
+    | TEXTFIELD '(' Name ')' { if (!self->SetTextField(Take($3))) YYABORT; }
     | POS '(' Zahl ',' Zahl ')' { self->m_pText->SetPos($3, $5); }
-    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pText->SetPos($3, $5); self->m_pText->SetRelativeName($9); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pText->SetPos($3, $5); self->m_pText->SetRelativeName(HandOver($9)); }
     | MAXWIDTH '(' Zahl ')' { self->m_pText->SetMaxwidth(static_cast<short>($3)); }
     | MAXLINES '(' Zahl ')' { self->m_pText->SetMaxlines(static_cast<short>($3)); }
     | LINESPACING '(' Zahl ')' { self->m_pText->SetLinespacing(static_cast<short>($3)); }
@@ -510,9 +509,9 @@ textparam:
     | RIGHT { self->m_pText->SetAlignment(static_cast<TextObjectNS::Alignment>(2)); }
     | LEFT { self->m_pText->SetAlignment(static_cast<TextObjectNS::Alignment>(0)); }
     | ZORDER '(' Zahl ')' { self->m_pText->SetZOrder(static_cast<short>($3)); }
-    | GROUP '(' String ')' { self->m_pText->SetGroupName($3); }
+    | GROUP '(' String ')' { self->m_pText->SetGroupName(HandOver($3)); }
     | GROUP '(' ')'
-    | FORMATSTRING '(' String ')' { self->m_pText->SetFormatString($3); }
+    | FORMATSTRING '(' String ')' { self->m_pText->SetFormatString(HandOver($3)); }
     | FORMATSTRING '(' ')'
     | ROTATE '(' Zahl ')' { self->m_pText->SetRotate($3); }
     ;
@@ -520,15 +519,15 @@ textparam:
 dialogparams: dialogparam | dialogparams ',' dialogparam ;
 
 dialogparam:
-      BUTTON '(' Name ')' { self->m_pDialog->AddButton(*$3); delete $3; }
-    | OBJECT '(' Name ')' { self->m_pDialog->AddObject(*$3); delete $3; }
+      BUTTON '(' Name ')' { self->m_pDialog->AddButton(*Take($3)); }
+    | OBJECT '(' Name ')' { self->m_pDialog->AddObject(*Take($3)); }
     ;
 
 radioparams: radioparam | radioparams ',' radioparam ;
 
 radioparam:
-      BUTTON '(' Name ')' { self->m_pRadio->AddButton(*$3); delete $3; }
-    | INITSET '(' String ')' { self->m_pRadio->SetInitSet($3); }
+      BUTTON '(' Name ')' { self->m_pRadio->AddButton(*Take($3)); }
+    | INITSET '(' String ')' { self->m_pRadio->SetInitSet(HandOver($3)); }
     ;
 
 /* ---- Formatted texts -------------------------------------------------------- */
@@ -536,12 +535,12 @@ radioparam:
 ftparams: ftparam | ftparams ',' ftparam ;
 
 ftparam:
-      FONT_TOKEN '(' String { self->m_FontOptions.clear(); } fontoptions ')' { self->ApplyFontOptions($3); }
+      FONT_TOKEN '(' String { self->m_FontOptions.clear(); } fontoptions ')' { self->ApplyFontOptions(HandOver($3)); }
     | POS '(' Zahl ',' Zahl ')' { self->m_pFormattedText->SetPos($3, $5); }
-    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pFormattedText->SetPos($3, $5); self->m_pFormattedText->SetRelativeName($9); }
+    | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pFormattedText->SetPos($3, $5); self->m_pFormattedText->SetRelativeName(HandOver($9)); }
     | MAXWIDTH '(' Zahl ')' { self->m_pFormattedText->SetMaxwidth(static_cast<short>($3)); }
     | ZORDER '(' Zahl ')' { self->m_pFormattedText->SetZOrder(static_cast<short>($3)); }
-    | GROUP '(' String ')' { self->m_pFormattedText->SetGroupName($3); }
+    | GROUP '(' String ')' { self->m_pFormattedText->SetGroupName(HandOver($3)); }
     | GROUP '(' ')'
     | ALIGN '(' alignments ')'
     | RTF_TOKEN { self->m_pFormattedText->SetRTF(true); }
@@ -577,19 +576,19 @@ editparams: editparam | editparams ',' editparam ;
 feparams: feparam | feparams ',' editparam ;
 
 feparam:
-      TEXT_TOKEN '(' String ')' { self->m_pEdit->SetText($3); }
+      TEXT_TOKEN '(' String ')' { self->m_pEdit->SetText(HandOver($3)); }
     | ENTER '(' { SEQ(self->m_pEdit, SetEnterSeq); } comseq ')'
     | ENTER '(' ')'
     | CHANGED '(' { SEQ(self->m_pEdit, SetChangedSeq); } comseq ')'
     | CHANGED '(' ')'
     | STARTWITHINSERT { self->m_pEdit->SetStartWithInsert(1); }
-    | NEXTFIELD '(' String ')' { self->m_pEdit->SetNextEntryField($3, false); }
-    | PREVFIELD '(' String ')' { self->m_pEdit->SetPrevEntryField($3, false); }
+    | NEXTFIELD '(' String ')' { self->m_pEdit->SetNextEntryField(HandOver($3), false); }
+    | PREVFIELD '(' String ')' { self->m_pEdit->SetPrevEntryField(HandOver($3), false); }
     ;
 
 editparam:
-      TEXT_TOKEN '(' String ')' { self->m_pEdit->SetText($3); }
-    | CARET '(' Name ')' { self->m_pEdit->SetCaret(*$3); delete $3; }
+      TEXT_TOKEN '(' String ')' { self->m_pEdit->SetText(HandOver($3)); }
+    | CARET '(' Name ')' { self->m_pEdit->SetCaret(*Take($3)); }
     | MAXWIDTH '(' Zahl ')' { self->m_pEdit->SetMaxwidth(static_cast<short>($3)); }
     | ENTER '(' { SEQ(self->m_pEdit, SetEnterSeq); } comseq ')'
     | ENTER '(' ')'
@@ -600,11 +599,11 @@ editparam:
     | CHANGED '(' ')'
     | AUTOHSCROLL { self->m_pEdit->SetAutoHScroll(1); }
     | STARTWITHINSERT { self->m_pEdit->SetStartWithInsert(1); }
-    | NEXTFIELD '(' String ')' { self->m_pEdit->SetNextEntryField($3, false); }
-    | NEXTFIELD '(' String ',' FLOW ')' { self->m_pEdit->SetNextEntryField($3, true); }
-    | PREVFIELD '(' String ')' { self->m_pEdit->SetPrevEntryField($3, false); }
-    | PREVFIELD '(' String ',' FLOW ')' { self->m_pEdit->SetPrevEntryField($3, true); }
-    | EDITMARK '(' String ')' { self->m_pEdit->SetEditmark($3); }
+    | NEXTFIELD '(' String ')' { self->m_pEdit->SetNextEntryField(HandOver($3), false); }
+    | NEXTFIELD '(' String ',' FLOW ')' { self->m_pEdit->SetNextEntryField(HandOver($3), true); }
+    | PREVFIELD '(' String ')' { self->m_pEdit->SetPrevEntryField(HandOver($3), false); }
+    | PREVFIELD '(' String ',' FLOW ')' { self->m_pEdit->SetPrevEntryField(HandOver($3), true); }
+    | EDITMARK '(' String ')' { self->m_pEdit->SetEditmark(HandOver($3)); }
     | RANGE '(' Zahl ',' Zahl ')' { self->m_pEdit->SetRange($3, $5); }
     | RANGE '(' ',' Zahl ')' { self->m_pEdit->SetRange(-2147483647 - 1, $4); }
     | RANGE '(' Zahl ',' ')' { self->m_pEdit->SetRange($3, 2147483647); }
@@ -621,14 +620,14 @@ listparams: listparam | listparams ',' listparam ;
 listparam:
       POS '(' Zahl ',' Zahl ')' { self->m_pScrollList->SetPos(static_cast<short>($3), static_cast<short>($5)); }
     | SIZE_TOKEN '(' Zahl ',' Zahl ')' { self->m_pScrollList->SetSize(static_cast<short>($3), static_cast<short>($5)); }
-    | TEXT_TOKEN '(' String ')' { self->m_pScrollList->SetTextName($3); }
+    | TEXT_TOKEN '(' String ')' { self->m_pScrollList->SetTextName(HandOver($3)); }
     | LINESPACING '(' Zahl ')' { self->m_pScrollList->SetLinespacing($3); }
-    | BUTTON '(' String ')' { self->m_pScrollList->AddButton($3); }
+    | BUTTON '(' String ')' { self->m_pScrollList->AddButton(HandOver($3)); }
     | ENTER '(' { SEQ(self->m_pScrollList, SetEnterSeq); } comseq ')'
     | ENTER '(' ')'
     | MULTIPLESELECTION { self->m_pScrollList->SetMultipleSelection(true); }
-    | NEXTFIELD '(' String ')' { self->m_pScrollList->SetNextEntryField($3); }
-    | PREVFIELD '(' String ')' { self->m_pScrollList->SetPrevEntryField($3); }
+    | NEXTFIELD '(' String ')' { self->m_pScrollList->SetNextEntryField(HandOver($3)); }
+    | PREVFIELD '(' String ')' { self->m_pScrollList->SetPrevEntryField(HandOver($3)); }
     | NORMAL '(' { self->NewColors(0); } colourlines ')'
     | PRESSED '(' { self->NewColors(1); } colourlines ')'
     | GRAYED '(' { self->NewColors(2); } colourlines ')'
@@ -660,7 +659,7 @@ bubblecolourline:
 scrollerlines: scrollerline | scrollerlines ',' scrollerline ;
 
 scrollerline:
-      BUTTON '(' String ')' { self->m_pScrollList->SetScrollerYButtonName($3); }
+      BUTTON '(' String ')' { self->m_pScrollList->SetScrollerYButtonName(HandOver($3)); }
     | LEFT { self->m_pScrollList->SetScrollerYAlign(static_cast<DynaScrollList::Align>(0)); }
     | RIGHT { self->m_pScrollList->SetScrollerYAlign(static_cast<DynaScrollList::Align>(1)); }
     | TOPMARGIN '(' Zahl ')' { self->m_pScrollList->SetScrollerYTopMargin($3); }
@@ -675,9 +674,9 @@ scrollerline:
 piclines: picline | piclines ',' picline ;
 
 picline:
-      INACTNAME '(' String ')' { self->m_pScrollerPics->SetInactPic($3); }
-    | ACTNAME '(' String ')' { self->m_pScrollerPics->SetActPic($3); }
-    | FOCUSNAME '(' String ')' { self->m_pScrollerPics->SetFocusPic($3); }
+      INACTNAME '(' String ')' { self->m_pScrollerPics->SetInactPic(HandOver($3)); }
+    | ACTNAME '(' String ')' { self->m_pScrollerPics->SetActPic(HandOver($3)); }
+    | FOCUSNAME '(' String ')' { self->m_pScrollerPics->SetFocusPic(HandOver($3)); }
     ;
 
 /* ---- Menus, menu entries, submenus ------------------------------------------ */
@@ -685,37 +684,37 @@ picline:
 menuparams: menuparam | menuparams ',' menuparam ;
 
 menuparam:
-      TOPPICS '(' String ')' { self->m_pMenu->SetTopPics($3, nullptr, nullptr); }
-    | TOPPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetTopPics($3, $5, $7); }
-    | CENTERINACTPICS '(' String ')' { self->m_pMenu->SetCenterInactPics($3, nullptr, nullptr); }
-    | CENTERINACTPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterInactPics($3, $5, $7); }
-    | CENTERACTPICS '(' String ')' { self->m_pMenu->SetCenterActPics($3, nullptr, nullptr); }
-    | CENTERACTPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterActPics($3, $5, $7); }
-    | CENTERFOCUSPICS '(' String ')' { self->m_pMenu->SetCenterFocusPics($3, nullptr, nullptr); }
-    | CENTERFOCUSPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterFocusPics($3, $5, $7); }
-    | BOTTOMPICS '(' String ')' { self->m_pMenu->SetBottomPics($3, nullptr, nullptr); }
-    | BOTTOMPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetBottomPics($3, $5, $7); }
-    | SEPARATORPICS '(' String ')' { self->m_pMenu->SetSeparatorPics($3, nullptr, nullptr); }
-    | SEPARATORPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetSeparatorPics($3, $5, $7); }
+      TOPPICS '(' String ')' { self->m_pMenu->SetTopPics(HandOver($3), nullptr, nullptr); }
+    | TOPPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetTopPics(HandOver($3), HandOver($5), HandOver($7)); }
+    | CENTERINACTPICS '(' String ')' { self->m_pMenu->SetCenterInactPics(HandOver($3), nullptr, nullptr); }
+    | CENTERINACTPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterInactPics(HandOver($3), HandOver($5), HandOver($7)); }
+    | CENTERACTPICS '(' String ')' { self->m_pMenu->SetCenterActPics(HandOver($3), nullptr, nullptr); }
+    | CENTERACTPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterActPics(HandOver($3), HandOver($5), HandOver($7)); }
+    | CENTERFOCUSPICS '(' String ')' { self->m_pMenu->SetCenterFocusPics(HandOver($3), nullptr, nullptr); }
+    | CENTERFOCUSPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetCenterFocusPics(HandOver($3), HandOver($5), HandOver($7)); }
+    | BOTTOMPICS '(' String ')' { self->m_pMenu->SetBottomPics(HandOver($3), nullptr, nullptr); }
+    | BOTTOMPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetBottomPics(HandOver($3), HandOver($5), HandOver($7)); }
+    | SEPARATORPICS '(' String ')' { self->m_pMenu->SetSeparatorPics(HandOver($3), nullptr, nullptr); }
+    | SEPARATORPICS '(' String ',' String ',' String ')' { self->m_pMenu->SetSeparatorPics(HandOver($3), HandOver($5), HandOver($7)); }
     | POS '(' Zahl ',' Zahl ')' { self->m_pMenu->SetPosition($3, $5); }
     | POS '(' MOUSE_TOKEN ')' { self->m_pMenu->SetPosition(-1, -1); }
     | POS '(' BELOWMOUSE ')' { self->m_pMenu->SetPosition(-1, -2); }
     | ZORDER '(' Zahl ')' { self->m_pMenu->SetZOrder(static_cast<short>($3)); }
     | CLOSEDELAY '(' Zahl ')' { self->m_pMenu->SetCloseDelay($3); }
-    | CONTEXTHELP '(' String ')' { self->m_pMenu->SetContexthelp($3); }
-    | ENTRY '(' String ')' { self->m_pMenu->AddEntry($3, false); }
-    | ENTRY '(' String ',' CURRENT ')' { self->m_pMenu->AddEntry($3, true); }
-    | ENTRY '(' String ',' CURRENT '(' CALL '(' label ')' ')' ')' { self->m_pMenu->AddEntry($3, *$9, nullptr); delete $9; }
-    | ENTRY '(' String ',' CURRENT '(' CALL '(' label ',' String ')' ')' ')' { self->m_pMenu->AddEntry($3, *$9, $11); delete $9; }
-    | CURRENT '(' String ')' { self->m_pMenu->SetCurrentEntry($3); }
-    | SUBMENU '(' String ')' { self->m_pMenu->AddSubmenu($3); }
+    | CONTEXTHELP '(' String ')' { self->m_pMenu->SetContexthelp(HandOver($3)); }
+    | ENTRY '(' String ')' { self->m_pMenu->AddEntry(HandOver($3), false); }
+    | ENTRY '(' String ',' CURRENT ')' { self->m_pMenu->AddEntry(HandOver($3), true); }
+    | ENTRY '(' String ',' CURRENT '(' CALL '(' label ')' ')' ')' { self->m_pMenu->AddEntry(HandOver($3), *Take($9), nullptr); }
+    | ENTRY '(' String ',' CURRENT '(' CALL '(' label ',' String ')' ')' ')' { self->m_pMenu->AddEntry(HandOver($3), *Take($9), HandOver($11)); }
+    | CURRENT '(' String ')' { self->m_pMenu->SetCurrentEntry(HandOver($3)); }
+    | SUBMENU '(' String ')' { self->m_pMenu->AddSubmenu(HandOver($3)); }
     | SEPARATOR { self->m_pMenu->AddSeparator(); }
     ;
 
 menuentryparams: menuentryparam | menuentryparams ',' menuentryparam ;
 
 menuentryparam:
-      BUTTON '(' String ')' { self->m_pMenuEntry->SetButtonName($3); }
+      BUTTON '(' String ')' { self->m_pMenuEntry->SetButtonName(HandOver($3)); }
     | CLICK '(' { SEQ(self->m_pMenuEntry, SetClickSeq); } comseq ')'
     | CLICK '(' ')'
     | entryparam
@@ -725,19 +724,19 @@ submenuparams: submenuparam | submenuparams ',' submenuparam ;
 
 submenuparam:
       entryparam
-    | ARROW '(' String ')' { self->m_pSubmenu->SetArrow($3); }
-    | ARROW '(' String ',' OFFSET_TOKEN '(' Zahl ')' ')' { self->m_pSubmenu->SetArrow($3); self->m_pSubmenu->SetArrowOffset($7); }
-    | ARROW '(' String ',' OFFSET_TOKEN '(' Zahl ',' Zahl ')' ')' { self->m_pSubmenu->SetArrow($3); self->m_pSubmenu->SetArrowOffset($7, $9); }
-    | CONTEXTHELP '(' String ')' { self->m_pSubmenu->SetContexthelp($3); }
+    | ARROW '(' String ')' { self->m_pSubmenu->SetArrow(HandOver($3)); }
+    | ARROW '(' String ',' OFFSET_TOKEN '(' Zahl ')' ')' { self->m_pSubmenu->SetArrow(HandOver($3)); self->m_pSubmenu->SetArrowOffset($7); }
+    | ARROW '(' String ',' OFFSET_TOKEN '(' Zahl ',' Zahl ')' ')' { self->m_pSubmenu->SetArrow(HandOver($3)); self->m_pSubmenu->SetArrowOffset($7, $9); }
+    | CONTEXTHELP '(' String ')' { self->m_pSubmenu->SetContexthelp(HandOver($3)); }
     ;
 
 entryparam:
       TEXT_TOKEN '(' textlines ')'
-    | ICON_TOKEN '(' String { self->m_pMenuEntry->SetIcon(HAND_OVER($3)); } iconoptions ')'
+    | ICON_TOKEN '(' String { self->m_pMenuEntry->SetIcon(HandOver($3)); } iconoptions ')'
     | RIGHTSPACE '(' Zahl ')' { self->m_pMenuEntry->SetRightspace($3); }
     | ENABLED { self->m_pMenuEntry->SetEnabled(true); }
-    | ENABLED '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetEnabled(*$5, nullptr); delete $5; }
-    | ENABLED '(' CALL '(' label ',' String ')' ')' { self->m_pMenuEntry->SetEnabled(*$5, $7); delete $5; }
+    | ENABLED '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetEnabled(*Take($5), nullptr); }
+    | ENABLED '(' CALL '(' label ',' String ')' ')' { self->m_pMenuEntry->SetEnabled(*Take($5), HandOver($7)); }
     | DISABLED { self->m_pMenuEntry->SetEnabled(false); }
     ;
 
@@ -751,16 +750,16 @@ iconoffset: OFFSET_TOKEN '(' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetIconOffs
 
 iconswitch:
       ON_TOKEN { self->m_pMenuEntry->SetIconSwitch(true); }
-    | ON_TOKEN '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetIconSwitch(*$5, nullptr); delete $5; }
-    | ON_TOKEN '(' CALL '(' label ',' String ')' ')' { self->m_pMenuEntry->SetIconSwitch(*$5, $7); delete $5; }
+    | ON_TOKEN '(' CALL '(' label ')' ')' { self->m_pMenuEntry->SetIconSwitch(*Take($5), nullptr); }
+    | ON_TOKEN '(' CALL '(' label ',' String ')' ')' { self->m_pMenuEntry->SetIconSwitch(*Take($5), HandOver($7)); }
     | OFF_TOKEN { self->m_pMenuEntry->SetIconSwitch(false); }
     ;
 
 textlines: textline | textlines ',' textline ;
 
 textline:
-      String { self->m_pMenuEntry->SetText($1); }
-    | FONT_TOKEN '(' String { self->m_pMenuEntry->SetFont(HAND_OVER($3)); } textcolours ')'
+      String { self->m_pMenuEntry->SetText(HandOver($1)); }
+    | FONT_TOKEN '(' String { self->m_pMenuEntry->SetFont(HandOver($3)); } textcolours ')'
     | OFFSET_TOKEN '(' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetTextOffset($3, $5); }
     | MAXLEN '(' Zahl ')' { self->m_pMenuEntry->SetMaxlen($3); }
     ;
@@ -781,10 +780,10 @@ textdisabrgb: DISABRGB '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pMenuEntry->SetD
 bubbleparams: bubbleparam | bubbleparams ',' bubbleparam ;
 
 bubbleparam:
-      BUBBLE '(' String ')' { self->m_pBubble->SetBubble($3); }
+      BUBBLE '(' String ')' { self->m_pBubble->SetBubble(HandOver($3)); }
     | POS '(' Zahl ',' Zahl ')' { self->m_pBubble->SetPos(static_cast<short>($3), static_cast<short>($5)); }
     | ZORDER '(' Zahl ')' { self->m_pBubble->SetZOrder(static_cast<short>($3)); }
-    | GROUP '(' String ')' { self->m_pBubble->SetGroupName($3); }
+    | GROUP '(' String ')' { self->m_pBubble->SetGroupName(HandOver($3)); }
     | GROUP '(' ')'
     ;
 
@@ -792,7 +791,7 @@ groupparams: groupparam | groupparams ',' groupparam ;
 
 groupparam:
       POS '(' Zahl ',' Zahl ')' { self->m_pGroup->SetPos(static_cast<short>($3), static_cast<short>($5)); }
-    | GROUP '(' String ',' String ')' { self->m_pGroup->SetFactorNames($3, $5); }
+    | GROUP '(' String ',' String ')' { self->m_pGroup->SetFactorNames(HandOver($3), HandOver($5)); }
     | CHANGED '(' { SEQ(self->m_pGroup, SetChangedSequence); } comseq ')'
     | CHANGED '(' ')'
     | DRAGCHANGED '(' { SEQ(self->m_pGroup, SetDragChangedSequence); } comseq ')'
@@ -801,44 +800,44 @@ groupparam:
 
 /* ---- Command sequences ------------------------------------------------------ */
 
-comseq: command { self->Append($1); }
-      | comseq ',' command { self->Append($3); }
+comseq: command { self->Append(HandOver($1)); }
+      | comseq ',' command { self->Append(HandOver($3)); }
       ;
 
 command:
-      CALL '(' label ')' { $$ = AT(new DynaCall(*$3), @1); delete $3; }
-    | CALL '(' label ',' String ')' { auto* call = new DynaCall(*$3); delete $3; call->SetCallParm($5); $$ = AT(call, @1); }
-    | GOSUB '(' label ')' { $$ = AT(new DynaGosub(*$3, nullptr), @1); delete $3; }
-    | GOSUB '(' label ',' Name ')' { $$ = AT(new DynaGosub(*$3, *$5), @1); delete $3; delete $5; }
-    | GOTO '(' label ')' { $$ = AT(new DynaGoto(*$3, nullptr), @1); delete $3; }
-    | GOTO '(' label ',' Name ')' { $$ = AT(new DynaGoto(*$3, *$5), @1); delete $3; delete $5; }
+      CALL '(' label ')' { $$ = AT(new DynaCall(*Take($3)), @1); }
+    | CALL '(' label ',' String ')' { auto* call = new DynaCall(*Take($3)); call->SetCallParm(HandOver($5)); $$ = AT(call, @1); }
+    | GOSUB '(' label ')' { $$ = AT(new DynaGosub(*Take($3), nullptr), @1); }
+    | GOSUB '(' label ',' Name ')' { $$ = AT(new DynaGosub(*Take($3), *Take($5)), @1); }
+    | GOTO '(' label ')' { $$ = AT(new DynaGoto(*Take($3), nullptr), @1); }
+    | GOTO '(' label ',' Name ')' { $$ = AT(new DynaGoto(*Take($3), *Take($5)), @1); }
     | RETURN { $$ = AT(new DynaReturn, @1); }
-    | OBJECT '(' String ')' { $$ = AT(new DynaObjectCom($3), @1); }
-    | '~' OBJECT '(' Name ')' { $$ = AT(new DynaKillObjectCom(*$4), @1); delete $4; }
-    | STARTSOUND '(' String ')' { $$ = AT(new DynaStartSound($3), @1); }
-    | STARTSOUND '(' String ',' LOOPED ')' { auto* c = new DynaStartSound($3); c->SetLooped(1); $$ = AT(c, @1); }
-    | STARTSOUND '(' String ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaStartSound($3); c->SetVolumeGroup(static_cast<short>($7)); $$ = AT(c, @1); }
-    | STARTSOUND '(' String ',' CHANNEL '(' Zahl ')' ',' LOOPED ')' { auto* c = new DynaStartSound($3); c->SetLooped(1); c->SetVolumeGroup(static_cast<short>($7)); $$ = AT(c, @1); }
-    | STARTSOUND '(' String ',' LOOPED ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaStartSound($3); c->SetLooped(1); c->SetVolumeGroup(static_cast<short>($9)); $$ = AT(c, @1); }
-    | STOPSOUND '(' String ')' { $$ = AT(new DynaStopSound($3), @1); }
-    | BUTTON '(' String ')' { $$ = AT(new DynaButtonCom($3), @1); }
-    | '~' BUTTON '(' Name ')' { $$ = AT(new DynaKillButtonCom(*$4), @1); delete $4; }
-    | '~' MENU '(' String ')' { $$ = AT(new DynaKillMenuCom($4), @1); }
+    | OBJECT '(' String ')' { $$ = AT(new DynaObjectCom(HandOver($3)), @1); }
+    | '~' OBJECT '(' Name ')' { $$ = AT(new DynaKillObjectCom(*Take($4)), @1); }
+    | STARTSOUND '(' String ')' { $$ = AT(new DynaStartSound(HandOver($3)), @1); }
+    | STARTSOUND '(' String ',' LOOPED ')' { auto* c = new DynaStartSound(HandOver($3)); c->SetLooped(1); $$ = AT(c, @1); }
+    | STARTSOUND '(' String ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaStartSound(HandOver($3)); c->SetVolumeGroup(static_cast<short>($7)); $$ = AT(c, @1); }
+    | STARTSOUND '(' String ',' CHANNEL '(' Zahl ')' ',' LOOPED ')' { auto* c = new DynaStartSound(HandOver($3)); c->SetLooped(1); c->SetVolumeGroup(static_cast<short>($7)); $$ = AT(c, @1); }
+    | STARTSOUND '(' String ',' LOOPED ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaStartSound(HandOver($3)); c->SetLooped(1); c->SetVolumeGroup(static_cast<short>($9)); $$ = AT(c, @1); }
+    | STOPSOUND '(' String ')' { $$ = AT(new DynaStopSound(HandOver($3)), @1); }
+    | BUTTON '(' String ')' { $$ = AT(new DynaButtonCom(HandOver($3)), @1); }
+    | '~' BUTTON '(' Name ')' { $$ = AT(new DynaKillButtonCom(*Take($4)), @1); }
+    | '~' MENU '(' String ')' { $$ = AT(new DynaKillMenuCom(HandOver($4)), @1); }
     | WAIT '(' Zahl ')' { $$ = AT(new DynaWait($3), @1); }
-    | WAIT '(' SOUND '(' String ')' ')' { $$ = AT(new DynaWaitSound($5), @1); }
-    | WAIT '(' SOUND '(' String ')' ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaWaitSound($5); c->SetVolumeGroup(static_cast<short>($10)); $$ = AT(c, @1); }
-    | WAIT '(' CALL '(' label ')' ')' { $$ = AT(new DynaWaitCall(*$5), @1); delete $5; }
-    | WAIT '(' CALL '(' label ',' Name ')' ')' { auto* c = new DynaWaitCall(*$5); c->SetCallParm(*$7); delete $5; delete $7; $$ = AT(c, @1); }
+    | WAIT '(' SOUND '(' String ')' ')' { $$ = AT(new DynaWaitSound(HandOver($5)), @1); }
+    | WAIT '(' SOUND '(' String ')' ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaWaitSound(HandOver($5)); c->SetVolumeGroup(static_cast<short>($10)); $$ = AT(c, @1); }
+    | WAIT '(' CALL '(' label ')' ')' { $$ = AT(new DynaWaitCall(*Take($5)), @1); }
+    | WAIT '(' CALL '(' label ',' Name ')' ')' { auto* c = new DynaWaitCall(*Take($5)); c->SetCallParm(*Take($7)); $$ = AT(c, @1); }
     | DISABLEBUTTONS { $$ = AT(new DynaDisableButtons, @1); }
     | ENABLEBUTTONS { $$ = AT(new DynaEnableButtons, @1); }
-    | DISABLE_TOKEN '(' String ')' { $$ = AT(new DynaDisableButton($3), @1); }
-    | ENABLE_TOKEN '(' String ')' { $$ = AT(new DynaEnableButton($3), @1); }
-    | DIALOG '(' Name ')' { $$ = AT(new DynaDialogCom(*$3), @1); delete $3; }
-    | '~' DIALOG '(' Name ')' { $$ = AT(new DynaKillDialogCom(*$4), @1); delete $4; }
-    | RADIO '(' String ')' { $$ = AT(new DynaRadioCom($3), @1); }
-    | '~' RADIO '(' Name ')' { $$ = AT(new DynaKillRadioCom(*$4), @1); delete $4; }
-    | '~' EDITTEXT '(' Name ')' { $$ = AT(new DynaKillEditCom(*$4), @1); delete $4; }
-    | CONTINUE '(' Name ')' { $$ = AT(new DynaCont(*$3), @1); delete $3; }
+    | DISABLE_TOKEN '(' String ')' { $$ = AT(new DynaDisableButton(HandOver($3)), @1); }
+    | ENABLE_TOKEN '(' String ')' { $$ = AT(new DynaEnableButton(HandOver($3)), @1); }
+    | DIALOG '(' Name ')' { $$ = AT(new DynaDialogCom(*Take($3)), @1); }
+    | '~' DIALOG '(' Name ')' { $$ = AT(new DynaKillDialogCom(*Take($4)), @1); }
+    | RADIO '(' String ')' { $$ = AT(new DynaRadioCom(HandOver($3)), @1); }
+    | '~' RADIO '(' Name ')' { $$ = AT(new DynaKillRadioCom(*Take($4)), @1); }
+    | '~' EDITTEXT '(' Name ')' { $$ = AT(new DynaKillEditCom(*Take($4)), @1); }
+    | CONTINUE '(' Name ')' { $$ = AT(new DynaCont(*Take($3)), @1); }
     | STARTSINGLESTEP { $$ = AT(new DynaStartSingleStep, @1); }
     | STOPSINGLESTEP { $$ = AT(new DynaStopSingleStep, @1); }
     | SINGLESTEP { $$ = AT(new DynaSingleStep, @1); }
@@ -846,56 +845,56 @@ command:
     | CANCEL '(' CLICK ')' { $$ = AT(self->NewCancel(DynaSeq::kClick), @1); }
     | RIGHT CANCEL '(' CLICK ')' { $$ = AT(self->NewCancel(DynaSeq::kRightClick), @1); }
     | '~' CANCEL '(' IN_TOKEN ')' { $$ = AT(new DynaKillCancel(DynaSeq::kMouseIn), @1); }
-    | BUBBLE '(' String { self->NewBubbleCom(HAND_OVER($3), @1); } bubblelines ')' { $$ = nullptr; }
-    | '~' BUBBLE '(' String ')' { $$ = AT(new DynaKillBubbleCom($4), @1); }
-    | CURSOR '(' String ')' { $$ = AT(new DynaCursorCom($3), @1); }
-    | HELP_TOKEN '(' String ')' { $$ = AT(new DynaHelpCom($3), @1); }
+    | BUBBLE '(' String { self->NewBubbleCom(HandOver($3), @1); } bubblelines ')' { $$ = nullptr; }
+    | '~' BUBBLE '(' String ')' { $$ = AT(new DynaKillBubbleCom(HandOver($4)), @1); }
+    | CURSOR '(' String ')' { $$ = AT(new DynaCursorCom(HandOver($3)), @1); }
+    | HELP_TOKEN '(' String ')' { $$ = AT(new DynaHelpCom(HandOver($3)), @1); }
     | HELP_TOKEN '(' ')' { $$ = AT(new DynaHelpCom(nullptr), @1); }
-    | TEXT_TOKEN '(' Name ',' String ')' { $$ = AT(new DynaTextCom(*$3, $5), @1); delete $3; }
-    | MENU '(' String ')' { $$ = AT(new DynaMenuCom($3), @1); }
-    | EDITTEXT '(' String ')' { $$ = AT(new DynaEditCom($3), @1); }
+    | TEXT_TOKEN '(' Name ',' String ')' { $$ = AT(new DynaTextCom(*Take($3), HandOver($5)), @1); }
+    | MENU '(' String ')' { $$ = AT(new DynaMenuCom(HandOver($3)), @1); }
+    | EDITTEXT '(' String ')' { $$ = AT(new DynaEditCom(HandOver($3)), @1); }
     ;
 
 bubblelines: %empty
-    | bubblelines ',' String { self->AddBubbleLine($3, 0, 0); }
-    | bubblelines ',' String '(' Zahl ',' Zahl ')' { self->AddBubbleLine($3, static_cast<short>($5), static_cast<short>($7)); }
+    | bubblelines ',' String { self->AddBubbleLine(HandOver($3), 0, 0); }
+    | bubblelines ',' String '(' Zahl ',' Zahl ')' { self->AddBubbleLine(HandOver($3), static_cast<short>($5), static_cast<short>($7)); }
     ;
 
 /* ---- Values ----------------------------------------------------------------- */
 
 Name: NAME
     | dq
-    | Name NAME { $$ = $1; *$$ += *$2; delete $2; }
-    | Name dq   { $$ = $1; *$$ += *$2; delete $2; }
+    | Name NAME { $$ = HandOver($1); *$$ += *Take($2); }
+    | Name dq   { $$ = HandOver($1); *$$ += *Take($2); }
     ;
 
-dq: '"' <name>{ $$ = new CObString; } chars '"' { $$ = $2; }
+dq: '"' <name>{ $$ = new CObString; } chars '"' { $$ = HandOver($2); }
   ;
 
 chars: %empty
      | chars STRINGCHAR { grammar::AppendChar(*$<name>0, $2); }
-     | chars STRINGRUN { *$<name>0 += *$2; delete $2; }
+     | chars STRINGRUN { *$<name>0 += *Take($2); }
      ;
 
 labelmode: %empty { self->Begin(3); } ;
 
-label: labelmode LABEL { $$ = $2; } ;
+label: labelmode LABEL { $$ = HandOver($2); } ;
 
 StringNoCall:
-      Name { $$ = grammar::Plain($1); }
-    | LOCAL '(' Name ')' { $$ = self->Local($3); }
-    | CALL '(' label ')' '=' choices { $$ = self->Choice($3, nullptr, $6); }
-    | CALL '(' label ',' String ')' '=' choices { $$ = self->Choice($3, $5, $8); }
+      Name { $$ = grammar::Plain(HandOver($1)); }
+    | LOCAL '(' Name ')' { $$ = self->Local(HandOver($3)); }
+    | CALL '(' label ')' '=' choices { $$ = self->Choice(HandOver($3), nullptr, HandOver($6)); }
+    | CALL '(' label ',' String ')' '=' choices { $$ = self->Choice(HandOver($3), HandOver($5), HandOver($8)); }
     ;
 
 String:
       StringNoCall
-    | CALL '(' label ')' { $$ = self->Proc($3, nullptr); }
-    | CALL '(' label ',' String ')' { $$ = self->Proc($3, $5); }
+    | CALL '(' label ')' { $$ = self->Proc(HandOver($3), nullptr); }
+    | CALL '(' label ',' String ')' { $$ = self->Proc(HandOver($3), HandOver($5)); }
     ;
 
-choices: Name { $$ = grammar::NewChoices($1); }
-    | choices '|' Name { $$ = $1; grammar::AddChoice($$, $3); }
+choices: Name { $$ = grammar::NewChoices(HandOver($1)); }
+    | choices '|' Name { $$ = HandOver($1); grammar::AddChoice($$, HandOver($3)); }
     ;
 
 Zahl: Produkt

@@ -22,8 +22,9 @@ int pjlex(PJSTYPE* value, PJLTYPE* location, void* scanner);
 static void pjerror(PJLTYPE*, projekte* self, void*, const char* text) { grammar::Report(self, text); }
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 20000
-// The text of a name the action takes over; the stack slot no longer owns it.
-static std::unique_ptr<std::string> Take(std::string*& name) { return std::unique_ptr<std::string>(std::exchange(name, nullptr)); }
+// Every name an action keeps or frees leaves its stack slot through Take
+// (GrammarSupport.h).
+using grammar::Take;
 // A name that must be present: otherwise the parse ends with a message
 // naming the keyword.
 // The names of the rule are taken first, so that none is left behind.
@@ -51,6 +52,8 @@ static std::unique_ptr<std::string> Take(std::string*& name) { return std::uniqu
 %token LIBRARY LIBRARY16 STRINGS FIRSTPAGE HOTSPOT BOX BUBBLE SEQUENCE TODIESEQUENCE TEXTDELAY TEXT_TOKEN
 %token MAXWIDTH SCALE LOADONDEMAND NODITHER MASKTOLERANCE MASKMODE ALPHACHANNEL SEPARATEMASK JPEGQUALITY
 %token LOW MED HIGH OFF ASCENT DESCENT LINESPACING
+// An input that could not be read (no rule takes it).
+%token FATAL_TOKEN
 
 %type <num> quality align
 

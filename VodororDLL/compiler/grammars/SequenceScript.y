@@ -49,8 +49,10 @@ static void sqerror(SQLTYPE*, sequenzen* self, void*, const char* text) { gramma
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 20000
 
-// Takes a value over from the stack (mid-rule actions).
-#define TAKE(value) std::exchange(value, nullptr)
+// Every value an action keeps, passes on or frees leaves its stack slot
+// through these (GrammarSupport.h).
+using grammar::HandOver;
+using grammar::Take;
 // An action that may raise an exception: the parse is ended cleanly and the
 // exception raised again once the parser has returned.
 #define GUARD(statement)                                  \
@@ -61,7 +63,8 @@ static void sqerror(SQLTYPE*, sequenzen* self, void*, const char* text) { gramma
         YYABORT;                                          \
     }
 // The form needs a name: an absent one ends the parse (the rule's other
-// objects, given as further arguments, are freed first).
+// objects, given as further arguments by their stack slots, are freed
+// first: the parser frees nothing of a rule whose action ends the parse).
 #define NEED(name, keyword, location, ...)                          \
     if (!self->HasName(name, keyword, location)) {                  \
         grammar::KillAll(__VA_ARGS__);                              \
@@ -70,11 +73,9 @@ static void sqerror(SQLTYPE*, sequenzen* self, void*, const char* text) { gramma
 
 namespace grammar {
 
-inline void KillAll() {}
-template <typename... Rest>
-void KillAll(DObject* first, Rest... rest) {
-    DObject::Kill(first);
-    KillAll(rest...);
+template <typename... Slots>
+void KillAll(Slots&... slots) {
+    (DObject::Kill(HandOver(slots)), ...);
 }
 
 inline void KillNodes(std::vector<Node*>* nodes) {
@@ -179,6 +180,8 @@ inline int32_t Negate(int32_t n) { return Wrap(-static_cast<int64_t>(n)); }
 %token <real> FZAHL
 %token <num> ZAHL
 %token <name> LABEL
+// An input that could not be read (no rule takes it).
+%token FATAL_TOKEN
 
 %type <num> dirs dir snum posmode
 %type <real> factor
@@ -205,15 +208,15 @@ file: %empty
 /* ---- Definitions ------------------------------------------------------------ */
 
 definition:
-      NAME '=' { if (!self->BeginSequence(TAKE($1), sequenzen::kNoDuration, @1)) YYABORT; } body
+      NAME '=' { if (!self->BeginSequence(HandOver($1), sequenzen::kNoDuration, @1)) YYABORT; } body
           { GUARD(self->EndSequence()); }
-    | NAME '=' TIMEBASE '(' ZAHL ')' ':' { if (!self->BeginSequence(TAKE($1), $5, @1)) YYABORT; } body
+    | NAME '=' TIMEBASE '(' ZAHL ')' ':' { if (!self->BeginSequence(HandOver($1), $5, @1)) YYABORT; } body
           { GUARD(self->EndSequence()); }
-    | NAME '=' TYPUS '(' pathkind ')' { if (!self->BeginPath(TAKE($1), TAKE($5), @1)) YYABORT; } pathattrs
+    | NAME '=' TYPUS '(' pathkind ')' { if (!self->BeginPath(HandOver($1), HandOver($5), @1)) YYABORT; } pathattrs
           { self->EndPath(); }
     ;
 
-body: node { self->AddGroup($1, -1); }
+body: node { self->AddGroup(HandOver($1), -1); }
     | groups
     ;
 
@@ -221,7 +224,7 @@ groups: group
       | groups group
       ;
 
-group: dirs ':' node { self->AddGroup($3, $1); } ;
+group: dirs ':' node { self->AddGroup(HandOver($3), $1); } ;
 
 dirs: dir
     | dirs ',' dir { $$ = $1 | $3; }
@@ -233,44 +236,44 @@ dir: ZAHL { $$ = grammar::Direction($1); }
 
 /* ---- Nodes ------------------------------------------------------------------ */
 
-nodes: node { $$ = new std::vector<Node*>{$1}; }
-     | nodes ',' node { $$ = $1; $$->push_back($3); }
+nodes: node { $$ = new std::vector<Node*>{HandOver($1)}; }
+     | nodes ',' node { $$ = HandOver($1); $$->push_back(HandOver($3)); }
      ;
 
 node:
-      ZAHL '*' node { $$ = $3; $$->SetFactor(static_cast<short>($1)); }
-    | SEQ '(' nodes ')' { $$ = sequenzen::Adopt(new SeqNode, $3); }
-    | RAND '(' nodes ')' { $$ = sequenzen::Adopt(new RandNode, $3); }
-    | REPEAT '(' cond ',' nodes ')' { $$ = sequenzen::Adopt(new RepNode($3), $5); }
-    | AND_TOKEN '(' nodes ')' { $$ = self->AndNode($3); }
-    | GOTO '(' NAME ')' { NEED($3, "GOTO", @3); $$ = new GotoNode(*$3); delete $3; }
-    | GOSUB '(' NAME ')' { NEED($3, "GOSUB", @3); $$ = new GosubNode(*$3); delete $3; }
-    | START '(' NAME ',' loc ')' { NEED($3, "START", @3, $5); $$ = new StartNode($3, $5); }
-    | SET '(' NAME ',' loc ')' { NEED($3, "SET", @3, $5); $$ = new SetNode($3, $5); }
-    | SET '(' loc ')' { $$ = new SelfSetNode($3); }
-    | CONTINUE '(' NAME ')' { NEED($3, "CONTINUE", @3); $$ = new ChildContinueNode(*$3); delete $3; }
+      ZAHL '*' node { $$ = HandOver($3); $$->SetFactor(static_cast<short>($1)); }
+    | SEQ '(' nodes ')' { $$ = sequenzen::Adopt(new SeqNode, HandOver($3)); }
+    | RAND '(' nodes ')' { $$ = sequenzen::Adopt(new RandNode, HandOver($3)); }
+    | REPEAT '(' cond ',' nodes ')' { $$ = sequenzen::Adopt(new RepNode(HandOver($3)), HandOver($5)); }
+    | AND_TOKEN '(' nodes ')' { $$ = self->AndNode(HandOver($3)); }
+    | GOTO '(' NAME ')' { NEED($3, "GOTO", @3); $$ = new GotoNode(*Take($3)); }
+    | GOSUB '(' NAME ')' { NEED($3, "GOSUB", @3); $$ = new GosubNode(*Take($3)); }
+    | START '(' NAME ',' loc ')' { NEED($3, "START", @3, $5); $$ = new StartNode(HandOver($3), HandOver($5)); }
+    | SET '(' NAME ',' loc ')' { NEED($3, "SET", @3, $5); $$ = new SetNode(HandOver($3), HandOver($5)); }
+    | SET '(' loc ')' { $$ = new SelfSetNode(HandOver($3)); }
+    | CONTINUE '(' NAME ')' { NEED($3, "CONTINUE", @3); $$ = new ChildContinueNode(*Take($3)); }
     | CONTINUE '(' FATHER ')' { $$ = new FatherContinueNode; }
     | DIE { $$ = new DieNode; }
-    | UNCHAIN '(' NAME ')' { NEED($3, "UNCHAIN", @3); $$ = new UnchainNode($3); }
-    | SOUND '(' NAME ')' { NEED($3, "SOUND", @3); $$ = new SoundNode($3); delete $3; }
+    | UNCHAIN '(' NAME ')' { NEED($3, "UNCHAIN", @3); $$ = new UnchainNode(HandOver($3)); }
+    | SOUND '(' NAME ')' { NEED($3, "SOUND", @3); $$ = new SoundNode(Take($3).get()); }
     | SOUND '(' NAME ',' VOL '(' ZAHL ')' ')'
-          { NEED($3, "SOUND", @3); $$ = new SoundVolNode($3, $7); delete $3; }
-    | STARTSOUND '(' NAME ')' { NEED($3, "STARTSOUND", @3); $$ = new StartSoundNode($3); delete $3; }
+          { NEED($3, "SOUND", @3); $$ = new SoundVolNode(Take($3).get(), $7); }
+    | STARTSOUND '(' NAME ')' { NEED($3, "STARTSOUND", @3); $$ = new StartSoundNode(Take($3).get()); }
     | STARTSOUND '(' NAME ',' VOL '(' ZAHL ')' ')'
-          { NEED($3, "STARTSOUND", @3); $$ = new StartSoundVolNode($3, $7); delete $3; }
-    | STOPSOUND '(' NAME ')' { NEED($3, "STOPSOUND", @3); $$ = new StopSoundNode($3); delete $3; }
-    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new PathNode($3); }
+          { NEED($3, "STARTSOUND", @3); $$ = new StartSoundVolNode(Take($3).get(), $7); }
+    | STOPSOUND '(' NAME ')' { NEED($3, "STOPSOUND", @3); $$ = new StopSoundNode(Take($3).get()); }
+    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new PathNode(HandOver($3)); }
     | CALLBACK_TOKEN '(' NAME ',' ZAHL ')'
-          { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*$3, static_cast<short>($5)); delete $3; }
+          { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*Take($3), static_cast<short>($5)); }
     | CALLBACK_TOKEN '(' NAME ',' '-' ZAHL ')'
-          { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*$3, static_cast<short>(grammar::Negate($6))); delete $3; }
+          { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*Take($3), static_cast<short>(grammar::Negate($6))); }
     | CALLBACK_TOKEN '(' NAME ')'
-          { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*$3, 0); delete $3; }
-    | NAME { $$ = self->PictureNode($1, false); }
-    | NAME '(' { self->BeginPicParams(false); } params ')' { $$ = self->EndPictureNode($1, false); }
-    | '-' NAME { NEED($2, "-", @2); $$ = self->PictureNode($2, true); }
+          { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*Take($3), 0); }
+    | NAME { $$ = self->PictureNode(HandOver($1), false); }
+    | NAME '(' { self->BeginPicParams(false); } params ')' { $$ = self->EndPictureNode(HandOver($1), false); }
+    | '-' NAME { NEED($2, "-", @2); $$ = self->PictureNode(HandOver($2), true); }
     | '-' NAME '(' { NEED($2, "-", @2); self->BeginPicParams(true); } params ')'
-          { $$ = self->EndPictureNode($2, true); }
+          { $$ = self->EndPictureNode(HandOver($2), true); }
     ;
 
 /* ---- Picture parameters ----------------------------------------------------- */
@@ -279,10 +282,10 @@ params: param
       | params ',' param
       ;
 
-param: value { self->SetDuration($1); }
+param: value { self->SetDuration(HandOver($1)); }
      | '*' factor { self->MultiplyDuration($2); }
      | '/' factor { self->DivideDuration($2); }
-     | OFFSET '(' value ',' value ')' { self->SetOffset($3, $5); }
+     | OFFSET '(' value ',' value ')' { self->SetOffset(HandOver($3), HandOver($5)); }
      ;
 
 factor: FZAHL
@@ -292,21 +295,21 @@ factor: FZAHL
 /* ---- Repeat conditions ------------------------------------------------------ */
 
 cond:
-      value { $$ = new CountConditionControl($1); }
-    | SOUND '(' soundname soundvalue ')' { $$ = new SoundConditionControl($3, $4); delete $3; }
+      value { $$ = new CountConditionControl(HandOver($1)); }
+    | SOUND '(' soundname soundvalue ')' { $$ = new SoundConditionControl(Take($3).get(), HandOver($4)); }
     | SOUND '(' soundname soundvalue ',' VOL '(' ZAHL ')' ')'
-          { $$ = new SoundVolConditionControl($3, $4, $8); delete $3; }
-    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new NewPathConditionControl(new PathNode($3)); }
+          { $$ = new SoundVolConditionControl(Take($3).get(), HandOver($4), $8); }
+    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new NewPathConditionControl(new PathNode(HandOver($3))); }
     | PATH '(' CURRENT ')' { $$ = new PathConditionControl; }
     | WAIT { $$ = new WaitConditionControl; }
     | MOUSE '(' INTOKEN ',' RECTTOKEN ')' { $$ = new MouseConditionControl(MouseConditionControl::kInsideRect); }
     | MOUSE '(' OUTTOKEN ',' RECTTOKEN ')' { $$ = new MouseConditionControl(MouseConditionControl::kOutsideRect); }
     | MOUSE '(' INTOKEN ',' PIXEL ')' { $$ = new MouseConditionControl(MouseConditionControl::kOnPixels); }
     | MOUSE '(' OUTTOKEN ',' PIXEL ')' { $$ = new MouseConditionControl(MouseConditionControl::kOffPixels); }
-    | TIMER '(' value ')' { $$ = new TimerConditionControl($3); }
+    | TIMER '(' value ')' { $$ = new TimerConditionControl(HandOver($3)); }
     ;
 
-soundname: NAME { NEED($1, "SOUND", @1); $$ = $1; }
+soundname: NAME { NEED($1, "SOUND", @1); $$ = HandOver($1); }
          | CURRENT { $$ = nullptr; }
          ;
 
@@ -317,10 +320,10 @@ soundvalue: %empty { $$ = nullptr; }
 /* ---- Locations -------------------------------------------------------------- */
 
 loc:
-      RELATIVE_TOKEN '(' value ',' value ')' { $$ = sequenzen::Location($3, $5, Position::kFather); }
-    | CURRENT '(' value ',' value ')' { $$ = sequenzen::Location($3, $5, Position::kRelative); }
-    | ABSOLUTE_TOKEN '(' value ',' value ')' { $$ = sequenzen::Location($3, $5, Position::kAbsolute); }
-    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new PathNode($3); }
+      RELATIVE_TOKEN '(' value ',' value ')' { $$ = sequenzen::Location(HandOver($3), HandOver($5), Position::kFather); }
+    | CURRENT '(' value ',' value ')' { $$ = sequenzen::Location(HandOver($3), HandOver($5), Position::kRelative); }
+    | ABSOLUTE_TOKEN '(' value ',' value ')' { $$ = sequenzen::Location(HandOver($3), HandOver($5), Position::kAbsolute); }
+    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new PathNode(HandOver($3)); }
     ;
 
 /* ---- Values ----------------------------------------------------------------- */
@@ -328,7 +331,7 @@ loc:
 value:
       ZAHL { $$ = new Value($1); }
     | '-' ZAHL { $$ = new Value(grammar::Negate($2)); }
-    | LABEL { $$ = new VarValue(*$1); delete $1; }
+    | LABEL { $$ = new VarValue(*Take($1)); }
     | RAND '(' snum ',' snum ')' { $$ = new RndValue($3, $5); }
     | '[' { self->BeginArray(); } elements ']' { $$ = self->EndArray(); }
     ;
@@ -363,17 +366,17 @@ pathattrs: %empty
          ;
 
 pathattr:
-      DEST '(' optvalue ',' optvalue posmode ')' { self->CurrentPath()->AddDest(sequenzen::MakePosition($3, $5, $6, true)); }
-    | INIPOS '(' optvalue ',' optvalue posmode ')' { self->CurrentPath()->SetIniPos(sequenzen::MakePosition($3, $5, $6, false)); }
-    | INISPEED '(' value ')' { self->CurrentPath()->SetIniSpeed($3); }
+      DEST '(' optvalue ',' optvalue posmode ')' { self->CurrentPath()->AddDest(sequenzen::MakePosition(HandOver($3), HandOver($5), $6, true)); }
+    | INIPOS '(' optvalue ',' optvalue posmode ')' { self->CurrentPath()->SetIniPos(sequenzen::MakePosition(HandOver($3), HandOver($5), $6, false)); }
+    | INISPEED '(' value ')' { self->CurrentPath()->SetIniSpeed(HandOver($3)); }
     | SPEEDVAR '(' snum ',' snum ')' { self->CurrentPath()->SetSpeedVar(new Pair(static_cast<short>($3), static_cast<short>($5))); }
-    | ACCELLERATE '(' value ')' { self->CurrentPath()->SetAccel($3); }
+    | ACCELLERATE '(' value ')' { self->CurrentPath()->SetAccel(HandOver($3)); }
     | ACCELVAR '(' snum ')' { self->CurrentPath()->SetAccelVar(static_cast<short>($3)); }
     | DIRVAR '(' snum ',' snum ')' { self->CurrentPath()->SetDirVar(new Pair(static_cast<short>($3), static_cast<short>($5))); }
     | DIRKEEP '(' ZAHL ')' { self->CurrentPath()->SetDirKeep(static_cast<short>($3)); }
     | GRAV '(' snum ')' { self->CurrentPath()->SetGrav(static_cast<short>($3)); }
     | MAXSPEED '(' snum ')' { self->CurrentPath()->SetMaxSpeed(static_cast<short>($3)); }
-    | INIDIR '(' value ')' { self->CurrentPath()->SetIniDir($3); }
+    | INIDIR '(' value ')' { self->CurrentPath()->SetIniDir(HandOver($3)); }
     | NOSTOP { self->CurrentPath()->SetNostop(); }
     ;
 

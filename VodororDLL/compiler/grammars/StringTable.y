@@ -23,6 +23,10 @@ int stlex(STSTYPE* value, STLTYPE* location, void* scanner);
 static void sterror(STLTYPE*, strings* self, void*, const char* text) { grammar::Report(self, text); }
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 500
+// Every value an action keeps, passes on or frees leaves its stack slot
+// through these (GrammarSupport.h).
+using grammar::HandOver;
+using grammar::Take;
 }
 
 %define api.prefix {st}
@@ -61,9 +65,7 @@ entries: %empty
        ;
 
 entry: LABEL '=' {
-           auto* string = new LocString(*$1);
-           delete $1;
-           $1 = nullptr;
+           auto* string = new LocString(*Take($1));
            self->AddString(string);
            self->m_pCurrent = string;
        } translations ';'
@@ -73,27 +75,27 @@ translations: translation
             | translations ',' translation
             ;
 
-translation: ENGLISH '(' Name ')'    { self->m_pCurrent->SetEnglish(*$3); delete $3; }
-           | FRENCH '(' Name ')'     { self->m_pCurrent->SetFrench(*$3); delete $3; }
-           | GERMAN '(' Name ')'     { self->m_pCurrent->SetGerman(*$3); delete $3; }
-           | ITALIAN '(' Name ')'    { self->m_pCurrent->SetItalian(*$3); delete $3; }
-           | SPANISH '(' Name ')'    { self->m_pCurrent->SetSpanish(*$3); delete $3; }
-           | PORTUGUESE '(' Name ')' { self->m_pCurrent->SetPortuguese(*$3); delete $3; }
-           | DUTCH '(' Name ')'      { self->m_pCurrent->SetDutch(*$3); delete $3; }
+translation: ENGLISH '(' Name ')'    { self->m_pCurrent->SetEnglish(*Take($3)); }
+           | FRENCH '(' Name ')'     { self->m_pCurrent->SetFrench(*Take($3)); }
+           | GERMAN '(' Name ')'     { self->m_pCurrent->SetGerman(*Take($3)); }
+           | ITALIAN '(' Name ')'    { self->m_pCurrent->SetItalian(*Take($3)); }
+           | SPANISH '(' Name ')'    { self->m_pCurrent->SetSpanish(*Take($3)); }
+           | PORTUGUESE '(' Name ')' { self->m_pCurrent->SetPortuguese(*Take($3)); }
+           | DUTCH '(' Name ')'      { self->m_pCurrent->SetDutch(*Take($3)); }
            ;
 
 Name: NAME
     | dq
-    | Name NAME { $$ = $1; *$$ += *$2; delete $2; }
-    | Name dq   { $$ = $1; *$$ += *$2; delete $2; }
+    | Name NAME { $$ = HandOver($1); *$$ += *Take($2); }
+    | Name dq   { $$ = HandOver($1); *$$ += *Take($2); }
     ;
 
-dq: '"' <name>{ $$ = new CObString; } chars '"' { $$ = $2; }
+dq: '"' <name>{ $$ = new CObString; } chars '"' { $$ = HandOver($2); }
   ;
 
 chars: %empty
      | chars STRINGCHAR { grammar::AppendChar(*$<name>0, $2); }
-     | chars STRINGRUN { *$<name>0 += *$2; delete $2; }
+     | chars STRINGRUN { *$<name>0 += *Take($2); }
      ;
 
 %%

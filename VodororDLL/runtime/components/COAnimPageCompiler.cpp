@@ -6,6 +6,7 @@
 #ifndef VODOROR_PLAYER
 #include <functional>
 
+#include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
 #include "VodororDLL/compiler/ProjectPoolParse.h"
@@ -16,10 +17,17 @@
 
 namespace {
 
-// A parse error leaves what was parsed in the project.
+// A parse error leaves what was parsed in the project.  So does an error
+// the parse raises once it has ended (a fatal scanner error after its
+// message box, an unknown frame control of a sequence): every compiler call
+// answers 0, and no exception leaves the component object.
 void ParseText(Parse& parser, const char* text, Project* project, const std::function<void()>& prepare = {}) {
-    if (ParseInProjectPool(parser, text, project, prepare) != 0)
-        QVDebugMonitor("PageCOM_Parse", "Fehler in Script:\n%s", text != nullptr ? text : "");
+    int result = 1;
+    try {
+        result = ParseInProjectPool(parser, text, project, prepare);
+    } catch (const CException&) {
+    }
+    if (result != 0) QVDebugMonitor("PageCOM_Parse", "Fehler in Script:\n%s", text != nullptr ? text : "");
 }
 
 }  // namespace

@@ -315,6 +315,35 @@ TEST_F(PageScriptGrammar, SyntaxErrorsGiveTheMessageAndTheRecord) {
     }
 }
 
+TEST_F(PageScriptGrammar, EveryPrefixOfAScriptIsAcceptedOrRefusedWithoutLoss) {
+    // Cut anywhere, every text the parse took is freed once: by the object
+    // it was handed to (a menu entry's icon and font, a bubble command's
+    // text, a declaration's name, a command's label) or else by the parser
+    // (the sanitizers watch).
+    const std::string script =
+        "PAGE('p') = SIZE(10, 10), KEY 'k'(RETURN), CLICK(BUBBLE('t', 'l1', 'l2'(1, 2)), GOTO(lab, 'n'))\n"
+        "MENUENTRY('e') = ICON('i', OFFSET(1, 2), ON(CALL(g, 'a'))), TEXT(FONT('f', RGB(1, 2, 3)), 'x'),\n"
+        "    ENABLED(CALL(h))\n"
+        "MENU('m') = TOPPICS('a', 'b', 'c'), ENTRY(LOCAL('L'), CURRENT(CALL(c, 'p')))\n"
+        "FORMATTEDTEXT('ft') = FONT(\"a\" 'b', BOLD, SIZE(3))\n"
+        "BUTTON('b') = ACTNAME(CALL(pic) = 'x' | 'y'), RIGHT DRAGABLE RESTRICT(CTRL, 1, 2),\n"
+        "    CLICK(TEXT('t', 'v'), ~BUTTON('b'))\n";
+    const ParseRun whole = Parse(script);
+    ASSERT_EQ(whole.result, 0) << whole.printed;
+    for (size_t length = 0; length < script.size(); ++length) {
+        SCOPED_TRACE(script.substr(0, length));
+        testing_projects::ProjectPtr cut = testing_projects::MakeProject();
+        auto* cutPage = new DynaPage(nullptr);  // the project's
+        cut->AddPage(cutPage);
+        cutPage->SetProject(cut.get());
+        pages parser;
+        parser.SetProject(cut.get());
+        parser.SetPage(cutPage);
+        const ParseRun run = compiler_tests::Run(parser, script.substr(0, length));
+        EXPECT_TRUE(run.result == 0 || (run.result == 1 && run.error.code == 1)) << run.result << run.printed;
+    }
+}
+
 TEST_F(PageScriptGrammar, AnOpenQuoteIsReportedAndScanningGoesOn) {
     const ParseRun run = Parse("PAGE(\"open\n) = KEYSET(7)");
     EXPECT_EQ(run.result, 0) << run.printed;

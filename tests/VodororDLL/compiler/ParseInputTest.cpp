@@ -1,17 +1,26 @@
 // The parser base: inputs (files, streams, markers, file lists), where its
-// messages go, and its fatal errors.
+// messages go, and its fatal errors, inputs that cannot be read among them.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <ios>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
+#include "VodororDLL/compiler/BaseObjectFileParser.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
+#include "VodororDLL/compiler/ProjectFileParser.h"
+#include "VodororDLL/compiler/SequenceScriptParser.h"
+#include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/scripts/pages/DynaPage.h"
@@ -20,6 +29,30 @@
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+// An input whose reads fail once its text is read, as a file on a disk that
+// went away does: the read throws what a file buffer throws.
+class FailingReads : public std::istream {
+public:
+    explicit FailingReads(std::string text) : std::istream(nullptr), buffer_(std::move(text)) { rdbuf(&buffer_); }
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(std::string text) : text_(std::move(text)) {
+            setg(text_.data(), text_.data(), text_.data() + text_.size());
+        }
+
+    protected:
+        int_type underflow() override {
+            throw std::ios_base::failure("read failed", std::make_error_code(std::errc::io_error));
+        }
+
+    private:
+        std::string text_;
+    };
+    Buffer buffer_;
+};
 
 class ParseInput : public testing::Test {
 protected:
@@ -84,6 +117,71 @@ TEST_F(ParseInput, AMissingFileIsFatal) {
     EXPECT_THROW(parser.SetInfile(path.c_str(), nullptr), CUserException);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "File not found: " + path + "\n");
+}
+
+TEST_F(ParseInput, AFolderIsFatalNamingItTheLineAndTheReason) {
+    std::filesystem::create_directory(folder / "page.pag");
+    const std::string name = folder / "page.pag";
+    const std::string message =
+        name + "(1) : file cannot be read: " + std::make_error_code(std::errc::is_a_directory).message() + "\n";
+    DynaPage page(nullptr);
+    pages parser;
+    parser.SetProject(project.get());
+    parser.SetPage(&page);
+    parser.SetInfile(name.c_str(), nullptr);
+    EXPECT_THROW(parser.yyparse(), CUserException);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, message);
+    // Skipping the lines up to a marker reads the file too.
+    strings table;
+    EXPECT_THROW(table.SetInfile(name.c_str(), "#START"), CUserException);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, message);
+}
+
+// A read that fails part way ends the input there: the parse stops, frees
+// what its stacks hold (the sanitizers watch), keeps what was complete, and
+// then raises the error naming the input and the line it reached.
+TEST_F(ParseInput, AReadThatFailsPartWayIsFatalOnceTheParseHasFreedItsStacks) {
+    DynaPage page(nullptr);
+    BaseObject object{"Hero"};
+    strings table;
+    table.SetProject(project.get());
+    pages script;
+    script.SetProject(project.get());
+    script.SetPage(&page);
+    sequenzen sequences;
+    sequences.SetBaseObject(&object);
+    projekte projectFile;
+    basisobjekte baseObjectFile;
+    const struct {
+        const char* grammar;
+        Parse* parser;
+        const char* text;
+    } cases[] = {
+        {"string table", &table, "A = ENGLISH('a');\nB = GERMAN('b' \"c"},
+        {"page script", &script, "PAGE() = IGNOREKEYBOARD\nMENU('m') = TOPPICS('a', 'b'"},
+        {"sequence script", &sequences, "'a' = DIE\n'b' = SEQ('p', RAND('q'"},
+        {"project file", &projectFile, "PROJECT('s') = FILENAME('s.car')\nFONT('f') = PREFIX('p'"},
+        {"base-object file", &baseObjectFile, "BASEOBJECT('b') = FILENAME('b')\n, {'p', 'p.bmp'"},
+    };
+    const std::string message =
+        "istream(2) : file cannot be read: " + std::make_error_code(std::errc::io_error).message() + "\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grammar);
+        boxes.Clear();
+        c.parser->m_bErrorBox = 0;
+        c.parser->SetInteractive(1);  // a character per read: the text is read before the failure
+        c.parser->SetIStream(*new FailingReads(c.text));
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(c.parser->yyparse(), CUserException);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no syntax error is reported";
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, message);
+    }
+    EXPECT_EQ(English("A"), "a");
+    EXPECT_TRUE(page.GetIgnoreKeyboard());
+    EXPECT_NE(object.Frames("a"), nullptr);
 }
 
 TEST_F(ParseInput, AMarkerSkipsUpToItsLineAndTheNextLineIsLineOne) {

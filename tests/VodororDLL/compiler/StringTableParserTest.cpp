@@ -119,4 +119,25 @@ TEST_F(StringTables, EntriesBeforeAnErrorStayInTheProject) {
     EXPECT_EQ(Text("B", LocString::English), "b");
 }
 
+TEST_F(StringTables, EveryPrefixOfATableIsAcceptedOrRefusedWithoutLoss) {
+    // Cut anywhere, the label taken into its entry, the texts being joined
+    // and the double-quoted text being built are each freed once (the
+    // sanitizers watch), and the complete entries stay.
+    const std::string table =
+        "A = ENGLISH('one' \"two\" 'three'), GERMAN(\"x\" \"\");\r\nB = FRENCH(\"f\"), DUTCH('d'); ENDOFFILE";
+    ASSERT_EQ(Parse(table).result, 0);
+    for (size_t length = 0; length < table.size(); ++length) {
+        SCOPED_TRACE(table.substr(0, length));
+        testing_projects::ProjectPtr cut = testing_projects::MakeProject();
+        strings parser;
+        parser.SetProject(cut.get());
+        const ParseRun run = compiler_tests::Run(parser, table.substr(0, length));
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(run.error.code, 1) << run.printed;
+        if (length > table.find("B =")) {
+            EXPECT_NE(cut->GetLocString("A"), nullptr);
+        }
+    }
+}
+
 }  // namespace

@@ -380,6 +380,24 @@ TEST_F(Faces, ScriptTextIsParsedIntoThePagesProjectAndAnErrorIsLogged) {
         {"VodororDLL_Parse", message}, {"PageCOM_Parse", "Fehler in Script:\nbroken"}};
     EXPECT_EQ(monitor.Entries(), expected);
 }
+
+TEST_F(Faces, AnErrorThatTheParseRaisesIsShownAndLoggedButNeverLeavesTheCall) {
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxBackend backend(&boxes);
+    platform::DebugMonitorCapture monitor;
+    // A fatal scanner error (a string that ends in a backslash), and an
+    // unknown frame control found once the sequences are read.
+    EXPECT_EQ(compiler_->ParsePageObjects("PAGE() = KEYSET(5), CONTEXTHELP(\"a\\"), S_OK);
+    EXPECT_EQ(compiler_->ParseSequenceObjects("'a' = SEQ(GOTO('nowhere'), DIE)"), S_OK);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].text, "flex scanner jammed");
+    EXPECT_EQ(boxes.Shown()[1].text, "FrameCtrl nowhere not found!\n");
+    int logged = 0;
+    for (const auto& [channel, text] : monitor.Entries()) logged += channel == "PageCOM_Parse";
+    EXPECT_EQ(logged, 2);
+    EXPECT_EQ(page_->GetDynaPage()->GetKeySet(), 5) << "what was parsed stays";
+    EXPECT_EQ(DObject::GetMemoryPool(), nullptr) << "the pool is let go";
+}
 #endif
 
 // ---- Fonts ----------------------------------------------------------------------
