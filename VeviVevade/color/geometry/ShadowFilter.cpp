@@ -172,6 +172,14 @@ CShadowFilter::Params CShadowFilter::Limited(const Params& current) const {
     const int most = colourrows::TruncToInt(255 * scale);
     p.size = std::min(std::max(p.size, 0), most);
     if (p.density != 0) p.distance = std::min(std::max(p.distance, 0), most);
+    // What no page gives is limited too, so that a text from elsewhere can
+    // neither make the work endless nor the arithmetic overflow: the blur
+    // like the size (its passes widen the margins and are run one by one),
+    // the light's strength to -255 .. 255 (its blur passes and the emboss
+    // sums grow with it) and the density to the percent it is.
+    p.blur = std::min(std::max(p.blur, 0), most);
+    p.intensity = std::min(std::max(p.intensity, -255), 255);
+    p.density = std::min(std::max(p.density, 0), 100);
     return p;
 }
 

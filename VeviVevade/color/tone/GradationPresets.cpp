@@ -3,14 +3,19 @@
 #include "VeviVevade/color/tone/GradationPresets.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <set>
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/fs/TreeRemoval.h"
 #include "Platform/fs/UserFolders.h"
 #include "Platform/help/DesktopOpener.h"
 #include "Platform/kernel/Io.h"
+#include "Platform/kernel/NativeFile.h"
+#include "Platform/kernel/Random.h"
 #include "Platform/mfc/File.h"
 #include "Platform/text/Cp1252.h"
 
@@ -60,7 +65,10 @@ std::string FileErrorMessage(const CFileException& error, const std::string& pat
 // ---- Reading ----
 
 // atoi over at most `width` characters from pos: leading white space, a
-// sign, then digits.  0 when the field lies past the end.
+// sign, then digits.  0 when the field lies past the end or holds no digit;
+// a number beyond int is no number either (0), so a field of any width
+// reads without overflow.  The preset's fields are 3 characters wide and
+// never reach that limit.
 int FieldValue(std::string_view text, size_t pos, size_t width) {
     if (pos >= text.size()) return 0;
     const std::string_view field = text.substr(pos, width);
@@ -68,9 +76,15 @@ int FieldValue(std::string_view text, size_t pos, size_t width) {
     while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-    int value = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) value = value * 10 + (field[i] - '0');
-    return negative ? -value : value;
+    // Counted as a magnitude up to INT_MAX + 1, the largest a negative int holds.
+    constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    long long magnitude = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (field[i] - '0');
+        if (magnitude > kLimit) return 0;
+    }
+    if (negative) return static_cast<int>(-magnitude);
+    return magnitude == kLimit ? 0 : static_cast<int>(magnitude);
 }
 
 // The position of key at or after `from`, if any.
@@ -241,6 +255,42 @@ bool LiesInFolder(const std::string& path, const std::string& folder) {
     return slash != std::string::npos && canonical.substr(0, slash == 0 ? 1 : slash) == folderCanonical;
 }
 
+// Writes the text to a new file beside the preset and renames it over the
+// preset only when it is whole and on disk, so a failed write leaves the old
+// preset as it was and a crash leaves either the old or the new one.  The
+// new file is "<name>.fp2.~<number>", which the list's "*.fp2" never shows;
+// it gets the mode of any new file (0666 less the umask), also when it
+// replaces a preset.  Answers 0 or the errno value of the step that failed.
+int ReplaceWholeFile(const std::string& path, std::string_view text) {
+    const std::string native = platform::NativePath(path);
+    platform::File file;
+    platform::FileOpenOptions options;
+    options.access = platform::FileAccess::Write;
+    options.creation = platform::FileCreation::CreateNew;
+    options.noFollow = true;
+    std::string temporary;
+    int error = EEXIST;
+    // A name left behind by a writer that died is only passed over.
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        temporary = native + ".~" + std::to_string(platform::UnpredictableNumber(1000000000u));
+        error = file.Open(temporary, options);
+    }
+    if (error != 0) return error;
+    size_t written = 0;
+    error = file.Write(text.data(), text.size(), written);
+    if (error == 0) error = file.Sync();
+    if (const int closed = file.Close(); error == 0) error = closed;
+    if (error == 0) error = platform::RenameFile(temporary, native);
+    if (error != 0) {
+        static_cast<void>(platform::RemoveFile(temporary));
+        return error;
+    }
+    // The preset is in place; a folder that cannot be synced changes nothing
+    // that the person could do about it.
+    static_cast<void>(platform::SyncFolderOf(native));
+    return 0;
+}
+
 bool MayRewrite(PresetSource source) { return source == PresetSourceUser || source == PresetSourceTemp; }
 
 }  // namespace
@@ -378,20 +428,13 @@ std::string FormatPresetText(const GradationPresetState& state) {
 
 PresetOutcome WritePresetFile(const std::string& path, const GradationPresetState& state) {
     PresetOutcome outcome;
-    const std::string text = FormatPresetText(state);
-    try {
-        CFile file;
-        CFileException error;
-        if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &error)) {
-            outcome.messages.push_back(FileErrorMessage(error, path));
-            return outcome;
-        }
-        file.Write(text.data(), static_cast<UINT>(text.size()));
-        file.Close();
-        outcome.ok = true;
-    } catch (const CFileException& error) {
-        outcome.messages.push_back(FileErrorMessage(error, path));
+    const int error = ReplaceWholeFile(path, FormatPresetText(state));
+    if (error != 0) {
+        const CFileException exception(CFileException::ErrnoToException(error), error);
+        outcome.messages.push_back(FileErrorMessage(exception, path));
+        return outcome;
     }
+    outcome.ok = true;
     return outcome;
 }
 
@@ -459,9 +502,21 @@ PresetOutcome SaveUserPreset(const std::string& name, const GradationPresetState
 
 std::string NextTempPresetName(const std::vector<std::string>& sortedNames) {
     int n = 1;
+    std::set<int> present;
     for (const std::string& name : sortedNames) {
-        if (name.starts_with("Nr_") && FieldValue(name, 3, name.size()) == n) ++n;
+        if (name.size() < 3) continue;
+        // The number after "Nr_" as the walk reads it (0 for none).
+        const int number = FieldValue(name, 3, name.size());
+        if (name.starts_with("Nr_") && number == n) ++n;
+        // File names match without regard to letter case, so "nr_003" holds
+        // the file of "Nr_003" as well.
+        if (platform::Cp1252ToLower(name[0]) == 'n' && platform::Cp1252ToLower(name[1]) == 'r' && name[2] == '_')
+            present.insert(number);
     }
+    // The walk can land on a number that a later name holds in another
+    // spelling ("Nr_2" after "Nr_003", "nr_003"): such a name is a draft that
+    // is never overwritten, so the next free number is taken.
+    while (present.count(n) != 0) ++n;
     char text[32];
     std::snprintf(text, sizeof text, "Nr_%03d", n);
     return text;

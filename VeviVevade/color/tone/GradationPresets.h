@@ -106,8 +106,9 @@ enum class PresetTextRead {
 // grey and red curves are sorted by x with constraint mode 1.
 PresetTextRead ReadPresetText(std::string_view text, GradationPresetState& state);
 
-// Creates or empties the file and writes the Version 2 text; on failure ok
-// is false with the file-error message.
+// Writes the Version 2 text as the file: to a new file in the same folder,
+// renamed over the path only when whole, so a failed write leaves an old
+// file as it was.  On failure ok is false with the file-error message.
 PresetOutcome WritePresetFile(const std::string& path, const GradationPresetState& state);
 
 // Reads a Version 2 or Version 1 preset into the state.  A Version 1 file is
@@ -141,7 +142,11 @@ PresetOutcome SaveUserPreset(const std::string& name, const GradationPresetState
 
 // The automatic name of the next Temp preset for the Temp list in list
 // order: "Nr_%03d" with the first number after the unbroken run that starts
-// at 1.
+// at 1 (a name counts with the decimal after "Nr_", read as atoi reads it;
+// a number beyond int is none).  A number that some name already holds, in
+// whatever spelling ("Nr_2", "Nr_002", "nr_002": file names match without
+// regard to letter case), is passed over for the next one, so an existing
+// draft is never overwritten.
 std::string NextTempPresetName(const std::vector<std::string>& sortedNames);
 
 // Saves the state in the Temp folder under NextTempPresetName of its current

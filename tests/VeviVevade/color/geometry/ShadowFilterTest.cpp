@@ -136,6 +136,39 @@ TEST(ShadowFilter, LengthsAreScaledAndLimitedOnce) {
     EXPECT_EQ(four.filter->Values().blurRest, 4);
 }
 
+// Values no page gives: the blur is limited like the size, the light's
+// strength to -255 .. 255 and the density to 0 .. 100, once; the current set
+// keeps what the text said, and the picture is computed in bounded work
+// (without the limits a strength of 2e9 ran 2e9 blur passes, and the
+// lowest int and a density of 100000 overflowed).
+TEST(ShadowFilter, StrengthsNoPageGivesAreLimitedOnce) {
+    struct Case {
+        const char* text;
+        int intensity, density, blur;
+    } cases[] = {
+        {"LightIntensity=2000000000", 255, 0, 20},
+        {"LightIntensity=-2147483648", -255, 0, 20},
+        {"LightIntensity=-40", -40, 0, 20},
+        {"ShadowDensity=100000, ShadowBlur=0", 0, 100, 0},
+        {"ShadowDensity=-5", 0, 0, 20},
+        {"ShadowDensity=100, ShadowBlur=2000000000", 0, 100, 255},
+        {"ShadowDensity=100, ShadowBlur=-7, LightIntensity=255", 255, 100, 0},
+    };
+    for (const Case& c : cases) {
+        ShadowLine line(9, 7, c.text, 5);
+        EXPECT_EQ(line.filter->Accepted().intensity, c.intensity) << c.text;
+        EXPECT_EQ(line.filter->Accepted().density, c.density) << c.text;
+        EXPECT_EQ(line.filter->Accepted().blur, c.blur) << c.text;
+        EXPECT_FALSE(line.filter->IsParamChanged()) << c.text;
+        const FilterGeometry& o = line.filter->OutputGeometry();
+        ASSERT_LE(o.width, 200) << c.text;
+        RowPicture out(o.width, o.height);
+        EXPECT_EQ(filtertest::PullAll(*line.filter, out), S_OK) << c.text;
+    }
+    ShadowLine strong(9, 7, "LightIntensity=2000000000");
+    EXPECT_EQ(strong.filter->Current().intensity, 2000000000);
+}
+
 // ---- The plain reference of the whole calculation ----
 
 struct Plane {

@@ -16,6 +16,7 @@
 #include "Interfaces/AnimMessage.h"
 #include "Interfaces/AnimPageServices.h"
 #include "Platform/com/ComObject.h"
+#include "Platform/ole/DragDrop.h"
 #include "Sources/WyString.h"
 
 namespace pagetest {
@@ -27,7 +28,9 @@ constexpr UINT kEnd = FilterDialogEvent::kEndChange;
 struct SentEvent {
     std::string dispatcher;
     UINT message;
-    std::string text;  // the data as text ("" without data)
+    // The data: a text when sent without length ("" without data), else
+    // the block's bytes (a size, a colour).
+    std::string text;
 };
 
 class PageHostDouble final
@@ -295,11 +298,16 @@ public:
     // request.
     HRESULT STDMETHODCALLTYPE SendEventXY(LONG, UINT, short, short, LONG*) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SendEventValue(LONG, UINT, LONG, LONG*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SendEventData(LONG target, UINT message, void* data, int, LONG* result) override {
+    HRESULT STDMETHODCALLTYPE SendEventData(LONG target, UINT message, void* data, int length, LONG* result) override {
         std::string name = "?";
         for (size_t i = 0; i < m_dispatchers.size(); ++i)
             if (static_cast<LONG>(100 + i) == target) name = m_dispatchers[i];
-        events.push_back({name, message, data != nullptr ? static_cast<const char*>(data) : ""});
+        std::string text;
+        if (data != nullptr && length > 0)
+            text.assign(static_cast<const char*>(data), static_cast<size_t>(length));
+        else if (data != nullptr)
+            text = static_cast<const char*>(data);
+        events.push_back({name, message, text});
         *result = 0;
         return S_OK;
     }

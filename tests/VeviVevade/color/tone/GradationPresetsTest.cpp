@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "Platform/testing/RecordingDesktopOpener.h"
 #include "VeviVevade/color/tone/GradationPresets.h"
 #include "tests/VeviVevade/color/tone/CurveNodes.h"
+#include "tests/support/FaultInjector.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -232,7 +235,9 @@ TEST_F(GradationPresetsTest, ListsPresetsSortedWithoutLetterCase) {
     EXPECT_EQ(EmptyPresetNotice(PresetSourceTemp).substr(0, 48), "** KEINE ENTWURFS-PRESET-DATEIEN VORHANDEN **\n\n ");
 }
 
-TEST(GradationPresetNames, NextTempNameFollowsTheRunFromOne) {
+// The walk over the sorted list gives the first number after the run from
+// 1; a number that any name holds, in whatever spelling, is passed over.
+TEST(GradationPresetNames, NextTempNameFollowsTheRunFromOneAndNeverTakesANameInUse) {
     struct Case {
         std::vector<std::string> names;
         const char* next;
@@ -242,8 +247,30 @@ TEST(GradationPresetNames, NextTempNameFollowsTheRunFromOne) {
         {{"Nr_002"}, "Nr_001"},
         {{}, "Nr_001"},
         {{"Entwurf", "Nr_001", "nr_002", "Nr_002"}, "Nr_003"},
+        // The walk answers 3 ("Nr_2" comes after "Nr_003"), which is in use.
+        {{"Nr_001", "Nr_003", "Nr_2"}, "Nr_004"},
+        {{"Nr_001", "Nr_003", "Nr_004", "Nr_2"}, "Nr_005"},
+        {{"Nr_001", "Nr_002", "Nr_2"}, "Nr_003"},
+        // "nr_003" is no part of the run, but its file is the file of "Nr_003".
+        {{"Nr_001", "Nr_002", "nr_003"}, "Nr_004"},
+        {{"NR_001"}, "Nr_002"},
+        // Beyond int: no number (it wrapped to 2 before), neither in the run nor in use.
+        {{"Nr_001", "Nr_4294967298"}, "Nr_002"},
+        {{"Nr_001", "Nr_99999999999999999999999"}, "Nr_002"},
+        {{"Nr_", "Nr_-1", "Nr_0", "Nr_+1"}, "Nr_002"},
+        // Read as atoi reads it: "Nr_0003x" holds 3.
+        {{"Nr_001", "Nr_002", "Nr_0003x"}, "Nr_004"},
+        {{"Nr_0003x"}, "Nr_001"},
+        {{"Nr_999"}, "Nr_001"},
+        {{"Nr_001", "Nr_002", "Nr_003", "Nr_004", "Nr_005", "Nr_006", "Nr_007", "Nr_008", "Nr_009", "Nr_010", "Nr_011",
+          "Nr_012"},
+         "Nr_013"},
     };
-    for (const Case& c : cases) EXPECT_EQ(NextTempPresetName(c.names), c.next);
+    for (const Case& c : cases) {
+        std::string names;
+        for (const std::string& name : c.names) names += name + " ";
+        EXPECT_EQ(NextTempPresetName(c.names), c.next) << names;
+    }
 }
 
 TEST_F(GradationPresetsTest, TempSaveWritesTheNextNumber) {
@@ -253,6 +280,50 @@ TEST_F(GradationPresetsTest, TempSaveWritesTheNextNumber) {
     ASSERT_TRUE(SaveTempPreset(Sample(), &saved).ok);
     EXPECT_EQ(saved, "Nr_003");
     EXPECT_EQ(ReadFile(Native(PresetSourceTemp, "Nr_003")), FormatPresetText(Sample()));
+}
+
+// Drafts whose names the walk would land on stay as they were, save after
+// save, and nothing but the new preset is added to the folder.
+TEST_F(GradationPresetsTest, TempSavesNeverChangeAnExistingDraft) {
+    EnsurePresetFolders();
+    const std::vector<std::string> drafts = {"Nr_001", "Nr_003", "Nr_2", "Nr_4294967298", "Nr_0005x", "nr_008"};
+    for (const std::string& name : drafts) Put(PresetSourceTemp, name, "draft " + name);
+    std::vector<std::string> saved;
+    for (int i = 0; i < 4; ++i) {
+        std::string name;
+        ASSERT_TRUE(SaveTempPreset(Sample(), &name).ok);
+        saved.push_back(name);
+    }
+    EXPECT_EQ(saved, (std::vector<std::string>{"Nr_004", "Nr_006", "Nr_007", "Nr_009"}));
+    for (const std::string& name : drafts) EXPECT_EQ(ReadFile(Native(PresetSourceTemp, name)), "draft " + name);
+    EXPECT_EQ(ListPresets(PresetSourceTemp).size(), drafts.size() + saved.size());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_ / "ozmar/Temp_Presets_Gradation"), {}),
+              static_cast<std::ptrdiff_t>(drafts.size() + saved.size()));
+}
+
+// A write that fails part way (a full disk while writing, a failed sync)
+// leaves the preset that was there byte for byte and no new file beside it.
+TEST_F(GradationPresetsTest, AFailedWriteLeavesTheOldPresetWhole) {
+    EnsurePresetFolders();
+    const std::string old = FormatPresetText(Sample());
+    Put(PresetSourceUser, "alt", old);
+    struct Case {
+        platform::IoOperation operation;
+        int error;
+        std::size_t passed;
+    };
+    for (const Case& c : {Case{platform::IoOperation::Write, ENOSPC, 40}, Case{platform::IoOperation::Sync, EIO, 0}}) {
+        testsupport::FaultInjector fault(c.operation, 1, c.error, c.passed);
+        const PresetOutcome outcome = SaveUserPreset("alt", GradationPresetState{});
+        EXPECT_TRUE(fault.Fired());
+        EXPECT_FALSE(outcome.ok);
+        ASSERT_EQ(outcome.messages.size(), 1u);
+        EXPECT_NE(outcome.messages[0].find("alt.fp2'"), std::string::npos) << outcome.messages[0];
+        EXPECT_EQ(ReadFile(Native(PresetSourceUser, "alt")), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_ / "ozmar/User_Presets_Gradation"), {}), 1);
+    }
+    ASSERT_TRUE(SaveUserPreset("alt", GradationPresetState{}).ok);
+    EXPECT_EQ(ReadFile(Native(PresetSourceUser, "alt")), FormatPresetText(GradationPresetState{}));
 }
 
 TEST_F(GradationPresetsTest, DeleteSelectsTheSameIndexOrTheNewLast) {
