@@ -2,11 +2,15 @@
 // text, Size long, Key GUID), in process as the server runs it, against the
 // sqlite3 shell dumping the same file and loading the dump into a new one
 // ("sqlite3 old .dump | sqlite3 new", both with the layer's text order
-// loaded as a module; Debian 12's shell has no working ".recover").  Both
-// again over a copy whose table has one leaf page in the middle overwritten,
-// counting the rows each recovers ("rows").  Then a quantum's commit
-// (NextQuantum of 128 staged records) and a restart-point write, each timed
-// alone.
+// loaded as a module; Debian 12's shell has no working ".recover": its
+// library lacks the page reader that needs).  Both again over a copy whose
+// table has one leaf page in the middle overwritten, counting the rows each
+// recovers ("rows"; the shell's dump of it reads past the damage backwards,
+// and its closing ROLLBACK is made a COMMIT so that the reload keeps them).
+// On the sound file both sides must carry every record, else the pair
+// reports an error.  Then a quantum's commit (NextQuantum of 128 staged
+// records), a restart-point write (synced replacement) and the point a
+// quantum writes (in place, unsynced), each timed alone.
 //
 // The pairs run with manual (wall) time; "cpu_s" is the CPU time of the
 // process and the shells it waited for, per iteration.  Compare the pair's
@@ -184,38 +188,51 @@ void RepairRun(benchmark::State& state, const std::string& database) {
     state.counters["rows"] = static_cast<double>(rows);
     state.SetItemsProcessed(state.iterations() * kRecords);
     engine->Release();
+    // The sound file: both sides must carry every record.
+    if (database == Source() && rows != kRecords) state.SkipWithError("the repair lacks records");
 }
 
-// Runs `dumper | loader` (no shell); true when both ended with 0.
-bool Pipe(std::vector<std::string> dumper, std::vector<std::string> loader) {
-    int ends[2];
-    if (pipe(ends) != 0) return false;
-    auto start = [](std::vector<std::string>& args, int in, int out, int close1, int close2) {
+// Runs the commands as one pipe (no shell); true when the last ended with 0.
+bool Pipe(std::vector<std::vector<std::string>> commands) {
+    std::vector<pid_t> started;
+    int input = -1;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        int ends[2] = {-1, -1};
+        const bool last = i + 1 == commands.size();
+        if (!last && pipe(ends) != 0) return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-        if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, close1);
-        posix_spawn_file_actions_addclose(&actions, close2);
+        if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+        if (!last) {
+            posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose(&actions, ends[0]);
+            posix_spawn_file_actions_addclose(&actions, ends[1]);
+        }
+        if (input >= 0) posix_spawn_file_actions_addclose(&actions, input);
         std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
+        for (std::string& arg : commands[i]) argv.push_back(arg.data());
         argv.push_back(nullptr);
         pid_t pid = -1;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    };
-    const pid_t first = start(dumper, -1, ends[1], ends[0], ends[1]);
-    const pid_t second = start(loader, ends[0], -1, ends[0], ends[1]);
-    close(ends[0]);
-    close(ends[1]);
-    int status1 = 0, status2 = 0;
-    if (first > 0) waitpid(first, &status1, 0);
-    if (second > 0) waitpid(second, &status2, 0);
+        started.push_back(pid);
+        if (input >= 0) close(input);
+        if (!last) close(ends[1]);
+        input = last ? -1 : ends[0];
+    }
+    int status = 0;
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        int ended = 0;
+        if (started[i] > 0) waitpid(started[i], &ended, 0);
+        if (i + 1 == started.size()) status = ended;
+    }
     // A dump of a damaged file ends with an error after what it could read.
-    return first > 0 && second > 0 && WIFEXITED(status2) && WEXITSTATUS(status2) == 0;
+    return started.back() > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The shell's dump | a filter that turns the closing "ROLLBACK; -- due to
+// errors" of a damaged file's dump into COMMIT (else the reload keeps
+// nothing of what the dump read) | the shell's load into a new file.
 void DumpReload(benchmark::State& state, const std::string& database) {
     const std::string shell = OZMAR_SQLITE3_SHELL;
     const std::string load = std::string(".load ") + OZMAR_ADOTEXT_MODULE;
@@ -225,7 +242,9 @@ void DumpReload(benchmark::State& state, const std::string& database) {
         std::filesystem::remove(copy);
         const double cpu = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = Pipe({shell, "-batch", "-cmd", load, database, ".dump"}, {shell, "-batch", "-cmd", load, copy});
+        const bool ok = Pipe({{shell, "-batch", "-cmd", load, database, ".dump"},
+                              {"/usr/bin/sed", "s/^ROLLBACK; -- due to errors$/COMMIT;/"},
+                              {shell, "-batch", "-cmd", load, copy}});
         const auto end = std::chrono::steady_clock::now();
         state.counters["cpu_s"] = CpuSeconds() - cpu;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -234,6 +253,8 @@ void DumpReload(benchmark::State& state, const std::string& database) {
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.SetItemsProcessed(state.iterations() * kRecords);
+    // The sound file: both sides must carry every record.
+    if (database == Source() && rows != kRecords) state.SkipWithError("the reload lacks records");
 }
 
 void BM_Repair(benchmark::State& state) { RepairRun(state, Source()); }
@@ -301,5 +322,17 @@ void BM_RestartPointWrite(benchmark::State& state) {
     for (auto _ : state) WriteRepairStatus(database.c_str(), 1, record += 128, 0, -2);
 }
 BENCHMARK(BM_RestartPointWrite)->Unit(benchmark::kMicrosecond);
+
+// The restart point after a quantum (written in place, without a sync).
+void BM_RestartPointAfterQuantum(benchmark::State& state) {
+    const std::string database = Folder() / "quantum-point.db";
+    WriteRepairStatus(database.c_str(), 1, 0, 0, -1);
+    int record = 0;
+    for (auto _ : state) {
+        record += 128;
+        WriteRepairPoint(database.c_str(), 1, record, record / 128);
+    }
+}
+BENCHMARK(BM_RestartPointAfterQuantum)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -112,6 +112,9 @@ private:
     bool RepairCopies(RepairRunState& run);
     bool RepairOpenSource(RepairRunState& run);
     void RepairStepOverOdbc(RepairRunState& run);
+    // A restart point past the structure list or past its table's records
+    // in the source becomes the start from the beginning.
+    void RepairCheckRestartPoint(RepairRunState& run);
     bool RepairOpenTarget(RepairRunState& run);
     bool RepairCompressBeforeOpen(RepairRunState& run);
     bool RepairStartOver(RepairRunState& run);

@@ -1,6 +1,6 @@
 #include "Tools/Ordavest/maintenance/RepairBackend.h"
 
-#include "Tools/Ordavest/maintenance/NoInPlaceRepairBackend.h"
+#include "Tools/Ordavest/maintenance/RepairFromPagesBackend.h"
 
 namespace {
 
@@ -11,6 +11,6 @@ RepairBackend* g_backend = nullptr;
 void SetRepairBackend(RepairBackend* backend) { g_backend = backend; }
 
 RepairBackend& CurrentRepairBackend() {
-    static NoInPlaceRepairBackend own;
+    static RepairFromPagesBackend own;
     return g_backend != nullptr ? *g_backend : own;
 }

@@ -1,6 +1,6 @@
 // The repair's record census: the records of every table of the source, for
-// the progress window's share of the whole run, and the count of one table
-// that the rebuild shares.
+// the progress window's share of the whole run and the run's totals, and the
+// count of one table that the rebuild shares.
 #include "Platform/ado/AdoConnection.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
@@ -79,8 +79,8 @@ bool CADOEngine::RepairCountRecords(RepairRunState& run, int& count) {
 
 bool CADOEngine::RepairCensus(RepairRunState& run) {
     int nTable = 0;
-    bool bTableFound = false;
     m_nRecordsTotal = 0;
+    run.census.assign(m_lstTableStructures.size() + 1, -1);
     try {
         for (const TableStructure& structure : m_lstTableStructures) {
             if (FAILED(run.hr)) break;
@@ -94,18 +94,17 @@ bool CADOEngine::RepairCensus(RepairRunState& run) {
                 run.hr = E_FAIL;
             }
             if (FAILED(run.hr)) {
-                if (!bTableFound) {
-                    run.hr = ExitProperly("%s in RepairDatabase - GetTable(%s)", run.Kind(), name);
-                    return false;
-                }
+                // A structure file may name tables the database does not
+                // have (the built-in ones of a database made table by
+                // table), the first one too: what is there is repaired.
                 run.hr = S_FALSE;
                 REPAIR_TRACE(m_log, "skipping %s, doesn't exist!", static_cast<const char*>(name));
                 continue;
             }
-            bTableFound = true;
             int count = 0;
             if (!RepairCountRecords(run, count)) return false;
             REPAIR_TRACE(m_log, "Table %s has %d records.", static_cast<const char*>(name), count);
+            run.census[static_cast<std::size_t>(nTable)] = count;
             m_nRecordsTotal += count;
             if (nTable < run.nStartTable) m_nRecordsDone += count;
             IADOTable* table = m_ipOldTable;

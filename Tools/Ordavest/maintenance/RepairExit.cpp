@@ -51,17 +51,24 @@ HRESULT CADOEngine::ExitProperly(const char* reason, const char* value1, const c
         ReleaseMember(m_ipNewDatabase);
 
         try {
+            WyString line;
             if (reason == nullptr) {
-                m_log.Format(-1, "Ordavest:RepairDatabase - unspecified error!");
+                line = "Ordavest:RepairDatabase - unspecified error!";
             } else if (value1 != nullptr) {
                 // The reasons are the run's own formats; the values (paths,
                 // names) only ever fill their "%s".
                 WyString text;
                 text.Format(reason, value1, value2 != nullptr ? value2 : "");
-                m_log.Format(-1, "Ordavest:RepairDatabase Error: %s", static_cast<const char*>(text));
+                line.Format("Ordavest:RepairDatabase Error: %s", static_cast<const char*>(text));
             } else {
-                m_log.Format(-1, "Ordavest:RepairDatabase Error: %s", reason);
+                line.Format("Ordavest:RepairDatabase Error: %s", reason);
             }
+            m_log.Format(-1, "%s", static_cast<const char*>(line));
+            // The caller's text too: the reasons of this run, in order (a
+            // run starts it empty).
+            const WyString before = m_error.GetText();
+            m_error.SetText(before.IsEmpty() ? static_cast<const char*>(line)
+                                             : static_cast<const char*>(before + " " + line));
         } catch (...) {
             TraceLog::sf_LogException(__LINE__, __FILE__);
         }

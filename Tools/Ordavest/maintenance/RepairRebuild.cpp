@@ -1,15 +1,19 @@
 // The repair's table-by-table rebuild: every readable record of every table
 // of the source goes through the staging table into the target, a quantum
 // of 128 at a time, with a restart point after every quantum moved; then
-// the orderly end of the run.
+// the orderly end of the run, which reports the totals of the whole target.
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "Platform/ado/AdoRowCopy.h"
 #include "Platform/kernel/Process.h"
+#include "Platform/text/Cp1252.h"
 #include "Platform/ui/Messages.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/database/ADOTable.h"
-#include "Tools/Ordavest/maintenance/CopyRecord.h"
 #include "Tools/Ordavest/maintenance/RepairHooks.h"
 #include "Tools/Ordavest/maintenance/RepairRunState.h"
 #include "Tools/Ordavest/process/ServerLoop.h"
@@ -47,12 +51,112 @@ struct TableRun {
     int32_t nMaxID = 0;
     int nInQuantum = 0;
     int nWrittenOK = 0;
-    // A record NewRecord stored in the staging table that no record has
-    // been written into yet (its id, copy or write failed): the next
-    // record takes it, and it is removed before the staging rows move, so
-    // no placeholder reaches the target.
-    bool bRowOpen = false;
 };
+
+// The columns a record copy carries, as the file names them: "$ID$" (the
+// first), then the fields of a type with a column.
+std::vector<std::string> CopiedColumns(const TableStructure& structure) {
+    std::vector<std::string> columns{"$ID$"};
+    for (const FieldDefinition& field : structure.m_fields) {
+        if (field.m_nType < 0 || field.m_nType > 5 || field.m_nType == 4) continue;
+        columns.push_back(platform::Cp1252ToUtf8(static_cast<const char*>(field.m_strName)));
+    }
+    return columns;
+}
+
+// Case-insensitive comparison of two names (ASCII).
+bool SameName(const char* a, const char* b) {
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        const char x = (*a >= 'a' && *a <= 'z') ? static_cast<char>(*a - 'a' + 'A') : *a;
+        const char y = (*b >= 'a' && *b <= 'z') ? static_cast<char>(*b - 'a' + 'A') : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// The run's totals over the whole target (whatever earlier runs copied):
+// per table of the list, the records the target holds and those lost (the
+// source's records the target lacks, and those the in-place repair could
+// not read), the tables the database lacks, and the records the repair
+// left out with the tables the list does not name.
+struct RepairTotals {
+    long long recovered = 0;
+    long long lost = 0;
+    std::string text;
+};
+
+RepairTotals SumUpRepair(const RepairRunState& run, const TableStructureList& tables, CADODatabase* target) {
+    RepairTotals totals;
+    std::string perTable, missing;
+    long long unreadablePages = 0;
+    std::size_t nTable = 0;
+    char line[160];
+    for (const TableStructure& table : tables) {
+        ++nTable;
+        const char* name = table.m_strName;
+        const long long source = nTable < run.census.size() ? run.census[nTable] : -1;
+        if (source < 0) {
+            missing += missing.empty() ? "" : ", ";
+            missing += name;
+            continue;
+        }
+        perTable += perTable.empty() ? "" : "; ";
+        perTable += name;
+        const RepairedTable* repaired = nullptr;
+        for (const RepairedTable& entry : run.repaired.tables) {
+            if (run.bRepairedInPlace && SameName(entry.name, name)) repaired = &entry;
+        }
+        const long long recovered = target != nullptr ? target->CountRecords(name) : 0;
+        const long long lost = (source > recovered ? source - recovered : 0) + (repaired ? repaired->lost : 0);
+        // A table whose read a damaged page ended counts as one more.
+        bool cutShort = false;
+        for (const int cut : run.tablesCutShort) cutShort = cutShort || cut == static_cast<int>(nTable);
+        const int pages = (repaired ? repaired->unreadablePages : 0) + (cutShort ? 1 : 0);
+        std::snprintf(line, sizeof line, ": %lld recovered", recovered);
+        perTable += line;
+        if (lost > 0 || pages > 0) {
+            std::snprintf(line, sizeof line, pages > 0 ? ", at least %lld lost" : ", %lld lost", lost);
+            perTable += line;
+        }
+        if (pages > 0) {
+            std::snprintf(line, sizeof line, ", %d unreadable pages", pages);
+            perTable += line;
+        }
+        totals.recovered += recovered;
+        totals.lost += lost;
+        unreadablePages += pages;
+    }
+    long long unlisted = 0;
+    for (const RepairedTable& entry : run.repaired.tables) {
+        bool listed = false;
+        for (const TableStructure& table : tables) listed = listed || SameName(entry.name, table.m_strName);
+        if (run.bRepairedInPlace && !listed) unlisted += entry.records;
+    }
+    // The records of an unreadable page are known only where the row ids
+    // around it tell their number: with such pages the loss is a least one.
+    std::snprintf(line, sizeof line, unreadablePages > 0 ? ": %lld records recovered, at least %lld lost"
+                                                         : ": %lld records recovered, %lld lost",
+                  totals.recovered, totals.lost);
+    totals.text = std::string("Repair of ") + static_cast<const char*>(run.strDatabase) + " into " +
+                  static_cast<const char*>(run.strNewDatabase) + line;
+    if (unreadablePages > 0) {
+        std::snprintf(line, sizeof line, " (%lld unreadable pages)", unreadablePages);
+        totals.text += line;
+    }
+    if (run.bRepairedInPlace && run.repaired.unplaced > 0) {
+        std::snprintf(line, sizeof line, "; %lld records of pages that no table reaches left out", run.repaired.unplaced);
+        totals.text += line;
+    }
+    if (unlisted > 0) {
+        std::snprintf(line, sizeof line, "; %lld records of tables the structure file does not name left out",
+                      unlisted);
+        totals.text += line;
+    }
+    totals.text += ". " + perTable;
+    if (!missing.empty()) totals.text += (perTable.empty() ? "" : "; ") + std::string("not in the database: ") + missing;
+    totals.text += ".";
+    return totals;
+}
 
 }  // namespace
 
@@ -63,17 +167,13 @@ void CADOEngine::DiscardTarget(RepairRunState& run) {
 
 HRESULT CADOEngine::RepairRebuild(RepairRunState& run) {
     SetProgressCensus(m_nRecordsTotal, m_nRecordsDone);
+    run.nQuantaCount = GetRepairQuantaCount(run.strDatabase);
     int nTable = 0;
-    bool bTableFound = false;
     for (auto entry = m_lstTableStructures.begin(); entry != m_lstTableStructures.end(); ++entry) {
         if (FAILED(run.hr)) break;
         ++nTable;
-        if (nTable < run.nStartTable) {
-            // An earlier run rebuilt it: it counts as found, so that a
-            // missing restart table is skipped instead of ending every run.
-            bTableFound = true;
-            continue;
-        }
+        // An earlier run rebuilt it.
+        if (nTable < run.nStartTable) continue;
         const WyString name = entry->m_strName;
         REPAIR_TRACE(m_log, "Repairing table %s...", static_cast<const char*>(name));
         run.bException = false;
@@ -84,18 +184,19 @@ HRESULT CADOEngine::RepairRebuild(RepairRunState& run) {
             run.hr = E_FAIL;
         }
         if (FAILED(run.hr)) {
-            if (!bTableFound) return ExitProperly("%s in RepairDatabase - GetTable(%s)", run.Kind(), name);
+            // Not in the database (the census said so too): the next one.
             run.hr = S_FALSE;
             REPAIR_TRACE(m_log, "skipping %s, doesn't exist!", static_cast<const char*>(name));
             continue;
         }
-        bTableFound = true;
         HRESULT result = S_OK;
         // The list entry is gone once the run has ended: nothing below
         // reads it after RunEnded.
         if (RepairTable(run, *entry, nTable, result) == TableEnd::RunEnded) return result;
     }
 
+    RepairTotals totals;
+    if (SUCCEEDED(run.hr)) totals = SumUpRepair(run, m_lstTableStructures, static_cast<CADODatabase*>(m_ipNewDatabase));
     ReleaseAndClear(m_ipNewDatabase);
     REPAIR_TRACE(m_log, "New database %s closed.", static_cast<const char*>(run.strNewDatabase));
     ReleaseAndClear(m_ipOldDatabase);
@@ -104,6 +205,11 @@ HRESULT CADOEngine::RepairRebuild(RepairRunState& run) {
     if (FAILED(run.hr)) return ExitProperly("Error during database recovery!");
     WriteRepairStatus(run.strDatabase, 0, 0, 0, -2);
     RepairHookAt(RepairStep::PointWritten);
+    // What the caller learns: the totals, as the error text and behind
+    // the restart file's values (the server ends after this call).
+    WriteRepairTotals(run.strDatabase, totals.recovered, totals.lost);
+    m_error.SetText(totals.text.c_str());
+    REPAIR_TRACE(m_log, "%s", totals.text.c_str());
     REPAIR_TRACE(m_log, "Database recovery successfull.");
     m_lstTableStructures.clear();
     ordavest::dwShutdownPause.store(0);
@@ -117,22 +223,15 @@ CADOEngine::TableEnd CADOEngine::RepairTable(RepairRunState& run, const TableStr
     table.nTable = nTable;
     table.nFirstRecord = nTable == run.nStartTable ? run.nStartRecord + 1 : 1;
     auto* target = static_cast<CADODatabase*>(m_ipNewDatabase);
+    auto* source = static_cast<CADODatabase*>(m_ipOldDatabase);
 
-    // A restart point (nTable, record), never behind the one this run
-    // resumed from: records before it are in the target already.
+    // A restart point (nTable, record) after a quantum, never behind the one
+    // this run resumed from: records before it are in the target already.
+    // It carries the quantum just counted.
     auto writePoint = [&](int record) {
         if (nTable == run.nStartTable && record < run.nStartRecord) return;
-        WriteRepairStatus(run.strDatabase, nTable, record, 0, -2);
+        WriteRepairPoint(run.strDatabase, nTable, record, run.nQuantaCount);
         RepairHookAt(RepairStep::PointWritten);
-    };
-    // Removes the staged placeholder before the staging rows move.
-    auto dropOpenRow = [&] {
-        if (!table.bRowOpen) return;
-        table.bRowOpen = false;
-        try {
-            static_cast<CADOQuery*>(m_ipQuantQuery)->RemoveRecord(false);
-        } catch (...) {
-        }
     };
     auto ended = [&](HRESULT hr) {
         result = hr;
@@ -141,18 +240,6 @@ CADOEngine::TableEnd CADOEngine::RepairTable(RepairRunState& run, const TableStr
 
     if (!RepairCountRecords(run, m_nTableRecordCount)) return ended(run.hr);
     m_nTableRecordNo = 0;
-
-    const RepairBstr none("");
-    run.bException = false;
-    try {
-        run.hr = m_ipOldTable->CreateQuery(none, none, none, none, &m_ipOldQuery);
-    } catch (...) {
-        run.bException = true;
-        run.hr = E_FAIL;
-    }
-    if (FAILED(run.hr))
-        return ended(ExitProperly("%s in RepairDatabase - m_ipOldTable->CreateQuery(%s)", run.Kind(), ""));
-    static_cast<CADOQuery*>(m_ipOldQuery)->DoNotRecycle();
 
     run.hr = target->AddTableDontRemember(table.name, &m_ipNewTable);
     if (FAILED(run.hr)) {
@@ -177,14 +264,36 @@ CADOEngine::TableEnd CADOEngine::RepairTable(RepairRunState& run, const TableStr
     table.nMaxID = static_cast<CADOTable*>(m_ipOldTable)->GetMaxID();
     SetStagingCounter(m_ipQuantQuery, table.nMaxID);
 
-    const RepairBstr idField("$ID$");
-    run.hr = m_ipOldQuery->First();
+    // The records of the source table in stored order (row-id order), each
+    // carried into the staging table as the file holds it: a query object
+    // per record and a store per field would cost far more than the copy.
+    platform::ado::TableRowCopy records;
+    std::vector<std::string> copied;
+    run.bException = false;
     try {
-        while (SUCCEEDED(run.hr)) {
+        run.hr = source == nullptr || source->Connection() == nullptr || target->Connection() == nullptr
+                     ? E_FAIL
+                     : records.Open(*source->Connection(),
+                                    platform::Cp1252ToUtf8(static_cast<const char*>(table.name)),
+                                    *target->Connection(),
+                                    platform::Cp1252ToUtf8(static_cast<const char*>(table.name)) + "Quant",
+                                    CopiedColumns(structure), copied);
+    } catch (...) {
+        run.bException = true;
+        run.hr = E_FAIL;
+    }
+    if (FAILED(run.hr))
+        return ended(ExitProperly("%s in RepairDatabase - m_ipOldTable->CreateQuery(%s)", run.Kind(), ""));
+
+    // The source's errors from here on are the read's own.
+    source->Connection()->BeginOperation();
+    run.hr = records.Next();
+    try {
+        while (run.hr == S_OK) {
             if (m_nTableRecordNo > 0 && m_nTableRecordNo % kRepairCompactionCheck == 0 &&
                 NeedsCompaction(run.strNewDatabase)) {
                 RepairHookAt(RepairStep::CompactionStop);
-                dropOpenRow();
+                records.Pause();
                 bool committed = false;
                 run.hr = target->FinishQuantum(newTable, structure, &m_ipQuantTable, &m_ipQuantQuery, &committed);
                 if (FAILED(run.hr)) {
@@ -198,105 +307,68 @@ CADOEngine::TableEnd CADOEngine::RepairTable(RepairRunState& run, const TableStr
             }
             StepProgress();
             if (m_nTableRecordNo >= table.nFirstRecord) {
-                LONG nID = -1;
-                try {
-                    run.hr = m_ipOldQuery->GetLongData(idField, &nID);
-                } catch (...) {
-                    run.hr = E_FAIL;
-                }
-                if (FAILED(run.hr)) {
+                int32_t nID = -1;
+                if (!records.IntegerAt(0, nID)) {
                     REPAIR_TRACE(m_log, "ignoring %ld. record, couldn't read $id$ index",
                                  static_cast<long>(m_nTableRecordNo));
-                    run.hr = S_FALSE;
                 } else {
-                    if (!table.bRowOpen) {
-                        run.bException = false;
+                    if (nID > table.nMaxID) {
+                        table.nMaxID = nID;
+                        SetStagingCounter(m_ipQuantQuery, nID);
+                    }
+                    // A record whose copy fails is not written and does not
+                    // count in the quantum; one whose write fails does.
+                    if (RepairHookAt(RepairStep::CopyRecord) == 0) {
+                        HRESULT written = E_FAIL;
                         try {
-                            run.hr = static_cast<CADOQuery*>(m_ipQuantQuery)->NewRecord(false);
+                            written = RepairHookAt(RepairStep::WriteRecord) != 0 ? E_FAIL : records.WriteCurrent();
                         } catch (...) {
-                            run.bException = true;
-                            run.hr = E_UNEXPECTED;
+                            return ended(ExitProperly("EXCEPTION in WriteBuffer"));
+                        }
+                        ++table.nInQuantum;
+                        if (SUCCEEDED(written)) {
+                            ++table.nWrittenOK;
+                            RepairHookAt(RepairStep::RecordWritten);
+                        }
+                    }
+                    if (table.nInQuantum >= kRepairQuantumSize) {
+                        // The read goes on after this record once the
+                        // quantum is in.
+                        records.Pause();
+                        run.nQuantaCount = run.nQuantaCount < INT32_MAX ? run.nQuantaCount + 1 : run.nQuantaCount;
+                        bool committed = false;
+                        run.hr =
+                            target->NextQuantum(newTable, structure, &m_ipQuantTable, &m_ipQuantQuery, &committed);
+                        if (committed) {
+                            RepairHookAt(RepairStep::QuantumMoved);
+                            writePoint(m_nTableRecordNo);
                         }
                         if (FAILED(run.hr)) {
                             const HRESULT failed = run.hr;
-                            ExitProperly("%s in NewRecord!", run.Kind());
-                            DiscardTarget(run);
+                            ExitProperly("NextQuantum failed!");
+                            if (failed == E_UNEXPECTED) DiscardTarget(run);
                             return ended(failed);
                         }
-                        table.bRowOpen = true;
-                    }
-                    bool idThrew = false;
-                    try {
-                        run.hr = m_ipQuantQuery->SetLongData(idField, nID);
-                    } catch (...) {
-                        idThrew = true;
-                        run.hr = E_UNEXPECTED;
-                    }
-                    if (FAILED(run.hr)) {
-                        REPAIR_TRACE(m_log, "%s in SetLongData(szIDField, %ld)!", idThrew ? "EXCEPTION" : "ERROR",
-                                     static_cast<long>(nID));
-                        REPAIR_TRACE(m_log, "=> ignoring %ld. record, couldn't write $id$ index",
-                                     static_cast<long>(m_nTableRecordNo));
-                        run.hr = S_FALSE;
-                    } else {
-                        if (nID > table.nMaxID) {
-                            table.nMaxID = nID;
-                            SetStagingCounter(m_ipQuantQuery, nID);
-                        }
-                        bool bCopied = false;
-                        try {
-                            const HRESULT copied = RepairHookAt(RepairStep::CopyRecord) != 0
-                                                       ? E_FAIL
-                                                       : CopyRecord(m_ipQuantQuery, m_ipOldQuery, structure.m_fields);
-                            bCopied = copied >= 0;
-                        } catch (...) {
-                            return ended(ExitProperly("EXCEPTION in CopyRecord"));
-                        }
-                        if (bCopied) {
-                            try {
-                                run.hr = RepairHookAt(RepairStep::WriteRecord) != 0
-                                             ? E_FAIL
-                                             : static_cast<CADOQuery*>(m_ipQuantQuery)->WriteBufferInternal(false);
-                            } catch (...) {
-                                return ended(ExitProperly("EXCEPTION in WriteBuffer"));
-                            }
-                            ++table.nInQuantum;
-                            if (run.hr >= 0) {
-                                ++table.nWrittenOK;
-                                table.bRowOpen = false;
-                                RepairHookAt(RepairStep::RecordWritten);
-                            }
-                        }
-                        if (table.nInQuantum >= kRepairQuantumSize) {
-                            IncrementRepairQuantaCount(run.strDatabase);
-                            dropOpenRow();
-                            bool committed = false;
-                            run.hr =
-                                target->NextQuantum(newTable, structure, &m_ipQuantTable, &m_ipQuantQuery, &committed);
-                            if (committed) {
-                                RepairHookAt(RepairStep::QuantumMoved);
-                                writePoint(m_nTableRecordNo);
-                            }
-                            if (FAILED(run.hr)) {
-                                const HRESULT failed = run.hr;
-                                ExitProperly("NextQuantum failed!");
-                                if (failed == E_UNEXPECTED) DiscardTarget(run);
-                                return ended(failed);
-                            }
-                            table.nInQuantum = 0;
-                            ordavest::DrainServerQueue();
-                        }
+                        table.nInQuantum = 0;
+                        ordavest::DrainServerQueue();
                     }
                 }
             }
-            run.hr = RepairHookAt(RepairStep::NextRecord) != 0 ? E_FAIL : m_ipOldQuery->Next();
+            run.hr = RepairHookAt(RepairStep::NextRecord) != 0 ? E_FAIL : records.Next();
         }
     } catch (...) {
         return ended(ExitProperly("EXCEPTION"));
     }
+    if (FAILED(run.hr) && source->Connection()->GetErrors().ReportsDamagedData()) {
+        // Only a page that the page check passed and SQLite does not read
+        // gets here: the rest of the table is not read.
+        REPAIR_TRACE(m_log, "%s: a damaged page ends the table after its %d. record",
+                     static_cast<const char*>(table.name), m_nTableRecordNo);
+        run.tablesCutShort.push_back(nTable);
+    }
 
     // The end of the table: its last rows move and the staging table goes.
-    dropOpenRow();
+    records.Pause();
     bool committed = false;
     run.hr = target->FinishQuantum(newTable, structure, &m_ipQuantTable, &m_ipQuantQuery, &committed);
     if (committed) writePoint(m_nTableRecordNo);

@@ -1,15 +1,20 @@
-// The repair run of the engine: copies of the damaged file, the restart
-// point, the source (with the in-place repair step when the copy does not
-// open) and its structure; then the target, the census and the rebuild
+// The repair run of the engine: copies of the damaged file (the newest
+// only: those of earlier runs go), the restart point, the source (with the
+// in-place repair step when the copy does not open or its pages show
+// damage) and its structure; then the target, the census and the rebuild
 // (RepairTarget.cpp, RepairCensus.cpp, RepairRebuild.cpp).  Every run ends
 // the server process.
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Platform/ado/AdoColumnFill.h"
 #include "Platform/ado/AdoCompaction.h"
+#include "Platform/ado/AdoSalvage.h"
 #include "Platform/fs/NativePath.h"
+#include "Platform/fs/TreeRemoval.h"
 #include "Platform/kernel/NativeFile.h"
+#include "Platform/text/Cp1252.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/database/TextConversions.h"
@@ -65,7 +70,65 @@ bool CopyDatabaseFile(const WyString& database, const WyString& copy) {
     return true;
 }
 
+// A restart point the run cannot use: the run begins with the first table
+// and a new target, as for a restart file that asks for that.
+void StartFromTheBeginning(TraceLog& log, RepairRunState& run, const char* why) {
+    REPAIR_TRACE(log, "The restart point (table no. %d, record no. %d) cannot be used: %s; starting from the beginning",
+                 run.nStartTable, run.nStartRecord, why);
+    run.nStartTable = 1;
+    run.nStartRecord = 0;
+}
+
+// Whether `name` is one of the database's old copies ("<base>.old" and
+// eight upper-case hexadecimal digits) or a file beside one that a run or
+// the database layer makes, other than those of the copy `keep`.
+bool OlderCopyFile(const std::string& name, const std::string& base, const std::string& keep) {
+    const std::string prefix = base + ".old";
+    if (name.size() < prefix.size() + 8 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string number = name.substr(prefix.size(), 8);
+    for (const char c : number) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    if (prefix + number == keep) return false;
+    const std::string side = name.substr(prefix.size() + 8);
+    for (const char* known : {"", ".struct", ".sem", ".journal", "-wal", "-shm", ".salvage"}) {
+        if (side == known) return true;
+    }
+    return false;
+}
+
+// Removes the old copies of earlier runs with the files beside them: each
+// run reads its own new copy, and a copy per run would fill the disk.
+int RemoveOlderCopies(const RepairRunState& run) {
+    const std::string database = Native(run.strDatabase), copy = Native(run.strOldCopy);
+    const std::size_t slash = database.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : database.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? database : database.substr(slash + 1);
+    const std::string keep = slash == std::string::npos ? copy : copy.substr(slash + 1);
+    return platform::RemoveMatchingEntries(folder, platform::EntryKind::NonFolders,
+                                           [&](const std::string& name) { return OlderCopyFile(name, base, keep); });
+}
+
 }  // namespace
+
+void CADOEngine::RepairCheckRestartPoint(RepairRunState& run) {
+    const bool resume = run.nStartTable > 1 || (run.nStartTable == 1 && run.nStartRecord > 0);
+    if (!resume) return;
+    // A run writes table numbers up to one past the list (the last table
+    // done, before the success).
+    const int tables = static_cast<int>(m_lstTableStructures.size());
+    if (run.nStartTable > tables + 1) {
+        StartFromTheBeginning(m_log, run, "the structure lists fewer tables");
+        return;
+    }
+    if (run.nStartTable > tables || run.nStartRecord == 0) return;
+    // Past the records of its table in the source: no run read that far.
+    auto entry = m_lstTableStructures.begin();
+    std::advance(entry, run.nStartTable - 1);
+    auto* source = static_cast<CADODatabase*>(m_ipOldDatabase);
+    const long records = source->CountRecords(entry->m_strName);
+    if (run.nStartRecord > records) StartFromTheBeginning(m_log, run, "its table has fewer records");
+}
 
 bool CADOEngine::RepairRunning() { return g_repairRunning; }
 
@@ -79,6 +142,7 @@ HRESULT CADOEngine::RepairDatabase(BSTR bstrDatabasename) {
     }
     RunningFlag running;
     RepairRunState run;
+    m_error.SetText("");
     try {
         run.strDatabase = database;
         REPAIR_TRACE(m_log, "################ Repairing Database %s ################",
@@ -105,10 +169,15 @@ HRESULT CADOEngine::RepairDatabase(BSTR bstrDatabasename) {
         RepairHookAt(RepairStep::MarkedPending);
         REPAIR_TRACE(m_log, "Recovery shall start with table no. %d after record no. %d", run.nStartTable,
                      run.nStartRecord);
+        // A record number no run writes: negative, or one whose next record
+        // could not be counted.
+        if (run.nStartTable >= 1 && (run.nStartRecord < 0 || run.nStartRecord > kRepairLastRestartRecord))
+            StartFromTheBeginning(m_log, run, "its record number is out of range");
 
         if (!RepairOpenSource(run)) return run.hr;
         if (!static_cast<CADODatabase*>(m_ipOldDatabase)->ReadStructureFile(m_lstTableStructures))
             return ExitProperly(nullptr);
+        RepairCheckRestartPoint(run);
         if (!RepairOpenTarget(run)) return run.hr;
         if (!RepairCensus(run)) return run.hr;
         return RepairRebuild(run);
@@ -125,6 +194,8 @@ bool CADOEngine::RepairCopies(RepairRunState& run) {
     REPAIR_TRACE(m_log, "Copied %s to %s", static_cast<const char*>(run.strDatabase),
                  static_cast<const char*>(run.strOldCopy));
     RepairHookAt(RepairStep::Copied);
+    if (const int removed = RemoveOlderCopies(run); removed > 0)
+        REPAIR_TRACE(m_log, "Removed %d files of the old copies of earlier runs", removed);
     // A missing structure file is written anew when the copy is opened.
     const WyString structure = run.strDatabase + ".struct";
     const WyString copiedStructure = run.strOldCopy + ".struct";
@@ -145,7 +216,30 @@ bool CADOEngine::RepairOpenSource(RepairRunState& run) {
         run.bException = true;
         run.hr = E_FAIL;
     }
-    if (SUCCEEDED(run.hr)) return true;
+    if (SUCCEEDED(run.hr)) {
+        // SQLite meets a damaged page only where a read reaches it, and a
+        // table read in stored order ends there: the copy's pages are looked
+        // at (closed, its log moved into it), and a damaged copy is repaired
+        // in place as one that does not open.
+        IADODatabase* opened = m_ipOldDatabase;
+        m_ipOldDatabase = nullptr;
+        opened->Release();
+        std::string finding;
+        if (platform::ado::DatabasePagesDamaged(Native(run.strOldCopy), finding)) {
+            REPAIR_TRACE(m_log, "The pages of %s show damage: %s", static_cast<const char*>(run.strOldCopy),
+                         platform::Utf8ToCp1252(finding).c_str());
+            run.hr = E_FAIL;
+        } else {
+            run.bException = false;
+            try {
+                run.hr = OpenDatabase(oldCopy, &m_ipOldDatabase);
+            } catch (...) {
+                run.bException = true;
+                run.hr = E_FAIL;
+            }
+            if (SUCCEEDED(run.hr)) return true;
+        }
+    }
 
     RepairStepOverOdbc(run);
 
@@ -171,12 +265,17 @@ void CADOEngine::RepairStepOverOdbc(RepairRunState& run) {
     std::vector<CompactionRecord> records;
     bool repaired = false;
     try {
-        repaired = CurrentRepairBackend().RepairInPlace(run.strOldCopy, records);
+        repaired = CurrentRepairBackend().RepairInPlace(run.strOldCopy, records, run.repaired);
     } catch (...) {
         TraceLog::sf_LogException(__LINE__, "Tools/Ordavest/ADOEngine");
         repaired = false;
     }
-    if (!repaired) WriteInstallerRecords(records);
+    if (!repaired) {
+        WriteInstallerRecords(records);
+    } else {
+        run.bRepairedInPlace = true;
+        REPAIR_TRACE(m_log, "%s rebuilt from its pages", static_cast<const char*>(run.strOldCopy));
+    }
 
     run.bException = false;
     try {

@@ -16,38 +16,53 @@ constexpr std::size_t kMaxRead = 4096;
 std::string StatusFile(const char* path) { return platform::NativePath(std::string(path) + ".status"); }
 
 // One number as "%d" reads it: white space, an optional sign, digits.
-// False at the first text that is no number.  Values beyond int are held at
-// its bounds.
-bool ReadNumber(const std::string& text, std::size_t& at, int& value) {
+// False at the first text that is no number.  Values beyond [low, high] are
+// held at its bounds.
+bool ReadNumber(const std::string& text, std::size_t& at, long long& value, long long low, long long high) {
     while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
     std::size_t pos = at;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
     if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') return false;
+    // Held below LLONG_MAX / 10 while reading: past the bounds it stops
+    // growing.
+    constexpr long long kCeiling = LLONG_MAX / 10 - 10;
     long long number = 0;
     for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        if (number <= static_cast<long long>(INT_MAX) + 1) number = number * 10 + (text[pos] - '0');
+        if (number < kCeiling) number = number * 10 + (text[pos] - '0');
     }
     if (negative) number = -number;
-    value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+    value = number > high ? high : number < low ? low : number;
     at = pos;
     return true;
+}
+
+bool ReadNumber(const std::string& text, std::size_t& at, int& value) {
+    long long number = 0;
+    if (!ReadNumber(text, at, number, INT_MIN, INT_MAX)) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+// The file's text, at most kMaxRead bytes; empty when there is none.
+std::string ReadStatusText(const char* path) {
+    platform::File file;
+    if (path == nullptr || file.Open(StatusFile(path), {}) != 0) return {};
+    std::string text(kMaxRead, '\0');
+    std::size_t done = 0;
+    if (file.Read(text.data(), text.size(), done) != 0) done = 0;
+    text.resize(done);
+    return text;
 }
 
 }  // namespace
 
 int ReadRepairStatus(const char* path, int* restartTable, int* restartRecord, int* reserved, int* quantaCount) {
     int values[4] = {0, 0, 0, -1};
-    platform::File file;
-    if (path != nullptr && file.Open(StatusFile(path), {}) == 0) {
-        std::string text(kMaxRead, '\0');
-        std::size_t done = 0;
-        if (file.Read(text.data(), text.size(), done) != 0) done = 0;
-        text.resize(done);
-        std::size_t at = 0;
-        for (int& value : values) {
-            if (!ReadNumber(text, at, value)) break;
-        }
+    const std::string text = ReadStatusText(path);
+    std::size_t at = 0;
+    for (int& value : values) {
+        if (!ReadNumber(text, at, value)) break;
     }
     int* outs[4] = {restartTable, restartRecord, reserved, quantaCount};
     for (int i = 0; i < 4; ++i) {
@@ -62,6 +77,33 @@ void WriteRepairStatus(const char* path, int restartTable, int restartRecord, in
     char text[64];
     const int length = std::snprintf(text, sizeof text, "%d %d %d %d ", restartTable, restartRecord, reserved, quantaCount);
     platform::ReplaceFileContents(StatusFile(path), std::string_view(text, static_cast<std::size_t>(length)), 0600);
+}
+
+void WriteRepairPoint(const char* path, int restartTable, int restartRecord, int quantaCount) {
+    if (path == nullptr) return;
+    platform::File file;
+    platform::FileOpenOptions options;
+    options.access = platform::FileAccess::ReadWrite;
+    options.noFollow = true;
+    platform::FileStatus status;
+    char text[kMaxRead];
+    const int length =
+        file.Open(StatusFile(path), options) == 0 && file.Status(status) == 0 && status.length <= kMaxRead
+            ? std::snprintf(text, sizeof text, "%d %d %d %d ", restartTable, restartRecord, 0, quantaCount)
+            : -1;
+    if (length <= 0) {
+        WriteRepairStatus(path, restartTable, restartRecord, 0, quantaCount);
+        return;
+    }
+    // Blanks over the rest of a longer old text: readers take the first
+    // four numbers, and no old digit may join them.
+    std::size_t size = static_cast<std::size_t>(length);
+    while (size < status.length && size < sizeof text) text[size++] = ' ';
+    std::size_t done = 0;
+    if (file.Write(text, size, done) != 0 || done != size) {
+        file.Close();
+        WriteRepairStatus(path, restartTable, restartRecord, 0, quantaCount);
+    }
 }
 
 int MarkRepairPending(const char* path) {
@@ -87,4 +129,28 @@ int GetRepairQuantaCount(const char* path) {
     int count = -1;
     ReadRepairStatus(path, nullptr, nullptr, nullptr, &count);
     return count;
+}
+
+void WriteRepairTotals(const char* path, long long recovered, long long lost) {
+    if (path == nullptr) return;
+    int table = 0, record = 0, reserved = 0, count = -1;
+    ReadRepairStatus(path, &table, &record, &reserved, &count);
+    char text[128];
+    const int length = std::snprintf(text, sizeof text, "%d %d %d %d %lld %lld ", table, record, reserved, count,
+                                     recovered, lost);
+    platform::ReplaceFileContents(StatusFile(path), std::string_view(text, static_cast<std::size_t>(length)), 0600);
+}
+
+bool ReadRepairTotals(const char* path, long long* recovered, long long* lost) {
+    long long values[2] = {-1, -1};
+    const std::string text = ReadStatusText(path);
+    std::size_t at = 0;
+    int passed = 0;
+    bool read = true;
+    for (int i = 0; i < 4 && read; ++i) read = ReadNumber(text, at, passed);
+    for (long long& value : values) read = read && ReadNumber(text, at, value, 0, LLONG_MAX);
+    if (!read) values[0] = values[1] = -1;
+    if (recovered != nullptr) *recovered = values[0];
+    if (lost != nullptr) *lost = values[1];
+    return read;
 }

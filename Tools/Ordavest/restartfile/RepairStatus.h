@@ -15,6 +15,11 @@
 // locked: callers of one database serialise their calls (the server runs
 // them all on its one thread).
 //
+// After a successful repair the file also holds, behind the four values,
+// the repair's totals: the records recovered into the target and those
+// lost, as two more numbers that readers of the four values pass over; the
+// next write of the four values drops them.
+//
 // `path` is the database's path as the system names it (Windows-1252, '\'
 // or '/'); the restart file lies beside it.
 
@@ -24,6 +29,15 @@ int ReadRepairStatus(const char* path, int* restartTable, int* restartRecord, in
 
 // Writes the four values; a quanta count of -2 keeps the stored count.
 void WriteRepairStatus(const char* path, int restartTable, int restartRecord, int reserved, int quantaCount);
+
+// Writes the four values over the existing file in place, in one write and
+// without a sync: the restart point after each quantum of a running repair,
+// which must not cost a synced replacement each.  A killed process leaves
+// the old or the new values (one write of a few bytes); after a power loss
+// the point may be an older one, which the next run resumes from (the
+// target refuses the records it copies twice).  Falls back to
+// WriteRepairStatus when the file cannot be opened.
+void WriteRepairPoint(const char* path, int restartTable, int restartRecord, int quantaCount);
 
 // When no repair is pending (restart table 0, or no file): stores 1, 0, 0
 // and the stored count, and answers 0.  Otherwise changes nothing and
@@ -38,3 +52,10 @@ void IncrementRepairQuantaCount(const char* path);
 
 // The stored quanta count, -1 when there is none.
 int GetRepairQuantaCount(const char* path);
+
+// Rewrites the file with the stored four values followed by the totals.
+void WriteRepairTotals(const char* path, long long recovered, long long lost);
+
+// The totals behind the four values; false (both -1) when the file holds
+// none.
+bool ReadRepairTotals(const char* path, long long* recovered, long long* lost);

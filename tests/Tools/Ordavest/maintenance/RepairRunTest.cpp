@@ -105,7 +105,13 @@ TEST_F(RepairRunTest, RestartPointDecidesBetweenResumingAndStartingOver) {
         bool targetPresent;
         bool resumes;
     };
-    const Case cases[] = {{1, 0, true, false}, {2, 0, true, true}, {1, 1, true, true}, {2, 0, false, false}};
+    // Out of range, a point starts over: a record past int's last countable
+    // one or below 0, a table past the list (3 tables) or a record past its
+    // table's (Gamma has 5).
+    const Case cases[] = {{1, 0, true, false},         {2, 0, true, true},  {1, 1, true, true},
+                          {2, 0, false, false},        {3, 5, true, true},  {4, 0, true, true},
+                          {1, 2147483647, true, false}, {2, -5, true, false}, {5, 0, true, false},
+                          {3, 6, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("point (" + std::to_string(c.table) + ", " + std::to_string(c.record) + ")" +
                      (c.targetPresent ? "" : ", target missing"));
@@ -174,6 +180,26 @@ TEST_F(RepairRunTest, CompactionNeedStopsTheRunAndTheNextRunCompactsFirst) {
     EXPECT_EQ(Point(), (RestartPoint{0, 0, 0, 7}));
 }
 
+TEST_F(RepairRunTest, OnlyTheNewestOldCopyStays) {
+    MakeSource();
+    ASSERT_EQ(Repair(), S_OK);
+    const std::vector<std::string> first = OldCopies();
+    ASSERT_EQ(first.size(), 1u);
+    // Names the run does not make stay.
+    for (const char* kept : {"Rera.mdb.old-notes.txt", "Rera.mdb.old1234abc", "Rera.mdb.old12345678.bak"})
+        std::fclose(std::fopen((environment_.folder() / kept).c_str(), "wb"));
+
+    ASSERT_EQ(Repair(), S_OK);
+
+    const std::vector<std::string> second = OldCopies();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second[0], first[0]);
+    EXPECT_FALSE(std::filesystem::exists(first[0] + ".struct"));
+    EXPECT_FALSE(std::filesystem::exists(first[0] + ".sem"));
+    for (const char* kept : {"Rera.mdb.old-notes.txt", "Rera.mdb.old1234abc", "Rera.mdb.old12345678.bak"})
+        EXPECT_TRUE(std::filesystem::exists(environment_.folder() / kept)) << kept;
+}
+
 TEST_F(RepairRunTest, CompactionStopNeverWritesAPointBehindTheResumedOne) {
     MakeSource({{"Alpha", 2200}});
     ASSERT_EQ(Repair(), S_OK);
@@ -195,37 +221,29 @@ TEST_F(RepairRunTest, CompactionStopNeverWritesAPointBehindTheResumedOne) {
 }
 
 TEST_F(RepairRunTest, MissingTables) {
-    // The first table of the list missing ends the run; the point stays.
+    // Missing tables are skipped, the first one too; the last one missing
+    // leaves S_FALSE.
     MakeSource();
     {
         FILE* file = std::fopen((path_ + ".struct").c_str(), "wb");
         std::fputs("TABLE(Missing) TABLE(Alpha) ~TABLE(Alpha):FIELD(Name,0,50,1) TABLE(Gone)", file);
         std::fclose(file);
     }
-    EXPECT_EQ(Repair(), E_FAIL);
-    EXPECT_NE(Log().find("Ordavest:RepairDatabase Error: ERROR in RepairDatabase - GetTable(Missing)"),
-              std::string::npos);
-    EXPECT_EQ(Point(), (RestartPoint{1, 0, 0, -1}));
+    EXPECT_EQ(Repair(), S_FALSE);
+    EXPECT_NE(Log().find("skipping Missing, doesn't exist!"), std::string::npos);
+    EXPECT_NE(Log().find("skipping Gone, doesn't exist!"), std::string::npos);
+    EXPECT_TRUE(ordavesttest::HasTable(target_, "Alpha"));
+    EXPECT_EQ(Point().table, 0);
     EXPECT_EQ(quits_, 1);
 
-    // The last one missing after another was found: skipped, S_FALSE.
-    {
-        FILE* file = std::fopen((path_ + ".struct").c_str(), "wb");
-        std::fputs("TABLE(Alpha) ~TABLE(Alpha):FIELD(Name,0,50,1) TABLE(Gone)", file);
-        std::fclose(file);
-    }
-    NewLog();
-    EXPECT_EQ(Repair(), S_FALSE);
-    EXPECT_NE(Log().find("skipping Gone, doesn't exist!"), std::string::npos);
-    EXPECT_EQ(Point().table, 0);
-
-    // A restart table past the list: nothing rebuilt, success.
+    // The restart table just past the list (the last one done): nothing
+    // rebuilt, success.
     {
         FILE* file = std::fopen((path_ + ".struct").c_str(), "wb");
         std::fputs("TABLE(Alpha) ~TABLE(Alpha):FIELD(Name,0,50,1) TABLE(Gamma)", file);
         std::fclose(file);
     }
-    SetPoint(7, 0);
+    SetPoint(3, 0);
     NewLog();
     EXPECT_EQ(Repair(), S_OK);
     EXPECT_EQ(Log().find("Repairing table"), std::string::npos);

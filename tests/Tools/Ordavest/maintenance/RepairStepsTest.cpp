@@ -1,6 +1,5 @@
 // The steps of a repair run on their own: the end of a run, the test for a
-// compaction need, the in-place repair step of a copy that does not open,
-// and a source whose table is damaged in the middle.
+// compaction need and the in-place repair step of a copy that does not open.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -113,7 +112,7 @@ TEST_F(RepairStepsTest, NeedsCompactionBySizeLimitAndFreeSpace) {
 class ScriptedRepair : public RepairBackend {
 public:
     ScriptedRepair(int records, std::string sound) : records_(records), sound_(std::move(sound)) {}
-    bool RepairInPlace(const WyString& path, std::vector<CompactionRecord>& records) override {
+    bool RepairInPlace(const WyString& path, std::vector<CompactionRecord>& records, RepairedFile&) override {
         ++calls;
         if (!sound_.empty()) {
             std::filesystem::copy_file(sound_, static_cast<const char*>(path),
@@ -175,69 +174,6 @@ TEST_F(RepairStepsTest, CopyRepairedInPlaceOpensAtTheSecondAttempt) {
     EXPECT_EQ(Count(Log(), "Rec: "), 0);
     EXPECT_EQ(Log().find("No interactive repair"), std::string::npos);
     EXPECT_EQ(Target("Alpha"), SourceRows(1, 300));
-}
-
-// Reads a big-endian number of `width` bytes.
-std::uint64_t BigEndian(const std::string& bytes, std::size_t at, int width) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < width; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-// The key of a cell of an interior table page: the varint after the child.
-std::uint64_t CellKey(const std::string& bytes, std::size_t at) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < 9; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[at + i]);
-        if (i == 8) return value << 8 | byte;
-        value = value << 7 | (byte & 0x7F);
-        if ((byte & 0x80) == 0) break;
-    }
-    return value;
-}
-
-TEST_F(RepairStepsTest, DamagedPageEndsItsTableWhereItLies) {
-    MakeSource({{"Alpha", 300}, {"Beta", 2000}, {"Gamma", 5}});
-    ASSERT_FALSE(std::filesystem::exists(path_ + "-wal"));
-    // Beta's root page, an interior page over its leaves.
-    std::int64_t root = 0;
-    {
-        platform::ado::Connection connection;
-        ASSERT_EQ(connection.Open(path_), S_OK);
-        platform::ado::Recordset rows;
-        ASSERT_EQ(connection.OpenRecordset("SELECT rootpage FROM sqlite_schema WHERE name = 'Beta'", {}, rows), S_OK);
-        platform::ado::FieldValue value;
-        rows.GetCollect("rootpage", value);
-        root = value.integer;
-        connection.Close();
-    }
-    std::string bytes = testsupport::ReadFile(path_);
-    std::size_t pageSize = BigEndian(bytes, 16, 2);
-    if (pageSize == 1) pageSize = 65536;
-    const std::size_t page = (root - 1) * pageSize;
-    ASSERT_EQ(static_cast<unsigned char>(bytes[page]), 0x05) << "Beta's root is no interior page";
-    const int cells = static_cast<int>(BigEndian(bytes, page + 3, 2));
-    ASSERT_GE(cells, 4);
-    const int middle = cells / 2;
-    const std::size_t cell = page + BigEndian(bytes, page + 12 + 2 * middle, 2);
-    const std::size_t previous = page + BigEndian(bytes, page + 12 + 2 * (middle - 1), 2);
-    const std::uint64_t damaged = BigEndian(bytes, cell, 4);
-    // Rows are stored in insert order: the rows before the damaged leaf are
-    // those up to the previous cell's key.
-    const std::uint64_t before = CellKey(bytes, previous + 4);
-    bytes.replace((damaged - 1) * pageSize, pageSize, std::string(pageSize, '\xFF'));
-    {
-        FILE* file = std::fopen(path_.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-
-    const HRESULT hr = Repair();
-    EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
-
-    EXPECT_EQ(Target("Alpha"), SourceRows(1, 300));
-    EXPECT_EQ(Target("Gamma"), SourceRows(3, 5));
-    EXPECT_EQ(Target("Beta"), SourceRows(2, static_cast<int>(before)));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The repair restart file: reading with defaults, the six operations on a
-// missing and on existing files, and the name beside a database given with
+// missing and on existing files, the quantum's point and the totals, and the name beside a database given with
 // Windows separators; the leftovers of killed writers.
 #include <gtest/gtest.h>
 
@@ -110,6 +110,32 @@ TEST_F(RepairStatusTest, WritesReplaceTheWholeFile) {
 // "<name>.status.XXXXXX"; the next write removes such leftovers, but not the
 // temporary of a writer still at work (it holds its lock) nor names of
 // another pattern.
+TEST_F(RepairStatusTest, QuantumPointsAndTotals) {
+    // A quantum's point goes over the text in place; no old digit joins it.
+    WriteFile(status_, "12 34567 0 7 905 12 ");
+    long long recovered = 0, lost = 0;
+    EXPECT_TRUE(ReadRepairTotals(db_.c_str(), &recovered, &lost));
+    EXPECT_EQ(recovered, 905);
+    EXPECT_EQ(lost, 12);
+    WriteRepairPoint(db_.c_str(), 3, 128, 8);
+    EXPECT_EQ(Read(), (std::array<int, 5>{3, 128, 0, 8, 3}));
+    EXPECT_FALSE(ReadRepairTotals(db_.c_str(), &recovered, &lost));
+    EXPECT_EQ(recovered, -1);
+    // Without a file it is made as any write makes it.
+    std::filesystem::remove(status_);
+    WriteRepairPoint(db_.c_str(), 1, 256, 1);
+    EXPECT_EQ(Text(), "1 256 0 1 ");
+
+    // The totals follow the stored four values, and the next write of the
+    // four drops them.
+    WriteRepairStatus(db_.c_str(), 0, 0, 0, 4);
+    WriteRepairTotals(db_.c_str(), 3278, 322);
+    EXPECT_EQ(Text(), "0 0 0 4 3278 322 ");
+    EXPECT_EQ(Read(), (std::array<int, 5>{0, 0, 0, 4, 0}));
+    MarkRepairPending(db_.c_str());
+    EXPECT_FALSE(ReadRepairTotals(db_.c_str(), nullptr, nullptr));
+}
+
 TEST_F(RepairStatusTest, AWriteRemovesTemporariesOfKilledWriters) {
     const std::string stale = status_ + ".a1B2c3";
     const std::string live = status_ + ".Zz9Yy8";
