@@ -28,26 +28,28 @@ public:
     InstallerRun(GalleryLibrary& library, InstallerRunOptions options)
         : m_library(library), m_options(std::move(options)) {}
 
-    // Runs the installation; the program's exit code, 0 in every case.
+    // Runs the installation; the program's exit code: 0 when it imported
+    // and the database opened at the end, else 1, with the reason in
+    // Failure().  The setup-status process is told as before either way.
     int Run();
 
-    // The preferred-design list of an argument text: the text after its
-    // first two characters, trimmed, in lower case; empty for a shorter text.
-    static WyString PreferredDesigns(const char* argumentText);
+    // Why the run did not succeed: sentences, one per line, for the person
+    // (Windows-1252); empty after a run that succeeded.
+    const std::string& Failure() const { return m_failure; }
+
+    // The argument text of a command line: what follows its first word (the
+    // program's path: a quoted run, or up to the first blank or tab) and the
+    // blanks and tabs after that word.
+    static std::string ArgumentText(const std::string& commandLine);
 
 private:
     // The folder that holds "Imports", with a trailing backslash, or empty.
     WyString SourceFolder() const;
-    void Import(const WyString& source);
-    // Makes the gallery the default design set when the list names the file,
-    // or when no list is given and no default exists yet.
-    void ChooseDefault(const WyString& fileName, int gallery);
     // Hands the root folder to "Plivent" of "PliventDLL.dll" in the
     // program's folder.
     void RootFolderStep();
 
     GalleryLibrary& m_library;
     InstallerRunOptions m_options;
-    WyString m_strPreferred;
-    bool m_bOpenDefault = true;
+    std::string m_failure;
 };

@@ -5,13 +5,28 @@
 namespace {
 constexpr int kDeclined = 1;  // the second button, "COMMON_NO"
 constexpr unsigned long kPauseAfterEngine = 100;
+
+std::string DialogueQuoted(const std::string& text) { return "\"" + text + "\""; }
+// ": reason" when the library gave one.
+std::string DialogueReason(const std::string& reason) { return reason.empty() ? std::string() : ": " + reason; }
 }  // namespace
 
 bool RepairDialogue::AskYesNo(const char* text) {
     return m_client.Ask(text, "COMMON_YES", "COMMON_NO", nullptr) != kDeclined;
 }
 
+void RepairDialogue::AddFailure(const std::string& sentence) {
+    if (!m_failure.empty()) m_failure += '\n';
+    m_failure += sentence + '.';
+}
+
+std::string RepairDialogue::Unanswered() const {
+    return m_client.PeerWasAbsent() ? " (no setup-status process was there to answer)" : "";
+}
+
 bool RepairDialogue::Run(const std::string& databasePath, bool databaseExists, bool backupExists) {
+    m_databasePath = databasePath;
+    m_failure.clear();
     const char* path = databasePath.c_str();
     const std::string backupPath = databasePath + ".backup";
     if (databaseExists) {
@@ -20,6 +35,9 @@ bool RepairDialogue::Run(const std::string& databasePath, bool databaseExists, b
         m_library.GetDatabaseRepairStatus(path, &stage, &position, nullptr, nullptr);
         if (stage == 0) return true;
         if (!AskYesNo("DBREP_REPAIR_NOW")) {
+            AddFailure("The gallery database " + DialogueQuoted(databasePath) +
+                           " has a repair pending, which was declined" + Unanswered() +
+                       "; nothing was imported");
             m_client.Attention();
             return false;
         }
@@ -48,6 +66,8 @@ bool RepairDialogue::Run(const std::string& databasePath, bool databaseExists, b
     }
     if (!backupExists) return true;
     if (!AskYesNo("DBREP_RESTORE_NOW")) {
+        AddFailure("The gallery database " + DialogueQuoted(databasePath) + " is missing, and restoring it from its backup " +
+                       DialogueQuoted(backupPath) + " was declined" + Unanswered() + "; nothing was imported");
         m_client.Attention();
         return false;
     }
@@ -55,6 +75,10 @@ bool RepairDialogue::Run(const std::string& databasePath, bool databaseExists, b
     const bool restored = m_library.RestoreFromBackupPlusJournal(path, true);
     utilSleep(kPauseAfterEngine);
     if (!restored) {
+        // The run goes on without its database: the person learns it here
+        // and from the run's end.
+        AddFailure("The gallery database " + DialogueQuoted(databasePath) + " is missing and could not be restored from " +
+                       DialogueQuoted(backupPath) + DialogueReason(m_library.GetLastErrorText()));
         m_client.ShowMessage("DBREP_RESTORE_FAILED", "DBREP_RESTORE_FAILED_SHORT");
         return true;
     }
@@ -65,12 +89,17 @@ bool RepairDialogue::RepairLoop(const char* path, int stage, int position, const
                                 const char* failureShort) {
     int previousStage = 0;
     int previousPosition = 0;
+    std::string passFailure;  // why the last pass failed, as the library says
     for (;;) {
         // No progress: neither the stage grew nor the position by 3 or more.
         // Compared in 64 bits, so a position near the top of the range does
         // not wrap.
         if (stage <= previousStage && static_cast<long long>(position) <= static_cast<long long>(previousPosition) + 2) {
             if (!AskYesNo("DBREP_REPAIR_FAILED")) {
+                AddFailure("The repair of the gallery database " + DialogueQuoted(m_databasePath) +
+                               " made no progress (repair status " + std::to_string(stage) + ", " +
+                               std::to_string(position) + ")" + DialogueReason(passFailure) + "; it was given up" +
+                               Unanswered() + "; nothing was imported");
                 m_client.Attention();
                 m_client.ShowMessage(failure, failureShort);
                 return false;
@@ -79,8 +108,13 @@ bool RepairDialogue::RepairLoop(const char* path, int stage, int position, const
         previousStage = stage;
         previousPosition = position;
         m_library.TryRepairDatabase(path);
+        passFailure = m_library.GetLastErrorText();
         utilSleep(kPauseAfterEngine);
-        m_library.CleanupAfterRepair(path);
+        if (!m_library.CleanupAfterRepair(path)) {
+            AddFailure("After the repair of the gallery database " + DialogueQuoted(m_databasePath) +
+                       ", the rebuilt database could not take its place" +
+                       DialogueReason(m_library.GetLastErrorText()) + "; the old database is still in use");
+        }
         utilSleep(kPauseAfterEngine);
         m_library.GetDatabaseRepairStatus(path, &stage, &position, nullptr, nullptr);
         if (stage == 0) break;

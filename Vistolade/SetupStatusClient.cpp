@@ -79,6 +79,7 @@ bool SetupStatusClient::HandleEvent(COEvent* event) {
 
 void SetupStatusClient::WaitForAnswer(bool text) {
     auto answered = [&] { return text ? m_strTextAnswer.GetLength() > 0 : m_nAnswer != -1; };
+    m_bPeerAbsent = false;
     for (;;) {
         if (answered()) return;
         // Everything a connection carried is posted before it reads as
@@ -89,6 +90,7 @@ void SetupStatusClient::WaitForAnswer(bool text) {
             CommonObjectEventManager::staticDispatchEvents(0);
             if (answered()) return;
             TraceLog(1).Format(1, "SetupStatusClient: no setup-status process; %s", text ? "no text" : "declined");
+            m_bPeerAbsent = true;
             if (!text) m_nAnswer = 1;
             return;
         }

@@ -60,6 +60,9 @@ public:
     WyString RequestText(const char* textId);
 
     int GetAnswer() const { return m_nAnswer; }
+    // Whether the last question, message or text request was answered in
+    // place of a setup-status process that was not there (or went away).
+    bool PeerWasAbsent() const { return m_bPeerAbsent; }
 
 protected:
     // Stores answers (57513) and texts (57517); leaves everything else,
@@ -73,4 +76,5 @@ private:
     CommonObjectEventManager* m_pEventManager = nullptr;
     int32_t m_nAnswer = -1;
     WyString m_strTextAnswer;
+    bool m_bPeerAbsent = false;
 };

@@ -1,12 +1,16 @@
 // The design-set installer: started by the product's setup, it checks the
 // gallery database and imports the design sets, image archives and site
-// files of "Imports" beside it, talking to the setup-status process.
+// files of "Imports" beside it, talking to the setup-status process.  A run
+// that did not succeed says why in a box (on standard error without a
+// display) and ends with 1.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Platform/kernel/Io.h"
 #include "Platform/kernel/Process.h"
+#include "Platform/ui/MessageBox.h"
+#include "Platform/ui/WindowBackend.h"
 #include "Sources/QVCommandLine.h"
 #include "Sources/TraceLog.h"
 #include "Vistolade/InstallerRun.h"
@@ -14,20 +18,14 @@
 
 namespace {
 
-// The command line behind its first word (the program's path: a quoted run,
-// or up to the first blank) and the blanks after it.
-std::string ArgumentText(const std::string& line) {
-    std::size_t at = 0;
-    if (!line.empty() && line[0] == '"') {
-        const std::size_t close = line.find('"', 1);
-        at = close == std::string::npos ? line.size() : close + 1;
-    } else {
-        at = line.find_first_of(" \t");
-        if (at == std::string::npos) at = line.size();
-    }
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    return line.substr(at);
-}
+const char kVistoladeUsage[] =
+    "usage: Vistolade [-x<design.qvd> ...]\n"
+    "Checks the gallery database (repairing or restoring it with the user's consent\n"
+    "through the setup-status process) and imports Imports/*.qvi, *.qvd and *.qvs\n"
+    "from the current folder, else from the program's folder.  The text after the\n"
+    "first two characters of the arguments names the preferred design sets.\n"
+    "Exit code 0 when the imports ran and the database opened; otherwise 1, and the\n"
+    "reason is shown in a box (on standard error without a display).\n";
 
 // The folder of the running program, with its trailing separator.
 std::string ProgramFolder() {
@@ -49,18 +47,22 @@ std::string CurrentFolder() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::puts("usage: Vistolade [-x<design.qvd> ...]\n"
-                  "Checks the gallery database (repairing or restoring it with the user's consent\n"
-                  "through the setup-status process) and imports Imports/*.qvi, *.qvd and *.qvs\n"
-                  "from the current folder, else from the program's folder.  The text after the\n"
-                  "first two characters of the arguments names the preferred design sets.");
+        std::fputs(kVistoladeUsage, stdout);
         return 0;
     }
     TraceLog::sf_InitTrace(nullptr, true);
     InstallerRunOptions options;
-    options.argumentText = ArgumentText(QVCommandLine::ProcessCommandLineText());
+    options.argumentText = InstallerRun::ArgumentText(QVCommandLine::ProcessCommandLineText());
     options.currentFolder = CurrentFolder();
     options.programFolder = ProgramFolder();
     NorvadexLibrary library;
-    return InstallerRun(library, options).Run();
+    InstallerRun run(library, options);
+    const int code = run.Run();
+    if (code != 0) {
+        // A box where there is a display, else a line on standard error.
+        platform::ui::ChooseDesktopWindowBackend();
+        const std::string text = run.Failure().empty() ? "The installation did not succeed." : run.Failure();
+        MessageBoxA(nullptr, text.c_str(), "Vistolade", MB_OK | MB_ICONERROR);
+    }
+    return code;
 }

@@ -9,6 +9,7 @@
 // Every call runs on the installer's one thread and returns before the
 // installer goes on.  Texts are Windows-1252; paths use '\' or '/'.
 #include <ctime>
+#include <string>
 
 #include "Sources/WyString.h"
 
@@ -82,8 +83,17 @@ public:
     virtual void SetSearchOrphantsFlag(const char* path, int flag) = 0;
     virtual bool RestoreFromBackupPlusJournal(const char* path, bool databaseMissing) = 0;
     virtual void TryRepairDatabase(const char* path) = 0;
-    virtual void CleanupAfterRepair(const char* path) = 0;
+    // The clean-up after a repair pass: after the pass that finished the
+    // repair (stage 0), the database the repair rebuilt takes the damaged
+    // one's place.  False when that was due and could not be done (the old
+    // database is still the one in use); the reason is GetLastErrorText's.
+    virtual bool CleanupAfterRepair(const char* path) = 0;
     virtual bool OpenDatabase(const char* path, int createFlag, bool flag) = 0;
     virtual void SaveBackup() = 0;             // SplashScreenPage::staticSaveBackup
     virtual void QVTerminatedCorrectly() = 0;
+
+    // Why the last restore, repair pass, clean-up or open failed, as a
+    // sentence for the person (Windows-1252, no full stop); empty when that
+    // call succeeded or the library knows no reason.
+    virtual std::string GetLastErrorText() = 0;
 };

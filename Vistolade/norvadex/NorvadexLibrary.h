@@ -2,12 +2,16 @@
 // The gallery library as the installer runs it here.  The repair status is
 // the database server's restart file beside the database (stage = restart
 // table, position = restart record); a repair pass and the final open go to
-// the database server through its client library.  The library's own work
-// (settings store, tables, importers, restore, progress) lies outside this
-// system: those calls answer "nothing done" (false, -1, empty) and write a
-// trace line.
+// the database server through its client library, and the clean-up after
+// the pass that finished a repair puts the rebuilt database in the damaged
+// one's place (RepairedDatabaseSwap.h).  The library's own work (settings
+// store, tables, importers, restore, progress) lies outside this system:
+// those calls answer "nothing done" (false, -1, empty) and write a trace
+// line; so the database path is empty.
 //
 // One object per run, used on the installer's thread.
+#include <string>
+
 #include "Vistolade/norvadex/GalleryLibrary.h"
 
 class NorvadexLibrary : public GalleryLibrary {
@@ -43,8 +47,16 @@ public:
     void SetSearchOrphantsFlag(const char* path, int flag) override;
     bool RestoreFromBackupPlusJournal(const char* path, bool databaseMissing) override;
     void TryRepairDatabase(const char* path) override;
-    void CleanupAfterRepair(const char* path) override;
+    bool CleanupAfterRepair(const char* path) override;
     bool OpenDatabase(const char* path, int createFlag, bool flag) override;
     void SaveBackup() override;
     void QVTerminatedCorrectly() override;
+    std::string GetLastErrorText() override { return m_lastError; }
+
+private:
+    std::string m_lastError;
+    // The database whose last repair pass the server reported as finished
+    // (empty: none): only then is there a rebuilt database to put in place,
+    // and not one an earlier repair left behind.
+    std::string m_finishedRepair;
 };

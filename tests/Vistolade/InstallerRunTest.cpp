@@ -13,6 +13,7 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/Sync.h"
 #include "Sources/TraceLog.h"
+#include "Vistolade/DesignSetImport.h"
 #include "Vistolade/InstallerRun.h"
 #include "Vistolade/SetupStatusClient.h"
 #include "tests/Vistolade/RecordingGalleryLibrary.h"
@@ -40,6 +41,7 @@ protected:
     }
 
     // Runs the installer from the temporary folder; the trace lines it wrote.
+    // The exit code and the failure text are kept.
     std::string Run(const std::string& arguments, std::deque<int> answers = {}) {
         InProcessStatus status(log_, std::move(answers));
         std::string trace;
@@ -49,7 +51,10 @@ protected:
         options.argumentText = arguments;
         options.currentFolder = temp_.path();
         options.programFolder = programFolder_;
-        EXPECT_EQ(InstallerRun(library_, options).Run(), 0);
+        InstallerRun run(library_, options);
+        exitCode_ = run.Run();
+        failure_ = run.Failure();
+        EXPECT_EQ(exitCode_ == 0, failure_.empty()) << failure_;
         TraceLog::StopLogging(false);
         platform::SetDebugOutputSink(previous);
         return trace;
@@ -65,6 +70,8 @@ protected:
 
     testsupport::TempFolder temp_;
     std::string programFolder_;
+    int exitCode_ = -1;
+    std::string failure_;
     CallLog log_;
     RecordingGalleryLibrary library_{log_};
 };
@@ -87,6 +94,7 @@ TEST_F(InstallerRunTest, ImportsInTheOrderOfTheRun) {
     EXPECT_THAT(trace, HasSubstr("ImportDesign: Name \"Classic\", Path \"\"\r\n"));
     EXPECT_THAT(trace, HasSubstr("ImportDesign: Name \"Other\", Path \"Designs\\\"\r\n"));
     EXPECT_THAT(trace, HasSubstr("Sent EVT_TORVEX_COMPLETED event\r\n"));
+    EXPECT_EQ(exitCode_, 0);
 }
 
 TEST_F(InstallerRunTest, ThePreferredDesignListChoosesTheDefault) {
@@ -111,8 +119,13 @@ TEST_F(InstallerRunTest, ThePreferredDesignListChoosesTheDefault) {
         Run(c.arguments);
         EXPECT_EQ(Matching("SetDefaultDesignset"), c.expected);
     }
-    EXPECT_EQ(InstallerRun::PreferredDesigns(" x Classic.QVD "), "classic.qvd");
-    EXPECT_EQ(InstallerRun::PreferredDesigns("x"), "");
+    EXPECT_EQ(DesignSetImport::PreferredDesigns(" x Classic.QVD "), "classic.qvd");
+    EXPECT_EQ(DesignSetImport::PreferredDesigns("x"), "");
+    // The argument text follows the program's path, quoted or not.
+    EXPECT_EQ(InstallerRun::ArgumentText("\"/opt/Quor Tools/Vistolade\" -xClassic.qvd"), "-xClassic.qvd");
+    EXPECT_EQ(InstallerRun::ArgumentText("Vistolade\t  -x a.qvd "), "-x a.qvd ");
+    EXPECT_EQ(InstallerRun::ArgumentText("Vistolade"), "");
+    EXPECT_EQ(InstallerRun::ArgumentText("\"/opt/unclosed -x"), "");
 }
 
 TEST_F(InstallerRunTest, ASiteWhoseScanSetsBothFlagsIsSkipped) {
@@ -125,21 +138,46 @@ TEST_F(InstallerRunTest, ASiteWhoseScanSetsBothFlagsIsSkipped) {
     EXPECT_EQ(Matching("SiteImport").size(), 1u);
 }
 
-TEST_F(InstallerRunTest, CompressionCheckOnlyWithoutABackupAndItsFailureIsShown) {
+TEST_F(InstallerRunTest, CompressionCheckOnlyWithoutABackupAndItsFailureIsShownWithItsCause) {
     library_.openWorks = false;
+    library_.lastError = "the database server is not registered (0x80040154)";
+    const char* const partText = "Database initialization failed on compression.\nYou should check your MDAC/Jet "
+                                 "installation and contact Dorvik.\nSetting up Quorvantel did not succeed.";
     const std::string trace = Run("");
-    EXPECT_THAT(trace, HasSubstr("Database initialization failed on compression.\nYou should check your MDAC/Jet "
-                                 "installation and contact Dorvik.\nSetting up Quorvantel did not succeed."));
+    EXPECT_THAT(trace, HasSubstr(partText));
     const auto end = std::find(log_.begin(), log_.end(), "OpenDatabase 0 true");
     ASSERT_NE(end, log_.end());
     EXPECT_THAT(std::vector<std::string>(end + 1, log_.end()),
                 ElementsAre("attention", "message GDB_DBCANTCOMPRESS GDB_DBCANTCOMPRESS_SHORT", "completed",
                             "QVTerminatedCorrectly"));
+    // The person reads the text, then the database and the real cause.
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(failure_, std::string(partText) + "\nThe gallery database \"" + library_.databasePath +
+                            "\" could not be opened: the database server is not registered (0x80040154).");
+
+    // No database named at all.
+    log_.clear();
+    library_.databasePath.clear();
+    Run("");
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_THAT(failure_, HasSubstr("\nNo gallery database is set up: the gallery library names no database file."));
 
     log_.clear();
+    library_.databasePath = temp_ / "gallery.mdb";
     std::ofstream(library_.databasePath + ".backup") << "backup";
     Run("", {0});
     EXPECT_TRUE(Matching("OpenDatabase").empty());
+}
+
+TEST_F(InstallerRunTest, AFailedRestoreOfTheMissingDatabaseFailsTheRunThatGoesOn) {
+    std::ofstream(library_.databasePath + ".backup") << "backup";
+    library_.restoreWorks = false;
+    library_.lastError = "restoring is not part of this system";
+    Run("", {0});
+    EXPECT_FALSE(Matching("completed").empty());
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(failure_, "The gallery database \"" + library_.databasePath + "\" is missing and could not be restored from \"" +
+                            library_.databasePath + ".backup\": restoring is not part of this system.");
 }
 
 TEST_F(InstallerRunTest, AnEarlyEndImportsNothingAndReleasesTheMutex) {
@@ -149,6 +187,9 @@ TEST_F(InstallerRunTest, AnEarlyEndImportsNothingAndReleasesTheMutex) {
     EXPECT_EQ(log_.back(), "attention");
     EXPECT_TRUE(Matching("CreateStandardVariables").empty());
     EXPECT_TRUE(Matching("completed").empty());
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(failure_, "The gallery database \"" + library_.databasePath +
+                            "\" has a repair pending, which was declined; nothing was imported.");
     HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "QVDatabaseCompressionMutex");
     if (mutex != nullptr) {
         DWORD waited = WAIT_FAILED;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,12 @@ public:
     int backupStage = 0;                 // repair status of the backup
     bool restoreWorks = true;
     bool openWorks = true;
+    bool cleanupWorks = true;
+    std::string lastError;               // GetLastErrorText's answer
     bool galleryZero = false;
     int defaultDesignset = -1;
     int nextGallery = 10;
+    bool refuseRepeatedGalleries = false;  // NewGal answers -1 for a name it made before
     std::map<std::string, DesignDescription> designs;  // by file name; absent: count fails
     std::map<std::string, std::pair<bool, bool>> siteFlags;  // by file name
     std::function<void(const std::string&)> onCall;  // called with every call's name
@@ -69,6 +73,7 @@ public:
     }
     int NewGal(const char* name, int folder, const char* kind) override {
         Log(std::string("NewGal ") + name + " " + Num(folder) + " " + kind);
+        if (refuseRepeatedGalleries && !m_galleriesMade.insert(std::to_string(folder) + " " + name).second) return -1;
         return std::string(kind) == "Designset" ? nextGallery++ : 0;
     }
     int GetDirIDFromName(const char* folderPath, bool) override {
@@ -135,13 +140,17 @@ public:
             stage = 0;
         }
     }
-    void CleanupAfterRepair(const char*) override { Log("CleanupAfterRepair"); }
+    bool CleanupAfterRepair(const char*) override {
+        Log("CleanupAfterRepair");
+        return cleanupWorks;
+    }
     bool OpenDatabase(const char*, int createFlag, bool flag) override {
         Log("OpenDatabase " + Num(createFlag) + (flag ? " true" : " false"));
         return openWorks;
     }
     void SaveBackup() override { Log("SaveBackup"); }
     void QVTerminatedCorrectly() override { Log("QVTerminatedCorrectly"); }
+    std::string GetLastErrorText() override { return lastError; }
 
 private:
     static std::string Num(int n) { return std::to_string(n); }
@@ -157,6 +166,7 @@ private:
     }
 
     CallLog& m_log;
+    std::set<std::string> m_galleriesMade;
 };
 
 // Answers the installer's questions and messages inside the send, from a

@@ -21,10 +21,17 @@ protected:
         client_ = std::make_unique<SetupStatusClient>();
     }
 
-    // Runs the dialogue with the status answering from `answers`.
+    // Runs the dialogue with the status answering from `answers`; keeps its
+    // failure text.
     bool Run(bool databaseExists, bool backupExists, std::deque<int> answers = {}) {
         InProcessStatus status(log_, std::move(answers));
-        return RepairDialogue(library_, *client_).Run(library_.databasePath, databaseExists, backupExists);
+        return RunWithoutStatus(databaseExists, backupExists);
+    }
+    bool RunWithoutStatus(bool databaseExists, bool backupExists) {
+        RepairDialogue dialogue(library_, *client_);
+        const bool goesOn = dialogue.Run(library_.databasePath, databaseExists, backupExists);
+        failure_ = dialogue.Failure();
+        return goesOn;
     }
 
     bool Logged(const std::string& entry) const {
@@ -37,6 +44,7 @@ protected:
     CallLog log_;
     RecordingGalleryLibrary library_{log_};
     std::unique_ptr<SetupStatusClient> client_;
+    std::string failure_;
 };
 
 TEST_F(RepairDialogueTest, NothingPendingOrNothingThereSendsNoEvent) {
@@ -62,12 +70,35 @@ TEST_F(RepairDialogueTest, APendingRepairPastTheStartLeavesTheBackupAlone) {
     library_.stage = 1;
     library_.position = 5;
     library_.passes = {{1, 5}};
+    library_.lastError = "the database server is not registered";
     EXPECT_FALSE(Run(true, true, {0, 0, 1}));
     EXPECT_FALSE(LoggedContaining("backup"));
     EXPECT_FALSE(Logged("Restore false"));
     ASSERT_GE(log_.size(), 2u);
     EXPECT_EQ(log_[log_.size() - 2], "attention");
     EXPECT_EQ(log_.back(), "message DBREP_REPAIR_FAILED_NO_BACKUP DBREP_REPAIR_FAILED_NO_BACKUP_SHORT");
+    // The person learns where the repair stood and why the pass failed.
+    EXPECT_EQ(failure_, "The repair of the gallery database \"/data/gallery.mdb\" made no progress (repair status 1, 5): "
+                        "the database server is not registered; it was given up; nothing was imported.");
+}
+
+TEST_F(RepairDialogueTest, WithoutAStatusProcessNothingIsRepairedAndTheFailureSaysWhy) {
+    library_.stage = 2;
+    EXPECT_FALSE(RunWithoutStatus(true, false));
+    EXPECT_FALSE(Logged("TryRepairDatabase"));
+    EXPECT_EQ(failure_, "The gallery database \"/data/gallery.mdb\" has a repair pending, which was declined (no "
+                        "setup-status process was there to answer); nothing was imported.");
+}
+
+TEST_F(RepairDialogueTest, ARebuiltDatabaseThatCannotTakeThePlaceIsReportedAndTheRunGoesOn) {
+    library_.stage = 2;
+    library_.cleanupWorks = false;
+    library_.lastError = "\"/data/gallery.mdb\" is open in another program";
+    EXPECT_TRUE(Run(true, false));
+    EXPECT_EQ(log_.back(), "SetSearchOrphantsFlag 1");
+    EXPECT_EQ(failure_, "After the repair of the gallery database \"/data/gallery.mdb\", the rebuilt database could "
+                        "not take its place: \"/data/gallery.mdb\" is open in another program; the old database is "
+                        "still in use.");
 }
 
 TEST_F(RepairDialogueTest, ABackupWithItsOwnPendingRepairIsNotRestoredFrom) {
@@ -124,6 +155,8 @@ TEST_F(RepairDialogueTest, AFailedRestoreOfAMissingDatabaseIsReportedAndTheRunGo
     EXPECT_TRUE(Run(false, true));
     EXPECT_THAT(log_, ElementsAre("ask DBREP_RESTORE_NOW COMMON_YES COMMON_NO", "SaveBackup", "Restore true",
                                   "message DBREP_RESTORE_FAILED DBREP_RESTORE_FAILED_SHORT"));
+    EXPECT_THAT(failure_, ::testing::StartsWith("The gallery database \"/data/gallery.mdb\" is missing and could not be "
+                                                "restored from \"/data/gallery.mdb.backup\""));
 }
 
 TEST_F(RepairDialogueTest, ARestoredMissingDatabaseIsRepairedFromTheStart) {
