@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -102,6 +103,26 @@ public:
         platform::InjectWindowInput(window_, Input{0, WM_MOUSEMOVE, 0, 0, x, y, false, false});
         platform::InjectWindowInput(window_, Input{0, WM_LBUTTONDOWN, MK_LBUTTON, 0, x, y, false, false});
         platform::InjectWindowInput(window_, Input{0, WM_LBUTTONUP, 0, 0, x, y, false, false});
+    }
+
+    // Types letters as a keyboard does and a window backend delivers it:
+    // key messages only (Shift held for a capital), whose characters the
+    // page's message loop makes with the US layout.
+    void Type(const std::string& letters) {
+        using Input = platform::ui::WindowInput;
+        auto key = [&](UINT message, int virtualKey) {
+            const LPARAM data = message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001u) : 1;
+            platform::InjectWindowInput(window_,
+                                        Input{0, message, static_cast<WPARAM>(virtualKey), data, 0, 0, false, false});
+        };
+        for (const char letter : letters) {
+            const bool capital = letter >= 'A' && letter <= 'Z';
+            const int virtualKey = capital ? letter : letter - 'a' + 'A';
+            if (capital) key(WM_KEYDOWN, VK_SHIFT);
+            key(WM_KEYDOWN, virtualKey);
+            key(WM_KEYUP, virtualKey);
+            if (capital) key(WM_KEYUP, VK_SHIFT);
+        }
     }
 
     // Moves the clock on in steps of a second until the run has ended; after
@@ -216,6 +237,31 @@ TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickAndTheWalkToT
     ASSERT_FALSE(walk.Empty()) << "the click did not lead to a settled page";
     EXPECT_EQ(Difference(Reviewed(kWalkPage), walk), "") << "the 256-colour page";
     EXPECT_EQ(seen, std::size(kWalkerPages)) << "the walker's stops as reviewed that showed, in order";
+}
+
+// Keys typed after a click into the start page's name field show in it;
+// the pointer stays where it clicked, and the page draws it there.
+TEST_F(EngineLibrary, KeysTypedAfterAClickIntoTheNameFieldShowInIt) {
+    Picture start;
+    Picture typed;
+    POINT pointer{0, 0};
+    GetCursorPos(&pointer);
+    const int code = RunSample([&](RunDriver& driver, HWND shown) {
+        start = driver.Settled(0, {});
+        if (start.Empty()) return;
+        const int presents = platform::WindowPresentCount(shown);
+        POINT field{kNameX, kNameY};
+        ClientToScreen(shown, &field);
+        platform::SetHeadlessCursorPos(field.x, field.y);
+        driver.Click(kNameX, kNameY);
+        driver.Type(kTypedName);
+        typed = driver.Settled(presents, start);
+    });
+    platform::SetHeadlessCursorPos(pointer.x, pointer.y);
+    EXPECT_EQ(code, 0);
+    OfferForReview(kTypedPage, typed);
+    ASSERT_FALSE(typed.Empty()) << "nothing typed showed";
+    EXPECT_EQ(Difference(Reviewed(kTypedPage), typed), "") << "the name field after typing " << kTypedName;
 }
 
 // Without a click the start page's timer leads to the 256-colour page, whose

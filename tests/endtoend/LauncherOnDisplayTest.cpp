@@ -1,15 +1,20 @@
 // The launchers playing the compiled sample as processes on an X display
 // with the SDL backend: ctest runs this program under xvfb-run (a 24-bit
 // screen larger than the launcher's frame).  The launcher of the build under test (OZMAR_ENDTOEND_BUILD) is
-// started on the sample's archive; the test takes screenshots of its window
-// with xwd until the start page shows exactly as reviewed (the picture the
-// headless runs of EngineLibraryTest.cpp also show), clicks the page's
-// button with xdotool, waits for the 256-colour page as reviewed and for
-// each of the walker's three stops on its way across as reviewed, and lets
-// the sample end by itself: the launcher exits with code 0.
+// started on the sample's archive; the test reads the launcher's window
+// back from the X server (tests/support/XScreen.h) until the start page
+// shows exactly as reviewed (the picture the headless runs of
+// EngineLibraryTest.cpp also show), clicks the page's button with xdotool,
+// waits for the 256-colour page as reviewed and for each of the walker's
+// three stops on its way across as reviewed, and lets the sample end by
+// itself: the launcher exits with code 0.  Another run clicks into the start
+// page's name field and types into it with xdotool, and the field shows the
+// text as the headless run typed it.  Where the screen does not show what
+// is expected, both pictures are kept in display-differences/ beside the
+// test program, and the failure names them.
 //
-// Without an X display (xvfb-run missing) or without xwd and xdotool the
-// tests skip; tools/setup-debian installs all three.
+// Without an X display (xvfb-run missing) or without xdotool the tests
+// skip; tools/setup-debian installs both.
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,8 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,6 +31,7 @@
 
 #include "tests/endtoend/Processes.h"
 #include "tests/endtoend/SampleRun.h"
+#include "tests/support/XScreen.h"
 
 namespace endtoend {
 namespace {
@@ -59,9 +63,7 @@ protected:
         if (display == nullptr || display[0] == '\0') {
             GTEST_SKIP() << "no X display: xvfb-run is missing (tools/setup-debian installs it)";
         }
-        if (FindProgram("xwd").empty() || FindProgram("xdotool").empty()) {
-            GTEST_SKIP() << "xwd or xdotool is missing (tools/setup-debian installs them)";
-        }
+        if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is missing (tools/setup-debian installs it)";
         folder_ = std::filesystem::temp_directory_path() / ("ozmar-endtoend-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
     }
@@ -97,23 +99,36 @@ protected:
         return {};
     }
 
-    Picture Screenshot(const std::string& window) {
-        const std::string dump = (folder_ / "window.xwd").string();
-        if (!Output({"xwd", "-silent", "-id", window}, dump)) return {};
-        std::ifstream in(dump, std::ios::binary);
-        return ReadXwd(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    // The launcher's window as the X server shows it now; empty when it
+    // cannot be read.
+    static Picture Screenshot(const std::string& window) {
+        int left = 0, top = 0, width = 0, height = 0;
+        if (!testsupport::XWindowBox(std::strtoul(window.c_str(), nullptr, 10), &left, &top, &width, &height))
+            return {};
+        return testsupport::XScreenBlock(left, top, width, height);
     }
 
     // Takes screenshots until `expected` shows in the window, for at most
-    // `limit`; where it shows.
-    std::optional<std::pair<int, int>> WaitFor(const std::string& window, const Picture& expected,
-                                               std::chrono::milliseconds limit, Picture& last) {
+    // `limit`; where it shows.  When it does not, the last screenshot (the
+    // block where the page was, or the window's corner) and the expected
+    // picture are kept, the failure message in `failure`.
+    std::optional<std::pair<int, int>> WaitFor(const std::string& window, const std::string& name,
+                                               const Picture& expected, std::chrono::milliseconds limit,
+                                               std::string& failure, std::pair<int, int> pageAt = {0, 0}) {
         const auto deadline = Clock::now() + limit;
+        failure.clear();
+        Picture last;
         do {
             last = Screenshot(window);
             if (auto at = Locate(last, expected)) return at;
             std::this_thread::sleep_for(50ms);
         } while (Clock::now() < deadline);
+        OfferForReview("display-" + name, last);
+        Picture shown = last.Crop(pageAt.first, pageAt.second, expected.width, expected.height);
+        if (shown.Empty()) shown = last;
+        std::string stem = Build() + "-" + name;
+        if (const size_t dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
+        failure = testsupport::KeepDifference(OZMAR_DISPLAY_DIFFERENCES, stem, shown, expected);
         return std::nullopt;
     }
 
@@ -136,30 +151,52 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     ASSERT_FALSE(window.empty()) << "the launcher showed no window";
 
     // The start page goes on by itself after ten seconds.
-    Picture last;
-    const auto page = WaitFor(window, start, 8s, last);
-    if (!page) OfferForReview("display-" + std::string(kStartPage), last);
-    ASSERT_TRUE(page) << "the start page as reviewed never showed in the window";
+    std::string failure;
+    const auto page = WaitFor(window, kStartPage, start, 8s, failure);
+    ASSERT_TRUE(page) << "the start page as reviewed never showed in the window: " << failure;
 
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kGoX),
                           std::to_string(page->second + kGoY), "click", "1"})),
               0);
     // The walker comes out three seconds after the page shows.
-    const auto walkPage = WaitFor(window, walk, 3s, last);
-    if (!walkPage) OfferForReview("display-" + std::string(kWalkPage), last);
-    EXPECT_EQ(walkPage, page) << "the 256-colour page as reviewed did not show after the click";
+    const auto walkPage = WaitFor(window, kWalkPage, walk, 3s, failure, *page);
+    EXPECT_EQ(walkPage, page) << "the 256-colour page as reviewed did not show after the click: " << failure;
 
     // Then it walks across and stands still three times on its way, each
     // stop as reviewed, in order.
     for (const char* name : kWalkerPages) {
-        const auto stop = WaitFor(window, Reviewed(name), 6s, last);
-        if (!stop) OfferForReview("display-" + std::string(name), last);
-        EXPECT_EQ(stop, page) << "the walker's stop as reviewed in " << name << " did not show";
+        const auto stop = WaitFor(window, name, Reviewed(name), 6s, failure, *page);
+        EXPECT_EQ(stop, page) << "the walker's stop as reviewed in " << name << " did not show: " << failure;
     }
 
     // The sample ends by itself.
     EXPECT_EQ(Wait(launcher_), 0);
     launcher_ = -1;
+}
+
+// Keys typed with xdotool, as a person types them after a click into the
+// start page's name field, reach the field through SDL's key events: the
+// page shows the text (and its pointer where it clicked) as the headless
+// run (EngineLibraryTest.cpp) shows it.
+TEST_F(LauncherOnDisplay, TypedKeysShowInTheStartPagesNameFieldAsInTheHeadlessRun) {
+    const Picture start = Reviewed(kStartPage);
+    const Picture typed = Reviewed(kTypedPage);
+    ASSERT_FALSE(start.Empty() || typed.Empty());
+    ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
+    StartLauncher();
+    const std::string window = LauncherWindow();
+    ASSERT_FALSE(window.empty()) << "the launcher showed no window";
+    std::string failure;
+    // Typed within the ten seconds the start page stays.
+    const auto page = WaitFor(window, kStartPage, start, 5s, failure);
+    ASSERT_TRUE(page) << "the start page as reviewed never showed in the window: " << failure;
+    ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kNameX),
+                          std::to_string(page->second + kNameY), "click", "1"})),
+              0);
+    ASSERT_EQ(Wait(Start({"xdotool", "windowfocus", "--sync", window})), 0);
+    ASSERT_EQ(Wait(Start({"xdotool", "type", kTypedName})), 0);
+    const auto shown = WaitFor(window, kTypedPage, typed, 3s, failure, *page);
+    EXPECT_EQ(shown, page) << "the name field did not show \"" << kTypedName << "\" as the headless run: " << failure;
 }
 
 }  // namespace

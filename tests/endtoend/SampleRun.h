@@ -11,7 +11,6 @@ namespace endtoend {
 using testsupport::Difference;
 using testsupport::Picture;
 using testsupport::ReadPng;
-using testsupport::ReadXwd;
 using testsupport::WritePng;
 
 // The engine build under test, "Pelmorix" or "Pelmora" (OZMAR_ENDTOEND_BUILD).
@@ -34,6 +33,9 @@ inline constexpr char kWalkPage[] = "sample-walk.png";
 // The 256-colour page while the walker stands still on its way across, at
 // its first, second and third stop.
 inline constexpr const char* kWalkerPages[] = {"sample-walker-1.png", "sample-walker-2.png", "sample-walker-3.png"};
+// The start page after a click into its name field and kTypedName typed.
+inline constexpr char kTypedPage[] = "sample-typed.png";
+inline constexpr char kTypedName[] = "Hello";
 // When the walker sets out after the 256-colour page shows, and by when it
 // has left its third stop after it set out, in milliseconds.
 inline constexpr unsigned kWalkerOut = 3000;
@@ -47,5 +49,9 @@ inline constexpr int kPageWidth = 640;
 inline constexpr int kPageHeight = 480;
 inline constexpr int kGoX = 520 + 96 / 2;
 inline constexpr int kGoY = kPageHeight - 400 - 40 / 2;
+// A point on the start page's name field (its text's lower left corner is
+// POS(40, 240)), where a person clicks to type into it.
+inline constexpr int kNameX = 42;
+inline constexpr int kNameY = kPageHeight - 240 - 12;
 
 }  // namespace endtoend

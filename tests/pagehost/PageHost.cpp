@@ -24,16 +24,20 @@ namespace pagehost {
 
 namespace {
 
+// Whether a shown page is left to itself (ShownPage::Idle): its turns then
+// wait as the engine computes their waits.
+bool g_bHostIdles = false;
+
 // The page class of the host's pages: an engine page whose turns never wait
-// for input, so a test's turns come one after another, and whose first
-// started turn asks for its whole window to be painted, as a window shown
-// for the page would.
+// for input while a test drives them, so a test's turns come one after
+// another, and whose first started turn asks for its whole window to be
+// painted, as a window shown for the page would.
 class FilterDialogPage : public Page {
 public:
     using Page::Page;
     void DuringRunLoopHookBefore(DWORD time) override {
         Page::DuringRunLoopHookBefore(time);
-        SetMaxWait(0);
+        if (!g_bHostIdles) SetMaxWait(0);
         if (m_nInitState == 2 && !m_bPainted) {
             m_bPainted = true;
             InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -138,6 +142,7 @@ Host::Host(const char* projectFile, const char* filterLibrary) {
     }
     platform::SetHeadlessScreenSize(1024, 768);
     m_pWindow = std::make_unique<AniWindow>(nullptr, WS_POPUP, &m_Rect, nullptr, 0);
+    if (OnADisplay()) m_pTestInput = std::make_unique<platform::ScopedWindowBackend>("headless");
     m_pProject = VodororLoad(nullptr, projectFile, 2);
     if (m_pProject == nullptr) {
         m_Problem = std::string("cannot load the host project ") + projectFile;
@@ -172,7 +177,12 @@ Host::~Host() {
     // The filtered pictures' calculation thread ends before the process
     // does (the engine leaves it to whoever ends the process).
     ComFilterPicture::JobThread::Stop(nullptr, nullptr);
+    m_pTestInput.reset();
     m_pWindow.reset();
+}
+
+bool Host::OnADisplay() const {
+    return m_pWindow != nullptr && platform::WindowBackendName(m_pWindow->GetHWnd()) != "headless";
 }
 
 std::vector<UINT> Host::Messages() const {
@@ -625,6 +635,17 @@ void ShownPage::TypeText(const std::string& text) {
             platform::InjectWindowInput(m_host.Window()->GetHWnd(), input);
         }
     }
+}
+
+void ShownPage::Idle(std::chrono::milliseconds duration) {
+    // The host's turns look for messages without waiting (the message wait
+    // limit of 0); idle turns wait as long as the page asks, as a launcher's
+    // do.
+    platform::ScopedMessageWaitLimit waits(INFINITE);
+    g_bHostIdles = true;
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) Turns(1);
+    g_bHostIdles = false;
 }
 
 void ShownPage::Wait(DWORD milliseconds) {

@@ -9,6 +9,7 @@
 // on the test's thread (the engine's page thread); one Host per process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -102,6 +103,12 @@ public:
     void TypeText(const std::string& text);
     // Moves the host's clock on in steps of 10 ms, a turn after each.
     void Wait(DWORD milliseconds);
+    // Leaves the page to itself for that long in real time, the host's clock
+    // still held: its turns run as a launcher's run loop runs them, each
+    // waiting for the page's next due time or for an event (on a display,
+    // in SDL's wait on the X connection) instead of coming one after
+    // another.
+    void Idle(std::chrono::milliseconds duration);
     // A page timer of the engine page whose callback carries the text, as
     // the host arms one through IAnimPage::SetTimer.
     void SetTimer(int milliseconds, const char* data);
@@ -194,6 +201,9 @@ public:
     LONG AnswerCrop();
 
     AniWindow* Window() { return m_pWindow.get(); }
+    // Whether the host's window shows on a screen (a backend other than the
+    // headless one, chosen by OZMAR_WINDOW_BACKEND).
+    bool OnADisplay() const;
     // The bytes of a picture of the project (header and bits) as its last
     // calculation left them; empty when there is none.
     std::vector<uint8_t> PictureBytes(const char* name);
@@ -225,6 +235,11 @@ private:
     platform::ScopedTestTime m_Clock{100000};
     DWORD m_Now = 100000;
     std::unique_ptr<AniWindow> m_pWindow;
+    // On a display the window is the chosen backend's, while the pointer,
+    // the keys held and the screen the pages see stay the headless
+    // backend's, which the tests set: the tests' input means the same on
+    // every backend.
+    std::unique_ptr<platform::ScopedWindowBackend> m_pTestInput;
     Project* m_pProject = nullptr;
     IUnknown* m_pReceiver = nullptr;
     // The host page of each page class whose scripts are compiled.

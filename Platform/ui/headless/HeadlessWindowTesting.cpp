@@ -46,11 +46,12 @@ ui::WindowIcon WindowIconShown(HWND window) {
 bool InjectWindowInput(HWND topLevel, const ui::WindowInput& input) {
     if (topLevel == nullptr || GetAncestor(topLevel, GA_ROOT) != topLevel) return false;
     std::shared_ptr<ui::NativeWindow> native = ui::NativeWindowOf(topLevel);
-    auto* headless = native ? dynamic_cast<ui::HeadlessWindowBackend*>(&native->Backend()) : nullptr;
-    if (headless == nullptr) return false;
+    if (!native) return false;
+    // The layer routes events by the native window's serial, whichever
+    // backend pumped them.
     ui::WindowInput injected = input;
     injected.target = native->Serial();
-    headless->Inject(injected);
+    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).Inject(injected);
     return true;
 }
 

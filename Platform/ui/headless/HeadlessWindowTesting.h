@@ -39,8 +39,9 @@ ui::WindowIcon WindowIconShown(HWND window);
 // Hands an event to the layer through the headless backend, as if the
 // top-level window's native window had it: mouse positions are in its client
 // area, keys go to the focus.  The event arrives at the next message
-// retrieval.  False for a child window and for a window the headless backend
-// does not show.
+// retrieval.  Any backend's top-level window takes it (a test drives a
+// window shown on a display as it drives a headless one); false for a child
+// window and for a handle that is no window.
 bool InjectWindowInput(HWND topLevel, const ui::WindowInput& input);
 
 // The size the headless backend answers for the screen (1024 x 768 until

@@ -1,0 +1,155 @@
+#include "tests/support/XScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+
+namespace testsupport {
+
+namespace {
+
+// The display DISPLAY names, closed when the connection goes.
+class XConnection {
+public:
+    XConnection() : display_(XOpenDisplay(nullptr)) {}
+    ~XConnection() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+    Display* Get() const { return display_; }
+
+private:
+    Display* display_;
+};
+
+// A request about a window that may be gone answers an error instead of
+// ending the process: errors are counted while one of these lives.  The
+// test's X requests run on one thread.
+int g_xScreenErrors = 0;
+int CountXScreenError(Display*, XErrorEvent*) {
+    ++g_xScreenErrors;
+    return 0;
+}
+
+class XErrorsCounted {
+public:
+    explicit XErrorsCounted(Display* display) : display_(display), previous_(XSetErrorHandler(CountXScreenError)) {
+        g_xScreenErrors = 0;
+    }
+    ~XErrorsCounted() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    XErrorsCounted(const XErrorsCounted&) = delete;
+    XErrorsCounted& operator=(const XErrorsCounted&) = delete;
+    bool Failed() {
+        XSync(display_, False);
+        return g_xScreenErrors != 0;
+    }
+
+private:
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
+// The byte a colour mask selects from a pixel word (masks of 8 bits only).
+uint8_t Channel(uint32_t pixel, unsigned long mask) {
+    return static_cast<uint8_t>((pixel & mask) >> std::countr_zero(static_cast<uint32_t>(mask)));
+}
+
+bool EightBitMask(unsigned long mask) { return std::popcount(static_cast<uint32_t>(mask)) == 8 && mask <= 0xFFFFFFFFu; }
+
+}  // namespace
+
+Picture XScreenBlock(int left, int top, int width, int height, std::string* problem) {
+    auto fail = [&](const std::string& why) {
+        if (problem != nullptr) *problem = why;
+        return Picture{};
+    };
+    XConnection connection;
+    Display* display = connection.Get();
+    if (display == nullptr) return fail("no X display (DISPLAY is not set or the server does not answer)");
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes screen{};
+    if (XGetWindowAttributes(display, root, &screen) == 0) return fail("the X server did not describe its screen");
+    if (width <= 0 || height <= 0 || left < 0 || top < 0 || left + width > screen.width ||
+        top + height > screen.height) {
+        return fail("the block " + std::to_string(width) + " x " + std::to_string(height) + " at (" +
+                    std::to_string(left) + ", " + std::to_string(top) + ") is not on the " +
+                    std::to_string(screen.width) + " x " + std::to_string(screen.height) + " screen");
+    }
+    XImage* image = XGetImage(display, root, left, top, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return fail("the X server gave no image of the screen");
+    const bool readable = image->bits_per_pixel == 32 && image->depth >= 24 && EightBitMask(image->red_mask) &&
+                          EightBitMask(image->green_mask) && EightBitMask(image->blue_mask);
+    if (!readable) {
+        const std::string why = "the screen has " + std::to_string(image->depth) + " bits in " +
+                                std::to_string(image->bits_per_pixel) + "-bit pixels, not 24 in 32";
+        XDestroyImage(image);
+        return fail(why);
+    }
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bgr.resize(static_cast<size_t>(width) * height * 3);
+    const bool bigEndian = image->byte_order == MSBFirst;
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint8_t*>(image->data) + static_cast<ptrdiff_t>(y) * image->bytes_per_line;
+        uint8_t* out = picture.bgr.data() + static_cast<size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;
+            const uint32_t pixel = bigEndian
+                                       ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
+                                       : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+            out[x * 3] = Channel(pixel, image->blue_mask);
+            out[x * 3 + 1] = Channel(pixel, image->green_mask);
+            out[x * 3 + 2] = Channel(pixel, image->red_mask);
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+bool XWindowBox(unsigned long window, int* left, int* top, int* width, int* height) {
+    XConnection connection;
+    Display* display = connection.Get();
+    if (display == nullptr) return false;
+    XErrorsCounted errors(display);
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || errors.Failed()) return false;
+    if (XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, left, top, &child) == 0 ||
+        errors.Failed()) {
+        return false;
+    }
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
+std::string KeepDifference(const std::string& folder, const std::string& name, const Picture& screen,
+                           const Picture& expected) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    const std::string screenFile = (std::filesystem::path(folder) / (name + "-screen.png")).string();
+    const std::string expectedFile = (std::filesystem::path(folder) / (name + "-expected.png")).string();
+    std::string text = Difference(expected, screen);
+    std::filesystem::remove(screenFile, ignored);
+    if (screen.Empty()) {
+        text += "; no picture of the screen was taken";
+    } else {
+        text += WritePng(screenFile, screen) ? "; the screen showed " + screenFile
+                                             : "; the screen's picture could not be written to " + screenFile;
+    }
+    text += WritePng(expectedFile, expected) ? "; expected: " + expectedFile
+                                             : "; the expected picture could not be written to " + expectedFile;
+    return text;
+}
+
+}  // namespace testsupport
