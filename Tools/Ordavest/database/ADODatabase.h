@@ -215,5 +215,15 @@ private:
     // Commits the open chunk's transaction; a failure rolls it back.
     HRESULT CommitChunk();
     bool m_bChunkOpen = false;
+    // The move and the emptying statements of the staging table of the
+    // running copy, made from the catalog at its first move: the columns do
+    // not change until StartQuantum or FinishQuantum, which forget them.
+    struct ChunkMove {
+        std::string staging;
+        std::string destination;
+        std::string insert;
+        std::string empty;
+    };
+    ChunkMove m_chunkMove;
     // ---- end of the open chunk's transaction ----
 };

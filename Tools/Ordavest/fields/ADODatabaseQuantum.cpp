@@ -100,6 +100,7 @@ HRESULT CADODatabase::StartQuantum(CADOTable* destination, const TableStructure&
             m_bChunkOpen = false;
             if (m_pConnection->InTransaction()) m_pConnection->ExecuteBound("ROLLBACK", {});
         }
+        m_chunkMove = {};
         const std::string staging = StagingName(destination);
         // A staging table left by an interrupted copy goes first.
         ado::Tables tables;
@@ -146,15 +147,23 @@ HRESULT CADODatabase::NextQuantum(CADOTable* destination, const TableStructure& 
         if (pbMoved != nullptr) *pbMoved = true;
         // The moved rows brought their own ids.
         if (TableInfo* info = GetTableInfo(Text(destination->TableName())); info != nullptr) info->SetNextID(-1);
+        // The staging query stays: its pending edits go and its lock is
+        // given up and taken again, as with a new query on the emptied
+        // table, without opening one per chunk (that cost more than the
+        // chunk's move).  Its writes add rows; it reads none.
         if (*ppQuery != nullptr) {
             if (FAILED((*ppQuery)->TableUnlock())) {
                 m_log.Format(-1, "%s in NextQuantum - (*pipQdst)->TableUnlock()", Kind(false));
                 return E_FAIL;
             }
-            (*ppQuery)->Release();
-            *ppQuery = nullptr;
+            if (FAILED((*ppQuery)->TryTableLock())) {
+                m_log.Format(-1, "%s in NextQuantum - (*pipQdst)->TryTableLock()", Kind(false));
+                return E_FAIL;
+            }
+            hr = S_OK;
+        } else {
+            hr = OpenStagingQuery(m_log, "NextQuantum", *ppStaging, ppQuery);
         }
-        hr = OpenStagingQuery(m_log, "NextQuantum", *ppStaging, ppQuery);
         if (SUCCEEDED(hr)) BeginChunk();
         return hr;
     } catch (...) {
@@ -185,6 +194,7 @@ HRESULT CADODatabase::FinishQuantum(CADOTable* destination, const TableStructure
             return E_FAIL;
         }
         if (pbMoved != nullptr) *pbMoved = true;
+        m_chunkMove = {};
         // Each clean-up step runs even when the one before failed.
         if (*ppQuery != nullptr) {
             if (FAILED((*ppQuery)->TableUnlock()))
@@ -218,24 +228,32 @@ HRESULT CADODatabase::InsertIntoTable(IADOTable* staging, const char* destinatio
     if (!ado::IsValidName(stagingName) || !ado::IsValidName(destination)) return E_INVALIDARG;
 
     // The staging table's columns name both sides: both tables were shaped
-    // by the same structure record.
-    ado::Tables tables;
-    ado::Table table;
-    HRESULT hr = m_catalog.GetTables(tables);
-    if (SUCCEEDED(hr)) hr = tables.GetItem(stagingName, table);
-    long count = 0;
-    if (SUCCEEDED(hr)) hr = table.GetColumns().GetCount(count);
-    if (FAILED(hr)) return hr;
-    std::string columns;
-    for (long i = 0; i < count; ++i) {
-        ado::Column column;
-        hr = table.GetColumns().GetItem(i, column);
+    // by the same structure record.  They are read from the catalog at the
+    // copy's first move only.
+    HRESULT hr = S_OK;
+    if (m_chunkMove.insert.empty() || m_chunkMove.staging != stagingName || m_chunkMove.destination != destination) {
+        ado::Tables tables;
+        ado::Table table;
+        hr = m_catalog.GetTables(tables);
+        if (SUCCEEDED(hr)) hr = tables.GetItem(stagingName, table);
+        long count = 0;
+        if (SUCCEEDED(hr)) hr = table.GetColumns().GetCount(count);
         if (FAILED(hr)) return hr;
-        columns += (i > 0 ? "," : "") + ("[" + column.Name + "]");
+        std::string columns;
+        for (long i = 0; i < count; ++i) {
+            ado::Column column;
+            hr = table.GetColumns().GetItem(i, column);
+            if (FAILED(hr)) return hr;
+            columns += (i > 0 ? "," : "") + ("[" + column.Name + "]");
+        }
+        m_chunkMove.staging = stagingName;
+        m_chunkMove.destination = destination;
+        m_chunkMove.insert = "insert into [" + std::string(destination) + "] (" + columns + ") select " + columns +
+                             " from [" + stagingName + "]";
+        m_chunkMove.empty = "delete from [" + stagingName + "]";
     }
-    const std::string insert = "insert into [" + std::string(destination) + "] (" + columns + ") select " + columns +
-                               " from [" + stagingName + "]";
-    const std::string empty = "delete from [" + stagingName + "]";
+    const std::string& insert = m_chunkMove.insert;
+    const std::string& empty = m_chunkMove.empty;
 
     // A chunk whose transaction a failed staged write rolled back has lost
     // rows the copy was told were staged: it is not moved.

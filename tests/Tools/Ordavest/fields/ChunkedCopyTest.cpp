@@ -211,4 +211,32 @@ TEST_F(ChunkedCopyTest, AChunkRolledBackUnderTheCopyIsNotMoved) {
     EXPECT_EQ(database_->CountRecords("Img"), 130);
 }
 
+// A copy abandoned after a move and started again on a staging table of
+// other columns moves with the new columns: nothing of the first copy's
+// move is kept for it.
+TEST_F(ChunkedCopyTest, ACopyStartedAgainMovesTheNewStagingColumns) {
+    EXPECT_EQ(Copy(128), std::vector<long>{128});
+    query_->Release();
+    query_ = nullptr;
+    staging_->Release();
+    staging_ = nullptr;
+
+    TableStructure named("Img");
+    named.AddField("Name", 0, 40, 1);
+    ASSERT_EQ(database_->StartQuantum(destination_, named, &staging_, &query_, destination_), S_OK);
+    CADOQuery* query = static_cast<CADOQuery*>(query_);
+    ASSERT_EQ(query->NewRecord(false), S_OK);
+    ASSERT_EQ(query_->SetLongData(Text("$ID$"), 500), S_OK);
+    ASSERT_EQ(query->WriteBufferInternal(false), S_OK);
+    bool moved = false;
+    EXPECT_EQ(database_->NextQuantum(destination_, named, &staging_, &query_, &moved), S_OK);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(database_->CountRecords("Img"), 129);
+    // Moved by the statement (journaled), not record by record.
+    const std::string journal = ReadFile(path_ + ".journal");
+    EXPECT_NE(journal.find("insert into [Img] ([$ID$],[Name]) select [$ID$],[Name] from [ImgQuant]"),
+              std::string::npos);
+    EXPECT_EQ(database_->FinishQuantum(destination_, named, &staging_, &query_, &moved), S_OK);
+}
+
 }  // namespace
