@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,13 +128,14 @@ TEST_F(RotationPage, TheDialAreasPickTheirAngleAndTheCurrentOneSendsNothing) {
     page->Call("Button90msk");
     EXPECT_EQ(host.Messages(), E{});
     EXPECT_TRUE(filter->texts.empty());
-    // A click on the dial's lower left: the 225 area.
+    // A click on the dial's lower left: the 315 area (the dial counts
+    // counter-clockwise from its bottom).
     page->Move(2, 2, false);
     page->Press(40, 209 - 1 - 39);
     page->Release(40, 209 - 1 - 39);
-    EXPECT_EQ(Angle(*page), 225);
+    EXPECT_EQ(Angle(*page), 315);
     EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
-    EXPECT_EQ(filter->texts, std::vector<std::string>{"Angle=225,AlignLeftBottom=1"});
+    EXPECT_EQ(filter->texts, std::vector<std::string>{"Angle=315,AlignLeftBottom=1"});
     page->Close();
 }
 
@@ -142,14 +147,14 @@ TEST_F(RotationPage, TheDraggedHandleFollowsTheMouseAroundTheDialAndSendsOnlyAtT
     const int centreRow = 209 - 1 - 59;
     // The handle is 14 pixels wide: its centre lies between two pixels.
     EXPECT_NEAR(restX, centreX, 1);
-    EXPECT_NEAR(restY, centreRow - 32, 1) << "at rest on the top of the dial";
+    EXPECT_NEAR(restY, centreRow + 32, 1) << "at rest on the bottom of the dial";
     page->Press(restX, restY);
     struct Step {
         int x, y, angle;
     };
     for (const Step& s :
-         {Step{centreX + 30, centreRow, 90}, Step{centreX - 30, centreRow, 270}, Step{centreX, centreRow - 30, 0},
-          Step{centreX, centreRow + 30, 180}, Step{centreX + 20, centreRow - 20, 45}}) {
+         {Step{centreX + 30, centreRow, 90}, Step{centreX - 30, centreRow, 270}, Step{centreX, centreRow - 30, 180},
+          Step{centreX, centreRow + 30, 0}, Step{centreX + 20, centreRow - 20, 135}}) {
         page->Move(s.x, s.y, true);
         page->Turns(1);
         EXPECT_EQ(Angle(*page), s.angle) << s.x << "," << s.y;
@@ -158,7 +163,7 @@ TEST_F(RotationPage, TheDraggedHandleFollowsTheMouseAroundTheDialAndSendsOnlyAtT
     EXPECT_EQ(host.Messages(), E{});
     page->Release(centreX + 20, centreRow - 20);
     EXPECT_EQ(host.Messages(), (E{kBegin, kEnd}));
-    EXPECT_EQ(filter->texts, std::vector<std::string>{"Angle=45,AlignLeftBottom=1"});
+    EXPECT_EQ(filter->texts, std::vector<std::string>{"Angle=135,AlignLeftBottom=1"});
     page->Close();
 }
 
@@ -172,7 +177,7 @@ TEST_F(RotationPage, TheFiltersTextSetsMirrorAndAngleAndMovesTheHandle) {
     EXPECT_EQ(Angle(*page), 90);
     const auto moved = Handle(*page);
     EXPECT_EQ(moved.first - rest.first, 32);
-    EXPECT_EQ(moved.second - rest.second, 32) << "32 rows further down the window";
+    EXPECT_EQ(moved.second - rest.second, -32) << "32 rows further up the window";
 
     // The mirror toggle: one pair with the flag.
     host.events.clear();
@@ -303,6 +308,138 @@ TEST_F(RotationPage, TimesADialDragStepAndThePreviewEqualsTheChainRunDirectly) {
     }
 }
 
+// ---- The preview against the dial and the rotation filter ----
+
+// The dial as the page's description gives it: centre (60, 59) in page
+// coordinates (row 149 of the 209-row window), the handle's circle of
+// radius 32.
+constexpr double kDialCentreX = 60.0;
+constexpr double kDialCentreRow = 209 - 1 - 59;
+constexpr double kDialRadius = 32.0;
+
+// The centres of the thumbnail's two marks (its yellow sun and its red
+// house) in a picture, and of every pixel the predicate takes.
+struct TurnMarks {
+    double sunX = 0, sunY = 0, houseX = 0, houseY = 0;
+    int sun = 0, house = 0;
+    // The direction from the sun to the house in degrees, counter-clockwise
+    // as seen (rows count down).
+    double Direction() const {
+        return std::atan2(-(houseY / house - sunY / sun), houseX / house - sunX / sun) * 180.0 / std::numbers::pi;
+    }
+};
+
+TurnMarks FindTurnMarks(const testsupport::Picture& picture) {
+    TurnMarks marks;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            const int blue = p[0], green = p[1], red = p[2];
+            if (red > 180 && green > 150 && blue < 130) {
+                marks.sunX += x;
+                marks.sunY += y;
+                ++marks.sun;
+            } else if (red > 110 && green < 90 && blue < 90) {
+                marks.houseX += x;
+                marks.houseY += y;
+                ++marks.house;
+            }
+        }
+    return marks;
+}
+
+// A 24- or 32-bit picture of the project (header and bits) as rows from the
+// top.
+testsupport::Picture DibPicture(const std::vector<uint8_t>& bytes) {
+    testsupport::Picture picture;
+    if (bytes.size() < sizeof(BITMAPINFOHEADER)) return picture;
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    const int step = header.biBitCount / 8;
+    if (step != 3 && step != 4) return picture;
+    picture.width = header.biWidth;
+    picture.height = std::abs(header.biHeight);
+    const size_t stride = ((static_cast<size_t>(picture.width) * header.biBitCount + 31) / 32) * 4;
+    picture.bgr.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+    for (int row = 0; row < picture.height; ++row) {
+        const int stored = header.biHeight > 0 ? picture.height - 1 - row : row;
+        const uint8_t* from = bytes.data() + header.biSize + stride * static_cast<size_t>(stored);
+        for (int x = 0; x < picture.width; ++x)
+            std::memcpy(&picture.bgr[(static_cast<size_t>(row) * picture.width + x) * 3], from + x * step, 3);
+    }
+    return picture;
+}
+
+// The angle b - a brought into -180..180.
+double TurnBetween(double a, double b) { return std::remainder(b - a, 360.0); }
+
+// The preview as the page draws it turns with the handle, counter-clockwise
+// by the angle, about the dial's centre, and stays inside the dial's circle;
+// the rotation filter, given the text the page sends it, turns the same
+// picture the same way.
+TEST_F(RotationPage, ThePreviewTurnsWithTheHandleAndAsTheFilterAboutTheDialsCentreInsideItsCircle) {
+    if (platform::WindowBackendName(host.Window()->GetHWnd()) != "headless") GTEST_SKIP() << "headless pixels";
+    Open();
+    struct Seen {
+        double preview, filter, handle;
+    };
+    std::optional<Seen> atZero;
+    for (int angle : {0, 45, 90, 135, 180, 270, 359, -45, -90, -135}) {
+        SCOPED_TRACE("angle " + std::to_string(angle));
+        filter->SetParameters(("Angle=" + std::to_string(angle)).c_str(), 1);
+        host.Refresh();
+        page->Move(2, 2, false);  // off every button
+        page->Turns(2);
+        const testsupport::Picture shown = host.PagePixels(248, 209);
+        page->Objects()->ObjectOff("ObjectThumb");
+        page->Turns(2);
+        const testsupport::Picture without = host.PagePixels(248, 209);
+        page->Objects()->ObjectOn("ObjectThumb");
+
+        // The preview's pixels: where the page differs without it.
+        testsupport::Picture preview = shown;
+        double sumX = 0, sumY = 0, farthest = 0;
+        int count = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                uint8_t* p = preview.bgr.data() + (static_cast<size_t>(y) * shown.width + x) * 3;
+                if (std::memcmp(shown.At(x, y), without.At(x, y), 3) == 0) {
+                    std::memset(p, 255, 3);  // white: no mark
+                    continue;
+                }
+                sumX += x;
+                sumY += y;
+                ++count;
+                farthest = std::max(farthest, std::hypot(x - kDialCentreX, y - kDialCentreRow));
+            }
+        ASSERT_GT(count, 46 * 20);
+        EXPECT_LE(farthest, kDialRadius) << "inside the dial's circle";
+        EXPECT_NEAR(sumX / count, kDialCentreX, 1.5) << "about the dial's centre";
+        EXPECT_NEAR(sumY / count, kDialCentreRow, 1.5) << "about the dial's centre";
+
+        // The rotation filter's own result on the thumbnail, given the text
+        // the page sends the filters it edits.
+        TurnMarks byFilter;
+        {
+            DirectChain direct(
+                *page, {host.MakeFilter("Rotate", ("Angle=" + std::to_string(angle) + ",AlignLeftBottom=1").c_str())},
+                "dreh_direct");
+            byFilter = FindTurnMarks(DibPicture(host.PictureBytes("dreh_direct")));
+        }
+        const TurnMarks byPage = FindTurnMarks(preview);
+        ASSERT_GT(byPage.sun * byPage.house * byFilter.sun * byFilter.house, 0) << "both marks in both pictures";
+        const auto [handleX, handleY] = Handle(*page);
+        const Seen seen{byPage.Direction(), byFilter.Direction(),
+                        std::atan2(-(handleY - kDialCentreRow), handleX - kDialCentreX) * 180.0 / std::numbers::pi};
+        if (!atZero) atZero = seen;
+        // Counter-clockwise by the angle, all three.
+        EXPECT_NEAR(TurnBetween(angle, TurnBetween(atZero->preview, seen.preview)), 0.0, 6.0) << "the preview";
+        EXPECT_NEAR(TurnBetween(angle, TurnBetween(atZero->filter, seen.filter)), 0.0, 6.0) << "the filter";
+        EXPECT_NEAR(TurnBetween(angle, TurnBetween(atZero->handle, seen.handle)), 0.0, 6.0) << "the handle";
+    }
+    page->Close();
+}
+
 // Compares the page's pixels with a reviewed image (written for review when
 // OZMAR_WRITE_REVIEWED names a folder).
 void ExpectLooksAsReviewed(Host& host, const char* name, int width, int height) {
@@ -320,8 +457,8 @@ TEST_F(RotationPage, TheRotationPageLooksAsReviewedShownAndWithTheHandleAtItsAng
         page->Close();
         return;
     }
-    // An edit: the fixed turn to 135 (0 + 45 three times) moves the handle
-    // to the dial's lower right and turns the preview.
+    // An edit: the counter-clockwise turn to 135 (0 + 45 three times) moves
+    // the handle to the dial's upper right and turns the preview with it.
     page->Call("Button45guz");
     page->Call("Button45guz");
     page->Call("Button45guz");

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "Platform/gdi/TextDraw.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/ToolBar.h"
 #include "Platform/ui/headless/HeadlessWindowTesting.h"
@@ -141,6 +143,117 @@ TEST_F(GradCurvesPageInHost, EqualCurvesOfTwoFiltersLoadAndDifferingOnesLeaveThe
             << "three nodes can lose one";
         page->Close();
     }
+}
+
+// The dark pixels (every channel below 128) of a block of a picture, as
+// rows of '#' and '.', trimmed to their bounding box.
+std::vector<std::string> InkInBlock(const testsupport::Picture& picture, RECT box) {
+    int left = box.right, right = box.left - 1, top = box.bottom, bottom = box.top - 1;
+    const auto dark = [&](int x, int y) {
+        const uint8_t* p = picture.At(x, y);
+        return p[0] < 128 && p[1] < 128 && p[2] < 128;
+    };
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (dark(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    std::vector<std::string> rows;
+    for (int y = top; y <= bottom; ++y) {
+        std::string row;
+        for (int x = left; x <= right; ++x) row += dark(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A text as a font writes it with its own advances, black on the dialog's
+// face colour.
+testsupport::Picture WrittenInFont(HFONT font, const std::string& text) {
+    testsupport::Picture picture;
+    picture.width = 400;
+    picture.height = 40;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_3DFACE));
+    RECT all{0, 0, picture.width, picture.height};
+    FillRect(dc, &all, face);
+    DeleteObject(face);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutA(dc, 10, 10, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dc, oldFont);
+    GdiFlush();
+    const size_t stride = (static_cast<size_t>(picture.width) * 3 + 3) & ~size_t{3};
+    for (int y = 0; y < picture.height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(bits) + stride * static_cast<size_t>(y);
+        picture.bgr.insert(picture.bgr.end(), row, row + picture.width * 3);
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return picture;
+}
+
+// The axis titles: the input title above the box, centred in its band
+// (x 35 .. 271) and set as the dialog's font sets it, letter after letter at
+// the font's advances, not spread over the band; the output title right of
+// the box one letter per line of 15 pixels (x 289 .. 299, from row 155:
+// 110 + (256 - 11 x 15) / 2), each letter in its line.
+TEST_F(GradCurvesPageInHost, TheAxisTitlesAreSetInTheDialogsFaceAtItsOwnSpacing) {
+    SpiedFilter filter(*host_, "GradCurves");
+    auto page = OpenShown(filter, "GradCurves");
+    ASSERT_TRUE(page);
+    HWND editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    UpdateWindow(editor);
+    const platform::WindowPixels shown = platform::HeadlessWindowPixels(editor);
+    testsupport::Picture client;
+    client.width = shown.width;
+    client.height = shown.height;
+    client.bgr = shown.bgr;
+    ASSERT_GE(client.width, 310);
+
+    // The dialog's font, as its controls have it.
+    const auto dialogFont = reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(editor, 1070), WM_GETFONT, 0, 0));
+    ASSERT_NE(dialogFont, nullptr);
+    const std::string input = "Gray input";  // the English grey captions
+    const std::string output = "Gray output";
+    const std::vector<std::string> drawn = InkInBlock(client, RECT{30, 88, 276, 109});
+    const std::vector<std::string> written = InkInBlock(WrittenInFont(dialogFont, input), RECT{0, 0, 400, 40});
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(drawn, written) << "drawn " << drawn[0].size() << " pixels wide, the font writes it " << written[0].size()
+                              << " wide";
+    int left = 0;
+    for (int x = 30; x < 276 && left == 0; ++x)
+        for (int y = 88; y < 109; ++y)
+            if (client.At(x, y)[0] < 128 && client.At(x, y)[1] < 128 && client.At(x, y)[2] < 128) left = x;
+    EXPECT_NEAR(left + drawn[0].size() / 2.0, (35 + 271) / 2.0, 2.0) << "centred in the band";
+
+    constexpr int kLine = 15;
+    constexpr int kTop = 110 + (256 - 11 * kLine) / 2;
+    for (int i = 0; i < static_cast<int>(output.size()); ++i) {
+        const std::vector<std::string> letter =
+            InkInBlock(client, RECT{289, kTop + i * kLine, 300, kTop + (i + 1) * kLine});
+        EXPECT_EQ(letter.empty(), output[static_cast<size_t>(i)] == ' ') << "line " << i << " '" << output[i] << "'";
+    }
+    EXPECT_TRUE(InkInBlock(client, RECT{287, 100, 303, kTop}).empty()) << "nothing above the first line";
+    EXPECT_TRUE(InkInBlock(client, RECT{287, kTop + 11 * kLine, 303, 372}).empty()) << "nothing below the last";
+    page->Close();
 }
 
 TEST_F(GradCurvesPageInHost, CurveAreaLooksAsReviewed) {

@@ -71,14 +71,14 @@ CRotateDialog::~CRotateDialog() {
 
 int CRotateDialog::AngleAt(int x, int y) {
     const double dx = x - kCentreX;
-    const double down = kCentreY - y;  // offsets downwards
+    const double dy = y - kCentreY;  // page coordinates: upwards
     double value = 0.0;
     if (dx != 0.0) {
         const double sign = dx > 0 ? 1.0 : -1.0;
-        const double t = down / std::sqrt(dx * dx + down * down);
+        const double t = dy / std::sqrt(dx * dx + dy * dy);
         value = 180.0 - sign * std::acos(std::clamp(t, -1.0, 1.0)) * 180.0 / std::numbers::pi;
     } else {
-        value = down > 0 ? 180.0 : 0.0;
+        value = dy > 0 ? 180.0 : 0.0;
     }
     return std::clamp(Truncate(value), 0, 359);
 }
@@ -86,7 +86,7 @@ int CRotateDialog::AngleAt(int x, int y) {
 void CRotateDialog::HandleOffset(int angle, int* x, int* y) {
     const double pi = std::numbers::pi;
     *x = TruncateOffset(kRadius * std::cos((angle - 90) * pi / 180.0));
-    *y = -TruncateOffset(kRadius - kRadius * std::cos(angle * pi / 180.0));
+    *y = TruncateOffset(kRadius - kRadius * std::cos(angle * pi / 180.0));
 }
 
 void CRotateDialog::SendParameter(const char* key, int value) {

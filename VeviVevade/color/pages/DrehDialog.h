@@ -7,10 +7,11 @@
 // turned by the angle through a private rotate filter and a private blur
 // filter feeding the filtered picture "DrehPicture".
 //
-// The dial, as the user sees it: 0 at its top, growing clockwise, 90 right
-// of the centre, 180 below, 270 left.  Page coordinates grow upwards, so
-// vertical offsets from the centre are taken downwards (centre y minus
-// mouse y) and the handle moves down by the offsets it takes.
+// The dial counts the angle the way the rotate filter turns a picture:
+// counter-clockwise, from 0 below the centre (where the turn handle rests,
+// at the picture's bottom edge) to 90 right of it, 180 above and 270 left,
+// in page coordinates, which grow upwards.  The turned preview therefore
+// follows the handle, and "Button45guz" (counter-clockwise) adds 45.
 //
 // Every text the page sends to its filters carries ",AlignLeftBottom=1".
 //
@@ -32,7 +33,7 @@ public:
     // The angle of a mouse position on the dial, 0..359.
     static int AngleAt(int x, int y);
     // The offset ButtonMoveTo gives the turn handle at an angle, from its
-    // rest at the top of the dial: 90 gives (32, -32), 180 (0, -64).
+    // rest at the bottom of the dial: 90 gives (32, 32), 180 (0, 64).
     static void HandleOffset(int angle, int* x, int* y);
 
     // NotifyIfModified, then "<key>=<value>,AlignLeftBottom=1" to every

@@ -280,8 +280,8 @@ platform::ui::DialogTemplate EditorTemplate() {
     d.cx = 209;
     d.cy = 266;
     d.title = "Gradation";
-    d.pointSize = 8;
-    d.faceName = "MS Sans Serif";
+    d.pointSize = kGradationEditorPoints;
+    d.faceName = kGradationEditorFace;
     const DWORD push = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
     d.items = {
         Item(DLG_CLASS_BUTTON, IDC_SOURCE_FACTORY, "Dorvik", push | BS_ICON, 7, 26, 26, 16),
@@ -308,8 +308,8 @@ platform::ui::DialogTemplate NudgeTemplate() {
     d.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
     d.cx = 111;
     d.cy = 16;
-    d.pointSize = 8;
-    d.faceName = "MS Sans Serif";
+    d.pointSize = kGradationEditorPoints;
+    d.faceName = kGradationEditorFace;
     const DWORD bitmap = kVisible | BS_PUSHBUTTON | BS_BITMAP;
     const DWORD field = kVisible | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
     d.items = {
@@ -329,8 +329,8 @@ platform::ui::DialogTemplate NameTemplate() {
     d.cx = 356;
     d.cy = 116;
     d.title = "Datei-Name des zu speichernden Anwender-Parametersets";
-    d.pointSize = 8;
-    d.faceName = "MS Sans Serif";
+    d.pointSize = kGradationEditorPoints;
+    d.faceName = kGradationEditorFace;
     const DWORD label = kVisible | SS_LEFT | SS_NOPREFIX;
     d.items = {
         // The presets are ".fp2" files.

@@ -20,9 +20,19 @@ constexpr int kAreaInner = 12;
 constexpr int kAreaOuter = 44;
 constexpr int kAreaSize = 2 * kAreaOuter + 1;
 
-// The angle of a point seen from the dial's centre, clockwise from the top,
-// in degrees 0..360 (x right, y down).
+// The angle of a point seen from the dial's centre as the dial counts it,
+// in degrees 0..360 (x right, y down): 0 below the centre, growing
+// counter-clockwise as the rotate filter turns a picture, 90 right, 180
+// above, 270 left.
 double DialAngle(double dx, double dyDown) {
+    double angle = std::atan2(dx, dyDown) * 180.0 / std::numbers::pi;
+    if (angle < 0) angle += 360.0;
+    return angle;
+}
+
+// The angle of a point around a button's symbol, clockwise from the top, in
+// degrees 0..360 (x right, y down): the arcs of the turn arrows.
+double ClockAngle(double dx, double dyDown) {
     double angle = std::atan2(dx, -dyDown) * 180.0 / std::numbers::pi;
     if (angle < 0) angle += 360.0;
     return angle;
@@ -83,21 +93,22 @@ void PaintDrehDialogPictures(Output& out) {
     // The arrows: triangles pointing left and right.
     PaintButtonFamily(out, "dreh_winkel_minus", blue, [](int x, int y) { return x >= 6 && x <= 13 && std::abs(y - 10) <= (x - 6) / 2 + 0; }, false);
     PaintButtonFamily(out, "dreh_winkel_plus", blue, [](int x, int y) { return x >= 6 && x <= 13 && std::abs(y - 10) <= (13 - x) / 2; }, false);
-    // The fixed turns: a quarter arc with its arrow head, clockwise for +45,
-    // anticlockwise for +315, a half arc for 180.
+    // The fixed turns: a quarter arc with its arrow head, anticlockwise for
+    // +45 ("guz", the way the angle grows), clockwise for +315, a half arc
+    // for 180.
     const auto arc = [](int x, int y, double from, double to) {
         const double dx = x - 9.5;
         const double dy = y - 10.5;
         const double distance = std::sqrt(dx * dx + dy * dy);
         if (distance < 4.5 || distance > 6.5) return false;
-        const double angle = DialAngle(dx, dy);
+        const double angle = ClockAngle(dx, dy);
         return angle >= from && angle <= to;
     };
     PaintButtonFamily(out, "dreh__45gradguz", {90, 140, 90},
-                      [arc](int x, int y) { return arc(x, y, 300, 360) || arc(x, y, 0, 45) || (x >= 13 && x <= 16 && y >= 4 && y <= 7 && x - 13 >= y - 4); },
+                      [arc](int x, int y) { return arc(x, y, 315, 360) || arc(x, y, 0, 60) || (x >= 3 && x <= 6 && y >= 4 && y <= 7 && 6 - x >= y - 4); },
                       false);
     PaintButtonFamily(out, "dreh__45grad", {90, 140, 90},
-                      [arc](int x, int y) { return arc(x, y, 315, 360) || arc(x, y, 0, 60) || (x >= 3 && x <= 6 && y >= 4 && y <= 7 && 6 - x >= y - 4); },
+                      [arc](int x, int y) { return arc(x, y, 300, 360) || arc(x, y, 0, 45) || (x >= 13 && x <= 16 && y >= 4 && y <= 7 && x - 13 >= y - 4); },
                       false);
     PaintButtonFamily(out, "dreh__180grad", {90, 140, 90},
                       [arc](int x, int y) { return arc(x, y, 0, 180) || (x >= 7 && x <= 11 && y >= 15 && y <= 17); }, false);
@@ -111,8 +122,8 @@ void PaintDrehDialogPictures(Output& out) {
                       },
                       true);
 
-    // The turn handle: a round knob whose hot spot rests it on the top of
-    // the dial's circle when the button stands at (0, 0).
+    // The turn handle: a round knob whose hot spot rests it on the bottom of
+    // the dial's circle (angle 0) when the button stands at (0, 0).
     const char* handle[] = {"dreh_turn", "dreh_turn_clk", "dreh_turn_foc"};
     for (int state = 0; state < 3; ++state) {
         Canvas knob(14, 14);
@@ -126,7 +137,7 @@ void PaintDrehDialogPictures(Output& out) {
                 if (distance > 5.6) colour = state == 2 ? Rgb{255, 240, 150} : Rgb{40, 40, 40};
                 knob.Set(x, y, colour);
             }
-        out.Write(handle[state], knob, -(kCentreX - 7), -(kCentreY + kRadius - 7));
+        out.Write(handle[state], knob, -(kCentreX - 7), -(kCentreY - kRadius - 7));
     }
 
     // The click areas: 45-degree sectors of the ring around each multiple
@@ -149,22 +160,30 @@ void PaintDrehDialogPictures(Output& out) {
         out.Write(name, sector, -(kCentreX - kAreaOuter), -(kCentreY - kAreaOuter));
     }
 
-    // The thumbnail the preview turns: a little landscape (sky, sun at the
-    // upper left, a hill, a red house).  Its hot spot is its middle, where
-    // the preview object stands (the dial's centre), so that the turned
-    // picture stays centred on the dial.
-    Canvas thumb(46, 55);
-    for (int y = 0; y < 55; ++y)
-        for (int x = 0; x < 46; ++x) {
-            Rgb colour{120 + y, 170 + y / 2, 235};
-            const double hill = 36 + 6 * std::cos((x - 30) / 9.0);
-            if (y > hill) colour = {70, 150 - (y - 36), 60};
-            if ((x - 10) * (x - 10) + (y - 10) * (y - 10) <= 25) colour = {250, 210, 60};
-            if (x >= 26 && x <= 36 && y >= 30 && y <= 40) colour = {190, 50, 40};
-            if (y >= 24 && y < 30 && std::abs(x - 31) <= (y - 24)) colour = {120, 40, 30};
+    // The thumbnail the preview turns: 46 x 55 pixels of which the top 29
+    // rows are a little landscape (sky, sun at the upper left, a hill, a red
+    // house) and the rest is absent.  The page's preview filter turns it
+    // about the point 13 rows above its middle (CenterY=13: row 40 from the
+    // bottom), the middle of the landscape, and its hot spot is that point,
+    // where the preview object stands (the dial's centre): the turned
+    // landscape stays on the dial's centre, and its corners, 27 pixels from
+    // it, stay inside the dial's circle of radius 32 at every angle.
+    constexpr int thumbWidth = 46;
+    constexpr int thumbHeight = 55;
+    constexpr int landscapeRows = 29;
+    constexpr int turnRowFromBottom = thumbHeight / 2 + 13;
+    Canvas thumb(thumbWidth, thumbHeight);
+    for (int y = 0; y < landscapeRows; ++y)
+        for (int x = 0; x < thumbWidth; ++x) {
+            Rgb colour{120 + 2 * y, 170 + y, 235};
+            const double hill = 19 + 3 * std::cos((x - 30) / 9.0);
+            if (y > hill) colour = {70, 150 - 2 * (y - 19), 60};
+            if ((x - 9) * (x - 9) + (y - 7) * (y - 7) <= 16) colour = {250, 210, 60};
+            if (x >= 26 && x <= 35 && y >= 16 && y <= 23) colour = {190, 50, 40};
+            if (y >= 11 && y < 16 && std::abs(2 * x - 61) <= 2 * (y - 11) + 1) colour = {120, 40, 30};
             thumb.Set(x, y, colour);
         }
-    out.Write("dreh_thumb", thumb, 23, 27);
+    out.Write("dreh_thumb", thumb, thumbWidth / 2, turnRowFromBottom);
 
     // The caret, placed by its edit field at the insertion point: from 3
     // pixels below the baseline up.

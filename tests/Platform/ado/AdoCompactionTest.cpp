@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/Platform/ado/AdoTestSupport.h"
 
@@ -87,6 +90,61 @@ TEST_F(AdoCompactionTest, IntegrityCheckFindsDamage) {
     }
     EXPECT_EQ(CheckIntegrity(path), E_FAIL);
     EXPECT_FALSE(TakeErrorDescription().empty());
+}
+
+// The copy check compares a copy with its database: a fresh compacted copy
+// passes; a copy that lost or gained a table, lost a record or has a
+// damaged page is refused with a finding that names the copy.
+TEST_F(AdoCompactionTest, CopyCheckRefusesACopyThatDiffersFromItsDatabase) {
+    auto onCopy = [](const std::string& sql) {
+        return [sql](const std::string& copy, Connection&) {
+            Connection opened;
+            ASSERT_EQ(opened.Open(copy), S_OK) << TakeErrorDescription();
+            ASSERT_EQ(opened.Execute(sql), S_OK) << TakeErrorDescription();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& copy, Connection& source)> change;
+        const char* finding;  // "" for a copy that passes
+    };
+    const std::vector<Case> cases = {
+        {"fresh", [](const std::string&, Connection&) {}, ""},
+        {"a record fewer", onCopy("DELETE FROM \"Img\" WHERE \"$ID$\" = 3"),
+         "holds 9 records in the table 'Img', the database '"},
+        {"a table more", onCopy("CREATE TABLE \"Extra\" (x INTEGER)"), "has a table 'Extra' that the database '"},
+        {"a table fewer",
+         [](const std::string&, Connection& source) {
+             ASSERT_EQ(source.Execute("CREATE TABLE \"Later\" (x INTEGER)"), S_OK);
+         },
+         "lacks the table 'Later' of the database '"},
+        {"a damaged page",
+         [](const std::string& copy, Connection&) {
+             // The last page holds the key index: its cells point nowhere now.
+             const auto size = std::filesystem::file_size(copy);
+             std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(static_cast<std::streamoff>(size - 4096 + 8));
+             const std::string junk(64, '\xFF');
+             file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         },
+         "is damaged: "},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = folder / ("copy" + std::to_string(made++));
+        ASSERT_EQ(CompactInto(path, copy), S_OK) << TakeErrorDescription();
+        c.change(copy, connection);
+        const HRESULT hr = CheckCompactedCopy(copy, path);
+        const std::string description = TakeErrorDescription();
+        if (*c.finding == '\0') {
+            EXPECT_EQ(hr, S_OK) << description;
+            continue;
+        }
+        EXPECT_EQ(hr, E_FAIL);
+        EXPECT_NE(description.find(c.finding), std::string::npos) << description;
+        EXPECT_NE(description.find(copy), std::string::npos) << description;
+    }
 }
 
 }  // namespace

@@ -14,13 +14,15 @@ namespace {
 
 using pagetest::PageHostDouble;
 
-TEST(RotationDial, AnglesGrowClockwiseFromTheTopAndTheHandleFollowsThem) {
+// The dial counts as the rotate filter turns: counter-clockwise from 0 at
+// its bottom, where the handle rests.
+TEST(RotationDial, AnglesGrowCounterClockwiseFromTheBottomAndTheHandleFollowsThem) {
     struct Case {
         int angle;
-        int x, y;  // the handle's offset from its rest at the top
+        int x, y;  // the handle's offset from its rest at the bottom (y up)
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{45, 22, -9}, Case{90, 32, -32}, Case{180, 0, -64},
-                          Case{270, -32, -32}, Case{359, 0, 0}}) {
+    for (const Case& c : {Case{0, 0, 0}, Case{45, 22, 9}, Case{90, 32, 32}, Case{180, 0, 64}, Case{270, -32, 32},
+                          Case{359, 0, 0}, Case{-45, -22, 9}}) {
         int x = 0;
         int y = 0;
         CRotateDialog::HandleOffset(c.angle, &x, &y);
@@ -31,9 +33,9 @@ TEST(RotationDial, AnglesGrowClockwiseFromTheTopAndTheHandleFollowsThem) {
     struct Point {
         int x, y, angle;
     };
-    for (const Point& p : {Point{90, 59, 90}, Point{30, 59, 270}, Point{60, 90, 0}, Point{60, 20, 180},
-                           Point{80, 79, 45}, Point{80, 39, 135}, Point{40, 39, 225}, Point{40, 79, 315},
-                           Point{60, 59, 0}}) {
+    for (const Point& p :
+         {Point{90, 59, 90}, Point{30, 59, 270}, Point{60, 90, 180}, Point{60, 20, 0}, Point{80, 79, 135},
+          Point{80, 39, 45}, Point{40, 39, 315}, Point{40, 79, 225}, Point{60, 59, 0}}) {
         EXPECT_EQ(CRotateDialog::AngleAt(p.x, p.y), p.angle) << p.x << "," << p.y;
     }
 }
