@@ -161,13 +161,19 @@ TEST_F(LauncherArguments, WithoutADisplayNothingAsksForADesktopSession) {
     EXPECT_EQ(run.errors.find("XDG_RUNTIME_DIR"), std::string::npos) << run.errors;
 }
 
-// The sample under a folder and a file name beyond ASCII, named relative to
-// the "cwd" parameter, plays to its end (about twenty seconds).
+// The sample (its archive and the archives beside it) under a folder and a
+// file name beyond ASCII, named relative to the "cwd" parameter, plays to
+// its end (about twenty seconds).
 TEST_F(LauncherArguments, TheSampleUnderNamesBeyondAsciiPlaysToItsEnd) {
     const std::filesystem::path unicode = folder_ / std::filesystem::u8path("\u00DCn\u00EFc\u00F6d\u00E9");
     std::filesystem::create_directories(unicode);
     const std::string name = "\u00E9" + Extension();
     std::filesystem::copy_file(SampleArchive(), unicode / std::filesystem::u8path(name));
+    // The picture and screen archives it names lie beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SampleArchive()).parent_path())) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".WYC" || extension == ".WYA") std::filesystem::copy_file(entry.path(), unicode / entry.path().filename());
+    }
     const auto started = Clock::now();
     const Outcome run =
         Run({"OzmarSample", "cwd=" + folder_.string(), unicode.filename().string() + "/" + name, "Server=None"}, false,
