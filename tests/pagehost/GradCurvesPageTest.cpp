@@ -5,6 +5,7 @@
 // area's looks against reviewed images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -145,114 +146,209 @@ TEST_F(GradCurvesPageInHost, EqualCurvesOfTwoFiltersLoadAndDifferingOnesLeaveThe
     }
 }
 
-// The dark pixels (every channel below 128) of a block of a picture, as
-// rows of '#' and '.', trimmed to their bounding box.
-std::vector<std::string> InkInBlock(const testsupport::Picture& picture, RECT box) {
-    int left = box.right, right = box.left - 1, top = box.bottom, bottom = box.top - 1;
-    const auto dark = [&](int x, int y) {
-        const uint8_t* p = picture.At(x, y);
-        return p[0] < 128 && p[1] < 128 && p[2] < 128;
-    };
+// The inked box of a block of a picture (pixels with every channel below
+// 128), in picture coordinates; left == right when the block holds no ink.
+struct CaptionInk {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
+    std::vector<std::string> rows;                 // '#' ink, '.' none
+    bool Empty() const { return left == right; }
+};
+
+bool CaptionDark(const testsupport::Picture& picture, int x, int y) {
+    const uint8_t* p = picture.At(x, y);
+    return p[0] < 128 && p[1] < 128 && p[2] < 128;
+}
+
+CaptionInk CaptionInkIn(const testsupport::Picture& picture, RECT box) {
+    CaptionInk ink{box.right, box.bottom, box.left, box.top, {}};
     for (int y = box.top; y < box.bottom; ++y)
         for (int x = box.left; x < box.right; ++x)
-            if (dark(x, y)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+            if (CaptionDark(picture, x, y)) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x + 1);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y + 1);
             }
-    std::vector<std::string> rows;
-    for (int y = top; y <= bottom; ++y) {
+    if (ink.right <= ink.left) return CaptionInk{};
+    for (int y = ink.top; y < ink.bottom; ++y) {
         std::string row;
-        for (int x = left; x <= right; ++x) row += dark(x, y) ? '#' : '.';
-        rows.push_back(row);
+        for (int x = ink.left; x < ink.right; ++x) row += CaptionDark(picture, x, y) ? '#' : '.';
+        ink.rows.push_back(row);
     }
-    return rows;
+    return ink;
 }
 
-// A text as a font writes it with its own advances, black on the dialog's
-// face colour.
-testsupport::Picture WrittenInFont(HFONT font, const std::string& text) {
-    testsupport::Picture picture;
-    picture.width = 400;
-    picture.height = 40;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
+// The runs of touched columns across a band (any channel below 200, so that
+// the faint middle of a thin letter joins its sides): one per letter while
+// the letters stand apart.
+std::vector<RECT> CaptionLetterColumns(const testsupport::Picture& picture, RECT band) {
+    const auto touched = [&](int x, int y) {
+        const uint8_t* p = picture.At(x, y);
+        return p[0] < 200 || p[1] < 200 || p[2] < 200;
+    };
+    std::vector<RECT> letters;
+    bool inside = false;
+    for (int x = band.left; x <= band.right; ++x) {
+        bool inked = false;
+        for (int y = band.top; y < band.bottom && x < band.right; ++y) inked |= touched(x, y);
+        if (inked && !inside) letters.push_back(RECT{x, band.top, x, band.bottom});
+        if (!inked && inside) letters.back().right = x;
+        inside = inked;
+    }
+    return letters;
+}
+
+// The font the curve area's captions are written in: 8 points of
+// "TimesNewRoman" at 96 dots per inch.
+struct CaptionFace {
+    CaptionFace() {
+        font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "TimesNewRoman");
+        SelectObject(dc, font);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        height = metrics.tmHeight;
+    }
+    ~CaptionFace() {
+        DeleteDC(dc);
+        DeleteObject(font);
+    }
+    CaptionFace(const CaptionFace&) = delete;
+    CaptionFace& operator=(const CaptionFace&) = delete;
+    // The advance of the first count characters of a text.
+    int Advance(const std::string& text, size_t count) const {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(count), &size);
+        return size.cx;
+    }
+    // One letter written alone at (10, 10), black on the dialog's face
+    // colour: its ink, offset from that point.
+    CaptionInk Letter(char letter) const {
+        testsupport::Picture picture;
+        picture.width = 40;
+        picture.height = 40;
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC paper = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateDIBSection(paper, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ oldBitmap = SelectObject(paper, bitmap);
+        HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_3DFACE));
+        RECT all{0, 0, picture.width, picture.height};
+        FillRect(paper, &all, face);
+        DeleteObject(face);
+        HGDIOBJ oldFont = SelectObject(paper, font);
+        SetBkMode(paper, TRANSPARENT);
+        SetTextColor(paper, RGB(0, 0, 0));
+        TextOutA(paper, 10, 10, &letter, 1);
+        SelectObject(paper, oldFont);
+        GdiFlush();
+        const size_t stride = (static_cast<size_t>(picture.width) * 3 + 3) & ~size_t{3};
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row = static_cast<const uint8_t*>(bits) + stride * static_cast<size_t>(y);
+            picture.bgr.insert(picture.bgr.end(), row, row + picture.width * 3);
+        }
+        SelectObject(paper, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(paper);
+        CaptionInk ink = CaptionInkIn(picture, RECT{0, 0, picture.width, picture.height});
+        ink.left -= 10;
+        ink.right -= 10;
+        ink.top -= 10;
+        ink.bottom -= 10;
+        return ink;
+    }
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_3DFACE));
-    RECT all{0, 0, picture.width, picture.height};
-    FillRect(dc, &all, face);
-    DeleteObject(face);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    TextOutA(dc, 10, 10, text.c_str(), static_cast<int>(text.size()));
-    SelectObject(dc, oldFont);
-    GdiFlush();
-    const size_t stride = (static_cast<size_t>(picture.width) * 3 + 3) & ~size_t{3};
-    for (int y = 0; y < picture.height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(bits) + stride * static_cast<size_t>(y);
-        picture.bgr.insert(picture.bgr.end(), row, row + picture.width * 3);
-    }
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return picture;
-}
+    HFONT font = nullptr;
+    int height = 0;
+};
 
-// The axis titles: the input title above the box, centred in its band
-// (x 35 .. 271) and set as the dialog's font sets it, letter after letter at
-// the font's advances, not spread over the band; the output title right of
-// the box one letter per line of 15 pixels (x 289 .. 299, from row 155:
-// 110 + (256 - 11 x 15) / 2), each letter in its line.
-TEST_F(GradCurvesPageInHost, TheAxisTitlesAreSetInTheDialogsFaceAtItsOwnSpacing) {
+// The axis captions of the shown channel, set in 8-point "TimesNewRoman".
+// The box is the curve's rectangle (25, 110) .. (280, 365) (origin plus 255
+// values each way).  The input caption stands in the band (35, 92) ..
+// (270, 108) above it, centred and spread: after each character
+// (band - caption - 50) / (characters - 1) extra pixels, so letter i's pen
+// stands at the band's centre less half the spread width, plus the advance
+// of the letters before it and i extra spaces.  The output caption stands
+// right of the box one letter per line of 15 pixels (12 beyond 12 letters),
+// the lines centred on the box's height, each letter centred in (288 .. 298)
+// of its line.  Every letter has the face's own shape.
+TEST_F(GradCurvesPageInHost, TheAxisCaptionsAreSpreadAndStackedInTheirFace) {
+    struct Case {
+        int command;  // 0: the grey channel shown at start
+        std::string input, output;
+    };
+    const Case cases[] = {{0, "Gray input", "Gray output"}, {32788, "Green input", "Green output"}};
+    constexpr RECT kBox{25, 110, 280, 365};
+    constexpr RECT kBand{kBox.left + 10, kBox.top - 18, kBox.right - 10, kBox.top - 2};
+    const CaptionFace face;
+    ASSERT_GT(face.height, 8);
+
     SpiedFilter filter(*host_, "GradCurves");
     auto page = OpenShown(filter, "GradCurves");
     ASSERT_TRUE(page);
     HWND editor = Editor();
     ASSERT_NE(editor, nullptr);
-    UpdateWindow(editor);
-    const platform::WindowPixels shown = platform::HeadlessWindowPixels(editor);
-    testsupport::Picture client;
-    client.width = shown.width;
-    client.height = shown.height;
-    client.bgr = shown.bgr;
-    ASSERT_GE(client.width, 310);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        if (c.command != 0) SendMessageA(editor, WM_COMMAND, c.command, 0);
+        UpdateWindow(editor);
+        const platform::WindowPixels shown = platform::HeadlessWindowPixels(editor);
+        testsupport::Picture client;
+        client.width = shown.width;
+        client.height = shown.height;
+        client.bgr = shown.bgr;
+        ASSERT_GE(client.width, 310);
 
-    // The dialog's font, as its controls have it.
-    const auto dialogFont = reinterpret_cast<HFONT>(SendMessageA(GetDlgItem(editor, 1070), WM_GETFONT, 0, 0));
-    ASSERT_NE(dialogFont, nullptr);
-    const std::string input = "Gray input";  // the English grey captions
-    const std::string output = "Gray output";
-    const std::vector<std::string> drawn = InkInBlock(client, RECT{30, 88, 276, 109});
-    const std::vector<std::string> written = InkInBlock(WrittenInFont(dialogFont, input), RECT{0, 0, 400, 40});
-    ASSERT_FALSE(drawn.empty());
-    ASSERT_FALSE(written.empty());
-    EXPECT_EQ(drawn, written) << "drawn " << drawn[0].size() << " pixels wide, the font writes it " << written[0].size()
-                              << " wide";
-    int left = 0;
-    for (int x = 30; x < 276 && left == 0; ++x)
-        for (int y = 88; y < 109; ++y)
-            if (client.At(x, y)[0] < 128 && client.At(x, y)[1] < 128 && client.At(x, y)[2] < 128) left = x;
-    EXPECT_NEAR(left + drawn[0].size() / 2.0, (35 + 271) / 2.0, 2.0) << "centred in the band";
+        // The input caption: each letter where the spreading puts it.
+        const int count = static_cast<int>(c.input.size());
+        const int natural = face.Advance(c.input, c.input.size());
+        const int bandWidth = kBand.right - kBand.left;
+        const int extra = (bandWidth - natural - 50) / (count - 1);
+        ASSERT_GT(extra, 5) << "the English captions spread apart";
+        const double start = kBand.left + (bandWidth - (natural + count * extra)) / 2.0;
+        const double textTop = kBand.top + (kBand.bottom - kBand.top - face.height) / 2.0;
+        const std::vector<RECT> columns = CaptionLetterColumns(client, RECT{kBand.left - 8, 86, kBand.right + 4, 109});
+        std::vector<size_t> letters;
+        for (size_t i = 0; i < c.input.size(); ++i)
+            if (c.input[i] != ' ') letters.push_back(i);
+        std::string runs;
+        for (const RECT& run : columns) runs += " " + std::to_string(run.left) + ".." + std::to_string(run.right);
+        ASSERT_EQ(columns.size(), letters.size()) << "one run of ink per letter, found" << runs;
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const size_t i = letters[k];
+            const CaptionInk alone = face.Letter(c.input[i]);
+            const CaptionInk drawn = CaptionInkIn(client, RECT{columns[k].left, 86, columns[k].right, 109});
+            const double pen = start + face.Advance(c.input, i) + static_cast<double>(i) * extra;
+            EXPECT_NEAR(drawn.left, pen + alone.left, 1.0) << "'" << c.input[i] << "' (" << i << ")";
+            EXPECT_NEAR(drawn.top, textTop + alone.top, 1.0) << "'" << c.input[i] << "'";
+            EXPECT_EQ(drawn.rows, alone.rows) << "'" << c.input[i] << "' in the caption face";
+        }
 
-    constexpr int kLine = 15;
-    constexpr int kTop = 110 + (256 - 11 * kLine) / 2;
-    for (int i = 0; i < static_cast<int>(output.size()); ++i) {
-        const std::vector<std::string> letter =
-            InkInBlock(client, RECT{289, kTop + i * kLine, 300, kTop + (i + 1) * kLine});
-        EXPECT_EQ(letter.empty(), output[static_cast<size_t>(i)] == ' ') << "line " << i << " '" << output[i] << "'";
+        // The output caption: one letter per line, each in its own line.
+        const int lines = static_cast<int>(c.output.size());
+        const int line = lines > 12 ? 12 : 15;
+        const int top = kBox.top + (kBox.bottom - kBox.top - lines * line) / 2;
+        for (int i = 0; i < lines; ++i) {
+            const char letter = c.output[static_cast<size_t>(i)];
+            const RECT cell{kBox.right + 8, top + i * line, kBox.right + 18, top + (i + 1) * line};
+            const CaptionInk drawn = CaptionInkIn(client, RECT{cell.left - 4, cell.top, cell.right + 4, cell.bottom});
+            if (letter == ' ') {
+                EXPECT_TRUE(drawn.Empty()) << "line " << i;
+                continue;
+            }
+            const CaptionInk alone = face.Letter(letter);
+            const double left = cell.left + (10 - face.Advance(std::string(1, letter), 1)) / 2.0;
+            const double lineTop = cell.top + (line - face.height) / 2.0;
+            EXPECT_NEAR(drawn.left, left + alone.left, 1.0) << "line " << i << " '" << letter << "'";
+            EXPECT_NEAR(drawn.top, lineTop + alone.top, 1.0) << "line " << i << " '" << letter << "'";
+            EXPECT_EQ(drawn.rows, alone.rows) << "line " << i << " '" << letter << "' in the caption face";
+        }
+        EXPECT_TRUE(CaptionInkIn(client, RECT{kBox.right + 6, kBox.top - 8, kBox.right + 22, top}).Empty())
+            << "nothing above the first line";
+        EXPECT_TRUE(
+            CaptionInkIn(client, RECT{kBox.right + 6, top + lines * line, kBox.right + 22, kBox.bottom + 6}).Empty())
+            << "nothing below the last";
     }
-    EXPECT_TRUE(InkInBlock(client, RECT{287, 100, 303, kTop}).empty()) << "nothing above the first line";
-    EXPECT_TRUE(InkInBlock(client, RECT{287, kTop + 11 * kLine, 303, 372}).empty()) << "nothing below the last";
     page->Close();
 }
 

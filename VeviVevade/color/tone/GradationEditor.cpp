@@ -92,8 +92,8 @@ BOOL CGradationEditor::OnInitDialog() {
     }
     KeepPixelLayout();
     UpdateToolbar();
-    // The captions and the axis labels in the dialog's own face and size.
-    m_captionFont = platform::ui::CreateDialogFont(kGradationEditorFace, kGradationEditorPoints);
+    // The captions and the axis labels: 8 points of "TimesNewRoman".
+    m_captionFont = platform::ui::CreateDialogFont(kGradationCaptionFace, kGradationCaptionPoints);
     EnsureFolders();
     m_nPresetSource = 0;
     m_buttons[kUser].SetState(TRUE);
@@ -384,12 +384,21 @@ void CGradationEditor::DrawCaptions(HDC dc) {
     HGDIOBJ oldFont = m_captionFont != nullptr ? SelectObject(dc, m_captionFont) : nullptr;
     const CurveRect r = Active().GetCurveRect();
 
-    // The input caption above the box, centred on one line, with the face's
-    // own spacing: spread over the band its letters stood apart like
-    // separate words ("G r a y   i n p u t").
+    // The input caption above the box, centred on one line in its band and
+    // spread across it: (band - caption - 50) / (characters - 1) extra pixels
+    // after each character (negative, drawing them closer, when the caption
+    // is less than 50 pixels narrower than the band).
     RECT band{r.left + 10, r.top - 18, r.right - 10, r.top - 2};
-    DrawTextA(dc, m_inputCaption.c_str(), static_cast<int>(m_inputCaption.size()), &band,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const int characters = static_cast<int>(m_inputCaption.size());
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, m_inputCaption.c_str(), characters, &extent);
+    const int bandWidth = band.right - band.left;
+    // A caption of one character has no gaps to spread.
+    if (extent.cx < bandWidth && characters >= 2) {
+        SetTextCharacterExtra(dc, (bandWidth - extent.cx - 50) / (characters - 1));
+    }
+    DrawTextA(dc, m_inputCaption.c_str(), characters, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SetTextCharacterExtra(dc, 0);
 
     const int count = static_cast<int>(m_outputCaption.size());
     const int line = count > 12 ? 12 : 15;

@@ -66,9 +66,11 @@
 #define ID_GC_REMOVE_AUTO 32792
 #define ID_GC_REMOVE_SELECTED 32793
 
-// The face and size of the editor's dialog templates: the dialog's font,
-// which the captions and axis labels of the curve area use too.
+// The face and size of the editor's dialog templates.
 inline constexpr const char* kGradationEditorFace = "MS Sans Serif";
 inline constexpr int kGradationEditorPoints = 8;
+// The face and size of the curve area's axis captions and axis labels.
+inline constexpr const char* kGradationCaptionFace = "TimesNewRoman";
+inline constexpr int kGradationCaptionPoints = 8;
 
 void RegisterGradationEditorResources();

@@ -17,7 +17,7 @@ struct Surface {
         bits = static_cast<BYTE*>(p);
         std::memset(bits, 255, static_cast<size_t>(Stride() * kHeight));
         old = SelectObject(dc, bitmap);
-        font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");  // the editor's
+        font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "TimesNewRoman");  // the editor's
     }
     ~Surface() {
         SelectObject(dc, old);
