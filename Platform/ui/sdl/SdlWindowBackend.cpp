@@ -100,6 +100,17 @@ int VirtualKey(SDL_Keycode key) {
     }
 }
 
+// A screen position in one 64-bit word, x in the high half, so that it is
+// written and read whole.
+int64_t PackSdlPointer(int x, int y) {
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y));
+}
+
+POINT UnpackSdlPointer(int64_t packed) {
+    const auto bits = static_cast<uint64_t>(packed);
+    return POINT{static_cast<int32_t>(static_cast<uint32_t>(bits >> 32)), static_cast<int32_t>(static_cast<uint32_t>(bits))};
+}
+
 WPARAM MouseKeys(Uint32 buttons) {
     WPARAM keys = 0;
     if ((buttons & SDL_BUTTON_LMASK) != 0) keys |= MK_LBUTTON;
@@ -214,16 +225,20 @@ public:
             std::lock_guard<std::mutex> lock(backend_.mutex_);
             backend_.windows_.erase(id_);
         }
+        // The pointer may have been over it: no event says where it is now.
+        backend_.ForgetPointer();
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
     }
 
     void Show(bool visible) override {
-        if (visible)
+        if (visible) {
             SDL_ShowWindow(window_);
-        else
+        } else {
             SDL_HideWindow(window_);
+            backend_.ForgetPointer();
+        }
     }
 
     void SetBounds(int x, int y, int width, int height) override {
@@ -332,6 +347,7 @@ void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>&
             g_wakePending = false;
             continue;
         }
+        FollowPointer(event);
         WindowInput input;
         uint32_t windowId = 0;
         if (!Translate(event, input, windowId)) continue;
@@ -395,16 +411,74 @@ SIZE SdlWindowBackend::ScreenSize() {
     return SIZE{mode.w, mode.h};
 }
 
-POINT SdlWindowBackend::CursorPosition() {
+// SDL's global mouse state is not to be trusted while the pointer is over
+// our windows: with X11 it keeps the press position while a button is held
+// and lags one move behind otherwise.  The mouse events SDL delivers for our
+// windows are current, so they answer while the pointer is known to be over
+// one of them; the global state answers before the first such event and
+// once the pointer may be elsewhere.
+void SdlWindowBackend::FollowPointer(const SDL_Event& event) {
+    uint32_t windowId = 0;
     int x = 0;
     int y = 0;
+    Uint32 buttons = 0;
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            windowId = event.motion.windowID;
+            x = event.motion.x;
+            y = event.motion.y;
+            buttons = event.motion.state;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            windowId = event.button.windowID;
+            x = event.button.x;
+            y = event.button.y;
+            // A press before any motion over the window holds this button only.
+            buttons = eventPointer_.load() != kNoEventPointer ? eventButtons_.load() : 0;
+            const Uint32 mask = SDL_BUTTON(event.button.button);
+            buttons = event.type == SDL_MOUSEBUTTONDOWN ? (buttons | mask) : (buttons & ~mask);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) ForgetPointer();
+            return;
+        default: return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (windows_.find(windowId) == windows_.end()) return;
+    }
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (window == nullptr) return;
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    eventButtons_ = buttons;
+    eventPointer_ = PackSdlPointer(left + x, top + y);
+}
+
+void SdlWindowBackend::ForgetPointer() { eventPointer_ = kNoEventPointer; }
+
+POINT SdlWindowBackend::CursorPosition() {
     if (!StartVideo()) return POINT{0, 0};
+    const int64_t fromEvents = eventPointer_.load();
+    if (fromEvents != kNoEventPointer) return UnpackSdlPointer(fromEvents);
+    int x = 0;
+    int y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     return POINT{x, y};
 }
 
 void SdlWindowBackend::MovePointer(POINT position) {
-    if (StartVideo()) SDL_WarpMouseGlobal(position.x, position.y);
+    if (!StartVideo()) return;
+    SDL_WarpMouseGlobal(position.x, position.y);
+    // Over a window the warped position answers until SDL's event for the
+    // move arrives (or its leave event, when the warp left the windows).
+    int64_t known = eventPointer_.load();
+    while (known != kNoEventPointer &&
+           !eventPointer_.compare_exchange_weak(known, PackSdlPointer(position.x, position.y))) {
+    }
 }
 
 RECT SdlWindowBackend::VirtualScreen() {
@@ -456,7 +530,8 @@ bool SdlWindowBackend::KeyIsDown(int virtualKey) {
     const int key = virtualKey & 0xFF;
     if (key == VK_LBUTTON || key == VK_RBUTTON || key == VK_MBUTTON) {
         if (!StartVideo()) return false;
-        const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
+        const Uint32 buttons = eventPointer_.load() != kNoEventPointer ? eventButtons_.load()
+                                                                        : SDL_GetGlobalMouseState(nullptr, nullptr);
         const Uint32 mask = key == VK_LBUTTON ? SDL_BUTTON_LMASK : key == VK_RBUTTON ? SDL_BUTTON_RMASK : SDL_BUTTON_MMASK;
         return (buttons & mask) != 0;
     }

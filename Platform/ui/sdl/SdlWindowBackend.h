@@ -6,6 +6,7 @@
 // pumped on that thread only.
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 
 struct SDL_Cursor;
 struct SDL_Window;
+union SDL_Event;
 
 namespace platform::ui {
 
@@ -39,8 +41,16 @@ public:
     // The box around the bounds of SDL's displays; the screen when SDL
     // cannot tell.
     RECT VirtualScreen() override;
-    // SDL's global mouse position; 0, 0 when SDL cannot tell.
+    // The pointer's screen position as the latest mouse event pumped from
+    // one of this backend's windows gave it (the event's position in the
+    // window plus the window's position on the screen).  SDL's global mouse
+    // state answers before any such event, after the pointer left the
+    // windows and after a window closed or hid: on X, SDL keeps the press
+    // position there while a button is held and lags one move behind
+    // otherwise.  0, 0 when SDL's video does not start.
     POINT CursorPosition() override;
+    // Warps the pointer; the position answers from then on while the pointer
+    // was over one of the windows (until the next event).
     void MovePointer(POINT position) override;
     // SDL's system cursors (32641: a blank cursor; 0: SDL hides the pointer),
     // set on the thread that runs SDL's video, at once or at its next pump.
@@ -49,7 +59,8 @@ public:
     void OfferClipboardText(const std::string& textUtf8) override;
     bool SystemClipboardText(std::string& textUtf8) override;
     // Keys as SDL's key events pumped so far left them; mouse buttons as
-    // SDL's global mouse state says.
+    // the mouse events pumped so far left them, SDL's global mouse state
+    // where the position comes from it too (see CursorPosition).
     bool KeyIsDown(int virtualKey) override;
     // SDL has no alert sound of its own: a generated tone of the type plays
     // on the audio backend (Platform/audio/AlertTone.h).
@@ -72,6 +83,14 @@ private:
 
     // On the video thread: shows the pointer wanted when it changed.
     void ApplyPointer();
+    // On the video thread: the pointer and buttons a pumped SDL event tells.
+    void FollowPointer(const SDL_Event& event);
+    // The pointer and buttons come from SDL's global state again.
+    void ForgetPointer();
+
+    // eventPointer_ when SDL's global state answers (x INT32_MIN, y 0: no
+    // screen position).
+    static constexpr int64_t kNoEventPointer = INT64_MIN;
 
     mutable std::mutex mutex_;
     std::unordered_map<uint32_t, NativeWindow*> windows_;  // by SDL window id
@@ -79,6 +98,10 @@ private:
     int shownPointer_ = 32512;                      // video thread only; SDL starts with its arrow
     std::unordered_map<int, SDL_Cursor*> cursors_;  // by system cursor id, video thread only
     std::array<std::atomic<bool>, 256> keysDown_{};  // by virtual-key code, written on the video thread
+    // The pointer's screen position from the latest mouse event, x in the
+    // high 32 bits; written on the video thread, and by MovePointer.
+    std::atomic<int64_t> eventPointer_{kNoEventPointer};
+    std::atomic<uint32_t> eventButtons_{0};  // SDL_BUTTON masks held, as those events left them
 };
 
 }  // namespace platform::ui
