@@ -364,11 +364,9 @@ bool IsTemporarySuffix(std::string_view suffix) {
     });
 }
 
-// Removes the temporaries "<name>.XXXXXX" that writers of `native` left
-// behind when they were killed.  A writer holds a lock on its temporary
-// until the rename, and the kernel drops the lock of a dead one: a
-// temporary whose lock can be had is stale.
-void RemoveStaleTemporaries(const std::string& native) {
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& native, std::string_view suffix) {
     const std::string folder = FolderOf(native);
     const std::size_t slash = native.rfind('/');
     const std::string prefix = (slash == std::string::npos ? native : native.substr(slash + 1)) + ".";
@@ -376,8 +374,8 @@ void RemoveStaleTemporaries(const std::string& native) {
     if (dir == nullptr) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
-        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix ||
-            !IsTemporarySuffix(name.substr(prefix.size())))
+        if (name.size() != prefix.size() + 6 + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+            !IsTemporarySuffix(name.substr(prefix.size(), 6)) || name.substr(prefix.size() + 6) != suffix)
             continue;
         const std::string path = folder + "/" + std::string(name);
         const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -390,15 +388,51 @@ void RemoveStaleTemporaries(const std::string& native) {
     ::closedir(dir);
 }
 
+namespace {
+
+// The permission bits a new file gets: 0666 less the process's umask (read
+// from the process status, which leaves the umask alone).
+mode_t NewFilePermissions() {
+    mode_t mask = 022;
+    File status;
+    std::string text;
+    if (status.Open("/proc/self/status", {}) == 0 && status.ReadToEnd(text) == 0) {
+        const std::size_t at = text.find("\nUmask:");
+        if (at != std::string::npos) mask = static_cast<mode_t>(std::strtoul(text.c_str() + at + 8, nullptr, 8));
+    }
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+int CreateHeldTemporary(const std::string& native, File& held, std::string& temp, std::string_view suffix) {
+    std::string name = native + ".XXXXXX" + std::string(suffix);
+    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) return errno;
+    File out = File::Adopt(fd);
+    struct stat replaced {};
+    const mode_t mode = ::stat(native.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? replaced.st_mode & 07777
+                                                                                            : NewFilePermissions();
+    int err = out.LockRange(0, 1);
+    if (err == 0 && ::fchmod(out.Descriptor(), mode) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(name.c_str());
+        return err;
+    }
+    held = std::move(out);
+    temp = std::move(name);
+    return 0;
+}
+
+namespace {
+
 // One write of the contents through a new temporary; ENOENT from the rename
 // when another writer took the temporary for stale before it was locked.
 int WriteThroughTemporary(const std::string& native, std::string_view contents, unsigned mode) {
-    std::string temp = native + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    File out = File::Adopt(fd);
-    int err = out.LockRange(0, 1);
-    if (err == 0) err = ::fchmod(out.Descriptor(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+    File out;
+    std::string temp;
+    if (const int created = CreateHeldTemporary(native, out, temp); created != 0) return created;
+    int err = ::fchmod(out.Descriptor(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;
     std::size_t done = 0;
     if (err == 0) err = out.Write(contents.data(), contents.size(), done);
     if (err == 0) err = out.Sync();

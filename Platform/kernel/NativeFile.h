@@ -153,6 +153,19 @@ int CopyFileTo(const std::string& from, const std::string& to, const FileCopyOpt
 // Makes the names in the folder holding `native` durable (fsync of the
 // folder): after a rename or a link, the name survives a crash.
 int SyncFolderOf(const std::string& native);
+// Removes the temporaries "<name>.XXXXXX<suffix>" (six letters or digits)
+// that writers of `native` left behind when they were killed.  A writer
+// holds a lock on its temporary until the rename, and the kernel drops the
+// lock of a dead one: a temporary whose lock can be had is stale.
+void RemoveStaleTemporaries(const std::string& native, std::string_view suffix = {});
+// Creates a new, empty temporary "<native>.XXXXXX<suffix>" beside the name,
+// for a writer that renames it over the name once it is whole, and answers
+// it open in `held`, locked (LockRange) for as long as `held` keeps it open:
+// RemoveStaleTemporaries leaves it alone until then.  Other opens of the
+// temporary do not release that lock.  It has the permission bits of the
+// file it is to replace, or those of a new file (0666 less the umask) when
+// there is none.
+int CreateHeldTemporary(const std::string& native, File& held, std::string& temp, std::string_view suffix = {});
 // Replaces the file's contents in one step: the text goes to a new file
 // (these permission bits) beside it, is synced and renamed over the name,
 // and the folder is synced; a crash leaves either the old or the new

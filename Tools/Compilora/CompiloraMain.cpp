@@ -8,10 +8,18 @@
 // OZMAR_WINDOW_BACKEND says otherwise, so no display is needed), and both
 // selection dialogs are answered "Select All", then "GO!": every screen and
 // every base object is compiled fully.  Its reports, message boxes in that
-// mode, go to standard error.
+// mode, go to standard error; boxes that only inform are left out and
+// counted in the summary instead.
+//
+// A compile that succeeds prints one line: what it wrote where, the folder
+// it made, and its notes.
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/kernel/ProgramUsage.h"
+#include "Platform/text/Cp1252.h"
 #include "Platform/ui/ModalDialog.h"
 #include "Tools/Compilora/StandardErrorMessageBoxes.h"
 #include "VodororDLL/compiler/CompilerEntry.h"
@@ -28,12 +36,47 @@ constexpr char kUsage[] =
     "\n"
     "The folders the file names (DESTDIR, PATH) are taken relative to the\n"
     "current folder: run Compilora in the presentation's folder.  The archives\n"
-    "go to the file's DESTDIR folder; there is no option for another one.  A\n"
-    "project's compile makes that folder, a base-object file's needs it made.\n"
+    "go to the file's DESTDIR folder, which the compile makes when it is\n"
+    "missing; there is no option for another one.  The files a compile writes\n"
+    "take their names only when the whole compile succeeded: a failed compile\n"
+    "leaves those of the last good one as they were.\n"
     "\n"
-    "The compile's reports are printed.  Exit code 0: the archive was saved\n"
-    "without any report; 1: the compile failed or reported a fault; 2: a wrong\n"
-    "command line.\n";
+    "The compile's reports are printed; a compile that succeeds prints one\n"
+    "line.  Exit code 0: the archive was saved without any report; 1: the\n"
+    "compile failed or reported a fault; 2: a wrong command line.\n";
+
+// The files by folder: "sample.car, sample.cas in out/".
+std::string WrittenText(const std::vector<std::string>& written) {
+    std::vector<std::pair<std::string, std::string>> folders;  // folder, names
+    for (const std::string& file : written) {
+        const size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+        auto at = folders.begin();
+        while (at != folders.end() && at->first != folder) ++at;
+        if (at == folders.end()) {
+            folders.emplace_back(folder, name);
+        } else {
+            at->second += ", " + name;
+        }
+    }
+    std::string text;
+    for (const auto& [folder, names] : folders) {
+        if (!text.empty()) text += "; ";
+        text += names + " in " + folder;
+    }
+    return text;
+}
+
+// The one line of a compile that succeeded (UTF-8; the compiler's names
+// are Windows-1252).
+std::string SummaryLine(const char* file, const CompileOutcome& outcome) {
+    std::string line;
+    if (!outcome.written.empty()) line += ": " + WrittenText(outcome.written);
+    for (const std::string& folder : outcome.madeFolders) line += "; made the folder " + folder;
+    if (!outcome.notes.empty()) line += "; " + outcome.notes;
+    return std::string(file) + ": compiled" + platform::Cp1252ToUtf8(line);
+}
 
 }  // namespace
 
@@ -44,17 +87,19 @@ int main(int argc, char** argv) {
 
     StandardErrorMessageBoxes boxes;
     const platform::ScopedMessageBoxBackend shown(&boxes);
+    CompileOutcome outcome;
     int result = 0;
     if (IsBaseObjectFileName(file)) {
-        result = CompileAnimationEx(file, false);
+        result = CompileFile(file, false, false, &outcome);
     } else {
         const platform::ui::ScopedModalDialogHook answer(
             platform::ui::PressButtonsHook({CScreenSelect::IDC_SELALLSCREENS, IDOK}));
-        result = CompileAnimationEx(file, true);
+        result = CompileFile(file, true, false, &outcome);
     }
     if (result != 0) {
         std::fprintf(stderr, "Compilora: %s did not compile\n", file);
         return 1;
     }
+    std::printf("%s\n", SummaryLine(file, outcome).c_str());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"
 #include "VodororDLL/EngineChannels.h"
+#include "VodororDLL/compiler/CompileOutputs.h"
 #include "VodororDLL/compiler/CompiledFileWords.h"
 #include "VodororDLL/compiler/GammaAnim.h"
 #include "VodororDLL/compiler/OptimizePalette.h"
@@ -26,7 +27,8 @@ namespace {
 // The optimised colours of a screen and the entries kept free at each end.
 constexpr int kScreenColours = 236;
 constexpr int kReservedEntries = 20;
-constexpr const char* kExtensions[] = {".PAL", ".DAT", ".BIN", ".AAT", ".WYA"};
+// The pieces a screen compile writes beside its archive and packs into it.
+constexpr const char* kPieceExtensions[] = {".PAL", ".DAT", ".BIN", ".AAT"};
 
 }  // namespace
 
@@ -415,15 +417,18 @@ DWORD AlphaAnim::CompressCompile(const char* path, CompileScreen*) {
     m_Path = path;
     const std::string dat = std::string(path) + ".DAT";
     const size_t slash = dat.rfind('\\');
-    if (slash != std::string::npos && slash > 0) makedirs(dat.substr(0, slash).c_str());
+    if (slash != std::string::npos && slash > 0) CompileOutputs::MakeFolder(dat.substr(0, slash).c_str());
     if (m_Pictures.empty()) return 0;
     try {
         return Compile(path);
     } catch (...) {
-        // A failed compile leaves neither its pieces nor a partial archive.
+        // A failed compile leaves neither its pieces nor a partial archive:
+        // during a compile the archive is a temporary that the compile
+        // removes, and the last good archive stays.
         delete m_pDatFile;
         m_pDatFile = nullptr;
-        for (const char* extension : kExtensions) DeleteFileA((std::string(path) + extension).c_str());
+        for (const char* extension : kPieceExtensions) DeleteFileA((std::string(path) + extension).c_str());
+        if (CompileOutputs::Current() == nullptr) DeleteFileA((std::string(path) + ".WYA").c_str());
         throw;
     }
 }
@@ -489,7 +494,7 @@ DWORD AlphaAnim::Compile(const char* path) {
         aat.Close();
     }
 
-    CFile archive((base + ".WYA").c_str(), CFile::modeCreate | CFile::modeWrite);
+    CFile archive(CompileOutputs::WriteName((base + ".WYA").c_str()), CFile::modeCreate | CFile::modeWrite);
     DWORD spriteLength = 0;
     {
         WyCFile file(&archive);

@@ -10,6 +10,7 @@
 #include "Sources/DObject.h"
 #include "VodororDLL/compiler/DependencyFragment.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
+#include "VodororDLL/compiler/ReferenceCheck.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -18,6 +19,9 @@
 int RunBaseObjectFileGrammar(basisobjekte* self);
 
 int basisobjekte::RunGrammar() {
+    // Picture files and the names the sequence script uses are resolved
+    // before anything is compiled.
+    const ReferenceCheck::Scope check(true);
     StartProject("Reading BaseObject File");
     TakeRestart();
     const int result = RunBaseObjectFileGrammar(this);
@@ -31,6 +35,12 @@ void basisobjekte::SetFileName(const std::string& file) {
     m_pProject->SetFilename((file + ".boc").c_str());
 }
 
+void basisobjekte::NotePictureLine(const std::string& name, const std::string* file, int line) {
+    ReferenceCheck::ReferPictureFiles(FileName(), line, name, file != nullptr ? file->c_str() : nullptr,
+                                      m_pPicParm != nullptr ? static_cast<const char*>(m_pPicParm->mask) : nullptr);
+    if (m_pPicParm != nullptr && FileName() != nullptr) m_pPicParm->at = ReferenceCheck::At(FileName(), line);
+}
+
 void basisobjekte::SetData() {
     std::vector<std::string> incomplete;
     for (const auto& plus : m_BaseObjects) {
@@ -42,7 +52,9 @@ void basisobjekte::SetData() {
                                  plus->object->GetFileName() + ".boc");
         }
     }
-    if (incomplete.empty()) {
+    ReferenceCheck* check = ReferenceCheck::Current();
+    const bool resolved = check == nullptr || check->Resolve(m_pProject, true, DialogMode()) == 0;
+    if (incomplete.empty() && resolved) {
         const int compiled = m_pProject->Compile(m_pDialog, nullptr);
         DObject::SetBlockAlloc(0);
         DObject::UseMemoryPool(nullptr);
@@ -55,9 +67,9 @@ void basisobjekte::SetData() {
         DObject::SetBlockAlloc(0);
         DObject::UseMemoryPool(nullptr);
     }
-    // An incomplete base object leaves no old archive behind: the make tool
-    // builds it again.
-    for (const std::string& archive : incomplete) std::remove(platform::NativePath(archive.c_str()).c_str());
+    // A failed compile leaves the last good archive of an incomplete base
+    // object as it was (CompileOutputs): the make tool builds it again once
+    // its source or a file it names changes.
 }
 
 bool basisobjekte::WriteFragment(BaseObject* object) {

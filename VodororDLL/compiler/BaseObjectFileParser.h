@@ -23,6 +23,8 @@ public:
 
     // ---- Actions of the generated parser ------------------------------------
     void SetFileName(const std::string& file);
+    // A picture line is complete: its files are recorded for the check.
+    void NotePictureLine(const std::string& name, const std::string* file, int line);
 
     // Runs when the whole file has been read.
     void SetData();

@@ -10,6 +10,7 @@
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"
 #include "VodororDLL/EngineChannels.h"
+#include "VodororDLL/compiler/CompileOutputs.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
@@ -175,7 +176,7 @@ bool BetaAnim::Begin(const char* path) {
 void BetaAnim::QuickCompile(const char* path) {
     if (!Begin(path)) return;
     m_pCacheFile = std::make_unique<CFile>();
-    m_bNoCache = m_pCacheFile->Open(m_Path + ".PIN", CFile::modeReadWrite) ? 0 : 1;
+    m_bNoCache = m_pCacheFile->Open(CompileOutputs::ReadName(m_Path + ".PIN"), CFile::modeRead) ? 0 : 1;
     for (BitmapObject* picture : m_Pictures) picture->CalcPicGeometry();
     if (!m_bNoCache) m_pCacheFile->Close();
     m_pCacheFile.reset();
@@ -185,7 +186,8 @@ void BetaAnim::QuickCompile1(const char* path) {
     if (!Begin(path)) return;
     m_pCacheFile = std::make_unique<CFile>();
     // A file that cannot be created makes the first write throw.
-    const BOOL opened = m_pCacheFile->Open(m_Path + ".PIN", CFile::modeCreate | CFile::modeWrite);
+    const BOOL opened =
+        m_pCacheFile->Open(CompileOutputs::WriteName(m_Path + ".PIN"), CFile::modeCreate | CFile::modeWrite);
     for (BitmapObject* picture : m_Pictures) picture->WritePicGeometry();
     if (opened) m_pCacheFile->Close();
     m_pCacheFile.reset();
@@ -193,7 +195,7 @@ void BetaAnim::QuickCompile1(const char* path) {
 
 DWORD BetaAnim::QuickCompile2(const char* path) {
     CFile file;
-    if (!file.Open(CString(path) + ".WYA", CFile::modeRead)) return 0;
+    if (!file.Open(CompileOutputs::ReadName(CString(path) + ".WYA"), CFile::modeRead)) return 0;
     DWORD length = 0;
     {
         WyCFile stream(&file);
@@ -218,7 +220,7 @@ DWORD BetaAnim::QuickCompile2(const char* path) {
 
 DWORD BetaAnim::QuickCompile3(const char* path) {
     CFile file;
-    if (!file.Open(CString(path) + ".WYC", CFile::modeRead)) return 0;
+    if (!file.Open(CompileOutputs::ReadName(CString(path) + ".WYC"), CFile::modeRead)) return 0;
     file.SeekToBegin();
     unsigned char bytes[4];
     const DWORD length = file.Read(bytes, 4) == 4 ? GetU32(bytes) : 0;

@@ -4,7 +4,12 @@
 
 #include <utility>
 
+#include "Platform/fs/NativePath.h"
+#include "Platform/kernel/Io.h"
 #include "Sources/CObString.h"
+#include "Sources/DObject.h"
+#include "VodororDLL/compiler/CompileMessages.h"
+#include "VodororDLL/compiler/CompileOutputs.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -15,23 +20,18 @@ void CompileFileParser::ParseCon() { m_bErrorBox = 0; }
 
 void CompileFileParser::SetProgressDlg(CProgressDlg* dialog) {
     m_pDialog = dialog;
-    m_bErrorBox = 1;
+    // Console mode's box is the printed line: a box as well would show the
+    // report twice where boxes are lines too (the compile command).
+    m_bErrorBox = dialog != nullptr ? 1 : 0;
 }
 
 void CompileFileParser::yyerror(const char* text) {
     m_bReported = true;
     Parse::yyerror(text);
-    // Console mode hides no report: what went to a box is printed too.
-    if (m_bErrorBox && !DialogMode()) {
-        std::string line = text;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        compiler_reports::Print(line);
-    }
 }
 
 void CompileFileParser::yyerror_FileNotFound(const char* name) {
     m_bReported = true;
-    if (!DialogMode()) compiler_reports::Print(std::string("File not found: ") + name);
     Parse::yyerror_FileNotFound(name);
 }
 
@@ -48,6 +48,41 @@ void CompileFileParser::Report(const std::string& text) {
 void CompileFileParser::Stop(const std::string& text) {
     m_bReported = true;
     compiler_reports::Stop(text, DialogMode());
+}
+
+void CompileFileParser::MissingBaseObjectArchive(const std::string& name, const std::string& path) {
+    const char* file = FileName() != nullptr ? FileName() : "";
+    const bool exists =
+        GetFileAttributesA(platform::SystemPath(platform::NativePath(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::string text =
+        std::string(file) + ": Can't load BaseObject file " + path +
+        (exists ? ": it is no compiled base object that this compiler reads" : ": it has not been compiled yet");
+    CString source;
+    const std::string bo = name + ".bo";
+    if (m_pProject->SearchFile(bo.c_str(), source) == 0) {
+        const std::string shown = platform::SystemPath(platform::MapPath(static_cast<const char*>(source)));
+        text += "; compile its base-object file first: Compilora " + shown;
+        m_bBuildableBaseObjects = true;
+    } else {
+        text += "; no base-object file " + bo + " to compile was found (" +
+                compile_messages::LookedFor(m_pProject, bo.c_str()) + ")";
+    }
+    Report(text);
+    if (!m_bMissingBaseObjects) {
+        Report("Some BaseObjects are new or still missing, run again! (once the base-object files are compiled)");
+    }
+    m_bMissingBaseObjects = true;
+}
+
+bool CompileFileParser::StopForMissingBaseObjects() {
+    if (!m_bMissingBaseObjects) return false;
+    // The fragment holds the rule that builds a missing base object only
+    // when its source was found.
+    CompileOutputs* outputs = CompileOutputs::Current();
+    if (outputs != nullptr && m_bBuildableBaseObjects) outputs->KeepFragmentsOnFailure();
+    DObject::SetBlockAlloc(0);
+    DObject::UseMemoryPool(nullptr);
+    return true;
 }
 
 const char* CompileFileParser::FilePart(const char* name) {
@@ -102,6 +137,7 @@ void CompileFileParser::SetScript(const std::string* file) {
     if (file == nullptr) return;  // an absent name leaves the script unset
     const CObString text(file->c_str());
     m_pBaseObject->SetScriptName(&text);
+    compile_messages::RememberScriptLine(m_pBaseObject, FileName() != nullptr ? FileName() : "", Location().first_line);
 }
 
 void CompileFileParser::SetObjectUndoAntialiasing(int on) { m_pBaseObject->SetUndoAntialiasing(on); }

@@ -23,7 +23,7 @@ public:
     CompileFileParser& operator=(const CompileFileParser&) = delete;
 
     // The progress dialog (null: console mode); syntax errors go to message
-    // boxes from now on, and in console mode also to standard output.
+    // boxes from now on in dialog mode, to standard output in console mode.
     void SetProgressDlg(CProgressDlg* dialog);
 
     // Whether the compile ended with the archive saved and without a report.
@@ -59,6 +59,19 @@ protected:
     void Report(const std::string& text);  // does not stop the compile
     void Stop(const std::string& text);    // stopping report
 
+    // The compiled base object `path` (D + name + ".boc") of a BASEOBJECT
+    // project parameter could not be loaded: "Can't load BaseObject file",
+    // why, and the base-object file to compile first with its command;
+    // once per compile also "Some BaseObjects are new or still missing, run
+    // again!".
+    void MissingBaseObjectArchive(const std::string& name, const std::string& path);
+    // True when compiled base objects were missing: the compile cannot go on
+    // (a project compiled without them would always miss them), so it ends
+    // here, unsaved, with the memory pool switched off, and keeps the
+    // dependency fragment it wrote when it tells the make tool how to build
+    // one of them (its source was found).
+    bool StopForMissingBaseObjects();
+
     // Opens the progress dialog with the status "<status> <file>" and makes
     // the project the file is read into (its own memory pool stays selected
     // while the file is read); answers the input file's name.
@@ -74,4 +87,6 @@ protected:
     std::vector<std::unique_ptr<BaseObjectPlus>> m_BaseObjects;
     bool m_bReported = false;
     bool m_bSaved = false;
+    bool m_bMissingBaseObjects = false;
+    bool m_bBuildableBaseObjects = false;  // a missing one's source was found
 };

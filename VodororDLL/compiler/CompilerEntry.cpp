@@ -2,11 +2,15 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/DObject.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/compiler/BaseObjectFileParser.h"
+#include "VodororDLL/compiler/CompileMessages.h"
+#include "VodororDLL/compiler/CompileNotes.h"
+#include "VodororDLL/compiler/CompileOutputs.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/compiler/ProjectFileParser.h"
@@ -28,10 +32,18 @@ std::string ExceptionText(const CException& exception) {
             case CFileException::badPath:
                 return "All or part of the path " + name + " is not valid.";
             case CFileException::accessDenied:
+                if (file->m_lOsError > 0) {
+                    return name + ": access denied (" +
+                           std::generic_category().message(static_cast<int>(file->m_lOsError)) + ").";
+                }
                 return name + ": access denied.";
             case CFileException::diskFull:
                 return "There is not enough space on the disk for " + name + ".";
             default:
+                if (file->m_lOsError > 0) {
+                    return "An error occurred while accessing " + name + ": " +
+                           std::generic_category().message(static_cast<int>(file->m_lOsError)) + ".";
+                }
                 return "An error occurred while accessing " + name + ".";
         }
     }
@@ -43,11 +55,8 @@ std::string ExceptionText(const CException& exception) {
     return "An unknown error occurred.";
 }
 
-// A message box; in console mode the text is printed too.
-void Box(const std::string& text, bool dialogMode) {
-    VuzMessageBox(text.c_str());
-    if (!dialogMode) compiler_reports::Print(text);
-}
+// A message box in dialog mode, a printed line in console mode.
+void Box(const std::string& text, bool dialogMode) { compiler_reports::Show(text, dialogMode); }
 
 // Runs one compile; true when the archive was saved without a report.
 template <typename Parser>
@@ -63,13 +72,13 @@ bool Compile(const char* path, CProgressDlg* dialog) {
 
 }  // namespace
 
-extern "C" {
-
-int CompileAnimationEx(const char* path, bool showProgress) {
+int CompileFile(const char* path, bool showProgress, bool noteBoxes, CompileOutcome* outcome) {
     if (path == nullptr) path = "";
     std::unique_ptr<CProgressDlg> dialog;
     if (showProgress) dialog = std::make_unique<CProgressDlg>(kCaptionId);
     const bool dialogMode = dialog != nullptr;
+    CompileOutputs outputs(dialogMode);
+    CompileNotes notes(noteBoxes);
     // Console mode goes on after most errors (a page or a sequence script
     // that does not parse, a missing string table): any error counted during
     // the compile fails it.
@@ -82,14 +91,39 @@ int CompileAnimationEx(const char* path, bool showProgress) {
         // The lock's holder has reported it.
     } catch (CUserException&) {
         Project::UnlockProject();
+        // The report that stopped the compile came before.
         Box("Some operation failed", dialogMode);
     } catch (CException& exception) {
         Project::UnlockProject();
         Box(ExceptionText(exception), dialogMode);
     }
+    compile_messages::ForgetScriptLines();
     dialog.reset();
-    return succeeded && compiler_reports::ErrorCount() == errorsBefore ? 0 : 1;
+
+    succeeded = succeeded && compiler_reports::ErrorCount() == errorsBefore;
+    if (succeeded) {
+        std::string failure;
+        if (!outputs.Commit(failure)) {
+            compiler_reports::CountError();
+            Box(failure, dialogMode);
+            succeeded = false;
+        }
+    } else {
+        outputs.Abandon();
+    }
+    if (outcome != nullptr) {
+        outcome->written = outputs.Committed();
+        outcome->madeFolders = outputs.MadeFolders();
+        outcome->notes = notes.Summary();
+    } else if (!dialogMode && !notes.Summary().empty()) {
+        compiler_reports::Print(notes.Summary());
+    }
+    return succeeded ? 0 : 1;
 }
+
+extern "C" {
+
+int CompileAnimationEx(const char* path, bool showProgress) { return CompileFile(path, showProgress, true, nullptr); }
 
 void CompileAnimation(const char* path, bool showProgress) { CompileAnimationEx(path, showProgress); }
 

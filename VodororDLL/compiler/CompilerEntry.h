@@ -5,6 +5,8 @@
 // failure ends in a message; the call always returns.
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 extern "C" {
 
@@ -16,6 +18,23 @@ void CompileAnimation(const char* path, bool showProgress);
 int CompileAnimationEx(const char* path, bool showProgress);
 
 }  // extern "C"
+
+// What a compile left for a caller that reports it in one line.
+struct CompileOutcome {
+    std::vector<std::string> written;      // the files put into place ('/' separators)
+    std::vector<std::string> madeFolders;  // the folders the compile made
+    std::string notes;                     // "94 pictures have an alpha channel"; empty without notes
+};
+
+// CompileAnimationEx for a caller that reports the compile itself: with
+// `outcome` given, what the compile wrote and noted is handed back instead
+// of a printed note, and with noteBoxes false dialog mode shows no box that
+// only informs (the notes are counted in the outcome all the same).
+//
+// Every file a compile writes goes to a temporary name beside its own and
+// takes its name only when the whole compile succeeded: a failed compile
+// leaves the files of the last good one as they were (CompileOutputs.h).
+int CompileFile(const char* path, bool showProgress, bool noteBoxes, CompileOutcome* outcome);
 
 // Whether the compile takes the path for a base-object file: its last three
 // characters are ".bo" in any letter case.  A shorter path is a project file.

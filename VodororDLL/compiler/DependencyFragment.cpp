@@ -1,6 +1,7 @@
 #include "VodororDLL/compiler/DependencyFragment.h"
 
 #include "Platform/mfc/File.h"
+#include "VodororDLL/compiler/CompileOutputs.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void DependencyFragment::BaseObjectBlock(const std::string& projectTarget, const
 }
 
 void DependencyFragment::Write() const {
-    CFile file(m_FileName.c_str(), CFile::modeCreate | CFile::modeWrite);
+    CFile file(CompileOutputs::WriteName(m_FileName.c_str()), CFile::modeCreate | CFile::modeWrite);
     file.Write(m_Text.data(), static_cast<UINT>(m_Text.size()));
     file.Close();
 }

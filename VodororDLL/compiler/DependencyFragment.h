@@ -33,8 +33,9 @@ public:
     const std::string& Unwritable() const { return m_Unwritable; }
     const std::string& FileName() const { return m_FileName; }
     const std::string& Text() const { return m_Text; }
-    // Creates (or truncates) the file and writes the text; CFileException
-    // when the file cannot be written.
+    // Creates (or truncates) the file and writes the text, during a compile
+    // under its temporary name (CompileOutputs); CFileException when the
+    // file cannot be written.
     void Write() const;
 
 private:

@@ -15,6 +15,7 @@
 #include "Sources/WyCFile.h"
 #include "Sources/WyZlib.h"
 #include "VodororDLL/EngineChannels.h"
+#include "VodororDLL/compiler/CompileOutputs.h"
 #include "VodororDLL/compiler/CompiledFileWords.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
@@ -282,23 +283,33 @@ DWORD GammaAnim::CompressCompile(const char* path) {
     m_Path = path;
     const std::string dat = std::string(path) + ".DAT";
     const size_t slash = dat.rfind('\\');
-    if (slash != std::string::npos && slash > 0) makedirs(dat.substr(0, slash).c_str());
+    if (slash != std::string::npos && slash > 0) CompileOutputs::MakeFolder(dat.substr(0, slash).c_str());
 
-    m_pDatFile = new CFile(dat.c_str(), CFile::modeCreate | CFile::modeWrite);
-    if (m_pProgress != nullptr) m_pProgress->SetPos(0);
-    s_nExpandSize = 0;
-    compiled_files::WriteU32(m_pDatFile, s_nExpandSize);
-    for (BitmapObject* entry : m_Pictures) entry->CompressSave(m_pDatFile, m_Path);
-    m_pDatFile->SeekToBegin();
-    compiled_files::WriteU32(m_pDatFile, s_nExpandSize);
-    m_pDatFile->Close();
-    delete m_pDatFile;
-    m_pDatFile = nullptr;
+    try {
+        m_pDatFile = new CFile(dat.c_str(), CFile::modeCreate | CFile::modeWrite);
+        if (m_pProgress != nullptr) m_pProgress->SetPos(0);
+        s_nExpandSize = 0;
+        compiled_files::WriteU32(m_pDatFile, s_nExpandSize);
+        for (BitmapObject* entry : m_Pictures) entry->CompressSave(m_pDatFile, m_Path);
+        m_pDatFile->SeekToBegin();
+        compiled_files::WriteU32(m_pDatFile, s_nExpandSize);
+        m_pDatFile->Close();
+        delete m_pDatFile;
+        m_pDatFile = nullptr;
 
-    CFile archive((std::string(path) + ".WYC").c_str(), CFile::modeCreate | CFile::modeWrite);
-    const DWORD result = Move2WYArchive(&archive, path, ".DAT");
-    archive.Close();
-    return result;
+        CFile archive(CompileOutputs::WriteName((std::string(path) + ".WYC").c_str()),
+                      CFile::modeCreate | CFile::modeWrite);
+        const DWORD result = Move2WYArchive(&archive, path, ".DAT");
+        archive.Close();
+        return result;
+    } catch (...) {
+        // The piece goes with a failed compile; the archive is a temporary
+        // that the compile removes.
+        delete m_pDatFile;
+        m_pDatFile = nullptr;
+        DeleteFileA(dat.c_str());
+        throw;
+    }
 }
 
 DWORD GammaAnim::Move2WYArchive(CFile* archive, const char* path, const char* extension) {

@@ -5,6 +5,7 @@
 
 #include "Platform/mfc/Collections.h"
 #include "VodororDLL/compiler/grammars/PageScriptActions.h"
+#include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/runtime/project/LocString.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/values/ScriptValues.h"
@@ -73,11 +74,13 @@ void pages::ParseCon() {
 void pages::PreParse() {
     m_Slots.clear();
     m_pCurrentSlot = nullptr;
+    m_LocalFallbacks.clear();
 }
 
 void pages::PostParse() {
     m_Slots.clear();
     m_pCurrentSlot = nullptr;
+    m_LocalFallbacks.clear();
     EndDeclaration();
 }
 
@@ -327,33 +330,78 @@ void pages::SetPageCursor(const char* name) {
     if (cursor != nullptr) m_pPage->SetCursor(cursor);
 }
 
-bool pages::SetTextFont(std::unique_ptr<CObString> name) {
+namespace {
+
+// The names of the project's fonts, for a hint.
+std::vector<std::string> PageScriptFontNames(CObList* list) {
+    std::vector<std::string> names;
+    if (list == nullptr) return names;
+    for (POSITION at = list->GetHeadPosition(); at != nullptr;) {
+        const auto* font = static_cast<Font*>(list->GetNext(at));
+        if (font != nullptr && font->GetFontName() != nullptr) names.emplace_back(font->GetFontName());
+    }
+    return names;
+}
+
+}  // namespace
+
+bool pages::SetTextFont(std::unique_ptr<CObString> name, const YYLTYPE& location) {
     Font* font = m_pProject != nullptr ? m_pProject->SearchFont(*name) : nullptr;
     if (font == nullptr) {
-        std::printf("Error: Font %s not found\n", static_cast<const char*>(*name));
-        std::fflush(stdout);
+        const std::vector<std::string> fonts =
+            m_pProject != nullptr ? PageScriptFontNames(m_pProject->GetFontListPtr()) : std::vector<std::string>();
+        const std::string text = At(location.first_line) + "Error: Font " + static_cast<const char*>(*name) +
+                                 " not found" + ReferenceCheck::Hint(static_cast<const char*>(*name), fonts) + "\n";
+        yyerror(text.c_str());
         return false;
     }
     m_pText->SetFont(font);
     return true;
 }
 
-bool pages::SetTextField(std::unique_ptr<CObString> name) {
+bool pages::SetTextField(std::unique_ptr<CObString> name, const YYLTYPE& location) {
     TextField* field = m_pProject != nullptr ? m_pProject->SearchTextField(*name) : nullptr;
     if (field == nullptr) {
-        std::printf("Error: TextField %s not found\n", static_cast<const char*>(*name));
-        std::fflush(stdout);
+        const std::string text =
+            At(location.first_line) + "Error: TextField " + static_cast<const char*>(*name) + " not found\n";
+        yyerror(text.c_str());
         return false;
     }
     m_pText->SetTextfield(field);
     return true;
 }
 
-SimpString* pages::Local(CObString* name) {
+SimpString* pages::Local(CObString* name, const YYLTYPE& location) {
     std::unique_ptr<CObString> owned(name);
+    Refer(ReferenceCheck::Kind::kStringKey, *name, "LOCAL", location);
     LocString* local = m_pProject != nullptr ? m_pProject->GetLocString(*name) : nullptr;
     if (local != nullptr) return local;
-    return new SimpString(*name);
+    auto* text = new SimpString(*name);
+    m_LocalFallbacks.insert(text);
+    return text;
+}
+
+void pages::Refer(ReferenceCheck::Kind kind, const char* name, const std::string& keyword, const YYLTYPE& location) {
+    if (ReferenceCheck::Current() == nullptr || name == nullptr || FileName() == nullptr) return;
+    ReferenceCheck::Reference reference;
+    reference.kind = kind;
+    reference.name = name;
+    reference.keyword = keyword;
+    reference.file = FileName();
+    reference.line = location.first_line;
+    reference.page = m_pPage;
+    m_References.push_back(std::move(reference));
+}
+
+void pages::Refer(ReferenceCheck::Kind kind, const SimpString* value, const std::string& keyword,
+                  const YYLTYPE& location) {
+    if (value == nullptr || value->GetStringKind() != SimpString::kPlain || m_LocalFallbacks.count(value) != 0) return;
+    const CString text = value->Char(nullptr, nullptr);
+    Refer(kind, static_cast<const char*>(text), keyword, location);
+}
+
+std::string pages::Of(const char* keyword, const char* what, const char* name) {
+    return std::string(keyword) + " of " + what + " '" + (name != nullptr ? name : "") + "'";
 }
 
 SimpString* pages::Proc(CObString* label, SimpString* parameter) {

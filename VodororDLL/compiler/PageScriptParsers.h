@@ -6,10 +6,12 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "VodororDLL/compiler/Parse.h"
+#include "VodororDLL/compiler/ReferenceCheck.h"
 #include "VodororDLL/scripts/text/DynaScrollList.h"
 
 class CObList;
@@ -117,9 +119,18 @@ public:
     void AddValue(const char* name, long value);
     void AddRandomValue(const char* name, long first, long second);
     void SetPageCursor(const char* name);
-    bool SetTextFont(std::unique_ptr<CObString> name);
-    bool SetTextField(std::unique_ptr<CObString> name);
-    SimpString* Local(CObString* name);
+    bool SetTextFont(std::unique_ptr<CObString> name, const YYLTYPE& location);
+    bool SetTextField(std::unique_ptr<CObString> name, const YYLTYPE& location);
+    SimpString* Local(CObString* name, const YYLTYPE& location);
+
+    // Records a name that must stand for something of the project, for the
+    // compile's reference check (scripts parsed at run time have none).
+    void Refer(ReferenceCheck::Kind kind, const char* name, const std::string& keyword, const YYLTYPE& location);
+    // The same for a string value, when it is a name as written: a LOCAL,
+    // a CALL or a choice is known only when the page runs.
+    void Refer(ReferenceCheck::Kind kind, const SimpString* value, const std::string& keyword, const YYLTYPE& location);
+    // "<keyword> of <what> '<name>'", for the messages of declaration parameters.
+    static std::string Of(const char* keyword, const char* what, const char* name);
     SimpString* Proc(CObString* label, SimpString* parameter);
     SimpString* Choice(CObString* label, SimpString* parameter, CObList* choices);
 
@@ -140,6 +151,11 @@ private:
     SeqSlot* m_pCurrentSlot = nullptr;
     // Pages made after EOF when there is no project to own them.
     std::vector<DynaPage*> m_OwnPages;
+    // The plain strings LOCAL made of keys that no string table has: the
+    // key is reported, not the text.
+    std::set<const SimpString*> m_LocalFallbacks;
+    // The names this parse recorded, handed to the check when it ends.
+    std::vector<ReferenceCheck::Reference> m_References;
 
 protected:
     void ParseCon() override;

@@ -1,5 +1,6 @@
 #include "VodororDLL/compiler/Parse.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -172,8 +173,8 @@ std::string Parse::UnreadableText(const std::exception_ptr& failure) const {
         reason = error.what();
     } catch (...) {
     }
-    return m_FileName + "(" + std::to_string(m_Location.last_line) +
-           ") : file cannot be read: " + reason + "\n";
+    return DisplayName(m_FileName.c_str()) + ":" + std::to_string(m_Location.last_line) +
+           ": file cannot be read: " + reason + "\n";
 }
 
 int Parse::ReadInputBlock(char* buffer, int max) {
@@ -261,6 +262,7 @@ bool Parse::TakeRestart() {
 int Parse::yyparse() {
     m_LastError = PARSEERROR{};
     m_Fatal.clear();
+    m_nTokens = 0;
     PreParse();
     const int result = RunGrammar();
     PostParse();
@@ -296,23 +298,74 @@ void Parse::yyerror(const char* text) {
     QVDebugMonitor(kChannel, "%s", text);
 }
 
-void Parse::SyntaxError(const YYLTYPE& location, const std::vector<const char*>& expected, const char* found) {
+namespace {
+
+// More expected tokens than this make a list nobody reads: it is cut to the
+// closing and separating marks among them, which a slip most often leaves
+// out, or left out.
+constexpr size_t kMaxExpected = 6;
+
+std::string ExpectedList(const std::vector<std::string>& expected) {
+    std::vector<std::string> shown;
+    size_t more = 0;
+    if (expected.size() <= kMaxExpected) {
+        shown = expected;
+    } else {
+        for (const char* mark : {"')'", "','", "'='", "';'", "'}'"}) {
+            for (const std::string& token : expected) {
+                if (token == mark) shown.push_back(token);
+            }
+        }
+        more = expected.size() - shown.size();
+        if (shown.empty()) return std::string();
+    }
+    std::string list = ", expecting ";
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (i > 0) list += " or ";
+        list += shown[i];
+    }
+    if (more > 0) list += " or one of " + std::to_string(more) + " other tokens";
+    return list;
+}
+
+}  // namespace
+
+std::string Parse::DisplayName(const char* file) {
+    std::string name = file != nullptr ? file : "";
+    for (char& c : name) {
+        if (c == '\\') c = '/';
+    }
+    return name;
+}
+
+std::string Parse::At(int line) const {
+    if (FileName() == nullptr) return "line " + std::to_string(line) + ": ";
+    return DisplayName(FileName()) + ":" + std::to_string(line) + ": ";
+}
+
+void Parse::SyntaxError(const YYLTYPE& location, const std::vector<std::string>& expected, const std::string& found,
+                        bool unknown) {
     std::string message;
     if (FileName() != nullptr) {
-        message = FileName();
-        message += "(" + std::to_string(location.first_line) + ") : parse error: found ";
-        message += found;
-        message += ", ";
+        // A token out of place shows that something is missing before it:
+        // the line of the last token taken is where to look.
+        int line = location.first_line;
+        std::string where;
+        if (!unknown && m_nTokens > 1 && m_PreviousToken.last_line < location.first_line) {
+            line = m_PreviousToken.last_line;
+            where = " on line " + std::to_string(location.first_line);
+        }
+        message = At(line) + "parse error: found " + found + where;
+        // A word no rule takes: none of the language's keywords.
+        if (unknown && !found.empty() && std::isalpha(static_cast<unsigned char>(found[0])) != 0) {
+            message += " (not a keyword)";
+        }
     } else {
         message = "parse error at expression starting on\nline " + std::to_string(location.first_line) + " col " +
                   std::to_string(location.first_column) + " ending on line " + std::to_string(location.last_line) +
-                  " col " + std::to_string(location.last_column) + "\ntoken received is " + found + ",\n";
+                  " col " + std::to_string(location.last_column) + "\ntoken received is " + found;
     }
-    for (size_t i = 0; i < expected.size(); ++i) {
-        message += i == 0 ? "expecting `" : " or `";
-        message += expected[i];
-        message += "'";
-    }
+    message += ExpectedList(expected);
     message += "\n";
     SetLastError(1, location.first_line, location.first_column, location.last_line, location.last_column);
     yyerror(message.c_str());

@@ -47,7 +47,7 @@ public:
     // begins with the marker when there is one.  A file that cannot be
     // opened is fatal: "File not found: <name>\n" in a message box, then
     // CUserException.  One that opens but cannot be read (a folder, an I/O
-    // error) is fatal as well, "<name>(<line>) : file cannot be read:
+    // error) is fatal as well, "<name>:<line>: file cannot be read:
     // <reason>\n", when the marker is skipped or else once the parse it
     // ends has returned.  Null: the standard input.
     Parse* SetInfile(const char* name, const char* marker);
@@ -94,8 +94,25 @@ public:
 
     // Shows or prints a message and writes it to the trace channel.
     virtual void yyerror(const char* text);
-    // The detailed syntax-error message; sets the error record.
-    void SyntaxError(const YYLTYPE& location, const std::vector<const char*>& expected, const char* found);
+    // The detailed syntax-error message; sets the error record to the
+    // location of the token found.  `found` is that token as the person
+    // wrote it, `expected` the tokens the parser could take there (as
+    // written too).  A token that no rule knows (`unknown`) is the mistake
+    // itself; any other token shows that something is missing before it, so
+    // the message names the line of the last token taken as well.
+    void SyntaxError(const YYLTYPE& location, const std::vector<std::string>& expected, const std::string& found,
+                     bool unknown);
+    // The scanner hands the parser a token (its location).
+    void TokenRead(const YYLTYPE& location) {
+        m_PreviousToken = m_LastToken;
+        m_LastToken = location;
+        ++m_nTokens;
+    }
+
+    // A file name as messages show it: with '/' between folders.
+    static std::string DisplayName(const char* file);
+    // "<file>:<line>: " of the input being read (no file: "line <line>: ").
+    std::string At(int line) const;
     // A fatal scanner error found while a parse runs: the parse is stopped
     // (its stacks released) and yyparse then raises it.
     void DeferFatal(const char* text);
@@ -137,6 +154,9 @@ private:
     bool m_bRestart = true;
     int m_bInteractive = 0;
     YYLTYPE m_Location;
+    YYLTYPE m_LastToken;  // the last token read and the one before it
+    YYLTYPE m_PreviousToken;
+    long m_nTokens = 0;  // tokens read in this parse
     PARSEERROR m_LastError{};
     std::string m_Fatal;
 };

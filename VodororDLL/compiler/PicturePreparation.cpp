@@ -11,6 +11,7 @@
 #include "Sources/Dib.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/EngineChannels.h"
+#include "VodororDLL/compiler/CompileNotes.h"
 #include "VodororDLL/compiler/CompiledFileWords.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/pictures/calculations/PicScale.h"
@@ -88,7 +89,7 @@ int PicturePreparation::LockPic() {
 
     m_pPicLoader = new ImageLoader(m_PicturePath, 0, false);
     if (m_pPicLoader->HasAlphaChannel()) {
-        compiler_reports::Show("Hey, we have a Alpha Channel!!", DialogMode());
+        CompileNotes::AlphaChannel(m_PicturePath, DialogMode());
     }
     int width = m_pPicLoader->Width();
     int height = m_pPicLoader->Height();

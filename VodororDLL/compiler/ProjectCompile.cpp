@@ -12,11 +12,13 @@
 #include "Sources/CObString.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/EngineChannels.h"
+#include "VodororDLL/compiler/CompileMessages.h"
 #include "VodororDLL/compiler/CompileScreen.h"
 #include "VodororDLL/compiler/PageScriptParsers.h"
 #include "VodororDLL/compiler/ScreenSelect.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"
+#include "VodororDLL/compiler/ReferenceCheck.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/baseobjects/PictureCompilers.h"
 #include "VodororDLL/runtime/project/Project.h"
@@ -38,11 +40,11 @@ CString CacheStem(const CString& directory, const char* fileName) {
     return stem;
 }
 
-// A report about a string table: the debug channel, then in dialog mode a
-// message box and CUserException, in console mode a printed line.
-void StringFileReport(const char* format, const char* file, bool dialogMode) {
-    const std::string text = compiler_reports::Format(format, file);
-    QVDebugMonitor(kEngineErrorChannel, "%s", text.c_str());
+// A report about a string table: the old text to the debug channel, the
+// report in the compile's language in a message box and CUserException in
+// dialog mode, a printed line in console mode.
+void StringFileReport(const char* format, const char* file, const std::string& text, bool dialogMode) {
+    QVDebugMonitor(kEngineErrorChannel, "%s", compiler_reports::Format(format, file).c_str());
     compiler_reports::Stop(text, dialogMode);
 }
 
@@ -92,6 +94,10 @@ int Project::Compile(CProgressDlg* dialog, const char* path) {
     BaseObjectList quickObjects;
 
     CompilePart1(dialog, destDir);
+    // Every script has been read: a name that does not resolve stops the
+    // compile before any archive is written (ReferenceCheck.h).
+    ReferenceCheck* check = ReferenceCheck::Current();
+    if (check != nullptr && check->Resolve(this, true, dialog != nullptr) > 0) return 0;
 
     if (dialog != nullptr) {
         for (POSITION at = m_Pages.GetHeadPosition(); at != nullptr;) {
@@ -137,7 +143,13 @@ void Project::CompilePart1(CProgressDlg* dialog, const char* destDir) {
             const char* file = *static_cast<CObString*>(m_pStringFiles->GetNext(at));
             CString found;
             if (SearchFile(file, found) != 0) {
-                StringFileReport("Project.cpp String File %s nicht gefunden", file, dialogMode);
+                const std::string looked = compile_messages::LookedFor(this, file);
+                StringFileReport("Project.cpp String File %s nicht gefunden", file,
+                                 compile_messages::InGerman()
+                                     ? compiler_reports::Format("Project.cpp String File %s nicht gefunden; %s", file,
+                                                                looked.c_str())
+                                     : compiler_reports::Format("String file %s not found; %s", file, looked.c_str()),
+                                 dialogMode);
                 continue;
             }
             strings parser;
@@ -145,7 +157,12 @@ void Project::CompilePart1(CProgressDlg* dialog, const char* destDir) {
             parser.SetInfile(found, nullptr);
             parser.SetProject(this);
             if (parser.yyparse() != 0) {
-                StringFileReport("Project.cpp Parse-Fehler in String File %s", file, dialogMode);
+                StringFileReport(
+                    "Project.cpp Parse-Fehler in String File %s", file,
+                    compiler_reports::Format(compile_messages::InGerman() ? "Project.cpp Parse-Fehler in String File %s"
+                                                                          : "String file %s does not parse",
+                                             file),
+                    dialogMode);
             }
         }
     }

@@ -27,8 +27,8 @@ BubblePlus::BubblePlus(const char* name) : name(name) {}
 ObjectPicture* PicParm::AddPicture(Project* project, BaseObject* object, const char* name, const char* file,
                                    bool dialogMode) const {
     if (scale <= 0) {
-        compiler_reports::Stop(compiler_reports::Format("Picture %s has a scale of %d: it must be above 0", name,
-                                                        static_cast<int>(scale)),
+        compiler_reports::Stop(at + compiler_reports::Format("Picture %s has a scale of %d: it must be above 0", name,
+                                                             static_cast<int>(scale)),
                                dialogMode);
         return nullptr;
     }

@@ -125,6 +125,7 @@ struct PicParm {
     short maskTolerance = 255;
     int32_t undoAntialiasing = 0;  // copied from the base object at "{"
     short jpegQuality = -1;        // likewise
+    std::string at;                // "<file>:<line>: " of the line, for its reports
 
     // The picture of the line, added to the base object.  A scale of 0 or
     // less would make bitmaps of no size: a stopping report naming the

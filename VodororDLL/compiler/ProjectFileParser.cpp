@@ -11,6 +11,7 @@
 #include "Sources/DObject.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/VodororDLL.h"
+#include "VodororDLL/compiler/CompileOutputs.h"
 #include "VodororDLL/compiler/DependencyFragment.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
@@ -34,6 +35,14 @@ std::string FolderOf(const char* name) {
 
 TextObjectNS::Alignment Alignment(int32_t value) { return static_cast<TextObjectNS::Alignment>(value); }
 
+// The names of the definitions of one kind, for a hint.
+template <typename Plus>
+std::vector<std::string> DefinitionNames(const std::vector<std::unique_ptr<Plus>>& definitions) {
+    std::vector<std::string> names;
+    for (const auto& definition : definitions) names.emplace_back(static_cast<const char*>(definition->name));
+    return names;
+}
+
 }  // namespace
 
 projekte::~projekte() { FreeDefinitions(); }
@@ -41,6 +50,9 @@ projekte::~projekte() { FreeDefinitions(); }
 // ---- Reading --------------------------------------------------------------------
 
 int projekte::RunGrammar() {
+    // The names the project's scripts use are resolved before anything is
+    // compiled or written.
+    const ReferenceCheck::Scope check(false);
     FreeDefinitions();
     const char* file = StartProject("Reading Project File");
     m_pProject->SetProjectFolder(FolderOf(file).c_str());
@@ -58,6 +70,8 @@ void projekte::FreeDefinitions() {
     m_BubbleNames.clear();
     m_BaseObjectFiles.clear();
     m_DependencySources.clear();
+    m_Lines.clear();
+    m_DefinitionReferences.clear();
     m_Fonts.clear();
     m_TextFields.clear();
     m_Cursors.clear();
@@ -125,10 +139,78 @@ void projekte::SetObjectFileName(const std::string& file) {
     m_pBaseObject->SetFileName(&text);
 }
 
+void projekte::NotePictureLine(const std::string& name, const std::string* file, int line) {
+    ReferenceCheck::ReferPictureFiles(FileName(), line, name, file != nullptr ? file->c_str() : nullptr,
+                                      m_pPicParm != nullptr ? static_cast<const char*>(m_pPicParm->mask) : nullptr);
+    if (m_pPicParm != nullptr && FileName() != nullptr) m_pPicParm->at = ReferenceCheck::At(FileName(), line);
+}
+
+void projekte::NoteLine(const char* kind, const std::string& name, int line) {
+    m_Lines.emplace(std::string(kind) + '\n' + name, line);
+}
+
+std::string projekte::AtLine(const char* kind, const std::string& name) const {
+    auto found = m_Lines.find(std::string(kind) + '\n' + name);
+    // A line the definition does not have: the definition's head.
+    if (found == m_Lines.end()) {
+        const std::string head = std::string(kind);
+        const size_t blank = head.find(' ');
+        if (blank != std::string::npos) found = m_Lines.find(head.substr(0, blank) + " DEFINITION\n" + name);
+    }
+    if (found == m_Lines.end() || FileName() == nullptr) return std::string();
+    return ReferenceCheck::At(FileName(), found->second);
+}
+
+void projekte::ReferCursorPicture(const std::string& name, const char* keyword, int line) {
+    const std::string cursor = static_cast<const char*>(m_pCursor->name);
+    ReferInDefinition("CURSOR\n" + cursor, ReferenceCheck::Kind::kPictureOrSequence, name,
+                      std::string(keyword) + " of cursor '" + cursor + "'", line);
+}
+
+void projekte::ReferBubbleSequence(const std::string& name, const char* keyword, int line) {
+    const std::string bubble = static_cast<const char*>(m_pBubble->name);
+    ReferInDefinition("BUBBLE\n" + bubble, ReferenceCheck::Kind::kSequence, name,
+                      std::string(keyword) + " of bubble '" + bubble + "'", line);
+}
+
+void projekte::ReferInDefinition(const std::string& definition, ReferenceCheck::Kind kind, const std::string& name,
+                                 const std::string& keyword, int line) {
+    if (ReferenceCheck::Current() == nullptr || FileName() == nullptr) return;
+    ReferenceCheck::Reference reference;
+    reference.kind = kind;
+    reference.name = name;
+    reference.keyword = keyword;
+    reference.file = FileName();
+    reference.line = line;
+    m_DefinitionReferences.emplace(definition, std::move(reference));
+}
+
+void projekte::CheckDefinition(const std::string& definition) {
+    ReferenceCheck* check = ReferenceCheck::Current();
+    const auto [first, last] = m_DefinitionReferences.equal_range(definition);
+    for (auto it = first; it != last; ++it) {
+        if (check != nullptr) check->Refer(std::move(it->second));
+    }
+    m_DefinitionReferences.erase(first, last);
+}
+
+void projekte::Refer(ReferenceCheck::Kind kind, const std::string& name, const std::string& keyword, int line) {
+    ReferenceCheck* check = ReferenceCheck::Current();
+    if (check == nullptr || FileName() == nullptr) return;
+    ReferenceCheck::Reference reference;
+    reference.kind = kind;
+    reference.name = name;
+    reference.keyword = keyword;
+    reference.file = FileName();
+    reference.line = line;
+    check->Refer(std::move(reference));
+}
+
 // ---- Completing the project -------------------------------------------------------
 
 void projekte::SetData() {
     WriteFragment();
+    if (StopForMissingBaseObjects()) return;
 
     // The defined base objects read their sequence scripts and join the project.
     for (const auto& plus : m_BaseObjects) {
@@ -143,6 +225,17 @@ void projekte::SetData() {
     BuildBubbles();
     FreeDefinitions();
 
+    // Pictures, their files and the sequences the definitions name are all
+    // known now (the pages' names once the compile has read them): a name
+    // that does not resolve stops the compile before it writes anything.
+    if (ReferenceCheck* check = ReferenceCheck::Current();
+        check != nullptr && check->Resolve(m_pProject, false, DialogMode()) > 0) {
+        m_bReported = true;
+        DObject::SetBlockAlloc(0);
+        DObject::UseMemoryPool(nullptr);
+        return;
+    }
+
     const int compiled = m_pProject->Compile(m_pDialog, nullptr);
     DObject::SetBlockAlloc(0);
     DObject::UseMemoryPool(nullptr);
@@ -154,7 +247,7 @@ void projekte::SetData() {
 
 void projekte::WriteFragment() {
     const std::string destDir = m_pProject->GetDestDir() != nullptr ? m_pProject->GetDestDir() : "";
-    makedirs(destDir.c_str());
+    CompileOutputs::MakeFolder(destDir.c_str());
     const std::string target = destDir + m_ProjectFileName;
     DependencyFragment fragment(DependencyFragment::FileNameFor(target));
     fragment.Head(target);
@@ -184,7 +277,6 @@ void projekte::WriteFragment() {
 
 void projekte::LoadBaseObjectFiles(DependencyFragment& fragment, const std::string& target) {
     const std::string destDir = m_pProject->GetDestDir() != nullptr ? m_pProject->GetDestDir() : "";
-    bool missingReported = false;
     for (const std::string& name : m_BaseObjectFiles) {
         const std::string path = compiler_reports::Format("%s%s.boc", destDir.c_str(), name.c_str());
 
@@ -203,9 +295,7 @@ void projekte::LoadBaseObjectFiles(DependencyFragment& fragment, const std::stri
         DObject::SetBlockAlloc(1);
 
         if (loaded == nullptr) {
-            Report("Can't load BaseObject file " + path);
-            if (!missingReported) Report("Some BaseObjects are new or still missing, run again!");
-            missingReported = true;
+            MissingBaseObjectArchive(name, path);
         } else if (!loaded->GetCollectionListPtr()->empty()) {
             CObList* pictures = loaded->GetCollectionListPtr()->front()->GetPictures();
             for (POSITION at = pictures->GetHeadPosition(); at != nullptr;) {
@@ -218,6 +308,17 @@ void projekte::LoadBaseObjectFiles(DependencyFragment& fragment, const std::stri
             fragment.BaseObjectBlock(target, destDir, name, static_cast<const char*>(source));
         }
     }
+}
+
+std::vector<std::string> projekte::BaseObjectNames() const {
+    std::vector<std::string> names;
+    for (BaseObject* object : *m_pProject->GetCollectionListPtr()) {
+        if (object != nullptr && object->GetName() != nullptr) names.emplace_back(object->GetName());
+    }
+    for (const auto& plus : m_BaseObjects) {
+        if (plus->object->GetName() != nullptr) names.emplace_back(plus->object->GetName());
+    }
+    return names;
 }
 
 BaseObject* projekte::FindBaseObject(const CString& name) {
@@ -237,13 +338,22 @@ void projekte::BuildFonts() {
             }
         }
         if (definition == nullptr) {
-            Stop(compiler_reports::Format("Font %s not found", name.c_str()));
+            Stop(AtLine("FONT", name) + compiler_reports::Format("Font %s not found", name.c_str()) +
+                 ReferenceCheck::Hint(name, DefinitionNames(m_Fonts)));
             continue;  // console mode: nothing to build from
         }
         definition->used = 1;
         BaseObject* object = FindBaseObject(definition->baseObject);
-        if (object == nullptr) Stop(compiler_reports::Format("BaseObject of Font %s not found", name.c_str()));
-        if (definition->prefix.IsEmpty()) Stop(compiler_reports::Format("Font %s has no prefix", name.c_str()));
+        if (object == nullptr) {
+            Stop(AtLine("FONT BASEOBJECT", name) +
+                 compiler_reports::Format("BaseObject of Font %s not found", name.c_str()) +
+                 (definition->baseObject.IsEmpty() ? std::string(": the definition names no BASEOBJECT")
+                                                   : ": no base object '" + std::string(definition->baseObject) + "'") +
+                 ReferenceCheck::Hint(static_cast<const char*>(definition->baseObject), BaseObjectNames()));
+        }
+        if (definition->prefix.IsEmpty()) {
+            Stop(AtLine("FONT DEFINITION", name) + compiler_reports::Format("Font %s has no prefix", name.c_str()));
+        }
         m_pProject->AddFont(new Font(object, name.c_str(), definition->prefix, definition->singleCase,
                                      definition->ascent, definition->descent, definition->lineSpacing));
     }
@@ -259,13 +369,18 @@ void projekte::BuildTextFields() {
             }
         }
         if (definition == nullptr) {
-            Stop(compiler_reports::Format("TextField %s not found", name.c_str()));
+            Stop(AtLine("TEXTFIELD", name) + compiler_reports::Format("TextField %s not found", name.c_str()) +
+                 ReferenceCheck::Hint(name, DefinitionNames(m_TextFields)));
             continue;
         }
         definition->used = 1;
         BaseObject* object = FindBaseObject(definition->baseObject);
         if (object == nullptr) {
-            Stop(compiler_reports::Format("BaseObject of TextField %s not found", name.c_str()));
+            Stop(AtLine("TEXTFIELD BASEOBJECT", name) +
+                 compiler_reports::Format("BaseObject of TextField %s not found", name.c_str()) +
+                 (definition->baseObject.IsEmpty() ? std::string(": the definition names no BASEOBJECT")
+                                                   : ": no base object '" + std::string(definition->baseObject) + "'") +
+                 ReferenceCheck::Hint(static_cast<const char*>(definition->baseObject), BaseObjectNames()));
             continue;
         }
         auto* textField =
@@ -274,7 +389,8 @@ void projekte::BuildTextFields() {
             ObjectPicture* picture = object->Pic(field->picture);
             if (picture == nullptr) {
                 try {
-                    Stop(compiler_reports::Format("Error: Field %s of TextField %s not found",
+                    Stop(AtLine("TEXTFIELD DEFINITION", name) +
+                         compiler_reports::Format("Error: Field %s of TextField %s not found",
                                                   static_cast<const char*>(field->picture), name.c_str()));
                 } catch (...) {
                     delete textField;
@@ -297,10 +413,12 @@ void projekte::BuildCursors() {
             }
         }
         if (definition == nullptr) {
-            Stop(compiler_reports::Format("Cursor %s not found", name.c_str()));
+            Stop(AtLine("CURSOR", name) + compiler_reports::Format("Cursor %s not found", name.c_str()) +
+                 ReferenceCheck::Hint(name, DefinitionNames(m_Cursors)));
             continue;
         }
         definition->used = 1;
+        CheckDefinition("CURSOR\n" + name);
         auto* cursor = new DynaCursor(name.c_str());
         cursor->SetInactName(definition->inactive);
         cursor->SetActName(definition->active);
@@ -322,17 +440,21 @@ void projekte::BuildBubbles() {
             }
         }
         if (definition == nullptr) {
-            Stop(compiler_reports::Format("Bubble %s not found", name.c_str()));
+            Stop(AtLine("BUBBLE", name) + compiler_reports::Format("Bubble %s not found", name.c_str()) +
+                 ReferenceCheck::Hint(name, DefinitionNames(m_Bubbles)));
             continue;
         }
         definition->used = 1;
+        CheckDefinition("BUBBLE\n" + name);
         auto* bubble = new Bubble(name.c_str(), definition->sequence, definition->toDieSequence, definition->textDelay);
         for (const auto& line : definition->lines) {
             Font* font = m_pProject->SearchFont(line->font);
             if (font == nullptr) {
                 try {
-                    Stop(compiler_reports::Format("Error: Font %s in Bubble %s not found",
-                                                  static_cast<const char*>(line->font), name.c_str()));
+                    Stop(AtLine("BUBBLE DEFINITION", name) +
+                         compiler_reports::Format("Error: Font %s in Bubble %s not found",
+                                                  static_cast<const char*>(line->font), name.c_str()) +
+                         ReferenceCheck::Hint(static_cast<const char*>(line->font), m_FontNames));
                 } catch (...) {
                     delete bubble;
                     throw;

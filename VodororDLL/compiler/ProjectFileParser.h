@@ -6,11 +6,13 @@
 // builds the project while it reads; when the whole file has been read it
 // writes the dependency fragment, completes what the file only defined,
 // compiles and saves the project (SetData).
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "VodororDLL/compiler/CompileFileParser.h"
+#include "VodororDLL/compiler/ReferenceCheck.h"
 
 class BaseObject;
 class CProgressDlg;
@@ -48,6 +50,18 @@ public:
 
     // Lines of the current base object.
     void SetObjectFileName(const std::string& file);
+    // A picture line is complete: its files are recorded for the check.
+    void NotePictureLine(const std::string& name, const std::string* file, int line);
+
+    // The first line that names something of a kind (FONT, TEXTFIELD ...),
+    // for the reports made once the file has been read.
+    void NoteLine(const char* kind, const std::string& name, int line);
+    // Records a name for the reference check.
+    void Refer(ReferenceCheck::Kind kind, const std::string& name, const std::string& keyword, int line);
+    // A picture of the current cursor definition, a sequence of the current
+    // bubble definition: checked when the project names the definition.
+    void ReferCursorPicture(const std::string& name, const char* keyword, int line);
+    void ReferBubbleSequence(const std::string& name, const char* keyword, int line);
 
     FontPlus* m_pFont = nullptr;
     TextFieldPlus* m_pTextField = nullptr;
@@ -63,7 +77,11 @@ protected:
     int RunGrammar() override;
 
 private:
+    // "<file>:<line>: " of the line NoteLine noted, or empty.
+    std::string AtLine(const char* kind, const std::string& name) const;
     BaseObject* FindBaseObject(const CString& name);
+    // The names of the base objects known so far, for a hint.
+    std::vector<std::string> BaseObjectNames() const;
     void WriteFragment();
     void LoadBaseObjectFiles(class DependencyFragment& fragment, const std::string& target);
     void BuildFonts();
@@ -78,4 +96,11 @@ private:
     std::vector<std::unique_ptr<BubblePlus>> m_Bubbles;
     std::string m_ProjectFileName;
     std::vector<std::string> m_DependencySources;
+    std::map<std::string, int> m_Lines;  // by kind and name
+    // The names definitions use, by kind and definition name, until the
+    // definition is built.
+    std::multimap<std::string, ReferenceCheck::Reference> m_DefinitionReferences;
+    void ReferInDefinition(const std::string& definition, ReferenceCheck::Kind kind, const std::string& name,
+                           const std::string& keyword, int line);
+    void CheckDefinition(const std::string& definition);
 };

@@ -12,6 +12,7 @@
 #include "Sources/DObject.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/VodororDLL.h"
+#include "VodororDLL/compiler/CompileOutputs.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
@@ -31,9 +32,10 @@ bool EndsWithNoCase(const CString& text, const char* suffix) {
     return true;
 }
 
-// Writes the project as one archive object into a new file.
+// Writes the project as one archive object into a new file (during a
+// compile under the file's temporary name).
 void WriteArchive(const char* path, Project* project) {
-    CFile file(path, CFile::modeCreate | CFile::modeWrite);
+    CFile file(CompileOutputs::WriteName(path), CFile::modeCreate | CFile::modeWrite);
     SerialInit::ResetVersion();
     CArchive ar(&file, CArchive::store, 4096);
     ar.WriteObject(project);
@@ -76,7 +78,9 @@ void Project::Save(const char* path) {
     WriteArchive(target, this);
     if (EndsWithNoCase(target, ".boc")) return;
 
-    Project* reloaded = VodororLoad(GetName(), target, 0);
+    // The archive just written, under the name it has until the compile
+    // puts it in place.
+    Project* reloaded = VodororLoad(GetName(), CompileOutputs::ReadName(target), 0);
     if (reloaded == nullptr) {
         VuzMessageBox("Project::Save() - VodororLoad() failed");
         AfxThrowUserException();

@@ -12,6 +12,7 @@
 #include "Platform/mfc/String.h"
 #include "Sources/CObString.h"
 #include "Sources/SystemHelpers.h"
+#include "VodororDLL/compiler/ReferenceCheck.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/conditions/ArrayValue.h"
 #include "VodororDLL/runtime/paths/IPath.h"
@@ -82,6 +83,7 @@ void sequenzen::PreParse() {
     ParseDes();
     m_lTimeBase = kNoDuration;
     m_Deferred = nullptr;
+    m_LocalNames.clear();
 }
 
 void sequenzen::ChangeValue(LONG v, LONG marker, Value*& duration) {
@@ -92,8 +94,7 @@ void sequenzen::ChangeValue(LONG v, LONG marker, Value*& duration) {
 
 bool sequenzen::HasName(const CObString* name, const char* keyword, const YYLTYPE& location) {
     if (name != nullptr) return true;
-    const std::string text = std::string(FileName() != nullptr ? FileName() : "") + "(" +
-                             std::to_string(location.first_line) + ") : parse error: empty name in " + keyword + "\n";
+    const std::string text = At(location.first_line) + "parse error: empty name in " + keyword + "\n";
     SetLastError(1, location.first_line, location.first_column, location.last_line, location.last_column);
     yyerror(text.c_str());
     return false;
@@ -166,7 +167,41 @@ void sequenzen::EndPath() {
 }
 
 void sequenzen::Finish() {
-    if (m_pBaseObject != nullptr) m_pBaseObject->SetFrameCtrls();
+    if (m_pBaseObject == nullptr) return;
+    // A name that is not there stops the linking with the name alone: the
+    // lines that use it are told first.
+    CheckLocalNames();
+    m_pBaseObject->SetFrameCtrls();
+}
+
+void sequenzen::ReferLocal(bool path, const CObString* name, const char* keyword, const YYLTYPE& location) {
+    if (ReferenceCheck::Current() == nullptr || name == nullptr) return;
+    m_LocalNames.push_back({path, static_cast<const char*>(*name), keyword, location.first_line});
+}
+
+bool sequenzen::CheckLocalNames() {
+    if (m_LocalNames.empty() || m_pBaseObject == nullptr || FileName() == nullptr) return true;
+    std::vector<std::string> sequences;
+    CObList* frames = m_pBaseObject->GetFrameCtrls();
+    for (POSITION at = frames->GetHeadPosition(); at != nullptr;) {
+        const CString name = static_cast<FrameCtrl*>(frames->GetNext(at))->GetName();
+        if (!name.IsEmpty() && name[0] != '@') sequences.emplace_back(static_cast<const char*>(name));
+    }
+    const char* object = m_pBaseObject->GetName() != nullptr ? m_pBaseObject->GetName() : "";
+    std::vector<std::string> unresolved;
+    for (const LocalName& used : m_LocalNames) {
+        if (used.path ? m_pBaseObject->Paths(used.name.c_str()) != nullptr
+                      : m_pBaseObject->Frames(used.name.c_str()) != nullptr) {
+            continue;
+        }
+        unresolved.push_back(ReferenceCheck::At(FileName(), used.line) + "unknown " +
+                             (used.path ? "path '" : "sequence '") + used.name + "' in " + used.keyword +
+                             ": base object '" + object + "' has no such " + (used.path ? "path" : "sequence") +
+                             (used.path ? std::string() : ReferenceCheck::Hint(used.name, sequences)));
+    }
+    m_LocalNames.clear();
+    ReferenceCheck::Report(unresolved, m_bErrorBox != 0);
+    return unresolved.empty();
 }
 
 // ---- Nodes --------------------------------------------------------------------
@@ -177,13 +212,26 @@ Node* sequenzen::Adopt(Node* father, std::vector<Node*>* children) {
     return father;
 }
 
-Node* sequenzen::MakePictureNode(CObString* name, bool mirrored, Value* duration) {
+Node* sequenzen::MakePictureNode(CObString* name, bool mirrored, Value* duration, const YYLTYPE& location) {
     if (name == nullptr) return new PicNode(nullptr, duration);
     ObjectPicture* picture = m_pBaseObject != nullptr ? m_pBaseObject->Pic(*name) : nullptr;
     Node* node = nullptr;
     if (picture != nullptr) {
         node = mirrored ? new PicMNode(picture, duration) : new PicNode(picture, duration);
     } else {
+        // Another base object of the project may hold it: resolved once all
+        // are known.
+        ReferenceCheck* check = ReferenceCheck::Current();
+        if (check != nullptr && FileName() != nullptr && m_pBaseObject != nullptr) {
+            ReferenceCheck::Reference reference;
+            reference.kind = ReferenceCheck::Kind::kPicture;
+            reference.name = static_cast<const char*>(*name);
+            reference.keyword =
+                std::string("sequence '") + (m_pSeqName != nullptr ? static_cast<const char*>(*m_pSeqName) : "") + "'";
+            reference.file = FileName();
+            reference.line = location.first_line;
+            check->Refer(std::move(reference));
+        }
         auto* text = new SimpString(*name);
         node = mirrored ? static_cast<Node*>(new NamedPicMNode(text, duration)) : new NamedPicNode(text, duration);
     }
@@ -191,8 +239,8 @@ Node* sequenzen::MakePictureNode(CObString* name, bool mirrored, Value* duration
     return node;
 }
 
-Node* sequenzen::PictureNode(CObString* name, bool mirrored) {
-    return MakePictureNode(name, mirrored, m_lTimeBase == kNoDuration ? nullptr : new Value(m_lTimeBase));
+Node* sequenzen::PictureNode(CObString* name, bool mirrored, const YYLTYPE& location) {
+    return MakePictureNode(name, mirrored, m_lTimeBase == kNoDuration ? nullptr : new Value(m_lTimeBase), location);
 }
 
 void sequenzen::BeginPicParams(bool mirrored) {
@@ -231,10 +279,10 @@ void sequenzen::SetOffset(Value* x, Value* y) {
     m_pPicParm->y = y;
 }
 
-Node* sequenzen::EndPictureNode(CObString* name, bool mirrored) {
+Node* sequenzen::EndPictureNode(CObString* name, bool mirrored, const YYLTYPE& location) {
     Value* duration = std::exchange(m_pPicParm->duration, nullptr);
     delete std::exchange(m_pPicParm, nullptr);
-    return MakePictureNode(name, mirrored, duration);
+    return MakePictureNode(name, mirrored, duration, location);
 }
 
 Node* sequenzen::AndNode(std::vector<Node*>* children) {

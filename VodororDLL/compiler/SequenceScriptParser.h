@@ -5,6 +5,7 @@
 // Its grammar is generated from grammars/SequenceScript.y and
 // grammars/SequenceScript.l.
 #include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,13 +60,17 @@ public:
     // A name the form needs is absent (""): reported naming the keyword.
     bool HasName(const CObString* name, const char* keyword, const YYLTYPE& location);
 
-    Node* PictureNode(CObString* name, bool mirrored);
+    Node* PictureNode(CObString* name, bool mirrored, const YYLTYPE& location);
     void BeginPicParams(bool mirrored);
     void SetDuration(Value* duration);
     void MultiplyDuration(double factor);
     void DivideDuration(double factor);
     void SetOffset(Value* x, Value* y);
-    Node* EndPictureNode(CObString* name, bool mirrored);
+    Node* EndPictureNode(CObString* name, bool mirrored, const YYLTYPE& location);
+
+    // A sequence (or, `path`, a path) of this script's base object that a
+    // node names: checked when the whole script has been read, in a compile.
+    void ReferLocal(bool path, const CObString* name, const char* keyword, const YYLTYPE& location);
 
     Node* AndNode(std::vector<Node*>* children);
     // Makes each child a son of the father, in order; answers the father.
@@ -95,8 +100,20 @@ private:
     struct PicParm;
 
     // A picture node: the base object's picture of that name, else the name
-    // to be resolved later; an absent name gives a node without a picture.
-    Node* MakePictureNode(CObString* name, bool mirrored, Value* duration);
+    // to be resolved later (in a compile: recorded for the reference check);
+    // an absent name gives a node without a picture.
+    Node* MakePictureNode(CObString* name, bool mirrored, Value* duration, const YYLTYPE& location);
+    // Reports each sequence and path name of the script that the base
+    // object does not have; answers whether all are there.
+    bool CheckLocalNames();
+
+    struct LocalName {
+        bool path;
+        std::string name;
+        std::string keyword;
+        int line;
+    };
+    std::vector<LocalName> m_LocalNames;
 
     BaseObject* m_pBaseObject = nullptr;
     int m_nReplace = 0;

@@ -112,8 +112,8 @@ TEST_F(CompileCommand, APageThatDoesNotParseOrIsAFolderFailsNamingTheFileAndTheL
         const char* fixture;
         const char* named;
     } cases[] = {
-        {"page_syntax_error", "scripts\\p.pag(3) : parse error: found $illegal., expecting `CALL'"},
-        {"page_is_folder", "out(1) : file cannot be read: Is a directory"},
+        {"page_syntax_error", "scripts/p.pag:3: parse error: found x (not a keyword), expecting CALL"},
+        {"page_is_folder", "out:1: file cannot be read: Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);

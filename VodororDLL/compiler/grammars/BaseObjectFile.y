@@ -34,6 +34,9 @@ using grammar::Take;
 %define api.pure full
 %define api.location.type {Parse::SourceLocation}
 %define parse.error custom
+// The tokens a message lists are those the parser could really take: no
+// default reduction runs before a token is known to fit.
+%define parse.lac full
 %locations
 %parse-param {basisobjekte* self} {void* scanner}
 %lex-param {void* scanner}
@@ -69,6 +72,7 @@ line: '{' { self->BeginPicture(); } NAME ',' NAME picture_parameters '}' {
           const auto name = Take($3);
           const auto file = Take($5);
           NEED(name, "picture");
+          self->NotePictureLine(*name, file.get(), @1.first_line);
           self->EndPicture(*name, file.get());
       }
     | SCRIPT '(' NAME ')'           { const auto file = Take($3); self->SetScript(file.get()); }
@@ -114,21 +118,23 @@ quality: LOW  { $$ = 30; }
 
 %%
 
-// The detailed message: expected tokens in symbol order, the end of input
-// named "$", a character that no token covers "$illegal.".
-static const char* SymbolName(yysymbol_kind_t kind) {
-    if (kind == YYSYMBOL_YYEOF) return "$";
-    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
-    return yysymbol_name(kind);
-}
+// The detailed message: the token found as the person wrote it, and the
+// tokens the parser could take there, as they are written.
+std::string bofound_text(void* scanner, bool endOfInput, bool unknown);
 
-static int yyreport_syntax_error(const yypcontext_t* context, basisobjekte* self, void*) {
+static int yyreport_syntax_error(const yypcontext_t* context, basisobjekte* self, void* scanner) {
     if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
     yysymbol_kind_t kinds[YYNTOKENS];
     const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
-    std::vector<const char*> expected;
-    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
-    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        std::string text = grammar::TokenText(yysymbol_name(kinds[i]));
+        if (!text.empty()) expected.push_back(std::move(text));
+    }
+    const yysymbol_kind_t found = yypcontext_token(context);
+    const bool unknown = found == YYSYMBOL_YYUNDEF;
+    self->SyntaxError(*yypcontext_location(context), expected, bofound_text(scanner, found == YYSYMBOL_YYEOF, unknown),
+                      unknown);
     return 0;
 }
 

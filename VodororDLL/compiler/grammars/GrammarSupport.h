@@ -2,9 +2,13 @@
 // What the generated parsers and scanners of the script grammars share:
 // message hooks, the run of one parse, the hand-over of stacked values and
 // number arithmetic.
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +44,65 @@ template <typename T>
 template <typename T>
 [[nodiscard]] std::unique_ptr<T> Take(T*& slot) {
     return std::unique_ptr<T>(HandOver(slot));
+}
+
+// A token of the grammar as a person writes it, for the list of expected
+// tokens: keywords without the suffix that keeps their token names apart,
+// characters in apostrophes, the value tokens by what they stand for.  An
+// empty text for the tokens no message names.
+inline std::string TokenText(const char* name) {
+    const std::string token = name != nullptr ? name : "";
+    if (token.empty() || token == "FATAL_TOKEN" || token == "STRINGRUN" || token == "error" ||
+        token == "\"invalid token\"") {
+        return std::string();
+    }
+    if (token == "\"end of file\"" || token == "$end") return "end of file";
+    if (token[0] == '\'') return token;
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"NAME", "a quoted name"}, {"ZAHL", "a number"},          {"FZAHL", "a decimal number"},
+        {"LABEL", "a name"},       {"STRINGCHAR", "a character"}, {"TYPUS", "TYPE"},
+        {"INTOKEN", "IN"},         {"OUTTOKEN", "OUT"},           {"RECTTOKEN", "RECT"},
+        {"ACCELLERATE", "ACCEL"}};
+    for (const auto& [from, to] : kNames) {
+        if (token == from) return to;
+    }
+    constexpr std::string_view kSuffix = "_TOKEN";
+    if (token.size() > kSuffix.size() && token.compare(token.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+        return token.substr(0, token.size() - kSuffix.size());
+    }
+    return token;
+}
+
+// The token the parser could not take, as the person wrote it.  `text` is
+// the scanner's match (length `length`).  A letter that no rule takes
+// (`unknown`) is shown with the whole word it stands in (PAGES, where PAGE
+// was read as a keyword): `begin` is the start of the scanner's buffer,
+// `held` the character after the match (kept aside while the match is
+// terminated) and `after` the ones after that, up to the buffer's end mark.
+inline std::string FoundText(const char* text, int length, bool endOfInput, bool unknown, const char* begin, char held,
+                             const char* after) {
+    if (endOfInput || text == nullptr || length <= 0) return "end of file";
+    std::string found(text, static_cast<size_t>(length));
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    if (unknown && length == 1 && after != nullptr && std::isalpha(static_cast<unsigned char>(found[0])) != 0) {
+        for (const char* c = text - 1; begin != nullptr && c >= begin && word(*c) && found.size() < 32; --c) {
+            found.insert(found.begin(), *c);
+        }
+        for (char c = held; c != '\0' && word(c) && found.size() < 64; c = *after++) found += c;
+    }
+    const size_t lineEnd = found.find_first_of("\r\n");
+    if (lineEnd != std::string::npos) found = found.substr(0, lineEnd) + "...";
+    if (found.size() > 64) found = found.substr(0, 61) + "...";
+    if (found.size() == 1 && std::isalnum(static_cast<unsigned char>(found[0])) == 0) {
+        const unsigned char c = static_cast<unsigned char>(found[0]);
+        if (c < 0x20 || c == 0x7F) {
+            char code[16];
+            std::snprintf(code, sizeof code, "character %u", static_cast<unsigned>(c));
+            return code;
+        }
+        return "'" + found + "'";
+    }
+    return found;
 }
 
 // Runs the generated parser with a scanner made for this parse.

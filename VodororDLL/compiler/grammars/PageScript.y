@@ -44,12 +44,17 @@ static void pgerror(PGLTYPE*, pages* self, void*, const char* text) { grammar::R
 // through these (GrammarSupport.h).
 using grammar::HandOver;
 using grammar::Take;
+// What a recorded name must stand for (ReferenceCheck.h).
+using RK = ReferenceCheck::Kind;
 }
 
 %define api.prefix {pg}
 %define api.pure full
 %define api.location.type {Parse::SourceLocation}
 %define parse.error custom
+// The tokens a message lists are those the parser could really take: no
+// default reduction runs before a token is known to fit.
+%define parse.lac full
 %locations
 %parse-param {pages* self} {void* scanner}
 %lex-param {void* scanner}
@@ -328,13 +333,13 @@ pageparam:
     | CALLBACK_TOKEN Name '(' ')' { delete HandOver($2); }
     | VALUE_TOKEN '(' Name ',' Zahl ')' { self->AddValue(*Take($3), $5); }
     | VALUE_TOKEN '(' Name ',' RAND '(' Zahl ',' Zahl ')' ')' { self->AddRandomValue(*Take($3), $7, $9); }
-    | CURSOR '(' Name ')' { self->SetPageCursor(*Take($3)); }
+    | CURSOR '(' Name ')' { self->Refer(RK::kCursor, *$3, "CURSOR", @3); self->SetPageCursor(*Take($3)); }
     | CLASS_TOKEN '(' Name ')' { self->m_pPage->SetClassName(*Take($3)); }
     | COMPONENT_TOKEN '(' Name ')' { self->m_pPage->AddComponent(*Take($3)); }
     | KEYSET '(' Zahl ')' { self->m_pPage->SetKeySet(static_cast<unsigned char>($3)); }
-    | SUPERPAGE '(' Name ')' { self->m_pPage->SetSuperPageName(*Take($3)); }
+    | SUPERPAGE '(' Name ')' { self->Refer(RK::kPage, *$3, "SUPERPAGE", @3); self->m_pPage->SetSuperPageName(*Take($3)); }
     | FILENAME '(' StringNoCall ')' { self->m_pPage->SetWYAFileName(HandOver($3)); }
-    | BASEOBJECT '(' StringNoCall ')' { self->m_pPage->AddBaseObject(HandOver($3)); }
+    | BASEOBJECT '(' StringNoCall ')' { self->Refer(RK::kBaseObject, $3, "BASEOBJECT", @3); self->m_pPage->AddBaseObject(HandOver($3)); }
     | COLOR_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { self->m_pPage->SetColRGB(static_cast<unsigned char>($3), static_cast<unsigned char>($5), static_cast<unsigned char>($7)); }
     | COLOR_TOKEN '(' TRUE_TOKEN ')' { self->m_pPage->SetColorMode(static_cast<DynaPage::ColorMode>(2)); }
     | COLOR_TOKEN '(' PALETTE ')' { self->m_pPage->SetColorMode(static_cast<DynaPage::ColorMode>(1)); }
@@ -352,8 +357,8 @@ objectparams: objectparam | objectparams ',' objectparam ;
 objectparam:
       POS '(' Zahl ',' Zahl ')' { self->m_pObject->SetPosition($3, $5); }
     | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pObject->SetPosition($3, $5); self->m_pObject->SetRelativeName(HandOver($9)); }
-    | SEQUENCE '(' String ')' { self->m_pObject->SetSeqName(HandOver($3)); }
-    | TODIESEQUENCE '(' String ')' { self->m_pObject->SetToDieSeqName(HandOver($3)); }
+    | SEQUENCE '(' String ')' { self->Refer(RK::kSequence, $3, pages::Of("SEQUENCE", "object", self->m_pObject->GetObjectName()), @3); self->m_pObject->SetSeqName(HandOver($3)); }
+    | TODIESEQUENCE '(' String ')' { self->Refer(RK::kSequence, $3, pages::Of("TODIESEQUENCE", "object", self->m_pObject->GetObjectName()), @3); self->m_pObject->SetToDieSeqName(HandOver($3)); }
     | TODIESEQUENCE '(' ')'
     | DELAY '(' Zahl ')' { self->m_pObject->SetDelay($3); }
     | DEAD '(' { SEQ(self->m_pObject, SetDeadSeq); } comseq ')'
@@ -382,19 +387,19 @@ buttonparam:
     | RIGHT KEY_TOKEN Name { self->m_pButton->SetRClickKey(*Take($3)); }
     | KEY_TOKEN CHAR_TOKEN Zahl { const char key[2] = {static_cast<char>($3), 0}; self->m_pButton->SetClickKey(key); }
     | RIGHT KEY_TOKEN CHAR_TOKEN Zahl { const char key[2] = {static_cast<char>($4), 0}; self->m_pButton->SetRClickKey(key); }
-    | MASK '(' String ')' { self->m_pButton->SetMaskName(HandOver($3)); }
+    | MASK '(' String ')' { self->Refer(RK::kPictureOrSequence, $3, pages::Of("MASK", "button", self->m_pButton->GetName()), @3); self->m_pButton->SetMaskName(HandOver($3)); }
     | MASK '(' ')'
-    | INACTNAME '(' String ')' { self->m_pButton->SetInactName(HandOver($3)); }
+    | INACTNAME '(' String ')' { self->Refer(RK::kPictureOrSequence, $3, pages::Of("INACTNAME", "button", self->m_pButton->GetName()), @3); self->m_pButton->SetInactName(HandOver($3)); }
     | INACTNAME '(' ')'
-    | ACTNAME '(' String ')' { self->m_pButton->SetActName(HandOver($3)); }
+    | ACTNAME '(' String ')' { self->Refer(RK::kPictureOrSequence, $3, pages::Of("ACTNAME", "button", self->m_pButton->GetName()), @3); self->m_pButton->SetActName(HandOver($3)); }
     | ACTNAME '(' ')'
-    | RIGHT ACTNAME '(' String ')' { self->m_pButton->SetRActName(HandOver($4)); }
+    | RIGHT ACTNAME '(' String ')' { self->Refer(RK::kPictureOrSequence, $4, pages::Of("RIGHT ACTNAME", "button", self->m_pButton->GetName()), @4); self->m_pButton->SetRActName(HandOver($4)); }
     | RIGHT ACTNAME '(' ')'
-    | RIGHT LEFT ACTNAME '(' String ')' { self->m_pButton->SetRLActName(HandOver($5)); }
+    | RIGHT LEFT ACTNAME '(' String ')' { self->Refer(RK::kPictureOrSequence, $5, pages::Of("RIGHT LEFT ACTNAME", "button", self->m_pButton->GetName()), @5); self->m_pButton->SetRLActName(HandOver($5)); }
     | RIGHT LEFT ACTNAME '(' ')'
-    | DISABNAME '(' String ')' { self->m_pButton->SetDisabName(HandOver($3)); }
+    | DISABNAME '(' String ')' { self->Refer(RK::kPictureOrSequence, $3, pages::Of("DISABNAME", "button", self->m_pButton->GetName()), @3); self->m_pButton->SetDisabName(HandOver($3)); }
     | DISABNAME '(' ')'
-    | FOCUSNAME '(' String ')' { self->m_pButton->SetFocusName(HandOver($3)); }
+    | FOCUSNAME '(' String ')' { self->Refer(RK::kPictureOrSequence, $3, pages::Of("FOCUSNAME", "button", self->m_pButton->GetName()), @3); self->m_pButton->SetFocusName(HandOver($3)); }
     | FOCUSNAME '(' ')'
     | CURSOR '(' String ')' { self->m_pButton->SetCursorName(HandOver($3)); }
     | CURSOR '(' ')'
@@ -497,9 +502,9 @@ namesetline:
 textparams: textparam | textparams ',' textparam ;
 
 textparam:
-      FONT_TOKEN '(' Name ')' { if (!self->SetTextFont(Take($3))) YYABORT; }
-    | FONT_TOKEN '(' Name ',' RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' ')' { if (!self->SetTextFont(Take($3))) YYABORT; self->m_pText->SetColor(true, static_cast<unsigned char>($7), static_cast<unsigned char>($9), static_cast<unsigned char>($11)); }
-    | TEXTFIELD '(' Name ')' { if (!self->SetTextField(Take($3))) YYABORT; }
+      FONT_TOKEN '(' Name ')' { if (!self->SetTextFont(Take($3), @3)) YYABORT; }
+    | FONT_TOKEN '(' Name ',' RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' ')' { if (!self->SetTextFont(Take($3), @3)) YYABORT; self->m_pText->SetColor(true, static_cast<unsigned char>($7), static_cast<unsigned char>($9), static_cast<unsigned char>($11)); }
+    | TEXTFIELD '(' Name ')' { if (!self->SetTextField(Take($3), @3)) YYABORT; }
     | POS '(' Zahl ',' Zahl ')' { self->m_pText->SetPos($3, $5); }
     | POS '(' Zahl ',' Zahl ',' RELATIVE_TOKEN '(' String ')' ')' { self->m_pText->SetPos($3, $5); self->m_pText->SetRelativeName(HandOver($9)); }
     | MAXWIDTH '(' Zahl ')' { self->m_pText->SetMaxwidth(static_cast<short>($3)); }
@@ -807,21 +812,21 @@ comseq: command { self->Append(HandOver($1)); }
 command:
       CALL '(' label ')' { $$ = AT(new DynaCall(*Take($3)), @1); }
     | CALL '(' label ',' String ')' { auto* call = new DynaCall(*Take($3)); call->SetCallParm(HandOver($5)); $$ = AT(call, @1); }
-    | GOSUB '(' label ')' { $$ = AT(new DynaGosub(*Take($3), nullptr), @1); }
-    | GOSUB '(' label ',' Name ')' { $$ = AT(new DynaGosub(*Take($3), *Take($5)), @1); }
-    | GOTO '(' label ')' { $$ = AT(new DynaGoto(*Take($3), nullptr), @1); }
-    | GOTO '(' label ',' Name ')' { $$ = AT(new DynaGoto(*Take($3), *Take($5)), @1); }
+    | GOSUB '(' label ')' { self->Refer(RK::kPage, *$3, "GOSUB", @3); $$ = AT(new DynaGosub(*Take($3), nullptr), @1); }
+    | GOSUB '(' label ',' Name ')' { self->Refer(RK::kPage, *$3, "GOSUB", @3); $$ = AT(new DynaGosub(*Take($3), *Take($5)), @1); }
+    | GOTO '(' label ')' { self->Refer(RK::kPage, *$3, "GOTO", @3); $$ = AT(new DynaGoto(*Take($3), nullptr), @1); }
+    | GOTO '(' label ',' Name ')' { self->Refer(RK::kPage, *$3, "GOTO", @3); $$ = AT(new DynaGoto(*Take($3), *Take($5)), @1); }
     | RETURN { $$ = AT(new DynaReturn, @1); }
-    | OBJECT '(' String ')' { $$ = AT(new DynaObjectCom(HandOver($3)), @1); }
-    | '~' OBJECT '(' Name ')' { $$ = AT(new DynaKillObjectCom(*Take($4)), @1); }
+    | OBJECT '(' String ')' { self->Refer(RK::kObject, $3, "OBJECT", @3); $$ = AT(new DynaObjectCom(HandOver($3)), @1); }
+    | '~' OBJECT '(' Name ')' { self->Refer(RK::kObject, *$4, "~OBJECT", @4); $$ = AT(new DynaKillObjectCom(*Take($4)), @1); }
     | STARTSOUND '(' String ')' { $$ = AT(new DynaStartSound(HandOver($3)), @1); }
     | STARTSOUND '(' String ',' LOOPED ')' { auto* c = new DynaStartSound(HandOver($3)); c->SetLooped(1); $$ = AT(c, @1); }
     | STARTSOUND '(' String ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaStartSound(HandOver($3)); c->SetVolumeGroup(static_cast<short>($7)); $$ = AT(c, @1); }
     | STARTSOUND '(' String ',' CHANNEL '(' Zahl ')' ',' LOOPED ')' { auto* c = new DynaStartSound(HandOver($3)); c->SetLooped(1); c->SetVolumeGroup(static_cast<short>($7)); $$ = AT(c, @1); }
     | STARTSOUND '(' String ',' LOOPED ',' CHANNEL '(' Zahl ')' ')' { auto* c = new DynaStartSound(HandOver($3)); c->SetLooped(1); c->SetVolumeGroup(static_cast<short>($9)); $$ = AT(c, @1); }
     | STOPSOUND '(' String ')' { $$ = AT(new DynaStopSound(HandOver($3)), @1); }
-    | BUTTON '(' String ')' { $$ = AT(new DynaButtonCom(HandOver($3)), @1); }
-    | '~' BUTTON '(' Name ')' { $$ = AT(new DynaKillButtonCom(*Take($4)), @1); }
+    | BUTTON '(' String ')' { self->Refer(RK::kButton, $3, "BUTTON", @3); $$ = AT(new DynaButtonCom(HandOver($3)), @1); }
+    | '~' BUTTON '(' Name ')' { self->Refer(RK::kButton, *$4, "~BUTTON", @4); $$ = AT(new DynaKillButtonCom(*Take($4)), @1); }
     | '~' MENU '(' String ')' { $$ = AT(new DynaKillMenuCom(HandOver($4)), @1); }
     | WAIT '(' Zahl ')' { $$ = AT(new DynaWait($3), @1); }
     | WAIT '(' SOUND '(' String ')' ')' { $$ = AT(new DynaWaitSound(HandOver($5)), @1); }
@@ -830,13 +835,13 @@ command:
     | WAIT '(' CALL '(' label ',' Name ')' ')' { auto* c = new DynaWaitCall(*Take($5)); c->SetCallParm(*Take($7)); $$ = AT(c, @1); }
     | DISABLEBUTTONS { $$ = AT(new DynaDisableButtons, @1); }
     | ENABLEBUTTONS { $$ = AT(new DynaEnableButtons, @1); }
-    | DISABLE_TOKEN '(' String ')' { $$ = AT(new DynaDisableButton(HandOver($3)), @1); }
-    | ENABLE_TOKEN '(' String ')' { $$ = AT(new DynaEnableButton(HandOver($3)), @1); }
+    | DISABLE_TOKEN '(' String ')' { self->Refer(RK::kButton, $3, "DISABLE", @3); $$ = AT(new DynaDisableButton(HandOver($3)), @1); }
+    | ENABLE_TOKEN '(' String ')' { self->Refer(RK::kButton, $3, "ENABLE", @3); $$ = AT(new DynaEnableButton(HandOver($3)), @1); }
     | DIALOG '(' Name ')' { $$ = AT(new DynaDialogCom(*Take($3)), @1); }
     | '~' DIALOG '(' Name ')' { $$ = AT(new DynaKillDialogCom(*Take($4)), @1); }
     | RADIO '(' String ')' { $$ = AT(new DynaRadioCom(HandOver($3)), @1); }
     | '~' RADIO '(' Name ')' { $$ = AT(new DynaKillRadioCom(*Take($4)), @1); }
-    | '~' EDITTEXT '(' Name ')' { $$ = AT(new DynaKillEditCom(*Take($4)), @1); }
+    | '~' EDITTEXT '(' Name ')' { self->Refer(RK::kEdit, *$4, "~EDITTEXT", @4); $$ = AT(new DynaKillEditCom(*Take($4)), @1); }
     | CONTINUE '(' Name ')' { $$ = AT(new DynaCont(*Take($3)), @1); }
     | STARTSINGLESTEP { $$ = AT(new DynaStartSingleStep, @1); }
     | STOPSINGLESTEP { $$ = AT(new DynaStopSingleStep, @1); }
@@ -847,12 +852,12 @@ command:
     | '~' CANCEL '(' IN_TOKEN ')' { $$ = AT(new DynaKillCancel(DynaSeq::kMouseIn), @1); }
     | BUBBLE '(' String { self->NewBubbleCom(HandOver($3), @1); } bubblelines ')' { $$ = nullptr; }
     | '~' BUBBLE '(' String ')' { $$ = AT(new DynaKillBubbleCom(HandOver($4)), @1); }
-    | CURSOR '(' String ')' { $$ = AT(new DynaCursorCom(HandOver($3)), @1); }
+    | CURSOR '(' String ')' { self->Refer(RK::kCursor, $3, "CURSOR", @3); $$ = AT(new DynaCursorCom(HandOver($3)), @1); }
     | HELP_TOKEN '(' String ')' { $$ = AT(new DynaHelpCom(HandOver($3)), @1); }
     | HELP_TOKEN '(' ')' { $$ = AT(new DynaHelpCom(nullptr), @1); }
-    | TEXT_TOKEN '(' Name ',' String ')' { $$ = AT(new DynaTextCom(*Take($3), HandOver($5)), @1); }
+    | TEXT_TOKEN '(' Name ',' String ')' { self->Refer(RK::kText, *$3, "TEXT", @3); $$ = AT(new DynaTextCom(*Take($3), HandOver($5)), @1); }
     | MENU '(' String ')' { $$ = AT(new DynaMenuCom(HandOver($3)), @1); }
-    | EDITTEXT '(' String ')' { $$ = AT(new DynaEditCom(HandOver($3)), @1); }
+    | EDITTEXT '(' String ')' { self->Refer(RK::kEdit, $3, "EDITTEXT", @3); $$ = AT(new DynaEditCom(HandOver($3)), @1); }
     ;
 
 bubblelines: %empty
@@ -882,7 +887,7 @@ label: labelmode LABEL { $$ = HandOver($2); } ;
 
 StringNoCall:
       Name { $$ = grammar::Plain(HandOver($1)); }
-    | LOCAL '(' Name ')' { $$ = self->Local(HandOver($3)); }
+    | LOCAL '(' Name ')' { $$ = self->Local(HandOver($3), @3); }
     | CALL '(' label ')' '=' choices { $$ = self->Choice(HandOver($3), nullptr, HandOver($6)); }
     | CALL '(' label ',' String ')' '=' choices { $$ = self->Choice(HandOver($3), HandOver($5), HandOver($8)); }
     ;
@@ -906,8 +911,7 @@ Produkt: Klammer
     | Produkt '*' Klammer { $$ = grammar::Wrap(static_cast<int64_t>($1) * $3); }
     | Produkt '/' Klammer {
           if ($3 == 0) {
-              std::fputs("Error: Division by zero in source file\n", stdout);
-              std::fflush(stdout);
+              grammar::Report(self, (self->At(@3.first_line) + "Error: Division by zero in source file\n").c_str());
               YYABORT;
           }
           $$ = grammar::Wrap(static_cast<int64_t>($1) / $3);
@@ -926,23 +930,23 @@ Farbe: RGB_TOKEN '(' Zahl ',' Zahl ',' Zahl ')' { $$ = grammar::Colour($3, $5, $
 
 %%
 
-// The detailed message: expected tokens in symbol order, the end of input
-// named "$", a character that no token covers "$illegal.".
-static const char* SymbolName(yysymbol_kind_t kind) {
-    if (kind == YYSYMBOL_YYEOF) return "$";
-    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
-    return yysymbol_name(kind);
-}
+// The detailed message: the token found as the person wrote it, and the
+// tokens the parser could take there, as they are written.
+std::string pgfound_text(void* scanner, bool endOfInput, bool unknown);
 
-static int yyreport_syntax_error(const yypcontext_t* context, pages* self, void*) {
+static int yyreport_syntax_error(const yypcontext_t* context, pages* self, void* scanner) {
     if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
     yysymbol_kind_t kinds[YYNTOKENS];
     const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
-    std::vector<const char*> expected;
+    std::vector<std::string> expected;
     for (int i = 0; i < count; ++i) {
-        if (kinds[i] != YYSYMBOL_STRINGRUN) expected.push_back(SymbolName(kinds[i]));
+        std::string text = grammar::TokenText(yysymbol_name(kinds[i]));
+        if (!text.empty()) expected.push_back(std::move(text));
     }
-    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    const yysymbol_kind_t found = yypcontext_token(context);
+    const bool unknown = found == YYSYMBOL_YYUNDEF;
+    self->SyntaxError(*yypcontext_location(context), expected, pgfound_text(scanner, found == YYSYMBOL_YYEOF, unknown),
+                      unknown);
     return 0;
 }
 
@@ -951,7 +955,8 @@ int pglex_destroy(void* scanner);
 
 int pages::RunGrammar() {
     TakeRestart();
-    return grammar::Run(this, ::pgparse, [this](pages* self, void** scanner) {
+    m_References.clear();
+    const int result = grammar::Run(this, ::pgparse, [this](pages* self, void** scanner) {
         const int result = pglex_init_extra(self, scanner);
         m_pScanner = *scanner;
         return result;
@@ -959,4 +964,13 @@ int pages::RunGrammar() {
         m_pScanner = nullptr;
         pglex_destroy(scanner);
     });
+    // A page whose script stopped early lacks the declarations after the
+    // error: what its commands name on the page is not checked.
+    if (ReferenceCheck* check = ReferenceCheck::Current()) {
+        for (ReferenceCheck::Reference& reference : m_References) {
+            if (result == 0 || !ReferenceCheck::IsPageLocal(reference.kind)) check->Refer(std::move(reference));
+        }
+    }
+    m_References.clear();
+    return result;
 }

@@ -35,6 +35,9 @@ using grammar::Take;
 %define api.pure full
 %define api.location.type {Parse::SourceLocation}
 %define parse.error custom
+// The tokens a message lists are those the parser could really take: no
+// default reduction runs before a token is known to fit.
+%define parse.lac full
 %locations
 %parse-param {projekte* self} {void* scanner}
 %lex-param {void* scanner}
@@ -69,10 +72,10 @@ definitions: %empty
 
 definition: PROJECT '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "PROJECT"); self->ProjectHead(*n3); } project_items
           | BASEOBJECT '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->BaseObjectHead(*n3); } object_items
-          | FONT_TOKEN '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "FONT"); self->FontHead(*n3); } font_items
-          | TEXTFIELD '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "TEXTFIELD"); self->TextFieldHead(*n3); } textfield_items
-          | CURSOR '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "CURSOR"); self->CursorHead(*n3); } cursor_items
-          | BUBBLE '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "BUBBLE"); self->BubbleHead(*n3); } bubble_items
+          | FONT_TOKEN '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "FONT"); self->NoteLine("FONT DEFINITION", *n3, @3.first_line); self->FontHead(*n3); } font_items
+          | TEXTFIELD '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "TEXTFIELD"); self->NoteLine("TEXTFIELD DEFINITION", *n3, @3.first_line); self->TextFieldHead(*n3); } textfield_items
+          | CURSOR '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "CURSOR"); self->NoteLine("CURSOR DEFINITION", *n3, @3.first_line); self->CursorHead(*n3); } cursor_items
+          | BUBBLE '(' NAME ')' '=' { const auto n3 = Take($3); NEED(n3, "BUBBLE"); self->NoteLine("BUBBLE DEFINITION", *n3, @3.first_line); self->BubbleHead(*n3); } bubble_items
           ;
 
 project_items: project_item
@@ -82,10 +85,10 @@ project_items: project_item
 project_item: FILENAME '(' NAME ')'   { const auto n3 = Take($3); NEED(n3, "FILENAME"); self->SetFilename(*n3); }
             | PATH '(' NAME ')'       { const auto n3 = Take($3); NEED(n3, "PATH"); self->AddFilePath(*n3); }
             | DESTDIR '(' NAME ')'    { const auto n3 = Take($3); NEED(n3, "DESTDIR"); self->SetDestDir(*n3); }
-            | FONT_TOKEN '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "FONT"); self->m_FontNames.push_back(*n3); }
-            | TEXTFIELD '(' NAME ')'  { const auto n3 = Take($3); NEED(n3, "TEXTFIELD"); self->m_TextFieldNames.push_back(*n3); }
-            | CURSOR '(' NAME ')'     { const auto n3 = Take($3); NEED(n3, "CURSOR"); self->m_CursorNames.push_back(*n3); }
-            | BUBBLE '(' NAME ')'     { const auto n3 = Take($3); NEED(n3, "BUBBLE"); self->m_BubbleNames.push_back(*n3); }
+            | FONT_TOKEN '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "FONT"); self->NoteLine("FONT", *n3, @3.first_line); self->m_FontNames.push_back(*n3); }
+            | TEXTFIELD '(' NAME ')'  { const auto n3 = Take($3); NEED(n3, "TEXTFIELD"); self->NoteLine("TEXTFIELD", *n3, @3.first_line); self->m_TextFieldNames.push_back(*n3); }
+            | CURSOR '(' NAME ')'     { const auto n3 = Take($3); NEED(n3, "CURSOR"); self->NoteLine("CURSOR", *n3, @3.first_line); self->m_CursorNames.push_back(*n3); }
+            | BUBBLE '(' NAME ')'     { const auto n3 = Take($3); NEED(n3, "BUBBLE"); self->NoteLine("BUBBLE", *n3, @3.first_line); self->m_BubbleNames.push_back(*n3); }
             | PAGE_TOKEN '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "PAGE"); self->AddPage(*n3); }
             | STRINGS '(' NAME ')'    { const auto n3 = Take($3); NEED(n3, "STRINGS"); self->AddStringFile(*n3); }
             | BASEOBJECT '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->m_BaseObjectFiles.push_back(*n3); }
@@ -104,7 +107,7 @@ project_item: FILENAME '(' NAME ')'   { const auto n3 = Take($3); NEED(n3, "FILE
                   self->AddLibrary(*a, *b, *c, *d);
               }
             | LIBRARY16 '(' NAME ')'  { const auto n3 = Take($3); NEED(n3, "LIBRARY16"); self->AddLibrary16(*n3); }
-            | FIRSTPAGE '(' NAME ')'  { const auto n3 = Take($3); NEED(n3, "FIRSTPAGE"); self->SetFirstPage(*n3); }
+            | FIRSTPAGE '(' NAME ')'  { const auto n3 = Take($3); NEED(n3, "FIRSTPAGE"); self->Refer(ReferenceCheck::Kind::kPage, *n3, "FIRSTPAGE", @3.first_line); self->SetFirstPage(*n3); }
             | MASKMODE '(' ALPHACHANNEL ')' { self->SetProjectUndoAntialiasing(0); }
             | MASKMODE '(' SEPARATEMASK ')' { self->SetProjectUndoAntialiasing(1); }
             | JPEGQUALITY '(' quality ')'   { self->SetProjectJPegQuality($3); }
@@ -130,6 +133,7 @@ object_item: '{' { self->BeginPicture(); } NAME ',' NAME picture_parameters '}' 
                  const auto name = Take($3);
                  const auto file = Take($5);
                  NEED(name, "picture");
+                 self->NotePictureLine(*name, file.get(), @1.first_line);
                  self->EndPicture(*name, file.get());
              }
            | SCRIPT '(' NAME ')'           { const auto file = Take($3); self->SetScript(file.get()); }
@@ -169,7 +173,7 @@ font_items: font_item
           | font_items ',' font_item
           ;
 
-font_item: BASEOBJECT '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->m_pFont->baseObject = n3->c_str(); }
+font_item: BASEOBJECT '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->NoteLine("FONT BASEOBJECT", static_cast<const char*>(self->m_pFont->name), @3.first_line); self->m_pFont->baseObject = n3->c_str(); }
          | PREFIX '(' NAME ')'     { const auto n3 = Take($3); NEED(n3, "PREFIX"); self->m_pFont->prefix = n3->c_str(); }
          | SINGLECASE              { self->m_pFont->singleCase = 1; }
          | COLOR_TOKEN '(' ZAHL ',' ZAHL ',' ZAHL ')' {
@@ -184,7 +188,7 @@ textfield_items: textfield_item
                | textfield_items ',' textfield_item
                ;
 
-textfield_item: BASEOBJECT '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->m_pTextField->baseObject = n3->c_str(); }
+textfield_item: BASEOBJECT '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "BASEOBJECT"); self->NoteLine("TEXTFIELD BASEOBJECT", static_cast<const char*>(self->m_pTextField->name), @3.first_line); self->m_pTextField->baseObject = n3->c_str(); }
               | OFFSET '(' ZAHL ',' ZAHL ')' {
                     self->m_pTextField->offsetX = $3;
                     self->m_pTextField->offsetY = $5;
@@ -200,11 +204,11 @@ cursor_items: cursor_item
             | cursor_items ',' cursor_item
             ;
 
-cursor_item: INACTIVE '(' NAME ')'          { const auto n3 = Take($3); NEED(n3, "INACTIVE"); self->m_pCursor->inactive = n3->c_str(); }
-           | ACTIVE '(' NAME ')'            { const auto n3 = Take($3); NEED(n3, "ACTIVE"); self->m_pCursor->active = n3->c_str(); }
-           | RIGHT ACTIVE '(' NAME ')'      { const auto n4 = Take($4); NEED(n4, "ACTIVE"); self->m_pCursor->rightActive = n4->c_str(); }
-           | RIGHT LEFT ACTIVE '(' NAME ')' { const auto n5 = Take($5); NEED(n5, "ACTIVE"); self->m_pCursor->rightLeftActive = n5->c_str(); }
-           | FOCUS '(' NAME ')'             { const auto n3 = Take($3); NEED(n3, "FOCUS"); self->m_pCursor->focus = n3->c_str(); }
+cursor_item: INACTIVE '(' NAME ')'          { const auto n3 = Take($3); NEED(n3, "INACTIVE"); self->ReferCursorPicture(*n3, "INACTIVE", @3.first_line); self->m_pCursor->inactive = n3->c_str(); }
+           | ACTIVE '(' NAME ')'            { const auto n3 = Take($3); NEED(n3, "ACTIVE"); self->ReferCursorPicture(*n3, "ACTIVE", @3.first_line); self->m_pCursor->active = n3->c_str(); }
+           | RIGHT ACTIVE '(' NAME ')'      { const auto n4 = Take($4); NEED(n4, "ACTIVE"); self->ReferCursorPicture(*n4, "RIGHT ACTIVE", @4.first_line); self->m_pCursor->rightActive = n4->c_str(); }
+           | RIGHT LEFT ACTIVE '(' NAME ')' { const auto n5 = Take($5); NEED(n5, "ACTIVE"); self->ReferCursorPicture(*n5, "RIGHT LEFT ACTIVE", @5.first_line); self->m_pCursor->rightLeftActive = n5->c_str(); }
+           | FOCUS '(' NAME ')'             { const auto n3 = Take($3); NEED(n3, "FOCUS"); self->ReferCursorPicture(*n3, "FOCUS", @3.first_line); self->m_pCursor->focus = n3->c_str(); }
            | OFFSET '(' ZAHL ',' ZAHL ')'   {
                  self->m_pCursor->offsetX = $3;
                  self->m_pCursor->offsetY = $5;
@@ -215,8 +219,8 @@ bubble_items: bubble_item
             | bubble_items ',' bubble_item
             ;
 
-bubble_item: SEQUENCE '(' NAME ')'      { const auto n3 = Take($3); NEED(n3, "SEQUENCE"); self->m_pBubble->sequence = n3->c_str(); }
-           | TODIESEQUENCE '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "TODIESEQUENCE"); self->m_pBubble->toDieSequence = n3->c_str(); }
+bubble_item: SEQUENCE '(' NAME ')'      { const auto n3 = Take($3); NEED(n3, "SEQUENCE"); self->ReferBubbleSequence(*n3, "SEQUENCE", @3.first_line); self->m_pBubble->sequence = n3->c_str(); }
+           | TODIESEQUENCE '(' NAME ')' { const auto n3 = Take($3); NEED(n3, "TODIESEQUENCE"); self->ReferBubbleSequence(*n3, "TODIESEQUENCE", @3.first_line); self->m_pBubble->toDieSequence = n3->c_str(); }
            | TEXTDELAY '(' ZAHL ')'     { self->m_pBubble->textDelay = $3; }
            | TEXT_TOKEN '(' NAME ',' ZAHL ',' ZAHL ',' align ')' {
                  const auto n3 = Take($3); NEED(n3, "TEXT");
@@ -230,21 +234,23 @@ bubble_item: SEQUENCE '(' NAME ')'      { const auto n3 = Take($3); NEED(n3, "SE
 
 %%
 
-// The detailed message: expected tokens in symbol order, the end of input
-// named "$", a character that no token covers "$illegal.".
-static const char* SymbolName(yysymbol_kind_t kind) {
-    if (kind == YYSYMBOL_YYEOF) return "$";
-    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
-    return yysymbol_name(kind);
-}
+// The detailed message: the token found as the person wrote it, and the
+// tokens the parser could take there, as they are written.
+std::string pjfound_text(void* scanner, bool endOfInput, bool unknown);
 
-static int yyreport_syntax_error(const yypcontext_t* context, projekte* self, void*) {
+static int yyreport_syntax_error(const yypcontext_t* context, projekte* self, void* scanner) {
     if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
     yysymbol_kind_t kinds[YYNTOKENS];
     const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
-    std::vector<const char*> expected;
-    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
-    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        std::string text = grammar::TokenText(yysymbol_name(kinds[i]));
+        if (!text.empty()) expected.push_back(std::move(text));
+    }
+    const yysymbol_kind_t found = yypcontext_token(context);
+    const bool unknown = found == YYSYMBOL_YYUNDEF;
+    self->SyntaxError(*yypcontext_location(context), expected, pjfound_text(scanner, found == YYSYMBOL_YYEOF, unknown),
+                      unknown);
     return 0;
 }
 

@@ -110,6 +110,9 @@ inline int32_t Negate(int32_t n) { return Wrap(-static_cast<int64_t>(n)); }
 %define api.pure full
 %define api.location.type {Parse::SourceLocation}
 %define parse.error custom
+// The tokens a message lists are those the parser could really take: no
+// default reduction runs before a token is known to fit.
+%define parse.lac full
 %locations
 %parse-param {sequenzen* self} {void* scanner}
 %lex-param {void* scanner}
@@ -246,15 +249,15 @@ node:
     | RAND '(' nodes ')' { $$ = sequenzen::Adopt(new RandNode, HandOver($3)); }
     | REPEAT '(' cond ',' nodes ')' { $$ = sequenzen::Adopt(new RepNode(HandOver($3)), HandOver($5)); }
     | AND_TOKEN '(' nodes ')' { $$ = self->AndNode(HandOver($3)); }
-    | GOTO '(' NAME ')' { NEED($3, "GOTO", @3); $$ = new GotoNode(*Take($3)); }
-    | GOSUB '(' NAME ')' { NEED($3, "GOSUB", @3); $$ = new GosubNode(*Take($3)); }
-    | START '(' NAME ',' loc ')' { NEED($3, "START", @3, $5); $$ = new StartNode(HandOver($3), HandOver($5)); }
-    | SET '(' NAME ',' loc ')' { NEED($3, "SET", @3, $5); $$ = new SetNode(HandOver($3), HandOver($5)); }
+    | GOTO '(' NAME ')' { NEED($3, "GOTO", @3); self->ReferLocal(false, $3, "GOTO", @3); $$ = new GotoNode(*Take($3)); }
+    | GOSUB '(' NAME ')' { NEED($3, "GOSUB", @3); self->ReferLocal(false, $3, "GOSUB", @3); $$ = new GosubNode(*Take($3)); }
+    | START '(' NAME ',' loc ')' { NEED($3, "START", @3, $5); self->ReferLocal(false, $3, "START", @3); $$ = new StartNode(HandOver($3), HandOver($5)); }
+    | SET '(' NAME ',' loc ')' { NEED($3, "SET", @3, $5); self->ReferLocal(false, $3, "SET", @3); $$ = new SetNode(HandOver($3), HandOver($5)); }
     | SET '(' loc ')' { $$ = new SelfSetNode(HandOver($3)); }
-    | CONTINUE '(' NAME ')' { NEED($3, "CONTINUE", @3); $$ = new ChildContinueNode(*Take($3)); }
+    | CONTINUE '(' NAME ')' { NEED($3, "CONTINUE", @3); self->ReferLocal(false, $3, "CONTINUE", @3); $$ = new ChildContinueNode(*Take($3)); }
     | CONTINUE '(' FATHER ')' { $$ = new FatherContinueNode; }
     | DIE { $$ = new DieNode; }
-    | UNCHAIN '(' NAME ')' { NEED($3, "UNCHAIN", @3); $$ = new UnchainNode(HandOver($3)); }
+    | UNCHAIN '(' NAME ')' { NEED($3, "UNCHAIN", @3); self->ReferLocal(false, $3, "UNCHAIN", @3); $$ = new UnchainNode(HandOver($3)); }
     | SOUND '(' NAME ')' { NEED($3, "SOUND", @3); $$ = new SoundNode(Take($3).get()); }
     | SOUND '(' NAME ',' VOL '(' ZAHL ')' ')'
           { NEED($3, "SOUND", @3); $$ = new SoundVolNode(Take($3).get(), $7); }
@@ -262,18 +265,18 @@ node:
     | STARTSOUND '(' NAME ',' VOL '(' ZAHL ')' ')'
           { NEED($3, "STARTSOUND", @3); $$ = new StartSoundVolNode(Take($3).get(), $7); }
     | STOPSOUND '(' NAME ')' { NEED($3, "STOPSOUND", @3); $$ = new StopSoundNode(Take($3).get()); }
-    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new PathNode(HandOver($3)); }
+    | PATH '(' NAME ')' { NEED($3, "PATH", @3); self->ReferLocal(true, $3, "PATH", @3); $$ = new PathNode(HandOver($3)); }
     | CALLBACK_TOKEN '(' NAME ',' ZAHL ')'
           { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*Take($3), static_cast<short>($5)); }
     | CALLBACK_TOKEN '(' NAME ',' '-' ZAHL ')'
           { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*Take($3), static_cast<short>(grammar::Negate($6))); }
     | CALLBACK_TOKEN '(' NAME ')'
           { NEED($3, "CALLBACK", @3); $$ = new CallbackNode(*Take($3), 0); }
-    | NAME { $$ = self->PictureNode(HandOver($1), false); }
-    | NAME '(' { self->BeginPicParams(false); } params ')' { $$ = self->EndPictureNode(HandOver($1), false); }
-    | '-' NAME { NEED($2, "-", @2); $$ = self->PictureNode(HandOver($2), true); }
+    | NAME { $$ = self->PictureNode(HandOver($1), false, @1); }
+    | NAME '(' { self->BeginPicParams(false); } params ')' { $$ = self->EndPictureNode(HandOver($1), false, @1); }
+    | '-' NAME { NEED($2, "-", @2); $$ = self->PictureNode(HandOver($2), true, @2); }
     | '-' NAME '(' { NEED($2, "-", @2); self->BeginPicParams(true); } params ')'
-          { $$ = self->EndPictureNode(HandOver($2), true); }
+          { $$ = self->EndPictureNode(HandOver($2), true, @2); }
     ;
 
 /* ---- Picture parameters ----------------------------------------------------- */
@@ -299,7 +302,7 @@ cond:
     | SOUND '(' soundname soundvalue ')' { $$ = new SoundConditionControl(Take($3).get(), HandOver($4)); }
     | SOUND '(' soundname soundvalue ',' VOL '(' ZAHL ')' ')'
           { $$ = new SoundVolConditionControl(Take($3).get(), HandOver($4), $8); }
-    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new NewPathConditionControl(new PathNode(HandOver($3))); }
+    | PATH '(' NAME ')' { NEED($3, "PATH", @3); self->ReferLocal(true, $3, "PATH", @3); $$ = new NewPathConditionControl(new PathNode(HandOver($3))); }
     | PATH '(' CURRENT ')' { $$ = new PathConditionControl; }
     | WAIT { $$ = new WaitConditionControl; }
     | MOUSE '(' INTOKEN ',' RECTTOKEN ')' { $$ = new MouseConditionControl(MouseConditionControl::kInsideRect); }
@@ -323,7 +326,7 @@ loc:
       RELATIVE_TOKEN '(' value ',' value ')' { $$ = sequenzen::Location(HandOver($3), HandOver($5), Position::kFather); }
     | CURRENT '(' value ',' value ')' { $$ = sequenzen::Location(HandOver($3), HandOver($5), Position::kRelative); }
     | ABSOLUTE_TOKEN '(' value ',' value ')' { $$ = sequenzen::Location(HandOver($3), HandOver($5), Position::kAbsolute); }
-    | PATH '(' NAME ')' { NEED($3, "PATH", @3); $$ = new PathNode(HandOver($3)); }
+    | PATH '(' NAME ')' { NEED($3, "PATH", @3); self->ReferLocal(true, $3, "PATH", @3); $$ = new PathNode(HandOver($3)); }
     ;
 
 /* ---- Values ----------------------------------------------------------------- */
@@ -392,21 +395,23 @@ posmode: %empty { $$ = -1; }
 
 %%
 
-// The detailed message: expected tokens in symbol order, the end of input
-// named "$", a character that no token covers "$illegal.".
-static const char* SymbolName(yysymbol_kind_t kind) {
-    if (kind == YYSYMBOL_YYEOF) return "$";
-    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
-    return yysymbol_name(kind);
-}
+// The detailed message: the token found as the person wrote it, and the
+// tokens the parser could take there, as they are written.
+std::string sqfound_text(void* scanner, bool endOfInput, bool unknown);
 
-static int yyreport_syntax_error(const yypcontext_t* context, sequenzen* self, void*) {
+static int yyreport_syntax_error(const yypcontext_t* context, sequenzen* self, void* scanner) {
     if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
     yysymbol_kind_t kinds[YYNTOKENS];
     const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
-    std::vector<const char*> expected;
-    for (int i = 0; i < count; ++i) expected.push_back(SymbolName(kinds[i]));
-    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        std::string text = grammar::TokenText(yysymbol_name(kinds[i]));
+        if (!text.empty()) expected.push_back(std::move(text));
+    }
+    const yysymbol_kind_t found = yypcontext_token(context);
+    const bool unknown = found == YYSYMBOL_YYUNDEF;
+    self->SyntaxError(*yypcontext_location(context), expected, sqfound_text(scanner, found == YYSYMBOL_YYEOF, unknown),
+                      unknown);
     return 0;
 }
 

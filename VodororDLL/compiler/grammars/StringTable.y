@@ -33,6 +33,9 @@ using grammar::Take;
 %define api.pure full
 %define api.location.type {Parse::SourceLocation}
 %define parse.error custom
+// The tokens a message lists are those the parser could really take: no
+// default reduction runs before a token is known to fit.
+%define parse.lac full
 %locations
 %parse-param {strings* self} {void* scanner}
 %lex-param {void* scanner}
@@ -100,23 +103,23 @@ chars: %empty
 
 %%
 
-// The detailed message: expected tokens in symbol order, the end of input
-// named "$", a character that no token covers "$illegal.".
-static const char* SymbolName(yysymbol_kind_t kind) {
-    if (kind == YYSYMBOL_YYEOF) return "$";
-    if (kind == YYSYMBOL_YYUNDEF) return "$illegal.";
-    return yysymbol_name(kind);
-}
+// The detailed message: the token found as the person wrote it, and the
+// tokens the parser could take there, as they are written.
+std::string stfound_text(void* scanner, bool endOfInput, bool unknown);
 
-static int yyreport_syntax_error(const yypcontext_t* context, strings* self, void*) {
+static int yyreport_syntax_error(const yypcontext_t* context, strings* self, void* scanner) {
     if (self->HasFatal()) return 0;  // the scanner stopped the parse; yyparse raises it
     yysymbol_kind_t kinds[YYNTOKENS];
     const int count = yypcontext_expected_tokens(context, kinds, YYNTOKENS);
-    std::vector<const char*> expected;
+    std::vector<std::string> expected;
     for (int i = 0; i < count; ++i) {
-        if (kinds[i] != YYSYMBOL_STRINGRUN) expected.push_back(SymbolName(kinds[i]));
+        std::string text = grammar::TokenText(yysymbol_name(kinds[i]));
+        if (!text.empty()) expected.push_back(std::move(text));
     }
-    self->SyntaxError(*yypcontext_location(context), expected, SymbolName(yypcontext_token(context)));
+    const yysymbol_kind_t found = yypcontext_token(context);
+    const bool unknown = found == YYSYMBOL_YYUNDEF;
+    self->SyntaxError(*yypcontext_location(context), expected, stfound_text(scanner, found == YYSYMBOL_YYEOF, unknown),
+                      unknown);
     return 0;
 }
 

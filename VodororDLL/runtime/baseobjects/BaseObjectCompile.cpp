@@ -1,13 +1,12 @@
 // The base object's compile entry points of the authoring build: its
 // picture archive and its sequence script.
-#include <cstdio>
-
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/String.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/text/Cp1252.h"
 #include "Sources/SystemHelpers.h"
+#include "VodororDLL/compiler/CompileMessages.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
+#include "VodororDLL/compiler/ProjectDefinitions.h"
 #include "VodororDLL/compiler/SequenceScriptParser.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
@@ -59,10 +58,10 @@ Parse::PARSEERROR BaseObject::CompileScript(bool dialogMode) {
     CString path;
     // Without a project there are no search paths: the script is not found.
     if (m_pProject == nullptr || m_pProject->SearchFile(script, path) != 0) {
-        CString text;
-        text.Format("Script %s nicht gefunden", static_cast<const char*>(script));
-        QVDebugMonitor(kChannel, "%s", static_cast<const char*>(text));
-        VuzMessageBox(text);
+        QVDebugMonitor(kChannel, "Script %s nicht gefunden", static_cast<const char*>(script));
+        // Where it was looked for, in the compile's language.
+        compiler_reports::CountError();
+        compiler_reports::Show(compile_messages::ScriptNotFound(this, m_pProject, script), dialogMode);
         AfxThrowUserException();
     }
     sequenzen parser;
@@ -72,12 +71,7 @@ Parse::PARSEERROR BaseObject::CompileScript(bool dialogMode) {
     if (parser.yyparse() != 0) {
         result = parser.GetLastError();
         QVDebugMonitor(kChannel, "Parse-Fehler in Script %s", static_cast<const char*>(script));
-        if (!dialogMode) {
-            CString text;
-            text.Format("Parse-Fehler in Script %s\n", static_cast<const char*>(script));
-            // Standard output is the terminal: UTF-8 there.
-            std::fputs(platform::Cp1252ToUtf8(static_cast<const char*>(text)).c_str(), stdout);
-        }
+        if (!dialogMode) compiler_reports::Print(compile_messages::ScriptDoesNotParse(script));
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "VodororDLL/compiler/Parse.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
 
@@ -94,23 +95,27 @@ TEST_F(BaseObjectGrammar, QualitiesHaveTheirNumbers) {
     }
 }
 
-TEST_F(BaseObjectGrammar, AMissingPictureIsListedPrintedAndItsOldArchiveDeleted) {
+TEST_F(BaseObjectGrammar, AMissingPictureIsListedPrintedAndTheOldFilesKept) {
     Write("src/b.bmp");
     Write("out/hero.boc", "old");
     const CompileRun run = CompileHero(", {'a', 'a.bmp', 'a-mask.bmp'}, {'b', 'b.bmp', 'b-mask.bmp'}, {'c', 'c.bmp'}");
-    EXPECT_EQ(run.printed, "Missing file " + src + "a.bmp\nMissing file b-mask.bmp\nMissing file " + src + "c.bmp\n");
+    // The fragment's entries, then each file with the line that names it and
+    // the folders it was looked for in.
+    const std::string line = folder / "hero.bo" + ":1: ";
+    const std::string looked = " not found (looked in: the current folder, " + Parse::DisplayName(src.c_str()) + ")\n";
+    EXPECT_EQ(run.printed, "Missing file " + src + "a.bmp\nMissing file b-mask.bmp\nMissing file " + src + "c.bmp\n" +
+                               line + "picture 'a.bmp' for 'a'" + looked + line + "mask 'a-mask.bmp' for 'a'" + looked +
+                               line + "mask 'b-mask.bmp' for 'b'" + looked + line + "picture 'c.bmp' for 'c'" + looked);
     EXPECT_TRUE(run.saved.empty()) << "nothing compiled, nothing saved";
-    EXPECT_FALSE(Exists("out/hero.boc"));
+    EXPECT_EQ(Read("out/hero.boc"), "old") << "a failed compile leaves the last good archive";
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(Read("out/hero.dep"), out + "hero.boc : \\\r\n\t\"" + src + "a.bmp\"\\\r\n\t\"" + src +
-                                        "b.bmp\"\\\r\n\t\"b-mask.bmp\"\\\r\n\t\"" + src + "c.bmp\"");
+    EXPECT_FALSE(Exists("out/hero.dep")) << "nor keeps the fragment it wrote";
 }
 
 TEST_F(BaseObjectGrammar, BothFilesMissingListOnlyThePicture) {
     // Both found paths are empty and so equal: the mask adds nothing.
     const CompileRun run = CompileHero(", {'a', 'a.bmp', 'a-mask.bmp'}");
-    EXPECT_EQ(Read("out/hero.dep"), out + "hero.boc : \\\r\n\t\"" + src + "a.bmp\"");
-    EXPECT_EQ(run.printed, "Missing file " + src + "a.bmp\n");
+    EXPECT_EQ(run.printed.rfind("Missing file " + src + "a.bmp\n", 0), 0u) << run.printed;
     const CompileRun none = CompileHero(", {'a', \"\"}");
     EXPECT_EQ(Read("out/hero.dep"), out + "hero.boc : ") << none.printed;
     EXPECT_EQ(none.result, 0);
@@ -133,9 +138,8 @@ TEST_F(BaseObjectGrammar, SyntaxErrorsAndAbsentNamesEndTheParse) {
         EXPECT_EQ(run.result, 1) << c.lines;
         EXPECT_TRUE(run.saved.empty()) << c.lines;
         EXPECT_FALSE(Exists("out/hero.dep")) << c.lines;
-        ASSERT_EQ(run.boxes.size(), 1u) << c.lines;
-        EXPECT_NE(run.boxes[0].find(c.named), std::string::npos) << run.boxes[0];
-        EXPECT_NE(run.printed.find(c.named), std::string::npos) << "console mode also prints it";
+        EXPECT_TRUE(run.boxes.empty()) << c.lines;
+        EXPECT_NE(run.printed.find(c.named), std::string::npos) << "console mode prints it: " << run.printed;
     }
 }
 

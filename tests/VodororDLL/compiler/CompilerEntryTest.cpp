@@ -34,11 +34,20 @@ TEST_F(CompilerEntry, PathsEndingInBoTakeTheBaseObjectGrammar) {
 }
 
 TEST_F(CompilerEntry, AUserExceptionReleasesTheLockAndSaysSomeOperationFailed) {
+    const testsupport::ScopedEnv english("LC_ALL", "C");
     Write("hero.bo", "BASEOBJECT('hero') = SCRIPT('nowhere.seq')");
     ASSERT_EQ(Project::LockProject(), 1);
     const CompileRun run = Compile("hero.bo");
-    EXPECT_EQ(run.boxes, (std::vector<std::string>{"Script nowhere.seq nicht gefunden", "Some operation failed"}));
-    EXPECT_EQ(run.printed, "Some operation failed\n");
+    // Console mode prints its reports and shows no box: where boxes are
+    // lines too (the compile command) a box as well said everything twice.
+    EXPECT_TRUE(run.boxes.empty());
+    const std::string file = folder / "hero.bo";
+    EXPECT_EQ(run.printed.rfind(file + ":1: Script nowhere.seq not found; looked for: nowhere.seq (relative names "
+                                       "are taken from the current folder ",
+                                0),
+              0u)
+        << run.printed;
+    EXPECT_EQ(run.printed.substr(run.printed.find('\n') + 1), "Some operation failed\n");
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(Project::LockProject(), 1) << "released";
     Project::UnlockProject();
@@ -68,16 +77,19 @@ TEST_F(CompilerEntry, OtherExceptionsReportThemselves) {
     Write("p.car", "PROJECT('p') = FILENAME('out.car')");
     ASSERT_EQ(Project::LockProject(), 1);
     const CompileRun run = Compile("p.car");
-    ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_NE(run.boxes[0].find("out.car"), std::string::npos) << run.boxes[0];
-    EXPECT_EQ(run.printed, run.boxes[0] + "\n");
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(run.printed, "out.car: access denied (Is a directory).\n");
+    const CompileRun dialog = Compile("p.car", true);
+    EXPECT_EQ(dialog.boxes, (std::vector<std::string>{"out.car: access denied (Is a directory)."}));
     EXPECT_EQ(Project::LockProject(), 1) << "released";
     Project::UnlockProject();
 
-    // A source that cannot be opened.
+    // A source that cannot be opened: the parser's fatal box, then the
+    // entry's line.
     const CompileRun missing = Compile("nothing.car");
-    EXPECT_EQ(missing.boxes.back(), "Some operation failed");
-    EXPECT_NE(missing.printed.find("File not found: "), std::string::npos) << missing.printed;
+    ASSERT_EQ(missing.boxes.size(), 1u);
+    EXPECT_NE(missing.boxes[0].find("File not found: "), std::string::npos) << missing.boxes[0];
+    EXPECT_EQ(missing.printed, "Some operation failed\n");
     EXPECT_EQ(missing.result, 1);
 }
 

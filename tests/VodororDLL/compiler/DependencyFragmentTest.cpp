@@ -60,7 +60,10 @@ TEST_F(FragmentSafety, DollarsAreDoubledAndBlanksQuotedOnTheCommandLine) {
     const std::string fragment = Read("out/p.dep");
     EXPECT_NE(fragment.find("\t\"" + src + "$$(X)\\main.pag\""), std::string::npos) << fragment;
     EXPECT_NE(fragment.find("\t$(PELMORIX) \"" + other + "ball.bo\"\r\n"), std::string::npos) << fragment;
-    EXPECT_EQ(run.saved, (std::vector<std::string>{"out/p.car", "out/p.cas"}));
+    // The compiled ball is missing: the compile stops unsaved and keeps the
+    // fragment, whose rule builds the ball.
+    EXPECT_TRUE(run.saved.empty());
+    EXPECT_EQ(run.result, 1);
 }
 
 TEST_F(FragmentSafety, APathWithAQuoteStopsBeforeAnyFragmentIsWritten) {

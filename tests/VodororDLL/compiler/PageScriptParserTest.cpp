@@ -243,7 +243,7 @@ TEST_F(PageScriptGrammar, EveryCommandForm) {
 TEST_F(PageScriptGrammar, WaitCallTakesANameNotAString) {
     const ParseRun run = Parse("PAGE() = CLICK(WAIT(CALL(f, LOCAL('x'))))");
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.printed.rfind("istream(1) : parse error: found LOCAL, expecting `", 0), 0u) << run.printed;
+    EXPECT_EQ(run.printed, "istream:1: parse error: found LOCAL, expecting a quoted name or '\"'\n");
 }
 
 TEST_F(PageScriptGrammar, CancelRefersToTheCurrentButtonAndFollowsItsReplacement) {
@@ -276,10 +276,10 @@ TEST_F(PageScriptGrammar, FailuresThatAbortTheParse) {
         const char* printed;
     };
     const Case cases[] = {
-        {"PAGE() = SIZE(10/0, 1)", "Error: Division by zero in source file\n"},
-        {"TEXT('t') = FONT('x')", "Error: Font x not found\n"},
-        {"TEXT('t') = FONT('x', RGB(1, 2, 3))", "Error: Font x not found\n"},
-        {"TEXT('t') = TEXTFIELD('tf')", "Error: TextField tf not found\n"},
+        {"PAGE() = SIZE(10/0, 1)", "istream:1: Error: Division by zero in source file\n"},
+        {"TEXT('t') = FONT('x')", "istream:1: Error: Font x not found\n"},
+        {"TEXT('t') =\n  FONT('x', RGB(1, 2, 3))", "istream:2: Error: Font x not found\n"},
+        {"TEXT('t') = TEXTFIELD('tf')", "istream:1: Error: TextField tf not found\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -297,18 +297,28 @@ TEST_F(PageScriptGrammar, SyntaxErrorsGiveTheMessageAndTheRecord) {
         Parse::PARSEERROR error;
     };
     const Case cases[] = {
-        {"BOLD", "istream(1) : parse error: found BOLD, expecting `", {1, 1, 0, 1, 3}},
-        {"PAGE() = IGNOREKEYBOARD,\n\n  // comment\n  #", "istream(4) : parse error: found $illegal., expecting `",
-         {1, 4, 3, 4, 3}},
-        {"PAGE() =", "istream(1) : parse error: found $, expecting `", {1, 1, 7, 1, 7}},
-        {"PAGE() = CLICK(BOLD)", "istream(1) : parse error: found BOLD, expecting `", {1, 1, 15, 1, 18}},
+        // Long lists of what could follow without a mark among them are left out.
+        {"BOLD", "istream:1: parse error: found BOLD\n", {1, 1, 0, 1, 3}},
+        {"PAGE() = IGNOREKEYBOARD,\n\n  // comment\n  #", "istream:4: parse error: found '#'\n", {1, 4, 3, 4, 3}},
+        {"PAGE() =", "istream:1: parse error: found end of file\n", {1, 1, 7, 1, 7}},
+        // A long list is cut to the marks that close or separate.
+        {"PAGE() = CLICK(BOLD)", "istream:1: parse error: found BOLD, expecting ')' or one of 28 other tokens\n",
+         {1, 1, 15, 1, 18}},
+        // A missing parenthesis is noticed at the next declaration: the
+        // message names the line of the last token taken, and that one too.
+        {"PAGE() = INIT(WAIT(1)\n\nOBJECT('o') = DELAY(1)",
+         "istream:1: parse error: found OBJECT on line 3, expecting ')' or ','\n", {1, 3, 1, 3, 6}},
+        // A word that is no keyword is named whole, on its own line.
+        {"PAGE() = INIT(RETURN,\n  JUMP(second))", "istream:2: parse error: found JUMP (not a keyword)\n",
+         {1, 2, 3, 2, 3}},
+        {"PAGE('p') = SIZE(1, 2) SIZE(3, 4)",
+         "istream:1: parse error: found SIZE, expecting ',' or one of 17 other tokens\n", {1, 1, 23, 1, 26}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         const ParseRun run = Parse(c.script);
         EXPECT_EQ(run.result, 1);
-        EXPECT_EQ(run.printed.rfind(c.message, 0), 0u) << run.printed;
-        EXPECT_EQ(run.printed.back(), '\n');
+        EXPECT_EQ(run.printed, c.message);
         EXPECT_TRUE(compiler_tests::Same(run.error, c.error))
             << run.error.code << " " << run.error.firstLine << " " << run.error.firstColumn << " "
             << run.error.lastLine << " " << run.error.lastColumn;
@@ -347,7 +357,7 @@ TEST_F(PageScriptGrammar, EveryPrefixOfAScriptIsAcceptedOrRefusedWithoutLoss) {
 TEST_F(PageScriptGrammar, AnOpenQuoteIsReportedAndScanningGoesOn) {
     const ParseRun run = Parse("PAGE(\"open\n) = KEYSET(7)");
     EXPECT_EQ(run.result, 0) << run.printed;
-    EXPECT_EQ(run.printed, "missing quote in istream, line 2\n");
+    EXPECT_EQ(run.printed, "istream:1: missing quote: a text in double quotes ends at the end of its line\n");
     EXPECT_STREQ(page->GetPageName(), "open");
     EXPECT_EQ(page->GetKeySet(), 7);
 }
@@ -362,7 +372,9 @@ TEST_F(PageScriptGrammar, ABlankBeforeALabelJamsTheScanner) {
     parser.SetIStream(*new std::istringstream("PAGE() = CLICK(RETURN), INIT(CALL( f))"));
     EXPECT_THROW(parser.yyparse(), CUserException);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "flex scanner jammed");
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "istream:1: flex scanner jammed: expecting a name without quotes or blanks here, as in GOTO(second) "
+              "or CALL(function)");
     EXPECT_NE(page->GetClickSequence(), nullptr) << "what was read before stays";
 }
 

@@ -85,9 +85,9 @@ TEST_F(ParseInput, AStrayCharacterInAFileNamesTheFileAndLine) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(parser.yyparse(), 1);
     const std::string printed = testing::internal::GetCapturedStdout();
-    const std::string begin = name + "(12) : parse error: found $illegal., expecting `";
-    EXPECT_EQ(printed.rfind(begin, 0), 0u) << printed;
-    EXPECT_EQ(printed.back(), '\n');
+    // The file as a person finds it, '/' between its folders.
+    EXPECT_EQ(printed, Parse::DisplayName(name.c_str()) + ":12: parse error: found '#', expecting ',' or one of 17 other "
+                       "tokens\n");
     EXPECT_TRUE(compiler_tests::Same(parser.GetLastError(), {1, 12, 4, 12, 4}));
     ASSERT_EQ(monitor.Entries().size(), 1u);
     EXPECT_EQ(monitor.Entries()[0].first, "VodororDLL_Parse");
@@ -105,7 +105,7 @@ TEST_F(ParseInput, WithTheSwitchOnMessagesGoToAMessageBox) {
     EXPECT_EQ(parser.yyparse(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    const std::string message = "istream(1) : parse error: found $, expecting `ENDOFFILE_TOKEN' or `LABEL'\n";
+    const std::string message = "istream:1: parse error: found end of file, expecting ENDOFFILE or a name\n";
     EXPECT_EQ(boxes.Shown()[0].text, message);
     ASSERT_EQ(monitor.Entries().size(), 1u);
     EXPECT_EQ(monitor.Entries()[0].second, message);
@@ -123,7 +123,7 @@ TEST_F(ParseInput, AFolderIsFatalNamingItTheLineAndTheReason) {
     std::filesystem::create_directory(folder / "page.pag");
     const std::string name = folder / "page.pag";
     const std::string message =
-        name + "(1) : file cannot be read: " + std::make_error_code(std::errc::is_a_directory).message() + "\n";
+        name + ":1: file cannot be read: " + std::make_error_code(std::errc::is_a_directory).message() + "\n";
     DynaPage page(nullptr);
     pages parser;
     parser.SetProject(project.get());
@@ -166,7 +166,7 @@ TEST_F(ParseInput, AReadThatFailsPartWayIsFatalOnceTheParseHasFreedItsStacks) {
         {"base-object file", &baseObjectFile, "BASEOBJECT('b') = FILENAME('b')\n, {'p', 'p.bmp'"},
     };
     const std::string message =
-        "istream(2) : file cannot be read: " + std::make_error_code(std::errc::io_error).message() + "\n";
+        "istream:2: file cannot be read: " + std::make_error_code(std::errc::io_error).message() + "\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.grammar);
         boxes.Clear();
@@ -193,7 +193,7 @@ TEST_F(ParseInput, AMarkerSkipsUpToItsLineAndTheNextLineIsLineOne) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(parser.yyparse(), 1);
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind(folder / "t.str" + "(2) : parse error: found $illegal.", 0), 0u) << printed;
+    EXPECT_EQ(printed, folder / "t.str" + ":2: parse error: found '#', expecting ';' or ','\n");
     EXPECT_EQ(parser.GetLastError().firstLine, 2);
 }
 
@@ -220,7 +220,7 @@ TEST_F(ParseInput, CarriageReturnsBeforeLineFeedsAreNotText) {
         compiler_tests::Run(parser, "A = ENGLISH('one\r\ntwo'),\r\n GERMAN(\"x\r\n); ENDOFFILE\r\n");
     EXPECT_EQ(run.result, 0) << run.printed;
     EXPECT_EQ(English("A"), "one\ntwo");
-    EXPECT_EQ(run.printed, "missing quote in istream, line 4");
+    EXPECT_EQ(run.printed, "istream:3: missing quote: a text in double quotes ends at the end of its line\n");
 }
 
 // The input is read in blocks; a carriage return before a line feed is
@@ -283,7 +283,7 @@ TEST_F(ParseInput, AnEmptyInputIsTheEndAtOnce) {
     strings parser;
     const compiler_tests::ParseRun run = compiler_tests::Run(parser, "");
     EXPECT_EQ(run.result, 1);
-    EXPECT_EQ(run.printed, "istream(1) : parse error: found $, expecting `ENDOFFILE_TOKEN' or `LABEL'\n");
+    EXPECT_EQ(run.printed, "istream:1: parse error: found end of file, expecting ENDOFFILE or a name\n");
     pages pageParser;
     DynaPage page(nullptr);
     pageParser.SetPage(&page);

@@ -3,6 +3,7 @@
 // string tables, seen in the files the compile writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "Sources/Dib.h"
 #include "tests/VodororDLL/support/BmpFiles.h"
 #include "tests/VodororDLL/compiler/ProjectCompileSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -131,21 +133,36 @@ TEST_F(ProjectCompileSteps, CancelInEitherDialogEndsTheCompileUnsaved) {
 }
 
 TEST_F(ProjectCompileSteps, AMissingStringTableIsPrintedInConsoleModeAndStopsInDialogMode) {
-    const std::string report = "Project.cpp String File nowhere.str nicht gefunden";
+    const testsupport::ScopedEnv english("LC_ALL", "C");
+    const std::string report =
+        "String file nowhere.str not found; looked for: nowhere.str, " + src + "nowhere.str (relative names are "
+        "taken from the current folder ";
     const CompileRun console = CompileDemo(false, ", STRINGS('nowhere.str')");
-    EXPECT_EQ(console.printed, report + "\n");
-    EXPECT_TRUE(Exists("out/hero.WYC")) << "the compile goes on";
-    EXPECT_EQ(console.saved.size(), 2u);
+    EXPECT_EQ(console.printed.rfind(report, 0), 0u) << console.printed;
+    EXPECT_EQ(std::count(console.printed.begin(), console.printed.end(), '\n'), 1) << console.printed;
+    // The compile goes on, and fails: what it wrote is not kept.
+    EXPECT_TRUE(console.saved.empty());
+    EXPECT_FALSE(Exists("out/hero.WYC"));
 
     const CompileRun dialog = CompileDemo(true, ", STRINGS('nowhere.str')");
-    EXPECT_EQ(dialog.boxes, (std::vector<std::string>{report, "Some operation failed"}));
+    ASSERT_EQ(dialog.boxes.size(), 2u);
+    EXPECT_EQ(dialog.boxes[0].rfind(report, 0), 0u) << dialog.boxes[0];
+    EXPECT_EQ(dialog.boxes[1], "Some operation failed");
     EXPECT_TRUE(dialog.saved.empty());
     EXPECT_FALSE(Exists("out/demo.PIN")) << "stopped before the base objects and the cache";
 
     Write("src/broken.str", "X = ");
     const CompileRun broken = CompileDemo(false, ", STRINGS('broken.str')");
-    EXPECT_NE(broken.printed.find("Project.cpp Parse-Fehler in String File broken.str\n"), std::string::npos)
-        << broken.printed;
+    EXPECT_NE(broken.printed.find("String file broken.str does not parse\n"), std::string::npos) << broken.printed;
+
+    // The old texts where the user's language is German.
+    const testsupport::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    EXPECT_EQ(CompileDemo(false, ", STRINGS('nowhere.str')")
+                  .printed.rfind("Project.cpp String File nowhere.str nicht gefunden; gesucht: nowhere.str, ", 0),
+              0u);
+    EXPECT_NE(CompileDemo(false, ", STRINGS('broken.str')")
+                  .printed.find("Project.cpp Parse-Fehler in String File broken.str\n"),
+              std::string::npos);
 }
 
 TEST_F(ProjectCompileSteps, TheCacheStemCutsOnlyTheFileNamesExtension) {

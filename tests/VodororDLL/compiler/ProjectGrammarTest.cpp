@@ -137,6 +137,8 @@ TEST_F(ProjectGrammar, TheWorkedExampleBuildsWhatItDeclaresAndItsFragment) {
 
 TEST_F(ProjectGrammar, TextFieldsCursorsAndBubblesAreBuiltFromDefinitionsAnywhereInTheFile) {
     Write("src/a.bmp");
+    // The pictures and sequences the definitions name.
+    Write("src/hero.seq", "'s' = 'glyph'\n'die' = 'glyph'\n");
     bool looked = false;
     WhileCompiling([&](Project& project) {
         looked = true;
@@ -184,7 +186,8 @@ TEST_F(ProjectGrammar, TextFieldsCursorsAndBubblesAreBuiltFromDefinitionsAnywher
         "  RIGHT LEFT ACTIVE('pic-rightleft'), FOCUS('pic-focus'), OFFSET(1, 1)\n"
         "TEXTFIELD('tf') = BASEOBJECT('hero'), OFFSET(2, 3), RIGHT, FIELD('glyph', 0, 10)\n"
         "FONT('f') = BASEOBJECT('hero'), PREFIX('g'), SINGLECASE, COLOR(1, 2, 3), LINESPACING(4)\n"
-        "BASEOBJECT('hero') = FILENAME('hero'), {'glyph', 'a.bmp'}\n");
+        "BASEOBJECT('hero') = FILENAME('hero'), SCRIPT('hero.seq'), {'glyph', 'a.bmp'}, {'pic-inactive', 'a.bmp'},"
+        "  {'pic-active', 'a.bmp'}, {'pic-right', 'a.bmp'}, {'pic-rightleft', 'a.bmp'}, {'pic-focus', 'a.bmp'}\n");
     EXPECT_TRUE(looked);
     EXPECT_EQ(run.result, 0) << run.printed;
 }
@@ -272,11 +275,10 @@ TEST_F(ProjectGrammar, SyntaxErrorsStopBeforeAnythingIsWrittenOrCompiled) {
         EXPECT_EQ(run.result, 1) << text;
         EXPECT_TRUE(run.saved.empty()) << text;
         EXPECT_FALSE(Exists("out/demo.dep")) << text;
-        ASSERT_EQ(run.boxes.size(), 1u) << text;
-        EXPECT_NE(run.printed.find(run.boxes[0].substr(0, run.boxes[0].size() - 1)), std::string::npos)
-            << "console mode prints what the box shows: " << run.printed;
+        EXPECT_TRUE(run.boxes.empty()) << text;
+        EXPECT_FALSE(run.printed.empty()) << "console mode prints the report instead: " << text;
     }
-    EXPECT_NE(CompileProject(", FIRSTPAGE(\"\")").boxes[0].find("FIRSTPAGE"), std::string::npos);
+    EXPECT_NE(CompileProject(", FIRSTPAGE(\"\")").printed.find("FIRSTPAGE"), std::string::npos);
 }
 
 TEST_F(ProjectGrammar, AFileOfCommentsIsAnEmptyProject) {
@@ -289,80 +291,102 @@ TEST_F(ProjectGrammar, AFileOfCommentsIsAnEmptyProject) {
 }
 
 TEST_F(ProjectGrammar, OnlyConsecutiveRepeatsOfADependencyAreLeftOut) {
-    Write("src/a.pag");
-    Write("src/b.str");
-    CompileProject(", PAGE('a.pag'), PAGE('a.pag'), STRINGS('b.str'), PAGE('a.pag'), PAGE('missing.pag')");
+    // (A source that is not found fails the compile, which then keeps no
+    // fragment.)
+    Write("src/a.pag", "PAGE('a') = IGNOREKEYBOARD");
+    Write("src/b.str", "ENDOFFILE");
+    const CompileRun run = CompileProject(", PAGE('a.pag'), PAGE('a.pag'), STRINGS('b.str'), PAGE('a.pag')");
+    EXPECT_EQ(run.result, 0) << run.printed;
     EXPECT_EQ(Read("out/demo.dep"), out + "demo.car : \\\r\n\t\"" + src + "a.pag\"\\\r\n\t\"" + src +
                                         "b.str\"\\\r\n\t\"" + src + "a.pag\"");
 }
 
-TEST_F(ProjectGrammar, AMissingCompiledBaseObjectIsReportedOnceAndStillGetsItsBlock) {
+TEST_F(ProjectGrammar, AMissingCompiledBaseObjectIsReportedOnceAndStopsTheCompileWithItsBlock) {
+    const testsupport::ScopedEnv english("LC_ALL", "C");
     Write("src/ball.bo");
+    const std::string file = folder / "p.car";
+    const std::string ball = file + ": Can't load BaseObject file " + out +
+                             "ball.boc: it has not been compiled yet; compile its base-object file first: Compilora " +
+                             folder.path() + "/src/ball.bo";
+    const std::string again = "Some BaseObjects are new or still missing, run again! (once the base-object files are "
+                              "compiled)";
     const CompileRun console = CompileProject(", BASEOBJECT('ball'), BASEOBJECT('cube')");
-    EXPECT_EQ(console.printed, "Can't load BaseObject file " + out + "ball.boc\n" +
-                                   "Some BaseObjects are new or still missing, run again!\n" +
-                                   "Can't load BaseObject file " + out + "cube.boc\n");
+    EXPECT_EQ(console.printed.rfind(ball + "\n" + again + "\n" + file + ": Can't load BaseObject file " + out +
+                                        "cube.boc: it has not been compiled yet; no base-object file cube.bo to "
+                                        "compile was found (looked for: cube.bo, " +
+                                        src + "cube.bo (relative names are taken from the current folder ",
+                                    0),
+              0u)
+        << console.printed;
+    EXPECT_EQ(Count(console.printed, "\n"), 3) << "and nothing more: the compile stops";
     EXPECT_EQ(console.result, 1);
-    EXPECT_EQ(console.saved, (std::vector<std::string>{"out/demo.car", "out/demo.cas"})) << "the compile goes on";
+    EXPECT_TRUE(console.saved.empty());
+    // The fragment stays, so that the make tool builds the ball.
     const std::string fragment = Read("out/demo.dep");
     EXPECT_EQ(Count(fragment, "$(PELMORIX) " + src + "ball.bo\r\n"), 1);
     EXPECT_EQ(Count(fragment, "cube"), 0) << "no block without a source";
 
     const CompileRun dialog = CompileProject(", BASEOBJECT('ball')", "", true);
-    EXPECT_EQ(dialog.boxes, (std::vector<std::string>{"Can't load BaseObject file " + out + "ball.boc",
-                                                      "Some BaseObjects are new or still missing, run again!"}));
+    EXPECT_EQ(dialog.boxes, (std::vector<std::string>{ball, again}));
     EXPECT_EQ(dialog.printed, "");
 }
 
 TEST_F(ProjectGrammar, MissingDefinitionsGoOnInConsoleModeAndStopInDialogMode) {
+    // Each report names the line of the file that names what is missing:
+    // the project parameter, or the definition.
+    const auto at = [this](int line) { return folder / "p.car" + ":" + std::to_string(line) + ": "; };
     struct Case {
         const char* parameters;
         const char* more;
-        const char* report;
+        std::string report;
     } cases[] = {
-        {", FONT('x')", "", "Font x not found"},
-        {", FONT('x')", "FONT('x') = BASEOBJECT('nobody'), PREFIX('p')", "BaseObject of Font x not found"},
-        {", FONT('x')", "FONT('x') = ASCENT(1)", "BaseObject of Font x not found\nFont x has no prefix"},
-        {", TEXTFIELD('t')", "", "TextField t not found"},
-        {", TEXTFIELD('t')", "TEXTFIELD('t') = LEFT", "BaseObject of TextField t not found"},
+        {", FONT('x')", "", at(1) + "Font x not found"},
+        {", FONT('x')", "FONT('x') = BASEOBJECT('nobody'), PREFIX('p')",
+         at(2) + "BaseObject of Font x not found: no base object 'nobody'"},
+        {", FONT('x')", "FONT('x') = ASCENT(1)",
+         at(2) + "BaseObject of Font x not found: the definition names no BASEOBJECT\n" + at(2) +
+             "Font x has no prefix"},
+        {", FONT('x')", "FONT('x') = BASEOBJECT('her'), PREFIX('p')\nBASEOBJECT('hero') = FILENAME('hero')",
+         at(2) + "BaseObject of Font x not found: no base object 'her' (did you mean 'hero'?)"},
+        {", TEXTFIELD('t')", "", at(1) + "TextField t not found"},
+        {", TEXTFIELD('t')", "TEXTFIELD('t') = LEFT",
+         at(2) + "BaseObject of TextField t not found: the definition names no BASEOBJECT"},
         {", TEXTFIELD('t')", "TEXTFIELD('t') = BASEOBJECT('hero'), FIELD('nothing', 1, 2)\n"
                               "BASEOBJECT('hero') = FILENAME('hero')",
-         "Error: Field nothing of TextField t not found"},
-        {", CURSOR('c')", "", "Cursor c not found"},
-        {", BUBBLE('b')", "", "Bubble b not found"},
-        {", BUBBLE('b')", "BUBBLE('b') = TEXT('nofont', 1, 2, RIGHT)", "Error: Font nofont in Bubble b not found"},
+         at(2) + "Error: Field nothing of TextField t not found"},
+        {", CURSOR('c')", "", at(1) + "Cursor c not found"},
+        {", CURSOR('cursor')", "CURSOR('cursr') = OFFSET(1, 1)", at(1) + "Cursor cursor not found (did you mean 'cursr'?)"},
+        {", BUBBLE('b')", "", at(1) + "Bubble b not found"},
+        {", BUBBLE('b')", "BUBBLE('b') = TEXT('nofont', 1, 2, RIGHT)",
+         at(2) + "Error: Font nofont in Bubble b not found"},
     };
     for (const Case& c : cases) {
         const CompileRun console = CompileProject(c.parameters, c.more);
-        EXPECT_EQ(console.printed, std::string(c.report) + "\n") << c.more;
-        EXPECT_EQ(console.saved.size(), 2u) << c.report;
+        EXPECT_EQ(console.printed, c.report + "\n") << c.more;
+        EXPECT_TRUE(console.saved.empty()) << "the compile goes on, and fails: " << c.report;
         EXPECT_EQ(console.result, 1) << c.report;
 
         const CompileRun dialog = CompileProject(c.parameters, c.more, true);
-        const std::string first = std::string(c.report).substr(0, std::string(c.report).find('\n'));
+        const std::string first = c.report.substr(0, c.report.find('\n'));
         EXPECT_EQ(dialog.boxes, (std::vector<std::string>{first, "Some operation failed"})) << c.report;
         EXPECT_TRUE(dialog.saved.empty()) << c.report;
         EXPECT_EQ(dialog.result, 1);
     }
 }
 
-TEST_F(ProjectGrammar, InConsoleModeWhatCanBeBuiltIsBuilt) {
+TEST_F(ProjectGrammar, InConsoleModeTheCompileGoesOnAfterEachReportAndKeepsNothing) {
     const CompileRun run =
         CompileProject(", FONT('x'), TEXTFIELD('t'), BUBBLE('b')",
                        "FONT('x') = ASCENT(1)\nTEXTFIELD('t') = LEFT\nBUBBLE('b') = TEXT('none', 1, 2, LEFT)");
-    ASSERT_TRUE(Exists("out/demo.car")) << run.printed;
-    // The saved archive holds what was built.
-    const testing_projects::ProjectPtr loaded(VodororLoad(nullptr, (folder / "out/demo.car").c_str(), 0));
-    ASSERT_NE(loaded, nullptr);
-    {
-        Project& project = *loaded;
-        EXPECT_EQ(project.GetFontListPtr()->GetCount(), 1) << "a font without base object or prefix";
-        EXPECT_EQ(project.SearchTextField("t"), nullptr) << "no text field without its base object";
-        ASSERT_EQ(project.GetBubbles()->GetCount(), 1);
-        auto* bubble = static_cast<Bubble*>(project.GetBubbles()->GetHead());
-        ASSERT_EQ(bubble->GetLineList()->GetCount(), 1);
-        EXPECT_EQ(static_cast<BubbleLine*>(bubble->GetLineList()->GetHead())->GetFont(), nullptr);
+    size_t at = 0;
+    for (const char* report : {"BaseObject of Font x not found", "Font x has no prefix",
+                               "BaseObject of TextField t not found", "Error: Font none in Bubble b not found"}) {
+        at = run.printed.find(report, at);
+        ASSERT_NE(at, std::string::npos) << report << " in " << run.printed;
     }
+    EXPECT_EQ(run.result, 1);
+    EXPECT_TRUE(run.saved.empty()) << "a failed compile keeps nothing it wrote";
+    EXPECT_FALSE(Exists("out/demo.dep"));
 }
 
 TEST_F(ProjectGrammar, ACancelledCompileSavesNothing) {
@@ -370,15 +394,18 @@ TEST_F(ProjectGrammar, ACancelledCompileSavesNothing) {
     const CompileRun run = CompileProject("", "", true);
     EXPECT_TRUE(run.saved.empty());
     EXPECT_EQ(run.result, 1);
-    EXPECT_TRUE(Exists("out/demo.dep"));
+    EXPECT_FALSE(Exists("out/demo.dep")) << "nor the fragment it had written";
 }
 
 TEST_F(ProjectGrammar, AScaleOfZeroOrLessIsAStoppingReport) {
+    Write("src/p.bmp");
+    Write("src/q.bmp");
     const CompileRun console = CompileHero("{'p', 'p.bmp', SCALE(0)}");
-    EXPECT_EQ(console.printed, "Picture p has a scale of 0: it must be above 0\n");
+    EXPECT_EQ(console.printed, folder / "p.car" + ":2: Picture p has a scale of 0: it must be above 0\n");
     EXPECT_EQ(console.result, 1);
     const CompileRun dialog = CompileProject("", "BASEOBJECT('hero') = {'q', 'q.bmp', SCALE(-5)}", true);
-    EXPECT_EQ(dialog.boxes, (std::vector<std::string>{"Picture q has a scale of -5: it must be above 0",
+    EXPECT_EQ(dialog.boxes, (std::vector<std::string>{folder / "p.car" + ":2: Picture q has a scale of -5: it must "
+                                                                          "be above 0",
                                                       "Some operation failed"}));
 }
 

@@ -721,28 +721,26 @@ TEST_F(SequenceGrammar, SyntaxErrorsNameWhatWasFoundAndExpected) {
         Parse::PARSEERROR error;
     };
     const Case cases[] = {
-        {"'s' = 'a'(1e)", "istream(1) : parse error: found LABEL, expecting `')'' or `',''\n", {1, 1, 11, 1, 11}},
-        {"'s' = 'a'(* 1.2.3)", "istream(1) : parse error: found FZAHL, expecting `')'' or `',''\n",
-         {1, 1, 15, 1, 16}},
-        {"'s' = SEQ('a', RELATIVEZORDER)",
-         "istream(1) : parse error: found RELATIVEZORDER, expecting `NAME' or `SEQ' or `RAND' or `REPEAT' or "
-         "`GOTO' or `GOSUB' or `START' or `SET' or `CONTINUE' or `DIE' or `UNCHAIN' or `SOUND' or `STARTSOUND' "
-         "or `STOPSOUND' or `PATH' or `CALLBACK_TOKEN' or `AND_TOKEN' or `ZAHL' or `'-''\n",
-         {1, 1, 15, 1, 28}},
-        {"'s' = 'a'(a_b)", "istream(1) : parse error: found $illegal., expecting `')'' or `',''\n",
+        {"'s' = 'a'(1e)", "istream:1: parse error: found e, expecting ')' or ','\n", {1, 1, 11, 1, 11}},
+        {"'s' = 'a'(* 1.2.3)", "istream:1: parse error: found .3, expecting ')' or ','\n", {1, 1, 15, 1, 16}},
+        // Nineteen tokens could stand there: the list is left out.
+        {"'s' = SEQ('a', RELATIVEZORDER)", "istream:1: parse error: found RELATIVEZORDER\n", {1, 1, 15, 1, 28}},
+        {"'s' = 'a'(a_b)", "istream:1: parse error: found '_', expecting ')' or ','\n",
          {1, 1, 11, 1, 11}},  // "_" is no letter
-        {"\n\n  'p' = TYPE(LINEAR), DEST(1)", "istream(3) : parse error: found ')', expecting `',''\n",
-         {1, 3, 29, 3, 29}},
-        {"'s' = 'a'(* -2)", "istream(1) : parse error: found '-', expecting `FZAHL' or `ZAHL'\n",
+        {"\n\n  'p' = TYPE(LINEAR), DEST(1)", "istream:3: parse error: found ')', expecting ','\n", {1, 3, 29, 3, 29}},
+        {"'s' = 'a'(* -2)", "istream:1: parse error: found '-', expecting a decimal number or a number\n",
          {1, 1, 12, 1, 12}},
-        {"'s' = 1 : DIE 'a'", "istream(1) : parse error: found $, expecting `'=''\n", {1, 1, 14, 1, 16}},
+        {"'s' = 1 : DIE 'a'", "istream:1: parse error: found end of file, expecting '='\n", {1, 1, 14, 1, 16}},
+        // A comma left out at a line end: the line before the token found.
+        {"'s' = SEQ('a',\n  'b'\n  'c')", "istream:2: parse error: found 'c' on line 3, expecting '(' or ')' or ','\n",
+         {1, 3, 3, 3, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         object.KillAllFrameCtrls();
         const ParseRun run = Parse(c.text);
         EXPECT_EQ(run.result, 1);
-        EXPECT_EQ(run.printed.substr(0, std::string(c.message).size()), c.message);
+        EXPECT_EQ(run.printed, c.message);
         EXPECT_TRUE(compiler_tests::Same(run.error, c.error))
             << run.error.code << " " << run.error.firstLine << " " << run.error.firstColumn << " "
             << run.error.lastLine << " " << run.error.lastColumn;
@@ -779,9 +777,7 @@ TEST_F(SequenceGrammar, AbsentNamesWhereATextIsNeededEndTheParse) {
         SCOPED_TRACE(c.text);
         const ParseRun run = Parse(std::string("'ok' = DIE\n") + c.text);
         EXPECT_EQ(run.result, 1);
-        EXPECT_EQ(run.printed.substr(0, run.printed.find(':')), "istream(2) ");
-        EXPECT_EQ(run.printed.substr(run.printed.find(':')),
-                  std::string(": parse error: empty name in ") + c.keyword + "\n");
+        EXPECT_EQ(run.printed, std::string("istream:2: parse error: empty name in ") + c.keyword + "\n");
         EXPECT_EQ(run.error.code, 1);
         EXPECT_EQ(run.error.firstLine, 2);
         EXPECT_NE(object.Frames("ok"), nullptr);

@@ -82,17 +82,15 @@ TEST_F(StringTables, SyntaxErrorsNameWhatWasFoundAndExpected) {
         Parse::PARSEERROR error;
     };
     const Case cases[] = {
-        {"HELLO = ENGLISH('Hello');",
-         "istream(1) : parse error: found $, expecting `ENDOFFILE_TOKEN' or `LABEL'\n", {1, 1, 24, 1, 24}},
-        {"= ENGLISH('x'); ENDOFFILE", "istream(1) : parse error: found '=', expecting `ENDOFFILE_TOKEN' or `LABEL'\n",
+        {"HELLO = ENGLISH('Hello');", "istream:1: parse error: found end of file, expecting ENDOFFILE or a name\n",
+         {1, 1, 24, 1, 24}},
+        {"= ENGLISH('x'); ENDOFFILE", "istream:1: parse error: found '=', expecting ENDOFFILE or a name\n",
          {1, 1, 0, 1, 0}},
+        // The semicolon left out at the end of line 1.
         {"A = ENGLISH('x')\nB = ENGLISH('y'); ENDOFFILE",
-         "istream(2) : parse error: found LABEL, expecting `';'' or `',''\n", {1, 2, 1, 2, 1}},
-        {"A = KLINGON('x'); ENDOFFILE",
-         "istream(1) : parse error: found LABEL, expecting `ENGLISH' or `FRENCH' or `GERMAN' or `ITALIAN' or "
-         "`SPANISH' or `PORTUGUESE' or `DUTCH'\n",
-         {1, 1, 4, 1, 10}},
-        {"A = ENGLISH('x') # ; ENDOFFILE", "istream(1) : parse error: found $illegal., expecting `';'' or `',''\n",
+         "istream:1: parse error: found B on line 2, expecting ';' or ','\n", {1, 2, 1, 2, 1}},
+        {"A = KLINGON('x'); ENDOFFILE", "istream:1: parse error: found KLINGON\n", {1, 1, 4, 1, 10}},
+        {"A = ENGLISH('x') # ; ENDOFFILE", "istream:1: parse error: found '#', expecting ';' or ','\n",
          {1, 1, 17, 1, 17}},
     };
     for (const Case& c : cases) {
@@ -109,7 +107,7 @@ TEST_F(StringTables, SyntaxErrorsNameWhatWasFoundAndExpected) {
 TEST_F(StringTables, AnOpenQuoteIsReportedAndTheStringClosedAtTheLineEnd) {
     const ParseRun run = Parse("A = ENGLISH(\"open\n); ENDOFFILE");
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.printed, "missing quote in istream, line 2");
+    EXPECT_EQ(run.printed, "istream:1: missing quote: a text in double quotes ends at the end of its line\n");
     EXPECT_EQ(Text("A", LocString::English), "open");
 }
 

@@ -16,6 +16,7 @@
 #include "VodororDLL/runtime/sequences/FrameCtrl.h"
 #include "VodororDLL/compiler/ProgressDlg.h"
 #include "tests/VodororDLL/support/TestProjects.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/VodororDLL/support/WindowCaption.h"
 
@@ -142,19 +143,36 @@ TEST_F(BaseObjectScript, WithoutAScriptNameNothingIsLookedFor) {
 }
 
 TEST_F(BaseObjectScript, AMissingScriptIsShownAndThrows) {
+    const testsupport::ScopedEnv english("LC_ALL", "C");
     platform::DebugMonitorCapture capture;
     EXPECT_THROW(object.CompileScript(true), CUserException);
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Script walk.seq nicht gefunden");
+    // Where it was looked for, and from which folder.
+    EXPECT_EQ(boxes.Shown()[0].text.rfind("Script walk.seq not found; looked for: walk.seq, " +
+                                               folder.SystemName("scripts") +
+                                               "\\walk.seq (relative names are taken from the current folder ",
+                                           0),
+              0u)
+        << boxes.Shown()[0].text;
     EXPECT_EQ(capture.Entries(), (std::vector<platform::DebugMonitorCapture::Entry>{
                                      {"VodororDLL_Baseobject", "Script walk.seq nicht gefunden"}}));
 
-    // Without a project there is nowhere to look.
+    // Without a project there is nowhere to look; console mode prints.
     WriteScript();
     object.SetProject(nullptr);
+    testing::internal::CaptureStdout();
     EXPECT_THROW(object.CompileScript(false), CUserException);
-    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Script walk.seq not found; looked for: walk.seq (", 0), 0u);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(object.GetNumOfFrameCtrls(), 0);
+
+    // The old text where the user's language is German.
+    std::filesystem::remove(folder / "scripts/walk.seq");
+    object.SetProject(project.get());
+    const testsupport::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(object.CompileScript(false), CUserException);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Script walk.seq nicht gefunden; gesucht: walk.seq", 0), 0u);
 }
 
 TEST_F(BaseObjectScript, TheParserReadsTheFoundScriptIntoTheObject) {
@@ -173,10 +191,11 @@ TEST_F(BaseObjectScript, TheParserReadsTheFoundScriptIntoTheObject) {
 }
 
 TEST_F(BaseObjectScript, AParseErrorAnswersTheParsersRecord) {
+    const testsupport::ScopedEnv english("LC_ALL", "C");
     WriteScript("'walk' = DIE\n\n   'run' = GOTO 'x'\n");
     CString found;
     ASSERT_EQ(project->SearchFile("walk.seq", found), 0);
-    const std::string message = std::string(found) + "(3) : parse error: found NAME, expecting `'(''\n";
+    const std::string message = Parse::DisplayName(found) + ":3: parse error: found 'x', expecting '('\n";
     for (bool dialogMode : {true, false}) {
         SCOPED_TRACE(dialogMode);
         boxes.Clear();
@@ -198,7 +217,7 @@ TEST_F(BaseObjectScript, AParseErrorAnswersTheParsersRecord) {
             EXPECT_EQ(printed, "");
         } else {
             EXPECT_TRUE(boxes.Shown().empty());
-            EXPECT_EQ(printed, message + "Parse-Fehler in Script walk.seq\n");
+            EXPECT_EQ(printed, message + "Script walk.seq does not parse\n");
         }
     }
     EXPECT_NE(object.Frames("walk"), nullptr) << "what came before the error stays";

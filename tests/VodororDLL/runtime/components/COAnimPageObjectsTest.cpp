@@ -373,7 +373,7 @@ TEST_F(Faces, ScriptTextIsParsedIntoThePagesProjectAndAnErrorIsLogged) {
     platform::ScopedMessageBoxBackend backend(&boxes);
     platform::DebugMonitorCapture monitor;
     compiler_->ParseStringTable("broken");
-    const std::string message = "istream(1) : parse error: found $, expecting `'=''\n";
+    const std::string message = "istream:1: parse error: found end of file, expecting '='\n";
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, message);
     const std::vector<platform::DebugMonitorCapture::Entry> expected{

@@ -1,0 +1,162 @@
+// Mistakes a person makes in a presentation's scripts, each made in a copy
+// of the sample that was compiled once without them: the compile command
+// fails, names the file, the line and the name at fault, and leaves the
+// archives of the good compile as they were, byte for byte, so that the
+// launcher still plays the good show.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/endtoend/Processes.h"
+
+namespace endtoend {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file of a folder by its name, with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = ReadWhole(entry.path());
+    }
+    return files;
+}
+
+class CompileMistakes : public testing::Test {
+protected:
+    // The sample compiled without mistakes, once for all cases.
+    static void SetUpTestSuite() {
+        good_ = fs::temp_directory_path() / ("ozmar-compile-mistakes-" + std::to_string(getpid()));
+        fs::remove_all(good_);
+        const fs::path sample = OZMAR_SAMPLE_SOURCES;
+        fs::create_directories(good_ / "out");
+        for (const char* part : {"scripts", "pictures"}) fs::copy(sample / part, good_ / part);
+        for (const char* file : {"scripts/walker.bo", "scripts/sample.prj"}) {
+            const Finished compiled = Compile(good_, file);
+            goodCompiled_ = goodCompiled_ && compiled.code == 0;
+            if (compiled.code != 0) goodOutput_ += compiled.output;
+        }
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(good_, ignored);
+    }
+
+    static Finished Compile(const fs::path& folder, const std::string& file) {
+        return RunIn(folder.string(), {OZMAR_COMPILORA_PROGRAM, file}, {"OZMAR_AUDIO_BACKEND=fake"},
+                     (folder / "compile.txt").string());
+    }
+
+    static fs::path good_;
+    static bool goodCompiled_;
+    static std::string goodOutput_;
+};
+
+fs::path CompileMistakes::good_;
+bool CompileMistakes::goodCompiled_ = true;
+std::string CompileMistakes::goodOutput_;
+
+// One mistake: in `script` (of scripts/), `from` becomes `to`; compiling
+// `compiled` then reports "scripts/<script>:<line>: <said>", the line being
+// the one the change is on.
+struct Mistake {
+    const char* what;
+    const char* script;
+    const char* from;
+    const char* to;
+    const char* compiled;
+    const char* said;
+};
+
+TEST_F(CompileMistakes, EachFailsNamingFileLineAndNameAndLeavesTheGoodArchives) {
+    ASSERT_TRUE(goodCompiled_) << goodOutput_;
+    const std::map<std::string, std::string> reference = Snapshot(good_ / "out");
+    ASSERT_TRUE(reference.count("sample.cas") == 1 && reference.count("walker.boc") == 1);
+
+    const Mistake mistakes[] = {
+        {"a page script missing ')'", "start.pag", "GOTO(walk))", "GOTO(walk)", "scripts/sample.prj",
+         "parse error: found OBJECT on line"},
+        {"an unknown command", "start.pag", "EDITTEXT('name'), BUTTON('go')", "JUMP(second), BUTTON('go')",
+         "scripts/sample.prj", "parse error: found JUMP (not a keyword)"},
+        {"a missing comma in a sequence script", "walker.seq", "GOSUB('walk')), GOSUB('pause'),\n",
+         "GOSUB('walk')), GOSUB('pause')\n", "scripts/walker.bo", "parse error: found REPEAT on line"},
+        {"an unknown page in GOTO", "walk.pag", "CLICK(GOTO(start))", "CLICK(GOTO(strat))", "scripts/sample.prj",
+         "unknown page 'strat' in GOTO (did you mean 'start'?)"},
+        {"an unknown first page", "sample.prj", "FIRSTPAGE('start')", "FIRSTPAGE('first')", "scripts/sample.prj",
+         "unknown page 'first' in FIRSTPAGE"},
+        {"an unknown string key", "start.pag", "LOCAL('INFO')", "LOCAL('NOPE')", "scripts/sample.prj",
+         "unknown string key 'NOPE' in LOCAL"},
+        {"an unknown sequence for an object", "start.pag", "SEQUENCE('ball')", "SEQUENCE('flyy')", "scripts/sample.prj",
+         "unknown sequence 'flyy' in SEQUENCE of object 'ball'"},
+        {"a missing picture file", "sample.prj", "{'ball', 'ball.png', 'ball.png'}",
+         "{'ball', 'nothere.png', 'ball.png'}", "scripts/sample.prj",
+         "picture 'nothere.png' for 'ball' not found (looked in: the current folder, scripts/, pictures/"},
+        {"a missing base object", "walk.pag", "BASEOBJECT('scene')", "BASEOBJECT('scenery')", "scripts/sample.prj",
+         "unknown base object 'scenery' in BASEOBJECT (did you mean 'scene'?)"},
+        {"a bad project line", "sample.prj", "PAGE('walk.pag')", "PAGES('walk.pag')", "scripts/sample.prj",
+         "parse error: found PAGES (not a keyword), expecting '('"},
+        {"an unknown font", "start.pag", "TEXT('title') = FONT('title')", "TEXT('title') = FONT('titel')",
+         "scripts/sample.prj", "Error: Font titel not found (did you mean 'title'?)"},
+        {"an unknown sequence in a sequence script", "walker.seq", "REPEAT(PATH('leg2'), GOSUB('walk'))",
+         "REPEAT(PATH('leg2'), GOSUB('wlak'))", "scripts/walker.bo",
+         "unknown sequence 'wlak' in GOSUB: base object 'walker' has no such sequence (did you mean 'walk'?)"},
+    };
+    fs::path last;
+    for (const Mistake& mistake : mistakes) {
+        SCOPED_TRACE(mistake.what);
+        // A copy of the good folder; the pictures are only read.
+        const fs::path folder = good_.string() + "-" + std::to_string(&mistake - mistakes);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy(good_ / "scripts", folder / "scripts");
+        fs::copy(good_ / "out", folder / "out");
+        fs::create_directory_symlink(good_ / "pictures", folder / "pictures");
+
+        const fs::path script = folder / "scripts" / mistake.script;
+        std::string text = ReadWhole(script);
+        const size_t at = text.find(mistake.from);
+        ASSERT_NE(at, std::string::npos) << mistake.from << " in " << mistake.script;
+        text.replace(at, std::string(mistake.from).size(), mistake.to);
+        std::ofstream(script, std::ios::binary) << text;
+        const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+
+        const Finished compile = Compile(folder, mistake.compiled);
+        EXPECT_NE(compile.code, 0) << compile.output;
+        const std::string said =
+            "scripts/" + std::string(mistake.script) + ":" + std::to_string(line) + ": " + mistake.said;
+        EXPECT_NE(compile.output.find(said), std::string::npos) << said << "\nin:\n" << compile.output;
+        EXPECT_TRUE(Snapshot(folder / "out") == reference) << "out/ changed";
+        last = folder;
+    }
+
+    // The launcher plays what the failed compiles left.
+    const std::string registry = (last / "registry").string();
+    const Finished played =
+        RunIn(last.string(), {OZMAR_LAUNCORA_PROGRAM, "OzmarSample", (last / "out/sample.cas").string(), "Server=None"},
+              {"OZMAR_WINDOW_BACKEND=headless", "OZMAR_AUDIO_BACKEND=fake", "SDL_AUDIODRIVER=dummy",
+               "OZMAR_MACHINE_REGISTRY=" + registry, "OZMAR_USER_REGISTRY=" + registry + "-user",
+               "XDG_CONFIG_HOME=" + (last / "config").string()},
+              (last / "played.txt").string());
+    EXPECT_EQ(played.code, 0) << played.output;
+    for (size_t i = 0; i < std::size(mistakes); ++i) {
+        std::error_code ignored;
+        fs::remove_all(good_.string() + "-" + std::to_string(i), ignored);
+    }
+}
+
+}  // namespace
+}  // namespace endtoend
