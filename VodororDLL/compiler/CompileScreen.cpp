@@ -24,7 +24,8 @@ int CompileScreen::AddBaseObject(BaseObject* object) {
 
 CString CompileScreen::ArchivePath(const char* path) const {
     CString archive = path != nullptr ? path : "";
-    if (archive.IsEmpty() || archive[archive.GetLength() - 1] != '\\') archive += '\\';
+    // No folder: the current one (a lone backslash would be the root).
+    if (!archive.IsEmpty() && archive[archive.GetLength() - 1] != '\\') archive += '\\';
     archive += m_FileName;
     return archive;
 }

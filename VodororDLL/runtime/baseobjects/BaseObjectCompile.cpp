@@ -17,10 +17,11 @@ namespace {
 
 constexpr const char* kChannel = "VodororDLL_Baseobject";
 
-// The directory, a backslash unless it ends in one, and the file name.
+// The directory, a backslash unless it ends in one, and the file name; no
+// directory: the current folder (a lone backslash would be the root).
 CString ArchivePath(const char* directory, const char* fileName) {
     CString path = directory != nullptr ? directory : "";
-    if (path.IsEmpty() || path[path.GetLength() - 1] != '\\') path += '\\';
+    if (!path.IsEmpty() && path[path.GetLength() - 1] != '\\') path += '\\';
     path += fileName;
     return path;
 }

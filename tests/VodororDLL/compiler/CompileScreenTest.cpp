@@ -96,6 +96,9 @@ TEST_F(CompileScreenTest, APathEndingInABackslashGetsNoSecondOne) {
     EXPECT_STREQ(unit->GetFileName(), "s0");
     EXPECT_EQ(std::string(unit->ArchivePath("C:\\out\\")), "C:\\out\\s0");
     EXPECT_EQ(std::string(unit->ArchivePath("C:\\out")), "C:\\out\\s0");
+    // No folder is the current one, never the root.
+    EXPECT_EQ(std::string(unit->ArchivePath("")), "s0");
+    EXPECT_EQ(std::string(unit->ArchivePath(nullptr)), "s0");
     // The compile writes both forms' archive in the same place.
     BaseObject ball("ball");
     ball.AddPicture(Picture("round", 200));
