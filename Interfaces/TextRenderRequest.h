@@ -11,9 +11,9 @@
 // Ownership: each record belongs to its sender for the send; what the
 // receiver puts into it is described at each record.
 #include <cstdint>
+#include <string>
 
 #include "Platform/win32/GdiTypes.h"
-#include "Sources/WyString.h"
 
 class FontProperty;
 
@@ -68,11 +68,12 @@ static_assert(sizeof(void*) != 4 || sizeof(TextRenderRequest) == 72);
 // 58673: the settings page asks the host to choose a descriptor.  The page
 // sends chosen = 0 and an empty text; a receiver that delivers one sets
 // chosen non-zero and assigns the descriptor's text.  The page destroys the
-// record after the send.  Its size is the record's length in the event (8
-// bytes on 32-bit builds, where the WyString is one pointer).
+// record after the send.  Its size is the record's length in the event.
+// The text is a std::string so that this header needs nothing above
+// Platform/; both sides are built against it, in one process.
 struct TextDescriptorRequest {
     unsigned char chosen = 0;
-    WyString text;
+    std::string text;
 };
 
 // 57397: the 32-bit slot (pointer-sized here) the font picker hands over;

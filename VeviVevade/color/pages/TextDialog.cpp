@@ -441,9 +441,9 @@ void CTextDialog::ChooseDescriptor() {
         LONG result = 0;
         dispatcher->SendEventData(service, kTextDescriptorMessage, request.get(), sizeof(TextDescriptorRequest),
                                   &result);
-        if (result != 0 && request->chosen != 0 && !request->text.IsEmpty()) {
+        if (result != 0 && request->chosen != 0 && !request->text.empty()) {
             // The descriptor goes in at the caret.
-            objects->EditTextPaste(kTextField, request->text);
+            objects->EditTextPaste(kTextField, request->text.c_str());
             char field[kFieldRead] = {};
             objects->EditTextGet(kTextField, field, kFieldRead);
             field[kFieldRead - 1] = '\0';
