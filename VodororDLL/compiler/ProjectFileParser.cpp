@@ -176,13 +176,7 @@ void projekte::ReferBubbleSequence(const std::string& name, const char* keyword,
 void projekte::ReferInDefinition(const std::string& definition, ReferenceCheck::Kind kind, const std::string& name,
                                  const std::string& keyword, int line) {
     if (ReferenceCheck::Current() == nullptr || FileName() == nullptr) return;
-    ReferenceCheck::Reference reference;
-    reference.kind = kind;
-    reference.name = name;
-    reference.keyword = keyword;
-    reference.file = FileName();
-    reference.line = line;
-    m_DefinitionReferences.emplace(definition, std::move(reference));
+    m_DefinitionReferences.emplace(definition, ReferenceAt(kind, name, keyword, line));
 }
 
 void projekte::CheckDefinition(const std::string& definition) {
@@ -197,13 +191,18 @@ void projekte::CheckDefinition(const std::string& definition) {
 void projekte::Refer(ReferenceCheck::Kind kind, const std::string& name, const std::string& keyword, int line) {
     ReferenceCheck* check = ReferenceCheck::Current();
     if (check == nullptr || FileName() == nullptr) return;
+    check->Refer(ReferenceAt(kind, name, keyword, line));
+}
+
+ReferenceCheck::Reference projekte::ReferenceAt(ReferenceCheck::Kind kind, const std::string& name,
+                                                const std::string& keyword, int line) const {
     ReferenceCheck::Reference reference;
     reference.kind = kind;
     reference.name = name;
     reference.keyword = keyword;
     reference.file = FileName();
     reference.line = line;
-    check->Refer(std::move(reference));
+    return reference;
 }
 
 // ---- Completing the project -------------------------------------------------------

@@ -58,6 +58,9 @@ public:
     void NoteLine(const char* kind, const std::string& name, int line);
     // Records a name for the reference check.
     void Refer(ReferenceCheck::Kind kind, const std::string& name, const std::string& keyword, int line);
+    // A reference at `line` of the file being parsed.
+    ReferenceCheck::Reference ReferenceAt(ReferenceCheck::Kind kind, const std::string& name,
+                                          const std::string& keyword, int line) const;
     // A picture of the current cursor definition, a sequence of the current
     // bubble definition: checked when the project names the definition.
     void ReferCursorPicture(const std::string& name, const char* keyword, int line);

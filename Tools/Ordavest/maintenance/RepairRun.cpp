@@ -209,13 +209,17 @@ bool CADOEngine::RepairCopies(RepairRunState& run) {
 
 bool CADOEngine::RepairOpenSource(RepairRunState& run) {
     const RepairBstr oldCopy(run.strOldCopy);
-    run.bException = false;
-    try {
-        run.hr = OpenDatabase(oldCopy, &m_ipOldDatabase);
-    } catch (...) {
-        run.bException = true;
-        run.hr = E_FAIL;
-    }
+    // Opens the copy; a throw counts as a failed open.
+    auto openCopy = [&] {
+        run.bException = false;
+        try {
+            run.hr = OpenDatabase(oldCopy, &m_ipOldDatabase);
+        } catch (...) {
+            run.bException = true;
+            run.hr = E_FAIL;
+        }
+    };
+    openCopy();
     if (SUCCEEDED(run.hr)) {
         // SQLite meets a damaged page only where a read reaches it, and a
         // table read in stored order ends there: the copy's pages are looked
@@ -230,13 +234,7 @@ bool CADOEngine::RepairOpenSource(RepairRunState& run) {
                          platform::Utf8ToCp1252(finding).c_str());
             run.hr = E_FAIL;
         } else {
-            run.bException = false;
-            try {
-                run.hr = OpenDatabase(oldCopy, &m_ipOldDatabase);
-            } catch (...) {
-                run.bException = true;
-                run.hr = E_FAIL;
-            }
+            openCopy();
             if (SUCCEEDED(run.hr)) return true;
         }
     }
