@@ -3,6 +3,10 @@
 // g_sequence_insert_sorted; both compare the same texts with the list's
 // case- and accent-blind comparison.  The count runs 1,000, 10,000 and
 // 100,000 to show the curve (goal: within 3x GLib's time at 100,000).
+// Before timing, each benchmark builds both once and stops with an error
+// unless the list and the sequence hold the same texts in the same order.
+// Google Benchmark chooses the iteration count; building each round's list
+// from nothing and freeing it untimed keeps the rounds alike.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -14,6 +18,7 @@
 #include "Sources/StringFunctions.h"
 #include "VodororDLL/widgets/lists/ListElementData.h"
 #include "VodororDLL/widgets/lists/ListElementFactory.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace {
 
@@ -31,8 +36,49 @@ std::vector<std::string> Texts(int n) {
     return texts;
 }
 
+int CompareTexts(gconstpointer a, gconstpointer b, gpointer) {
+    return WYstrilexcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+// The texts in the order the list's factory keeps them after sorted inserts.
+std::vector<std::string> FactoryOrder(const std::vector<std::string>& texts) {
+    ListElementFactory factory(nullptr, "");
+    for (const std::string& text : texts) factory.AddDataSorted(new ListElementData(text.c_str(), "", false));
+    std::vector<std::string> order;
+    for (const ListElementData* e = factory.GetFirstElement(); e != nullptr; e = e->GetNext()) order.emplace_back(e->GetText());
+    factory.RemoveAllElements();
+    return order;
+}
+
+// The same for GLib's sequence.
+std::vector<std::string> SequenceOrder(const std::vector<std::string>& texts) {
+    GSequence* sequence = g_sequence_new(g_free);
+    for (const std::string& text : texts)
+        g_sequence_insert_sorted(sequence, g_strdup(text.c_str()), &CompareTexts, nullptr);
+    std::vector<std::string> order;
+    for (GSequenceIter* i = g_sequence_get_begin_iter(sequence); !g_sequence_iter_is_end(i); i = g_sequence_iter_next(i))
+        order.emplace_back(static_cast<const char*>(g_sequence_get(i)));
+    g_sequence_free(sequence);
+    return order;
+}
+
+// True when both hold the same texts in the same order; otherwise the
+// benchmark stops with the first difference.
+bool SameOrder(benchmark::State& state, const std::vector<std::string>& texts) {
+    const std::vector<std::string> ours = FactoryOrder(texts), peer = SequenceOrder(texts);
+    if (ours == peer) return true;
+    std::size_t i = 0;
+    while (i < ours.size() && i < peer.size() && ours[i] == peer[i]) ++i;
+    const std::string message = "the list and GLib's sequence differ at entry " + std::to_string(i) + " of " +
+                                std::to_string(ours.size()) + " / " + std::to_string(peer.size()) + ": \"" +
+                                (i < ours.size() ? ours[i] : "") + "\" against \"" + (i < peer.size() ? peer[i] : "") + "\"";
+    benchsupport::StopOnMismatch(state, message);
+    return false;
+}
+
 void BM_FactorySortedInserts(benchmark::State& state) {
     const std::vector<std::string> texts = Texts(static_cast<int>(state.range(0)));
+    if (!SameOrder(state, texts)) return;
     for (auto _ : state) {
         ListElementFactory factory(nullptr, "");
         for (const std::string& text : texts) factory.AddDataSorted(new ListElementData(text.c_str(), "", false));
@@ -44,12 +90,9 @@ void BM_FactorySortedInserts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-int CompareTexts(gconstpointer a, gconstpointer b, gpointer) {
-    return WYstrilexcmp(static_cast<const char*>(a), static_cast<const char*>(b));
-}
-
 void BM_GSequenceSortedInserts(benchmark::State& state) {
     const std::vector<std::string> texts = Texts(static_cast<int>(state.range(0)));
+    if (!SameOrder(state, texts)) return;
     for (auto _ : state) {
         // Each entry holds a copy of its text, as the list's elements do.
         GSequence* sequence = g_sequence_new(g_free);
@@ -63,8 +106,7 @@ void BM_GSequenceSortedInserts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One round each, as when the chain was walked for every insert.
-BENCHMARK(BM_FactorySortedInserts)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GSequenceSortedInserts)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FactorySortedInserts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GSequenceSortedInserts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -116,6 +116,39 @@ void TimeMagickOnPicture(benchmark::State& state, const BenchPicture& picture, b
     TimeMagickOnPixels(state, pixels, picture.width, picture.height, withMask ? "BGRA" : "BGR", operation);
 }
 
+// `operation` (MagickWand* → MagickBooleanType) run once on the packed
+// width x height picture laid out as `map` ("BGR", "BGRA"), its result read
+// back in the same layout; an empty picture when it failed.
+template <class Operation>
+PackedPicture MagickOnce(const std::vector<unsigned char>& pixels, int width, int height, const char* map,
+                         Operation operation) {
+    PackedPicture out;
+    MagickWand* wand = NewMagickWand();
+    if (MagickConstituteImage(wand, width, height, map, CharPixel, pixels.data()) == MagickTrue &&
+        operation(wand) == MagickTrue) {
+        out.width = static_cast<int>(MagickGetImageWidth(wand));
+        out.height = static_cast<int>(MagickGetImageHeight(wand));
+        out.bands = static_cast<int>(std::strlen(map));
+        out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * out.bands);
+        if (MagickExportImagePixels(wand, 0, 0, out.width, out.height, map, CharPixel, out.pixels.data()) != MagickTrue)
+            out = PackedPicture{};
+    }
+    DestroyMagickWand(wand);
+    return out;
+}
+
+// The same on the picture packed as BGR, or as BGRA with the mask.
+template <class Operation>
+PackedPicture MagickOnPictureOnce(const BenchPicture& picture, bool withMask, Operation operation) {
+    return MagickOnce(picture.Packed(withMask), picture.width, picture.height, withMask ? "BGRA" : "BGR", operation);
+}
+
+// VipsOnce on the picture packed as BGR, or as BGRA with the mask.
+template <class Operation>
+PackedPicture VipsOnPictureOnce(const BenchPicture& picture, bool withMask, Operation operation) {
+    return VipsOnce(picture.Packed(withMask), picture.width, picture.height, withMask ? 4 : 3, operation);
+}
+
 }  // namespace filterbench
 
 // Registers `function` as a wall-clock benchmark in milliseconds, with
@@ -146,3 +179,20 @@ void TimeMagickOnPicture(benchmark::State& state, const BenchPicture& picture, b
     FILTERBENCH_REGISTER(BM_##name##_Vips_Masked);                                        \
     FILTERBENCH_REGISTER(BM_##name##_Magick);                                             \
     FILTERBENCH_REGISTER(BM_##name##_Magick_Masked);
+
+// The same with the peers' benchmarks named BM_<name>_<vips> and
+// BM_<name>_<magick>: where the peer's algorithm is not ours, the name says
+// so.
+#define FILTERBENCH_PEERS_MASKED_AS(name, argument, vips, magick)                        \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, argument, false); }          \
+    void BM_##name##_Ours_Masked(benchmark::State& s) { OursRun(s, argument, true); }    \
+    void BM_##name##_##vips(benchmark::State& s) { VipsRun(s, argument, false); }        \
+    void BM_##name##_##vips##_Masked(benchmark::State& s) { VipsRun(s, argument, true); } \
+    void BM_##name##_##magick(benchmark::State& s) { MagickRun(s, argument, false); }    \
+    void BM_##name##_##magick##_Masked(benchmark::State& s) { MagickRun(s, argument, true); } \
+    FILTERBENCH_REGISTER(BM_##name##_Ours);                                              \
+    FILTERBENCH_REGISTER(BM_##name##_Ours_Masked);                                       \
+    FILTERBENCH_REGISTER(BM_##name##_##vips);                                            \
+    FILTERBENCH_REGISTER(BM_##name##_##vips##_Masked);                                   \
+    FILTERBENCH_REGISTER(BM_##name##_##magick);                                          \
+    FILTERBENCH_REGISTER(BM_##name##_##magick##_Masked);

@@ -1,19 +1,29 @@
 #pragma once
-// What the tone and colour filter benchmarks share: the source end of the
-// line, pulling a whole picture through one of our filters per iteration,
-// timing a libvips operation from an image to memory, and the pixel rate.
+// What the filter benchmarks share: the source end of the line, pulling a
+// whole picture through one of our filters per iteration, timing a libvips
+// operation from an image into a buffer made before the loop, the pixel
+// rate, and the check before timing that ours and the peer made the same
+// picture.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Interfaces/AnimFilterSharedBlit.h"
 #include "Platform/com/ComObject.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
+#include "bench/support/WorkMismatch.h"
 
 namespace filterbench {
 
@@ -102,6 +112,7 @@ inline void TimeWholePulls(benchmark::State& state, CVeviVevade* filter, int wid
     int version = -1;
     filter->IsChanged(&changed, version, true);
 
+    // The result's rows, made before the loop (as the peers' buffers are).
     std::vector<unsigned char> pixels(3u * width * height), mask(static_cast<std::size_t>(width) * height);
     std::vector<unsigned char*> rows, maskRows;
     for (int y = 0; y < height; ++y) {
@@ -125,26 +136,39 @@ inline void TimeWholePulls(benchmark::State& state, CVeviVevade* filter, int wid
 }
 
 // Runs `operation` (VipsImage* in, VipsImage** out → bool) on `in` and
-// writes its result to memory: once untimed, then once per iteration.
+// writes its result into a buffer made before the loop (as our result rows
+// are): once untimed, then once per iteration.
 template <class Operation>
 void TimeVipsToMemory(benchmark::State& state, VipsImage* in, Operation operation) {
-    auto once = [&] {
-        VipsImage* out = nullptr;
-        std::size_t size = 0;
-        void* result = operation(in, &out) ? vips_image_write_to_memory(out, &size) : nullptr;
+    VipsImage* first = nullptr;
+    if (!operation(in, &first)) {
+        if (first) g_object_unref(first);
+        state.SkipWithError(vips_error_buffer());
+        return;
+    }
+    const int width = vips_image_get_width(first), height = vips_image_get_height(first);
+    const int bands = vips_image_get_bands(first);
+    const VipsBandFormat format = vips_image_get_format(first);
+    std::vector<unsigned char> result(VIPS_IMAGE_SIZEOF_IMAGE(first));
+    VipsImage* target = vips_image_new_from_memory(result.data(), result.size(), width, height, bands, format);
+    const auto once = [&](VipsImage* out) {
+        const bool done = out != nullptr && vips_image_write(out, target) == 0;
         if (out) g_object_unref(out);
-        g_free(result);
-        return result != nullptr;
+        return done;
     };
-    once();
+    const bool warmedUp = once(first);  // untimed first run
     const double cpu = ProcessCpuSeconds();
     for (auto _ : state) {
-        if (!once()) {
+        VipsImage* out = nullptr;
+        if (!operation(in, &out) && out != nullptr) g_object_unref(out), out = nullptr;
+        if (!warmedUp || !once(out)) {
             state.SkipWithError(vips_error_buffer());
             break;
         }
+        benchmark::ClobberMemory();
     }
     SetCpuPerIteration(state, cpu);
+    g_object_unref(target);
 }
 
 // The same on a packed picture of `bands` bands (sRGB, BGR or BGRA) held in
@@ -159,6 +183,188 @@ void TimeVipsOnPixels(benchmark::State& state, const std::vector<unsigned char>&
     TimeVipsToMemory(state, in, operation);
     g_object_unref(in);
     g_object_unref(memory);
+}
+
+// A picture as the pairs compare it: packed rows in buffer order (row 0
+// first, as our row tables and the peers' images lay them out), 3 bands
+// (blue, green, red) or 4 (and alpha, 255 - mask).
+struct PackedPicture {
+    int width = 0, height = 0, bands = 0;
+    std::vector<unsigned char> pixels;
+};
+
+// How far a peer's picture may lie from ours and still count as the same
+// work.  Colour is compared where a pixel is fully present in both (and at
+// least `margin` pixels away from the picture's border and from any pixel
+// that is not), alpha wherever both pictures have it.
+struct Tolerance {
+    int maxColour = 0;                                         // largest colour byte difference
+    double minPsnr = std::numeric_limits<double>::infinity();  // colour PSNR in dB, at least
+    int maxAlpha = 0;                                          // largest alpha difference
+    int margin = 0;
+};
+
+// Bytes equal.
+inline constexpr Tolerance kBytesEqual{};
+
+struct Difference {
+    bool sameSize = true;
+    int maxColour = 0, maxAlpha = 0;
+    double psnr = std::numeric_limits<double>::infinity();
+    long long compared = 0;
+    std::string sizes;
+};
+
+// `present` (1 where a pixel counts) shrunk by `margin` pixels along rows
+// and then columns; outside the picture nothing counts.
+inline void ShrinkPresence(std::vector<unsigned char>& present, int width, int height, int margin) {
+    if (margin <= 0) return;
+    const auto shrinkLine = [margin](unsigned char* line, std::ptrdiff_t step, int length, std::vector<int>& gaps) {
+        // gaps[i]: the number of absent pixels in line[0 .. i - 1].
+        gaps.assign(static_cast<std::size_t>(length) + 1, 0);
+        for (int i = 0; i < length; ++i) gaps[i + 1] = gaps[i] + (line[i * step] == 0);
+        for (int i = 0; i < length; ++i) {
+            const int first = i - margin, last = i + margin;
+            const bool inside = first >= 0 && last < length;
+            line[i * step] = inside && gaps[last + 1] - gaps[first] == 0;
+        }
+    };
+    std::vector<int> gaps;
+    for (int y = 0; y < height; ++y) shrinkLine(present.data() + static_cast<std::size_t>(width) * y, 1, width, gaps);
+    for (int x = 0; x < width; ++x) shrinkLine(present.data() + x, width, height, gaps);
+}
+
+inline Difference Compare(const PackedPicture& ours, const PackedPicture& peer, int margin) {
+    Difference d;
+    if (ours.width != peer.width || ours.height != peer.height || ours.bands < 3 || peer.bands < 3) {
+        d.sameSize = false;
+        d.sizes = std::to_string(ours.width) + " x " + std::to_string(ours.height) + " x " +
+                  std::to_string(ours.bands) + " against " + std::to_string(peer.width) + " x " +
+                  std::to_string(peer.height) + " x " + std::to_string(peer.bands);
+        return d;
+    }
+    const std::size_t count = static_cast<std::size_t>(ours.width) * ours.height;
+    std::vector<unsigned char> present(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* a = &ours.pixels[i * ours.bands];
+        const unsigned char* b = &peer.pixels[i * peer.bands];
+        const bool oursPresent = ours.bands < 4 || a[3] == 255, peerPresent = peer.bands < 4 || b[3] == 255;
+        present[i] = oursPresent && peerPresent;
+        if (ours.bands == 4 && peer.bands == 4) d.maxAlpha = std::max(d.maxAlpha, std::abs(a[3] - b[3]));
+    }
+    ShrinkPresence(present, ours.width, ours.height, margin);
+    double squares = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!present[i]) continue;
+        ++d.compared;
+        for (int c = 0; c < 3; ++c) {
+            const int e = std::abs(ours.pixels[i * ours.bands + c] - peer.pixels[i * peer.bands + c]);
+            d.maxColour = std::max(d.maxColour, e);
+            squares += static_cast<double>(e) * e;
+        }
+    }
+    if (squares > 0) d.psnr = 10 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(d.compared) / squares);
+    return d;
+}
+
+inline std::string Describe(const Difference& d) {
+    if (!d.sameSize) return "sizes differ: " + d.sizes;
+    char text[200];
+    std::snprintf(text, sizeof text, "max colour difference %d, PSNR %.1f dB over %lld pixels, max alpha difference %d",
+                  d.maxColour, d.psnr, d.compared, d.maxAlpha);
+    return text;
+}
+
+inline std::string Describe(const Tolerance& t) {
+    if (t.maxColour == 0 && t.maxAlpha == 0 && std::isinf(t.minPsnr) && t.margin == 0) return "bytes equal";
+    char text[200];
+    std::snprintf(text, sizeof text, "max colour difference %d, PSNR at least %.1f dB, max alpha difference %d, margin %d",
+                  t.maxColour, t.minPsnr, t.maxAlpha, t.margin);
+    return text;
+}
+
+// The check before timing: `pictures` makes ours and the peer's picture of
+// one case (named `pair`); they are made and compared once per program,
+// whichever of the pair's benchmarks runs first, and the difference is
+// kept.  Every benchmark of the pair reports it ("maxdiff", "PSNR_dB") and
+// stops, with the program's exit status 1, when it is outside `tolerance`.
+inline bool SameWork(benchmark::State& state, const std::string& pair, const Tolerance& tolerance,
+                     const std::function<void(PackedPicture& ours, PackedPicture& peer)>& pictures) {
+    static std::map<std::string, Difference> differences;
+    auto found = differences.find(pair);
+    if (found == differences.end()) {
+        PackedPicture ours, peer;
+        pictures(ours, peer);
+        found = differences.emplace(pair, Compare(ours, peer, tolerance.margin)).first;
+    }
+    const Difference& d = found->second;
+    state.counters["maxdiff"] = d.maxColour;
+    state.counters["PSNR_dB"] = std::min(d.psnr, 999.0);
+    const bool same = d.sameSize && d.maxColour <= tolerance.maxColour && d.psnr >= tolerance.minPsnr &&
+                      d.maxAlpha <= tolerance.maxAlpha && (d.compared > 0 || d.maxColour == 0);
+    if (!same) benchsupport::StopOnMismatch(state, pair + ": " + Describe(d) + " (allowed: " + Describe(tolerance) + ")");
+    return same;
+}
+
+// Our filter's whole output (its source and parameters set, one reference
+// held) pulled once, packed with alpha 255 - mask; then the filter is
+// detached and released.
+inline PackedPicture PullOnce(CVeviVevade* filter) {
+    bool changed = false;
+    int version = -1;
+    filter->IsChanged(&changed, version, true);
+    PackedPicture out;
+    out.width = filter->OutputGeometry().width, out.height = filter->OutputGeometry().height, out.bands = 4;
+    const std::size_t count = static_cast<std::size_t>(out.width) * out.height;
+    std::vector<unsigned char> pixels(3 * count), mask(count, 255);
+    std::vector<unsigned char*> rows, maskRows;
+    for (int y = 0; y < out.height; ++y) {
+        rows.push_back(pixels.data() + 3u * out.width * y);
+        maskRows.push_back(mask.data() + static_cast<std::size_t>(out.width) * y);
+    }
+    filter->Blit(0, 0, 0, 0, out.width, out.height, rows.data(), maskRows.data());
+    out.pixels.resize(4 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(&out.pixels[4 * i], &pixels[3 * i], 3);
+        out.pixels[4 * i + 3] = static_cast<unsigned char>(255 - mask[i]);
+    }
+    filter->SetSource(nullptr);
+    static_cast<IAnimFilter*>(filter)->Release();
+    return out;
+}
+
+// A libvips result (8-bit bands) packed; an empty picture when `image` is
+// null or cannot be written.
+inline PackedPicture PackedOf(VipsImage* image) {
+    PackedPicture out;
+    if (image == nullptr) return out;
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(image, &size);
+    if (memory != nullptr) {
+        out.width = vips_image_get_width(image), out.height = vips_image_get_height(image);
+        out.bands = vips_image_get_bands(image);
+        const auto* bytes = static_cast<const unsigned char*>(memory);
+        out.pixels.assign(bytes, bytes + size);
+        g_free(memory);
+    }
+    return out;
+}
+
+// `operation` (VipsImage* in, VipsImage** out → bool) run once on the
+// packed pixels, its result packed.
+template <class Operation>
+PackedPicture VipsOnce(const std::vector<unsigned char>& pixels, int width, int height, int bands, Operation operation) {
+    VipsImage* memory =
+        vips_image_new_from_memory(pixels.data(), pixels.size(), width, height, bands, VIPS_FORMAT_UCHAR);
+    VipsImage* in = nullptr;
+    VipsImage* out = nullptr;
+    vips_copy(memory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    const bool done = in != nullptr && operation(in, &out);
+    PackedPicture result = done ? PackedOf(out) : PackedPicture{};
+    if (out) g_object_unref(out);
+    if (in) g_object_unref(in);
+    g_object_unref(memory);
+    return result;
 }
 
 }  // namespace filterbench

@@ -36,6 +36,8 @@
 #include <wand/MagickWand.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -87,10 +89,9 @@ const filterbench::BenchPicture& SourceOfWidth(int width) {
     return width == 1500 ? small : medium;
 }
 
-void OursOnPicture(benchmark::State& state, Operation operation, bool withMask,
-                   const filterbench::BenchPicture& picture, int threads) {
-    filter_testing::SetRowBandThreads(threads);
-    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
+// Our filter for `operation` on `source`, its parameters set, one reference
+// held.
+CVeviVevade* MakeOurs(Operation operation, filterbench::SourcePicture& source) {
     CVeviVevade* filter = nullptr;
     switch (operation) {
         case Operation::kSharpen: filter = new SharpenBenchFilter; break;
@@ -101,10 +102,27 @@ void OursOnPicture(benchmark::State& state, Operation operation, bool withMask,
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetParameters(kTexts[static_cast<int>(operation)], 1);
-    filterbench::TimeWholePulls(state, filter, picture.width, picture.height);
+    return filter;
 }
 
+// Our whole result on the picture, computed once with the default threads.
+filterbench::PackedPicture OursOnce(Operation operation, bool withMask, const filterbench::BenchPicture& picture) {
+    filter_testing::SetRowBandThreads(0);
+    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
+    return filterbench::PullOnce(MakeOurs(operation, source));
+}
+
+void OursOnPicture(benchmark::State& state, Operation operation, bool withMask,
+                   const filterbench::BenchPicture& picture, int threads) {
+    filter_testing::SetRowBandThreads(threads);
+    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
+    filterbench::TimeWholePulls(state, MakeOurs(operation, source), picture.width, picture.height);
+}
+
+bool SameAsVips(benchmark::State& state, Operation operation, bool withMask, const filterbench::BenchPicture& picture);
+
 void OursRun(benchmark::State& state, Operation operation, bool withMask) {
+    if (!SameAsVips(state, operation, withMask, Source())) return;
     OursOnPicture(state, operation, withMask, Source(), static_cast<int>(state.range(0)));
 }
 
@@ -147,16 +165,94 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage* lut, VipsImage
             if (scaled) g_object_unref(scaled);
             return done;
         }
-        case Operation::kEqualise: return vips_hist_equal(in, out, nullptr) == 0;
+        case Operation::kEqualise: {
+            // The colour bands only: an alpha band is passed on as it is.
+            if (vips_image_get_bands(in) < 4) return vips_hist_equal(in, out, nullptr) == 0;
+            VipsImage *colour = nullptr, *alpha = nullptr, *equalised = nullptr;
+            const bool done = vips_extract_band(in, &colour, 0, "n", 3, nullptr) == 0 &&
+                              vips_extract_band(in, &alpha, 3, nullptr) == 0 &&
+                              vips_hist_equal(colour, &equalised, nullptr) == 0 &&
+                              vips_bandjoin2(equalised, alpha, out, nullptr) == 0;
+            for (VipsImage* image : {colour, alpha, equalised})
+                if (image) g_object_unref(image);
+            return done;
+        }
     }
     return false;
 }
 
+// The table as a libvips lookup picture for `bands` bands: the colour bands
+// through the table, an alpha band (the fourth) unchanged.
+VipsImage* VipsTable(int bands) {
+    const std::vector<unsigned char> table = BrightnessTable();
+    std::vector<unsigned char> lut(256u * bands);
+    for (int i = 0; i < 256; ++i)
+        for (int b = 0; b < bands; ++b) lut[i * bands + b] = b < 3 ? table[i] : static_cast<unsigned char>(i);
+    return vips_image_new_from_memory_copy(lut.data(), lut.size(), 256, 1, bands, VIPS_FORMAT_UCHAR);
+}
+
+filterbench::PackedPicture VipsOnce(Operation operation, bool withMask, const filterbench::BenchPicture& picture) {
+    peers::UseThreads(0);
+    VipsImage* lut = VipsTable(withMask ? 4 : 3);
+    filterbench::PackedPicture out =
+        filterbench::VipsOnPictureOnce(picture, withMask, [operation, lut](VipsImage* image, VipsImage** result) {
+            return VipsOperation(operation, image, lut, result);
+        });
+    g_object_unref(lut);
+    return out;
+}
+
+const char* kNames[] = {"Sharpen", "Brightness", "Saturation", "Equalise"};
+
+// How close each peer comes to ours, by operation (without and with a
+// mask alike).  Sharpening and the brightness table are the same
+// arithmetic: bytes equal where the 3 x 3 neighbourhood is fully present
+// (the peers also blur alpha into the picture's soft edge, where ours keeps
+// the mask and moves absent neighbours' weight to the pixel).  Saturation
+// through libvips' HSV is another colour model than our HSL; histogram
+// equalisation per band (both peers) is another algorithm than ours, which
+// scales each pixel by its luminance's equalised level: for those the check
+// only proves the same picture, size and orientation.
+filterbench::Tolerance VipsTolerance(Operation operation) {
+    switch (operation) {
+        case Operation::kSharpen: return {0, std::numeric_limits<double>::infinity(), 0, 1};
+        case Operation::kBrightness: return filterbench::kBytesEqual;
+        case Operation::kSaturation: return {255, 15, 0, 0};
+        case Operation::kEqualise: return {255, 15, 0, 0};
+    }
+    return filterbench::kBytesEqual;
+}
+
+// ImageMagick's modulation works in HSL as ours does, rounding through
+// 16-bit quanta.
+filterbench::Tolerance MagickTolerance(Operation operation) {
+    switch (operation) {
+        case Operation::kSaturation: return {1, 50, 0, 0};
+        default: return VipsTolerance(operation);
+    }
+}
+
+std::string PairName(Operation operation, bool withMask, const filterbench::BenchPicture& picture, const char* peer) {
+    return std::string(kNames[static_cast<int>(operation)]) + (withMask ? "_Masked" : "") + " " +
+           std::to_string(picture.width) + "x" + std::to_string(picture.height) + " against " + peer;
+}
+
+// The check before timing against libvips, shared by ours and the libvips
+// benchmark.
+bool SameAsVips(benchmark::State& state, Operation operation, bool withMask, const filterbench::BenchPicture& picture) {
+    return filterbench::SameWork(state, PairName(operation, withMask, picture, "libvips"),
+                                 VipsTolerance(operation),
+                                 [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+                                     ours = OursOnce(operation, withMask, picture);
+                                     peer = VipsOnce(operation, withMask, picture);
+                                 });
+}
+
 void VipsOnPicture(benchmark::State& state, Operation operation, bool withMask,
                    const filterbench::BenchPicture& picture, int threads) {
+    if (!SameAsVips(state, operation, withMask, picture)) return;
     peers::UseThreads(threads);
-    const std::vector<unsigned char> table = BrightnessTable();
-    VipsImage* lut = vips_image_new_from_memory_copy(table.data(), table.size(), 256, 1, 1, VIPS_FORMAT_UCHAR);
+    VipsImage* lut = VipsTable(withMask ? 4 : 3);
     filterbench::TimeVipsOnPicture(state, picture, withMask, [operation, lut](VipsImage* image, VipsImage** out) {
         return VipsOperation(operation, image, lut, out);
     });
@@ -168,25 +264,55 @@ void VipsRun(benchmark::State& state, Operation operation, bool withMask) {
     VipsOnPicture(state, operation, withMask, Source(), static_cast<int>(state.range(0)));
 }
 
+MagickBooleanType MagickOperation(Operation operation, MagickWand* wand, MagickWand* clut) {
+    static const double kernel[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+    switch (operation) {
+        case Operation::kSharpen: return MagickConvolveImage(wand, 3, kernel);
+        case Operation::kBrightness: return MagickClutImage(wand, clut);
+        case Operation::kSaturation: return MagickModulateImage(wand, 100, 50, 100);
+        case Operation::kEqualise:
+            return MagickEqualizeImageChannel(wand, static_cast<ChannelType>(RedChannel | GreenChannel | BlueChannel));
+    }
+    return MagickFalse;
+}
+
+// Our brightness/contrast table as ImageMagick's colour lookup picture
+// (256 x 1, grey), applied to the colour channels only.
+MagickWand* MagickTable() {
+    const std::vector<unsigned char> table = BrightnessTable();
+    MagickWand* clut = NewMagickWand();
+    MagickConstituteImage(clut, 256, 1, "I", CharPixel, table.data());
+    return clut;
+}
+
 void MagickRun(benchmark::State& state, Operation operation, bool withMask) {
-    peers::UseThreads(state.range(0));
-    filterbench::TimeMagickOnPicture(state, Source(), withMask, [operation](MagickWand* wand) {
-        static const double kernel[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
-        switch (operation) {
-            case Operation::kSharpen: return MagickConvolveImage(wand, 3, kernel);
-            case Operation::kBrightness: return MagickBrightnessContrastImage(wand, 20, 20);
-            case Operation::kSaturation: return MagickModulateImage(wand, 100, 50, 100);
-            case Operation::kEqualise: return MagickEqualizeImage(wand);
-        }
-        return MagickFalse;
-    });
-    SetRate(state);
+    peers::UseThreads(0);
+    MagickWand* clut = MagickTable();
+    const bool same = filterbench::SameWork(
+        state, PairName(operation, withMask, Source(), "ImageMagick"), MagickTolerance(operation),
+        [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+            ours = OursOnce(operation, withMask, Source());
+            peer = filterbench::MagickOnPictureOnce(Source(), withMask, [&](MagickWand* wand) {
+                return MagickOperation(operation, wand, clut);
+            });
+        });
+    if (same) {
+        peers::UseThreads(state.range(0));
+        filterbench::TimeMagickOnPicture(state, Source(), withMask,
+                                         [&](MagickWand* wand) { return MagickOperation(operation, wand, clut); });
+        SetRate(state);
+    }
+    DestroyMagickWand(clut);
 }
 
 FILTERBENCH_PEERS_MASKED(Sharpen, Operation::kSharpen)
-FILTERBENCH_PEERS_MASKED(Brightness, Operation::kBrightness)
-FILTERBENCH_PEERS_MASKED(Saturation, Operation::kSaturation)
-FILTERBENCH_PEERS_MASKED(Equalise, Operation::kEqualise)
+// The brightness/contrast table through ImageMagick's colour lookup.
+FILTERBENCH_PEERS_MASKED_AS(Brightness, Operation::kBrightness, Vips, MagickClut)
+// libvips in HSV, ImageMagick in HSL as ours.
+FILTERBENCH_PEERS_MASKED_AS(Saturation, Operation::kSaturation, VipsHsvNotHsl, Magick)
+// The peers equalise each band; ours scales each pixel by the equalised
+// level of its luminance.
+FILTERBENCH_PEERS_MASKED_AS(Equalise, Operation::kEqualise, VipsPerBandNotLuminance, MagickPerBandNotLuminance)
 
 void BM_SourcePull(benchmark::State& state) {
     filterbench::SourcePicture source(kWidth, kHeight, Source().rows, nullptr);
@@ -234,6 +360,7 @@ BENCHMARK(BM_PictureCopy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_SharpenGrowth_Ours(benchmark::State& state) {
     const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
+    if (!SameAsVips(state, Operation::kSharpen, false, picture)) return;
     OursOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
 }
 void BM_SharpenGrowth_Vips(benchmark::State& state) {
