@@ -15,6 +15,7 @@
 #include <wand/MagickWand.h>
 
 #include <random>
+#include <string>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
@@ -45,9 +46,7 @@ enum class Operation { kHsb, kSepia };
 
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
-void OursRun(benchmark::State& state, Operation operation) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    filterbench::SourcePicture source(kWidth, kHeight, Picture().rows);
+CVeviVevade* MakeOurs(Operation operation, filterbench::SourcePicture& source) {
     CVeviVevade* filter = nullptr;
     if (operation == Operation::kHsb) {
         filter = new CHSBFilter;
@@ -59,7 +58,22 @@ void OursRun(benchmark::State& state, Operation operation) {
         filter->SetParameters("Sepia=100", 1);
     }
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
-    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
+    return filter;
+}
+
+filterbench::PackedPicture OursOnce(Operation operation) {
+    filter_testing::SetRowBandThreads(0);
+    filterbench::SourcePicture source(kWidth, kHeight, Picture().rows);
+    return filterbench::PullOnce(MakeOurs(operation, source));
+}
+
+bool SameWork(benchmark::State& state, Operation operation, bool magick);
+
+void OursRun(benchmark::State& state, Operation operation) {
+    if (!SameWork(state, operation, false)) return;
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
+    filterbench::SourcePicture source(kWidth, kHeight, Picture().rows);
+    filterbench::TimeWholePulls(state, MakeOurs(operation, source), kWidth, kHeight);
 }
 
 bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
@@ -87,7 +101,41 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
     return done;
 }
 
+MagickBooleanType MagickOperation(Operation operation, MagickWand* wand) {
+    if (operation == Operation::kSepia) return MagickSepiaToneImage(wand, 0.8 * QuantumRange);
+    return MagickModulateImage(wand, 100, 100.0 * 101 / 81, 100 + 30 / 1.8);
+}
+
+// The hue turn and saturation scaling: ours in HSB, libvips in its HSV,
+// ImageMagick in HSL; sepia: ours and libvips mix with a matrix, ImageMagick
+// tones by its threshold.  The checks prove the same picture, hue and
+// orientation, not the same arithmetic.
+filterbench::Tolerance ColourTolerance(Operation operation, bool magick) {
+    if (operation == Operation::kHsb) return {255, magick ? 15.0 : 15.0, 0, 0};
+    return {255, magick ? 10.0 : 15.0, 0, 0};
+}
+
+bool SameWork(benchmark::State& state, Operation operation, bool magick) {
+    const std::string pair = std::string(operation == Operation::kHsb ? "Hsb" : "Sepia") + " against " +
+                             (magick ? "ImageMagick" : "libvips");
+    return filterbench::SameWork(state, pair, ColourTolerance(operation, magick),
+                                 [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+                                     ours = OursOnce(operation);
+                                     peers::UseThreads(0);
+                                     if (magick)
+                                         peer = filterbench::MagickOnPictureOnce(Picture(), false, [&](MagickWand* w) {
+                                             return MagickOperation(operation, w);
+                                         });
+                                     else
+                                         peer = filterbench::VipsOnPictureOnce(
+                                             Picture(), false, [&](VipsImage* image, VipsImage** out) {
+                                                 return VipsOperation(operation, image, out);
+                                             });
+                                 });
+}
+
 void VipsRun(benchmark::State& state, Operation operation) {
+    if (!SameWork(state, operation, false)) return;
     peers::UseThreads(state.range(0));
     filterbench::TimeVipsOnPixels(state, Picture().pixels, kWidth, kHeight, [operation](VipsImage* image, VipsImage** out) {
         return VipsOperation(operation, image, out);
@@ -96,15 +144,22 @@ void VipsRun(benchmark::State& state, Operation operation) {
 }
 
 void MagickRun(benchmark::State& state, Operation operation) {
+    if (!SameWork(state, operation, true)) return;
     peers::UseThreads(state.range(0));
-    filterbench::TimeMagickOnPicture(state, Picture(), false, [operation](MagickWand* wand) {
-        if (operation == Operation::kSepia) return MagickSepiaToneImage(wand, 0.8 * QuantumRange);
-        return MagickModulateImage(wand, 100, 100.0 * 101 / 81, 100 + 30 / 1.8);
-    });
+    filterbench::TimeMagickOnPicture(state, Picture(), false,
+                                     [operation](MagickWand* wand) { return MagickOperation(operation, wand); });
     SetRate(state);
 }
 
-FILTERBENCH_PEERS(Hsb, Operation::kHsb)
-FILTERBENCH_PEERS(Sepia, Operation::kSepia)
+#define COLOUR_PEERS_AS(name, argument, vips, magick)                                     \
+    void BM_##name##_Ours(benchmark::State& s) { OursRun(s, argument); }                 \
+    void BM_##name##_##vips(benchmark::State& s) { VipsRun(s, argument); }               \
+    void BM_##name##_##magick(benchmark::State& s) { MagickRun(s, argument); }           \
+    FILTERBENCH_REGISTER(BM_##name##_Ours);                                              \
+    FILTERBENCH_REGISTER(BM_##name##_##vips);                                            \
+    FILTERBENCH_REGISTER(BM_##name##_##magick);
+
+COLOUR_PEERS_AS(Hsb, Operation::kHsb, VipsHsvNotHsb, MagickHslNotHsb)
+COLOUR_PEERS_AS(Sepia, Operation::kSepia, Vips, MagickSepiaToneNotMatrix)
 
 }  // namespace

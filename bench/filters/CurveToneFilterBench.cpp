@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "VeviVevade/color/tone/CurveToneFilters.h"
@@ -112,14 +113,27 @@ std::string TextOf(Operation operation) {
     return "";
 }
 
-void OursRun(benchmark::State& state, Operation operation) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    filterbench::SourcePicture source(kWidth, kHeight, Source().rows);
+CVeviVevade* MakeOurs(Operation operation, filterbench::SourcePicture& source) {
     CVeviVevade* filter = MakeOurs(operation);
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetParameters(TextOf(operation).c_str(), 1);
-    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
+    return filter;
+}
+
+filterbench::PackedPicture OursOnce(Operation operation) {
+    filter_testing::SetRowBandThreads(0);
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows);
+    return filterbench::PullOnce(MakeOurs(operation, source));
+}
+
+bool SameWork(benchmark::State& state, Operation operation, bool magick);
+
+void OursRun(benchmark::State& state, Operation operation) {
+    if (!SameWork(state, operation, false)) return;
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows);
+    filterbench::TimeWholePulls(state, MakeOurs(operation, source), kWidth, kHeight);
 }
 
 // The gradation's tables for the peers: the composed per-component table
@@ -237,7 +251,81 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
     return false;
 }
 
+// The colour lookup picture of ImageMagick: 256 x 1, pixel i the composed
+// table's colour.
+MagickWand* MagickTable() {
+    MagickWand* clut = NewMagickWand();
+    unsigned char lut[256 * 3];
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) lut[3 * i + c] = Tables().composed[c][i];
+    MagickConstituteImage(clut, 256, 1, "BGR", CharPixel, lut);
+    return clut;
+}
+
+// The mixer's matrix as ImageMagick's colour matrix kernel.
+KernelInfo* MagickMixer() {
+    char kernelText[200];
+    std::snprintf(kernelText, sizeof kernelText, "3x3: %g,%g,%g %g,%g,%g %g,%g,%g", kMix[0][0] / 100.0,
+                  kMix[0][1] / 100.0, kMix[0][2] / 100.0, kMix[1][0] / 100.0, kMix[1][1] / 100.0, kMix[1][2] / 100.0,
+                  kMix[2][0] / 100.0, kMix[2][1] / 100.0, kMix[2][2] / 100.0);
+    return AcquireKernelInfo(kernelText);
+}
+
+MagickBooleanType MagickOperation(Operation operation, MagickWand* wand, MagickWand* clut, KernelInfo* kernel) {
+    switch (operation) {
+        case Operation::kGradation: return MagickClutImage(wand, clut);
+        case Operation::kAutoLevels: return MagickAutoLevelImage(wand);
+        case Operation::kMixer: return MagickColorMatrixImage(wand, kernel);
+        case Operation::kGradationYiq: break;
+    }
+    return MagickFalse;
+}
+
+// The component gradation is our composed table on every side: bytes equal.
+// The YIQ gradation and the mixer are the same matrices in floating point
+// on the peers' side, in our fixed point and truncation on ours: a level or
+// two apart.  Automatic levels: ours clips 0.5 % per channel and sets the
+// midtone from the luminance, the peers stretch without (ImageMagick
+// without clipping): the same picture, another curve.
+filterbench::Tolerance CurveTolerance(Operation operation, bool magick) {
+    switch (operation) {
+        case Operation::kGradation: return magick ? filterbench::Tolerance{1, 50, 0, 0} : filterbench::kBytesEqual;
+        case Operation::kGradationYiq: return {8, 40, 0, 0};
+        case Operation::kAutoLevels: return {255, 15, 0, 0};
+        case Operation::kMixer: return {2, 45, 0, 0};
+    }
+    return filterbench::kBytesEqual;
+}
+
+const char* kCurveNames[] = {"Gradation", "GradationYiq", "AutoLevels", "Mixer"};
+
+bool SameWork(benchmark::State& state, Operation operation, bool magick) {
+    const std::string pair =
+        std::string(kCurveNames[static_cast<int>(operation)]) + " against " + (magick ? "ImageMagick" : "libvips");
+    return filterbench::SameWork(
+        state, pair, CurveTolerance(operation, magick),
+        [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+            ours = OursOnce(operation);
+            peers::UseThreads(0);
+            if (magick) {
+                MagickWand* clut = MagickTable();
+                KernelInfo* kernel = MagickMixer();
+                peer = filterbench::MagickOnce(Source().pixels, kWidth, kHeight, "BGR", [&](MagickWand* wand) {
+                    return MagickOperation(operation, wand, clut, kernel);
+                });
+                if (kernel) DestroyKernelInfo(kernel);
+                DestroyMagickWand(clut);
+            } else {
+                peer = filterbench::VipsOnce(Source().pixels, kWidth, kHeight, 3,
+                                             [&](VipsImage* image, VipsImage** out) {
+                                                 return VipsOperation(operation, image, out);
+                                             });
+            }
+        });
+}
+
 void VipsRun(benchmark::State& state, Operation operation) {
+    if (!SameWork(state, operation, false)) return;
     peers::UseThreads(state.range(0));
     filterbench::TimeVipsOnPixels(state, Source().pixels, kWidth, kHeight, [operation](VipsImage* image, VipsImage** out) {
         return VipsOperation(operation, image, out);
@@ -246,29 +334,12 @@ void VipsRun(benchmark::State& state, Operation operation) {
 }
 
 void MagickRun(benchmark::State& state, Operation operation) {
+    if (!filterbench::MagickPolicyInEffect(state) || !SameWork(state, operation, true)) return;
     peers::UseThreads(state.range(0));
-    if (!filterbench::MagickPolicyInEffect(state)) return;
-    // The colour lookup picture: 256 x 1, pixel i the composed table's colour.
-    MagickWand* clut = NewMagickWand();
-    {
-        unsigned char lut[256 * 3];
-        for (int i = 0; i < 256; ++i)
-            for (int c = 0; c < 3; ++c) lut[3 * i + c] = Tables().composed[c][i];
-        MagickConstituteImage(clut, 256, 1, "BGR", CharPixel, lut);
-    }
-    char kernelText[200];
-    std::snprintf(kernelText, sizeof kernelText, "3x3: %g,%g,%g %g,%g,%g %g,%g,%g", kMix[0][0] / 100.0,
-                  kMix[0][1] / 100.0, kMix[0][2] / 100.0, kMix[1][0] / 100.0, kMix[1][1] / 100.0, kMix[1][2] / 100.0,
-                  kMix[2][0] / 100.0, kMix[2][1] / 100.0, kMix[2][2] / 100.0);
-    KernelInfo* kernel = AcquireKernelInfo(kernelText);
+    MagickWand* clut = MagickTable();
+    KernelInfo* kernel = MagickMixer();
     filterbench::TimeMagickOnPixels(state, Source().pixels, kWidth, kHeight, "BGR", [&](MagickWand* wand) {
-        switch (operation) {
-            case Operation::kGradation: return MagickClutImage(wand, clut);
-            case Operation::kAutoLevels: return MagickAutoLevelImage(wand);
-            case Operation::kMixer: return MagickColorMatrixImage(wand, kernel);
-            case Operation::kGradationYiq: break;
-        }
-        return MagickFalse;
+        return MagickOperation(operation, wand, clut, kernel);
     });
     if (kernel) DestroyKernelInfo(kernel);
     DestroyMagickWand(clut);
@@ -287,8 +358,15 @@ void MagickRun(benchmark::State& state, Operation operation) {
 CURVE_BENCH(Gradation, Operation::kGradation)
 MAGICK_BENCH(Gradation, Operation::kGradation)
 CURVE_BENCH(GradationYiq, Operation::kGradationYiq)
-CURVE_BENCH(AutoLevels, Operation::kAutoLevels)
-MAGICK_BENCH(AutoLevels, Operation::kAutoLevels)
+// The peers' automatic levels are other curves than ours (see CurveTolerance).
+#define AUTOLEVELS_BENCH(operation)                                                                    \
+    void BM_AutoLevels_Ours(benchmark::State& s) { OursRun(s, operation); }                           \
+    void BM_AutoLevels_VipsStretchNoMidtone(benchmark::State& s) { VipsRun(s, operation); }           \
+    void BM_AutoLevels_MagickAutoLevelNoClip(benchmark::State& s) { MagickRun(s, operation); }        \
+    FILTERBENCH_REGISTER(BM_AutoLevels_Ours);                                                         \
+    FILTERBENCH_REGISTER(BM_AutoLevels_VipsStretchNoMidtone);                                         \
+    FILTERBENCH_REGISTER(BM_AutoLevels_MagickAutoLevelNoClip);
+AUTOLEVELS_BENCH(Operation::kAutoLevels)
 CURVE_BENCH(Mixer, Operation::kMixer)
 MAGICK_BENCH(Mixer, Operation::kMixer)
 

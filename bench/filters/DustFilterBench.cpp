@@ -15,6 +15,7 @@
 #include <wand/MagickWand.h>
 
 #include <random>
+#include <string>
 
 #include "VeviVevade/color/geometry/DustFilter.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
@@ -63,17 +64,49 @@ public:
 
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
-void OursRun(benchmark::State& state, Content content) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    filterbench::SourcePicture source(kWidth, kHeight, Source(content).rows, &Source(content).maskRows);
+CVeviVevade* MakeOurs(Content content, filterbench::SourcePicture& source) {
     CVeviVevade* filter = new DustBenchFilter;
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetParameters("MaxRgnSize=005, GrayTolerance=045", 1);
-    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
+    (void)content;
+    return filter;
+}
+
+// Not the same algorithm on any side (see above): the check proves the same
+// picture and mask, with a PSNR floor that a median or despeckle of the same
+// picture meets and a broken or shifted result does not.
+bool SameWork(benchmark::State& state, Content content, bool magick) {
+    const std::string pair = std::string("Dust ") + (content == Content::kNoise ? "noise" : "smooth") + " against " +
+                             (magick ? "ImageMagick's despeckle" : "libvips' median 3 x 3");
+    const filterbench::Tolerance tolerance{255, content == Content::kNoise ? 5.0 : 25.0, 0, 2};
+    return filterbench::SameWork(
+        state, pair, tolerance, [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+            filter_testing::SetRowBandThreads(0);
+            {
+                filterbench::SourcePicture source(kWidth, kHeight, Source(content).rows, &Source(content).maskRows);
+                ours = filterbench::PullOnce(MakeOurs(content, source));
+            }
+            peers::UseThreads(0);
+            if (magick)
+                peer = filterbench::MagickOnPictureOnce(Source(content), true,
+                                                        [](MagickWand* wand) { return MagickDespeckleImage(wand); });
+            else
+                peer = filterbench::VipsOnPictureOnce(Source(content), true, [](VipsImage* image, VipsImage** out) {
+                    return vips_median(image, out, 3, nullptr) == 0;
+                });
+        });
+}
+
+void OursRun(benchmark::State& state, Content content) {
+    if (!SameWork(state, content, false)) return;
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
+    filterbench::SourcePicture source(kWidth, kHeight, Source(content).rows, &Source(content).maskRows);
+    filterbench::TimeWholePulls(state, MakeOurs(content, source), kWidth, kHeight);
 }
 
 void VipsRun(benchmark::State& state, Content content) {
+    if (!SameWork(state, content, false)) return;
     peers::UseThreads(state.range(0));
     filterbench::TimeVipsOnPicture(state, Source(content), true, [](VipsImage* image, VipsImage** out) {
         return vips_median(image, out, 3, nullptr) == 0;
@@ -82,6 +115,7 @@ void VipsRun(benchmark::State& state, Content content) {
 }
 
 void MagickRun(benchmark::State& state, Content content) {
+    if (!SameWork(state, content, true)) return;
     peers::UseThreads(state.range(0));
     filterbench::TimeMagickOnPicture(state, Source(content), true,
                                      [](MagickWand* wand) { return MagickDespeckleImage(wand); });

@@ -306,6 +306,56 @@ inline bool SameWork(benchmark::State& state, const std::string& pair, const Tol
     return same;
 }
 
+// `peer` laid on a width x height canvas with its pixel (0, 0) at (dx, dy),
+// as 4 bands; what it does not cover is absent (alpha 0).
+inline PackedPicture Placed(const PackedPicture& peer, int width, int height, int dx, int dy) {
+    PackedPicture out;
+    out.width = width, out.height = height, out.bands = 4;
+    out.pixels.assign(4u * width * height, 0);
+    for (int y = 0; y < height; ++y) {
+        const int py = y - dy;
+        if (py < 0 || py >= peer.height) continue;
+        for (int x = 0; x < width; ++x) {
+            const int px = x - dx;
+            if (px < 0 || px >= peer.width) continue;
+            const unsigned char* p = &peer.pixels[(static_cast<std::size_t>(py) * peer.width + px) * peer.bands];
+            unsigned char* q = &out.pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+            std::memcpy(q, p, 3);
+            q[3] = peer.bands > 3 ? p[3] : 255;
+        }
+    }
+    return out;
+}
+
+// `peer` placed on ours' canvas where its colours come nearest to ours: the
+// peers lay a turned picture into a bounding box of their own, ours into
+// the box of the original design, so the offset between them is found by
+// trying every one within `radius` of the centred one (on every 16th pixel
+// present in ours).
+inline PackedPicture AlignedTo(const PackedPicture& ours, const PackedPicture& peer, int radius) {
+    const int cx = (ours.width - peer.width) / 2, cy = (ours.height - peer.height) / 2;
+    double best = std::numeric_limits<double>::infinity();
+    int bestX = cx, bestY = cy;
+    for (int dy = cy - radius; dy <= cy + radius; ++dy)
+        for (int dx = cx - radius; dx <= cx + radius; ++dx) {
+            double squares = 0;
+            long long n = 0;
+            for (int y = 0; y < ours.height; y += 4)
+                for (int x = (y / 4) % 4; x < ours.width; x += 4) {
+                    const int px = x - dx, py = y - dy;
+                    if (px < 0 || py < 0 || px >= peer.width || py >= peer.height) continue;
+                    const unsigned char* a = &ours.pixels[(static_cast<std::size_t>(y) * ours.width + x) * ours.bands];
+                    const unsigned char* b =
+                        &peer.pixels[(static_cast<std::size_t>(py) * peer.width + px) * peer.bands];
+                    if ((ours.bands > 3 && a[3] != 255) || (peer.bands > 3 && b[3] != 255)) continue;
+                    for (int c = 0; c < 3; ++c) squares += (a[c] - b[c]) * (a[c] - b[c]);
+                    ++n;
+                }
+            if (n > 0 && squares / static_cast<double>(n) < best) best = squares / static_cast<double>(n), bestX = dx, bestY = dy;
+        }
+    return Placed(peer, ours.width, ours.height, bestX, bestY);
+}
+
 // Our filter's whole output (its source and parameters set, one reference
 // held) pulled once, packed with alpha 255 - mask; then the filter is
 // detached and released.

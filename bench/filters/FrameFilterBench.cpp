@@ -18,6 +18,7 @@
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
+#include <string>
 #include <vector>
 
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
@@ -74,9 +75,7 @@ void TimeOutput(benchmark::State& state, CVeviVevade* filter) {
     }
 }
 
-void OursRun(benchmark::State& state, Operation operation) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
+CVeviVevade* MakeOurs(Operation operation, filterbench::SourcePicture& source) {
     CVeviVevade* filter = nullptr;
     const char* text = "";
     switch (operation) {
@@ -93,6 +92,17 @@ void OursRun(benchmark::State& state, Operation operation) {
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetParameters(text, 1);
+    return filter;
+}
+
+bool SameWork(benchmark::State& state, Operation operation, bool magick);
+MagickBooleanType MagickOperation(Operation operation, MagickWand* wand);
+
+void OursRun(benchmark::State& state, Operation operation) {
+    if (!SameWork(state, operation, false)) return;
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
+    CVeviVevade* filter = MakeOurs(operation, source);
     TimeOutput(state, filter);
     filter->SetSource(nullptr);
     static_cast<IAnimFilter*>(filter)->Release();
@@ -155,7 +165,36 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
     return false;
 }
 
+// None of the three is the same algorithm on the peers' side (see above):
+// the shadow has no bevel light there, the border no rounded corners, and
+// the frosted pane no grey.  The peers' pictures are laid where they match
+// ours best (their canvases differ) and the check proves the same picture,
+// placement and mask with a PSNR floor, not the same arithmetic.
+bool SameWork(benchmark::State& state, Operation operation, bool magick) {
+    static const char* names[] = {"Shadow", "Passpartout", "Frosted"};
+    const std::string pair =
+        std::string(names[static_cast<int>(operation)]) + " against " + (magick ? "ImageMagick" : "libvips");
+    const filterbench::Tolerance tolerance{255, 10, 255, 3};
+    return filterbench::SameWork(
+        state, pair, tolerance, [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+            filter_testing::SetRowBandThreads(0);
+            {
+                filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
+                ours = filterbench::PullOnce(MakeOurs(operation, source));
+            }
+            peers::UseThreads(0);
+            const filterbench::PackedPicture made =
+                magick ? filterbench::MagickOnPictureOnce(
+                             Source(), true, [operation](MagickWand* wand) { return MagickOperation(operation, wand); })
+                       : filterbench::VipsOnPictureOnce(Source(), true, [operation](VipsImage* image, VipsImage** out) {
+                             return VipsOperation(operation, image, out);
+                         });
+            peer = filterbench::AlignedTo(ours, made, 4);
+        });
+}
+
 void VipsRun(benchmark::State& state, Operation operation) {
+    if (!SameWork(state, operation, false)) return;
     peers::UseThreads(state.range(0));
     filterbench::TimeVipsOnPicture(state, Source(), true, [operation](VipsImage* image, VipsImage** out) {
         return VipsOperation(operation, image, out);
@@ -198,6 +237,7 @@ MagickBooleanType MagickOperation(Operation operation, MagickWand* wand) {
 }
 
 void MagickRun(benchmark::State& state, Operation operation) {
+    if (!SameWork(state, operation, true)) return;
     peers::UseThreads(state.range(0));
     filterbench::TimeMagickOnPicture(state, Source(), true,
                                      [operation](MagickWand* wand) { return MagickOperation(operation, wand); });

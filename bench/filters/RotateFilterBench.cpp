@@ -14,6 +14,9 @@
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "VeviVevade/color/geometry/RotateFilter.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
@@ -41,15 +44,78 @@ public:
     }
 };
 
-void OursRun(benchmark::State& state, double angle, bool withMask) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, Source().MaskRows(withMask));
+// Our rotation filter for `angle` on `source`, its parameters set, one
+// reference held.
+CRotateFilter* MakeOurs(double angle, filterbench::SourcePicture& source) {
     CRotateFilter* filter = new RotateBenchFilter;
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     char text[128];
     std::snprintf(text, sizeof text, "MirrorOn=0, Angle=%.3f, CenterX=0, CenterY=0, AlignLeftBottom=0", angle);
     filter->SetParameters(text, 1);
+    return filter;
+}
+
+// The peers' operations: vips_rot90 for 90 degrees; otherwise vips_rotate
+// (an affine transform, bilinear interpolation) or, with `shears`, the
+// closest libvips comes to ours: the same three shears (x by -tan(a / 2),
+// y by sin(a), x again), each an affine transform with bilinear
+// interpolation (ours interpolates linearly too, at 1/32 steps, weighting
+// colours by their opacity).  Rows lie top-down in libvips and bottom-up in
+// ours, so our counter-clockwise turn is libvips' clockwise one.
+bool VipsOperation(double angle, bool shears, VipsImage* in, VipsImage** out) {
+    if (angle == 90) return vips_rot90(in, out, nullptr) == 0;
+    if (!shears) return vips_rotate(in, out, angle, nullptr) == 0;
+    const double a = angle * M_PI / 180, t = -std::tan(a / 2), s = std::sin(a);
+    VipsInterpolate* bilinear = vips_interpolate_new("bilinear");
+    VipsImage *first = nullptr, *second = nullptr;
+    const bool done = vips_affine(in, &first, 1, t, 0, 1, "interpolate", bilinear, nullptr) == 0 &&
+                      vips_affine(first, &second, 1, 0, s, 1, "interpolate", bilinear, nullptr) == 0 &&
+                      vips_affine(second, out, 1, t, 0, 1, "interpolate", bilinear, nullptr) == 0;
+    for (VipsImage* image : {first, second})
+        if (image) g_object_unref(image);
+    g_object_unref(bilinear);
+    return done;
+}
+
+filterbench::PackedPicture OursOnce(double angle, bool withMask) {
+    filter_testing::SetRowBandThreads(0);
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, Source().MaskRows(withMask));
+    return filterbench::PullOnce(MakeOurs(angle, source));
+}
+
+// Quarter turns are exact copies on every side.  At 30 degrees the picture
+// is laid where it matches ours best (the bounding boxes differ) and colour
+// is compared a few pixels inside the present area, where both have the
+// whole neighbourhood; the interpolations differ in their weights (1/32
+// steps of ours, and the affine transform's one bilinear step against three
+// linear ones), which the PSNR floor states.
+filterbench::Tolerance VipsTolerance(double angle, bool shears) {
+    if (angle == 90) return filterbench::kBytesEqual;
+    return {255, shears ? 25.0 : 20.0, 255, 3};
+}
+
+bool SameAsVips(benchmark::State& state, double angle, bool withMask, bool shears) {
+    char pair[120];
+    std::snprintf(pair, sizeof pair, "Rotate %g%s against libvips %s", angle, withMask ? " masked" : "",
+                  angle == 90 ? "vips_rot90" : shears ? "three affine shears" : "vips_rotate");
+    return filterbench::SameWork(state, pair, VipsTolerance(angle, shears),
+                                 [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+                                     ours = OursOnce(angle, withMask);
+                                     peers::UseThreads(0);
+                                     const filterbench::PackedPicture turned = filterbench::VipsOnPictureOnce(
+                                         Source(), withMask, [&](VipsImage* image, VipsImage** result) {
+                                             return VipsOperation(angle, shears, image, result);
+                                         });
+                                     peer = angle == 90 ? turned : filterbench::AlignedTo(ours, turned, 6);
+                                 });
+}
+
+void OursRun(benchmark::State& state, double angle, bool withMask) {
+    if (!SameAsVips(state, angle, withMask, false)) return;
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, Source().MaskRows(withMask));
+    CRotateFilter* filter = MakeOurs(angle, source);
     bool changed = false;
     int version = -1;
     filter->IsChanged(&changed, version, true);
@@ -59,27 +125,47 @@ void OursRun(benchmark::State& state, double angle, bool withMask) {
     filterbench::SetRate(state, kWidth, kHeight);
 }
 
-void VipsRun(benchmark::State& state, double angle, bool withMask) {
+void VipsTimed(benchmark::State& state, double angle, bool withMask, bool shears) {
+    if (!SameAsVips(state, angle, withMask, shears)) return;
     peers::UseThreads(state.range(0));
-    filterbench::TimeVipsOnPicture(state, Source(), withMask, [angle](VipsImage* image, VipsImage** out) {
-        if (angle == 90) return vips_rot90(image, out, nullptr) == 0;
-        return vips_rotate(image, out, angle, nullptr) == 0;
+    filterbench::TimeVipsOnPicture(state, Source(), withMask, [angle, shears](VipsImage* image, VipsImage** out) {
+        return VipsOperation(angle, shears, image, out);
     });
     filterbench::SetRate(state, kWidth, kHeight);
 }
+
+void VipsRun(benchmark::State& state, double angle, bool withMask) { VipsTimed(state, angle, withMask, false); }
 
 void MagickRun(benchmark::State& state, double angle, bool withMask) {
-    peers::UseThreads(state.range(0));
     PixelWand* background = NewPixelWand();
     PixelSetColor(background, "none");
-    filterbench::TimeMagickOnPicture(state, Source(), withMask, [angle, background](MagickWand* wand) {
-        return MagickRotateImage(wand, background, angle);
-    });
+    const auto rotate = [angle, background](MagickWand* wand) { return MagickRotateImage(wand, background, angle); };
+    char pair[80];
+    std::snprintf(pair, sizeof pair, "Rotate %g%s against ImageMagick", angle, withMask ? " masked" : "");
+    const bool same = filterbench::SameWork(
+        state, pair, VipsTolerance(angle, false), [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+            ours = OursOnce(angle, withMask);
+            peers::UseThreads(0);
+            const filterbench::PackedPicture turned = filterbench::MagickOnPictureOnce(Source(), withMask, rotate);
+            peer = angle == 90 ? turned : filterbench::AlignedTo(ours, turned, 6);
+        });
+    if (same) {
+        peers::UseThreads(state.range(0));
+        filterbench::TimeMagickOnPicture(state, Source(), withMask, rotate);
+        filterbench::SetRate(state, kWidth, kHeight);
+    }
     DestroyPixelWand(background);
-    filterbench::SetRate(state, kWidth, kHeight);
 }
 
-FILTERBENCH_PEERS_MASKED(Rotate30, 30.0)
+// Ours turns by three shears; vips_rotate and MagickRotateImage by an
+// affine interpolation (ImageMagick by shears of its own), hence the names.
+FILTERBENCH_PEERS_MASKED_AS(Rotate30_ThreeShears, 30.0, VipsAffine, MagickRotate)
 FILTERBENCH_PEERS_MASKED(Rotate90, 90.0)
+
+// The closest libvips work: three bilinear affine shears.
+void BM_Rotate30_ThreeShears_VipsThreeShears(benchmark::State& s) { VipsTimed(s, 30.0, false, true); }
+void BM_Rotate30_ThreeShears_VipsThreeShears_Masked(benchmark::State& s) { VipsTimed(s, 30.0, true, true); }
+FILTERBENCH_REGISTER(BM_Rotate30_ThreeShears_VipsThreeShears);
+FILTERBENCH_REGISTER(BM_Rotate30_ThreeShears_VipsThreeShears_Masked);
 
 }  // namespace

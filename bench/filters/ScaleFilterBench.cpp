@@ -70,10 +70,9 @@ public:
     }
 };
 
-void OursRun(benchmark::State& state, Operation operation, bool withMask, int sourceWidth = 0) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(sourceWidth == 0 ? 0 : 1)));
-    const BenchPicture& picture = SourceOf(operation, sourceWidth);
-    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
+// Our filter for `operation` on `source`, its parameters set, one reference
+// held.
+CVeviVevade* MakeOurs(Operation operation, filterbench::SourcePicture& source) {
     CVeviVevade* filter = nullptr;
     switch (operation) {
         case Operation::kHalf:
@@ -87,6 +86,98 @@ void OursRun(benchmark::State& state, Operation operation, bool withMask, int so
                            ? "HorizontalProz=200, VerticalProz=200, AllowEnlarge=1"
                            : "KeepProportions=1, AllowEnlarge=0, MaximumHorizontalSize=1024, MaximumVerticalSize=1024";
     filter->SetParameters(text, 1);
+    return filter;
+}
+
+filterbench::PackedPicture OursOnce(Operation operation, bool withMask, const BenchPicture& picture) {
+    filter_testing::SetRowBandThreads(0);
+    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
+    return filterbench::PullOnce(MakeOurs(operation, source));
+}
+
+// The peers' ways of scaling.
+enum class Peer {
+    kResize,         // vips_resize with its default kernel (lanczos3), vips_affine bicubic for enlarging, thumbnail for the box
+    kReduceSharpen,  // vips_reduce with the linear kernel, then our reduction's sharpening cross
+};
+
+// The sharpening cross that follows our reduction to 50 %: a = (2 - fx - fy)
+// / 8 = 1/8, centre 1 + 4a, sides -a: as an integer kernel, 12 and -1 over 8.
+bool VipsReductionSharpen(VipsImage* in, VipsImage** out) {
+    VipsImage* cross = vips_image_new_matrixv(3, 3, 0.0, -1.0, 0.0, -1.0, 12.0, -1.0, 0.0, -1.0, 0.0);
+    vips_image_set_double(cross, "scale", 8);
+    const bool done = vips_conv(in, out, cross, "precision", VIPS_PRECISION_INTEGER, nullptr) == 0;
+    g_object_unref(cross);
+    return done;
+}
+
+bool VipsOperation(Operation operation, Peer peer, VipsImage* in, VipsImage** out) {
+    switch (operation) {
+        case Operation::kHalf: {
+            if (peer == Peer::kResize) return vips_resize(in, out, 0.5, nullptr) == 0;
+            VipsImage* reduced = nullptr;
+            const bool done = vips_reduce(in, &reduced, 2, 2, "kernel", VIPS_KERNEL_LINEAR, nullptr) == 0 &&
+                              VipsReductionSharpen(reduced, out);
+            if (reduced) g_object_unref(reduced);
+            return done;
+        }
+        case Operation::kDouble: {
+            // Catmull-Rom (bicubic) with pixel centres at half pixels, as
+            // ours places them: output x + 0.5 = 2 (input x + 0.5).
+            VipsInterpolate* bicubic = vips_interpolate_new("bicubic");
+            VipsArrayInt* area = vips_array_int_newv(4, 0, 0, 2 * vips_image_get_width(in), 2 * vips_image_get_height(in));
+            const bool done = vips_affine(in, out, 2, 0, 0, 2, "interpolate", bicubic, "idx", 0.25, "idy", 0.25,
+                                          "oarea", area, "extend", VIPS_EXTEND_COPY, nullptr) == 0;
+            vips_area_unref(VIPS_AREA(area));
+            g_object_unref(bicubic);
+            return done;
+        }
+        case Operation::kBox: return vips_thumbnail_image(in, out, 1024, "height", 1024, nullptr) == 0;
+    }
+    return false;
+}
+
+// Enlarging is the same cubic convolution (Keys, a = -0.5, Catmull-Rom) on
+// every side, ours with positions in fiftieths of a pixel: a few levels
+// apart.  Halving:
+// ours is a Gaussian reduction and a sharpening cross, vips_resize a
+// lanczos3 reduction, vips_reduce's linear kernel the nearest of its kernels
+// to our Gaussian, followed by our cross; the box filter and libvips'
+// thumbnail are different reductions.  Colour is compared two pixels in
+// from the border and from the mask's edge, where the kernels meet absent
+// pixels differently.
+filterbench::Tolerance ScaleTolerance(Operation operation, Peer peer) {
+    switch (operation) {
+        case Operation::kHalf: return {255, peer == Peer::kReduceSharpen ? 28.0 : 25.0, 255, 2};
+        case Operation::kDouble: return {32, 40, 32, 2};
+        case Operation::kBox: return {255, 30, 255, 2};
+    }
+    return filterbench::kBytesEqual;
+}
+
+const char* kOperationNames[] = {"ScaleHalf", "ScaleDouble", "ScaleIntoBox"};
+
+bool SameAsVips(benchmark::State& state, Operation operation, bool withMask, const BenchPicture& picture, Peer peer) {
+    const std::string pair = std::string(kOperationNames[static_cast<int>(operation)]) + (withMask ? " masked " : " ") +
+                             std::to_string(picture.width) + "x" + std::to_string(picture.height) + " against " +
+                             (peer == Peer::kResize ? "libvips" : "vips_reduce and the cross");
+    return filterbench::SameWork(state, pair, ScaleTolerance(operation, peer),
+                                 [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& result) {
+                                     ours = OursOnce(operation, withMask, picture);
+                                     peers::UseThreads(0);
+                                     result = filterbench::VipsOnPictureOnce(
+                                         picture, withMask, [&](VipsImage* image, VipsImage** out) {
+                                             return VipsOperation(operation, peer, image, out);
+                                         });
+                                 });
+}
+
+void OursRun(benchmark::State& state, Operation operation, bool withMask, int sourceWidth = 0) {
+    const BenchPicture& picture = SourceOf(operation, sourceWidth);
+    if (!SameAsVips(state, operation, withMask, picture, Peer::kResize)) return;
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(sourceWidth == 0 ? 0 : 1)));
+    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
+    CVeviVevade* filter = MakeOurs(operation, source);
     int width = 0, height = 0, hx, hy, ow, oh;
     filter->GetPictureInfo(&width, &height, &hx, &hy, &ow, &oh);
     filterbench::TimeWholePulls(state, filter, width, height);
@@ -102,47 +193,84 @@ void PeerSize(Operation operation, int* width, int* height) {
     }
 }
 
-bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
-    switch (operation) {
-        case Operation::kHalf: return vips_resize(in, out, 0.5, nullptr) == 0;
-        case Operation::kDouble: return vips_resize(in, out, 2.0, "kernel", VIPS_KERNEL_CUBIC, nullptr) == 0;
-        case Operation::kBox: return vips_thumbnail_image(in, out, 1024, "height", 1024, nullptr) == 0;
-    }
-    return false;
-}
-
-void VipsRun(benchmark::State& state, Operation operation, bool withMask, int sourceWidth = 0) {
-    peers::UseThreads(state.range(sourceWidth == 0 ? 0 : 1));
+void VipsTimed(benchmark::State& state, Operation operation, bool withMask, int sourceWidth, Peer peer) {
     const BenchPicture& picture = SourceOf(operation, sourceWidth);
-    filterbench::TimeVipsOnPicture(state, picture, withMask, [operation](VipsImage* image, VipsImage** out) {
-        return VipsOperation(operation, image, out);
+    if (!SameAsVips(state, operation, withMask, picture, peer)) return;
+    peers::UseThreads(state.range(sourceWidth == 0 ? 0 : 1));
+    filterbench::TimeVipsOnPicture(state, picture, withMask, [operation, peer](VipsImage* image, VipsImage** out) {
+        return VipsOperation(operation, peer, image, out);
     });
     filterbench::SetRate(state, picture.width, picture.height);
+}
+
+void VipsRun(benchmark::State& state, Operation operation, bool withMask) {
+    VipsTimed(state, operation, withMask, 0, Peer::kResize);
+}
+
+MagickBooleanType MagickOperation(Operation operation, MagickWand* wand) {
+    int width = 0, height = 0;
+    PeerSize(operation, &width, &height);
+    switch (operation) {
+        case Operation::kHalf: return MagickResizeImage(wand, width, height, GaussianFilter, 1.0);
+        case Operation::kDouble: return MagickResizeImage(wand, width, height, CatromFilter, 1.0);
+        case Operation::kBox: return MagickThumbnailImage(wand, width, height);
+    }
+    return MagickFalse;
 }
 
 void MagickRun(benchmark::State& state, Operation operation, bool withMask) {
-    peers::UseThreads(state.range(0));
     const BenchPicture& picture = SourceOf(operation);
-    int width = 0, height = 0;
-    PeerSize(operation, &width, &height);
-    filterbench::TimeMagickOnPicture(state, picture, withMask, [operation, width, height](MagickWand* wand) {
-        switch (operation) {
-            case Operation::kHalf: return MagickResizeImage(wand, width, height, GaussianFilter, 1.0);
-            case Operation::kDouble: return MagickResizeImage(wand, width, height, CatromFilter, 1.0);
-            case Operation::kBox: return MagickThumbnailImage(wand, width, height);
-        }
-        return MagickFalse;
-    });
+    const std::string pair = std::string(kOperationNames[static_cast<int>(operation)]) +
+                             (withMask ? " masked" : "") + " against ImageMagick";
+    const auto run = [operation](MagickWand* wand) { return MagickOperation(operation, wand); };
+    if (!filterbench::SameWork(state, pair, ScaleTolerance(operation, Peer::kResize),
+                               [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+                                   ours = OursOnce(operation, withMask, picture);
+                                   peers::UseThreads(0);
+                                   peer = filterbench::MagickOnPictureOnce(picture, withMask, run);
+                               }))
+        return;
+    peers::UseThreads(state.range(0));
+    filterbench::TimeMagickOnPicture(state, picture, withMask, run);
     filterbench::SetRate(state, picture.width, picture.height);
 }
 
-FILTERBENCH_PEERS_MASKED(ScaleHalf, Operation::kHalf)
+// Ours halves by a Gaussian reduction and a sharpening cross, libvips'
+// resize by lanczos3, ImageMagick by its Gaussian filter without the cross;
+// the second libvips case does the closest work to ours.
+FILTERBENCH_PEERS_MASKED_AS(ScaleHalf_GaussSharpen, Operation::kHalf, VipsResizeLanczos3, MagickGaussNoSharpen)
+void BM_ScaleHalf_GaussSharpen_VipsReduceLinearSharpen(benchmark::State& s) {
+    VipsTimed(s, Operation::kHalf, false, 0, Peer::kReduceSharpen);
+}
+void BM_ScaleHalf_GaussSharpen_VipsReduceLinearSharpen_Masked(benchmark::State& s) {
+    VipsTimed(s, Operation::kHalf, true, 0, Peer::kReduceSharpen);
+}
+FILTERBENCH_REGISTER(BM_ScaleHalf_GaussSharpen_VipsReduceLinearSharpen);
+FILTERBENCH_REGISTER(BM_ScaleHalf_GaussSharpen_VipsReduceLinearSharpen_Masked);
 FILTERBENCH_PEERS_MASKED(ScaleDouble, Operation::kDouble)
-FILTERBENCH_PEERS_MASKED(ScaleIntoBox, Operation::kBox)
+// Ours reduces into the box by its box filter, the peers by their
+// thumbnails' own reductions.
+FILTERBENCH_PEERS_MASKED_AS(ScaleIntoBox_BoxFilter, Operation::kBox, VipsThumbnail, MagickThumbnail)
 
-void BM_ScaleHalfGrowth_Ours(benchmark::State& s) { OursRun(s, Operation::kHalf, false, static_cast<int>(s.range(0))); }
-void BM_ScaleHalfGrowth_Vips(benchmark::State& s) { VipsRun(s, Operation::kHalf, false, static_cast<int>(s.range(0))); }
+// The growth of the time with the picture (1x, 4x and 16x the pixels);
+// "ns/Pix" the cost per source pixel.
+void SetCostPerPixel(benchmark::State& state, const BenchPicture& picture) {
+    state.counters["ns/Pix"] = benchmark::Counter(static_cast<double>(state.iterations()) * picture.width *
+                                                      picture.height * 1e-9,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_ScaleHalfGrowth_Ours(benchmark::State& s) {
+    OursRun(s, Operation::kHalf, false, static_cast<int>(s.range(0)));
+    SetCostPerPixel(s, SourceOf(Operation::kHalf, static_cast<int>(s.range(0))));
+}
+void BM_ScaleHalfGrowth_VipsReduceLinearSharpen(benchmark::State& s) {
+    VipsTimed(s, Operation::kHalf, false, static_cast<int>(s.range(0)), Peer::kReduceSharpen);
+    SetCostPerPixel(s, SourceOf(Operation::kHalf, static_cast<int>(s.range(0))));
+}
 BENCHMARK(BM_ScaleHalfGrowth_Ours)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScaleHalfGrowth_Vips)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaleHalfGrowth_VipsReduceLinearSharpen)
+    ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

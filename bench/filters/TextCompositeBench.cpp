@@ -125,20 +125,70 @@ public:
 
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
-void BM_TextComposite_Ours(benchmark::State& state) {
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
-    RendererTarget target;
+CTextFilter* MakeOurs(filterbench::SourcePicture& source, RendererTarget& target) {
     Text();
     auto* filter = new CTextFilter;
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
     filter->SetDest(static_cast<IAnimFilterSrcCallsThis*>(&target));
     filter->SetParameters("pos=9, txt=Text", 1);
-    filterbench::TimeWholePulls(state, filter, kWidth, kHeight);
+    return filter;
+}
+
+// The text's top edge in the peers' top-down rows.
+constexpr int kTextTop = kHeight - kTextY - kTextHeight;
+
+bool VipsComposite(VipsImage* image, VipsImage* text, VipsImage** out) {
+    return vips_composite2(image, text, out, VIPS_BLEND_MODE_OVER, "x", kTextX, "y", kTextTop, nullptr) == 0;
+}
+
+// "Over" on every side; the peers blend in floating point (libvips in
+// linear light unless told otherwise), ours in integers, and where the
+// picture's mask is soft the alphas combine differently: a few levels apart
+// over the text's anti-aliased rim.
+bool SameWork(benchmark::State& state, bool magick) {
+    const filterbench::Tolerance tolerance{255, 30, 255, 1};
+    return filterbench::SameWork(
+        state, magick ? "TextComposite against ImageMagick" : "TextComposite against libvips", tolerance,
+        [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
+            filter_testing::SetRowBandThreads(0);
+            {
+                filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
+                RendererTarget target;
+                ours = filterbench::PullOnce(MakeOurs(source, target));
+            }
+            peers::UseThreads(0);
+            if (magick) {
+                MagickWand* text = NewMagickWand();
+                MagickConstituteImage(text, kTextWidth, kTextHeight, "BGRA", CharPixel, Text().bgra.data());
+                peer = filterbench::MagickOnPictureOnce(Source(), true, [text](MagickWand* wand) {
+                    return MagickCompositeImage(wand, text, OverCompositeOp, kTextX, kTextTop);
+                });
+                DestroyMagickWand(text);
+            } else {
+                VipsImage* textMemory = vips_image_new_from_memory(Text().bgra.data(), Text().bgra.size(), kTextWidth,
+                                                                   kTextHeight, 4, VIPS_FORMAT_UCHAR);
+                VipsImage* text = nullptr;
+                vips_copy(textMemory, &text, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+                peer = filterbench::VipsOnPictureOnce(Source(), true, [text](VipsImage* image, VipsImage** out) {
+                    return VipsComposite(image, text, out);
+                });
+                g_object_unref(text);
+                g_object_unref(textMemory);
+            }
+        });
+}
+
+void BM_TextComposite_Ours(benchmark::State& state) {
+    if (!SameWork(state, false)) return;
+    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
+    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, &Source().maskRows);
+    RendererTarget target;
+    filterbench::TimeWholePulls(state, MakeOurs(source, target), kWidth, kHeight);
 }
 
 void BM_TextComposite_Vips(benchmark::State& state) {
+    if (!SameWork(state, false)) return;
     peers::UseThreads(state.range(0));
     const std::vector<unsigned char> base = Source().Packed(true);
     VipsImage* baseMemory = vips_image_new_from_memory(base.data(), base.size(), kWidth, kHeight, 4, VIPS_FORMAT_UCHAR);
@@ -148,11 +198,8 @@ void BM_TextComposite_Vips(benchmark::State& state) {
     VipsImage* text = nullptr;
     vips_copy(baseMemory, &in, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     vips_copy(textMemory, &text, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
-    // Top-down rows: the text's top edge lies kTextY rows below the top.
-    const int top = kHeight - kTextY - kTextHeight;
-    filterbench::TimeVipsToMemory(state, in, [text, top](VipsImage* image, VipsImage** out) {
-        return vips_composite2(image, text, out, VIPS_BLEND_MODE_OVER, "x", kTextX, "y", top, nullptr) == 0;
-    });
+    filterbench::TimeVipsToMemory(state, in,
+                                  [text](VipsImage* image, VipsImage** out) { return VipsComposite(image, text, out); });
     g_object_unref(in);
     g_object_unref(text);
     g_object_unref(textMemory);
@@ -161,12 +208,12 @@ void BM_TextComposite_Vips(benchmark::State& state) {
 }
 
 void BM_TextComposite_Magick(benchmark::State& state) {
+    if (!SameWork(state, true)) return;
     peers::UseThreads(state.range(0));
     MagickWand* text = NewMagickWand();
     MagickConstituteImage(text, kTextWidth, kTextHeight, "BGRA", CharPixel, Text().bgra.data());
-    const int top = kHeight - kTextY - kTextHeight;
-    filterbench::TimeMagickOnPicture(state, Source(), true, [text, top](MagickWand* wand) {
-        return MagickCompositeImage(wand, text, OverCompositeOp, kTextX, top);
+    filterbench::TimeMagickOnPicture(state, Source(), true, [text](MagickWand* wand) {
+        return MagickCompositeImage(wand, text, OverCompositeOp, kTextX, kTextTop);
     });
     DestroyMagickWand(text);
     SetRate(state);
