@@ -78,18 +78,31 @@ void OursRun(benchmark::State& state, Operation operation) {
 
 bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
     if (operation == Operation::kSepia) {
-        VipsImage* matrix = vips_image_new_matrixv(3, 3, 0.393, 0.769, 0.189, 0.349, 0.686, 0.168, 0.272, 0.534, 0.131);
+        // The sepia matrix in the picture's band order (blue, green, red).
+        VipsImage* matrix = vips_image_new_matrixv(3, 3, 0.131, 0.534, 0.272, 0.168, 0.686, 0.349, 0.189, 0.769, 0.393);
         VipsImage* mixed = nullptr;
         bool done = vips_recomb(in, &mixed, matrix, nullptr) == 0 && vips_cast_uchar(mixed, out, nullptr) == 0;
         if (mixed) g_object_unref(mixed);
         g_object_unref(matrix);
         return done;
     }
+    // libvips reads the bands as red, green, blue: on blue, green, red the
+    // hue circle runs the other way, so the hue turns by -30 degrees there.
+    // The hue wraps round (modulo 256); saturation and value are clamped.
     VipsImage* hsv = nullptr;
+    VipsImage* linear = nullptr;
     VipsImage* turned = nullptr;
-    const double a[] = {1, 101.0 / 81, 1}, b[] = {30 * 255 / 360.0, 0, 0};
+    const double a[] = {1, 101.0 / 81, 1}, b[] = {256 - 30 * 256 / 360.0, 0, 0};
+    const double modulus[] = {256, 1e9, 1e9};
     bool done = vips_colourspace(in, &hsv, VIPS_INTERPRETATION_HSV, nullptr) == 0 &&
-                vips_linear(hsv, &turned, a, b, 3, "uchar", TRUE, nullptr) == 0;
+                vips_linear(hsv, &linear, a, b, 3, nullptr) == 0 &&
+                vips_remainder_const(linear, &turned, modulus, 3, nullptr) == 0;
+    if (done) {
+        VipsImage* bytes = nullptr;
+        done = vips_cast_uchar(turned, &bytes, nullptr) == 0;
+        g_object_unref(turned);
+        turned = bytes;
+    }
     if (done) {
         VipsImage* copy = nullptr;
         done = vips_copy(turned, &copy, "interpretation", VIPS_INTERPRETATION_HSV, nullptr) == 0 &&
@@ -97,6 +110,7 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
         if (copy) g_object_unref(copy);
     }
     if (hsv) g_object_unref(hsv);
+    if (linear) g_object_unref(linear);
     if (turned) g_object_unref(turned);
     return done;
 }

@@ -282,15 +282,17 @@ MagickBooleanType MagickOperation(Operation operation, MagickWand* wand, MagickW
 }
 
 // The component gradation is our composed table on every side: bytes equal.
-// The YIQ gradation and the mixer are the same matrices in floating point
-// on the peers' side, in our fixed point and truncation on ours: a level or
-// two apart.  Automatic levels: ours clips 0.5 % per channel and sets the
+// The mixer is the same matrix, in floating point on the peers' side, with
+// our truncation on ours: two levels apart.  The YIQ gradation: libvips
+// maps its Y truncated to a byte and turns back in floating point, ours
+// keeps the chroma through its own rounding: up to 16 levels apart on
+// strong chroma.  Automatic levels: ours clips 0.5 % per channel and sets the
 // midtone from the luminance, the peers stretch without (ImageMagick
 // without clipping): the same picture, another curve.
 filterbench::Tolerance CurveTolerance(Operation operation, bool magick) {
     switch (operation) {
         case Operation::kGradation: return magick ? filterbench::Tolerance{1, 50, 0, 0} : filterbench::kBytesEqual;
-        case Operation::kGradationYiq: return {8, 40, 0, 0};
+        case Operation::kGradationYiq: return {16, 28, 0, 0};
         case Operation::kAutoLevels: return {255, 15, 0, 0};
         case Operation::kMixer: return {2, 45, 0, 0};
     }

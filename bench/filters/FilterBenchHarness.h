@@ -102,6 +102,13 @@ inline void SetRate(benchmark::State& state, int width, int height) {
         benchmark::Counter(static_cast<double>(state.iterations()) * width * height / 1e6, benchmark::Counter::kIsRate);
 }
 
+// "ns/Pix": wall-clock nanoseconds per picture pixel, the cost per unit of
+// the growth tables.
+inline void SetCostPerPixel(benchmark::State& state, int width, int height) {
+    state.counters["ns/Pix"] = benchmark::Counter(static_cast<double>(state.iterations()) * width * height * 1e-9,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Pulls the whole width x height picture through `filter` (its source and
 // parameters set, one reference held): once untimed, then once per
 // iteration.  Afterwards the filter is detached from its source and

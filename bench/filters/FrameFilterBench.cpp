@@ -167,14 +167,18 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage** out) {
 
 // None of the three is the same algorithm on the peers' side (see above):
 // the shadow has no bevel light there, the border no rounded corners, and
-// the frosted pane no grey.  The peers' pictures are laid where they match
+// the frosted pane no grey (the border itself matches within a level).
+// The peers' pictures are laid where they match
 // ours best (their canvases differ) and the check proves the same picture,
 // placement and mask with a PSNR floor, not the same arithmetic.
 bool SameWork(benchmark::State& state, Operation operation, bool magick) {
     static const char* names[] = {"Shadow", "Passpartout", "Frosted"};
     const std::string pair =
         std::string(names[static_cast<int>(operation)]) + " against " + (magick ? "ImageMagick" : "libvips");
-    const filterbench::Tolerance tolerance{255, 10, 255, 3};
+    // The border itself is the same on every side: within a level.
+    const filterbench::Tolerance tolerance = operation == Operation::kPasspartout ? filterbench::Tolerance{1, 60, 255, 3}
+                                             : operation == Operation::kShadow    ? filterbench::Tolerance{255, 15, 255, 3}
+                                                                                  : filterbench::Tolerance{255, 10, 255, 3};
     return filterbench::SameWork(
         state, pair, tolerance, [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
             filter_testing::SetRowBandThreads(0);

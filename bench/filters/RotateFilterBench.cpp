@@ -1,15 +1,23 @@
 // The rotation filter on a 6000 x 4000 24-bit picture, without and with a
 // mask, against its peers:
-// - 30 degrees (a quarter-turn copy and three interpolating shears) against
-//   libvips vips_rotate and MagickWand MagickRotateImage;
+// - 30 degrees: ours is a quarter-turn copy and three interpolating shears
+//   ("ThreeShears"), against libvips vips_rotate (one affine transform,
+//   bilinear), MagickWand MagickRotateImage, and, as the closest libvips
+//   work, the same three shears as bilinear affine transforms
+//   ("VipsThreeShears");
 // - 90 degrees (the exact quarter-turn copy) against vips_rot90 and
-//   MagickRotateImage by 90.
+//   MagickRotateImage by 90: bytes equal.
+// Before timing, each pair makes its picture once on both sides and
+// compares them (filterbench::SameWork, tolerances in VipsTolerance); the
+// benchmarks report "maxdiff" and "PSNR_dB" and stop, with exit status 1,
+// when the pictures lie further apart.
 // Ours pulls the whole turned picture through the filter from a source that
 // copies its rows in (as the engine's picture does), computing anew every
-// iteration (as after a change).  With a mask the peers work on BGRA (alpha
-// 255 - mask).  Argument 0: threads, 1 or 0 (the default: the cores for
-// ours, the libraries' own default for the peers).  Times are wall-clock;
-// "MPix/s" counts source pixels per second.
+// iteration (as after a change), into rows made before the loop; libvips
+// writes into a buffer made before the loop too.  With a mask the peers
+// work on BGRA (alpha 255 - mask).  Argument 0: threads, 1 or 0 (the
+// default: the cores for ours, the libraries' own default for the peers).
+// Times are wall-clock; "MPix/s" counts source pixels per second.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>

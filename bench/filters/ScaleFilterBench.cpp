@@ -1,23 +1,32 @@
 // The scaling filters on 24-bit pictures, without and with a mask, against
 // their peers:
-// - 50 % of 6000 x 4000 (the Gaussian reduction and its sharpening) against
-//   vips_resize (its default kernel) and ImageMagick's resize with the
-//   Gaussian filter;
-// - 3000 x 2000 enlarged to 6000 x 4000 (the cubic enlargement) against
-//   vips_resize with the cubic kernel and ImageMagick's resize with the
-//   Catrom filter;
+// - 50 % of 6000 x 4000: ours is a Gaussian reduction followed by a
+//   sharpening cross ("GaussSharpen"), against vips_resize (lanczos3),
+//   ImageMagick's resize with its Gaussian filter (no cross), and, as the
+//   closest libvips work, vips_reduce with its linear kernel followed by our
+//   cross through vips_conv ("VipsReduceLinearSharpen");
+// - 3000 x 2000 enlarged to 6000 x 4000 (the cubic enlargement, Keys
+//   a = -0.5) against vips_affine with the bicubic (Catmull-Rom)
+//   interpolator on the same pixel centres and ImageMagick's resize with
+//   the Catrom filter;
 // - 6000 x 4000 into a 1024 x 1024 box (the box filter's reduction) against
 //   vips_thumbnail_image and MagickThumbnailImage.
+// Before timing, each pair makes its picture once on both sides and
+// compares them (filterbench::SameWork, tolerances in ScaleTolerance); the
+// benchmarks report "maxdiff" and "PSNR_dB" and stop, with exit status 1,
+// when the pictures lie further apart.
 // Every iteration of ours computes the scaled picture anew (as after a
-// change) from a source that copies its rows in, and copies the result out.
-// With a mask the peers work on BGRA (alpha 255 - mask).  Argument 0:
-// threads, 1 or 0 (the default: the cores for ours, the libraries' own
-// default for the peers).  "MPix/s" counts source pixels per second,
-// "CPU_ms" the process's CPU time per iteration.
+// change) from a source that copies its rows in, and copies the result out
+// into rows made before the loop; libvips writes into a buffer made before
+// the loop too.  With a mask the peers work on BGRA (alpha 255 - mask).
+// Argument 0: threads, 1 or 0 (the default: the cores for ours, the
+// libraries' own default for the peers).  "MPix/s" counts source pixels per
+// second, "CPU_ms" the process's CPU time per iteration.
 //
-// BM_ScaleHalfGrowth_Ours and _Vips: the 50 % pair without a mask from
-// 1500 x 1000, 3000 x 2000 and 6000 x 4000 (argument 0 the width, argument
-// 1 the threads), for the growth of the time with the picture.
+// BM_ScaleHalfGrowth_Ours and _VipsReduceLinearSharpen: the 50 % pair
+// without a mask from 1500 x 1000, 3000 x 2000 and 6000 x 4000 (argument 0
+// the width, argument 1 the threads), for the growth of the time with the
+// picture.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
@@ -254,18 +263,17 @@ FILTERBENCH_PEERS_MASKED_AS(ScaleIntoBox_BoxFilter, Operation::kBox, VipsThumbna
 
 // The growth of the time with the picture (1x, 4x and 16x the pixels);
 // "ns/Pix" the cost per source pixel.
-void SetCostPerPixel(benchmark::State& state, const BenchPicture& picture) {
-    state.counters["ns/Pix"] = benchmark::Counter(static_cast<double>(state.iterations()) * picture.width *
-                                                      picture.height * 1e-9,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+void SetCostPerPixel(benchmark::State& state, int width) {
+    const BenchPicture& picture = SourceOf(Operation::kHalf, width);
+    filterbench::SetCostPerPixel(state, picture.width, picture.height);
 }
 void BM_ScaleHalfGrowth_Ours(benchmark::State& s) {
     OursRun(s, Operation::kHalf, false, static_cast<int>(s.range(0)));
-    SetCostPerPixel(s, SourceOf(Operation::kHalf, static_cast<int>(s.range(0))));
+    SetCostPerPixel(s, static_cast<int>(s.range(0)));
 }
 void BM_ScaleHalfGrowth_VipsReduceLinearSharpen(benchmark::State& s) {
     VipsTimed(s, Operation::kHalf, false, static_cast<int>(s.range(0)), Peer::kReduceSharpen);
-    SetCostPerPixel(s, SourceOf(Operation::kHalf, static_cast<int>(s.range(0))));
+    SetCostPerPixel(s, static_cast<int>(s.range(0)));
 }
 BENCHMARK(BM_ScaleHalfGrowth_Ours)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScaleHalfGrowth_VipsReduceLinearSharpen)

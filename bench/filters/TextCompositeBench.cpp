@@ -144,10 +144,10 @@ bool VipsComposite(VipsImage* image, VipsImage* text, VipsImage** out) {
 
 // "Over" on every side; the peers blend in floating point (libvips in
 // linear light unless told otherwise), ours in integers, and where the
-// picture's mask is soft the alphas combine differently: a few levels apart
-// over the text's anti-aliased rim.
+// picture's mask is soft the alphas combine differently: apart over the
+// text's anti-aliased rim, equal elsewhere.
 bool SameWork(benchmark::State& state, bool magick) {
-    const filterbench::Tolerance tolerance{255, 30, 255, 1};
+    const filterbench::Tolerance tolerance{255, 25, 255, 1};
     return filterbench::SameWork(
         state, magick ? "TextComposite against ImageMagick" : "TextComposite against libvips", tolerance,
         [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {

@@ -4,22 +4,31 @@
 //   0 -1 0) against libvips vips_conv (integer precision: bytes out, as
 //   ours) and MagickWand MagickConvolveImage;
 // - the brightness/contrast table (Brightness 20, Contrast 20) against
-//   vips_maplut with the same table and MagickBrightnessContrastImage;
-// - saturation -50 against MagickModulateImage (saturation 50 %) and
-//   libvips' round trip through HSV with the saturation band halved;
+//   vips_maplut and ImageMagick's colour lookup (MagickClutImage) with the
+//   same table;
+// - saturation -50 against MagickModulateImage (saturation 50 %, in HSL as
+//   ours) and libvips' round trip through HSV with the saturation band
+//   halved (another colour model: "VipsHsvNotHsl");
 // - equalisation (Intensity 100) against vips_hist_equal and
-//   MagickEqualizeImage.
+//   MagickEqualizeImage, both per band where ours scales each pixel by its
+//   luminance's level ("PerBandNotLuminance").
+// Before timing, each pair makes its picture once on both sides and
+// compares them (filterbench::SameWork, tolerances in VipsTolerance and
+// MagickTolerance); the benchmarks report "maxdiff" and "PSNR_dB" and stop,
+// with exit status 1, when the pictures lie further apart.
 // Ours pulls the whole picture through the filter from a source that copies
 // its rows in (as the engine's picture does), so each iteration also reads
-// and writes the picture once, as the peers do.  With a mask the peers work
-// on BGRA (alpha 255 - mask).  Argument 0: threads, 1 or 0 (the default:
-// the cores for ours, the libraries' own default for the peers).  Times are
-// wall-clock; "MPix/s" counts picture pixels per second, "CPU_ms" the
-// process's CPU time per iteration.
+// and writes the picture once, as the peers do; libvips writes into a
+// buffer made before the loop, as ours does.  With a mask the peers work
+// on BGRA (alpha 255 - mask) and leave alpha as it is.  Argument 0:
+// threads, 1 or 0 (the default: the cores for ours, the libraries' own
+// default for the peers).  Times are wall-clock; "MPix/s" counts picture
+// pixels per second, "CPU_ms" the process's CPU time per iteration.
 //
 // BM_SharpenGrowth_Ours and _Vips: the sharpen pair without a mask at
-// 1500 x 1000, 3000 x 2000 and 6000 x 4000 (argument 0 the width, argument
-// 1 the threads), for the growth of the time with the picture.
+// 1500 x 1000, 3000 x 2000 and 6000 x 4000 (1x, 4x and 16x the pixels;
+// argument 0 the width, argument 1 the threads), "ns/Pix" the cost per
+// pixel.
 //
 // BM_SourcePull: the source's Blit of the whole 6000 x 4000 picture into a
 // kept block with a mask, alone: the engine's picture draws on the calling
@@ -362,10 +371,12 @@ void BM_SharpenGrowth_Ours(benchmark::State& state) {
     const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
     if (!SameAsVips(state, Operation::kSharpen, false, picture)) return;
     OursOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
+    filterbench::SetCostPerPixel(state, picture.width, picture.height);
 }
 void BM_SharpenGrowth_Vips(benchmark::State& state) {
     const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
     VipsOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
+    filterbench::SetCostPerPixel(state, picture.width, picture.height);
 }
 BENCHMARK(BM_SharpenGrowth_Ours)
     ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
