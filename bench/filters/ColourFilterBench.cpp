@@ -121,9 +121,10 @@ MagickBooleanType MagickOperation(Operation operation, MagickWand* wand) {
 }
 
 // The hue turn and saturation scaling: ours in HSB, libvips in its HSV,
-// ImageMagick in HSL; sepia: ours and libvips mix with a matrix, ImageMagick
-// tones by its threshold.  The checks prove the same picture, hue and
-// orientation, not the same arithmetic.
+// ImageMagick in HSL; sepia: ours tones toward a brown grey, libvips mixes
+// with the usual sepia matrix, ImageMagick tones by its threshold.  The
+// checks prove the same picture, hue and orientation, not the same
+// arithmetic.
 filterbench::Tolerance ColourTolerance(Operation operation, bool magick) {
     if (operation == Operation::kHsb) return {255, magick ? 15.0 : 15.0, 0, 0};
     return {255, magick ? 10.0 : 15.0, 0, 0};
@@ -174,6 +175,6 @@ void MagickRun(benchmark::State& state, Operation operation) {
     FILTERBENCH_REGISTER(BM_##name##_##magick);
 
 COLOUR_PEERS_AS(Hsb, Operation::kHsb, VipsHsvNotHsb, MagickHslNotHsb)
-COLOUR_PEERS_AS(Sepia, Operation::kSepia, Vips, MagickSepiaToneNotMatrix)
+COLOUR_PEERS_AS(Sepia, Operation::kSepia, VipsMatrixNotOurTone, MagickSepiaToneNotOurTone)
 
 }  // namespace

@@ -44,6 +44,8 @@
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -135,14 +137,18 @@ void OursRun(benchmark::State& state, Operation operation, bool withMask) {
     OursOnPicture(state, operation, withMask, Source(), static_cast<int>(state.range(0)));
 }
 
-// The brightness/contrast table of ours, for vips_maplut.
+// The brightness/contrast table for the peers, made here from the formula
+// (not taken from our filter, so that a fault in its table shows): gain
+// e^(C / 33) about the midpoint 127.5, the levels first moved by 2.55 B,
+// truncated and limited to 0..255.
 std::vector<unsigned char> BrightnessTable() {
-    CBrightnessContrastFilter* filter = new CBrightnessContrastFilter;
-    static_cast<IAnimFilter*>(filter)->AddRef();
-    filter->SetParameters(kTexts[static_cast<int>(Operation::kBrightness)], 1);
-    filter->AcceptParams();
-    std::vector<unsigned char> table(filter->Table(), filter->Table() + 256);
-    static_cast<IAnimFilter*>(filter)->Release();
+    constexpr double kBrightness = 20, kContrast = 20;
+    const double gain = std::exp(kContrast / 33), middle = 127.5 - 2.55 * kBrightness;
+    std::vector<unsigned char> table(256);
+    for (int i = 0; i < 256; ++i) {
+        const int v = static_cast<int>((i - middle) * gain + 127.5);
+        table[i] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+    }
     return table;
 }
 
