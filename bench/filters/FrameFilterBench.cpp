@@ -66,6 +66,7 @@ void TimeOutput(benchmark::State& state, CVeviVevade* filter) {
         maskRows.push_back(mask.data() + static_cast<std::size_t>(w) * y);
     }
     filter->Blit(0, 0, 0, 0, w, h, rows.data(), maskRows.data());
+    const double cpu = filterbench::ProcessCpuSeconds();
     for (auto _ : state) {
         if (filter->Blit(0, 0, 0, 0, w, h, rows.data(), maskRows.data()) != S_OK) {
             state.SkipWithError("Blit failed");
@@ -73,6 +74,7 @@ void TimeOutput(benchmark::State& state, CVeviVevade* filter) {
         }
         benchmark::ClobberMemory();
     }
+    filterbench::SetCpuPerIteration(state, cpu);
 }
 
 CVeviVevade* MakeOurs(Operation operation, filterbench::SourcePicture& source) {

@@ -18,6 +18,9 @@
 // work on BGRA (alpha 255 - mask).  Argument 0: threads, 1 or 0 (the
 // default: the cores for ours, the libraries' own default for the peers).
 // Times are wall-clock; "MPix/s" counts source pixels per second.
+//
+// BM_Rotate30Growth_Ours and _VipsAffine: the 30-degree pair without a mask
+// at 1x, 4x and 16x the pixels, "ns/Pix" the cost per source pixel.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 #include <wand/MagickWand.h>
@@ -86,9 +89,16 @@ bool VipsOperation(double angle, bool shears, VipsImage* in, VipsImage** out) {
     return done;
 }
 
-filterbench::PackedPicture OursOnce(double angle, bool withMask) {
+// The pictures of the growth table, `width` wide (3 : 2).
+const filterbench::BenchPicture& SourceOfWidth(int width) {
+    if (width == kWidth) return Source();
+    static const filterbench::BenchPicture small(1500, 1000, 11), medium(3000, 2000, 11);
+    return width == 1500 ? small : medium;
+}
+
+filterbench::PackedPicture OursOnce(double angle, bool withMask, const filterbench::BenchPicture& picture) {
     filter_testing::SetRowBandThreads(0);
-    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, Source().MaskRows(withMask));
+    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
     return filterbench::PullOnce(MakeOurs(angle, source));
 }
 
@@ -103,26 +113,29 @@ filterbench::Tolerance VipsTolerance(double angle, bool shears) {
     return {255, shears ? 25.0 : 20.0, 255, 3};
 }
 
-bool SameAsVips(benchmark::State& state, double angle, bool withMask, bool shears) {
-    char pair[120];
-    std::snprintf(pair, sizeof pair, "Rotate %g%s against libvips %s", angle, withMask ? " masked" : "",
+bool SameAsVips(benchmark::State& state, double angle, bool withMask, bool shears,
+                const filterbench::BenchPicture& picture = Source()) {
+    char pair[160];
+    std::snprintf(pair, sizeof pair, "Rotate %g%s %dx%d against libvips %s", angle, withMask ? " masked" : "",
+                  picture.width, picture.height,
                   angle == 90 ? "vips_rot90" : shears ? "three affine shears" : "vips_rotate");
     return filterbench::SameWork(state, pair, VipsTolerance(angle, shears),
                                  [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
-                                     ours = OursOnce(angle, withMask);
+                                     ours = OursOnce(angle, withMask, picture);
                                      peers::UseThreads(0);
                                      const filterbench::PackedPicture turned = filterbench::VipsOnPictureOnce(
-                                         Source(), withMask, [&](VipsImage* image, VipsImage** result) {
+                                         picture, withMask, [&](VipsImage* image, VipsImage** result) {
                                              return VipsOperation(angle, shears, image, result);
                                          });
                                      peer = angle == 90 ? turned : filterbench::AlignedTo(ours, turned, 6);
                                  });
 }
 
-void OursRun(benchmark::State& state, double angle, bool withMask) {
-    if (!SameAsVips(state, angle, withMask, false)) return;
-    filter_testing::SetRowBandThreads(static_cast<int>(state.range(0)));
-    filterbench::SourcePicture source(kWidth, kHeight, Source().rows, Source().MaskRows(withMask));
+void OursOnPicture(benchmark::State& state, double angle, bool withMask, const filterbench::BenchPicture& picture,
+                   int threads) {
+    if (!SameAsVips(state, angle, withMask, false, picture)) return;
+    filter_testing::SetRowBandThreads(threads);
+    filterbench::SourcePicture source(picture.width, picture.height, picture.rows, picture.MaskRows(withMask));
     CRotateFilter* filter = MakeOurs(angle, source);
     bool changed = false;
     int version = -1;
@@ -130,16 +143,25 @@ void OursRun(benchmark::State& state, double angle, bool withMask) {
     const int width = filter->OutputGeometry().width;
     const int height = filter->OutputGeometry().height;
     filterbench::TimeWholePulls(state, filter, width, height);
-    filterbench::SetRate(state, kWidth, kHeight);
+    filterbench::SetRate(state, picture.width, picture.height);
+}
+
+void OursRun(benchmark::State& state, double angle, bool withMask) {
+    OursOnPicture(state, angle, withMask, Source(), static_cast<int>(state.range(0)));
+}
+
+void VipsOnPicture(benchmark::State& state, double angle, bool withMask, bool shears,
+                   const filterbench::BenchPicture& picture, int threads) {
+    if (!SameAsVips(state, angle, withMask, shears, picture)) return;
+    peers::UseThreads(threads);
+    filterbench::TimeVipsOnPicture(state, picture, withMask, [angle, shears](VipsImage* image, VipsImage** out) {
+        return VipsOperation(angle, shears, image, out);
+    });
+    filterbench::SetRate(state, picture.width, picture.height);
 }
 
 void VipsTimed(benchmark::State& state, double angle, bool withMask, bool shears) {
-    if (!SameAsVips(state, angle, withMask, shears)) return;
-    peers::UseThreads(state.range(0));
-    filterbench::TimeVipsOnPicture(state, Source(), withMask, [angle, shears](VipsImage* image, VipsImage** out) {
-        return VipsOperation(angle, shears, image, out);
-    });
-    filterbench::SetRate(state, kWidth, kHeight);
+    VipsOnPicture(state, angle, withMask, shears, Source(), static_cast<int>(state.range(0)));
 }
 
 void VipsRun(benchmark::State& state, double angle, bool withMask) { VipsTimed(state, angle, withMask, false); }
@@ -152,7 +174,7 @@ void MagickRun(benchmark::State& state, double angle, bool withMask) {
     std::snprintf(pair, sizeof pair, "Rotate %g%s against ImageMagick", angle, withMask ? " masked" : "");
     const bool same = filterbench::SameWork(
         state, pair, VipsTolerance(angle, false), [&](filterbench::PackedPicture& ours, filterbench::PackedPicture& peer) {
-            ours = OursOnce(angle, withMask);
+            ours = OursOnce(angle, withMask, Source());
             peers::UseThreads(0);
             const filterbench::PackedPicture turned = filterbench::MagickOnPictureOnce(Source(), withMask, rotate);
             peer = angle == 90 ? turned : filterbench::AlignedTo(ours, turned, 6);
@@ -175,5 +197,24 @@ void BM_Rotate30_ThreeShears_VipsThreeShears(benchmark::State& s) { VipsTimed(s,
 void BM_Rotate30_ThreeShears_VipsThreeShears_Masked(benchmark::State& s) { VipsTimed(s, 30.0, true, true); }
 FILTERBENCH_REGISTER(BM_Rotate30_ThreeShears_VipsThreeShears);
 FILTERBENCH_REGISTER(BM_Rotate30_ThreeShears_VipsThreeShears_Masked);
+
+// The growth table of the 30-degree pair without a mask: 1500 x 1000,
+// 3000 x 2000 and 6000 x 4000 (1x, 4x and 16x the pixels; argument 0 the
+// width, argument 1 the threads), "ns/Pix" the cost per source pixel.
+void BM_Rotate30Growth_Ours(benchmark::State& state) {
+    const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
+    OursOnPicture(state, 30.0, false, picture, static_cast<int>(state.range(1)));
+    filterbench::SetCostPerPixel(state, picture.width, picture.height);
+}
+void BM_Rotate30Growth_VipsAffine(benchmark::State& state) {
+    const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
+    VipsOnPicture(state, 30.0, false, false, picture, static_cast<int>(state.range(1)));
+    filterbench::SetCostPerPixel(state, picture.width, picture.height);
+}
+BENCHMARK(BM_Rotate30Growth_Ours)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate30Growth_VipsAffine)
+    ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

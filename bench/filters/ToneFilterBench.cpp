@@ -11,7 +11,8 @@
 //   halved (another colour model: "VipsHsvNotHsl");
 // - equalisation (Intensity 100) against vips_hist_equal and
 //   MagickEqualizeImage, both per band where ours scales each pixel by its
-//   luminance's level ("PerBandNotLuminance").
+//   luminance's level ("PerBandNotLuminance"), and libvips doing our
+//   equalisation's steps ("VipsByLuminance", see VipsEqualiseByLuminance).
 // Before timing, each pair makes its picture once on both sides and
 // compares them (filterbench::SameWork, tolerances in VipsTolerance and
 // MagickTolerance); the benchmarks report "maxdiff" and "PSNR_dB" and stop,
@@ -25,10 +26,10 @@
 // default for the peers).  Times are wall-clock; "MPix/s" counts picture
 // pixels per second, "CPU_ms" the process's CPU time per iteration.
 //
-// BM_SharpenGrowth_Ours and _Vips: the sharpen pair without a mask at
-// 1500 x 1000, 3000 x 2000 and 6000 x 4000 (1x, 4x and 16x the pixels;
-// argument 0 the width, argument 1 the threads), "ns/Pix" the cost per
-// pixel.
+// BM_SharpenGrowth_, BM_BrightnessGrowth_ and BM_EqualiseByLuminanceGrowth_
+// Ours and _Vips: the pairs without a mask at 1500 x 1000, 3000 x 2000 and
+// 6000 x 4000 (1x, 4x and 16x the pixels; argument 0 the width, argument 1
+// the threads), "ns/Pix" the cost per pixel.
 //
 // BM_SourcePull: the source's Blit of the whole 6000 x 4000 picture into a
 // kept block with a mask, alone: the engine's picture draws on the calling
@@ -86,10 +87,12 @@ public:
     HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char*, int) override { return S_OK; }
 };
 
-enum class Operation { kSharpen, kBrightness, kSaturation, kEqualise };
+// kEqualiseByLuminance: our equalisation against libvips doing the same
+// steps (see VipsEqualiseByLuminance).
+enum class Operation { kSharpen, kBrightness, kSaturation, kEqualise, kEqualiseByLuminance };
 
 const char* kTexts[] = {"", "Brightness=020, Contrast=020, Saturation=000",
-                        "Brightness=000, Contrast=000, Saturation=-050", "Intensity=100"};
+                        "Brightness=000, Contrast=000, Saturation=-050", "Intensity=100", "Intensity=100"};
 
 void SetRate(benchmark::State& state) { filterbench::SetRate(state, kWidth, kHeight); }
 
@@ -108,7 +111,8 @@ CVeviVevade* MakeOurs(Operation operation, filterbench::SourcePicture& source) {
         case Operation::kSharpen: filter = new SharpenBenchFilter; break;
         case Operation::kBrightness:
         case Operation::kSaturation: filter = new CBrightnessContrastFilter; break;
-        case Operation::kEqualise: filter = new CHistoFilter; break;
+        case Operation::kEqualise:
+        case Operation::kEqualiseByLuminance: filter = new CHistoFilter; break;
     }
     static_cast<IAnimFilter*>(filter)->AddRef();
     filter->SetSource(static_cast<IAnimFilterDestCallsThis*>(&source));
@@ -152,6 +156,48 @@ std::vector<unsigned char> BrightnessTable() {
     return table;
 }
 
+// Our equalisation's steps in libvips: the luminance index ((77 red + 151
+// green + 28 blue) >> 8) of every pixel and its histogram (vips_hist_find),
+// the cumulative curve scaled to 255 (256 values, here), each pixel's
+// colour bands times the factor curve / luminance of its luminance
+// (vips_maplut on a float table, vips_multiply), rounded and limited to 255.
+bool VipsEqualiseByLuminance(VipsImage* in, VipsImage** out) {
+    const bool withAlpha = vips_image_get_bands(in) > 3;
+    VipsImage* weights = vips_image_new_matrixv(3, 1, 28.0 / 256, 151.0 / 256, 77.0 / 256);
+    VipsImage *colour = nullptr, *alpha = nullptr, *mixed = nullptr, *floored = nullptr, *luminance = nullptr,
+              *histogram = nullptr, *factors = nullptr, *table = nullptr, *scaled = nullptr, *rounded = nullptr,
+              *bytes = nullptr;
+    bool done = (withAlpha ? vips_extract_band(in, &colour, 0, "n", 3, nullptr) == 0 &&
+                                 vips_extract_band(in, &alpha, 3, nullptr) == 0
+                           : vips_copy(in, &colour, nullptr) == 0) &&
+                vips_recomb(colour, &mixed, weights, nullptr) == 0 && vips_floor(mixed, &floored, nullptr) == 0 &&
+                vips_cast_uchar(floored, &luminance, nullptr) == 0 &&
+                vips_hist_find(luminance, &histogram, nullptr) == 0;
+    if (done) {
+        std::size_t size = 0;
+        auto* counts = static_cast<unsigned int*>(vips_image_write_to_memory(histogram, &size));
+        done = counts != nullptr && size == 256 * sizeof(unsigned int);
+        if (done) {
+            float cumulative[256], factor[256];
+            float sum = 0;
+            for (int i = 0; i < 256; ++i) cumulative[i] = sum += static_cast<float>(counts[i]);
+            const float scale = 255 / cumulative[255];
+            for (int i = 0; i < 256; ++i) factor[i] = i == 0 ? 0 : cumulative[i] * scale / static_cast<float>(i);
+            table = vips_image_new_from_memory_copy(factor, sizeof factor, 256, 1, 1, VIPS_FORMAT_FLOAT);
+            done = vips_maplut(luminance, &factors, table, nullptr) == 0 &&
+                   vips_multiply(colour, factors, &scaled, nullptr) == 0 &&
+                   vips_linear1(scaled, &rounded, 1, 0.5, nullptr) == 0 &&
+                   vips_cast_uchar(rounded, withAlpha ? &bytes : out, nullptr) == 0 &&
+                   (!withAlpha || vips_bandjoin2(bytes, alpha, out, nullptr) == 0);
+        }
+        g_free(counts);
+    }
+    for (VipsImage* image :
+         {weights, colour, alpha, mixed, floored, luminance, histogram, factors, table, scaled, rounded, bytes})
+        if (image) g_object_unref(image);
+    return done;
+}
+
 // One libvips operation from `in` to a new image; false when it failed.
 bool VipsOperation(Operation operation, VipsImage* in, VipsImage* lut, VipsImage** out) {
     switch (operation) {
@@ -192,6 +238,7 @@ bool VipsOperation(Operation operation, VipsImage* in, VipsImage* lut, VipsImage
                 if (image) g_object_unref(image);
             return done;
         }
+        case Operation::kEqualiseByLuminance: return VipsEqualiseByLuminance(in, out);
     }
     return false;
 }
@@ -217,7 +264,7 @@ filterbench::PackedPicture VipsOnce(Operation operation, bool withMask, const fi
     return out;
 }
 
-const char* kNames[] = {"Sharpen", "Brightness", "Saturation", "Equalise"};
+const char* kNames[] = {"Sharpen", "Brightness", "Saturation", "Equalise", "EqualiseByLuminance"};
 
 // How close each peer comes to ours, by operation (without and with a
 // mask alike).  Sharpening and the brightness table are the same
@@ -227,13 +274,15 @@ const char* kNames[] = {"Sharpen", "Brightness", "Saturation", "Equalise"};
 // through libvips' HSV is another colour model than our HSL; histogram
 // equalisation per band (both peers) is another algorithm than ours, which
 // scales each pixel by its luminance's equalised level: for those the check
-// only proves the same picture, size and orientation.
+// only proves the same picture, size and orientation.  libvips doing our
+// equalisation's steps gives the same bytes.
 filterbench::Tolerance VipsTolerance(Operation operation) {
     switch (operation) {
         case Operation::kSharpen: return {0, std::numeric_limits<double>::infinity(), 0, 1};
         case Operation::kBrightness: return filterbench::kBytesEqual;
         case Operation::kSaturation: return {255, 15, 0, 0};
         case Operation::kEqualise: return {255, 15, 0, 0};
+        case Operation::kEqualiseByLuminance: return filterbench::kBytesEqual;
     }
     return filterbench::kBytesEqual;
 }
@@ -285,6 +334,7 @@ MagickBooleanType MagickOperation(Operation operation, MagickWand* wand, MagickW
         case Operation::kSharpen: return MagickConvolveImage(wand, 3, kernel);
         case Operation::kBrightness: return MagickClutImage(wand, clut);
         case Operation::kSaturation: return MagickModulateImage(wand, 100, 50, 100);
+        case Operation::kEqualiseByLuminance: break;
         case Operation::kEqualise:
             return MagickEqualizeImageChannel(wand, static_cast<ChannelType>(RedChannel | GreenChannel | BlueChannel));
     }
@@ -328,6 +378,11 @@ FILTERBENCH_PEERS_MASKED_AS(Saturation, Operation::kSaturation, VipsHsvNotHsl, M
 // The peers equalise each band; ours scales each pixel by the equalised
 // level of its luminance.
 FILTERBENCH_PEERS_MASKED_AS(Equalise, Operation::kEqualise, VipsPerBandNotLuminance, MagickPerBandNotLuminance)
+// The closest libvips work: our equalisation's steps.
+void BM_Equalise_VipsByLuminance(benchmark::State& s) { VipsRun(s, Operation::kEqualiseByLuminance, false); }
+void BM_Equalise_VipsByLuminance_Masked(benchmark::State& s) { VipsRun(s, Operation::kEqualiseByLuminance, true); }
+FILTERBENCH_REGISTER(BM_Equalise_VipsByLuminance);
+FILTERBENCH_REGISTER(BM_Equalise_VipsByLuminance_Masked);
 
 void BM_SourcePull(benchmark::State& state) {
     filterbench::SourcePicture source(kWidth, kHeight, Source().rows, nullptr);
@@ -373,24 +428,27 @@ void BM_PictureCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureCopy)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SharpenGrowth_Ours(benchmark::State& state) {
+// The growth tables: 1500 x 1000, 3000 x 2000 and 6000 x 4000 (1x, 4x and
+// 16x the pixels; argument 0 the width, argument 1 the threads), "ns/Pix"
+// the cost per pixel.
+void GrowthOurs(benchmark::State& state, Operation operation) {
     const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
-    if (!SameAsVips(state, Operation::kSharpen, false, picture)) return;
-    OursOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
+    if (!SameAsVips(state, operation, false, picture)) return;
+    OursOnPicture(state, operation, false, picture, static_cast<int>(state.range(1)));
     filterbench::SetCostPerPixel(state, picture.width, picture.height);
 }
-void BM_SharpenGrowth_Vips(benchmark::State& state) {
+void GrowthVips(benchmark::State& state, Operation operation) {
     const filterbench::BenchPicture& picture = SourceOfWidth(static_cast<int>(state.range(0)));
-    VipsOnPicture(state, Operation::kSharpen, false, picture, static_cast<int>(state.range(1)));
+    VipsOnPicture(state, operation, false, picture, static_cast<int>(state.range(1)));
     filterbench::SetCostPerPixel(state, picture.width, picture.height);
 }
-BENCHMARK(BM_SharpenGrowth_Ours)
-    ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SharpenGrowth_Vips)
-    ->ArgsProduct({{1500, 3000, 6000}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+#define TONE_GROWTH(name, operation)                                                                       \
+    void BM_##name##Growth_Ours(benchmark::State& s) { GrowthOurs(s, operation); }                        \
+    void BM_##name##Growth_Vips(benchmark::State& s) { GrowthVips(s, operation); }                        \
+    BENCHMARK(BM_##name##Growth_Ours)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime(); \
+    BENCHMARK(BM_##name##Growth_Vips)->ArgsProduct({{1500, 3000, 6000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+TONE_GROWTH(Sharpen, Operation::kSharpen)
+TONE_GROWTH(Brightness, Operation::kBrightness)
+TONE_GROWTH(EqualiseByLuminance, Operation::kEqualiseByLuminance)
 
 }  // namespace
