@@ -268,17 +268,18 @@ const char* kNames[] = {"Sharpen", "Brightness", "Saturation", "Equalise", "Equa
 
 // How close each peer comes to ours, by operation (without and with a
 // mask alike).  Sharpening and the brightness table are the same
-// arithmetic: bytes equal where the 3 x 3 neighbourhood is fully present
-// (the peers also blur alpha into the picture's soft edge, where ours keeps
-// the mask and moves absent neighbours' weight to the pixel).  Saturation
-// through libvips' HSV is another colour model than our HSL; histogram
-// equalisation per band (both peers) is another algorithm than ours, which
-// scales each pixel by its luminance's equalised level: for those the check
-// only proves the same picture, size and orientation.  libvips doing our
-// equalisation's steps gives the same bytes.
+// arithmetic: bytes equal where the 3 x 3 neighbourhood is fully present.
+// On the soft edge of a mask the peers also sharpen alpha (up to 4 levels
+// apart, work ours does not do: it keeps the mask and moves absent
+// neighbours' weight to the pixel).  Saturation through libvips' HSV is
+// another colour model than our HSL; histogram equalisation per band (both
+// peers) is another algorithm than ours, which scales each pixel by its
+// luminance's equalised level: for those the check only proves the same
+// picture, size and orientation.  libvips doing our equalisation's steps
+// gives the same bytes.
 filterbench::Tolerance VipsTolerance(Operation operation) {
     switch (operation) {
-        case Operation::kSharpen: return {0, std::numeric_limits<double>::infinity(), 0, 1};
+        case Operation::kSharpen: return {0, std::numeric_limits<double>::infinity(), 4, 1};
         case Operation::kBrightness: return filterbench::kBytesEqual;
         case Operation::kSaturation: return {255, 15, 0, 0};
         case Operation::kEqualise: return {255, 15, 0, 0};
