@@ -186,10 +186,47 @@ private:
     Scratch* scratch_ = nullptr;
 };
 
+// A run of sectors (or mini sectors) that follow each other in the file:
+// units [index, index + count) of a chain lie in sectors [first, first +
+// count).
+struct Extent {
+    uint64_t index = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+// A chain as the runs it is made of, in chain order; a chain that lies in
+// one piece is one extent, however long.
+struct Chain {
+    std::vector<Extent> extents;
+    uint64_t units = 0;  // sectors (or mini sectors) in the chain
+
+    void Clear() {
+        extents.clear();
+        units = 0;
+    }
+    // Appends the next `count` units of the chain, in sectors [first,
+    // first + count).
+    void Append(uint32_t first, uint64_t count = 1) {
+        if (!extents.empty() && uint64_t{extents.back().first} + extents.back().count == first)
+            extents.back().count += static_cast<uint32_t>(count);
+        else
+            extents.push_back({units, first, static_cast<uint32_t>(count)});
+        units += count;
+    }
+    // Units [0, count) in sectors [first, first + count).
+    static Chain Run(uint32_t first, uint64_t count) {
+        Chain chain;
+        if (count > 0) chain.extents.push_back({0, first, static_cast<uint32_t>(count)});
+        chain.units = count;
+        return chain;
+    }
+};
+
 // Where a stream's bytes lie in the file it was read from.
 struct Location {
     bool mini = false;
-    std::vector<uint32_t> chain;  // sectors (or mini sectors) in stream order
+    Chain chain;  // sectors (or mini sectors) in stream order
 };
 
 struct Node {
@@ -235,7 +272,7 @@ protected:
 struct Layout {
     unsigned major = 3;
     unsigned sectorShift = 9;
-    std::vector<uint32_t> miniStreamChain;
+    Chain miniStreamChain;
     uint64_t miniStreamSize = 0;
 };
 
