@@ -383,8 +383,19 @@ void BM_CompoundFile_Write200MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeSize));
 }
 
+// Writes over 64 MiB (twice the L3 cache), so that the file's cached pages
+// are no longer in the CPU's caches: a small file read again and again
+// would otherwise come from there, and a growth table would show the cache,
+// not the work.
+void EvictCaches() {
+    static std::vector<char> bytes(64u << 20);
+    for (std::size_t i = 0; i < bytes.size(); i += 64) ++bytes[i];
+    benchmark::ClobberMemory();
+}
+
 // Reads state.range(0) streams of state.range(1) bytes each, 1 MiB at a
-// time, opening the file each time.
+// time, opening the file each time; the CPU's caches are emptied before
+// each pass, outside the timing.
 template <bool kOurs>
 void BM_CompoundFile_Read(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
@@ -393,6 +404,9 @@ void BM_CompoundFile_Read(benchmark::State& state) {
     if (ReadsDiffer(state, files, count, size)) return;
     std::vector<char> buffer(kChunk);
     for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches();
+        state.ResumeTiming();
         const std::size_t total = kOurs ? ReadAll<OursReader>(files.ours, count, buffer)
                                         : ReadAll<GsfReader>(files.gsf, count, buffer);
         if (total != count * size) state.SkipWithError("short read");
