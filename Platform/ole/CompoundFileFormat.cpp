@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <deque>
@@ -261,9 +262,33 @@ HRESULT Scratch::ReadAt(uint64_t offset, void* data, std::size_t count) {
     return S_OK;
 }
 
-void StreamBytes::Spill(Block& block, Scratch* scratch) {
+namespace {
+std::atomic<uint64_t> gCfbKeptBytes{0};
+}  // namespace
+
+MemoryClaim MemoryClaim::Take(std::size_t bytes) {
+    MemoryClaim claim;
+    uint64_t used = gCfbKeptBytes.load(std::memory_order_relaxed);
+    do {
+        if (bytes > kBudget - std::min(used, kBudget)) return claim;
+    } while (!gCfbKeptBytes.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    claim.bytes_ = bytes;
+    return claim;
+}
+
+uint64_t MemoryClaim::InUse() { return gCfbKeptBytes.load(std::memory_order_relaxed); }
+
+void MemoryClaim::Release() {
+    if (bytes_ != 0) gCfbKeptBytes.fetch_sub(bytes_, std::memory_order_relaxed);
+    bytes_ = 0;
+}
+
+void StreamBytes::Spill(Block& block, Scratch* scratch, bool mayKeep) {
     if (scratch == nullptr || block.slot >= 0 || block.size != kBlock) return;
     if (scratch_ != nullptr && scratch_ != scratch) return;
+    // A small stream keeps the block while the budget has room.
+    if (!block.claim && mayKeep && size_ <= kKeepLimit) block.claim = MemoryClaim::Take(kBlock);
+    if (block.claim) return;
     const int64_t slot = scratch->Allocate(this);
     if (slot < 0) return;
     if (FAILED(scratch->WriteAt(static_cast<uint64_t>(slot), block.bytes.data(), kBlock))) {
@@ -273,6 +298,34 @@ void StreamBytes::Spill(Block& block, Scratch* scratch) {
     scratch_ = scratch;
     block.slot = slot;
     std::vector<uint8_t>().swap(block.bytes);
+}
+
+void StreamBytes::MoveKept(Scratch* scratch) {
+    if (scratch_ != nullptr && scratch_ != scratch) return;
+    for (std::size_t i = 0; i < blocks_.size();) {
+        if (!blocks_[i].claim) {
+            ++i;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < blocks_.size() && blocks_[i + run].claim) ++run;
+        std::size_t got = 0;
+        const int64_t first = scratch->Allocate(this, run, got);
+        if (first < 0) return;  // no scratch file: the blocks stay
+        for (std::size_t k = 0; k < got; ++k) {
+            Block& b = blocks_[i + k];
+            const int64_t slot = first + static_cast<int64_t>(k * kBlock);
+            if (FAILED(scratch->WriteAt(static_cast<uint64_t>(slot), b.bytes.data(), kBlock))) {
+                for (std::size_t f = k; f < got; ++f) scratch->Free(first + static_cast<int64_t>(f * kBlock));
+                return;
+            }
+            scratch_ = scratch;
+            b.slot = slot;
+            std::vector<uint8_t>().swap(b.bytes);
+            b.claim = MemoryClaim();
+        }
+        i += got;
+    }
 }
 
 HRESULT StreamBytes::Resize(uint64_t size) {
@@ -306,6 +359,7 @@ void StreamBytes::Clear() {
         if (b.slot >= 0) scratch_->Free(b.slot);
     std::vector<Block>().swap(blocks_);
     size_ = 0;
+    scratch_ = nullptr;
 }
 
 HRESULT StreamBytes::Read(uint64_t offset, void* out, std::size_t count) const {
@@ -348,12 +402,29 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
         offset += n;
         count -= n;
     }
-    // Appended.
+    // Appended.  A stream that grows past the limit for kept blocks moves
+    // them to the scratch file first, where the rest of it follows.
+    const bool crossing = count > 0 && size_ <= kKeepLimit && size_ + count > kKeepLimit;
+    if (crossing && scratch != nullptr) MoveKept(scratch);
     while (count > 0) {
-        // Whole blocks go from the caller's bytes to consecutive slots of
-        // the scratch file in one write, not through memory first.
+        // Whole blocks of a small stream are kept in memory while the
+        // budget has room; others go from the caller's bytes to consecutive
+        // slots of the scratch file in one write, not through memory first.
         if ((blocks_.empty() || blocks_.back().size == kBlock) && count >= kBlock && scratch != nullptr &&
             (scratch_ == nullptr || scratch_ == scratch)) {
+            if (!crossing && size_ + kBlock <= kKeepLimit) {
+                if (MemoryClaim claim = MemoryClaim::Take(kBlock)) {
+                    Block block;
+                    block.bytes.assign(from, from + kBlock);
+                    block.size = kBlock;
+                    block.claim = std::move(claim);
+                    blocks_.push_back(std::move(block));
+                    from += kBlock;
+                    size_ += kBlock;
+                    count -= kBlock;
+                    continue;
+                }
+            }
             if (blocks_.capacity() < blocks_.size() + count / kBlock)
                 blocks_.reserve(std::max(blocks_.size() + count / kBlock, 2 * blocks_.capacity()));
             std::size_t got = 0;
@@ -361,7 +432,7 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
             if (first >= 0 && SUCCEEDED(scratch->WriteAt(static_cast<uint64_t>(first), from, got * kBlock))) {
                 scratch_ = scratch;
                 for (std::size_t i = 0; i < got; ++i)
-                    blocks_.push_back(Block{{}, first + static_cast<int64_t>(i * kBlock), kBlock});
+                    blocks_.push_back(Block{{}, first + static_cast<int64_t>(i * kBlock), kBlock, {}});
                 from += got * kBlock;
                 size_ += got * kBlock;
                 count -= got * kBlock;
@@ -387,7 +458,7 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
         from += n;
         size_ += n;
         count -= n;
-        Spill(last, scratch);
+        Spill(last, scratch, !crossing);
     }
     return S_OK;
 }
@@ -746,7 +817,9 @@ public:
     explicit BufferedSink(Sink& sink) : sink_(sink) { buffer_.reserve(kCapacity); }
     HRESULT Write(const void* data, std::size_t count) {
         const auto* p = static_cast<const uint8_t*>(data);
-        if (count >= kCapacity) {
+        // Blocks of stream bytes go straight to the sink, not through the
+        // buffer.
+        if (count >= kDirect) {
             HRESULT hr = Flush();
             if (FAILED(hr)) return hr;
             return sink_.Write(p, count);
@@ -788,6 +861,7 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = 1 << 20;
+    static constexpr std::size_t kDirect = StreamBytes::kBlock;
     Sink& sink_;
     std::vector<uint8_t> buffer_;
 };

@@ -17,7 +17,8 @@
 // both sides.
 //
 // Growth: the read of one stream at 12.5, 50 and 200 MB, and of 250, 1,000
-// and 4,000 streams of 64 KiB; "s_per_MB" is the wall time per megabyte.
+// and 4,000 streams of 64 KiB, and the write of 250, 1,000 and 4,000 streams
+// of 64 KiB; "s_per_MB" is the wall time per megabyte.
 #include <benchmark/benchmark.h>
 #include <gsf/gsf.h>
 #include <fcntl.h>
@@ -365,12 +366,17 @@ void Write(Peer peer, const std::string& path, std::size_t count, std::size_t si
     }
 }
 
+// Streams of 64 KiB: 1,000 of them, or state.range(0) for the growth rows.
 template <Peer kPeer>
 void BM_CompoundFile_Write1000x64KiB(benchmark::State& state) {
-    if (WritesDiffer(state, kSmallCount, kSmallSize, kChunk)) return;
+    const std::size_t count = state.range(0) > 0 ? static_cast<std::size_t>(state.range(0)) : kSmallCount;
+    if (WritesDiffer(state, count, kSmallSize, kChunk)) return;
     const std::string path = PathOf(kPeer == Peer::Ours ? "ours-small.cfb" : "gsf-small.cfb");
-    for (auto _ : state) Write(kPeer, path, kSmallCount, kSmallSize, kChunk);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSmallCount * kSmallSize));
+    for (auto _ : state) Write(kPeer, path, count, kSmallSize, kChunk);
+    const double bytes = static_cast<double>(count * kSmallSize);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kSmallSize));
+    state.counters["s_per_MB"] =
+        benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One stream of 200 MB, handed over in pieces of state.range(0) bytes.
@@ -454,6 +460,23 @@ BENCHMARK(BM_CompoundFile_Write1000x64KiB<Peer::GsfSynced>)
     ->UseRealTime();
 BENCHMARK(BM_CompoundFile_Write1000x64KiB<Peer::Gsf>)
     ->Name("CompoundFile/Write1000x64KiB/libgsf-nosync")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Growth of the write by stream count: 250 and 4,000 streams of 64 KiB (the
+// 1,000 of the rows above in between).
+BENCHMARK(BM_CompoundFile_Write1000x64KiB<Peer::Ours>)
+    ->Name("CompoundFile/WriteStreamsOf64KiB/ours")
+    ->ArgName("streams")
+    ->Arg(kSmallCount / 4)
+    ->Arg(kSmallCount * 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompoundFile_Write1000x64KiB<Peer::GsfSynced>)
+    ->Name("CompoundFile/WriteStreamsOf64KiB/libgsf+fsync")
+    ->ArgName("streams")
+    ->Arg(kSmallCount / 4)
+    ->Arg(kSmallCount * 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
