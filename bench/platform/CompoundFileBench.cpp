@@ -366,10 +366,9 @@ void Write(Peer peer, const std::string& path, std::size_t count, std::size_t si
     }
 }
 
-// Streams of 64 KiB: 1,000 of them, or state.range(0) for the growth rows.
+// `count` streams of 64 KiB.
 template <Peer kPeer>
-void BM_CompoundFile_Write1000x64KiB(benchmark::State& state) {
-    const std::size_t count = state.range(0) > 0 ? static_cast<std::size_t>(state.range(0)) : kSmallCount;
+void WriteStreamsOf64KiB(benchmark::State& state, std::size_t count) {
     if (WritesDiffer(state, count, kSmallSize, kChunk)) return;
     const std::string path = PathOf(kPeer == Peer::Ours ? "ours-small.cfb" : "gsf-small.cfb");
     for (auto _ : state) Write(kPeer, path, count, kSmallSize, kChunk);
@@ -377,6 +376,17 @@ void BM_CompoundFile_Write1000x64KiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * kSmallSize));
     state.counters["s_per_MB"] =
         benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+template <Peer kPeer>
+void BM_CompoundFile_Write1000x64KiB(benchmark::State& state) {
+    WriteStreamsOf64KiB<kPeer>(state, kSmallCount);
+}
+
+// state.range(0) streams of 64 KiB, for the growth rows.
+template <Peer kPeer>
+void BM_CompoundFile_WriteStreamsOf64KiB(benchmark::State& state) {
+    WriteStreamsOf64KiB<kPeer>(state, static_cast<std::size_t>(state.range(0)));
 }
 
 // One stream of 200 MB, handed over in pieces of state.range(0) bytes.
@@ -465,14 +475,14 @@ BENCHMARK(BM_CompoundFile_Write1000x64KiB<Peer::Gsf>)
 
 // Growth of the write by stream count: 250 and 4,000 streams of 64 KiB (the
 // 1,000 of the rows above in between).
-BENCHMARK(BM_CompoundFile_Write1000x64KiB<Peer::Ours>)
+BENCHMARK(BM_CompoundFile_WriteStreamsOf64KiB<Peer::Ours>)
     ->Name("CompoundFile/WriteStreamsOf64KiB/ours")
     ->ArgName("streams")
     ->Arg(kSmallCount / 4)
     ->Arg(kSmallCount * 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_CompoundFile_Write1000x64KiB<Peer::GsfSynced>)
+BENCHMARK(BM_CompoundFile_WriteStreamsOf64KiB<Peer::GsfSynced>)
     ->Name("CompoundFile/WriteStreamsOf64KiB/libgsf+fsync")
     ->ArgName("streams")
     ->Arg(kSmallCount / 4)
