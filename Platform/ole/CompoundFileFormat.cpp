@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <deque>
@@ -38,58 +39,98 @@ void Put64(uint8_t* p, uint64_t v) {
     Put32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
+// A table read from the file (FAT, mini FAT) or the directory's bytes: its
+// memory is not cleared first, since every entry is read into it.
+template <class T>
+struct Filled {
+    std::unique_ptr<T[]> data;
+    std::size_t size = 0;
+
+    void Make(std::size_t count) {
+        data = std::make_unique_for_overwrite<T[]>(count);
+        size = count;
+    }
+    T* begin() const { return data.get(); }
+};
+using Table = Filled<uint32_t>;
+
 // Sectors of a file: bounds and ownership.  Every sector belongs to at most
 // one chain (FAT, DIFAT, directory, mini FAT, mini stream, one stream): a
 // second claim means a loop or two owners, and the file is damaged.
 class SectorMap {
 public:
-    SectorMap(uint64_t count) : owned_(count, 0) {}
-    uint64_t Count() const { return owned_.size(); }
-    bool Claim(uint32_t sector) {
-        if (sector >= owned_.size() || owned_[sector] != 0) return false;
-        owned_[sector] = 1;
+    explicit SectorMap(uint64_t count) : count_(count), owned_(static_cast<std::size_t>((count + 63) / 64), 0) {}
+    uint64_t Count() const { return count_; }
+    bool Claim(uint32_t sector) { return Claim(sector, 1); }
+    // Claims sectors [first, first + count), all or none.
+    bool Claim(uint64_t first, uint64_t count) {
+        if (first >= count_ || count > count_ - first) return false;
+        const uint64_t end = first + count;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (uint64_t at = first; at < end;) {
+                const unsigned bit = static_cast<unsigned>(at & 63);
+                const uint64_t n = std::min<uint64_t>(64 - bit, end - at);
+                const uint64_t mask = (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << bit;
+                uint64_t& word = owned_[static_cast<std::size_t>(at >> 6)];
+                if (pass == 0 && (word & mask) != 0) return false;
+                if (pass == 1) word |= mask;
+                at += n;
+            }
+        }
         return true;
     }
 
 private:
-    std::vector<uint8_t> owned_;
+    uint64_t count_;
+    std::vector<uint64_t> owned_;
 };
 
 // Follows a chain through a table, claiming every link.  An empty chain
 // starts with kEndOfChain.
-HRESULT FollowChain(const std::vector<uint32_t>& table, SectorMap& map, uint32_t start, std::vector<uint32_t>& chain) {
-    chain.clear();
-    uint32_t sector = start;
+HRESULT FollowChain(const Table& table, SectorMap& map, uint32_t start, Chain& chain) {
+    chain.Clear();
+    const uint32_t* links = table.begin();
+    const uint64_t size = table.size;
+    uint64_t sector = start;
     while (sector != kEndOfChain) {
-        if (sector >= table.size() || !map.Claim(sector)) return STG_E_DOCFILECORRUPT;
-        chain.push_back(sector);
-        sector = table[sector];
+        if (sector >= size) return STG_E_DOCFILECORRUPT;
+        // The run of links that each lead to the next sector: it cannot
+        // loop on itself, so it is claimed as a whole.
+        uint64_t end = sector + 1;
+        while (end < size && links[end - 1] == end) ++end;
+        if (!map.Claim(sector, end - sector)) return STG_E_DOCFILECORRUPT;
+        chain.Append(static_cast<uint32_t>(sector), end - sector);
+        sector = links[end - 1];
     }
     return S_OK;
 }
 
 // Reads [offset, offset + count) of the bytes held in `chain` of units of
 // 1 << unitShift bytes, where unit u of the container lies at
-// `containerOffset(u)` in the underlying reader; contiguous units are read
-// together.
+// `containerOffset(u)` in the underlying reader; each run of units that
+// follow each other is read in one piece.
 template <class ReadUnderlying>
-HRESULT ReadChain(const std::vector<uint32_t>& chain, unsigned unitShift, uint64_t offset, uint8_t* out,
-                  std::size_t count, ReadUnderlying&& readUnderlying) {
-    const uint64_t unit = uint64_t{1} << unitShift;
+HRESULT ReadChain(const Chain& chain, unsigned unitShift, uint64_t offset, uint8_t* out, std::size_t count,
+                  ReadUnderlying&& readUnderlying) {
+    if (count == 0) return S_OK;
+    const uint64_t index = offset >> unitShift;
+    if (index >= chain.units) return STG_E_DOCFILECORRUPT;
+    // The extent that holds the first unit: the last one that starts at or
+    // before it.
+    auto extent = std::upper_bound(chain.extents.begin(), chain.extents.end(), index,
+                                   [](uint64_t i, const Extent& e) { return i < e.index; });
+    --extent;
     while (count > 0) {
-        const uint64_t index = offset >> unitShift;
-        if (index >= chain.size()) return STG_E_DOCFILECORRUPT;
-        const uint64_t within = offset & (unit - 1);
-        // The run of consecutive units that starts here.
-        uint64_t run = 1;
-        while (index + run < chain.size() && chain[index + run] == chain[index] + run && (run * unit - within) < count)
-            ++run;
-        const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(count, run * unit - within));
-        const HRESULT hr = readUnderlying((static_cast<uint64_t>(chain[index]) << unitShift) + within, out, take);
+        if (extent == chain.extents.end()) return STG_E_DOCFILECORRUPT;
+        const uint64_t end = (extent->index + extent->count) << unitShift;  // stream offset past the extent
+        const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(count, end - offset));
+        const uint64_t at = (uint64_t{extent->first} << unitShift) + (offset - (extent->index << unitShift));
+        const HRESULT hr = readUnderlying(at, out, take);
         if (FAILED(hr)) return hr;
         out += take;
         offset += take;
         count -= take;
+        ++extent;
     }
     return S_OK;
 }
@@ -221,9 +262,33 @@ HRESULT Scratch::ReadAt(uint64_t offset, void* data, std::size_t count) {
     return S_OK;
 }
 
-void StreamBytes::Spill(Block& block, Scratch* scratch) {
+namespace {
+std::atomic<uint64_t> gCfbKeptBytes{0};
+}  // namespace
+
+MemoryClaim MemoryClaim::Take(std::size_t bytes) {
+    MemoryClaim claim;
+    uint64_t used = gCfbKeptBytes.load(std::memory_order_relaxed);
+    do {
+        if (bytes > kBudget - std::min(used, kBudget)) return claim;
+    } while (!gCfbKeptBytes.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    claim.bytes_ = bytes;
+    return claim;
+}
+
+uint64_t MemoryClaim::InUse() { return gCfbKeptBytes.load(std::memory_order_relaxed); }
+
+void MemoryClaim::Release() {
+    if (bytes_ != 0) gCfbKeptBytes.fetch_sub(bytes_, std::memory_order_relaxed);
+    bytes_ = 0;
+}
+
+void StreamBytes::Spill(Block& block, Scratch* scratch, bool mayKeep) {
     if (scratch == nullptr || block.slot >= 0 || block.size != kBlock) return;
     if (scratch_ != nullptr && scratch_ != scratch) return;
+    // A small stream keeps the block while the budget has room.
+    if (!block.claim && mayKeep && size_ <= kKeepLimit) block.claim = MemoryClaim::Take(kBlock);
+    if (block.claim) return;
     const int64_t slot = scratch->Allocate(this);
     if (slot < 0) return;
     if (FAILED(scratch->WriteAt(static_cast<uint64_t>(slot), block.bytes.data(), kBlock))) {
@@ -233,6 +298,34 @@ void StreamBytes::Spill(Block& block, Scratch* scratch) {
     scratch_ = scratch;
     block.slot = slot;
     std::vector<uint8_t>().swap(block.bytes);
+}
+
+void StreamBytes::MoveKept(Scratch* scratch) {
+    if (scratch_ != nullptr && scratch_ != scratch) return;
+    for (std::size_t i = 0; i < blocks_.size();) {
+        if (!blocks_[i].claim) {
+            ++i;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < blocks_.size() && blocks_[i + run].claim) ++run;
+        std::size_t got = 0;
+        const int64_t first = scratch->Allocate(this, run, got);
+        if (first < 0) return;  // no scratch file: the blocks stay
+        for (std::size_t k = 0; k < got; ++k) {
+            Block& b = blocks_[i + k];
+            const int64_t slot = first + static_cast<int64_t>(k * kBlock);
+            if (FAILED(scratch->WriteAt(static_cast<uint64_t>(slot), b.bytes.data(), kBlock))) {
+                for (std::size_t f = k; f < got; ++f) scratch->Free(first + static_cast<int64_t>(f * kBlock));
+                return;
+            }
+            scratch_ = scratch;
+            b.slot = slot;
+            std::vector<uint8_t>().swap(b.bytes);
+            b.claim = MemoryClaim();
+        }
+        i += got;
+    }
 }
 
 HRESULT StreamBytes::Resize(uint64_t size) {
@@ -266,6 +359,7 @@ void StreamBytes::Clear() {
         if (b.slot >= 0) scratch_->Free(b.slot);
     std::vector<Block>().swap(blocks_);
     size_ = 0;
+    scratch_ = nullptr;
 }
 
 HRESULT StreamBytes::Read(uint64_t offset, void* out, std::size_t count) const {
@@ -308,12 +402,29 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
         offset += n;
         count -= n;
     }
-    // Appended.
+    // Appended.  A stream that grows past the limit for kept blocks moves
+    // them to the scratch file first, where the rest of it follows.
+    const bool crossing = count > 0 && size_ <= kKeepLimit && size_ + count > kKeepLimit;
+    if (crossing && scratch != nullptr) MoveKept(scratch);
     while (count > 0) {
-        // Whole blocks go from the caller's bytes to consecutive slots of
-        // the scratch file in one write, not through memory first.
+        // Whole blocks of a small stream are kept in memory while the
+        // budget has room; others go from the caller's bytes to consecutive
+        // slots of the scratch file in one write, not through memory first.
         if ((blocks_.empty() || blocks_.back().size == kBlock) && count >= kBlock && scratch != nullptr &&
             (scratch_ == nullptr || scratch_ == scratch)) {
+            if (!crossing && size_ + kBlock <= kKeepLimit) {
+                if (MemoryClaim claim = MemoryClaim::Take(kBlock)) {
+                    Block block;
+                    block.bytes.assign(from, from + kBlock);
+                    block.size = kBlock;
+                    block.claim = std::move(claim);
+                    blocks_.push_back(std::move(block));
+                    from += kBlock;
+                    size_ += kBlock;
+                    count -= kBlock;
+                    continue;
+                }
+            }
             if (blocks_.capacity() < blocks_.size() + count / kBlock)
                 blocks_.reserve(std::max(blocks_.size() + count / kBlock, 2 * blocks_.capacity()));
             std::size_t got = 0;
@@ -321,7 +432,7 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
             if (first >= 0 && SUCCEEDED(scratch->WriteAt(static_cast<uint64_t>(first), from, got * kBlock))) {
                 scratch_ = scratch;
                 for (std::size_t i = 0; i < got; ++i)
-                    blocks_.push_back(Block{{}, first + static_cast<int64_t>(i * kBlock), kBlock});
+                    blocks_.push_back(Block{{}, first + static_cast<int64_t>(i * kBlock), kBlock, {}});
                 from += got * kBlock;
                 size_ += got * kBlock;
                 count -= got * kBlock;
@@ -347,7 +458,7 @@ HRESULT StreamBytes::Write(uint64_t offset, const void* in, std::size_t count, S
         from += n;
         size_ += n;
         count -= n;
-        Spill(last, scratch);
+        Spill(last, scratch, !crossing);
     }
     return S_OK;
 }
@@ -436,36 +547,33 @@ HRESULT ReadSector(Source& source, const Header& header, uint32_t sector, uint8_
                          static_cast<std::size_t>(header.sectorSize));
 }
 
-// How many of `sectors` from index i on follow each other in the file, at
-// most `limit` (at least 1).
-std::size_t RunAt(const std::vector<uint32_t>& sectors, std::size_t i, std::size_t limit) {
-    std::size_t run = 1;
-    while (i + run < sectors.size() && run < limit && uint64_t{sectors[i + run]} == uint64_t{sectors[i]} + run) ++run;
-    return run;
-}
-
 // Reads `count` sectors that follow each other in the file from `first` on.
 HRESULT ReadSectors(Source& source, const Header& header, uint32_t first, std::size_t count, uint8_t* out) {
     return source.ReadAt((static_cast<uint64_t>(first) + 1) << header.shift, out,
                          count * static_cast<std::size_t>(header.sectorSize));
 }
 
-// Reads the table held in `sectors` (FAT, mini FAT), in that order, into a
-// table sized for them; sectors that follow each other in the file are read
-// together, up to 256 KiB at a time.
-HRESULT ReadTable(Source& source, const Header& header, const std::vector<uint32_t>& sectors,
-                  std::vector<uint32_t>& table) {
-    const std::size_t sectorSize = static_cast<std::size_t>(header.sectorSize);
-    const std::size_t most = std::max<std::size_t>(1, (std::size_t{256} << 10) / sectorSize);
-    std::vector<uint8_t> bytes(std::min(sectors.size(), most) * sectorSize);
-    for (std::size_t f = 0; f < sectors.size();) {
-        const std::size_t run = RunAt(sectors, f, most);
-        const HRESULT hr = ReadSectors(source, header, sectors[f], run, bytes.data());
+// Reads the sectors of `chain` in chain order into `out` (room for all of
+// them), each run of sectors that follow each other in the file with one
+// read.
+HRESULT ReadChainSectors(Source& source, const Header& header, const Chain& chain, uint8_t* out) {
+    for (const Extent& e : chain.extents) {
+        const HRESULT hr = ReadSectors(source, header, e.first, e.count,
+                                       out + static_cast<std::size_t>(e.index * header.sectorSize));
         if (FAILED(hr)) return hr;
-        const std::size_t entries = run * static_cast<std::size_t>(header.entriesPerSector);
-        uint32_t* to = table.data() + f * header.entriesPerSector;
-        for (std::size_t i = 0; i < entries; ++i) to[i] = Get32(bytes.data() + 4 * i);
-        f += run;
+    }
+    return S_OK;
+}
+
+// The table held in the sectors of `chain` (FAT, mini FAT): the sectors'
+// bytes are read straight into the table and turned into numbers in place.
+HRESULT ReadTable(Source& source, const Header& header, const Chain& chain, Table& table) {
+    table.Make(static_cast<std::size_t>(chain.units * header.entriesPerSector));
+    const HRESULT hr = ReadChainSectors(source, header, chain, reinterpret_cast<uint8_t*>(table.begin()));
+    if (FAILED(hr)) return hr;
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::size_t i = 0; i < table.size; ++i)
+            table.data[i] = Get32(reinterpret_cast<const uint8_t*>(table.begin() + i));
     }
     return S_OK;
 }
@@ -473,63 +581,57 @@ HRESULT ReadTable(Source& source, const Header& header, const std::vector<uint32
 // The FAT: its sectors are listed 109 in the header and the rest in the
 // DIFAT chain; every DIFAT and FAT sector is claimed.  Links never lead
 // beyond the file.
-HRESULT ReadFat(Source& source, const Header& header, SectorMap& map, std::vector<uint32_t>& fat) {
-    std::vector<uint32_t> fatSectors;
-    fatSectors.reserve(header.fatCount);
-    for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < header.fatCount; ++i)
-        fatSectors.push_back(header.difat[i]);
+HRESULT ReadFat(Source& source, const Header& header, SectorMap& map, Table& fat) {
+    Chain fatSectors;
+    fatSectors.extents.reserve(8);
+    for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.units < header.fatCount; ++i) {
+        if (!map.Claim(header.difat[i])) return STG_E_DOCFILECORRUPT;
+        fatSectors.Append(header.difat[i]);
+    }
     std::vector<uint8_t> sector(static_cast<std::size_t>(header.sectorSize));
     uint32_t difat = header.firstDifat;
-    while (fatSectors.size() < header.fatCount) {
+    while (fatSectors.units < header.fatCount) {
         if (!map.Claim(difat)) return STG_E_DOCFILECORRUPT;
         const HRESULT hr = ReadSector(source, header, difat, sector.data());
         if (FAILED(hr)) return hr;
-        for (uint64_t i = 0; i + 1 < header.entriesPerSector && fatSectors.size() < header.fatCount; ++i)
-            fatSectors.push_back(Get32(sector.data() + 4 * i));
+        for (uint64_t i = 0; i + 1 < header.entriesPerSector && fatSectors.units < header.fatCount; ++i) {
+            const uint32_t f = Get32(sector.data() + 4 * i);
+            if (!map.Claim(f)) return STG_E_DOCFILECORRUPT;
+            fatSectors.Append(f);
+        }
         difat = Get32(sector.data() + 4 * (header.entriesPerSector - 1));
     }
-    for (const uint32_t f : fatSectors)
-        if (!map.Claim(f)) return STG_E_DOCFILECORRUPT;
-    fat.assign(static_cast<std::size_t>(header.fatCount * header.entriesPerSector), 0);
     const HRESULT hr = ReadTable(source, header, fatSectors, fat);
     if (FAILED(hr)) return hr;
-    if (fat.size() > header.sectorCount) fat.resize(static_cast<std::size_t>(header.sectorCount));
+    fat.size = static_cast<std::size_t>(std::min<uint64_t>(fat.size, header.sectorCount));
     return S_OK;
 }
 
 // The directory's bytes, from its chain (which must not be empty).
-HRESULT ReadDirectory(Source& source, const Header& header, const std::vector<uint32_t>& fat, SectorMap& map,
-                      std::vector<uint8_t>& directory) {
-    std::vector<uint32_t> chain;
+HRESULT ReadDirectory(Source& source, const Header& header, const Table& fat, SectorMap& map,
+                      Filled<uint8_t>& directory) {
+    Chain chain;
     HRESULT hr = FollowChain(fat, map, header.firstDirectory, chain);
     if (FAILED(hr)) return hr;
-    if (chain.empty()) return STG_E_DOCFILECORRUPT;
-    directory.assign(chain.size() * header.sectorSize, 0);
-    for (std::size_t i = 0; i < chain.size();) {
-        const std::size_t run = RunAt(chain, i, chain.size());
-        hr = ReadSectors(source, header, chain[i], run, directory.data() + i * header.sectorSize);
-        if (FAILED(hr)) return hr;
-        i += run;
-    }
-    return S_OK;
+    if (chain.units == 0) return STG_E_DOCFILECORRUPT;
+    directory.Make(static_cast<std::size_t>(chain.units * header.sectorSize));
+    return ReadChainSectors(source, header, chain, directory.begin());
 }
 
 // The mini FAT, from its chain (empty when the file has none).
-HRESULT ReadMiniFat(Source& source, const Header& header, const std::vector<uint32_t>& fat, SectorMap& map,
-                    std::vector<uint32_t>& miniFat) {
-    std::vector<uint32_t> chain;
+HRESULT ReadMiniFat(Source& source, const Header& header, const Table& fat, SectorMap& map, Table& miniFat) {
+    Chain chain;
     const HRESULT hr = FollowChain(fat, map, header.firstMiniFat, chain);
     if (FAILED(hr)) return hr;
-    miniFat.assign(chain.size() * header.entriesPerSector, 0);
     return ReadTable(source, header, chain, miniFat);
 }
 
 // The tables and sector maps the directory's chains go through.
 struct Chains {
     const Header& header;
-    const std::vector<uint32_t>& fat;
+    const Table& fat;
     SectorMap& map;
-    std::vector<uint32_t> miniFat;
+    Table miniFat;
     SectorMap miniMap;
 };
 
@@ -552,15 +654,15 @@ HRESULT ReadRootEntry(const uint8_t* rootEntry, Chains& chains, Layout& layout, 
     layout.major = chains.header.major;
     layout.sectorShift = chains.header.shift;
     layout.miniStreamSize = EntrySize(chains.header, rootEntry);
-    layout.miniStreamChain.clear();
+    layout.miniStreamChain.Clear();
     if (layout.miniStreamSize > 0) {
         const HRESULT hr = FollowChain(chains.fat, chains.map, Get32(rootEntry + 116), layout.miniStreamChain);
         if (FAILED(hr)) return hr;
-        if (layout.miniStreamSize > layout.miniStreamChain.size() * chains.header.sectorSize)
+        if (layout.miniStreamSize > layout.miniStreamChain.units * chains.header.sectorSize)
             return STG_E_DOCFILECORRUPT;
     }
     const uint64_t miniSectorCount = (layout.miniStreamSize + kMiniSectorSize - 1) / kMiniSectorSize;
-    if (chains.miniFat.size() > miniSectorCount) chains.miniFat.resize(static_cast<std::size_t>(miniSectorCount));
+    chains.miniFat.size = static_cast<std::size_t>(std::min<uint64_t>(chains.miniFat.size, miniSectorCount));
     chains.miniMap = SectorMap(miniSectorCount);
     root.type = kTypeRoot;
     root.name = u"Root Entry";
@@ -587,11 +689,11 @@ HRESULT ReadEntry(const uint8_t* entry, Chains& chains, Node& node) {
         node.location.mini = true;
         const HRESULT hr = FollowChain(chains.miniFat, chains.miniMap, start, node.location.chain);
         if (FAILED(hr)) return hr;
-        if (node.size > node.location.chain.size() * uint64_t{kMiniSectorSize}) return STG_E_DOCFILECORRUPT;
+        if (node.size > node.location.chain.units * uint64_t{kMiniSectorSize}) return STG_E_DOCFILECORRUPT;
     } else {
         const HRESULT hr = FollowChain(chains.fat, chains.map, start, node.location.chain);
         if (FAILED(hr)) return hr;
-        if (node.size > node.location.chain.size() * chains.header.sectorSize) return STG_E_DOCFILECORRUPT;
+        if (node.size > node.location.chain.units * chains.header.sectorSize) return STG_E_DOCFILECORRUPT;
     }
     return S_OK;
 }
@@ -600,8 +702,8 @@ HRESULT ReadEntry(const uint8_t* entry, Chains& chains, Node& node) {
 // link of its storage and the sibling links below it, and storages nest at
 // most kMaxDepth deep (the tree is torn down, and searched by callers,
 // recursively).  Names are unique within a storage.
-HRESULT ReadDirectoryTree(const std::vector<uint8_t>& directory, Chains& chains, Node& root) {
-    const std::size_t entryCount = directory.size() / kEntryBytes;
+HRESULT ReadDirectoryTree(const Filled<uint8_t>& directory, Chains& chains, Node& root) {
+    const std::size_t entryCount = directory.size / kEntryBytes;
     std::vector<uint8_t> visited(entryCount, 0);
     visited[0] = 1;
     struct Pending {
@@ -609,7 +711,7 @@ HRESULT ReadDirectoryTree(const std::vector<uint8_t>& directory, Chains& chains,
         uint32_t first;
         unsigned depth;
     };
-    std::deque<Pending> storages{{&root, Get32(directory.data() + 76), 0}};
+    std::deque<Pending> storages{{&root, Get32(directory.begin() + 76), 0}};
     std::vector<uint32_t> pending;
     while (!storages.empty()) {
         const auto [parent, first, depth] = storages.front();
@@ -622,7 +724,7 @@ HRESULT ReadDirectoryTree(const std::vector<uint8_t>& directory, Chains& chains,
             if (id == kNoStream) continue;
             if (id >= entryCount || visited[id] != 0) return STG_E_DOCFILECORRUPT;
             visited[id] = 1;
-            const uint8_t* entry = directory.data() + static_cast<std::size_t>(id) * kEntryBytes;
+            const uint8_t* entry = directory.begin() + static_cast<std::size_t>(id) * kEntryBytes;
             auto node = std::make_shared<Node>();
             const HRESULT hr = ReadEntry(entry, chains, *node);
             if (FAILED(hr)) return hr;
@@ -643,17 +745,17 @@ HRESULT ReadStructure(Source& source, std::shared_ptr<Node>& rootOut, Layout& la
     if (FAILED(hr)) return hr;
     SectorMap map(header.sectorCount);
     try {
-        std::vector<uint32_t> fat;
+        Table fat;
         hr = ReadFat(source, header, map, fat);
         if (FAILED(hr)) return hr;
-        std::vector<uint8_t> directory;
+        Filled<uint8_t> directory;
         hr = ReadDirectory(source, header, fat, map, directory);
         if (FAILED(hr)) return hr;
         Chains chains{header, fat, map, {}, SectorMap(0)};
         hr = ReadMiniFat(source, header, fat, map, chains.miniFat);
         if (FAILED(hr)) return hr;
         auto root = std::make_shared<Node>();
-        hr = ReadRootEntry(directory.data(), chains, layout, *root);
+        hr = ReadRootEntry(directory.begin(), chains, layout, *root);
         if (FAILED(hr)) return hr;
         hr = ReadDirectoryTree(directory, chains, *root);
         if (FAILED(hr)) return hr;
@@ -715,7 +817,9 @@ public:
     explicit BufferedSink(Sink& sink) : sink_(sink) { buffer_.reserve(kCapacity); }
     HRESULT Write(const void* data, std::size_t count) {
         const auto* p = static_cast<const uint8_t*>(data);
-        if (count >= kCapacity) {
+        // Blocks of stream bytes go straight to the sink, not through the
+        // buffer.
+        if (count >= kDirect) {
             HRESULT hr = Flush();
             if (FAILED(hr)) return hr;
             return sink_.Write(p, count);
@@ -757,6 +861,7 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = 1 << 20;
+    static constexpr std::size_t kDirect = StreamBytes::kBlock;
     Sink& sink_;
     std::vector<uint8_t> buffer_;
 };
@@ -1001,9 +1106,7 @@ HRESULT WriteStructure(Node& root, unsigned major,
         layout.major = major;
         layout.sectorShift = shift;
         layout.miniStreamSize = miniStreamSize;
-        layout.miniStreamChain.resize(static_cast<std::size_t>(miniStreamSectors));
-        for (uint64_t s = 0; s < miniStreamSectors; ++s)
-            layout.miniStreamChain[static_cast<std::size_t>(s)] = static_cast<uint32_t>(miniStreamStart + s);
+        layout.miniStreamChain = Chain::Run(static_cast<uint32_t>(miniStreamStart), miniStreamSectors);
         relocations.clear();
         for (std::size_t i = 1; i < entries.size(); ++i) {
             const DirectoryEntry& e = entries[i];
@@ -1011,9 +1114,7 @@ HRESULT WriteStructure(Node& root, unsigned major,
             Relocation r{e.node, {}};
             r.location.mini = e.size < kMiniStreamCutoff;
             const uint64_t count = DivUp(e.size, r.location.mini ? kMiniSectorSize : sectorSize);
-            r.location.chain.resize(static_cast<std::size_t>(count));
-            for (uint64_t s = 0; s < count; ++s)
-                r.location.chain[static_cast<std::size_t>(s)] = static_cast<uint32_t>(e.start + s);
+            r.location.chain = Chain::Run(e.start, count);
             relocations.push_back(std::move(r));
         }
     } catch (const std::bad_alloc&) {

@@ -142,13 +142,48 @@ private:
     std::vector<int64_t> free_;
 };
 
+// A claim on the process's budget for full blocks of changed streams kept
+// in memory (kBudget bytes in all, whatever the number of documents); the
+// bytes go back to the budget when the claim goes.  Move-only.
+class MemoryClaim {
+public:
+    static constexpr uint64_t kBudget = uint64_t{256} << 20;
+
+    MemoryClaim() = default;
+    // A claim on `bytes`, or an empty one when the budget has no room.
+    static MemoryClaim Take(std::size_t bytes);
+    // Bytes claimed in the process now.
+    static uint64_t InUse();
+    MemoryClaim(MemoryClaim&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = 0; }
+    MemoryClaim& operator=(MemoryClaim&& other) noexcept {
+        if (this != &other) {
+            Release();
+            bytes_ = other.bytes_;
+            other.bytes_ = 0;
+        }
+        return *this;
+    }
+    ~MemoryClaim() { Release(); }
+    explicit operator bool() const { return bytes_ != 0; }
+
+private:
+    void Release();
+    std::size_t bytes_ = 0;
+};
+
 // A stream's bytes while it is changed, in blocks of 64 KiB: a block being
-// filled is in memory (the last one only as long as needed), a full block
-// goes to the document's scratch file when it has one.  A growing stream
-// never copies what it holds, and large streams do not stay in memory.
+// filled is in memory (the last one only as long as needed).  Full blocks
+// of a stream of at most kKeepLimit bytes stay in memory while the
+// process's budget has room (MemoryClaim), so that a commit writes them
+// once, from memory; other full blocks go to the document's scratch file
+// when it has one.  A stream that grows past kKeepLimit moves the blocks it
+// kept to the scratch file, so that a large stream lies there whole and the
+// scratch file can become the new file.  A growing stream never copies what
+// it holds, and large streams do not stay in memory.
 class StreamBytes {
 public:
     static constexpr std::size_t kBlock = Scratch::kSlot;
+    static constexpr uint64_t kKeepLimit = Scratch::kWriteBehind;
 
     uint64_t Size() const { return size_; }
     // New bytes are zero.  Throws std::bad_alloc.
@@ -178,18 +213,60 @@ private:
         std::vector<uint8_t> bytes;  // in memory when slot < 0
         int64_t slot = -1;           // offset in the scratch file
         std::size_t size = 0;
+        MemoryClaim claim;  // a full block kept in memory
     };
-    void Spill(Block& block, Scratch* scratch);
+    // Moves a full block to `scratch`, unless `mayKeep` and the stream is
+    // small enough and the budget has room.
+    void Spill(Block& block, Scratch* scratch, bool mayKeep);
+    // Moves the blocks kept in memory to `scratch`, in consecutive slots.
+    void MoveKept(Scratch* scratch);
 
     std::vector<Block> blocks_;
     uint64_t size_ = 0;
     Scratch* scratch_ = nullptr;
 };
 
+// A run of sectors (or mini sectors) that follow each other in the file:
+// units [index, index + count) of a chain lie in sectors [first, first +
+// count).
+struct Extent {
+    uint64_t index = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+// A chain as the runs it is made of, in chain order; a chain that lies in
+// one piece is one extent, however long.
+struct Chain {
+    std::vector<Extent> extents;
+    uint64_t units = 0;  // sectors (or mini sectors) in the chain
+
+    void Clear() {
+        extents.clear();
+        units = 0;
+    }
+    // Appends the next `count` units of the chain, in sectors [first,
+    // first + count).
+    void Append(uint32_t first, uint64_t count = 1) {
+        if (!extents.empty() && uint64_t{extents.back().first} + extents.back().count == first)
+            extents.back().count += static_cast<uint32_t>(count);
+        else
+            extents.push_back({units, first, static_cast<uint32_t>(count)});
+        units += count;
+    }
+    // Units [0, count) in sectors [first, first + count).
+    static Chain Run(uint32_t first, uint64_t count) {
+        Chain chain;
+        if (count > 0) chain.extents.push_back({0, first, static_cast<uint32_t>(count)});
+        chain.units = count;
+        return chain;
+    }
+};
+
 // Where a stream's bytes lie in the file it was read from.
 struct Location {
     bool mini = false;
-    std::vector<uint32_t> chain;  // sectors (or mini sectors) in stream order
+    Chain chain;  // sectors (or mini sectors) in stream order
 };
 
 struct Node {
@@ -235,7 +312,7 @@ protected:
 struct Layout {
     unsigned major = 3;
     unsigned sectorShift = 9;
-    std::vector<uint32_t> miniStreamChain;
+    Chain miniStreamChain;
     uint64_t miniStreamSize = 0;
 };
 

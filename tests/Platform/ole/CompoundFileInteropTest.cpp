@@ -5,9 +5,12 @@
 #include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Platform/ole/Storage.h"
 #include "tests/Platform/ole/CompoundFileTestUtil.h"
@@ -165,6 +168,103 @@ TEST_F(CompoundFileInterop, WeReadWhatLibgsfWrites) {
         ASSERT_GT(file.size(), 512u);
         EXPECT_EQ(static_cast<unsigned>(1u << static_cast<unsigned char>(file[30])), sectorSize);
         EXPECT_EQ(OurRead(path), streams);
+    }
+}
+
+// The order in which a chain of n units is laid out again: runs of 1, 2 and
+// 3 units, the runs in reverse order, so that no run continues the one
+// before it (0..11 becomes 9 10 11, 7 8, 6, 3 4 5, 1 2, 0).
+std::vector<std::size_t> ScatteredOrder(std::size_t n) {
+    std::vector<std::vector<std::size_t>> runs;
+    for (std::size_t at = 0, length = 1; at < n; at += length, length = length % 3 + 1) {
+        runs.emplace_back();
+        for (std::size_t i = at; i < std::min(n, at + length); ++i) runs.back().push_back(i);
+    }
+    std::vector<std::size_t> order;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) order.insert(order.end(), run->begin(), run->end());
+    return order;
+}
+
+// Lays a chain of a version 3 file out again in the same units, scattered:
+// `unitAt(u)` is where unit u's bytes lie, `linkAt(u)` where its link lies,
+// `startAt` where the chain's first unit is named.
+void Scatter(std::string& f, std::size_t unitBytes, std::size_t startAt,
+             const std::function<std::size_t(uint32_t)>& unitAt, const std::function<std::size_t(uint32_t)>& linkAt) {
+    std::vector<uint32_t> units;
+    for (uint32_t u = Get32(f, startAt); u != 0xFFFFFFFE; u = Get32(f, linkAt(u))) units.push_back(u);
+    std::vector<std::string> bytes;
+    for (uint32_t u : units) bytes.push_back(f.substr(unitAt(u), unitBytes));
+    const std::vector<std::size_t> order = ScatteredOrder(units.size());
+    // Unit i of the chain goes where unit order[i] was.
+    auto put32 = [&f](std::size_t at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+    put32(startAt, units[order[0]]);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const uint32_t place = units[order[i]];
+        f.replace(unitAt(place), unitBytes, bytes[i]);
+        put32(linkAt(place), i + 1 < units.size() ? units[order[i + 1]] : 0xFFFFFFFE);
+    }
+}
+
+// Chains that do not lie in one piece (the directory, the mini stream, a
+// stream in it and a large stream, each in runs out of order) are read the
+// same by us and by libgsf, whole and from any offset.
+TEST_F(CompoundFileInterop, ScatteredChainsReadFromAnyOffset) {
+    const std::string path = folder_ / "scattered.cfb";
+    const std::map<std::string, std::string> streams{
+        {"big", Pattern(6000, 1)}, {"m0", Pattern(300, 2)}, {"m1", Pattern(300, 3)}, {"m2", Pattern(300, 4)}};
+    {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(W(Wide(path)), kCreate, 0, &root), S_OK);
+        for (const auto& [name, bytes] : streams) ASSERT_EQ(WriteStream(root.get(), Wide(name), bytes), S_OK);
+        Ref<IStorage> dir;
+        ASSERT_EQ(root->CreateStorage(W(u"dir"), kCreate, 0, 0, &dir), S_OK);
+    }
+    std::string f = testsupport::ReadFile(path);
+    ASSERT_EQ(Get32(f, 44), 1u);  // one FAT sector, named in the header
+    const auto sectorAt = [](uint32_t s) { return std::size_t{s + 1} * 512; };
+    const auto fatAt = [&f, sectorAt](uint32_t s) { return sectorAt(Get32(f, 76)) + 4 * std::size_t{s}; };
+    const std::size_t directory = sectorAt(Get32(f, 48));
+    const auto entryOf = [&f, directory](const std::u16string& name) {
+        for (std::size_t at = directory; at < directory + 2 * 512; at += 128)
+            if (std::memcmp(&f[at], name.data(), name.size() * 2) == 0 && f[at + 64] == char((name.size() + 1) * 2))
+                return at;
+        ADD_FAILURE() << "no entry";
+        return directory;
+    };
+    // Mini sectors first, while the mini stream still lies in one piece.
+    const std::size_t miniStream = sectorAt(Get32(f, directory + 116));
+    Scatter(
+        f, 64, entryOf(u"m1") + 116, [&](uint32_t u) { return miniStream + 64 * std::size_t{u}; },
+        [&](uint32_t u) { return sectorAt(Get32(f, 60)) + 4 * std::size_t{u}; });
+    const std::size_t bigStart = entryOf(u"big") + 116;
+    Scatter(f, 512, bigStart, sectorAt, fatAt);
+    Scatter(f, 512, directory + 116, sectorAt, fatAt);  // the mini stream
+    Scatter(f, 512, 48, sectorAt, fatAt);               // the directory
+    ASSERT_NE(Get32(f, 48), 0u);
+    testsupport::WriteFile(path, f);
+
+    EXPECT_EQ(GsfRead(path), streams);
+    EXPECT_EQ(OurRead(path), streams);
+
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(W(Wide(path)), nullptr, kRead, nullptr, 0, &root), S_OK);
+    for (const auto& [name, bytes] : streams) {
+        SCOPED_TRACE(name);
+        Ref<IStream> stream;
+        ASSERT_EQ(root->OpenStream(W(Wide(name)), nullptr, kRead, 0, &stream), S_OK);
+        for (std::size_t at : {0, 1, 63, 64, 65, 200, 511, 512, 513, 1535, 1536, 3000, 5999}) {
+            if (at >= bytes.size()) continue;
+            for (std::size_t length : {1, 63, 512, 1025, 6000}) {
+                LARGE_INTEGER to;
+                to.QuadPart = static_cast<LONGLONG>(at);
+                ASSERT_EQ(stream->Seek(to, STREAM_SEEK_SET, nullptr), S_OK);
+                std::string part(length, '\0');
+                ULONG got = 0;
+                ASSERT_EQ(stream->Read(part.data(), static_cast<ULONG>(length), &got), S_OK);
+                part.resize(got);
+                EXPECT_EQ(part, bytes.substr(at, length)) << at << "+" << length;
+            }
+        }
     }
 }
 

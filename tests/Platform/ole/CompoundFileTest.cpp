@@ -8,6 +8,7 @@
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/FormatMessage.h"
 #include "Platform/kernel/Security.h"
+#include "Platform/ole/CompoundFileFormat.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/ole/Storage.h"
 #include "tests/Platform/ole/CompoundFileTestUtil.h"
@@ -208,10 +209,12 @@ TEST_F(CompoundFile, LargeStreamsChangeAnywhere) {
 // moves the large one's place); read and written through the file layer
 // (while faults are injected).  Pieces of odd sizes and whole blocks mix, so
 // that blocks are filled in memory and go to the scratch file directly, one
-// or several at a time.  A stream written again after a commit that copied
-// it lands in a scratch file emptied and placed afresh.
+// or several at a time; the first blocks are kept in memory until the
+// stream outgrows the limit for that, then move to the scratch file ahead
+// of the rest.  A stream written again after a commit that copied it lands
+// in a scratch file emptied and placed afresh.
 TEST_F(CompoundFile, LargeStreamsGiveTheSameFileHoweverTheyReachIt) {
-    const std::string big = Pattern(5 * 65536 + 1234, 6);
+    const std::string big = Pattern(platform::cfb::StreamBytes::kKeepLimit + 5 * 65536 + 1234, 6);
     const auto writeBig = [&](IStorage* root) {
         Ref<IStream> stream;
         ASSERT_EQ(root->CreateStream(W(u"big"), kCreate, 0, 0, &stream), S_OK);
@@ -261,6 +264,40 @@ TEST_F(CompoundFile, LargeStreamsGiveTheSameFileHoweverTheyReachIt) {
     }
     // Only the four files are left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 4);
+}
+
+// Full blocks of small streams wait in memory, within the process's budget:
+// the budget comes back when the blocks are written out by a commit or go
+// with their stream, and once it is spent a stream's further blocks go to
+// the scratch file, the stream still reading and committing whole.
+TEST_F(CompoundFile, KeptBlocksStayWithinTheBudgetAndComeBack) {
+    using platform::cfb::MemoryClaim;
+    const uint64_t before = MemoryClaim::InUse();
+    const std::string a = Pattern(3 * 65536 + 10, 11), b = Pattern(2 * 65536, 12), c = Pattern(6 * 65536 + 99, 13);
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(W(PathOf("kept.cfb")), kCreate, 0, &root), S_OK);
+    ASSERT_EQ(WriteStream(root.get(), u"a", a), S_OK);
+    ASSERT_EQ(WriteStream(root.get(), u"b", b), S_OK);
+    EXPECT_EQ(MemoryClaim::InUse(), before + 5 * 65536);
+    ASSERT_EQ(root->DestroyElement(W(u"b")), S_OK);
+    EXPECT_EQ(MemoryClaim::InUse(), before + 3 * 65536);
+    {
+        // Room for two more blocks only: "c" keeps two, the rest of it
+        // goes to the scratch file.
+        MemoryClaim rest = MemoryClaim::Take(MemoryClaim::kBudget - MemoryClaim::InUse() - 2 * 65536);
+        ASSERT_TRUE(rest);
+        ASSERT_EQ(WriteStream(root.get(), u"c", c), S_OK);
+        EXPECT_EQ(MemoryClaim::InUse(), MemoryClaim::kBudget);
+        EXPECT_EQ(ReadStream(root.get(), u"c"), c);
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    }
+    EXPECT_EQ(MemoryClaim::InUse(), before);
+    root.Reset();
+    ASSERT_EQ(StgOpenStorage(W(PathOf("kept.cfb")), nullptr, kRead, nullptr, 0, &root), S_OK);
+    EXPECT_EQ(Elements(root.get()),
+              (std::vector<Element>{{u"a", STGTY_STREAM, a.size()}, {u"c", STGTY_STREAM, c.size()}}));
+    EXPECT_EQ(ReadStream(root.get(), u"a"), a);
+    EXPECT_EQ(ReadStream(root.get(), u"c"), c);
 }
 
 // More than 109 FAT sectors: the FAT's sectors are listed in DIFAT sectors.
