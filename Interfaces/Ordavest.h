@@ -2,7 +2,9 @@
 // The database server's classes and its four dual interfaces, shared by the
 // server's objects and the client library's proxies.  Slots 0-6 are
 // IUnknown's and IDispatch's; each interface's own methods follow from slot
-// 7 in the order below, and the wire protocol names a method by that slot.
+// 7 in the order below, and the wire protocol names a method by that slot
+// (the server's call lists, Tools/Ordavest/protocol/OrdavestCallList.h,
+// number them; its tests check the numbers against these vtables).
 // `long` of the interface definitions is LONG (32 bits).
 // This header is the binary contract between both sides: ids and slot order
 // must not change.
@@ -28,15 +30,15 @@ struct IADOQuery;
 
 // The engine object.
 struct IADOEngine : IDispatch {
-    virtual HRESULT STDMETHODCALLTYPE OpenDatabase(BSTR bstrDatabasename, IADODatabase** ppI) = 0;  // 7
-    virtual HRESULT STDMETHODCALLTYPE CreateDatabase(BSTR bstrDatabasename, IADODatabase** ppI) = 0;  // 8
-    virtual HRESULT STDMETHODCALLTYPE IsADO21Installed() = 0;  // 9
-    virtual HRESULT STDMETHODCALLTYPE WaitForMutex() = 0;  // 10
-    virtual HRESULT STDMETHODCALLTYPE CompactDatabase(BSTR bstrDatabasename) = 0;  // 11
-    virtual HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) = 0;  // 12
-    virtual HRESULT STDMETHODCALLTYPE AddInstance() = 0;  // 13
-    virtual HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) = 0;  // 14
-    virtual HRESULT STDMETHODCALLTYPE RepairDatabase(BSTR bstrDatabasename) = 0;  // 15
+    virtual HRESULT STDMETHODCALLTYPE OpenDatabase(BSTR bstrDatabasename, IADODatabase** ppI) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateDatabase(BSTR bstrDatabasename, IADODatabase** ppI) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsADO21Installed() = 0;
+    virtual HRESULT STDMETHODCALLTYPE WaitForMutex() = 0;
+    virtual HRESULT STDMETHODCALLTYPE CompactDatabase(BSTR bstrDatabasename) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddInstance() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RepairDatabase(BSTR bstrDatabasename) = 0;
 
 protected:
     ~IADOEngine() = default;
@@ -44,15 +46,15 @@ protected:
 
 // The database object of one open database file.
 struct IADODatabase : IDispatch {
-    virtual HRESULT STDMETHODCALLTYPE GetTable(BSTR bstrTableName, IADOTable** ppI) = 0;  // 7
-    virtual HRESULT STDMETHODCALLTYPE AddTable(BSTR bstrTableName, IADOTable** ppI) = 0;  // 8
-    virtual HRESULT STDMETHODCALLTYPE FirstTimeCalled() = 0;  // 9
-    virtual HRESULT STDMETHODCALLTYPE UsedInstances(LONG* pInstances, LONG* pRecordsets) = 0;  // 10
-    virtual HRESULT STDMETHODCALLTYPE AddInstance() = 0;  // 11
-    virtual HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) = 0;  // 12
-    virtual HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) = 0;  // 13
-    virtual HRESULT STDMETHODCALLTYPE GetDatabaseName(BSTR* pbstr) = 0;  // 14
-    virtual HRESULT STDMETHODCALLTYPE ExecSQL(BSTR pbstr) = 0;  // 15
+    virtual HRESULT STDMETHODCALLTYPE GetTable(BSTR bstrTableName, IADOTable** ppI) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddTable(BSTR bstrTableName, IADOTable** ppI) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FirstTimeCalled() = 0;
+    virtual HRESULT STDMETHODCALLTYPE UsedInstances(LONG* pInstances, LONG* pRecordsets) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddInstance() = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDatabaseName(BSTR* pbstr) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ExecSQL(BSTR pbstr) = 0;
 
 protected:
     ~IADODatabase() = default;
@@ -61,24 +63,24 @@ protected:
 // A table object.
 struct IADOTable : IDispatch {
     virtual HRESULT STDMETHODCALLTYPE AddField(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize,
-                                               LONG nIsIndex) = 0;  // 7
+                                               LONG nIsIndex) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateQuery(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3,
-                                                  BSTR bstrFieldName4, IADOQuery** ppI) = 0;  // 8
+                                                  BSTR bstrFieldName4, IADOQuery** ppI) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddIndex(BSTR bstrIDX1Name, BSTR bstrIDX2Name, BSTR bstrIDX3Name,
-                                               BSTR bstrIDX4Name) = 0;  // 9
-    virtual HRESULT STDMETHODCALLTYPE CreateSQLQuery(BSTR bstrSQL, IADOQuery** ppI) = 0;  // 10
-    virtual HRESULT STDMETHODCALLTYPE DelField(BSTR bstrFieldName) = 0;  // 11
+                                               BSTR bstrIDX4Name) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateSQLQuery(BSTR bstrSQL, IADOQuery** ppI) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DelField(BSTR bstrFieldName) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddFieldLongInit(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize,
-                                                       LONG nIsIndex, LONG nLongInit) = 0;  // 12
+                                                       LONG nIsIndex, LONG nLongInit) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddFieldStringInit(BSTR bstrFieldName, LONG nDataType, LONG nDefinedSize,
-                                                         LONG nIsIndex, BSTR bstrStringInit) = 0;  // 13
-    virtual HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) = 0;  // 14
-    virtual HRESULT STDMETHODCALLTYPE SetIDFieldCounter(LONG nNextID) = 0;  // 15
-    virtual HRESULT STDMETHODCALLTYPE GetIDFieldCounter(LONG* pnNextID) = 0;  // 16
-    virtual HRESULT STDMETHODCALLTYPE ExecuteUpdatingSQLQuery(BSTR bstrSQL) = 0;  // 17
-    virtual HRESULT STDMETHODCALLTYPE ExecuteSQLQuery(BSTR bstrSQL) = 0;  // 18
-    virtual HRESULT STDMETHODCALLTYPE TryTableLock() = 0;  // 19
-    virtual HRESULT STDMETHODCALLTYPE TableUnlock() = 0;  // 20
+                                                         LONG nIsIndex, BSTR bstrStringInit) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetIDFieldCounter(LONG nNextID) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetIDFieldCounter(LONG* pnNextID) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ExecuteUpdatingSQLQuery(BSTR bstrSQL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ExecuteSQLQuery(BSTR bstrSQL) = 0;
+    virtual HRESULT STDMETHODCALLTYPE TryTableLock() = 0;
+    virtual HRESULT STDMETHODCALLTYPE TableUnlock() = 0;
 
 protected:
     ~IADOTable() = default;
@@ -86,42 +88,42 @@ protected:
 
 // A query object over a table.
 struct IADOQuery : IDispatch {
-    virtual HRESULT STDMETHODCALLTYPE SelectAll() = 0;  // 7
-    virtual HRESULT STDMETHODCALLTYPE SelectLong(BSTR bstrFieldName, LONG nMin, LONG nMax, LONG mode) = 0;  // 8
+    virtual HRESULT STDMETHODCALLTYPE SelectAll() = 0;
+    virtual HRESULT STDMETHODCALLTYPE SelectLong(BSTR bstrFieldName, LONG nMin, LONG nMax, LONG mode) = 0;
     virtual HRESULT STDMETHODCALLTYPE SelectString(BSTR bstrFieldName, BSTR bstrMin, BSTR bstrMax,
-                                                   LONG mode) = 0;  // 9
-    virtual HRESULT STDMETHODCALLTYPE ClearSelection() = 0;  // 10
-    virtual HRESULT STDMETHODCALLTYPE Union(IADOQuery* pI) = 0;  // 11
-    virtual HRESULT STDMETHODCALLTYPE First() = 0;  // 12
-    virtual HRESULT STDMETHODCALLTYPE Next() = 0;  // 13
-    virtual HRESULT STDMETHODCALLTYPE GetRecordPos(VARIANT* pvarRecPos) = 0;  // 14
-    virtual HRESULT STDMETHODCALLTYPE GoToRecord(VARIANT varRecPos) = 0;  // 15
-    virtual HRESULT STDMETHODCALLTYPE GetInvalidRecordPos(VARIANT* pvarRecPos) = 0;  // 16
-    virtual HRESULT STDMETHODCALLTYPE IsValidRecordPos(VARIANT varRecPos) = 0;  // 17
+                                                   LONG mode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ClearSelection() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Union(IADOQuery* pI) = 0;
+    virtual HRESULT STDMETHODCALLTYPE First() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Next() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRecordPos(VARIANT* pvarRecPos) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GoToRecord(VARIANT varRecPos) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetInvalidRecordPos(VARIANT* pvarRecPos) = 0;
+    virtual HRESULT STDMETHODCALLTYPE IsValidRecordPos(VARIANT varRecPos) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrFieldName3,
-                                               BSTR bstrFieldName4) = 0;  // 18
-    virtual HRESULT STDMETHODCALLTYPE SeekGuid(BSTR bstrGUID) = 0;  // 19
-    virtual HRESULT STDMETHODCALLTYPE SeekLong(LONG nSeek) = 0;  // 20
-    virtual HRESULT STDMETHODCALLTYPE SeekString(BSTR bstrSeek) = 0;  // 21
-    virtual HRESULT STDMETHODCALLTYPE SetLongData(BSTR bstrFieldName, LONG nLong) = 0;  // 22
-    virtual HRESULT STDMETHODCALLTYPE SetStringData(BSTR bstrFieldName, BSTR bstrData) = 0;  // 23
-    virtual HRESULT STDMETHODCALLTYPE SetGUIDData(BSTR bstrFieldName, BSTR bstrGUID) = 0;  // 24
-    virtual HRESULT STDMETHODCALLTYPE GetLongData(BSTR bstrFieldName, LONG* pLong) = 0;  // 25
-    virtual HRESULT STDMETHODCALLTYPE GetStringData(BSTR bstrFieldName, BSTR* pbstr) = 0;  // 26
-    virtual HRESULT STDMETHODCALLTYPE GetGUIDData(BSTR bstrFieldName, BSTR* pbstrGUID) = 0;  // 27
-    virtual HRESULT STDMETHODCALLTYPE GetDoubleData(BSTR bstrFieldName, double* pDouble) = 0;  // 28
-    virtual HRESULT STDMETHODCALLTYPE NewRecord() = 0;  // 29
-    virtual HRESULT STDMETHODCALLTYPE RemoveRecord() = 0;  // 30
+                                               BSTR bstrFieldName4) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SeekGuid(BSTR bstrGUID) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SeekLong(LONG nSeek) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SeekString(BSTR bstrSeek) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetLongData(BSTR bstrFieldName, LONG nLong) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetStringData(BSTR bstrFieldName, BSTR bstrData) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetGUIDData(BSTR bstrFieldName, BSTR bstrGUID) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetLongData(BSTR bstrFieldName, LONG* pLong) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetStringData(BSTR bstrFieldName, BSTR* pbstr) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetGUIDData(BSTR bstrFieldName, BSTR* pbstrGUID) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDoubleData(BSTR bstrFieldName, double* pDouble) = 0;
+    virtual HRESULT STDMETHODCALLTYPE NewRecord() = 0;
+    virtual HRESULT STDMETHODCALLTYPE RemoveRecord() = 0;
     virtual HRESULT STDMETHODCALLTYPE WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQueued,
-                                                  BSTR bstrFields, BSTR bstrParms, LONG* pnID) = 0;  // 31
-    virtual HRESULT STDMETHODCALLTYPE TryTableLock() = 0;  // 32
-    virtual HRESULT STDMETHODCALLTYPE TableUnlock() = 0;  // 33
-    virtual HRESULT STDMETHODCALLTYPE HasValidBuffer(LONG* pnStatus) = 0;  // 34
-    virtual HRESULT STDMETHODCALLTYPE GetMaxFiltered(LONG* pLong) = 0;  // 35
-    virtual HRESULT STDMETHODCALLTYPE SetMaxFiltered(LONG nMax) = 0;  // 36
-    virtual HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) = 0;  // 37
-    virtual HRESULT STDMETHODCALLTYPE WriteBufferInternal() = 0;  // 38
-    virtual HRESULT STDMETHODCALLTYPE SetLogReadFailuresMode(LONG nLogItOrNot) = 0;  // 39
+                                                  BSTR bstrFields, BSTR bstrParms, LONG* pnID) = 0;
+    virtual HRESULT STDMETHODCALLTYPE TryTableLock() = 0;
+    virtual HRESULT STDMETHODCALLTYPE TableUnlock() = 0;
+    virtual HRESULT STDMETHODCALLTYPE HasValidBuffer(LONG* pnStatus) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMaxFiltered(LONG* pLong) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetMaxFiltered(LONG nMax) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WriteBufferInternal() = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetLogReadFailuresMode(LONG nLogItOrNot) = 0;
 
 protected:
     ~IADOQuery() = default;
@@ -130,7 +132,7 @@ protected:
 // The server's private face of a query: the address of the implementing
 // object, for Union.  Never crosses the process boundary.
 struct IADOQueryInternal : IDispatch {
-    virtual HRESULT STDMETHODCALLTYPE GetQueryObject(void** ppObject) = 0;  // 7
+    virtual HRESULT STDMETHODCALLTYPE GetQueryObject(void** ppObject) = 0;
 
 protected:
     ~IADOQueryInternal() = default;

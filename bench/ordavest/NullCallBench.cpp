@@ -1,120 +1,70 @@
 // The database server's null call: IADOEngine::AddInstance through the
-// client library's proxy, over the real socket and codec, against a
-// minimal responder thread that decodes each request and encodes its reply
-// as the server does; the peer is the same request frame echoed back by
-// socat (Debian's socat, from tools/setup-debian --bench) over a Unix
-// socket.  Both measure one frame out and one frame back per iteration.
+// client library's proxy, over the real socket and codec, to the server
+// program itself (started by activation, as a client starts it); the peer
+// is the same request frame echoed back by socat (Debian's socat, from
+// tools/setup-debian --bench) over a Unix socket.  Both measure one frame
+// out and one frame back per iteration, with the wall time; the CPU column
+// is this process's, and "PeerCPU_us" the other process's CPU time per call
+// (the server's, socat's).  Once before timing each side shows that it does
+// the work: the server answers the call with S_OK, socat echoes the frame
+// byte for byte.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "Platform/kernel/UnixSocket.h"
-#include "bench/support/BenchFolder.h"
+#include "Interfaces/Ordavest.h"
+#include "bench/support/OrdavestBenchServer.h"
+#include "bench/support/ProcessCpu.h"
 #include "bench/support/SocatEcho.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
+#include "Tools/Ordavest/protocol/OrdavestCallList.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
 namespace {
 
 using namespace ordavest;
 
-// A private folder for the sockets, removed at the end.
-class SocketFolder : public bench_support::BenchFolder {
-public:
-    SocketFolder() : BenchFolder("ordavest-bench-") {}
-};
-
-// Answers every request of one connection: hello, create instance, and
-// S_OK for everything else, as the server's loop does for a null call.
-class Responder {
-public:
-    explicit Responder(const std::string& path) : listener_(platform::ListenUnixSocket(path, 4)) {
-        if (listener_ >= 0) thread_ = std::thread([this] { Serve(); });
+void BM_NullCall_Ordavest(benchmark::State& state) {
+    static bench_support::OrdavestBenchFolder folder("ordavest-null-");
+    static const bool registered = folder.ok() && bench_support::RegisterOrdavestServer();
+    folder.Enter();
+    if (!registered) {
+        state.SkipWithError("the server cannot be registered");
+        return;
     }
-    ~Responder() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        platform::CloseSocket(listener_);
+    IADOEngine* engine = bench_support::CreateServerEngine();
+    if (engine == nullptr) {
+        state.SkipWithError("no engine");
+        return;
     }
-    bool ok() const { return listener_ >= 0; }
-
-private:
-    void Serve() {
-        int fd = -1;
-        while (!stop_ && fd < 0) {
-            platform::SocketWait wait{listener_, platform::kSocketReadable};
-            if (platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(20)) > 0)
-                fd = platform::AcceptUnixSocket(listener_);
-        }
-        if (fd < 0) return;
-        platform::SetSocketNonBlocking(fd, false);
-        protocol::FrameReader reader;
-        std::vector<uint8_t> body, frame;
-        uint8_t buffer[65536];
-        for (;;) {
-            const std::ptrdiff_t n = platform::ReceiveFromSocket(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            reader.Append(std::span<const uint8_t>(buffer, static_cast<std::size_t>(n)));
-            while (reader.Next(body) == protocol::FrameReader::Status::kFrame) {
-                const std::optional<protocol::Request> request = protocol::DecodeRequest(body);
-                if (!request || request->signature->oneWay) continue;
-                std::vector<protocol::Value> outs;
-                if (request->header.interfaceId == protocol::kControl) {
-                    if (request->header.method == protocol::kHello) outs = {protocol::kProtocolVersion};
-                    if (request->header.method == protocol::kCreateInstance) outs = {protocol::ObjectHandle{1}};
-                }
-                protocol::EncodeReply({request->header.callId, S_OK}, *request->signature, outs, frame);
-                platform::SendOnSocket(fd, frame.data(), frame.size());
+    const LONG server = bench_support::ServerPid(engine);
+    // Once before timing: the server answers the call.
+    if (const HRESULT hr = engine->AddInstance(); hr != S_OK) {
+        const std::string difference = "the server answered AddInstance with " + std::to_string(hr) + ", not S_OK";
+        state.SkipWithError(difference.c_str());
+    } else {
+        const double cpuStart = bench_support::ProcessCpuSeconds(server);
+        for (auto _ : state) {
+            if (engine->AddInstance() != S_OK) {
+                state.SkipWithError("call failed");
+                break;
             }
         }
-        platform::CloseSocket(fd);
-    }
-
-    int listener_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-void BM_NullCall_Ordavest(benchmark::State& state) {
-    SocketFolder folder;
-    Responder responder(folder / "server");
-    if (!folder.ok() || !responder.ok()) {
-        state.SkipWithError("cannot listen");
-        return;
-    }
-    client::ClientOptions options;
-    options.socketPath = folder / "server";
-    options.spawnLockPath = folder / "spawn.lock";
-    options.holdMonitorMutex = false;
-    client::ForgetCurrentConnection();
-    IADOEngine* engine = nullptr;
-    if (FAILED(client::CreateServerObject(CLSID_ADOEngine, IID_IADOEngine, reinterpret_cast<void**>(&engine), options))) {
-        state.SkipWithError("no connection");
-        return;
-    }
-    for (auto _ : state) {
-        if (engine->AddInstance() != S_OK) {
-            state.SkipWithError("call failed");
-            break;
-        }
+        const double cpuEnd = bench_support::ProcessCpuSeconds(server);
+        if (cpuStart >= 0 && cpuEnd >= 0 && state.iterations() > 0)
+            state.counters["PeerCPU_us"] = (cpuEnd - cpuStart) * 1e6 / static_cast<double>(state.iterations());
     }
     engine->Release();
     client::ForgetCurrentConnection();
+    bench_support::WaitForServerEnd(server);
 }
-BENCHMARK(BM_NullCall_Ordavest);
+BENCHMARK(BM_NullCall_Ordavest)->UseRealTime();
 
 void BM_NullCall_SocatEcho(benchmark::State& state) {
     std::vector<uint8_t> frame;
-    protocol::EncodeRequest({1, 1, protocol::kEngine, 13}, {}, frame);
+    protocol::EncodeRequest({1, 1, protocol::kEngine, protocol::EngineSlot::AddInstance}, {}, frame);
     bench_support::EchoThroughSocat(state, "ordavest-bench-", frame);
 }
-BENCHMARK(BM_NullCall_SocatEcho);
+BENCHMARK(BM_NullCall_SocatEcho)->UseRealTime();
 
 }  // namespace

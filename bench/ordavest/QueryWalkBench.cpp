@@ -8,7 +8,11 @@
 // (wall time: the server's work is the client's wait).  Beside it, "CPU_ms"
 // is the CPU time per walk of both ends: the client's and the server's
 // process for ours, this process for the peer ("ServerCPU_ms" the server's
-// part).
+// part).  Each pair checks once, before timing, that both sides read the
+// same values: for the walks and the range the count of records and the
+// sums of every field (A, B, the names' lengths and a hash of their
+// characters), for the seeks A of every id; a difference skips both cases
+// with it.
 //
 // Besides: a tenth of the key range of a non-unique index selected through
 // the client (SelectLong and the walk, both timed) against the peer's WHERE
@@ -20,6 +24,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -177,9 +183,48 @@ private:
     IADOQuery* query_ = nullptr;
 };
 
+// What a walk read, field by field, for the check of a pair: the count of
+// records, the sums of A and of B, and of the texts their lengths and a
+// hash of their characters (summed per record, so that records of equal
+// keys may come in any order).
+struct WalkSums {
+    int64_t count = 0;
+    int64_t sumA = 0;
+    int64_t sumB = 0;
+    int64_t nameLength = 0;
+    uint64_t nameHash = 0;
+
+    void Add(LONG a, BSTR name, LONG b) {
+        ++count;
+        sumA += a;
+        sumB += b;
+        const UINT length = SysStringLen(name);
+        nameLength += length;
+        uint64_t hash = 1469598103934665603ull;
+        for (UINT i = 0; i < length; ++i) hash = (hash ^ static_cast<uint16_t>(name[i])) * 1099511628211ull;
+        nameHash += hash;
+    }
+    // "" when equal, else the fields that differ.
+    std::string DifferenceFrom(const WalkSums& peer) const {
+        std::string difference;
+        auto field = [&difference](const char* what, auto ours, auto theirs) {
+            if (ours != theirs)
+                difference += std::string(what) + " " + std::to_string(ours) + " against the peer's " +
+                              std::to_string(theirs) + "; ";
+        };
+        field("records", count, peer.count);
+        field("sum of A", sumA, peer.sumA);
+        field("sum of B", sumB, peer.sumB);
+        field("length of the names", nameLength, peer.nameLength);
+        field("hash of the names", nameHash, peer.nameHash);
+        return difference;
+    }
+};
+
 // Reads every record of the query's walk as the benchmarks' client does (a
 // long, a text, a long); adds their values to `sum`; the count of records.
-int ReadWalk(IADOQuery* query, int64_t& sum) {
+// `sums`, when given, takes every field.
+int ReadWalk(IADOQuery* query, int64_t& sum, WalkSums* sums = nullptr) {
     static const Text a("A"), name("Name"), b("B");
     int count = 0;
     for (HRESULT hr = query->First(); hr == S_OK; hr = query->Next()) {
@@ -189,6 +234,7 @@ int ReadWalk(IADOQuery* query, int64_t& sum) {
         query->GetStringData(name, &text);
         query->GetLongData(b, &y);
         sum += x + y + SysStringLen(text);
+        if (sums) sums->Add(x, text, y);
         SysFreeString(text);
         ++count;
     }
@@ -197,18 +243,96 @@ int ReadWalk(IADOQuery* query, int64_t& sum) {
 
 // Steps the peer's statement over its rows (a long, a text, a long) as the
 // client hands them out, the text as a BSTR; adds their values to `sum`;
-// the count of rows.
-int StepRows(sqlite3_stmt* stmt, int64_t& sum) {
+// the count of rows.  `sums`, when given, takes every field.
+int StepRows(sqlite3_stmt* stmt, int64_t& sum, WalkSums* sums = nullptr) {
     int count = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const int x = sqlite3_column_int(stmt, 0);
         BSTR text = platform::com::BstrFromCp1252(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
         const int y = sqlite3_column_int(stmt, 2);
         sum += x + y + SysStringLen(text);
+        if (sums) sums->Add(x, text, y);
         SysFreeString(text);
         ++count;
     }
     return count;
+}
+
+// The check of a pair, once per pair and run before timing: ours through
+// the client (`walk` on a new query of `table` ordered by `field`) against
+// the peer's statement `sql` (bound by `bind`) on the same file; "" when
+// every field's sums agree, else the difference.
+template <class Walk, class Bind>
+std::string PairDifference(const std::string& path, const char* table, const char* field, Walk walk,
+                           const char* sql, Bind bind) {
+    WalkSums ours, peer;
+    {
+        ClientQuery query(path, table, field);
+        if (!query.ok()) return "no query on the server";
+        if (!walk(query.get(), ours)) return "our walk failed";
+    }
+    sqlite3* db = OpenPeer(path);
+    sqlite3_stmt* stmt = nullptr;
+    if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "the peer cannot prepare its statement";
+    }
+    bind(stmt);
+    int64_t sum = 0;
+    StepRows(stmt, sum, &peer);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (ours.count == 0) return "our walk read no record";
+    return ours.DifferenceFrom(peer);
+}
+
+// The pair's check for `key` (kept for the run), run by whichever side of
+// the pair comes first; false, with the case skipped, on a difference.
+template <class Check>
+bool SameAsPeer(benchmark::State& state, const std::string& key, Check check) {
+    static std::map<std::string, std::string> checked;
+    auto found = checked.find(key);
+    if (found == checked.end()) found = checked.emplace(key, check()).first;
+    if (found->second.empty()) return true;
+    state.SkipWithError((key + ": " + found->second).c_str());
+    return false;
+}
+
+constexpr const char* kWalkSql = "SELECT \"A\", \"Name\", \"B\" FROM \"Rera\" ORDER BY \"$ID$\"";
+constexpr const char* kRangeSql =
+    "SELECT \"A\", \"Name\", \"B\" FROM \"Keyed\" WHERE \"K\" BETWEEN ? AND ? ORDER BY \"K\"";
+
+// The walk pair of `records` records: every record in $ID$ order.
+bool SameWalkAsPeer(benchmark::State& state, const std::string& path, int records) {
+    return SameAsPeer(state, "walk of " + std::to_string(records), [&path] {
+        return PairDifference(
+            path, "Rera", "$ID$",
+            [](IADOQuery* query, WalkSums& sums) {
+                int64_t sum = 0;
+                ReadWalk(query, sum, &sums);
+                return true;
+            },
+            kWalkSql, [](sqlite3_stmt*) {});
+    });
+}
+
+// The range pair: K from 100 to 199.
+bool SameRangeAsPeer(benchmark::State& state, const std::string& path) {
+    return SameAsPeer(state, "range", [&path] {
+        return PairDifference(
+            path, "Keyed", "K",
+            [](IADOQuery* query, WalkSums& sums) {
+                int64_t sum = 0;
+                if (FAILED(query->SelectLong(Text("K"), 100, 199, 1))) return false;
+                ReadWalk(query, sum, &sums);
+                return true;
+            },
+            kRangeSql,
+            [](sqlite3_stmt* stmt) {
+                sqlite3_bind_int(stmt, 1, 100);
+                sqlite3_bind_int(stmt, 2, 199);
+            });
+    });
 }
 
 void BM_Walk_Ordavest(benchmark::State& state) {
@@ -219,6 +343,7 @@ void BM_Walk_Ordavest(benchmark::State& state) {
         state.SkipWithError("no database");
         return;
     }
+    if (!SameWalkAsPeer(state, path, walked)) return;
     ClientQuery query(path, "Rera", "$ID$");
     if (!query.ok()) {
         state.SkipWithError("no query");
@@ -260,13 +385,14 @@ void BM_Walk_SqliteStep(benchmark::State& state) {
         state.SkipWithError("no database");
         return;
     }
+    if (!SameWalkAsPeer(state, path, walked)) return;
     sqlite3* db = OpenPeer(path);
     if (db == nullptr) {
         state.SkipWithError("cannot open");
         return;
     }
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT \"A\", \"Name\", \"B\" FROM \"Rera\" ORDER BY \"$ID$\"", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, kWalkSql, -1, &stmt, nullptr);
     const double start = bench_support::OwnCpuSeconds();
     int64_t records = 0;
     for (auto _ : state) {
@@ -294,6 +420,7 @@ void BM_Range_Ordavest(benchmark::State& state) {
         state.SkipWithError("no database");
         return;
     }
+    if (!SameRangeAsPeer(state, fixture.path)) return;
     ClientQuery query(fixture.path, "Keyed", "K");
     if (!query.ok()) {
         state.SkipWithError("no query");
@@ -316,15 +443,14 @@ BENCHMARK(BM_Range_Ordavest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Range_SqliteBetween(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
+    if (fixture.ready && !SameRangeAsPeer(state, fixture.path)) return;
     sqlite3* db = fixture.ready ? OpenPeer(fixture.path) : nullptr;
     if (db == nullptr) {
         state.SkipWithError("cannot open");
         return;
     }
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT \"A\", \"Name\", \"B\" FROM \"Keyed\" WHERE \"K\" BETWEEN ? AND ? ORDER BY \"K\"",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, kRangeSql, -1, &stmt, nullptr);
     int64_t records = 0;
     for (auto _ : state) {
         int64_t sum = 0;
@@ -351,12 +477,51 @@ std::vector<LONG> RandomIds() {
     return ids;
 }
 
+// The seek pair: A of every id of RandomIds, ours against the peer's.
+bool SameSeeksAsPeer(benchmark::State& state, const std::string& path) {
+    return SameAsPeer(state, "seek", [&path]() -> std::string {
+        const std::vector<LONG> ids = RandomIds();
+        std::vector<LONG> ours, peer;
+        {
+            ClientQuery query(path, "Rera", "$ID$");
+            if (!query.ok()) return "no query on the server";
+            const Text a("A");
+            for (LONG id : ids) {
+                LONG x = 0;
+                if (query->SeekLong(id) != S_OK || query->GetLongData(a, &x) != S_OK)
+                    return "our seek of " + std::to_string(id) + " failed";
+                ours.push_back(x);
+            }
+        }
+        sqlite3* db = OpenPeer(path);
+        sqlite3_stmt* stmt = nullptr;
+        if (db == nullptr || sqlite3_prepare_v2(db, "SELECT \"A\" FROM \"Rera\" WHERE \"$ID$\" = ?", -1, &stmt,
+                                                nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return "the peer cannot prepare its lookup";
+        }
+        for (LONG id : ids) {
+            sqlite3_bind_int(stmt, 1, id);
+            peer.push_back(sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : INT32_MIN);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ours[i] != peer[i])
+                return "A of $ID$ " + std::to_string(ids[i]) + ": " + std::to_string(ours[i]) + " against the peer's " +
+                       std::to_string(peer[i]);
+        return std::string();
+    });
+}
+
 void BM_SeekLong_Ordavest(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
     if (!fixture.ready) {
         state.SkipWithError("no database");
         return;
     }
+    if (!SameSeeksAsPeer(state, fixture.path)) return;
     ClientQuery query(fixture.path, "Rera", "$ID$");
     if (!query.ok()) {
         state.SkipWithError("no query");
@@ -379,6 +544,7 @@ BENCHMARK(BM_SeekLong_Ordavest)->UseRealTime();
 
 void BM_SeekLong_SqliteLookup(benchmark::State& state) {
     WalkFixture& fixture = Fixture();
+    if (fixture.ready && !SameSeeksAsPeer(state, fixture.path)) return;
     sqlite3* db = fixture.ready ? OpenPeer(fixture.path) : nullptr;
     if (db == nullptr) {
         state.SkipWithError("cannot open");

@@ -1,7 +1,14 @@
-// Record writing.  WriteBuffer through the client (lock, new record, two
-// fields, write, unlock, journal on) against prepared SQLite INSERTs of the
-// same rows in one transaction, and against autocommit INSERTs in WAL with
-// synchronous NORMAL (every row committed, as WriteBuffer commits).
+// Record writing.  WriteBuffer through the client and the server program
+// (lock, new record, two fields, write, unlock, journal on) against
+// prepared SQLite INSERTs of the same rows in one transaction, and against
+// autocommit INSERTs in WAL with synchronous NORMAL (every row committed,
+// as WriteBuffer commits).  The pair through the server runs 1,000, 4,000
+// and 16,000 records per iteration (the growth from x1 to x16); beside the
+// wall time, "CPU_us" is the CPU time per record of both processes (the
+// client's and the server's for ours, this process's for the peer) and
+// "ServerCPU_us" the server's part.  Once before timing, both sides write
+// the same three records into fresh tables, which must then hold the same
+// rows.
 // WriteBuffer in process (the server's work for a client's new record: one
 // INSERT of the record with its fields, journal on, without the round trip)
 // against the autocommit INSERTs.  The in-process NewRecord +
@@ -12,11 +19,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Interfaces/Ordavest.h"
 #include "Platform/ado/AdoCatalog.h"
 #include "Platform/ado/AdoConnection.h"
+#include "Platform/ado/AdoSqlite.h"
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/kernel/HeapTuning.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
@@ -25,6 +35,7 @@
 #include "Tools/Ordavest/query/ADOQuery.h"
 #include "Tools/Ordavest/database/ADOTable.h"
 #include "bench/support/OrdavestBenchServer.h"
+#include "bench/support/ProcessCpu.h"
 
 namespace {
 
@@ -73,10 +84,122 @@ WriteFixture& Fixture() {
 
 std::string Name(int64_t i) { return "picture " + std::to_string(i); }
 
-// What both WriteBuffer cases time: with a query on the table "Img" of the
+// The parameter text of record i: its two fields Name and Count.
+std::string Parms(int64_t i) {
+    return "t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";";
+}
+
+// The rows of "Img" in $ID$ order as text, one line a row; "" when the file
+// cannot be read.
+std::string TableRows(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string rows;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        ado::RegisterTextCollation(db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT \"$ID$\", \"Name\", \"Count\" FROM \"Img\" ORDER BY \"$ID$\"", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* name = sqlite3_column_text(stmt, 1);
+            rows += std::to_string(sqlite3_column_int64(stmt, 0)) + "|" +
+                    (name ? reinterpret_cast<const char*>(name) : "NULL") + "|" +
+                    std::to_string(sqlite3_column_int64(stmt, 2)) + "\n";
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The peer's INSERT of record i with the $ID$ `id` on its prepared
+// statement (the blank row with `blank`); false when it fails.
+bool InsertRow(sqlite3_stmt* stmt, int64_t id, int64_t i, bool blank) {
+    const std::string name = Name(i);
+    sqlite3_bind_int64(stmt, 1, id);
+    if (blank) {
+        sqlite3_bind_text(stmt, 2, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(stmt, 3, 0);
+    } else {
+        sqlite3_bind_text(stmt, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 3, i);
+    }
+    const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    return done;
+}
+
+// Once per run, before timing: three records through the server and three
+// autocommit INSERTs of the same fields under the $ID$s that the server
+// gave, each into a fresh table; "" when both tables then hold the same
+// rows, else the difference.
+const std::string& WritePairDifference() {
+    static const std::string difference = [] {
+        WriteFixture& fixture = Fixture();
+        if (!fixture.ready) return std::string("no folder or no registered server");
+        const std::string ours = fixture.NewDatabase(), peer = fixture.NewDatabase();
+        IADOEngine* engine = bench_support::CreateServerEngine();
+        if (ours.empty() || peer.empty() || engine == nullptr) return std::string("no database or no engine");
+        IADODatabase* database = nullptr;
+        IADOTable* table = nullptr;
+        IADOQuery* query = nullptr;
+        std::string failed;
+        std::vector<LONG> ids;
+        if (FAILED(engine->OpenDatabase(Text(ours), &database)) || FAILED(database->GetTable(Text("Img"), &table)) ||
+            FAILED(table->CreateQuery(Text("$ID$"), Text(""), Text(""), Text(""), &query)))
+            failed = "no query on the server";
+        for (int64_t i = 1; i <= 3 && failed.empty(); ++i) {
+            LONG id = 0;
+            const HRESULT hr = query->WriteBuffer(1, 1, Text("Name,Count,"), Text(Parms(i)), &id);
+            ids.push_back(id);
+            if (hr != S_OK) {
+                BSTR text = nullptr;
+                query->GetErrorText(&text);
+                failed = "WriteBuffer of record " + std::to_string(i) + " answered " + std::to_string(hr) + " with id " +
+                         std::to_string(id) + ": " + platform::com::Cp1252FromBstr(text);
+                SysFreeString(text);
+            }
+        }
+        if (query) query->Release();
+        if (table) table->Release();
+        if (database) database->Release();
+        const LONG server = bench_support::ServerPid(engine);
+        engine->Release();
+        ordavest::client::ForgetCurrentConnection();
+        bench_support::WaitForServerEnd(server);
+        if (!failed.empty()) return failed;
+
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_open_v2(peer.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "INSERT INTO \"Img\" (\"$ID$\", \"Name\", \"Count\") VALUES (?, ?, ?)", -1, &stmt,
+                               nullptr) != SQLITE_OK)
+            failed = "the peer cannot prepare its INSERT";
+        for (int64_t i = 1; i <= 3 && failed.empty(); ++i)
+            if (!InsertRow(stmt, ids[static_cast<std::size_t>(i - 1)], i, false)) failed = "the peer's INSERT of record " + std::to_string(i) + " failed";
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        if (!failed.empty()) return failed;
+
+        const std::string ourRows = TableRows(ours), peerRows = TableRows(peer);
+        if (ourRows.empty() || ourRows != peerRows)
+            return "the tables differ: ours\n" + ourRows + "the peer's\n" + peerRows;
+        return std::string();
+    }();
+    return difference;
+}
+
+// Skips the case with the pair's difference; true when there is none.
+bool SameWritesAsPeer(benchmark::State& state) {
+    const std::string& difference = WritePairDifference();
+    if (difference.empty()) return true;
+    state.SkipWithError(difference.c_str());
+    return false;
+}
+
+// What the WriteBuffer cases time: with a query on the table "Img" of the
 // database at `path`, one new record of two fields per call, with the lock
-// and new-record flags.
-void WriteNewRecords(benchmark::State& state, IADOEngine* engine, const std::string& path) {
+// and new-record flags; `perIteration` records per iteration.
+void WriteNewRecords(benchmark::State& state, IADOEngine* engine, const std::string& path, int64_t perIteration = 1) {
     IADODatabase* database = nullptr;
     IADOTable* table = nullptr;
     IADOQuery* query = nullptr;
@@ -89,11 +212,15 @@ void WriteNewRecords(benchmark::State& state, IADOEngine* engine, const std::str
     }
     const Text fields("Name,Count,");
     int64_t i = 0;
+    bool failed = false;
     for (auto _ : state) {
-        ++i;
-        const Text parms("t0=\"s\";p0=\"" + Name(i) + "\";t1=\"i\";p1=" + std::to_string(i) + ";");
-        LONG id = 0;
-        if (query->WriteBuffer(1, 1, fields, parms, &id) != S_OK) {
+        for (int64_t n = 0; n < perIteration && !failed; ++n) {
+            ++i;
+            const Text parms(Parms(i));
+            LONG id = 0;
+            failed = query->WriteBuffer(1, 1, fields, parms, &id) != S_OK;
+        }
+        if (failed) {
             state.SkipWithError("WriteBuffer failed");
             break;
         }
@@ -105,6 +232,7 @@ void WriteNewRecords(benchmark::State& state, IADOEngine* engine, const std::str
 }
 
 void BM_WriteBuffer_Ordavest(benchmark::State& state) {
+    if (!SameWritesAsPeer(state)) return;
     WriteFixture& fixture = Fixture();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
     if (path.empty()) {
@@ -116,19 +244,28 @@ void BM_WriteBuffer_Ordavest(benchmark::State& state) {
         state.SkipWithError("no engine");
         return;
     }
-    WriteNewRecords(state, engine, path);
     const LONG server = bench_support::ServerPid(engine);
+    const double serverStart = bench_support::ProcessCpuSeconds(server);
+    const double clientStart = bench_support::OwnCpuSeconds();
+    WriteNewRecords(state, engine, path, state.range(0));
+    const double client = bench_support::OwnCpuSeconds() - clientStart;
+    const double serverEnd = bench_support::ProcessCpuSeconds(server);
+    const double records = static_cast<double>(std::max<int64_t>(state.items_processed(), 1));
+    if (serverStart >= 0 && serverEnd >= 0) {
+        state.counters["CPU_us"] = (client + serverEnd - serverStart) * 1e6 / records;
+        state.counters["ServerCPU_us"] = (serverEnd - serverStart) * 1e6 / records;
+    }
     engine->Release();
     ordavest::client::ForgetCurrentConnection();
     bench_support::WaitForServerEnd(server);
 }
-BENCHMARK(BM_WriteBuffer_Ordavest)->UseRealTime();
+BENCHMARK(BM_WriteBuffer_Ordavest)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseRealTime();
 
 // Prepared INSERTs of the same rows; `oneTransaction` wraps the run in one
 // transaction, else each row commits in WAL with synchronous NORMAL;
 // `thenUpdate` inserts the blank row ("", 0) and then updates its two
 // fields by rowid, each statement committed on its own.
-void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = false) {
+void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = false, int64_t perIteration = 1) {
     WriteFixture& fixture = Fixture();
     const std::string path = fixture.ready ? fixture.NewDatabase() : std::string();
     sqlite3* db = nullptr;
@@ -145,23 +282,16 @@ void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = 
     if (thenUpdate)
         sqlite3_prepare_v2(db, "UPDATE \"Img\" SET \"Name\" = ?, \"Count\" = ? WHERE rowid = ?", -1, &update, nullptr);
     if (oneTransaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    const double start = bench_support::OwnCpuSeconds();
     int64_t i = 0;
     for (auto _ : state) {
+      for (int64_t n = 0; n < perIteration; ++n) {
         ++i;
         const std::string name = Name(i);
-        sqlite3_bind_int64(stmt, 1, i);
-        if (thenUpdate) {
-            sqlite3_bind_text(stmt, 2, "", 0, SQLITE_STATIC);
-            sqlite3_bind_int64(stmt, 3, 0);
-        } else {
-            sqlite3_bind_text(stmt, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(stmt, 3, i);
-        }
-        if (sqlite3_step(stmt) != SQLITE_DONE) {
+        if (!InsertRow(stmt, i, i, thenUpdate)) {
             state.SkipWithError("INSERT failed");
             break;
         }
-        sqlite3_reset(stmt);
         if (thenUpdate) {
             sqlite3_bind_text(update, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(update, 2, i);
@@ -172,8 +302,11 @@ void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = 
             }
             sqlite3_reset(update);
         }
+      }
+      if (state.error_occurred()) break;
     }
     if (oneTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    state.counters["CPU_us"] = (bench_support::OwnCpuSeconds() - start) * 1e6 / static_cast<double>(std::max<int64_t>(i, 1));
     state.SetItemsProcessed(i);
     sqlite3_finalize(stmt);
     sqlite3_finalize(update);
@@ -183,8 +316,10 @@ void InsertRows(benchmark::State& state, bool oneTransaction, bool thenUpdate = 
 void BM_WriteBuffer_SqliteOneTransaction(benchmark::State& state) { InsertRows(state, true); }
 BENCHMARK(BM_WriteBuffer_SqliteOneTransaction)->UseRealTime();
 
-void BM_WriteBuffer_SqliteAutocommitWal(benchmark::State& state) { InsertRows(state, false); }
-BENCHMARK(BM_WriteBuffer_SqliteAutocommitWal)->UseRealTime();
+void BM_WriteBuffer_SqliteAutocommitWal(benchmark::State& state) {
+    if (SameWritesAsPeer(state)) InsertRows(state, false, false, state.range(0));
+}
+BENCHMARK(BM_WriteBuffer_SqliteAutocommitWal)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseRealTime();
 
 // The peer of NewRecord + WriteBufferInternal: the blank row, then its
 // fields, two autocommit statements.

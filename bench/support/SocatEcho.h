@@ -17,6 +17,7 @@
 
 #include "Platform/kernel/UnixSocket.h"
 #include "bench/support/BenchFolder.h"
+#include "bench/support/ProcessCpu.h"
 
 extern char** environ;
 
@@ -41,13 +42,16 @@ public:
     SocatEcho(const SocatEcho&) = delete;
     SocatEcho& operator=(const SocatEcho&) = delete;
     bool ok() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;
 };
 
 // The benchmark's loop: the frame to socat and its echo back, once per
-// iteration; skips with the reason when socat is missing or stops.
+// iteration; skips with the reason when socat is missing or stops, or when
+// the echo, checked once before timing, is not the frame.  "PeerCPU_us" is
+// socat's CPU time per iteration.
 inline void EchoThroughSocat(benchmark::State& state, const std::string& folderPrefix,
                              const std::vector<unsigned char>& frame) {
     BenchFolder folder(folderPrefix);
@@ -67,6 +71,27 @@ inline void EchoThroughSocat(benchmark::State& state, const std::string& folderP
         return;
     }
     std::vector<unsigned char> back(frame.size());
+    // Once before timing: the echo is the frame, byte for byte.
+    {
+        platform::SendOnSocket(fd, frame.data(), frame.size());
+        std::size_t got = 0;
+        while (got < back.size()) {
+            const std::ptrdiff_t n = platform::ReceiveFromSocket(fd, back.data() + got, back.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        std::size_t at = 0;
+        while (at < got && back[at] == frame[at]) ++at;
+        if (got != back.size() || at != got) {
+            const std::string difference = got != back.size()
+                ? "the echo has " + std::to_string(got) + " of " + std::to_string(back.size()) + " bytes"
+                : "the echo differs from the frame at byte " + std::to_string(at);
+            state.SkipWithError(difference.c_str());
+            platform::CloseSocket(fd);
+            return;
+        }
+    }
+    const double cpuStart = ProcessCpuSeconds(socat.pid());
     for (auto _ : state) {
         platform::SendOnSocket(fd, frame.data(), frame.size());
         std::size_t got = 0;
@@ -80,6 +105,9 @@ inline void EchoThroughSocat(benchmark::State& state, const std::string& folderP
             break;
         }
     }
+    const double cpuEnd = ProcessCpuSeconds(socat.pid());
+    if (cpuStart >= 0 && cpuEnd >= 0 && state.iterations() > 0)
+        state.counters["PeerCPU_us"] = (cpuEnd - cpuStart) * 1e6 / static_cast<double>(state.iterations());
     platform::CloseSocket(fd);
 }
 

@@ -21,6 +21,7 @@
 #include "Platform/kernel/SharedPage.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/kernel/UnixSocket.h"
+#include "Tools/Ordavest/protocol/OrdavestCallList.h"
 #include "Tools/Ordavest/protocol/ReadAheadBlock.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
@@ -367,94 +368,98 @@ protected:
 class EngineProxy final : public Proxy<IADOEngine, protocol::kEngine> {
 public:
     using Proxy::Proxy;
+    using Slot = protocol::EngineSlot;
     HRESULT STDMETHODCALLTYPE OpenDatabase(BSTR name, IADODatabase** ppI) override {
-        return WithObject(7, {TextIn(name)}, protocol::kDatabase, ppI);
+        return WithObject(Slot::OpenDatabase, {TextIn(name)}, protocol::kDatabase, ppI);
     }
     HRESULT STDMETHODCALLTYPE CreateDatabase(BSTR name, IADODatabase** ppI) override {
-        return WithObject(8, {TextIn(name)}, protocol::kDatabase, ppI);
+        return WithObject(Slot::CreateDatabase, {TextIn(name)}, protocol::kDatabase, ppI);
     }
-    HRESULT STDMETHODCALLTYPE IsADO21Installed() override { return Plain(9); }
-    HRESULT STDMETHODCALLTYPE WaitForMutex() override { return Plain(10); }
-    HRESULT STDMETHODCALLTYPE CompactDatabase(BSTR name) override { return Plain(11, {TextIn(name)}); }
-    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(12, {}, pbstr); }
-    HRESULT STDMETHODCALLTYPE AddInstance() override { return Plain(13); }
-    HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) override { return WithOptional(14, pProcessId); }
-    HRESULT STDMETHODCALLTYPE RepairDatabase(BSTR name) override { return Plain(15, {TextIn(name)}); }
+    HRESULT STDMETHODCALLTYPE IsADO21Installed() override { return Plain(Slot::IsADO21Installed); }
+    HRESULT STDMETHODCALLTYPE WaitForMutex() override { return Plain(Slot::WaitForMutex); }
+    HRESULT STDMETHODCALLTYPE CompactDatabase(BSTR name) override { return Plain(Slot::CompactDatabase, {TextIn(name)}); }
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(Slot::GetErrorText, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE AddInstance() override { return Plain(Slot::AddInstance); }
+    HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) override { return WithOptional(Slot::ReleaseInstance, pProcessId); }
+    HRESULT STDMETHODCALLTYPE RepairDatabase(BSTR name) override { return Plain(Slot::RepairDatabase, {TextIn(name)}); }
 };
 
 class DatabaseProxy final : public Proxy<IADODatabase, protocol::kDatabase> {
 public:
     using Proxy::Proxy;
+    using Slot = protocol::DatabaseSlot;
     HRESULT STDMETHODCALLTYPE GetTable(BSTR name, IADOTable** ppI) override {
-        return WithObject(7, {TextIn(name)}, protocol::kTable, ppI);
+        return WithObject(Slot::GetTable, {TextIn(name)}, protocol::kTable, ppI);
     }
     HRESULT STDMETHODCALLTYPE AddTable(BSTR name, IADOTable** ppI) override {
-        return WithObject(8, {TextIn(name)}, protocol::kTable, ppI);
+        return WithObject(Slot::AddTable, {TextIn(name)}, protocol::kTable, ppI);
     }
-    HRESULT STDMETHODCALLTYPE FirstTimeCalled() override { return Plain(9); }
+    HRESULT STDMETHODCALLTYPE FirstTimeCalled() override { return Plain(Slot::FirstTimeCalled); }
     HRESULT STDMETHODCALLTYPE UsedInstances(LONG* pInstances, LONG* pRecordsets) override {
         if (pInstances == nullptr || pRecordsets == nullptr) return E_POINTER;
         std::vector<Value> outs;
-        const HRESULT hr = Call(10, {}, outs);
+        const HRESULT hr = Call(Slot::UsedInstances, {}, outs);
         if (SUCCEEDED(hr)) {
             *pInstances = std::get<int32_t>(outs[0]);
             *pRecordsets = std::get<int32_t>(outs[1]);
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE AddInstance() override { return Plain(11); }
-    HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) override { return WithOptional(12, pProcessId); }
-    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(13, {}, pbstr); }
-    HRESULT STDMETHODCALLTYPE GetDatabaseName(BSTR* pbstr) override { return WithText(14, {}, pbstr); }
-    HRESULT STDMETHODCALLTYPE ExecSQL(BSTR sql) override { return Plain(15, {TextIn(sql)}); }
+    HRESULT STDMETHODCALLTYPE AddInstance() override { return Plain(Slot::AddInstance); }
+    HRESULT STDMETHODCALLTYPE ReleaseInstance(LONG* pProcessId) override { return WithOptional(Slot::ReleaseInstance, pProcessId); }
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(Slot::GetErrorText, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE GetDatabaseName(BSTR* pbstr) override { return WithText(Slot::GetDatabaseName, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE ExecSQL(BSTR sql) override { return Plain(Slot::ExecSQL, {TextIn(sql)}); }
 };
 
 class TableProxy final : public Proxy<IADOTable, protocol::kTable> {
 public:
     using Proxy::Proxy;
+    using Slot = protocol::TableSlot;
     HRESULT STDMETHODCALLTYPE AddField(BSTR name, LONG type, LONG size, LONG isIndex) override {
-        return Plain(7, {TextIn(name), type, size, isIndex});
+        return Plain(Slot::AddField, {TextIn(name), type, size, isIndex});
     }
     HRESULT STDMETHODCALLTYPE CreateQuery(BSTR f1, BSTR f2, BSTR f3, BSTR f4, IADOQuery** ppI) override {
-        return WithObject(8, {TextIn(f1), TextIn(f2), TextIn(f3), TextIn(f4)}, protocol::kQuery, ppI);
+        return WithObject(Slot::CreateQuery, {TextIn(f1), TextIn(f2), TextIn(f3), TextIn(f4)}, protocol::kQuery, ppI);
     }
     HRESULT STDMETHODCALLTYPE AddIndex(BSTR i1, BSTR i2, BSTR i3, BSTR i4) override {
-        return Plain(9, {TextIn(i1), TextIn(i2), TextIn(i3), TextIn(i4)});
+        return Plain(Slot::AddIndex, {TextIn(i1), TextIn(i2), TextIn(i3), TextIn(i4)});
     }
     HRESULT STDMETHODCALLTYPE CreateSQLQuery(BSTR sql, IADOQuery** ppI) override {
-        return WithObject(10, {TextIn(sql)}, protocol::kQuery, ppI);
+        return WithObject(Slot::CreateSQLQuery, {TextIn(sql)}, protocol::kQuery, ppI);
     }
-    HRESULT STDMETHODCALLTYPE DelField(BSTR name) override { return Plain(11, {TextIn(name)}); }
+    HRESULT STDMETHODCALLTYPE DelField(BSTR name) override { return Plain(Slot::DelField, {TextIn(name)}); }
     HRESULT STDMETHODCALLTYPE AddFieldLongInit(BSTR name, LONG type, LONG size, LONG isIndex, LONG init) override {
-        return Plain(12, {TextIn(name), type, size, isIndex, init});
+        return Plain(Slot::AddFieldLongInit, {TextIn(name), type, size, isIndex, init});
     }
     HRESULT STDMETHODCALLTYPE AddFieldStringInit(BSTR name, LONG type, LONG size, LONG isIndex, BSTR init) override {
-        return Plain(13, {TextIn(name), type, size, isIndex, TextIn(init)});
+        return Plain(Slot::AddFieldStringInit, {TextIn(name), type, size, isIndex, TextIn(init)});
     }
-    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(14, {}, pbstr); }
-    HRESULT STDMETHODCALLTYPE SetIDFieldCounter(LONG next) override { return Plain(15, {next}); }
-    HRESULT STDMETHODCALLTYPE GetIDFieldCounter(LONG* pnNextID) override { return WithNumber(16, {}, pnNextID); }
-    HRESULT STDMETHODCALLTYPE ExecuteUpdatingSQLQuery(BSTR sql) override { return Plain(17, {TextIn(sql)}); }
-    HRESULT STDMETHODCALLTYPE ExecuteSQLQuery(BSTR sql) override { return Plain(18, {TextIn(sql)}); }
-    HRESULT STDMETHODCALLTYPE TryTableLock() override { return Plain(19); }
-    HRESULT STDMETHODCALLTYPE TableUnlock() override { return Plain(20); }
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(Slot::GetErrorText, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE SetIDFieldCounter(LONG next) override { return Plain(Slot::SetIDFieldCounter, {next}); }
+    HRESULT STDMETHODCALLTYPE GetIDFieldCounter(LONG* pnNextID) override { return WithNumber(Slot::GetIDFieldCounter, {}, pnNextID); }
+    HRESULT STDMETHODCALLTYPE ExecuteUpdatingSQLQuery(BSTR sql) override { return Plain(Slot::ExecuteUpdatingSQLQuery, {TextIn(sql)}); }
+    HRESULT STDMETHODCALLTYPE ExecuteSQLQuery(BSTR sql) override { return Plain(Slot::ExecuteSQLQuery, {TextIn(sql)}); }
+    HRESULT STDMETHODCALLTYPE TryTableLock() override { return Plain(Slot::TryTableLock); }
+    HRESULT STDMETHODCALLTYPE TableUnlock() override { return Plain(Slot::TableUnlock); }
 };
 
 class QueryProxy final : public Proxy<IADOQuery, protocol::kQuery> {
 public:
     using Proxy::Proxy;
-    HRESULT STDMETHODCALLTYPE SelectAll() override { return Plain(7); }
+    using Slot = protocol::QuerySlot;
+    HRESULT STDMETHODCALLTYPE SelectAll() override { return Plain(Slot::SelectAll); }
     HRESULT STDMETHODCALLTYPE SelectLong(BSTR name, LONG min, LONG max, LONG mode) override {
-        return Plain(8, {TextIn(name), min, max, mode});
+        return Plain(Slot::SelectLong, {TextIn(name), min, max, mode});
     }
     HRESULT STDMETHODCALLTYPE SelectString(BSTR name, BSTR min, BSTR max, LONG mode) override {
-        return Plain(9, {TextIn(name), TextIn(min), TextIn(max), mode});
+        return Plain(Slot::SelectString, {TextIn(name), TextIn(min), TextIn(max), mode});
     }
-    HRESULT STDMETHODCALLTYPE ClearSelection() override { return Plain(10); }
+    HRESULT STDMETHODCALLTYPE ClearSelection() override { return Plain(Slot::ClearSelection); }
     HRESULT STDMETHODCALLTYPE Union(IADOQuery* pI) override {
         Value other;
         if (!ObjectIn(Owner(), pI, other)) return E_INVALIDARG;
-        return Plain(11, {other});
+        return Plain(Slot::Union, {other});
     }
     HRESULT STDMETHODCALLTYPE First() override { return Walk(kFirstAhead); }
     HRESULT STDMETHODCALLTYPE Next() override {
@@ -476,23 +481,23 @@ public:
                 return S_OK;
             }
         }
-        return PositionCall(14, pvar);
+        return PositionCall(Slot::GetRecordPos, pvar);
     }
-    HRESULT STDMETHODCALLTYPE GoToRecord(VARIANT pos) override { return PositionArgument(15, pos); }
-    HRESULT STDMETHODCALLTYPE GetInvalidRecordPos(VARIANT* pvar) override { return PositionCall(16, pvar); }
-    HRESULT STDMETHODCALLTYPE IsValidRecordPos(VARIANT pos) override { return PositionArgument(17, pos); }
+    HRESULT STDMETHODCALLTYPE GoToRecord(VARIANT pos) override { return PositionArgument(Slot::GoToRecord, pos); }
+    HRESULT STDMETHODCALLTYPE GetInvalidRecordPos(VARIANT* pvar) override { return PositionCall(Slot::GetInvalidRecordPos, pvar); }
+    HRESULT STDMETHODCALLTYPE IsValidRecordPos(VARIANT pos) override { return PositionArgument(Slot::IsValidRecordPos, pos); }
     HRESULT STDMETHODCALLTYPE SetIndex(BSTR f1, BSTR f2, BSTR f3, BSTR f4) override {
-        return Plain(18, {TextIn(f1), TextIn(f2), TextIn(f3), TextIn(f4)});
+        return Plain(Slot::SetIndex, {TextIn(f1), TextIn(f2), TextIn(f3), TextIn(f4)});
     }
-    HRESULT STDMETHODCALLTYPE SeekGuid(BSTR guid) override { return Plain(19, {TextIn(guid)}); }
-    HRESULT STDMETHODCALLTYPE SeekLong(LONG seek) override { return Plain(20, {seek}); }
-    HRESULT STDMETHODCALLTYPE SeekString(BSTR seek) override { return Plain(21, {TextIn(seek)}); }
-    HRESULT STDMETHODCALLTYPE SetLongData(BSTR name, LONG value) override { return Plain(22, {TextIn(name), value}); }
+    HRESULT STDMETHODCALLTYPE SeekGuid(BSTR guid) override { return Plain(Slot::SeekGuid, {TextIn(guid)}); }
+    HRESULT STDMETHODCALLTYPE SeekLong(LONG seek) override { return Plain(Slot::SeekLong, {seek}); }
+    HRESULT STDMETHODCALLTYPE SeekString(BSTR seek) override { return Plain(Slot::SeekString, {TextIn(seek)}); }
+    HRESULT STDMETHODCALLTYPE SetLongData(BSTR name, LONG value) override { return Plain(Slot::SetLongData, {TextIn(name), value}); }
     HRESULT STDMETHODCALLTYPE SetStringData(BSTR name, BSTR data) override {
-        return Plain(23, {TextIn(name), TextIn(data)});
+        return Plain(Slot::SetStringData, {TextIn(name), TextIn(data)});
     }
     HRESULT STDMETHODCALLTYPE SetGUIDData(BSTR name, BSTR guid) override {
-        return Plain(24, {TextIn(name), TextIn(guid)});
+        return Plain(Slot::SetGUIDData, {TextIn(name), TextIn(guid)});
     }
     HRESULT STDMETHODCALLTYPE GetLongData(BSTR name, LONG* pLong) override {
         if (pLong == nullptr) return E_POINTER;
@@ -507,10 +512,10 @@ public:
                 return S_OK;
             }
         }
-        return WithNumber(25, {TextIn(name)}, pLong);
+        return WithNumber(Slot::GetLongData, {TextIn(name)}, pLong);
     }
-    HRESULT STDMETHODCALLTYPE GetStringData(BSTR name, BSTR* pbstr) override { return TextField(26, name, pbstr); }
-    HRESULT STDMETHODCALLTYPE GetGUIDData(BSTR name, BSTR* pbstr) override { return TextField(27, name, pbstr); }
+    HRESULT STDMETHODCALLTYPE GetStringData(BSTR name, BSTR* pbstr) override { return TextField(Slot::GetStringData, name, pbstr); }
+    HRESULT STDMETHODCALLTYPE GetGUIDData(BSTR name, BSTR* pbstr) override { return TextField(Slot::GetGUIDData, name, pbstr); }
     HRESULT STDMETHODCALLTYPE GetDoubleData(BSTR name, double* pDouble) override {
         if (pDouble == nullptr) return E_POINTER;
         {
@@ -527,22 +532,22 @@ public:
                 }
             }
         }
-        return WithNumber(28, {TextIn(name)}, pDouble);
+        return WithNumber(Slot::GetDoubleData, {TextIn(name)}, pDouble);
     }
-    HRESULT STDMETHODCALLTYPE NewRecord() override { return Plain(29); }
-    HRESULT STDMETHODCALLTYPE RemoveRecord() override { return Plain(30); }
+    HRESULT STDMETHODCALLTYPE NewRecord() override { return Plain(Slot::NewRecord); }
+    HRESULT STDMETHODCALLTYPE RemoveRecord() override { return Plain(Slot::RemoveRecord); }
     HRESULT STDMETHODCALLTYPE WriteBuffer(LONG lockQueued, LONG newQueued, BSTR fields, BSTR parms,
                                           LONG* pnID) override {
-        return WithNumber(31, {lockQueued, newQueued, TextIn(fields), TextIn(parms)}, pnID);
+        return WithNumber(Slot::WriteBuffer, {lockQueued, newQueued, TextIn(fields), TextIn(parms)}, pnID);
     }
-    HRESULT STDMETHODCALLTYPE TryTableLock() override { return Plain(32); }
-    HRESULT STDMETHODCALLTYPE TableUnlock() override { return Plain(33); }
-    HRESULT STDMETHODCALLTYPE HasValidBuffer(LONG* pnStatus) override { return WithNumber(34, {}, pnStatus); }
-    HRESULT STDMETHODCALLTYPE GetMaxFiltered(LONG* pLong) override { return WithNumber(35, {}, pLong); }
-    HRESULT STDMETHODCALLTYPE SetMaxFiltered(LONG max) override { return Plain(36, {max}); }
-    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(37, {}, pbstr); }
-    HRESULT STDMETHODCALLTYPE WriteBufferInternal() override { return Plain(38); }
-    HRESULT STDMETHODCALLTYPE SetLogReadFailuresMode(LONG mode) override { return Plain(39, {mode}); }
+    HRESULT STDMETHODCALLTYPE TryTableLock() override { return Plain(Slot::TryTableLock); }
+    HRESULT STDMETHODCALLTYPE TableUnlock() override { return Plain(Slot::TableUnlock); }
+    HRESULT STDMETHODCALLTYPE HasValidBuffer(LONG* pnStatus) override { return WithNumber(Slot::HasValidBuffer, {}, pnStatus); }
+    HRESULT STDMETHODCALLTYPE GetMaxFiltered(LONG* pLong) override { return WithNumber(Slot::GetMaxFiltered, {}, pLong); }
+    HRESULT STDMETHODCALLTYPE SetMaxFiltered(LONG max) override { return Plain(Slot::SetMaxFiltered, {max}); }
+    HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* pbstr) override { return WithText(Slot::GetErrorText, {}, pbstr); }
+    HRESULT STDMETHODCALLTYPE WriteBufferInternal() override { return Plain(Slot::WriteBufferInternal); }
+    HRESULT STDMETHODCALLTYPE SetLogReadFailuresMode(LONG mode) override { return Plain(Slot::SetLogReadFailuresMode, {mode}); }
 
 protected:
     // Every call but the walk's own goes to the server with the entry the
@@ -558,9 +563,9 @@ protected:
     }
 
 private:
-    static constexpr uint16_t kFirstAhead = 40;
-    static constexpr uint16_t kNextAhead = 41;
-    static constexpr uint16_t kStandOn = 42;
+    static constexpr uint16_t kFirstAhead = Slot::FirstAhead;
+    static constexpr uint16_t kNextAhead = Slot::NextAhead;
+    static constexpr uint16_t kStandOn = Slot::StandOn;
     // The block while the server's generation is the block's.
     bool Current() {
         return active_ && Owner().HasGenerationPage() && Owner().ServerGeneration() == block_.Generation();
@@ -643,7 +648,7 @@ private:
         std::lock_guard lock(ahead_);
         if (!Owner().HasGenerationPage()) {
             std::vector<Value> outs;
-            return Call(slot == kFirstAhead ? 12 : 13, {}, outs);
+            return Call(slot == kFirstAhead ? Slot::First : Slot::Next, {}, outs);
         }
         const int32_t standing = TakeStanding();
         std::vector<Value> outs;

@@ -1,5 +1,7 @@
 #include "Tools/Ordavest/process/CallDispatcher.h"
 
+#include <initializer_list>
+#include <string>
 #include <tuple>
 #include <type_traits>
 
@@ -8,6 +10,7 @@
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/query/ADOQuery.h"
 #include "Tools/Ordavest/database/ADOTable.h"
+#include "Tools/Ordavest/protocol/OrdavestCallList.h"
 
 namespace ordavest {
 
@@ -317,80 +320,96 @@ using protocol::kEngine;
 using protocol::kQuery;
 using protocol::kTable;
 
-constexpr uint16_t kNextAheadSlot = 41;
+// The wire kinds of a method's parameters, as its C++ signature gives them,
+// at compile time: the check that the call lists name each method with its
+// own parameters.
+namespace kinds {
+using protocol::ValueSpec;
+constexpr ValueSpec I32{ValueKind::kI32};
+constexpr ValueSpec OptI32{ValueKind::kOptionalI32};
+constexpr ValueSpec F64{ValueKind::kF64};
+constexpr ValueSpec Text{ValueKind::kText};
+constexpr ValueSpec Pos{ValueKind::kPosition};
+constexpr ValueSpec Database{ValueKind::kObject, kDatabase};
+constexpr ValueSpec Table{ValueKind::kObject, kTable};
+constexpr ValueSpec Query{ValueKind::kObject, kQuery};
+
+// The kind of a parameter and whether it travels in (false: out).
+template <class T>
+struct KindOf;
+template <> struct KindOf<BSTR> { static constexpr ValueSpec kSpec = Text; static constexpr bool kIn = true; };
+template <> struct KindOf<LONG> { static constexpr ValueSpec kSpec = I32; static constexpr bool kIn = true; };
+template <> struct KindOf<VARIANT> { static constexpr ValueSpec kSpec = Pos; static constexpr bool kIn = true; };
+template <> struct KindOf<IADOQuery*> { static constexpr ValueSpec kSpec = Query; static constexpr bool kIn = true; };
+template <> struct KindOf<BSTR*> { static constexpr ValueSpec kSpec = Text; static constexpr bool kIn = false; };
+template <> struct KindOf<std::string*> { static constexpr ValueSpec kSpec = Text; static constexpr bool kIn = false; };
+template <> struct KindOf<LONG*> { static constexpr ValueSpec kSpec = I32; static constexpr bool kIn = false; };
+template <> struct KindOf<double*> { static constexpr ValueSpec kSpec = F64; static constexpr bool kIn = false; };
+template <> struct KindOf<VARIANT*> { static constexpr ValueSpec kSpec = Pos; static constexpr bool kIn = false; };
+template <> struct KindOf<IADODatabase**> { static constexpr ValueSpec kSpec = Database; static constexpr bool kIn = false; };
+template <> struct KindOf<IADOTable**> { static constexpr ValueSpec kSpec = Table; static constexpr bool kIn = false; };
+template <> struct KindOf<IADOQuery**> { static constexpr ValueSpec kSpec = Query; static constexpr bool kIn = false; };
+
+constexpr bool SameKind(ValueSpec a, ValueSpec b) {
+    // A number out that the method may leave untouched is a LONG* as well.
+    auto plain = [](ValueKind k) { return k == ValueKind::kOptionalI32 ? ValueKind::kI32 : k; };
+    return plain(a.kind) == plain(b.kind) && (a.kind != ValueKind::kObject || a.object == b.object);
+}
+
+template <class M>
+struct Params;
+template <class I, class... Args>
+struct Params<HRESULT (I::*)(Args...)> {
+    static constexpr ValueSpec kSpecs[sizeof...(Args) + 1] = {KindOf<Args>::kSpec..., I32};
+    static constexpr bool kIns[sizeof...(Args) + 1] = {KindOf<Args>::kIn..., false};
+    static constexpr std::size_t kCount = sizeof...(Args);
+};
+
+// Whether the method's parameters are the listed ins followed by the
+// listed outs.
+template <auto kMethod>
+constexpr bool Matches(std::initializer_list<ValueSpec> ins, std::initializer_list<ValueSpec> outs) {
+    using P = Params<decltype(kMethod)>;
+    if (P::kCount != ins.size() + outs.size()) return false;
+    std::size_t i = 0;
+    for (const ValueSpec& in : ins) {
+        if (!P::kIns[i] || !SameKind(P::kSpecs[i], in)) return false;
+        ++i;
+    }
+    for (const ValueSpec& out : outs) {
+        if (P::kIns[i] || !SameKind(P::kSpecs[i], out)) return false;
+        ++i;
+    }
+    return true;
+}
+}  // namespace kinds
+
+// The bindings of the call lists (OrdavestCallList.h), each checked against
+// its method's parameters.
+#define ORDAVEST_BIND_ROW(interfaceId, cls, slot, method, ins, outs)                                   \
+    Bind<&cls::method>(interfaceId, slot),
+#define ORDAVEST_CHECK_ROW(cls, slot, method, ins, outs)                                              \
+    static_assert(kinds::Matches<&cls::method>({ORDAVEST_CALL_UNPAREN ins}, {ORDAVEST_CALL_UNPAREN outs}), \
+                  #cls "::" #method " does not take the kinds its call list gives");
+#define ORDAVEST_ENGINE_BIND(cls, slot, method, ins, outs) ORDAVEST_BIND_ROW(kEngine, cls, slot, method, ins, outs)
+#define ORDAVEST_DATABASE_BIND(cls, slot, method, ins, outs) ORDAVEST_BIND_ROW(kDatabase, cls, slot, method, ins, outs)
+#define ORDAVEST_TABLE_BIND(cls, slot, method, ins, outs) ORDAVEST_BIND_ROW(kTable, cls, slot, method, ins, outs)
+#define ORDAVEST_QUERY_BIND(cls, slot, method, ins, outs) ORDAVEST_BIND_ROW(kQuery, cls, slot, method, ins, outs)
+
+namespace kinds {
+ORDAVEST_ENGINE_CALLS(ORDAVEST_CHECK_ROW)
+ORDAVEST_DATABASE_CALLS(ORDAVEST_CHECK_ROW)
+ORDAVEST_TABLE_CALLS(ORDAVEST_CHECK_ROW)
+ORDAVEST_QUERY_CALLS(ORDAVEST_CHECK_ROW)
+}  // namespace kinds
+
+constexpr uint16_t kNextAheadSlot = protocol::QuerySlot::NextAhead;
 
 const Binding kBindings[] = {
-    Bind<&IADOEngine::OpenDatabase>(kEngine, 7),
-    Bind<&IADOEngine::CreateDatabase>(kEngine, 8),
-    Bind<&IADOEngine::IsADO21Installed>(kEngine, 9),
-    Bind<&IADOEngine::WaitForMutex>(kEngine, 10),
-    Bind<&IADOEngine::CompactDatabase>(kEngine, 11),
-    Bind<&IADOEngine::GetErrorText>(kEngine, 12),
-    Bind<&IADOEngine::AddInstance>(kEngine, 13),
-    Bind<&IADOEngine::ReleaseInstance>(kEngine, 14),
-    Bind<&IADOEngine::RepairDatabase>(kEngine, 15),
-
-    Bind<&IADODatabase::GetTable>(kDatabase, 7),
-    Bind<&IADODatabase::AddTable>(kDatabase, 8),
-    Bind<&IADODatabase::FirstTimeCalled>(kDatabase, 9),
-    Bind<&IADODatabase::UsedInstances>(kDatabase, 10),
-    Bind<&IADODatabase::AddInstance>(kDatabase, 11),
-    Bind<&IADODatabase::ReleaseInstance>(kDatabase, 12),
-    Bind<&IADODatabase::GetErrorText>(kDatabase, 13),
-    Bind<&IADODatabase::GetDatabaseName>(kDatabase, 14),
-    Bind<&IADODatabase::ExecSQL>(kDatabase, 15),
-
-    Bind<&IADOTable::AddField>(kTable, 7),
-    Bind<&IADOTable::CreateQuery>(kTable, 8),
-    Bind<&IADOTable::AddIndex>(kTable, 9),
-    Bind<&IADOTable::CreateSQLQuery>(kTable, 10),
-    Bind<&IADOTable::DelField>(kTable, 11),
-    Bind<&IADOTable::AddFieldLongInit>(kTable, 12),
-    Bind<&IADOTable::AddFieldStringInit>(kTable, 13),
-    Bind<&IADOTable::GetErrorText>(kTable, 14),
-    Bind<&IADOTable::SetIDFieldCounter>(kTable, 15),
-    Bind<&IADOTable::GetIDFieldCounter>(kTable, 16),
-    Bind<&IADOTable::ExecuteUpdatingSQLQuery>(kTable, 17),
-    Bind<&IADOTable::ExecuteSQLQuery>(kTable, 18),
-    Bind<&IADOTable::TryTableLock>(kTable, 19),
-    Bind<&IADOTable::TableUnlock>(kTable, 20),
-
-    Bind<&IADOQuery::SelectAll>(kQuery, 7),
-    Bind<&IADOQuery::SelectLong>(kQuery, 8),
-    Bind<&IADOQuery::SelectString>(kQuery, 9),
-    Bind<&IADOQuery::ClearSelection>(kQuery, 10),
-    Bind<&IADOQuery::Union>(kQuery, 11),
-    Bind<&IADOQuery::First>(kQuery, 12),
-    Bind<&IADOQuery::Next>(kQuery, 13),
-    Bind<&IADOQuery::GetRecordPos>(kQuery, 14),
-    Bind<&IADOQuery::GoToRecord>(kQuery, 15),
-    Bind<&IADOQuery::GetInvalidRecordPos>(kQuery, 16),
-    Bind<&IADOQuery::IsValidRecordPos>(kQuery, 17),
-    Bind<&IADOQuery::SetIndex>(kQuery, 18),
-    Bind<&IADOQuery::SeekGuid>(kQuery, 19),
-    Bind<&IADOQuery::SeekLong>(kQuery, 20),
-    Bind<&IADOQuery::SeekString>(kQuery, 21),
-    Bind<&IADOQuery::SetLongData>(kQuery, 22),
-    Bind<&IADOQuery::SetStringData>(kQuery, 23),
-    Bind<&IADOQuery::SetGUIDData>(kQuery, 24),
-    Bind<&IADOQuery::GetLongData>(kQuery, 25),
-    Bind<&IADOQuery::GetStringData>(kQuery, 26),
-    Bind<&IADOQuery::GetGUIDData>(kQuery, 27),
-    Bind<&IADOQuery::GetDoubleData>(kQuery, 28),
-    Bind<&IADOQuery::NewRecord>(kQuery, 29),
-    Bind<&IADOQuery::RemoveRecord>(kQuery, 30),
-    Bind<&IADOQuery::WriteBuffer>(kQuery, 31),
-    Bind<&IADOQuery::TryTableLock>(kQuery, 32),
-    Bind<&IADOQuery::TableUnlock>(kQuery, 33),
-    Bind<&IADOQuery::HasValidBuffer>(kQuery, 34),
-    Bind<&IADOQuery::GetMaxFiltered>(kQuery, 35),
-    Bind<&IADOQuery::SetMaxFiltered>(kQuery, 36),
-    Bind<&IADOQuery::GetErrorText>(kQuery, 37),
-    Bind<&IADOQuery::WriteBufferInternal>(kQuery, 38),
-    Bind<&IADOQuery::SetLogReadFailuresMode>(kQuery, 39),
-    Bind<&CADOQuery::FirstAhead>(kQuery, 40),
-    Bind<&CADOQuery::NextAhead>(kQuery, kNextAheadSlot),
-    Bind<&CADOQuery::StandOn>(kQuery, 42),
+    ORDAVEST_ENGINE_CALLS(ORDAVEST_ENGINE_BIND)
+    ORDAVEST_DATABASE_CALLS(ORDAVEST_DATABASE_BIND)
+    ORDAVEST_TABLE_CALLS(ORDAVEST_TABLE_BIND)
+    ORDAVEST_QUERY_CALLS(ORDAVEST_QUERY_BIND)
 };
 
 const Binding* FindBinding(uint16_t interfaceId, uint16_t method) {

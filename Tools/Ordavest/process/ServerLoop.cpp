@@ -143,8 +143,11 @@ void DrainServerQueue() {
 }
 
 void ServerLoop::WaitAndRead(int timeoutMs) {
-    std::vector<platform::SocketWait> waits;
-    std::vector<Connection*> owners;
+    // Kept from turn to turn: a turn follows every request.
+    std::vector<platform::SocketWait>& waits = m_waits;
+    std::vector<Connection*>& owners = m_waitOwners;
+    waits.clear();
+    owners.clear();
     if (m_listener >= 0) {
         waits.push_back({m_listener, platform::kSocketReadable, 0});
         owners.push_back(nullptr);
@@ -326,8 +329,19 @@ void ServerLoop::ServeOne(Connection& connection) {
         connection.out.insert(connection.out.end(), frame.begin(), frame.end());
         Flush(connection);
     }
-    // The next request may already be buffered.
-    if (!connection.closed) ReadFrom(connection);
+    // The next request may already be buffered (a one-way release, or calls
+    // sent together).  The socket itself is not read now: the client is
+    // waiting for this reply, so a read would only find nothing; the next
+    // wait reports what it sends.
+    if (!connection.closed) TakeBuffered(connection);
+}
+
+void ServerLoop::TakeBuffered(Connection& connection) {
+    if (connection.hasFrame || connection.reader.Buffered() == 0) {
+        if (connection.ended && !connection.hasFrame) CloseConnection(connection, nullptr);
+        return;
+    }
+    ReadFrom(connection);
 }
 
 void ServerLoop::Flush(Connection& connection) {

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/kernel/UnixSocket.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 #include "Tools/Ordavest/process/HandleTable.h"
 #include "Tools/Ordavest/process/ReleaseQueue.h"
@@ -94,6 +95,7 @@ private:
     void WaitAndRead(int timeoutMs);
     void Accept();
     void ReadFrom(Connection& connection);
+    void TakeBuffered(Connection& connection);
     void ServeOne(Connection& connection);
     bool ServeRound(bool stopAtQuit);
     void Flush(Connection& connection);
@@ -110,6 +112,8 @@ private:
     int m_listener = -1;
     std::string m_path;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    std::vector<platform::SocketWait> m_waits;  // WaitAndRead's, kept between turns
+    std::vector<Connection*> m_waitOwners;
     std::atomic<std::size_t> m_openConnections{0};
     ReleaseQueue m_releases;
     std::size_t m_partialBudget = kMaxPartialFrames;

@@ -1,5 +1,6 @@
 #pragma once
-// The one table of every call the wire carries: for each interface and slot
+// The one table of every call the wire carries, made from the call lists
+// (OrdavestCallList.h): for each interface and slot
 // the kinds of the values that travel in (after the request header) and out
 // (after the reply header, only when the call succeeded).  Values are
 // untagged: both sides know the kinds from this table.

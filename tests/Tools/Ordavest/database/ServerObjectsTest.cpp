@@ -3,9 +3,14 @@
 // directly created objects, handles and their references.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 #include "Interfaces/Ordavest.h"
 #include "Platform/kernel/Process.h"
 #include "Sources/TraceLog.h"
+#include "Tools/Ordavest/protocol/OrdavestCallList.h"
 #include "Tools/Ordavest/protocol/WireSignatures.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/query/ADOQuery.h"
@@ -37,6 +42,37 @@ TEST(ServerDispatch, EveryMethodOfTheWireIsBoundWithItsKinds) {
         for (std::size_t i = 0; i < method.outs.size(); ++i)
             EXPECT_TRUE(same(method.outs[i], signature->Out()[i])) << signature->name << " out " << i;
     }
+}
+
+// The call lists number each interface method by its place in the
+// interface's vtable.  A pointer to a virtual member holds, in the Itanium
+// C++ ABI, one plus the method's byte offset in the vtable.
+template <class M>
+std::size_t VtableSlotOf(M method) {
+    struct Representation {
+        std::uintptr_t pointer;
+        std::ptrdiff_t adjust;
+    };
+    static_assert(sizeof(M) == sizeof(Representation));
+    Representation r{};
+    std::memcpy(&r, &method, sizeof r);
+    if ((r.pointer & 1) == 0) return 0;  // not virtual
+    return (r.pointer - 1) / sizeof(void*);
+}
+
+TEST(ServerDispatch, CallListSlotsAreTheInterfacesVtableSlots) {
+    std::size_t checked = 0;
+#define SERVER_OBJECTS_SLOT_ROW(cls, slot, method, ins, outs)                               \
+    if constexpr (!std::is_same_v<cls, CADOQuery>) {                                         \
+        EXPECT_EQ(VtableSlotOf(&cls::method), std::size_t{slot}) << #cls "::" #method;       \
+        ++checked;                                                                           \
+    }
+    ORDAVEST_ENGINE_CALLS(SERVER_OBJECTS_SLOT_ROW)
+    ORDAVEST_DATABASE_CALLS(SERVER_OBJECTS_SLOT_ROW)
+    ORDAVEST_TABLE_CALLS(SERVER_OBJECTS_SLOT_ROW)
+    ORDAVEST_QUERY_CALLS(SERVER_OBJECTS_SLOT_ROW)
+#undef SERVER_OBJECTS_SLOT_ROW
+    EXPECT_EQ(checked, wire::InterfaceSignatures().size() - 3);  // all but the read-ahead calls
 }
 
 // A connection's state without a socket: its table and its hello.
