@@ -63,6 +63,11 @@ listed pass 'Open(int)\nOpen(long)\nclose_all\n' 'void Open(int) {}'
 listed fail 'Open(int)\n' 'void Open(int) {} void Open(long) {}' 'Open(long)'
 listed fail 'Open(int)\n' 'void Open(int) {} namespace n { struct Box { virtual ~Box(); }; Box::~Box() {} }' \
     'typeinfo for n::Box'
+# The standard library's template code a library instantiates for itself
+# (whatever its return type) is never compared.
+listed pass 'Use(std::vector<P, std::allocator<P> >&)\noperator new(unsigned long, void*)\n' \
+    '#include <vector>
+struct P { int x; }; void Use(std::vector<P>& v) { v.push_back(P{}); v.insert(v.begin(), v.begin(), v.end()); }'
 # The list also holds test hooks out.
 listed fail 'SetSleepForTests(int)\n' 'void SetSleepForTests(int) {}' 'SetSleepForTests(int)' ''
 # --print writes a list that the library then passes.
