@@ -1,6 +1,5 @@
 #include "Platform/audio/AudioBackend.h"
 
-#include "Platform/audio/fake/FakeAudioBackend.h"
 #include "Platform/audio/sdl/SdlAudioBackend.h"
 
 namespace platform::audio {
@@ -10,14 +9,15 @@ namespace {
 // The backends, made on first use and never destroyed.
 platform::BackendChoice<AudioBackend>& Choice() {
     static auto* choice = new platform::BackendChoice<AudioBackend>(
-        "OZMAR_AUDIO_BACKEND", {{"sdl", [] { return std::unique_ptr<AudioBackend>(new SdlAudioBackend); }},
-                                {"fake", [] { return std::unique_ptr<AudioBackend>(new FakeAudioBackend); }}});
+        "OZMAR_AUDIO_BACKEND", {{"sdl", [] { return std::unique_ptr<AudioBackend>(new SdlAudioBackend); }}});
     return *choice;
 }
 
 }  // namespace
 
-const std::vector<AudioBackendEntry>& AudioBackendTable() { return Choice().Table(); }
+std::vector<AudioBackendEntry> AudioBackendTable() { return Choice().Table(); }
+
+void AddAudioBackend(const AudioBackendEntry& entry) { Choice().Add(entry); }
 
 AudioBackend* AudioBackendNamed(std::string_view name) { return Choice().Named(name); }
 

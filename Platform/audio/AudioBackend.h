@@ -6,11 +6,14 @@
 //
 // Backends are chosen by name from one table (AudioBackend.cpp): "sdl" (the
 // first entry and the default: SDL2 audio, whose dummy driver,
-// SDL_AUDIODRIVER=dummy, plays without a sound card at the real rate) and
-// "fake" (keeps written blocks until the test completes them).
+// SDL_AUDIODRIVER=dummy, plays without a sound card at the real rate), and
+// the backends a library linked into the program adds (the tests' library
+// adds "fake", which keeps written blocks until the test completes them,
+// Platform/testing/FakeAudioBackend.h; a shipped program has none).
 // OZMAR_AUDIO_BACKEND names the process's backend, read once at the first
-// use; an unset or unknown name gives the first one.  Tests install a
-// FakeAudioBackend of their own with SelectAudioBackend.
+// use; an unset name, or one the table does not have (so "fake" in a
+// shipped program), gives the first one.  Tests install a FakeAudioBackend
+// of their own with SelectAudioBackend.
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -64,7 +67,10 @@ public:
 using AudioBackendEntry = platform::BackendEntry<AudioBackend>;
 
 // The table; the first entry is the default.
-const std::vector<AudioBackendEntry>& AudioBackendTable();
+std::vector<AudioBackendEntry> AudioBackendTable();
+// Adds a backend to the table when the program starts (a name the table has
+// already keeps its backend).
+void AddAudioBackend(const AudioBackendEntry& entry);
 // The backend of that name (letter case ignored), made at its first use and
 // kept for the process; null for a name the table does not have.
 AudioBackend* AudioBackendNamed(std::string_view name);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "Platform/kernel/Error.h"
@@ -113,13 +114,13 @@ struct FontFile {
     int index = 0;
 };
 
-// FreeType, fontconfig and the overrides.  One lock serialises all text
-// work: FreeType objects of one library may not be used concurrently.
+// FreeType, fontconfig and the font file chooser.  One lock serialises all
+// text work: FreeType objects of one library may not be used concurrently.
 struct TextState {
     std::mutex mutex;
     FT_Library library = nullptr;
     bool fontconfigReady = false;
-    std::vector<std::pair<std::string, std::string>> overrides;  // face name, file
+    platform::FontFileChooser chooser = nullptr;
 };
 
 TextState& TheTextState() {
@@ -130,8 +131,9 @@ TextState& TheTextState() {
 // Called with the state's lock held.
 FontFile ResolveLocked(TextState& state, const LOGFONTA& font) {
     const std::string face = FaceNameOf(font);
-    for (const auto& [name, path] : state.overrides) {
-        if (platform::Cp1252EqualNoCase(name, face)) return {path, 0};
+    if (state.chooser != nullptr) {
+        std::string chosen = state.chooser(face);
+        if (!chosen.empty()) return {std::move(chosen), 0};
     }
     if (!state.fontconfigReady) state.fontconfigReady = FcInit() == FcTrue;
     if (!state.fontconfigReady) return {};
@@ -844,12 +846,10 @@ int EnumFontFamiliesA(HDC, LPCSTR family, FONTENUMPROCA proc, LPARAM data) {
 
 namespace platform {
 
-void SetFontFileOverride(const std::string& faceName, const std::string& path) {
+FontFileChooser InstallFontFileChooser(FontFileChooser chooser) {
     TextState& state = TheTextState();
     std::lock_guard<std::mutex> lock(state.mutex);
-    auto& overrides = state.overrides;
-    std::erase_if(overrides, [&](const auto& entry) { return Cp1252EqualNoCase(entry.first, faceName); });
-    if (!path.empty()) overrides.emplace_back(faceName, path);
+    return std::exchange(state.chooser, chooser);
 }
 
 std::string ResolveFontFile(const LOGFONTA& font) {

@@ -300,14 +300,19 @@ int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA proc, LPARAM data);
 
 namespace platform {
 
-// Makes every font of the face name (compared without regard to case) load
-// the given font file, whatever its weight and style; an empty path removes
-// the override.  Fonts already loaded keep their file.  For tests that need
-// the pixels of one exact file.
-void SetFontFileOverride(const std::string& faceName, const std::string& path);
+// A chooser of font files asked before fontconfig: the file that every font
+// of the face name loads, whatever its weight and style, or empty for
+// fontconfig's choice.  Called with the text layer's lock held, from any
+// thread.  (The tests' library installs one that pins the files of faces,
+// Platform/testing/FontFileOverride.h.)  Fonts already loaded keep their
+// file.
+using FontFileChooser = std::string (*)(const std::string& faceName);
+// Installs a chooser (null: none) and answers the previous one.
+FontFileChooser InstallFontFileChooser(FontFileChooser chooser);
 
-// The font file a description resolves to (the override, else fontconfig's
-// match for the mapped face name, weight and style); empty when none.
+// The font file a description resolves to (the chooser's file, else
+// fontconfig's match for the mapped face name, weight and style); empty
+// when none.
 std::string ResolveFontFile(const LOGFONTA& font);
 
 }  // namespace platform

@@ -5,6 +5,10 @@
 // destroyed: windows and devices may outlive static destructors), the
 // process's choice read once from an environment variable, and an
 // installation that takes its place (tests install backends of their own).
+// A library linked into a program may add makers to the table when the
+// program starts (the tests' library, PlatformTesting, adds its fakes so);
+// a program without such a library has only the platform's own backends,
+// and a choice that names none of them gives the default.
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -31,15 +35,30 @@ public:
     // `variable` names the environment variable of the process's choice.
     BackendChoice(const char* variable, std::vector<Entry> table) : variable_(variable), table_(std::move(table)) {}
 
-    const std::vector<Entry>& Table() const { return table_; }
+    std::vector<Entry> Table() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return table_;
+    }
+
+    // Appends a maker to the table; a name the table has already (letter
+    // case ignored) keeps its maker.  Made for a program's start, before
+    // the choice is read.
+    void Add(const Entry& entry) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string key = Lower(entry.name);
+        for (const Entry& known : table_) {
+            if (key == Lower(known.name)) return;
+        }
+        table_.push_back(entry);
+    }
 
     // The backend of that name (letter case ignored); null for a name the
     // table does not have.
     Backend* Named(std::string_view name) {
         const std::string key = Lower(name);
+        std::lock_guard<std::mutex> lock(mutex_);
         for (const Entry& entry : table_) {
             if (key != entry.name) continue;
-            std::lock_guard<std::mutex> lock(mutex_);
             std::unique_ptr<Backend>& backend = started_[entry.name];
             if (!backend) backend = entry.make();
             return backend.get();
@@ -48,7 +67,14 @@ public:
     }
 
     // The table's first backend.
-    Backend& Default() { return *Named(table_.front().name); }
+    Backend& Default() {
+        const char* name = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            name = table_.front().name;
+        }
+        return *Named(name);
+    }
 
     // The installed backend, else the process's choice (the default when the
     // variable is unset or names no backend).
@@ -82,8 +108,8 @@ private:
     }
 
     const char* variable_;
-    const std::vector<Entry> table_;
-    std::mutex mutex_;
+    std::vector<Entry> table_;
+    mutable std::mutex mutex_;
     std::map<std::string, std::unique_ptr<Backend>> started_;
     std::atomic<Backend*> selected_{nullptr};
     std::once_flag chosenOnce_;

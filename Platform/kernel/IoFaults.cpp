@@ -5,18 +5,18 @@
 namespace platform {
 namespace {
 
-std::atomic<IoFaultInjector*> g_injector{nullptr};
+std::atomic<IoFaultPolicy*> g_ioFaultPolicy{nullptr};
 
 }  // namespace
 
-IoFaultInjector* SetIoFaultInjector(IoFaultInjector* injector) { return g_injector.exchange(injector); }
+IoFaultPolicy* InstallIoFaultPolicy(IoFaultPolicy* policy) { return g_ioFaultPolicy.exchange(policy); }
 
 IoFault CheckIoFault(IoOperation operation, std::size_t count) {
-    IoFaultInjector* injector = g_injector.load(std::memory_order_acquire);
-    if (injector == nullptr) return {};
-    return injector->Decide(operation, count);
+    IoFaultPolicy* policy = g_ioFaultPolicy.load(std::memory_order_acquire);
+    if (policy == nullptr) return {};
+    return policy->Decide(operation, count);
 }
 
-bool IoFaultsInjected() { return g_injector.load(std::memory_order_acquire) != nullptr; }
+bool IoFaultPolicyInstalled() { return g_ioFaultPolicy.load(std::memory_order_acquire) != nullptr; }
 
 }  // namespace platform

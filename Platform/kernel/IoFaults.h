@@ -1,9 +1,11 @@
 #pragma once
-// A seam in the file layer through which tests make reads, writes, seeks,
-// syncs and removals fail as a full or broken disk would, and links as a
-// file system without hard links does.  Every such operation of
-// platform::File asks the installed injector first; with none installed (the
-// normal case) that costs one atomic load (acquire, a plain load on x86-64).
+// The file layer's fault policy: a seam through which reads, writes, seeks,
+// syncs and removals can fail as a full or broken disk would, and links as
+// a file system without hard links does (the tests' library installs
+// policies that do so, Platform/testing/IoFaultInjection.h).  Every such
+// operation of platform::File asks the installed policy first; with none
+// installed (the normal case) that costs one atomic load (acquire, a plain
+// load on x86-64).
 #include <cstddef>
 
 namespace platform {
@@ -13,13 +15,13 @@ namespace platform {
 // hard links refuses it (EPERM).
 enum class IoOperation { Read, Write, Seek, Sync, Remove, Link };
 
-// What the injector decides for one operation.
+// What the policy decides for one operation.
 struct IoFault {
     int error = 0;           // 0: the operation goes ahead; otherwise its errno
     std::size_t passed = 0;  // bytes a failing read or write still moves first
 };
 
-class IoFaultInjector {
+class IoFaultPolicy {
 public:
     // Called before each operation, from whatever thread performs it.
     // `count` is the bytes a read or write is about to move (0 for a seek or
@@ -27,19 +29,19 @@ public:
     virtual IoFault Decide(IoOperation operation, std::size_t count) = 0;
 
 protected:
-    ~IoFaultInjector() = default;
+    ~IoFaultPolicy() = default;
 };
 
-// Installs an injector (null removes it) and answers the previous one.  The
-// injector is not owned and must stay alive while installed.
-IoFaultInjector* SetIoFaultInjector(IoFaultInjector* injector);
+// Installs a policy (null removes it) and answers the previous one.  The
+// policy is not owned and must stay alive while installed.
+IoFaultPolicy* InstallIoFaultPolicy(IoFaultPolicy* policy);
 
-// The decision for one operation: no fault when no injector is installed.
+// The decision for one operation: no fault when no policy is installed.
 IoFault CheckIoFault(IoOperation operation, std::size_t count);
 
-// Whether an injector is installed: a path that moves bytes without the
-// file layer's reads and writes (a copy the kernel makes) takes the plain
-// path instead while one is, so that every fault still reaches it.
-bool IoFaultsInjected();
+// Whether a policy is installed: a path that moves bytes without the file
+// layer's reads and writes (a copy the kernel makes) takes the plain path
+// instead while one is, so that every fault still reaches it.
+bool IoFaultPolicyInstalled();
 
 }  // namespace platform

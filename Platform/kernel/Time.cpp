@@ -36,24 +36,21 @@ void GetWallTime(SYSTEMTIME* time, Convert convert) {
     platform::FillSystemTime(parts, now.tv_nsec, time);
 }
 
-// The test time in the low 32 bits, with bit 32 set while it holds; one
-// word, so that readers on other threads never see half a change.
-constexpr uint64_t kTestTimeSet = uint64_t{1} << 32;
-std::atomic<uint64_t> g_testTime{0};
+std::atomic<platform::MillisecondClock> g_millisecondClock{nullptr};
 
 }  // namespace
 
 namespace platform {
 
-void SetTestTime(DWORD milliseconds) { g_testTime.store(kTestTimeSet | milliseconds, std::memory_order_release); }
-
-void ReleaseTestTime() { g_testTime.store(0, std::memory_order_release); }
+MillisecondClock InstallMillisecondClock(MillisecondClock clock) { return g_millisecondClock.exchange(clock); }
 
 }  // namespace platform
 
 DWORD timeGetTime() {
-    const uint64_t test = g_testTime.load(std::memory_order_acquire);
-    if ((test & kTestTimeSet) != 0) return static_cast<DWORD>(test);
+    if (const platform::MillisecondClock clock = g_millisecondClock.load(std::memory_order_acquire)) {
+        DWORD milliseconds = 0;
+        if (clock(&milliseconds)) return milliseconds;
+    }
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     // Unsigned arithmetic: the count wraps modulo 2^32 as on Windows.

@@ -5,26 +5,19 @@
 // Milliseconds of the monotonic clock in 32 bits: the count wraps after about
 // 49.7 days, so compare two readings by their signed difference,
 // static_cast<LONG>(later - earlier), never by their order.
-// Both follow a time set for tests while one is set (see below).
+// Both answer the installed millisecond clock's reading while it gives one
+// (see below).
 DWORD timeGetTime();
 DWORD GetTickCount();
 
 namespace platform {
-// Tests: timeGetTime and GetTickCount answer this value, from any thread,
-// until the time is set again or released; the real clock is not touched.
-void SetTestTime(DWORD milliseconds);
-// The real clock again.
-void ReleaseTestTime();
-
-// Sets the test time while the object lives (Set moves it), then releases it.
-class ScopedTestTime {
-public:
-    explicit ScopedTestTime(DWORD milliseconds) { SetTestTime(milliseconds); }
-    ~ScopedTestTime() { ReleaseTestTime(); }
-    ScopedTestTime(const ScopedTestTime&) = delete;
-    ScopedTestTime& operator=(const ScopedTestTime&) = delete;
-    void Set(DWORD milliseconds) { SetTestTime(milliseconds); }
-};
+// A clock that stands in for the monotonic one: while one is installed and
+// it answers true, timeGetTime and GetTickCount answer the milliseconds it
+// wrote.  Called from any thread.  (The tests' library installs one that
+// holds a time they set.)
+using MillisecondClock = bool (*)(DWORD* milliseconds);
+// Installs a clock (null: none) and answers the previous one.
+MillisecondClock InstallMillisecondClock(MillisecondClock clock);
 }  // namespace platform
 
 // Suspends the calling thread for at least that many milliseconds (INFINITE

@@ -7,9 +7,12 @@
 //
 // Backends are chosen by name from one table (CdBackend.cpp): "linux" (the
 // first entry and the default: the Linux CD-ROM ioctls on the drive's device
-// node) and "fake" (a scripted disc, for tests).  OZMAR_CD_BACKEND names the
-// process's backend, read once at the first use; an unset or unknown name
-// gives the first one.  Tests install a FakeCdBackend with SelectCdBackend.
+// node), and the backends a library linked into the program adds (the
+// tests' library adds "fake", a scripted disc, Platform/testing/
+// FakeCdBackend.h; a shipped program has none).  OZMAR_CD_BACKEND names
+// the process's backend, read once at the first use; an unset name, or one
+// the table does not have (so "fake" in a shipped program), gives the first
+// one.  Tests install a FakeCdBackend with SelectCdBackend.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -71,7 +74,11 @@ public:
 
 using CdBackendEntry = platform::BackendEntry<CdBackend>;
 
-const std::vector<CdBackendEntry>& CdBackendTable();
+// The table; the first entry is the default.
+std::vector<CdBackendEntry> CdBackendTable();
+// Adds a backend to the table when the program starts (a name the table has
+// already keeps its backend).
+void AddCdBackend(const CdBackendEntry& entry);
 // The backend of that name (letter case ignored), made at first use and kept;
 // null for a name the table does not have.
 CdBackend* CdBackendNamed(std::string_view name);

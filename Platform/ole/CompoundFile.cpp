@@ -158,7 +158,7 @@ public:
             written_ += count;
             return S_OK;
         }
-        if (descriptor < 0 || platform::IoFaultsInjected()) return E_NOTIMPL;
+        if (descriptor < 0 || platform::IoFaultPolicyInstalled()) return E_NOTIMPL;
         bool copied = false;
         while (count > 0) {
             auto from = static_cast<off_t>(offset);

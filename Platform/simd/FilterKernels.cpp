@@ -38,8 +38,6 @@ void SharpenCrossRow(const uint8_t* prev, const uint8_t* cur, const uint8_t* nex
     ActiveFilterKernels().sharpenCrossRow(prev, cur, next, centre, side, out, n);
 }
 
-ScopedFilterKernels::ScopedFilterKernels(Isa isa) : previous_(ActiveFilterIsa()) { FilterKernelLevels().Use(isa); }
-
-ScopedFilterKernels::~ScopedFilterKernels() { FilterKernelLevels().Use(previous_); }
+void UseFilterKernels(Isa isa) { FilterKernelLevels().Use(isa); }
 
 }  // namespace platform::simd

@@ -8,9 +8,9 @@
 // multiply-add), so the bytes are the same.
 //
 // The functions own nothing; callers pass rows they own.  They are safe to
-// call from any thread.  ScopedFilterKernels (for tests and benchmarks)
-// swaps the versions for the whole process: use it while no other thread
-// filters.
+// call from any thread.  UseFilterKernels (for the tests and benchmarks that
+// compare the levels, Platform/testing/ScopedKernelLevels.h) swaps the versions
+// for the whole process: use it while no other thread filters.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -71,18 +71,8 @@ void ReduceOpaqueRow(const uint8_t* const* rows, int rowCount, const ReduceSpan*
 void SharpenCrossRow(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, int32_t centre, int32_t side,
                      uint8_t* out, size_t n);
 
-// Runs the filter kernels at one level until it ends, then at the level
-// before.  Throws std::invalid_argument for a level the processor does not
-// run.
-class ScopedFilterKernels {
-public:
-    explicit ScopedFilterKernels(Isa isa);
-    ~ScopedFilterKernels();
-    ScopedFilterKernels(const ScopedFilterKernels&) = delete;
-    ScopedFilterKernels& operator=(const ScopedFilterKernels&) = delete;
-
-private:
-    Isa previous_;
-};
+// Runs the filter kernels at that level from now on.  Throws
+// std::invalid_argument for a level the processor does not run.
+void UseFilterKernels(Isa isa);
 
 }  // namespace platform::simd

@@ -75,8 +75,6 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) { return ActivePixelK
 
 void DrawSpriteRows24(const SpriteRows24& block) { ActivePixelKernels().drawSpriteRows24(block); }
 
-ScopedPixelKernels::ScopedPixelKernels(Isa isa) : previous_(ActiveIsa()) { PixelKernelLevels().Use(isa); }
-
-ScopedPixelKernels::~ScopedPixelKernels() { PixelKernelLevels().Use(previous_); }
+void UsePixelKernels(Isa isa) { PixelKernelLevels().Use(isa); }
 
 }  // namespace platform::simd

@@ -8,8 +8,9 @@
 // first call, and every version gives exactly the reference's bytes.
 //
 // The functions own nothing; callers pass rows they own.  They are safe to
-// call from any thread.  ScopedPixelKernels (for tests and benchmarks) swaps
-// the versions for the whole process: use it while no other thread draws.
+// call from any thread.  UsePixelKernels (for the tests and benchmarks that
+// compare the levels, Platform/testing/ScopedKernelLevels.h) swaps the versions for
+// the whole process: use it while no other thread draws.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -63,17 +64,8 @@ struct SpriteRows24 {
 };
 void DrawSpriteRows24(const SpriteRows24& block);
 
-// Runs the kernels at one level until it ends, then at the level before.
-// Throws std::invalid_argument for a level the processor does not run.
-class ScopedPixelKernels {
-public:
-    explicit ScopedPixelKernels(Isa isa);
-    ~ScopedPixelKernels();
-    ScopedPixelKernels(const ScopedPixelKernels&) = delete;
-    ScopedPixelKernels& operator=(const ScopedPixelKernels&) = delete;
-
-private:
-    Isa previous_;
-};
+// Runs the kernels at that level from now on.  Throws std::invalid_argument
+// for a level the processor does not run.
+void UsePixelKernels(Isa isa);
 
 }  // namespace platform::simd

@@ -240,4 +240,13 @@ namespace platform {
 // Forgets the key and button state, and releases the keys set down in the
 // headless backend (tests).
 void ResetKeyState();
+
+// Told of each wait of MsgWaitForMultipleObjects on the thread that waits,
+// before it waits, with the time asked for (INFINITE as such); answers the
+// longest the wait may really last (when that ends the wait, it answers
+// WAIT_TIMEOUT).  (The tests' library installs one that keeps the times
+// and limits the waits, Platform/testing/HeadlessWindowTesting.h.)
+using MessageWaitObserver = DWORD (*)(DWORD milliseconds);
+// Installs an observer (null: none) and answers the previous one.
+MessageWaitObserver InstallMessageWaitObserver(MessageWaitObserver observer);
 }  // namespace platform

@@ -14,7 +14,7 @@
 // process's modal dialog hook, when one is installed, is called with the
 // dialog window on the dialog's thread.  It may do anything the user could:
 // select list items (Platform/ui/ListView.h), press buttons
-// (PressDialogButton) or inject input (Platform/ui/headless/HeadlessWindowTesting.h).
+// (PressDialogButton) or inject input (Platform/testing/HeadlessWindowTesting.h).
 // When the dialog has ended once the hook returns, the loop ends at once.
 // With no hook installed, a dialog shown by the headless backend is answered
 // with its default push button (DM_GETDEFID, else IDOK), as the headless

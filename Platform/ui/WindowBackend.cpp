@@ -32,7 +32,7 @@ bool DisplayNamed() {
 
 }  // namespace
 
-const std::vector<WindowBackendEntry>& WindowBackendTable() { return Choice().Table(); }
+std::vector<WindowBackendEntry> WindowBackendTable() { return Choice().Table(); }
 
 WindowBackend* WindowBackendNamed(std::string_view name) { return Choice().Named(name); }
 

@@ -165,7 +165,7 @@ public:
 using WindowBackendEntry = platform::BackendEntry<WindowBackend>;
 
 // The table; the first entry is the default.
-const std::vector<WindowBackendEntry>& WindowBackendTable();
+std::vector<WindowBackendEntry> WindowBackendTable();
 // The backend of that name (letter case ignored), made at the first use and
 // kept for the process; null for a name the table does not have.
 WindowBackend* WindowBackendNamed(std::string_view name);

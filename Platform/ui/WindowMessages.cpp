@@ -1,6 +1,7 @@
 // Message queues: posting, sending, retrieving, dispatching and waiting.
 #include "Platform/ui/WindowState.h"
 
+#include <atomic>
 #include <utility>
 
 #include "Platform/kernel/Error.h"
@@ -21,11 +22,7 @@ bool InRange(UINT message, UINT first, UINT last) {
 
 thread_local DWORD t_messageTime = 0;
 
-// What MsgWaitForMultipleObjects was asked for on this thread (the latest
-// kMaxWaitLog), and the longest it really waits (tests).
-constexpr size_t kMaxWaitLog = 256;
-thread_local std::deque<DWORD> t_messageWaits;
-thread_local DWORD t_messageWaitLimit = INFINITE;
+std::atomic<platform::MessageWaitObserver> g_messageWaitObserver{nullptr};
 
 void PumpBackends() {
     for (platform::ui::WindowBackend* backend : platform::ui::StartedWindowBackends()) backend->PumpEvents(RouteInput);
@@ -311,9 +308,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* /*handles*/, BOOL /*w
         if (message > WM_MOUSEMOVE && message <= WM_MOUSELAST) return (wakeMask & QS_MOUSEBUTTON) != 0;
         return (wakeMask & QS_POSTMESSAGE) != 0;
     };
-    if (t_messageWaits.size() == kMaxWaitLog) t_messageWaits.pop_front();
-    t_messageWaits.push_back(milliseconds);
-    const DWORD waited = std::min(milliseconds, t_messageWaitLimit);
+    const platform::MessageWaitObserver observer = g_messageWaitObserver.load(std::memory_order_acquire);
+    const DWORD waited = observer != nullptr ? observer(milliseconds) : milliseconds;
     const Clock::time_point deadline =
         waited == INFINITE ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(waited);
     for (;;) {
@@ -328,12 +324,8 @@ DWORD GetMessageTime() { return t_messageTime; }
 
 namespace platform {
 
-std::vector<DWORD> TakeMessageWaits() {
-    std::vector<DWORD> waits(t_messageWaits.begin(), t_messageWaits.end());
-    t_messageWaits.clear();
-    return waits;
+MessageWaitObserver InstallMessageWaitObserver(MessageWaitObserver observer) {
+    return g_messageWaitObserver.exchange(observer);
 }
-
-DWORD SetMessageWaitLimit(DWORD milliseconds) { return std::exchange(t_messageWaitLimit, milliseconds); }
 
 }  // namespace platform

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/pages/Page.h"

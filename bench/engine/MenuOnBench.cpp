@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/runtime/pages/Page.h"

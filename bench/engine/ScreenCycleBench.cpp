@@ -39,7 +39,8 @@
 #include <vector>
 
 #include "Platform/simd/PixelKernels.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
+#include "Platform/testing/ScopedKernelLevels.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"

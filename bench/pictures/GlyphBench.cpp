@@ -9,6 +9,7 @@
 
 #include "VodororDLL/pictures/fonts/LiveFont.h"
 #include "VodororDLL/pictures/simple/ShapePicture.h"
+#include "Platform/testing/FontFileOverride.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/gdi/Gdi.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 

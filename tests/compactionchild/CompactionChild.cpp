@@ -33,6 +33,7 @@
 
 #include "Platform/com/Bstr.h"
 #include "Platform/kernel/IoFaults.h"
+#include "Platform/testing/IoFaultInjection.h"
 #include "Platform/ui/MessageBox.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/maintenance/CompactionBackend.h"

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
+#include "Platform/testing/TestTime.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 #include "tests/endtoend/SampleRun.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Interfaces/AnimFilterDialog.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/ColorPageSupport.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Interfaces/AnimFilterDialog.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/ColorPageSupport.h"
 #include "tests/pagehost/HostColorPicker.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/base/Picture.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 

@@ -16,7 +16,7 @@
 #include "Platform/gdi/TextDraw.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/ToolBar.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "tests/pagehost/PageHost.h"
 #include "tests/pagehost/PageInHost.h"
 #include "tests/pagehost/RecordingFilter.h"

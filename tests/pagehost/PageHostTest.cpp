@@ -19,7 +19,7 @@
 
 #include "Interfaces/AnimFilterDialog.h"
 #include "Platform/com/ConnectionPoints.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"

@@ -12,7 +12,7 @@
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/DialogTemplate.h"
 #include "Platform/ui/Window.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
 #include "VodororDLL/richtext/TextObject.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "Platform/kernel/IoFaults.h"
+#include "Platform/testing/IoFaultInjection.h"
 
 namespace testsupport {
 

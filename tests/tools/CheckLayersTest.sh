@@ -49,6 +49,40 @@ case_ pass 'int shared_name(void) { return 3; } int foundation_call(void) { retu
 # A symbol that only the platform defines, referred to from the foundation.
 case_ pass 'int platform_helper(void); int foundation_call(void) { return platform_helper(); }' "$engine"
 
+# Targets from the build's list (build-targets.txt): a program's core that
+# refers to a symbol only a test library defines fails; a target that has
+# no layer is an error naming it; a test library refers to anything.
+listed_build="$work/listed"
+rm -rf "$listed_build"
+archive "$listed_build" LauncorixCore 'int fake_drive(void); int launcher_start(void) { return fake_drive(); }' &&
+    archive "$listed_build" ozmar_test_drives 'int engine_start(void); int fake_drive(void) { return engine_start(); }' &&
+    archive "$listed_build" Engine "$engine" || { echo "FAIL: could not build the listed case"; ((failures++)); }
+targets() {
+    printf '%s\n' "$@" >"$listed_build/build-targets.txt"
+}
+targets "LauncorixCore STATIC_LIBRARY $listed_build/LauncorixCore/libLauncorixCore.a Tools/Launcora" \
+    "ozmar_test_drives STATIC_LIBRARY $listed_build/ozmar_test_drives/libozmar_test_drives.a tests" \
+    "Engine STATIC_LIBRARY $listed_build/Engine/libEngine.a VodororDLL"
+output="$("$checker" "$listed_build" 2>&1)"
+if [[ $? -ne 1 || "$output" != *"LauncorixCore: LauncorixCore.o: fake_drive (defined in ozmar_test_drives)"* ]]; then
+    echo "FAIL: a program's core that calls a test library should fail; got: $output"
+    ((failures++))
+fi
+targets "ozmar_test_drives STATIC_LIBRARY $listed_build/ozmar_test_drives/libozmar_test_drives.a tests" \
+    "Engine STATIC_LIBRARY $listed_build/Engine/libEngine.a VodororDLL"
+output="$("$checker" "$listed_build" 2>&1)"
+if [[ $? -ne 0 ]]; then
+    echo "FAIL: a test library may call the engine; got: $output"
+    ((failures++))
+fi
+targets "Newcomer STATIC_LIBRARY $listed_build/Engine/libEngine.a Newcomer" \
+    "Engine STATIC_LIBRARY $listed_build/Engine/libEngine.a VodororDLL"
+output="$("$checker" "$listed_build" 2>&1)"
+if [[ $? -ne 2 || "$output" != *"no layer for Newcomer (Newcomer)"* ]]; then
+    echo "FAIL: a target without a layer should be an error naming it; got: $output"
+    ((failures++))
+fi
+
 # A build without any library of the layers is an error, not a pass.
 mkdir -p "$work/empty"
 "$checker" "$work/empty" >/dev/null 2>&1

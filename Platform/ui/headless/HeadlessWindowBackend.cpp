@@ -29,14 +29,14 @@ void HeadlessWindowBackend::PumpEvents(const std::function<void(const WindowInpu
     std::deque<WindowInput> pending;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        pending.swap(injected_);
+        pending.swap(queued_);
     }
     for (const WindowInput& input : pending) sink(input);
 }
 
 bool HeadlessWindowBackend::EventsArriveOnThisThread() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !injected_.empty();
+    return !queued_.empty();
 }
 
 SIZE HeadlessWindowBackend::ScreenSize() {
@@ -112,7 +112,7 @@ int HeadlessWindowBackend::Beeps() const {
     return beeps_;
 }
 
-void HeadlessWindowBackend::Inject(const WindowInput& input) {
+void HeadlessWindowBackend::QueueInput(const WindowInput& input) {
     WindowInput event = input;
     // A key without scan code gets the layout's, as a keyboard would send it
     // (Shift, Ctrl and Alt the left ones); a test gives the right-hand keys'
@@ -121,7 +121,7 @@ void HeadlessWindowBackend::Inject(const WindowInput& input) {
         event.lParam |= static_cast<LPARAM>(KeyScanData(static_cast<int>(event.wParam), false)) << 16;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    injected_.push_back(event);
+    queued_.push_back(event);
 }
 
 }  // namespace platform::ui

@@ -5,8 +5,8 @@
 // recorded, the clipboard stays in the process, the keys down at this moment
 // are those a test set and beeps are only counted.  Its message boxes are
 // lines on standard error (platform::HeadlessMessageBoxes).
-// Its events are those injected (tests, through
-// Platform/ui/headless/HeadlessWindowTesting.h).
+// Its events are those queued to it (QueueInput: by tests, through
+// Platform/testing/HeadlessWindowTesting.h).
 #include <bitset>
 #include <deque>
 #include <mutex>
@@ -45,7 +45,7 @@ public:
     void ReleaseKeys();
     int Beeps() const;
     // Queues an event of one of this backend's windows for the next pump.
-    void Inject(const WindowInput& input);
+    void QueueInput(const WindowInput& input);
 
 private:
     mutable std::mutex mutex_;
@@ -53,7 +53,7 @@ private:
     RECT virtualScreen_{0, 0, 0, 0};
     POINT cursor_{0, 0};
     int pointer_ = 32512;
-    std::deque<WindowInput> injected_;
+    std::deque<WindowInput> queued_;
     std::bitset<256> keysDown_;
     int beeps_ = 0;
 };

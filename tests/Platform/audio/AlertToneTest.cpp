@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Platform/audio/AlertTone.h"
-#include "Platform/audio/fake/FakeAudioBackend.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/FakeAudioBackend.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/audio/AudioBackend.h"
-#include "Platform/audio/fake/FakeAudioBackend.h"
+#include "Platform/testing/FakeAudioBackend.h"
 #include "Platform/audio/WaveOut.h"
 
 namespace {

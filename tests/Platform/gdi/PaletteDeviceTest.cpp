@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/gdi/Gdi.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "Platform/testing/FontFileOverride.h"
+
 namespace {
 
 constexpr const char* kFace = "TextDraw Sans";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/testing/FontFileOverride.h"
 #include "tests/Platform/gdi/GlyphMatrix.h"
 
 namespace {

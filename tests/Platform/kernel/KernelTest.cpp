@@ -19,6 +19,7 @@
 #include "Platform/kernel/Process.h"
 #include "Platform/kernel/LocalClock.h"
 #include "Platform/kernel/Time.h"
+#include "Platform/testing/TestTime.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 

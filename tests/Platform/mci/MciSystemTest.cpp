@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "Platform/mci/fake/FakeCdBackend.h"
+#include "Platform/testing/FakeCdBackend.h"
 #include "Platform/mci/MciSystem.h"
+#include "Platform/testing/TestTime.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 

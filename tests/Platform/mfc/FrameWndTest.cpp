@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/mfc/FrameWnd.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Platform/com/ComObject.h"
 #include "Platform/ole/DragDrop.h"
 #include "Platform/ui/Cursor.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "tests/support/NoDataObject.h"
 

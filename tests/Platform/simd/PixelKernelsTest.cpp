@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Platform/testing/ScopedKernelLevels.h"
+
 namespace {
 
 using platform::simd::Isa;

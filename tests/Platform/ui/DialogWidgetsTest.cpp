@@ -15,7 +15,7 @@
 #include "Platform/ui/Edit.h"
 #include "Platform/ui/ListBox.h"
 #include "Platform/ui/ToolBar.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/KeyboardLayout.h"
 #include "Platform/ui/Window.h"
 

@@ -8,7 +8,7 @@
 
 #include "Platform/kernel/Resources.h"
 #include "Platform/ui/Controls.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/ListCtrl.h"
 #include "Platform/ui/ListView.h"
 #include "tests/Platform/ui/ListViewDialog.h"

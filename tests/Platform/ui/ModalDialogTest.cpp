@@ -10,7 +10,7 @@
 
 #include "Platform/kernel/Resources.h"
 #include "Platform/ui/DialogWnd.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/kernel/Resources.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Platform/kernel/Error.h"
 #include "Platform/ui/Cursor.h"
 #include "Platform/ui/MessageBox.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "tests/Platform/ui/MessageQueueDrain.h"
 

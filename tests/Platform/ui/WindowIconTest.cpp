@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/kernel/Error.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Icon.h"
 #include "Platform/ui/Window.h"
 

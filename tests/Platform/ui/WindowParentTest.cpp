@@ -7,7 +7,7 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/kernel/Process.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <png.h>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Sources/DObject.h"
 #include "Tools/Launcora/LauncherApp.h"
 #include "Tools/Launcora/LauncherFrame.h"

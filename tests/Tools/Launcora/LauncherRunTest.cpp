@@ -18,7 +18,7 @@
 #include "Platform/kernel/Handle.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/qvimage/ImageLoader.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Icon.h"
 #include "Sources/QVCommandLine.h"
 #include "Tools/Launcora/LauncherApp.h"

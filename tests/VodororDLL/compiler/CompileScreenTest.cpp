@@ -13,7 +13,7 @@
 
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/ModalDialog.h"
 #include "Sources/CObString.h"
 #include "Sources/Dib.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/ui/Controls.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/ModalDialog.h"
 #include "VodororDLL/compiler/CompileScreen.h"
 #include "VodororDLL/compiler/ScreenSelect.h"

@@ -8,6 +8,7 @@
 
 #include "Platform/kernel/Time.h"
 #include "Platform/ole/DragDrop.h"
+#include "Platform/testing/TestTime.h"
 #include "tests/VodororDLL/richtext/FormattedFieldPage.h"
 
 namespace formatted_fields {

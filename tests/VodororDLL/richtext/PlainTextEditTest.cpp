@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/ole/DataObject.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "Platform/mci/fake/FakeCdBackend.h"
+#include "Platform/testing/FakeCdBackend.h"
 #include "Platform/mci/MciSystem.h"
 #include "Platform/qvimage/DebugMonitor.h"
+#include "Platform/testing/TestTime.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/sound/CDAudio.h"
 #include "VodororDLL/sound/CDAudioExports.h"

@@ -4,7 +4,7 @@
 // pages, message boxes recorded instead of shown and message waits that
 // never wait.  A fixture takes it as a base beside its test base; the page
 // scripts it adds belong to the project.
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/audio/fake/FakeAudioBackend.h"
+#include "Platform/testing/FakeAudioBackend.h"
 #include "Platform/ole/DataObject.h"
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"

@@ -5,7 +5,7 @@
 // the page; its widgets take the page's event manager.
 #include <gtest/gtest.h>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/testing/RecordingMessageBoxes.h"

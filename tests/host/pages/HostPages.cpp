@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"
 #include "fixtures/runtime/PageClassLibraryStandIn.h"

@@ -19,7 +19,8 @@
 
 #include "Interfaces/AnimFilterDialog.h"
 #include "Platform/kernel/Time.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
+#include "Platform/testing/TestTime.h"
 #include "tests/pagehost/PageHost.h"
 
 namespace {

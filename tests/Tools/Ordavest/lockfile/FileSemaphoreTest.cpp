@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Platform/kernel/Time.h"
+#include "Platform/testing/TestTime.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/TempFolder.h"
 

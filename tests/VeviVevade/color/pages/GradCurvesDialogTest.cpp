@@ -10,7 +10,7 @@
 
 #include "Interfaces/AnimFilterDialog.h"
 #include "Platform/ui/Messages.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VeviVevade/color/pages/GradCurvesDialog.h"
 #include "VeviVevade/color/tone/GradationEditorResources.h"
 #include "VeviVevade/color/tone/GradationEditorTexts.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/simd/PixelKernels.h"
+#include "Platform/testing/ScopedKernelLevels.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "tests/VodororDLL/doubles/MemoryBitmap.h"
 #include "tests/VodororDLL/support/AlphaScreen.h"

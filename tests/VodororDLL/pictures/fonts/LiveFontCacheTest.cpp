@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/gdi/Text.h"
+#include "Platform/testing/FontFileOverride.h"
 #include "VodororDLL/pictures/fonts/LiveFont.h"
 #include "VodororDLL/pictures/simple/ShapePicture.h"
 #include "tests/VodororDLL/support/FontFiles.h"

@@ -10,6 +10,7 @@
 
 #include "VodororDLL/pictures/simple/ShapePicture.h"
 #include "tests/VodororDLL/support/FontFiles.h"
+#include "Platform/testing/FontFileOverride.h"
 
 // Reaches the cache's state that the public interface does not show.
 class LiveFontTestAccess {

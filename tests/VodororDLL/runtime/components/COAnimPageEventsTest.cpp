@@ -9,7 +9,7 @@
 #include "Platform/com/ComObject.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/ole/DragDrop.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"

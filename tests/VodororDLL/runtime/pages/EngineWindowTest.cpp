@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/EngineWindow.h"

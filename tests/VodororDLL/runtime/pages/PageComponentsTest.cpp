@@ -12,7 +12,7 @@
 #include "Platform/ole/DragDrop.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Cursor.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"

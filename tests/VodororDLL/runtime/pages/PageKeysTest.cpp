@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/kernel/Time.h"
+#include "Platform/testing/TestTime.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/TextEdit.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"

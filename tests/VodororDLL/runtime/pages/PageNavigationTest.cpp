@@ -12,7 +12,7 @@
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Window.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/project/Project.h"

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "Platform/kernel/Time.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
+#include "Platform/testing/TestTime.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/ui/Cursor.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/pages/Page.h"

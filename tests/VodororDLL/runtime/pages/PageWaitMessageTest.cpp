@@ -3,7 +3,7 @@
 // on with the sequence; a page whose window is gone gives it up.
 #include <gtest/gtest.h>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Platform/ui/Window.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/backbuffers/WinGPicture.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"

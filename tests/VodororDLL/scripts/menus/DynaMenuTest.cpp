@@ -13,7 +13,7 @@
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Window.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/dib/PDibPicture.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"

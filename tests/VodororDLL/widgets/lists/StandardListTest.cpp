@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/fonts/PictureFont.h"

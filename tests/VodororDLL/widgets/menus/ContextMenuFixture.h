@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/testing/RecordingMessageBoxes.h"

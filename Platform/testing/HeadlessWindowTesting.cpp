@@ -1,12 +1,49 @@
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
+#include "Platform/testing/HeadlessWindowTesting.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <utility>
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/ui/headless/HeadlessWindowBackend.h"
+#include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 
 namespace platform {
+namespace {
+
+// What MsgWaitForMultipleObjects was asked for on this thread (the latest
+// kMaxMessageWaitLog), and the longest it really waits.
+constexpr size_t kMaxMessageWaitLog = 256;
+thread_local std::deque<DWORD> t_askedMessageWaits;
+thread_local DWORD t_messageWaitCeiling = INFINITE;
+
+DWORD WatchMessageWait(DWORD milliseconds) {
+    if (t_askedMessageWaits.size() == kMaxMessageWaitLog) t_askedMessageWaits.pop_front();
+    t_askedMessageWaits.push_back(milliseconds);
+    return std::min(milliseconds, t_messageWaitCeiling);
+}
+
+// Watches the waits from the start of every program that links the library.
+// A second copy of the library in the process (a test's shared library that
+// links it too) leaves the first one watching.
+bool WatchMessageWaits() {
+    const MessageWaitObserver previous = InstallMessageWaitObserver(&WatchMessageWait);
+    if (previous != nullptr) InstallMessageWaitObserver(previous);
+    return true;
+}
+[[maybe_unused]] const bool kMessageWaitsWatched = WatchMessageWaits();
+
+}  // namespace
+
+std::vector<DWORD> TakeMessageWaits() {
+    std::vector<DWORD> waits(t_askedMessageWaits.begin(), t_askedMessageWaits.end());
+    t_askedMessageWaits.clear();
+    return waits;
+}
+
+DWORD SetMessageWaitLimit(DWORD milliseconds) { return std::exchange(t_messageWaitCeiling, milliseconds); }
 
 WindowPixels HeadlessWindowPixels(HWND window) {
     WindowPixels pixels;
@@ -51,7 +88,7 @@ bool InjectWindowInput(HWND topLevel, const ui::WindowInput& input) {
     // backend pumped them.
     ui::WindowInput injected = input;
     injected.target = native->Serial();
-    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).Inject(injected);
+    static_cast<ui::HeadlessWindowBackend&>(*ui::WindowBackendNamed("headless")).QueueInput(injected);
     return true;
 }
 

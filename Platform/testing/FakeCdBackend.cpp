@@ -1,8 +1,16 @@
-#include "Platform/mci/fake/FakeCdBackend.h"
+#include "Platform/testing/FakeCdBackend.h"
 
 #include "Platform/kernel/Time.h"
 
 namespace platform::mci {
+namespace {
+
+// Every program that links the tests' library can choose the fake by name
+// (OZMAR_CD_BACKEND=fake): it joins the table when the program starts.
+[[maybe_unused]] const bool kFakeCdBackendAdded =
+    (AddCdBackend({"fake", [] { return std::unique_ptr<CdBackend>(new FakeCdBackend); }}), true);
+
+}  // namespace
 
 class FakeCdBackend::Drive : public CdDrive {
 public:

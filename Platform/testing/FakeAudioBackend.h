@@ -1,7 +1,8 @@
 #pragma once
 // A backend that plays nothing: it keeps the written blocks queued until the
 // test completes them, on the test's thread, and keeps a copy of the data of
-// every block it completes.  Install it with SelectAudioBackend.
+// every block it completes.  Install it with SelectAudioBackend, or choose
+// it by name ("fake") in a program that links this library.
 #include <cstddef>
 #include <memory>
 #include <mutex>

@@ -3,7 +3,8 @@
 // engine clock (timeGetTime, which tests set), with completions and failures
 // that the test injects.  It never polls on a thread of its own: the test
 // calls PollCdNotifications (MciSystem.h) after moving the clock or
-// injecting an event.  Install it with SelectCdBackend.
+// injecting an event.  Install it with SelectCdBackend, or choose it by name
+// ("fake") in a program that links this library.
 #include <cstdint>
 #include <memory>
 #include <mutex>

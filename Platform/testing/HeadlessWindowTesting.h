@@ -1,8 +1,9 @@
 #pragma once
 // Test hooks of the window layer: what a window shows, how often it was
 // presented, which backend shows it, input injected as if it came from the
-// backend, the backend of new windows and the headless screen size.  For
-// tests and benchmarks only; product code does not include this header.
+// backend, the backend of new windows, the headless screen size, and the
+// message waits of a thread.  For tests and benchmarks only (the library
+// PlatformTesting); product code does not include this header.
 #include <string>
 #include <vector>
 
@@ -70,7 +71,8 @@ int HeadlessShownCursor();
 
 // The timeouts (milliseconds, INFINITE as such) MsgWaitForMultipleObjects
 // was asked for on the calling thread since the last call, oldest first (at
-// most the latest 256).
+// most the latest 256), from the start of the program (the library watches
+// the waits through the layer's message wait observer, Platform/ui/Messages.h).
 std::vector<DWORD> TakeMessageWaits();
 
 // The longest MsgWaitForMultipleObjects really waits on the calling thread

@@ -1,6 +1,14 @@
-#include "Platform/audio/fake/FakeAudioBackend.h"
+#include "Platform/testing/FakeAudioBackend.h"
 
 namespace platform::audio {
+namespace {
+
+// Every program that links the tests' library can choose the fake by name
+// (OZMAR_AUDIO_BACKEND=fake): it joins the table when the program starts.
+[[maybe_unused]] const bool kFakeAudioBackendAdded =
+    (AddAudioBackend({"fake", [] { return std::unique_ptr<AudioBackend>(new FakeAudioBackend); }}), true);
+
+}  // namespace
 
 class FakeAudioBackend::Output : public AudioOutput {
 public:
