@@ -113,7 +113,8 @@ struct SpriteRowWalk {
             while (k > 0) {
                 const int32_t piece = k < 8 ? k : 8;
                 if (!MixWindowed<Ops::kWidestWindow>(t, a, count, s, w, piece, coloursBefore, coloursAfter) &&
-                    !(Ops::kWidestWindow > 16 && MixWindowed<16>(t, a, count, s, w, piece, coloursBefore, coloursAfter)))
+                    !(Ops::kWidestWindow > 16 &&
+                      MixWindowed<16>(t, a, count, s, w, piece, coloursBefore, coloursAfter)))
                     Ops::Mix(t + 3 * static_cast<ptrdiff_t>(a), s, w, static_cast<size_t>(piece));
                 a += piece;
                 s += 3 * piece;
@@ -199,7 +200,7 @@ struct SpriteRowWalk {
                         ptrdiff_t after = 3 * static_cast<ptrdiff_t>(n - first);
                         if (pos + n < count) {
                             const unsigned next = *codes;
-                            after += next < 0x80 ? 3 * static_cast<ptrdiff_t>(next + 2)
+                            after += next < 0x80   ? 3 * static_cast<ptrdiff_t>(next + 2)
                                      : next < 0xC0 ? 3 * static_cast<ptrdiff_t>((next & 0x3F) + 1)
                                                    : 0;
                         }

@@ -1,7 +1,7 @@
-// One animation cycle of a 1024 x 768 true-colour screen with 1,000 (or
-// 4,000) active objects of 64 x 64 (run-length sprites with soft mask edges,
-// z-orders 0-15, each moving 1-3 pixels per cycle), drawn into a headless
-// window:
+// One animation cycle of a 1024 x 768 true-colour screen with 1,000 (4,000
+// and 16,000 for the growth) active objects of 64 x 64 (run-length sprites
+// with soft mask edges, z-orders 0-15, each moving 1-3 pixels per cycle),
+// drawn into a headless window:
 //  - as the screen does it, redrawing the dirty areas only;
 //  - the same screen forced to redraw everything every cycle;
 //  - pixman clearing the screen and compositing the same sprites in z-order
@@ -9,8 +9,14 @@
 //    premultiplied, into x8r8g8b8: its fast path) and on 24-bit pixels
 //    (r8g8b8 colours through a8 masks into r8g8b8: its slow path).
 // Each runs with all objects moving and with 100 of them moving.  A second
-// scene moves 20 sprites over a still full-screen picture, so that the
-// redraw of the dirty areas is measured against a whole redraw.
+// scene moves 20 sprites (80 and 320 for the growth) over a still
+// full-screen picture, so that the redraw of the dirty areas is measured
+// against a whole redraw.
+//
+// Before timing, each benchmark checks that the two sides show the same
+// picture (see SamePictureAsPixman and the partial scene) and stops with
+// the difference otherwise.  "maxDiff32", "psnr32" (and 24) give how close
+// our window is to pixman's picture.
 //
 // Counters: "cleared" and "drawn" are the pixels cleared and drawn per
 // cycle (the screen's: the area of its dirty rectangles, and of each drawn
@@ -19,8 +25,12 @@
 // both sides in the same process, interleaved sample by sample, and take
 // the median of the samples' ratios: "xPixman32" and "xPixman24" are the
 // cycle's CPU time over pixman's on the same scene (above 1: slower),
-// "xPixman32Wall" the same on wall time, "cpu_ms" and "wall_ms" the cycle's
-// median times; "xRedraw" ("xRedrawWall") the dirty-area cycle's CPU (wall)
+// "xPixman32Shown" the same over pixman's 32-bit cycle followed by its
+// copy of the picture to pixels like the window's (the screen's cycle
+// includes that copy), "xPixman32Wall" the same as "xPixman32" on wall
+// time, "cpu_ms" and "wall_ms" the cycle's median times (pixman's beside
+// them), "us_per_object" (and pixman's) the CPU time per object, for the
+// growth; "xRedraw" ("xRedrawWall") the dirty-area cycle's CPU (wall)
 // time over a whole redraw's of the same scene; "x4000per1000" the CPU per
 // object with 4,000 objects over that with 1,000; "xScalarKernels" the
 // cycle over the same cycle on the scalar pixel kernels (below 1: the
@@ -42,8 +52,8 @@
 #include <vector>
 
 #include "Platform/simd/PixelKernels.h"
-#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
+#include "Platform/ui/headless/HeadlessWindowTesting.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/Sequence.h"
@@ -318,8 +328,9 @@ public:
                 auto& mask = pixels_.emplace_back(kSpritePixels / 4);
                 for (int r = 0; r < kSprite; ++r) {
                     const size_t from = static_cast<size_t>(kSprite - 1 - r) * kSprite;
-                    std::copy_n(data.colours.begin() + static_cast<ptrdiff_t>(from * 3), kSprite * 3,
-                                reinterpret_cast<unsigned char*>(colours.data()) + static_cast<size_t>(r) * kSprite * 3);
+                    std::copy_n(
+                        data.colours.begin() + static_cast<ptrdiff_t>(from * 3), kSprite * 3,
+                        reinterpret_cast<unsigned char*>(colours.data()) + static_cast<size_t>(r) * kSprite * 3);
                     std::transform(data.transparency.begin() + static_cast<ptrdiff_t>(from),
                                    data.transparency.begin() + static_cast<ptrdiff_t>(from + kSprite),
                                    reinterpret_cast<unsigned char*>(mask.data()) + static_cast<size_t>(r) * kSprite,
@@ -353,6 +364,7 @@ public:
         for (pixman_image_t* image : maskImages_)
             if (image) pixman_image_unref(image);
         pixman_image_unref(target_);
+        if (shown_) pixman_image_unref(shown_);
     }
     PixmanScene(const PixmanScene&) = delete;
     PixmanScene& operator=(const PixmanScene&) = delete;
@@ -361,11 +373,21 @@ public:
     // Blue, green and red of the pixel in column x, row y counted from the top.
     std::array<int, 3> Pixel(int x, int y) const {
         if (bits_ == 24) {
-            const auto* row = reinterpret_cast<const unsigned char*>(targetBits_.data()) + static_cast<size_t>(y) * kWidth * 3;
+            const auto* row =
+                reinterpret_cast<const unsigned char*>(targetBits_.data()) + static_cast<size_t>(y) * kWidth * 3;
             return {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
         }
         const uint32_t p = targetBits_[static_cast<size_t>(y) * kWidth + x];
         return {static_cast<int>(p & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p >> 16 & 0xFF)};
+    }
+    // The composed picture copied, as the screen copies its back buffer, to
+    // pixels like a window's (24 bits, rows top-down): pixman's conversion.
+    void Show() {
+        if (!shown_) {
+            shownBits_.resize(static_cast<size_t>(kWidth) * kHeight * 3 / 4);
+            shown_ = pixman_image_create_bits(PIXMAN_r8g8b8, kWidth, kHeight, shownBits_.data(), kWidth * 3);
+        }
+        pixman_image_composite32(PIXMAN_OP_SRC, target_, nullptr, shown_, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     }
     void Cycle() {
         static const pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
@@ -384,8 +406,9 @@ private:
     int bits_;
     std::vector<std::vector<uint32_t>> pixels_;
     std::vector<pixman_image_t*> sources_, maskImages_;
-    std::vector<uint32_t> targetBits_;
+    std::vector<uint32_t> targetBits_, shownBits_;
     pixman_image_t* target_ = nullptr;
+    pixman_image_t* shown_ = nullptr;
     std::vector<int> order_;
 };
 
@@ -397,7 +420,9 @@ double ThreadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double WallSeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -563,24 +588,30 @@ void ScreenCycle(benchmark::State& state, bool everything) {
     state.counters["cleared"] = static_cast<double>(total.cleared) / kCounted;
     state.counters["drawn"] = static_cast<double>(total.drawn) / kCounted;
     state.counters["rects"] = static_cast<double>(total.rectangles) / kCounted;
-    PixmanScene pixman32(objects, moving, 32), pixman24(objects, moving, 24);
-    const Timings t = TimeInterleaved({[&] {
-                                           scene.Move();
-                                           scene.Cycle(everything);
-                                       },
-                                       [&] {
-                                           pixman32.Move();
-                                           pixman32.Cycle();
-                                       },
-                                       [&] {
-                                           pixman24.Move();
-                                           pixman24.Cycle();
-                                       },
-                                       [&] {
-                                           const platform::simd::ScopedPixelKernels scalar(platform::simd::Isa::kScalar);
-                                           scene.Move();
-                                           scene.Cycle(everything);
-                                       }});
+    PixmanScene pixman32(objects, moving, 32), pixman24(objects, moving, 24), pixman32Shown(objects, moving, 32);
+    const Timings t =
+        TimeInterleaved({[&] {
+                             scene.Move();
+                             scene.Cycle(everything);
+                         },
+                         [&] {
+                             pixman32.Move();
+                             pixman32.Cycle();
+                         },
+                         [&] {
+                             pixman24.Move();
+                             pixman24.Cycle();
+                         },
+                         [&] {
+                             const platform::simd::ScopedPixelKernels scalar(platform::simd::Isa::kScalar);
+                             scene.Move();
+                             scene.Cycle(everything);
+                         },
+                         [&] {
+                             pixman32Shown.Move();
+                             pixman32Shown.Cycle();
+                             pixman32Shown.Show();
+                         }});
     state.counters["cpu_ms"] = t.MedianCpu(0) * 1e3;
     state.counters["wall_ms"] = t.MedianWall(0) * 1e3;
     state.counters["pixman32_cpu_ms"] = t.MedianCpu(1) * 1e3;
@@ -591,6 +622,7 @@ void ScreenCycle(benchmark::State& state, bool everything) {
     state.counters["xPixman32Wall"] = t.Ratio(0, 1, false);
     state.counters["xPixman24"] = t.Ratio(0, 2);
     state.counters["xScalarKernels"] = t.Ratio(0, 3);
+    state.counters["xPixman32Shown"] = t.Ratio(0, 4);
 }
 
 void BM_ScreenCycle_DirtyAreas(benchmark::State& state) { ScreenCycle(state, false); }
