@@ -38,6 +38,7 @@ ByteSummary ScalarSummariseBytes(const uint8_t* bytes, size_t n) {
 struct ScalarSpriteOps {
     static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { ScalarMixPixels24(t, s, w, n); }
     static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) { std::memcpy(t, s, bytes); }
+    static constexpr int kWidestWindow = 0;
 };
 
 void ScalarDrawSpriteRows24(const SpriteRows24& block) { SpriteRowWalk<ScalarSpriteOps>::Rows(block); }

@@ -117,6 +117,22 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) {
 
 struct SpriteOps {
     static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { MixPixels24(t, s, w, n); }
+    static constexpr int kWidestWindow = 32;
+    // The weights sit in both halves, so that the in-half shuffle of the
+    // upper half finds them too.
+    template <int B>
+    static void MixWindow(uint8_t* t, const uint8_t* s, uint64_t weights, int off) {
+        const __m128i packed = _mm_set_epi64x(-1, static_cast<long long>(weights));
+        const uint8_t* mask = kSpriteSpreadRamp.bytes + 32 - off;
+        if constexpr (B == 16) {
+            MixBlock16(t, s, _mm_shuffle_epi8(packed, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask))));
+        } else {
+            static_assert(B == 32);
+            MixBlock(t, s,
+                     _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(packed),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask))));
+        }
+    }
     // Whole steps of 32 bytes, then one step ending at the last byte (it
     // writes some bytes twice, with the same values).
     static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {

@@ -99,6 +99,7 @@ struct SpriteOps {
     [[gnu::always_inline]] static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) {
         MixPixels24Inline(t, s, w, n);
     }
+    static constexpr int kWidestWindow = 0;  // the masked mix has no tail to save
     // Whole steps of 32 bytes, the last one ending at the last byte (it
     // writes some bytes twice, with the same values); short copies masked.
     // Plain stores here: a masked load of the bytes right behind a masked

@@ -85,6 +85,15 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n) {
 
 struct SpriteOps {
     static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n) { MixPixels24(t, s, w, n); }
+    static constexpr int kWidestWindow = 16;
+    template <int B>
+    static void MixWindow(uint8_t* t, const uint8_t* s, uint64_t weights, int off) {
+        static_assert(B == 16);
+        const __m128i spread =
+            _mm_shuffle_epi8(_mm_set_epi64x(-1, static_cast<long long>(weights)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpriteSpreadRamp.bytes + 32 - off)));
+        MixBlock(t, s, spread);
+    }
     static void Copy(uint8_t* t, const uint8_t* s, size_t bytes) {
         size_t i = 0;
         for (; i + 16 <= bytes; i += 16)

@@ -20,12 +20,112 @@ constexpr int32_t kSpriteMaxRun = 129;
 // whole target row apart, so the processor does not see them coming.
 constexpr size_t kSpritePrefetchRows = 8;
 
+// Spread masks for the window mixes below: read from byte 32 - off on,
+// byte j of a window gets 15 for j < off and (j - off) / 3 from there, the
+// pixel whose weight the byte takes.
+constexpr auto kSpriteSpreadRamp = [] {
+    struct Ramp {
+        uint8_t bytes[64];
+    } ramp{};
+    for (int j = 0; j < 32; ++j) ramp.bytes[j] = 15;
+    for (int j = 0; j < 32; ++j) ramp.bytes[32 + j] = static_cast<uint8_t>(j / 3);
+    return ramp;
+}();
+
+// Up to eight weights in the low bytes, 255 above them; reads the k bytes
+// only.
+inline uint64_t SpriteWindowWeights(const uint8_t* w, int32_t k) {
+    uint64_t v;
+    if (k >= 4) {
+        uint32_t lo, hi;
+        __builtin_memcpy(&lo, w, 4);
+        __builtin_memcpy(&hi, w + k - 4, 4);
+        v = lo | static_cast<uint64_t>(hi) << (8 * (k - 4));  // the overlap holds the same bytes
+    } else if (k >= 2) {
+        uint16_t lo, hi;
+        __builtin_memcpy(&lo, w, 2);
+        __builtin_memcpy(&hi, w + k - 2, 2);
+        v = lo | static_cast<uint64_t>(hi) << (8 * (k - 2));
+    } else {
+        v = w[0];
+    }
+    return k < 8 ? v | ~uint64_t{0} << (8 * k) : v;
+}
+
 // Ops supplies:
 //   static void Mix(uint8_t* t, const uint8_t* s, const uint8_t* w, size_t n)
 //     - n 24-bit pixels, t = (s (255 - w) + t w) / 255 per byte;
-//   static void Copy(uint8_t* t, const uint8_t* s, size_t bytes).
+//   static void Copy(uint8_t* t, const uint8_t* s, size_t bytes);
+//   static constexpr int kWidestWindow - 0, 16 or 32: the widest window
+//     of MixWindow, the mix of a few pixels in one step;
+//   template <int B> static void MixWindow(uint8_t* t, const uint8_t* s,
+//     uint64_t weights, int off) - B bytes at t mixed with the B bytes at s,
+//     the stretch starting `off` bytes in taking weights as
+//     SpriteWindowWeights gives them and every other byte weight 255, which
+//     writes it back unchanged (for every window up to kWidestWindow).
 template <class Ops>
 struct SpriteRowWalk {
+    // Pixels of a literal stretch (each its own weight) are mixed in whole
+    // registers: a window of B bytes around the stretch, the bytes beside it
+    // taking weight 255 (Div255 (255 t) is t).  The window stays within the
+    // block's target bytes and within colours known to be there, on either
+    // side of the stretch: ending at its end when the block and the row's
+    // colours reach far enough back, else starting at its start when they
+    // reach far enough on.  Bytes beside the stretch are read and written
+    // back unchanged: those before it are drawn already, those after it are
+    // drawn after it.  False when neither fits.
+    template <int B>
+    static bool MixWindowed(uint8_t* t, int32_t a, int32_t count, const uint8_t* s, const uint8_t* w, int32_t k,
+                            ptrdiff_t coloursBefore, ptrdiff_t coloursAfter) {
+        const int32_t bytes = 3 * k;
+        if (bytes > B) return false;
+        if (3 * (a + k) >= B && coloursBefore + bytes >= B) {
+            Ops::template MixWindow<B>(t + 3 * static_cast<ptrdiff_t>(a + k) - B, s + bytes - B,
+                                       SpriteWindowWeights(w, k), B - bytes);
+            return true;
+        }
+        if (3 * static_cast<ptrdiff_t>(a) + B <= 3 * static_cast<ptrdiff_t>(count) && coloursAfter >= B) {
+            Ops::template MixWindow<B>(t + 3 * static_cast<ptrdiff_t>(a), s, SpriteWindowWeights(w, k), 0);
+            return true;
+        }
+        return false;
+    }
+
+    // The k pixels of a literal stretch from block pixel a on: colours s,
+    // weights w; the row's colours reach `coloursBefore` bytes before s and
+    // at least `coloursAfter` bytes from s on.  Whole sixteens go through
+    // Mix, the rest in pieces of up to eight pixels through the windows.
+    static void MixLiteral(uint8_t* t, int32_t a, int32_t count, const uint8_t* s, const uint8_t* w, int32_t k,
+                           ptrdiff_t coloursBefore, ptrdiff_t coloursAfter) {
+        if constexpr (Ops::kWidestWindow == 0) {
+            Ops::Mix(t + 3 * static_cast<ptrdiff_t>(a), s, w, static_cast<size_t>(k));
+        } else {
+            if (k >= 16) {
+                const int32_t whole = k & ~15;
+                Ops::Mix(t + 3 * static_cast<ptrdiff_t>(a), s, w, static_cast<size_t>(whole));
+                a += whole;
+                s += 3 * whole;
+                w += whole;
+                k -= whole;
+                coloursBefore += 3 * whole;
+                coloursAfter -= 3 * whole;
+            }
+            while (k > 0) {
+                const int32_t piece = k < 8 ? k : 8;
+                if (!MixWindowed<Ops::kWidestWindow>(t, a, count, s, w, piece, coloursBefore, coloursAfter) &&
+                    !(Ops::kWidestWindow > 16 &&
+                      MixWindowed<16>(t, a, count, s, w, piece, coloursBefore, coloursAfter)))
+                    Ops::Mix(t + 3 * static_cast<ptrdiff_t>(a), s, w, static_cast<size_t>(piece));
+                a += piece;
+                s += 3 * piece;
+                w += piece;
+                k -= piece;
+                coloursBefore += 3 * piece;
+                coloursAfter -= 3 * piece;
+            }
+        }
+    }
+
     // A stretch of k pixels sharing one weight other than 0 and 255, from
     // colours s onto t onwards.
     static void MixShared(uint8_t* t, const uint8_t* s, unsigned shade, int32_t k) {
@@ -69,6 +169,7 @@ struct SpriteRowWalk {
     // in place here.
     template <bool Mirrored>
     static void Row(uint8_t* t, const uint8_t* codes, const uint8_t* colours, int32_t skip, int32_t count) {
+        const uint8_t* const rowColours = colours;
         int32_t pos = -skip;  // the current code's first pixel within the block
         while (pos < count) {
             const unsigned c = *codes++;
@@ -94,7 +195,16 @@ struct SpriteRowWalk {
                 } else {
                     uint8_t* at = t + 3 * static_cast<ptrdiff_t>(pos + first);
                     if (!shared) {
-                        Ops::Mix(at, s, w, static_cast<size_t>(k));
+                        // Colours known from s on: the rest of this code's,
+                        // and the next code's when the block reaches it.
+                        ptrdiff_t after = 3 * static_cast<ptrdiff_t>(n - first);
+                        if (pos + n < count) {
+                            const unsigned next = *codes;
+                            after += next < 0x80   ? 3 * static_cast<ptrdiff_t>(next + 2)
+                                     : next < 0xC0 ? 3 * static_cast<ptrdiff_t>((next & 0x3F) + 1)
+                                                   : 0;
+                        }
+                        MixLiteral(t, pos + first, count, s, w, k, s - rowColours, after);
                     } else if (*w == 0) {
                         Ops::Copy(at, s, 3 * static_cast<size_t>(k));
                     } else if (*w != 255) {

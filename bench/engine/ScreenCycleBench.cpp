@@ -1,7 +1,7 @@
-// One animation cycle of a 1024 x 768 true-colour screen with 1,000 (or
-// 4,000) active objects of 64 x 64 (run-length sprites with soft mask edges,
-// z-orders 0-15, each moving 1-3 pixels per cycle), drawn into a headless
-// window:
+// One animation cycle of a 1024 x 768 true-colour screen with 1,000 (4,000
+// and 16,000 for the growth) active objects of 64 x 64 (run-length sprites
+// with soft mask edges, z-orders 0-15, each moving 1-3 pixels per cycle),
+// drawn into a headless window:
 //  - as the screen does it, redrawing the dirty areas only;
 //  - the same screen forced to redraw everything every cycle;
 //  - pixman clearing the screen and compositing the same sprites in z-order
@@ -9,8 +9,14 @@
 //    premultiplied, into x8r8g8b8: its fast path) and on 24-bit pixels
 //    (r8g8b8 colours through a8 masks into r8g8b8: its slow path).
 // Each runs with all objects moving and with 100 of them moving.  A second
-// scene moves 20 sprites over a still full-screen picture, so that the
-// redraw of the dirty areas is measured against a whole redraw.
+// scene moves 20 sprites (80 and 320 for the growth) over a still
+// full-screen picture, so that the redraw of the dirty areas is measured
+// against a whole redraw.
+//
+// Before timing, each benchmark checks that the two sides show the same
+// picture (see SamePictureAsPixman and the partial scene) and stops with
+// the difference otherwise.  "maxDiff32", "psnr32" (and 24) give how close
+// our window is to pixman's picture.
 //
 // Counters: "cleared" and "drawn" are the pixels cleared and drawn per
 // cycle (the screen's: the area of its dirty rectangles, and of each drawn
@@ -19,8 +25,12 @@
 // both sides in the same process, interleaved sample by sample, and take
 // the median of the samples' ratios: "xPixman32" and "xPixman24" are the
 // cycle's CPU time over pixman's on the same scene (above 1: slower),
-// "xPixman32Wall" the same on wall time, "cpu_ms" and "wall_ms" the cycle's
-// median times; "xRedraw" ("xRedrawWall") the dirty-area cycle's CPU (wall)
+// "xPixman32Shown" the same over pixman's 32-bit cycle followed by its
+// copy of the picture to pixels like the window's (the screen's cycle
+// includes that copy), "xPixman32Wall" the same as "xPixman32" on wall
+// time, "cpu_ms" and "wall_ms" the cycle's median times (pixman's beside
+// them), "us_per_object" (and pixman's) the CPU time per object, for the
+// growth; "xRedraw" ("xRedrawWall") the dirty-area cycle's CPU (wall)
 // time over a whole redraw's of the same scene; "x4000per1000" the CPU per
 // object with 4,000 objects over that with 1,000; "xScalarKernels" the
 // cycle over the same cycle on the scalar pixel kernels (below 1: the
@@ -29,6 +39,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +47,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Platform/simd/PixelKernels.h"
@@ -279,6 +292,8 @@ public:
         if (everything) screen_->GetCurrentBitmap()->SetChanged();
         return screen_->CountedCycle(window_, ++time_);
     }
+    // What the window shows: rows top-down, blue, green, red.
+    platform::WindowPixels Shown() const { return platform::HeadlessWindowPixels(window_); }
 
 private:
     void Place() {
@@ -304,24 +319,33 @@ private:
 // image.
 class PixmanScene {
 public:
-    PixmanScene(int objects, int moving, int bits) : motion_(objects, moving) {
+    PixmanScene(int objects, int moving, int bits) : motion_(objects, moving), bits_(bits) {
         pixels_.reserve(2 * kPictures);  // the images point into them
+        // The sprites' rows run bottom-up, an image's top-down: image row r
+        // is sprite row kSprite - 1 - r.
         for (const SpriteData& data : Sprites()) {
             if (bits == 24) {
                 auto& colours = pixels_.emplace_back(kSpritePixels * 3 / 4);
                 auto& mask = pixels_.emplace_back(kSpritePixels / 4);
-                std::copy(data.colours.begin(), data.colours.end(), reinterpret_cast<unsigned char*>(colours.data()));
-                std::transform(data.transparency.begin(), data.transparency.end(),
-                               reinterpret_cast<unsigned char*>(mask.data()),
-                               [](unsigned char t) { return static_cast<unsigned char>(255 - t); });
+                for (int r = 0; r < kSprite; ++r) {
+                    const size_t from = static_cast<size_t>(kSprite - 1 - r) * kSprite;
+                    std::copy_n(
+                        data.colours.begin() + static_cast<ptrdiff_t>(from * 3), kSprite * 3,
+                        reinterpret_cast<unsigned char*>(colours.data()) + static_cast<size_t>(r) * kSprite * 3);
+                    std::transform(data.transparency.begin() + static_cast<ptrdiff_t>(from),
+                                   data.transparency.begin() + static_cast<ptrdiff_t>(from + kSprite),
+                                   reinterpret_cast<unsigned char*>(mask.data()) + static_cast<size_t>(r) * kSprite,
+                                   [](unsigned char t) { return static_cast<unsigned char>(255 - t); });
+                }
                 sources_.push_back(
                     pixman_image_create_bits(PIXMAN_r8g8b8, kSprite, kSprite, colours.data(), kSprite * 3));
                 maskImages_.push_back(pixman_image_create_bits(PIXMAN_a8, kSprite, kSprite, mask.data(), kSprite));
             } else {
                 auto& argb = pixels_.emplace_back(kSpritePixels);
                 for (int i = 0; i < kSpritePixels; ++i) {
-                    const uint32_t alpha = 255u - data.transparency[i];
-                    const auto premultiplied = [&](int c) { return (data.colours[i * 3 + c] * alpha + 127) / 255; };
+                    const int from = (kSprite - 1 - i / kSprite) * kSprite + i % kSprite;
+                    const uint32_t alpha = 255u - data.transparency[from];
+                    const auto premultiplied = [&](int c) { return (data.colours[from * 3 + c] * alpha + 127) / 255; };
                     argb[i] = alpha << 24 | premultiplied(2) << 16 | premultiplied(1) << 8 | premultiplied(0);
                 }
                 sources_.push_back(
@@ -341,11 +365,31 @@ public:
         for (pixman_image_t* image : maskImages_)
             if (image) pixman_image_unref(image);
         pixman_image_unref(target_);
+        if (shown_) pixman_image_unref(shown_);
     }
     PixmanScene(const PixmanScene&) = delete;
     PixmanScene& operator=(const PixmanScene&) = delete;
 
     void Move() { motion_.Step(); }
+    // Blue, green and red of the pixel in column x, row y counted from the top.
+    std::array<int, 3> Pixel(int x, int y) const {
+        if (bits_ == 24) {
+            const auto* row =
+                reinterpret_cast<const unsigned char*>(targetBits_.data()) + static_cast<size_t>(y) * kWidth * 3;
+            return {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+        }
+        const uint32_t p = targetBits_[static_cast<size_t>(y) * kWidth + x];
+        return {static_cast<int>(p & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p >> 16 & 0xFF)};
+    }
+    // The composed picture copied, as the screen copies its back buffer, to
+    // pixels like a window's (24 bits, rows top-down): pixman's conversion.
+    void Show() {
+        if (!shown_) {
+            shownBits_.resize(static_cast<size_t>(kWidth) * kHeight * 3 / 4);
+            shown_ = pixman_image_create_bits(PIXMAN_r8g8b8, kWidth, kHeight, shownBits_.data(), kWidth * 3);
+        }
+        pixman_image_composite32(PIXMAN_OP_SRC, target_, nullptr, shown_, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    }
     void Cycle() {
         static const pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
         static const pixman_rectangle16_t all{0, 0, kWidth, kHeight};
@@ -360,10 +404,12 @@ public:
 
 private:
     Motion motion_;
+    int bits_;
     std::vector<std::vector<uint32_t>> pixels_;
     std::vector<pixman_image_t*> sources_, maskImages_;
-    std::vector<uint32_t> targetBits_;
+    std::vector<uint32_t> targetBits_, shownBits_;
     pixman_image_t* target_ = nullptr;
+    pixman_image_t* shown_ = nullptr;
     std::vector<int> order_;
 };
 
@@ -375,7 +421,9 @@ double ThreadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double WallSeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -419,6 +467,101 @@ Timings TimeInterleaved(const std::vector<std::function<void()>>& contestants) {
     return timings;
 }
 
+// ---- The same picture on both sides -----------------------------------------------
+
+// How far a picture lies from another: the largest difference of a colour
+// byte and the first pixel where it occurs (row counted from the top), and
+// the PSNR over all colour bytes (infinite when the bytes are equal).
+struct Difference {
+    int most = 0;
+    int x = 0, y = 0;
+    double psnr = INFINITY;
+
+    std::string Describe(const std::array<int, 3>& ours, const std::array<int, 3>& theirs) const {
+        std::ostringstream text;
+        text << "largest colour difference " << most << " at (" << x << ", " << y << ") from the top: ours (b, g, r) "
+             << ours[0] << ", " << ours[1] << ", " << ours[2] << ", the peer's " << theirs[0] << ", " << theirs[1]
+             << ", " << theirs[2] << "; PSNR " << psnr << " dB";
+        return text.str();
+    }
+};
+
+using PixelAt = std::function<std::array<int, 3>(int x, int y)>;
+
+PixelAt ShownPixels(const platform::WindowPixels& shown) {
+    return [&shown](int x, int y) {
+        const BYTE* p = shown.At(x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+}
+
+Difference Compare(const PixelAt& ours, const PixelAt& theirs) {
+    Difference d;
+    double squares = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::array<int, 3> a = ours(x, y), b = theirs(x, y);
+            for (int c = 0; c < 3; ++c) {
+                const int e = std::abs(a[c] - b[c]);
+                squares += static_cast<double>(e) * e;
+                if (e > d.most) {
+                    d.most = e;
+                    d.x = x;
+                    d.y = y;
+                }
+            }
+        }
+    }
+    if (squares > 0) d.psnr = 10 * std::log10(255.0 * 255.0 * 3 * kWidth * kHeight / squares);
+    return d;
+}
+
+// Our colours mix by weights of 0-255 with the quotient truncated, on
+// straight colours; pixman composites premultiplied colours with rounding.
+// Pixels under a soft edge thus differ by a little, more where several
+// edges lie over each other (at most 3 with 1,000 sprites, 4 with 4,000, 5
+// with 16,000; PSNR 57-58 dB); everything else is equal.  A misplaced,
+// missing or misordered sprite differs by far more than this, and every
+// byte off by one already brings the PSNR down to 48 dB.
+constexpr int kPixmanMostDifference = 8;
+constexpr double kPixmanLeastPsnr = 50;
+
+// Before timing: our screen, drawn through its dirty areas (or redrawn
+// whole) for a few moving cycles, shows what pixman composes of the same
+// scene, within the tolerance above.  False (and the benchmark stops with
+// the difference) otherwise.
+bool SamePictureAsPixman(benchmark::State& state, int objects, int moving, bool everything) {
+    ScreenScene ours(objects, moving);
+    PixmanScene pixman32(objects, moving, 32), pixman24(objects, moving, 24);
+    for (int i = 0; i < 3; ++i) {
+        ours.Move();
+        ours.Cycle(everything);
+        pixman32.Move();
+        pixman24.Move();
+    }
+    pixman32.Cycle();
+    pixman24.Cycle();
+    const platform::WindowPixels shown = ours.Shown();
+    if (shown.width != kWidth || shown.height != kHeight) {
+        state.SkipWithError("the window shows no picture of the screen's size");
+        return false;
+    }
+    const PixelAt oursAt = ShownPixels(shown);
+    for (PixmanScene* peer : {&pixman32, &pixman24}) {
+        const PixelAt theirs = [peer](int x, int y) { return peer->Pixel(x, y); };
+        const Difference d = Compare(oursAt, theirs);
+        state.counters[peer == &pixman32 ? "maxDiff32" : "maxDiff24"] = d.most;
+        state.counters[peer == &pixman32 ? "psnr32" : "psnr24"] = std::min(d.psnr, 999.0);
+        if (d.most > kPixmanMostDifference || d.psnr < kPixmanLeastPsnr) {
+            const std::string text = std::string(peer == &pixman32 ? "pixman 32 bits" : "pixman 24 bits") +
+                                     " composes another picture: " + d.Describe(oursAt(d.x, d.y), theirs(d.x, d.y));
+            state.SkipWithError(text.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- Benchmarks ---------------------------------------------------------------
 
 // Arguments: objects, moving objects.
@@ -426,6 +569,7 @@ void ScreenCycle(benchmark::State& state, bool everything) {
     const platform::ScopedWindowBackend headless("headless");
     const int objects = static_cast<int>(state.range(0));
     const int moving = static_cast<int>(state.range(1));
+    if (!SamePictureAsPixman(state, objects, moving, everything)) return;
     ScreenScene scene(objects, moving);
     for (auto _ : state) {
         scene.Move();
@@ -445,30 +589,41 @@ void ScreenCycle(benchmark::State& state, bool everything) {
     state.counters["cleared"] = static_cast<double>(total.cleared) / kCounted;
     state.counters["drawn"] = static_cast<double>(total.drawn) / kCounted;
     state.counters["rects"] = static_cast<double>(total.rectangles) / kCounted;
-    PixmanScene pixman32(objects, moving, 32), pixman24(objects, moving, 24);
-    const Timings t = TimeInterleaved({[&] {
-                                           scene.Move();
-                                           scene.Cycle(everything);
-                                       },
-                                       [&] {
-                                           pixman32.Move();
-                                           pixman32.Cycle();
-                                       },
-                                       [&] {
-                                           pixman24.Move();
-                                           pixman24.Cycle();
-                                       },
-                                       [&] {
-                                           const platform::simd::ScopedPixelKernels scalar(platform::simd::Isa::kScalar);
-                                           scene.Move();
-                                           scene.Cycle(everything);
-                                       }});
+    PixmanScene pixman32(objects, moving, 32), pixman24(objects, moving, 24), pixman32Shown(objects, moving, 32);
+    const Timings t =
+        TimeInterleaved({[&] {
+                             scene.Move();
+                             scene.Cycle(everything);
+                         },
+                         [&] {
+                             pixman32.Move();
+                             pixman32.Cycle();
+                         },
+                         [&] {
+                             pixman24.Move();
+                             pixman24.Cycle();
+                         },
+                         [&] {
+                             const platform::simd::ScopedPixelKernels scalar(platform::simd::Isa::kScalar);
+                             scene.Move();
+                             scene.Cycle(everything);
+                         },
+                         [&] {
+                             pixman32Shown.Move();
+                             pixman32Shown.Cycle();
+                             pixman32Shown.Show();
+                         }});
     state.counters["cpu_ms"] = t.MedianCpu(0) * 1e3;
     state.counters["wall_ms"] = t.MedianWall(0) * 1e3;
+    state.counters["pixman32_cpu_ms"] = t.MedianCpu(1) * 1e3;
+    state.counters["pixman32_wall_ms"] = t.MedianWall(1) * 1e3;
+    state.counters["us_per_object"] = t.MedianCpu(0) / objects * 1e6;
+    state.counters["pixman32_us_per_object"] = t.MedianCpu(1) / objects * 1e6;
     state.counters["xPixman32"] = t.Ratio(0, 1);
     state.counters["xPixman32Wall"] = t.Ratio(0, 1, false);
     state.counters["xPixman24"] = t.Ratio(0, 2);
     state.counters["xScalarKernels"] = t.Ratio(0, 3);
+    state.counters["xPixman32Shown"] = t.Ratio(0, 4);
 }
 
 void BM_ScreenCycle_DirtyAreas(benchmark::State& state) { ScreenCycle(state, false); }
@@ -476,6 +631,7 @@ BENCHMARK(BM_ScreenCycle_DirtyAreas)
     ->Args({1000, 1000})
     ->Args({1000, 100})
     ->Args({4000, 4000})
+    ->Args({16000, 16000})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ScreenCycle_RedrawEverything(benchmark::State& state) { ScreenCycle(state, true); }
@@ -485,11 +641,30 @@ BENCHMARK(BM_ScreenCycle_RedrawEverything)
     ->Args({4000, 4000})
     ->Unit(benchmark::kMillisecond);
 
-// 20 sprites moving over a still picture of the whole screen: the cycle
-// redraws their areas; "xRedraw" is that over a whole redraw of the scene.
+// Sprites (20, and 80 and 320 for the growth) moving over a still picture
+// of the whole screen: the cycle redraws their areas; "xRedraw" is that
+// over a whole redraw of the scene.  Before timing, the two show the same
+// bytes after a few moving cycles.
 void BM_ScreenCycle_PartialScene(benchmark::State& state) {
     const platform::ScopedWindowBackend headless("headless");
-    constexpr int kMoving = 20;
+    const int kMoving = static_cast<int>(state.range(0));
+    {
+        ScreenScene partial(kMoving, kMoving, true), redrawn(kMoving, kMoving, true);
+        for (int i = 0; i < 3; ++i) {
+            partial.Move();
+            partial.Cycle(false);
+            redrawn.Move();
+            redrawn.Cycle(true);
+        }
+        const platform::WindowPixels a = partial.Shown(), b = redrawn.Shown();
+        const Difference d = Compare(ShownPixels(a), ShownPixels(b));
+        if (a.width != kWidth || b.width != kWidth || d.most != 0) {
+            const std::string text = "the dirty areas show another picture than a whole redraw: " +
+                                     d.Describe(ShownPixels(a)(d.x, d.y), ShownPixels(b)(d.x, d.y));
+            state.SkipWithError(text.c_str());
+            return;
+        }
+    }
     ScreenScene scene(kMoving, kMoving, true);
     for (auto _ : state) {
         scene.Move();
@@ -510,11 +685,14 @@ void BM_ScreenCycle_PartialScene(benchmark::State& state) {
                                            whole.Cycle(true);
                                        }});
     state.counters["cpu_ms"] = t.MedianCpu(0) * 1e3;
+    state.counters["wall_ms"] = t.MedianWall(0) * 1e3;
     state.counters["redraw_cpu_ms"] = t.MedianCpu(1) * 1e3;
+    state.counters["redraw_wall_ms"] = t.MedianWall(1) * 1e3;
+    state.counters["us_per_sprite"] = t.MedianCpu(0) / kMoving * 1e6;
     state.counters["xRedraw"] = t.Ratio(0, 1);
     state.counters["xRedrawWall"] = t.Ratio(0, 1, false);
 }
-BENCHMARK(BM_ScreenCycle_PartialScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenCycle_PartialScene)->Arg(20)->Arg(80)->Arg(320)->Unit(benchmark::kMillisecond);
 
 // The cycle with 4,000 moving objects; "x4000per1000" is its CPU per object
 // over that of the cycle with 1,000, timed interleaved.
