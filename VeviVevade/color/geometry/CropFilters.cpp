@@ -1,4 +1,5 @@
 #include "VeviVevade/color/geometry/CropFilters.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,3 +245,18 @@ HRESULT CZeroFilter::CreateDialog(REFIID, void** out) {
 }
 
 HRESULT CZeroFilter::GetAcceptedParameters(char*, int) { return S_OK; }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Crop) = {OZMAR_FILTER_IDENTITY(Crop, "{8E05F821-C237-11D1-8BAE-006097818B85}", 5, 200, 15,
+                                                     "icons_crop", "IDS_CROP_NAME", nullptr),
+                               &CreateFilterObject<CCropFilter>,
+                               {}};
+OZMAR_REGISTER_FILTER(Offset) = {OZMAR_FILTER_IDENTITY(Offset, "{39954481-B9CB-11D1-8BA8-006097818B85}", 35, 5000, 21,
+                                                       "icons_shift", "IDS_OFFSET_NAME", "HundKDialog.Page"),
+                                 &CreateFilterObject<COffsetFilter>,
+                                 {}};
+OZMAR_REGISTER_FILTER(Zero) = {
+    OZMAR_FILTER_IDENTITY(Zero, "{B8D09B50-97CE-11D1-8B87-006097818B85}", 43, 5000, 0, nullptr, nullptr, nullptr),
+    nullptr,
+    {}};

@@ -1,5 +1,6 @@
 // The dust filter: speck test over the 11 x 11 window, 3 x 3 mean for specks.
 #include "VeviVevade/color/geometry/DustFilter.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -238,3 +239,10 @@ HRESULT CStaubFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
     ClearChangeFlags();
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Staub) = {OZMAR_FILTER_IDENTITY(Staub, "{1A0F6CF0-7A77-11D3-831A-0000B49C96AF}", 21, 5000, 9,
+                                                      "icons_staub", "IDS_STAUB_NAME", "HundKDialog.Page"),
+                                &CreateFilterObject<CStaubFilter>,
+                                {}};

@@ -2,6 +2,7 @@
 // only, pass by pass; each pass reads the values as they were before it, so
 // its rows are worked in bands side by side.
 #include "VeviVevade/color/geometry/ShadowFilter.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -436,3 +437,10 @@ HRESULT CShadowFilter::GetAcceptedParameters(char* buffer, int length) {
     return WriteParameterText(buffer, length, kShadowMinimumLength, kShadowFormat, p.direction, p.innerOn ? 1 : 0,
                               p.intensity, p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Shadow) = {OZMAR_FILTER_IDENTITY(Shadow, "{D02A52E1-BDA1-11D1-8BAA-006097818B85}", 25, 9500, 20,
+                                                       "icons_light_fx", "IDS_SCHATTEN_NAME", "SchattenDialog.Page"),
+                                 &CreateFilterObject<CShadowFilter>,
+                                 {}};

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/geometry/TextFilter.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -409,3 +410,10 @@ HRESULT CTextFilter::Blit(int destX, int destY, int srcX, int srcY, int width, i
     ClearChangeFlags();
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Text) = {OZMAR_FILTER_IDENTITY(Text, "{CD67FBD0-7106-40F3-B2EB-FB447178D33A}", 32, 6000, 38,
+                                                     "icons_text", "IDS_TEXT_NAME", "TextDialog.Page"),
+                               &CreateFilterObject<CTextFilter>,
+                               {}};

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/AdoptColorDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -15,3 +16,7 @@ const ColorAdoptionPage& CAdoptColorDialog::Page() {
 }
 
 CAdoptColorDialog::CAdoptColorDialog() : CColorAdoptionDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(AdoptColor, CAdoptColorDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/BrightnessContrastDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -14,3 +15,7 @@ const ColorSliderPage& CBrightnessContrastDialog::Page() {
 }
 
 CBrightnessContrastDialog::CBrightnessContrastDialog() : CColorSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(BrightnessContrast, CBrightnessContrastDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/CropDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 void CCropHandOverDialog::PageSize(int* width, int* height) {
     if (width != nullptr) *width = 1;
@@ -41,3 +42,9 @@ CPrintCropDialog::CPrintCropDialog()
 
 CRotCropDialog::CRotCropDialog()
     : CCropHandOverDialog(FilterDialogEvent::kOpenRotCrop, FilterDialogEvent::kRotCropDone, false) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Crop, CCropDialog);
+OZMAR_REGISTER_SETTINGS_PAGE(PrintCrop, CPrintCropDialog);
+OZMAR_REGISTER_SETTINGS_PAGE(RotCrop, CRotCropDialog);

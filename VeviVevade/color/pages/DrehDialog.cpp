@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/DrehDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,3 +354,7 @@ void CRotateDialog::ApplyToFilters() {
     SendParameter("Angle", m_nAngle);
     UpdateApplyButton();
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Rotate, CRotateDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/DuoColorDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -181,3 +182,7 @@ HRESULT CDuoColorDialog::CallFunction(const char* name, const char* data, void* 
     sliderpage::AnswerLocalized(GetPageObjects(), "HLP_DUOCOLORIZE", result, resultLength, status);
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(DuoColor, CDuoColorDialog);

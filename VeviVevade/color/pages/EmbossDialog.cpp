@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/EmbossDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -13,3 +14,7 @@ const SingleSliderPage& CEmbossDialog::Page() {
 }
 
 CEmbossDialog::CEmbossDialog() : CSingleSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Emboss, CEmbossDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/Exposure2Dialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -14,3 +15,7 @@ const ColorSliderPage& CExposure2Dialog::Page() {
 }
 
 CExposure2Dialog::CExposure2Dialog() : CColorSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Exposure2, CExposure2Dialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/ExposureDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -14,3 +15,7 @@ const ColorSliderPage& CExposureDialog::Page() {
 }
 
 CExposureDialog::CExposureDialog() : CColorSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Exposure, CExposureDialog);

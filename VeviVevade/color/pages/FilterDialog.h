@@ -223,3 +223,17 @@ private:
     PageFacts m_facts;
     Point m_point{*this};
 };
+
+// Creates a page object of a page class, names it and queries it for
+// riid (the query gives the caller the only reference).
+template <class Dialog>
+HRESULT CreateSettingsPage(const char* progId, REFIID riid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    Dialog* page = new Dialog();
+    page->SetFilterName(progId);
+    page->AddRef();
+    const HRESULT hr = page->QueryInterface(riid, out);
+    page->Release();
+    return hr;
+}

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/FindEdgesDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -13,3 +14,7 @@ const SingleSliderPage& CFindEdgesDialog::Page() {
 }
 
 CFindEdgesDialog::CFindEdgesDialog() : CSingleSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(FindEdges, CFindEdgesDialog);

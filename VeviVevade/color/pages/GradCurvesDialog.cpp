@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/GradCurvesDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -178,3 +179,7 @@ HRESULT CGradCurvesDialog::CallFunction(const char* name, const char* data, void
     }
     return CFilterDialog::CallFunction(name, data, result, resultLength, status);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(GradCurves, CGradCurvesDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/HistoDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -13,3 +14,7 @@ const SingleSliderPage& CHistoDialog::Page() {
 }
 
 CHistoDialog::CHistoDialog() : CSingleSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Histo, CHistoDialog);

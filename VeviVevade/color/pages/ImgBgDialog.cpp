@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/ImgBgDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -14,3 +15,7 @@ const ColorAdoptionPage& CImgBgDialog::Page() {
 }
 
 CImgBgDialog::CImgBgDialog() : CColorAdoptionDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(ImgBg, CImgBgDialog);

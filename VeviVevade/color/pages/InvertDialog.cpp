@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/InvertDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -13,3 +14,7 @@ const SingleSliderPage& CInvertDialog::Page() {
 }
 
 CInvertDialog::CInvertDialog() : CSingleSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Invert, CInvertDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/InvertMaskDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -15,3 +16,7 @@ const ColorAdoptionPage& CInvertMaskDialog::Page() {
 }
 
 CInvertMaskDialog::CInvertMaskDialog() : CColorAdoptionDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(InvertMask, CInvertMaskDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/OffsetDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -21,3 +22,7 @@ const HundKPage& COffsetDialog::Page() {
 }
 
 COffsetDialog::COffsetDialog() : CHundKDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Offset, COffsetDialog);

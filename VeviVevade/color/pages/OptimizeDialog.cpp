@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/OptimizeDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -41,3 +42,7 @@ const FixedSliderPage& COptimizeDialog::Page() {
 }
 
 COptimizeDialog::COptimizeDialog() : CFixedSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Optimize, COptimizeDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/PasspartoutDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -44,3 +45,7 @@ const BackdropFramePage& CPasspartoutDialog::Page() {
 }
 
 CPasspartoutDialog::CPasspartoutDialog() : CBackdropFrameDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Passpartout, CPasspartoutDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/RauchGlasDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -42,3 +43,7 @@ const BackdropFramePage& CRauchglasDialog::Page() {
 }
 
 CRauchglasDialog::CRauchglasDialog() : CBackdropFrameDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Rauchglas, CRauchglasDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/RgbMixerDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -344,3 +345,7 @@ void CRgbMixerDialog::GetParameters(char* buffer, int length) {
     }
     sliderpage::CopyWholeText(text, buffer, length);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(RgbMixer, CRgbMixerDialog);

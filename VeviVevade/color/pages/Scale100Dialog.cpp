@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/Scale100Dialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/pages/PageNameMatch.h"
 
 #include <algorithm>
@@ -95,3 +96,7 @@ void CScale100Dialog::TakeTypedField(bool width) {
     }
     EndUpdate();
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Scale100, CScale100Dialog);

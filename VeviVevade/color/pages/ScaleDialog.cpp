@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/ScaleDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/pages/PageNameMatch.h"
 
 #include <cstring>
@@ -93,3 +94,7 @@ void CScaleDialog::TakeTypedField(bool width) {
     SendMaximumSize();
     EndUpdate();
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Scale, CScaleDialog);

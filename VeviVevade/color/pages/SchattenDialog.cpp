@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/SchattenDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/pages/PageNameMatch.h"
 
 #include <cstdint>
@@ -378,3 +379,7 @@ bool CShadowDialog::OnMessage(IAnimMessageStruct* event) {
         default: return false;
     }
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Shadow, CShadowDialog);

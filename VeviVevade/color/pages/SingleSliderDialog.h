@@ -56,17 +56,3 @@ private:
     const SingleSliderPage& m_page;
     ParameterSlider* m_pSlider = nullptr;
 };
-
-// Creates a page object of a family class, names it and queries it for
-// riid (the query gives the caller the only reference).
-template <class Dialog>
-HRESULT CreateSettingsPage(const char* progId, REFIID riid, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    Dialog* page = new Dialog();
-    page->SetFilterName(progId);
-    page->AddRef();
-    const HRESULT hr = page->QueryInterface(riid, out);
-    page->Release();
-    return hr;
-}

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/SoftFrameDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -147,3 +148,7 @@ bool CSoftFrameDialog::OnMessage(IAnimMessageStruct* event) {
     if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(SoftFrame, CSoftFrameDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/StaubDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -19,3 +20,7 @@ const HundKPage& CStaubDialog::Page() {
 }
 
 CStaubDialog::CStaubDialog() : CHundKDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Staub, CStaubDialog);

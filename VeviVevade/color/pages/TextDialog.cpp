@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/TextDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/pages/PageNameMatch.h"
 
 #include <algorithm>
@@ -594,3 +595,7 @@ HRESULT CTextDialog::CallFunction(const char* name, const char* data, void* resu
     }
     return CFilterDialog::CallFunction(name, data, result, resultLength, status);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Text, CTextDialog);

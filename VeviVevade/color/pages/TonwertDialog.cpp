@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/TonwertDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <cstdio>
 #include <cstring>
@@ -257,3 +258,7 @@ void CTonwertDialog::GetParameters(char* buffer, int length) {
     }
     sliderpage::CopyWholeText(text, buffer, length);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Tonwert, CTonwertDialog);

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/TransDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -13,3 +14,7 @@ const SingleSliderPage& CTransparencyDialog::Page() {
 }
 
 CTransparencyDialog::CTransparencyDialog() : CSingleSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Transparency, CTransparencyDialog);

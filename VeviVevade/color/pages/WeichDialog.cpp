@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/WeichDialog.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {
 
@@ -13,3 +14,7 @@ const SingleSliderPage& CBlurDialog::Page() {
 }
 
 CBlurDialog::CBlurDialog() : CSingleSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Blur, CBlurDialog);

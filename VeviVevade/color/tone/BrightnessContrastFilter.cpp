@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -117,3 +118,11 @@ HRESULT CBrightnessContrastFilter::GetAcceptedParameters(char* buffer, int lengt
     return WriteParameterText(buffer, length, kBrightnessContrastMinimumLength, kBrightnessContrastFormat,
                               m_accepted.brightness, m_accepted.contrast, m_accepted.saturation);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(BrightnessContrast) = {
+    OZMAR_FILTER_IDENTITY(BrightnessContrast, "{22646BB1-B35D-11D1-8BA2-006097818B85}", 11, 5000, 2, "icons_hkuk",
+                          "IDS_HUNDK_NAME", "ColorDialog.Page"),
+    &CreateFilterObject<CBrightnessContrastFilter>,
+    {}};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
@@ -291,3 +292,15 @@ HRESULT CDuoColorFilter::GetAcceptedParameters(char* buffer, int length) {
     return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kDuoFormat, p.intensity, p.red, p.green,
                               p.blue, p.red2, p.green2, p.blue2);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(AdoptColor) = {
+    OZMAR_FILTER_IDENTITY(AdoptColor, "{75A1B4E3-A840-48A4-94BE-F15881641363}", 26, 5000, 25, "icons_adoptcolor",
+                          "IDS_ADOPTCOLOR_NAME", "AdoptColor.Page"),
+    &CreateFilterObject<CAdoptColorFilter>,
+    {}};
+OZMAR_REGISTER_FILTER(DuoColor) = {OZMAR_FILTER_IDENTITY(DuoColor, "{F98A2EBB-B460-4865-98F8-42A1E7967A2C}", 27, 5000,
+                                                         35, "icons_bicolor", "IDS_DUOCOLOR_NAME", "DuoColor.Page"),
+                                   &CreateFilterObject<CDuoColorFilter>,
+                                   {}};

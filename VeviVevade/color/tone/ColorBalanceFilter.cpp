@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -351,3 +352,14 @@ HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {
     AddRgb(current, color.blue, color.green, color.red);
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Gamma) = {OZMAR_FILTER_IDENTITY(Gamma, "{AE5D50B8-6009-4346-A961-1912F278021B}", 16, 5000, 31,
+                                                      "icons_colorbalance", "IDS_CCEX_NAME", "ColCorExDialog.Page"),
+                                &CreateFilterObject<CGammaFilter>,
+                                {}};
+OZMAR_REGISTER_FILTER(RGBColor) = {OZMAR_FILTER_IDENTITY(RGBColor, "{F71E20E1-9279-11D1-B7F9-006097818B85}", 20, 5000,
+                                                         7, "icons_color", "IDS_COLOR_NAME", "ColorDialog.Page"),
+                                   &CreateFilterObject<CRGBColorFilter>,
+                                   {}};

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "VeviVevade/color/creator/InfoObject.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
-#include "VeviVevade/color/creator/InfoObject.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
@@ -135,3 +136,15 @@ HRESULT CExposure2Filter::Blit(int destX, int destY, int srcX, int srcY, int wid
         }
     });
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Exposure) = {OZMAR_FILTER_IDENTITY(Exposure, "{6510E97B-D53A-4165-9FB5-41303F27F6D6}", 18, 5000,
+                                                         30, "icons_exposure", "IDS_EXPOSURE_NAME", "ColorDialog.Page"),
+                                   &CreateFilterObject<CExposureFilter>,
+                                   {}};
+OZMAR_REGISTER_FILTER(Exposure2) = {
+    OZMAR_FILTER_IDENTITY(Exposure2, "{E55F9DE2-F225-4492-B6B6-5A439DCA2589}", 39, 5000, 29, "icons_filter1",
+                          "IDS_EXPOSURE2_NAME", "ColorDialog.Page"),
+    &CreateFilterObject<CExposure2Filter>,
+    {}};

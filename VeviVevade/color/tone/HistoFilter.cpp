@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -127,3 +128,10 @@ HRESULT CHistoFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteParameterText(buffer, length, kHistoMinimumLength, kHistoFormat, m_nAccepted);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Histo) = {OZMAR_FILTER_IDENTITY(Histo, "{DA95A074-A9D3-43AB-A728-06933CF15B7D}", 19, 5000, 33,
+                                                      "icons_tonaladj", "IDS_HISTO_NAME", "TransDialog.Page"),
+                                &CreateFilterObject<CHistoFilter>,
+                                {}};

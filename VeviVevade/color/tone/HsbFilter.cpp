@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
@@ -259,3 +260,15 @@ HRESULT CColorTuningFilter::GetAcceptedParameters(char* buffer, int length) {
     const int32_t* v = m_accepted;
     return WriteParameterText(buffer, length, kTuningMinimum, kTuningFormat, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(ColorTuning) = {
+    OZMAR_FILTER_IDENTITY(ColorTuning, "{5BDC4CD2-B52C-11D2-8673-0000B439FA73}", 15, 5000, 5, "icons_colorequalizer",
+                          "IDS_FARBEQUALIZER_NAME", "farbequalizer.Page"),
+    &CreateFilterObject<CColorTuningFilter>,
+    {}};
+OZMAR_REGISTER_FILTER(HSB) = {OZMAR_FILTER_IDENTITY(HSB, "{1DE7C841-119E-11D2-9F91-0000B439FA73}", 14, 5000, 3,
+                                                    "icons_hsb", "IDS_HSB_NAME", "HsbDialog.Page"),
+                              &CreateFilterObject<CHSBFilter>,
+                              {}};

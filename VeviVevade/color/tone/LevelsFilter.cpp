@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -263,3 +264,10 @@ HRESULT CTonwertFilter::GetAcceptedParameters(char* buffer, int length) {
                               m_accepted.autoContrastRGB ? 1 : 0, m_accepted.autoTone ? 1 : 0, m_accepted.hi,
                               m_accepted.med, m_accepted.lo, m_accepted.addhi, m_accepted.addmed, m_accepted.addlo);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Tonwert) = {OZMAR_FILTER_IDENTITY(Tonwert, "{7437BB73-6BB2-4132-9D33-9E177A196A42}", 9, 5000, 26,
+                                                        "icons_tonwert", "IDS_TONWERT_NAME", "TonwertDialog.Page"),
+                                  &CreateFilterObject<CTonwertFilter>,
+                                  {}};

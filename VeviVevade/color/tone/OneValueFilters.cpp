@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -175,3 +176,19 @@ HRESULT CSepiaFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteParameterText(buffer, length, kOneValueMinimumLength, "Sepia=%.3d", SepiaOf(m_accepted));
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(BlackWhiteness) = {
+    OZMAR_FILTER_IDENTITY(BlackWhiteness, "{1812A5A2-138A-11D3-86D1-0000B439FA73}", 28, 5000, 22, "icons_blackwhite",
+                          "IDS_BLACKWHITE_NAME", "TransDialog.Page"),
+    &CreateFilterObject<CBlackWhitenessFilter>,
+    {}};
+OZMAR_REGISTER_FILTER(Invert) = {OZMAR_FILTER_IDENTITY(Invert, "{E5106B10-7B14-11D3-831B-0000B49C96AF}", 33, 5000, 24,
+                                                       "icons_invert", "IDS_INVERT_NAME", "TransDialog.Page"),
+                                 &CreateFilterObject<CInvertFilter>,
+                                 {}};
+OZMAR_REGISTER_FILTER(Sepia) = {OZMAR_FILTER_IDENTITY(Sepia, "{907F8FCE-B815-4540-ADA2-2E8884620416}", 29, 5000, 1,
+                                                      "icons_sepia", "IDS_SEPIA_NAME", "TransDialog.Page"),
+                                &CreateFilterObject<CSepiaFilter>,
+                                {}};

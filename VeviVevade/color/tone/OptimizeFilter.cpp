@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -119,3 +120,10 @@ HRESULT COptimizeFilter::GetAcceptedParameters(char* buffer, int length) {
     return WriteParameterText(buffer, length, kOptimizeMinimumLength, kOptimizeFormat, m_accepted.slider1,
                               m_accepted.slider2, m_accepted.slider3, m_accepted.slider4);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Optimize) = {OZMAR_FILTER_IDENTITY(Optimize, "{0211E896-5734-4B08-A7E5-E528E1411671}", 12, 5000,
+                                                         32, "icons_exposure", "IDS_OPT_NAME", "OptimizeDialog.Page"),
+                                   &CreateFilterObject<COptimizeFilter>,
+                                   {}};

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -195,3 +196,11 @@ HRESULT CRgbMixerFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return Write(buffer, length, m_accepted, &CVeviVevade::WriteParameterText);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(RgbMixer) = {
+    OZMAR_FILTER_IDENTITY(RgbMixer, "{AD718012-C671-4B0B-9718-C2A0E50011A6}", 9000, 5000, 39, "icons_colormixer",
+                          "IDS_RGBMIXER_NAME", "RgbMixerDialog.Page"),
+    &CreateFilterObject<CRgbMixerFilter>,
+    {}};
