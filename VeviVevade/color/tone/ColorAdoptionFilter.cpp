@@ -7,7 +7,7 @@
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
-#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/ColorAdoptionFilter.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
 namespace {
