@@ -1,6 +1,5 @@
 // The dust filter: speck test over the 11 x 11 window, 3 x 3 mean for specks.
 #include "VeviVevade/color/geometry/DustFilter.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 

@@ -1,11 +1,11 @@
 // The neighbourhood filters: one blended 3 x 3 kernel through Convolve3x3.
 #include "VeviVevade/color/geometry/NeighbourhoodFilters.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <cstring>
 #include <string>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 
 namespace {

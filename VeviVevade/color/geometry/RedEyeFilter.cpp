@@ -1,13 +1,13 @@
 // The red-eye filter: classification, threshold search, seed fill,
 // replacement by grey and edge treatment per clicked point.
 #include "VeviVevade/color/geometry/RedEyeFilter.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The rotate-and-crop composite.
 #include "VeviVevade/color/geometry/RotCropFilter.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"

@@ -1,6 +1,5 @@
 // The rotation filter.
 #include "VeviVevade/color/geometry/RotateFilter.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 

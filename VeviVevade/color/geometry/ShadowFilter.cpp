@@ -2,7 +2,6 @@
 // only, pass by pass; each pass reads the values as they were before it, so
 // its rows are worked in bands side by side.
 #include "VeviVevade/color/geometry/ShadowFilter.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"

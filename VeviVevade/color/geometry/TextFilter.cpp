@@ -1,5 +1,4 @@
 #include "VeviVevade/color/geometry/TextFilter.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/FilterTextEscaping.h"

@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/CropDialog.h"
+
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 
 void CCropHandOverDialog::PageSize(int* width, int* height) {

@@ -1,5 +1,4 @@
 #include "VeviVevade/color/pages/DrehDialog.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +7,13 @@
 #include <numbers>
 
 #include "Platform/com/ClassRegistry.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {

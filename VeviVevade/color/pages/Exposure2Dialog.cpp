@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/Exposure2Dialog.h"
+
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {

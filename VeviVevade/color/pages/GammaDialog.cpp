@@ -1,7 +1,7 @@
 #include "VeviVevade/color/pages/GammaDialog.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 
 namespace {
 

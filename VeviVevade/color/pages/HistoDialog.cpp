@@ -1,4 +1,5 @@
 #include "VeviVevade/color/pages/HistoDialog.h"
+
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 
 namespace {

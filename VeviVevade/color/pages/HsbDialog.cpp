@@ -1,7 +1,7 @@
 #include "VeviVevade/color/pages/HsbDialog.h"
-#include "VeviVevade/color/framework/FilterDescriptor.h"
 
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 
 namespace {
 

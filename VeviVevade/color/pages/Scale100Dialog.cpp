@@ -1,6 +1,7 @@
 #include "VeviVevade/color/pages/Scale100Dialog.h"
+
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
 
 #include <algorithm>
 #include <cstring>

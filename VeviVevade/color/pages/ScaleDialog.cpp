@@ -1,6 +1,7 @@
 #include "VeviVevade/color/pages/ScaleDialog.h"
+
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
 
 #include <cstring>
 

@@ -10,8 +10,8 @@
 // HidePageObjects (or until "Killed" on the classes that react to it).  The
 // record and the class's cached script texts are class-wide and outlive
 // every page.  Thread rules: the engine's page thread only.
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 // What sets a page of the family apart.
 struct SingleSliderPage {

@@ -1,6 +1,7 @@
 #include "VeviVevade/color/pages/TextDialog.h"
+
 #include "VeviVevade/color/framework/FilterDescriptor.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,9 +11,9 @@
 #include "Interfaces/TextRenderRequest.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/geometry/FilterTextEscaping.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // The colour adoption and duotone filters.
+#include "VeviVevade/color/tone/ColorAdoptionFilter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
-#include "VeviVevade/color/tone/ColorAdoptionFilter.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
 namespace {

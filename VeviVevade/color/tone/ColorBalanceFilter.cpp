@@ -1,4 +1,6 @@
 // The colour balance filter and the RGB colour filter.
+#include "VeviVevade/color/tone/ColorBalanceFilter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
-#include "VeviVevade/color/tone/ColorBalanceFilter.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/FiveKnotSpline.h"
 

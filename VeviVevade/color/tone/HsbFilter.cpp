@@ -1,4 +1,6 @@
 // The hue, saturation and brightness filter and the colour tuning filter.
+#include "VeviVevade/color/tone/HsbFilter.h"
+
 #include <algorithm>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
@@ -6,7 +8,6 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
 #include "VeviVevade/color/tone/ColourRows.h"
-#include "VeviVevade/color/tone/HsbFilter.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "Platform/com/ConnectionPoints.h"
 #include "Platform/ole/DragDrop.h"
 #include "Sources/WyString.h"
-#include "VeviVevade/color/pages/PageScriptCache.h"
+#include "VeviVevade/color/pageframework/PageScriptCache.h"
 
 class CFilterDialog : public IConnectionPointContainer,
                       public IAnimLinkable,
