@@ -9,9 +9,11 @@
 
 namespace {
 
-unsigned char* MemberOf(void* set, const ParameterKey& key) { return static_cast<unsigned char*>(set) + key.offset; }
+unsigned char* TableMemberOf(void* set, const ParameterKey& key) {
+    return static_cast<unsigned char*>(set) + key.offset;
+}
 
-const unsigned char* MemberOf(const void* set, const ParameterKey& key) {
+const unsigned char* TableMemberOf(const void* set, const ParameterKey& key) {
     return static_cast<const unsigned char*>(set) + key.offset;
 }
 
@@ -19,13 +21,13 @@ int32_t TableValueOf(const void* set, const ParameterKey& key) {
     switch (key.type) {
         case ParameterType::kInt: {
             int32_t value;
-            std::memcpy(&value, MemberOf(set, key), sizeof value);
+            std::memcpy(&value, TableMemberOf(set, key), sizeof value);
             return value;
         }
-        case ParameterType::kByte: return *MemberOf(set, key);
+        case ParameterType::kByte: return *TableMemberOf(set, key);
         case ParameterType::kBool: {
             bool value;
-            std::memcpy(&value, MemberOf(set, key), sizeof value);
+            std::memcpy(&value, TableMemberOf(set, key), sizeof value);
             return value ? 1 : 0;
         }
     }
@@ -47,17 +49,17 @@ HRESULT ReadTableParameters(const ParameterTable& table, const char* text, void*
         switch (key.type) {
             case ParameterType::kInt: {
                 int32_t value;
-                std::memcpy(&value, MemberOf(set, key), sizeof value);
+                std::memcpy(&value, TableMemberOf(set, key), sizeof value);
                 ScanIntParam(text, key.key, &value, &changed);
-                std::memcpy(MemberOf(set, key), &value, sizeof value);
+                std::memcpy(TableMemberOf(set, key), &value, sizeof value);
                 break;
             }
-            case ParameterType::kByte: ScanByteParam(text, key.key, MemberOf(set, key), &changed); break;
+            case ParameterType::kByte: ScanByteParam(text, key.key, TableMemberOf(set, key), &changed); break;
             case ParameterType::kBool: {
                 bool value;
-                std::memcpy(&value, MemberOf(set, key), sizeof value);
+                std::memcpy(&value, TableMemberOf(set, key), sizeof value);
                 ScanBoolParam(text, key.key, &value, &changed);
-                std::memcpy(MemberOf(set, key), &value, sizeof value);
+                std::memcpy(TableMemberOf(set, key), &value, sizeof value);
                 break;
             }
         }
@@ -88,13 +90,13 @@ void SetTableDefaults(const ParameterTable& table, void* set) {
         switch (key.type) {
             case ParameterType::kInt: {
                 const int32_t value = key.defaultValue;
-                std::memcpy(MemberOf(set, key), &value, sizeof value);
+                std::memcpy(TableMemberOf(set, key), &value, sizeof value);
                 break;
             }
-            case ParameterType::kByte: *MemberOf(set, key) = static_cast<unsigned char>(key.defaultValue); break;
+            case ParameterType::kByte: *TableMemberOf(set, key) = static_cast<unsigned char>(key.defaultValue); break;
             case ParameterType::kBool: {
                 const bool value = key.defaultValue != 0;
-                std::memcpy(MemberOf(set, key), &value, sizeof value);
+                std::memcpy(TableMemberOf(set, key), &value, sizeof value);
                 break;
             }
         }

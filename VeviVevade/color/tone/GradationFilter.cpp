@@ -12,8 +12,8 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
-#include "VeviVevade/color/tone/CurveToneFilters.h"
 #include "VeviVevade/color/tone/GradationCurve.h"
+#include "VeviVevade/color/tone/GradationFilter.h"
 
 namespace {
 

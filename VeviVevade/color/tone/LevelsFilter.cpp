@@ -10,7 +10,7 @@
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
-#include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/color/tone/LevelsFilter.h"
 
 namespace {
 
