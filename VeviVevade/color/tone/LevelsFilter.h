@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 
 // The settings of the tonal levels filter.
 struct TonwertParams {
@@ -14,18 +15,13 @@ struct TonwertParams {
 
 // "QVFilter.Tonwert": black point, white point and midtone by hand or from
 // the histograms of the whole picture, which it keeps in work block 2.
-class CTonwertFilter : public CVeviVevade {
+class CTonwertFilter : public CTableParameterFilter<TonwertParams> {
 public:
     CTonwertFilter();
 
-    bool IsParamChanged() override;
-    void AcceptParams() override;
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     // The statistics of the last refresh: histograms 0 luminance, 1 red,
     // 2 green, 3 blue, and their clip levels (low, high).
@@ -47,6 +43,4 @@ private:
     unsigned char m_clip[4][2] = {{0, 255}, {0, 255}, {0, 255}, {0, 255}};
     int32_t m_nAutoMidtone = 0;
     unsigned char m_tables[4][256] = {};
-    TonwertParams m_accepted;
-    TonwertParams m_current;
 };
