@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 
 // The settings of the RGB mixer.  matrix[column][row]: columns red, green,
 // blue, constant; rows K, R, G, B.
@@ -18,22 +19,15 @@ struct RgbMixerParams {
 // "QVFilter.RgbMixer": every output channel a weighted sum of the inputs in
 // percent plus an offset or through a gamma; a key row K can stand in for
 // each channel's own input.
-class CRgbMixerFilter : public CVeviVevade {
+class CRgbMixerFilter : public CTableParameterFilter<RgbMixerParams> {
 public:
     CRgbMixerFilter();
 
-    bool IsParamChanged() override;
-    void AcceptParams() override;
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
 
     const RgbMixerParams& CurrentParams() const { return m_current; }
 
 private:
-    RgbMixerParams m_accepted;
-    RgbMixerParams m_current;
 };
