@@ -7,7 +7,7 @@
 #include "VeviVevade/color/creator/InfoObject.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/framework/RowBandsPool.h"
-#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
 
 namespace filter_testing {
 

@@ -18,7 +18,8 @@
 #include <string>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
-#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/HsbFilter.h"
+#include "VeviVevade/color/tone/SepiaFilter.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"

@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/color/tone/GradationFilter.h"
+#include "VeviVevade/color/tone/LevelsFilter.h"
+#include "VeviVevade/color/tone/RgbMixerFilter.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "bench/filters/BenchPicture.h"
 #include "bench/filters/FilterBenchHarness.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Platform/ui/Messages.h"
-#include "VeviVevade/color/tone/GradationEditor.h"
+#include "VeviVevade/color/gradationeditor/GradationEditor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Interfaces/AnimFilterDialog.h"
 #include "Interfaces/AnimMessage.h"
 #include "Platform/com/ComObject.h"
-#include "VeviVevade/color/pages/ColorPicker.h"
+#include "VeviVevade/color/pageframework/ColorPicker.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
 
 namespace pagehost {

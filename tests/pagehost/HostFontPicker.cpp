@@ -4,7 +4,7 @@
 
 #include "Interfaces/TextRenderRequest.h"
 #include "Platform/com/ComObject.h"
-#include "VeviVevade/color/pages/ColorPicker.h"
+#include "VeviVevade/color/pageframework/ColorPicker.h"
 #include "VodororDLL/runtime/components/COAnimPage.h"
 
 namespace pagehost {

@@ -10,7 +10,7 @@
 
 #include "Interfaces/AnimFilterDialog.h"
 #include "Interfaces/TextRenderRequest.h"
-#include "VeviVevade/color/pages/ColorPicker.h"
+#include "VeviVevade/color/pageframework/ColorPicker.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"
 #include "tests/pagehost/ColorPageSupport.h"

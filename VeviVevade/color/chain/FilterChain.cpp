@@ -7,6 +7,8 @@
 
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/chain/FilterChainText.h"
+#include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 
 namespace {
@@ -518,3 +520,11 @@ void VeviVevadeChain::RebuildFromText(const char* text, const char* separator1, 
     for (IAnimFilter* filter = FindAt(position); filter != nullptr;) filter = RemoveAtCursor(filter);
     LinkPicturesIfEmpty();
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Chain) = {
+    FilterCatalogueEntry{"Chain", platform::GuidFromText("{643311F2-0AAE-11D2-8BF5-006097818B85}"), 0, 5000, 40, false,
+                         "QVFilter.Chain.1", "QVFilter.Chain", "QVFilter - Filterchain", nullptr, nullptr, nullptr},
+    &CreateFilterObject<VeviVevadeChain>,
+    {}};

@@ -8,7 +8,9 @@
 #include "Platform/com/ComponentCategories.h"
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/MessageBox.h"
+#include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 
 namespace {
@@ -156,3 +158,12 @@ HRESULT CVeviVevadeCreator::GetNameAndType(int index, char* name, int length, in
     *type = entry.type;
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Creator) = {
+    FilterCatalogueEntry{"Creator", platform::GuidFromText("{E27C6520-0BF5-11D2-8BF7-006097818B85}"), 0, 5000, 41,
+                         false, "QVFilter.Creator.1", "QVFilter.Creator", "QVFilter - Filtercreator", nullptr, nullptr,
+                         nullptr},
+    &CreateFilterObject<CVeviVevadeCreator>,
+    {}};

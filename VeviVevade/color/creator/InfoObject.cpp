@@ -10,9 +10,9 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterObjectSeams.h"
 #include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
 #include "VeviVevade/color/picturebox/WyPicBox.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
-#include "VeviVevade/color/pages/FilterBox.h"
 
 namespace {
 

@@ -32,9 +32,10 @@
 // and the change flags are atomic; the change version is guarded by one
 // process-wide lock; the parameter sets by the filter's own lock.
 //
-// Classes are entered into the server's object map in
-// VeviVevade/color/framework/FilterObjectMap.cpp: the headers and the table
-// between the "====" marks there; only classes that exist are entered.
+// A class enters the server by its descriptor (FilterDescriptor.h: one
+// registration line in the class's own file and its name in
+// RegisteredClasses.h); the catalogue and the object map are built from
+// the descriptors.
 // The work-block and pixel functions below are defined in WorkBlocks*.cpp
 // and PixelFunctions*.cpp beside this file.
 #include <atomic>

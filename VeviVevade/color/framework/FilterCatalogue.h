@@ -1,10 +1,11 @@
 #pragma once
 // The catalogue of the filter server's classes: every filter class (also the
-// ones not built, and the abstract no-op class "Zero") and the two non-filter
-// classes, with class id, ProgIDs, type number, priority, info icon, name
-// string id and settings page.  Registration, GetType, GetPriority and
-// SetClassId read it; the object map (FilterObjectMap.h) says which classes
-// can be created.
+// abstract no-op class "Zero") and the two non-filter classes, with class
+// id, ProgIDs, type number, priority, info icon, name string id and settings
+// page.  Each class's row is the identity in its descriptor
+// (FilterDescriptor.h, in the class's own file).  Registration, GetType,
+// GetPriority and SetClassId read it; the object map (FilterObjectMap.h)
+// says which classes can be created.
 #include <cstddef>
 #include <span>
 
@@ -25,8 +26,8 @@ struct FilterCatalogueEntry {
     const char* page;                      // engine page of the settings page; null without one
 };
 
-// All 43 entries, in alphabetical order of the filters, then the chain and
-// the creator.
+// Every registered class: the filters in alphabetical order (without regard
+// to case), then the chain and the creator.
 std::span<const FilterCatalogueEntry> FilterCatalogue();
 // The entry of a class id or a name ("Sepia"); null when there is none.
 const FilterCatalogueEntry* FindCatalogueEntry(REFCLSID clsid);

@@ -1,7 +1,7 @@
 #pragma once
 // The object map of the filter server: one entry per creatable class, in the
-// order in which registration runs.  Only classes that are built enter it;
-// the table itself is in FilterObjectMap.cpp.
+// order in which registration runs, made from the registered descriptors
+// (FilterRegistry.h) that have a maker and a place in the map.
 #include <span>
 
 #include "Platform/com/Unknown.h"
@@ -10,7 +10,7 @@ struct FilterObjectMapEntry {
     const char* name;  // the catalogue name of the class ("BrightnessContrast")
     const CLSID* clsid;  // the catalogue's class id
     // Creates an object whose QueryInterface gives the caller the only
-    // reference (CreateFilterObject<Class> for a filter class).
+    // reference (the descriptor's maker).
     HRESULT (*create)(REFIID riid, void** out);
 };
 

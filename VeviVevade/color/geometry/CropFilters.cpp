@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 
 namespace {
 
 // The crop's texts are written only into buffers longer than this.
 constexpr int kCropMinimumLength = 200;
-constexpr int kOffsetMinimumLength = 30;
+// "OffsetX=%.3d, OffsetY=%.3d"; the offset page keeps each in -20..20.
+constexpr ParameterKey kOffsetKeys[] = {
+    {"OffsetX", ParameterType::kInt, offsetof(OffsetParams, x), -20, 20, 0, 3, ""},
+    {"OffsetY", ParameterType::kInt, offsetof(OffsetParams, y), -20, 20, 0, 3, ", "},
+};
 
 // floor(value + 0.5) as an int, held to the int range.
 int32_t RoundHalfUp(double value) {
@@ -196,42 +202,20 @@ HRESULT CCropFilter::Blit(int destX, int destY, int srcX, int srcY, int width, i
 
 // ---- COffsetFilter ----
 
-COffsetFilter::COffsetFilter() { SetClassId(FindCatalogueEntryByName("Offset")->clsid); }
+OZMAR_REGISTER_FILTER(Offset) = {OZMAR_FILTER_IDENTITY(Offset, "{39954481-B9CB-11D1-8BA8-006097818B85}", 35, 5000, 21,
+                                                       "icons_shift", "IDS_OFFSET_NAME", "HundKDialog.Page"),
+                                 &CreateFilterObject<COffsetFilter>,
+                                 {kOffsetKeys, 30}};
+
+COffsetFilter::COffsetFilter() : CTableParameterFilter<OffsetParams>(g_registeredFilter_Offset, {0, 0}) {}
 
 HRESULT COffsetFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
-bool COffsetFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
 void COffsetFilter::AcceptParams() {
     auto lock = LockParameters();
-    m_accepted = m_current;
+    CTableParameterFilter<OffsetParams>::AcceptParams();
     m_geoOutput.hotspotX -= m_accepted.x;
     m_geoOutput.hotspotY -= m_accepted.y;
-}
-
-HRESULT COffsetFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"OffsetX", "OffsetY"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "OffsetX", &m_current.x, &changed);
-    ScanIntParam(text, "OffsetY", &m_current.y, &changed);
-    return S_OK;
-}
-
-HRESULT COffsetFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kOffsetMinimumLength, "OffsetX=%.3d, OffsetY=%.3d", m_current.x,
-                              m_current.y);
-}
-
-HRESULT COffsetFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kOffsetMinimumLength, "OffsetX=%.3d, OffsetY=%.3d", m_accepted.x,
-                              m_accepted.y);
 }
 
 // ---- CZeroFilter ----
@@ -244,3 +228,14 @@ HRESULT CZeroFilter::CreateDialog(REFIID, void** out) {
 }
 
 HRESULT CZeroFilter::GetAcceptedParameters(char*, int) { return S_OK; }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Crop) = {OZMAR_FILTER_IDENTITY(Crop, "{8E05F821-C237-11D1-8BAE-006097818B85}", 5, 200, 15,
+                                                     "icons_crop", "IDS_CROP_NAME", nullptr),
+                               &CreateFilterObject<CCropFilter>,
+                               {}};
+OZMAR_REGISTER_FILTER(Zero) = {
+    OZMAR_FILTER_IDENTITY(Zero, "{B8D09B50-97CE-11D1-8B87-006097818B85}", 43, 5000, 0, nullptr, nullptr, nullptr),
+    nullptr,
+    {}};

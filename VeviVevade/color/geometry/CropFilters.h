@@ -17,6 +17,7 @@
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
 #include "VeviVevade/color/framework/ParameterRecords.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 
 class CCropFilter : public CVeviVevade {
 public:
@@ -53,26 +54,19 @@ private:
     CropMargins m_accepted;
 };
 
-class COffsetFilter : public CVeviVevade {
+struct OffsetParams {
+    int32_t x;
+    int32_t y;
+    friend bool operator==(const OffsetParams&, const OffsetParams&) = default;
+};
+
+class COffsetFilter : public CTableParameterFilter<OffsetParams> {
 public:
     COffsetFilter();
 
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
-    bool IsParamChanged() override;
     // Copies the pair and moves the output hotspot back by it.
     void AcceptParams() override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-private:
-    struct Offset {
-        int32_t x = 0;
-        int32_t y = 0;
-        friend bool operator==(const Offset&, const Offset&) = default;
-    };
-    Offset m_current;
-    Offset m_accepted;
 };
 
 class CZeroFilter : public CVeviVevade {

@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 
 namespace {
 
-constexpr int kDustMinimumLength = 50;
+// "MaxRgnSize=%.3d, GrayTolerance=%.3d"; the dust page keeps the region
+// size in 2..15 and the grey tolerance in 15..90.
+constexpr ParameterKey kDustKeys[] = {
+    {"MaxRgnSize", ParameterType::kInt, offsetof(DustParams, maxRegionSize), 2, 15, 5, 3, ""},
+    {"GrayTolerance", ParameterType::kInt, offsetof(DustParams, grayTolerance), 15, 90, 45, 3, ", "},
+};
 constexpr int kReach = 5;  // the window reaches 5 pixels each way
 
 // Eight brightness values or counts side by side (one SSE register).
@@ -78,41 +84,14 @@ bool IsSpeck(const Limits& limits, const int16_t* brightness, int width, int hei
 
 }  // namespace
 
-CStaubFilter::CStaubFilter() { SetClassId(FindCatalogueEntryByName("Staub")->clsid); }
+OZMAR_REGISTER_FILTER(Staub) = {OZMAR_FILTER_IDENTITY(Staub, "{1A0F6CF0-7A77-11D3-831A-0000B49C96AF}", 21, 5000, 9,
+                                                      "icons_staub", "IDS_STAUB_NAME", "HundKDialog.Page"),
+                                &CreateFilterObject<CStaubFilter>,
+                                {kDustKeys, 50}};
 
-bool CStaubFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CStaubFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-}
+CStaubFilter::CStaubFilter() : CTableParameterFilter<DustParams>(g_registeredFilter_Staub, {-1, -1}) {}
 
 HRESULT CStaubFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
-
-HRESULT CStaubFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"MaxRgnSize", "GrayTolerance"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "MaxRgnSize", &m_current.maxRegionSize, &changed);
-    ScanIntParam(text, "GrayTolerance", &m_current.grayTolerance, &changed);
-    return S_OK;
-}
-
-HRESULT CStaubFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kDustMinimumLength, "MaxRgnSize=%.3d, GrayTolerance=%.3d",
-                              m_current.maxRegionSize, m_current.grayTolerance);
-}
-
-HRESULT CStaubFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kDustMinimumLength, "MaxRgnSize=%.3d, GrayTolerance=%.3d",
-                              m_accepted.maxRegionSize, m_accepted.grayTolerance);
-}
 
 bool CStaubFilter::RemoveDustRows(const Params& params, unsigned char* const* source, const int16_t* brightness,
                                   unsigned char* const* result, int width, int height, int first, int last,

@@ -12,25 +12,23 @@
 #include <cstdint>
 
 #include "VeviVevade/color/framework/CVeviVevade.h"
+#include "VeviVevade/color/framework/ParameterTable.h"
 
-class CStaubFilter : public CVeviVevade {
+struct DustParams {
+    int32_t maxRegionSize;
+    int32_t grayTolerance;
+    friend bool operator==(const DustParams&, const DustParams&) = default;
+};
+
+class CStaubFilter : public CTableParameterFilter<DustParams> {
 public:
+    using Params = DustParams;
+
     CStaubFilter();
 
-    bool IsParamChanged() override;
-    void AcceptParams() override;
     HRESULT STDMETHODCALLTYPE CreateInfoObject(REFIID riid, void** out) override;
     HRESULT STDMETHODCALLTYPE Blit(int destX, int destY, int srcX, int srcY, int width, int height,
                                    unsigned char** rows, unsigned char** maskRows) override;
-    HRESULT STDMETHODCALLTYPE SetParameters(const char* text, int flag) override;
-    HRESULT STDMETHODCALLTYPE GetParameters(char* buffer, int length) override;
-    HRESULT STDMETHODCALLTYPE GetAcceptedParameters(char* buffer, int length) override;
-
-    struct Params {
-        int32_t maxRegionSize;
-        int32_t grayTolerance;
-        friend bool operator==(const Params&, const Params&) = default;
-    };
 
     // The dust pass over rows first .. last - 1 (each inside 1 .. height - 2)
     // of a width x height picture: reads `source` and the brightness plane
@@ -45,8 +43,6 @@ private:
     // block 2.  False when stopped during the copy.
     bool Compute(const Params& params, int width, int height);
 
-    Params m_current{5, 45};
-    Params m_accepted{-1, -1};
     // The rectangle whose result work block 2 holds.
     bool m_bHasResult = false;
     int m_nResultX = 0, m_nResultY = 0, m_nResultWidth = 0, m_nResultHeight = 0;

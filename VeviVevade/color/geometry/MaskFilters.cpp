@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -287,3 +288,21 @@ HRESULT CTransparencyFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteParameterText(buffer, length, 30, "Transparency=%.3d", PercentOf(m_accepted));
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(InvertMask) = {
+    OZMAR_FILTER_IDENTITY(InvertMask, "{94D2FD22-AF3A-458B-B907-6055B0E5AC95}", 37, 5000, 36, "icons_invmask",
+                          "IDS_INVERTMASK_NAME", "AdoptColor.Page"),
+    &CreateFilterObject<CInvertMaskFilter>,
+    {}};
+OZMAR_REGISTER_FILTER(SoftFrame) = {
+    OZMAR_FILTER_IDENTITY(SoftFrame, "{91798080-3B94-11D3-82DA-0000B49C96AF}", 31, 5000, 23, "icons_softframe",
+                          "IDS_SOFTFRAME_NAME", "SoftFrameDialog.Page"),
+    &CreateFilterObject<CSoftFrameFilter>,
+    {}};
+OZMAR_REGISTER_FILTER(Transparency) = {
+    OZMAR_FILTER_IDENTITY(Transparency, "{358792E2-A884-11D1-8B98-006097818B85}", 34, 5000, 6, "icons_transpar",
+                          "IDS_TRANS_NAME", "TransDialog.Page"),
+    &CreateFilterObject<CTransparencyFilter>,
+    {}};

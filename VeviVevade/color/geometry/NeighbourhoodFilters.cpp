@@ -5,6 +5,7 @@
 #include <string>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 
 namespace {
@@ -94,3 +95,23 @@ HRESULT CNeighbourhoodFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteParameterText(buffer, length, kNeighbourhoodMinimumLength, m_fixed.format, m_accepted);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Blur) = {OZMAR_FILTER_IDENTITY(Blur, "{0D7F0C60-B433-11D1-8BA3-006097818B85}", 23, 5000, 8,
+                                                     "icons_weichz", "IDS_WEICH_NAME", "TransDialog.Page"),
+                               &CreateFilterObject<CBlurFilter>,
+                               {}};
+OZMAR_REGISTER_FILTER(Emboss) = {OZMAR_FILTER_IDENTITY(Emboss, "{691B17A1-8E83-11D2-8C69-006097818B85}", 41, 5000, 10,
+                                                       "icons_emboss", "IDS_EMBOSS_NAME", "TransDialog.Page"),
+                                 &CreateFilterObject<CEmbossFilter>,
+                                 {}};
+OZMAR_REGISTER_FILTER(FindEdges) = {
+    OZMAR_FILTER_IDENTITY(FindEdges, "{691B17A3-8E83-11D2-8C69-006097818B85}", 40, 5000, 11, "icons_konturenfinden",
+                          "IDS_FINDEDGES_NAME", "TransDialog.Page"),
+    &CreateFilterObject<CFindEdgesFilter>,
+    {}};
+OZMAR_REGISTER_FILTER(Sharpen) = {OZMAR_FILTER_IDENTITY(Sharpen, "{1F5FA2F0-B433-11D1-8BA3-006097818B85}", 22, 5000, 4,
+                                                        "icons_scharfz", "IDS_SCHARF_NAME", "TransDialog.Page"),
+                                  &CreateFilterObject<CSharpenFilter>,
+                                  {}};

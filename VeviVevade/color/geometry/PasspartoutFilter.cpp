@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
@@ -389,3 +390,11 @@ HRESULT CPasspartoutFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteMatText(buffer, length, ScaleLengths(m_accepted, 1.0 / m_dScaleFactor));
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Passpartout) = {
+    OZMAR_FILTER_IDENTITY(Passpartout, "{6FCF8540-CDB6-11D4-AF30-80B25AC10801}", 30, 5000, 27, "icons_passpartout",
+                          "IDS_PASS_NAME", "PasspartoutDialog.Page"),
+    &CreateFilterObject<CPasspartoutFilter>,
+    {}};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
@@ -251,3 +252,14 @@ HRESULT CPrintScaleFilter::GetAcceptedParameters(char* buffer, int length) {
     FormatPrintScaleParams(buffer, length, accepted);
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(PrintCrop) = {OZMAR_FILTER_IDENTITY(PrintCrop, "{7917185A-9AF9-4C1F-BA62-29DF0E1D37C7}", 1, 9500,
+                                                          18, "icons_crop", "PrintCrop", nullptr),
+                                    &CreateFilterObject<CPrintCropFilter>,
+                                    {}};
+OZMAR_REGISTER_FILTER(PrintScale) = {OZMAR_FILTER_IDENTITY(PrintScale, "{22D5226E-5DDE-423C-A8D1-CF2E581438F4}", 2,
+                                                           9500, 19, "icons_scale", "PrintScale", nullptr),
+                                     &CreateFilterObject<CPrintScaleFilter>,
+                                     {}};

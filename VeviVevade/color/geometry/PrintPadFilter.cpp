@@ -6,6 +6,7 @@
 #include <new>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
 
@@ -229,3 +230,10 @@ HRESULT CPrintPadFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
     ClearChangeFlags();
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(PrintPad) = {OZMAR_FILTER_IDENTITY(PrintPad, "{15FC1E6A-1095-419D-A133-76C9A3B0974C}", 3, 5000,
+                                                         17, "icons_passpartout", "PrintPad", nullptr),
+                                   &CreateFilterObject<CPrintPadFilter>,
+                                   {}};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/MaskedKernel.h"
 #include "VeviVevade/color/framework/RowBands.h"
@@ -250,3 +251,15 @@ HRESULT CImgBgFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
         complete = false;
     return FinishPull(complete);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(ImgBg) = {OZMAR_FILTER_IDENTITY(ImgBg, "{0C776E9F-3ADC-4C21-9D6B-DE2C111611EA}", 36, 5000, 34,
+                                                      "icons_colorfiller", "IDS_IMGBG_NAME", "AdoptColor.Page"),
+                                &CreateFilterObject<CImgBgFilter>,
+                                {}};
+OZMAR_REGISTER_FILTER(Rauchglas) = {
+    OZMAR_FILTER_IDENTITY(Rauchglas, "{176FA57B-768E-46EB-860D-89A53C79BA15}", 38, 5000, 28, "icons_smokedglass",
+                          "IDS_SMOKY_NAME", "SmokedGlassDialog.Page"),
+    &CreateFilterObject<CRauchglasFilter>,
+    {}};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 
 namespace {
@@ -405,3 +406,10 @@ HRESULT CRedEyeFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
     ClearChangeFlags();
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(RedEye) = {
+    OZMAR_FILTER_IDENTITY(RedEye, "{4487E4AC-EBD3-4423-B46B-529FDDE087B1}", 28, 5000, 37, nullptr, nullptr, nullptr),
+    &CreateFilterObject<CRedEyeFilter>,
+    {}};

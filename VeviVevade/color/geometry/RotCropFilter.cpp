@@ -2,6 +2,7 @@
 #include "VeviVevade/color/geometry/RotCropFilter.h"
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/RotateFilter.h"
@@ -201,3 +202,10 @@ HRESULT CRotCropFilter::GetAcceptedParameters(char* buffer, int length) {
     FormatRotCropParams(buffer, length, accepted);
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(RotCrop) = {OZMAR_FILTER_IDENTITY(RotCrop, "{23E8902B-5EC2-11D2-8612-0000B439FA73}", 0, 200, 16,
+                                                        "icons_bildlage", "IDS_ROTCROP_NAME", nullptr),
+                                  &CreateFilterObject<CRotCropFilter>,
+                                  {}};

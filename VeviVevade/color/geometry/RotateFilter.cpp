@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 
@@ -262,3 +263,10 @@ HRESULT CRotateFilter::GetAcceptedParameters(char* buffer, int length) {
     return WriteParameterText(buffer, length, kRotateMinimumLength, kRotateFormat, p.mirrorOn ? 1 : 0, p.angle,
                               p.centerX, p.centerY, p.alignLeftBottom ? 1 : 0);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Rotate) = {OZMAR_FILTER_IDENTITY(Rotate, "{8E05F823-C237-11D1-8BAE-006097818B85}", 4, 5000, 12,
+                                                       "icons_rotate", "IDS_DREH_NAME", "DrehDialog.Page"),
+                                 &CreateFilterObject<CRotateFilter>,
+                                 {}};

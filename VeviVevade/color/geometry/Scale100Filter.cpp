@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
 
@@ -124,3 +125,11 @@ HRESULT CScale100Filter::GetAcceptedParameters(char* buffer, int length) {
                               m_accepted.keepProportions ? 1 : 0, m_accepted.allowEnlarge ? 1 : 0,
                               m_accepted.horizontalProz, m_accepted.verticalProz);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Scale100) = {
+    OZMAR_FILTER_IDENTITY(Scale100, "{BCD234CB-DA2C-4468-BEF3-FDFFC340ACA3}", 7, 700, 14, "icons_percentscale",
+                          "IDS_SCALE100_NAME", "Scale100Dialog.Page"),
+    &CreateFilterObject<CScale100Filter>,
+    {}};

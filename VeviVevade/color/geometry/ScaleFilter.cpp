@@ -5,6 +5,7 @@
 
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/geometry/ScaleFilters.h"
 
@@ -215,3 +216,10 @@ HRESULT CScaleFilter::GetAcceptedParameters(char* buffer, int length) {
                               m_accepted.allowEnlarge ? 1 : 0, m_accepted.maxHorizontalSize, m_accepted.maxVerticalSize,
                               "");
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Scale) = {OZMAR_FILTER_IDENTITY(Scale, "{8E05F822-C237-11D1-8BAE-006097818B85}", 6, 500, 13,
+                                                      "icons_scale", "IDS_SCALE_NAME", "ScaleDialog.Page"),
+                                &CreateFilterObject<CScaleFilter>,
+                                {}};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/PasspartoutFilters.h"
@@ -436,3 +437,10 @@ HRESULT CShadowFilter::GetAcceptedParameters(char* buffer, int length) {
     return WriteParameterText(buffer, length, kShadowMinimumLength, kShadowFormat, p.direction, p.innerOn ? 1 : 0,
                               p.intensity, p.density, p.blur, p.size, p.distance, p.red, p.green, p.blue);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Shadow) = {OZMAR_FILTER_IDENTITY(Shadow, "{D02A52E1-BDA1-11D1-8BAA-006097818B85}", 25, 9500, 20,
+                                                       "icons_light_fx", "IDS_SCHATTEN_NAME", "SchattenDialog.Page"),
+                                 &CreateFilterObject<CShadowFilter>,
+                                 {}};

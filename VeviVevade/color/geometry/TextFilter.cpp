@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/geometry/FilterTextEscaping.h"
@@ -409,3 +410,10 @@ HRESULT CTextFilter::Blit(int destX, int destY, int srcX, int srcY, int width, i
     ClearChangeFlags();
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Text) = {OZMAR_FILTER_IDENTITY(Text, "{CD67FBD0-7106-40F3-B2EB-FB447178D33A}", 32, 6000, 38,
+                                                     "icons_text", "IDS_TEXT_NAME", "TextDialog.Page"),
+                               &CreateFilterObject<CTextFilter>,
+                               {}};

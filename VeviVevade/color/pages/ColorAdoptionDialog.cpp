@@ -6,9 +6,9 @@
 
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {

@@ -15,10 +15,10 @@
 // The colour outlives hiding.  The record and the class's cached script
 // texts are class-wide and outlive every page.  Thread rules: the engine's
 // page thread only.
-#include "VeviVevade/color/pages/ColorPicker.h"
-#include "VeviVevade/color/pages/ColorSwatch.h"
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/ColorPicker.h"
+#include "VeviVevade/color/pageframework/ColorSwatch.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 // What sets a page of the family apart.
 struct ColorAdoptionPage {

@@ -14,8 +14,8 @@
 // ShowPageObjects to HidePageObjects; the chosen area survives hiding.  The
 // record and the class's cached script texts are class-wide and outlive
 // every page.  Thread rules: the engine's page thread only.
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 // One slider row: its key per area and the page objects it drives (the
 // same for every area).

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {

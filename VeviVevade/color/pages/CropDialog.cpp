@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/CropDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 void CCropHandOverDialog::PageSize(int* width, int* height) {
     if (width != nullptr) *width = 1;
     if (height != nullptr) *height = 1;
@@ -41,3 +43,9 @@ CPrintCropDialog::CPrintCropDialog()
 
 CRotCropDialog::CRotCropDialog()
     : CCropHandOverDialog(FilterDialogEvent::kOpenRotCrop, FilterDialogEvent::kRotCropDone, false) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Crop, CCropDialog);
+OZMAR_REGISTER_SETTINGS_PAGE(PrintCrop, CPrintCropDialog);
+OZMAR_REGISTER_SETTINGS_PAGE(RotCrop, CRotCropDialog);

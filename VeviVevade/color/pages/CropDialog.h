@@ -10,7 +10,7 @@
 //
 // Ownership and thread rules are the base's (FilterDialog.h); the gallery
 // dispatcher id is looked up at every show.
-#include "VeviVevade/color/pages/FilterDialog.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
 
 class CCropHandOverDialog : public CFilterDialog {
 public:

@@ -7,12 +7,13 @@
 #include <numbers>
 
 #include "Platform/com/ClassRegistry.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -353,3 +354,7 @@ void CRotateDialog::ApplyToFilters() {
     SendParameter("Angle", m_nAngle);
     UpdateApplyButton();
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Rotate, CRotateDialog);

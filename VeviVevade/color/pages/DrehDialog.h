@@ -20,7 +20,7 @@
 // filter chain holds the blur filter; the engine page keeps the picture).
 // The class's cached script texts are class-wide.  Thread rules: the
 // engine's page thread only.
-#include "VeviVevade/color/pages/FilterDialog.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
 
 class CRotateDialog final : public CFilterDialog {
 public:

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -181,3 +182,7 @@ HRESULT CDuoColorDialog::CallFunction(const char* name, const char* data, void* 
     sliderpage::AnswerLocalized(GetPageObjects(), "HLP_DUOCOLORIZE", result, resultLength, status);
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(DuoColor, CDuoColorDialog);

@@ -14,10 +14,10 @@
 // ShowPageObjects to HidePageObjects (the destructor drops what is left);
 // the colours and the selector live as long as the page.  The cached script
 // texts are class-wide.  Thread rules: the engine's page thread only.
-#include "VeviVevade/color/pages/ColorPicker.h"
-#include "VeviVevade/color/pages/ColorSwatch.h"
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/ColorPicker.h"
+#include "VeviVevade/color/pageframework/ColorSwatch.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 class CDuoColorDialog final : public CFilterDialog {
 public:

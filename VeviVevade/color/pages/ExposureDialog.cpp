@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/ExposureDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 namespace {
 
 // The class's page script and sequence script, read on first use.
@@ -14,3 +16,7 @@ const ColorSliderPage& CExposureDialog::Page() {
 }
 
 CExposureDialog::CExposureDialog() : CColorSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Exposure, CExposureDialog);

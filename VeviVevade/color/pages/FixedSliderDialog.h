@@ -9,8 +9,8 @@
 // HidePageObjects.  The record and the class's cached script texts are
 // class-wide and outlive every page.  Thread rules: the engine's page
 // thread only.
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 // One slider and the page objects it drives.
 struct FixedSliderRow {

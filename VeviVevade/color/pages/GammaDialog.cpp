@@ -1,6 +1,7 @@
 #include "VeviVevade/color/pages/GammaDialog.h"
 
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 
 namespace {
 
@@ -89,3 +90,7 @@ void CGammaDialog::SwitchLabels(int area) {
         sliderpage::SetLocalizedText(objects, "TextSlider1AllR", "IDS_CCEX_SLIDER1_ALL_R");
     }
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Gamma, CGammaDialog);

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -178,3 +179,7 @@ HRESULT CGradCurvesDialog::CallFunction(const char* name, const char* data, void
     }
     return CFilterDialog::CallFunction(name, data, result, resultLength, status);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(GradCurves, CGradCurvesDialog);

@@ -17,8 +17,8 @@
 // window's.
 #include <string>
 
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/tone/GradationEditor.h"
+#include "VeviVevade/color/gradationeditor/GradationEditor.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
 
 class CGradCurvesDialog : public CFilterDialog, private GradationEditorPage {
 public:

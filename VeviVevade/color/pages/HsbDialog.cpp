@@ -1,6 +1,7 @@
 #include "VeviVevade/color/pages/HsbDialog.h"
 
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 
 namespace {
 
@@ -62,3 +63,7 @@ void CHSBDialog::ShowLabels(int) {
 void CHSBDialog::HideLabels() {
     for (const char* text : {"TextHue", "TextSaturation", "TextBrightness"}) GetPageObjects()->TextSet(text, "");
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(HSB, CHSBDialog);

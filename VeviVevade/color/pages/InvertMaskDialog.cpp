@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/InvertMaskDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 namespace {
 
 // The class's page script and sequence script, read on first use.
@@ -15,3 +17,7 @@ const ColorAdoptionPage& CInvertMaskDialog::Page() {
 }
 
 CInvertMaskDialog::CInvertMaskDialog() : CColorAdoptionDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(InvertMask, CInvertMaskDialog);

@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/OffsetDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 namespace {
 
 // The class's page script and sequence script, read on first use.
@@ -21,3 +23,7 @@ const HundKPage& COffsetDialog::Page() {
 }
 
 COffsetDialog::COffsetDialog() : CHundKDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Offset, COffsetDialog);

@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/OptimizeDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 namespace {
 
 // The class's page script and sequence script, read on first use.
@@ -41,3 +43,7 @@ const FixedSliderPage& COptimizeDialog::Page() {
 }
 
 COptimizeDialog::COptimizeDialog() : CFixedSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Optimize, COptimizeDialog);

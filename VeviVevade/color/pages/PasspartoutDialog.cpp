@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/PasspartoutDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 namespace {
 
 // The class's page script and sequence script, read on first use.
@@ -44,3 +46,7 @@ const BackdropFramePage& CPasspartoutDialog::Page() {
 }
 
 CPasspartoutDialog::CPasspartoutDialog() : CBackdropFrameDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Passpartout, CPasspartoutDialog);

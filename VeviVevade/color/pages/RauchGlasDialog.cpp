@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/RauchGlasDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 namespace {
 
 // The class's page script and sequence script, read on first use.
@@ -42,3 +44,7 @@ const BackdropFramePage& CRauchglasDialog::Page() {
 }
 
 CRauchglasDialog::CRauchglasDialog() : CBackdropFrameDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Rauchglas, CRauchglasDialog);

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageFlagText.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/PageFlagText.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -344,3 +345,7 @@ void CRgbMixerDialog::GetParameters(char* buffer, int length) {
     }
     sliderpage::CopyWholeText(text, buffer, length);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(RgbMixer, CRgbMixerDialog);

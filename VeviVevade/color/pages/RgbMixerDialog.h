@@ -13,8 +13,8 @@
 // ShowPageObjects to HidePageObjects; the flags and the current channel
 // survive hiding.  The cached script texts are class-wide.  Thread rules:
 // the engine's page thread only.
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 class CRgbMixerDialog : public CFilterDialog {
 public:

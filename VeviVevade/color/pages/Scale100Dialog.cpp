@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/Scale100Dialog.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
+
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,3 +97,7 @@ void CScale100Dialog::TakeTypedField(bool width) {
     }
     EndUpdate();
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Scale100, CScale100Dialog);

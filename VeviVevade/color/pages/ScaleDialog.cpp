@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/ScaleDialog.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
+
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
 
 #include <cstring>
 
@@ -93,3 +95,7 @@ void CScaleDialog::TakeTypedField(bool width) {
     SendMaximumSize();
     EndUpdate();
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Scale, CScaleDialog);

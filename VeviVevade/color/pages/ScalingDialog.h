@@ -9,7 +9,7 @@
 // Ownership: the values and flags are the page's and outlive hiding; the
 // record and the class's cached script texts are class-wide.  Thread rules:
 // the engine's page thread only.
-#include "VeviVevade/color/pages/FilterDialog.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
 
 // What sets a scaling page apart.
 struct ScalingPage {

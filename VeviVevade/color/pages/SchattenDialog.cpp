@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/SchattenDialog.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
+
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,10 +10,10 @@
 
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/PageFlagText.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageFlagText.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -378,3 +380,7 @@ bool CShadowDialog::OnMessage(IAnimMessageStruct* event) {
         default: return false;
     }
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Shadow, CShadowDialog);

@@ -13,10 +13,10 @@
 // left).  Direction, shadow kind, size, distance and colour outlive hiding.
 // The class's cached script texts are class-wide.  Thread rules: the
 // engine's page thread only.
-#include "VeviVevade/color/pages/ColorPicker.h"
-#include "VeviVevade/color/pages/ColorSwatch.h"
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/ColorPicker.h"
+#include "VeviVevade/color/pageframework/ColorSwatch.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 class CShadowDialog : public CFilterDialog {
 public:

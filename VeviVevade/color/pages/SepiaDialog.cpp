@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/SepiaDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 namespace {
 
 // The class's page script and sequence script, read on first use.
@@ -13,3 +15,7 @@ const SingleSliderPage& CSepiaDialog::Page() {
 }
 
 CSepiaDialog::CSepiaDialog() : CSingleSliderDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Sepia, CSepiaDialog);

@@ -10,8 +10,8 @@
 // HidePageObjects (or until "Killed" on the classes that react to it).  The
 // record and the class's cached script texts are class-wide and outlive
 // every page.  Thread rules: the engine's page thread only.
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 // What sets a page of the family apart.
 struct SingleSliderPage {
@@ -56,17 +56,3 @@ private:
     const SingleSliderPage& m_page;
     ParameterSlider* m_pSlider = nullptr;
 };
-
-// Creates a page object of a family class, names it and queries it for
-// riid (the query gives the caller the only reference).
-template <class Dialog>
-HRESULT CreateSettingsPage(const char* progId, REFIID riid, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    Dialog* page = new Dialog();
-    page->SetFilterName(progId);
-    page->AddRef();
-    const HRESULT hr = page->QueryInterface(riid, out);
-    page->Release();
-    return hr;
-}

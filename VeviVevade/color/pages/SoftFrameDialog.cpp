@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -147,3 +148,7 @@ bool CSoftFrameDialog::OnMessage(IAnimMessageStruct* event) {
     if (sliderpage::IsClosingBroadcast(event)) Close();  // may destroy the page
     return false;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(SoftFrame, CSoftFrameDialog);

@@ -14,8 +14,8 @@
 // to HidePageObjects (or the "Killed" call); the five flags outlive hiding.
 // The class's cached script texts are class-wide.  Thread rules: the
 // engine's page thread only.
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 class CSoftFrameDialog : public CFilterDialog {
 public:

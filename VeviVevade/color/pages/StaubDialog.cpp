@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/StaubDialog.h"
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+
 namespace {
 
 // The class's page script and sequence script, read on first use.
@@ -19,3 +21,7 @@ const HundKPage& CStaubDialog::Page() {
 }
 
 CStaubDialog::CStaubDialog() : CHundKDialog(Page()) {}
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Staub, CStaubDialog);

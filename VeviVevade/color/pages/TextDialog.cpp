@@ -1,5 +1,7 @@
 #include "VeviVevade/color/pages/TextDialog.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
+
+#include "VeviVevade/color/framework/FilterDescriptor.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,9 +11,9 @@
 #include "Interfaces/TextRenderRequest.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 #include "VeviVevade/color/geometry/FilterTextEscaping.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/pages/ColorAdoptionDialog.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -594,3 +596,7 @@ HRESULT CTextDialog::CallFunction(const char* name, const char* data, void* resu
     }
     return CFilterDialog::CallFunction(name, data, result, resultLength, status);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Text, CTextDialog);

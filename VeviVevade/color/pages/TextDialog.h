@@ -19,10 +19,10 @@
 #include <string>
 
 #include "VeviVevade/color/geometry/FontProperty.h"
-#include "VeviVevade/color/pages/ColorPicker.h"
-#include "VeviVevade/color/pages/ColorSwatch.h"
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/ColorPicker.h"
+#include "VeviVevade/color/pageframework/ColorSwatch.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 class CTextDialog : public CFilterDialog {
 public:

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
-#include "VeviVevade/color/pages/PageFlagText.h"
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
+#include "VeviVevade/color/pageframework/PageFlagText.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 namespace {
@@ -257,3 +258,7 @@ void CTonwertDialog::GetParameters(char* buffer, int length) {
     }
     sliderpage::CopyWholeText(text, buffer, length);
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_SETTINGS_PAGE(Tonwert, CTonwertDialog);

@@ -1,7 +1,9 @@
 // The brightness, contrast and saturation filter.
 #include <cmath>
+#include <cstddef>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -9,8 +11,13 @@
 
 namespace {
 
-constexpr const char* kBrightnessContrastFormat = "Brightness=%.3d, Contrast=%.3d, Saturation=%.3d";
-constexpr int kBrightnessContrastMinimumLength = 50;
+// "Brightness=%.3d, Contrast=%.3d, Saturation=%.3d"; the colour page keeps
+// each in -100..100.
+constexpr ParameterKey kBrightnessContrastKeys[] = {
+    {"Brightness", ParameterType::kInt, offsetof(BrightnessContrastParams, brightness), -100, 100, 0, 3, ""},
+    {"Contrast", ParameterType::kInt, offsetof(BrightnessContrastParams, contrast), -100, 100, 0, 3, ", "},
+    {"Saturation", ParameterType::kInt, offsetof(BrightnessContrastParams, saturation), -100, 100, 0, 3, ", "},
+};
 
 // Levels a formula reaches exactly (brightness 100 gives 255) can land a hair
 // below the whole number in double arithmetic; the guard lifts them back
@@ -31,19 +38,20 @@ void StretchSaturation(double saturation, unsigned char& red, unsigned char& gre
     CVeviVevade::HslToRgb(hue, lightness, sat, &red, &green, &blue);
 }
 
-CBrightnessContrastFilter::CBrightnessContrastFilter() {
-    for (int i = 0; i < 256; ++i) m_table[i] = static_cast<unsigned char>(i);
-    SetClassId(FindCatalogueEntryByName("BrightnessContrast")->clsid);
-}
+OZMAR_REGISTER_FILTER(BrightnessContrast) = {
+    OZMAR_FILTER_IDENTITY(BrightnessContrast, "{22646BB1-B35D-11D1-8BA2-006097818B85}", 11, 5000, 2, "icons_hkuk",
+                          "IDS_HUNDK_NAME", "ColorDialog.Page"),
+    &CreateFilterObject<CBrightnessContrastFilter>,
+    {kBrightnessContrastKeys, 50}};
 
-bool CBrightnessContrastFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
+CBrightnessContrastFilter::CBrightnessContrastFilter()
+    : CTableParameterFilter<BrightnessContrastParams>(g_registeredFilter_BrightnessContrast, {-1, -1, -1}) {
+    for (int i = 0; i < 256; ++i) m_table[i] = static_cast<unsigned char>(i);
 }
 
 void CBrightnessContrastFilter::AcceptParams() {
     auto lock = LockParameters();
-    m_accepted = m_current;
+    CTableParameterFilter<BrightnessContrastParams>::AcceptParams();
     BuildTable();
 }
 
@@ -93,27 +101,4 @@ HRESULT CBrightnessContrastFilter::TransformColor(ColorRGBA& color) {
     }
     if (saturation != 0) StretchSaturation(saturation, color.red, color.green, color.blue);
     return S_OK;
-}
-
-HRESULT CBrightnessContrastFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Brightness", "Contrast", "Saturation"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Brightness", &m_current.brightness, &changed);
-    ScanIntParam(text, "Contrast", &m_current.contrast, &changed);
-    ScanIntParam(text, "Saturation", &m_current.saturation, &changed);
-    return S_OK;
-}
-
-HRESULT CBrightnessContrastFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kBrightnessContrastMinimumLength, kBrightnessContrastFormat,
-                              m_current.brightness, m_current.contrast, m_current.saturation);
-}
-
-HRESULT CBrightnessContrastFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kBrightnessContrastMinimumLength, kBrightnessContrastFormat,
-                              m_accepted.brightness, m_accepted.contrast, m_accepted.saturation);
 }

@@ -1,20 +1,38 @@
 // The colour adoption and duotone filters.
+#include "VeviVevade/color/tone/ColorAdoptionFilter.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
-#include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
 namespace {
 
-constexpr const char* kAdoptFormat = "Intensity=%.3d, ColorRed=%.3d, ColorGreen=%.3d, ColorBlue=%.3d";
-constexpr const char* kDuoFormat =
-    "Intensity=%.3d, ColorRed=%.3d, ColorGreen=%.3d, ColorBlue=%.3d, Red2=%.3d, Green2=%.3d, Blue2=%.3d";
-constexpr int kColorAdoptionMinimumLength = 200;
+// "Intensity=%.3d, ColorRed=%.3d, ColorGreen=%.3d, ColorBlue=%.3d", nothing
+// below 201 characters of buffer; the page keeps Intensity in 0..100.
+constexpr ParameterKey kAdoptColorKeys[] = {
+    {"Intensity", ParameterType::kInt, offsetof(AdoptColorParams, intensity), 0, 100, 100, 3, ""},
+    {"ColorRed", ParameterType::kByte, offsetof(AdoptColorParams, red), 0, 255, 0, 3, ", "},
+    {"ColorGreen", ParameterType::kByte, offsetof(AdoptColorParams, green), 0, 255, 0, 3, ", "},
+    {"ColorBlue", ParameterType::kByte, offsetof(AdoptColorParams, blue), 0, 255, 0, 3, ", "},
+};
+
+// The same, then ", Red2=%.3d, Green2=%.3d, Blue2=%.3d" for the lights.
+constexpr ParameterKey kDuoColorKeys[] = {
+    {"Intensity", ParameterType::kInt, offsetof(DuoColorParams, intensity), 0, 100, 100, 3, ""},
+    {"ColorRed", ParameterType::kByte, offsetof(DuoColorParams, red), 0, 255, 0, 3, ", "},
+    {"ColorGreen", ParameterType::kByte, offsetof(DuoColorParams, green), 0, 255, 0, 3, ", "},
+    {"ColorBlue", ParameterType::kByte, offsetof(DuoColorParams, blue), 0, 255, 0, 3, ", "},
+    {"Red2", ParameterType::kByte, offsetof(DuoColorParams, red2), 0, 255, 255, 3, ", "},
+    {"Green2", ParameterType::kByte, offsetof(DuoColorParams, green2), 0, 255, 255, 3, ", "},
+    {"Blue2", ParameterType::kByte, offsetof(DuoColorParams, blue2), 0, 255, 255, 3, ", "},
+};
 
 // Integer blends are stored as bytes (their low 8 bits).
 inline unsigned char LowByte(int64_t v) { return static_cast<unsigned char>(static_cast<uint64_t>(v) & 0xFF); }
@@ -23,17 +41,14 @@ inline unsigned char LowByte(int64_t v) { return static_cast<unsigned char>(stat
 
 // ---- CAdoptColorFilter ----
 
-CAdoptColorFilter::CAdoptColorFilter() { SetClassId(FindCatalogueEntryByName("AdoptColor")->clsid); }
+OZMAR_REGISTER_FILTER(AdoptColor) = {
+    OZMAR_FILTER_IDENTITY(AdoptColor, "{75A1B4E3-A840-48A4-94BE-F15881641363}", 26, 5000, 25, "icons_adoptcolor",
+                          "IDS_ADOPTCOLOR_NAME", "AdoptColor.Page"),
+    &CreateFilterObject<CAdoptColorFilter>,
+    {kAdoptColorKeys, 200}};
 
-bool CAdoptColorFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CAdoptColorFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-}
+CAdoptColorFilter::CAdoptColorFilter()
+    : CTableParameterFilter<AdoptColorParams>(g_registeredFilter_AdoptColor, {0, 255, 255, 255}) {}
 
 HRESULT CAdoptColorFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
@@ -169,30 +184,6 @@ HRESULT CAdoptColorFilter::TransformColor(ColorRGBA& color) {
     return S_OK;
 }
 
-HRESULT CAdoptColorFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Intensity", "ColorRed", "ColorGreen", "ColorBlue"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Intensity", &m_current.intensity, &changed);
-    ScanByteParam(text, "ColorRed", &m_current.red, &changed);
-    ScanByteParam(text, "ColorGreen", &m_current.green, &changed);
-    ScanByteParam(text, "ColorBlue", &m_current.blue, &changed);
-    return S_OK;
-}
-
-HRESULT CAdoptColorFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kAdoptFormat, m_current.intensity,
-                              m_current.red, m_current.green, m_current.blue);
-}
-
-HRESULT CAdoptColorFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kAdoptFormat, m_accepted.intensity,
-                              m_accepted.red, m_accepted.green, m_accepted.blue);
-}
-
 // ---- CDuoColorFilter ----
 
 namespace {
@@ -222,17 +213,13 @@ struct DuoMapping {
 
 }  // namespace
 
-CDuoColorFilter::CDuoColorFilter() { SetClassId(FindCatalogueEntryByName("DuoColor")->clsid); }
+OZMAR_REGISTER_FILTER(DuoColor) = {OZMAR_FILTER_IDENTITY(DuoColor, "{F98A2EBB-B460-4865-98F8-42A1E7967A2C}", 27, 5000,
+                                                         35, "icons_bicolor", "IDS_DUOCOLOR_NAME", "DuoColor.Page"),
+                                   &CreateFilterObject<CDuoColorFilter>,
+                                   {kDuoColorKeys, 200}};
 
-bool CDuoColorFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CDuoColorFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-}
+CDuoColorFilter::CDuoColorFilter()
+    : CTableParameterFilter<DuoColorParams>(g_registeredFilter_DuoColor, {0, 255, 255, 255, 0, 0, 0}) {}
 
 HRESULT CDuoColorFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
@@ -260,34 +247,4 @@ HRESULT CDuoColorFilter::TransformColor(ColorRGBA& color) {
     }
     DuoMapping(accepted).Map(color.blue, color.green, color.red);
     return S_OK;
-}
-
-HRESULT CDuoColorFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check =
-        CheckParameterText(text, {"Intensity", "ColorRed", "ColorGreen", "ColorBlue", "Red2", "Green2", "Blue2"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Intensity", &m_current.intensity, &changed);
-    ScanByteParam(text, "ColorRed", &m_current.red, &changed);
-    ScanByteParam(text, "ColorGreen", &m_current.green, &changed);
-    ScanByteParam(text, "ColorBlue", &m_current.blue, &changed);
-    ScanByteParam(text, "Red2", &m_current.red2, &changed);
-    ScanByteParam(text, "Green2", &m_current.green2, &changed);
-    ScanByteParam(text, "Blue2", &m_current.blue2, &changed);
-    return S_OK;
-}
-
-HRESULT CDuoColorFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    const Params& p = m_current;
-    return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kDuoFormat, p.intensity, p.red, p.green,
-                              p.blue, p.red2, p.green2, p.blue2);
-}
-
-HRESULT CDuoColorFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    const Params& p = m_accepted;
-    return WriteParameterText(buffer, length, kColorAdoptionMinimumLength, kDuoFormat, p.intensity, p.red, p.green,
-                              p.blue, p.red2, p.green2, p.blue2);
 }

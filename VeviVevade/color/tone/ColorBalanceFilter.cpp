@@ -1,12 +1,14 @@
 // The colour balance filter and the RGB colour filter.
+#include "VeviVevade/color/tone/ColorBalanceFilter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
-#include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 #include "VeviVevade/color/tone/FiveKnotSpline.h"
 
@@ -18,8 +20,6 @@ constexpr const char* kGammaFormat =
     "S14=%.3d,S24=%.3d,S34=%.3d,S44=%.3d,S54=%.3d,S15=%.3d,S25=%.3d,S35=%.3d,S45=%.3d,S55=%.3d,"
     "S16=%.3d,S26=%.3d,S36=%.3d,S46=%.3d,S56=%.3d";
 constexpr int kGammaMinimum = 500;
-constexpr const char* kRgbFormat = "Red=%.3d, Green=%.3d, Blue=%.3d";
-constexpr int kRgbMinimum = 30;
 
 // The key "S<row><column>" of grid value (row 1..5, column 0..6).
 struct GridKeys {
@@ -271,37 +271,10 @@ HRESULT CGammaFilter::GetAcceptedParameters(char* buffer, int length) {
 
 // ---- CRgbValuesFilter ----
 
-bool CRgbValuesFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
 void CRgbValuesFilter::AcceptParams() {
     auto lock = LockParameters();
-    m_accepted = m_current;
+    CTableParameterFilter<RgbValuesParams>::AcceptParams();
     ValuesAccepted();
-}
-
-HRESULT CRgbValuesFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Red", "Green", "Blue"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Red", &m_current.red, &changed);
-    ScanIntParam(text, "Green", &m_current.green, &changed);
-    ScanIntParam(text, "Blue", &m_current.blue, &changed);
-    return S_OK;
-}
-
-HRESULT CRgbValuesFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_current.red, m_current.green, m_current.blue);
-}
-
-HRESULT CRgbValuesFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kRgbMinimum, kRgbFormat, m_accepted.red, m_accepted.green,
-                              m_accepted.blue);
 }
 
 // ---- CRGBColorFilter ----
@@ -316,7 +289,12 @@ inline void AddRgb(const CRGBColorFilter::Params& p, unsigned char& blue, unsign
 
 }  // namespace
 
-CRGBColorFilter::CRGBColorFilter() { SetClassId(FindCatalogueEntryByName("RGBColor")->clsid); }
+OZMAR_REGISTER_FILTER(RGBColor) = {OZMAR_FILTER_IDENTITY(RGBColor, "{F71E20E1-9279-11D1-B7F9-006097818B85}", 20, 5000,
+                                                         7, "icons_color", "IDS_COLOR_NAME", "ColorDialog.Page"),
+                                   &CreateFilterObject<CRGBColorFilter>,
+                                   {kRgbValuesKeys, kRgbValuesMinimumLength}};
+
+CRGBColorFilter::CRGBColorFilter() : CRgbValuesFilter(g_registeredFilter_RGBColor) {}
 
 HRESULT CRGBColorFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
@@ -351,3 +329,10 @@ HRESULT CRGBColorFilter::TransformColor(ColorRGBA& color) {
     AddRgb(current, color.blue, color.green, color.red);
     return S_OK;
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(Gamma) = {OZMAR_FILTER_IDENTITY(Gamma, "{AE5D50B8-6009-4346-A961-1912F278021B}", 16, 5000, 31,
+                                                      "icons_colorbalance", "IDS_CCEX_NAME", "ColCorExDialog.Page"),
+                                &CreateFilterObject<CGammaFilter>,
+                                {}};

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "VeviVevade/color/creator/InfoObject.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
-#include "VeviVevade/color/creator/InfoObject.h"
-#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/ColorBalanceFilter.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
 namespace {
@@ -42,10 +43,12 @@ HRESULT CreateInactiveInfoObject(const CLSID& clsid, REFIID riid, void** out) {
 
 // ---- CExposureFilter ----
 
-CExposureFilter::CExposureFilter() {
-    BuildCurves();
-    SetClassId(FindCatalogueEntryByName("Exposure")->clsid);
-}
+OZMAR_REGISTER_FILTER(Exposure) = {OZMAR_FILTER_IDENTITY(Exposure, "{6510E97B-D53A-4165-9FB5-41303F27F6D6}", 18, 5000,
+                                                         30, "icons_exposure", "IDS_EXPOSURE_NAME", "ColorDialog.Page"),
+                                   &CreateFilterObject<CExposureFilter>,
+                                   {kRgbValuesKeys, kRgbValuesMinimumLength}};
+
+CExposureFilter::CExposureFilter() : CRgbValuesFilter(g_registeredFilter_Exposure) { BuildCurves(); }
 
 void CExposureFilter::BuildCurves() {
     const double e1 = ExposureExponent(m_accepted.red), e2 = ExposureExponent(m_accepted.blue);
@@ -94,10 +97,13 @@ HRESULT CExposureFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
 
 // ---- CExposure2Filter ----
 
-CExposure2Filter::CExposure2Filter() {
-    BuildCurves();
-    SetClassId(FindCatalogueEntryByName("Exposure2")->clsid);
-}
+OZMAR_REGISTER_FILTER(Exposure2) = {
+    OZMAR_FILTER_IDENTITY(Exposure2, "{E55F9DE2-F225-4492-B6B6-5A439DCA2589}", 39, 5000, 29, "icons_filter1",
+                          "IDS_EXPOSURE2_NAME", "ColorDialog.Page"),
+    &CreateFilterObject<CExposure2Filter>,
+    {kRgbValuesKeys, kRgbValuesMinimumLength}};
+
+CExposure2Filter::CExposure2Filter() : CRgbValuesFilter(g_registeredFilter_Exposure2) { BuildCurves(); }
 
 void CExposure2Filter::BuildCurves() {
     const double er = ExposureExponent(m_accepted.red), eg = ExposureExponent(m_accepted.green),

@@ -8,11 +8,12 @@
 
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
-#include "VeviVevade/color/tone/CurveToneFilters.h"
 #include "VeviVevade/color/tone/GradationCurve.h"
+#include "VeviVevade/color/tone/GradationFilter.h"
 
 namespace {
 
@@ -305,3 +306,11 @@ HRESULT CGradCurvesFilter::GetAcceptedParameters(char* buffer, int length) {
     auto lock = LockParameters();
     return WriteParameterText(buffer, length, kGradationMinimumLength, "%s", ParameterText(m_accepted).c_str());
 }
+
+// ---- Registration (RegisteredClasses.h) ----
+
+OZMAR_REGISTER_FILTER(GradCurves) = {
+    OZMAR_FILTER_IDENTITY(GradCurves, "{999E06F0-DDA2-4C02-B1E2-5C649EC821C6}", 10, 5000, 42, "icons_gradat",
+                          "IDS_GRADCURVES_NAME", "GradCurvesDialog.Page"),
+    &CreateFilterObject<CGradCurvesFilter>,
+    {}};

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -14,24 +16,21 @@
 
 namespace {
 
-constexpr const char* kHistoFormat = "Intensity=%.3d";
-constexpr int kHistoMinimumLength = 30;
+// "Intensity=%.3d"; the one-slider page keeps it in 0..100.
+constexpr ParameterKey kHistoKeys[] = {
+    {"Intensity", ParameterType::kInt, offsetof(HistoParams, intensity), 0, 100, 0, 3, ""},
+};
 
 using colourrows::Luminance;
 
 }  // namespace
 
-CHistoFilter::CHistoFilter() { SetClassId(FindCatalogueEntryByName("Histo")->clsid); }
+OZMAR_REGISTER_FILTER(Histo) = {OZMAR_FILTER_IDENTITY(Histo, "{DA95A074-A9D3-43AB-A728-06933CF15B7D}", 19, 5000, 33,
+                                                      "icons_tonaladj", "IDS_HISTO_NAME", "TransDialog.Page"),
+                                &CreateFilterObject<CHistoFilter>,
+                                {kHistoKeys, 30}};
 
-bool CHistoFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return m_nCurrent != m_nAccepted;
-}
-
-void CHistoFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_nAccepted = m_nCurrent;
-}
+CHistoFilter::CHistoFilter() : CTableParameterFilter<HistoParams>(g_registeredFilter_Histo, {-1}) {}
 
 HRESULT CHistoFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
@@ -41,7 +40,7 @@ HRESULT CHistoFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
     int intensity;
     {
         auto lock = LockParameters();
-        intensity = m_nAccepted;
+        intensity = m_accepted.intensity;
     }
     if (height <= 0) {
         ClearChangeFlags();
@@ -107,23 +106,4 @@ HRESULT CHistoFilter::Blit(int destX, int destY, int srcX, int srcY, int width, 
     if (mapped != rowbands::Outcome::kDone) return S_FALSE;
     ClearChangeFlags();
     return S_OK;
-}
-
-HRESULT CHistoFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Intensity"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Intensity", &m_nCurrent, &changed);
-    return S_OK;
-}
-
-HRESULT CHistoFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kHistoMinimumLength, kHistoFormat, m_nCurrent);
-}
-
-HRESULT CHistoFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kHistoMinimumLength, kHistoFormat, m_nAccepted);
 }

@@ -1,27 +1,54 @@
 // The hue, saturation and brightness filter and the colour tuning filter.
+#include "VeviVevade/color/tone/HsbFilter.h"
+
 #include <algorithm>
+#include <cstddef>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/HslPixels.h"
-#include "VeviVevade/color/tone/ColourFilters.h"
 #include "VeviVevade/color/tone/ColourRows.h"
 
 namespace {
 
-constexpr const char* kHsbFormat =
-    "Hue=%.3d, Sat=%.3d, Bright=%.3d,HueR=%.3d, SatR=%.3d, BrightR=%.3d,HueY=%.3d, SatY=%.3d, BrightY=%.3d,"
-    "HueG=%.3d, SatG=%.3d, BrightG=%.3d,HueC=%.3d, SatC=%.3d, BrightC=%.3d,HueB=%.3d, SatB=%.3d, BrightB=%.3d,"
-    "HueM=%.3d, SatM=%.3d, BrightM=%.3d";
-constexpr int kHsbMinimum = 245;
-constexpr const char* kTuningFormat = "SatR=%.3d,SatY=%.3d,SatG=%.3d,SatC=%.3d,SatB=%.3d,SatM=%.3d";
-constexpr int kTuningMinimum = 100;
+// "Hue=%.3d, Sat=%.3d, Bright=%.3d,HueR=%.3d, SatR=%.3d, BrightR=%.3d,…" triple
+// by triple, nothing below 246 characters of buffer; the HSB page keeps hue
+// in -180..180, saturation and brightness in -100..100.
+constexpr ParameterKey kHsbParameterKeys[] = {
+    {"Hue", ParameterType::kInt, offsetof(HsbParams, triples[0].hue), -180, 180, 0, 3, ""},
+    {"Sat", ParameterType::kInt, offsetof(HsbParams, triples[0].saturation), -100, 100, 0, 3, ", "},
+    {"Bright", ParameterType::kInt, offsetof(HsbParams, triples[0].brightness), -100, 100, 0, 3, ", "},
+    {"HueR", ParameterType::kInt, offsetof(HsbParams, triples[1].hue), -180, 180, 0, 3, ","},
+    {"SatR", ParameterType::kInt, offsetof(HsbParams, triples[1].saturation), -100, 100, 0, 3, ", "},
+    {"BrightR", ParameterType::kInt, offsetof(HsbParams, triples[1].brightness), -100, 100, 0, 3, ", "},
+    {"HueY", ParameterType::kInt, offsetof(HsbParams, triples[2].hue), -180, 180, 0, 3, ","},
+    {"SatY", ParameterType::kInt, offsetof(HsbParams, triples[2].saturation), -100, 100, 0, 3, ", "},
+    {"BrightY", ParameterType::kInt, offsetof(HsbParams, triples[2].brightness), -100, 100, 0, 3, ", "},
+    {"HueG", ParameterType::kInt, offsetof(HsbParams, triples[3].hue), -180, 180, 0, 3, ","},
+    {"SatG", ParameterType::kInt, offsetof(HsbParams, triples[3].saturation), -100, 100, 0, 3, ", "},
+    {"BrightG", ParameterType::kInt, offsetof(HsbParams, triples[3].brightness), -100, 100, 0, 3, ", "},
+    {"HueC", ParameterType::kInt, offsetof(HsbParams, triples[4].hue), -180, 180, 0, 3, ","},
+    {"SatC", ParameterType::kInt, offsetof(HsbParams, triples[4].saturation), -100, 100, 0, 3, ", "},
+    {"BrightC", ParameterType::kInt, offsetof(HsbParams, triples[4].brightness), -100, 100, 0, 3, ", "},
+    {"HueB", ParameterType::kInt, offsetof(HsbParams, triples[5].hue), -180, 180, 0, 3, ","},
+    {"SatB", ParameterType::kInt, offsetof(HsbParams, triples[5].saturation), -100, 100, 0, 3, ", "},
+    {"BrightB", ParameterType::kInt, offsetof(HsbParams, triples[5].brightness), -100, 100, 0, 3, ", "},
+    {"HueM", ParameterType::kInt, offsetof(HsbParams, triples[6].hue), -180, 180, 0, 3, ","},
+    {"SatM", ParameterType::kInt, offsetof(HsbParams, triples[6].saturation), -100, 100, 0, 3, ", "},
+    {"BrightM", ParameterType::kInt, offsetof(HsbParams, triples[6].brightness), -100, 100, 0, 3, ", "},
+};
 
-// The keys of the HSB text, triple by triple (global first).
-constexpr const char* kHsbKeys[7][3] = {
-    {"Hue", "Sat", "Bright"},    {"HueR", "SatR", "BrightR"}, {"HueY", "SatY", "BrightY"}, {"HueG", "SatG", "BrightG"},
-    {"HueC", "SatC", "BrightC"}, {"HueB", "SatB", "BrightB"}, {"HueM", "SatM", "BrightM"}};
-constexpr const char* kTuningKeys[6] = {"SatR", "SatY", "SatG", "SatC", "SatB", "SatM"};
+// "SatR=%.3d,SatY=%.3d,…", nothing below 101 characters of buffer; the
+// colour tuning page keeps each in -100..100.
+constexpr ParameterKey kColorTuningKeys[] = {
+    {"SatR", ParameterType::kInt, offsetof(ColorTuningParams, saturation[0]), -100, 100, 0, 3, ""},
+    {"SatY", ParameterType::kInt, offsetof(ColorTuningParams, saturation[1]), -100, 100, 0, 3, ","},
+    {"SatG", ParameterType::kInt, offsetof(ColorTuningParams, saturation[2]), -100, 100, 0, 3, ","},
+    {"SatC", ParameterType::kInt, offsetof(ColorTuningParams, saturation[3]), -100, 100, 0, 3, ","},
+    {"SatB", ParameterType::kInt, offsetof(ColorTuningParams, saturation[4]), -100, 100, 0, 3, ","},
+    {"SatM", ParameterType::kInt, offsetof(ColorTuningParams, saturation[5]), -100, 100, 0, 3, ","},
+};
 
 // start, full from, full to, end of each range in degrees.
 constexpr int kRanges[6][4] = {{315, 345, 15, 45},   {15, 45, 75, 105},    {75, 105, 135, 165},
@@ -83,21 +110,21 @@ inline void MapHsb(const CHSBFilter::Entry* table, unsigned char& blue, unsigned
 
 }  // namespace
 
-CHSBFilter::CHSBFilter() {
-    for (Triple& t : m_accepted) t = {-1, -1, -1};
-    for (Triple& t : m_current) t = {0, 0, 0};
-    BuildTable();
-    SetClassId(FindCatalogueEntryByName("HSB")->clsid);
-}
+OZMAR_REGISTER_FILTER(HSB) = {OZMAR_FILTER_IDENTITY(HSB, "{1DE7C841-119E-11D2-9F91-0000B439FA73}", 14, 5000, 3,
+                                                    "icons_hsb", "IDS_HSB_NAME", "HsbDialog.Page"),
+                              &CreateFilterObject<CHSBFilter>,
+                              {kHsbParameterKeys, 245}};
 
-bool CHSBFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !std::equal(m_current, m_current + 7, m_accepted);
+CHSBFilter::CHSBFilter()
+    : CTableParameterFilter<HsbParams>(
+          g_registeredFilter_HSB,
+          {{{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}}) {
+    BuildTable();
 }
 
 void CHSBFilter::AcceptParams() {
     auto lock = LockParameters();
-    std::copy(m_current, m_current + 7, m_accepted);
+    CTableParameterFilter<HsbParams>::AcceptParams();
     BuildTable();
 }
 
@@ -144,39 +171,6 @@ HRESULT CHSBFilter::TransformColor(ColorRGBA& color) {
     return S_OK;
 }
 
-HRESULT CHSBFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check =
-        CheckParameterText(text, {"Hue",     "Sat",     "Bright", "HueR",    "SatR",    "BrightR", "HueY",
-                                  "SatY",    "BrightY", "HueG",   "SatG",    "BrightG", "HueC",    "SatC",
-                                  "BrightC", "HueB",    "SatB",   "BrightB", "HueM",    "SatM",    "BrightM"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    for (int q = 0; q < 7; ++q) {
-        ScanIntParam(text, kHsbKeys[q][0], &m_current[q].hue, &changed);
-        ScanIntParam(text, kHsbKeys[q][1], &m_current[q].saturation, &changed);
-        ScanIntParam(text, kHsbKeys[q][2], &m_current[q].brightness, &changed);
-    }
-    return S_OK;
-}
-
-HRESULT CHSBFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteTriples(buffer, length, m_current);
-}
-
-HRESULT CHSBFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteTriples(buffer, length, m_accepted);
-}
-
-HRESULT CHSBFilter::WriteTriples(char* buffer, int length, const Triple* t) {
-    int v[21];
-    for (int q = 0; q < 7; ++q) v[3 * q] = t[q].hue, v[3 * q + 1] = t[q].saturation, v[3 * q + 2] = t[q].brightness;
-    return WriteParameterText(buffer, length, kHsbMinimum, kHsbFormat, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-                              v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15], v[16], v[17], v[18], v[19], v[20]);
-}
-
 // ---- CColorTuningFilter ----
 
 namespace {
@@ -190,21 +184,20 @@ inline void MapTuning(const double* table, unsigned char& blue, unsigned char& g
 
 }  // namespace
 
-CColorTuningFilter::CColorTuningFilter() {
-    std::fill(m_accepted, m_accepted + 6, -1);
-    std::fill(m_current, m_current + 6, 0);
-    BuildTable();
-    SetClassId(FindCatalogueEntryByName("ColorTuning")->clsid);
-}
+OZMAR_REGISTER_FILTER(ColorTuning) = {
+    OZMAR_FILTER_IDENTITY(ColorTuning, "{5BDC4CD2-B52C-11D2-8673-0000B439FA73}", 15, 5000, 5, "icons_colorequalizer",
+                          "IDS_FARBEQUALIZER_NAME", "farbequalizer.Page"),
+    &CreateFilterObject<CColorTuningFilter>,
+    {kColorTuningKeys, 100}};
 
-bool CColorTuningFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !std::equal(m_current, m_current + 6, m_accepted);
+CColorTuningFilter::CColorTuningFilter()
+    : CTableParameterFilter<ColorTuningParams>(g_registeredFilter_ColorTuning, {{-1, -1, -1, -1, -1, -1}}) {
+    BuildTable();
 }
 
 void CColorTuningFilter::AcceptParams() {
     auto lock = LockParameters();
-    std::copy(m_current, m_current + 6, m_accepted);
+    CTableParameterFilter<ColorTuningParams>::AcceptParams();
     BuildTable();
 }
 
@@ -237,25 +230,4 @@ HRESULT CColorTuningFilter::TransformColor(ColorRGBA& color) {
     auto lock = LockParameters();
     MapTuning(m_table, color.blue, color.green, color.red);
     return S_OK;
-}
-
-HRESULT CColorTuningFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"SatR", "SatY", "SatG", "SatC", "SatB", "SatM"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    for (int q = 0; q < 6; ++q) ScanIntParam(text, kTuningKeys[q], &m_current[q], &changed);
-    return S_OK;
-}
-
-HRESULT CColorTuningFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    const int32_t* v = m_current;
-    return WriteParameterText(buffer, length, kTuningMinimum, kTuningFormat, v[0], v[1], v[2], v[3], v[4], v[5]);
-}
-
-HRESULT CColorTuningFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    const int32_t* v = m_accepted;
-    return WriteParameterText(buffer, length, kTuningMinimum, kTuningFormat, v[0], v[1], v[2], v[3], v[4], v[5]);
 }

@@ -3,20 +3,33 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <mutex>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
-#include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/color/tone/LevelsFilter.h"
 
 namespace {
 
-constexpr const char* kLevelsFormat =
-    "AutoContrast=%.1d, AutoContrastRGB=%.1d, AutoTone=%.1d, Hi=%.3d, Med=%.3d, Lo=%.3d, Addhi=%.3d, Addmed=%.3d, "
-    "Addlo=%.3d";
-constexpr int kLevelsMinimumLength = 100;
+// "AutoContrast=%.1d, AutoContrastRGB=%.1d, AutoTone=%.1d, Hi=%.3d, Med=%.3d,
+// Lo=%.3d, Addhi=%.3d, Addmed=%.3d, Addlo=%.3d", nothing below 101
+// characters of buffer ("AutoContrast" before "AutoContrastRGB"); the page
+// keeps Hi and Lo in 0..100, the others in -100..100.
+constexpr ParameterKey kTonwertKeys[] = {
+    {"AutoContrast", ParameterType::kBool, offsetof(TonwertParams, autoContrast), 0, 1, 1, 1, ""},
+    {"AutoContrastRGB", ParameterType::kBool, offsetof(TonwertParams, autoContrastRGB), 0, 1, 0, 1, ", "},
+    {"AutoTone", ParameterType::kBool, offsetof(TonwertParams, autoTone), 0, 1, 0, 1, ", "},
+    {"Hi", ParameterType::kInt, offsetof(TonwertParams, hi), 0, 100, 0, 3, ", "},
+    {"Med", ParameterType::kInt, offsetof(TonwertParams, med), -100, 100, 0, 3, ", "},
+    {"Lo", ParameterType::kInt, offsetof(TonwertParams, lo), 0, 100, 0, 3, ", "},
+    {"Addhi", ParameterType::kInt, offsetof(TonwertParams, addhi), -100, 100, 0, 3, ", "},
+    {"Addmed", ParameterType::kInt, offsetof(TonwertParams, addmed), -100, 100, 0, 3, ", "},
+    {"Addlo", ParameterType::kInt, offsetof(TonwertParams, addlo), -100, 100, 0, 3, ", "},
+};
 
 using colourrows::Luminance;
 
@@ -30,22 +43,15 @@ inline int RoundedLevel(double v) {
 
 }  // namespace
 
-CTonwertFilter::CTonwertFilter() {
-    m_current = {true, false, false, 0, 0, 0, 0, 0, 0};
-    m_accepted = {false, true, true, -1, -1, -1, -1, -1, -1};
+OZMAR_REGISTER_FILTER(Tonwert) = {OZMAR_FILTER_IDENTITY(Tonwert, "{7437BB73-6BB2-4132-9D33-9E177A196A42}", 9, 5000, 26,
+                                                        "icons_tonwert", "IDS_TONWERT_NAME", "TonwertDialog.Page"),
+                                  &CreateFilterObject<CTonwertFilter>,
+                                  {kTonwertKeys, 100}};
+
+CTonwertFilter::CTonwertFilter()
+    : CTableParameterFilter<TonwertParams>(g_registeredFilter_Tonwert, {false, true, true, -1, -1, -1, -1, -1, -1}) {
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < 256; ++i) m_tables[c][i] = static_cast<unsigned char>(i);
-    SetClassId(FindCatalogueEntryByName("Tonwert")->clsid);
-}
-
-bool CTonwertFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CTonwertFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
 }
 
 HRESULT CTonwertFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
@@ -230,36 +236,4 @@ HRESULT CTonwertFilter::Blit(int destX, int destY, int srcX, int srcY, int width
         return S_FALSE;
     }
     return S_OK;
-}
-
-HRESULT CTonwertFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(
-        text, {"AutoContrast", "AutoContrastRGB", "AutoTone", "Hi", "Med", "Lo", "Addhi", "Addmed", "Addlo"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanBoolParam(text, "AutoContrast", &m_current.autoContrast, &changed);
-    ScanBoolParam(text, "AutoContrastRGB", &m_current.autoContrastRGB, &changed);
-    ScanBoolParam(text, "AutoTone", &m_current.autoTone, &changed);
-    ScanIntParam(text, "Hi", &m_current.hi, &changed);
-    ScanIntParam(text, "Med", &m_current.med, &changed);
-    ScanIntParam(text, "Lo", &m_current.lo, &changed);
-    ScanIntParam(text, "Addhi", &m_current.addhi, &changed);
-    ScanIntParam(text, "Addmed", &m_current.addmed, &changed);
-    ScanIntParam(text, "Addlo", &m_current.addlo, &changed);
-    return S_OK;
-}
-
-HRESULT CTonwertFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kLevelsMinimumLength, kLevelsFormat, m_current.autoContrast ? 1 : 0,
-                              m_current.autoContrastRGB ? 1 : 0, m_current.autoTone ? 1 : 0, m_current.hi,
-                              m_current.med, m_current.lo, m_current.addhi, m_current.addmed, m_current.addlo);
-}
-
-HRESULT CTonwertFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kLevelsMinimumLength, kLevelsFormat, m_accepted.autoContrast ? 1 : 0,
-                              m_accepted.autoContrastRGB ? 1 : 0, m_accepted.autoTone ? 1 : 0, m_accepted.hi,
-                              m_accepted.med, m_accepted.lo, m_accepted.addhi, m_accepted.addmed, m_accepted.addlo);
 }

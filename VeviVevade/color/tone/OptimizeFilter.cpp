@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
@@ -12,8 +14,14 @@
 
 namespace {
 
-constexpr const char* kOptimizeFormat = "Slider1=%.3d, Slider2=%.3d, Slider3=%.3d, Slider4=%.3d";
-constexpr int kOptimizeMinimumLength = 30;
+// "Slider1=%.3d, Slider2=%.3d, Slider3=%.3d, Slider4=%.3d"; the optimise
+// page keeps each in -100..100.
+constexpr ParameterKey kOptimizeKeys[] = {
+    {"Slider1", ParameterType::kInt, offsetof(OptimizeParams, slider1), -100, 100, 0, 3, ""},
+    {"Slider2", ParameterType::kInt, offsetof(OptimizeParams, slider2), -100, 100, 0, 3, ", "},
+    {"Slider3", ParameterType::kInt, offsetof(OptimizeParams, slider3), -100, 100, 0, 3, ", "},
+    {"Slider4", ParameterType::kInt, offsetof(OptimizeParams, slider4), -100, 100, 0, 3, ", "},
+};
 
 // Levels the curve reaches exactly (the identity at all sliders 0) can land
 // a hair below the whole number in double arithmetic; the guard lifts them
@@ -38,19 +46,19 @@ inline int32_t LimitLevel(double v) {
 
 }  // namespace
 
-COptimizeFilter::COptimizeFilter() {
-    for (int i = 0; i < 256; ++i) m_table[i] = i;
-    SetClassId(FindCatalogueEntryByName("Optimize")->clsid);
-}
+OZMAR_REGISTER_FILTER(Optimize) = {OZMAR_FILTER_IDENTITY(Optimize, "{0211E896-5734-4B08-A7E5-E528E1411671}", 12, 5000,
+                                                         32, "icons_exposure", "IDS_OPT_NAME", "OptimizeDialog.Page"),
+                                   &CreateFilterObject<COptimizeFilter>,
+                                   {kOptimizeKeys, 30}};
 
-bool COptimizeFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
+COptimizeFilter::COptimizeFilter()
+    : CTableParameterFilter<OptimizeParams>(g_registeredFilter_Optimize, {-1, -1, -1, -1}) {
+    for (int i = 0; i < 256; ++i) m_table[i] = i;
 }
 
 void COptimizeFilter::AcceptParams() {
     auto lock = LockParameters();
-    m_accepted = m_current;
+    CTableParameterFilter<OptimizeParams>::AcceptParams();
     BuildTable();
 }
 
@@ -94,28 +102,4 @@ HRESULT COptimizeFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
             p[0] = b, p[1] = g, p[2] = r;
         }
     });
-}
-
-HRESULT COptimizeFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(text, {"Slider1", "Slider2", "Slider3", "Slider4"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanIntParam(text, "Slider1", &m_current.slider1, &changed);
-    ScanIntParam(text, "Slider2", &m_current.slider2, &changed);
-    ScanIntParam(text, "Slider3", &m_current.slider3, &changed);
-    ScanIntParam(text, "Slider4", &m_current.slider4, &changed);
-    return S_OK;
-}
-
-HRESULT COptimizeFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kOptimizeMinimumLength, kOptimizeFormat, m_current.slider1,
-                              m_current.slider2, m_current.slider3, m_current.slider4);
-}
-
-HRESULT COptimizeFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return WriteParameterText(buffer, length, kOptimizeMinimumLength, kOptimizeFormat, m_accepted.slider1,
-                              m_accepted.slider2, m_accepted.slider3, m_accepted.slider4);
 }

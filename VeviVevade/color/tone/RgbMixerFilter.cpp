@@ -2,35 +2,66 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "VeviVevade/color/framework/FilterCatalogue.h"
+#include "VeviVevade/color/framework/FilterDescriptor.h"
 #include "VeviVevade/color/framework/FilterParameterText.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/color/tone/ColourRows.h"
-#include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/color/tone/RgbMixerFilter.h"
 
 namespace {
 
-constexpr const char* kRgbMixerFormat =
-    "BOnK=%.1d, BOnR=%.1d, BOnG=%.1d, BOnB=%.1d, BBypass=%.1d,BRgb0=%.1d, BRgb1=%.1d, BRgb2=%.1d, "
-    "BRgb3=%.1d,BCon0=%.1d, BCon1=%.1d, BCon2=%.1d, BCon3=%.1d,kR=%.3d, kG=%.3d, kB=%.3d, kC=%.3d,rR=%.3d, "
-    "rG=%.3d, rB=%.3d, rC=%.3d,gR=%.3d, gG=%.3d, gB=%.3d, gC=%.3d,bR=%.3d, bG=%.3d, bB=%.3d, bC=%.3d";
-constexpr int kRgbMixerMinimumLength = 500;
+// "BOnK=%.1d, BOnR=%.1d, BOnG=%.1d, BOnB=%.1d, BBypass=%.1d,BRgb0=%.1d, …,
+// kR=%.3d, kG=%.3d, …, bC=%.3d", nothing below 501 characters of buffer:
+// the flags, then the matrix row by row (K, R, G, B; columns red, green,
+// blue, constant).  The page keeps every weight in -200..200.
+constexpr ParameterKey kRgbMixerKeys[] = {
+    {"BOnK", ParameterType::kBool, offsetof(RgbMixerParams, onK), 0, 1, 0, 1, ""},
+    {"BOnR", ParameterType::kBool, offsetof(RgbMixerParams, onR), 0, 1, 1, 1, ", "},
+    {"BOnG", ParameterType::kBool, offsetof(RgbMixerParams, onG), 0, 1, 1, 1, ", "},
+    {"BOnB", ParameterType::kBool, offsetof(RgbMixerParams, onB), 0, 1, 1, 1, ", "},
+    {"BBypass", ParameterType::kBool, offsetof(RgbMixerParams, bypass), 0, 1, 0, 1, ", "},
+    {"BRgb0", ParameterType::kBool, offsetof(RgbMixerParams, rgb[0]), 0, 1, 1, 1, ","},
+    {"BRgb1", ParameterType::kBool, offsetof(RgbMixerParams, rgb[1]), 0, 1, 0, 1, ", "},
+    {"BRgb2", ParameterType::kBool, offsetof(RgbMixerParams, rgb[2]), 0, 1, 0, 1, ", "},
+    {"BRgb3", ParameterType::kBool, offsetof(RgbMixerParams, rgb[3]), 0, 1, 0, 1, ", "},
+    {"BCon0", ParameterType::kBool, offsetof(RgbMixerParams, con[0]), 0, 1, 0, 1, ","},
+    {"BCon1", ParameterType::kBool, offsetof(RgbMixerParams, con[1]), 0, 1, 0, 1, ", "},
+    {"BCon2", ParameterType::kBool, offsetof(RgbMixerParams, con[2]), 0, 1, 0, 1, ", "},
+    {"BCon3", ParameterType::kBool, offsetof(RgbMixerParams, con[3]), 0, 1, 0, 1, ", "},
+    {"kR", ParameterType::kInt, offsetof(RgbMixerParams, matrix[0][0]), -200, 200, 0, 3, ","},
+    {"kG", ParameterType::kInt, offsetof(RgbMixerParams, matrix[1][0]), -200, 200, 0, 3, ", "},
+    {"kB", ParameterType::kInt, offsetof(RgbMixerParams, matrix[2][0]), -200, 200, 0, 3, ", "},
+    {"kC", ParameterType::kInt, offsetof(RgbMixerParams, matrix[3][0]), -200, 200, 0, 3, ", "},
+    {"rR", ParameterType::kInt, offsetof(RgbMixerParams, matrix[0][1]), -200, 200, 100, 3, ","},
+    {"rG", ParameterType::kInt, offsetof(RgbMixerParams, matrix[1][1]), -200, 200, 0, 3, ", "},
+    {"rB", ParameterType::kInt, offsetof(RgbMixerParams, matrix[2][1]), -200, 200, 0, 3, ", "},
+    {"rC", ParameterType::kInt, offsetof(RgbMixerParams, matrix[3][1]), -200, 200, 0, 3, ", "},
+    {"gR", ParameterType::kInt, offsetof(RgbMixerParams, matrix[0][2]), -200, 200, 0, 3, ","},
+    {"gG", ParameterType::kInt, offsetof(RgbMixerParams, matrix[1][2]), -200, 200, 100, 3, ", "},
+    {"gB", ParameterType::kInt, offsetof(RgbMixerParams, matrix[2][2]), -200, 200, 0, 3, ", "},
+    {"gC", ParameterType::kInt, offsetof(RgbMixerParams, matrix[3][2]), -200, 200, 0, 3, ", "},
+    {"bR", ParameterType::kInt, offsetof(RgbMixerParams, matrix[0][3]), -200, 200, 0, 3, ","},
+    {"bG", ParameterType::kInt, offsetof(RgbMixerParams, matrix[1][3]), -200, 200, 0, 3, ", "},
+    {"bB", ParameterType::kInt, offsetof(RgbMixerParams, matrix[2][3]), -200, 200, 100, 3, ", "},
+    {"bC", ParameterType::kInt, offsetof(RgbMixerParams, matrix[3][3]), -200, 200, 0, 3, ", "},
+};
 
-constexpr const char* kRgbKeys[4] = {"BRgb0", "BRgb1", "BRgb2", "BRgb3"};
-constexpr const char* kConKeys[4] = {"BCon0", "BCon1", "BCon2", "BCon3"};
-// [row][column]: rows K, R, G, B; columns red, green, blue, constant.
-constexpr const char* kMatrixKeys[4][4] = {
-    {"kR", "kG", "kB", "kC"}, {"rR", "rG", "rB", "rC"}, {"gR", "gG", "gB", "gC"}, {"bR", "bG", "bB", "bC"}};
-
-HRESULT Write(char* buffer, int length, const RgbMixerParams& p, HRESULT (*write)(char*, int, int, const char*, ...)) {
-    const auto& m = p.matrix;  // [column][row]
-    return write(buffer, length, kRgbMixerMinimumLength, kRgbMixerFormat, p.onK, p.onR, p.onG, p.onB, p.bypass,
-                 p.rgb[0], p.rgb[1], p.rgb[2], p.rgb[3], p.con[0], p.con[1], p.con[2], p.con[3], m[0][0], m[1][0],
-                 m[2][0], m[3][0], m[0][1], m[1][1], m[2][1], m[3][1], m[0][2], m[1][2], m[2][2], m[3][2], m[0][3],
-                 m[1][3], m[2][3], m[3][3]);
+// The accepted set of a new mixer: different from the current one in every
+// member, so that the first change test accepts it.
+RgbMixerParams FirstAcceptedMixerSet() {
+    RgbMixerParams accepted{};
+    accepted.onK = true;
+    accepted.bypass = true;
+    accepted.rgb[1] = accepted.rgb[2] = accepted.rgb[3] = true;
+    for (bool& con : accepted.con) con = true;
+    for (auto& column : accepted.matrix)
+        for (int32_t& value : column) value = -1;
+    return accepted;
 }
 
 // (v) truncated toward zero into 64 bits (the weights are 32-bit, so every
@@ -80,32 +111,14 @@ struct MixerRow {
 
 }  // namespace
 
-CRgbMixerFilter::CRgbMixerFilter() {
-    m_current = {};
-    m_current.onK = false;
-    m_current.onR = m_current.onG = m_current.onB = true;
-    m_current.bypass = false;
-    m_current.rgb[0] = true;
-    m_current.matrix[0][1] = m_current.matrix[1][2] = m_current.matrix[2][3] = 100;
-    m_accepted = {};
-    m_accepted.onK = true;
-    m_accepted.bypass = true;
-    m_accepted.rgb[1] = m_accepted.rgb[2] = m_accepted.rgb[3] = true;
-    for (bool& con : m_accepted.con) con = true;
-    for (auto& column : m_accepted.matrix)
-        for (int32_t& value : column) value = -1;
-    SetClassId(FindCatalogueEntryByName("RgbMixer")->clsid);
-}
+OZMAR_REGISTER_FILTER(RgbMixer) = {
+    OZMAR_FILTER_IDENTITY(RgbMixer, "{AD718012-C671-4B0B-9718-C2A0E50011A6}", 9000, 5000, 39, "icons_colormixer",
+                          "IDS_RGBMIXER_NAME", "RgbMixerDialog.Page"),
+    &CreateFilterObject<CRgbMixerFilter>,
+    {kRgbMixerKeys, 500}};
 
-bool CRgbMixerFilter::IsParamChanged() {
-    auto lock = LockParameters();
-    return !(m_current == m_accepted);
-}
-
-void CRgbMixerFilter::AcceptParams() {
-    auto lock = LockParameters();
-    m_accepted = m_current;
-}
+CRgbMixerFilter::CRgbMixerFilter()
+    : CTableParameterFilter<RgbMixerParams>(g_registeredFilter_RgbMixer, FirstAcceptedMixerSet()) {}
 
 HRESULT CRgbMixerFilter::CreateInfoObject(REFIID riid, void** out) { return CreateClassInfoObject(riid, out); }
 
@@ -161,37 +174,4 @@ HRESULT CRgbMixerFilter::Blit(int destX, int destY, int srcX, int srcY, int widt
             }
         }
     });
-}
-
-HRESULT CRgbMixerFilter::SetParameters(const char* text, int /*flag*/) {
-    const HRESULT check = CheckParameterText(
-        text, {"BOnK",  "BOnR",  "BOnG",  "BOnB", "BBypass", "BRgb0", "BRgb1", "BRgb2", "BRgb3", "BCon0",
-               "BCon1", "BCon2", "BCon3", "kR",   "kG",      "kB",    "kC",    "rR",    "rG",    "rB",
-               "rC",    "gR",    "gG",    "gB",   "gC",      "bR",    "bG",    "bB",    "bC"});
-    if (check != S_OK) return check;
-    auto lock = LockParameters();
-    bool changed = false;
-    ScanBoolParam(text, "BOnK", &m_current.onK, &changed);
-    ScanBoolParam(text, "BOnR", &m_current.onR, &changed);
-    ScanBoolParam(text, "BOnG", &m_current.onG, &changed);
-    ScanBoolParam(text, "BOnB", &m_current.onB, &changed);
-    ScanBoolParam(text, "BBypass", &m_current.bypass, &changed);
-    for (int row = 0; row < 4; ++row) {
-        ScanBoolParam(text, kRgbKeys[row], &m_current.rgb[row], &changed);
-        ScanBoolParam(text, kConKeys[row], &m_current.con[row], &changed);
-    }
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            ScanIntParam(text, kMatrixKeys[row][column], &m_current.matrix[column][row], &changed);
-    return S_OK;
-}
-
-HRESULT CRgbMixerFilter::GetParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return Write(buffer, length, m_current, &CVeviVevade::WriteParameterText);
-}
-
-HRESULT CRgbMixerFilter::GetAcceptedParameters(char* buffer, int length) {
-    auto lock = LockParameters();
-    return Write(buffer, length, m_accepted, &CVeviVevade::WriteParameterText);
 }

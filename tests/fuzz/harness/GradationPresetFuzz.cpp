@@ -23,7 +23,7 @@
 #include <system_error>
 
 #include "Platform/fs/NativePath.h"
-#include "VeviVevade/color/tone/GradationPresets.h"
+#include "VeviVevade/color/gradationeditor/GradationPresets.h"
 #include "tests/fuzz/support/FuzzProcess.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "Platform/com/ConnectionPoints.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterObjectSeams.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 #include "tests/VeviVevade/color/pages/PageHostDouble.h"
 #include "tests/fuzz/support/FuzzProcess.h"
 

@@ -17,7 +17,7 @@
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/framework/FilterObjectMap.h"
 #include "VeviVevade/color/framework/FilterObjectSeams.h"
-#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
 #include "VeviVevade/color/picturebox/WyPicBox.h"
 #include "VeviVevade/color/storage/WyMemoryStorage.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"

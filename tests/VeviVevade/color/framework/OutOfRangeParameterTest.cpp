@@ -9,7 +9,8 @@
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/geometry/CropFilters.h"
 #include "VeviVevade/color/geometry/PrintFilters.h"
-#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/ColorBalanceFilter.h"
+#include "VeviVevade/color/tone/InvertFilter.h"
 #include "VeviVevade/color/tone/ToneFilters.h"
 #include "tests/VeviVevade/support/FilterHolder.h"
 

@@ -8,7 +8,7 @@
 
 #include "VeviVevade/color/chain/FilterChain.h"
 #include "VeviVevade/color/framework/FilterObjectMap.h"
-#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/ColorBalanceFilter.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
 
 namespace {

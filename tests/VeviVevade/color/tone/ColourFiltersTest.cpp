@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "VeviVevade/color/tone/ColourFilters.h"
+#include "VeviVevade/color/tone/BlackWhitenessFilter.h"
+#include "VeviVevade/color/tone/ColorAdoptionFilter.h"
+#include "VeviVevade/color/tone/ColorBalanceFilter.h"
+#include "VeviVevade/color/tone/HsbFilter.h"
+#include "VeviVevade/color/tone/InvertFilter.h"
+#include "VeviVevade/color/tone/SepiaFilter.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 #include "tests/VeviVevade/color/tone/ColourReference.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"

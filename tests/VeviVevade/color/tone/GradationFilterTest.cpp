@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/color/tone/GradationFilter.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
 
 namespace {

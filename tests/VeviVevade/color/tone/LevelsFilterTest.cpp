@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/color/tone/LevelsFilter.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "VeviVevade/color/tone/CurveToneFilters.h"
+#include "VeviVevade/color/tone/RgbMixerFilter.h"
 #include "tests/VeviVevade/color/tone/ToneTestSupport.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "Platform/com/ConnectionPoints.h"
 #include "Platform/ole/DragDrop.h"
 #include "Sources/WyString.h"
-#include "VeviVevade/color/pages/PageScriptCache.h"
+#include "VeviVevade/color/pageframework/PageScriptCache.h"
 
 class CFilterDialog : public IConnectionPointContainer,
                       public IAnimLinkable,
@@ -223,3 +223,17 @@ private:
     PageFacts m_facts;
     Point m_point{*this};
 };
+
+// Creates a page object of a page class, names it and queries it for
+// riid (the query gives the caller the only reference).
+template <class Dialog>
+HRESULT CreateSettingsPage(const char* progId, REFIID riid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    Dialog* page = new Dialog();
+    page->SetFilterName(progId);
+    page->AddRef();
+    const HRESULT hr = page->QueryInterface(riid, out);
+    page->Release();
+    return hr;
+}

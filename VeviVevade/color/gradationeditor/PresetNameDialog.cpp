@@ -1,8 +1,8 @@
-#include "VeviVevade/color/tone/PresetNameDialog.h"
+#include "VeviVevade/color/gradationeditor/PresetNameDialog.h"
 
 #include "Platform/kernel/LoadLibrary.h"
 #include "Platform/ui/Edit.h"
-#include "VeviVevade/color/tone/GradationEditorResources.h"
+#include "VeviVevade/color/gradationeditor/GradationEditorResources.h"
 
 CPresetNameDialog::CPresetNameDialog(std::string folder, CWnd* parent)
     : CDialog(IDD_PRESET_NAME, parent), m_folder(std::move(folder)) {}

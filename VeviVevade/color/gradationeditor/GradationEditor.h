@@ -20,8 +20,8 @@
 #include "Platform/ui/DialogWnd.h"
 #include "Platform/ui/PictureControl.h"
 #include "Platform/ui/ToolBar.h"
+#include "VeviVevade/color/gradationeditor/GradationPresets.h"
 #include "VeviVevade/color/tone/GradationCurve.h"
-#include "VeviVevade/color/tone/GradationPresets.h"
 
 class CNodeNudgePanel;
 

@@ -1,7 +1,7 @@
-#include "VeviVevade/color/pages/PageScriptCache.h"
+#include "VeviVevade/color/pageframework/PageScriptCache.h"
 
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 
 void PageScriptCache::Get(const char* pageFile, const char** pageText, const char** seqText) {

@@ -1,4 +1,4 @@
-#include "VeviVevade/color/pages/ColorSwatch.h"
+#include "VeviVevade/color/pageframework/ColorSwatch.h"
 
 #include <cstdio>
 

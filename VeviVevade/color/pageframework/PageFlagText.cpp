@@ -1,11 +1,11 @@
-#include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pageframework/PageFlagText.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "VeviVevade/color/framework/FilterParameterText.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 bool page_flags::ReadNumber(const char* text, const char* name, int* value) {
     if (text == nullptr || name == nullptr) return false;

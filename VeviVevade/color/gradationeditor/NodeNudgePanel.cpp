@@ -1,10 +1,10 @@
-#include "VeviVevade/color/tone/NodeNudgePanel.h"
+#include "VeviVevade/color/gradationeditor/NodeNudgePanel.h"
 
 #include <cstdio>
 
 #include "Platform/ui/Messages.h"
-#include "VeviVevade/color/tone/GradationEditor.h"
-#include "VeviVevade/color/tone/GradationEditorResources.h"
+#include "VeviVevade/color/gradationeditor/GradationEditor.h"
+#include "VeviVevade/color/gradationeditor/GradationEditorResources.h"
 
 UINT_PTR CNodeNudgePanel::s_repeatTimer = 0;
 

@@ -15,7 +15,7 @@
 
 #include "Interfaces/AnimFilter.h"
 #include "Interfaces/AnimPageServices.h"
-#include "VeviVevade/color/pages/ColorPicker.h"
+#include "VeviVevade/color/pageframework/ColorPicker.h"
 
 class ColorSwatch {
 public:

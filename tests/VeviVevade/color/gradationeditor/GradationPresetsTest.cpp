@@ -10,7 +10,7 @@
 #include "Platform/fs/UserFolders.h"
 #include "Platform/help/DesktopOpener.h"
 #include "Platform/testing/RecordingDesktopOpener.h"
-#include "VeviVevade/color/tone/GradationPresets.h"
+#include "VeviVevade/color/gradationeditor/GradationPresets.h"
 #include "tests/VeviVevade/color/tone/CurveNodes.h"
 #include "tests/support/FaultInjector.h"
 #include "tests/support/ScopedEnv.h"

@@ -1,6 +1,6 @@
 // The gradation editor's fixed German texts (Windows-1252): the toolbar's
 // tooltips and the help mode's texts.
-#include "VeviVevade/color/tone/GradationEditorTexts.h"
+#include "VeviVevade/color/gradationeditor/GradationEditorTexts.h"
 
 const char* GradationTooltip(unsigned command) {
     switch (command) {

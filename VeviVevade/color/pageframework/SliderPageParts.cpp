@@ -1,9 +1,9 @@
-#include "VeviVevade/color/pages/SliderPageParts.h"
+#include "VeviVevade/color/pageframework/SliderPageParts.h"
 
 #include <cstring>
 
 #include "Interfaces/AnimFilterDialog.h"
-#include "VeviVevade/color/pages/PageFlagText.h"
+#include "VeviVevade/color/pageframework/PageFlagText.h"
 
 namespace sliderpage {
 

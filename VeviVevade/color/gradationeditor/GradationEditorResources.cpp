@@ -1,4 +1,4 @@
-#include "VeviVevade/color/tone/GradationEditorResources.h"
+#include "VeviVevade/color/gradationeditor/GradationEditorResources.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "Platform/ui/MessageBox.h"
-#include "VeviVevade/color/tone/GradationEditor.h"
-#include "VeviVevade/color/tone/GradationEditorResources.h"
-#include "VeviVevade/color/tone/NodeNudgePanel.h"
-#include "VeviVevade/color/tone/PresetNameDialog.h"
+#include "VeviVevade/color/gradationeditor/GradationEditor.h"
+#include "VeviVevade/color/gradationeditor/GradationEditorResources.h"
+#include "VeviVevade/color/gradationeditor/NodeNudgePanel.h"
+#include "VeviVevade/color/gradationeditor/PresetNameDialog.h"
 
 namespace {
 constexpr const char* kCaption = "Gradation";

@@ -1,4 +1,4 @@
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "VeviVevade/color/framework/FilterParameterText.h"
-#include "VeviVevade/color/pages/FilterDialog.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
 
 std::optional<int> ReadTypedNumber(const char* text) {
     while (std::isspace(static_cast<unsigned char>(*text))) ++text;

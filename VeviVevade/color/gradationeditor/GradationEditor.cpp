@@ -1,4 +1,4 @@
-#include "VeviVevade/color/tone/GradationEditor.h"
+#include "VeviVevade/color/gradationeditor/GradationEditor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include "Platform/ui/Icon.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Messages.h"
-#include "VeviVevade/color/tone/GradationEditorResources.h"
-#include "VeviVevade/color/tone/GradationEditorTexts.h"
-#include "VeviVevade/color/tone/NodeNudgePanel.h"
+#include "VeviVevade/color/gradationeditor/GradationEditorResources.h"
+#include "VeviVevade/color/gradationeditor/GradationEditorTexts.h"
+#include "VeviVevade/color/gradationeditor/NodeNudgePanel.h"
 
 namespace {
 

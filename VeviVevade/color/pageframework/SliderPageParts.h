@@ -9,8 +9,8 @@
 // Stateless functions; the page thread only, as every settings page.
 #include "Interfaces/AnimMessage.h"
 #include "Interfaces/AnimPageServices.h"
-#include "VeviVevade/color/pages/FilterDialog.h"
-#include "VeviVevade/color/pages/ParameterSlider.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
+#include "VeviVevade/color/pageframework/ParameterSlider.h"
 
 namespace sliderpage {
 

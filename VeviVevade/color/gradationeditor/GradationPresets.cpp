@@ -1,6 +1,6 @@
 // Gradation presets: folders, the ".fp2" text in its two versions, the
 // automatic Temp names, save, delete and view.
-#include "VeviVevade/color/tone/GradationPresets.h"
+#include "VeviVevade/color/gradationeditor/GradationPresets.h"
 
 #include <algorithm>
 #include <cerrno>

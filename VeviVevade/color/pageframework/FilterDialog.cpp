@@ -1,4 +1,4 @@
-#include "VeviVevade/color/pages/FilterDialog.h"
+#include "VeviVevade/color/pageframework/FilterDialog.h"
 
 #include <climits>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "Sources/DataXfer.h"
 #include "VeviVevade/color/creator/ClipboardFormats.h"
 #include "VeviVevade/color/framework/FilterServer.h"
-#include "VeviVevade/color/pages/PageNameMatch.h"
+#include "VeviVevade/color/pageframework/PageNameMatch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VeviVevade/color/pages/FilterBox.h"
+#include "VeviVevade/color/pageframework/FilterBox.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,0 +1,75 @@
+// The shared reading and writing of table-described parameter texts: each
+// key type with its scanner, the written form (leads, digits, tail), the
+// buffer rules and the defaults.
+#include "VeviVevade/color/framework/ParameterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+struct TableTestParams {
+    int32_t level;
+    unsigned char tint;
+    bool on;
+};
+
+constexpr ParameterKey kTableTestKeys[] = {
+    {"Level", ParameterType::kInt, offsetof(TableTestParams, level), -100, 100, 20, 3, ""},
+    {"Tint", ParameterType::kByte, offsetof(TableTestParams, tint), 0, 255, 7, 3, ", "},
+    {"On", ParameterType::kBool, offsetof(TableTestParams, on), 0, 1, 1, 1, ","},
+};
+const ParameterTable kTableTestTable{kTableTestKeys, 30, ", ExtraParam=|MIX|"};
+
+std::string TableTextWritten(const TableTestParams& set, int length = 1024) {
+    char buffer[1024] = "untouched";
+    EXPECT_EQ(WriteTableParameters(kTableTestTable, &set, buffer, length), S_OK);
+    return buffer;
+}
+
+TEST(ParameterTable, WritesEveryKeyWithItsLeadAndDigitsThenTheTail) {
+    TableTestParams set{};
+    SetTableDefaults(kTableTestTable, &set);
+    EXPECT_EQ(TableTextWritten(set), "Level=020, Tint=007,On=1, ExtraParam=|MIX|");
+    EXPECT_EQ(TableTextWritten({-5, 255, false}), "Level=-005, Tint=255,On=0, ExtraParam=|MIX|");
+}
+
+TEST(ParameterTable, WritesNothingUpToTheMinimumOrWhenTheTextDoesNotFit) {
+    const TableTestParams set{1, 2, true};
+    EXPECT_EQ(TableTextWritten(set, 30), "untouched");
+    const std::string whole = TableTextWritten(set);
+    EXPECT_EQ(whole, "Level=001, Tint=002,On=1, ExtraParam=|MIX|");
+    EXPECT_EQ(TableTextWritten(set, static_cast<int>(whole.size())), "untouched");
+    EXPECT_EQ(TableTextWritten(set, static_cast<int>(whole.size()) + 1), whole);
+    EXPECT_EQ(WriteTableParameters(kTableTestTable, &set, nullptr, 31), E_POINTER);
+    EXPECT_EQ(WriteTableParameters(kTableTestTable, &set, nullptr, 30), S_OK);
+}
+
+TEST(ParameterTable, ReadsEachKeyWithItsScanner) {
+    struct Case {
+        const char* text;
+        TableTestParams expected;
+    };
+    const Case cases[] = {
+        {"Level=-042, Tint=300,On=5", {-42, 44, true}},  // the byte's low byte, any nonzero is on
+        {"On=0", {9, 9, false}},                         // absent keys keep their members
+        {"Level=99999999999, Tint=3", {9, 3, true}},     // beyond 32 bits reads as absent
+        {"Tint: 12, Level:-7", {-7, 12, true}},          // one character skipped after the key
+        {"", {9, 9, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TableTestParams set{9, 9, true};
+        EXPECT_EQ(ReadTableParameters(kTableTestTable, c.text, &set, "QVFilter.Test.1"), S_OK);
+        EXPECT_EQ(set.level, c.expected.level);
+        EXPECT_EQ(set.tint, c.expected.tint);
+        EXPECT_EQ(set.on, c.expected.on);
+    }
+    TableTestParams set{9, 9, true};
+    EXPECT_EQ(ReadTableParameters(kTableTestTable, nullptr, &set, "QVFilter.Test.1"), E_POINTER);
+}
+
+}  // namespace
