@@ -192,11 +192,20 @@ private:
             count -= static_cast<std::size_t>(n);
             written_ += static_cast<uint64_t>(n);
         }
+        // Have the kernel start writing what came since the last time, so
+        // that the disk works while the rest is written and the sync that
+        // follows waits for little.  Only a hint: the sync still follows.
+        if (written_ - started_ >= Scratch::kWriteBehind) {
+            ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                              SYNC_FILE_RANGE_WRITE);
+            started_ = written_;
+        }
         return S_OK;
     }
 
     int fd_;
     uint64_t written_ = 0;
+    uint64_t started_ = 0;  // bytes before this were handed to the kernel to write
     bool reported_ = false;
 };
 

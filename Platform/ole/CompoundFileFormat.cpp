@@ -347,6 +347,8 @@ HRESULT StreamBytes::Resize(uint64_t size) {
             }
         } else {
             b.bytes.resize(want);
+            // Only full blocks count as kept.
+            if (want != kBlock) b.claim = MemoryClaim();
         }
         b.size = want;
     }

@@ -158,7 +158,8 @@ TEST_F(CompoundFile, UpdatesReachTheFileAtCommitAndRelease) {
 
 // Changed large streams: overwritten, cut inside a block and grown again
 // (the grown bytes are zero, not what the block held before), before and
-// after a commit.
+// after a commit, and grown past the size up to which blocks are kept in
+// memory.
 TEST_F(CompoundFile, LargeStreamsChangeAnywhere) {
     const std::u16string path = PathOf("changes.cfb");
     std::string expected = Pattern(200000, 4);
@@ -195,6 +196,10 @@ TEST_F(CompoundFile, LargeStreamsChangeAnywhere) {
         writeAt(1, "x");
         setSize(100);
         setSize(131072);
+        // Cut inside a block kept in memory, then grown past the size up
+        // to which blocks are kept.
+        setSize(100);
+        writeAt(100, Pattern(platform::cfb::StreamBytes::kKeepLimit, 9));
     }
     EXPECT_EQ(ReadStream(root.get(), u"big"), expected);
     root.Reset();
