@@ -415,12 +415,34 @@ struct RecordCursor::Statements {
     // re-preparations then: while that count stands, the table's columns
     // and their declared types are those of the cursor's fields.
     std::map<sqlite3_stmt*, int> plainInserts;
+    // The quoted name of the cursor's table, and the INSERT text of its last
+    // new record with the places of the fields it names.
+    std::string table, quotedTable;
+    std::vector<long> insertPlaces;
+    std::string insertSql;
 
     ~Statements() { Clear(); }
     void Clear() {
         for (auto& entry : cache) sqlite3_finalize(entry.second);
         cache.clear();
+        ForgetFields();
+    }
+    // The texts made from the table's name and fields.
+    void ForgetFields() {
         plainInserts.clear();
+        table.clear();
+        quotedTable.clear();
+        insertPlaces.clear();
+        insertSql.clear();
+    }
+    const std::string& QuotedTable(const std::string& name) {
+        if (quotedTable.empty() || name != table) {
+            table = name;
+            quotedTable = Quote(Cp1252ToUtf8(name));
+            insertPlaces.clear();
+            insertSql.clear();
+        }
+        return quotedTable;
     }
     sqlite3_stmt* Find(const std::string& sql) const {
         const auto found = cache.find(sql);
@@ -714,7 +736,7 @@ HRESULT RecordCursor::RefreshFields(void* handle) {
     // The table's columns changed: fields, key places and what was read
     // under the old layout start again.
     m_fields.clear();
-    m_statements->plainInserts.clear();
+    m_statements->ForgetFields();
     for (int i = 0; i < count; ++i)
         m_fields.push_back(FieldFromDeclaration(sqlite3_column_name(stmt, i + 1), sqlite3_column_decltype(stmt, i + 1)));
     m_lastField = 0;
@@ -1558,8 +1580,9 @@ HRESULT RecordCursor::Update() {
         return S_OK;
     };
     m_connection->BeginOperation();
-    const std::string table = Quote(Cp1252ToUtf8(m_table));
+    const std::string table = m_statements->QuotedTable(m_table);
     std::vector<FieldValue> binds;
+    binds.reserve(m_edits.size() + 1);
     long changes = 0;
     int64_t rowid = 0;
     // The change hands back the stored record (rowid first, then every
@@ -1583,18 +1606,31 @@ HRESULT RecordCursor::Update() {
         }
         rowid = CurrentRowid();
     } else {
-        std::string sql = "INSERT INTO " + table;
-        if (m_edits.empty()) {
-            sql += " DEFAULT VALUES";
-        } else {
-            std::string names, marks;
-            for (const auto& [place, value] : m_edits) {
-                names += (binds.empty() ? "" : ", ") + Quote(m_fields[static_cast<std::size_t>(place)].utf8Name);
-                marks += binds.empty() ? "?" : ", ?";
-                binds.push_back(value);
-            }
-            sql += " (" + names + ") VALUES (" + marks + ")";
+        // A table's new records repeat the same fields: their text is kept.
+        std::vector<long>& places = m_statements->insertPlaces;
+        bool known = !m_statements->insertSql.empty() && places.size() == m_edits.size();
+        std::size_t k = 0;
+        for (const auto& [place, value] : m_edits) {
+            known = known && places[k++] == place;
+            binds.push_back(value);
         }
+        if (!known) {
+            std::string sql = "INSERT INTO " + table;
+            places.clear();
+            if (m_edits.empty()) {
+                sql += " DEFAULT VALUES";
+            } else {
+                std::string names, marks;
+                for (const auto& [place, value] : m_edits) {
+                    names += (places.empty() ? "" : ", ") + Quote(m_fields[static_cast<std::size_t>(place)].utf8Name);
+                    marks += places.empty() ? "?" : ", ?";
+                    places.push_back(place);
+                }
+                sql += " (" + names + ") VALUES (" + marks + ")";
+            }
+            m_statements->insertSql = std::move(sql);
+        }
+        const std::string sql = m_statements->insertSql;
         // Every field given, each as SQLite stores it: the stored record is
         // the bound values, and the INSERT needs no RETURNING (which would
         // collect its row in a temporary table of its own).
