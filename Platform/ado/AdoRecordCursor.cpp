@@ -137,6 +137,32 @@ void AppendCell(RecordCursor::Block& block, sqlite3_stmt* stmt, int column) {
     block.cells.push_back(cell);
 }
 
+// Whether SQLite stores a bound value in a column of the field's declared
+// type exactly as bound: no column affinity converts it.  INTEGER keeps
+// integers, VARCHAR(n) and TEXT (text affinity) keep text, BLOB keeps
+// both, GUID (numeric affinity) keeps integers and text that cannot be a
+// number (a braced GUID); blobs are never converted.  NULL and real values,
+// and columns of other declared types, answer false.
+bool StoredAsBound(const RecordCursor::Field& field, const FieldValue& value) {
+    switch (value.kind) {
+        case FieldValue::Kind::Binary:
+            return true;
+        case FieldValue::Kind::Integer:
+            return field.type == adInteger || field.type == adGUID || field.type == adLongVarBinary;
+        case FieldValue::Kind::Text:
+            return field.type == adVarWChar || field.type == adLongVarWChar || field.type == adLongVarBinary ||
+                   (field.type == adGUID && !value.bytes.empty() && value.bytes[0] == '{');
+        default:
+            return false;
+    }
+}
+
+// The statement that reads one record by its rowid (rowid first, then the
+// fields).
+std::string RowidSelect(const std::string& rowidName, const std::string& quotedTable) {
+    return "SELECT " + rowidName + ", * FROM " + quotedTable + " WHERE " + rowidName + " = ?";
+}
+
 // Appends a row of the current result (rowid first, then the fields).
 void AppendRow(RecordCursor::Block& block, sqlite3_stmt* stmt) {
     block.rowids.push_back(sqlite3_column_int64(stmt, 0));
@@ -384,11 +410,43 @@ struct RecordCursor::Level {
 struct RecordCursor::Statements {
     sqlite3* db = nullptr;
     std::map<std::string, sqlite3_stmt*> cache;
+    // INSERTs of every field whose stored record was read back once and
+    // found to be the bound values, with the statement's count of
+    // re-preparations then: while that count stands, the table's columns
+    // and their declared types are those of the cursor's fields.
+    std::map<sqlite3_stmt*, int> plainInserts;
+    // The quoted name of the cursor's table, and the INSERT text of its last
+    // new record with the places of the fields it names.
+    std::string table, quotedTable;
+    std::vector<long> insertPlaces;
+    std::string insertSql;
 
     ~Statements() { Clear(); }
     void Clear() {
         for (auto& entry : cache) sqlite3_finalize(entry.second);
         cache.clear();
+        ForgetFields();
+    }
+    // The texts made from the table's name and fields.
+    void ForgetFields() {
+        plainInserts.clear();
+        table.clear();
+        quotedTable.clear();
+        insertPlaces.clear();
+        insertSql.clear();
+    }
+    const std::string& QuotedTable(const std::string& name) {
+        if (quotedTable.empty() || name != table) {
+            table = name;
+            quotedTable = Quote(Cp1252ToUtf8(name));
+            insertPlaces.clear();
+            insertSql.clear();
+        }
+        return quotedTable;
+    }
+    sqlite3_stmt* Find(const std::string& sql) const {
+        const auto found = cache.find(sql);
+        return found != cache.end() ? found->second : nullptr;
     }
     int Get(sqlite3* handle, const std::string& sql, sqlite3_stmt*& stmt) {
         if (handle != db) {
@@ -678,6 +736,7 @@ HRESULT RecordCursor::RefreshFields(void* handle) {
     // The table's columns changed: fields, key places and what was read
     // under the old layout start again.
     m_fields.clear();
+    m_statements->ForgetFields();
     for (int i = 0; i < count; ++i)
         m_fields.push_back(FieldFromDeclaration(sqlite3_column_name(stmt, i + 1), sqlite3_column_decltype(stmt, i + 1)));
     m_lastField = 0;
@@ -932,8 +991,7 @@ HRESULT RecordCursor::ReadByRowid(int64_t rowid, std::shared_ptr<Block>& block) 
     block = std::make_shared<Block>();
     block->generation = WriteGeneration();
     sqlite3_stmt* stmt = nullptr;
-    const std::string sql = "SELECT " + m_rowidName + ", * FROM " + Quote(Cp1252ToUtf8(m_table)) + " WHERE " +
-                            m_rowidName + " = ?";
+    const std::string sql = RowidSelect(m_rowidName, Quote(Cp1252ToUtf8(m_table)));
     int rc = m_statements->Get(m_connection->Handle(), sql, stmt);
     if (rc != SQLITE_OK) return FailSqlite(rc);
     ResetOnExit reset(stmt);
@@ -1459,9 +1517,72 @@ HRESULT RecordCursor::Update() {
     if (FAILED(hr)) return hr;
     if (m_kind == Kind::Sql) return Fail(adErrFeatureNotAvailable, "The recordset of a SQL text is read-only.");
     if (m_editing == Editing::None) return S_OK;
+    // The INSERT of every field, each bound as SQLite stores it (see Update).
+    // The row is made from the bound values once the statement's first record
+    // was read back and found so, while the table's columns have not changed
+    // since (the statement was not prepared again); until then, and when the
+    // INSERT stored no row, `block` holds what was read back or nothing.
+    const auto insertAsBound = [this](const std::string& sql, const std::vector<FieldValue>& binds,
+                                      const std::string& quotedTable, int64_t& rowid,
+                                      std::shared_ptr<Block>& block) -> HRESULT {
+        block = std::make_shared<Block>();
+        sqlite3_stmt* stmt = nullptr;
+        int rc = KeptBound(sql, binds, stmt);
+        if (rc != SQLITE_OK) return FailSqlite(rc);
+        long changes = 0;
+        int reprepares = 0;
+        {
+            ResetOnExit reset(stmt);
+            rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE) return FailSqlite(rc);
+            changes = static_cast<long>(sqlite3_changes(m_connection->Handle()));
+            reprepares = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        }
+        rowid = sqlite3_last_insert_rowid(m_connection->Handle());
+        if (changes != 1) return S_OK;
+        const auto known = m_statements->plainInserts.find(stmt);
+        if (known != m_statements->plainInserts.end() && known->second == reprepares) {
+            block->width = binds.size();
+            block->rowids.push_back(rowid);
+            for (const FieldValue& value : binds) {
+                Cell cell;
+                cell.kind = value.kind;
+                cell.integer = value.integer;
+                if (value.kind == FieldValue::Kind::Text || value.kind == FieldValue::Kind::Binary) {
+                    cell.offset = static_cast<uint32_t>(block->bytes.size());
+                    cell.length = static_cast<uint32_t>(value.bytes.size());
+                    block->bytes += value.bytes;
+                }
+                block->cells.push_back(cell);
+            }
+            block->generation = WriteGeneration();
+            return S_OK;
+        }
+        const HRESULT hr = ReadByRowid(rowid, block);
+        if (FAILED(hr)) return hr;
+        // The record read back, and the declared types of the table's columns,
+        // must be the bound values and the cursor's fields.
+        sqlite3_stmt* select = m_statements->Find(RowidSelect(m_rowidName, quotedTable));
+        bool same = block->Rows() == 1 && block->width == binds.size() && m_fields.size() == binds.size() &&
+                    select != nullptr && sqlite3_column_count(select) == static_cast<int>(binds.size()) + 1 &&
+                    m_statements->Find(sql) == stmt;
+        for (std::size_t i = 0; same && i < binds.size(); ++i) {
+            const Cell& cell = block->cells[i];
+            const FieldValue& value = binds[i];
+            const Field declared = FieldFromDeclaration(sqlite3_column_name(select, static_cast<int>(i) + 1),
+                                                        sqlite3_column_decltype(select, static_cast<int>(i) + 1));
+            same = declared.type == m_fields[i].type && declared.utf8Name == m_fields[i].utf8Name &&
+                   StoredAsBound(declared, value) && cell.kind == value.kind &&
+                   (value.kind == FieldValue::Kind::Integer ? cell.integer == value.integer
+                                                            : CellBytes(*block, cell) == value.bytes);
+        }
+        if (same) m_statements->plainInserts[stmt] = reprepares;
+        return S_OK;
+    };
     m_connection->BeginOperation();
-    const std::string table = Quote(Cp1252ToUtf8(m_table));
+    const std::string table = m_statements->QuotedTable(m_table);
     std::vector<FieldValue> binds;
+    binds.reserve(m_edits.size() + 1);
     long changes = 0;
     int64_t rowid = 0;
     // The change hands back the stored record (rowid first, then every
@@ -1485,22 +1606,44 @@ HRESULT RecordCursor::Update() {
         }
         rowid = CurrentRowid();
     } else {
-        std::string sql = "INSERT INTO " + table;
-        if (m_edits.empty()) {
-            sql += " DEFAULT VALUES";
-        } else {
-            std::string names, marks;
-            for (const auto& [place, value] : m_edits) {
-                names += (binds.empty() ? "" : ", ") + Quote(m_fields[static_cast<std::size_t>(place)].utf8Name);
-                marks += binds.empty() ? "?" : ", ?";
-                binds.push_back(value);
-            }
-            sql += " (" + names + ") VALUES (" + marks + ")";
+        // A table's new records repeat the same fields: their text is kept.
+        std::vector<long>& places = m_statements->insertPlaces;
+        bool known = !m_statements->insertSql.empty() && places.size() == m_edits.size();
+        std::size_t k = 0;
+        for (const auto& [place, value] : m_edits) {
+            known = known && places[k++] == place;
+            binds.push_back(value);
         }
-        sql += returning;
-        hr = ExecuteReturning(sql, binds, changes, block);
+        if (!known) {
+            std::string sql = "INSERT INTO " + table;
+            places.clear();
+            if (m_edits.empty()) {
+                sql += " DEFAULT VALUES";
+            } else {
+                std::string names, marks;
+                for (const auto& [place, value] : m_edits) {
+                    names += (places.empty() ? "" : ", ") + Quote(m_fields[static_cast<std::size_t>(place)].utf8Name);
+                    marks += places.empty() ? "?" : ", ?";
+                    places.push_back(place);
+                }
+                sql += " (" + names + ") VALUES (" + marks + ")";
+            }
+            m_statements->insertSql = std::move(sql);
+        }
+        const std::string sql = m_statements->insertSql;
+        // Every field given, each as SQLite stores it: the stored record is
+        // the bound values, and the INSERT needs no RETURNING (which would
+        // collect its row in a temporary table of its own).
+        bool asBound = !m_edits.empty() && m_edits.size() == m_fields.size();
+        for (const auto& [place, value] : m_edits)
+            asBound = asBound && StoredAsBound(m_fields[static_cast<std::size_t>(place)], value);
+        if (asBound) {
+            hr = insertAsBound(sql, binds, table, rowid, block);
+        } else {
+            hr = ExecuteReturning(sql + returning, binds, changes, block);
+            rowid = sqlite3_last_insert_rowid(m_connection->Handle());
+        }
         if (FAILED(hr)) return hr;
-        rowid = sqlite3_last_insert_rowid(m_connection->Handle());
     }
     m_editing = Editing::None;
     m_edits.clear();

@@ -33,13 +33,20 @@ constexpr HRESULT kUnbound = E_FAIL;
 // "Parameter not found": the error value of an invalid position.
 constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004u);
 
-std::string TextOf(BSTR text) { return std::string(Text(WyStringFromBSTR(text))); }
+// The text as WyStringFromBSTR gives it (the conversion ends at a zero
+// character), without its copies.
+std::string TextOf(BSTR text) { return platform::com::Cp1252FromBstr(text); }
 
 // A field name as NameFromBSTR takes it; false for a refused one.
 bool FieldOf(BSTR text, std::string& field) {
-    WyString name;
-    if (!NameFromBSTR(text, name)) return false;
-    field = Text(name);
+    const UINT length = SysStringLen(text);
+    for (UINT i = 0; i < length; ++i) {
+        if (text[i] == 0) {
+            field.clear();
+            return false;
+        }
+    }
+    field = platform::com::Cp1252FromBstr(text);
     return true;
 }
 
@@ -303,7 +310,7 @@ HRESULT CADOQuery::First() {
         PrepareSelection();
         if (m_nSeekPrefix == -1) return E_FAIL;
         HRESULT hr = CancelUpdate();
-        if (m_error.Check(hr, "CADOQuery::First", "CancelUpdate", TableName())) return E_FAIL;
+        if (FAILED(hr) && m_error.Check(hr, "CADOQuery::First", "CancelUpdate", TableName())) return E_FAIL;
         m_bRecordEdited = false;
         if (m_nSeekPrefix == 0) {
             if (FAILED(m_cursor->MoveFirst())) return E_FAIL;
@@ -356,12 +363,12 @@ HRESULT CADOQuery::GoToRecord(VARIANT varRecPos) {
     if (!Usable()) return kUnbound;
     m_bStandsOnDeleted = false;
     HRESULT hr = CancelUpdate();
-    if (m_error.Check(hr, "CAdoQuery::GoToRecord", "CancelUpdate", TableName())) return hr;
+    if (FAILED(hr) && m_error.Check(hr, "CAdoQuery::GoToRecord", "CancelUpdate", TableName())) return hr;
     m_bRecordEdited = false;
     PrepareSelection();
     if (IsValidRecordPos(varRecPos) != S_OK) return E_FAIL;
     hr = m_cursor->SetBookmark(varRecPos.dblVal);
-    if (m_error.Check(hr, "CAdoQuery::GoToRecord", "put_Bookmark", TableName())) return hr;
+    if (FAILED(hr) && m_error.Check(hr, "CAdoQuery::GoToRecord", "put_Bookmark", TableName())) return hr;
     return m_cursor->IsBOF() || m_cursor->IsEOF() ? E_FAIL : S_OK;
 }
 
@@ -382,13 +389,13 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
         IndexNamesFromBSTRs(bstrFieldName1, bstrFieldName2, bstrFieldName3, bstrFieldName4, columns) ? S_OK : E_INVALIDARG;
     std::string index;
     if (SUCCEEDED(hr)) hr = ordavest::IndexNameFor(columns, index);
-    if (m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str())) return hr;
+    if (FAILED(hr) && m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str())) return hr;
     m_nSeekPrefix = 0;
     m_columns = columns;
     m_bSelectionChanged = true;
     std::string current;
     hr = m_cursor->GetIndex(current);
-    if (m_error.Check(hr, "CAdoQuery::SetIndex", "get_Index", TableName(), index.c_str())) return hr;
+    if (FAILED(hr) && m_error.Check(hr, "CAdoQuery::SetIndex", "get_Index", TableName(), index.c_str())) return hr;
     if (current == index) return S_OK;
     m_bRecordEdited = false;
     hr = m_cursor->PutIndex(index);
@@ -399,7 +406,7 @@ HRESULT CADOQuery::SetIndex(BSTR bstrFieldName1, BSTR bstrFieldName2, BSTR bstrF
         m_columns = columns;
         hr = m_cursor->PutIndex(index);
     }
-    m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str());
+    if (FAILED(hr)) m_error.Check(hr, "CAdoQuery::SetIndex", "put_Index", TableName(), index.c_str());
     return hr;
 }
 
@@ -411,7 +418,7 @@ HRESULT CADOQuery::Reopen() {
     ClearChangedFields();
     m_reader.reset();
     const HRESULT hr = m_cursor->Reopen("PrimaryKey");
-    if (m_error.Check(hr, "CADOQuery::Reopen", "Open", TableName())) return hr;
+    if (FAILED(hr) && m_error.Check(hr, "CADOQuery::Reopen", "Open", TableName())) return hr;
     m_nSeekPrefix = 0;
     ClearBounds();
     m_columns = {"$ID$", "", "", ""};
@@ -422,7 +429,7 @@ HRESULT CADOQuery::Reopen() {
 HRESULT CADOQuery::Seek(const ado::FieldValue& key) {
     m_bStandsOnDeleted = false;
     HRESULT hr = CancelUpdate();
-    if (m_error.Check(hr, "CADOQuery::Seek", "CancelUpdte", TableName())) return hr;
+    if (FAILED(hr) && m_error.Check(hr, "CADOQuery::Seek", "CancelUpdte", TableName())) return hr;
     m_bRecordEdited = false;
     PrepareSelection();
     if (FAILED(m_cursor->Seek({key}, ordavest::SeekOption::FirstEqual))) return E_FAIL;
@@ -452,7 +459,7 @@ HRESULT CADOQuery::SetData(const std::string& field, const ado::FieldValue& valu
     if (m_bStandsOnDeleted) return ado::DB_E_DELETEDROW;
     m_bRecordEdited = true;
     const HRESULT hr = m_cursor->PutCollect(field, value);
-    m_error.Check(hr, "CADOQuery::SetData", "put_Collect", TableName());
+    if (FAILED(hr)) m_error.Check(hr, "CADOQuery::SetData", "put_Collect", TableName());
     return hr;
 }
 

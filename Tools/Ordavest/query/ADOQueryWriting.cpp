@@ -45,7 +45,7 @@ std::vector<std::string> SplitFields(const std::string& fields) {
     return names;
 }
 
-std::string TextOf(BSTR text) { return std::string(static_cast<const char*>(WyStringFromBSTR(text))); }
+std::string TextOf(BSTR text) { return platform::com::Cp1252FromBstr(text); }
 
 class ScopedBstr {
 public:
@@ -78,7 +78,7 @@ HRESULT CADOQuery::CancelUpdate() {
     m_bRecordEdited = false;
     ClearChangedFields();
     const HRESULT hr = m_cursor->CancelUpdate();
-    m_error.Check(hr, "CADOQuery::CancelUpdate", TableName());
+    if (FAILED(hr)) m_error.Check(hr, "CADOQuery::CancelUpdate", TableName());
     return hr;
 }
 
@@ -90,7 +90,7 @@ bool CADOQuery::Update() {
         CADODatabase* database = CADODatabase::TableInfo::Database(m_pTableInfo);
         if (database != nullptr && database->Connection() != nullptr)
             m_error.AddProviderErrors(database->Connection()->GetErrors());
-        m_error.Check(hr, "CADOQuery::Update", TableName());
+        if (FAILED(hr)) m_error.Check(hr, "CADOQuery::Update", TableName());
         return false;
     }
     return true;
@@ -112,7 +112,7 @@ HRESULT CADOQuery::ClearRecord() {
             default: continue;
         }
         const HRESULT hr = m_cursor->PutCollect(names[i], value);
-        if (m_error.Check(hr, "CADOQuery::ClearRecord", "put_Value", static_cast<int>(i), TableName())) return hr;
+        if (FAILED(hr) && m_error.Check(hr, "CADOQuery::ClearRecord", "put_Value", static_cast<int>(i), TableName())) return hr;
     }
     return S_OK;
 }
@@ -143,7 +143,7 @@ HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> gi
     if (!Usable()) return kUnboundQuery;
     try {
         HRESULT hr = CancelUpdate();
-        if (m_error.Check(hr, "CADOQuery::NewRecord", "CancelUpdate", TableName())) return hr;
+        if (FAILED(hr) && m_error.Check(hr, "CADOQuery::NewRecord", "CancelUpdate", TableName())) return hr;
         m_bStandsOnDeleted = false;
         // The table's first record is the place a failed add goes back to;
         // on success the new record becomes current and that place is never
@@ -163,7 +163,7 @@ HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> gi
 
         hr = m_cursor->AddNew();
         if (FAILED(hr)) backToFirst();
-        if (m_error.Check(hr, operation.c_str(), "AddNew", TableName())) {
+        if (FAILED(hr) && m_error.Check(hr, operation.c_str(), "AddNew", TableName())) {
             if (database != nullptr && database->Connection() != nullptr)
                 m_error.AddProviderErrors(database->Connection()->GetErrors());
             MarkRepair();
@@ -208,7 +208,7 @@ HRESULT CADOQuery::NewRecord(bool journal, bool store, std::optional<int32_t> gi
                 SetData("$ID$", ado::FieldValue::Integer(id));
             char step[64];
             std::snprintf(step, sizeof step, "Updating $ID$ -> %ld", static_cast<long>(id));
-            m_error.Check(hr, operation.c_str(), step);
+            if (FAILED(hr)) m_error.Check(hr, operation.c_str(), step);
             if (database != nullptr && database->Connection() != nullptr)
                 m_error.AddProviderErrors(database->Connection()->GetErrors());
             MarkRepair();
@@ -238,7 +238,7 @@ HRESULT CADOQuery::WriteBufferInternal(bool journal) {
             // it stays in the edit buffer and WriteBuffer takes the step-by-
             // step way, which reports (the check below is quiet then).
             const HRESULT hr = m_cursor->Update();
-            if (m_error.Check(hr, "CADOQuery::Update", TableName())) return hr;
+            if (FAILED(hr) && m_error.Check(hr, "CADOQuery::Update", TableName())) return hr;
             m_bNewRecordWaits = false;
             m_bRecordEdited = false;
         }
@@ -291,12 +291,12 @@ HRESULT CADOQuery::RemoveRecord(bool journal) {
         ScopedBstr idField("$ID$");
         LONG id = 0;
         HRESULT hr = GetLongData(idField, &id);
-        if (m_error.Check(hr, "CADOQuery::RemoveRecord", "GetLongData", TableName())) return hr;
+        if (FAILED(hr) && m_error.Check(hr, "CADOQuery::RemoveRecord", "GetLongData", TableName())) return hr;
         hr = m_cursor->Delete();
-        if (m_error.Check(hr, "CADOQuery::RemoveRecord", "Delete", TableName())) return hr;
+        if (FAILED(hr) && m_error.Check(hr, "CADOQuery::RemoveRecord", "Delete", TableName())) return hr;
         if (journal) WriteJournal(JournalRemoveEntry(TableName(), id));
         hr = m_cursor->Update();
-        m_error.Check(hr, "CADOQuery::RemoveRecord", TableName());
+        if (FAILED(hr)) m_error.Check(hr, "CADOQuery::RemoveRecord", TableName());
         return hr;
     } catch (...) {
         TraceLog::sf_LogException(__LINE__, __FILE__);
@@ -354,7 +354,7 @@ HRESULT CADOQuery::WriteBuffer(LONG nTableLockForUpdateQueued, LONG nNewRecordQu
     HRESULT unlocked = S_OK;
     if (locked) {
         unlocked = TableUnlock();
-        m_error.Check(unlocked, kOperation, unlockStep, TableName());
+        if (FAILED(unlocked)) m_error.Check(unlocked, kOperation, unlockStep, TableName());
     }
     if (FAILED(hr)) return hr;
     return unlocked;
@@ -399,7 +399,7 @@ HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::option
     HRESULT hr = S_OK;
     if (newRecord) {
         hr = NewRecord(true, !storeLater, newID);
-        if (m_error.Check(hr, kOperation, "NewRecord", TableName())) {
+        if (FAILED(hr) && m_error.Check(hr, kOperation, "NewRecord", TableName())) {
             unlockStep = "TableUnlock 2";
             return hr;
         }
@@ -429,7 +429,7 @@ HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::option
         } else {
             continue;
         }
-        if (m_error.Check(hr, kOperation, "NewRecord", TableName())) {
+        if (FAILED(hr) && m_error.Check(hr, kOperation, "NewRecord", TableName())) {
             unlockStep = "TableUnlock 3";
             return hr;
         }
@@ -439,13 +439,13 @@ HRESULT CADOQuery::WriteBufferSteps(bool newRecord, bool storeLater, std::option
         ScopedBstr idField("$ID$");
         hr = GetLongData(idField, &id);
     }
-    if (m_error.Check(hr, kOperation, "GetLongData", TableName())) {
+    if (FAILED(hr) && m_error.Check(hr, kOperation, "GetLongData", TableName())) {
         unlockStep = "TableUnlock 4";
         return hr;
     }
     if (pnID != nullptr) *pnID = id;
     hr = WriteBufferInternal(true);
-    m_error.Check(hr, kOperation, "WriteBufferInternal", TableName());
+    if (FAILED(hr)) m_error.Check(hr, kOperation, "WriteBufferInternal", TableName());
     return hr;
 }
 
@@ -457,7 +457,7 @@ HRESULT CADOQuery::TryTableLock() {
 HRESULT CADOQuery::TableUnlock() {
     if (!Usable()) return kUnboundQuery;
     const HRESULT hr = CancelUpdate();
-    if (m_error.Check(hr, "CADOQuery::TableUnlock", "CancelUpdate", TableName())) return hr;
+    if (FAILED(hr) && m_error.Check(hr, "CADOQuery::TableUnlock", "CancelUpdate", TableName())) return hr;
     // Only the holder's call releases a level.
     m_pTableInfo->UnlockBy(this);
     return S_OK;
@@ -471,7 +471,7 @@ HRESULT CADOQuery::HasValidBuffer(LONG* pnStatus) {
     if (FAILED(m_cursor->GetAbsolutePosition(position)) || position < 1) return E_FAIL;
     LONG status = 0;
     const HRESULT hr = m_cursor->GetStatus(status);
-    if (m_error.Check(hr, "CADOQuery::HasValidBuffer", "get_Status", TableName())) return hr;
+    if (FAILED(hr) && m_error.Check(hr, "CADOQuery::HasValidBuffer", "get_Status", TableName())) return hr;
     *pnStatus = status;
     return S_OK;
 }

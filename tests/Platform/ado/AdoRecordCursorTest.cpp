@@ -427,6 +427,51 @@ TEST_F(RecordCursorTest, AStoredRecordReadsAsTheFileHoldsIt) {
     VariantClear(&id);
 }
 
+// New records of every field, one after another through the same INSERT:
+// each reads as the file holds it, also once the table's columns changed
+// under the kept statement (a column retyped under its name, a column
+// added with a default).
+TEST_F(RecordCursorTest, NewRecordsOfEveryFieldReadAsStored) {
+    ASSERT_NO_FATAL_FAILURE(MakeThreeRecords());
+    RecordCursor cursor;
+    ASSERT_NO_FATAL_FAILURE(OpenByPrimaryKey(cursor));
+    const auto add = [&](LONG id, const std::string& name) {
+        ASSERT_EQ(cursor.AddNew(), S_OK);
+        VARIANT number = Long(id);
+        VARIANT text = Text(name);
+        ASSERT_EQ(cursor.PutCollect("$ID$", number), S_OK);
+        ASSERT_EQ(cursor.PutCollect("Name", text), S_OK);
+        VariantClear(&text);
+        ASSERT_EQ(cursor.Update(), S_OK) << TakeErrorDescription();
+        EXPECT_EQ(LongOf(cursor, "$ID$"), id);
+    };
+    const std::vector<std::string> names = {"first", "Gr\xFCn \x85 \"zwei\"", "", "last"};
+    LONG id = 10;
+    for (const std::string& name : names) {
+        ASSERT_NO_FATAL_FAILURE(add(id, name));
+        EXPECT_EQ(Get(cursor, "Name"), FieldValue::Text(name)) << id;
+        EXPECT_EQ(Scalar(connection, "SELECT \"Name\" FROM \"T\" WHERE \"$ID$\" = ?", {FieldValue::Integer(id)}),
+                  FieldValue::Text(name));
+        ++id;
+    }
+
+    // Name becomes an INTEGER column: the text "7" is stored as the number.
+    ASSERT_NO_FATAL_FAILURE(Insert("ALTER TABLE \"T\" DROP COLUMN \"Name\"", {}));
+    ASSERT_NO_FATAL_FAILURE(Insert("ALTER TABLE \"T\" ADD COLUMN \"Name\" INTEGER", {}));
+    for (const LONG value : {7, 8}) {
+        ASSERT_NO_FATAL_FAILURE(add(id, std::to_string(value)));
+        EXPECT_EQ(Get(cursor, "Name"), Scalar(connection, "SELECT \"Name\" FROM \"T\" WHERE \"$ID$\" = ?",
+                                                 {FieldValue::Integer(id)}));
+        EXPECT_EQ(Get(cursor, "Name"), FieldValue::Integer(value));
+        ++id;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Insert("ALTER TABLE \"T\" ADD COLUMN \"Extra\" INTEGER DEFAULT 5", {}));
+    ASSERT_NO_FATAL_FAILURE(add(id, "9"));
+    EXPECT_EQ(Get(cursor, "Extra"), FieldValue::Integer(5));
+    EXPECT_EQ(Get(cursor, "Name"), FieldValue::Integer(9));
+}
+
 TEST_F(RecordCursorTest, BookmarksAreRowids) {
     ASSERT_NO_FATAL_FAILURE(MakeThreeRecords());
     RecordCursor cursor;
