@@ -419,7 +419,6 @@ public:
     // With a null name, the child page after `after` (the first for null);
     // null at the end.
     Page* FindChildPage(const char* name, Page* after);
-#ifndef VODOROR_PLAYER
     // Compile script text into the page at run time: page-script text (into
     // a new empty page script of the project, or into the page's own), a
     // string table, or sequences (each into a new base object of the
@@ -427,7 +426,6 @@ public:
     void ParseScript(const char* text, bool newPage);
     void ParseStrings(const char* text);
     void ParseSequences(const char* text);
-#endif
 
     // ---- Input (PageInput.cpp, PageKeys.cpp, PageScriptSequences.cpp) ------
 
