@@ -22,7 +22,7 @@
 // file per concern: m_input (PageInputState.h: mouse, presses, buttons under
 // the mouse, input focus, click keys), m_buttons (PageButtonState.h),
 // m_timers (PageTimerState.h: timers and callback serializers), m_sounds
-// (PageSoundState.h), m_cursor (PageCursorState.h), m_navigation
+// (PageSounds.h: the sound service), m_cursor (PageCursorState.h), m_navigation
 // (PageNavigationState.h), m_edits (PageEditState.h), m_menus
 // (PageMenuState.h), m_components (PageComponentState.h: components, drag
 // and drop, COM references), m_content (PageContentState.h: objects, texts,
@@ -57,7 +57,7 @@
 #include "VodororDLL/runtime/pages/PageMenuState.h"
 #include "VodororDLL/runtime/pages/PageNavigationState.h"
 #include "VodororDLL/runtime/pages/PageScriptState.h"
-#include "VodororDLL/runtime/pages/PageSoundState.h"
+#include "VodororDLL/runtime/pages/PageSounds.h"
 #include "VodororDLL/runtime/pages/PageTimerState.h"
 
 class ActiveMenu;
@@ -851,7 +851,7 @@ protected:
     int m_nUnused2 = 0;
     DynaPage* m_pDynaPage = nullptr;
     PageContentState m_content;
-    PageSoundState m_sounds;
+    PageSounds m_sounds;
     CObList m_BaseObjects;
     CString m_strScreenFile;
     std::list<TransformMatrix*> m_TransformMatrices;

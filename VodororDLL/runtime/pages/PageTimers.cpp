@@ -1,7 +1,5 @@
 // A page's timers, its callback bindings, its named sounds and its drawn
 // cursor.
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "Platform/qvimage/DebugMonitor.h"
@@ -285,98 +283,18 @@ void Page::DynaTransMatChangedCallback(TransformMatrix*, void* sequence) {
     if (sequence != nullptr) static_cast<DynaSeq*>(sequence)->Execute(this, nullptr, DynaSeq::kPage);
 }
 
-// ---- Sounds -------------------------------------------------------------------
+// ---- Sounds (PageSounds) ------------------------------------------------------
 
-Page::SoundCallbackData::SoundCallbackData(void* wave, const char* name, DWORD id)
-    : m_pWave(wave), m_pName(strdup(name != nullptr ? name : "")), m_dwId(id) {}
+void Page::staticSoundCallback(uintptr_t page, uintptr_t entry) { PageSounds::EndNotification(page, entry); }
 
-Page::SoundCallbackData::~SoundCallbackData() {
-    std::free(m_pName);
-    FreeMemoryWave(static_cast<LPWAVEHDREX>(m_pWave));
-}
+void Page::ApplySoundEnds() { m_sounds.ApplyEnds(); }
 
-void Page::staticSoundCallback(uintptr_t page, uintptr_t entry) {
-    auto* sound = reinterpret_cast<SoundCallbackData*>(entry);
-    if (sound == nullptr) return;
-    if (page == 0) {
-        delete sound;
-        return;
-    }
-    // The sound thread only marks the end; the page's next timer check
-    // takes the entry out of its map.
-    sound->m_bEnded.store(true, std::memory_order_release);
-}
+void Page::AddSound(CString name, short group, int looped) { m_sounds.Add(name, group, looped); }
 
-void Page::ApplySoundEnds() {
-    if (m_sounds.m_Sounds.IsEmpty()) return;
-    std::vector<CString> ended;
-    for (POSITION position = m_sounds.m_Sounds.GetStartPosition(); position != nullptr;) {
-        CString name;
-        void* entry = nullptr;
-        m_sounds.m_Sounds.GetNextAssoc(position, name, entry);
-        auto* sound = static_cast<SoundCallbackData*>(entry);
-        if (sound != nullptr && sound->m_bEnded.load(std::memory_order_acquire)) ended.push_back(name);
-    }
-    for (const CString& name : ended) {
-        void* entry = nullptr;
-        if (!m_sounds.m_Sounds.Lookup(name, entry)) continue;
-        m_sounds.m_Sounds.RemoveKey(name);
-        delete static_cast<SoundCallbackData*>(entry);
-    }
-}
-
-void Page::AddSound(CString name, short group, int looped) {
-    // A sound of that name already playing is stopped and freed: replacing
-    // only the entry would leave it playing with nobody to stop it.
-    StopSound(name);
-    LPWAVEHDREX wave = LoadCollectedWave(name);
-    int id = 0;
-    if (wave != nullptr) id = looped ? PlayMemoryWaveLoopedInGroup(wave, group) : PlayMemoryWaveInGroup(wave, group);
-    auto* sound = new SoundCallbackData(wave, name, static_cast<DWORD>(id));
-    sound->m_bLooped = looped != 0;
-    m_sounds.m_Sounds[name] = sound;
-    // A wave that has ended by now is reported at once, here.
-    if (!looped && id != 0) {
-        SetNotifyCallBack(static_cast<DWORD>(id), &Page::staticSoundCallback, reinterpret_cast<DWORD_PTR>(this),
-                          reinterpret_cast<DWORD_PTR>(sound));
-    }
-}
-
-void Page::StopSound(CString name) {
-    void* entry = nullptr;
-    if (!m_sounds.m_Sounds.Lookup(name, entry)) return;
-    auto* sound = static_cast<SoundCallbackData*>(entry);
-    if (sound != nullptr && sound->m_dwId != 0) {
-        // Under the sound library's lock: no end report runs after this.
-        SetNotifyCallBack(sound->m_dwId, nullptr, 0, 0);
-        StopPlayingMemoryWave(static_cast<int>(sound->m_dwId), 1);
-    }
-    m_sounds.m_Sounds.RemoveKey(name);
-    delete sound;
-}
+void Page::StopSound(CString name) { m_sounds.Stop(name); }
 
 void Page::ReleaseSounds() {
-    for (POSITION position = m_sounds.m_Sounds.GetStartPosition(); position != nullptr;) {
-        CString name;
-        void* entry = nullptr;
-        m_sounds.m_Sounds.GetNextAssoc(position, name, entry);
-        auto* sound = static_cast<SoundCallbackData*>(entry);
-        if (sound == nullptr) continue;
-        if (sound->m_bEnded.load(std::memory_order_acquire) || sound->m_dwId == 0) {
-            delete sound;
-            continue;
-        }
-        if (!sound->m_bLooped) {
-            // Plays on; its end (at once, here, when it has ended meanwhile)
-            // only frees the entry.
-            SetNotifyCallBack(sound->m_dwId, &Page::staticSoundCallback, 0, reinterpret_cast<DWORD_PTR>(sound));
-            continue;
-        }
-        // A looped sound would never end.
-        StopPlayingMemoryWave(static_cast<int>(sound->m_dwId), 1);
-        delete sound;
-    }
-    m_sounds.m_Sounds.RemoveAll();
+    m_sounds.Release();
     KillCursorObject();
     delete m_cursor.m_pCursorPath;
     m_cursor.m_pCursorPath = nullptr;
