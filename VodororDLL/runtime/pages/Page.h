@@ -22,7 +22,8 @@
 // file per concern: m_input (PageInputState.h: mouse, presses, buttons under
 // the mouse, input focus, click keys), m_buttons (PageButtonState.h),
 // m_timers (PageTimerState.h: timers and callback serializers), m_sounds
-// (PageSounds.h: the sound service), m_cursor (PageCursorState.h), m_navigation
+// (PageSounds.h: the sound service), m_cursor (PageCursors.h: the cursor
+// service), m_navigation
 // (PageNavigationState.h), m_edits (PageEditState.h), m_menus
 // (PageMenuState.h), m_components (PageComponentState.h: components, drag
 // and drop, COM references), m_content (PageContentState.h: objects, texts,
@@ -51,7 +52,7 @@
 #include "VodororDLL/runtime/pages/PageButtonState.h"
 #include "VodororDLL/runtime/pages/PageComponentState.h"
 #include "VodororDLL/runtime/pages/PageContentState.h"
-#include "VodororDLL/runtime/pages/PageCursorState.h"
+#include "VodororDLL/runtime/pages/PageCursors.h"
 #include "VodororDLL/runtime/pages/PageEditState.h"
 #include "VodororDLL/runtime/pages/PageInputState.h"
 #include "VodororDLL/runtime/pages/PageMenuState.h"
@@ -781,10 +782,6 @@ protected:
     void ApplySoundEnds();
     // Kills the drawn cursor object and forgets it.
     void KillCursorObject();
-    // Makes the cursor object showing the picture, on the cursor path.
-    void MakeCursorObject(const char* picture);
-    // Shows the picture on the cursor object unless it is current.
-    void ShowCursorPicture(const CString& picture);
 
     // The page's drop target and drop source, made on first use
     // (PageComponents.cpp).
@@ -844,7 +841,7 @@ protected:
     PageTimerState<TimerCallback> m_timers;
     DWORD m_dwMaxWait = 1000;
     PageButtonState<OnButtonPlusSavedState> m_buttons;
-    PageCursorState m_cursor;
+    PageCursors m_cursor{this};
     IPath* m_pPath = nullptr;
     int m_nExitCode = 0;
     int m_nUnused1 = 0;

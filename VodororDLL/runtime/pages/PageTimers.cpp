@@ -295,102 +295,33 @@ void Page::StopSound(CString name) { m_sounds.Stop(name); }
 
 void Page::ReleaseSounds() {
     m_sounds.Release();
-    KillCursorObject();
-    delete m_cursor.m_pCursorPath;
-    m_cursor.m_pCursorPath = nullptr;
+    m_cursor.Release();
 }
 
-// ---- Cursors ------------------------------------------------------------------
+// ---- Cursors (PageCursors) ----------------------------------------------------
 
 void Page::staticKillCallback(void* page, ActiveObject* object, bool, std::map<CString, ActiveObject*>::iterator) {
     auto* self = static_cast<Page*>(page);
     if (self != nullptr && self->m_cursor.m_pCursorObject == object) self->m_cursor.m_pCursorObject = nullptr;
 }
 
-void Page::KillCursorObject() {
-    if (m_cursor.m_pCursorObject == nullptr) return;
-    ActiveObject* object = m_cursor.m_pCursorObject;
-    m_cursor.m_pCursorObject = nullptr;
-    object->ClearKillCallback(&Page::staticKillCallback, this);
-    VodororKillActObj(object);
-}
-
-void Page::MakeCursorObject(const char* picture) {
-    m_cursor.m_pCursorObject = VodororCreateActiveObject(m_pProject, this, 0, 0, picture, 0x7FFF);
-    m_cursor.m_strCurrentCursor = picture;
-    if (m_cursor.m_pCursorObject == nullptr) return;
-    m_cursor.m_pCursorObject->SetIPath(m_cursor.m_pCursorPath);
-    m_cursor.m_pCursorObject->SetKillCallback(&Page::staticKillCallback, this);
-}
+void Page::KillCursorObject() { m_cursor.KillObject(); }
 
 void Page::CreateDefaultCursor(const char* name, short hotX, short hotY, int mode) {
-    m_cursor.m_nHotX = hotX;
-    m_cursor.m_nHotY = hotY;
-    if (name == nullptr || *name == '\0') {
-        KillCursorObject();
-        m_cursor.m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
-        ::SetCursor(m_cursor.m_hDefaultCursor);
-        return;
-    }
-    m_cursor.m_strDefaultCursor = name;
-    CString picture;
-    if (mode == 1) {
-        picture = m_cursor.m_strButtonCursor;
-    } else if (mode == 2) {
-        picture = !m_cursor.m_strFocusCursor.IsEmpty() ? m_cursor.m_strFocusCursor : m_cursor.m_strButtonCursor;
-    } else if (mode == 3) {
-        picture = !m_cursor.m_strFocusCursor.IsEmpty()     ? m_cursor.m_strFocusCursor
-                  : !m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
-                                                           : m_cursor.m_strButtonCursor;
-    }
-    if (picture.IsEmpty()) picture = name;
-
-    if (m_cursor.m_pCursorPath != nullptr) {
-        m_cursor.m_pCursorPath->SetOffset(hotX, hotY);
-    } else {
-        m_cursor.m_pCursorPath = new MouseIPath(hotX, hotY);
-    }
-    if (m_cursor.m_pCursorObject == nullptr) {
-        MakeCursorObject(picture);
-        // Only the drawn cursor is seen.
-        m_cursor.m_hDefaultCursor = LoadCursorA(nullptr, IDC_ICON);
-        ::SetCursor(m_cursor.m_hDefaultCursor);
-        return;
-    }
-    if (picture != m_cursor.m_strCurrentCursor) {
-        KillCursorObject();
-        MakeCursorObject(picture);
-    }
+    m_cursor.CreateDefault(name, hotX, hotY, mode);
 }
 
-void Page::ShowCursorPicture(const CString& picture) {
-    if (m_cursor.m_pCursorObject == nullptr || picture.IsEmpty() || picture == m_cursor.m_strCurrentCursor) return;
-    VodororObjectSetPicture(m_pProject, m_cursor.m_pCursorObject, picture);
-    m_cursor.m_strCurrentCursor = picture;
-}
+void Page::ShowDefaultCursor() { m_cursor.ShowDefault(); }
 
-void Page::ShowDefaultCursor() { ShowCursorPicture(m_cursor.m_strDefaultCursor); }
+void Page::ShowButtonCursor() { m_cursor.ShowButton(); }
 
-void Page::ShowButtonCursor() { ShowCursorPicture(m_cursor.m_strButtonCursor); }
+void Page::ShowRButtonCursor() { m_cursor.ShowRButton(); }
 
-void Page::ShowRButtonCursor() {
-    ShowCursorPicture(!m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
-                                                             : m_cursor.m_strButtonCursor);
-}
+void Page::ShowRLButtonCursor() { m_cursor.ShowRLButton(); }
 
-void Page::ShowRLButtonCursor() {
-    ShowCursorPicture(!m_cursor.m_strRLButtonCursor.IsEmpty()  ? m_cursor.m_strRLButtonCursor
-                      : !m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
-                                                               : m_cursor.m_strButtonCursor);
-}
+void Page::ShowFocusCursor() { m_cursor.ShowFocus(); }
 
-void Page::ShowFocusCursor() {
-    ShowCursorPicture(!m_cursor.m_strFocusCursor.IsEmpty()    ? m_cursor.m_strFocusCursor
-                      : !m_cursor.m_strButtonCursor.IsEmpty() ? m_cursor.m_strButtonCursor
-                                                              : m_cursor.m_strRButtonCursor);
-}
-
-void Page::ShowWaitingCursor() { ShowCursorPicture(m_cursor.m_strWaitingCursor); }
+void Page::ShowWaitingCursor() { m_cursor.ShowWaiting(); }
 
 void Page::SetButtonCursor(const char* name) { m_cursor.m_strButtonCursor = name; }
 
@@ -402,12 +333,7 @@ void Page::SetFocusCursor(const char* name) { m_cursor.m_strFocusCursor = name; 
 
 void Page::SetWaitingCursor(const char* name) { m_cursor.m_strWaitingCursor = name; }
 
-HICON Page::SetWindowsCursor(HICON cursor) {
-    HICON previous = m_cursor.m_hDefaultCursor;
-    m_cursor.m_hDefaultCursor = cursor;
-    ::SetCursor(cursor);
-    return previous;
-}
+HICON Page::SetWindowsCursor(HICON cursor) { return m_cursor.SetWindowsCursor(cursor); }
 
 HICON Page::SetStaticWindowsCursor(HICON cursor) {
     HICON previous = hStaticWindowsCursor;
@@ -415,30 +341,12 @@ HICON Page::SetStaticWindowsCursor(HICON cursor) {
     return previous;
 }
 
-void Page::SetCursor(const char* name) {
-    DynaCursor* cursor = m_pProject != nullptr ? m_pProject->GetCursor(name) : nullptr;
-    if (cursor == nullptr) {
-        QVDebugMonitor("VodororDLL_Page", "Cursor %s not found!", name != nullptr ? name : "");
-        return;
-    }
-    SetCursor(cursor);
-}
+void Page::SetCursor(const char* name) { m_cursor.SetByName(name); }
 
-void Page::SetCursor(DynaCursor* cursor) {
-    m_cursor.m_pDynaCursor = cursor;
-    if (cursor != nullptr) cursor->Activate(this, 0);
-}
+void Page::SetCursor(DynaCursor* cursor) { m_cursor.Set(cursor); }
 
-void Page::SetDynaCursor(DynaCursor* cursor) {
-    m_cursor.m_pCurDynaCursor = cursor != nullptr ? cursor : m_cursor.m_pDynaCursor;
-}
+void Page::SetDynaCursor(DynaCursor* cursor) { m_cursor.SetInForce(cursor); }
 
-DynaCursor* Page::GetDynaCursor() { return m_cursor.m_pCurDynaCursor; }
+DynaCursor* Page::GetDynaCursor() { return m_cursor.InForce(); }
 
-DynaCursor* Page::GetDynaCursor(DynaPage* script) {
-    // The page's own cursor, else the nearest super page's.
-    for (DynaPage* page : page_scripts::ScriptChain(script)) {
-        if (DynaCursor* cursor = page->GetDynaCursor()) return cursor;
-    }
-    return nullptr;
-}
+DynaCursor* Page::GetDynaCursor(DynaPage* script) { return PageCursors::OfScript(script); }
