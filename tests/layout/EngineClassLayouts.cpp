@@ -79,6 +79,9 @@ int main() {
     OZMAR_LAYOUT(SoundConditionControl);
     OZMAR_LAYOUT(SoundVolConditionControl);
     OZMAR_LAYOUT(Page);
+    OZMAR_LAYOUT(PageTimers<Page::TimerCallback>);
+    OZMAR_LAYOUT(PageSounds);
+    OZMAR_LAYOUT(PageCursors);
     OZMAR_LAYOUT(IPath);
     OZMAR_LAYOUT(ActIPath);
     OZMAR_LAYOUT(LocString);

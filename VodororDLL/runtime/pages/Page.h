@@ -11,8 +11,8 @@
 // The definitions are split by service: PageLife.cpp (construction, creation
 // by name, destruction, values), PageInit.cpp (initialisation and sizing),
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
-// and run loop), PageNavigation.cpp, PageTimers.cpp (timers, callbacks,
-// sounds, cursors), PageComponents.cpp (components, drag and drop, child
+// and run loop), PageNavigation.cpp, PageFront.cpp (the calls forwarded to
+// the timer, callback, sound and cursor services), PageComponents.cpp (components, drag and drop, child
 // pages by name; the drop target and source are in PageDragDrop.h),
 // PageScripts.cpp (script text compiled at run time)
 // and PageLock.cpp (the page lock and the thread count).
@@ -21,7 +21,7 @@
 // fields of Page.  The state of each service is a member of its own, one
 // file per concern: m_input (PageInputState.h: mouse, presses, buttons under
 // the mouse, input focus, click keys), m_buttons (PageButtonState.h),
-// m_timers (PageTimerState.h: timers and callback serializers), m_sounds
+// m_timers (PageTimers.h: the timer and callback service), m_sounds
 // (PageSounds.h: the sound service), m_cursor (PageCursors.h: the cursor
 // service), m_navigation
 // (PageNavigationState.h), m_edits (PageEditState.h), m_menus
@@ -59,7 +59,7 @@
 #include "VodororDLL/runtime/pages/PageNavigationState.h"
 #include "VodororDLL/runtime/pages/PageScriptState.h"
 #include "VodororDLL/runtime/pages/PageSounds.h"
-#include "VodororDLL/runtime/pages/PageTimerState.h"
+#include "VodororDLL/runtime/pages/PageTimers.h"
 
 class ActiveMenu;
 class ActiveObject;
@@ -329,7 +329,7 @@ public:
     Page* ChildPage(const char* page, const char* param, int x, int y, short z, TransformMatrix* matrix,
                     Project* project);
 
-    // ---- Timers, callbacks, sounds and cursors (PageTimers.cpp) ------------
+    // ---- Timers, callbacks, sounds and cursors (PageFront.cpp: services) -
 
     TimerCallback* SetTimer(DWORD ms, void (Page::*callback)(DWORD), DWORD data, void (Page::*cancelCallback)(DWORD));
     TimerCallback* SetTimerDirect(DWORD ms, void (*callback)(DWORD), DWORD data, void (*cancelCallback)(DWORD));
@@ -752,7 +752,7 @@ protected:
     // play on and free themselves), and forgets the drawn cursor.
     void ReleaseSounds();
 
-    // Callback bindings (PageTimers.cpp): each is appended to the page's
+    // Callback bindings (PageFront.cpp): each is appended to the page's
     // list, which owns it, and returned.
     CallBackSerializer* SetPosCallback(void (Page::*callback)(ActiveObject*, int, int), ActiveObject* object);
     CallBackSerializer* SetKillCallback(void (Page::*callback)(ActiveObject*, bool,
@@ -838,7 +838,7 @@ protected:
     CString m_strParam;
     CommonObjectEventManager* m_pEventManager = nullptr;
     PageCommonObjectCollection* m_pCommonObjects = nullptr;
-    PageTimerState<TimerCallback> m_timers;
+    PageTimers<TimerCallback> m_timers{this};
     DWORD m_dwMaxWait = 1000;
     PageButtonState<OnButtonPlusSavedState> m_buttons;
     PageCursors m_cursor{this};
@@ -882,8 +882,6 @@ private:
     // text map of `textPage` (empty: the name goes), and its Enter sequence
     // when the field ended the input (PageKeys.cpp).
     void AfterEditInput(int result, TextEdit* edit, Page* textPage);
-    // A new timer of ms with its datum, at the end of the list.
-    TimerCallback* AddTimer(DWORD ms, DWORD data);
     // The turn's parts (PageRun.cpp).  The pump takes the thread's messages;
     // with `idle` it first waits for one up to the wait the last turn
     // computed.

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "Platform/mfc/String.h"
-#include "Platform/win32/WinTypes.h"
+#include "Platform/ui/Window.h"
 #include "VodororDLL/runtime/pages/PageCursorState.h"
 
 class ActiveObject;
