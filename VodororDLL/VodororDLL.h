@@ -2,8 +2,8 @@
 // The engine's flat C interface: what a host program calls, under plain C
 // names, to load a compiled project, run it in an engine window, unload it,
 // and drive objects, texts, language and logging on its running pages.  The
-// authoring library also enumerates a loaded project and saves it; the
-// player library leaves those functions out.  Engine objects cross the
+// authoring library also enumerates a loaded project and saves it
+// (VodororDLLAuthoring.h); the player library leaves those functions out.  Engine objects cross the
 // interface as opaque handles, created and destroyed only by these calls.  A
 // null handle makes a call do nothing and answer null, 0 or -1.
 //
@@ -58,26 +58,5 @@ void VodororSrand();
 void VodororSetLanguage(const char* code);
 void VodororEnableLogging(HINSTANCE module);
 
-#ifndef VODOROR_PLAYER
-void VodororSave(Project* project, const char* file);
-void VodororSaveMemory(Project* project);
-const char* VodororGetNextBaseObject(Project* project);
-BaseObject* VodororGetNextBaseObjectPointer(Project* project);
-const char* VodororGetBaseObjectName(BaseObject* object);
-const char* VodororGetNextPicture(Project* project, LiveScreen* screen);
-const char* VodororGetNextPictureOfBaseObject(Project* project, BaseObject* object);
-const char* VodororGetNextFrameCtrl(Project* project, LiveScreen* screen);
-const char* VodororGetNextFrameCtrlOfBaseObject(Project* project, BaseObject* object);
-FrameCtrl* VodororGetNextFrameCtrlPointerOfBaseObject(Project* project, BaseObject* object);
-// The name stays valid until the next call.
-const char* VodororGetFrameCtrlName(FrameCtrl* frameCtrl);
-Node* VodororGetNextNode(Project* project, FrameCtrl* frameCtrl);
-const char* VodororGetNodePicName(Node* node);
-int VodororGetNumOfPicturesOfBaseObject(BaseObject* object);
-int VodororGetNumOfFrameCtrlsOfBaseObject(BaseObject* object);
-const char* VodororGetNextPage(Project* project);
-DynaPage* VodororGetNextPagePointer(Project* project);
-const char* VodororGetPageName(DynaPage* page);
-#endif
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 // The authoring build's half of VodororDLL.cpp: what only the authoring build
 // runs.  The player build does not compile this file.
-#include "VodororDLL/VodororDLL.h"
+#include "VodororDLL/VodororDLLAuthoring.h"
 
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/Project.h"

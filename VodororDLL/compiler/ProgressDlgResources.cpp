@@ -10,7 +10,7 @@
 namespace {
 
 // A byte of the engine, so that the module is the engine's own.
-const char s_moduleMarker = 0;
+const char s_progressDlgModuleMarker = 0;
 
 platform::ui::DialogTemplate ProgressTemplate() {
     platform::ui::DialogTemplate dialog;
@@ -30,8 +30,8 @@ platform::ui::DialogTemplate ProgressTemplate() {
     return dialog;
 }
 
-HINSTANCE RegisterResources() {
-    HMODULE module = platform::ModuleOfAddress(&s_moduleMarker);
+HINSTANCE RegisterProgressDlgResources() {
+    HMODULE module = platform::ModuleOfAddress(&s_progressDlgModuleMarker);
     static const std::vector<uint8_t> dialog = platform::ui::EncodeDialogTemplate(ProgressTemplate());
     platform::RegisterResource(module, RT_DIALOG, MAKEINTRESOURCE(CProgressDlg::IDD), dialog.data(), dialog.size());
     platform::ui::RegisterString(module, CProgressDlg::IDS_PROGRESS_CAPTION, "Compilation Progress");
@@ -39,11 +39,11 @@ HINSTANCE RegisterResources() {
 }
 
 // Registered while the engine loads.
-[[maybe_unused]] const HINSTANCE s_registered = CompilerResourceModule();
+[[maybe_unused]] const HINSTANCE s_progressDlgRegistered = CompilerResourceModule();
 
 }  // namespace
 
 HINSTANCE CompilerResourceModule() {
-    static const HINSTANCE module = RegisterResources();
+    static const HINSTANCE module = RegisterProgressDlgResources();
     return module;
 }

@@ -17,7 +17,7 @@
 namespace {
 
 // A byte of the engine, so that the module is the engine's own.
-const char s_moduleMarker = 0;
+const char s_screenSelectModuleMarker = 0;
 
 constexpr int kSide = 48;
 
@@ -108,8 +108,8 @@ std::vector<uint8_t> BaseObjectsPicture() {
     });
 }
 
-HINSTANCE RegisterResources() {
-    HMODULE module = platform::ModuleOfAddress(&s_moduleMarker);
+HINSTANCE RegisterScreenSelectResources() {
+    HMODULE module = platform::ModuleOfAddress(&s_screenSelectModuleMarker);
     static const std::vector<uint8_t> dialog = platform::ui::EncodeDialogTemplate(SelectTemplate());
     static const std::vector<uint8_t> screens = ScreensPicture();
     static const std::vector<uint8_t> objects = BaseObjectsPicture();
@@ -122,11 +122,11 @@ HINSTANCE RegisterResources() {
 }
 
 // Registered while the engine loads.
-[[maybe_unused]] const HINSTANCE s_registered = ScreenSelectResourceModule();
+[[maybe_unused]] const HINSTANCE s_screenSelectRegistered = ScreenSelectResourceModule();
 
 }  // namespace
 
 HINSTANCE ScreenSelectResourceModule() {
-    static const HINSTANCE module = RegisterResources();
+    static const HINSTANCE module = RegisterScreenSelectResources();
     return module;
 }

@@ -61,9 +61,7 @@ public:
     short GetOffsetY() const { return m_sOffsetY; }
     TextObjectNS::Alignment GetAlignment() const { return m_Alignment; }
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
 private:

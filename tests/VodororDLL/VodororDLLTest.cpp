@@ -1,7 +1,7 @@
 // The engine's C interface: loading a project from the places a host names,
 // its search paths and colour mode, the project lock, damaged archives, and
 // the calls on texts, language and pictures.
-#include "VodororDLL/VodororDLL.h"
+#include "VodororDLL/VodororDLLAuthoring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "VodororDLL/pictures/base/Picture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "Sources/CObString.h"
@@ -29,11 +30,7 @@ struct Picture::Box {
     }
 };
 
-Picture::~Picture() {
-#ifndef VODOROR_PLAYER
-    DObject::Kill(m_pName);
-#endif
-}
+Picture::~Picture() { DObject::Kill(m_pOwnedName); }
 
 int32_t Picture::GetCurrentVersion() const {
     VersionLock lock;
@@ -59,12 +56,11 @@ PDibPicture* Picture::GetPDibPicture() { return nullptr; }
 
 bool Picture::ParametricResize(int32_t, int32_t) { return false; }
 
-const char* Picture::GetName() const {
-#ifdef VODOROR_PLAYER
-    return m_pName ? m_pName : "";
-#else
-    return m_pName ? static_cast<const char*>(*m_pName) : "";
-#endif
+const char* Picture::GetName() const { return m_pName ? m_pName : ""; }
+
+void Picture::TakeName(CObString* name) {
+    DObject::Kill(std::exchange(m_pOwnedName, name));
+    m_pName = name ? static_cast<const char*>(*name) : nullptr;
 }
 
 CString Picture::GetNameAsString() const { return CString(GetName()); }
@@ -73,9 +69,7 @@ void Picture::SetName(const char* name) {
 #ifdef VODOROR_PLAYER
     m_pName = name;
 #else
-    CObString* copy = name ? new CObString(name) : nullptr;
-    DObject::Kill(m_pName);
-    m_pName = copy;
+    TakeName(name ? new CObString(name) : nullptr);
 #endif
 }
 

@@ -18,9 +18,7 @@
 
 class BitmapPicture;
 class PDibPicture;
-#ifndef VODOROR_PLAYER
 class CObString;
-#endif
 
 class Picture : public DObject {
 public:
@@ -118,6 +116,9 @@ public:
     int IsPointWithinRect(int32_t x, int32_t y, const CRect2* limit) const;
 
 protected:
+    // Takes the name object over as the picture's own name (null: none),
+    // deleting the one it had (authoring build).
+    void TakeName(CObString* name);
     // Holds s_csVersion for its lifetime.
     class VersionLock {
     public:
@@ -146,11 +147,11 @@ protected:
     int32_t m_nOrigHotX = 0;
     int32_t m_nOrigHotY = 0;
     uint32_t m_nFlags = 0;
-#ifdef VODOROR_PLAYER
+    // The name's text: the project's string pool holds it in the player
+    // build; the authoring build keeps its own copy, m_pOwnedName (null in
+    // the player build).
     const char* m_pName = nullptr;
-#else
-    CObString* m_pName = nullptr;
-#endif
+    CObString* m_pOwnedName = nullptr;
     int32_t m_nVersion = 0;
 
 private:

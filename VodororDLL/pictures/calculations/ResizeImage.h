@@ -9,7 +9,6 @@
 // Gaussian factor change, so series of equally sized pictures resize
 // cheaply.  The cache is shared process-wide without a lock: resize on one
 // thread at a time.
-#ifndef VODOROR_PLAYER
 
 #include <memory>
 #include <vector>
@@ -77,4 +76,3 @@ BITMAPINFOHEADER* CreateResizedDIBImage(BITMAPINFOHEADER* source, int width, int
 // in zero biSizeImage and biClrUsed of both.  False for other depths.
 bool ResizeGrayScaleImage(BITMAPINFOHEADER* source, BITMAPINFOHEADER* destination);
 
-#endif  // VODOROR_PLAYER

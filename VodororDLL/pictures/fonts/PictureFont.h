@@ -32,9 +32,7 @@ public:
          short lineSpacing);
     ~Font() override;
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     // The letter of c (mapped when upper-case) at the phase (taken mod 4,

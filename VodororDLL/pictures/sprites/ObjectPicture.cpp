@@ -151,7 +151,7 @@ void ObjectPicture::Load(CArchive& ar) {
     if (StringPool* pool = StringPool::OfCurrentProject()) {
         SetName(pool->Load(ar));
     } else {
-        DObject::Kill(std::exchange(m_pName, CObString::ReadOwned(ar)));
+        TakeName(CObString::ReadOwned(ar));
     }
     constexpr short kLastWithSourceFiles = 12;
 #endif

@@ -36,11 +36,9 @@
 
 class LiveScreen;
 class Project;
-#ifndef VODOROR_PLAYER
 class AlphaAnim;
 class BetaAnim;
 class GammaAnim;
-#endif
 
 class ObjectPicture : public Picture {
     DECLARE_SERIAL(ObjectPicture)
@@ -101,7 +99,6 @@ public:
     // The rows are gone: the picture counts as not loaded, its tables stay.
     void UnloadData();
 
-#ifndef VODOROR_PLAYER
     int IsGeometryKnown() const { return (m_nFlags & kGeometryUnknown) ? 0 : 1; }
     int GetUndoAntialiasing() const { return (m_nFlags & kUndoAntialiasing) ? 1 : 0; }
     void SetLoadOnDemand(int on) { SetFlag(kLoadOnDemand, on); }
@@ -135,7 +132,6 @@ public:
     void Add2BetaAnim(BetaAnim* anim);
     void Add2GammaAnim(GammaAnim* anim);
     void Store(CArchive& ar);
-#endif
 
 protected:
     // The serial factory's construction: no project, name or files.
@@ -162,7 +158,6 @@ private:
     RowTable m_ppDataRows;
     RowTable m_ppMaskRows;
     int32_t m_nTableRows = 0;  // entries of the tables that exist
-#ifndef VODOROR_PLAYER
     CObString* m_pPicFile = nullptr;
     CObString* m_pMaskFile = nullptr;
     Project* m_pProject = nullptr;
@@ -170,6 +165,5 @@ private:
     short m_sScale = 100;
     short m_sMaskTolerance = 255;
     short m_sJPegQuality = -1;
-#endif
     LiveScreen* m_pScreen = nullptr;
 };

@@ -55,9 +55,9 @@ void ObjectPicture::Store(CArchive& ar) {
     ar << static_cast<short>(m_nXSize) << static_cast<short>(m_nYSize) << static_cast<short>(m_nHotX)
        << static_cast<short>(m_nHotY);
     if (StringPool* pool = StringPool::OfCurrentProject()) {
-        pool->Store(ar, m_pName ? static_cast<const char*>(*m_pName) : nullptr);
+        pool->Store(ar, m_pName);
     } else {
-        ar.WriteObject(m_pName);
+        ar.WriteObject(m_pOwnedName);
     }
     ar << static_cast<short>(m_nOrigXSize) << static_cast<short>(m_nOrigYSize);
 }

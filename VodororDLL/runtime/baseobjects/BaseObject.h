@@ -13,9 +13,7 @@
 #include "Platform/mfc/MapStringToPtr.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
-#ifndef VODOROR_PLAYER
 #include "VodororDLL/compiler/Parse.h"
-#endif
 
 class AlphaAnim;
 class BetaAnim;
@@ -73,7 +71,6 @@ public:
     // The file name of the picture archive without extension; "" without one.
     const char* GetFileName() const;
 
-#ifndef VODOROR_PLAYER
     const char* GetScriptName() const { return m_ScriptName; }
     // The setters copy the text.
     void SetName(const CObString* name);
@@ -125,7 +122,6 @@ public:
     // output.
     Parse::PARSEERROR CompileScript(bool dialogMode);
     void Store(CArchive& ar);
-#endif
 
 private:
     // Makes room for `size` bytes of sprite data; 0 answers the buffer.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kChannel = "VodororDLL_Baseobject";
+constexpr const char* kBaseObjectCompileChannel = "VodororDLL_Baseobject";
 
 // The directory, a backslash unless it ends in one, and the file name; no
 // directory: the current folder (a lone backslash would be the root).
@@ -30,7 +30,7 @@ CString ArchivePath(const char* directory, const char* fileName) {
 
 void BaseObject::Compile16M(CProgressDlg* progress, const char* directory, Project*) {
     const char* name = GetName() != nullptr ? GetName() : "";
-    QVDebugMonitor(kChannel, "Compiling %s", name);
+    QVDebugMonitor(kBaseObjectCompileChannel, "Compiling %s", name);
     if (progress != nullptr) {
         CString title;
         title.Format("Compilation Progress, Compiling BaseObject %s", name);
@@ -59,7 +59,7 @@ Parse::PARSEERROR BaseObject::CompileScript(bool dialogMode) {
     CString path;
     // Without a project there are no search paths: the script is not found.
     if (m_pProject == nullptr || m_pProject->SearchFile(script, path) != 0) {
-        QVDebugMonitor(kChannel, "Script %s nicht gefunden", static_cast<const char*>(script));
+        QVDebugMonitor(kBaseObjectCompileChannel, "Script %s nicht gefunden", static_cast<const char*>(script));
         // Where it was looked for, in the compile's language.
         compiler_reports::CountError();
         compiler_reports::Show(compile_messages::ScriptNotFound(this, m_pProject, script), dialogMode);
@@ -71,7 +71,7 @@ Parse::PARSEERROR BaseObject::CompileScript(bool dialogMode) {
     parser.SetBaseObject(this);
     if (parser.yyparse() != 0) {
         result = parser.GetLastError();
-        QVDebugMonitor(kChannel, "Parse-Fehler in Script %s", static_cast<const char*>(script));
+        QVDebugMonitor(kBaseObjectCompileChannel, "Parse-Fehler in Script %s", static_cast<const char*>(script));
         if (!dialogMode) compiler_reports::Print(compile_messages::ScriptDoesNotParse(script));
     }
     return result;

@@ -29,12 +29,10 @@ public:
     int IsArrayValue() const override { return 1; }
     int IsRegularValue() const override { return 0; }
 
-#ifndef VODOROR_PLAYER
     // Appends a value to be given `repeat` times in a row.  Once a value has a
     // repeat other than 1, every value carries a count (1 for the earlier
     // ones).  A list already holding 32,767 values takes no more.
     void AddValue(LONG value, short repeat);
-#endif
     // Starts the cycle again at the first value.
     void Reset();
     // The values one full cycle gives: the count without repeat counts, else

@@ -47,12 +47,10 @@ public:
     virtual int Check(NodeSequence* sequence, unsigned long time, Condition* condition) = 0;
     // Sets up the condition when the repeat starts.
     virtual void Init(NodeSequence* sequence, unsigned long time, Condition* condition) = 0;
-#ifndef VODOROR_PLAYER
     // Resolves what the compiler left by name; nothing here.
     virtual void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl);
     // Puts `replacement` where the control uses `old`; nothing here.
     virtual void ReplacePath(IPath* old, IPath* replacement);
-#endif
     // Enters the sounds the control plays into the set; nothing here.
     virtual void CollectSounds(SoundServer* server);
 
@@ -138,24 +136,20 @@ class NewPathConditionControl : public PathConditionControl {
 public:
     // Takes the path over when `ownsPath` is non-zero.
     NewPathConditionControl(IPath* path, short ownsPath) : m_pPath(path), m_bOwnsPath(ownsPath) {}
-#ifndef VODOROR_PLAYER
     // The compiler's form: takes the path node over; SetFrameCtrls resolves
     // it and takes its path.
     explicit NewPathConditionControl(PathNode* pathNode) : m_pPathNode(pathNode) {}
-#endif
     ~NewPathConditionControl() override;
 
     // Hands the path to the sequence's object (ActiveObject::SetIPath), then
     // waits for its end.
     void Init(NodeSequence* sequence, unsigned long time, Condition* condition) override;
-#ifndef VODOROR_PLAYER
     // Once: resolves the path node in the base object (its SetFrameCtrls,
     // which may raise CUserException for a missing path), takes its path and
     // ownership over (PathNode::GetIPath), deletes it and forgets it.
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplacePath(IPath* old, IPath* replacement) override;
     PathNode* GetPathNode() const { return m_pPathNode; }
-#endif
     IPath* GetPath() const { return m_pPath; }
     short GetOwnsPath() const { return m_bOwnsPath; }
 
@@ -166,9 +160,7 @@ public:
 protected:
     NewPathConditionControl() = default;
 
-#ifndef VODOROR_PLAYER
     PathNode* m_pPathNode = nullptr;
-#endif
     IPath* m_pPath = nullptr;
     short m_bOwnsPath = 0;
 };

@@ -57,9 +57,7 @@ public:
     const CObString* GetName() const { return m_pName; }
     Value* GetExtraTime() const { return m_pExtraTime; }
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionSoundConditionControl;

@@ -11,8 +11,8 @@
 // The definitions are split by service: PageLife.cpp (construction, creation
 // by name, destruction, values), PageInit.cpp (initialisation and sizing),
 // EngineWindow.cpp (the window and its dispatchers), PageRun.cpp (the turn
-// and run loop), PageNavigation.cpp, PageTimers.cpp (timers, callbacks,
-// sounds, cursors), PageComponents.cpp (components, drag and drop, child
+// and run loop), PageNavigation.cpp, PageFront.cpp (the calls forwarded to
+// the timer, callback, sound and cursor services), PageComponents.cpp (components, drag and drop, child
 // pages by name; the drop target and source are in PageDragDrop.h),
 // PageScripts.cpp (script text compiled at run time)
 // and PageLock.cpp (the page lock and the thread count).
@@ -21,8 +21,9 @@
 // fields of Page.  The state of each service is a member of its own, one
 // file per concern: m_input (PageInputState.h: mouse, presses, buttons under
 // the mouse, input focus, click keys), m_buttons (PageButtonState.h),
-// m_timers (PageTimerState.h: timers and callback serializers), m_sounds
-// (PageSoundState.h), m_cursor (PageCursorState.h), m_navigation
+// m_timers (PageTimers.h: the timer and callback service), m_sounds
+// (PageSounds.h: the sound service), m_cursor (PageCursors.h: the cursor
+// service), m_navigation
 // (PageNavigationState.h), m_edits (PageEditState.h), m_menus
 // (PageMenuState.h), m_components (PageComponentState.h: components, drag
 // and drop, COM references), m_content (PageContentState.h: objects, texts,
@@ -51,14 +52,14 @@
 #include "VodororDLL/runtime/pages/PageButtonState.h"
 #include "VodororDLL/runtime/pages/PageComponentState.h"
 #include "VodororDLL/runtime/pages/PageContentState.h"
-#include "VodororDLL/runtime/pages/PageCursorState.h"
+#include "VodororDLL/runtime/pages/PageCursors.h"
 #include "VodororDLL/runtime/pages/PageEditState.h"
 #include "VodororDLL/runtime/pages/PageInputState.h"
 #include "VodororDLL/runtime/pages/PageMenuState.h"
 #include "VodororDLL/runtime/pages/PageNavigationState.h"
 #include "VodororDLL/runtime/pages/PageScriptState.h"
-#include "VodororDLL/runtime/pages/PageSoundState.h"
-#include "VodororDLL/runtime/pages/PageTimerState.h"
+#include "VodororDLL/runtime/pages/PageSounds.h"
+#include "VodororDLL/runtime/pages/PageTimers.h"
 
 class ActiveMenu;
 class ActiveObject;
@@ -328,7 +329,7 @@ public:
     Page* ChildPage(const char* page, const char* param, int x, int y, short z, TransformMatrix* matrix,
                     Project* project);
 
-    // ---- Timers, callbacks, sounds and cursors (PageTimers.cpp) ------------
+    // ---- Timers, callbacks, sounds and cursors (PageFront.cpp: services) -
 
     TimerCallback* SetTimer(DWORD ms, void (Page::*callback)(DWORD), DWORD data, void (Page::*cancelCallback)(DWORD));
     TimerCallback* SetTimerDirect(DWORD ms, void (*callback)(DWORD), DWORD data, void (*cancelCallback)(DWORD));
@@ -419,7 +420,6 @@ public:
     // With a null name, the child page after `after` (the first for null);
     // null at the end.
     Page* FindChildPage(const char* name, Page* after);
-#ifndef VODOROR_PLAYER
     // Compile script text into the page at run time: page-script text (into
     // a new empty page script of the project, or into the page's own), a
     // string table, or sequences (each into a new base object of the
@@ -427,7 +427,6 @@ public:
     void ParseScript(const char* text, bool newPage);
     void ParseStrings(const char* text);
     void ParseSequences(const char* text);
-#endif
 
     // ---- Input (PageInput.cpp, PageKeys.cpp, PageScriptSequences.cpp) ------
 
@@ -753,7 +752,7 @@ protected:
     // play on and free themselves), and forgets the drawn cursor.
     void ReleaseSounds();
 
-    // Callback bindings (PageTimers.cpp): each is appended to the page's
+    // Callback bindings (PageFront.cpp): each is appended to the page's
     // list, which owns it, and returned.
     CallBackSerializer* SetPosCallback(void (Page::*callback)(ActiveObject*, int, int), ActiveObject* object);
     CallBackSerializer* SetKillCallback(void (Page::*callback)(ActiveObject*, bool,
@@ -783,10 +782,6 @@ protected:
     void ApplySoundEnds();
     // Kills the drawn cursor object and forgets it.
     void KillCursorObject();
-    // Makes the cursor object showing the picture, on the cursor path.
-    void MakeCursorObject(const char* picture);
-    // Shows the picture on the cursor object unless it is current.
-    void ShowCursorPicture(const CString& picture);
 
     // The page's drop target and drop source, made on first use
     // (PageComponents.cpp).
@@ -843,17 +838,17 @@ protected:
     CString m_strParam;
     CommonObjectEventManager* m_pEventManager = nullptr;
     PageCommonObjectCollection* m_pCommonObjects = nullptr;
-    PageTimerState<TimerCallback> m_timers;
+    PageTimers<TimerCallback> m_timers{this};
     DWORD m_dwMaxWait = 1000;
     PageButtonState<OnButtonPlusSavedState> m_buttons;
-    PageCursorState m_cursor;
+    PageCursors m_cursor{this};
     IPath* m_pPath = nullptr;
     int m_nExitCode = 0;
     int m_nUnused1 = 0;
     int m_nUnused2 = 0;
     DynaPage* m_pDynaPage = nullptr;
     PageContentState m_content;
-    PageSoundState m_sounds;
+    PageSounds m_sounds;
     CObList m_BaseObjects;
     CString m_strScreenFile;
     std::list<TransformMatrix*> m_TransformMatrices;
@@ -887,8 +882,6 @@ private:
     // text map of `textPage` (empty: the name goes), and its Enter sequence
     // when the field ended the input (PageKeys.cpp).
     void AfterEditInput(int result, TextEdit* edit, Page* textPage);
-    // A new timer of ms with its datum, at the end of the list.
-    TimerCallback* AddTimer(DWORD ms, DWORD data);
     // The turn's parts (PageRun.cpp).  The pump takes the thread's messages;
     // with `idle` it first waits for one up to the wait the last turn
     // computed.

@@ -321,17 +321,8 @@ void Page::KillRadio(const char* name) {
 // ---- Menus -------------------------------------------------------------------
 
 ActiveMenu* Page::MenuOn(const char* name, ActiveMenu* menu) {
-    const char* key = name != nullptr ? name : "";
-    MenuOff(key);
-    DynaMenu* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchMenu(key) : nullptr;
-    ActiveMenu* open = menu;
-    if (declaration != nullptr) {
-        open = declaration->Activate(this, menu);
-    } else {
-        QVDebugMonitor("VodororDLL_Page", "Menu %s not found!", key);
-    }
-    m_menus.m_Menus[key] = open;
-    return open;
+    DynaMenu* declaration = m_pDynaPage != nullptr ? m_pDynaPage->SearchMenu(name != nullptr ? name : "") : nullptr;
+    return m_menus.Open(this, declaration, name, menu);
 }
 
 ActiveMenu* Page::FindMenu(const char* name) { return m_menus.Find(name); }

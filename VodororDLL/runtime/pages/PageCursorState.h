@@ -5,7 +5,7 @@
 // this turn.  The object, path and declarations are not owned here (the
 // screen, the object and the project hold them).  Page thread only.
 #include "Platform/mfc/String.h"
-#include "Platform/win32/WinTypes.h"
+#include "Platform/ui/Window.h"
 
 class ActiveObject;
 class DynaCursor;

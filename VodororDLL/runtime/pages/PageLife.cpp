@@ -283,9 +283,7 @@ void Page::DestroyWithSubClass() {
     // Cancel callbacks of timers and bindings are member functions of the
     // page's class: they run here, while the derived part still exists,
     // not in the destructor.
-    m_timers.m_Callbacks.Clear();
-    for (TimerCallback* timer : m_timers.m_Timers) timer->Kill(this);
-    m_timers.m_Timers.clear();
+    m_timers.KillAll();
 }
 
 Page::~Page() {
@@ -323,9 +321,7 @@ Page::~Page() {
     ReleaseDragAndDrop();
 
     // A page deleted without Kill: what is left is cancelled now.
-    m_timers.m_Callbacks.Clear();
-    for (TimerCallback* timer : m_timers.m_Timers) timer->Kill(this);
-    m_timers.m_Timers.clear();
+    m_timers.KillAll();
     if (m_script.m_pSingleStepCancel != nullptr) m_script.m_pSingleStepCancel(m_script.m_pSingleStepData);
 
     Page* top = GetTopPage();

@@ -1,6 +1,21 @@
 #include "VodororDLL/runtime/pages/PageMenuState.h"
 
+#include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/scripts/menus/ActiveMenu.h"
+#include "VodororDLL/scripts/menus/DynaMenu.h"
+
+ActiveMenu* PageMenuState::Open(Page* page, DynaMenu* declaration, const char* name, ActiveMenu* menu) {
+    const char* key = name != nullptr ? name : "";
+    Close(key);
+    ActiveMenu* open = menu;
+    if (declaration != nullptr) {
+        open = declaration->Activate(page, menu);
+    } else {
+        QVDebugMonitor("VodororDLL_Page", "Menu %s not found!", key);
+    }
+    m_Menus[key] = open;
+    return open;
+}
 
 ActiveMenu* PageMenuState::Find(const char* name) const {
     const auto found = m_Menus.find(name != nullptr ? name : "");

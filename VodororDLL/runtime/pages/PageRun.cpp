@@ -259,7 +259,7 @@ void Page::HandleWindowMessage(Page* owner, MSG& message) {
 
 // ---- Timers, matrices, callbacks --------------------------------------------------
 
-// CheckTimers is with the timers (PageTimers.cpp).
+// CheckTimers is with the timers (PageFront.cpp, the service PageTimers.h).
 
 void Page::CheckTransformMatrices() {
     for (Page* child : m_ChildPages) {
@@ -272,17 +272,13 @@ void Page::CheckTransformMatrices() {
     for (TransformMatrix* matrix : matrices) matrix->ResetChanged();
 }
 
-// CallBackSerializerTriggered is with the callbacks (PageTimers.cpp): it
-// raises the page's flag and its list's.
+// CallBackSerializerTriggered is with the callbacks (the timer service,
+// PageTimers.h): it raises the page's flag and its list's.
 void Page::CheckCallbacks() {
     for (Page* child : m_ChildPages) {
         if (child != nullptr) child->CheckCallbacks();
     }
-    // The list walks a snapshot and skips what went: a serializer that runs
-    // may remove itself or others, and add new ones (for the next turn).
-    if (!m_timers.m_bCallbackTriggered.exchange(false, std::memory_order_acq_rel) || m_timers.m_Callbacks.IsEmpty())
-        return;
-    m_timers.m_Callbacks.Deliver();
+    m_timers.DeliverTriggered();
 }
 
 void Page::DeleteButtons() {

@@ -1,40 +1,8 @@
-// A page's timers, its callback bindings, its named sounds and its drawn
-// cursor.
-#include <cstdlib>
-#include <cstring>
-#include <vector>
+#include "VodororDLL/runtime/pages/PageTimers.h"
 
-#include "Platform/qvimage/DebugMonitor.h"
-#include "Platform/ui/Cursor.h"
 #include "Sources/TraceLog.h"
-#include "VodororDLL/runtime/conditions/CallBackSerializers.h"
-#include "VodororDLL/runtime/matrices/MatrixCallBackSerializers.h"
-#include "VodororDLL/runtime/matrices/TransformMatrix.h"
 #include "VodororDLL/runtime/pages/Page.h"
-#include "VodororDLL/runtime/pages/ScriptChain.h"
-#include "VodororDLL/runtime/paths/MouseIPaths.h"
-#include "VodororDLL/runtime/project/Project.h"
-#include "VodororDLL/runtime/screens/ActiveObject.h"
-#include "VodororDLL/runtime/screens/ObjectFunctions.h"
 #include "VodororDLL/scripts/buttons/DynaButton.h"
-#include "VodororDLL/scripts/declarations/DynaCursor.h"
-#include "VodororDLL/scripts/interpreter/DynaNamedSeq.h"
-#include "VodororDLL/scripts/pages/DynaPage.h"
-#include "VodororDLL/scripts/interpreter/DynaSeq.h"
-#include "VodororDLL/sound/SoundLibrary.h"
-
-namespace {
-
-// The plain functions of a direct sound or event binding and their datum.
-struct DirectCallbackRecord {
-    void (*done)(void*);
-    void (*cancelled)(void*);
-    void* data;
-};
-
-}  // namespace
-
-// ---- Timers -------------------------------------------------------------------
 
 void Page::TimerCallback::Kill(Page* page) {
     if (m_pCancelCallback != nullptr && page != nullptr) (page->PtrUmbastler2()->*m_pCancelCallback)(m_dwData);
@@ -42,106 +10,91 @@ void Page::TimerCallback::Kill(Page* page) {
     delete this;
 }
 
-Page::TimerCallback* Page::AddTimer(DWORD ms, DWORD data) {
-    // The first timer of an empty list takes the clock as its base.
-    if (m_timers.m_Timers.empty()) m_timers.m_dwLastTimerCheck = animTimeGetTime();
-    auto* timer = new TimerCallback;
+template <class Timer>
+Timer* PageTimers<Timer>::Add(DWORD ms, DWORD data) {
+    if (this->m_Timers.empty()) this->m_dwLastTimerCheck = animTimeGetTime();
+    auto* timer = new Timer;
     timer->m_dwRemaining = ms;
     timer->m_dwData = data;
-    m_timers.m_Timers.push_back(timer);
+    this->m_Timers.push_back(timer);
     return timer;
 }
 
-Page::TimerCallback* Page::SetTimer(DWORD ms, void (Page::*callback)(DWORD), DWORD data,
-                                    void (Page::*cancelCallback)(DWORD)) {
-    TimerCallback* timer = AddTimer(ms, data);
+template <class Timer>
+Timer* PageTimers<Timer>::Set(DWORD ms, Callback callback, DWORD data, Callback cancelCallback) {
+    Timer* timer = Add(ms, data);
     timer->m_pCallback = callback;
     timer->m_pCancelCallback = cancelCallback;
     return timer;
 }
 
-Page::TimerCallback* Page::SetTimerDirect(DWORD ms, void (*callback)(DWORD), DWORD data,
-                                          void (*cancelCallback)(DWORD)) {
-    TimerCallback* timer = AddTimer(ms, data);
+template <class Timer>
+Timer* PageTimers<Timer>::SetDirect(DWORD ms, DirectCallback callback, DWORD data, DirectCallback cancelCallback) {
+    Timer* timer = Add(ms, data);
     timer->m_pDirectCallback = callback;
     timer->m_pDirectCancelCallback = cancelCallback;
     return timer;
 }
 
-void Page::CancelTimer(TimerCallback* timer) {
+template <class Timer>
+void PageTimers<Timer>::Cancel(Timer* timer) {
     if (timer == nullptr) return;
-    for (auto it = m_timers.m_Timers.begin(); it != m_timers.m_Timers.end(); ++it) {
+    for (auto it = this->m_Timers.begin(); it != this->m_Timers.end(); ++it) {
         if (*it != timer) continue;
-        m_timers.m_Timers.erase(it);
+        this->m_Timers.erase(it);
         // The kill maps forget it too: a later timer made at the same
         // address must not be taken for this one.
-        m_timers.ForgetKillEntries(timer);
-        timer->Kill(this);
+        this->ForgetKillEntries(timer);
+        timer->Kill(m_pPage);
         return;
     }
 }
 
-void Page::SetTimerToKillOnClickCancel(TimerCallback* timer, DynaSeq* seq) {
-    m_timers.m_KillOnClickCancel[seq] = timer;
-}
-
-void Page::SetTimerToKillOnRClickCancel(TimerCallback* timer, DynaSeq* seq) {
-    m_timers.m_KillOnRClickCancel[seq] = timer;
-}
-
-void Page::SetTimerToKillOnOutof(TimerCallback* timer, DynaSeq* seq) { m_timers.m_KillOnOutof[seq] = timer; }
-
-void Page::SetTimerToKillOnInto(TimerCallback* timer, DynaSeq* seq) { m_timers.m_KillOnInto[seq] = timer; }
-
-void Page::DynaClickCancel(DynaButton* button) {
+template <class Timer>
+void PageTimers<Timer>::CancelClickWaits(DynaButton* button) {
     if (button == nullptr) return;
     for (DynaSeq* seq : {button->GetClickSeq(), button->GetDoubleClickSeq(), button->GetCancelClickSeq()}) {
-        CancelTimer(m_timers.Take(m_timers.m_KillOnClickCancel, seq));
+        Cancel(this->Take(this->m_KillOnClickCancel, seq));
     }
 }
 
-void Page::DynaRClickCancel(DynaButton* button) {
+template <class Timer>
+void PageTimers<Timer>::CancelRClickWaits(DynaButton* button) {
     if (button == nullptr) return;
     for (DynaSeq* seq : {button->GetRClickSeq(), button->GetRDoubleClickSeq(), button->GetCancelRClickSeq()}) {
-        CancelTimer(m_timers.Take(m_timers.m_KillOnRClickCancel, seq));
+        Cancel(this->Take(this->m_KillOnRClickCancel, seq));
     }
 }
 
-void Page::CheckTimers(DWORD now) {
-    for (Page* child : std::list<Page*>(m_ChildPages)) {
-        if (child != nullptr) child->CheckTimers(now);
-    }
-    ApplySoundEnds();
-    if (m_timers.m_Timers.empty()) return;
+template <class Timer>
+void PageTimers<Timer>::Check(DWORD now) {
+    if (this->m_Timers.empty()) return;
 
     // The clock wraps: the time passed is a signed difference; a clock set
     // back counts as no time.
-    const int passed = static_cast<int>(now - m_timers.m_dwLastTimerCheck);
-    for (TimerCallback* timer : m_timers.m_Timers) {
+    const int passed = static_cast<int>(now - this->m_dwLastTimerCheck);
+    for (Timer* timer : this->m_Timers) {
         if (passed > 0 && static_cast<DWORD>(passed) < timer->m_dwRemaining) {
             timer->m_dwRemaining -= static_cast<DWORD>(passed);
         } else if (passed > 0) {
             timer->m_dwRemaining = 0;
         }
     }
-    m_timers.m_dwLastTimerCheck = now;
+    this->m_dwLastTimerCheck = now;
 
-    for (auto it = m_timers.m_Timers.begin(); it != m_timers.m_Timers.end(); ++it) {
-        TimerCallback* timer = *it;
+    for (auto it = this->m_Timers.begin(); it != this->m_Timers.end(); ++it) {
+        Timer* timer = *it;
         if (timer->m_dwRemaining != 0) {
-            if (m_pMotherPage != nullptr) {
-                m_pMotherPage->SetMaxWait(timer->m_dwRemaining);
-            } else if (timer->m_dwRemaining < m_dwMaxWait) {
-                m_dwMaxWait = timer->m_dwRemaining;
-            }
+            // The top page waits no longer than the nearest timer.
+            m_pPage->SetMaxWait(timer->m_dwRemaining);
             continue;
         }
         // Out of the list before it runs: the callback may set or cancel
         // timers.
-        m_timers.m_Timers.erase(it);
-        m_timers.ForgetKillEntries(timer);
+        this->m_Timers.erase(it);
+        this->ForgetKillEntries(timer);
         if (timer->m_pCallback != nullptr) {
-            (PtrUmbastler2()->*timer->m_pCallback)(timer->m_dwData);
+            (m_pPage->PtrUmbastler2()->*timer->m_pCallback)(timer->m_dwData);
         } else if (timer->m_pDirectCallback != nullptr) {
             timer->m_pDirectCallback(timer->m_dwData);
         }
@@ -150,377 +103,31 @@ void Page::CheckTimers(DWORD now) {
     }
 }
 
-// ---- Callback bindings --------------------------------------------------------
-
-void Page::CallBackSerializerTriggered() {
-    m_timers.m_bCallbackTriggered.store(true, std::memory_order_release);
-    m_timers.m_Callbacks.SetTriggered();
+template <class Timer>
+void PageTimers<Timer>::KillAll() {
+    this->m_Callbacks.Clear();
+    for (Timer* timer : this->m_Timers) timer->Kill(m_pPage);
+    this->m_Timers.clear();
 }
 
-void Page::ClearCallback(CallBackSerializer* serializer) {
-    if (serializer == nullptr || m_timers.m_Callbacks.IsEmpty()) return;
-    m_timers.m_Callbacks.Remove(serializer);
+template <class Timer>
+void PageTimers<Timer>::Clear(CallBackSerializer* serializer) {
+    if (serializer == nullptr || this->m_Callbacks.IsEmpty()) return;
+    this->m_Callbacks.Remove(serializer);
 }
 
-// The page keeps no map of its active objects: a dying object has nothing
-// to leave.
-void Page::RemoveActiveObjectFromMap(ActiveObject*) {}
-
-CallBackSerializer* Page::SetPosCallback(void (Page::*callback)(ActiveObject*, int, int), ActiveObject* object) {
-    auto* serializer = new PosCallBackSerializer(callback, object, this);
-    m_timers.m_Callbacks.Add(serializer);
-    return serializer;
+template <class Timer>
+void PageTimers<Timer>::Triggered() {
+    this->m_bCallbackTriggered.store(true, std::memory_order_release);
+    this->m_Callbacks.SetTriggered();
 }
 
-CallBackSerializer* Page::SetKillCallback(void (Page::*callback)(ActiveObject*, bool,
-                                                                 std::map<CString, ActiveObject*>::iterator),
-                                          ActiveObject* object) {
-    auto* serializer = new KillCallBackSerializer(callback, object, this);
-    m_timers.m_Callbacks.Add(serializer);
-    return serializer;
+template <class Timer>
+void PageTimers<Timer>::DeliverTriggered() {
+    // The list walks a snapshot and skips what went: a serializer that runs
+    // may remove itself or others, and add new ones (for the next turn).
+    if (!this->m_bCallbackTriggered.exchange(false, std::memory_order_acq_rel) || this->m_Callbacks.IsEmpty()) return;
+    this->m_Callbacks.Deliver();
 }
 
-CallBackSerializer* Page::SetNodeCallback(void (Page::*callback)(short), const char* name) {
-    auto* serializer = new NodeCallBackSerializer(callback, name, this);
-    m_timers.m_Callbacks.Add(serializer);
-    return serializer;
-}
-
-CallBackSerializer* Page::SetNodeCallback(void (Page::*callback)(void*), const char* name, void* parm) {
-    auto* serializer = new NodeCallBackSerializerWithParm(callback, name, this, parm);
-    m_timers.m_Callbacks.Add(serializer);
-    return serializer;
-}
-
-TransMatChangedCallBackSerializer* Page::SetTransMatChangedCallback(void (Page::*callback)(TransformMatrix*, void*),
-                                                                    TransformMatrix* matrix, void* parm) {
-    auto* serializer = new TransMatChangedCallBackSerializer(callback, matrix, parm, this);
-    if (matrix != nullptr) matrix->SetChangedCallbackSerializer(serializer);
-    m_timers.m_Callbacks.Add(serializer);
-    return serializer;
-}
-
-CallBackSerializer* Page::SetSoundCallback(void (Page::*done)(void*), void (Page::*cancelled)(void*),
-                                           const char* soundName, int group, void* data) {
-    auto* serializer =
-        new SoundCallBackSerializer(CString(soundName != nullptr ? soundName : ""), group, done, cancelled, data, this);
-    m_timers.m_Callbacks.Add(serializer);
-    return serializer;
-}
-
-CallBackSerializer* Page::SetDirectSoundCallback(void (*done)(void*), void (*cancelled)(void*), CString soundName,
-                                                 int group, void* data) {
-    auto* record = new DirectCallbackRecord{done, cancelled, data};
-    return SetSoundCallback(&Page::SerializedSoundCallback, &Page::SerializedSoundCallbackCancelled, soundName, group,
-                            record);
-}
-
-std::atomic<int>* Page::SetDirectEventCallback(void (*done)(void*), void (*cancelled)(void*), void* data) {
-    auto* record = new DirectCallbackRecord{done, cancelled, data};
-    auto* serializer = new EventCallBackSerializer(&Page::SerializedSoundCallback,
-                                                   &Page::SerializedSoundCallbackCancelled, record, this);
-    m_timers.m_Callbacks.Add(serializer);
-    return serializer->GetTrigger();
-}
-
-void Page::SerializedSoundCallback(void* record) {
-    auto* direct = static_cast<DirectCallbackRecord*>(record);
-    if (direct == nullptr) return;
-    if (direct->done != nullptr) direct->done(direct->data);
-    delete direct;
-}
-
-void Page::SerializedSoundCallbackCancelled(void* record) {
-    auto* direct = static_cast<DirectCallbackRecord*>(record);
-    if (direct == nullptr) return;
-    if (direct->cancelled != nullptr) direct->cancelled(direct->data);
-    delete direct;
-}
-
-void Page::SetNodeCallback(const char* name, void (*callback)(void*, short), void* data) {
-    if (name == nullptr) name = "";
-    void* found = nullptr;
-    if (m_script.m_NodeCallbacks.Lookup(name, found) && found != nullptr) {
-        auto* record = static_cast<NCB*>(found);
-        if (callback == nullptr && data == nullptr) {
-            m_script.m_NodeCallbacks.RemoveKey(name);
-            record->Kill();
-            return;
-        }
-        record->m_pCallback = callback;
-        record->m_pData = data;
-        return;
-    }
-    if (callback == nullptr && data == nullptr) return;
-    auto* record = new NCB;
-    record->m_pCallback = callback;
-    record->m_pData = data;
-    m_script.m_NodeCallbacks[name] = record;
-}
-
-void Page::NodeCallback(const char* name, short value) {
-    void* found = nullptr;
-    if (!m_script.m_NodeCallbacks.Lookup(name != nullptr ? name : "", found) || found == nullptr) return;
-    const NCB* record = static_cast<NCB*>(found);
-    if (record->m_pCallback != nullptr) record->m_pCallback(record->m_pData, value);
-}
-
-void Page::InitCallbackSequences(DynaPage* script) {
-    // The super chain's sequences first, the root's before all.
-    const std::vector<DynaPage*> chain = page_scripts::ScriptChain(script);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        CObList* sequences = (*it)->QueryDynamicCallbackSequences();
-        for (POSITION pos = sequences->GetHeadPosition(); pos != nullptr;) {
-            auto* sequence = static_cast<DynaNamedSeq*>(sequences->GetNext(pos));
-            SetNodeCallback(&Page::DynaNodeCallback, sequence->GetName(), static_cast<DynaSeq*>(sequence));
-        }
-    }
-}
-
-void Page::DynaNodeCallback(void* sequence) {
-    if (sequence != nullptr) static_cast<DynaSeq*>(sequence)->Execute(this, nullptr, DynaSeq::kPage);
-}
-
-void Page::DynaTransMatChangedCallback(TransformMatrix*, void* sequence) {
-    if (sequence != nullptr) static_cast<DynaSeq*>(sequence)->Execute(this, nullptr, DynaSeq::kPage);
-}
-
-// ---- Sounds -------------------------------------------------------------------
-
-Page::SoundCallbackData::SoundCallbackData(void* wave, const char* name, DWORD id)
-    : m_pWave(wave), m_pName(strdup(name != nullptr ? name : "")), m_dwId(id) {}
-
-Page::SoundCallbackData::~SoundCallbackData() {
-    std::free(m_pName);
-    FreeMemoryWave(static_cast<LPWAVEHDREX>(m_pWave));
-}
-
-void Page::staticSoundCallback(uintptr_t page, uintptr_t entry) {
-    auto* sound = reinterpret_cast<SoundCallbackData*>(entry);
-    if (sound == nullptr) return;
-    if (page == 0) {
-        delete sound;
-        return;
-    }
-    // The sound thread only marks the end; the page's next timer check
-    // takes the entry out of its map.
-    sound->m_bEnded.store(true, std::memory_order_release);
-}
-
-void Page::ApplySoundEnds() {
-    if (m_sounds.m_Sounds.IsEmpty()) return;
-    std::vector<CString> ended;
-    for (POSITION position = m_sounds.m_Sounds.GetStartPosition(); position != nullptr;) {
-        CString name;
-        void* entry = nullptr;
-        m_sounds.m_Sounds.GetNextAssoc(position, name, entry);
-        auto* sound = static_cast<SoundCallbackData*>(entry);
-        if (sound != nullptr && sound->m_bEnded.load(std::memory_order_acquire)) ended.push_back(name);
-    }
-    for (const CString& name : ended) {
-        void* entry = nullptr;
-        if (!m_sounds.m_Sounds.Lookup(name, entry)) continue;
-        m_sounds.m_Sounds.RemoveKey(name);
-        delete static_cast<SoundCallbackData*>(entry);
-    }
-}
-
-void Page::AddSound(CString name, short group, int looped) {
-    // A sound of that name already playing is stopped and freed: replacing
-    // only the entry would leave it playing with nobody to stop it.
-    StopSound(name);
-    LPWAVEHDREX wave = LoadCollectedWave(name);
-    int id = 0;
-    if (wave != nullptr) id = looped ? PlayMemoryWaveLoopedInGroup(wave, group) : PlayMemoryWaveInGroup(wave, group);
-    auto* sound = new SoundCallbackData(wave, name, static_cast<DWORD>(id));
-    sound->m_bLooped = looped != 0;
-    m_sounds.m_Sounds[name] = sound;
-    // A wave that has ended by now is reported at once, here.
-    if (!looped && id != 0) {
-        SetNotifyCallBack(static_cast<DWORD>(id), &Page::staticSoundCallback, reinterpret_cast<DWORD_PTR>(this),
-                          reinterpret_cast<DWORD_PTR>(sound));
-    }
-}
-
-void Page::StopSound(CString name) {
-    void* entry = nullptr;
-    if (!m_sounds.m_Sounds.Lookup(name, entry)) return;
-    auto* sound = static_cast<SoundCallbackData*>(entry);
-    if (sound != nullptr && sound->m_dwId != 0) {
-        // Under the sound library's lock: no end report runs after this.
-        SetNotifyCallBack(sound->m_dwId, nullptr, 0, 0);
-        StopPlayingMemoryWave(static_cast<int>(sound->m_dwId), 1);
-    }
-    m_sounds.m_Sounds.RemoveKey(name);
-    delete sound;
-}
-
-void Page::ReleaseSounds() {
-    for (POSITION position = m_sounds.m_Sounds.GetStartPosition(); position != nullptr;) {
-        CString name;
-        void* entry = nullptr;
-        m_sounds.m_Sounds.GetNextAssoc(position, name, entry);
-        auto* sound = static_cast<SoundCallbackData*>(entry);
-        if (sound == nullptr) continue;
-        if (sound->m_bEnded.load(std::memory_order_acquire) || sound->m_dwId == 0) {
-            delete sound;
-            continue;
-        }
-        if (!sound->m_bLooped) {
-            // Plays on; its end (at once, here, when it has ended meanwhile)
-            // only frees the entry.
-            SetNotifyCallBack(sound->m_dwId, &Page::staticSoundCallback, 0, reinterpret_cast<DWORD_PTR>(sound));
-            continue;
-        }
-        // A looped sound would never end.
-        StopPlayingMemoryWave(static_cast<int>(sound->m_dwId), 1);
-        delete sound;
-    }
-    m_sounds.m_Sounds.RemoveAll();
-    KillCursorObject();
-    delete m_cursor.m_pCursorPath;
-    m_cursor.m_pCursorPath = nullptr;
-}
-
-// ---- Cursors ------------------------------------------------------------------
-
-void Page::staticKillCallback(void* page, ActiveObject* object, bool, std::map<CString, ActiveObject*>::iterator) {
-    auto* self = static_cast<Page*>(page);
-    if (self != nullptr && self->m_cursor.m_pCursorObject == object) self->m_cursor.m_pCursorObject = nullptr;
-}
-
-void Page::KillCursorObject() {
-    if (m_cursor.m_pCursorObject == nullptr) return;
-    ActiveObject* object = m_cursor.m_pCursorObject;
-    m_cursor.m_pCursorObject = nullptr;
-    object->ClearKillCallback(&Page::staticKillCallback, this);
-    VodororKillActObj(object);
-}
-
-void Page::MakeCursorObject(const char* picture) {
-    m_cursor.m_pCursorObject = VodororCreateActiveObject(m_pProject, this, 0, 0, picture, 0x7FFF);
-    m_cursor.m_strCurrentCursor = picture;
-    if (m_cursor.m_pCursorObject == nullptr) return;
-    m_cursor.m_pCursorObject->SetIPath(m_cursor.m_pCursorPath);
-    m_cursor.m_pCursorObject->SetKillCallback(&Page::staticKillCallback, this);
-}
-
-void Page::CreateDefaultCursor(const char* name, short hotX, short hotY, int mode) {
-    m_cursor.m_nHotX = hotX;
-    m_cursor.m_nHotY = hotY;
-    if (name == nullptr || *name == '\0') {
-        KillCursorObject();
-        m_cursor.m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
-        ::SetCursor(m_cursor.m_hDefaultCursor);
-        return;
-    }
-    m_cursor.m_strDefaultCursor = name;
-    CString picture;
-    if (mode == 1) {
-        picture = m_cursor.m_strButtonCursor;
-    } else if (mode == 2) {
-        picture = !m_cursor.m_strFocusCursor.IsEmpty() ? m_cursor.m_strFocusCursor : m_cursor.m_strButtonCursor;
-    } else if (mode == 3) {
-        picture = !m_cursor.m_strFocusCursor.IsEmpty()     ? m_cursor.m_strFocusCursor
-                  : !m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
-                                                           : m_cursor.m_strButtonCursor;
-    }
-    if (picture.IsEmpty()) picture = name;
-
-    if (m_cursor.m_pCursorPath != nullptr) {
-        m_cursor.m_pCursorPath->SetOffset(hotX, hotY);
-    } else {
-        m_cursor.m_pCursorPath = new MouseIPath(hotX, hotY);
-    }
-    if (m_cursor.m_pCursorObject == nullptr) {
-        MakeCursorObject(picture);
-        // Only the drawn cursor is seen.
-        m_cursor.m_hDefaultCursor = LoadCursorA(nullptr, IDC_ICON);
-        ::SetCursor(m_cursor.m_hDefaultCursor);
-        return;
-    }
-    if (picture != m_cursor.m_strCurrentCursor) {
-        KillCursorObject();
-        MakeCursorObject(picture);
-    }
-}
-
-void Page::ShowCursorPicture(const CString& picture) {
-    if (m_cursor.m_pCursorObject == nullptr || picture.IsEmpty() || picture == m_cursor.m_strCurrentCursor) return;
-    VodororObjectSetPicture(m_pProject, m_cursor.m_pCursorObject, picture);
-    m_cursor.m_strCurrentCursor = picture;
-}
-
-void Page::ShowDefaultCursor() { ShowCursorPicture(m_cursor.m_strDefaultCursor); }
-
-void Page::ShowButtonCursor() { ShowCursorPicture(m_cursor.m_strButtonCursor); }
-
-void Page::ShowRButtonCursor() {
-    ShowCursorPicture(!m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
-                                                             : m_cursor.m_strButtonCursor);
-}
-
-void Page::ShowRLButtonCursor() {
-    ShowCursorPicture(!m_cursor.m_strRLButtonCursor.IsEmpty()  ? m_cursor.m_strRLButtonCursor
-                      : !m_cursor.m_strRButtonCursor.IsEmpty() ? m_cursor.m_strRButtonCursor
-                                                               : m_cursor.m_strButtonCursor);
-}
-
-void Page::ShowFocusCursor() {
-    ShowCursorPicture(!m_cursor.m_strFocusCursor.IsEmpty()    ? m_cursor.m_strFocusCursor
-                      : !m_cursor.m_strButtonCursor.IsEmpty() ? m_cursor.m_strButtonCursor
-                                                              : m_cursor.m_strRButtonCursor);
-}
-
-void Page::ShowWaitingCursor() { ShowCursorPicture(m_cursor.m_strWaitingCursor); }
-
-void Page::SetButtonCursor(const char* name) { m_cursor.m_strButtonCursor = name; }
-
-void Page::SetRButtonCursor(const char* name) { m_cursor.m_strRButtonCursor = name; }
-
-void Page::SetRLButtonCursor(const char* name) { m_cursor.m_strRLButtonCursor = name; }
-
-void Page::SetFocusCursor(const char* name) { m_cursor.m_strFocusCursor = name; }
-
-void Page::SetWaitingCursor(const char* name) { m_cursor.m_strWaitingCursor = name; }
-
-HICON Page::SetWindowsCursor(HICON cursor) {
-    HICON previous = m_cursor.m_hDefaultCursor;
-    m_cursor.m_hDefaultCursor = cursor;
-    ::SetCursor(cursor);
-    return previous;
-}
-
-HICON Page::SetStaticWindowsCursor(HICON cursor) {
-    HICON previous = hStaticWindowsCursor;
-    hStaticWindowsCursor = cursor == LoadCursorA(nullptr, IDC_ARROW) ? nullptr : cursor;
-    return previous;
-}
-
-void Page::SetCursor(const char* name) {
-    DynaCursor* cursor = m_pProject != nullptr ? m_pProject->GetCursor(name) : nullptr;
-    if (cursor == nullptr) {
-        QVDebugMonitor("VodororDLL_Page", "Cursor %s not found!", name != nullptr ? name : "");
-        return;
-    }
-    SetCursor(cursor);
-}
-
-void Page::SetCursor(DynaCursor* cursor) {
-    m_cursor.m_pDynaCursor = cursor;
-    if (cursor != nullptr) cursor->Activate(this, 0);
-}
-
-void Page::SetDynaCursor(DynaCursor* cursor) {
-    m_cursor.m_pCurDynaCursor = cursor != nullptr ? cursor : m_cursor.m_pDynaCursor;
-}
-
-DynaCursor* Page::GetDynaCursor() { return m_cursor.m_pCurDynaCursor; }
-
-DynaCursor* Page::GetDynaCursor(DynaPage* script) {
-    // The page's own cursor, else the nearest super page's.
-    for (DynaPage* page : page_scripts::ScriptChain(script)) {
-        if (DynaCursor* cursor = page->GetDynaCursor()) return cursor;
-    }
-    return nullptr;
-}
+template class PageTimers<Page::TimerCallback>;

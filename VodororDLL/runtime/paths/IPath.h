@@ -63,7 +63,6 @@ public:
     void AddIntoMap(CMapStringToPtr* map);
     // Kill: DObject's (deletes a non-null path).
 
-#ifndef VODOROR_PLAYER
     // Authoring: the compiler fills a description.  The object setters take
     // the object over and delete the one they replace.
     void SetName(const char* name);
@@ -80,7 +79,6 @@ public:
     void SetMaxSpeed(short value);
     void SetNostop();
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

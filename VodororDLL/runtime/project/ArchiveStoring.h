@@ -16,10 +16,13 @@ inline constexpr bool kStoresArchives = true;
 // The storing half of an archived class's Serialize, one form for every
 // class: the class's version word (SerialInit::StoreVersion), then its
 // Store(CArchive&), which writes the fields that follow the word.  Store is
-// declared for the authoring build only and defined in the class's
+// declared in both builds (one class layout) and defined only in the class's
 // *Authoring.cpp.  The player build never stores and writes nothing here: the
 // call sits in a branch that is discarded when the template is instantiated,
-// so that build never names Store.
+// so that build never refers to Store.
+//
+// This is the one header of the engine that differs by build
+// (tools/check-engine-layout checks it).
 template <class Archived>
 void StoreArchived(CArchive& ar, short& versionWord, short version, Archived& object) {
     if constexpr (kStoresArchives) {

@@ -119,3 +119,5 @@ void LocString::Serialize(CArchive& ar) {
         DObject::Kill(std::exchange(m_Translations[field.language], StringPool::LoadOwnedName(ar)));
     }
 }
+
+CString LocString::DumpSource() const { return GetName(); }

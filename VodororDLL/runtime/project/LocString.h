@@ -59,7 +59,6 @@ public:
     // 1 when the name ("" when there is none) equals the text byte for byte.
     int IsNamed(const char* name) const;
 
-#ifndef VODOROR_PLAYER
     // Each replaces the translation by a copy of the text (null: none).
     void SetEnglish(const char* text);
     void SetFrench(const char* text);
@@ -79,7 +78,6 @@ public:
     // The name.
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -34,8 +34,6 @@ CString LocString::GetSpanish() const { return Text(Translation(Spanish)); }
 CString LocString::GetPortuguese() const { return Text(Translation(Portuguese)); }
 CString LocString::GetDutch() const { return Text(Translation(Dutch)); }
 
-CString LocString::DumpSource() const { return GetName(); }
-
 void LocString::Store(CArchive& ar) {
     for (const ArchivedTranslation& field : kArchiveOrder) StringPool::StoreName(ar, m_Translations[field.language]);
 }

@@ -104,7 +104,6 @@ public:
     std::list<BaseObject*>* GetCollectionListPtr() { return &m_BaseObjects; }
     std::multimap<std::string, LocString*>* GetLocStringListPtr() { return &m_LocStrings; }
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
     void SetFilename(const char* name);
     const char* GetScriptName() const { return m_FileName; }
@@ -171,7 +170,6 @@ public:
     Node* GetNextNode(FrameCtrl* frameCtrl);
     const char* GetNextPage();
     DynaPage* GetNextPagePointer();
-#endif
     CObList* GetPlayerLibraryFiles() { return &m_PlayerLibFiles; }
     CObList* GetPairedPlayerNames() { return &m_PairedPlayerNames; }
     CObList* GetLibrary16Names() { return &m_Library16Names; }
@@ -284,7 +282,6 @@ private:
     // Sets the archive form directly, for the engine's tests.
     friend struct ProjectTestAccess;
 
-#ifndef VODOROR_PLAYER
     // Appends the element (null is ignored) to the list of this project and,
     // when a master exists, to the master's.
     void AddToLists(CObList Project::*list, CObject* element);
@@ -322,7 +319,6 @@ private:
     int m_nNodeDirection = 0;
     // The frame control name last answered.
     CString m_EnumName;
-#endif
     // The project without a master above this one.
     Project* TopMaster();
     // Loads a page-class library (looked for in the project folder, then in
@@ -364,7 +360,6 @@ private:
     short m_bCAS = 0;
     StringPool* m_pStringPool = nullptr;
     MemoryPool* m_pMemoryPool = nullptr;
-#ifndef VODOROR_PLAYER
     CObString m_DestDir;
     CObString m_FileName;
     CObList* m_pStringFiles = nullptr;
@@ -373,7 +368,6 @@ private:
     CObList m_AuthoringLibFiles{10};
     CObList m_PairedAuthoringNames{10};
     CObString* m_pSourceFileName = nullptr;
-#endif
     unsigned long m_nDatBufSize = 0;
     // From std::malloc; the destructor gives it back with std::free.
     void* m_pDatBuf = nullptr;

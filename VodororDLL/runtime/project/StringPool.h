@@ -44,11 +44,9 @@ public:
     // The texts written (writing) or read (reading) so far.
     DWORD GetCount() const { return m_nCount; }
 
-#ifndef VODOROR_PLAYER
     // Writes the text (null allowed).  On a pool made for reading: a message
     // box, then CUserException.
     void Store(CArchive& ar, const char* text);
-#endif
     // Reads one pooled text; null for a null text.  On a pool made for
     // writing: a message box, then CUserException.  A new text cut short by
     // the end of the data is CArchiveException endOfFile.
@@ -59,10 +57,8 @@ public:
     // the text, null for none), else a CObString object of its own
     // (CObString::ReadOwned).
     static CObString* LoadOwnedName(CArchive& ar);
-#ifndef VODOROR_PLAYER
     // Writes such a name (null allowed) the same way.
     static void StoreName(CArchive& ar, const CObString* name);
-#endif
 
     static constexpr DWORD kNullIndex = 0xFFFFFFFF;
 

@@ -38,30 +38,24 @@ class PathNode;
 class NodeFrameCtrl {
 public:
     NodeFrameCtrl() = default;
-#ifndef VODOROR_PLAYER
     // Takes the name over.
     explicit NodeFrameCtrl(CObString* name) : m_pName(name) {}
-#endif
     ~NodeFrameCtrl();
     NodeFrameCtrl(const NodeFrameCtrl&) = delete;
     NodeFrameCtrl& operator=(const NodeFrameCtrl&) = delete;
 
     FrameCtrl* Get() const { return m_pFrameCtrl; }
-#ifndef VODOROR_PLAYER
     // The frame control by name ("FrameCtrl %s not found!\n" and
     // CUserException when missing); nothing without a name.
     void Resolve(BaseObject* object);
     void Replace(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl);
-#endif
     void Write(CArchive& ar) const;
     // A reference: base objects own frame controls.
     void Read(CArchive& ar);
 
 private:
     FrameCtrl* m_pFrameCtrl = nullptr;
-#ifndef VODOROR_PLAYER
     CObString* m_pName = nullptr;
-#endif
 };
 
 // The path an action node gives an object, whether the node owns it, and
@@ -69,23 +63,19 @@ private:
 class NodePath {
 public:
     NodePath() = default;
-#ifndef VODOROR_PLAYER
     // Takes the path node over.
     explicit NodePath(PathNode* pathNode) : m_pPathNode(pathNode) {}
-#endif
     ~NodePath();
     NodePath(const NodePath&) = delete;
     NodePath& operator=(const NodePath&) = delete;
 
     IPath* Get() const { return m_pPath; }
     short IsOwned() const { return m_bOwned; }
-#ifndef VODOROR_PLAYER
     // Resolves the path node in the base object, takes its path and flag
     // over and deletes it; nothing once it is gone.
     void Resolve(BaseObject* object, FrameCtrl* frameCtrl);
     void Replace(IPath* oldPath, IPath* newPath);
     PathNode* GetPathNode() const { return m_pPathNode; }
-#endif
 
     // Storing: the path, later the flag.  Loading: the path is read first
     // (ReadPath) and kept aside until the flag (ReadFlag) says who owns it;
@@ -102,9 +92,7 @@ private:
 
     IPath* m_pPath = nullptr;
     short m_bOwned = 0;
-#ifndef VODOROR_PLAYER
     PathNode* m_pPathNode = nullptr;
-#endif
     IPath* m_pPending = nullptr;
 };
 
@@ -112,22 +100,18 @@ class PathNode : public Node {
     DECLARE_SERIAL(PathNode)
 public:
     PathNode() = default;
-#ifndef VODOROR_PLAYER
     // The base object's path of that name, resolved by SetFrameCtrls; takes
     // the name over (null: the path comes from SetIPath).
     explicit PathNode(CObString* pathName) : m_pPathName(pathName) {}
-#endif
     ~PathNode() override;
 
     // The sequence's own object gets the path; then passes on.
     void StartCycle(NodeSequence* sequence, unsigned long time) override;
-#ifndef VODOROR_PLAYER
     // With a name: the base object's path of that name (not owned), and the
     // name is freed.  A missing one: "IPath %s not found!\n" in a message
     // box, then CUserException.
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplacePath(IPath* oldPath, IPath* newPath) override;
-#endif
 
     // The path written in place; the node owns it.
     void SetIPath(IPath* path);
@@ -141,9 +125,7 @@ public:
     static short sm_versionPathNode;
 
 private:
-#ifndef VODOROR_PLAYER
     CObString* m_pPathName = nullptr;
-#endif
     IPath* m_pPath = nullptr;
     short m_bPathOwned = 0;
 };
@@ -152,21 +134,17 @@ class SetNode : public Node {
     DECLARE_SERIAL(SetNode)
 public:
     SetNode() = default;
-#ifndef VODOROR_PLAYER
     // Takes the name and the path node over.
     SetNode(CObString* frameCtrlName, PathNode* pathNode) : m_FrameCtrl(frameCtrlName), m_Path(pathNode) {}
-#endif
 
     // The object of the first child sequence playing the frame control gets
     // the path; nothing without one.  Then passes on.
     void StartCycle(NodeSequence* sequence, unsigned long time) override;
-#ifndef VODOROR_PLAYER
     // The frame control by name ("FrameCtrl %s not found!\n" and
     // CUserException when missing), then the path node.
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplacePath(IPath* oldPath, IPath* newPath) override;
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) override;
-#endif
     FrameCtrl* GetFrameCtrl() const { return m_FrameCtrl.Get(); }
     IPath* GetPath() const { return m_Path.Get(); }
     short IsPathOwned() const { return m_Path.IsOwned(); }
@@ -184,17 +162,13 @@ class SelfSetNode : public Node {
     DECLARE_SERIAL(SelfSetNode)
 public:
     SelfSetNode() = default;
-#ifndef VODOROR_PLAYER
     // Takes the path node over.
     explicit SelfSetNode(PathNode* pathNode) : m_Path(pathNode) {}
-#endif
 
     // The sequence's own object gets the path; then passes on.
     void StartCycle(NodeSequence* sequence, unsigned long time) override;
-#ifndef VODOROR_PLAYER
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplacePath(IPath* oldPath, IPath* newPath) override;
-#endif
     IPath* GetPath() const { return m_Path.Get(); }
     short IsPathOwned() const { return m_Path.IsOwned(); }
 
@@ -210,21 +184,17 @@ class StartNode : public Node {
     DECLARE_SERIAL(StartNode)
 public:
     StartNode() = default;
-#ifndef VODOROR_PLAYER
     // Takes the name and the path node over.
     StartNode(CObString* frameCtrlName, PathNode* pathNode) : m_Path(pathNode), m_FrameCtrl(frameCtrlName) {}
-#endif
 
     // With a path, starts a child sequence playing the frame control on a
     // new object of the same screen and z-order (NodeSequence::AddChild);
     // without one, nothing.  Then passes on.
     void StartCycle(NodeSequence* sequence, unsigned long time) override;
-#ifndef VODOROR_PLAYER
     // As SetNode's.
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplacePath(IPath* oldPath, IPath* newPath) override;
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) override;
-#endif
     FrameCtrl* GetFrameCtrl() const { return m_FrameCtrl.Get(); }
     IPath* GetPath() const { return m_Path.Get(); }
     short IsPathOwned() const { return m_Path.IsOwned(); }
@@ -242,18 +212,14 @@ class UnchainNode : public Node {
     DECLARE_SERIAL(UnchainNode)
 public:
     UnchainNode() = default;
-#ifndef VODOROR_PLAYER
     // Takes the name over.
     explicit UnchainNode(CObString* frameCtrlName) : m_FrameCtrl(frameCtrlName) {}
-#endif
 
     // The first child sequence playing the frame control leaves this
     // sequence and runs on alone (NodeSequence::Unchain); then passes on.
     void StartCycle(NodeSequence* sequence, unsigned long time) override;
-#ifndef VODOROR_PLAYER
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) override;
-#endif
     FrameCtrl* GetFrameCtrl() const { return m_FrameCtrl.Get(); }
 
     void Serialize(CArchive& ar) override;

@@ -21,9 +21,7 @@ public:
     CString GetName() const;
     short GetNumber() const { return m_nNumber; }
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionCallbackNode;

@@ -104,3 +104,23 @@ void FatherContinueNode::Serialize(CArchive& ar) {
     }
     SerialInit::LoadVersion(ar, sm_versionFatherContinueNode, kFatherPerObject, kFatherOldest, kFatherVersion);
 }
+
+void ChildContinueNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pChildName) {
+        FrameCtrl* found = object ? object->Frames(*m_pChildName) : nullptr;
+        if (!found) {
+            CString text;
+            text.Format("ccntnode: FrameCtrl %s not found!", static_cast<const char*>(*m_pChildName));
+            QVDebugMonitor("VodororDLL_Error", "%s", static_cast<const char*>(text));
+            VuzMessageBox(text);
+            AfxThrowUserException();
+        }
+        m_pChildFrameCtrl = found;
+    }
+    ContinueNode::SetFrameCtrls(object, frameCtrl);
+}
+
+void ChildContinueNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    if (m_pChildFrameCtrl == oldFrameCtrl) m_pChildFrameCtrl = newFrameCtrl;
+    ContinueNode::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
+}

@@ -36,19 +36,15 @@ class ChildContinueNode : public ContinueNode {
     DECLARE_SERIAL(ChildContinueNode)
 public:
     ChildContinueNode() = default;
-#ifndef VODOROR_PLAYER
     explicit ChildContinueNode(const CObString& childFrameCtrlName);
-#endif
     ~ChildContinueNode() override;
 
     NodeSequence* GetContNS(NodeSequence* sequence) override;
-#ifndef VODOROR_PLAYER
     // A name the base object has no frame control of: "ccntnode: FrameCtrl
     // %s not found!" on "VodororDLL_Error" and in a message box, then
     // CUserException.
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) override;
-#endif
     FrameCtrl* GetChildFrameCtrl() const { return m_pChildFrameCtrl; }
     void Serialize(CArchive& ar) override;
 
@@ -56,9 +52,7 @@ public:
 
 private:
     FrameCtrl* m_pChildFrameCtrl = nullptr;
-#ifndef VODOROR_PLAYER
     CObString* m_pChildName = nullptr;
-#endif
 };
 
 class FatherContinueNode : public ContinueNode {

@@ -47,7 +47,6 @@ public:
     // Every distinct root once (directional only; null otherwise).
     CObList* GetNodeList() const { return m_pNodeList; }
 
-#ifndef VODOROR_PLAYER
     // `directions` is a mask of directions (bit d for direction d), or -1 for
     // the one root of every direction.  A direction already used: a message
     // box, then CUserException; directions below it stay set.
@@ -60,7 +59,6 @@ public:
     // lower direction has; 32 after the last.  Answers the new direction.
     int GetNextUniqueDirection(int& direction) const;
     void Store(CArchive& ar);
-#endif
     void CollectSounds(SoundServer* server);
 
     void Serialize(CArchive& ar) override;

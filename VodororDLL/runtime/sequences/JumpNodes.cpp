@@ -96,3 +96,22 @@ void GosubNode::Serialize(CArchive& ar) {
     JumpVersion(ar, sm_versionGosubNode);
     m_pFrameCtrl = static_cast<FrameCtrl*>(ar.ReadReferenceObject(RUNTIME_CLASS(FrameCtrl)));
 }
+
+void GotoNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pFrameCtrlName) {
+        FrameCtrl* found = object ? object->Frames(*m_pFrameCtrlName) : nullptr;
+        if (!found) {
+            CString text;
+            text.Format("FrameCtrl %s not found!\n", static_cast<const char*>(*m_pFrameCtrlName));
+            VuzMessageBox(text);
+            AfxThrowUserException();
+        }
+        m_pFrameCtrl = found;
+    }
+    Node::SetFrameCtrls(object, frameCtrl);
+}
+
+void GotoNode::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
+    if (m_pFrameCtrl == oldFrameCtrl) m_pFrameCtrl = newFrameCtrl;
+    Node::ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
+}

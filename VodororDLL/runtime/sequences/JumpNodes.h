@@ -29,21 +29,17 @@ class GotoNode : public Node {
     DECLARE_SERIAL(GotoNode)
 public:
     GotoNode() = default;
-#ifndef VODOROR_PLAYER
     // The frame control of that name, resolved by SetFrameCtrls.
     explicit GotoNode(const CObString& frameCtrlName);
-#endif
     ~GotoNode() override;
 
     // Continues the sequence at the frame control, from the end of the
     // current display (or `time` when that is 0).
     void StartCycle(NodeSequence* sequence, unsigned long time) override;
-#ifndef VODOROR_PLAYER
     // A name the base object has no frame control of: "FrameCtrl %s not
     // found!\n" in a message box, then CUserException.
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) override;
-#endif
     FrameCtrl* GetFrameCtrl() const { return m_pFrameCtrl; }
     void Serialize(CArchive& ar) override;
 
@@ -55,18 +51,14 @@ protected:
     static unsigned long JumpTime(NodeSequence* sequence, unsigned long time);
 
     FrameCtrl* m_pFrameCtrl = nullptr;
-#ifndef VODOROR_PLAYER
     CObString* m_pFrameCtrlName = nullptr;
-#endif
 };
 
 class GosubNode : public GotoNode {
     DECLARE_SERIAL(GosubNode)
 public:
     GosubNode() = default;
-#ifndef VODOROR_PLAYER
     explicit GosubNode(const CObString& frameCtrlName) : GotoNode(frameCtrlName) {}
-#endif
     // Becomes the current node, then calls the frame control.
     void StartCycle(NodeSequence* sequence, unsigned long time) override;
     void Serialize(CArchive& ar) override;

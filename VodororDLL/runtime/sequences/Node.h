@@ -40,14 +40,12 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-#ifndef VODOROR_PLAYER
     // These pass the call to the first son and then to the next brother, so
     // a call on a root reaches the whole tree.
     virtual void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl);
     virtual void ReplacePath(IPath* oldPath, IPath* newPath);
     virtual void ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl);
     void Store(CArchive& ar);
-#endif
     virtual void CollectSounds(SoundServer* server);
     // Enters the node.  The base has no way in: a message box, then
     // CUserException.
@@ -62,7 +60,6 @@ public:
     // current node while `now` is later than the end of its display.
     void AnimationCycle(NodeSequence* sequence, unsigned long now);
 
-#ifndef VODOROR_PLAYER
     // Appends `son` after the last son.  A son that has a father already: a
     // message box, then CUserException.
     void AddChild(Node* son);
@@ -71,7 +68,6 @@ public:
     void SetFactor(short factor) { m_nFactor = factor; }
     // The next node in depth-first order; null after the last.
     Node* GetNextNode();
-#endif
 
     Node* GetFather() const { return m_pFather; }
     Node* GetFirstSon() const { return m_pFirstSon; }

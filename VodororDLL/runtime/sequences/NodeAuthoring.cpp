@@ -43,15 +43,3 @@ Node* Node::GetNextNode() {
     }
     return nullptr;
 }
-
-void Node::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
-    for (Node* son = m_pFirstSon; son; son = son->m_pNext) son->SetFrameCtrls(object, frameCtrl);
-}
-
-void Node::ReplacePath(IPath* oldPath, IPath* newPath) {
-    for (Node* son = m_pFirstSon; son; son = son->m_pNext) son->ReplacePath(oldPath, newPath);
-}
-
-void Node::ReplaceFrameCtrl(FrameCtrl* oldFrameCtrl, FrameCtrl* newFrameCtrl) {
-    for (Node* son = m_pFirstSon; son; son = son->m_pNext) son->ReplaceFrameCtrl(oldFrameCtrl, newFrameCtrl);
-}

@@ -51,9 +51,7 @@ public:
     const char* GetName() const;
     SoundServer* GetServer() const { return m_pServer; }
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionSoundNode;
@@ -98,9 +96,7 @@ public:
 
     const char* GetName() const;
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionStartSoundNode;
@@ -143,9 +139,7 @@ public:
 
     const char* GetName() const;
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionStopSoundNode;

@@ -183,3 +183,13 @@ void RandNode::Serialize(CArchive& ar) {
     if (ar.IsStoring() && !kStoresArchives) return;
     StructureVersion(ar, sm_versionRandNode);
 }
+
+void RepNode::SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) {
+    if (m_pControl) m_pControl->SetFrameCtrls(object, frameCtrl);
+    Node::SetFrameCtrls(object, frameCtrl);
+}
+
+void RepNode::ReplacePath(IPath* oldPath, IPath* newPath) {
+    if (m_pControl) m_pControl->ReplacePath(oldPath, newPath);
+    Node::ReplacePath(oldPath, newPath);
+}

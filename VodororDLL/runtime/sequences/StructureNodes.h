@@ -54,11 +54,9 @@ public:
 
     void StartCycle(NodeSequence* sequence, unsigned long time) override;
     void AniCycleFromSon(NodeSequence* sequence, unsigned long time, Node* son) override;
-#ifndef VODOROR_PLAYER
     // These reach the control, then the sons.
     void SetFrameCtrls(BaseObject* object, FrameCtrl* frameCtrl) override;
     void ReplacePath(IPath* oldPath, IPath* newPath) override;
-#endif
     void CollectSounds(SoundServer* server) override;
 
     ConditionControl* GetConditionControl() const { return m_pControl; }

@@ -188,3 +188,23 @@ void ProcChoiceString::Serialize(CArchive& ar) {
     KillChoices();
     while (CObString* text = StringPool::LoadOwnedName(ar)) m_Choices.AddTail(text);
 }
+
+CString SimpString::DumpSource() const { return "\"" + DoEscapes(GetName()) + "\""; }
+
+CString ProcString::DumpSource() const {
+    CString source = "Call(" + GetName();
+    if (m_pParm) source += ", " + m_pParm->DumpSource();
+    return source + ")";
+}
+
+CString ProcChoiceString::DumpSource() const {
+    CString source = ProcString::DumpSource() + " = ";
+    bool first = true;
+    for (POSITION pos = m_Choices.GetHeadPosition(); pos;) {
+        const auto* text = static_cast<const CObString*>(m_Choices.GetNext(pos));
+        if (!first) source += " | ";
+        first = false;
+        source += *text;
+    }
+    return source;
+}

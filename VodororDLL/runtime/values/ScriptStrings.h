@@ -61,11 +61,9 @@ public:
     virtual int GetActualChoice(Page* page);
     // Non-zero when the project owns the string: its holder never deletes it.
     virtual int OwnedByProject() const { return 0; }
-#ifndef VODOROR_PLAYER
     // The string as script source.
     virtual CString DumpSource() const;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -101,10 +99,8 @@ public:
 
     int GetStringKind() const override { return kProc; }
     int GetNumberOfChoices() const override { return -1; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -141,10 +137,8 @@ public:
     int GetStringKind() const override { return kProcChoice; }
     int GetNumberOfChoices() const override { return static_cast<int>(m_Choices.GetCount()); }
     int GetActualChoice(Page* page) override;
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -5,26 +5,6 @@
 #include "VodororDLL/runtime/project/Project.h"
 #include "VodororDLL/runtime/project/StringPool.h"
 
-CString SimpString::DumpSource() const { return "\"" + DoEscapes(GetName()) + "\""; }
-
-CString ProcString::DumpSource() const {
-    CString source = "Call(" + GetName();
-    if (m_pParm) source += ", " + m_pParm->DumpSource();
-    return source + ")";
-}
-
-CString ProcChoiceString::DumpSource() const {
-    CString source = ProcString::DumpSource() + " = ";
-    bool first = true;
-    for (POSITION pos = m_Choices.GetHeadPosition(); pos;) {
-        const auto* text = static_cast<const CObString*>(m_Choices.GetNext(pos));
-        if (!first) source += " | ";
-        first = false;
-        source += *text;
-    }
-    return source;
-}
-
 void SimpString::Store(CArchive& ar) { StringPool::StoreName(ar, m_pString); }
 
 void ProcString::Store(CArchive& ar) {

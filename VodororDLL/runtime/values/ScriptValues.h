@@ -58,9 +58,7 @@ public:
     int IsRegularValue() const override { return 0; }
     CString GetName() const;
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionVarValue;

@@ -255,7 +255,6 @@ public:
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaButton_Scripted;
 
-#ifndef VODOROR_PLAYER
     // Names: the declaration takes the string and deletes the one it held
     // (unless the project owns it).
     void SetMaskName(SimpString* name);
@@ -312,7 +311,6 @@ public:
     // The declaration as page-script text.
     CString DumpSource();
     void Store(CArchive& ar);
-#endif
 
 private:
     void KillRestricts();

@@ -44,12 +44,10 @@ public:
     // Removes the group's buttons from the page.
     void Deactivate(Page* page);
 
-#ifndef VODOROR_PLAYER
     // Editing: append a button name; take over the initial setting.
     void AddButton(const char* name);
     void SetInitSet(SimpString* setting);
     void Store(CArchive& ar);
-#endif
 
 protected:
     CObString* m_pName = nullptr;

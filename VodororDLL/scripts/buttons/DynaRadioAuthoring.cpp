@@ -4,7 +4,7 @@
 
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
-#include "VodororDLL/scripts/declarations/DynaNameList.h"
+#include "VodororDLL/scripts/declarations/DynaNameListAuthoring.h"
 
 void DynaRadio::AddButton(const char* name) { dyna_names::Add(m_Buttons, name); }
 

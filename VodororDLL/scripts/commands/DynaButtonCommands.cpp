@@ -158,3 +158,11 @@ void DynaEnableButton::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     SerializeOneButtonName(ar, sm_versionDynaEnableButton, m_pButton);
 }
+
+CString DynaButtonCom::DumpSource() const { return "Button(" + ScriptSource(m_pButton) + ")"; }
+
+CString DynaKillButtonCom::DumpSource() const { return CString("~Button(\"") + NameText(m_pButton) + "\")"; }
+
+CString DynaDisableButton::DumpSource() const { return "Disable(" + ScriptSource(m_pButton) + ")"; }
+
+CString DynaEnableButton::DumpSource() const { return "Enable(" + ScriptSource(m_pButton) + ")"; }

@@ -40,9 +40,7 @@ public:
     // Page::Button with the rendered name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kButton; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -64,10 +62,8 @@ public:
     // Page::RemoveButton with the name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kKillButton; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -87,9 +83,7 @@ public:
     // Page::DisableAllButtons.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kDisableButtons; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return "DisableButtons"; }
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -104,9 +98,7 @@ public:
     // Page::EnableAllButtons.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kEnableButtons; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return "EnableButtons"; }
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -123,9 +115,7 @@ public:
     // Page::DisableButton with the rendered name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kDisableButton; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -147,9 +137,7 @@ public:
     // Page::EnableButton with the rendered name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kEnableButton; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 

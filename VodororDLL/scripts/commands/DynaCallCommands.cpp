@@ -145,3 +145,15 @@ void DynaWaitCall::Serialize(CArchive& ar) {
     DObject::Kill(std::exchange(m_pParam, StringPool::LoadOwnedName(ar)));
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
 }
+
+CString DynaCall::DumpSource() const {
+    CString text = "Call(" + CString(NameText(m_pName));
+    if (m_pParam != nullptr) text += ", " + m_pParam->DumpSource();
+    return text + ")";
+}
+
+CString DynaWaitCall::DumpSource() const {
+    CString text = "Wait(Call(" + CString(NameText(m_pName));
+    if (m_pParam != nullptr) text += "," + CString(NameText(m_pParam));
+    return text + "))";
+}

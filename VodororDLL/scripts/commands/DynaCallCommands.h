@@ -45,10 +45,8 @@ public:
     // (which is reported on "VodororDLL_Error").
     LONG ExecuteValue(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kCall; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -83,10 +81,8 @@ public:
     // raised during the call is told here.
     void Execute(Page* page, DynaCloneHandler* handler, std::atomic<int>* trigger);
     ComType GetComType() const override { return kWaitCall; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

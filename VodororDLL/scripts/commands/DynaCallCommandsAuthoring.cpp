@@ -5,18 +5,6 @@
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 
-CString DynaCall::DumpSource() const {
-    CString text = "Call(" + CString(NameText(m_pName));
-    if (m_pParam != nullptr) text += ", " + m_pParam->DumpSource();
-    return text + ")";
-}
-
-CString DynaWaitCall::DumpSource() const {
-    CString text = "Wait(Call(" + CString(NameText(m_pName));
-    if (m_pParam != nullptr) text += "," + CString(NameText(m_pParam));
-    return text + "))";
-}
-
 void DynaCall::Store(CArchive& ar) {
     ar.WriteObject(m_pParam);
     StringPool::StoreName(ar, m_pName);

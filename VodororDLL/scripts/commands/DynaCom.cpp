@@ -49,3 +49,9 @@ void DynaCom::Serialize(CArchive& ar) {
     m_SourcePos = {position[0], position[1], position[2], position[3]};
 #endif
 }
+
+CString DynaCom::DumpSource() const { return "missing DumpSource"; }
+
+CString DynaCom::ScriptSource(const SimpString* string) {
+    return string != nullptr ? string->DumpSource() : CString("\"\"");
+}

@@ -64,7 +64,6 @@ public:
         kHelp = 38,
     };
 
-#ifndef VODOROR_PLAYER
     // Where the command stands in its page script.
     struct FilePos {
         short firstLine = 0;
@@ -73,7 +72,6 @@ public:
         short lastColumn = 0;
     };
     void Store(CArchive& ar);
-#endif
 
     ~DynaCom() override = default;
     DynaCom(const DynaCom&) = delete;
@@ -87,7 +85,6 @@ public:
     // The value of a waiting kind (a time, a function's value); -1 here.
     virtual LONG ExecuteValue(Page* page, DynaCloneHandler* handler);
     virtual ComType GetComType() const = 0;
-#ifndef VODOROR_PLAYER
     // The command as page-script text.
     virtual CString DumpSource() const;
 
@@ -96,7 +93,6 @@ public:
     // A script string as script text; a null string is "" (in quotes).  The
     // declarations write their strings with it too.
     static CString ScriptSource(const SimpString* string);
-#endif
 
     static short sm_versionDynaCom;
 
@@ -107,7 +103,5 @@ protected:
     static const char* NameText(const CObString* name);
 
 private:
-#ifndef VODOROR_PLAYER
     FilePos m_SourcePos;
-#endif
 };

@@ -4,12 +4,6 @@
 
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 
-CString DynaCom::DumpSource() const { return "missing DumpSource"; }
-
-CString DynaCom::ScriptSource(const SimpString* string) {
-    return string != nullptr ? string->DumpSource() : CString("\"\"");
-}
-
 DynaCom* DynaCom::SetSourcePos(short firstLine, short firstColumn, short lastLine, short lastColumn) {
     m_SourcePos = {firstLine, firstColumn, lastLine, lastColumn};
     return this;

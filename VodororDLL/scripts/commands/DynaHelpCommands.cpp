@@ -59,3 +59,7 @@ void DynaHelpCom::Serialize(CArchive& ar) {
     SimpString* topic = SimpString::LoadHeld(ar);
     Replace(m_pTopic, topic);
 }
+
+CString DynaHelpCom::DumpSource() const {
+    return m_pTopic != nullptr ? "Help(" + m_pTopic->DumpSource() + ")" : CString("Help()");
+}

@@ -23,10 +23,8 @@ public:
 
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kHelp; }
-#ifndef VODOROR_PLAYER
     // "Help(" and the topic as script text, ")"; "Help()" without topic.
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -15,6 +15,14 @@
 #include "VodororDLL/scripts/buttons/DynaRadio.h"
 #include "VodororDLL/scripts/declarations/DynaNameList.h"
 
+namespace {
+
+CString Quoted(const char* command, const CObString* name) {
+    return CString(command) + "(\"" + (name != nullptr ? static_cast<const char*>(*name) : "") + "\")";
+}
+
+}  // namespace
+
 IMPLEMENT_SERIAL_VERSION(DynaKillObjectCom);
 IMPLEMENT_SERIAL_VERSION(DynaKillDialogCom);
 IMPLEMENT_SERIAL_VERSION(DynaKillRadioCom);
@@ -176,3 +184,19 @@ void DynaKillCancel::Serialize(CArchive& ar) {
 
 // The blit command is its object reference alone.
 void DynaBlit::Serialize(CArchive&) {}
+
+CString DynaKillObjectCom::DumpSource() const { return Quoted("~Object", m_pObject); }
+
+CString DynaKillDialogCom::DumpSource() const { return Quoted("~Dialog", m_pDialog); }
+
+CString DynaKillRadioCom::DumpSource() const { return Quoted("~Radio", m_pRadio); }
+
+CString DynaKillEditCom::DumpSource() const { return Quoted("~Edit", m_pEdit); }
+
+CString DynaKillBubbleCom::DumpSource() const { return "~Bubble(" + ScriptSource(m_pBubble) + ")"; }
+
+CString DynaKillMenuCom::DumpSource() const { return "~Menu(" + ScriptSource(m_pMenu) + ")"; }
+
+CString DynaKillCancel::DumpSource() const {
+    return CString("~Cancel(") + (m_nKind == DynaSeq::kMouseIn ? "in" : "unknown kind of sequence") + ")";
+}

@@ -38,10 +38,8 @@ public:
     // when it has one).
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kKillObject; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -63,10 +61,8 @@ public:
     // The page script's dialog of that name is taken off the page.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kKillDialog; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -88,10 +84,8 @@ public:
     // The page script's radio group of that name is taken off the page.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kKillRadio; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -113,10 +107,8 @@ public:
     // Page::KillEdit with the name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kKillEdit; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -138,9 +130,7 @@ public:
     // The page script's bubble of the rendered name is hidden.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kKillBubble; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -165,9 +155,7 @@ public:
     // Page::MenuOff with the rendered name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kKillMenu; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -188,9 +176,7 @@ public:
 
     void Execute(Page*, DynaCloneHandler*) override {}
     ComType GetComType() const override { return kKillCancel; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -209,9 +195,7 @@ public:
 
     void Execute(Page*, DynaCloneHandler*) override {}
     ComType GetComType() const override { return kBlit; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return ""; }
-#endif
 
     void Serialize(CArchive& ar) override;
 

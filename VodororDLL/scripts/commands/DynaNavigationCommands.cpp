@@ -74,3 +74,9 @@ void DynaReturn::Serialize(CArchive& ar) {
     }
     SerialInit::LoadVersion(ar, sm_versionDynaReturn, kReturnPerObject, kReturnOldest, kReturnVersion);
 }
+
+CString DynaPageMove::DumpMove(const char* keyword) const {
+    CString text = CString(keyword) + "(" + NameText(m_pPage);
+    if (m_pParam != nullptr) text += CString(", \"") + NameText(m_pParam) + "\"";
+    return text + ")";
+}

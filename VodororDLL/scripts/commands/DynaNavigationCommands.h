@@ -23,17 +23,13 @@ public:
     // The page name and the parameter; "" when unset.
     CString GetLabel() const { return NameText(m_pPage); }
     CString GetParam() const { return NameText(m_pParam); }
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
 
 protected:
     DynaPageMove() = default;
     DynaPageMove(const char* page, const char* parameter);
-#ifndef VODOROR_PLAYER
     // "<keyword>(" page [, "parameter"] ")".
     CString DumpMove(const char* keyword) const;
-#endif
     void SerializeMove(CArchive& ar, short& version);
 
     CObString* m_pPage = nullptr;
@@ -49,9 +45,7 @@ public:
     // when unset).
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kGosub; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return DumpMove("Gosub"); }
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -69,9 +63,7 @@ public:
     // Page::Goto, as Gosub.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kGoto; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return DumpMove("Goto"); }
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -89,9 +81,7 @@ public:
     // The page's Return with 0.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kReturn; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return "Return"; }
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -4,12 +4,6 @@
 
 #include "VodororDLL/runtime/project/StringPool.h"
 
-CString DynaPageMove::DumpMove(const char* keyword) const {
-    CString text = CString(keyword) + "(" + NameText(m_pPage);
-    if (m_pParam != nullptr) text += CString(", \"") + NameText(m_pParam) + "\"";
-    return text + ")";
-}
-
 void DynaPageMove::Store(CArchive& ar) {
     StringPool::StoreName(ar, m_pPage);
     StringPool::StoreName(ar, m_pParam);

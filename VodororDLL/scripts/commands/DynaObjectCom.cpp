@@ -38,3 +38,5 @@ void DynaObjectCom::Serialize(CArchive& ar) {
     SimpString* name = SimpString::LoadHeld(ar);
     Replace(m_pObject, name);
 }
+
+CString DynaObjectCom::DumpSource() const { return "Object(" + ScriptSource(m_pObject) + ")"; }

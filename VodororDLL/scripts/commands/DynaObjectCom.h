@@ -25,9 +25,7 @@ public:
     // Page::Object with the name rendered through the handler.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kObject; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -173,3 +173,11 @@ void DynaRadioCom::Serialize(CArchive& ar) {
     Replace(m_pRadio, new SimpString(NameText(name)));
     DObject::Kill(name);
 }
+
+CString DynaCancel::DumpSource() const {
+    return CString("Cancel(") + (m_nKind == DynaSeq::kMouseIn ? "in" : "unknown kind of sequence") + ")";
+}
+
+CString DynaCursorCom::DumpSource() const { return "Cursor(" + ScriptSource(m_pCursor) + ")"; }
+
+CString DynaRadioCom::DumpSource() const { return "Radio(" + ScriptSource(m_pRadio) + ")"; }

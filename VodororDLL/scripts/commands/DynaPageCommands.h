@@ -44,9 +44,7 @@ public:
     // other kinds do nothing.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kCancel; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -72,10 +70,8 @@ public:
     // there is none.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kCont; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return "Cont(" + GetObjectName() + ")"; }
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -100,9 +96,7 @@ public:
     // Page::SetCursor with the rendered name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kCursor; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -125,9 +119,7 @@ public:
     // when the script has none.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kRadio; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -10,6 +10,16 @@
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 
+namespace {
+
+CString Channel(short group) {
+    CString text;
+    if (group != 0) text.Format(", Channel(%d)", static_cast<int>(group));
+    return text;
+}
+
+}  // namespace
+
 IMPLEMENT_SERIAL_VERSION(DynaStopSound);
 IMPLEMENT_SERIAL_VERSION(DynaStartSound);
 IMPLEMENT_SERIAL_VERSION(DynaWaitSound);
@@ -105,4 +115,16 @@ void DynaWaitSound::Serialize(CArchive& ar) {
     m_nVolumeGroup = 0;
     if (version >= kWaitSoundWithGroup) ar >> m_nVolumeGroup;
     Replace(m_pSound, SimpString::LoadHeld(ar));
+}
+
+CString DynaStopSound::DumpSource() const { return "StopSound(" + ScriptSource(m_pSound) + ")"; }
+
+CString DynaStartSound::DumpSource() const {
+    CString text = "StartSound(" + ScriptSource(m_pSound) + Channel(m_nVolumeGroup);
+    if (m_nLooped != 0) text += ", Looped";
+    return text + ")";
+}
+
+CString DynaWaitSound::DumpSource() const {
+    return "Wait(Sound(" + ScriptSource(m_pSound) + ")" + Channel(m_nVolumeGroup) + ")";
 }

@@ -27,9 +27,7 @@ public:
     // Page::StopSound with the rendered name; nothing without a name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kStopSound; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -57,9 +55,7 @@ public:
     // without a name.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kStartSound; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -89,9 +85,7 @@ public:
     // waiting; nothing without a name or when the collection lacks it.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kWaitSound; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 

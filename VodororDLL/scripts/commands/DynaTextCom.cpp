@@ -51,3 +51,7 @@ void DynaTextCom::Serialize(CArchive& ar) {
     SimpString* text = SimpString::LoadHeld(ar);
     Replace(m_pText, text);
 }
+
+CString DynaTextCom::DumpSource() const {
+    return "Text(\"" + CString(GetDynaTextName()) + "\"," + ScriptSource(m_pText) + ")";
+}

@@ -28,10 +28,8 @@ public:
     // text rendered through the handler.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kText; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

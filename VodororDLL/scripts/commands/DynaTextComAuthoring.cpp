@@ -5,10 +5,6 @@
 #include "VodororDLL/runtime/project/StringPool.h"
 #include "VodororDLL/runtime/values/ScriptStrings.h"
 
-CString DynaTextCom::DumpSource() const {
-    return "Text(\"" + CString(GetDynaTextName()) + "\"," + ScriptSource(m_pText) + ")";
-}
-
 void DynaTextCom::Store(CArchive& ar) {
     StringPool::StoreName(ar, m_pName);
     ar.WriteObject(m_pText);

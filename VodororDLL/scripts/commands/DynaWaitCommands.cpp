@@ -62,3 +62,9 @@ void DynaSingleStep::Serialize(CArchive& ar) {
     DynaCom::Serialize(ar);
     SerializeVersionOnly(ar, sm_versionDynaSingleStep);
 }
+
+CString DynaWait::DumpSource() const {
+    CString text;
+    text.Format("Wait(%d)", static_cast<int>(m_nTime));
+    return text;
+}

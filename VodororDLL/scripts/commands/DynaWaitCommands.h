@@ -27,9 +27,7 @@ public:
     // The time.
     LONG ExecuteValue(Page*, DynaCloneHandler*) override { return m_nTime; }
     ComType GetComType() const override { return kWait; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -48,9 +46,7 @@ public:
 
     void Execute(Page*, DynaCloneHandler*) override {}
     ComType GetComType() const override { return kStartSingleStep; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return "StartSingleStep"; }
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -64,9 +60,7 @@ public:
 
     void Execute(Page*, DynaCloneHandler*) override {}
     ComType GetComType() const override { return kStopSingleStep; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return "StopSingleStep"; }
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -81,9 +75,7 @@ public:
     // Performs the page's pending single step.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kSingleStep; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override { return "SingleStep"; }
-#endif
 
     void Serialize(CArchive& ar) override;
 

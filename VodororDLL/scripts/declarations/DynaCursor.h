@@ -35,7 +35,6 @@ public:
     // set leave the page's current ones.
     void Activate(Page* page, int mode);
 
-#ifndef VODOROR_PLAYER
     // Each stores a new name with that text (null: none).
     void SetInactName(const char* name);  // the default cursor
     void SetActName(const char* name);    // the button cursor
@@ -45,7 +44,6 @@ public:
     // The hot spot.
     void SetOffset(short x, short y);
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -46,14 +46,12 @@ public:
     TransformMatrix* CreateTransformMatrix(Page* page);
 
     void SetPos(short x, short y);
-#ifndef VODOROR_PLAYER
     // The setters delete what they replace (strings only when the project
     // does not own them).
     void SetFactorNames(SimpString* first, SimpString* second);
     void SetChangedSequence(DynaSeq* seq);
     void SetDragChangedSequence(DynaSeq* seq);
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

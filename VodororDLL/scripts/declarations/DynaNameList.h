@@ -23,10 +23,6 @@ void Add(CObList& list, const char* name);
 void Clear(CObList& list);
 // Replaces the list with the one read.
 void Load(CArchive& ar, CObList& list);
-#ifndef VODOROR_PLAYER
-// Writes the list.
-void Store(CArchive& ar, const CObList& list);
-#endif
 // Calls `each` with every name's text, in order.
 template <typename Each>
 void ForEach(const CObList& list, Each each) {

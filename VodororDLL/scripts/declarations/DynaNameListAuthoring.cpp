@@ -1,6 +1,6 @@
 // The authoring build's half of DynaNameList.cpp: what only the authoring build
 // runs.  The player build does not compile this file.
-#include "VodororDLL/scripts/declarations/DynaNameList.h"
+#include "VodororDLL/scripts/declarations/DynaNameListAuthoring.h"
 
 #include "VodororDLL/runtime/project/StringPool.h"
 

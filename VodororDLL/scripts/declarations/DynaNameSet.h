@@ -29,7 +29,6 @@ public:
     CString GetFocusName(Page* page) const;
     CString GetMaskName(Page* page) const;
 
-#ifndef VODOROR_PLAYER
     // Each takes over the string and deletes the one it replaces unless the
     // project owns it.
     void SetDisabName(SimpString* name);
@@ -42,7 +41,6 @@ public:
 
     // The set names as page-script items, then an empty line.
     CString DumpSource() const;
-#endif
 
     void Serialize(CArchive& ar) override;
 

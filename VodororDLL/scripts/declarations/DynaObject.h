@@ -70,7 +70,6 @@ public:
     CString GetRelativeName(Page* page) const;
 
     void SetPosition(long x, long y);
-#ifndef VODOROR_PLAYER
     // The setters take over the string or sequence and delete the one they
     // replace (a string only when the project does not own it).
     void SetSeqName(SimpString* name);
@@ -91,7 +90,6 @@ public:
     // The declaration as page-script text.
     CString DumpSource() const;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -32,9 +32,7 @@ public:
     // owned by the page.
     void SetValues(Page* page);
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionDynaValue;

@@ -1,7 +1,6 @@
 #pragma once
 // Formatting of the declarations' script text (authoring build only);
 // script strings are written by DynaCom::ScriptSource.
-#ifndef VODOROR_PLAYER
 #include <cstdarg>
 
 #include "Platform/mfc/String.h"
@@ -20,4 +19,3 @@ inline CString Formatted(const char* format, ...) {
 }
 
 }  // namespace script_source
-#endif

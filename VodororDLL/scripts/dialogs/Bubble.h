@@ -78,9 +78,7 @@ public:
     CObList* GetLineList() { return &m_Lines; }
     void AddLine(BubbleLine* line);
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
     static short sm_versionBubble;
 

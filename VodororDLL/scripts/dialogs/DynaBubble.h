@@ -48,10 +48,8 @@ public:
     CString GetText(Page* page) const;
     short GetXOffset() const { return m_sXOffset; }
     short GetYOffset() const { return m_sYOffset; }
-#ifndef VODOROR_PLAYER
     // The text's source, then "(x, y)" when the offsets are not (0, 0).
     CString DumpSource() const;
-#endif
 
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaBubbleComLine;
@@ -101,10 +99,8 @@ public:
     // A command's line list goes: bubbles showing it forget it.
     static void staticLinesGo(const CObList* lines);
 
-#ifndef VODOROR_PLAYER
     CString DumpSource() const;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaBubble;
@@ -132,9 +128,7 @@ public:
     // command's lines; nothing when the script has none.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kBubble; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaBubbleCom;

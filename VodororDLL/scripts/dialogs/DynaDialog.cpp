@@ -93,3 +93,9 @@ void DynaDialogCom::Serialize(CArchive& ar) {
     SerialInit::LoadVersion(ar, sm_versionDynaDialogCom, kDialogPerObject, kDialogOldest, kDialogVersion);
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
 }
+
+CString DynaDialogCom::DumpSource() const {
+    CString text;
+    text.Format("Dialog(\"%s\")", NameText(m_pName));
+    return text;
+}

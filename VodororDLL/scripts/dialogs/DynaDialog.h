@@ -45,12 +45,10 @@ public:
     // states of the matching opening.
     void Deactivate(Page* page);
 
-#ifndef VODOROR_PLAYER
     // Editing: append a button (object) name.
     void AddButton(const char* name);
     void AddObject(const char* name);
     void Store(CArchive& ar);
-#endif
 
 protected:
     CObString* m_pName = nullptr;
@@ -70,10 +68,8 @@ public:
     // Opens the page script's dialog of that name; nothing when there is none.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kDialog; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaDialogCom;

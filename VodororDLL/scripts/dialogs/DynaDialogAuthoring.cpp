@@ -3,16 +3,10 @@
 #include "VodororDLL/scripts/dialogs/DynaDialog.h"
 
 #include "VodororDLL/runtime/project/StringPool.h"
-#include "VodororDLL/scripts/declarations/DynaNameList.h"
+#include "VodororDLL/scripts/declarations/DynaNameListAuthoring.h"
 
 void DynaDialog::AddButton(const char* name) { dyna_names::Add(m_Buttons, name); }
 void DynaDialog::AddObject(const char* name) { dyna_names::Add(m_Objects, name); }
-
-CString DynaDialogCom::DumpSource() const {
-    CString text;
-    text.Format("Dialog(\"%s\")", NameText(m_pName));
-    return text;
-}
 
 void DynaDialog::Store(CArchive& ar) {
     StringPool::StoreName(ar, m_pName);

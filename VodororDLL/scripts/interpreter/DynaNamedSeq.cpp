@@ -34,3 +34,5 @@ void DynaNamedSeq::Serialize(CArchive& ar) {
                             kDynaNamedSeqVersion);
     DObject::Kill(std::exchange(m_pName, StringPool::LoadOwnedName(ar)));
 }
+
+CString DynaNamedSeq::DumpSource() const { return "\"" + CString(GetName()) + "\"" + DumpCommands(); }

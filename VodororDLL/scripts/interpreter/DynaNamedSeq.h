@@ -22,11 +22,9 @@ public:
     // The name; "" for an unnamed sequence.
     const char* GetName() const { return m_pName != nullptr ? static_cast<const char*>(*m_pName) : ""; }
 
-#ifndef VODOROR_PLAYER
     // The name in double quotes, then the commands as DynaSeq writes them.
     CString DumpSource() const override;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 

@@ -4,6 +4,4 @@
 
 #include "VodororDLL/runtime/project/StringPool.h"
 
-CString DynaNamedSeq::DumpSource() const { return "\"" + CString(GetName()) + "\"" + DumpCommands(); }
-
 void DynaNamedSeq::Store(CArchive& ar) { StringPool::StoreName(ar, m_pName); }

@@ -210,3 +210,17 @@ void DynaSeq::Serialize(CArchive& ar) {
 }
 
 DynaSeq* DynaSeq::ReadOwned(CArchive& ar) { return static_cast<DynaSeq*>(ar.ReadOwnedObject(RUNTIME_CLASS(DynaSeq))); }
+
+CString DynaSeq::DumpCommands() const {
+    CString text = "(";
+    bool first = true;
+    for (POSITION position = m_ComList.GetHeadPosition(); position != nullptr;) {
+        const auto* command = static_cast<const DynaCom*>(m_ComList.GetNext(position));
+        text += first ? "\r\n\t\t" : ",\r\n\t\t";
+        text += command->DumpSource();
+        first = false;
+    }
+    return text + "\r\n\t)";
+}
+
+CString DynaSeq::DumpSource() const { return DumpCommands(); }

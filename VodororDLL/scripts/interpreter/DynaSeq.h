@@ -59,12 +59,10 @@ public:
     // Runs the sequence from its first command on the page, starting now; an
     // empty sequence does nothing.
     virtual void Execute(Page* page, DynaCloneHandler* handler, SeqKind kind);
-#ifndef VODOROR_PLAYER
     // The commands as page-script text: "(", each command on a line of its
     // own indented by two tabs (separated by commas), then "\r\n\t)".
     virtual CString DumpSource() const;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -87,10 +85,8 @@ public:
     static short sm_versionDynaSeq;
 
 protected:
-#ifndef VODOROR_PLAYER
     // The list text of DumpSource, from "(" on.
     CString DumpCommands() const;
-#endif
     // Releases the commands (the destructor and ResetComList).
     void KillCommands();
 

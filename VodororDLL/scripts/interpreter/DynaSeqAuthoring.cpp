@@ -4,20 +4,6 @@
 
 #include "VodororDLL/scripts/commands/DynaCom.h"
 
-CString DynaSeq::DumpCommands() const {
-    CString text = "(";
-    bool first = true;
-    for (POSITION position = m_ComList.GetHeadPosition(); position != nullptr;) {
-        const auto* command = static_cast<const DynaCom*>(m_ComList.GetNext(position));
-        text += first ? "\r\n\t\t" : ",\r\n\t\t";
-        text += command->DumpSource();
-        first = false;
-    }
-    return text + "\r\n\t)";
-}
-
-CString DynaSeq::DumpSource() const { return DumpCommands(); }
-
 void DynaSeq::Store(CArchive& ar) {
     for (POSITION position = m_ComList.GetHeadPosition(); position != nullptr;) {
         ar.WriteObject(static_cast<const DynaCom*>(m_ComList.GetNext(position)));

@@ -303,3 +303,5 @@ void DynaMenuCom::Serialize(CArchive& ar) {
     SerialInit::LoadVersion(ar, sm_versionDynaMenuCom, kMenuClassPerObject, kMenuClassVersion, kMenuClassVersion);
     Replace(m_pName, SimpString::LoadHeld(ar));
 }
+
+CString DynaMenuCom::DumpSource() const { return "Menu(" + ScriptSource(m_pName) + ")"; }

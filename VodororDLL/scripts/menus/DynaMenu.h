@@ -128,9 +128,7 @@ public:
     // (and nothing built) when the first top picture is not found.
     ActiveMenu* Activate(Page* page, ActiveMenu* menu);
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaMenu;
 
@@ -224,9 +222,7 @@ public:
     // an empty text; enabled and icon as the flags and functions say.
     void Activate(Page* page, CommonObjectContext* popup, ActiveMenu* menu);
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaMenuEntry;
 
@@ -284,9 +280,7 @@ public:
     SimpString* GetContexthelp() const { return m_pContexthelp; }
     const DynaMenu::EntryList& GetEntries() const { return m_Entries; }
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaSubmenu;
 
@@ -319,9 +313,7 @@ public:
     // Page::MenuOn with the rendered name and no receiver.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kMenu; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
     static short sm_versionDynaMenuCom;

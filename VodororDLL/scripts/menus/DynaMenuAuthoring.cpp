@@ -30,8 +30,6 @@ void StoreEntries(CArchive& ar, const DynaMenu::EntryList& entries, bool withTes
 
 }  // namespace
 
-CString DynaMenuCom::DumpSource() const { return "Menu(" + ScriptSource(m_pName) + ")"; }
-
 void DynaMenu::Store(CArchive& ar) {
     for (auto& part : m_pPics) {
         for (SimpString* pic : part) ar.WriteObject(pic);

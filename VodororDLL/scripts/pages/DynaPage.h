@@ -99,7 +99,6 @@ public:
     const char* GetComponentName() const { return m_strComponent; }
     void SetProject(Project* project) { m_pProject = project; }
     Project* GetProject() const { return m_pProject; }
-#ifndef VODOROR_PLAYER
     void SetFilename(const char* name);
     // Null when unset.
     const CObString* GetFilename() const { return m_pFilename; }
@@ -107,7 +106,6 @@ public:
     void SetSuperPageName(const char* name);
     const CObString* GetSuperPageName() const { return m_pSuperPageName; }
     void Store(CArchive& ar);
-#endif
     // The super page, looked up by name in the project while it is not known
     // yet; null when there is none.
     DynaPage* GetSuperPage();
@@ -232,7 +230,6 @@ public:
     // a message and throws CNotSupportedException.
     void QueryBaseObjectsAndFilename(CObList& objects, CString& screenFile, Page* page);
 
-#ifndef VODOROR_PLAYER
     // ---- Compiling (authoring build) ---------------------------------------
     // Parses the page's script file into the page.  With showErrors, a
     // missing file shows a message box and throws CUserException.  Answers
@@ -241,14 +238,12 @@ public:
     // Appends the screens the compiler builds for the page: one for every
     // combination of the choices among its base-object names.
     void AddCSToList(CompileScreenList& screens);
-#endif
 
     void Serialize(CArchive& ar) override;
 
     static short sm_versionDynaPage;
 
 private:
-#ifndef VODOROR_PLAYER
     // One step of the screen enumeration.
     struct Decision {
         CString choiceId;     // a choice string's id, "@@SimpString" or "@@Language"
@@ -259,7 +254,6 @@ private:
     void BuildBOTree(CompileScreenList& screens, std::vector<Decision>& decisions,
                      const std::vector<SimpString*>& names, size_t next);
     void AddLeafScreen(CompileScreenList& screens, const std::vector<Decision>& decisions);
-#endif
 
     // Appends the base-object names of the super chain (root first), then
     // the page's own.
@@ -275,9 +269,7 @@ private:
     // only declared.
     static void Replace(DynaSeq*& slot, DynaSeq* seq);
 
-#ifndef VODOROR_PLAYER
     CObString* m_pFilename = nullptr;
-#endif
     CString m_strName;
     CString m_strClassName;
     CObString m_strComponent;
@@ -317,9 +309,7 @@ private:
     short m_nYSize = 480;
     SimpString* m_pWYAFileName = nullptr;
     SimpString* m_pContexthelp = nullptr;
-#ifndef VODOROR_PLAYER
     CObString* m_pSuperPageName = nullptr;
-#endif
     DynaPage* m_pSuperPage = nullptr;
     ColorMode m_ColorMode = kColorModeOfProject;
     bool m_bIgnoreKeyboard = false;

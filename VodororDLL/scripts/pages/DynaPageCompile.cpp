@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kChannel = "VodororDLL_Dynapage";
+constexpr const char* kDynaPageCompileChannel = "VodororDLL_Dynapage";
 constexpr const char* kPlainId = "@@SimpString";
 constexpr const char* kLanguageId = "@@Language";
 
@@ -30,7 +30,7 @@ Parse::PARSEERROR DynaPage::Compile(bool showErrors) {
         CString message;
         message.Format("Page %s nicht gefunden",
                        static_cast<const char*>(m_strName.IsEmpty() ? CString(*m_pFilename) : m_strName));
-        QVDebugMonitor(kChannel, "%s", static_cast<const char*>(message));
+        QVDebugMonitor(kDynaPageCompileChannel, "%s", static_cast<const char*>(message));
         compiler_reports::CountError();
         if (showErrors) {
             VuzMessageBox(message, 0, 0);
@@ -50,7 +50,7 @@ Parse::PARSEERROR DynaPage::Compile(bool showErrors) {
         error = parser.GetLastError();
         CString message;
         message.Format("Parse-Fehler in Page %s\n", static_cast<const char*>(m_strName));
-        QVDebugMonitor(kChannel, "%s", static_cast<const char*>(message));
+        QVDebugMonitor(kDynaPageCompileChannel, "%s", static_cast<const char*>(message));
         if (!showErrors) std::fputs(message, stdout);
     }
     return error;
@@ -93,7 +93,7 @@ void DynaPage::BuildBOTree(CompileScreenList& screens, std::vector<Decision>& de
 
     switch (name->GetStringKind()) {
         case SimpString::kProc:
-            QVDebugMonitor(kChannel, "BuildBOTree - can't handle ProcString's!");
+            QVDebugMonitor(kDynaPageCompileChannel, "BuildBOTree - can't handle ProcString's!");
             VuzMessageBox("DynaPage::BuildBOTree - can't handle ProcString's!", 0, 0);
             AfxThrowNotSupportedException();
         case SimpString::kProcChoice: {
@@ -147,7 +147,7 @@ void DynaPage::AddLeafScreen(CompileScreenList& screens, const std::vector<Decis
                 if (object == nullptr) {
                     CString message;
                     message.Format("BaseObject %s not found!", static_cast<const char*>(decision.chosenValue));
-                    QVDebugMonitor(kChannel, "%s", static_cast<const char*>(message));
+                    QVDebugMonitor(kDynaPageCompileChannel, "%s", static_cast<const char*>(message));
                     VuzMessageBox(message, 0, 0);
                     AfxThrowUserException();
                 }

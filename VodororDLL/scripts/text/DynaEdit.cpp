@@ -25,6 +25,8 @@
 #include "VodororDLL/scripts/text/DynaText.h"
 #include "VodororDLL/scripts/declarations/ScriptSourceText.h"
 
+using script_source::Formatted;
+
 IMPLEMENT_SERIAL_VERSION(DynaEdit);
 IMPLEMENT_SERIAL(DynaEdit, DObject, 1)
 IMPLEMENT_SERIAL_VERSION(DynaEditCom);
@@ -257,3 +259,42 @@ void DynaEditCom::Serialize(CArchive& ar) {
     SerialInit::LoadVersion(ar, sm_versionDynaEditCom, kEditComPerObject, kEditComOldest, kEditComVersion);
     Replace(m_pName, SimpString::LoadHeld(ar));
 }
+
+CString DynaEdit::DumpSource() const {
+    CString source = "EditText(" + CString(GetName()) + ") =";
+    bool first = true;
+    const auto add = [&source, &first](const CString& part) {
+        if (!first) source += ",";
+        source += part;
+        first = false;
+    };
+    const auto addSeq = [&add](const char* keyword, const DynaSeq* seq) {
+        if (seq != nullptr) add(CString("\r\n\t") + keyword + seq->DumpSource());
+    };
+    if (m_pTextName != nullptr) add("\r\n\tText(" + DynaCom::ScriptSource(m_pTextName) + ")");
+    if (m_pCaret != nullptr) add(Formatted("\r\n\tCaret(\"%s\")", GetCaretName()));
+    if (m_sMaxWidth != 0) add(Formatted("\r\n\tMaxwidth(%hd)", m_sMaxWidth));
+    if (m_nMaxChars != 0) add(Formatted("\r\n\tMaxChars(%d)", m_nMaxChars));
+    addSeq("Enter", m_pEnterSeq);
+    addSeq("Changed", m_pChangedSeq);
+    addSeq("Nofocus", m_pNofocusSeq);
+    addSeq("In", m_pInSeq);
+    addSeq("Out", m_pOutSeq);
+    if (m_nAutoHScroll != 0) add("\r\n\tAutoHScroll");
+    if (m_nStartWithInsert != 0) add("\r\n\tStartWithInsert");
+    if (m_pEditmark != nullptr) add("\r\n\tEditmark(" + DynaCom::ScriptSource(m_pEditmark) + ")");
+    if (m_pNextField != nullptr) add("\r\n\tNextField(" + DynaCom::ScriptSource(m_pNextField) + ")");
+    if (m_pPrevField != nullptr) add("\r\n\tPrevField(" + DynaCom::ScriptSource(m_pPrevField) + ")");
+    const bool hasMin = m_nRangeMin != kNoMinimum;
+    const bool hasMax = m_nRangeMax != kNoMaximum;
+    if (hasMin && hasMax) {
+        add(Formatted("\r\n\tRange(%d, %d)", m_nRangeMin, m_nRangeMax));
+    } else if (hasMin) {
+        add(Formatted("\r\n\tRange(%d, )", m_nRangeMin));
+    } else if (hasMax) {
+        add(Formatted("\r\n\tRange(, %d)", m_nRangeMax));
+    }
+    return source + "\r\n\r\n";
+}
+
+CString DynaEditCom::DumpSource() const { return "EditText(" + ScriptSource(m_pName) + ")"; }

@@ -104,11 +104,9 @@ public:
     // focus.
     TextEdit* Activate(Page* page) override;
 
-#ifndef VODOROR_PLAYER
     // The declaration as page-script text.
     CString DumpSource() const;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
@@ -153,9 +151,7 @@ public:
     // Page::Edit with the name rendered through the handler.
     void Execute(Page* page, DynaCloneHandler* handler) override;
     ComType GetComType() const override { return kEdit; }
-#ifndef VODOROR_PLAYER
     CString DumpSource() const override;
-#endif
 
     void Serialize(CArchive& ar) override;
 

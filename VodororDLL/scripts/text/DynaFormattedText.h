@@ -88,9 +88,7 @@ public:
     // page has none): as RTF, or as a plain text in the declaration's font.
     void SetText(Page* page, const char* text);
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionDynaFormattedText;

@@ -142,9 +142,7 @@ public:
     // A new list widget on the page, as its keyboard field.
     TextEdit* Activate(Page* page) override;
 
-#ifndef VODOROR_PLAYER
     void Store(CArchive& ar);
-#endif
     void Serialize(CArchive& ar) override;
 
     static short sm_versionDynaScrollList;

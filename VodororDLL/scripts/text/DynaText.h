@@ -89,11 +89,9 @@ public:
     // then follows the object or button of that name.
     void SetText(Page* page, const char* text);
 
-#ifndef VODOROR_PLAYER
     // The declaration as script text.
     CString DumpSource() const;
     void Store(CArchive& ar);
-#endif
 
     void Serialize(CArchive& ar) override;
 
