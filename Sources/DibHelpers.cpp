@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/registry/WinIni.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/Dib.h"

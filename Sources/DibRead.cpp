@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/kernel/Resources.h"
 #include "Sources/Dib.h"
 

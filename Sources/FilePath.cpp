@@ -1,6 +1,6 @@
 #include "Sources/FilePath.h"
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/SystemHelpers.h"
 #include "Sources/RuntimeServices.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/fs/Io.h"
+#include "Platform/process/Process.h"
 #include "Platform/kernel/Security.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/qvimage/RegistryKeys.h"

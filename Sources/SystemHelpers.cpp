@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/kernel/Handle.h"
-#include "Platform/kernel/Process.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/process/Process.h"
+#include "Platform/time/Time.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/Window.h"
 

@@ -2,7 +2,7 @@
 // A stream over an operating-system file (platform::File).  Failures throw
 // WyStreamException with the file codes (1 read, 2 write, 3 short write,
 // 4 position/seek/length, 6 unlock, 7 open, 8 close).
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Sources/WyStream.h"
 
 class WyFile : public IWyReadWrite {

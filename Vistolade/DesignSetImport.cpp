@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/qvimage/EnableLZW.h"
 #include "Sources/TraceLog.h"
 

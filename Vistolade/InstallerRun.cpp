@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Platform/kernel/Handle.h"
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/fs/Io.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/text/Cp1252.h"
 #include "Sources/TraceLog.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Sources/SystemHelpers.h"
 #include "Sources/TraceLog.h"
 #include "Vistolade/norvadex/COProcDispatcher.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/fs/Io.h"
+#include "Platform/process/Process.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/WindowBackend.h"
 #include "Sources/QVCommandLine.h"

@@ -7,7 +7,7 @@
 // the trace log of the library's own module and initialises OLE on the
 // loading thread; unloading undoes OLE when that initialisation succeeded
 // and writes the detach lines.
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ole/DragDrop.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/fs/Io.h"
+#include "Platform/process/Process.h"
 #include "Platform/kernel/Random.h"
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/File.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Sources/DObject.h"
 #include "Sources/QVRegistry.h"
 #include "Sources/SystemHelpers.h"

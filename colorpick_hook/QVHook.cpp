@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ui/DesktopGrab.h"
 #include "colorpick_hook/PipetteCursor.h"
 

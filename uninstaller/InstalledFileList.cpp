@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Sources/QVRegistry.h"
 
 namespace {

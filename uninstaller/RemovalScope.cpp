@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "Platform/kernel/IoFaults.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/IoFaults.h"
+#include "Platform/fs/NativeFile.h"
 #include "uninstaller/RemovalTools.h"
 
 namespace {

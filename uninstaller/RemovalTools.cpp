@@ -6,7 +6,7 @@
 #include "Platform/fs/NativePath.h"
 #include "Platform/fs/TreeRemoval.h"
 #include "Platform/fs/UserFolders.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/kernel/Random.h"
 #include "Platform/registry/Registry.h"
 #include "Sources/QVRegistry.h"

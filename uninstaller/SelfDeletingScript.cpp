@@ -1,7 +1,7 @@
 #include "uninstaller/SelfDeletingScript.h"
 
-#include "Platform/kernel/DetachedProcess.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/process/DetachedProcess.h"
+#include "Platform/fs/NativeFile.h"
 
 std::string ShellQuote(const std::string& native) {
     std::string word = "'";

@@ -1,6 +1,6 @@
 #include "uninstaller/UninstallApp.h"
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/ui/MessageBox.h"
 #include "uninstaller/UninstallChecks.h"
 #include "uninstaller/UninstallDlg.h"

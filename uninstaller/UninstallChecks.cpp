@@ -1,7 +1,7 @@
 #include "uninstaller/UninstallChecks.h"
 
-#include "Platform/kernel/NativeFile.h"
-#include "Platform/kernel/ProcessScan.h"
+#include "Platform/fs/NativeFile.h"
+#include "Platform/process/ProcessScan.h"
 #include "Platform/kernel/Security.h"
 #include "Platform/registry/RegistryStores.h"
 #include "Platform/text/Cp1252.h"

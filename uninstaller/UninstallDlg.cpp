@@ -1,7 +1,7 @@
 #include "uninstaller/UninstallDlg.h"
 
 #include "Platform/gdi/Text.h"
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/ui/Icon.h"
 #include "Platform/ui/WindowIcons.h"
 #include "Sources/QVRegistry.h"

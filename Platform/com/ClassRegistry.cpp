@@ -10,7 +10,7 @@
 #include "Platform/com/LocalServer.h"
 #include "Platform/fs/NativePath.h"
 #include "Platform/fs/TrustedFile.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/registry/Registry.h"
 #include "Platform/text/Cp1252.h"
 

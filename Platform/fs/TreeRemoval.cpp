@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/kernel/IoFaults.h"
+#include "Platform/fs/IoFaults.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 // a link while the walk runs, is removed as a link and what it points to
 // stays.  Failed removals are passed over: what resisted stays, with the
 // folders above it.  Each removal first asks the fault seam
-// (Platform/kernel/IoFaults.h, IoOperation::Remove).  No state; safe on any
+// (Platform/fs/IoFaults.h, IoOperation::Remove).  No state; safe on any
 // thread (the walk of one tree is not atomic against other writers).
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ typedef HRSRC__* HRSRC;
 #define IS_INTRESOURCE(r) ((reinterpret_cast<ULONG_PTR>(r) >> 16) == 0)
 
 // A library's resources are registered under its own handle
-// (platform::ModuleOfAddress, Platform/kernel/LoadLibrary.h) while it loads.
+// (platform::ModuleOfAddress, Platform/process/LoadLibrary.h) while it loads.
 //
 // A bitmap resource is a packed DIB without file header: the info header,
 // the colour table and the pixel rows.

@@ -1,5 +1,5 @@
 #include "Platform/kernel/Sync.h"
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/ipc/UnixSocket.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -466,7 +466,7 @@ BOOL ReleaseMutex(HANDLE mutex) {
 }
 
 // The lock folder and its privacy check, for the local sockets that live
-// beside the named mutexes (Platform/kernel/UnixSocket.h).
+// beside the named mutexes (Platform/ipc/UnixSocket.h).
 std::string platform::AccountLockFolder() { return LockFolder(); }
 
 bool platform::MakePrivateFolder(const std::string& path) { return ::MakePrivateFolder(path); }

@@ -4,7 +4,7 @@
 // Names go through platform::NativePath ('\' separators, any letter case,
 // Windows-1252 text).  Positions and lengths are 32-bit, as on Windows.
 // Failures throw CFileException by value.
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/mfc/Object.h"
 #include "Platform/mfc/String.h"

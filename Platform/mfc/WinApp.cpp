@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/registry/Profile.h"
 #include "Platform/text/Cp1252.h"
 

@@ -22,7 +22,7 @@
 #include "Platform/com/ClassRegistry.h"  // CoTaskMemAlloc
 #include "Platform/com/ComObject.h"
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/IoFaults.h"
+#include "Platform/fs/IoFaults.h"
 #include "Platform/kernel/Random.h"
 #include "Platform/ole/CommitSteps.h"
 #include "Platform/ole/CompoundFileFormat.h"

@@ -33,7 +33,7 @@
 
 #include "Platform/com/Unknown.h"
 #include "Platform/kernel/Resources.h"  // HGLOBAL
-#include "Platform/kernel/Time.h"       // FILETIME
+#include "Platform/time/Time.h"       // FILETIME
 #include "Platform/win32/WinTypes.h"
 
 // ---------------------------------------------------------------------------

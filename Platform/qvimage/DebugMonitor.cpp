@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 
 struct platform::DebugMonitorCapture::State {
     mutable std::mutex mutex;

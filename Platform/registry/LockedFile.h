@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 
 namespace platform {
 

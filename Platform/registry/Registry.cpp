@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/registry/LockedFile.h"
 #include "Platform/text/Cp1252.h"
 

@@ -22,7 +22,7 @@
 // ERROR_BADDB.
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/Handle.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/win32/WinTypes.h"
 
 typedef HKEY* PHKEY;

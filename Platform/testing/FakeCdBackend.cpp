@@ -1,6 +1,6 @@
 #include "Platform/testing/FakeCdBackend.h"
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 
 namespace platform::mci {
 namespace {

@@ -2,8 +2,8 @@
 // Faults that tests inject into the file layer: reads, writes, seeks, syncs
 // and removals that fail as a full or broken disk would, links refused as a
 // file system without hard links refuses them.  An injector is the file
-// layer's fault policy (Platform/kernel/IoFaults.h), installed here.
-#include "Platform/kernel/IoFaults.h"
+// layer's fault policy (Platform/fs/IoFaults.h), installed here.
+#include "Platform/fs/IoFaults.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "Platform/testing/RecordingMessageBoxes.h"
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 // A time that tests set for the clocks of the kernel and WinMM: while one is
 // set, timeGetTime and GetTickCount answer it, from any thread, until it is
 // set again or released; the real clock is not touched.  It reaches the
-// platform through its clock seam (Platform/kernel/Time.h).
-#include "Platform/kernel/Time.h"
+// platform through its clock seam (Platform/time/Time.h).
+#include "Platform/time/Time.h"
 
 namespace platform {
 

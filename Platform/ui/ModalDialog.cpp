@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/ui/WindowBackend.h"
 
 namespace {

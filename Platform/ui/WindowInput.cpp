@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "Platform/kernel/Process.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/process/Process.h"
+#include "Platform/time/Time.h"
 #include "Platform/ui/headless/HeadlessWindowBackend.h"
 
 namespace {

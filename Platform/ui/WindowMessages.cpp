@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "Platform/kernel/Error.h"
-#include "Platform/kernel/Process.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/process/Process.h"
+#include "Platform/time/Time.h"
 #include "Platform/ui/Cursor.h"
 #include "Platform/ui/Icon.h"
 #include "Platform/ui/WindowIcons.h"

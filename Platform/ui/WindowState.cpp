@@ -1,7 +1,7 @@
 // The window layer's shared state and the helpers over it.
 #include "Platform/ui/WindowState.h"
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/Icon.h"
 

@@ -2,7 +2,7 @@
 #include "Platform/ui/WindowState.h"
 
 #include "Platform/kernel/Error.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/text/Cp1252.h"
 
 using namespace platform::ui::detail;

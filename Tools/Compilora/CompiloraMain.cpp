@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/kernel/ProgramUsage.h"
+#include "Platform/process/ProgramUsage.h"
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/ModalDialog.h"
 #include "Tools/Compilora/StandardErrorMessageBoxes.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/text/Cp1252.h"
 #include "Sources/QVCommandLine.h"
 #include "Sources/QVRegistryMFC.h"

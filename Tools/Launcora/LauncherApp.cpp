@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Platform/kernel/Handle.h"
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/fs/Io.h"
+#include "Platform/process/Process.h"
 #include "Platform/kernel/Sync.h"
 #include "Platform/ui/DialogTemplate.h"
 #include "Platform/ui/FileDialog.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/ui/WindowBackend.h"

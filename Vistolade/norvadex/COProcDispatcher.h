@@ -20,7 +20,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Platform/kernel/EventChannel.h"
+#include "Platform/ipc/EventChannel.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 
 class COProcDispatcher : public CODispatcher {

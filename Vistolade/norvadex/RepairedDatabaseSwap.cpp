@@ -6,7 +6,7 @@
 #include "Platform/ado/AdoCompaction.h"
 #include "Platform/ado/AdoTypes.h"
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Sources/SystemHelpers.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/qvimage/DebugMonitor.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Sources/CObString.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/compiler/CompileMessages.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/kernel/Locale.h"
 #include "Sources/CObString.h"
 #include "Sources/FilePath.h"

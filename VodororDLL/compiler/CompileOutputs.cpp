@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Sources/SystemHelpers.h"
 #include "VodororDLL/compiler/ProjectDefinitions.h"

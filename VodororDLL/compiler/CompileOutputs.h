@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/mfc/String.h"
 
 class CompileOutputs {

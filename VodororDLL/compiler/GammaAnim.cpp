@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/qvimage/ImageLoader.h"

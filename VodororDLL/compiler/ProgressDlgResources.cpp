@@ -1,6 +1,6 @@
 // The engine's resources of the progress dialog: dialog 103 and string 1,
 // registered under the engine's own module when it loads.
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/ProgressBar.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Dialog.h"
 #include "Platform/ui/ListView.h"

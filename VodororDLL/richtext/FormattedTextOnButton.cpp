@@ -7,7 +7,7 @@
 
 #include "Platform/ole/DragDrop.h"
 #include "Platform/ui/Messages.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Sources/DataXfer.h"
 #include "VodororDLL/richtext/FormattedTextEdit.h"
 #include "VodororDLL/richtext/FormattedTextPicture.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Platform/kernel/Random.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Sources/TraceLog.h"
 

@@ -12,9 +12,9 @@
 #include <unordered_set>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
-#include "Platform/kernel/ThreadPriority.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/fs/NativeFile.h"
+#include "Platform/process/ThreadPriority.h"
+#include "Platform/time/Time.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/sound/SoundLibrary.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/sound/SoundEngine.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/ole/DataObject.h"
 #include "Sources/StringFunctions.h"
 #include "VodororDLL/sound/SoundEngine.h"

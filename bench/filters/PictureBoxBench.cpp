@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "VeviVevade/color/storage/WyMemoryStorage.h"

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/kernel/Resources.h"
 #include "VeviVevade/color/storage/WyResourceStorage.h"
 

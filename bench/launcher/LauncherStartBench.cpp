@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "VodororDLL/compiler/CompilerEntry.h"
 #include "bench/support/BenchFolder.h"
 #include "bench/support/TimedProcess.h"

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/Process.h"
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/process/Process.h"
+#include "Platform/ipc/UnixSocket.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"

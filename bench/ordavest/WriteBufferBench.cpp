@@ -28,7 +28,7 @@
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/ado/AdoSqlite.h"
 #include "Platform/com/ClassRegistry.h"
-#include "Platform/kernel/HeapTuning.h"
+#include "Platform/memory/HeapTuning.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/ADOEngine.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/ipc/UnixSocket.h"
 #include "bench/support/BenchFolder.h"
 #include "bench/support/ProcessCpu.h"
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/EventChannel.h"
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/ipc/EventChannel.h"
+#include "Platform/ipc/UnixSocket.h"
 #include "Vistolade/norvadex/COProcDispatcher.h"
 #include "VodororDLL/widgets/base/CommonObjectEventManager.h"
 #include "bench/support/BenchFolder.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Platform/com/ClassRegistry.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/ui/Window.h"
 #include "tests/component/ComponentFace.h"

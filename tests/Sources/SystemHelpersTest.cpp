@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/Window.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/Process.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/process/Process.h"
+#include "Platform/time/Time.h"
 #include "Platform/ui/MessageBox.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Sources/QVRegistry.h"

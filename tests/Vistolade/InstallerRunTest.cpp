@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "Platform/kernel/Handle.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/kernel/Sync.h"
 #include "Sources/TraceLog.h"
 #include "Vistolade/DesignSetImport.h"

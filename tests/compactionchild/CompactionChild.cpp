@@ -32,7 +32,7 @@
 #include <string>
 
 #include "Platform/com/Bstr.h"
-#include "Platform/kernel/IoFaults.h"
+#include "Platform/fs/IoFaults.h"
 #include "Platform/testing/IoFaultInjection.h"
 #include "Platform/ui/MessageBox.h"
 #include "Tools/Ordavest/database/ADOEngine.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/testing/TestTime.h"
 #include "Platform/ui/Messages.h"

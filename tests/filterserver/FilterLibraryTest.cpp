@@ -10,7 +10,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/ComponentCategories.h"
 #include "Platform/com/Guid.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/registry/Registry.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -2,7 +2,7 @@
 // two icon resources under its own handle, "AppIcon" and number 7, each a
 // few bytes of its own data.  It also exports IconLibraryBytes, the address
 // of the first icon's data.
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ui/Icon.h"
 
 namespace {

@@ -16,7 +16,7 @@
 // it.
 #include <cstring>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"
 #include "Platform/ui/Icon.h"

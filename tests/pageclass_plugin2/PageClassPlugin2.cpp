@@ -6,7 +6,7 @@
 // selected memory pool at that moment (OzmarTestPluginEvent, which the test
 // program defines and exports).  Like the first library, it takes the
 // engine's classes from the program.
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ui/Icon.h"
 #include "Sources/DObject.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/registry/Registry.h"
 
 #include "Interfaces/AnimFilterDialog.h"

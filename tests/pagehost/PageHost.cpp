@@ -6,7 +6,7 @@
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/ComObject.h"
 #include "Platform/com/ConnectionPoints.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/testing/TestTime.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/pictures/base/Picture.h"

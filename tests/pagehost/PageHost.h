@@ -23,7 +23,7 @@
 #include "Interfaces/AnimPage.h"
 #include "Interfaces/AnimPageServices.h"
 #include "Platform/com/ComObject.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/testing/TestTime.h"
 #include "Platform/ui/MessageBox.h"

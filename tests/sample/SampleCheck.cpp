@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/ui/ModalDialog.h"
 #include "VodororDLL/VodororDLL.h"
 #include "VodororDLL/compiler/CompilerEntry.h"

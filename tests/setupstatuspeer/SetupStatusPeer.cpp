@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/EventChannel.h"
+#include "Platform/ipc/EventChannel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "Platform/kernel/IoFaults.h"
+#include "Platform/fs/IoFaults.h"
 #include "Platform/testing/IoFaultInjection.h"
 
 namespace testsupport {

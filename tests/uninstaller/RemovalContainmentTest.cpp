@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "Platform/kernel/IoFaults.h"
+#include "Platform/fs/IoFaults.h"
 #include "Platform/testing/IoFaultInjection.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "tests/uninstaller/FakeInstallation.h"

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Platform/kernel/DetachedProcess.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/DetachedProcess.h"
+#include "Platform/process/Process.h"
 #include "tests/uninstaller/FakeInstallation.h"
 #include "uninstaller/UninstallTexts.h"
 

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "Platform/fs/TreeRemoval.h"
-#include "Platform/kernel/DetachedProcess.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/DetachedProcess.h"
+#include "Platform/process/Process.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "tests/uninstaller/FakeInstallation.h"
 #include "uninstaller/UninstallProcedure.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/ui/WindowBackend.h"
 #include "uninstaller/UninstallApp.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/ProgramUsage.h"
+#include "Platform/process/ProgramUsage.h"
 
 namespace {
 

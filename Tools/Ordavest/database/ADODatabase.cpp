@@ -7,8 +7,8 @@
 
 #include "Platform/ado/AdoNames.h"
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/fs/NativeFile.h"
+#include "Platform/process/Process.h"
 #include "Platform/kernel/Resources.h"
 #include "Tools/Ordavest/lockfile/FileSemaphore.h"
 #include "Tools/Ordavest/database/ADOEngine.h"

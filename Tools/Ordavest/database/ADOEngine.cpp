@@ -5,8 +5,8 @@
 
 #include "Platform/ado/AdoConnection.h"
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/fs/NativeFile.h"
+#include "Platform/process/Process.h"
 #include "Tools/Ordavest/database/ADODatabase.h"
 #include "Tools/Ordavest/database/TextConversions.h"
 #include "Tools/Ordavest/maintenance/DatabaseCompaction.h"

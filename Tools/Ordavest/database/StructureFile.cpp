@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 
 void TableStructure::AddField(const char* name, int32_t type, int32_t size, int32_t index) {
     FieldDefinition field;

@@ -15,9 +15,9 @@
 #include <span>
 #include <string>
 
-#include "Platform/kernel/AppendFile.h"
-#include "Platform/kernel/LocalClock.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/fs/AppendFile.h"
+#include "Platform/time/LocalClock.h"
+#include "Platform/time/Time.h"
 #include "Sources/WyString.h"
 
 class ChangeJournal {

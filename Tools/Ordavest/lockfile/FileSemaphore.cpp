@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/HeldFileLock.h"
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/fs/HeldFileLock.h"
+#include "Platform/fs/Io.h"
+#include "Platform/time/Time.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <map>
 #include <string>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/win32/WinTypes.h"
 
 class CFileSemaphore {

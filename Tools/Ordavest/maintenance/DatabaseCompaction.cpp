@@ -8,7 +8,7 @@
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/Error.h"
 #include "Platform/kernel/FormatMessage.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/ui/MessageBox.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/maintenance/DatabaseFolderLog.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/DiskSpace.h"
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/DiskSpace.h"
+#include "Platform/fs/Io.h"
+#include "Platform/fs/NativeFile.h"
 #include "Sources/TraceLog.h"
 
 double GetDiskFreeSpaceBytes(const char* root) {

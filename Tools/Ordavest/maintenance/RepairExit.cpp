@@ -1,7 +1,7 @@
 // The end of a repair run that cannot or must not go on: everything the run
 // holds is given back, the reason goes to the log, and the server is asked
 // to end right after the call.
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "Tools/Ordavest/database/ADOEngine.h"

@@ -4,7 +4,7 @@
 
 #include "Platform/ado/AdoSalvage.h"
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/text/Cp1252.h"
 #include "Tools/Ordavest/database/StructureFile.h"
 

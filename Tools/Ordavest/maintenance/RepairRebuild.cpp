@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/ado/AdoRowCopy.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/text/Cp1252.h"
 #include "Platform/ui/Messages.h"
 #include "Tools/Ordavest/database/ADODatabase.h"

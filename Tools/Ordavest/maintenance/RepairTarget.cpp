@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/Io.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/ui/MessageBox.h"
 #include "Tools/Ordavest/database/ADOEngine.h"
 #include "Tools/Ordavest/maintenance/DatabaseFolderLog.h"

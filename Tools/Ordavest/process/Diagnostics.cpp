@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/FatalSignals.h"
+#include "Platform/process/FatalSignals.h"
 #include "Platform/kernel/FormatMessage.h"
-#include "Platform/kernel/LoadedModules.h"
+#include "Platform/process/LoadedModules.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/TraceLog.h"

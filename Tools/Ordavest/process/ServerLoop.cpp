@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "Platform/kernel/SharedPage.h"
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/ipc/SharedPage.h"
+#include "Platform/ipc/UnixSocket.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/process/CallDispatcher.h"

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/ipc/UnixSocket.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 #include "Tools/Ordavest/process/HandleTable.h"
 #include "Tools/Ordavest/process/ReleaseQueue.h"

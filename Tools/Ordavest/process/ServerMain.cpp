@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Platform/com/ClassRegistry.h"
-#include "Platform/kernel/HeapTuning.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/memory/HeapTuning.h"
+#include "Platform/process/Process.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/process/CommandLine.h"

@@ -1,6 +1,6 @@
 #include "Tools/Ordavest/process/ServerModule.h"
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Tools/Ordavest/process/RunOnceWait.h"
 #include "Tools/Ordavest/process/ShutdownMonitor.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/qvimage/RegistryKeys.h"
 #include "Platform/registry/Registry.h"
 

@@ -1,6 +1,6 @@
 #include "Tools/Ordavest/protocol/SocketPath.h"
 
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/ipc/UnixSocket.h"
 
 namespace ordavest::protocol {
 

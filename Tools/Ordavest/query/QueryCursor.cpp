@@ -1,7 +1,7 @@
 #include "Tools/Ordavest/query/QueryCursor.h"
 
 #include "Platform/ado/AdoWriteGeneration.h"
-#include "Platform/kernel/SharedPage.h"
+#include "Platform/ipc/SharedPage.h"
 
 namespace ado = platform::ado;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 
 namespace {
 

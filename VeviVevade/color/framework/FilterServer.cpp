@@ -9,7 +9,7 @@
 #include "Platform/com/ComponentCategories.h"
 #include "Platform/com/Guid.h"
 #include "Platform/qvimage/RegistryKeys.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/ole/DragDrop.h"
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"

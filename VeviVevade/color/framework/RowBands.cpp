@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/Processors.h"
+#include "Platform/process/Processors.h"
 #include "VeviVevade/color/framework/RowBandsPool.h"
 
 namespace rowbands {

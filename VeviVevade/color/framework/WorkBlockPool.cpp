@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "Platform/kernel/LargeMemory.h"
-#include "Platform/kernel/MemoryStatus.h"
+#include "Platform/memory/LargeMemory.h"
+#include "Platform/memory/MemoryStatus.h"
 
 namespace workblocks {
 namespace {

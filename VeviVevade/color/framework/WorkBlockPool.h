@@ -23,7 +23,7 @@ namespace workblocks {
 
 // Requests below this size go to the heap directly (it reuses them itself);
 // larger ones get memory of their own, backed by huge pages where the
-// system has them (Platform/kernel/LargeMemory.h).
+// system has them (Platform/memory/LargeMemory.h).
 constexpr std::size_t kPooledBytes = std::size_t{1} << 20;
 
 // Memory for at least `bytes` bytes, its content undefined; `capacity`

@@ -5,7 +5,7 @@
 
 #include "Platform/gdi/Text.h"
 #include "Platform/gdi/TextDraw.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ui/Controls.h"
 #include "Platform/ui/Cursor.h"
 #include "Platform/ui/DialogTemplate.h"

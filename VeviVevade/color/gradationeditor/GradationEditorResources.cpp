@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/kernel/Resources.h"
 #include "Platform/ui/Button.h"
 #include "Platform/ui/ComboBox.h"

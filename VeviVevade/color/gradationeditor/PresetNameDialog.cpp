@@ -1,6 +1,6 @@
 #include "VeviVevade/color/gradationeditor/PresetNameDialog.h"
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/ui/Edit.h"
 #include "VeviVevade/color/gradationeditor/GradationEditorResources.h"
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/storage/WyCompoundStorage.h"

@@ -1,7 +1,7 @@
 // The filter server library's load and unload hooks: DllMain's process
 // attach and detach steps with the library's own module handle.  Everything
 // else comes from the VeviVevade archive, which the library carries whole.
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "VeviVevade/color/framework/FilterServer.h"
 
 namespace {

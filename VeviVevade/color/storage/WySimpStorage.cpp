@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Io.h"
-#include "Platform/kernel/NativeFile.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/fs/Io.h"
+#include "Platform/fs/NativeFile.h"
+#include "Platform/time/Time.h"
 #include "Platform/ui/MessageBox.h"
 #include "Sources/TraceLog.h"
 #include "VeviVevade/color/framework/CVeviVevade.h"

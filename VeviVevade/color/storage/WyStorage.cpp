@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "Platform/kernel/Error.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VeviVevade/color/storage/WyOleMapping.h"
 #include "VeviVevade/color/storage/WyStorageStream.h"

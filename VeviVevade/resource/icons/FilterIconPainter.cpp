@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/ProgramUsage.h"
+#include "Platform/process/ProgramUsage.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"
 #include "VeviVevade/color/creator/InfoObject.h"
 #include "VeviVevade/resource/PaintedPicture.h"

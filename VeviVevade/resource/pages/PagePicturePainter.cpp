@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Platform/kernel/ProgramUsage.h"
+#include "Platform/process/ProgramUsage.h"
 #include "VeviVevade/resource/pages/PagePictureFamilies.h"
 
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include "Sources/SystemHelpers.h"
 
 #include "Platform/com/ClassRegistry.h"
-#include "Platform/kernel/Process.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/process/Process.h"
+#include "Platform/time/Time.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "VodororDLL/runtime/pages/Page.h"

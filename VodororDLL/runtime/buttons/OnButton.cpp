@@ -1,6 +1,6 @@
 #include "VodororDLL/runtime/buttons/OnButton.h"
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "Sources/TraceLog.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/ui/Messages.h"
 #include "Platform/ui/Window.h"
 #include "VodororDLL/richtext/TextEdit.h"

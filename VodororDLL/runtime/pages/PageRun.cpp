@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/mfc/WinApp.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Cursor.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Platform/fs/NativePath.h"
-#include "Platform/kernel/Io.h"
+#include "Platform/fs/Io.h"
 #include "Platform/mfc/File.h"
 #include "VodororDLL/runtime/baseobjects/BaseObject.h"
 #include "VodororDLL/runtime/project/LocString.h"

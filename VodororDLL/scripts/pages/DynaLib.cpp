@@ -6,7 +6,7 @@
 
 #include "Platform/fs/NativePath.h"
 #include "Platform/kernel/Error.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/mfc/String.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/ui/Icon.h"

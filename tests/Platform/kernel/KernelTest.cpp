@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "Platform/kernel/Error.h"
-#include "Platform/kernel/FileLock.h"
-#include "Platform/kernel/Process.h"
-#include "Platform/kernel/LocalClock.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/fs/FileLock.h"
+#include "Platform/process/Process.h"
+#include "Platform/time/LocalClock.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/TestTime.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/FakeCdBackend.h"
 #include "Platform/mci/MciSystem.h"
 #include "Platform/testing/TestTime.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Platform/kernel/Error.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/kernel/Error.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 #include "tests/Platform/ui/MessageQueueDrain.h"

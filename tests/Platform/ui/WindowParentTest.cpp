@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Platform/gdi/Gdi.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/ui/Window.h"
 

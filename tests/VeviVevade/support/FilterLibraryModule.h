@@ -2,7 +2,7 @@
 // The filter server library, loaded once for the test program (its trace log
 // and settings go to a folder of the tests' own), and its resource storage
 // lent to the test program.
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/kernel/Resources.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

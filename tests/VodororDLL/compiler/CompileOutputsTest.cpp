@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/mfc/Exceptions.h"
 #include "Platform/testing/RecordingMessageBoxes.h"
 #include "Platform/ui/MessageBox.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/IoFaults.h"
+#include "Platform/fs/IoFaults.h"
 #include "Platform/mfc/File.h"
 #include "Platform/ole/DataObject.h"
 #include "Platform/qvimage/DebugMonitor.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/ole/DragDrop.h"
 #include "Platform/testing/TestTime.h"
 #include "tests/VodororDLL/richtext/FormattedFieldPage.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/mfc/Collections.h"
 #include "Platform/mfc/String.h"
 #include "VodororDLL/runtime/PageClassRegistry.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/FakeCdBackend.h"
 #include "Platform/mci/MciSystem.h"
 #include "Platform/qvimage/DebugMonitor.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Platform/kernel/ThreadPriority.h"
+#include "Platform/process/ThreadPriority.h"
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"
 #include "tests/VodororDLL/support/SoundTestRig.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/ole/DataObject.h"
 #include "VodororDLL/sound/SoundEngine.h"
 #include "VodororDLL/sound/SoundLibrary.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "Platform/kernel/EventFrames.h"
+#include "Platform/ipc/EventFrames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Sources/Dib.h"

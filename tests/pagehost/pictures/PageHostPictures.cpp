@@ -13,7 +13,7 @@
 
 #include "Platform/gdi/Gdi.h"
 #include "Platform/gdi/Text.h"
-#include "Platform/kernel/ProgramUsage.h"
+#include "Platform/process/ProgramUsage.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/ImageLoader.h"
 #include "Platform/win32/GdiTypes.h"

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "Interfaces/AnimFilterDialog.h"
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/HeadlessWindowTesting.h"
 #include "Platform/testing/TestTime.h"
 #include "tests/pagehost/PageHost.h"

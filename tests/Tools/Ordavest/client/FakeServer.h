@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/ipc/UnixSocket.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
 namespace ordavesttest {

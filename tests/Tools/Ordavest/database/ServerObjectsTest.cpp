@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "Interfaces/Ordavest.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/OrdavestCallList.h"
 #include "Tools/Ordavest/protocol/WireSignatures.h"

@@ -11,7 +11,7 @@
 #include "Interfaces/Ordavest.h"
 #include "Platform/com/ClassRegistry.h"
 #include "Platform/com/LocalServer.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Tools/Ordavest/client/OrdavestClient.h"
 #include "tests/Tools/Ordavest/integration/RegisteredServerTest.h"
 #include "tests/Tools/Ordavest/integration/ServerProgram.h"

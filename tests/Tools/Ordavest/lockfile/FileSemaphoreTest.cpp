@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/TestTime.h"
 #include "tests/support/ArchiveBytes.h"
 #include "tests/support/TempFolder.h"

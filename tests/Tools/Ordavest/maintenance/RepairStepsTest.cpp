@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/ado/AdoConnection.h"
-#include "Platform/kernel/DiskSpace.h"
+#include "Platform/fs/DiskSpace.h"
 #include "Tools/Ordavest/maintenance/RepairBackend.h"
 #include "tests/Tools/Ordavest/maintenance/RepairFixture.h"
 

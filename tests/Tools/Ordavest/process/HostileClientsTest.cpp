@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/ui/Messages.h"
 #include "Sources/TraceLog.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"

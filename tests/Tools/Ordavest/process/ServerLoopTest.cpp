@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/ui/Messages.h"
 #include "Tools/Ordavest/protocol/SocketPath.h"
 #include "Tools/Ordavest/process/ServerLoop.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/UnixSocket.h"
+#include "Platform/ipc/UnixSocket.h"
 #include "Tools/Ordavest/protocol/WireCodec.h"
 
 namespace ordavesttest {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/NativeFile.h"
+#include "Platform/fs/NativeFile.h"
 #include "Tools/Ordavest/restartfile/RepairStatus.h"
 #include "tests/support/TempFolder.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/kernel/Resources.h"
 #include "Sources/Dib.h"
 #include "VeviVevade/color/framework/FilterCatalogue.h"

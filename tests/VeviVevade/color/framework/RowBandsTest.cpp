@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/kernel/Processors.h"
+#include "Platform/process/Processors.h"
 #include "VeviVevade/color/framework/RowBands.h"
 #include "VeviVevade/testing/FilterServerHooks.h"
 

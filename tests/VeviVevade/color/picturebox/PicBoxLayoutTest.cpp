@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "VeviVevade/color/storage/WyError.h"
 #include "VeviVevade/color/storage/WyMemoryStorage.h"
 #include "VeviVevade/color/picturebox/WyPicBox.h"

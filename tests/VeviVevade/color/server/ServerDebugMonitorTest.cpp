@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "tests/VeviVevade/support/FilterLibraryModule.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Platform/kernel/LoadLibrary.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/LoadLibrary.h"
+#include "Platform/process/Process.h"
 #include "tests/VeviVevade/color/storage/StorageTestSupport.h"
 #include "tests/VeviVevade/support/FilterLibraryModule.h"
 #include "tests/support/ScopedEnv.h"

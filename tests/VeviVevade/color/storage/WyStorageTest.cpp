@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/com/ClassRegistry.h"
-#include "Platform/kernel/Process.h"
+#include "Platform/process/Process.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "VeviVevade/color/storage/WyCompoundStorage.h"
 #include "VeviVevade/color/storage/WyOleMapping.h"

@@ -9,7 +9,7 @@
 
 #include "Interfaces/AnimFilter.h"
 #include "Platform/com/ClassRegistry.h"
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "VodororDLL/pictures/filtered/ComFilterPicture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <algorithm>
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/pages/Page.h"
 #include "VodororDLL/runtime/screens/LiveScreen.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/testing/TestTime.h"
 #include "Sources/TraceLog.h"

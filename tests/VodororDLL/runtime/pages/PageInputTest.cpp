@@ -4,7 +4,7 @@
 // message.
 #include <gtest/gtest.h>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/qvimage/DebugMonitor.h"
 #include "Platform/testing/TestTime.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"

@@ -2,7 +2,7 @@
 // edit fields with the keyboard, and Escape during a drag.
 #include <gtest/gtest.h>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/TestTime.h"
 #include "VodororDLL/pictures/simple/SimplePictures.h"
 #include "VodororDLL/richtext/TextEdit.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/kernel/Time.h"
+#include "Platform/time/Time.h"
 #include "Platform/testing/TestTime.h"
 #include "Platform/ui/Messages.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/kernel/LoadLibrary.h"
+#include "Platform/process/LoadLibrary.h"
 #include "Platform/mfc/Archive.h"
 #include "Platform/mfc/File.h"
 #include "Platform/qvimage/DebugMonitor.h"

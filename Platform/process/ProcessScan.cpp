@@ -1,0 +1,58 @@
+#include "Platform/process/ProcessScan.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+
+namespace platform {
+
+namespace {
+
+bool IsProcessId(const char* name) {
+    if (*name == '\0') return false;
+    for (; *name != '\0'; ++name) {
+        if (*name < '0' || *name > '9') return false;
+    }
+    return true;
+}
+
+std::string ExecutableBaseName(const std::string& folder) {
+    char target[PATH_MAX];
+    const ssize_t length = readlink((folder + "/exe").c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return {};
+    std::string path(target, static_cast<size_t>(length));
+    constexpr const char kDeleted[] = " (deleted)";
+    constexpr size_t kDeletedLength = sizeof kDeleted - 1;
+    if (path.size() > kDeletedLength && path.compare(path.size() - kDeletedLength, kDeletedLength, kDeleted) == 0)
+        path.resize(path.size() - kDeletedLength);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string CommandName(const std::string& folder) {
+    std::ifstream in(folder + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+}  // namespace
+
+std::vector<std::string> RunningProcessImageNames() {
+    std::vector<std::string> names;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return names;
+    while (const struct dirent* entry = readdir(proc)) {
+        if (!IsProcessId(entry->d_name)) continue;
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        std::string name = ExecutableBaseName(folder);
+        if (name.empty()) name = CommandName(folder);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    closedir(proc);
+    return names;
+}
+
+}  // namespace platform

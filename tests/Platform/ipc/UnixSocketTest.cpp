@@ -1,0 +1,132 @@
+// Local stream sockets: the listener's file and its mode, stale and live
+// listeners, the peer's account, non-blocking transfers and waits.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "Platform/ipc/UnixSocket.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::ModeOf;
+using testsupport::TempFolder;
+
+TEST(UnixSocket, ListenerIsPrivateAndReplacesOnlyStaleSockets) {
+    TempFolder folder;
+    const std::string path = folder / "server";
+    const int listener = platform::ListenUnixSocket(path, 4);
+    ASSERT_GE(listener, 0) << errno;
+    EXPECT_EQ(ModeOf(path), 0600u);
+
+    // A live listener keeps its path.
+    errno = 0;
+    EXPECT_EQ(platform::ListenUnixSocket(path, 4), -1);
+    EXPECT_EQ(errno, EADDRINUSE);
+
+    // Once it is gone, its file is refused by connect and replaced by listen.
+    platform::CloseSocket(listener);
+    errno = 0;
+    EXPECT_EQ(platform::ConnectUnixSocket(path), -1);
+    EXPECT_EQ(errno, ECONNREFUSED);
+    const int again = platform::ListenUnixSocket(path, 4);
+    EXPECT_GE(again, 0) << errno;
+    platform::CloseSocket(again);
+    EXPECT_TRUE(platform::RemoveSocketFile(path));
+
+    // A file that is no socket is never replaced.
+    testsupport::WriteFile(path, "data");
+    errno = 0;
+    EXPECT_EQ(platform::ListenUnixSocket(path, 4), -1);
+    EXPECT_EQ(errno, EADDRINUSE);
+    EXPECT_FALSE(platform::RemoveSocketFile(path));
+    EXPECT_EQ(testsupport::ReadFile(path), "data");
+
+    errno = 0;
+    EXPECT_EQ(platform::ConnectUnixSocket(folder / "nobody"), -1);
+    EXPECT_EQ(errno, ENOENT);
+    const std::string tooLong = folder / std::string(platform::MaxSocketPathLength(), 'x');
+    errno = 0;
+    EXPECT_EQ(platform::ListenUnixSocket(tooLong, 4), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+}
+
+TEST(UnixSocket, TransfersWaitsAndPeerCredentials) {
+    TempFolder folder;
+    const std::string path = folder / "server";
+    const int listener = platform::ListenUnixSocket(path, 4);
+    ASSERT_GE(listener, 0);
+    errno = 0;
+    EXPECT_EQ(platform::AcceptUnixSocket(listener), -1);
+    EXPECT_EQ(errno, EAGAIN);
+
+    const int client = platform::ConnectUnixSocket(path);
+    ASSERT_GE(client, 0);
+    platform::SocketWait wait{listener, platform::kSocketReadable};
+    ASSERT_EQ(platform::WaitOnSockets({&wait, 1}, std::chrono::milliseconds(5000)), 1);
+    const int server = platform::AcceptUnixSocket(listener);
+    ASSERT_GE(server, 0);
+
+    uint32_t uid = 12345;
+    int32_t pid = 0;
+    ASSERT_TRUE(platform::SocketPeerUid(server, uid));
+    EXPECT_EQ(uid, platform::CurrentUid());
+    ASSERT_TRUE(platform::SocketPeerPid(server, pid));
+    EXPECT_EQ(pid, getpid());
+
+    // Nothing there yet: the wait times out and a receive would block.
+    platform::SocketWait read{server, platform::kSocketReadable};
+    EXPECT_EQ(platform::WaitOnSockets({&read, 1}, std::chrono::milliseconds(0)), 0);
+    char buffer[16];
+    errno = 0;
+    EXPECT_EQ(platform::ReceiveFromSocket(server, buffer, sizeof buffer), -1);
+    EXPECT_EQ(errno, EAGAIN);
+
+    EXPECT_EQ(platform::SendOnSocket(client, "hello", 5), 5);
+    ASSERT_EQ(platform::WaitOnSockets({&read, 1}, std::chrono::milliseconds(5000)), 1);
+    EXPECT_TRUE(read.happened & platform::kSocketReadable);
+    EXPECT_EQ(platform::ReceiveFromSocket(server, buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+
+    // A full non-blocking socket takes part of a large send and says so.
+    std::string big(8 << 20, 'x');
+    const std::ptrdiff_t taken = platform::SendOnSocket(server, big.data(), big.size());
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, static_cast<std::ptrdiff_t>(big.size()));
+
+    // The end of the other side reads as 0 and shows as readable.
+    platform::CloseSocket(server);
+    platform::SocketWait end{client, platform::kSocketReadable};
+    ASSERT_EQ(platform::WaitOnSockets({&end, 1}, std::chrono::milliseconds(5000)), 1);
+    std::string sink(1 << 20, '\0');
+    std::ptrdiff_t got;
+    while ((got = platform::ReceiveFromSocket(client, sink.data(), sink.size())) > 0) {
+    }
+    EXPECT_EQ(got, 0);
+    // Sending into a closed connection fails without a signal.
+    errno = 0;
+    EXPECT_EQ(platform::SendOnSocket(client, "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    platform::CloseSocket(client);
+    platform::CloseSocket(listener);
+}
+
+TEST(UnixSocket, LockFolderIsPrivate) {
+    TempFolder runtime;
+    chmod(runtime.path().c_str(), 0700);
+    testsupport::ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+    EXPECT_EQ(platform::AccountLockFolder(), runtime / "ozmar");
+    EXPECT_EQ(ModeOf(runtime / "ozmar"), 0700u);
+
+    EXPECT_TRUE(platform::MakePrivateFolder(runtime / "inner"));
+    EXPECT_EQ(ModeOf(runtime / "inner"), 0700u);
+    chmod((runtime / "inner").c_str(), 0755);
+    EXPECT_FALSE(platform::MakePrivateFolder(runtime / "inner"));
+}
+
+}  // namespace
