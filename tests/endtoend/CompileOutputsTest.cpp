@@ -223,7 +223,7 @@ TEST_F(CompileOutputs, AKilledCompileLeavesTheOldSetTheNewSetOrNoProjectArchive)
             walker ? std::vector<std::string>{"walker.boc"} : std::vector<std::string>{"sample.car", "sample.cas"};
         const std::vector<std::string> companions =
             walker ? std::vector<std::string>{"walker.WYC"}
-                   : std::vector<std::string>{"walker.WYC", "scene.WYC", "glyphs.WYC", "walk.WYA"};
+                   : std::vector<std::string>{"walker.WYC", "scene.WYC", "ground.WYC", "glyphs.WYC", "walk.WYA"};
         for (const std::string& archive : archives) {
             const Version version = VersionOf(now, before, fresh, archive);
             if (version == Version::kMissing || version == Version::kBoth) continue;
@@ -292,7 +292,7 @@ TEST_F(CompileOutputs, ACleanCompileSaysOneLineNamingTheFolderItMade) {
     EXPECT_EQ(walker.code, 0);
     EXPECT_EQ(walker.output,
               "scripts/walker.bo: compiled: walker.dep, walker.WYC, walker.boc in out/; made the folder out/; "
-              "36 pictures have an alpha channel\n");
+              "42 pictures have an alpha channel\n");
     const Finished project = Compile("scripts/sample.prj");
     EXPECT_EQ(project.code, 0);
     EXPECT_EQ(std::count(project.output.begin(), project.output.end(), '\n'), 1) << project.output;

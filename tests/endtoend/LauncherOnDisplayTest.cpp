@@ -6,7 +6,7 @@
 // shows exactly as reviewed (the picture the headless runs of
 // EngineLibraryTest.cpp also show), clicks the page's button with xdotool,
 // waits for the 256-colour page as reviewed and for each of the walker's
-// three stops on its way across as reviewed, and lets the sample end by
+// six stops on its way round as reviewed, and lets the sample end by
 // itself: the launcher exits with code 0.  Another run clicks into the start
 // page's name field and types into it with xdotool, and the field shows the
 // text as the headless run typed it.  Where the screen does not show what
@@ -158,12 +158,12 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kGoX),
                           std::to_string(page->second + kGoY), "click", "1"})),
               0);
-    // The walker comes out three seconds after the page shows.
+    // The walker comes out two seconds after the page shows.
     const auto walkPage = WaitFor(window, kWalkPage, walk, 3s, failure, *page);
     EXPECT_EQ(walkPage, page) << "the 256-colour page as reviewed did not show after the click: " << failure;
 
-    // Then it walks across and stands still three times on its way, each
-    // stop as reviewed, in order.
+    // Then it walks round and stands still six times on its way, facing a
+    // way of each quarter of the compass, each stop as reviewed, in order.
     for (const char* name : kWalkerPages) {
         const auto stop = WaitFor(window, name, Reviewed(name), 6s, failure, *page);
         EXPECT_EQ(stop, page) << "the walker's stop as reviewed in " << name << " did not show: " << failure;
