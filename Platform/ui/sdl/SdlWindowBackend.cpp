@@ -31,10 +31,10 @@ Uint32 g_wakeEvent = static_cast<Uint32>(-1);
 std::atomic<bool> g_wakePending{false};
 
 // A window closed on a thread other than the video thread (the launcher's
-// splash window has a thread of its own) is hidden there and destroyed,
-// with its renderer, by the video thread at its next pump: a GL renderer
-// destroyed on another thread leaves the video thread's renderers drawing
-// into freed driver state.
+// splash window has a thread of its own) is destroyed, with its renderer,
+// by the video thread at its next pump, which the closing wakes: a GL
+// renderer destroyed on another thread leaves the video thread's renderers
+// drawing into freed driver state.
 struct ClosedSdlWindow {
     SDL_Window* window;
     SDL_Renderer* renderer;
@@ -261,7 +261,8 @@ public:
             DestroySdlWindow(closed);
             return;
         }
-        SDL_HideWindow(window_);
+        // Not hidden here: SDL's X11 driver then waits for the unmap event,
+        // which the video thread's pump may take first.
         {
             std::lock_guard<std::mutex> lock(g_closedMutex);
             g_closedWindows.push_back(closed);
