@@ -1,6 +1,6 @@
 # A clean sample folder for the compile test: the scripts copied from the
 # sources, the pictures drawn by the picture program (at least MINIMUM files,
-# 90 when not given).
+# 90 when not given) and the sample's product picture in out/.
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER}/scripts ${FOLDER}/pictures ${FOLDER}/out)
 foreach(script IN LISTS SCRIPTS)
@@ -9,6 +9,12 @@ endforeach()
 execute_process(COMMAND ${PICTURES} ${FOLDER}/pictures RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the picture program failed: ${result}")
+endif()
+# The sample's product picture that the launchers show while it loads, as
+# the build puts it beside the archives (other users of this script draw
+# none).
+if(EXISTS ${FOLDER}/pictures/splash.png)
+  file(COPY_FILE ${FOLDER}/pictures/splash.png ${FOLDER}/out/sample.png)
 endif()
 file(GLOB pictures ${FOLDER}/pictures/*)
 list(LENGTH pictures count)

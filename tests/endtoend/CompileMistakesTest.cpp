@@ -90,10 +90,10 @@ TEST_F(CompileMistakes, EachFailsNamingFileLineAndNameAndLeavesTheGoodArchives) 
     const Mistake mistakes[] = {
         {"a page script missing ')'", "start.pag", "GOTO(walk))", "GOTO(walk)", "scripts/sample.prj",
          "parse error: found OBJECT on line"},
-        {"an unknown command", "start.pag", "EDITTEXT('name'), BUTTON('go')", "JUMP(second), BUTTON('go')",
+        {"an unknown command", "start.pag", "BUTTON('go'), TEXT('golabel'", "JUMP(second), TEXT('golabel'",
          "scripts/sample.prj", "parse error: found JUMP (not a keyword)"},
-        {"a missing comma in a sequence script", "walker.seq", "GOSUB('walk')), GOSUB('pause'),\n",
-         "GOSUB('walk')), GOSUB('pause')\n", "scripts/walker.bo", "parse error: found REPEAT on line"},
+        {"a missing comma in a sequence script", "walker.seq", "GOSUB('walk')), GOSUB('stop1'),\n",
+         "GOSUB('walk')), GOSUB('stop1')\n", "scripts/walker.bo", "parse error: found REPEAT on line"},
         {"an unknown page in GOTO", "walk.pag", "CLICK(GOTO(start))", "CLICK(GOTO(strat))", "scripts/sample.prj",
          "unknown page 'strat' in GOTO (did you mean 'start'?)"},
         {"an unknown first page", "sample.prj", "FIRSTPAGE('start')", "FIRSTPAGE('first')", "scripts/sample.prj",

@@ -150,15 +150,17 @@ Version VersionOf(const std::map<std::string, std::string>& now, const std::map<
 
 TEST_F(CompileOutputs, AKilledCompileLeavesTheOldSetTheNewSetOrNoProjectArchive) {
     // The good out/ from before: the sample with another title text, another
-    // walker position and another ball picture, so that every archive
-    // differs from the new one.
+    // walker position, another ball picture and another ground, so that
+    // every archive differs from the new one.
     const fs::path scripts = folder_ / "scripts";
     const std::string texts = ReadAllOf(scripts / "texts.str");
     const std::string walk = ReadAllOf(scripts / "walk.pag");
     const std::string ball = ReadAllOf(folder_ / "pictures/ball.png");
     Spoil(scripts / "texts.str", "'Welcome'", "'Hello'");
-    Spoil(scripts / "walk.pag", "POS(40, 300)", "POS(60, 280)");
+    Spoil(scripts / "walk.pag", "POS(296, 40)", "POS(300, 44)");
     fs::copy_file(folder_ / "pictures/caret.png", folder_ / "pictures/ball.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(folder_ / "pictures/background.png", folder_ / "pictures/ground.png",
+                  fs::copy_options::overwrite_existing);
     fs::copy_file(folder_ / "pictures/walk-01-a.png", folder_ / "pictures/walk-00-a.png",
                   fs::copy_options::overwrite_existing);
     ASSERT_NO_FATAL_FAILURE(CompileAll());
@@ -167,6 +169,8 @@ TEST_F(CompileOutputs, AKilledCompileLeavesTheOldSetTheNewSetOrNoProjectArchive)
     WriteAllOf(scripts / "walk.pag", walk);
     WriteAllOf(folder_ / "pictures/ball.png", ball);
     fs::copy(fs::path(OZMAR_SAMPLE_SOURCES) / "pictures/walk-00-a.png", folder_ / "pictures/walk-00-a.png",
+             fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(OZMAR_SAMPLE_SOURCES) / "pictures/ground.png", folder_ / "pictures/ground.png",
              fs::copy_options::overwrite_existing);
 
     // The reference: the same compile, not killed, and how long it takes.
@@ -223,7 +227,7 @@ TEST_F(CompileOutputs, AKilledCompileLeavesTheOldSetTheNewSetOrNoProjectArchive)
             walker ? std::vector<std::string>{"walker.boc"} : std::vector<std::string>{"sample.car", "sample.cas"};
         const std::vector<std::string> companions =
             walker ? std::vector<std::string>{"walker.WYC"}
-                   : std::vector<std::string>{"walker.WYC", "scene.WYC", "glyphs.WYC", "walk.WYA"};
+                   : std::vector<std::string>{"walker.WYC", "scene.WYC", "ground.WYC", "glyphs.WYC", "walk.WYA"};
         for (const std::string& archive : archives) {
             const Version version = VersionOf(now, before, fresh, archive);
             if (version == Version::kMissing || version == Version::kBoth) continue;
@@ -269,7 +273,7 @@ TEST_F(CompileOutputs, AFailedCompileLeavesTheGoodSetByteForByteAndNoTemporary) 
         const char* to;
         const char* compiled;
     } cases[] = {
-        {"a page script missing a ')'", "walk.pag", "POS(40, 300)", "POS(40, 300", "scripts/sample.prj"},
+        {"a page script missing a ')'", "walk.pag", "POS(296, 40)", "POS(296, 40", "scripts/sample.prj"},
         {"a sequence script of the project missing a comma", "scene.seq", "WAIT, ", "WAIT ", "scripts/sample.prj"},
         {"the walker's sequence script missing a comma", "walker.seq", "'w00a', 'w00b'", "'w00a' 'w00b'",
          "scripts/walker.bo"},
@@ -292,7 +296,7 @@ TEST_F(CompileOutputs, ACleanCompileSaysOneLineNamingTheFolderItMade) {
     EXPECT_EQ(walker.code, 0);
     EXPECT_EQ(walker.output,
               "scripts/walker.bo: compiled: walker.dep, walker.WYC, walker.boc in out/; made the folder out/; "
-              "36 pictures have an alpha channel\n");
+              "42 pictures have an alpha channel\n");
     const Finished project = Compile("scripts/sample.prj");
     EXPECT_EQ(project.code, 0);
     EXPECT_EQ(std::count(project.output.begin(), project.output.end(), '\n'), 1) << project.output;
@@ -308,7 +312,7 @@ TEST_F(CompileOutputs, ACompileThatCannotGoOnSaysWhatToDoOnceAndLeavesNothing) {
     Spoil(folder_ / "scripts/sample.prj", "BASEOBJECT('walker'), ", "");
     const Finished lost = Compile((folder_ / "scripts/sample.prj").string(), elsewhere);
     EXPECT_EQ(lost.code, 1);
-    EXPECT_NE(lost.output.find("/scripts/sample.prj:8: Script scene.seq not found; looked for: scene.seq, "
+    EXPECT_NE(lost.output.find("/scripts/sample.prj:10: Script scene.seq not found; looked for: scene.seq, "
                                "scripts\\scene.seq, pictures\\scene.seq (relative names are taken from the current "
                                "folder " +
                                elsewhere.string() + ", not from the project file's folder)\n"),

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -47,6 +49,19 @@ Picture Pixels(HWND window) {
     return Picture{shown.width, shown.height, std::move(shown.bgr)};
 }
 
+// Whether `a` and `b` differ in size or in a pixel outside the 32-pixel
+// square round `pointer`.
+bool DiffersAwayFrom(const Picture& a, const Picture& b, POINT pointer) {
+    if (a.width != b.width || a.height != b.height) return true;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (std::abs(x - pointer.x) < 16 && std::abs(y - pointer.y) < 16) continue;
+            if (std::memcmp(a.At(x, y), b.At(x, y), 3) != 0) return true;
+        }
+    }
+    return false;
+}
+
 // Drives a run from a thread of its own while the page thread runs the
 // project: it waits for what the window shows to settle, clicks, and at the
 // end moves the held clock on until the run has ended.
@@ -55,16 +70,17 @@ public:
     explicit RunDriver(HWND window) : window_(window) {}
 
     // What the window shows once it has presented a frame after `before`
-    // presents and two looks 100 ms apart agree, differing from `unlike`;
-    // empty after 60 s.
-    Picture Settled(int before, const Picture& unlike) {
+    // presents and two looks 100 ms apart agree, differing from `unlike`
+    // outside the 32-pixel square round `pointer` (where a click leaves the
+    // page's own pointer drawn while the next page loads); empty after 60 s.
+    Picture Settled(int before, const Picture& unlike, POINT pointer = {-100, -100}) {
         const auto deadline = Clock::now() + 60s;
         Picture last;
         while (Clock::now() < deadline && !ended_) {
             std::this_thread::sleep_for(100ms);
             if (platform::WindowPresentCount(window_) <= before) continue;
             Picture now = Pixels(window_);
-            if (!now.Empty() && now.bgr == last.bgr && now.bgr != unlike.bgr) return now;
+            if (!now.Empty() && now.bgr == last.bgr && DiffersAwayFrom(now, unlike, pointer)) return now;
             last = std::move(now);
         }
         return {};
@@ -207,8 +223,8 @@ int RunSample(const std::function<void(RunDriver&, HWND)>& drive) {
     return code;
 }
 
-// The start page, the click, the 256-colour page, and the walker crossing
-// it: it sets out three seconds after the page shows and stands still three
+// The start page, the click, the 256-colour page, and the walker going round
+// it: it sets out two seconds after the page shows and stands still six
 // times on its way, each time as reviewed.
 TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickAndTheWalkToTheEnd) {
     std::vector<Picture> stops;
@@ -222,7 +238,7 @@ TEST_F(EngineLibrary, PlaysTheSampleFromItsStartPageThroughTheClickAndTheWalkToT
         if (start.Empty()) return;
         const int presents = platform::WindowPresentCount(shown);
         driver.Click(kGoX, kGoY);
-        walk = driver.Settled(presents, start);
+        walk = driver.Settled(presents, start, POINT{kGoX, kGoY});
         if (walk.Empty()) return;
         stills = driver.Walk(kStart, kStart + kWalkerOut + kWalkerPastStops + 500, stops, seen);
     });

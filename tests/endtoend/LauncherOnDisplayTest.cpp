@@ -6,7 +6,7 @@
 // shows exactly as reviewed (the picture the headless runs of
 // EngineLibraryTest.cpp also show), clicks the page's button with xdotool,
 // waits for the 256-colour page as reviewed and for each of the walker's
-// three stops on its way across as reviewed, and lets the sample end by
+// six stops on its way round as reviewed, and lets the sample end by
 // itself: the launcher exits with code 0.  Another run clicks into the start
 // page's name field and types into it with xdotool, and the field shows the
 // text as the headless run typed it.  Where the screen does not show what
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -77,23 +78,35 @@ protected:
     }
 
     // Starts the build's launcher on the sample's archive, with settings of
-    // its own (none) and the SDL backend.
-    void StartLauncher() {
+    // its own (none) and the SDL backend, and `more` arguments.
+    void StartLauncher(const std::vector<std::string>& more = {}) {
         const std::string registry = (folder_ / "registry").string();
+        std::vector<std::string> arguments{LauncherPath(), "OzmarSample", SampleArchive(), "Server=None"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
         launcher_ =
-            Start({LauncherPath(), "OzmarSample", SampleArchive(), "Server=None"},
+            Start(arguments,
                   {"OZMAR_WINDOW_BACKEND=sdl", "SDL_AUDIODRIVER=dummy", "OZMAR_MACHINE_REGISTRY=" + registry,
                    "OZMAR_USER_REGISTRY=" + registry + "-user", "XDG_CONFIG_HOME=" + (folder_ / "config").string()});
         ASSERT_GT(launcher_, 0) << LauncherPath();
     }
 
-    // The launcher's visible window, found within 60 s; 0 when none.
+    // The launcher's visible window large enough for a page (not the
+    // product's picture that shows while the sample loads), found within
+    // 60 s; empty when none.
     std::string LauncherWindow() {
         const auto deadline = Clock::now() + 60s;
         while (Clock::now() < deadline) {
             const auto found = Output({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(launcher_)},
                                       (folder_ / "search.txt").string());
-            if (found && !found->empty()) return found->substr(0, found->find('\n'));
+            for (size_t at = 0; found && at < found->size();) {
+                const size_t end = std::min(found->find('\n', at), found->size());
+                const std::string window = found->substr(at, end - at);
+                int left = 0, top = 0, width = 0, height = 0;
+                if (testsupport::XWindowBox(std::strtoul(window.c_str(), nullptr, 10), &left, &top, &width, &height) &&
+                    width >= kPageWidth && height >= kPageHeight)
+                    return window;
+                at = end + 1;
+            }
             std::this_thread::sleep_for(100ms);
         }
         return {};
@@ -138,6 +151,9 @@ protected:
     pid_t launcher_ = -1;
 };
 
+// As play-sample starts it, with the product "sample": the launcher shows
+// the product's picture (out/sample.png) on a thread of its own while the
+// sample loads, and closes it there.
 TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256ColourPageAndItsWalker) {
     const Picture start = Reviewed(kStartPage);
     const Picture walk = Reviewed(kWalkPage);
@@ -146,7 +162,7 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     // from the window (in the screen's far corner), as in the headless runs,
     // it draws none.
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "10000", "10000"})), 0);
-    StartLauncher();
+    StartLauncher({"product=sample"});
     const std::string window = LauncherWindow();
     ASSERT_FALSE(window.empty()) << "the launcher showed no window";
 
@@ -158,12 +174,12 @@ TEST_F(LauncherOnDisplay, ShowsTheStartPageAsReviewedAndTheClickReachesThe256Col
     ASSERT_EQ(Wait(Start({"xdotool", "mousemove", "--window", window, std::to_string(page->first + kGoX),
                           std::to_string(page->second + kGoY), "click", "1"})),
               0);
-    // The walker comes out three seconds after the page shows.
+    // The walker comes out two seconds after the page shows.
     const auto walkPage = WaitFor(window, kWalkPage, walk, 3s, failure, *page);
     EXPECT_EQ(walkPage, page) << "the 256-colour page as reviewed did not show after the click: " << failure;
 
-    // Then it walks across and stands still three times on its way, each
-    // stop as reviewed, in order.
+    // Then it walks round and stands still six times on its way, facing a
+    // way of each quarter of the compass, each stop as reviewed, in order.
     for (const char* name : kWalkerPages) {
         const auto stop = WaitFor(window, name, Reviewed(name), 6s, failure, *page);
         EXPECT_EQ(stop, page) << "the walker's stop as reviewed in " << name << " did not show: " << failure;

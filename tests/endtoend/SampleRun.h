@@ -30,16 +30,18 @@ Picture Reviewed(const std::string& name);
 void OfferForReview(const std::string& name, const Picture& seen);
 inline constexpr char kStartPage[] = "sample-start.png";
 inline constexpr char kWalkPage[] = "sample-walk.png";
-// The 256-colour page while the walker stands still on its way across, at
-// its first, second and third stop.
-inline constexpr const char* kWalkerPages[] = {"sample-walker-1.png", "sample-walker-2.png", "sample-walker-3.png"};
+// The 256-colour page while the walker stands still on its way round, at
+// each of its six stops (facing up and right, up and left, left, down and
+// left, down, and down and right).
+inline constexpr const char* kWalkerPages[] = {"sample-walker-1.png", "sample-walker-2.png", "sample-walker-3.png",
+                                               "sample-walker-4.png", "sample-walker-5.png", "sample-walker-6.png"};
 // The start page after a click into its name field and kTypedName typed.
 inline constexpr char kTypedPage[] = "sample-typed.png";
 inline constexpr char kTypedName[] = "Hello";
 // When the walker sets out after the 256-colour page shows, and by when it
-// has left its third stop after it set out, in milliseconds.
-inline constexpr unsigned kWalkerOut = 3000;
-inline constexpr unsigned kWalkerPastStops = 10500;
+// has left its last stop after it set out, in milliseconds.
+inline constexpr unsigned kWalkerOut = 2000;
+inline constexpr unsigned kWalkerPastStops = 12500;
 
 // The size of the sample's pages, and the middle of the start page's button
 // that goes to the 256-colour page, in window coordinates (the page places

@@ -55,7 +55,7 @@ TEST_F(SampleOutput, TheCompileWroteEveryArchiveAndFragment) {
     EXPECT_TRUE(std::filesystem::exists(g_folder / "out/sample.car"));
     EXPECT_TRUE(std::filesystem::exists(g_folder / "out/sample.cas"));
     EXPECT_EQ(OutFiles(".WYA").size(), 1u) << "one screen archive: the 256-colour page";
-    EXPECT_EQ(OutFiles(".WYC"), (std::set<std::string>{"glyphs.WYC", "scene.WYC", "walker.WYC"}));
+    EXPECT_EQ(OutFiles(".WYC"), (std::set<std::string>{"glyphs.WYC", "ground.WYC", "scene.WYC", "walker.WYC"}));
     EXPECT_EQ(OutFiles(".PIN"), (std::set<std::string>{"sample.PIN"}));
     EXPECT_EQ(OutFiles(".DEP"), (std::set<std::string>{"sample.dep", "walker.dep"}));
 }
@@ -66,7 +66,7 @@ TEST_F(SampleOutput, TheCasLoadsWithItsPagesAndBaseObjects) {
     EXPECT_EQ(project->GetPages()->GetCount(), 2);
     std::set<std::string> objects;
     for (BaseObject* object : *project->GetCollectionListPtr()) objects.insert(object->GetName());
-    EXPECT_EQ(objects, (std::set<std::string>{"glyphs", "scene", "walker"}));
+    EXPECT_EQ(objects, (std::set<std::string>{"glyphs", "ground", "scene", "walker"}));
     VodororUnload(project);
 }
 

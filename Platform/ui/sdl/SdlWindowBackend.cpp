@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Platform/audio/AlertTone.h"
 #include "Platform/ui/KeyboardLayout.h"
@@ -28,6 +29,34 @@ Uint32 g_wakeEvent = static_cast<Uint32>(-1);
 // Whether a wake event is in SDL's queue and not yet pumped, so that many
 // posts during one wait put one event there.
 std::atomic<bool> g_wakePending{false};
+
+// A window closed on a thread other than the video thread (the launcher's
+// splash window has a thread of its own) is destroyed, with its renderer,
+// by the video thread at its next pump, which the closing wakes: a GL
+// renderer destroyed on another thread leaves the video thread's renderers
+// drawing into freed driver state.
+struct ClosedSdlWindow {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+};
+std::mutex g_closedMutex;
+std::vector<ClosedSdlWindow> g_closedWindows;
+
+void DestroySdlWindow(const ClosedSdlWindow& closed) {
+    if (closed.texture != nullptr) SDL_DestroyTexture(closed.texture);
+    SDL_DestroyRenderer(closed.renderer);
+    SDL_DestroyWindow(closed.window);
+}
+
+void DestroyClosedSdlWindows() {
+    std::vector<ClosedSdlWindow> closed;
+    {
+        std::lock_guard<std::mutex> lock(g_closedMutex);
+        closed.swap(g_closedWindows);
+    }
+    for (const ClosedSdlWindow& window : closed) DestroySdlWindow(window);
+}
 
 bool StartVideo() {
     std::call_once(g_started, [] {
@@ -227,9 +256,21 @@ public:
         }
         // The pointer may have been over it: no event says where it is now.
         backend_.ForgetPointer();
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
-        SDL_DestroyWindow(window_);
+        const ClosedSdlWindow closed{window_, renderer_, texture_};
+        if (VideoRunsOnThisThread()) {
+            DestroySdlWindow(closed);
+            return;
+        }
+        // Not hidden here: SDL's X11 driver then waits for the unmap event,
+        // which the video thread's pump may take first.
+        {
+            std::lock_guard<std::mutex> lock(g_closedMutex);
+            g_closedWindows.push_back(closed);
+        }
+        backend_.WakeEventWait();
+        // SDL keeps data of its own for the thread (its error text, its GL
+        // context) until the thread ends, and only for threads it started.
+        SDL_TLSCleanup();
     }
 
     void Show(bool visible) override {
@@ -340,6 +381,7 @@ std::unique_ptr<NativeWindow> SdlWindowBackend::Open(int x, int y, int width, in
 
 void SdlWindowBackend::PumpEvents(const std::function<void(const WindowInput&)>& sink) {
     if (!VideoRunsOnThisThread()) return;
+    DestroyClosedSdlWindows();
     ApplyPointer();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {

@@ -26,13 +26,18 @@ TEST_F(SampleSources, TheSampleScriptsParseAndTheProjectSaves) {
     std::filesystem::create_directories(folder / "scripts");
     std::filesystem::create_directories(folder / "pictures");
     std::filesystem::create_directories(folder / "out");
-    for (const char* script : {"sample.prj", "walker.bo", "walker.seq", "scene.seq", "start.pag", "walk.pag",
-                               "texts.str"}) {
+    for (const char* script : {"sample.prj", "walker.bo", "walker.seq", "scene.seq", "ground.seq", "start.pag",
+                               "walk.pag", "texts.str"}) {
         std::filesystem::copy_file(std::filesystem::path(OZMAR_SAMPLE_FOLDER) / script, folder / (std::string("scripts/") + script));
     }
-    std::vector<std::string> pictures = {"background.png", "ball.png", "button.bmp", "button-mask.bmp",
-                                         "caret.png",      "tip.png",  "arrow.png",  "stand.png",
-                                         "shadow.png"};
+    std::vector<std::string> pictures = {"background.png", "ball.png",   "button.bmp",   "button-mask.bmp",
+                                         "caret.png",      "tip.png",    "arrow.png",    "shadow.png",
+                                         "ground.png",     "fieldbox.png"};
+    for (const int direction : {2, 3, 7, 25, 29, 30, 31}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "stand-%02d.png", direction);
+        pictures.emplace_back(name);
+    }
     for (int direction = -8; direction <= 8; ++direction) {
         for (const char step : {'a', 'b'}) {
             char name[32];
@@ -40,7 +45,7 @@ TEST_F(SampleSources, TheSampleScriptsParseAndTheProjectSaves) {
             pictures.emplace_back(name);
         }
     }
-    for (const char* range : {"AZ", "az"}) {
+    for (const char* range : {"AZ", "az", "  ", ",,", "!!"}) {
         for (char letter = range[0]; letter <= range[1]; ++letter) {
             char name[32];
             std::snprintf(name, sizeof name, "glyph-%02x.png", static_cast<unsigned char>(letter));
