@@ -61,13 +61,13 @@ std::mutex& TableLock() {
     return lock;
 }
 
-std::deque<HRSRC__>& Table() {
+std::deque<HRSRC__>& ResourceTable() {
     static std::deque<HRSRC__> table;
     return table;
 }
 
 HRSRC Lookup(HMODULE module, const ResourceId& type, const ResourceId& name) {
-    for (HRSRC__& entry : Table()) {
+    for (HRSRC__& entry : ResourceTable()) {
         if (!entry.forgotten && entry.module == module && entry.type == type && entry.name == name) return &entry;
     }
     return nullptr;
@@ -109,13 +109,13 @@ void RegisterResource(HMODULE module, LPCSTR type, LPCSTR name, const void* data
         existing->size = size;
         return;
     }
-    Table().push_back(HRSRC__{module, std::move(typeId), std::move(nameId), data, size});
+    ResourceTable().push_back(HRSRC__{module, std::move(typeId), std::move(nameId), data, size});
 }
 
 void ForgetModuleResources(HMODULE module) {
     if (module == nullptr) return;
     std::lock_guard<std::mutex> hold(TableLock());
-    for (HRSRC__& entry : Table()) {
+    for (HRSRC__& entry : ResourceTable()) {
         if (entry.module != module || entry.forgotten) continue;
         entry.forgotten = true;
         entry.data = nullptr;
