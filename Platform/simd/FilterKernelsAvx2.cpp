@@ -75,17 +75,26 @@ inline bool FitsIn32Bits(long long columns, long long rowCount, uint32_t shift, 
     return taps <= 65536 && (!rowShift || columns <= 257);
 }
 
+// 1 / weight for the reduction's quotients, kept while the weight stays (it
+// does for every pixel of a row's interior).
+struct ReduceReciprocal {
+    uint32_t weight = 0;
+    double inverse = 0.0;
+};
+
 // One output pixel in 32-bit lanes, four taps of a row at a time: the taps'
 // 12 bytes are loaded exactly (no byte beyond them), sorted into blue,
 // green and red lanes and multiplied by the four weights.
 inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift,
-                            bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+                            bool opaqueMask, ReduceReciprocal& reciprocal, uint8_t* out, uint8_t* outMask) {
     const __m128i load3 = _mm_set_epi32(0, -1, -1, -1);
     const __m128i sort = _mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
     // The same from 16 bytes that end with the taps' 12 (the 4 before them
     // lie in the row too once the taps start at its fifth byte).
     const __m128i sortEnd = _mm_setr_epi8(4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1);
     const __m128i shiftBy = _mm_cvtsi32_si128(static_cast<int>(span.shift));
+    // Unshifted sums may add whole rows, as rows shifted by nothing do.
+    rowShift = rowShift || span.shift == 0;
     const int count = span.count;
     __m256i sumBG = _mm256_setzero_si256();  // blue in lanes 0-3, green in 4-7
     __m128i sumR = _mm_setzero_si128();
@@ -114,6 +123,12 @@ inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const Redu
                 sumR = _mm_add_epi32(sumR, _mm_srl_epi32(rr, shiftBy));
             }
         }
+        if (c == count && rowShift && span.shift == 0) {
+            // Nothing to shift: the row's lanes join the pixel's.
+            sumBG = _mm256_add_epi32(sumBG, rowBG);
+            sumR = _mm_add_epi32(sumR, rowR);
+            continue;
+        }
         uint32_t rowBlue = 0, rowGreen = 0, rowRed = 0;
         for (; c < count; ++c) {
             const uint32_t w = static_cast<uint32_t>(weights[c]);
@@ -129,31 +144,48 @@ inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const Redu
             }
         }
         if (rowShift) {
-            rowBlue += Sum4(_mm256_castsi256_si128(rowBG));
-            rowGreen += Sum4(_mm256_extracti128_si256(rowBG, 1));
-            rowRed += Sum4(rowR);
+            // Each lane sum fits: the row's sum does.
+            const __m128i rowSums = _mm_hadd_epi32(
+                _mm_hadd_epi32(_mm256_castsi256_si128(rowBG), _mm256_extracti128_si256(rowBG, 1)),
+                _mm_hadd_epi32(rowR, _mm_setzero_si128()));
+            rowBlue += static_cast<uint32_t>(_mm_cvtsi128_si32(rowSums));
+            rowGreen += static_cast<uint32_t>(_mm_extract_epi32(rowSums, 1));
+            rowRed += static_cast<uint32_t>(_mm_extract_epi32(rowSums, 2));
             blue += rowBlue >> span.shift;
             green += rowGreen >> span.shift;
             red += rowRed >> span.shift;
         }
     }
-    blue += Sum4(_mm256_castsi256_si128(sumBG));
-    green += Sum4(_mm256_extracti128_si256(sumBG, 1));
-    red += Sum4(sumR);
-    weight = (weight + Sum4(sumW)) >> span.shift;
+    // Blue, green, red and the weight in lanes 0 .. 3 (sums modulo 2^32,
+    // which hold them whole).
+    __m128i sums = _mm_hadd_epi32(_mm_hadd_epi32(_mm256_castsi256_si128(sumBG), _mm256_extracti128_si256(sumBG, 1)),
+                                  _mm_hadd_epi32(sumR, sumW));
+    sums = _mm_add_epi32(sums, _mm_setr_epi32(static_cast<int>(blue), static_cast<int>(green), static_cast<int>(red),
+                                              static_cast<int>(weight)));
+    weight = static_cast<uint32_t>(_mm_extract_epi32(sums, 3)) >> span.shift;
     if (weight != 0) {
-        // (sum + weight / 2) / weight in doubles: the operands are exact
-        // (below 2^33) and the quotient is below 2^17, so the rounded
-        // quotient never reaches the next whole number and truncating it
-        // gives the integer quotient.
-        const double half = static_cast<double>(weight / 2);
-        const __m256d sums = _mm256_setr_pd(static_cast<double>(blue) + half, static_cast<double>(green) + half,
-                                            static_cast<double>(red) + half, 0.0);
-        const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(sums, _mm256_set1_pd(static_cast<double>(weight))));
-        const __m128i held = _mm_min_epi32(q, _mm_set1_epi32(255));
-        out[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(held));
-        out[1] = static_cast<uint8_t>(_mm_extract_epi32(held, 1));
-        out[2] = static_cast<uint8_t>(_mm_extract_epi32(held, 2));
+        // (sum + weight / 2) / weight as (sum + weight / 2) x (1 / weight)
+        // in doubles, plus 2^-30 before truncating: the weight is below
+        // 2^25 and the quotient below 2^17, so the product lies within
+        // 2^-35 of the exact quotient, whose fraction is 0 or at least
+        // 1 / weight > 2^-25 away from the next whole number; the sum
+        // truncates to the integer quotient.
+        if (weight != reciprocal.weight) {
+            reciprocal.weight = weight;
+            reciprocal.inverse = 1.0 / static_cast<double>(weight);
+        }
+        // Unsigned lanes to doubles: flip the top bit, convert, add 2^31.
+        const __m256d values = _mm256_add_pd(
+            _mm256_cvtepi32_pd(_mm_xor_si128(sums, _mm_set1_epi32(INT32_MIN))),
+            _mm256_set1_pd(2147483648.0 + static_cast<double>(weight / 2)));
+        const __m256d quotients = _mm256_add_pd(_mm256_mul_pd(values, _mm256_set1_pd(reciprocal.inverse)),
+                                                _mm256_set1_pd(1.0 / (1 << 30)));
+        const __m128i held = _mm_min_epi32(_mm256_cvttpd_epi32(quotients), _mm_set1_epi32(255));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(held, held), held);
+        const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        out[0] = static_cast<uint8_t>(packed);
+        out[1] = static_cast<uint8_t>(packed >> 8);
+        out[2] = static_cast<uint8_t>(packed >> 16);
     } else {
         out[0] = out[1] = out[2] = 0;
     }
@@ -162,10 +194,11 @@ inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const Redu
 
 void ReduceOpaqueRowAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
                          bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+    ReduceReciprocal reciprocal;
     for (size_t x = 0; x < outWidth; ++x) {
         const ReduceSpan& span = spans[x];
         if (span.count > 0 && rowCount > 0 && FitsIn32Bits(span.count, rowCount, span.shift, rowShift)) {
-            ReducePixelAvx2(rows, rowCount, span, rowShift, opaqueMask, out + 3 * x, outMask + x);
+            ReducePixelAvx2(rows, rowCount, span, rowShift, opaqueMask, reciprocal, out + 3 * x, outMask + x);
         } else {
             ReduceOnePixel(rows, rowCount, span, rowShift, opaqueMask, out + 3 * x, outMask + x);
         }
