@@ -82,11 +82,71 @@ struct ReduceReciprocal {
     double inverse = 0.0;
 };
 
-// One output pixel in 32-bit lanes, four taps of a row at a time: the taps'
-// 12 bytes are loaded exactly (no byte beyond them), sorted into blue,
-// green and red lanes and multiplied by the four weights.
-inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift,
-                            bool opaqueMask, ReduceReciprocal& reciprocal, uint8_t* out, uint8_t* outMask) {
+// The sums of one output pixel, unshifted, when its taps come in whole
+// fours, start at the row's third pixel or later and number at most 256:
+// two rows at a time in 16-bit lanes, each weight w taken as w - 32768 (a
+// signed 16-bit value) and 32768 x the byte sums added at the end.  Blue,
+// green, red and the weight in lanes 0 .. 3, modulo 2^32 (which holds them
+// whole).
+inline __m128i ReduceSumsByPairsAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span) {
+    // From 16 bytes that end with four taps: blue, green, red, each 0 .. 3.
+    const __m256i sortEnd = _mm256_setr_epi8(4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1, 4, 7, 10, 13, 5,
+                                             8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1);
+    const __m256i offset = _mm256_set1_epi32(32768);
+    const __m256i zero = _mm256_setzero_si256();
+    const int count = span.count;
+    const ptrdiff_t start = 3 * static_cast<ptrdiff_t>(span.first) - 4;
+    // Per 128-bit half (one row each): blue and green pairs, red pairs,
+    // the byte sums of both (at most 64 bytes a lane: 16 bits hold them)
+    // and the weights.
+    __m256i sumBG = zero, sumR = zero, bytesBG = zero, bytesR = zero, sumW = zero;
+    const auto four = [&](__m256i bytes, __m256i w) {
+        const __m256i sorted = _mm256_shuffle_epi8(bytes, sortEnd);
+        const __m256i bg = _mm256_unpacklo_epi8(sorted, zero);
+        const __m256i r = _mm256_unpackhi_epi8(sorted, zero);
+        const __m256i signedW = _mm256_sub_epi32(w, offset);
+        sumW = _mm256_add_epi32(sumW, w);
+        sumBG = _mm256_add_epi32(sumBG, _mm256_madd_epi16(bg, _mm256_packs_epi32(signedW, signedW)));
+        sumR = _mm256_add_epi32(sumR, _mm256_madd_epi16(r, _mm256_packs_epi32(signedW, zero)));
+        bytesBG = _mm256_add_epi16(bytesBG, bg);
+        bytesR = _mm256_add_epi16(bytesR, r);
+    };
+    int row = 0;
+    for (; row + 2 <= rowCount; row += 2) {
+        const uint8_t* a = rows[row] + start;
+        const uint8_t* b = rows[row + 1] + start;
+        const int32_t* wa = span.weights + static_cast<ptrdiff_t>(row) * count;
+        const int32_t* wb = wa + count;
+        for (int c = 0; c < count; c += 4) {
+            four(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b + 3 * c),
+                                     reinterpret_cast<const __m128i*>(a + 3 * c)),
+                 _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(wb + c), reinterpret_cast<const __m128i*>(wa + c)));
+        }
+    }
+    if (row < rowCount) {
+        // The last row alone: no bytes and no weights in the upper half.
+        const uint8_t* a = rows[row] + start;
+        const int32_t* wa = span.weights + static_cast<ptrdiff_t>(row) * count;
+        for (int c = 0; c < count; c += 4) {
+            four(_mm256_set_m128i(_mm_setzero_si128(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3 * c))),
+                 _mm256_set_m128i(_mm_setzero_si128(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(wa + c))));
+        }
+    }
+    // What the offset took away: 32768 x the bytes, pairwise as the sums.
+    const __m256i ones = _mm256_set1_epi16(1);
+    sumBG = _mm256_add_epi32(sumBG, _mm256_slli_epi32(_mm256_madd_epi16(bytesBG, ones), 15));
+    sumR = _mm256_add_epi32(sumR, _mm256_slli_epi32(_mm256_madd_epi16(bytesR, ones), 15));
+    const __m128i bg = _mm_add_epi32(_mm256_castsi256_si128(sumBG), _mm256_extracti128_si256(sumBG, 1));
+    const __m128i r = _mm_add_epi32(_mm256_castsi256_si128(sumR), _mm256_extracti128_si256(sumR, 1));
+    const __m128i w = _mm_add_epi32(_mm256_castsi256_si128(sumW), _mm256_extracti128_si256(sumW, 1));
+    return _mm_hadd_epi32(bg, _mm_hadd_epi32(r, w));
+}
+
+// The sums of one output pixel in 32-bit lanes, four taps of a row at a
+// time: the taps' 12 bytes are loaded exactly (no byte beyond them), sorted
+// into blue, green and red lanes and multiplied by the four weights.  As
+// ReduceSumsByPairsAvx2 answers them; the weight's lane unshifted.
+inline __m128i ReduceSumsAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift) {
     const __m128i load3 = _mm_set_epi32(0, -1, -1, -1);
     const __m128i sort = _mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
     // The same from 16 bytes that end with the taps' 12 (the 4 before them
@@ -156,13 +216,21 @@ inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const Redu
             red += rowRed >> span.shift;
         }
     }
-    // Blue, green, red and the weight in lanes 0 .. 3 (sums modulo 2^32,
-    // which hold them whole).
-    __m128i sums = _mm_hadd_epi32(_mm_hadd_epi32(_mm256_castsi256_si128(sumBG), _mm256_extracti128_si256(sumBG, 1)),
-                                  _mm_hadd_epi32(sumR, sumW));
-    sums = _mm_add_epi32(sums, _mm_setr_epi32(static_cast<int>(blue), static_cast<int>(green), static_cast<int>(red),
+    const __m128i sums =
+        _mm_hadd_epi32(_mm_hadd_epi32(_mm256_castsi256_si128(sumBG), _mm256_extracti128_si256(sumBG, 1)),
+                       _mm_hadd_epi32(sumR, sumW));
+    return _mm_add_epi32(sums, _mm_setr_epi32(static_cast<int>(blue), static_cast<int>(green), static_cast<int>(red),
                                               static_cast<int>(weight)));
-    weight = static_cast<uint32_t>(_mm_extract_epi32(sums, 3)) >> span.shift;
+}
+
+// One output pixel whose sums fit in 32 bits.
+inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift,
+                            bool opaqueMask, ReduceReciprocal& reciprocal, uint8_t* out, uint8_t* outMask) {
+    const bool byPairs =
+        span.shift == 0 && span.count % 4 == 0 && span.first >= 2 && static_cast<long long>(span.count) * rowCount <= 256;
+    const __m128i sums =
+        byPairs ? ReduceSumsByPairsAvx2(rows, rowCount, span) : ReduceSumsAvx2(rows, rowCount, span, rowShift);
+    const uint32_t weight = static_cast<uint32_t>(_mm_extract_epi32(sums, 3)) >> span.shift;
     if (weight != 0) {
         // (sum + weight / 2) / weight as (sum + weight / 2) x (1 / weight)
         // in doubles, plus 2^-30 before truncating: the weight is below

@@ -129,6 +129,8 @@ const ReduceCase kReduceCases[] = {
     {"shifted by row", 41, 9, 8, true, false, false},
     {"257 taps", 257, 1, 0, false, true, false},
     {"258 taps", 258, 1, 0, false, true, false},
+    {"256 taps in fours", 256, 1, 0, false, true, false},
+    {"64 rows of 4 taps", 4, 64, 0, false, true, false},
     {"65536 taps", 256, 256, 8, false, true, false},
     {"row of 300", 300, 3, 8, true, true, false},
     {"whole quotients", 2, 1, 0, false, false, true},
