@@ -75,17 +75,86 @@ inline bool FitsIn32Bits(long long columns, long long rowCount, uint32_t shift, 
     return taps <= 65536 && (!rowShift || columns <= 257);
 }
 
-// One output pixel in 32-bit lanes, four taps of a row at a time: the taps'
-// 12 bytes are loaded exactly (no byte beyond them), sorted into blue,
-// green and red lanes and multiplied by the four weights.
-inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift,
-                            bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+// 1 / weight for the reduction's quotients, kept while the weight stays (it
+// does for every pixel of a row's interior).
+struct ReduceReciprocal {
+    uint32_t weight = 0;
+    double inverse = 0.0;
+};
+
+// The sums of one output pixel, unshifted, when its taps come in whole
+// fours, start at the row's third pixel or later and number at most 256:
+// two rows at a time in 16-bit lanes, each weight w taken as w - 32768 (a
+// signed 16-bit value) and 32768 x the byte sums added at the end.  Blue,
+// green, red and the weight in lanes 0 .. 3, modulo 2^32 (which holds them
+// whole).
+inline __m128i ReduceSumsByPairsAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span) {
+    // From 16 bytes that end with four taps: blue, green, red, each 0 .. 3.
+    const __m256i sortEnd = _mm256_setr_epi8(4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1, 4, 7, 10, 13, 5,
+                                             8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1);
+    const __m256i offset = _mm256_set1_epi32(32768);
+    const __m256i zero = _mm256_setzero_si256();
+    const int count = span.count;
+    const ptrdiff_t start = 3 * static_cast<ptrdiff_t>(span.first) - 4;
+    // Per 128-bit half (one row each): blue and green pairs, red pairs,
+    // the byte sums of both (at most 64 bytes a lane: 16 bits hold them)
+    // and the weights.
+    __m256i sumBG = zero, sumR = zero, bytesBG = zero, bytesR = zero, sumW = zero;
+    const auto four = [&](__m256i bytes, __m256i w) {
+        const __m256i sorted = _mm256_shuffle_epi8(bytes, sortEnd);
+        const __m256i bg = _mm256_unpacklo_epi8(sorted, zero);
+        const __m256i r = _mm256_unpackhi_epi8(sorted, zero);
+        const __m256i signedW = _mm256_sub_epi32(w, offset);
+        sumW = _mm256_add_epi32(sumW, w);
+        sumBG = _mm256_add_epi32(sumBG, _mm256_madd_epi16(bg, _mm256_packs_epi32(signedW, signedW)));
+        sumR = _mm256_add_epi32(sumR, _mm256_madd_epi16(r, _mm256_packs_epi32(signedW, zero)));
+        bytesBG = _mm256_add_epi16(bytesBG, bg);
+        bytesR = _mm256_add_epi16(bytesR, r);
+    };
+    int row = 0;
+    for (; row + 2 <= rowCount; row += 2) {
+        const uint8_t* a = rows[row] + start;
+        const uint8_t* b = rows[row + 1] + start;
+        const int32_t* wa = span.weights + static_cast<ptrdiff_t>(row) * count;
+        const int32_t* wb = wa + count;
+        for (int c = 0; c < count; c += 4) {
+            four(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b + 3 * c),
+                                     reinterpret_cast<const __m128i*>(a + 3 * c)),
+                 _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(wb + c), reinterpret_cast<const __m128i*>(wa + c)));
+        }
+    }
+    if (row < rowCount) {
+        // The last row alone: no bytes and no weights in the upper half.
+        const uint8_t* a = rows[row] + start;
+        const int32_t* wa = span.weights + static_cast<ptrdiff_t>(row) * count;
+        for (int c = 0; c < count; c += 4) {
+            four(_mm256_set_m128i(_mm_setzero_si128(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 3 * c))),
+                 _mm256_set_m128i(_mm_setzero_si128(), _mm_loadu_si128(reinterpret_cast<const __m128i*>(wa + c))));
+        }
+    }
+    // What the offset took away: 32768 x the bytes, pairwise as the sums.
+    const __m256i ones = _mm256_set1_epi16(1);
+    sumBG = _mm256_add_epi32(sumBG, _mm256_slli_epi32(_mm256_madd_epi16(bytesBG, ones), 15));
+    sumR = _mm256_add_epi32(sumR, _mm256_slli_epi32(_mm256_madd_epi16(bytesR, ones), 15));
+    const __m128i bg = _mm_add_epi32(_mm256_castsi256_si128(sumBG), _mm256_extracti128_si256(sumBG, 1));
+    const __m128i r = _mm_add_epi32(_mm256_castsi256_si128(sumR), _mm256_extracti128_si256(sumR, 1));
+    const __m128i w = _mm_add_epi32(_mm256_castsi256_si128(sumW), _mm256_extracti128_si256(sumW, 1));
+    return _mm_hadd_epi32(bg, _mm_hadd_epi32(r, w));
+}
+
+// The sums of one output pixel in 32-bit lanes, four taps of a row at a
+// time: the taps' 12 bytes are loaded exactly (no byte beyond them), sorted
+// into blue, green and red lanes and multiplied by the four weights.  As
+// ReduceSumsByPairsAvx2 answers them; the weight's lane unshifted.
+inline __m128i ReduceSumsAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift) {
     const __m128i load3 = _mm_set_epi32(0, -1, -1, -1);
     const __m128i sort = _mm_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
     // The same from 16 bytes that end with the taps' 12 (the 4 before them
     // lie in the row too once the taps start at its fifth byte).
     const __m128i sortEnd = _mm_setr_epi8(4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1);
     const __m128i shiftBy = _mm_cvtsi32_si128(static_cast<int>(span.shift));
+    // Unshifted sums may add whole rows, as rows shifted by nothing do.
+    rowShift = rowShift || span.shift == 0;
     const int count = span.count;
     __m256i sumBG = _mm256_setzero_si256();  // blue in lanes 0-3, green in 4-7
     __m128i sumR = _mm_setzero_si128();
@@ -114,6 +183,12 @@ inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const Redu
                 sumR = _mm_add_epi32(sumR, _mm_srl_epi32(rr, shiftBy));
             }
         }
+        if (c == count && rowShift && span.shift == 0) {
+            // Nothing to shift: the row's lanes join the pixel's.
+            sumBG = _mm256_add_epi32(sumBG, rowBG);
+            sumR = _mm_add_epi32(sumR, rowR);
+            continue;
+        }
         uint32_t rowBlue = 0, rowGreen = 0, rowRed = 0;
         for (; c < count; ++c) {
             const uint32_t w = static_cast<uint32_t>(weights[c]);
@@ -129,31 +204,56 @@ inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const Redu
             }
         }
         if (rowShift) {
-            rowBlue += Sum4(_mm256_castsi256_si128(rowBG));
-            rowGreen += Sum4(_mm256_extracti128_si256(rowBG, 1));
-            rowRed += Sum4(rowR);
+            // Each lane sum fits: the row's sum does.
+            const __m128i rowSums = _mm_hadd_epi32(
+                _mm_hadd_epi32(_mm256_castsi256_si128(rowBG), _mm256_extracti128_si256(rowBG, 1)),
+                _mm_hadd_epi32(rowR, _mm_setzero_si128()));
+            rowBlue += static_cast<uint32_t>(_mm_cvtsi128_si32(rowSums));
+            rowGreen += static_cast<uint32_t>(_mm_extract_epi32(rowSums, 1));
+            rowRed += static_cast<uint32_t>(_mm_extract_epi32(rowSums, 2));
             blue += rowBlue >> span.shift;
             green += rowGreen >> span.shift;
             red += rowRed >> span.shift;
         }
     }
-    blue += Sum4(_mm256_castsi256_si128(sumBG));
-    green += Sum4(_mm256_extracti128_si256(sumBG, 1));
-    red += Sum4(sumR);
-    weight = (weight + Sum4(sumW)) >> span.shift;
+    const __m128i sums =
+        _mm_hadd_epi32(_mm_hadd_epi32(_mm256_castsi256_si128(sumBG), _mm256_extracti128_si256(sumBG, 1)),
+                       _mm_hadd_epi32(sumR, sumW));
+    return _mm_add_epi32(sums, _mm_setr_epi32(static_cast<int>(blue), static_cast<int>(green), static_cast<int>(red),
+                                              static_cast<int>(weight)));
+}
+
+// One output pixel whose sums fit in 32 bits.
+inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan& span, bool rowShift,
+                            bool opaqueMask, ReduceReciprocal& reciprocal, uint8_t* out, uint8_t* outMask) {
+    const bool byPairs =
+        span.shift == 0 && span.count % 4 == 0 && span.first >= 2 && static_cast<long long>(span.count) * rowCount <= 256;
+    const __m128i sums =
+        byPairs ? ReduceSumsByPairsAvx2(rows, rowCount, span) : ReduceSumsAvx2(rows, rowCount, span, rowShift);
+    const uint32_t weight = static_cast<uint32_t>(_mm_extract_epi32(sums, 3)) >> span.shift;
     if (weight != 0) {
-        // (sum + weight / 2) / weight in doubles: the operands are exact
-        // (below 2^33) and the quotient is below 2^17, so the rounded
-        // quotient never reaches the next whole number and truncating it
-        // gives the integer quotient.
-        const double half = static_cast<double>(weight / 2);
-        const __m256d sums = _mm256_setr_pd(static_cast<double>(blue) + half, static_cast<double>(green) + half,
-                                            static_cast<double>(red) + half, 0.0);
-        const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(sums, _mm256_set1_pd(static_cast<double>(weight))));
-        const __m128i held = _mm_min_epi32(q, _mm_set1_epi32(255));
-        out[0] = static_cast<uint8_t>(_mm_cvtsi128_si32(held));
-        out[1] = static_cast<uint8_t>(_mm_extract_epi32(held, 1));
-        out[2] = static_cast<uint8_t>(_mm_extract_epi32(held, 2));
+        // (sum + weight / 2) / weight as (sum + weight / 2) x (1 / weight)
+        // in doubles, plus 2^-30 before truncating: the weight is below
+        // 2^25 and the quotient below 2^17, so the product lies within
+        // 2^-35 of the exact quotient, whose fraction is 0 or at least
+        // 1 / weight > 2^-25 away from the next whole number; the sum
+        // truncates to the integer quotient.
+        if (weight != reciprocal.weight) {
+            reciprocal.weight = weight;
+            reciprocal.inverse = 1.0 / static_cast<double>(weight);
+        }
+        // Unsigned lanes to doubles: flip the top bit, convert, add 2^31.
+        const __m256d values = _mm256_add_pd(
+            _mm256_cvtepi32_pd(_mm_xor_si128(sums, _mm_set1_epi32(INT32_MIN))),
+            _mm256_set1_pd(2147483648.0 + static_cast<double>(weight / 2)));
+        const __m256d quotients = _mm256_add_pd(_mm256_mul_pd(values, _mm256_set1_pd(reciprocal.inverse)),
+                                                _mm256_set1_pd(1.0 / (1 << 30)));
+        const __m128i held = _mm_min_epi32(_mm256_cvttpd_epi32(quotients), _mm_set1_epi32(255));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(held, held), held);
+        const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        out[0] = static_cast<uint8_t>(packed);
+        out[1] = static_cast<uint8_t>(packed >> 8);
+        out[2] = static_cast<uint8_t>(packed >> 16);
     } else {
         out[0] = out[1] = out[2] = 0;
     }
@@ -162,10 +262,11 @@ inline void ReducePixelAvx2(const uint8_t* const* rows, int rowCount, const Redu
 
 void ReduceOpaqueRowAvx2(const uint8_t* const* rows, int rowCount, const ReduceSpan* spans, size_t outWidth,
                          bool rowShift, bool opaqueMask, uint8_t* out, uint8_t* outMask) {
+    ReduceReciprocal reciprocal;
     for (size_t x = 0; x < outWidth; ++x) {
         const ReduceSpan& span = spans[x];
         if (span.count > 0 && rowCount > 0 && FitsIn32Bits(span.count, rowCount, span.shift, rowShift)) {
-            ReducePixelAvx2(rows, rowCount, span, rowShift, opaqueMask, out + 3 * x, outMask + x);
+            ReducePixelAvx2(rows, rowCount, span, rowShift, opaqueMask, reciprocal, out + 3 * x, outMask + x);
         } else {
             ReduceOnePixel(rows, rowCount, span, rowShift, opaqueMask, out + 3 * x, outMask + x);
         }

@@ -147,15 +147,37 @@ private:
         for (const ScaleSpan& h : hs_) total += static_cast<std::size_t>(std::max(h.count - h.trail - h.lead, 0));
         weights_.resize(total * rowCount);
         int32_t* at = weights_.data();
+        // Spans of the same taps share one block of weights (at a factor of
+        // 1/n every span but the edges' has the same), so that the weights
+        // a row reads stay in the cache.
+        constexpr std::size_t kRecentBlocks = 8;
+        const int32_t* recent[kRecentBlocks] = {};
+        std::size_t recentSize[kRecentBlocks] = {};
+        std::size_t recentCount = 0;
         for (std::size_t x = 0; x < hs_.size(); ++x) {
             const ScaleSpan& h = hs_[x];
             const int count = std::max(h.count - h.trail - h.lead, 0);
             // The shift keeps the 32-bit sums of many taps from overflowing.
             const uint32_t shift = static_cast<long long>(h.count - h.trail) * insideEnd_ >= 256 ? 8 : 0;
-            spans_[x] = {hFirst_[x] + h.lead, count, at, shift};
+            int32_t* block = at;
             for (std::size_t r = 0; r < rowCount; ++r) {
                 for (int c = 0; c < count; ++c) *at++ = table[rowIndexes_[r] + h.indexes[h.lead + c]];
             }
+            const std::size_t size = static_cast<std::size_t>(at - block);
+            const int32_t* weights = block;
+            for (std::size_t k = 0; k < std::min(recentCount, kRecentBlocks) && size > 0; ++k) {
+                if (recentSize[k] == size && std::equal(block, at, recent[k])) {
+                    weights = recent[k];
+                    at = block;  // this block's room serves the next span
+                    break;
+                }
+            }
+            if (weights == block && size > 0) {
+                recent[recentCount % kRecentBlocks] = block;
+                recentSize[recentCount % kRecentBlocks] = size;
+                ++recentCount;
+            }
+            spans_[x] = {hFirst_[x] + h.lead, count, weights, shift};
         }
         weighed_ = true;
     }
@@ -593,9 +615,10 @@ HRESULT CResamplingFilter::ComputeAndCopy(int destX, int destY, int srcX, int sr
                 ok = false;
             } else {
                 // Work block 1 is new at every computation, so it is cleared
-                // already.
-                m_pSource->Blit(0, 0, 0, 0, m_pWork1->Width(), m_pWork1->Height(), m_pWork1->PixelRows(),
-                                m_pWork1->MaskRows());
+                // already.  A source that draws on several threads draws it
+                // in row bands; its answer is not looked at either way.
+                PullFromSource(0, 0, 0, 0, m_pWork1->Width(), m_pWork1->Height(), m_pWork1->PixelRows(),
+                               m_pWork1->MaskRows());
                 ok = ResampleGuarded(*m_pWork1, *m_pWork2);
                 computed = ok;
             }

@@ -175,10 +175,11 @@ HRESULT CRotateFilter::Blit(int destX, int destY, int srcX, int srcY, int width,
                 if (!fresh1) ClearInBands(*m_pWork1);
                 const int w1 = m_pWork1->Width();
                 const int h1 = m_pWork1->Height();
-                // The source is pulled on this thread while the workers clear
-                // the other blocks.
+                // The source is pulled while the workers clear the other
+                // blocks (by this thread, or in row bands when it draws on
+                // several threads).
                 ClearAlongside(toClear, [&] {
-                    if (m_pSource->Blit(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
+                    if (PullFromSource(0, 0, 0, 0, w1, h1, m_pWork1->PixelRows(), m_pWork1->MaskRows()) != S_OK) {
                         ok = false;
                     }
                 });

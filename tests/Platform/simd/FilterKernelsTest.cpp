@@ -116,21 +116,27 @@ struct ReduceCase {
     unsigned shift;
     bool rowShift;
     bool extreme;  // every weight 65535 and every byte 255: the sums' bounds
+    bool unitWeights;  // every weight 1: many quotients fall exactly on a whole number
 };
 
 // The half-size case, tails of fewer than four taps, no taps, no rows, the
-// shifted sums of strong reductions, and spans at and past the bounds of
-// 32-bit sums (where the vector level must fall back to 64 bits).
+// shifted sums of strong reductions, spans at and past the bounds of 32-bit
+// sums (where the vector level must fall back to 64 bits), and quotients
+// that are whole numbers (sum + weight / 2 a multiple of the weight).
 const ReduceCase kReduceCases[] = {
-    {"half", 4, 4, 0, false, false},
-    {"tails", 7, 3, 0, true, false},
-    {"no rows", 4, 0, 0, false, false},
-    {"shifted", 23, 17, 8, false, false},
-    {"shifted by row", 41, 9, 8, true, false},
-    {"257 taps", 257, 1, 0, false, true},
-    {"258 taps", 258, 1, 0, false, true},
-    {"65536 taps", 256, 256, 8, false, true},
-    {"row of 300", 300, 3, 8, true, true},
+    {"half", 4, 4, 0, false, false, false},
+    {"tails", 7, 3, 0, true, false, false},
+    {"no rows", 4, 0, 0, false, false, false},
+    {"shifted", 23, 17, 8, false, false, false},
+    {"shifted by row", 41, 9, 8, true, false, false},
+    {"257 taps", 257, 1, 0, false, true, false},
+    {"258 taps", 258, 1, 0, false, true, false},
+    {"256 taps in fours", 256, 1, 0, false, true, false},
+    {"64 rows of 4 taps", 4, 64, 0, false, true, false},
+    {"65536 taps", 256, 256, 8, false, true, false},
+    {"row of 300", 300, 3, 8, true, true, false},
+    {"whole quotients", 2, 1, 0, false, false, true},
+    {"whole quotients of 4 x 4", 4, 4, 0, false, false, true},
 };
 
 TEST(FilterKernels, EveryLevelReducesAsTheReference) {
@@ -157,7 +163,9 @@ TEST(FilterKernels, EveryLevelReducesAsTheReference) {
             const int first = x == outWidth - 1 ? sourceWidth - count : 2 * x;
             auto& w = weights[static_cast<std::size_t>(x)];
             for (int k = 0; k < count * c.rows; ++k)
-                w.push_back(c.extreme ? 65535 : static_cast<int32_t>(random() % 65536));
+                w.push_back(c.extreme       ? 65535
+                            : c.unitWeights ? 1
+                                            : static_cast<int32_t>(random() % 65536));
             spans.push_back({first, count, w.data(), c.shift});
         }
         for (bool opaqueMask : {false, true}) {
