@@ -52,7 +52,9 @@ ByteSummary SummariseBytes(const uint8_t* bytes, size_t n);
 // Pixels skip ... skip + count - 1 of each row are drawn, each target byte
 // becoming (s (255 - w) + t w) / 255 as MixPixels24 computes it (so
 // transparency 0 copies, 255 leaves the target alone).  The codes must cover
-// at least skip + count pixels.
+// at least skip + count pixels.  With `skips` and `counts` each row has its
+// own stretch (several entries may name the same sprite row, for stretches
+// of it that lie apart).
 struct SpriteRows24 {
     uint8_t* const* targets;        // per row: the block's first target pixel (mirrored: its rightmost)
     const uint8_t* const* codes;    // per row: the first code
@@ -61,6 +63,8 @@ struct SpriteRows24 {
     int32_t skip;                   // pixels of each row before the block
     int32_t count;                  // pixels of the block in each row
     bool mirrored;                  // the block is written leftwards from each target pointer
+    const int32_t* skips = nullptr;   // per row, in place of `skip` when given
+    const int32_t* counts = nullptr;  // per row, in place of `count` when given
 };
 void DrawSpriteRows24(const SpriteRows24& block);
 

@@ -220,9 +220,13 @@ struct SpriteRowWalk {
     // processor fetches ahead along longer rows by itself).  Always inlined:
     // a function or a loop that only prefetches counts as doing nothing, and
     // the compiler drops the calls.
-    [[gnu::always_inline]] static inline void Fetch(const SpriteRows24& block, size_t bytes, size_t row) {
+    [[gnu::always_inline]] static inline void Fetch(const SpriteRows24& block, size_t row) {
         const uint8_t* t = block.targets[row];
         if (!t) return;
+        const int32_t skip = block.skips ? block.skips[row] : block.skip;
+        const int32_t count = block.counts ? block.counts[row] : block.count;
+        if (count <= 0) return;
+        const size_t bytes = 3 * static_cast<size_t>(count);
         if (block.mirrored) t -= bytes - 3;
         __builtin_prefetch(t);
         if (bytes > 64) __builtin_prefetch(t + 64);
@@ -236,8 +240,8 @@ struct SpriteRowWalk {
         // ones start at or before this address).  Whole rows follow one
         // another in the sprite buffer, and the processor sees them coming.
         const uint8_t* s = block.colours[row];
-        if (!s || block.skip <= 0) return;
-        s += 3 * static_cast<size_t>(block.skip);
+        if (!s || skip <= 0) return;
+        s += 3 * static_cast<size_t>(skip);
         __builtin_prefetch(s);
         if (bytes > 64) __builtin_prefetch(s + 64);
         if (bytes > 128) __builtin_prefetch(s + 128);
@@ -245,21 +249,23 @@ struct SpriteRowWalk {
     }
 
     static void Rows(const SpriteRows24& block) {
-        if (block.count <= 0) return;
-        const size_t bytes = 3 * static_cast<size_t>(block.count);
+        if (!block.counts && block.count <= 0) return;
         // Row `ahead` is fetched while row ahead - kSpritePrefetchRows is drawn.
         for (size_t ahead = 0; ahead < block.rows + kSpritePrefetchRows; ++ahead) {
-            if (ahead < block.rows) Fetch(block, bytes, ahead);
+            if (ahead < block.rows) Fetch(block, ahead);
             if (ahead < kSpritePrefetchRows) continue;
             const size_t row = ahead - kSpritePrefetchRows;
             uint8_t* t = block.targets[row];
             const uint8_t* codes = block.codes[row];
             const uint8_t* colours = block.colours[row];
             if (!t || !codes || !colours) continue;
+            const int32_t skip = block.skips ? block.skips[row] : block.skip;
+            const int32_t count = block.counts ? block.counts[row] : block.count;
+            if (count <= 0) continue;
             if (block.mirrored) {
-                Row<true>(t, codes, colours, block.skip, block.count);
+                Row<true>(t, codes, colours, skip, count);
             } else {
-                Row<false>(t, codes, colours, block.skip, block.count);
+                Row<false>(t, codes, colours, skip, count);
             }
         }
     }

@@ -213,8 +213,9 @@ void Picture::DrawWhole(BitmapPicture* target, int32_t x, int32_t y, void* conte
     DrawBlock(target, box, x, y, context, direction);
 }
 
-void Picture::DrawDirty(BitmapPicture* target, int32_t x, int32_t y, void* context, short zOrder,
-                        const CRectWithZOrderList& dirty, const CRect2* clip, Direction direction) {
+void Picture::DirtyBlocks(const BitmapPicture* target, int32_t x, int32_t y, short zOrder,
+                          const CRectWithZOrderList& dirty, const CRect2* clip, DirtyBlockVisit visit,
+                          void* data) const {
     // The dirty rectangles are target pixels: without a target there are none.
     if (!target) return;
     Box box = PlacedBox(target, x, y);
@@ -225,6 +226,26 @@ void Picture::DrawDirty(BitmapPicture* target, int32_t x, int32_t y, void* conte
         if (rect->zOrder > zOrder) continue;
         Box block = box;
         block.Limit(rect->left, rect->bottom, rect->right, rect->top);
-        DrawBlock(target, block, x, y, context, direction);
+        if (block.IsEmpty()) continue;
+        visit(data, static_cast<int32_t>(block.left), static_cast<int32_t>(block.bottom),
+              static_cast<int32_t>(block.right), static_cast<int32_t>(block.top));
     }
+}
+
+void Picture::DrawDirty(BitmapPicture* target, int32_t x, int32_t y, void* context, short zOrder,
+                        const CRectWithZOrderList& dirty, const CRect2* clip, Direction direction) {
+    struct Drawing {
+        Picture* picture;
+        BitmapPicture* target;
+        int32_t x, y;
+        void* context;
+        Direction direction;
+    } drawing{this, target, x, y, context, direction};
+    DirtyBlocks(
+        target, x, y, zOrder, dirty, clip,
+        [](void* data, int32_t left, int32_t bottom, int32_t right, int32_t top) {
+            auto* d = static_cast<Drawing*>(data);
+            d->picture->DrawBlock(d->target, Box{left, bottom, right, top}, d->x, d->y, d->context, d->direction);
+        },
+        &drawing);
 }

@@ -154,6 +154,13 @@ protected:
     CObString* m_pOwnedName = nullptr;
     int32_t m_nVersion = 0;
 
+    // The blocks of target pixels that the dirty-list Blit and BlitInv at
+    // (x, y) draw into, in the order they draw them: visit(data, left,
+    // bottom, right, top) for each, inclusive and within the target.
+    using DirtyBlockVisit = void (*)(void* data, int32_t left, int32_t bottom, int32_t right, int32_t top);
+    void DirtyBlocks(const BitmapPicture* target, int32_t x, int32_t y, short zOrder, const CRectWithZOrderList& dirty,
+                     const CRect2* clip, DirtyBlockVisit visit, void* data) const;
+
 private:
     struct Box;
     enum class Direction { kForward, kMirrored };

@@ -29,10 +29,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Platform/mfc/Archive.h"
 #include "VodororDLL/pictures/base/BitmapPicture.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/pictures/sprites/SpriteCover.h"
 
 class LiveScreen;
 class Project;
@@ -99,6 +101,17 @@ public:
     // The rows are gone: the picture counts as not loaded, its tables stay.
     void UnloadData();
 
+    // Before a screen's redraw, objects from front to back: appends to
+    // `cover` the stretches of the blocks that the dirty-list Blit (BlitInv
+    // when mirrored) at (x, y) draws that nothing in front hides, then
+    // covers the pixels it draws opaque in them.  False, with nothing
+    // appended or covered, when the picture does not draw into the target
+    // by stretches; it is then drawn by Blit.
+    bool CoverDirty(SpriteCover& cover, BitmapPicture* target, int32_t x, int32_t y, bool mirrored, short zOrder,
+                    const CRectWithZOrderList& dirty, const CRect2* clip);
+    // Draws the stretches that CoverDirty gave, the picture at the same place.
+    void DrawVisible(BitmapPicture* target, int32_t x, int32_t y, bool mirrored, const SpriteSegments& visible);
+
     int IsGeometryKnown() const { return (m_nFlags & kGeometryUnknown) ? 0 : 1; }
     int GetUndoAntialiasing() const { return (m_nFlags & kUndoAntialiasing) ? 1 : 0; }
     void SetLoadOnDemand(int on) { SetFlag(kLoadOnDemand, on); }
@@ -150,6 +163,14 @@ private:
     void SetFlag(uint32_t flag, int on) { m_nFlags = on ? (m_nFlags | flag) : (m_nFlags & ~flag); }
     void DrawRows(bool mirrored, BitmapPicture* target, int32_t dstX, int32_t dstY, int32_t srcX, int32_t srcY,
                   int32_t width, int32_t height);
+    // True colour with mask into true colour without mask, rows loaded:
+    // the kernel's blocks, which CoverDirty and DrawVisible take apart.
+    bool DrawsByStretches(const BitmapPicture* target) const;
+    // For pictures up to 64 pixels wide, per row: the pixels drawn (not
+    // transparent), those copied (runs sharing transparency 0), and both
+    // for the mirrored picture, bit b for the b-th pixel from the left.
+    // Made at the first CoverDirty after the rows were loaded.
+    const uint64_t* CoverMasks();
     void Load(CArchive& ar);
 
     // Makes both tables hold `rows` entries (kept while the height stays).
@@ -158,6 +179,8 @@ private:
     RowTable m_ppDataRows;
     RowTable m_ppMaskRows;
     int32_t m_nTableRows = 0;  // entries of the tables that exist
+    std::vector<uint64_t> m_CoverMasks;  // see CoverMasks; empty until made
+    int32_t m_nCoverMasksWidth = 0;      // the width they were made for
     CObString* m_pPicFile = nullptr;
     CObString* m_pMaskFile = nullptr;
     Project* m_pProject = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Sources/TraceLog.h"
 #include "VodororDLL/pictures/base/Picture.h"
+#include "VodororDLL/pictures/sprites/ObjectPicture.h"
 #include "VodororDLL/runtime/Sequence.h"
 #include "VodororDLL/runtime/buttons/OnButton.h"
 #include "VodororDLL/runtime/matrices/TransformMatrix.h"
@@ -393,7 +394,7 @@ void ActiveObject::Restore(CRectWithZOrderList& dirty) {
     }
 }
 
-void ActiveObject::ClipDraw(CRectWithZOrderList& dirty, BitmapPicture* target) {
+void ActiveObject::ClipDraw(CRectWithZOrderList& dirty, BitmapPicture* target, const SpriteSegments* visible) {
     if (m_pNextPic != m_pCurrentPic) {
         m_pCurrentPic = m_pNextPic;
         m_nPicChangeCount = 0;
@@ -402,18 +403,33 @@ void ActiveObject::ClipDraw(CRectWithZOrderList& dirty, BitmapPicture* target) {
         m_pfnPosChange(m_pPosChangeData, m_NewPos.x, m_NewPos.y);
     m_DrawnPos = m_NewPos;
     if (m_pCurrentPic == nullptr || dirty.IsEmpty() || IsEmpty(m_LastDisplayRect)) return;
-    CRect2 objectClip;
-    const CRect2* clip = nullptr;
-    if (m_pClip != nullptr) {
-        if (m_sClipIsObject) {
-            objectClip = NextArea(static_cast<ActiveObject*>(m_pClip));
-            clip = &objectClip;
-        } else {
-            clip = static_cast<CRect2*>(m_pClip);
-        }
+    if (visible != nullptr) {
+        if (auto* sprite = dynamic_cast<ObjectPicture*>(m_pCurrentPic))
+            sprite->DrawVisible(target, m_NewPos.x, m_NewPos.y, m_sMirrorMode != 0, *visible);
+        return;
     }
+    CRect2 objectClip;
+    const CRect2* clip = DrawClip(objectClip);
     if (m_sMirrorMode != 0)
         m_pCurrentPic->BlitInv(target, m_NewPos.x, m_NewPos.y, nullptr, m_sZOrder, dirty, clip);
     else
         m_pCurrentPic->Blit(target, m_NewPos.x, m_NewPos.y, nullptr, m_sZOrder, dirty, clip);
+}
+
+bool ActiveObject::CoverClipDraw(const CRectWithZOrderList& dirty, BitmapPicture* target, SpriteCover& cover) const {
+    // What ClipDraw draws: the next picture (it becomes the current one) at
+    // the new position; nothing in the cases where it returns early.
+    if (m_pNextPic == nullptr || dirty.IsEmpty() || IsEmpty(m_LastDisplayRect)) return true;
+    auto* sprite = dynamic_cast<ObjectPicture*>(m_pNextPic);
+    if (sprite == nullptr) return false;
+    CRect2 objectClip;
+    return sprite->CoverDirty(cover, target, m_NewPos.x, m_NewPos.y, m_sMirrorMode != 0, m_sZOrder, dirty,
+                              DrawClip(objectClip));
+}
+
+const CRect2* ActiveObject::DrawClip(CRect2& objectClip) const {
+    if (m_pClip == nullptr) return nullptr;
+    if (!m_sClipIsObject) return static_cast<const CRect2*>(m_pClip);
+    objectClip = NextArea(static_cast<const ActiveObject*>(m_pClip));
+    return &objectClip;
 }

@@ -24,6 +24,8 @@ class OnButton;
 class Path;
 class Picture;
 class Sequence;
+class SpriteCover;
+struct SpriteSegments;
 class TransformMatrix;
 
 class ActiveObject : public CObject {
@@ -136,7 +138,15 @@ public:
     virtual void AssertPictureIsUnused_2(Picture*) {}
     void PrepareRectlist(CRectWithZOrderList& dirty, int width, int height);
     void Restore(CRectWithZOrderList& dirty);
-    void ClipDraw(CRectWithZOrderList& dirty, BitmapPicture* target);
+    // Draws the object into the dirty areas; with `visible`, only those
+    // stretches (what CoverClipDraw gave).
+    void ClipDraw(CRectWithZOrderList& dirty, BitmapPicture* target, const SpriteSegments* visible = nullptr);
+    // Before the draw, objects from front to back: what ClipDraw will draw
+    // into `cover` (see ObjectPicture::CoverDirty).  False when the object's
+    // picture is not drawn by stretches.
+    bool CoverClipDraw(const CRectWithZOrderList& dirty, BitmapPicture* target, SpriteCover& cover) const;
+    // ClipDraw tells someone the object's new position.
+    bool TellsPositionChanges() const { return m_pfnPosChange != nullptr; }
 
 protected:
     struct KillNode {
@@ -147,6 +157,9 @@ protected:
 
     // The next-picture area of an object at its new position, or empty.
     static CRect2 NextArea(const ActiveObject* object);
+    // The clip ClipDraw draws within: null, the clip rectangle, or the clip
+    // object's next area (stored in objectClip).
+    const CRect2* DrawClip(CRect2& objectClip) const;
     void DropClip();
     static void staticClearClipRect(void* data, ActiveObject* dying, bool, PageIterator);
     CPoint32 Transformed(CPoint32 point) const;

@@ -19,6 +19,7 @@
 #include "Platform/win32/GdiTypes.h"
 #include "Platform/win32/WinTypes.h"
 #include "VodororDLL/pictures/base/RectWithZOrder.h"
+#include "VodororDLL/pictures/sprites/SpriteCover.h"
 #include "VodororDLL/runtime/project/CompanionArchives.h"
 
 class ActiveObject;
@@ -160,6 +161,8 @@ protected:
     void AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time);
     // Copies the dirty rectangles of the back buffer to the window.
     void ToScreen(HWND window, CRectWithZOrderList& dirty);
+    // Draws the clip-draw array into the cleared dirty areas, in order.
+    void DrawClipdrawList(CRectWithZOrderList& dirty);
 
     BitmapPicture* m_pBitmap = nullptr;
     int32_t m_nBitmapChangeCount = 0;
@@ -181,6 +184,7 @@ protected:
     int m_nClipdrawCount = 0;
     ActiveObject** m_ppClipdraw = nullptr;
     std::vector<ActiveObject*>* m_pPreparing = nullptr;  // the cycle's walk
+    SpriteCover m_Cover;  // the draw's hidden pixels, kept for its buffers
     CPtrList m_TextObjects{10};
     CString m_Name;  // the page script's name; "" without one
 

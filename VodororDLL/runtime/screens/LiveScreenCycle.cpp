@@ -96,7 +96,39 @@ void LiveScreen::AnimationCyclePart1(CRectWithZOrderList& dirty, DWORD time) {
     // nothing is drawn this cycle; otherwise the last one stays painted.
     if (m_nClipdrawCount == 0 && dirty.IsEmpty()) return;
     m_pBitmap->Clear(255, 255, 255, 255, dirty);
-    for (int i = 0; i < m_nClipdrawCount; ++i) m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
+    DrawClipdrawList(dirty);
+}
+
+void LiveScreen::DrawClipdrawList(CRectWithZOrderList& dirty) {
+    // Sprites that overlap hide much of each other: each one is drawn only
+    // where no opaque pixel drawn after it lands (found from front to back
+    // first).  Not when a drawn object tells its position to someone, who
+    // may move or change objects between the draws.
+    bool byStretches = m_nClipdrawCount > 1;
+    for (int i = 0; i < m_nClipdrawCount && byStretches; ++i)
+        byStretches = !m_ppClipdraw[i]->TellsPositionChanges();
+    if (!byStretches) {
+        for (int i = 0; i < m_nClipdrawCount; ++i) m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
+        return;
+    }
+    m_Cover.Reset(m_pBitmap->GetXSize(), m_pBitmap->GetYSize());
+    std::vector<SpriteCover::Record>& records = m_Cover.Records();
+    records.assign(static_cast<size_t>(m_nClipdrawCount), {});
+    for (int i = m_nClipdrawCount - 1; i >= 0; --i) {
+        SpriteCover::Record& record = records[static_cast<size_t>(i)];
+        record.from = m_Cover.Count();
+        record.stretches = m_ppClipdraw[i]->CoverClipDraw(dirty, m_pBitmap, m_Cover);
+        record.to = m_Cover.Count();
+    }
+    for (int i = 0; i < m_nClipdrawCount; ++i) {
+        const SpriteCover::Record& record = records[static_cast<size_t>(i)];
+        if (record.stretches) {
+            const SpriteSegments visible = m_Cover.Range(record.from, record.to);
+            m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap, &visible);
+        } else {
+            m_ppClipdraw[i]->ClipDraw(dirty, m_pBitmap);
+        }
+    }
 }
 
 void LiveScreen::ToScreen(HWND window, CRectWithZOrderList& dirty) {

@@ -1,0 +1,66 @@
+#pragma once
+// Which pixels of a screen's redraw still show, found before drawing: the
+// objects are visited from front to back, each takes the stretches of its
+// blocks that nothing in front of it hides, then hides the pixels it will
+// draw opaque.  Drawn from back to front, each object then draws only its
+// stretches: what it would have drawn elsewhere an opaque pixel in front
+// replaces anyway, so the picture comes out the same, byte for byte.
+//
+// Covered pixels are bits, one per target pixel (64 to a word); the
+// stretches of all objects sit in one list, each object's as one range.
+// Owned by one screen and used by its page thread only.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One stretch of a target row: `count` pixels from column `first` on.
+struct SpriteSegment {
+    int32_t row;
+    int32_t first;
+    int32_t count;
+};
+
+// The stretches one object draws.
+struct SpriteSegments {
+    const SpriteSegment* begin;
+    const SpriteSegment* end;
+};
+
+class SpriteCover {
+public:
+    // Nothing covered, no stretches, for a target of this size.
+    void Reset(int32_t width, int32_t height);
+
+    // Appends the stretches of columns first ... last of `row` that no
+    // pixel covers.  The row and columns lie within the target.
+    void AddVisible(int32_t row, int32_t first, int32_t last);
+    // Covers columns first ... last of `row` (within the target).
+    void Cover(int32_t row, int32_t first, int32_t last);
+    // Both for the 64 columns of `row` from `first` on (first > -64, first
+    // + 63 < width + 64): appends the stretches of the set bits of `draws`
+    // (bit b for column first + b; only columns within the target) that no
+    // pixel covers, then covers the columns of the set bits of `copies`.
+    void TakeRow64(int32_t row, int32_t first, uint64_t draws, uint64_t copies);
+
+    // Stretches appended so far; stretches from..to - 1 as a range (valid
+    // until the next append or reset).
+    size_t Count() const { return segments_.size(); }
+    SpriteSegments Range(size_t from, size_t to) const { return {segments_.data() + from, segments_.data() + to}; }
+
+    // Per object of the draw, by its place in the draw order: the range of
+    // its stretches, and whether it draws by them (else it draws whole).
+    struct Record {
+        size_t from = 0;
+        size_t to = 0;
+        bool stretches = false;
+    };
+    std::vector<Record>& Records() { return records_; }
+
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    size_t words_ = 0;  // per row
+    std::vector<uint64_t> bits_;
+    std::vector<SpriteSegment> segments_;
+    std::vector<Record> records_;
+};

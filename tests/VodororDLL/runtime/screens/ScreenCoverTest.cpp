@@ -1,0 +1,141 @@
+// Sprites that hide each other: the screen draws each only where nothing
+// opaque in front lands, and must give the same bytes as drawing every
+// object whole.  An object that tells its position changes makes a screen
+// draw every object whole, which gives the picture to compare with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Platform/ui/Window.h"
+#include "VodororDLL/pictures/base/BitmapPicture.h"
+#include "VodororDLL/pictures/simple/SimplePictures.h"
+#include "VodororDLL/pictures/sprites/ObjectPicture.h"
+#include "VodororDLL/runtime/Sequence.h"
+#include "VodororDLL/runtime/screens/ActiveObject.h"
+#include "VodororDLL/runtime/screens/LiveScreen.h"
+
+namespace {
+
+constexpr int kCoverScreenWidth = 160;
+constexpr int kCoverScreenHeight = 100;
+
+class CoverScreen : public LiveScreen16M {
+public:
+    CoverScreen() : LiveScreen16M(nullptr, kCoverScreenWidth, kCoverScreenHeight, nullptr) { AllocateBitmap(); }
+};
+
+// A true-colour sprite with per-pixel transparency, rows coded as the
+// sprite loader reads them: opaque runs, transparent runs, and stretches of
+// pixels with weights of their own (some of them 0 or 255, which draw as
+// opaque and transparent without being runs).
+struct CodedSprite {
+    std::vector<unsigned char> buffer;
+    ObjectPicture picture{nullptr, "cover", "cover.bmp", "cover_m.bmp"};
+
+    CodedSprite(int width, int height, unsigned seed) {
+        std::mt19937 random(seed);
+        for (int row = 0; row < height; ++row) {
+            std::vector<unsigned char> codes, colours;
+            for (int x = 0; x < width;) {
+                const int n = std::min(width - x, 1 + static_cast<int>(random() % 40));
+                const int kind = static_cast<int>(random() % 4);
+                if (kind == 0) {
+                    codes.push_back(static_cast<unsigned char>(0xC0 | (std::min(n, 64) - 1)));
+                    x += std::min(n, 64);
+                    continue;
+                }
+                const int k = kind == 1 && n >= 2 ? n : std::min(n, 64);
+                if (kind == 1 && n >= 2) {  // a run sharing one weight, mostly 0
+                    codes.push_back(static_cast<unsigned char>(k - 2));
+                    codes.push_back(random() % 3 ? 0 : static_cast<unsigned char>(random()));
+                } else {
+                    codes.push_back(static_cast<unsigned char>(0x80 | (k - 1)));
+                    for (int i = 0; i < k; ++i) {
+                        const unsigned r = random() % 4;
+                        codes.push_back(r == 0 ? 0 : r == 1 ? 255 : static_cast<unsigned char>(random()));
+                    }
+                }
+                for (int i = 0; i < 3 * k; ++i) colours.push_back(static_cast<unsigned char>(random()));
+                x += k;
+            }
+            buffer.insert(buffer.end(), codes.begin(), codes.end());
+            buffer.insert(buffer.end(), colours.begin(), colours.end());
+        }
+        picture.SetPicGeometry(static_cast<short>(width), static_cast<short>(height), static_cast<short>(width / 3),
+                               static_cast<short>(height / 4), static_cast<short>(width), static_cast<short>(height));
+        unsigned char* cursor = buffer.data();
+        picture.LoadData(nullptr, 1, &cursor, buffer.data() + buffer.size());
+    }
+};
+
+void TellNobody(void*, int, int) {}
+
+TEST(ScreenCover, SpritesHidingEachOtherGiveTheBytesOfDrawingEveryObjectWhole) {
+    // Sprites narrow and wide (past 64 pixels), some mirrored, some clipped
+    // by a rectangle or another object, partly off the screen, over and
+    // under opaque squares, moving a few at a time (dirty areas of several
+    // z-orders) and all at once.
+    std::vector<std::unique_ptr<CodedSprite>> sprites;
+    const int widths[] = {20, 64, 90, 33, 7};
+    for (unsigned i = 0; i < 5; ++i) sprites.push_back(std::make_unique<CodedSprite>(widths[i], 15 + 9 * i, 40 + i));
+    UniPicture square(25, 18, 30, 160, 90, 0);
+    CRect2 clip;
+    clip.left = 20;
+    clip.right = 120;
+    clip.bottom = 10;
+    clip.top = 70;
+
+    HWND windows[2] = {platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight),
+                       platform::CreateWindowRecord(nullptr, kCoverScreenWidth, kCoverScreenHeight)};
+    {
+        CoverScreen covered, whole;
+        struct Mover {
+            ActiveObject* objects[2];
+            CPoint32 at;
+        };
+        std::vector<Mover> movers;
+        std::mt19937 random(9);
+        const auto pick = [&random](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+        for (int i = 0; i < 40; ++i) {
+            Mover mover{{}, CPoint32(pick(-50, kCoverScreenWidth + 20), pick(-40, kCoverScreenHeight + 10))};
+            const short z = static_cast<short>(pick(0, 5));
+            const bool isSquare = i % 9 == 4;
+            for (int k = 0; k < 2; ++k) {
+                auto* object = new ActiveObject(k == 0 ? static_cast<LiveScreen*>(&covered) : &whole, z);
+                Picture* picture = isSquare ? static_cast<Picture*>(&square) : &sprites[i % sprites.size()]->picture;
+                object->SetSequence(new FixedSequence(picture, object));
+                object->MoveTo(mover.at, 0);
+                if (i % 3 == 1) object->SetMirrorMode(1);
+                if (i % 11 == 2) object->SetClipRect(&clip);
+                if (i % 13 == 7) object->SetClipRect(movers[static_cast<size_t>(i - 3)].objects[k]);
+                mover.objects[k] = object;
+            }
+            movers.push_back(mover);
+        }
+        movers[0].objects[1]->SetPoschangeCallback(TellNobody, nullptr);
+
+        for (DWORD turn = 1; turn <= 12; ++turn) {
+            covered.AnimationCycle(windows[0], turn);
+            whole.AnimationCycle(windows[1], turn);
+            for (int y = 0; y < kCoverScreenHeight; ++y) {
+                const unsigned char* ours = covered.GetCurrentBitmap()->GetDataRow(y);
+                const unsigned char* theirs = whole.GetCurrentBitmap()->GetDataRow(y);
+                for (int x = 0; x < 3 * kCoverScreenWidth; ++x)
+                    ASSERT_EQ(ours[x], theirs[x]) << "turn " << turn << " at " << x / 3 << "," << y;
+            }
+            // A few objects move each turn, every fourth turn all of them.
+            for (size_t i = 0; i < movers.size(); ++i) {
+                if (turn % 4 != 0 && pick(0, 5) != 0) continue;
+                Mover& m = movers[i];
+                m.at = CPoint32(m.at.x + pick(-6, 6), m.at.y + pick(-6, 6));
+                for (ActiveObject* object : m.objects) object->MoveTo(m.at, 0);
+            }
+        }
+    }
+    for (HWND window : windows) DestroyWindow(window);
+}
+
+}  // namespace
