@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/kernel/Process.h"
+#include "Platform/testing/DebugMonitorCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
